@@ -29,6 +29,7 @@
 
 #include "engine/control/model.h"
 #include "engine/outputs/outputs.h"
+#include "engine/refine/fourier_filter.h"
 #include "engine/run/allocation.h"
 #include "engine/run/run_context.h"
 
@@ -54,11 +55,11 @@ void BM_FourierFilterBackground(benchmark::State& state) {
     std::copy(data.begin(), data.end(), y.begin());
     state.ResumeTiming();
     const auto t0 = Clock::now();
-    outputs::Fourier_Filter(rc, y, 2 * points, window, capacity);
+    refine::Fourier_Filter(rc, y, 2 * points, window, capacity);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     benchmark::DoNotOptimize(y.data());
   }
-  state.counters["padded_length"] = outputs::Fourier_Filter_Length(2 * points, window);
+  state.counters["padded_length"] = refine::Fourier_Filter_Length(2 * points, window);
   state.counters["best_us"] = best * 1e6;
   if (const char* peer = std::getenv("QUORVANE_FILTER_PEER"); peer && *peer)
     state.counters["ratio_ours_over_numpy"] = best / std::atof(peer);

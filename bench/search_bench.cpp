@@ -29,7 +29,6 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/job/calculators.h"
 #include "engine/job/pbso4_search_test.h"
 #include "engine/job/run_driver.h"
 #include "engine/search/cost.h"
@@ -99,7 +98,6 @@ struct PbSO4_Job {
     rc.Code = "pbso4_sa";
     rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
     rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-    engine::job::Install_Calculators(rc.Services);
   }
   void Run() { engine::job::Run_PCR_Job(rc, 0, std::nullopt); }
   ~PbSO4_Job() { fs::remove_all(dir); }
@@ -249,7 +247,6 @@ struct Folder_Job {
     rc.Code = code;
     rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
     rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-    engine::job::Install_Calculators(rc.Services);
   }
   void Run() { engine::job::Run_PCR_Job(rc, 0, std::nullopt); }
 };

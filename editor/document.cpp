@@ -86,7 +86,7 @@ bool Read_Control_File(Editor& ed, bool report) {
     if (!rc.Engine_Error.flag) {
       rc.Data_File[0].clear();
       rc.Data_Ext[0].clear();
-      engine::control::Read_PCR_File(rc);
+      engine::control::Read_PCR_File(rc, std::nullopt, engine::control::Read_For::Edit);
       ed.Arrays_Allocated = true;
     }
   } catch (const Engine_Stop_Request&) {
@@ -188,6 +188,9 @@ void Open_Document(Editor& ed) {
   req.filter = std::string(PCR_Filter);
   req.title = std::string(PCR_Title);
   req.initial = ed.Doc.Last_Directory + ed.Settings.Separator + "*.pcr";
+  // The reader finds the data files beside the control file, and the engine
+  // and the viewers work there.
+  req.change_folder = true;
   const guikit::File_Choice choice = guikit::Select_File(req);
   if (!choice.ok || choice.path.empty()) return;
   ed.Doc.Last_Directory = Folder_Of(choice.path, ed.Settings.Separator);
@@ -341,7 +344,8 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
     engine::refine::Decode_Codewords(rc);
-    ok = engine::control::Write_PCR_File(rc, file);
+    ok = engine::control::Write_PCR_File(rc, file, nullptr, orbelin::text::System_Replace_Calls(),
+                                         engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);
   } catch (const Engine_Stop_Request&) {
     ok = false;
@@ -395,12 +399,20 @@ void Check_External_Change(Editor& ed) {
   ed.Doc.Known_File_Stamp = found;
 }
 
-void Refresh_View_Menu(Editor& ed) {
+std::vector<std::string> Run_Files(const Editor& ed, std::string_view extension) {
   const std::string code(Trim_Right(ed.Doc.Current_Code));
-  for (const View_Item& item : View_Items) {
-    const std::string pattern = code + "*." + item.extension;
-    guikit::Menu_Set_Enabled(item.command, !guikit::List_Files(pattern).empty());
-  }
+  const std::size_t at = code.find_last_of(std::string{ed.Settings.Separator, '/'});
+  const std::string folder = at == std::string::npos ? std::string() : code.substr(0, at + 1);
+  const std::string name = at == std::string::npos ? code : code.substr(at + 1);
+  std::vector<std::string> files =
+      guikit::List_Files(name + "*." + std::string(extension), folder.empty() ? "." : folder);
+  for (std::string& f : files) f = folder + f;
+  return files;
+}
+
+void Refresh_View_Menu(Editor& ed) {
+  for (const View_Item& item : View_Items)
+    guikit::Menu_Set_Enabled(item.command, !Run_Files(ed, item.extension).empty());
 }
 
 void Set_Document_Menu_State(bool on) {

@@ -5,6 +5,7 @@
 // check, after every event, that no other program changed the file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_state.h"
 
@@ -29,6 +30,9 @@ inline constexpr int File_Popup = 40001, Editor_Popup = 40002, Tools_Popup = 400
                      View_Inp = 40035, Reload = 40036, Edit_Unsaved = 40037, Pelgrax = 40038,
                      Somneth = 40039, Tessivar = 40040, Close = 40041, User_Popup = 40042,
                      First_Tool = 40043, Irf_Template = 40045, Gombrix = 40102;
+// The menu of the text window that shows a run's file.
+inline constexpr int Text_File_Popup = 40046, Text_Save = 40047, Text_Save_As = 40048,
+                     Text_Close = 40049;
 inline constexpr int Main_Dialog = 181, General = 1002, Patterns = 1004, Phases = 1005,
                      Refinement = 1030, Constraints = 1457, Restraints = 1006, Output = 1008,
                      Picture = 1287, Credit = 1389;
@@ -67,6 +71,11 @@ void Save_Document_As(Editor& ed);
 // mark_saved the document counts as saved.  False when the file could not
 // be written (an error box names it; the file, when it existed, is kept).
 bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved);
+
+// The files of the run named like the current code with the extension
+// (code*.ext), in the code's folder (the current folder for a code without
+// one), in the order of their names; each with the code's folder.
+std::vector<std::string> Run_Files(const Editor& ed, std::string_view extension);
 
 void Update_Status_Line(Editor& ed);
 // After every event: asks once whether to read the control file again when

@@ -21,16 +21,48 @@ using testing::Engine_Fixture;
 using testing::Example;
 namespace fs = std::filesystem;
 
-// What the engine itself writes back for a control file it reads: the
-// editor must write the same file.
+// What the engine's reader and writer, in the editor's form, write back for
+// a control file: the editor must write the same file.
 std::string Engine_Writes(const fs::path& pcr) {
+  using engine::control::Read_For;
+  using engine::control::Write_For;
   engine::run::Run_Context rc;
   std::ostream dropped(nullptr);
   rc.Console_Out = &dropped;
-  engine::control::Read_PCR_Text(rc, testing::Read_Text(pcr));
+  engine::control::Read_PCR_Text(rc, testing::Read_Text(pcr), std::nullopt, Read_For::Edit);
   engine::refine::Set_Phase_Symmetry_Constraints(rc);
   engine::refine::Decode_Codewords(rc);
-  return engine::control::Write_PCR_Text(rc);
+  return engine::control::Write_PCR_Text(rc, nullptr, nullptr, Write_For::Edit);
+}
+
+// The model the engine reads from a control file of the current folder.
+std::string Engine_Model(const std::string& text) {
+  engine::run::Run_Context rc;
+  std::ostream dropped(nullptr);
+  rc.Console_Out = &dropped;
+  rc.Code = "run";
+  engine::control::Read_PCR_Text(rc, text);
+  return engine::control::Dump_Model(rc);
+}
+
+// The output flag `name` of pattern 1 as a control file writes it: the
+// number under its column header.
+int Flag_In_File(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("!Ipr", 0) != 0) continue;
+    std::istringstream header(line.substr(1)), values;
+    std::string word;
+    int column = 0;
+    while (header >> word && word != name) ++column;
+    std::getline(in, line);
+    values.str(line);
+    int v = 0;
+    for (int k = 0; k <= column; ++k) values >> v;
+    return v;
+  }
+  return -99;
 }
 
 void Set_Time(const fs::path& p, long long seconds) {
@@ -76,6 +108,34 @@ TEST_F(Document, OpenShowsTheCountsAndSaveWritesWhatTheEngineWrites) {
   // The write is the file's own stamp: no question at the next event.
   Check_External_Change(*ed);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// An unedited open and save of every bundled example: the engine reads the
+// saved file to the model it reads from the original, the editor reads it
+// back to the model it wrote (the output flags, the scale's digits and the
+// file's lack of an agreement line kept), and a second save changes nothing.
+TEST_F(Document, AnUneditedSaveOfEveryExampleKeepsItsModel) {
+  const std::vector<testing::Example_File> examples = testing::Bundled_Examples();
+  ASSERT_GE(examples.size(), 10u);
+  for (const testing::Example_File& e : examples) {
+    SCOPED_TRACE(e.pcr);
+    Place(Example(e.pcr), "run", {e.data});
+    const std::string original = testing::Read_Text(root / "run.pcr");
+    ed->Doc.Current_Code = "run";
+    Open_Current_Code(*ed);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::string edited = engine::control::Dump_Model(ed->rc);
+    EXPECT_EQ(ed->rc.Model.pattern(1).Ls2, Flag_In_File(original, "Ls2"));
+    Save_Document(*ed);
+    const std::string saved = testing::Read_Text(root / "run.pcr");
+    EXPECT_EQ(Engine_Model(saved), Engine_Model(original));
+    EXPECT_EQ(saved.find("Current global Chi2") == std::string::npos,
+              original.find("Current global Chi2") == std::string::npos);
+    Open_Current_Code(*ed);
+    EXPECT_EQ(engine::control::Dump_Model(ed->rc), edited);
+    Save_Document(*ed);
+    EXPECT_EQ(testing::Read_Text(root / "run.pcr"), saved);
+  }
 }
 
 TEST_F(Document, NegativeBackgroundCountsAreShownSignedAndWrittenSigned) {
@@ -184,6 +244,13 @@ TEST_F(Document, NamesFromTheCommandLineAndTheFileDialogs) {
   Open_Document(*ed);
   EXPECT_EQ(ed->Doc.Current_Code, (root / "work" / "run").string());
   EXPECT_EQ(ed->Doc.Last_Directory, (root / "work").string());
+  // The file is read with the data file beside it, and the view items look
+  // there.
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(fs::current_path(), root / "work");
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::View_Pcr));
+  EXPECT_FALSE(guikit::Menu_Enabled(cmd::View_Out));
+  EXPECT_EQ(Run_Files(*ed, "pcr"), std::vector<std::string>{(root / "work" / "run.pcr").string()});
 
   // A new document asks for a name at the first save only.
   New_Document(*ed);

@@ -1,5 +1,7 @@
 #include "editor/editor_main.h"
 
+#include <map>
+
 #include "editor/document.h"
 #include "editor/engine_run.h"
 #include "editor/settings.h"
@@ -12,100 +14,101 @@ namespace editor {
 
 namespace {
 
-using guikit::Menu_Item;
 
 const char* const Credit_Line = "Tolvex: editor of the control files of Quorvane";
 const char* const Program_Version = "Tolvex Version 1.00";
 const char* const Release_Month = "December 2026";
 
-void Define_Main_Menu() {
-  std::vector<Menu_Item> m = {
-      {0, cmd::File_Popup, "&File", "File"},
-      {1, cmd::New, "&New", "New File"},
-      {1, cmd::Open, "&Open ...", "Open File"},
-      {1, cmd::Close, "&Close", "Close file"},
-      {1, cmd::Save, "&Save", "Save File"},
-      {1, cmd::Save_As, "Save &As...", "Save File as..."},
-      {1, cmd::Reload, "&Reload", "Reload actual PCR File"},
-      {1, cmd::Print, "&Print", "Print PCR File"},
-      {1, cmd::Exit, "E&xit", "Exit"},
-      {0, cmd::Editor_Popup, "&Editor", "Edit or View Files"},
-      {1, cmd::View_Pcr, "Input Control File (.PCR)", "PCR File"},
-      {1, cmd::View_Dat, "Input Data File (.DAT)", "DAT File"},
-      {1, cmd::View_Irf, "Instrument Resolution File (.IRF)", "IRF File"},
-      {1, cmd::View_Shp, "Numerical Profile File (.SHP)", "SHP File"},
-      {1, cmd::View_Cor, "Intensity Correction File (.COR)", "COR File"},
-      {1, cmd::View_Mic, "Microstructural File (.MIC)", "MIC File"},
-      {1, cmd::Edit_Unsaved, "Unsaved Input File", "Edit Temporal PCR"},
-      {1, cmd::View_Out, "General Output File (.OUT)", "OUT File"},
-      {1, cmd::View_Sum, "Summary Information File (.SUM)", "SUM File"},
-      {1, cmd::View_Bac, "Background File (.BAC)", "BAC File"},
-      {1, cmd::View_Sub, "Profile Output File (.SUB)", "SUB File"},
-      {1, cmd::View_Hkl, "Reflections Output File (.HKL)", "HKL File"},
-      {1, cmd::View_Int, "Integrated Intensities File (.INT)", "INT File"},
-      {1, cmd::View_Sym, "Symmetry Output File (.SYM)", "SYM File"},
-      {1, cmd::View_Atm, "Atom List File (.ATM)", "ATM File"},
-      {1, cmd::View_Dis, "Distances/Angles/BVS File (.DIS)", "DIS File"},
-      {1, cmd::View_Inp, "Fourier Input File (.INP)", "INP File"},
-      {0, cmd::Tools_Popup, "T&ools", "Tools"},
-      {1, cmd::Pelgrax, "Pelgrax", "Crystallographic Calculator"},
-      {1, cmd::Somneth, "Somneth", "Somneth Program"},
-      {1, cmd::Run_Engine, "Quorvane", "Quorvane Program"},
-      {1, cmd::Tessivar, "Tessivar", "Tessivar Program"},
-      {1, cmd::User_Popup, "User Defined", "External Programs"},
-      {2, cmd::First_Tool, "Empty", ""},
-      {0, cmd::Conversions_Popup, "Conversions", "Conversions"},
-      {1, cmd::Cif_To_Pcr, "CIF -> PCR", "Cif to Pcr"},
-      {1, cmd::Shelx_To_Pcr, "INS -> PCR", "Shelx to Pcr"},
-      {0, cmd::Templates_Popup, "&Templates", "Simple Calculations Template"},
-      {1, cmd::Simple_Template, "Simple Calculations ...", "Template for Simple Calculations"},
-      {1, cmd::Irf_Template, "Instrumental Resolution File", "Template for IRF Files"},
-      {0, cmd::Help_Popup, "&Help", "Help"},
-      {1, cmd::Manual, "Manual", "Manual"},
-      {1, cmd::About, "About...", "About"},
-      {0, cmd::Exit_Bar, "E&xit", "Exit"},
-  };
-  guikit::Define_Menu(Main_Menu, m);
-}
+// The main window's commands: menu places with their hints, toolbar
+// captions, handlers.
+struct Row {
+  int id;
+  const char* place;
+  const char* hint;
+  const char* button = "";
+};
+const Row Main_Rows[] = {
+    {cmd::File_Popup, "&File", "File"},
+    {cmd::New, "&File|&New", "New File", "New"},
+    {cmd::Open, "&File|&Open ...", "Open File", "Open"},
+    {cmd::Close, "&File|&Close", "Close file"},
+    {cmd::Save, "&File|&Save", "Save File", "Save"},
+    {cmd::Save_As, "&File|Save &As...", "Save File as...", "Save as"},
+    {cmd::Reload, "&File|&Reload", "Reload actual PCR File", "Reload"},
+    {cmd::Print, "&File|&Print", "Print PCR File", "Print"},
+    {cmd::Exit, "&File|E&xit", "Exit"},
+    {cmd::Editor_Popup, "&Editor", "Edit or View Files"},
+    {cmd::View_Pcr, "&Editor|Input Control File (.PCR)", "PCR File", "PCR"},
+    {cmd::View_Dat, "&Editor|Input Data File (.DAT)", "DAT File"},
+    {cmd::View_Irf, "&Editor|Instrument Resolution File (.IRF)", "IRF File"},
+    {cmd::View_Shp, "&Editor|Numerical Profile File (.SHP)", "SHP File"},
+    {cmd::View_Cor, "&Editor|Intensity Correction File (.COR)", "COR File"},
+    {cmd::View_Mic, "&Editor|Microstructural File (.MIC)", "MIC File"},
+    {cmd::Edit_Unsaved, "&Editor|Unsaved Input File", "Edit Temporal PCR"},
+    {cmd::View_Out, "&Editor|General Output File (.OUT)", "OUT File", "OUT"},
+    {cmd::View_Sum, "&Editor|Summary Information File (.SUM)", "SUM File"},
+    {cmd::View_Bac, "&Editor|Background File (.BAC)", "BAC File"},
+    {cmd::View_Sub, "&Editor|Profile Output File (.SUB)", "SUB File"},
+    {cmd::View_Hkl, "&Editor|Reflections Output File (.HKL)", "HKL File"},
+    {cmd::View_Int, "&Editor|Integrated Intensities File (.INT)", "INT File"},
+    {cmd::View_Sym, "&Editor|Symmetry Output File (.SYM)", "SYM File"},
+    {cmd::View_Atm, "&Editor|Atom List File (.ATM)", "ATM File"},
+    {cmd::View_Dis, "&Editor|Distances/Angles/BVS File (.DIS)", "DIS File"},
+    {cmd::View_Inp, "&Editor|Fourier Input File (.INP)", "INP File"},
+    {cmd::Tools_Popup, "T&ools", "Tools"},
+    {cmd::Pelgrax, "T&ools|Pelgrax", "Crystallographic Calculator", "Pelgrax"},
+    {cmd::Somneth, "T&ools|Somneth", "Somneth Program", "Somneth"},
+    {cmd::Run_Engine, "T&ools|Quorvane", "Quorvane Program", "Quorvane"},
+    {cmd::Tessivar, "T&ools|Tessivar", "Tessivar Program", "Tessivar"},
+    {cmd::User_Popup, "T&ools|User Defined", "External Programs"},
+    {cmd::First_Tool, "T&ools|User Defined|Empty", ""},
+    {cmd::Conversions_Popup, "Conversions", "Conversions"},
+    {cmd::Cif_To_Pcr, "Conversions|CIF -> PCR", "Cif to Pcr", "CIF"},
+    {cmd::Shelx_To_Pcr, "Conversions|INS -> PCR", "Shelx to Pcr", "SHELX"},
+    {cmd::Templates_Popup, "&Templates", "Simple Calculations Template"},
+    {cmd::Simple_Template, "&Templates|Simple Calculations ...", "Template for Simple Calculations"},
+    {cmd::Irf_Template, "&Templates|Instrumental Resolution File", "Template for IRF Files"},
+    {cmd::Help_Popup, "&Help", "Help"},
+    {cmd::Manual, "&Help|Manual", "Manual", "Help"},
+    {cmd::About, "&Help|About...", "About"},
+    {cmd::Exit_Bar, "E&xit", "Exit", "Exit"},
+    {cmd::Gombrix, "", "", "Gombrix"},
+};
 
-void Define_Main_Toolbar() {
-  struct B {
-    int command;
-    const char* tip;
-  };
-  // Six groups separated by a gap; the icons follow the strip in order.
-  const std::vector<std::vector<B>> groups = {
-      {{cmd::New, "New Data"},
-       {cmd::Reload, "Reload Data"},
-       {cmd::Open, "Open Data File"},
-       {cmd::Save, "Save Data"},
-       {cmd::Save_As, "Save Data as..."}},
-      {{cmd::View_Pcr, "View PCR file"}, {cmd::View_Out, "View Output file"}, {cmd::Print, "Print file"}},
-      {{cmd::Run_Engine, "Run Quorvane program"},
-       {cmd::Somneth, "Run Somneth profram"},
-       {cmd::Tessivar, "Run Tessivar program"},
-       {cmd::Gombrix, "GOmbrix Program"},
-       {cmd::Pelgrax, "Run Pelgrax program"}},
-      {{cmd::Cif_To_Pcr, "Load CIF file"}, {cmd::Shelx_To_Pcr, "Load SHELX file"}},
-      {{cmd::Manual, "Help"}},
-      {{cmd::Exit_Bar, "Exit of the Tolvex program"}},
-  };
-  std::vector<guikit::Toolbar_Button> buttons;
-  int image = 0;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) buttons.push_back(guikit::Toolbar_Button{});
-    for (const B& b : groups[g]) {
-      guikit::Toolbar_Button t;
-      t.command = b.command;
-      t.tip = b.tip;
-      t.image = image++;
-      buttons.push_back(t);
-    }
+// The toolbar: six groups separated by a gap, each button sending the
+// command of its menu item (40102 is on the toolbar only), with its own
+// tip.
+const std::vector<int> Toolbar_Ids = {
+    cmd::New,        cmd::Reload,  cmd::Open,     cmd::Save,    cmd::Save_As,      0,
+    cmd::View_Pcr,   cmd::View_Out, cmd::Print,   0,            cmd::Run_Engine,   cmd::Somneth,
+    cmd::Tessivar,   cmd::Gombrix, cmd::Pelgrax,  0,            cmd::Cif_To_Pcr,   cmd::Shelx_To_Pcr,
+    0,               cmd::Manual,  0,             cmd::Exit_Bar};
+const std::map<int, std::string> Toolbar_Tips = {
+    {cmd::Exit_Bar, "Exit of the Tolvex program"}, {cmd::New, "New Data"},
+    {cmd::Open, "Open Data File"},                 {cmd::Save, "Save Data"},
+    {cmd::Save_As, "Save Data as..."},             {cmd::Run_Engine, "Run Quorvane program"},
+    {cmd::Cif_To_Pcr, "Load CIF file"},            {cmd::Shelx_To_Pcr, "Load SHELX file"},
+    {cmd::Manual, "Help"},                         {cmd::Print, "Print file"},
+    {cmd::View_Pcr, "View PCR file"},              {cmd::View_Out, "View Output file"},
+    {cmd::Reload, "Reload Data"},                  {cmd::Pelgrax, "Run Pelgrax program"},
+    {cmd::Somneth, "Run Somneth profram"},         {cmd::Tessivar, "Run Tessivar program"},
+    {cmd::Gombrix, "GOmbrix Program"}};
+
+void Define_Main_Menu_And_Toolbar(Main_Command_Table& t) {
+  t.Define_Menu(Main_Menu);
+  t.Define_Toolbar(Main_Toolbar, "", Toolbar_Ids);
+  // The toolbar's tips are its own texts, not the menu's hints.
+  std::vector<guikit::Toolbar_Button> buttons = t.Toolbar_Buttons(Toolbar_Ids);
+  for (guikit::Toolbar_Button& b : buttons) {
+    const auto tip = Toolbar_Tips.find(b.command);
+    if (tip != Toolbar_Tips.end()) b.tip = tip->second;
   }
   guikit::Define_Toolbar(Main_Toolbar, "", buttons);
 }
 
-void Define_Main_Dialog() {
+}  // namespace
+
+void Define_Main_Dialogs() {
   using guikit::Control;
   guikit::Dialog_Spec d;
   d.id = cmd::Main_Dialog;
@@ -148,7 +151,8 @@ void Define_Main_Dialog() {
   };
   int y = 10;
   for (const Row& r : rows) {
-    add(r.label, Control::Label, r.description, 256, y, 178, 20);
+    // Three lines of text: the descriptions wrap in their column.
+    add(r.label, Control::Label, r.description, 256, y - 4, 180, 25);
     add(r.button, Control::Push_Button, r.text, 440, y, 70, 14);
     y += 25;
   }
@@ -175,6 +179,8 @@ void Define_Main_Dialog() {
   put(1, Control::Push_Button, "OK");
   guikit::Define_Dialog(about);
 }
+
+namespace {
 
 void Main_Dialog_Current() {
   if (guikit::Dialog_Loaded(cmd::Main_Dialog)) guikit::Dialog_Select(cmd::Main_Dialog);
@@ -217,59 +223,71 @@ void Simple_Calculation(Editor& ed, const std::string& kind) {
   if (ed.Commands.Simple_Calculation_Dialog) ed.Commands.Simple_Calculation_Dialog(ed, kind);
 }
 
-void Menu_Command(Editor& ed, int n) {
-  Editor_Commands& c = ed.Commands;
-  for (const View_Item& v : View_Items)
-    if (v.command == n) View_Run_File(ed, v.extension);
-  switch (n) {
-    case cmd::New: New_Document(ed); break;
-    case cmd::Open: Open_Document(ed); break;
-    case cmd::Close: Close_Document(ed); break;
-    case cmd::Save: Save_Document(ed); break;
-    case cmd::Save_As: Save_Document_As(ed); break;
-    case cmd::Reload: Reload_Document(ed); break;
-    case cmd::Print: Print_File(ed); break;
-    case cmd::Edit_Unsaved: Edit_Unsaved_Model(ed); break;
-    case cmd::Pelgrax:
-    case cmd::Tessivar:
-      orbelin::messages::Info_Message_Box("Sorry! This option is under construction!");
-      break;
-    case cmd::Somneth: Start_Program(ed, "GSomneth"); break;
-    case cmd::Gombrix: Start_Program(ed, "GOmbrix"); break;
-    case cmd::Run_Engine:
-      editor::Run_Engine(ed);
-      Refresh_View_Menu(ed);
-      break;
-    case cmd::Cif_To_Pcr:
-      Run_If(ed, c.Select_Cif_Structure_File);
-      Simple_Calculation(ed, "cif");
-      After_Model_Replaced(ed);
-      break;
-    case cmd::Shelx_To_Pcr:
-      Run_If(ed, c.Select_Shelx_Structure_File);
-      Simple_Calculation(ed, "shelx");
-      After_Model_Replaced(ed);
-      break;
-    case cmd::Simple_Template:
-      Simple_Calculation(ed, "");
-      After_Model_Replaced(ed);
-      break;
-    case cmd::Irf_Template:
-      Run_If(ed, c.IRF_Editor_Dialog);
-      Main_Dialog_Current();
-      break;
-    case cmd::Manual: Show_Help_Page(ed, "index.htm"); break;
-    case cmd::About:
-      Show_About_Box();
-      Main_Dialog_Current();
-      break;
-    default: break;
-  }
+// Every user tool whose command number is `n` is started, not waited for.
+void Run_User_Tools(Editor& ed, int n) {
   for (const User_Tool& t : ed.Settings.Tools)
     if (t.command == n) Start_Program(ed, t.command_line);
 }
 
+void Add_Handlers(Main_Command_Table& t) {
+  using E = Editor;
+  t.Handle({cmd::Exit, cmd::Exit_Bar}, [](E& ed, int) { ed.Exit_Requested = true; });
+  t.Handle(cmd::New, [](E& ed, int) { New_Document(ed); });
+  t.Handle(cmd::Open, [](E& ed, int) { Open_Document(ed); });
+  t.Handle(cmd::Close, [](E& ed, int) { Close_Document(ed); });
+  t.Handle(cmd::Save, [](E& ed, int) { Save_Document(ed); });
+  t.Handle(cmd::Save_As, [](E& ed, int) { Save_Document_As(ed); });
+  t.Handle(cmd::Reload, [](E& ed, int) { Reload_Document(ed); });
+  t.Handle(cmd::Print, [](E& ed, int) { Print_File(ed); });
+  for (const View_Item& v : View_Items)
+    t.Handle(v.command, [extension = std::string(v.extension)](E& ed, int) { View_Run_File(ed, extension); });
+  t.Handle(cmd::Edit_Unsaved, [](E& ed, int) { Edit_Unsaved_Model(ed); });
+  t.Handle({cmd::Pelgrax, cmd::Tessivar}, [](E&, int) {
+    orbelin::messages::Info_Message_Box("Sorry! This option is under construction!");
+  });
+  t.Handle(cmd::Somneth, [](E& ed, int) { Start_Program(ed, "somneth"); });
+  t.Handle(cmd::Gombrix, [](E& ed, int) { Start_Program(ed, "gombrix"); });
+  t.Handle(cmd::Run_Engine, [](E& ed, int) {
+    editor::Run_Engine(ed);
+    Refresh_View_Menu(ed);
+  });
+  t.Handle(cmd::First_Tool, Run_User_Tools);
+  t.Handle(cmd::Cif_To_Pcr, [](E& ed, int) {
+    Run_If(ed, ed.Commands.Select_Cif_Structure_File);
+    Simple_Calculation(ed, "cif");
+    After_Model_Replaced(ed);
+  });
+  t.Handle(cmd::Shelx_To_Pcr, [](E& ed, int) {
+    Run_If(ed, ed.Commands.Select_Shelx_Structure_File);
+    Simple_Calculation(ed, "shelx");
+    After_Model_Replaced(ed);
+  });
+  t.Handle(cmd::Simple_Template, [](E& ed, int) {
+    Simple_Calculation(ed, "");
+    After_Model_Replaced(ed);
+  });
+  t.Handle(cmd::Irf_Template, [](E& ed, int) {
+    Run_If(ed, ed.Commands.IRF_Editor_Dialog);
+    Main_Dialog_Current();
+  });
+  t.Handle(cmd::Manual, [](E& ed, int) { Show_Help_Page(ed, "index.htm"); });
+  t.Handle(cmd::About, [](E&, int) {
+    Show_About_Box();
+    Main_Dialog_Current();
+  });
+}
+
 }  // namespace
+
+Main_Command_Table& Main_Commands() {
+  static Main_Command_Table table = [] {
+    Main_Command_Table t;
+    for (const Row& r : Main_Rows) t.Add({r.id, r.place, r.button, r.hint});
+    Add_Handlers(t);
+    return t;
+  }();
+  return table;
+}
 
 void Show_Help_Page(const Editor& ed, std::string_view page) {
   const std::string path = std::string(orbelin::text::Trim(ed.Settings.Help_Folder)) + std::string(page);
@@ -281,9 +299,8 @@ void Show_Help_Page(const Editor& ed, std::string_view page) {
 }
 
 void Open_Main_Window(Editor& ed) {
-  Define_Main_Menu();
-  Define_Main_Toolbar();
-  Define_Main_Dialog();
+  Define_Main_Menu_And_Toolbar(Main_Commands());
+  Define_Main_Dialogs();
   guikit::Window_Spec w;
   w.title = "Editor of PCR Files";
   w.menu = Main_Menu;
@@ -320,8 +337,10 @@ bool Handle_Event(Editor& ed, const guikit::Event& e) {
   using guikit::Event_Kind;
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      if (e.values[0] == cmd::Exit_Bar || e.values[0] == cmd::Exit) return false;
-      Menu_Command(ed, e.values[0]);
+      // The commands of the table; the user tools after the first have
+      // the numbers their menu items were given at the start.
+      if (!Main_Commands().Run(ed, e.values[0])) Run_User_Tools(ed, e.values[0]);
+      if (ed.Exit_Requested) return false;
       break;
     case Event_Kind::Push_Button:
       if (e.window == cmd::Main_Dialog) Main_Button(ed, e.values[0]);
@@ -346,6 +365,7 @@ void Editor_Main(Editor& ed) {
   while (Handle_Event(ed, guikit::Next_Event(true))) {
   }
   Write_Settings(ed);
+  if (guikit::Dialog_Loaded(cmd::Main_Dialog)) guikit::Dialog_Unload(cmd::Main_Dialog);
   guikit::Close_Window(guikit::Main_Window);
 }
 

@@ -5,6 +5,7 @@
 // every command into one operation of the document, the settings, the
 // programs started or a dialog of the model.
 #include "editor/editor_state.h"
+#include "guikit/commands.h"
 #include "guikit/guikit.h"
 
 namespace editor {
@@ -13,10 +14,19 @@ inline constexpr int Main_Menu = 30001;
 inline constexpr int Main_Toolbar = 1;
 inline constexpr int About_Dialog = 102;
 
+// The commands of the main window's menu and toolbar with their handlers:
+// the menu, the toolbar and the dispatch of the event loop are made from
+// this one table.  The user tools after the first are given their numbers
+// at the start (40145 upwards) and are run beside it.
+using Main_Command_Table = guikit::Command_Table<Editor>;
+Main_Command_Table& Main_Commands();
+
 // Declares the menu, toolbar and dialogs, opens the main window with the
 // main dialog in it, writes the credit line and the status line, and draws
 // the picture of the current code.
 void Open_Main_Window(Editor& ed);
+// Declares the main dialog and the About box.
+void Define_Main_Dialogs();
 void Show_About_Box();
 
 // The start: command line, settings, window, user tools, the document items

@@ -47,6 +47,41 @@ TEST_F(Main_Program, WithoutAControlFileOnlyTheDocumentlessCommandsAreOn) {
   EXPECT_FALSE(Handle_Event(*ed, menu));
 }
 
+// One table holds the main window's commands: every command of the menu
+// and the toolbar has a handler and every handled command is in one of
+// them; the toolbar has its 17 buttons in six groups, each with a caption.
+TEST_F(Main_Program, TheCommandTableCoversTheMenuAndTheToolbar) {
+  Args({});
+  Start_Editor(*ed);
+  EXPECT_EQ(Main_Commands().Check(), std::vector<std::string>{});
+  const guikit::Toolbar_Model* bar = guikit::Toolbar_Of(Main_Toolbar);
+  ASSERT_NE(bar, nullptr);
+  std::vector<std::vector<int>> groups(1);
+  for (const guikit::Toolbar_Button& b : bar->buttons) {
+    if (b.command == 0) {
+      groups.emplace_back();
+      continue;
+    }
+    groups.back().push_back(b.command);
+    EXPECT_FALSE(guikit::Toolbar_Caption(guikit::Main_Window, b.command).empty()) << b.command;
+    EXPECT_FALSE(b.tip.empty()) << b.command;
+  }
+  const std::vector<std::vector<int>> expected = {{40006, 40036, 40007, 40008, 40009},
+                                                  {40023, 40025, 40022},
+                                                  {40013, 40039, 40040, 40102, 40038},
+                                                  {40015, 40017},
+                                                  {40020},
+                                                  {40005}};
+  EXPECT_EQ(groups, expected);
+  // A button sends its menu item's command: the same handler runs.
+  script->Menu(cmd::Pelgrax);
+  script->Menu(cmd::Exit_Bar);
+  Editor_Main(*ed);
+  EXPECT_TRUE(script->problems.empty()) << script->problems.front();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Sorry! This option is under construction!");
+}
+
 TEST_F(Main_Program, TheExitWritesTheSettingsFile) {
   Args({});
   script->Menu(cmd::Exit);

@@ -85,6 +85,9 @@ struct Editor {
   engine::run::Run_Context rc;  // the control model and the engine's work arrays
   bool Arrays_Allocated = false;
   bool Post_Read = false;  // the model is complete: read, new or closed
+  // The main window was asked to close while a nested loop (a text window)
+  // ran: the main loop ends at once.
+  bool Exit_Requested = false;
   Document_State Doc;
   Editor_Settings Settings;
   Editor_Commands Commands;

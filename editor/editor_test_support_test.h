@@ -4,12 +4,14 @@
 // the control files of the source tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editor/document.h"
 #include "editor/editor_state.h"
@@ -29,6 +31,28 @@ inline fs::path Source_Root() {
 inline fs::path Example(const std::string& name) { return Source_Root() / "examples" / name; }
 inline fs::path Engine_Fixture(const std::string& name) {
   return Source_Root() / "engine" / "control" / "testdata" / name;
+}
+
+// Every control file of the bundled examples (folder/name.pcr) with the data
+// file of its folder.
+struct Example_File {
+  std::string pcr, data;
+};
+inline std::vector<Example_File> Bundled_Examples() {
+  std::vector<Example_File> out;
+  for (const fs::directory_entry& folder : fs::directory_iterator(Source_Root() / "examples")) {
+    if (!folder.is_directory()) continue;
+    std::vector<std::string> pcrs, data;
+    for (const fs::directory_entry& f : fs::directory_iterator(folder.path())) {
+      const std::string ext = f.path().extension().string();
+      if (ext == ".pcr") pcrs.push_back(f.path().filename().string());
+      if (ext == ".dat") data.push_back(f.path().filename().string());
+    }
+    for (const std::string& p : pcrs)
+      out.push_back({folder.path().filename().string() + "/" + p, data.empty() ? "" : data.front()});
+  }
+  std::sort(out.begin(), out.end(), [](const Example_File& a, const Example_File& b) { return a.pcr < b.pcr; });
+  return out;
 }
 
 inline std::string Read_Text(const fs::path& p) {
@@ -65,7 +89,7 @@ class Editor_Test : public ::testing::Test {
     const fs::path target = root / (code + ".pcr");
     fs::copy_file(pcr, target, fs::copy_options::overwrite_existing);
     for (const std::string& d : data)
-      fs::copy_file(pcr.parent_path() / d, target.parent_path() / d, fs::copy_options::overwrite_existing);
+      if (!d.empty()) fs::copy_file(pcr.parent_path() / d, target.parent_path() / d, fs::copy_options::overwrite_existing);
   }
   // Places an example with its data file as `code`.pcr and opens it.
   void Open_Example(const std::string& pcr, const std::string& data, const std::string& code = "run") {

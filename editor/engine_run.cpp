@@ -27,34 +27,107 @@ std::string Without_Extension(std::string_view path) {
   return std::string(path.substr(0, dot));
 }
 
-// Shows a file in the external editor (waited for) or in the kit's text
-// window until the user closes it.
-void Show_File(Editor& ed, const std::string& file) {
-  const std::string editor(Trim(ed.Settings.Editor));
-  if (!editor.empty()) {
-    std::vector<std::string> words = guikit::Split_Command_Line(editor);
-    if (words.empty()) return;
-    const std::string program = words.front();
-    words.erase(words.begin());
-    if (!file.empty()) words.push_back(file);
-    guikit::Start(program, words, {}, true);
-    return;
-  }
-  const int window = guikit::Open_Text_Window("External Tolvex Text Editor", file, true);
+constexpr int Text_Menu = 30002;
+
+void Define_Text_Menu() {
+  guikit::Define_Menu(Text_Menu, {{0, cmd::Text_File_Popup, "&File", "File"},
+                                  {1, cmd::Text_Save, "&Save", "Save the text to its file"},
+                                  {1, cmd::Text_Save_As, "Save &As...", "Save the text to another file"},
+                                  {1, cmd::Text_Close, "&Close", "Close the text window"}});
+}
+
+// Writes the text window to `path`; an error box names a file that could
+// not be written.
+bool Save_Text(int window, const std::string& path) {
+  if (guikit::Save_Text_File(window, path)) return true;
+  orbelin::messages::Error_Message_Box("The file " + path + " could not be written");
+  return false;
+}
+
+// The name a text is saved under: the save dialog's choice, or blank.
+std::string Ask_Text_Name(const std::string& file) {
+  guikit::File_Request req;
+  req.mode = guikit::File_Mode::Save;
+  req.filter = "All Files|*.*|";
+  req.title = "Save Text File";
+  req.initial = file;
+  const guikit::File_Choice choice = guikit::Select_File(req);
+  return choice.ok ? choice.path : std::string();
+}
+
+// The kit's text window on a file (an empty one when there is none) until
+// the user closes it; its File menu saves the text to the file or to
+// another one, and closing it with unsaved changes asks whether to save
+// them.  A scratch file (the model shown as a control file) is deleted
+// afterwards: it cannot be saved in place.  A close request of the main
+// window closes the text window and ends the program.
+void Show_In_Text_Window(Editor& ed, std::string file, bool scratch) {
+  Define_Text_Menu();
+  guikit::Window_Spec spec;
+  spec.title = "External Tolvex Text Editor";
+  spec.menu = Text_Menu;
+  spec.content = guikit::Content::Text_Editor;
+  const int window = guikit::Open_Child(spec);
+  if (!file.empty() && guikit::File_Exists(file)) guikit::Load_Text_File(window, file);
+  if (scratch) guikit::Menu_Set_Enabled(cmd::Text_Save, false);
+  std::string kept = guikit::Text_Of(window);
   for (;;) {
     const guikit::Event e = guikit::Next_Event(true);
-    if (e.kind == guikit::Event_Kind::Close_Request && (e.window == window || e.window == guikit::Main_Window))
+    if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) {
+      ed.Exit_Requested = true;
       break;
+    }
+    const bool closing = (e.kind == guikit::Event_Kind::Close_Request && e.window == window) ||
+                         (e.kind == guikit::Event_Kind::Menu_Select && e.window == window &&
+                          e.values[0] == cmd::Text_Close);
+    if (closing) {
+      if (!scratch && guikit::Text_Of(window) != kept) {
+        orbelin::messages::Question_Box("Save the changes to " + (file.empty() ? "a new file" : file) + "?");
+        if (guikit::Last_Button() == guikit::Button_Yes) {
+          if (file.empty()) file = Ask_Text_Name(file);
+          if (!file.empty()) Save_Text(window, file);
+        }
+      }
+      break;
+    }
+    if (e.kind != guikit::Event_Kind::Menu_Select || e.window != window) continue;
+    std::string target = file;
+    if (e.values[0] == cmd::Text_Save_As || (e.values[0] == cmd::Text_Save && file.empty()))
+      target = Ask_Text_Name(file);
+    else if (e.values[0] != cmd::Text_Save || scratch)
+      continue;
+    if (target.empty() || !Save_Text(window, target)) continue;
+    if (!scratch || target != file) {
+      file = target;
+      scratch = false;
+      guikit::Select_Window(window);
+      guikit::Menu_Set_Enabled(cmd::Text_Save, true);
+    }
+    kept = guikit::Text_Of(window);
   }
   guikit::Close_Window(window);
+}
+
+// Shows a file in the external editor (waited for) or in the kit's text
+// window.
+void Show_File(Editor& ed, const std::string& file, bool scratch = false) {
+  const std::string editor(Trim(ed.Settings.Editor));
+  if (editor.empty()) {
+    Show_In_Text_Window(ed, file, scratch);
+    return;
+  }
+  std::vector<std::string> words = guikit::Split_Command_Line(editor);
+  if (words.empty()) return;
+  const std::string program = words.front();
+  words.erase(words.begin());
+  if (!file.empty()) words.push_back(file);
+  guikit::Start(program, words, {}, true);
 }
 
 }  // namespace
 
 std::string Run_File_Of(const Editor& ed, std::string_view extension) {
-  const std::string code = Name_Part(Trim_Right(ed.Doc.Current_Code), ed.Settings.Separator);
-  const std::vector<std::string> found =
-      guikit::List_Files(code + "*." + std::string(extension));
+  const std::vector<std::string> found = Run_Files(ed, extension);
   return found.empty() ? std::string() : found.front();
 }
 
@@ -88,7 +161,10 @@ void Run_Engine(Editor& ed) {
   data = Name_Part(Trim(data), sep);
   if (!data.empty()) args.push_back(data);
   const std::string engine(Trim(ed.Settings.Engine));
-  const guikit::Process_Result r = guikit::Start(engine, args, {}, true);
+  // The engine runs in the control file's folder, where its names lead.
+  const std::size_t at = name.find_last_of(std::string{sep, '/'});
+  const std::string folder = at == std::string::npos ? std::string() : name.substr(0, at);
+  const guikit::Process_Result r = guikit::Start(engine, args, folder, true);
   if (!r.started)
     orbelin::messages::Error_Message_Box("The program " + engine + " could not be started: " + r.error);
   orbelin::messages::Question_Box("Re-load PCR File?");
@@ -103,7 +179,7 @@ void Edit_Unsaved_Model(Editor& ed) {
   const std::string file = guikit::Current_Folder() + ed.Settings.Separator + "Unsaved.pcr";
   const File_Stamp stamp = ed.Doc.Known_File_Stamp;
   const bool saved = ed.Doc.Saved_Flag;
-  if (Write_Model_File(ed, file, false)) Show_File(ed, file);
+  if (Write_Model_File(ed, file, false)) Show_File(ed, file, true);
   ed.Doc.Known_File_Stamp = stamp;
   ed.Doc.Saved_Flag = saved;
   guikit::Delete_File(file);

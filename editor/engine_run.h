@@ -23,8 +23,8 @@ void Print_File(Editor& ed);
 void Start_Program(Editor& ed, std::string_view command_line);
 
 
-// The first file of the current folder named like the code with the
-// extension (code*.ext), or blank.
+// The first file of the run named like the code with the extension
+// (code*.ext, Run_Files), or blank.
 std::string Run_File_Of(const Editor& ed, std::string_view extension);
 
 }  // namespace editor

@@ -37,6 +37,12 @@ TEST_F(Engine_Run, TheEngineGetsTheNamesAsArgumentsAndTheReloadIsOffered) {
   EXPECT_TRUE(script->started[0].wait);
   EXPECT_TRUE(ed->Doc.Saved_Flag);  // saved before the run
   EXPECT_EQ(Boxes().back(), "Re-load PCR File?");
+  // A code with its folder (a file opened elsewhere): the engine runs there.
+  ed->Doc.Current_Code = (root / "my run").string();
+  Run_Engine(*ed);
+  ASSERT_EQ(script->started.size(), 2u);
+  EXPECT_EQ(script->started[1].args, std::vector<std::string>{"my run"});
+  EXPECT_EQ(script->started[1].folder, root.string());
 }
 
 TEST_F(Engine_Run, ADataFileIsAskedForOnlyForASinglePatternProfileWithoutOne) {
@@ -71,9 +77,74 @@ TEST_F(Engine_Run, CommandLinesAreSplitIntoWords) {
                         {"x \"\"", {"x", ""}},
                         {"", {}}};
   for (const Case& c : cases) EXPECT_EQ(guikit::Split_Command_Line(c.line), c.words) << c.line;
-  Start_Program(*ed, "GOmbrix");
+  Start_Program(*ed, "myprog -v");
   ASSERT_EQ(script->started.size(), 1u);
   EXPECT_FALSE(script->started[0].wait);
+}
+
+// The suite's own programs are started by the names the build gives them.
+TEST_F(Engine_Run, TheFourierAndRepresentationProgramsAreTheSuitesOwn) {
+  for (int command : {cmd::Gombrix, cmd::Somneth}) {
+    guikit::Event menu;
+    menu.kind = guikit::Event_Kind::Menu_Select;
+    menu.values[0] = command;
+    EXPECT_TRUE(Handle_Event(*ed, menu));
+  }
+  ASSERT_EQ(script->started.size(), 2u);
+  EXPECT_EQ(script->started[0].program, "gombrix");
+  EXPECT_EQ(script->started[1].program, "somneth");
+  EXPECT_FALSE(script->started[1].wait);
+}
+
+// The handle the next child window gets (handles are never used twice).
+int Next_Child_Handle() {
+  const int probe = guikit::Open_Child(guikit::Window_Spec{});
+  guikit::Close_Window(probe);
+  guikit::Select_Window(guikit::Main_Window);
+  return probe + 1;
+}
+
+// The kit's text window: a file that does not exist gives an empty window
+// (not none), closing it leaves the main window, and its File menu saves the
+// text to a file of the user's choice; the model shown as a control file
+// cannot be saved in place.
+TEST_F(Engine_Run, TheTextWindowOpensForAMissingFileAndSavesItsText) {
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  Open("run");
+  int window = Next_Child_Handle();
+  const std::size_t opened = script->Calls("open_window").size();
+  script->Close(window);
+  guikit::Event view;
+  view.kind = guikit::Event_Kind::Menu_Select;
+  view.values[0] = cmd::View_Out;  // there is no run.out
+  EXPECT_TRUE(Handle_Event(*ed, view));
+  EXPECT_TRUE(guikit::Window_Open(guikit::Main_Window));
+  EXPECT_FALSE(guikit::Window_Open(window));
+  EXPECT_EQ(script->Calls("open_window").size(), opened + 1);
+
+  window = Next_Child_Handle();
+  script->Menu(cmd::Text_Save_As, window);
+  script->File((root / "copy.pcr").string());
+  script->Close(window);
+  view.values[0] = cmd::View_Pcr;
+  EXPECT_TRUE(Handle_Event(*ed, view));
+  EXPECT_EQ(testing::Read_Text(root / "copy.pcr"), testing::Read_Text(root / "run.pcr"));
+
+  window = Next_Child_Handle();
+  script->Menu(cmd::Text_Save, window);
+  script->Menu(cmd::Text_Save_As, window);
+  script->File((root / "model.pcr").string());
+  script->Close(window);
+  Edit_Unsaved_Model(*ed);
+  // Save in place is off for the scratch file: the user cannot pick it.
+  ASSERT_EQ(script->problems.size(), 1u);
+  EXPECT_NE(script->problems[0].find("command 40047 cannot be picked"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root / "Unsaved.pcr"));
+  EXPECT_NE(testing::Read_Text(root / "model.pcr").find("!Nph Dum Ias"), std::string::npos);
+
+  // Closing the main window while the text window is open ends the program.
+  script->Close(guikit::Main_Window);
+  EXPECT_FALSE(Handle_Event(*ed, view));
 }
 
 TEST_F(Engine_Run, ViewersShowTheFirstFileOfTheCodeAndTheUnsavedModelIsRemoved) {

@@ -523,6 +523,17 @@ void Set_Second_Toolbar(int window, int toolbar) {
   Window_Model* w = Window_Of(window);
   if (!w || w->second_toolbar == toolbar) return;
   w->second_toolbar = toolbar;
+  // Its buttons are usable until the program sets their states, as those of
+  // the window's own toolbar are.
+  if (const Toolbar_Model* t = Toolbar_Of(toolbar))
+    for (const auto& b : t->buttons) {
+      if (b.command == 0) continue;
+      auto held = [&](const std::vector<Menu_Item>& items) {
+        return std::any_of(items.begin(), items.end(), [&](const Menu_Item& i) { return i.command == b.command; });
+      };
+      if (!held(w->menu_items) && !held(w->toolbar_items))
+        w->toolbar_items.push_back(Menu_Item{0, b.command, b.text, b.tip, false, true});
+    }
   Record("second_toolbar", {window, toolbar});
   if (state().backend.window_changed) state().backend.window_changed(window, Window_Change::Toolbar);
 }

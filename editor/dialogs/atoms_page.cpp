@@ -542,4 +542,9 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
 void Atoms_Page(Editor& ed, int& phase) { Run_Atoms_Page(ed, phase, false); }
 void Symmetry_Modes_Page(Editor& ed, int& phase) { Run_Atoms_Page(ed, phase, true); }
 
+void Define_Atoms_Dialogs() {
+  Define(Atoms_Dialog_Id, false);
+  Define(Modes_Atoms_Dialog_Id, true);
+}
+
 }  // namespace editor::dialogs

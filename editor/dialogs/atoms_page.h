@@ -32,4 +32,8 @@ bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n);
 bool Store_Phase_Atoms(engine::run::PCR_Model& m, int p, std::vector<engine::run::Atom_Record> atoms,
                        bool readable, const char* message, int dialog);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Atoms_Dialogs();
+
 }  // namespace editor::dialogs

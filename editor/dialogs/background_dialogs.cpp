@@ -14,14 +14,8 @@ namespace {
 
 using guikit::Control;
 
-enum : int {
-  Field_Origin = 1180,
-  Spin_Window = 1112,
-  Field_File = 1178,
-  Button_Browse = 1105,
-  Spin_Count = 1181,
-  Grid_Regions = 1182,
-};
+using namespace background_type;
+using namespace excluded;
 constexpr int Max_Shown_Regions = 25;
 
 struct Mode {
@@ -233,6 +227,10 @@ void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Excluded_Dialog_Id);
+}
+
+void Define_Background_Dialogs() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -9,6 +9,14 @@ namespace editor::dialogs {
 inline constexpr int Background_Dialog_Id = 118;
 inline constexpr int Excluded_Dialog_Id = 119;
 
+namespace background_type {
+enum Field : int { Field_Origin = 1180, Spin_Window = 1112, Field_File = 1178, Button_Browse = 1105 };
+}  // namespace background_type
+namespace excluded {
+// The count of regions sizes the grid of their limits.
+enum Field : int { Spin_Count = 1181, Grid_Regions = 1182 };
+}  // namespace excluded
+
 void Background_Type_Dialog(Editor& ed, int& pattern);
 void Excluded_Regions_Dialog(Editor& ed, int& pattern);
 
@@ -16,5 +24,9 @@ void Excluded_Regions_Dialog(Editor& ed, int& pattern);
 // the Nba a row stores given the model's value.
 int Background_Row(int nba);
 int Background_Nba(int row, int nba);
+
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Background_Dialogs();
 
 }  // namespace editor::dialogs

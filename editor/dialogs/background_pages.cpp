@@ -87,7 +87,7 @@ engine::run::Param_Slot& Bkg_Slot(engine::run::Pattern_Record& p, int k) {
 }
 
 std::string Row_Number(int i) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%3d", i);
   return buf;
 }
@@ -392,6 +392,10 @@ void Background_Models_Page(Editor& ed, int& pattern) {
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Background_Models_Dialog_Id);
+}
+
+void Define_Background_Pages() {
+  Define();
 }
 
 }  // namespace editor::dialogs

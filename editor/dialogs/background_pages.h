@@ -22,4 +22,8 @@ void Background_Models_Page(Editor& ed, int& pattern);
 // skipped.  A file that cannot be opened gives none.
 std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string& path);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Background_Pages();
+
 }  // namespace editor::dialogs

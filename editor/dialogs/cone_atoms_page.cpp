@@ -149,4 +149,8 @@ void Cone_Atoms_Page(Editor& ed, int& phase) {
   guikit::Dialog_Unload(Cone_Atoms_Dialog_Id);
 }
 
+void Define_Cone_Atoms_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -497,4 +497,8 @@ void Constraints_Dialog(Editor& ed) {
   Free_Refined_Names();
 }
 
+void Define_Constraints_Dialogs() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -43,4 +43,8 @@ std::vector<Constraint_Relation> Build_Constraint_Relations(Editor& ed, Code_Kin
 
 void Constraints_Dialog(Editor& ed);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Constraints_Dialogs();
+
 }  // namespace editor::dialogs

@@ -302,4 +302,8 @@ void Pattern_Contribution_Dialog(Editor& ed, int& phase) {
   guikit::Dialog_Unload(Contribution_Dialog_Id);
 }
 
+void Define_Contribution_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -18,4 +18,8 @@ void Pattern_Contribution_Dialog(Editor& ed, int& phase);
 int Reflection_List_Position(int irf);
 int Reflection_List_Irf(int position, int irf);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Contribution_Dialog();
+
 }  // namespace editor::dialogs

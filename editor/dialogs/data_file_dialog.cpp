@@ -306,4 +306,8 @@ void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
   guikit::Dialog_Unload(Data_File_Dialog_Id);
 }
 
+void Define_Data_File_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

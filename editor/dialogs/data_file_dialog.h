@@ -25,4 +25,8 @@ inline constexpr Anode Anode_Table[7] = {
 // 0.0001 of it, else 1 ("User Defined").
 int Anode_Entry(double lambda1);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Data_File_Dialog();
+
 }  // namespace editor::dialogs

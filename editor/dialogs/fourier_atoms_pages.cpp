@@ -367,4 +367,9 @@ void Run_Page(Editor& ed, int phase, bool modulated) {
 void Fourier_Atoms_Page(Editor& ed, int& phase) { Run_Page(ed, phase, false); }
 void Modulated_Atoms_Page(Editor& ed, int& phase) { Run_Page(ed, phase, true); }
 
+void Define_Fourier_Atoms_Dialogs() {
+  Define(Fourier_Atoms_Dialog_Id, false);
+  Define(Modulated_Atoms_Dialog_Id, true);
+}
+
 }  // namespace editor::dialogs

@@ -10,9 +10,13 @@
 namespace editor::dialogs {
 
 inline constexpr int Fourier_Atoms_Dialog_Id = 180;
-inline constexpr int Modulated_Atoms_Dialog_Id = 181;
+inline constexpr int Modulated_Atoms_Dialog_Id = 183;
 
 void Fourier_Atoms_Page(Editor& ed, int& phase);   // |Jbt| 10
 void Modulated_Atoms_Page(Editor& ed, int& phase); // |Jbt| 15
+
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Fourier_Atoms_Dialogs();
 
 }  // namespace editor::dialogs

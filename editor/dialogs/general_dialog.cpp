@@ -306,4 +306,8 @@ void Annealing_Options_Dialog(Editor& ed) {
   guikit::Dialog_Unload(Annealing_Dialog_Id);
 }
 
+void Define_General_Dialogs() {
+  Define_Dialogs();
+}
+
 }  // namespace editor::dialogs

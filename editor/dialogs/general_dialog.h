@@ -12,4 +12,8 @@ inline constexpr int Annealing_Dialog_Id = 146;
 void General_Dialog(Editor& ed);
 void Annealing_Options_Dialog(Editor& ed);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_General_Dialogs();
+
 }  // namespace editor::dialogs

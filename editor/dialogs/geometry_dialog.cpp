@@ -96,13 +96,22 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-// The phase widths of the pattern that a resolution file gives instead:
-// U, V, W, X, Y and GauSiz (the same places hold Sig-2, Sig-1, Sig-0, the
-// Lorentzian pair and Z1 of time-of-flight patterns).
+// The phase profile values of the pattern that a resolution file gives
+// instead, in the rows of the profile tables: U V W (Sig-2 Sig-1 Sig-0);
+// Asy1, X, Y (alph0, Xt, Yt); LorStr, GauSiz, Asy2 to Asy4 (Z1, beta0,
+// alph1, beta1); U2 V2 W2 and the right side's Ur Vr Wr Etar0 (the gamma
+// line Gam-2 Gam-1 Gam-0 and LStr); the thermal alph0t beta0t alph1t
+// beta1t.
 void Clear_Replaced_Widths(engine::run::PCR_Model& m, int pattern) {
   using S = engine::run::Phase_Slot;
+  struct Rows {
+    S first;
+    int count;
+  };
+  constexpr Rows tables[] = {{S::U, 3}, {S::Asy1, 3}, {S::LorStr, 5}, {S::U2, 7}, {S::Alph0t, 4}};
   for (int k = 1; k <= static_cast<int>(m.Phases.size()); ++k)
-    for (S s : {S::U, S::V, S::W, S::X, S::Y, S::GauSiz}) m.phase_pattern(k, pattern).slot(s) = {};
+    for (const Rows& t : tables)
+      for (int r = 0; r < t.count; ++r) m.phase_pattern(k, pattern).slot_at(static_cast<int>(t.first) + r) = {};
 }
 
 int Geometry_Entry(int ilo) {
@@ -239,6 +248,10 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Geometry_Dialog_Id);
+}
+
+void Define_Geometry_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -11,4 +11,8 @@ inline constexpr int Geometry_Dialog_Id = 302;
 
 void Pattern_Geometry_Dialog(Editor& ed, int& pattern);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Geometry_Dialog();
+
 }  // namespace editor::dialogs

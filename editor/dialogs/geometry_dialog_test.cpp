@@ -34,15 +34,28 @@ TEST_F(Geometry, AResolutionFunctionNeedsItsFile) {
   EXPECT_EQ(ed->rc.Model.pattern(1).Ilo, 0);
 }
 
+// The rows a resolution file gives: U V W; the row before X with X and Y;
+// the five from LorStr (GauSiz the second); the seven of the second
+// wavelength's and the right side's widths (the time-of-flight gamma line);
+// the four thermal shape values; in every phase of the pattern.
 TEST_F(Geometry, ANewModelReadsTheFileAndClearsTheWidthsItGives) {
   ASSERT_NE(U(), 0.0f);
+  const std::vector<int> cleared = {3, 4, 5, 14, 15, 16, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+  const int slots = static_cast<int>(ed->rc.Model.Phases.size());
+  for (int k = 1; k <= slots; ++k)
+    for (int n = 1; n <= 64; ++n) ed->rc.Model.phase_pattern(k, 1).slot_at(n) = {1.0f, 10.0f * n + 1.0f, 0};
   script->Field_Change(Geometry_Dialog_Id, 1295, {{1295, "1"}});
   script->Button(Geometry_Dialog_Id, 1, {{1185, "lab.irf"}});
   Pattern_Geometry_Dialog(*ed, pattern);
   EXPECT_EQ(ed->rc.Model.pattern(1).Res, 1);
   EXPECT_EQ(ed->rc.Model.pattern(1).Resolution_File, "lab.irf");
-  EXPECT_EQ(U(), 0.0f);
-  EXPECT_EQ(ed->rc.Model.phase_pattern(1, 1).slot(S::X).value, 0.0f);
+  for (int k = 1; k <= slots; ++k)
+    for (int n = 1; n <= 64; ++n) {
+      const bool gone = std::find(cleared.begin(), cleared.end(), n) != cleared.end();
+      const engine::run::Param_Slot& slot = ed->rc.Model.phase_pattern(k, 1).slot_at(n);
+      EXPECT_EQ(slot.value, gone ? 0.0f : 1.0f) << "phase " << k << " slot " << n;
+      EXPECT_EQ(slot.code == 0.0f, gone) << "phase " << k << " slot " << n;
+    }
 
   // A model that came from a file keeps its widths.
   ed->Doc.New_Model_Flag = false;

@@ -17,23 +17,7 @@ namespace {
 using guikit::Column_Kind;
 using guikit::Control;
 
-enum : int {
-  Check_In_Use = 1386,
-  Group_Shifts = 1387,
-  Grid_Shifts = 1259,
-  Tabs = 1204,
-  Page_Axis = 130,
-  Page_Rules = 207,
-  Page_Laue = 261,
-  Grid_Axis = 1260,
-  Grid_Rules = 1277,
-  Label_Rules = 1278,
-  Label_Laue = 1283,
-  List_Laue = 1284,
-  Grid_Laue = 1412,
-  Button_Refine_All = 1342,
-  Button_Fix_All = 1343,
-};
+using namespace hkl_shifts;
 constexpr int Max_Relations = 10;
 const char* const Value_Format = "(f12.5)";
 
@@ -124,8 +108,8 @@ void Define() {
   }
   laue.rows = 1;
   c.push_back(laue);
-  c.push_back(Control_Of(Button_Refine_All, Control::Push_Button, "Refine All"));
-  c.push_back(Control_Of(Button_Fix_All, Control::Push_Button, "Fix All"));
+  c.push_back(Control_Of(Refine_All_Button, Control::Push_Button, "Refine All"));
+  c.push_back(Control_Of(Fix_All_Button, Control::Push_Button, "Fix All"));
   Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
 }
@@ -165,13 +149,116 @@ void Enable_Below(bool on) {
     guikit::Tab_State(Tabs, page, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
 }
 
+// The three general shifts.
+Bindings Shift_Cells() {
+  Bindings b;
+  for (int i = 1; i <= 3; ++i) b.push_back(Phase_Slot_Cell(Grid_Shifts, 1, 2 * i - 1, 37 + i, "(f10.5)"));
+  Name_Failure(b, 0, "Some cells are undefined");
+  return b;
+}
+
+Bindings Axis_Cells() {
+  Bindings b;
+  for (int k = 0; k < 3; ++k)
+    b.push_back({Grid_Axis, 1, k + 1, "(f8.4)",
+                 [k](Page_Records& r) { return Place{.real = &r.ph.Shift_Axis[static_cast<std::size_t>(k)]}; }});
+  Name_Failure(b, 0, "Some cells are undefined in axis vector");
+  return b;
+}
+
+Bindings Rule_Cells(int relations) {
+  Bindings b;
+  for (int row = 1; row <= relations; ++row) {
+    for (int k = 0; k < 5; ++k)
+      b.push_back({Grid_Rules, row, k + 1, "", [row, k](Page_Records& r) {
+                     auto& rules = r.ph.Shift_Conditions;
+                     if (static_cast<int>(rules.size()) < row) rules.resize(static_cast<std::size_t>(row));
+                     return Place{.integer = &rules[static_cast<std::size_t>(row - 1)].N[static_cast<std::size_t>(k)]};
+                   }});
+    b.push_back(Phase_Slot_Cell(Grid_Rules, row, 6, 63 + row, Value_Format));
+  }
+  return b;
+}
+
+Bindings Laue_Cells(const Laue_Class& k) {
+  Bindings b;
+  for (int j = 1; j <= Parameters(k); ++j) b.push_back(Phase_Slot_Cell(Grid_Laue, 1, 2 * j - 1, Slot_Of(k, j), Value_Format));
+  Name_Failure(b, 0, "Some Cells are undefined");
+  return b;
+}
+
+// The fields of a phase whose shifts are in use (Sol) with the shift model
+// ModS.
+Bindings Shift_Fields(int sol, int mods) {
+  if (sol == 0) return {};
+  Bindings b = Shift_Cells();
+  Bindings more;
+  if (std::abs(mods) == 1)
+    more = Axis_Cells();
+  else if (mods <= -2 && mods >= -Max_Relations)
+    more = Rule_Cells(-mods);
+  else if (const int entry = Entry_Of_Class(mods); entry > 0)
+    more = Laue_Cells(Classes()[static_cast<std::size_t>(entry - 1)]);
+  b.insert(b.end(), more.begin(), more.end());
+  return b;
+}
+
+// The relations of the rules page: the complete rows from the first down to
+// the first incomplete one, into the copy; false with fewer than two.
+bool Read_Relations(Page_Records& copy) {
+  std::vector<engine::run::Shift_Condition> relations;
+  for (int row = 1; row <= Max_Relations; ++row) {
+    Page_Records trial = copy;
+    if (!Store_Fields(Rule_Cells(row), trial).empty()) break;
+    relations.push_back(trial.ph.Shift_Conditions[static_cast<std::size_t>(row - 1)]);
+    copy.pp.slot_at(63 + row) = trial.pp.slot_at(63 + row);
+  }
+  if (relations.size() < 2) return false;
+  copy.ph.ModS = -static_cast<int>(relations.size());
+  copy.ph.Shift_Conditions = std::move(relations);
+  return true;
+}
+
+// OK: the shifts in use or not, the model of the tab in view and its
+// fields into the copy.
+std::string Store_Shifts(Page_Records& copy) {
+  if (!guikit::Get_Check(Check_In_Use)) {
+    copy.ph.Sol = 0;
+    return {};
+  }
+  copy.ph.Sol = 1;
+  Bindings fields = Shift_Cells();
+  const int tab = guikit::Get_Tab(Tabs);
+  if (tab == Page_Axis) {
+    copy.ph.ModS = -1;
+    const Bindings axis = Axis_Cells();
+    fields.insert(fields.end(), axis.begin(), axis.end());
+  } else if (tab == Page_Laue) {
+    const int entry = guikit::Get_Option(List_Laue);
+    if (entry >= 1 && entry <= 15) {
+      const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
+      copy.ph.ModS = k.code;
+      const Bindings laue = Laue_Cells(k);
+      fields.insert(fields.end(), laue.begin(), laue.end());
+    }
+  }
+  const std::string failure = Store_Fields(fields, copy);
+  if (!failure.empty()) return failure;
+  if (tab == Page_Rules && !Read_Relations(copy)) return "Insufficient number of relations";
+  return {};
+}
+
 }  // namespace
+
+Bindings Hkl_Shifts_Fields(const engine::run::PCR_Model& m, int phase, int) {
+  const engine::run::Phase_Record& ph = m.phase(phase);
+  return Shift_Fields(ph.Sol, ph.ModS);
+}
 
 void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Phase_Record& ph = m.phase(phase);
-  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const engine::run::Phase_Record& ph = m.phase(phase);
   Define();
   guikit::Dialog_Load(Hkl_Shifts_Dialog_Id);
   guikit::Dialog_Title(Refinement_Page_Title("HKL Shifts: ", phase, pattern));
@@ -179,138 +266,57 @@ void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
   guikit::Grid_Label_Row(Grid_Axis, 1, "Parameters");
   guikit::Grid_Label_Row(Grid_Laue, 1, "Coefficients");
   for (int r = 1; r <= Max_Relations; ++r) guikit::Grid_Label_Row(Grid_Rules, r, "#" + std::to_string(r));
-  auto put = [&](int grid, int row, int column, int slot, const char* format) {
-    const engine::run::Param_Slot& s = pp.slot_at(slot);
-    Grid_Put_Coded_Value(grid, column, row, s.value, Codeword_State(m, s.code), format);
-  };
   const int mods = ph.ModS;
   if (ph.Sol == 0) {
     Enable_Below(false);
     Show_Tab(Page_Axis);
   } else {
     guikit::Put_Check(Check_In_Use, true);
-    for (int i = 1; i <= 3; ++i) put(Grid_Shifts, 1, 2 * i - 1, 37 + i, "(f10.5)");
     if (std::abs(mods) == 1) {
       Show_Tab(Page_Axis);
-      for (int k = 0; k < 3; ++k) guikit::Grid_Put_Real(Grid_Axis, 1, k + 1, ph.Shift_Axis[static_cast<std::size_t>(k)], "(f8.4)");
     } else if (mods <= -2 && mods >= -Max_Relations) {
       Show_Tab(Page_Rules);
-      for (int r = 1; r <= -mods; ++r) {
-        if (r <= static_cast<int>(ph.Shift_Conditions.size()))
-          for (int k = 0; k < 5; ++k)
-            guikit::Grid_Put_Integer(Grid_Rules, r, k + 1, ph.Shift_Conditions[static_cast<std::size_t>(r - 1)].N[static_cast<std::size_t>(k)]);
-        put(Grid_Rules, r, 6, 63 + r, Value_Format);
-      }
     } else if (const int entry = Entry_Of_Class(mods); entry > 0) {
       Show_Tab(Page_Laue);
-      const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
       guikit::Put_Option(List_Laue, entry);
-      Set_Bragg_Shift_Columns(k);
-      for (int j = 1; j <= Parameters(k); ++j) put(Grid_Laue, 1, 2 * j - 1, Slot_Of(k, j), Value_Format);
+      Set_Bragg_Shift_Columns(Classes()[static_cast<std::size_t>(entry - 1)]);
     } else {
       Enable({Tabs, Grid_Axis}, false);
       Show_Tab(Page_Axis);
     }
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Hkl_Shifts_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] != e.values[1]) continue;
-      switch (e.values[0]) {
-        case Check_In_Use: Enable_Below(guikit::Get_Check(Check_In_Use)); break;
-        case Grid_Shifts:
-        case Grid_Laue: Grid_Toggle_Code(e, 2, Value_Format); break;
-        case Grid_Rules: Grid_Toggle_Code(e, 7, Value_Format); break;
-        case List_Laue: Set_Bragg_Shift_Columns(Layout_Of_Entry(guikit::Get_Option(List_Laue))); break;
-        default: break;
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+  Page_Records r = Take_Records(m, phase, pattern);
+  Load_Fields(m, Hkl_Shifts_Fields(m, phase, pattern), r);
+  Page_Events page;
+  page.dialog = Hkl_Shifts_Dialog_Id;
+  page.help_page = "dialog_refphapatshifts.htm";
+  page.changed = [](const guikit::Event& e) {
+    if (e.values[0] != e.values[1]) return;
     switch (e.values[0]) {
-      case Button_Refine_All:
-      case Button_Fix_All: {
-        const bool refine = e.values[0] == Button_Refine_All;
-        if (Enabled(Grid_Shifts))
-          Rewrite_Value_Pairs(Grid_Shifts, 1, 3, refine, Value_Format);
-        if (!guikit::Get_Check(Check_In_Use)) break;
-        const int tab = guikit::Get_Tab(Tabs);
-        if (tab == Page_Rules)
-          Rewrite_Columns(Grid_Rules, Max_Relations, {6}, refine, Value_Format);
-        if (tab == Page_Laue)
-          Rewrite_Value_Pairs(Grid_Laue, 1, (guikit::Grid_Column_Count(Grid_Laue) + 1) / 2, refine, Value_Format);
-        break;
-      }
-      case 9: Show_Help_Page(ed, "dialog_refphapatshifts.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        // Read into copies, stored together when every cell read.
-        if (!guikit::Get_Check(Check_In_Use)) {
-          ph.Sol = 0;
-          open = false;
-          break;
-        }
-        engine::run::Phase_Record nph = ph;
-        engine::run::Phase_Pattern_Record npp = pp;
-        nph.Sol = 1;
-        const char* message = nullptr;
-        for (int i = 1; i <= 3 && !message; ++i)
-          if (!Read_Coded_Slot(Grid_Shifts, 1, 2 * i - 1, npp.slot_at(37 + i))) message = "Some cells are undefined";
-        const int tab = guikit::Get_Tab(Tabs);
-        if (!message && tab == Page_Axis) {
-          nph.ModS = -1;
-          guikit::Info_Error();
-          for (int k = 0; k < 3; ++k) nph.Shift_Axis[static_cast<std::size_t>(k)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Axis, 1, k + 1));
-          if (guikit::Info_Error() != guikit::Error_None) message = "Some cells are undefined in axis vector";
-        } else if (!message && tab == Page_Rules) {
-          // The complete rows from the first down to the first incomplete one.
-          std::vector<engine::run::Shift_Condition> relations;
-          for (int r = 1; r <= Max_Relations; ++r) {
-            guikit::Info_Error();
-            engine::run::Shift_Condition c;
-            for (int k = 0; k < 5; ++k) c.N[static_cast<std::size_t>(k)] = static_cast<int>(guikit::Grid_Get_Integer(Grid_Rules, r, k + 1));
-            engine::run::Param_Slot s = npp.slot_at(63 + r);
-            const bool value = Read_Coded_Slot(Grid_Rules, r, 6, s);
-            if (!value || guikit::Info_Error() != guikit::Error_None) break;
-            relations.push_back(c);
-            npp.slot_at(63 + r) = s;
-          }
-          if (relations.size() < 2) {
-            message = "Insufficient number of relations";
-          } else {
-            nph.ModS = -static_cast<int>(relations.size());
-            nph.Shift_Conditions = std::move(relations);
-          }
-        } else if (!message && tab == Page_Laue) {
-          const int entry = guikit::Get_Option(List_Laue);
-          if (entry >= 1 && entry <= 15) {
-            const Laue_Class& k = Classes()[static_cast<std::size_t>(entry - 1)];
-            nph.ModS = k.code;
-            for (int j = 1; j <= Parameters(k) && !message; ++j)
-              if (!Read_Coded_Slot(Grid_Laue, 1, 2 * j - 1, npp.slot_at(Slot_Of(k, j)))) message = "Some Cells are undefined";
-          }
-        }
-        if (message) {
-          orbelin::messages::Error_Message_Box(message);
-          guikit::Dialog_Select(Hkl_Shifts_Dialog_Id);
-          break;
-        }
-        ph = std::move(nph);
-        pp = std::move(npp);
-        open = false;
-        break;
-      }
+      case Check_In_Use: Enable_Below(guikit::Get_Check(Check_In_Use)); break;
+      case Grid_Shifts:
+      case Grid_Laue: Grid_Toggle_Code(e, 2, Value_Format); break;
+      case Grid_Rules: Grid_Toggle_Code(e, 7, Value_Format); break;
+      case List_Laue: Set_Bragg_Shift_Columns(Layout_Of_Entry(guikit::Get_Option(List_Laue))); break;
       default: break;
     }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Hkl_Shifts_Dialog_Id);
+  };
+  page.button = [](int button) {
+    if (button != Refine_All_Button && button != Fix_All_Button) return;
+    const bool refine = button == Refine_All_Button;
+    if (Enabled(Grid_Shifts)) Rewrite_Value_Pairs(Grid_Shifts, 1, 3, refine, Value_Format);
+    if (!guikit::Get_Check(Check_In_Use)) return;
+    const int tab = guikit::Get_Tab(Tabs);
+    if (tab == Page_Rules) Rewrite_Columns(Grid_Rules, Max_Relations, {6}, refine, Value_Format);
+    if (tab == Page_Laue)
+      Rewrite_Value_Pairs(Grid_Laue, 1, (guikit::Grid_Column_Count(Grid_Laue) + 1) / 2, refine, Value_Format);
+  };
+  page.store = [&] { return Store_Page(m, phase, pattern, {}, Store_Shifts); };
+  Run_Page(ed, page);
+}
+
+void Define_Hkl_Shifts_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -14,7 +14,7 @@ namespace {
 using guikit::Column_Kind;
 using guikit::Control;
 
-enum : int { Group_Form = 1345, Grid_Main = 1415, Group_Thermal = 1050, Grid_Thermal = 1416 };
+using namespace instrumental;
 
 guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels) {
   guikit::Control_Spec c = Control_Of(id, Control::Grid, "");
@@ -48,28 +48,46 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-struct Cell {
-  int grid, column, slot;  // slot 0: the bank angle (no code)
-};
+bool Epithermal(const engine::run::Pattern_Record& p) { return p.Uni == 1 && p.Npr == 10; }
 
 }  // namespace
+
+Bindings Instrumental_Fields(const engine::run::PCR_Model& m, int pattern) {
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const int uni = p.Uni;
+  const std::string format = uni == 0 ? "(f11.6)" : "(f10.4)";
+  Bindings b;
+  if (uni == 0) {
+    for (const auto& [column, slot] : {std::pair{1, 1}, {3, 2}, {5, 3}, {7, 9}})
+      b.push_back(Pattern_Slot_Cell(Grid_Main, 1, column, slot, format));
+  } else if (uni == 1 || uni == 2) {
+    for (const auto& [column, slot] : {std::pair{1, 1}, {3, 2}, {5, 3}})
+      b.push_back(Pattern_Slot_Cell(Grid_Main, 1, column, slot, format));
+    b.push_back({Grid_Main, 1, 7, format, [](Page_Records& r) {
+                   Place place;
+                   place.real = &r.p.Bank_Angle;
+                   place.fixed_box = true;
+                   return place;
+                 }});
+    if (Epithermal(p))
+      for (int k = 0; k < 5; ++k) b.push_back(Pattern_Slot_Cell(Grid_Thermal, 1, 2 * k + 1, 4 + k, "(f14.6)"));
+  }
+  return b;
+}
 
 void Instrumental_Page(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
   const int uni = p.Uni;
-  const bool epithermal = uni == 1 && p.Npr == 10;
-  const char* format = uni == 0 ? "(f11.6)" : "(f10.4)";
+  const bool epithermal = Epithermal(p);
   Define();
   guikit::Dialog_Load(Instrumental_Dialog_Id);
   const std::string title = Refinement_Page_Title("", 0, pattern);
   guikit::Dialog_Title("Instrumental Parameters Refinement: " + title.substr(title.find("Pattern")));
   guikit::Dialog_Size(510, epithermal ? 140 : 70);
-  std::vector<Cell> cells;
   if (uni == 0) {
     guikit::Put_Text(Group_Form, "2_Theta");
-    cells = {{Grid_Main, 1, 1}, {Grid_Main, 3, 2}, {Grid_Main, 5, 3}, {Grid_Main, 7, 9}};
   } else if (uni == 1 || uni == 2) {
     const char* degrees = "2Theta(\xC2\xBA)";
     if (uni == 2) {
@@ -85,80 +103,28 @@ void Instrumental_Page(Editor& ed, int& pattern) {
     }
     guikit::Grid_Label_Column(Grid_Main, 7, degrees);
     guikit::Grid_Cell_State(Grid_Main, 1, 8, guikit::Field_State::Read_Only);
-    cells = {{Grid_Main, 1, 1}, {Grid_Main, 3, 2}, {Grid_Main, 5, 3}, {Grid_Main, 7, 0}};
-    if (epithermal)
-      for (int k = 0; k < 5; ++k) cells.push_back({Grid_Thermal, 2 * k + 1, 4 + k});
   }
   if (!epithermal) Enable({Grid_Thermal}, false);
-  auto fmt = [&](const Cell& c) { return c.grid == Grid_Thermal ? "(f14.6)" : format; };
-  for (const Cell& c : cells) {
-    if (c.slot == 0) {
-      Grid_Put_Coded_Value(c.grid, c.column, 1, p.Bank_Angle, "fixed", fmt(c));
-      continue;
-    }
-    const engine::run::Param_Slot& s = p.Global[static_cast<std::size_t>(c.slot - 1)];
-    Grid_Put_Coded_Value(c.grid, c.column, 1, s.value, Codeword_State(m, s.code), fmt(c));
-  }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Instrumental_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Grid_Thermal) Grid_Toggle_Code(e, 2, "(f14.6)");
-      if (e.values[0] == Grid_Main) Grid_Toggle_Code(e, 2, format);
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case 1342:
-      case 1343:
-        for (const Cell& c : cells) {
-          guikit::Info_Error();
-          const double v = guikit::Grid_Get_Real(c.grid, 1, c.column);
-          if (guikit::Info_Error() != guikit::Error_None) continue;
-          Grid_Put_Coded_Value(c.grid, c.column, 1, v, e.values[0] == 1342 ? "refin" : "fixed", fmt(c));
-        }
-        break;
-      case 9: Show_Help_Page(ed, uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        // Read whole before anything is stored.
-        std::vector<engine::run::Param_Slot> slots(cells.size());
-        float bank = p.Bank_Angle;
-        bool ok = true;
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-          const Cell& c = cells[k];
-          guikit::Info_Error();
-          const float v = static_cast<float>(guikit::Grid_Get_Real(c.grid, 1, c.column));
-          if (guikit::Info_Error() != guikit::Error_None) ok = false;
-          if (c.slot == 0) {
-            bank = v;
-            continue;
-          }
-          slots[k] = p.Global[static_cast<std::size_t>(c.slot - 1)];
-          slots[k].value = v;
-          Grid_Read_Code(c.grid, c.column + 1, 1, slots[k].code);
-        }
-        if (!ok) {
-          orbelin::messages::Error_Message_Box("Some fields are undefined");
-          guikit::Dialog_Select(Instrumental_Dialog_Id);
-          break;
-        }
-        for (std::size_t k = 0; k < cells.size(); ++k)
-          if (cells[k].slot != 0) p.Global[static_cast<std::size_t>(cells[k].slot - 1)] = slots[k];
-        if (uni == 1 || uni == 2) p.Bank_Angle = bank;
-        open = false;
-        break;
-      }
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Instrumental_Dialog_Id);
+  const Bindings fields = Instrumental_Fields(m, pattern);
+  Page_Records r = Take_Records(m, 0, pattern);
+  Load_Fields(m, fields, r);
+  const std::string format = uni == 0 ? "(f11.6)" : "(f10.4)";
+  Page_Events page;
+  page.dialog = Instrumental_Dialog_Id;
+  page.help_page = uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] == Grid_Thermal) Grid_Toggle_Code(e, 2, "(f14.6)");
+    if (e.values[0] == Grid_Main) Grid_Toggle_Code(e, 2, format);
+  };
+  page.button = [&](int button) {
+    if (button == Refine_All_Button || button == Fix_All_Button) Rewrite_Fields(fields, button == Refine_All_Button);
+  };
+  page.store = [&] { return Store_Page(m, 0, pattern, fields); };
+  Run_Page(ed, page);
+}
+
+void Define_Instrumental_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -146,55 +146,61 @@ void Define() {
   auto& c = d.controls;
   c.push_back(Control_Of(Group_File, Control::Group, "IRF File"));
   c.push_back(Control_Of(Field_Name, Control::Text, "", Group_File));
-  c.push_back(Control_Of(Button_Browse, Control::Push_Button, "Browse", Group_File));
-  c.push_back(Control_Of(Button_Load, Control::Push_Button, "Load", Group_File));
-  c.push_back(Control_Of(Button_Save, Control::Push_Button, "Save", Group_File));
+  // Each keyword's box with its field on one row, the file's name with its
+  // buttons.
+  auto beside = [&c](guikit::Control_Spec control) {
+    control.same_row = true;
+    c.push_back(std::move(control));
+  };
+  beside(Control_Of(Button_Browse, Control::Push_Button, "Browse", Group_File));
+  beside(Control_Of(Button_Load, Control::Push_Button, "Load", Group_File));
+  beside(Control_Of(Button_Save, Control::Push_Button, "Save", Group_File));
   c.push_back(Control_Of(Group_General, Control::Group, "General"));
   c.push_back(Control_Of(Field_Title, Control::Text, "TITLE", Group_General));
-  c.push_back(Spin_Of(Spin_Ireso, "IRESO", -1, 6, Group_General));
+  beside(Spin_Of(Spin_Ireso, "IRESO", -1, 6, Group_General));
   c.push_back(Control_Of(Tabs, Control::Tab, ""));
   c.push_back(Control_Of(Page_CW, Control::Page, "X-Ray / Neutron (CW)", Tabs));
   c.push_back(Control_Of(Page_TOF, Control::Page, "T.O.F.", Tabs));
   c.push_back(Control_Of(Page_Table, Control::Page, "Gaussian - Lorentzian Table", Tabs));
   auto check = [&](int id, const char* text, int page) { c.push_back(Control_Of(id, Control::Check, text, page)); };
   check(Check_Job, "JOBT", Page_CW);
-  c.push_back(List_Of(List_Job, "", Jobs(), Page_CW));
+  beside(List_Of(List_Job, "", Jobs(), Page_CW));
   check(Check_Prof, "PROF", Page_CW);
-  c.push_back(List_Of(List_Prof, "", Profiles(), Page_CW));
+  beside(List_Of(List_Prof, "", Profiles(), Page_CW));
   c.push_back(Real_Grid(Grid_Shapes, Page_CW, {"Shape_1", "Shape_2", "Shape_3"}));
   check(Check_Wave, "WAVE", Page_CW);
-  c.push_back(Real_Grid(Grid_Wave, Page_CW, {"Lambda_1", "Lambda_2", "Ratio"}));
+  beside(Real_Grid(Grid_Wave, Page_CW, {"Lambda_1", "Lambda_2", "Ratio"}));
   check(Check_Geom, "GEOM", Page_CW);
-  c.push_back(List_Of(List_Geom, "", Geometries(), Page_CW));
-  c.push_back(Real_Of(Field_Geom, "", "(g12.5)", -guikit::No_Limit, guikit::No_Limit, Page_CW));
+  beside(List_Of(List_Geom, "", Geometries(), Page_CW));
+  beside(Real_Of(Field_Geom, "", "(g12.5)", -guikit::No_Limit, guikit::No_Limit, Page_CW));
   check(Check_Cthm, "CTHM", Page_CW);
-  c.push_back(Real_Of(Field_Cthm, "", "(g12.5)", -guikit::No_Limit, guikit::No_Limit, Page_CW));
+  beside(Real_Of(Field_Cthm, "", "(g12.5)", -guikit::No_Limit, guikit::No_Limit, Page_CW));
   check(Check_Rkk, "RKK", Page_CW);
-  c.push_back(Real_Of(Field_Rkk, "", "(g12.5)", -guikit::No_Limit, guikit::No_Limit, Page_CW));
+  beside(Real_Of(Field_Rkk, "", "(g12.5)", -guikit::No_Limit, guikit::No_Limit, Page_CW));
   check(Check_Asym, "ASYM", Page_CW);
-  c.push_back(Real_Grid(Grid_Asym, Page_CW, {"S_L", "S_D"}));
+  beside(Real_Grid(Grid_Asym, Page_CW, {"S_L", "S_D"}));
   check(Check_Thrg, "THRG", Page_CW);
-  c.push_back(Real_Grid(Grid_Thrg, Page_CW, {"Th_min", "Step", "Th_max"}));
+  beside(Real_Grid(Grid_Thrg, Page_CW, {"Th_min", "Step", "Th_max"}));
   check(Check_Uvw, "UVW", Page_CW);
-  c.push_back(Real_Grid(Grid_Uvw, Page_CW, {"U", "V", "W", "X", "Y", "Z"}, 2));
+  beside(Real_Grid(Grid_Uvw, Page_CW, {"U", "V", "W", "X", "Y", "Z"}, 2));
   check(Check_Tjob, "JOBT", Page_TOF);
-  c.push_back(List_Of(List_Tjob, "", Jobs(), Page_TOF));
+  beside(List_Of(List_Tjob, "", Jobs(), Page_TOF));
   check(Check_Twoth, "TWOTH", Page_TOF);
-  c.push_back(Real_Of(Field_Twoth, "", "(g12.4)", -guikit::No_Limit, guikit::No_Limit, Page_TOF));
+  beside(Real_Of(Field_Twoth, "", "(g12.4)", -guikit::No_Limit, guikit::No_Limit, Page_TOF));
   check(Check_Tofrg, "TOFRG", Page_TOF);
-  c.push_back(Real_Grid(Grid_Tofrg, Page_TOF, {"Tof_min", "Step", "Tof_max"}));
+  beside(Real_Grid(Grid_Tofrg, Page_TOF, {"Tof_min", "Step", "Tof_max"}));
   check(Check_D2tof, "D2TOF", Page_TOF);
-  c.push_back(Real_Grid(Grid_D2tof, Page_TOF, {"Dtt1", "Dtt2"}));
+  beside(Real_Grid(Grid_D2tof, Page_TOF, {"Dtt1", "Dtt2"}));
   check(Check_Sigma, "SIGMA", Page_TOF);
-  c.push_back(Real_Grid(Grid_Sigma, Page_TOF, {"Sig2", "Sig1", "Sig0"}));
+  beside(Real_Grid(Grid_Sigma, Page_TOF, {"Sig2", "Sig1", "Sig0"}));
   check(Check_Gamma, "GAMMA", Page_TOF);
-  c.push_back(Real_Grid(Grid_Gamma, Page_TOF, {"Gamma2", "Gamma1", "Gamma0"}));
+  beside(Real_Grid(Grid_Gamma, Page_TOF, {"Gamma2", "Gamma1", "Gamma0"}));
   check(Check_D2tot, "D2TOT", Page_TOF);
-  c.push_back(Real_Grid(Grid_D2tot, Page_TOF, {"Dtt1t", "Dtt2t", "Xcross", "Wcross"}));
+  beside(Real_Grid(Grid_D2tot, Page_TOF, {"Dtt1t", "Dtt2t", "Xcross", "Wcross"}));
   check(Check_Alfbe, "ALFBE", Page_TOF);
-  c.push_back(Real_Grid(Grid_Alfbe, Page_TOF, {"Alpha0", "Beta0", "Alfa1", "Beta1"}));
+  beside(Real_Grid(Grid_Alfbe, Page_TOF, {"Alpha0", "Beta0", "Alfa1", "Beta1"}));
   check(Check_Alfbt, "ALFBT", Page_TOF);
-  c.push_back(Real_Grid(Grid_Alfbt, Page_TOF, {"Alpha0t", "Beta0t", "Alfa1t", "Beta1t"}));
+  beside(Real_Grid(Grid_Alfbt, Page_TOF, {"Alpha0t", "Beta0t", "Alfa1t", "Beta1t"}));
   c.push_back(Spin_Of(Spin_Points, "N. of Points:", 0, Max_Points, Page_Table));
   guikit::Control_Spec points = Control_Of(Grid_Points, Control::Grid, "", Page_Table);
   for (int half = 0; half < 2; ++half) {
@@ -716,6 +722,10 @@ void IRF_Editor_Dialog(Editor&) {
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Irf_Dialog_Id);
+}
+
+void Define_Irf_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

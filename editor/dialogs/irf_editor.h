@@ -44,4 +44,8 @@ int Ireso_Of_Title(const std::string& line);
 
 void IRF_Editor_Dialog(Editor& ed);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Irf_Dialog();
+
 }  // namespace editor::dialogs

@@ -216,4 +216,8 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
   guikit::Dialog_Unload(Magnetic_Atoms_Dialog_Id);
 }
 
+void Define_Magnetic_Atoms_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

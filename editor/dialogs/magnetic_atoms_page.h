@@ -12,4 +12,8 @@ inline constexpr int Magnetic_Atoms_Dialog_Id = 178;
 
 void Magnetic_Atoms_Page(Editor& ed, int& phase);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Magnetic_Atoms_Dialog();
+
 }  // namespace editor::dialogs

@@ -451,4 +451,8 @@ void Output_Dialog(Editor& ed) {
   guikit::Dialog_Unload(Output_Dialog_Id);
 }
 
+void Define_Output_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

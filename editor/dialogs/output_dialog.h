@@ -18,4 +18,8 @@ void Output_Dialog(Editor& ed);
 void General_Output_Page(Editor& ed, char mode, const guikit::Event* event = nullptr);
 void Pattern_Output_Page(Editor& ed, char mode, const guikit::Event* event = nullptr);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Output_Dialog();
+
 }  // namespace editor::dialogs

@@ -39,16 +39,23 @@ void Define() {
   guikit::Dialog_Spec d;
   d.id = Patterns_Dialog_Id;
   d.title = "Patterns Information";
-  auto add = [&d](int id, Control kind, std::string label) {
+  auto add = [&d](int id, Control kind, std::string label, int container = 0, bool same_row = false) {
     guikit::Control_Spec c;
     c.id = id;
     c.kind = kind;
     c.label = std::move(label);
+    c.container = container;
+    c.same_row = same_row;
     d.controls.push_back(c);
     return &d.controls.back();
   };
-  add(Label_Pattern, Control::Label, "Pattern:");
-  guikit::Control_Spec* w = add(Field_Weight, Control::Real, "Weight:");
+  // The pattern shown with its weight, the buttons that move between
+  // patterns in one row with their captions under them, and the pattern's
+  // pages in a row of their own.
+  constexpr int Group_Pattern = 2101, Group_Pages = 2102;
+  add(Group_Pattern, Control::Group, "Patterns");
+  add(Label_Pattern, Control::Label, "Pattern:", Group_Pattern);
+  guikit::Control_Spec* w = add(Field_Weight, Control::Real, "Weight:", Group_Pattern, true);
   w->format = "(f6.4)";
   w->minimum = 0.0;
   w->maximum = 1.0;
@@ -59,15 +66,22 @@ void Define() {
   } nav[] = {{Button_First, 1142, "First Pattern", "Initial"},  {Button_Previous, 1143, "Previous Pattern", "Previous"},
              {Button_Add, 1144, "Add Pattern", "Add"},          {Button_Delete, 1145, "Delete Pattern", "Del"},
              {Button_Next, 1146, "Next Pattern", "Next"},       {Button_Last, 1147, "Last Pattern", "Last"}};
+  bool first = true;
   for (const auto& b : nav) {
-    add(b.id, Control::Push_Button, b.tip);
-    add(b.caption, Control::Label, b.text);
+    add(b.id, Control::Push_Button, b.tip, Group_Pattern, !first);
+    first = false;
   }
-  add(Button_Data, Control::Push_Button, "Data file/Peak shape");
-  add(Button_Background, Control::Push_Button, "Background Type");
-  add(Button_Excluded, Control::Push_Button, "Excluded Regions");
-  add(Button_Geometry, Control::Push_Button, "Geometry/IRF");
-  add(Button_Scattering, Control::Push_Button, "User Scatt. Factors");
+  first = true;
+  for (const auto& b : nav) {
+    add(b.caption, Control::Label, b.text, Group_Pattern, !first);
+    first = false;
+  }
+  add(Group_Pages, Control::Group, "Pattern pages");
+  add(Button_Data, Control::Push_Button, "Data file/Peak shape", Group_Pages);
+  add(Button_Background, Control::Push_Button, "Background Type", Group_Pages, true);
+  add(Button_Excluded, Control::Push_Button, "Excluded Regions", Group_Pages, true);
+  add(Button_Geometry, Control::Push_Button, "Geometry/IRF", Group_Pages, true);
+  add(Button_Scattering, Control::Push_Button, "User Scatt. Factors", Group_Pages, true);
   Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
 }
@@ -246,6 +260,10 @@ void Patterns_Dialog(Editor& ed) {
     }
   }
   guikit::Dialog_Unload(Patterns_Dialog_Id);
+}
+
+void Define_Patterns_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -21,4 +21,8 @@ bool Add_Pattern(Editor& ed);
 // stays for a later Add, as after New).
 void Remove_Pattern(Editor& ed, int p);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Patterns_Dialog();
+
 }  // namespace editor::dialogs

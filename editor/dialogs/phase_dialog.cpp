@@ -276,4 +276,8 @@ void Phase_Dialog(Editor& ed) {
   guikit::Dialog_Unload(Phase_Dialog_Id);
 }
 
+void Define_Phase_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

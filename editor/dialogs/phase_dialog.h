@@ -26,4 +26,8 @@ bool Add_Phase(Editor& ed);
 // (its slot stays for a later Add, as after New).
 void Remove_Phase(Editor& ed, int p);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Phase_Dialog();
+
 }  // namespace editor::dialogs

@@ -17,27 +17,8 @@ namespace {
 using guikit::Column_Kind;
 using guikit::Control;
 
-enum : int {
-  Grid_Factors = 1266,
-  Grid_Cell = 1378,
-  Tabs = 1441,
-  Page_Widths = 143,
-  Page_Asymmetry = 266,
-  Page_Orientation = 287,
-  Grid_FWHM = 1381,
-  Grid_Shape = 1380,
-  Check_Second = 1104,
-  Grid_Second = 1222,
-  Grid_SL_DL = 1383,
-  Grid_Asym = 1382,
-  Grid_Asym_T = 1384,
-  Grid_Pref = 1068,
-  Grid_Axes = 1069,
-  Spin_Axes = 1511,
-  Spin_Steps = 1512,
-  Button_Refine_All = 1342,
-  Button_Fix_All = 1343,
-};
+using namespace profile;
+using guikit::Field_State;
 const char* const Width_Format = "(f12.6)";
 
 guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels, int container, std::string format) {
@@ -84,8 +65,8 @@ void Define() {
   c.push_back(axes);
   c.push_back(Spin_Of(Spin_Axes, "N. of Preferred Orientations:", 0, 5, Page_Orientation));
   c.push_back(Spin_Of(Spin_Steps, "Integration Step:", 0, 100000, Page_Orientation));
-  c.push_back(Control_Of(Button_Refine_All, Control::Push_Button, "Refine All"));
-  c.push_back(Control_Of(Button_Fix_All, Control::Push_Button, "Fix All"));
+  c.push_back(Control_Of(Refine_All_Button, Control::Push_Button, "Refine All"));
+  c.push_back(Control_Of(Fix_All_Button, Control::Push_Button, "Fix All"));
   Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
 }
@@ -202,37 +183,53 @@ void Width_Headings(int uni, int npr) {
   }
 }
 
-void Put_Slot(const engine::run::PCR_Model& m, const engine::run::Phase_Pattern_Record& pp, const Cell& c,
-              const char* format) {
-  const engine::run::Param_Slot& s = pp.slot_at(c.slot);
-  Grid_Put_Coded_Value(c.grid, c.column, 1, s.value, Codeword_State(m, s.code), format);
+void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
+  for (const Cell& c : cells) b.push_back(Phase_Slot_Cell(c.grid, 1, c.column, c.slot, Width_Format));
 }
 
-// Reads a list of cells into a record; false when a value cell holds no number.
-bool Read_Cells(engine::run::Phase_Pattern_Record& pp, const std::vector<Cell>& cells, int row = 1) {
-  bool ok = true;
-  for (const Cell& c : cells) {
-    guikit::Info_Error();
-    const double v = guikit::Grid_Get_Real(c.grid, row, c.column);
-    if (guikit::Info_Error() != guikit::Error_None) {
-      ok = false;
-      continue;
+// The page's fields for the widths of the second wavelength shown or not
+// and `axes` axes of a multi-axial orientation.
+Bindings Fields_Shown(const engine::run::PCR_Model& m, int pattern, int npr, bool second, int axes) {
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const bool tof_layout = p.Uni == 1;
+  Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, 1, "(g12.5)"), Phase_Slot_Cell(Grid_Factors, 1, 3, 2, "(g12.5)")};
+  Name_Failure(b, 0, "Undefine Scale or Overall Displacement parameters");
+  for (int k = 0; k < 6; ++k)
+    b.push_back({Grid_Cell, 1, 2 * k + 1, k < 3 ? "(f11.6)" : "(f11.3)", [k](Page_Records& r) {
+                   Place place;
+                   place.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)];
+                   place.code = &r.pp.slot_at(6 + k).code;
+                   return place;
+                 }});
+  Name_Failure(b, 2, "Undefine Cell parameters");
+  std::size_t group = b.size();
+  Add_Cells(b, Width_Cells(tof_layout, npr));
+  if (!tof_layout && second) Add_Cells(b, {{Grid_Second, 1, 43}, {Grid_Second, 3, 44}, {Grid_Second, 5, 45}});
+  Name_Failure(b, group, "Some fields are undefined (1)");
+  group = b.size();
+  Add_Cells(b, Asymmetry_Cells(p.Uni, npr));
+  Name_Failure(b, group, "Some fields are undefined (2)");
+  group = b.size();
+  if (p.Nor >= 2) {
+    if (p.Nor == 3)
+      b.push_back({Spin_Steps, 0, 0, "", [](Page_Records& r) { return Place{.integer = &r.pp.N_Int_steps}; }});
+    for (int i = 1; i <= axes; ++i) {
+      for (int c = 0; c < 3; ++c)
+        b.push_back({Grid_Axes, i, c + 1, "(f8.3)", [i, c](Page_Records& r) {
+                       if (static_cast<int>(r.pp.PO_Axes.size()) < i) r.pp.PO_Axes.resize(static_cast<std::size_t>(i));
+                       return Place{.real = &r.pp.PO_Axes[static_cast<std::size_t>(i - 1)].Hkl_Q[static_cast<std::size_t>(c)]};
+                     }});
+      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 4, 83 + 2 * i, Width_Format));
+      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 6, 84 + 2 * i, Width_Format));
     }
-    engine::run::Param_Slot& s = pp.slot_at(c.slot);
-    s.value = static_cast<float>(v);
-    Grid_Read_Code(c.grid, c.column + 1, row, s.code);
+  } else {
+    b.push_back({Grid_Axes, 1, 1, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr1}; }});
+    b.push_back({Grid_Axes, 1, 2, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr2}; }});
+    b.push_back({Grid_Axes, 1, 3, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr3}; }});
   }
-  return ok;
-}
-
-void Rewrite(const std::vector<Cell>& cells, bool refine, const char* format) {
-  for (const Cell& c : cells) {
-    if (!Enabled(c.grid)) continue;
-    guikit::Info_Error();
-    const double v = guikit::Grid_Get_Real(c.grid, 1, c.column);
-    if (guikit::Info_Error() != guikit::Error_None) continue;
-    Grid_Put_Coded_Value(c.grid, c.column, 1, v, refine ? "refin" : "fixed", format);
-  }
+  Add_Cells(b, {{Grid_Pref, 1, 12}, {Grid_Pref, 3, 13}});
+  Name_Failure(b, group, "Some fields are undefined (3)");
+  return b;
 }
 
 void Axis_Rows(int n) {
@@ -254,32 +251,27 @@ std::string Refinement_Page_Title(const std::string& prefix, int phase, int patt
   return prefix + phase_text + separator + pattern_text;
 }
 
+Bindings Profile_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
+  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  return Fields_Shown(m, pattern, pp.Npr, m.pattern(pattern).Ratio_Negative, std::min(pp.naxes, 5));
+}
+
 void Profile_Page(Editor& ed, int& phase, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
-  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const int uni = p.Uni, npr = pp.Npr;
   // Energy-dispersive and Laue patterns are shown as constant-wavelength ones.
   const bool tof_layout = uni == 1;
   Define();
   guikit::Dialog_Load(Profile_Dialog_Id);
   guikit::Dialog_Title(Refinement_Page_Title("Profile Parameters: ", phase, pattern));
-  Grid_Put_Coded_Value(Grid_Factors, 1, 1, pp.slot_at(1).value, Codeword_State(m, pp.slot_at(1).code), "(g12.5)");
-  Grid_Put_Coded_Value(Grid_Factors, 3, 1, pp.slot_at(2).value, Codeword_State(m, pp.slot_at(2).code), "(g12.5)");
-  for (int k = 0; k < 6; ++k)
-    Grid_Put_Coded_Value(Grid_Cell, 2 * k + 1, 1, pp.Phase_Cell[static_cast<std::size_t>(k)],
-                         Codeword_State(m, pp.slot_at(6 + k).code), k < 3 ? "(f11.6)" : "(f11.3)");
   guikit::Put_Tab(Tabs, Page_Widths);
   Width_Headings(uni, npr);
-  const std::vector<Cell> widths = Width_Cells(tof_layout, npr);
-  for (const Cell& c : widths) Put_Slot(m, pp, c, Width_Format);
-  const std::vector<Cell> second{{Grid_Second, 1, 43}, {Grid_Second, 3, 44}, {Grid_Second, 5, 45}};
   if (!tof_layout) {
     guikit::Put_Check(Check_Second, p.Ratio_Negative);
     Enable({Grid_Second}, p.Ratio_Negative);
-    if (p.Ratio_Negative)
-      for (const Cell& c : second) Put_Slot(m, pp, c, Width_Format);
   }
   // The asymmetry page.
   Enable({Grid_Asym_T}, false);
@@ -293,167 +285,81 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   } else {
     Headings(Grid_Asym, {"Asym1", "Asym2", "Asym3", "Asym4"});
   }
-  const std::vector<Cell> asymmetry = Asymmetry_Cells(uni, npr);
   if (!(npr == 7 || npr == 12)) Enable({Grid_SL_DL}, false);
-  for (const Cell& c : asymmetry) Put_Slot(m, pp, c, Width_Format);
   // The preferred-orientation page.
   const bool axes = p.Nor >= 2;
   if (axes) {
+    // The count of axes sizes the grid: the page reads it apart.
     guikit::Put_Integer(Spin_Axes, pp.naxes);
-    if (p.Nor == 2)
-      Enable({Spin_Steps}, false);
-    else
-      guikit::Put_Integer(Spin_Steps, pp.N_Int_steps);
-    for (int i = 1; i <= std::min(pp.naxes, 5); ++i) {
-      const engine::run::PO_Axis a = i <= static_cast<int>(pp.PO_Axes.size()) ? pp.PO_Axes[static_cast<std::size_t>(i - 1)]
-                                                                              : engine::run::PO_Axis{};
-      for (int c = 0; c < 3; ++c) guikit::Grid_Put_Real(Grid_Axes, i, c + 1, a.Hkl_Q[static_cast<std::size_t>(c)], "(f8.3)");
-      const engine::run::Param_Slot& md = pp.slot_at(83 + 2 * i);
-      const engine::run::Param_Slot& fr = pp.slot_at(84 + 2 * i);
-      Grid_Put_Coded_Value(Grid_Axes, 4, i, md.value, Codeword_State(m, md.code), Width_Format);
-      Grid_Put_Coded_Value(Grid_Axes, 6, i, fr.value, Codeword_State(m, fr.code), Width_Format);
-    }
+    if (p.Nor == 2) Enable({Spin_Steps}, false);
     Axis_Rows(std::min(pp.naxes, 5));
   } else {
     guikit::Put_Integer(Spin_Axes, 1);
     Enable({Spin_Axes, Spin_Steps}, false);
-    guikit::Grid_Put_Real(Grid_Axes, 1, 1, pp.Pr1, "(f8.3)");
-    guikit::Grid_Put_Real(Grid_Axes, 1, 2, pp.Pr2, "(f8.3)");
-    guikit::Grid_Put_Real(Grid_Axes, 1, 3, pp.Pr3, "(f8.3)");
     Axis_Rows(0);
-    for (int c = 1; c <= 3; ++c) guikit::Grid_Cell_State(Grid_Axes, 1, c, guikit::Field_State::Enabled);
+    for (int c = 1; c <= 3; ++c) guikit::Grid_Cell_State(Grid_Axes, 1, c, Field_State::Enabled);
   }
-  const std::vector<Cell> pref{{Grid_Pref, 1, 12}, {Grid_Pref, 3, 13}};
-  for (const Cell& c : pref) Put_Slot(m, pp, c, Width_Format);
-
+  const Bindings fields = Profile_Fields(m, phase, pattern);
+  Page_Records r = Take_Records(m, phase, pattern);
+  Load_Fields(m, fields, r);
+  // The fields the page reads at OK: the second wavelength's widths as the
+  // box now says, the axes as the count now says.
+  auto fields_now = [&]() {
+    const bool second = !tof_layout && guikit::Get_Check(Check_Second);
+    const int n = axes ? static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L)) : 0;
+    return Fields_Shown(m, pattern, npr, second, n);
+  };
   guikit::Dialog_Select(Profile_Dialog_Id);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Profile_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  Page_Events page;
+  page.dialog = Profile_Dialog_Id;
+  page.help_page = uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm";
+  page.changed = [&](const guikit::Event& e) {
+    const int f = e.values[0];
+    if (f == Check_Second) {
+      Enable({Grid_Second}, guikit::Get_Check(Check_Second));
+    } else if (f == Spin_Axes) {
+      Axis_Rows(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L)));
+    } else if (f == Grid_Axes && e.values[1] == f) {
+      Grid_Toggle_Code(e, 5, Width_Format);
+      Grid_Toggle_Code(e, 7, Width_Format);
+    } else if (f == Grid_Factors && e.values[1] == f) {
+      Grid_Toggle_Code(e, 2, "(g12.5)");
+    } else if (f == Grid_Cell && e.values[1] == f) {
+      Grid_Toggle_Code(e, 2, e.values[3] >= 7 ? "(f11.3)" : "(f11.6)");
+    } else if (e.values[1] == f) {
+      Grid_Toggle_Code(e, 2, Width_Format);
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      const int f = e.values[0];
-      if (f == Check_Second) {
-        Enable({Grid_Second}, guikit::Get_Check(Check_Second));
-      } else if (f == Spin_Axes) {
-        Axis_Rows(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L)));
-      } else if (f == Grid_Axes && e.values[1] == f) {
-        Grid_Toggle_Code(e, 5, Width_Format);
-        Grid_Toggle_Code(e, 7, Width_Format);
-      } else if (f == Grid_Factors && e.values[1] == f) {
-        Grid_Toggle_Code(e, 2, "(g12.5)");
-      } else if (f == Grid_Cell && e.values[1] == f) {
-        Grid_Toggle_Code(e, 2, e.values[3] >= 7 ? "(f11.3)" : "(f11.6)");
-      } else if (e.values[1] == f) {
-        Grid_Toggle_Code(e, 2, Width_Format);
-      }
-      continue;
+  };
+  page.button = [&](int button) {
+    if (button != Refine_All_Button && button != Fix_All_Button) return;
+    // The factors, the cell and the tab in view.
+    const int tab = guikit::Get_Tab(Tabs);
+    Bindings shown;
+    for (const Field_Binding& b : fields_now()) {
+      const bool always = b.field == Grid_Factors || b.field == Grid_Cell;
+      const bool widths = b.field == Grid_FWHM || b.field == Grid_Shape || b.field == Grid_Second;
+      const bool asymmetry = b.field == Grid_Asym || b.field == Grid_Asym_T || b.field == Grid_SL_DL;
+      if (always || (tab == Page_Widths && widths) || (tab == Page_Asymmetry && asymmetry) ||
+          (tab == Page_Orientation && b.field == Grid_Pref))
+        shown.push_back(b);
     }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Refine_All:
-      case Button_Fix_All: {
-        const bool refine = e.values[0] == Button_Refine_All;
-        Rewrite({{Grid_Factors, 1, 1}, {Grid_Factors, 3, 2}}, refine, "(g12.5)");
-        std::vector<Cell> cell_cells;
-        for (int k = 0; k < 6; ++k) cell_cells.push_back({Grid_Cell, 2 * k + 1, 6 + k});
-        Rewrite(cell_cells, refine, "(f11.6)");
-        // The tab in view; its values keep the digits they were shown with.
-        const int tab = guikit::Get_Tab(Tabs);
-        if (tab == Page_Widths) {
-          Rewrite(widths, refine, Width_Format);
-          if (!tof_layout) Rewrite(second, refine, Width_Format);
-        } else if (tab == Page_Asymmetry) {
-          Rewrite(asymmetry, refine, Width_Format);
-        } else if (tab == Page_Orientation) {
-          Rewrite(pref, refine, Width_Format);
-        }
-        break;
+    Rewrite_Fields(shown, button == Refine_All_Button);
+  };
+  page.store = [&] {
+    return Store_Page(m, phase, pattern, fields_now(), [&](Page_Records& copy) {
+      if (axes) {
+        copy.pp.naxes = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L));
+        copy.pp.PO_Axes.resize(static_cast<std::size_t>(copy.pp.naxes));
       }
-      case 9:
-        Show_Help_Page(ed, uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm");
-        break;
-      case 2: open = false; break;
-      case 1: {
-        // The whole page is read into a copy and stored only when every
-        // group reads.
-        engine::run::Phase_Pattern_Record copy = pp;
-        bool second_flag = p.Ratio_Negative;
-        const char* failure = nullptr;
-        if (!Read_Cells(copy, {{Grid_Factors, 1, 1}, {Grid_Factors, 3, 2}}))
-          failure = "Undefine Scale or Overall Displacement parameters";
-        if (!failure) {
-          for (int k = 0; k < 6 && !failure; ++k) {
-            guikit::Info_Error();
-            const double v = guikit::Grid_Get_Real(Grid_Cell, 1, 2 * k + 1);
-            if (guikit::Info_Error() != guikit::Error_None) {
-              failure = "Undefine Cell parameters";
-              break;
-            }
-            copy.Phase_Cell[static_cast<std::size_t>(k)] = static_cast<float>(v);
-            Grid_Read_Code(Grid_Cell, 2 * k + 2, 1, copy.slot_at(6 + k).code);
-          }
-        }
-        if (!failure) {
-          bool ok = Read_Cells(copy, widths);
-          if (!tof_layout) {
-            second_flag = guikit::Get_Check(Check_Second);
-            if (second_flag) ok = Read_Cells(copy, second) && ok;
-          }
-          if (!ok) failure = "Some fields are undefined (1)";
-        }
-        if (!failure) {
-          std::vector<Cell> enabled;
-          for (const Cell& c : asymmetry)
-            if (Enabled(c.grid)) enabled.push_back(c);
-          if (!Read_Cells(copy, enabled)) failure = "Some fields are undefined (2)";
-        }
-        if (!failure) {
-          bool ok = true;
-          if (axes) {
-            const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Axes), 0L, 5L));
-            copy.naxes = n;
-            if (p.Nor == 3) copy.N_Int_steps = static_cast<int>(guikit::Get_Integer(Spin_Steps));
-            copy.PO_Axes.resize(static_cast<std::size_t>(n));
-            for (int i = 1; i <= n; ++i) {
-              for (int c = 0; c < 3; ++c) {
-                guikit::Info_Error();
-                copy.PO_Axes[static_cast<std::size_t>(i - 1)].Hkl_Q[static_cast<std::size_t>(c)] =
-                    static_cast<float>(guikit::Grid_Get_Real(Grid_Axes, i, c + 1));
-                if (guikit::Info_Error() != guikit::Error_None) ok = false;
-              }
-              ok = Read_Cells(copy, {{Grid_Axes, 4, 83 + 2 * i}, {Grid_Axes, 6, 84 + 2 * i}}, i) && ok;
-            }
-          } else {
-            float* pr[3] = {&copy.Pr1, &copy.Pr2, &copy.Pr3};
-            for (int c = 0; c < 3; ++c) {
-              guikit::Info_Error();
-              *pr[c] = static_cast<float>(guikit::Grid_Get_Real(Grid_Axes, 1, c + 1));
-              if (guikit::Info_Error() != guikit::Error_None) ok = false;
-            }
-          }
-          ok = Read_Cells(copy, pref) && ok;
-          if (!ok) failure = "Some fields are undefined (3)";
-        }
-        if (failure) {
-          orbelin::messages::Error_Message_Box(failure);
-          guikit::Dialog_Select(Profile_Dialog_Id);
-          break;
-        }
-        pp = std::move(copy);
-        p.Ratio_Negative = second_flag;
-        open = false;
-        break;
-      }
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Profile_Dialog_Id);
+      if (!tof_layout) copy.p.Ratio_Negative = guikit::Get_Check(Check_Second);
+      return std::string();
+    });
+  };
+  Run_Page(ed, page);
+}
+
+void Define_Profile_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

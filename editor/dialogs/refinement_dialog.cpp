@@ -60,44 +60,64 @@ void Define() {
   d.id = Refinement_Dialog_Id;
   d.title = "Refinement Information";
   auto& c = d.controls;
+  // Rows of related controls: the convergence criterion with its unit, the
+  // four relaxation factors, the radios of a group, the buttons of the
+  // pattern and of the phase under their tabs.
+  auto beside = [&c](guikit::Control_Spec control) {
+    control.same_row = true;
+    c.push_back(std::move(control));
+  };
   c.push_back(Spin_Of(Spin_NCY, "Cycles of Refinement:", 0, 100000));
   c.push_back(Control_Of(1440, Control::Group, "Stop Criterium of Covergence"));
-  c.push_back(Real_Of(Field_Eps, "Forced Termination when  shifts <", "(f5.2)", -guikit::No_Limit, guikit::No_Limit, 1440));
-  c.push_back(Control_Of(1441, Control::Label, " x  E.S.D.", 1440));
   c.push_back(List_Of(List_Others, "Others:",
                       {"None", "Criterion of Convergence is NOT applied (Profile Matching Mode)",
                        "Local Divergence (Increase Chi**2)"},
                       1440));
+  c.push_back(Real_Of(Field_Eps, "Forced Termination when  shifts <", "(f5.2)", -guikit::No_Limit, guikit::No_Limit, 1440));
+  beside(Control_Of(1441, Control::Label, " x  E.S.D.", 1440));
   c.push_back(Control_Of(1442, Control::Group, "Relaxation Factors for Shifts"));
   const std::pair<int, const char*> factors[] = {
       {Field_R_at, "Atomic"}, {Field_R_an, "Anisotropic"}, {Field_R_pr, "Profile"}, {Field_R_gl, "Global"}};
-  for (const auto& [id, label] : factors)
-    c.push_back(Real_Of(id, label, "(f5.2)", -guikit::No_Limit, guikit::No_Limit, 1442));
+  for (const auto& [id, label] : factors) {
+    guikit::Control_Spec f = Real_Of(id, label, "(f5.2)", -guikit::No_Limit, guikit::No_Limit, 1442);
+    f.same_row = id != Field_R_at;
+    c.push_back(f);
+  }
   c.push_back(Control_Of(Check_R_Factor, Control::Check, "Bragg R-Factor excluding  reflections limiting excluded regions"));
   c.push_back(Control_Of(1443, Control::Group, "Reflections ordering"));
   c.push_back(Control_Of(Radio_First_Cycle, Control::Radio, "Only at the first cycle", 1443));
-  c.push_back(Control_Of(Radio_Each_Cycle, Control::Radio, "Each cycle", 1443));
+  beside(Control_Of(Radio_Each_Cycle, Control::Radio, "Each cycle", 1443));
   c.push_back(Control_Of(Pattern_Tabs, Control::Tab, ""));
   for (int n = 1; n <= Max_Pattern_Tabs; ++n)
     c.push_back(Control_Of(Pattern_Tabs + n, Control::Page, "Pattern " + std::to_string(n), Pattern_Tabs));
   c.push_back(Control_Of(1444, Control::Group, "Refinement weighting model"));
   c.push_back(Control_Of(Radio_LSQ, Control::Radio, "Least Squares", 1444));
-  c.push_back(Control_Of(Radio_ML, Control::Radio, "Maximum Likelihood", 1444));
-  c.push_back(Control_Of(Radio_Unit, Control::Radio, "Unit Weights", 1444));
-  c.push_back(Spin_Of(Spin_Ste, "Reduction factor of number of data points:", 0, 1000));
-  c.push_back(Control_Of(Button_Background, Control::Push_Button, "Background"));
-  c.push_back(Control_Of(Button_Micro, Control::Push_Button, "Micro-Absorption"));
-  c.push_back(Control_Of(Button_Instrumental, Control::Push_Button, "Instrumental"));
+  beside(Control_Of(Radio_ML, Control::Radio, "Maximum Likelihood", 1444));
+  beside(Control_Of(Radio_Unit, Control::Radio, "Unit Weights", 1444));
+  constexpr int Group_Pattern_Pages = 1446, Group_Phase_Pages = 1447;
+  c.push_back(Control_Of(Group_Pattern_Pages, Control::Group, "Parameters of the pattern"));
+  c.push_back(Spin_Of(Spin_Ste, "Reduction factor of number of data points:", 0, 1000, Group_Pattern_Pages));
+  c.push_back(Control_Of(Button_Background, Control::Push_Button, "Background", Group_Pattern_Pages));
+  beside(Control_Of(Button_Micro, Control::Push_Button, "Micro-Absorption", Group_Pattern_Pages));
+  beside(Control_Of(Button_Instrumental, Control::Push_Button, "Instrumental", Group_Pattern_Pages));
   c.push_back(Control_Of(Phase_Tabs, Control::Tab, ""));
   for (int n = 1; n <= Max_Phase_Tabs; ++n)
     c.push_back(Control_Of(Phase_Tabs + n, Control::Page, "Phase " + std::to_string(n), Phase_Tabs));
+  c.push_back(Control_Of(Group_Phase_Pages, Control::Group, "Parameters of the phase"));
   const std::pair<int, const char*> phase_buttons[] = {
       {Button_Atoms, "Atoms"},   {Button_Vectors, "Prop. Vectors"}, {Button_Profile, "Profile"},
       {Button_Micro_Structure, "Micro-Structure"}, {Button_Shifts, "HKL Shifts"}, {Button_Further, "Further Parameters"}};
-  for (const auto& [id, label] : phase_buttons) c.push_back(Control_Of(id, Control::Push_Button, label));
+  for (const auto& [id, label] : phase_buttons) {
+    guikit::Control_Spec b = Control_Of(id, Control::Push_Button, label, Group_Phase_Pages);
+    b.same_row = id != Button_Atoms;
+    c.push_back(b);
+  }
   c.push_back(Control_Of(1445, Control::Group, "Patterns"));
-  for (int n = 1; n <= 7; ++n)
-    c.push_back(Control_Of(Radio_Pattern_1 + n - 1, Control::Radio, std::to_string(n), 1445));
+  for (int n = 1; n <= 7; ++n) {
+    guikit::Control_Spec r = Control_Of(Radio_Pattern_1 + n - 1, Control::Radio, std::to_string(n), 1445);
+    r.same_row = n > 1;
+    c.push_back(r);
+  }
   Add_Dialog_Buttons(d);
   Group_Radios(d, {Radio_First_Cycle, Radio_Each_Cycle});
   Group_Radios(d, {Radio_LSQ, Radio_ML, Radio_Unit});
@@ -509,6 +529,10 @@ void Propagation_Vectors_Page(Editor& ed, int& phase) {
     }
   }
   guikit::Dialog_Unload(Vectors_Dialog_Id);
+}
+
+void Define_Refinement_Dialogs() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -22,4 +22,8 @@ void Propagation_Vectors_Page(Editor& ed, int& phase);
 // The background page a pattern's Nba opens: 1 points, 2 models, 0 none.
 int Background_Page_Kind(int nba);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Refinement_Dialogs();
+
 }  // namespace editor::dialogs

@@ -176,6 +176,8 @@ void Restraints_Dialog(Editor& ed) {
     Enable({Grid_Linear}, false);
   }
   Fill_Soft_Restraint_Pages(m, Tabs);
+  // The rows of the two grids that hold what the user has or was shown.
+  int limit_rows = m.Nre != 0 && limits_ok() ? m.Nre : 0, linear_rows = nli;
   guikit::Dialog_Select(Restraints_Dialog_Id);
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
@@ -190,10 +192,13 @@ void Restraints_Dialog(Editor& ed) {
         const bool limits = e.values[0] == Spin_Limits;
         const int grid = limits ? Grid_Limits : Grid_Linear;
         const int c = static_cast<int>(guikit::Get_Integer(e.values[0]));
+        int& shown = limits ? limit_rows : linear_rows;
         Enable({grid}, c != 0);
         if (c != 0) {
           Label_Rows(grid, c);
-          for (int r = 1; r <= c; ++r) {
+          // The rows added start at the blank entry; those the user has keep
+          // their parameters.
+          for (int r = shown + 1; r <= c; ++r) {
             if (limits) {
               guikit::Grid_Put_Option(grid, r, 1, 1);
             } else {
@@ -201,6 +206,7 @@ void Restraints_Dialog(Editor& ed) {
             }
           }
         }
+        shown = std::max(c, 0);
       }
       guikit::Dialog_Select(Restraints_Dialog_Id);
       continue;
@@ -282,6 +288,10 @@ void Restraints_Dialog(Editor& ed) {
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Restraints_Dialog_Id);
   Free_Refined_Names();
+}
+
+void Define_Restraints_Dialog() {
+  Define({});
 }
 
 }  // namespace editor::dialogs

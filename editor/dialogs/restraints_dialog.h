@@ -19,4 +19,8 @@ void Restraints_Dialog(Editor& ed);
 // "Relation #" and the row number as (I2) writes it, moved to the left.
 std::string Relation_Row_Label(int row);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Restraints_Dialog();
+
 }  // namespace editor::dialogs

@@ -66,6 +66,21 @@ TEST_F(Restraints, LimitsAndLinearRestraintsOfAParameter) {
   EXPECT_FLOAT_EQ(m.Restraints[0].Coeff[0], 2.0f);
 }
 
+// Raising the count of range limits gives new rows; the rows the user has
+// keep their parameters (every row went back to the blank entry).
+TEST_F(Restraints, ANewCountKeepsTheParametersOfTheRowsAbove) {
+  const std::string e = std::to_string(Entry_Of_X_Pb());
+  script->Type(Restraints_Dialog_Id, 1214, "1");
+  script->Field_Change(Restraints_Dialog_Id, 1214,
+                       {{1215, e, 1, 1}, {1215, "0.1", 1, 2}, {1215, "0.3", 1, 3}, {1215, "0.01", 1, 4}, {1214, "2"}});
+  script->Button(Restraints_Dialog_Id, 1, {{1215, e, 2, 1}, {1215, "0.2", 2, 2}, {1215, "0.4", 2, 3}, {1215, "0.01", 2, 4}});
+  Restraints_Dialog(*ed);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  ASSERT_EQ(ed->rc.Model.Nre, 2);
+  EXPECT_EQ(ed->rc.Arrays.ILI(1), p);
+  EXPECT_EQ(ed->rc.Arrays.ILI(2), p);
+}
+
 TEST_F(Restraints, ALimitWithoutAParameterOrAnEmptyCellStoresNothing) {
   script->Field_Change(Restraints_Dialog_Id, 1214, {{1214, "1"}});
   script->Button(Restraints_Dialog_Id, 1, {{1215, "0.1", 1, 2}, {1215, "0.3", 1, 3}, {1215, "0.01", 1, 4}});

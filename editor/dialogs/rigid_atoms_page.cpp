@@ -394,4 +394,8 @@ void Rigid_Atoms_Page(Editor& ed, int& phase) {
   guikit::Dialog_Unload(Rigid_Atoms_Dialog_Id);
 }
 
+void Define_Rigid_Atoms_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -11,4 +11,8 @@ inline constexpr int Rigid_Atoms_Dialog_Id = 182;
 
 void Rigid_Atoms_Page(Editor& ed, int& phase);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Rigid_Atoms_Dialog();
+
 }  // namespace editor::dialogs

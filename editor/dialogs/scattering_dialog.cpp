@@ -230,4 +230,8 @@ void Scattering_Sets_Dialog(Editor& ed, int& pattern) {
   guikit::Dialog_Unload(Scattering_Dialog_Id);
 }
 
+void Define_Scattering_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

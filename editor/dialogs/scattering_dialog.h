@@ -12,4 +12,8 @@ inline constexpr int Max_Table_Points = 59;
 
 void Scattering_Sets_Dialog(Editor& ed, int& pattern);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Scattering_Dialog();
+
 }  // namespace editor::dialogs

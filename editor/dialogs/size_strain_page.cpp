@@ -19,36 +19,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using guikit::Field_State;
 
-enum : int {
-  List_Formulation = 1413,
-  Tabs_Main = 1208,
-  Page_Strain = 210,
-  Page_Size = 134,
-  List_Strain = 1310,
-  Grid_Str = 1385,
-  Grid_Xi = 1414,
-  Tabs_Strain = 1410,
-  Page_Axial = 169,
-  Page_Additional = 244,
-  Page_Quartic = 269,
-  Grid_Axial = 1247,
-  Grid_Additional = 1398,
-  List_Quartic = 1392,
-  Grid_Quartic = 1402,
-  List_Size = 1255,
-  Tabs_Size = 1290,
-  Page_Platelet = 205,
-  Page_Rules = 265,
-  Page_Harmonics = 280,
-  Page_General_Size = 286,
-  Grid_Platelet = 1294,
-  Grid_Rules = 1387,
-  List_Harmonics = 1393,
-  Grid_Harmonics = 1391,
-  Grid_General_Size = 1394,
-  Button_Refine_All = 1342,
-  Button_Fix_All = 1343,
-};
+using namespace size_strain;
 constexpr int Max_Rules = 9;
 const char* const Wide = "(f14.5)";
 const char* const Edited = "(f12.5)";
@@ -212,8 +183,8 @@ void Define() {
                       {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", " "}, Page_Harmonics));
   c.push_back(Coded_Grid(Grid_Harmonics, Page_Harmonics, {Ylm()[0].headers.begin(), Ylm()[0].headers.end()}, Wide));
   c.push_back(Coded_Grid(Grid_General_Size, Page_General_Size, {"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}, Wide));
-  c.push_back(Control_Of(Button_Refine_All, Control::Push_Button, "Refine All"));
-  c.push_back(Control_Of(Button_Fix_All, Control::Push_Button, "Fix All"));
+  c.push_back(Control_Of(Refine_All_Button, Control::Push_Button, "Refine All"));
+  c.push_back(Control_Of(Fix_All_Button, Control::Push_Button, "Fix All"));
   Add_Dialog_Buttons(d);
   guikit::Define_Dialog(d);
 }
@@ -232,6 +203,79 @@ void General_Strain_Grid() {
 // refined or fixed.
 void Rewrite_Values(int grid, bool refine) {
   Rewrite_Value_Pairs(grid, 1, (guikit::Grid_Column_Count(grid) + 1) / 2, refine, "(f10.5)");
+}
+
+// Row 1 of a grid of value and box pairs: `count` slots from `first`.
+Bindings Coded_Row(int grid, int count, int first, const char* format, const char* message) {
+  Bindings b;
+  for (int k = 1; k <= count; ++k) b.push_back(Phase_Slot_Cell(grid, 1, 2 * k - 1, first + k - 1, format));
+  Name_Failure(b, 0, message);
+  return b;
+}
+
+// Row 1 of a grid of three plain reals: a direction of the phase.
+Bindings Vector_Row(int grid, std::array<float, 4> engine::run::Phase_Record::*axis, const char* format,
+                    const char* message) {
+  Bindings b;
+  for (int k = 0; k < 3; ++k)
+    b.push_back({grid, 1, k + 1, format,
+                 [axis, k](Page_Records& r) { return Place{.real = &(r.ph.*axis)[static_cast<std::size_t>(k)]}; }});
+  Name_Failure(b, 0, message);
+  return b;
+}
+
+Bindings Rule_Rows(int rules) {
+  Bindings b;
+  for (int row = 1; row <= rules; ++row) {
+    for (int k = 0; k < 5; ++k)
+      b.push_back({Grid_Rules, row, k + 1, "", [row, k](Page_Records& r) {
+                     auto& c = r.ph.Size_Conditions;
+                     if (static_cast<int>(c.size()) < row) c.resize(static_cast<std::size_t>(row));
+                     Place place;
+                     place.real = &c[static_cast<std::size_t>(row - 1)].R[static_cast<std::size_t>(k)];
+                     place.whole = true;
+                     return place;
+                   }});
+    b.push_back(Phase_Slot_Cell(Grid_Rules, row, 6, 50 + row, Wide));
+  }
+  return b;
+}
+
+void Append(Bindings& b, const Bindings& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// The general-size formulations.
+bool General_Size(int str) { return str == -1 || str == 2 || str == 3; }
+
+// The fields of the size models: platelets, rules, harmonics (as the model
+// says), and the generalised parameters of the general formulations.
+Bindings Size_Fields(int str, int zm) {
+  Bindings b;
+  if (zm <= -2 && zm >= -Max_Rules)
+    b = Rule_Rows(-zm);
+  else if (std::abs(zm) == 1)
+    b = Vector_Row(Grid_Platelet, &engine::run::Phase_Record::Size_Axis, Wide, "Platelets vector is undefined");
+  else if (zm >= 15 && zm <= 22)
+    b = Coded_Row(Grid_Harmonics, Ylm_Count(zm), 51, Wide, "Broadening Spherical Model are undefined");
+  if (General_Size(str)) Append(b, Coded_Row(Grid_General_Size, 6, 51, Wide, "Generalized Size Parameters undefined"));
+  return b;
+}
+
+// The rules of the size page: the complete rows from the first down to the
+// first incomplete one, into the copy; false with fewer than two.
+bool Read_Size_Rules(Page_Records& copy) {
+  std::vector<engine::run::Size_Condition> conditions;
+  for (int row = 1; row <= Max_Rules; ++row) {
+    Page_Records trial = copy;
+    if (!Store_Fields(Rule_Rows(row), trial).empty()) break;
+    conditions.push_back(trial.ph.Size_Conditions[static_cast<std::size_t>(row - 1)]);
+    copy.pp.slot_at(50 + row) = trial.pp.slot_at(50 + row);
+  }
+  copy.ph.Size_Model = -static_cast<int>(conditions.size());
+  copy.ph.General_Size_Count = 0;
+  for (const engine::run::Size_Condition& c : conditions)
+    if (c.R[0] == 0.0f && c.R[1] == 0.0f && c.R[2] == 0.0f) ++copy.ph.General_Size_Count;
+  copy.ph.Size_Conditions = std::move(conditions);
+  return copy.ph.Size_Conditions.size() >= 2;
 }
 
 }  // namespace
@@ -253,36 +297,37 @@ int Ylm_Code_Of_Entry(int entry) {
   return entry >= 1 && entry <= 11 ? codes[entry - 1] : 0;
 }
 
-void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
-  if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Phase_Record& ph = m.phase(phase);
-  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  Define();
-  guikit::Dialog_Load(Size_Strain_Dialog_Id);
-  guikit::Dialog_Title(Refinement_Page_Title("Size / Strain Information: ", phase, pattern));
-  for (int g : {Grid_Str, Grid_Xi, Grid_Axial, Grid_Quartic, Grid_Platelet, Grid_Harmonics, Grid_General_Size})
-    guikit::Grid_Label_Row(g, 1, g == Grid_Xi ? "Coefficient" : "Coefficients");
-  guikit::Grid_Label_Row(Grid_Additional, 1, "Coefficents");
-  auto put = [&](int grid, int row, int column, int slot, const char* format) {
-    const engine::run::Param_Slot& s = pp.slot_at(slot);
-    Grid_Put_Coded_Value(grid, column, row, s.value, Codeword_State(m, s.code), format);
-  };
+Bindings Size_Strain_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
+  const engine::run::Phase_Record& ph = m.phase(phase);
+  const int str = ph.Str, sm = ph.Strain_Model;
+  Bindings b;
+  if (str == 0 || str == 3 || (str == 1 && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, 18, "(f10.5)", ""));
+  if ((sm != 0 || str == 1 || str == 3) && m.phase_pattern(phase, pattern).Npr >= 7)
+    Append(b, Coded_Row(Grid_Xi, 1, 33, Wide, ""));
+  if (str == 0 && sm == 7)
+    Append(b, Vector_Row(Grid_Axial, &engine::run::Phase_Record::Strain_Axis, "(f8.4)", ""));
+  else if (str == 0 && sm >= 9)
+    Append(b, Coded_Row(Grid_Additional, 5, 21, Wide, ""));
+  else if (std::abs(str) == 1 && sm != 0)
+    Append(b, Coded_Row(Grid_Quartic, std::min(Quartic_Count(sm), Quartic_Of(sm) ? Quartic_Of(sm)->columns / 2 : 1), 18,
+                        Wide, ""));
+  else if ((std::abs(str) == 1 && sm == 0) || str == 3)
+    Append(b, Coded_Row(Grid_Additional, 12, 21, Wide, ""));
+  Append(b, Size_Fields(str, ph.Size_Model));
+  return b;
+}
+
+namespace {
+
+// The lists, tabs and grid layouts of the page for the phase's models.
+void Lay_Out_Models(const engine::run::Phase_Record& ph) {
   const int str = ph.Str, sm = ph.Strain_Model, zm = ph.Size_Model;
   const int formulation_entry = str == -1 ? 4 : str == 0 ? 1 : str == 1 ? 2 : str == 2 ? 3 : str == 3 ? 5 : 1;
   guikit::Put_Option(List_Formulation, formulation_entry);
-  // Strain.
+  // Strain: the values of Str1..Str3 the formulation does not use are shown 0.
   const bool str_shown = str == 0 || str == 3 || (str == 1 && sm == 0);
-  for (int k = 1; k <= 3; ++k) {
-    if (str_shown)
-      put(Grid_Str, 1, 2 * k - 1, 17 + k, "(f10.5)");
-    else
-      Grid_Put_Coded_Value(Grid_Str, 2 * k - 1, 1, 0.0, "fixed", "(f10.5)");
-  }
-  if ((sm != 0 || str == 1 || str == 3) && pp.Npr >= 7)
-    put(Grid_Xi, 1, 1, 33, Wide);
-  else
-    Enable({Grid_Xi}, false);
+  if (!str_shown)
+    for (int k = 1; k <= 3; ++k) Grid_Put_Coded_Value(Grid_Str, 2 * k - 1, 1, 0.0, "fixed", "(f10.5)");
   Pages(Tabs_Strain, {Page_Axial, Page_Additional, Page_Quartic}, Field_State::Disabled);
   guikit::Put_Option(List_Strain, 1);
   auto general_strain = [&]() {
@@ -290,20 +335,17 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
     guikit::Put_Text(Page_Additional, "General Parameters");
     guikit::Put_Tab(Tabs_Strain, Page_Additional);
     General_Strain_Grid();
-    for (int k = 1; k <= 12; ++k) put(Grid_Additional, 1, 2 * k - 1, 20 + k, Wide);
   };
   if (str == 0) {
     if (sm == 7) {
       guikit::Put_Option(List_Strain, 2);
       guikit::Tab_State(Tabs_Strain, Page_Axial, Field_State::Enabled);
       guikit::Put_Tab(Tabs_Strain, Page_Axial);
-      for (int k = 0; k < 3; ++k) guikit::Grid_Put_Real(Grid_Axial, 1, k + 1, ph.Strain_Axis[static_cast<std::size_t>(k)], "(f8.4)");
     } else if (sm >= 9) {
       guikit::Put_Option(List_Strain, 3);
       guikit::Tab_State(Tabs_Strain, Page_Additional, Field_State::Enabled);
       guikit::Put_Tab(Tabs_Strain, Page_Additional);
       Alternating_Columns(Grid_Additional, 10);
-      for (int k = 1; k <= 5; ++k) put(Grid_Additional, 1, 2 * k - 1, 20 + k, Wide);
     } else {
       guikit::Put_Tab(Tabs_Strain, Page_Axial);
       Enable({Grid_Axial}, false);
@@ -314,8 +356,6 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
       guikit::Tab_State(Tabs_Strain, Page_Quartic, Field_State::Enabled);
       guikit::Put_Tab(Tabs_Strain, Page_Quartic);
       Label_Shkl_Grid(sm);
-      const int n = std::min(Quartic_Count(sm), guikit::Grid_Column_Count(Grid_Quartic) / 2);
-      for (int k = 1; k <= n; ++k) put(Grid_Quartic, 1, 2 * k - 1, 17 + k, Wide);
     } else {
       guikit::Tab_State(Tabs_Strain, Page_Additional, Field_State::Enabled);
       general_strain();
@@ -326,8 +366,7 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
   // Size.
   Pages(Tabs_Size, {Page_Platelet, Page_Rules, Page_Harmonics, Page_General_Size}, Field_State::Disabled);
   guikit::Put_Option(List_Size, 1);
-  const bool general_size = str == -1 || str == 2 || str == 3;
-  if (general_size) guikit::Tab_State(Tabs_Size, Page_General_Size, Field_State::Enabled);
+  if (General_Size(str)) guikit::Tab_State(Tabs_Size, Page_General_Size, Field_State::Enabled);
   const bool rules = zm <= -2 && zm >= -Max_Rules, platelet = std::abs(zm) == 1, harmonics = zm >= 15 && zm <= 22;
   if (rules) {
     guikit::Tab_State(Tabs_Size, Page_Rules, Field_State::Enabled);
@@ -339,211 +378,181 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
     guikit::Tab_State(Tabs_Size, Page_Harmonics, Field_State::Enabled);
     guikit::Put_Option(List_Size, 4);
   }
-  if (general_size) {
-    guikit::Put_Tab(Tabs_Size, Page_General_Size);
-    for (int k = 1; k <= 6; ++k) put(Grid_General_Size, 1, 2 * k - 1, 50 + k, Wide);
-  }
+  if (General_Size(str)) guikit::Put_Tab(Tabs_Size, Page_General_Size);
   if (rules) {
     guikit::Put_Tab(Tabs_Size, Page_Rules);
-    for (int r = 1; r <= -zm; ++r) {
-      if (r <= static_cast<int>(ph.Size_Conditions.size()))
-        for (int k = 0; k < 5; ++k)
-          guikit::Grid_Put_Integer(Grid_Rules, r, k + 1,
-                                   std::lround(ph.Size_Conditions[static_cast<std::size_t>(r - 1)].R[static_cast<std::size_t>(k)]));
-      put(Grid_Rules, r, 6, 50 + r, Wide);
-    }
   } else if (platelet) {
     guikit::Put_Tab(Tabs_Size, Page_Platelet);
-    for (int k = 0; k < 3; ++k) guikit::Grid_Put_Real(Grid_Platelet, 1, k + 1, ph.Size_Axis[static_cast<std::size_t>(k)], Wide);
   } else if (harmonics) {
     guikit::Put_Tab(Tabs_Size, Page_Harmonics);
     Label_Ylm_Grid(zm);
-    for (int k = 1; k <= Ylm_Count(zm); ++k) put(Grid_Harmonics, 1, 2 * k - 1, 50 + k, Wide);
   } else {
     guikit::Put_Tab(Tabs_Size, Page_Platelet);
     Enable({Grid_Platelet}, false);
   }
   guikit::Put_Tab(Tabs_Main, Page_Strain);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Size_Strain_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+}
+
+void Model_List_Changed(const guikit::Event& e) {
+  switch (e.values[0]) {
+    case List_Formulation: {
+      const int entry = guikit::Get_Option(List_Formulation);
+      guikit::Tab_State(Tabs_Size, Page_General_Size, entry >= 3 ? Field_State::Enabled : Field_State::Disabled);
+      break;
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] != e.values[1]) continue;
-      switch (e.values[0]) {
-        case List_Formulation: {
-          const int entry = guikit::Get_Option(List_Formulation);
-          guikit::Tab_State(Tabs_Size, Page_General_Size, entry >= 3 ? Field_State::Enabled : Field_State::Disabled);
-          break;
-        }
-        case List_Strain: {
-          const int entry = guikit::Get_Option(List_Strain);
-          Pages(Tabs_Strain, {Page_Axial, Page_Additional, Page_Quartic}, Field_State::Disabled);
-          const int page = entry == 2 ? Page_Axial : entry == 3 ? Page_Additional : entry == 4 ? Page_Quartic : Page_Axial;
-          if (entry >= 2) guikit::Tab_State(Tabs_Strain, page, Field_State::Enabled);
-          guikit::Put_Tab(Tabs_Strain, page);
-          if (entry <= 2) Enable({Grid_Axial}, entry == 2);
-          if (entry == 3) Enable({Grid_Additional}, true);
-          if (entry == 4) {
-            Enable({List_Quartic, Grid_Quartic}, true);
-            Label_Shkl_Grid(Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic)));
-          }
-          break;
-        }
-        case List_Quartic: Label_Shkl_Grid(Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic))); break;
-        case List_Size: {
-          const int entry = guikit::Get_Option(List_Size);
-          Pages(Tabs_Size, {Page_Platelet, Page_Rules, Page_Harmonics}, Field_State::Disabled);
-          const int page = entry == 2 ? Page_Platelet : entry == 3 ? Page_Rules : entry == 4 ? Page_Harmonics : Page_Platelet;
-          if (entry >= 2) guikit::Tab_State(Tabs_Size, page, Field_State::Enabled);
-          guikit::Put_Tab(Tabs_Size, page);
-          if (entry <= 2) Enable({Grid_Platelet}, entry == 2);
-          if (entry == 3) Enable({Grid_Rules}, true);
-          if (entry == 4) {
-            Enable({List_Harmonics, Grid_Harmonics}, true);
-            Label_Ylm_Grid(Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics)));
-          }
-          break;
-        }
-        case List_Harmonics: Label_Ylm_Grid(Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics))); break;
-        case Grid_Rules: Grid_Toggle_Code(e, 7, Edited); break;
-        case Grid_Str:
-        case Grid_Xi:
-        case Grid_Additional:
-        case Grid_Quartic:
-        case Grid_Harmonics:
-        case Grid_General_Size: Grid_Toggle_Code(e, 2, Edited); break;
-        default: break;
+    case List_Strain: {
+      const int entry = guikit::Get_Option(List_Strain);
+      Pages(Tabs_Strain, {Page_Axial, Page_Additional, Page_Quartic}, Field_State::Disabled);
+      const int page = entry == 2 ? Page_Axial : entry == 3 ? Page_Additional : entry == 4 ? Page_Quartic : Page_Axial;
+      if (entry >= 2) guikit::Tab_State(Tabs_Strain, page, Field_State::Enabled);
+      guikit::Put_Tab(Tabs_Strain, page);
+      if (entry <= 2) Enable({Grid_Axial}, entry == 2);
+      if (entry == 3) Enable({Grid_Additional}, true);
+      if (entry == 4) {
+        Enable({List_Quartic, Grid_Quartic}, true);
+        Label_Shkl_Grid(Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic)));
       }
-      continue;
+      break;
     }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Refine_All:
-      case Button_Fix_All: {
-        const bool refine = e.values[0] == Button_Refine_All;
-        if (guikit::Get_Tab(Tabs_Main) == Page_Strain) {
-          Rewrite_Values(Grid_Str, refine);
-          if (Enabled(Grid_Xi)) Rewrite_Values(Grid_Xi, refine);
-          const int tab = guikit::Get_Tab(Tabs_Strain);
-          if (tab == Page_Additional) Rewrite_Values(Grid_Additional, refine);
-          if (tab == Page_Quartic) Rewrite_Values(Grid_Quartic, refine);
-        } else {
-          const int tab = guikit::Get_Tab(Tabs_Size);
-          if (tab == Page_Harmonics) Rewrite_Values(Grid_Harmonics, refine);
-          if (tab == Page_General_Size) Rewrite_Values(Grid_General_Size, refine);
-          if (tab == Page_Rules)
-            Rewrite_Columns(Grid_Rules, Max_Rules, {6}, refine, "(f10.5)");
-        }
-        break;
+    case List_Quartic: Label_Shkl_Grid(Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic))); break;
+    case List_Size: {
+      const int entry = guikit::Get_Option(List_Size);
+      Pages(Tabs_Size, {Page_Platelet, Page_Rules, Page_Harmonics}, Field_State::Disabled);
+      const int page = entry == 2 ? Page_Platelet : entry == 3 ? Page_Rules : entry == 4 ? Page_Harmonics : Page_Platelet;
+      if (entry >= 2) guikit::Tab_State(Tabs_Size, page, Field_State::Enabled);
+      guikit::Put_Tab(Tabs_Size, page);
+      if (entry <= 2) Enable({Grid_Platelet}, entry == 2);
+      if (entry == 3) Enable({Grid_Rules}, true);
+      if (entry == 4) {
+        Enable({List_Harmonics, Grid_Harmonics}, true);
+        Label_Ylm_Grid(Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics)));
       }
-      case 9: Show_Help_Page(ed, "dialog_refphapatmicrostruct.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        // Every check reads into copies; the model takes them only when all pass.
-        engine::run::Phase_Record nph = ph;
-        engine::run::Phase_Pattern_Record npp = pp;
-        const char* message = nullptr;
-        auto fail = [&](const char* text) {
-          if (!message) message = text;
-        };
-        // Reads value and box pairs of row 1 into consecutive slots.
-        auto coded = [&](int grid, int count, int first_slot) {
-          bool ok = true;
-          for (int k = 1; k <= count; ++k) ok = Read_Coded_Slot(grid, 1, 2 * k - 1, npp.slot_at(first_slot + k - 1)) && ok;
-          return ok;
-        };
-        auto vector = [&](int grid, std::array<float, 4>& axis) {
-          guikit::Info_Error();
-          for (int k = 0; k < 3; ++k) axis[static_cast<std::size_t>(k)] = static_cast<float>(guikit::Grid_Get_Real(grid, 1, k + 1));
-          return guikit::Info_Error() == guikit::Error_None;
-        };
-        static const int formulation[5] = {0, 1, 2, -1, 3};
-        const int fe = guikit::Get_Option(List_Formulation);
-        nph.Str = fe >= 1 && fe <= 5 ? formulation[fe - 1] : 0;
-        std::array<engine::run::Param_Slot, 3> temp{pp.slot_at(18), pp.slot_at(19), pp.slot_at(20)};
-        for (int k = 0; k < 3; ++k)
-          if (!Read_Coded_Slot(Grid_Str, 1, 2 * k + 1, temp[static_cast<std::size_t>(k)])) fail("Undefine Values parameters");
-        if (Enabled(Grid_Xi) && !coded(Grid_Xi, 1, 33)) fail("Lorentzian Strain mixing is undefined");
-        switch (guikit::Get_Option(List_Strain)) {
-          case 2:
-            nph.Strain_Model = 7;
-            if (!vector(Grid_Axial, nph.Strain_Axis)) fail("Axial vector is undefined");
-            break;
-          case 3:
-            nph.Strain_Model = nph.Str != 0 ? 0 : 9;
-            if (!coded(Grid_Additional, nph.Str != 0 ? 12 : 5, 21)) fail("Additional Strain Parameters are undefined");
-            break;
-          case 4: {
-            // The blank Laue entry keeps the model's code.
-            const int code = Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic));
-            if (code != 0) nph.Strain_Model = code;
-            const int n = std::min(Quartic_Count(nph.Strain_Model), guikit::Grid_Column_Count(Grid_Quartic) / 2);
-            if (!coded(Grid_Quartic, n, 18)) fail("Broadening model was not completly fill");
-            break;
-          }
-          default: nph.Strain_Model = 0; break;
-        }
-        if (nph.Str == 0 || nph.Str == 3 || (nph.Str == 1 && nph.Strain_Model == 0))
-          for (int k = 0; k < 3; ++k) npp.slot_at(18 + k) = temp[static_cast<std::size_t>(k)];
-        switch (guikit::Get_Option(List_Size)) {
-          case 2:
-            nph.Size_Model = 1;
-            if (!vector(Grid_Platelet, nph.Size_Axis)) fail("Platelets vector is undefined");
-            break;
-          case 3: {
-            std::vector<engine::run::Size_Condition> conditions;
-            for (int r = 1; r <= Max_Rules; ++r) {
-              guikit::Info_Error();
-              engine::run::Size_Condition c =
-                  r <= static_cast<int>(ph.Size_Conditions.size()) ? ph.Size_Conditions[static_cast<std::size_t>(r - 1)]
-                                                                   : engine::run::Size_Condition{};
-              for (int k = 0; k < 5; ++k)
-                c.R[static_cast<std::size_t>(k)] = static_cast<float>(guikit::Grid_Get_Integer(Grid_Rules, r, k + 1));
-              engine::run::Param_Slot s = npp.slot_at(50 + r);
-              const bool value = Read_Coded_Slot(Grid_Rules, r, 6, s);
-              if (!value || guikit::Info_Error() != guikit::Error_None) break;
-              conditions.push_back(c);
-              npp.slot_at(50 + r) = s;
-            }
-            if (conditions.size() < 2) fail("Incorrect number of rules");
-            nph.Size_Model = -static_cast<int>(conditions.size());
-            nph.General_Size_Count = 0;
-            for (const engine::run::Size_Condition& c : conditions)
-              if (c.R[0] == 0.0f && c.R[1] == 0.0f && c.R[2] == 0.0f) ++nph.General_Size_Count;
-            nph.Size_Conditions = std::move(conditions);
-            break;
-          }
-          case 4: {
-            const int code = Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics));
-            if (code != 0) nph.Size_Model = code;
-            const int n = std::min(Ylm_Count(nph.Size_Model), guikit::Grid_Column_Count(Grid_Harmonics) / 2);
-            if (!coded(Grid_Harmonics, n, 51)) fail("Broadening Spherical Model are undefined");
-            break;
-          }
-          default: nph.Size_Model = 0; break;
-        }
-        if ((nph.Str == -1 || nph.Str == 2 || nph.Str == 3) && !coded(Grid_General_Size, 6, 51))
-          fail("Generalized Size Parameters undefined");
-        if (message) {
-          orbelin::messages::Error_Message_Box(message);
-          guikit::Dialog_Select(Size_Strain_Dialog_Id);
-          break;
-        }
-        ph = std::move(nph);
-        pp = std::move(npp);
-        open = false;
-        break;
-      }
-      default: break;
+      break;
     }
+    case List_Harmonics: Label_Ylm_Grid(Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics))); break;
+    case Grid_Rules: Grid_Toggle_Code(e, 7, Edited); break;
+    case Grid_Str:
+    case Grid_Xi:
+    case Grid_Additional:
+    case Grid_Quartic:
+    case Grid_Harmonics:
+    case Grid_General_Size: Grid_Toggle_Code(e, 2, Edited); break;
+    default: break;
   }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Size_Strain_Dialog_Id);
+}
+
+void Refine_Or_Fix(bool refine) {
+  if (guikit::Get_Tab(Tabs_Main) == Page_Strain) {
+    Rewrite_Values(Grid_Str, refine);
+    if (Enabled(Grid_Xi)) Rewrite_Values(Grid_Xi, refine);
+    const int tab = guikit::Get_Tab(Tabs_Strain);
+    if (tab == Page_Additional) Rewrite_Values(Grid_Additional, refine);
+    if (tab == Page_Quartic) Rewrite_Values(Grid_Quartic, refine);
+  } else {
+    const int tab = guikit::Get_Tab(Tabs_Size);
+    if (tab == Page_Harmonics) Rewrite_Values(Grid_Harmonics, refine);
+    if (tab == Page_General_Size) Rewrite_Values(Grid_General_Size, refine);
+    if (tab == Page_Rules) Rewrite_Columns(Grid_Rules, Max_Rules, {6}, refine, "(f10.5)");
+  }
+}
+
+// OK: the models chosen in the lists and their fields into the copy, the
+// checks in the page's order; the text of the first that fails.
+std::string Store_Models(Page_Records& copy) {
+  engine::run::Phase_Record& nph = copy.ph;
+  std::string failure;
+  auto note = [&failure](const std::string& f) {
+    if (failure.empty()) failure = f;
+  };
+  static const int formulation[5] = {0, 1, 2, -1, 3};
+  const int fe = guikit::Get_Option(List_Formulation);
+  nph.Str = fe >= 1 && fe <= 5 ? formulation[fe - 1] : 0;
+  // Str1..Str3 are read apart and kept only by the formulations that use them.
+  Page_Records temp = copy;
+  note(Store_Fields(Coded_Row(Grid_Str, 3, 18, "(f10.5)", "Undefine Values parameters"), temp));
+  if (Enabled(Grid_Xi)) note(Store_Fields(Coded_Row(Grid_Xi, 1, 33, Wide, "Lorentzian Strain mixing is undefined"), copy));
+  switch (guikit::Get_Option(List_Strain)) {
+    case 2:
+      nph.Strain_Model = 7;
+      note(Store_Fields(Vector_Row(Grid_Axial, &engine::run::Phase_Record::Strain_Axis, "(f8.4)",
+                                   "Axial vector is undefined"),
+                        copy));
+      break;
+    case 3:
+      nph.Strain_Model = nph.Str != 0 ? 0 : 9;
+      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != 0 ? 12 : 5, 21, Wide,
+                                  "Additional Strain Parameters are undefined"),
+                        copy));
+      break;
+    case 4: {
+      // The blank Laue entry keeps the model's code.
+      const int code = Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic));
+      if (code != 0) nph.Strain_Model = code;
+      const int n = std::min(Quartic_Count(nph.Strain_Model), guikit::Grid_Column_Count(Grid_Quartic) / 2);
+      note(Store_Fields(Coded_Row(Grid_Quartic, n, 18, Wide, "Broadening model was not completly fill"), copy));
+      break;
+    }
+    default: nph.Strain_Model = 0; break;
+  }
+  if (nph.Str == 0 || nph.Str == 3 || (nph.Str == 1 && nph.Strain_Model == 0))
+    for (int k = 18; k <= 20; ++k) copy.pp.slot_at(k) = temp.pp.slot_at(k);
+  switch (guikit::Get_Option(List_Size)) {
+    case 2:
+      nph.Size_Model = 1;
+      note(Store_Fields(Vector_Row(Grid_Platelet, &engine::run::Phase_Record::Size_Axis, Wide,
+                                   "Platelets vector is undefined"),
+                        copy));
+      break;
+    case 3:
+      if (!Read_Size_Rules(copy)) note("Incorrect number of rules");
+      break;
+    case 4: {
+      const int code = Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics));
+      if (code != 0) nph.Size_Model = code;
+      const int n = std::min(Ylm_Count(nph.Size_Model), guikit::Grid_Column_Count(Grid_Harmonics) / 2);
+      note(Store_Fields(Coded_Row(Grid_Harmonics, n, 51, Wide, "Broadening Spherical Model are undefined"), copy));
+      break;
+    }
+    default: nph.Size_Model = 0; break;
+  }
+  if (General_Size(nph.Str))
+    note(Store_Fields(Coded_Row(Grid_General_Size, 6, 51, Wide, "Generalized Size Parameters undefined"), copy));
+  return failure;
+}
+
+}  // namespace
+
+void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
+  Define();
+  guikit::Dialog_Load(Size_Strain_Dialog_Id);
+  guikit::Dialog_Title(Refinement_Page_Title("Size / Strain Information: ", phase, pattern));
+  for (int g : {Grid_Str, Grid_Xi, Grid_Axial, Grid_Quartic, Grid_Platelet, Grid_Harmonics, Grid_General_Size})
+    guikit::Grid_Label_Row(g, 1, g == Grid_Xi ? "Coefficient" : "Coefficients");
+  guikit::Grid_Label_Row(Grid_Additional, 1, "Coefficents");
+  Lay_Out_Models(m.phase(phase));
+  const Bindings fields = Size_Strain_Fields(m, phase, pattern);
+  Enable({Grid_Xi}, false);
+  for (const Field_Binding& b : fields)
+    if (b.field == Grid_Xi) Enable({Grid_Xi}, true);
+  Page_Records r = Take_Records(m, phase, pattern);
+  Load_Fields(m, fields, r);
+  Page_Events page;
+  page.dialog = Size_Strain_Dialog_Id;
+  page.help_page = "dialog_refphapatmicrostruct.htm";
+  page.changed = [](const guikit::Event& e) {
+    if (e.values[0] == e.values[1]) Model_List_Changed(e);
+  };
+  page.button = [](int button) {
+    if (button == Refine_All_Button || button == Fix_All_Button) Refine_Or_Fix(button == Refine_All_Button);
+  };
+  page.store = [&] { return Store_Page(m, phase, pattern, {}, Store_Models); };
+  Run_Page(ed, page);
+}
+
+void Define_Size_Strain_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
@@ -110,10 +111,20 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
+// The working copies while the dialog is open.  `magmat` is the count of
+// the rotation matrices per operator, or for Isy -2 the representations'
+// count (the model's Ireps, negative for complex basis functions).
 struct Working {
   int isy = 0, nsym = 0, magmat = 0, depmat = 0;
   std::string symbol, opening_symbol;
 };
+
+// The kinds of phase whose basis functions the control file carries (the
+// reader takes BASR and BASI lines for every magnetic kind).
+bool Has_Basis_Functions(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
 
 std::string Upper(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -223,7 +234,7 @@ void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Wor
   if (!Trim(w.symbol).empty()) guikit::Put_Text(Field_Symbol, w.symbol);
   guikit::Tab_State(Tabs, Page_Operators, guikit::Field_State::Enabled);
   Fill_Operators_Page(ph, jbt, w.isy, w.symbol);
-  if (ai == 1 || (ai == 2 && aj != 1)) {
+  if (ai == 1) {
     guikit::Tab_State(Tabs, Page_Rotations, guikit::Field_State::Enabled);
     Enable({Spin_DepMat, Grid_Magnetic, Grid_Displacement}, false);
     guikit::Put_Integer(Spin_MagMat, w.magmat);
@@ -234,7 +245,7 @@ void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Wor
       if (w.depmat > 0) Rotation_Rows(Grid_Displacement, w.depmat, w.nsym);
     }
   }
-  if (w.isy == -2 || (ai == 2 && aj == 1)) {
+  if (w.isy == -2 || (ai == 2 && Has_Basis_Functions(jbt))) {
     guikit::Tab_State(Tabs, Page_Irreps, guikit::Field_State::Enabled);
     Enable({Grid_Coefficients, Grid_Basis}, false);
     if (w.isy == -2) {
@@ -251,7 +262,7 @@ void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Wor
         }
       }
     }
-    if (aj == 1) {
+    if (Has_Basis_Functions(jbt)) {
       guikit::Put_Integer(Spin_Irreps, std::abs(w.magmat));
       guikit::Put_Check(Check_Complex, w.magmat < 0);
       if (w.magmat != 0) Basis_Rows(std::abs(w.magmat), w.nsym);
@@ -295,6 +306,126 @@ std::string Cell_Text(int grid, int row, int column, std::size_t width) {
   return t;
 }
 
+// The operator lines of the grids, each operator followed by its lines of
+// `per_operator` (the rotation matrices or the basis functions); false when
+// a cell that must hold a number does not.
+using Operator_Lines = std::function<bool(int op, std::vector<std::string>& lines)>;
+bool Grid_Lines(int nsym, std::size_t width, const Operator_Lines& per_operator, std::vector<std::string>& lines) {
+  bool readable = true;
+  for (int t = 1; t <= nsym; ++t) {
+    int r, col;
+    Operator_Cell(t, r, col);
+    lines.push_back(Padded_Line("SYMM " + Cell_Text(Grid_Operators, r, col + 1, width)));
+    if (per_operator && !per_operator(t, lines)) readable = false;
+  }
+  return readable;
+}
+
+bool Rotation_Lines(int grid, const char* keyword, int count, int t, std::vector<std::string>& lines) {
+  bool readable = true;
+  for (int k = 1; k <= count; ++k) {
+    const int row = (t - 1) * count + k;
+    const double value = guikit::Grid_Get_Real(grid, row, 3);
+    if (guikit::Info_Error() != guikit::Error_None) readable = false;
+    lines.push_back(Padded_Line(Rotation_Line(keyword, guikit::Grid_Get_Text(grid, row, 2), value)));
+  }
+  return readable;
+}
+
+// OK: the dialog into the phase.  Everything is read first and stored only
+// when every cell reads (false: nothing is stored).  The forms the list
+// cannot show (numeric and Shubnikov operators, Isy 1 and 2) are kept, with
+// their lines and counts, when the user leaves the list as it was: only the
+// symbol is stored for them.
+bool Store_Symmetry(engine::run::PCR_Model& m, int phase, int jbt, const Working& w) {
+  engine::run::Phase_Record& ph = m.phase(phase);
+  const std::string symbol = std::string(Trim(guikit::Get_Text(Field_Symbol))).substr(0, 20);
+  const int position = guikit::Get_Option(List_Kind);
+  const int isy = position == 2 ? -1 : position == 3 ? -2 : 0;
+  const int aj = std::abs(jbt);
+  const bool kept_form = ph.Isy > 0 && position == ph.Isy + 1;
+  int nsym = ph.Nsym, cen = ph.Cen, laue = ph.Laue, magmat = ph.MagMat, depmat = ph.DepMat;
+  int ireps = ph.Ireps, n_bas = ph.N_Bas;
+  std::vector<std::string> lines = ph.Symmetry_Lines;
+  std::vector<int> imag_flags = ph.Basis_Imag_Flags;
+  bool readable = true;
+  guikit::Info_Error();
+  if (kept_form) {
+  } else if (isy == 0) {
+    orbelin::symmetry::Spg_Record g;
+    orbelin::symmetry::Set_SpaceGroup(symbol, g);
+    nsym = g.Num_Ops;
+    cen = g.Centre_Code;
+    magmat = depmat = 0;
+  } else {
+    laue = guikit::Get_Option(List_Laue);
+    cen = guikit::Get_Check(Check_Centric) ? 2 : 1;
+    nsym = static_cast<int>(guikit::Get_Integer(Spin_Nsym));
+    lines.clear();
+    if (isy == -1) {
+      magmat = static_cast<int>(guikit::Get_Integer(Spin_MagMat));
+      depmat = aj == 15 ? static_cast<int>(guikit::Get_Integer(Spin_DepMat)) : 0;
+      readable = Grid_Lines(nsym, 80, [&](int t, std::vector<std::string>& out) {
+        const bool mag = Rotation_Lines(Grid_Magnetic, "MSYM", magmat, t, out);
+        return Rotation_Lines(Grid_Displacement, "DSYM", depmat, t, out) && mag;
+      }, lines);
+    } else {
+      // The representations' count is the model's Ireps; the magnetic
+      // kinds carry their basis functions after each operator.
+      magmat = depmat = 0;
+      Operator_Lines basis;
+      if (Has_Basis_Functions(jbt)) {
+        ireps = static_cast<int>(guikit::Get_Integer(Spin_Irreps));
+        if (guikit::Get_Check(Check_Complex)) ireps = -ireps;
+        const int n = std::abs(ireps);
+        basis = [n, ireps](int t, std::vector<std::string>& out) {
+          for (int k = 1; k <= n; ++k) {
+            const int real_row = 2 * ((t - 1) * n + k) - 1;
+            out.push_back(Padded_Line("BASR " + Cell_Text(Grid_Basis, real_row, 2, 80)));
+            if (ireps < 0) out.push_back(Padded_Line("BASI " + Cell_Text(Grid_Basis, real_row + 1, 2, 80)));
+          }
+          return true;
+        };
+      }
+      Grid_Lines(nsym, 80, basis, lines);
+      n_bas = static_cast<int>(guikit::Get_Integer(Spin_N_Bas));
+      imag_flags.assign(static_cast<std::size_t>(std::max(n_bas, 0)), 0);
+      for (int dd = 1; dd <= n_bas; ++dd)
+        imag_flags[static_cast<std::size_t>(dd - 1)] = guikit::Grid_Get_Option(Grid_Coefficients, dd, 2) - 1;
+    }
+    if (guikit::Info_Error() != guikit::Error_None) readable = false;
+  }
+  if (!readable) return false;
+  if (Upper(symbol) != Upper(w.opening_symbol) && aj == 2)
+    for (int j = 1; j <= std::min(m.NPATT, 7); ++j) m.phase_pattern(phase, j).Irf = 0;
+  ph.Symbol = symbol;
+  if (kept_form) return true;
+  ph.Isy = isy;
+  ph.Nsym = nsym;
+  ph.Cen = cen;
+  ph.MagMat = magmat;
+  ph.DepMat = depmat;
+  if (isy != 0) {
+    ph.Laue = laue;
+    ph.Symmetry_Lines = std::move(lines);
+  }
+  if (isy == -2) {
+    ph.Ireps = ireps;
+    ph.N_Bas = n_bas;
+    ph.Basis_Imag_Flags = std::move(imag_flags);
+  }
+  if ((aj == 10 || aj == 15) && ph.Mag_Symmetry_Below) {
+    ph.Time_Reversal.assign(static_cast<std::size_t>(nsym) + (ph.Cen != 1 ? 1 : 0), 1);
+    for (int i = 1; i <= nsym; ++i) {
+      int r, col;
+      Operator_Cell(i, r, col);
+      if (guikit::Grid_Get_Check(Grid_Operators, r, col + 2)) ph.Time_Reversal[static_cast<std::size_t>(i - 1)] = -1;
+    }
+    if (ph.Cen != 1) ph.Time_Reversal[static_cast<std::size_t>(nsym)] = guikit::Get_Check(Check_Inversion_TR) ? -1 : 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Rotation_Line(const std::string& keyword, const std::string& rotation, double phase) {
@@ -330,7 +461,7 @@ void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
   Working w;
   w.isy = ph.Isy;
   w.nsym = ph.Nsym;
-  w.magmat = ph.MagMat;
+  w.magmat = ph.Isy == -2 ? ph.Ireps : ph.MagMat;
   w.depmat = ph.DepMat;
   w.symbol = std::string(Trim(ph.Symbol));
   w.opening_symbol = w.symbol;
@@ -398,109 +529,23 @@ void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
         break;
       case 9: Show_Help_Page(ed, "dialog_phasymmetry.htm"); break;
       case 2: open = false; break;
-      case 1: {
-        // Everything is read first and stored only when every cell reads.
-        const std::string symbol = std::string(Trim(guikit::Get_Text(Field_Symbol))).substr(0, 20);
-        const int position = guikit::Get_Option(List_Kind);
-        const int isy = position == 2 ? -1 : position == 3 ? -2 : 0;
-        const int aj = std::abs(jbt);
-        int nsym = 0, cen = ph.Cen, laue = ph.Laue, magmat = 0, depmat = 0, n_bas = ph.N_Bas;
-        std::vector<std::string> lines = ph.Symmetry_Lines;
-        std::vector<int> imag_flags = ph.Basis_Imag_Flags;
-        bool readable = true;
-        guikit::Info_Error();
-        if (isy == 0) {
-          orbelin::symmetry::Spg_Record g;
-          orbelin::symmetry::Set_SpaceGroup(symbol, g);
-          nsym = g.Num_Ops;
-          cen = g.Centre_Code;
+      case 1:
+        if (Store_Symmetry(m, phase, jbt, w)) {
+          open = false;
         } else {
-          laue = guikit::Get_Option(List_Laue);
-          cen = guikit::Get_Check(Check_Centric) ? 2 : 1;
-          nsym = static_cast<int>(guikit::Get_Integer(Spin_Nsym));
-          lines.clear();
-          if (isy == -1) {
-            magmat = static_cast<int>(guikit::Get_Integer(Spin_MagMat));
-            if (aj == 15) depmat = static_cast<int>(guikit::Get_Integer(Spin_DepMat));
-            for (int t = 1; t <= nsym; ++t) {
-              int r, col;
-              Operator_Cell(t, r, col);
-              lines.push_back(Padded_Line("SYMM " + Cell_Text(Grid_Operators, r, col + 1, 80)));
-              for (int k = 1; k <= magmat; ++k) {
-                const int row = (t - 1) * magmat + k;
-                const double ph_value = guikit::Grid_Get_Real(Grid_Magnetic, row, 3);
-                if (guikit::Info_Error() != guikit::Error_None) readable = false;
-                lines.push_back(Padded_Line(Rotation_Line("MSYM", guikit::Grid_Get_Text(Grid_Magnetic, row, 2), ph_value)));
-              }
-              for (int k = 1; k <= depmat; ++k) {
-                const int row = (t - 1) * depmat + k;
-                const double ph_value = guikit::Grid_Get_Real(Grid_Displacement, row, 3);
-                if (guikit::Info_Error() != guikit::Error_None) readable = false;
-                lines.push_back(
-                    Padded_Line(Rotation_Line("DSYM", guikit::Grid_Get_Text(Grid_Displacement, row, 2), ph_value)));
-              }
-            }
-          } else {
-            magmat = static_cast<int>(guikit::Get_Integer(Spin_Irreps));
-            if (guikit::Get_Check(Check_Complex)) magmat = -magmat;
-            if (aj == 1) {
-              const int n = std::abs(magmat);
-              for (int t = 1; t <= nsym; ++t) {
-                int r, col;
-                Operator_Cell(t, r, col);
-                lines.push_back(Padded_Line("SYMM " + Cell_Text(Grid_Operators, r, col + 1, 80)));
-                for (int k = 1; k <= n; ++k) {
-                  const int real_row = 2 * ((t - 1) * n + k) - 1;
-                  lines.push_back(Padded_Line("BASR " + Cell_Text(Grid_Basis, real_row, 2, 80)));
-                  if (magmat < 0) lines.push_back(Padded_Line("BASI " + Cell_Text(Grid_Basis, real_row + 1, 2, 80)));
-                }
-              }
-            }
-            n_bas = static_cast<int>(guikit::Get_Integer(Spin_N_Bas));
-            imag_flags.assign(static_cast<std::size_t>(std::max(n_bas, 0)), 0);
-            for (int dd = 1; dd <= n_bas; ++dd)
-              imag_flags[static_cast<std::size_t>(dd - 1)] = guikit::Grid_Get_Option(Grid_Coefficients, dd, 2) - 1;
-          }
-          if (guikit::Info_Error() != guikit::Error_None) readable = false;
-        }
-        if (!readable) {
           orbelin::messages::Info_Message_Box("Symmetry Operators undefined");
           guikit::Dialog_Select(Symmetry_Dialog_Id);
-          break;
         }
-        if (Upper(symbol) != Upper(w.opening_symbol) && aj == 2)
-          for (int j = 1; j <= std::min(m.NPATT, 7); ++j) m.phase_pattern(phase, j).Irf = 0;
-        ph.Symbol = symbol;
-        ph.Isy = isy;
-        ph.Nsym = nsym;
-        ph.Cen = cen;
-        ph.MagMat = magmat;
-        ph.DepMat = depmat;
-        if (isy != 0) {
-          ph.Laue = laue;
-          ph.Symmetry_Lines = std::move(lines);
-          if (isy == -2) {
-            ph.N_Bas = n_bas;
-            ph.Basis_Imag_Flags = std::move(imag_flags);
-          }
-        }
-        if ((aj == 10 || aj == 15) && ph.Mag_Symmetry_Below) {
-          ph.Time_Reversal.assign(static_cast<std::size_t>(nsym) + (ph.Cen != 1 ? 1 : 0), 1);
-          for (int i = 1; i <= nsym; ++i) {
-            int r, col;
-            Operator_Cell(i, r, col);
-            if (guikit::Grid_Get_Check(Grid_Operators, r, col + 2)) ph.Time_Reversal[static_cast<std::size_t>(i - 1)] = -1;
-          }
-          if (ph.Cen != 1) ph.Time_Reversal[static_cast<std::size_t>(nsym)] = guikit::Get_Check(Check_Inversion_TR) ? -1 : 1;
-        }
-        open = false;
         break;
-      }
       default: break;
     }
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Symmetry_Dialog_Id);
+}
+
+void Define_Symmetry_Dialog() {
+  Define();
 }
 
 }  // namespace editor::dialogs

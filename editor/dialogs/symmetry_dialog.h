@@ -23,4 +23,8 @@ std::string Rotation_Line(const std::string& keyword, const std::string& rotatio
 // comma; a text without a comma has phase 0).
 void Split_Rotation(const std::string& text, std::string& rotation, double& phase);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Symmetry_Dialog();
+
 }  // namespace editor::dialogs

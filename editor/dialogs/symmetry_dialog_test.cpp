@@ -9,6 +9,7 @@ namespace editor::dialogs {
 namespace {
 
 using editor::testing::Editor_Test;
+namespace fs = std::filesystem;
 
 class Symmetry : public Editor_Test {
  protected:
@@ -86,6 +87,74 @@ TEST_F(Symmetry, ANewSymbolOfAProfileMatchingPhaseResetsItsReflectionList) {
   Phase_Symmetry_Dialog(*ed, phase, -2);
   EXPECT_EQ(ed->rc.Model.phase_pattern(1, 1).Irf, 0);
   EXPECT_EQ(Ph().Symbol, "P 1 21 1");
+}
+
+// A magnetic phase whose moments are basis functions (Isy -2, Ireps -1:
+// one complex representation, two operators).
+class Basis_Functions : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Place(fs::path(QUORVANE_TESTDATA) / "basis_functions.pcr", "run");
+    fs::copy_file(testing::Example("mnf2/mnf2.dat"), root / "mnf2.dat");
+    ed->Doc.Current_Code = "run";
+    Open_Current_Code(*ed);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_EQ(Ph().Isy, -2);
+  }
+  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(2); }
+  // The file written now, and the model read back from it.
+  std::string Written() {
+    EXPECT_TRUE(Write_Model_File(*ed, (root / "saved.pcr").string(), false));
+    return testing::Read_Text(root / "saved.pcr");
+  }
+  int phase = 2;
+  const std::vector<std::string> lines{"SYMM x,y,z", "BASR  0 0 1", "BASI  0 0 0",
+                                       "SYMM -x,-y,z", "BASR  0 0 1", "BASI  0 0 0"};
+};
+
+// An unedited OK keeps the representations' count, the lines and so the
+// file, for the kind 1 and for the other magnetic kinds.
+TEST_F(Basis_Functions, AnUneditedOkKeepsTheBasisFunctions) {
+  ASSERT_EQ(Ph().Symmetry_Lines, lines);
+  ASSERT_EQ(Ph().Ireps, -1);
+  const std::string before = Written();
+  ASSERT_NE(before.find("     2     1     1    -1     1"), std::string::npos) << before;
+  for (int jbt : {1, 10}) {
+    SCOPED_TRACE(jbt);
+    script->Button(Symmetry_Dialog_Id, 1);
+    Phase_Symmetry_Dialog(*ed, phase, jbt);
+    EXPECT_EQ(Ph().Isy, -2);
+    EXPECT_EQ(Ph().Ireps, -1);
+    EXPECT_EQ(Ph().Nsym, 2);
+    EXPECT_EQ(Ph().Symmetry_Lines, lines);
+    EXPECT_EQ(Written(), before);
+  }
+}
+
+TEST_F(Basis_Functions, TheCountAndTheRealRowsAreStoredAsIreps) {
+  script->Field_Change(Symmetry_Dialog_Id, 1252, {{1252, "0"}});
+  script->Button(Symmetry_Dialog_Id, 1, {{1243, "1 0 0", 1, 2}, {1243, "0 1 0", 3, 2}});
+  Phase_Symmetry_Dialog(*ed, phase, 1);
+  EXPECT_EQ(Ph().Ireps, 1);
+  EXPECT_EQ(Ph().MagMat, 0);
+  EXPECT_EQ(Ph().Symmetry_Lines,
+            (std::vector<std::string>{"SYMM x,y,z", "BASR 1 0 0", "SYMM -x,-y,z", "BASR 0 1 0"}));
+  EXPECT_NE(Written().find("     2     1     1     1     1"), std::string::npos);
+}
+
+// Operators the list cannot show (numeric ones, Isy 1) stay as they are
+// when the list is left alone.
+TEST_F(Basis_Functions, AFormTheListCannotShowIsKept) {
+  ed->rc.Model.phase(1).Isy = 1;
+  const engine::run::Phase_Record kept = ed->rc.Model.phase(1);
+  const std::string before = Written();
+  int first = 1;
+  script->Button(Symmetry_Dialog_Id, 1);
+  Phase_Symmetry_Dialog(*ed, first, 0);
+  EXPECT_EQ(ed->rc.Model.phase(1).Isy, 1);
+  EXPECT_EQ(ed->rc.Model.phase(1).Nsym, kept.Nsym);
+  EXPECT_EQ(Written(), before);
 }
 
 }  // namespace

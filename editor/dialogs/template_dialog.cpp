@@ -246,4 +246,8 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
   guikit::Dialog_Unload(Template_Dialog_Id);
 }
 
+void Define_Template_Dialog() {
+  Define();
+}
+
 }  // namespace editor::dialogs

@@ -18,4 +18,8 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind);
 // when the file cannot be read.
 int Get_IRF_Ireso(const std::string& file);
 
+// Declares the dialog resources of this file (each dialog declares them
+// itself when it first opens).
+void Define_Template_Dialog();
+
 }  // namespace editor::dialogs

@@ -1,7 +1,5 @@
 #include "engine/console/engine_services.h"
 
-#include "engine/job/calculators.h"
-
 namespace engine::console {
 
 void Install_Engine_Services(run::Run_Context& rc) {
@@ -9,7 +7,6 @@ void Install_Engine_Services(run::Run_Context& rc) {
   // The console shows no live plot and polls no stop file.
   s.Plot_Refresh = [](run::Run_Context&, int) {};
   s.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  job::Install_Calculators(s);
 }
 
 }  // namespace engine::console

@@ -1,7 +1,6 @@
 #pragma once
 // The services of a console job: the console's front end (no live plot and
-// no stop file: both steps do nothing) and the calculators registered by
-// the job group.
+// no stop file: both steps do nothing).
 #include "engine/run/run_context.h"
 
 namespace engine::console {

@@ -27,6 +27,7 @@
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/text/child_process_test.h"
 
 namespace engine::console {
 namespace {
@@ -73,10 +74,7 @@ struct Corundum {
   }
 };
 
-struct Outcome {
-  int status = -1;
-  std::string console;
-};
+using Outcome = orbelin::text::testing::Child_Outcome;
 
 // The program on `args` in `folder`, in this process.
 Outcome run_here(const fs::path& folder, const std::vector<std::string>& args) {
@@ -95,45 +93,10 @@ Outcome run_here(const fs::path& folder, const std::vector<std::string>& args) {
 // The same in a child process whose files cannot grow beyond `limit` bytes
 // (writes beyond it fail with EFBIG, as on a full disk) and, with `as_other`,
 // that runs as another user when this one is the superuser.
-Outcome run_in_child(const std::function<Outcome()>& body, rlim_t limit = RLIM_INFINITY,
-                     bool as_other = false) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    if (as_other && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-    const rlimit r{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &r);
-    const Outcome o = body();
-    const std::string text = std::to_string(o.status) + "\n" + o.console;
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(pipe_fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  Outcome o;
-  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 || text.empty()) return o;
-  const std::size_t eol = text.find('\n');
-  o.status = std::stoi(text.substr(0, eol));
-  o.console = text.substr(eol + 1);
-  return o;
-}
+using orbelin::text::testing::Run_In_Child;
 Outcome run_in_child(const fs::path& folder, const std::vector<std::string>& args,
                      rlim_t limit = RLIM_INFINITY, bool as_other = false) {
-  return run_in_child([&] { return run_here(folder, args); }, limit, as_other);
+  return Run_In_Child([&] { return run_here(folder, args); }, limit, as_other);
 }
 
 TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
@@ -229,7 +192,7 @@ TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
   // The updated control file itself, run again: it would be rewritten.
   fs::permissions(c.path("corundum.new"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string kept = read_file(c.path("corundum.new"));
-  const Outcome again = run_in_child(
+  const Outcome again = Run_In_Child(
       [&] {
         run::testing::Captured_Context ctx;
         ctx.rc.Work_Folder = c.dir.folder();
@@ -316,6 +279,11 @@ TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
        {{"0.000000    0.00   0", "0.000000  161.00   0"}, {"      15    !Number", "      16    !Number"}},
        {},
        {" => Value out of range: the refined wavelength of pattern 1 = 0"}},
+      {"a preferred-orientation model that does not exist",
+       {{"   1   7   0   0   0   0   0   0   0   0   0   0   0   0",
+         "   1   7   0   0   0  -1   0   0   0   0   0   0   0   0"}},
+       {},
+       {"corundum.pcr", " The value -1 of Nor is outside 0 to 3 -> line 8"}},
       {"a data-format code out of range",
        {{"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  15   0   0   0"}},
        {},

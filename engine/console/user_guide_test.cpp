@@ -113,8 +113,8 @@ std::string trimmed(std::string s) {
 }
 
 // The bundled example read into a context of its own in a scratch folder
-// (its data file beside it), the listing and summary open, every engine
-// service and calculator installed, stops thrown.
+// (its data file beside it), the listing and summary open, the console's
+// engine services installed, stops thrown.
 struct Example_Model {
   Scratch_Folder dir;
   Captured_Context c;
@@ -295,7 +295,7 @@ TEST(UserGuide, BackgroundKindsAreTheSetUpsKinds) {
     }
     if (ex.stops([&] {
           setup::detail::Refuse_Unsupported(ex.rc);
-          setup::detail::Refuse_Missing_Calculations(ex.rc);
+          setup::detail::Refuse_Unusable_Search(ex.rc);
         }))
       line += " (refused: not in this version)";
     table += "| " + label + " | " + line + " |\n";

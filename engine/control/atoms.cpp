@@ -213,6 +213,15 @@ void read_jbt15_atom(Atom_Context& a) {
   at.N_t = v[9].i;
   at.Nki = v[10].i;
   if (at.Nki > 6 && a.r.refuse("Nki of atom " + at.Label, at.Nki, 0, 6)) return;
+  // An object atom's form-factor columns are those the waves would take.
+  if ((at.N_t == 4 || at.N_t == 5) && at.Nki != 0) {
+    const int where = a.r.line();
+    a.r.fail(100, {" The object atom " + at.Label + " (N_t " + std::to_string(at.N_t) +
+                       ") carries no displacement waves: its Nki " + std::to_string(at.Nki) +
+                       " must be 0 -> line " + std::to_string(where)});
+    orbelin::text::FreeFormat_Error.line_number = where;
+    return;
+  }
   if (!vector_fits(a)) return;
   check_coordinates(a, false, true);
   check_biso_occ(a, 0.0f);

@@ -154,6 +154,9 @@ bool read_run_flags(Reader& r) {
     if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
     if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
     if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
+    // The preferred-orientation models 0 to 3; another value would only be
+    // refused by the first refinement cycle, without its line.
+    if (r.out_of("Nor", p.Nor, 0, 3)) return false;
   } else {
     if (!r.data("iiiiiii", v)) return false;
     m.Nph = v[0].i;
@@ -183,6 +186,7 @@ bool read_run_flags(Reader& r) {
       p.Anm = v[12].i;
       p.Int = v[13].i != 0;
       if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
+      if (r.out_of("Nor", p.Nor, 0, 3)) return false;
     }
   }
   for (int n = 1; n <= m.NPATT; ++n) {
@@ -655,11 +659,12 @@ void read_tail(Reader& r) {
     }
     break;
   }
+  if (m.Pattern_To_Plot == 0) m.Pattern_To_Plot = 1;
+  if (r.for_edit) return;
   if (r.single_form && m.Cry == 0) {
     for (int k = 1; k <= m.Nph; ++k)
       if (m.phase_pattern(k, 1).Irf == 4) m.pattern(1).Ls2 = 0;
   }
-  if (m.Pattern_To_Plot == 0) m.Pattern_To_Plot = 1;
   if (m.pattern(m.Pattern_To_Plot).Ls2 == 0) m.pattern(m.Pattern_To_Plot).Ls2 = 4;
 }
 
@@ -669,7 +674,7 @@ void read_file(Reader& r) {
   // Before the reset: the layout, NPATT, the flags and weights.
   m.NPATT = 1;
   m.Single_Pattern_Form = true;
-  m.Current_Global_Chi2 = 1.0e8f;
+  m.Current_Global_Chi2 = r.for_edit ? 0.0f : 1.0e8f;
   m.Patterns.assign(NPATT_Max, Pattern_Record{});
   for (Pattern_Record& p : m.Patterns) p.Flag = 1;
   m.pattern(1).W_PAT = 1.0f;
@@ -773,11 +778,12 @@ void Place_Mode_Amplitudes(PCR_Model& m) {
   }
 }
 
-void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option) {
+void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option,
+                    Read_For use) {
   reset_library_states();
   for (std::string& l : lines)
     if (!l.empty() && l.back() == '\r') l.pop_back();
-  Reader r(rc, std::move(lines), option);
+  Reader r(rc, std::move(lines), option, use == Read_For::Edit);
   read_file(r);
   // The echo file is written whatever the outcome.
   if (r.echo) {
@@ -786,7 +792,8 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   }
 }
 
-void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> option) {
+void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> option,
+                   Read_For use) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -795,10 +802,10 @@ void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> op
     lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  Read_PCR_Lines(rc, std::move(lines), option);
+  Read_PCR_Lines(rc, std::move(lines), option, use);
 }
 
-void Read_PCR_File(Run_Context& rc, std::optional<int> option) {
+void Read_PCR_File(Run_Context& rc, std::optional<int> option, Read_For use) {
   std::vector<std::string> lines;
   if (std::fstream* in = Channel_Stream(rc, 1)) {
     in->clear();
@@ -807,7 +814,7 @@ void Read_PCR_File(Run_Context& rc, std::optional<int> option) {
     while (std::getline(*in, l)) lines.push_back(l);
     in->clear();
   }
-  Read_PCR_Lines(rc, std::move(lines), option);
+  Read_PCR_Lines(rc, std::move(lines), option, use);
 }
 
 }  // namespace engine::control

@@ -13,10 +13,20 @@
 
 namespace engine::control {
 
+// Who reads the file.  A run of the engine fills in its own choices where
+// the file leaves them open: Ls2 0 of the pattern to plot becomes 4 (the
+// live plot; with integrated intensities of a single powder pattern Ls2
+// becomes 0 first) and a file without an agreement line starts from the
+// chi-square 1e8.  The control-file editor reads what the file says, so
+// that it writes back only what the user changed: Ls2 as written and no
+// chi-square (0) without the line.
+enum class Read_For { Run, Edit };
+
 // Reads the control file open on channel 1 (from its first line).  The
 // option is the window-run option of the run driver (1 lets the reader switch
 // the live-plot option Ls2 of pattern 1 to 4); the sequential run omits it.
-void Read_PCR_File(run::Run_Context& rc, std::optional<int> option = std::nullopt);
+void Read_PCR_File(run::Run_Context& rc, std::optional<int> option = std::nullopt,
+                   Read_For use = Read_For::Run);
 
 // The amplitudes of every symmetry-mode phase (|Jbt| 6) as further
 // parameters: names, values and codes into the further slots of the
@@ -26,8 +36,8 @@ void Place_Mode_Amplitudes(run::PCR_Model& m);
 
 // The same for a control file held in memory.
 void Read_PCR_Text(run::Run_Context& rc, std::string_view text,
-                   std::optional<int> option = std::nullopt);
+                   std::optional<int> option = std::nullopt, Read_For use = Read_For::Run);
 void Read_PCR_Lines(run::Run_Context& rc, std::vector<std::string> lines,
-                    std::optional<int> option = std::nullopt);
+                    std::optional<int> option = std::nullopt, Read_For use = Read_For::Run);
 
 }  // namespace engine::control

@@ -19,7 +19,7 @@ struct Read_Result {
   run::testing::Scratch_Folder dir;
   std::unique_ptr<Reader_Context> c;
   explicit Read_Result(const std::string& text, std::optional<int> option = std::nullopt,
-                       int sequential = 0) {
+                       int sequential = 0, Read_For use = Read_For::Run) {
     dir.write("phase.dat", "10 0.02 120\n");
     c = std::make_unique<Reader_Context>(dir.folder());
     c->rc.Code = "behaviour";
@@ -27,7 +27,7 @@ struct Read_Result {
     // A sequential run without its own names takes the data file of pattern 1.
     c->rc.Data_File[0] = "phase";
     c->rc.Data_Ext[0] = ".dat";
-    Read_PCR_Text(c->rc, text, option);
+    Read_PCR_Text(c->rc, text, option, use);
   }
   const PCR_Model& m() const { return c->rc.Model; }
   std::string out() const { return c->out.str(); }
@@ -171,6 +171,28 @@ TEST(ReaderHead, OptionAndSequentialRules) {
   EXPECT_EQ(p.Ioc, 1);
   // The pattern to plot with Ls2 0 gets the live plot.
   EXPECT_EQ(p.Ls2, 4);
+}
+
+// A run fills in the live plot and the starting chi-square; the editor
+// keeps what the file says.
+TEST(ReaderHead, TheEditorKeepsWhatARunFillsIn) {
+  Control_File f;
+  f.out_pattern = "   2   1   0   1   0   1   1  10   1   1   1";
+  Read_Result run(f.text());
+  ASSERT_EQ(run.c->code(), 0) << run.c->messages();
+  EXPECT_EQ(run.m().pattern(1).Ls2, 4);
+  EXPECT_FLOAT_EQ(run.m().Current_Global_Chi2, 1.0e8f);
+  Read_Result edit(f.text(), std::nullopt, 0, Read_For::Edit);
+  ASSERT_EQ(edit.c->code(), 0) << edit.c->messages();
+  EXPECT_EQ(edit.m().pattern(1).Ls2, 0);
+  EXPECT_EQ(edit.m().Current_Global_Chi2, 0.0f);
+  EXPECT_EQ(edit.m().Pattern_To_Plot, 1);
+  // An agreement line in the file is read by both.
+  const std::string with_chi2 = "! Current global Chi2 (Bragg contrib.) =      3.142\n";
+  std::string text = f.text();
+  text.insert(text.find('\n') + 1, with_chi2);
+  Read_Result edit_chi2(text, std::nullopt, 0, Read_For::Edit);
+  EXPECT_FLOAT_EQ(edit_chi2.m().Current_Global_Chi2, 3.142f);
 }
 
 TEST(ReaderPattern, VaryRatioAndBackgroundKeywordLimits) {

@@ -447,6 +447,12 @@ const Check refusals[] = {
      {refused("2 of Vek of atom Fe is outside -1 to 1")}},
     {"NkiAboveSix", [](Control_File& f) { dependent(f, "    7", "    1"); }, 100, "Mn   MMN2",
      {refused("7 of Nki of atom Mn is outside 0 to 6")}},
+    {"ObjectAtomWithWaves",
+     [](Control_File& f) {
+       dependent(f, "    1", "    1");
+       f.atoms.replace(f.atoms.find("    0    1\n"), 10, "    4    1\n");
+     },
+     100, "Mn   MMN2", {" The object atom Mn (N_t 4) carries no displacement waves: its Nki 1 must be 0 -> line*"}},
     {"DvekBeyondTheVectors", [](Control_File& f) { dependent(f, "    1", "    3"); }, 100, "0.50000    1    3",
      {refused("3 of Dvek of atom Mn is outside 0 to 1")}},
     {"SashTableAbove12Entries",

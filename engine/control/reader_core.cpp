@@ -41,8 +41,8 @@ std::optional<int> Keyword_Number(std::string_view line, std::string_view keywor
   return n;
 }
 
-Reader::Reader(Run_Context& context, std::vector<std::string> lines, std::optional<int> opt)
-    : rc(context), m(context.Model), option(opt), lines_(std::move(lines)) {}
+Reader::Reader(Run_Context& context, std::vector<std::string> lines, std::optional<int> opt, bool edit)
+    : rc(context), m(context.Model), option(opt), for_edit(edit), lines_(std::move(lines)) {}
 
 bool Reader::raw(std::string& record, std::size_t length) {
   if (next_ >= lines_.size()) return false;

@@ -24,11 +24,14 @@ using Values = std::vector<Value>;
 
 class Reader {
  public:
-  Reader(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option);
+  Reader(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option, bool for_edit = false);
 
   Run_Context& rc;
   PCR_Model& m;
   std::optional<int> option;
+  // Read for the control-file editor: what a run fills in is left as the
+  // file has it (read_pcr.h, Read_For).
+  bool for_edit;
 
   // Echo of every line taken ("debug_PCR.lst"), written at every exit.
   bool echo = false;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/refine/codeword.h"
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/writer_internal.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/free_format.h"
@@ -21,6 +21,9 @@ using namespace engine::run;
 using detail::calc;
 using detail::Out_Value;
 using detail::Writer;
+using orbelin::text::Replace_Calls;
+using orbelin::text::Replace_File;
+using orbelin::text::Replace_Outcome;
 using orbelin::text::Trim_Right;
 
 namespace detail {
@@ -64,8 +67,8 @@ std::string descriptor_text(const orbelin::text::Edit_Item& it) {
 
 }  // namespace
 
-Writer::Writer(const Run_Context& context, Write_Trace* trace)
-    : rc(context), m(context.Model), trace_(trace) {}
+Writer::Writer(const Run_Context& context, Write_Trace* trace, bool exact_reals)
+    : rc(context), m(context.Model), trace_(trace), exact_reals_(exact_reals) {}
 
 void Writer::line(std::string_view s) {
   text.append(s);
@@ -87,6 +90,8 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   const std::vector<std::string> name_list = split_names(names);
   orbelin::text::Write_Options options;
   options.blank_separated = true;
+  options.signed_zero = true;  // "-0.00000" read is written back so
+  options.exact_reals = exact_reals_;
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it
@@ -308,8 +313,8 @@ std::string Write_Phase_Blocks_Text(const Run_Context& rc, std::vector<std::stri
 }
 
 std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warnings,
-                           Write_Trace* trace) {
-  Writer w(rc, trace);
+                           Write_Trace* trace, Write_For use) {
+  Writer w(rc, trace, use == Write_For::Edit);
   const PCR_Model& m = rc.Model;
   detail::Write_Header_Blocks(w);
   detail::Write_Instrument_Blocks(w);
@@ -328,9 +333,9 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
 }
 
 bool Write_PCR_File(const Run_Context& rc, std::string_view destination,
-                    std::vector<std::string>* warnings, const Replace_Calls& calls) {
+                    std::vector<std::string>* warnings, const Replace_Calls& calls, Write_For use) {
   std::vector<std::string> found;
-  const std::string text = Write_PCR_Text(rc, &found);
+  const std::string text = Write_PCR_Text(rc, &found, nullptr, use);
   if (warnings != nullptr) *warnings = found;
   std::string reason;
   const Replace_Outcome outcome = Replace_File(Run_Path(rc, destination), text, reason, calls);

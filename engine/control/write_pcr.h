@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/write_trace.h"
 #include "engine/run/run_context.h"
 
@@ -20,11 +20,17 @@ namespace engine::control {
 // otherwise (a name taken relative to Work_Folder).
 std::string PCR_Destination(const run::Run_Context& rc);
 
+// Who writes the file.  The end of a run writes every value in the
+// columns of its layout.  The control-file editor writes what it read back
+// as it read it: a value whose layout would round it (a scale given with
+// more digits than G12.5 keeps) gets the digits it needs.
+enum class Write_For { Run, Edit };
+
 // The control file as text, every line ending in "\n".  `warnings` receives
 // a line for every value too wide for its field (written in full after one
 // blank instead of as asterisks).
 std::string Write_PCR_Text(const run::Run_Context& rc, std::vector<std::string>* warnings = nullptr,
-                           Write_Trace* trace = nullptr);
+                           Write_Trace* trace = nullptr, Write_For use = Write_For::Run);
 
 // The phase sections of the control file alone (every phase, in order), as
 // Write_PCR_Text writes them: pasted in place of a control file's phase
@@ -42,7 +48,8 @@ std::string Write_Phase_Blocks_Text(const run::Run_Context& rc, std::vector<std:
 // false.
 bool Write_PCR_File(const run::Run_Context& rc, std::string_view destination,
                     std::vector<std::string>* warnings = nullptr,
-                    const Replace_Calls& calls = System_Replace_Calls());
+                    const orbelin::text::Replace_Calls& calls = orbelin::text::System_Replace_Calls(),
+                    Write_For use = Write_For::Run);
 
 // The end of a run: writes PCR_Destination(rc) and reports the warnings as
 // message lines.  The model is not changed.

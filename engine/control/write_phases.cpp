@@ -59,6 +59,7 @@ std::vector<std::string> command_lines(const Writer& w, const Phase_Record& ph) 
       }
       orbelin::text::Write_Options options;
       options.blank_separated = true;
+      options.signed_zero = true;
       line = std::string(Trim_Right(line.substr(0, colon + 1) +
                                     orbelin::text::Write_Formatted(layout, v, options)));
     }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/control/control_file_test.h"
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/writer_test.h"
 
 namespace engine::control {
@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace engine::run;
+using orbelin::text::Replace_Calls;
+using orbelin::text::System_Replace_Calls;
 using run::testing::Scratch_Folder;
 using testing::Reader_Context;
 

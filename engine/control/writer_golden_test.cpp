@@ -385,6 +385,26 @@ TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
 namespace engine::control {
 namespace {
 
+// The end of a run writes the scale in its G12.5 columns; the editor, which
+// writes back what it read, writes a scale given with more digits with the
+// digits it needs, and a value that the layout keeps the same as a run.
+TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
+  Reader_Context c;
+  c.rc.Code = "job";
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  auto& scale = c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Scale);
+  const auto scale_line = [&](Write_For use) {
+    return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), "!  Scale").substr(0, 12);
+  };
+  scale.value = 0.000470985f;
+  EXPECT_EQ(scale_line(Write_For::Run), " 0.47098E-03");
+  EXPECT_EQ(scale_line(Write_For::Edit), "0.470985E-03");
+  scale.value = 0.0012f;
+  EXPECT_EQ(scale_line(Write_For::Edit), scale_line(Write_For::Run));
+  EXPECT_EQ(Write_PCR_Text(c.rc, nullptr, nullptr, Write_For::Edit), Write_PCR_Text(c.rc));
+}
+
 // A least-squares run (Cry 0) writes its limit lines back with the steps and
 // boundary conditions as read: written as zeros, a control file kept for a
 // later simulated-annealing run would lose them (a zero step moves nothing).

@@ -36,7 +36,7 @@ inline Out_Value calc(float v) { return Out_Value(static_cast<double>(v)); }
 
 class Writer {
  public:
-  Writer(const Run_Context& context, Write_Trace* trace);
+  Writer(const Run_Context& context, Write_Trace* trace, bool exact_reals = false);
 
   const Run_Context& rc;
   const PCR_Model& m;
@@ -64,6 +64,7 @@ class Writer {
 
  private:
   Write_Trace* trace_;
+  bool exact_reals_;  // model reals written with the digits they need to read back
   int line_count_ = 0;
 };
 

@@ -278,6 +278,7 @@ struct Generator {
         a.Vek = d.in(0, ph.Nvk);
         a.N_t = d.in(0, 5);
         a.Nki = d.in(0, 2);
+        if (a.N_t == 4 || a.N_t == 5) a.Nki = 0;  // an object atom carries no waves
         if (a.N_t == 2 || a.N_t == 5) run_of(a, 13, 6, 0.0, 0.05, 5);
         if (a.N_t == 4 || a.N_t == 5) run_of(a, 19, 14, -5.0, 5.0, 5);
         if (a.N_t == 1 || a.N_t == 3) run_of(a, 6, 7, -5.0, 5.0, 5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/control/control_file_test.h"
 #include "engine/control/writer_test.h"
 
 namespace engine::control {
@@ -65,6 +66,29 @@ TEST(RigidGroupObjects, MembersReadTheirFormFactorLines) {
   ASSERT_EQ(m.Form_Factor_Tables.size(), 1u);
   EXPECT_EQ(m.Form_Factor_Tables[0].N, 3);
   EXPECT_FLOAT_EQ(s.P_at(22), 1.0f);
+}
+
+// A value written as a negative zero ("-0.00000", "-0.000") is written back
+// so: the control file of an unchanged model reads and writes to itself.
+TEST(NegativeZeros, AreAFixedPointOfReadingAndWriting) {
+  Reader_Context base;
+  Read_PCR_Text(base.rc, testing::Control_File{}.text());
+  ASSERT_EQ(base.code(), 0) << base.messages();
+  std::string text = Write_PCR_Text(base.rc);
+  const std::pair<const char*, const char*> edits[] = {
+      {"  0.00000    0.0  0.00000    0.0", " -0.00000    0.0  0.00000    0.0"},  // Zero
+      {"      10.000       0.000", "      10.000      -0.000"},              // background
+      {"   0.100000   0.000000   0.100000", "   0.100000  -0.000000   0.100000"},  // V
+  };
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::string(from).size(), to);
+  }
+  Reader_Context again;
+  Read_PCR_Text(again.rc, text);
+  ASSERT_EQ(again.code(), 0) << again.messages();
+  EXPECT_EQ(Write_PCR_Text(again.rc), text);
 }
 
 }  // namespace

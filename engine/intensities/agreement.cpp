@@ -80,6 +80,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const bool half_lambda = f->half_lambda && !laue;
   const float frac = pp.value(run::Phase_Slot::Asy2);
   const double chi_factor = Chi2_Variance_Factor(pp);
+  const bool plot = m.pattern(n).Ls2 == 4 && m.pattern(n).Ipr >= 0 && A.Y.allocated && A.Y.cols >= N;
   // Flipping ratios are compared as calculated: no scale, no correction.
   const bool flip_phase = flipping && std::abs(ph.Jbt) == 10;
   const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
@@ -143,6 +144,12 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       (A.IHKL(I, N) != 0 ? sumF2w_sat : sumF2w_fund) += wx;
       L.delta_sigma = delta * std::sqrt(var.q / v);
       r.Max_Delta_Sigma = std::max(r.Max_Delta_Sigma, static_cast<float>(std::fabs(L.delta_sigma)));
+      if (plot && static_cast<std::size_t>(r.Plot_Points) < A.Y.rows) {
+        const auto P = static_cast<std::size_t>(++r.Plot_Points);
+        A.Y(P, N) = Io;
+        A.YC(P, N) = static_cast<float>(G);
+        A.TXV(P, N) = A.REFS(I, run::Refs_Column::Spacing, N);
+      }
     } else {
       L.excluded = true;
     }

@@ -29,6 +29,10 @@ struct Integrated_Agreement {
   int N = 0, P = 0;
   int Undefined = 0;  // flipping ratios whose I- is 0 (weight 0; not in N)
   float Max_Delta_Sigma = 0;  // the largest |Iobs - Icalc| / sigma of an included observation
+  // The points of the live plot (Ls2 4 and Ipr >= 0): one per included
+  // observation, in the pattern's Y (observed), YC (calculated) and TXV
+  // (sin(theta)/lambda) from point 1; 0 without the live plot.
+  int Plot_Points = 0;
 };
 
 // One reflection of the phase as the factors met it, for the listings: a
@@ -69,7 +73,8 @@ int Atom_Parameter_Count(const run::Run_Context& rc, int p);
 
 // Computes the factors from the calculated FF and CORR of the last
 // calculation.  In the calculation mode (Cry 4) the calculated intensities
-// replace the observed ones.  Stores the chi-square in the phase's
+// replace the observed ones.  With the live plot of the pattern (Ls2 4 and
+// Ipr >= 0) the included observations fill its plot points.  Stores the chi-square in the phase's
 // Chi2_Intens and RF2 in its Current_RBragg.
 // With rows, every reflection of the phase is added to it in the order met
 // (from the phase's top row down).

@@ -378,10 +378,27 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
   if (w.flip_list.is_open()) run::Close_Written_File(rc, w.flip_list, rc.Code + ".hkl");
 }
 
-float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int) {
+namespace {
+
+// The live plot of an integrated pattern (Ls2 4, Ipr >= 0) that the plot
+// window shows: its points are the included observations of the phase just
+// compared.
+void Refresh_Live_Plot(run::Run_Context& rc, int n, const Integrated_Agreement& a, int cycle) {
+  run::PCR_Model& m = rc.Model;
+  run::Pattern_Record& pat = m.pattern(n);
+  const int shown = m.Pattern_To_Plot >= 1 && m.Pattern_To_Plot <= m.NPATT ? m.Pattern_To_Plot : 1;
+  if (pat.Ls2 != 4 || pat.Ipr < 0 || n != shown) return;
+  pat.NPTS = a.Plot_Points;
+  if (rc.Services.Plot_Refresh) rc.Services.Plot_Refresh(rc, cycle);
+}
+
+}  // namespace
+
+float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle) {
   std::vector<Listed_Reflection> rows;
   const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
   if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
+  Refresh_Live_Plot(rc, n, a, cycle);
   if (mode == 2) return a.Chi2;
   if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
@@ -451,6 +468,10 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
     run::Write_Msg_Num(rc, " =>    Chi2(Intens): ", 0, a.Chi2, 2);
     if (out)
       for (const std::string& l : block) *out << l << '\n';
+    if (with_rf && rc.Model.phase(p).Nvk != 0) {
+      run::Write_Msg_Num(rc, " => RF2-satellites : ", 0, a.RF2_Sat, 2);
+      run::Write_Msg_Num(rc, " => RF -satellites : ", 0, a.RF_Sat, 2);
+    }
     return a.Chi2;
   }
   const std::string dash = "     -----------------------------------------------------";

@@ -59,9 +59,10 @@ float reflection_value(run::Run_Context& rc, int n, int i, int p, const std::arr
     value = k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v}, s2,
               derivatives);
   }
-  // The domain trace of the first cycle.
+  // The domain trace of the first cycle (not of the set-up's estimate of
+  // the starting scales, before it).
   if (rc.Model.phase(p).Domain_Set != 0 && rc.Model.pattern(n).Hkl == 10 &&
-      rc.State<refine::Cycle_State>().Cycle <= 1)
+      rc.State<refine::Cycle_State>().Cycle == 1)
     structure_factors::Write_Domain_Trace_Row(rc, p, run::Vec3F{h[0], h[1], h[2]}, value);
   return value;
 }

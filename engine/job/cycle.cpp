@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/outputs/outputs.h"
+#include "engine/intensities/fit_listing.h"
+#include "engine/intensities/integrated_lsq.h"
+#include "engine/intensities/laue.h"
+#include "engine/intensities/ratios.h"
+#include "engine/intensities/simulation.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
@@ -17,6 +21,7 @@
 #include "engine/results/cycle_results.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -33,7 +38,7 @@ Cycle_Calls::Cycle_Calls()
     : Order_Reflections(profile::Order_Reflections),
       Pattern_Pass(profile::Pattern_Pass),
       Write_Cycle_Results(results::Write_Cycle_Results),
-      Write_Viewer_File(outputs::Write_Viewer_File) {}
+      Write_Viewer_File(search::Write_Viewer_File) {}
 
 void Require_Front_End(Run_Context& rc) {
   const char* missing = !rc.Services.Plot_Refresh         ? "Plot_Refresh"
@@ -238,25 +243,27 @@ struct Cycles {
   }
 
   void integrated() {
-    auto& s = rc.Services;
     for (int n = 1; n <= m.NPATT; ++n) {
       const run::Pattern_Record& p = m.pattern(n);
       if (!active(m, n) || !p.Int) continue;
       if (m.Cry == 4) {
         if (p.itypd == 2) {
           run::Write_Msg(rc, " Simulation of flipping ratios");
-          if (s.Simulate_Flipping_Ratios) s.Simulate_Flipping_Ratios(rc, n);
+          intensities::Simulate_Flipping_Ratios(rc, n);
         } else {
           run::Write_Msg(rc, " Simulation of single crystal intensities");
-          if (s.Simulate_SX_Intensities) s.Simulate_SX_Intensities(rc, n);
+          intensities::Simulate_SX_Intensities(rc, n);
         }
         continue;
       }
       if (m.Single_Pattern_Form)
         run::Write_Msg(rc, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
-      const auto& calc = p.Uni == 10 ? (m.Extinction_Flag ? s.Calc_Intensities_Ext_LSQ : s.Calc_Laue_Intensities_LSQ)
-                                     : (m.Extinction_Flag ? s.Calc_Integrated_LSQ_Ext : s.Calc_Integrated_LSQ);
-      if (calc) calc(rc, n, nparam);
+      // Each calculator applies the phases' extinction models and twin
+      // domains itself.
+      if (p.Uni == 10)
+        intensities::Calc_Laue_Intensities_LSQ(rc, n, nparam);
+      else
+        intensities::Calc_Integrated_LSQ(rc, n, nparam);
     }
   }
 
@@ -281,11 +288,8 @@ struct Cycles {
           const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
           if (pp.Contribution != 1) continue;
           float& chi = integrated_chi2(k, n);
-          if (list) {
-            const auto& write = p.Uni == 10 ? rc.Services.Write_Laue_Fit_Listing
-                                            : rc.Services.Write_Integrated_Fit_Listing;
-            if (write) chi = write(rc, n, k, 2, c);
-          }
+          // The fit listing follows the Laue rules for a Laue pattern.
+          if (list) chi = intensities::Write_Integrated_Fit_Listing(rc, n, k, 2, c);
           if (std::abs(pp.Irf) == 4) chi2 += p.W_PAT * chi;
         }
         continue;

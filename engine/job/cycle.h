@@ -16,7 +16,7 @@ namespace engine::job {
 // What a cycle calls in the other groups: the reflections that reach each
 // point of a profile pattern and the pass over its points (engine/profile),
 // the results of the cycle (engine/results) and the structure-viewer file of
-// a phase (engine/outputs).  A default-made Cycle_Calls holds those
+// a phase (engine/search).  A default-made Cycle_Calls holds those
 // routines, and the run uses nothing else; the tests of the cycle's own
 // logic (convergence, divergence, listings) put a model of their own in
 // their place.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/job/calculators.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
@@ -350,7 +349,6 @@ struct Fourier_Background_Case : Fit_Case {
     m.Shift_Test_Flag = 0;
     rc.Arrays.VALX(1) = 0.6f;
     for (int i = 1; i <= n_points; ++i) rc.Arrays.BK(static_cast<std::size_t>(i), 1) = 130.0f;
-    Install_Calculators(rc.Services);
     calls.Write_Cycle_Results = [this](run::Run_Context& c, int, int option) {
       if (option != 123) chi2.push_back(c.State<Cycle_State>().Chi2);
       for (int k = 1; k <= c.Model.NPARAM; ++k) c.Arrays.VALX(k) += c.Arrays.VX(k);

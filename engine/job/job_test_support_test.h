@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine/job/calculators.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/test_support_test.h"
 
@@ -21,7 +20,6 @@ inline void Prepare_Job(run::Run_Context& rc, const refine::testing::Scratch_Fol
   rc.Code = code;
   rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
   rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  Install_Calculators(rc.Services);
 }
 
 // Runs the job; false when it stopped (its output says why).

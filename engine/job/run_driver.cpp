@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/control/file_replace.h"
+#include "orbelin/text/file_replace.h"
 #include "engine/control/read_pcr.h"
 #include "engine/outputs/final_output.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/symmetry_constraints.h"
+#include "engine/search/annealing.h"
+#include "engine/search/monte_carlo.h"
 #include "engine/setup/setup.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -20,6 +22,8 @@ using run::Run_Context;
 
 Job_Calls::Job_Calls()
     : Setup_Run_Conditions(setup::Setup_Run_Conditions),
+      Simulated_Annealing_Run(search::Simulated_Annealing_Run),
+      MonteCarlo_Search(search::MonteCarlo_Search),
       Final_Output([](Run_Context& rc) { outputs::Final_Output(rc); }) {}
 
 namespace {
@@ -62,7 +66,7 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   // The temporary files of a replacement of this control file that was
   // killed before it ended.
   for (const char* ext : {".pcr", ".new"})
-    control::Remove_Stale_Temporaries(run::Run_Path(rc, rc.Code + ext));
+    orbelin::text::Remove_Stale_Temporaries(run::Run_Path(rc, rc.Code + ext));
   run::CPU_Time_Report(rc, 1);
   run::Open_Run_File(rc, from_new == 1 ? -1 : 1, 0, 0);
   stop_on_open_error(rc);
@@ -113,10 +117,10 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   int abnormal = 0;
   switch (std::abs(rc.Model.Cry)) {
     case 3:
-      if (rc.Services.Simulated_Annealing_Run) rc.Services.Simulated_Annealing_Run(rc, rc.Model.Nre);
+      calls.Simulated_Annealing_Run(rc, rc.Model.Nre);
       break;
     case 2:
-      if (rc.Services.MonteCarlo_Search) rc.Services.MonteCarlo_Search(rc);
+      calls.MonteCarlo_Search(rc);
       break;
     default:
       Refinement_Cycles(rc, abnormal, rc.Model.NPARAM, calls.Cycles);

@@ -13,12 +13,14 @@
 namespace engine::job {
 
 // What a job calls in the other groups besides the reader: the run set-up
-// (engine/setup), the cycles' calculators (Cycle_Calls) and the end of the
-// run (engine/outputs).  A default-made Job_Calls holds those routines, and
+// (engine/setup), the global searches (engine/search), the cycles'
+// calculators (Cycle_Calls) and the end of the run (engine/outputs).  A default-made Job_Calls holds those routines, and
 // the program uses nothing else; the tests of the driver's own order and
 // stops put steps of their own in their place.
 struct Job_Calls {
   std::function<void(run::Run_Context&)> Setup_Run_Conditions;
+  std::function<void(run::Run_Context&, int nre)> Simulated_Annealing_Run;
+  std::function<void(run::Run_Context&)> MonteCarlo_Search;
   Cycle_Calls Cycles;
   std::function<void(run::Run_Context&)> Final_Output;
   Job_Calls();

@@ -65,8 +65,8 @@ struct Job {
       }
     };
     steps.Final_Output = [this](run::Run_Context&) { calls.push_back("final"); };
-    rc.Services.Simulated_Annealing_Run = [this](run::Run_Context&, int) { calls.push_back("annealing"); };
-    rc.Services.MonteCarlo_Search = [this](run::Run_Context&) { calls.push_back("montecarlo"); };
+    steps.Simulated_Annealing_Run = [this](run::Run_Context&, int) { calls.push_back("annealing"); };
+    steps.MonteCarlo_Search = [this](run::Run_Context&) { calls.push_back("montecarlo"); };
   }
   std::string text() const { return out.str(); }
   void run(int from_new = 0) { Run_PCR_Job(rc, from_new, std::nullopt, steps); }

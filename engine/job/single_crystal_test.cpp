@@ -17,7 +17,9 @@
 #include "engine/job/job_test_support_test.h"
 #include "engine/job/published_structure_test.h"
 #include "engine/refine/test_support_test.h"
+#include "engine/results/cycle_results.h"
 #include "engine/search/solutions.h"
+#include "engine/setup/setup.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/tables/element_table.h"
@@ -427,8 +429,9 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
   ASSERT_EQ(dispersion.size(), 2u);
   ASSERT_EQ(cctbx_f2.size(), ps.refl.size());
   std::vector<double> first;
-  auto calc = rc.Services.Calc_Integrated_LSQ;
-  rc.Services.Calc_Integrated_LSQ = [&](run::Run_Context& r, int n, int np) {
+  Job_Calls calls;
+  calls.Setup_Run_Conditions = [&](run::Run_Context& r) {
+    setup::Setup_Run_Conditions(r);
     // The anomalous parts at 0.30996 A (the engine's table has none for
     // this wavelength).
     for (int q = 0; q < r.Model.pattern(1).Species_Count; ++q) {
@@ -438,17 +441,26 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
       sp.Dfp = d->second.first;
       sp.Dfpp = d->second.second;
     }
-    calc(r, n, np);
-    if (!first.empty()) return;
-    for (std::size_t i = 0; i < ps.refl.size(); ++i) {
-      const auto row = static_cast<std::size_t>(r.Dims.MaxREFLX) - i;
-      const run::Reflection_Code c = run::Reflection_Code::Decode(r.Arrays.IREFS(row, 1));
-      const auto& x = ps.refl[i];
-      EXPECT_TRUE(c.h == x.h && c.k == x.k && c.l == x.l) << i;
-      first.push_back(r.Arrays.FF(row, 1));
-    }
   };
-  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  // The first cycle's results follow its calculation.
+  calls.Cycles.Write_Cycle_Results = [&](run::Run_Context& r, int cycle, int status) {
+    if (first.empty())
+      for (std::size_t i = 0; i < ps.refl.size(); ++i) {
+        const auto row = static_cast<std::size_t>(r.Dims.MaxREFLX) - i;
+        const run::Reflection_Code c = run::Reflection_Code::Decode(r.Arrays.IREFS(row, 1));
+        const auto& x = ps.refl[i];
+        EXPECT_TRUE(c.h == x.h && c.k == x.k && c.l == x.l) << i;
+        first.push_back(r.Arrays.FF(row, 1));
+      }
+    results::Write_Cycle_Results(r, cycle, status);
+  };
+  bool ran = true;
+  try {
+    Run_PCR_Job(rc, 0, std::nullopt, calls);
+  } catch (const run::Program_Stop&) {
+    ran = false;
+  }
+  ASSERT_TRUE(ran) << out.str();
   ASSERT_EQ(first.size(), ps.refl.size());
   double sum_file = 0, sum_model = 0, strongest = 0;
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -810,6 +822,96 @@ TEST(SingleCrystalJob, LauePatternOfACombinedPhase) {
   ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   EXPECT_NEAR(rc.Model.atom(1).P(Atom_Column::Rx), 2.0f, 2.0e-3f) << out.str();
   EXPECT_LT(rc.Model.phase_pattern(1, 1).Chi2_Intens, 0.05f);
+}
+
+// Fundamental and satellite intensities of the two iron atoms, Fe1 carrying
+// a moment along a modulated by k = (0, 0, 1/2), with the live plot of the
+// integrated fit (Ls2 4): every summary of a cycle gives the satellites'
+// RF2 and RF on the message lines, and every comparison of the phase puts
+// its included observations into the plot points (observed, calculated,
+// sin(theta)/lambda) before the plot is refreshed.
+TEST(SingleCrystalJob, SatelliteFactorsAndTheLivePlotOfTheFit) {
+  std::string data = "Fundamentals and satellites\n(4i4,2f10.5,i4)\n   0.8400   0   0\n1\n1 0.0 0.0 0.5\n";
+  int count = 0;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -1; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        if (h == 0 && k <= 0 && l == 0) continue;
+        for (int ivk = 0; ivk <= 1; ++ivk) {
+          const double F2 = 50.0 + 10 * h + 5 * k + 3 * l + 20 * ivk;
+          char line[80];
+          std::snprintf(line, sizeof line, "%4d%4d%4d%4d%10.5f%10.5f%4d\n", h, k, l, ivk, F2, 0.05 * F2, 1);
+          data += line;
+          ++count;
+        }
+      }
+  Two_Iron_Job job;
+  job.title = "Satellites of two iron atoms";
+  job.fe1_moment = "    2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000";
+  job.fe1_codes = "       0.00      0.00      0.00      0.00      0.00      0.00      0.00";
+  std::string pcr = job.text();
+  const auto put = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  put("   0   0   0   0   0   0   0   0   0   0   0\n!\n", "   0   0   0   0   4   0   0   0   0   0   0\n!\n");
+  put("   2   0   0  10   0   0   0           0.0000   0   0", "   2   0   0  10   0   0   0           0.0000   1   0");
+  put("Fe1  MFE3    1  0", "Fe1  MFE3    1  1");
+  put("     0.00        0.00        0.00        0.00        0.00        0.00\n!  Extinction",
+      "    11.00        0.00        0.00        0.00        0.00        0.00\n!  Extinction");
+  pcr += "! Propagation vectors:\n   0.0000000   0.0000000   0.5000000          Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n";
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", pcr);
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "flip", out);
+  struct Plot {
+    int points = 0;
+    bool observed = true, calculated = false, abscissa = true;
+  };
+  std::vector<Plot> plots;
+  rc.Services.Plot_Refresh = [&](run::Run_Context& r, int) {
+    Plot p;
+    p.points = r.Model.pattern(1).NPTS;
+    for (int i = 1; i <= p.points; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      p.observed = p.observed && r.Arrays.Y(I, 1) >= 45.0f && r.Arrays.Y(I, 1) <= 106.0f;
+      p.calculated = p.calculated || r.Arrays.YC(I, 1) > 0.0f;
+      p.abscissa = p.abscissa && r.Arrays.TXV(I, 1) > 0.0f && r.Arrays.TXV(I, 1) < 1.0f;
+    }
+    plots.push_back(p);
+  };
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  const std::string text = out.str();
+  // One pair of satellite lines per cycle summary, the last with the final
+  // listing's satellite factors.
+  std::vector<double> rf2, rf;
+  for (std::size_t at = 0; (at = text.find(" => RF2-satellites : ", at)) != std::string::npos; ++at)
+    rf2.push_back(std::atof(text.c_str() + at + 21));
+  for (std::size_t at = 0; (at = text.find(" => RF -satellites : ", at)) != std::string::npos; ++at)
+    rf.push_back(std::atof(text.c_str() + at + 21));
+  std::size_t summaries = 0;
+  for (std::size_t at = 0; (at = text.find(" =>    Chi2(Intens): ", at)) != std::string::npos; ++at) ++summaries;
+  ASSERT_GE(summaries, 2u) << text;
+  ASSERT_EQ(rf2.size(), summaries) << text;
+  ASSERT_EQ(rf.size(), summaries);
+  const std::string listing = dir.read("flip.out");
+  const auto final_value = [&](const std::string& key) {
+    const std::size_t at = listing.rfind(key);
+    return at == std::string::npos ? -1.0 : std::atof(listing.c_str() + at + key.size());
+  };
+  EXPECT_NEAR(rf2.back(), final_value(" =>    RF2 - satellite   reflections: "), 0.01 * rf2.back());
+  EXPECT_NEAR(rf.back(), final_value(" =>    RF  - satellite   reflections: "), 0.01 * rf.back());
+  EXPECT_GT(rf2.back(), 0.0);
+  // The plot of every comparison holds every observation (all included).
+  ASSERT_FALSE(plots.empty());
+  for (const Plot& p : plots) {
+    EXPECT_EQ(p.points, count);
+    EXPECT_TRUE(p.observed && p.calculated && p.abscissa);
+  }
 }
 
 }  // namespace

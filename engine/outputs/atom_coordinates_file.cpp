@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/cell_metric.h"
 #include "engine/outputs/outputs.h"
+#include "engine/search/cell_metric.h"
 #include "engine/structure_factors/modulated_kernel.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -21,6 +21,8 @@
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
+
+using search::Cell_Metric_B;
 
 using orbelin::Mat3F;
 using orbelin::Vec3F;

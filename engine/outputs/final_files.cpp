@@ -14,6 +14,7 @@
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
@@ -132,7 +133,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
     // without a file of its own gives the magnetic phase its own file.
     const int k = viewer_partner(rc, p);
     if (k > 0 && open[static_cast<std::size_t>(k - 1)]) {
-      Write_Viewer_File(rc, p, a, *open[static_cast<std::size_t>(k - 1)], k);
+      search::Write_Viewer_File(rc, p, a, *open[static_cast<std::size_t>(k - 1)], k);
       return;
     }
   }
@@ -144,7 +145,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
     return;
   }
   open[static_cast<std::size_t>(p - 1)] = out;
-  Write_Viewer_File(rc, p, a, *out, mode);
+  search::Write_Viewer_File(rc, p, a, *out, mode);
 }
 
 void Write_Profile_Files(Run_Context& rc, int u) {

@@ -19,6 +19,7 @@
 #include "engine/run/dimensions.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
+#include "engine/search/viewer_file.h"
 #include "engine/structure_factors/magnetic_densities.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
@@ -227,7 +228,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // magnetic domains.
   for (int p = 1; p <= m.Nph; ++p) {
     if (std::abs(m.phase(p).Jbt) == 6) Write_Mode_Structures(rc, p, m.phase(p).Nat);
-    if (m.phase(p).Domain_Set != 0) Write_Magnetic_Domain_Viewer(rc, p);
+    if (m.phase(p).Domain_Set != 0) search::Write_Magnetic_Domain_Viewer(rc, p);
   }
   // The correlations.
   if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);

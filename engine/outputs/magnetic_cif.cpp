@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/cell_metric.h"
 #include "engine/outputs/outputs.h"
 #include "engine/run/messages.h"
+#include "engine/search/cell_metric.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/work_directory.h"
 
 namespace engine::outputs {
+
+using search::Cell_Metric_B;
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -137,7 +138,7 @@ struct Mode_Report {
         const double c = a.P_at(static_cast<int>(j) + 1) + (own_coordinates ? 0.0 : d[j]);
         place(line, cols[j], V(static_cast<float>(c)));
       }
-      if (out != nullptr) *out << trim(line) << "  " << trim(Viewer_Display_Text(a.Comment)) << '\n';
+      if (out != nullptr) *out << trim(line) << "  " << trim(search::Viewer_Display_Text(a.Comment)) << '\n';
       std::string listing = line;
       place(listing, 52, Write_F(d[0], 10, 5) + Write_F(d[1], 10, 5) + Write_F(d[2], 10, 5) + Write_F(length(d), 12, 5));
       put(rc, 7, "     " + listing);

@@ -137,44 +137,8 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points,
 
 // ---- Structure-viewer file (.jqz) -----------------------------------------
 
-// The lines of phase n (atoms atom_offset + 1 .. atom_offset + Nat) on an
-// open stream.  Mode 0: an ordinary phase (head, atoms, bond, connection and
-// polyhedron lines); -1: a magnetic phase in its own file (head); -10: a
-// nuclear and magnetic phase (head with generator lines when the phase's
-// operators were given, atoms, bonds); k > 0: the magnetic phase appended
-// to phase k's file.  Modes -1, -10 and k end with the magnetic block.
-void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
-// The magnetic block of phase n between "{" and "}": the lattice letter,
-// the listed propagation vectors, the phase's operator pairs (SYMM, MSYM;
-// for Cen 2 also the inversion images (-R, -t)) or the identity, and per
-// magnetic atom a MATOM line (one per site: atoms at the same place share
-// it; one per operator for basis functions) and SKP lines with the real
-// and imaginary crystal components of the moment's Fourier component and
-// its phase, from moments, spherical moments, helices, basis functions or
-// a cone (whose first atom carries the axis).  Without the combined
-// phases' time-reversal operator list (Jbt 10 is not set up).
-void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode);
-// A magnetic domain of a viewer block: every moment turned by R and, for
-// domains with translations, every position moved to R x + t first.  Its
-// block has the form of mode -1 with the stored symmetry lines once, no
-// cone description, a MATOM line for every atom and display texts that
-// only "BOND" and "CONN" end.
-struct Viewer_Domain {
-  orbelin::Mat3I R{};
-  orbelin::Vec3F t{};
-  bool translate = false;
-};
-void Write_Magnetic_Viewer_Block(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode,
-                                 const Viewer_Domain* domain);
-// The viewer files of phase n's magnetic domains (none for twin domains),
-// code + "_ph" + n + "_dom" + d + ".jqz" for domain d: the head of the
-// viewer file and the domain's magnetic block.  A file that cannot be
-// opened is reported in the listing.
-void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n);
-std::string Magnetic_Domain_Viewer_Name(const Run_Context& rc, int n, int d);
-// The CELL and box lines of phase n's viewer file; keep_blanks keeps the
-// trailing blanks of the texts taken from the cell's information text.
-void Viewer_Cell_Lines(const Run_Context& rc, int n, std::ostream& out, bool keep_blanks = false);
+// The lines of a viewer file are search::Write_Viewer_File's
+// (engine/search/viewer_file.h).
 // The name of phase p's own viewer file: the code, the phase number, ".jqz".
 std::string Viewer_File_Name(const Run_Context& rc, int p);
 
@@ -191,11 +155,6 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n);
 // digits, "+", "_" and "-" kept, anything else "_".
 std::string Mode_File_Name(std::string_view irrep);
 
-// The display text of an atom's text behind "#" (up to a "BOND", "CONN" or
-// "POLY" instruction), with a colour name after "COLOR" turned into its
-// components and opacity.
-// Without poly_ends the text runs on past a "POLY".
-std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends = true);
 
 // ---- Magnetic CIF in P1 -----------------------------------------------------
 
@@ -442,19 +401,5 @@ bool Write_Superflip_Input(Run_Context& rc, int p);
 bool Write_EDMA_Input(Run_Context& rc, int p);
 // code ".inp", the template of the console Fourier program.
 bool Write_Fourier_Template(Run_Context& rc, int p);
-
-// ---- Fourier filter of a profile ------------------------------------------
-
-// The padded length of the filter of n values with window pts: the smallest
-// power of two, at least 2, not below int(n + 2 pts).
-int Fourier_Filter_Length(int n, float pts);
-
-// Low-pass filters y in place: positions n+1 .. e are set to 0, the first
-// e/2 values transformed, the coefficients windowed by
-// max(0, (1 - k^2 (pts/e)^2) / (e/2)) (zero from the first that falls to
-// 1e-8), and transformed back without further scaling, so an unwindowed
-// spectrum returns half the input.  An e beyond the capacity (or the array)
-// stops the run with "=> Too many points for Fourier filtering!".
-void Fourier_Filter(Run_Context& rc, std::span<float> y, int n, float pts, int capacity);
 
 }  // namespace engine::outputs

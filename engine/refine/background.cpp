@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/refine/fourier_filter.h"
 #include "orbelin/math/integer_vector.h"
 
 namespace engine::refine {
@@ -236,8 +237,7 @@ void Background_Fourier_Filter(Run_Context& rc, int n, int m, float share) {
     if (b == npts) break;
   }
   const int window = static_cast<int>(std::lround(p.FWINDOW));
-  if (rc.Services.Fourier_Filter)
-    rc.Services.Fourier_Filter(rc, work, 2 * npts, p.FWINDOW, 4 * (window + npts), m);
+  Fourier_Filter(rc, work, 2 * npts, p.FWINDOW, std::min(4 * (window + npts), m));
   for (int i = 1; i <= npts; ++i) w.BK(static_cast<std::size_t>(i), N) += share * 2.0f * work[static_cast<std::size_t>(i) - 1];
 }
 

@@ -1,4 +1,5 @@
 #include "engine/refine/background.h"
+#include "engine/refine/fourier_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -197,29 +198,23 @@ TEST(Background, FourierFilter) {
     t.rc.Arrays.YC(I, 1) = 3.0f;
     t.rc.Arrays.BK(I, 1) = 5.0f;
   }
-  std::vector<float> seen;
-  int n_seen = 0, span_seen = 0, capacity_seen = 0;
-  t.rc.Services.Fourier_Filter = [&](run::Run_Context&, std::span<float> y, int n, float window,
-                                     int span, int capacity) {
-    seen.assign(y.begin(), y.end());
-    n_seen = n;
-    span_seen = span;
-    capacity_seen = capacity;
-    EXPECT_FLOAT_EQ(window, 2.4f);
-    for (float& v : y) v = 1.0f;
-  };
+  // The residual the filter must receive: the excluded points blanked, the
+  // rest of the padded work vector empty.
   const int m = 4 * (2 + 20);
-  Background_Fourier_Filter(t.rc, 1, m);
-  EXPECT_EQ(n_seen, 40);
-  EXPECT_EQ(span_seen, 88);
-  EXPECT_EQ(capacity_seen, m);
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(m));
+  std::vector<float> residual(static_cast<std::size_t>(m), 0.0f);
   for (int i = 1; i <= 20; ++i) {
     const bool blank = (i >= 3 && i <= 4) || i >= 18;  // 12-13 and 27-40; 14-15 never reached
-    EXPECT_FLOAT_EQ(seen[static_cast<std::size_t>(i - 1)], blank ? 0.0f : 2.0f + float(i)) << i;
-    EXPECT_FLOAT_EQ(t.rc.Arrays.BK(static_cast<std::size_t>(i), 1), 7.0f);
+    residual[static_cast<std::size_t>(i - 1)] = blank ? 0.0f : 2.0f + float(i);
   }
-  EXPECT_FLOAT_EQ(seen[20], 0.0f);
+  std::vector<float> filtered = residual;
+  Fourier_Filter(t.rc, filtered, 40, 2.4f, m);
+  Background_Fourier_Filter(t.rc, 1, m);
+  for (int i = 1; i <= 20; ++i)
+    EXPECT_FLOAT_EQ(t.rc.Arrays.BK(static_cast<std::size_t>(i), 1),
+                    5.0f + 2.0f * filtered[static_cast<std::size_t>(i - 1)])
+        << i;
+  // The filter smooths: a blanked point takes a share of its neighbours.
+  EXPECT_NE(t.rc.Arrays.BK(3, 1), 5.0f);
 }
 
 // The polynomial taken four points at a time is, bit for bit, the one-point

@@ -468,6 +468,53 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
   }
 }
 
+void Write_Wave_Header(Run_Context& rc, int) {
+  if (std::fstream* out = listing(rc))
+    *out << "\n\n => Atomic Displacement parameters, shifts, and standard deviations\n\n"
+         << " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  dDPhas sDPhas\n";
+  if (std::fstream* sum = summary(rc))
+    *sum << "\n ==> Atomic Displacement parameters:\n\n"
+         << "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas\n\n";
+}
+
+void Write_Wave_Lines(Run_Context& rc, int, int atom) {
+  const run::Atom_Record& a = rc.Model.atom(atom);
+  const Cycle_Results_State& st = Cycle_Results(rc);
+  const std::string label = padded(a.Label, 6);
+  // Value, shift and deviation of slots first..last (3F8.5 and a blank
+  // each), or value and deviation field.
+  auto listed = [&](int first, int last) {
+    std::string l;
+    for (int s = first; s <= last; ++s)
+      l += Write_F(a.P_at(s), 8, 5) + Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)], 8, 5) +
+           Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)], 8, 5) + ' ';
+    return l;
+  };
+  auto summed = [&](int first, int last) {
+    std::string l;
+    for (int s = first; s <= last; ++s)
+      l += Write_F(a.P_at(s), 8, 5) + deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e5, 4);
+    return l;
+  };
+  const int waves = std::max(1, std::clamp(a.Nki, 0, 6));
+  for (int i = 1; i <= waves; ++i) {
+    const int first = 7 * i + 12;
+    if (std::fstream* out = listing(rc)) {
+      if (i == 1)
+        *out << ' ' << label << "  " << listed(first, first + 2) << '\n'
+             << ' ' << std::string(4, ' ') << "  " << listed(first + 3, first + 6);
+      else
+        *out << std::string(9, ' ') << listed(first, first + 2) << '\n'
+             << std::string(9, ' ') << listed(first + 3, first + 6);
+      *out << "  <-- imaginary component+phase\n";
+    }
+    if (std::fstream* sum = summary(rc))
+      *sum << ' ' << label << "  " << summed(first, first + 2) << '\n'
+           << ' ' << std::string(i == 1 ? 6 : 4, ' ') << "  " << summed(first + 3, first + 6)
+           << " <-- imaginary components\n";
+  }
+}
+
 void Write_Pattern_Head(Run_Context& rc, int n) {
   const run::Pattern_Record& p = rc.Model.pattern(n);
   std::fstream* out = listing(rc);

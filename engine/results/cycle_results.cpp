@@ -436,6 +436,164 @@ void linear_restraints(Run_Context& rc) {
                   fmt("(A,G12.3)", {"    S2=      Sum{w(yobs-ycal)**2} =", static_cast<float>(S2)})});
 }
 
+// A phase whose atoms carry displacement waves: a modulated phase with
+// displacement matrices.
+bool with_waves(const run::Phase_Record& ph) { return std::abs(ph.Jbt) == 15 && ph.DepMat != 0; }
+
+// The displacement waves of the atoms of phase o after their basic groups:
+// per atom its waves (slots 7i+12 .. 7i+18 of wave i) with R_at, then its
+// wave lines; an atom without waves shows the first wave's slots unshifted.
+void wave_groups(Run_Context& rc, int o) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(o);
+  Cycle_Results_State& st = Cycle_Results(rc);
+  Write_Wave_Header(rc, o);
+  for (int j = 1; j <= ph.Nat; ++j) {
+    run::Atom_Record& a = m.atom(m.atoms_before(o) + j);
+    auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+    for (int s = 19; s <= 25; ++s)
+      st.Cycle_Shift[static_cast<std::size_t>(s)] = st.Cycle_Sigma[static_cast<std::size_t>(s)] = 0.0f;
+    for (int i = 1; i <= std::clamp(a.Nki, 0, 6); ++i) apply_group(rc, place, 7 * i + 12, 7 * i + 18, m.R_at, false, true);
+    Write_Wave_Lines(rc, o, m.atoms_before(o) + j);
+  }
+}
+
+// The further atom groups of phase o after its magnetic parameters: the
+// anisotropic displacements (or the rigid-body placement) and the
+// form-factor parameters, each with its report.
+void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool mag, bool pm) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(o);
+  const int before = m.atoms_before(o);
+  bool aniso = !pm && ph.Phase_Atom_Level == 1;
+  if (!pm && mag)
+    for (int j = 1; j <= ph.Nat; ++j) aniso = aniso || m.atom(before + j).N_t == 3;
+  if (aniso) {
+    Write_Anisotropic_Header(rc, o);
+    for (int j = 1; j <= ph.Nat; ++j) {
+      run::Atom_Record& a = m.atom(before + j);
+      auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+      if (std::abs(ph.Jbt) == 4)
+        apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
+      else
+        apply_group(rc, place, run::Slot_Number(run::Atom_Column::Beta11), run::Slot_Number(run::Atom_Column::Beta23), m.R_an, false, false);
+      Write_Anisotropic_Lines(rc, o, before + j);
+    }
+  }
+  // Form-factor parameters (in a rigid-body phase, of its objects).
+  bool objects = ph.Phase_Atom_Level == 3;
+  if (std::abs(ph.Jbt) == 4)
+    for (int j = 1; j <= ph.Nat; ++j) objects = objects || m.atom(before + j).N_t >= 4;
+  if (!pm && objects) {
+    Write_Form_Factor_Header(rc, o);
+    for (int j = 1; j <= ph.Nat; ++j) {
+      run::Atom_Record& a = m.atom(before + j);
+      if (a.N_t < 4) continue;
+      apply_form_factors(rc, a);
+      Write_Form_Factor_Lines(rc, o, before + j);
+    }
+  }
+}
+
+// The groups and reports of phase o.
+void phase_results(Run_Context& rc, int o) {
+  run::PCR_Model& m = rc.Model;
+  Cycle_Results_State& st = Cycle_Results(rc);
+  run::Phase_Record& ph = m.phase(o);
+  st.Layer_Factor = {1.0f, 1.0f, 1.0f};
+  if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3)
+    st.Layer_Factor[static_cast<std::size_t>(ph.Layer_Kind - 1)] =
+        ph.Cell.Lengths[static_cast<std::size_t>(ph.Layer_Kind - 1)];
+  const bool mag = magnetic(ph), pm = profile_matching(ph);
+  const int before = m.atoms_before(o);
+  Write_Phase_Header(rc, o);
+  std::fstream* rpa = record_file(rc);
+  record(rpa, "(A,I1,1X,A)", {"PHAS", o, field(ph.Name, 30)});
+  record(rpa, "(A,A)", {"SPGR ", field(ph.Symbol, 20)});
+  record(rpa, "(A,I4)", {"NATM ", ph.Nat});
+  record(rpa, "(A,4I4)", {"COND ", ph.Jbt, ph.Phase_Atom_Level, ph.Str, ph.Furth});
+  // The basic group of every atom, then its lines.
+  for (int j = 1; j <= ph.Nat; ++j) {
+    run::Atom_Record& a = m.atom(before + j);
+    auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+    apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
+    Write_Atom_Lines(rc, o, before + j);
+    if (rpa && !pm) {
+      const std::string label = field(a.Label, 6);
+      record(rpa, "(A,A,5F10.5,2I3,I5)",
+             {"ATOM ", label, a.P_at(1), a.P_at(2), a.P_at(3), a.P_at(4), a.P_at(5), a.In, a.Fin, a.Spc});
+      record(rpa, "(A,5F10.5)", {"SIGM     ", st.Cycle_Sigma[1], st.Cycle_Sigma[2], st.Cycle_Sigma[3],
+                                 st.Cycle_Sigma[4], st.Cycle_Sigma[5]});
+    }
+  }
+  if (with_waves(ph)) wave_groups(rc, o);
+  // The magnetic parameters: their shifts, the helix conditions and their
+  // report, atom by atom under the headers of the phase's model.
+  Write_Domain_Populations(rc, o, apply_domain_shifts(rc, ph));
+  if (mag) {
+    Write_Magnetic_Header(rc, o);
+    link_mode_positions(rc, o);
+    const auto& cell = Magnetic_Phase_Cell(m, o);
+    const float cosines[3] = {std::cos(cell[3] * 0.017453292f), std::cos(cell[4] * 0.017453292f),
+                              std::cos(cell[5] * 0.017453292f)};
+    for (int j = 1; j <= ph.Nat; ++j) {
+      run::Atom_Record& a = m.atom(before + j);
+      apply_magnetic_shifts(rc, ph, a);
+      if (ph.Hel == 1 && ph.Isy != -2 && a.N_t != 0 && a.N_t != 2)
+        refine::Apply_Helix_Conditions(rc, ph, a, cosines);
+      Write_Magnetic_Atom(rc, o, before + j);
+    }
+    Write_Magnetic_Restraints(rc, o);
+  }
+  anisotropic_and_form_factor_groups(rc, o, mag, pm);
+  geometric_restraints(rc, o);
+  for (int n = 1; n <= m.NPATT; ++n)
+    if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)
+      Write_Profile_Results(rc, n, o, st.Out_Of_Limit_Count, st.Listing, st.Summary);
+}
+
+// The group and reports of pattern n.
+void pattern_results(Run_Context& rc, int n, int cycle) {
+  Cycle_Results_State& st = Cycle_Results(rc);
+  run::Pattern_Record& p = rc.Model.pattern(n);
+  std::vector<float> before(run::NGL + 1, 0.0f);
+  for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot_at(s).value;
+  auto place = [&p](int s) -> run::Param_Slot& { return p.slot_at(s); };
+  apply_group(rc, place, 1, run::NGL, rc.Model.R_gl, true, false);
+  if (p.Uni != 10) refresh_wavelength(p);
+  Write_Pattern_Head(rc, n);
+  if (std::fstream* rpa = p.Uni != 10 ? record_file(rc) : nullptr) {
+    record(rpa, "(A,2F10.5)", {"ZERO ", p.slot_at(1).value, st.Cycle_Sigma[1]});
+    if (p.slot_at(9).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot_at(9).value, st.Cycle_Sigma[9]});
+    if (p.MORE == 1 || p.MORE == 3)
+      record(rpa, "(A,6F10.5)", {"MICR ", p.slot_at(10).value, st.Cycle_Sigma[10], p.slot_at(11).value,
+                                 st.Cycle_Sigma[11], p.slot_at(12).value, st.Cycle_Sigma[12]});
+  }
+  if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
+  Write_Microabsorption(rc, n);
+  // The transforming coefficients of a file background are bounded.
+  if (p.Nba == 1 && p.Nba_Sign > 0) {
+    auto bound = [&](int j, float limit) {
+      run::Param_Slot& c = p.background(j);
+      const auto s = static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + (j - 1)));
+      if (c.number == 0 || !(std::abs(c.value) > limit)) return;
+      c.value = 0.0f;
+      st.Cycle_Sigma[s] = 0.9999f;
+      Record_Again(rc, c, c.value - before[s]);
+    };
+    bound(3, 0.1f);
+    bound(4, 3.0f);
+  }
+  Write_Pattern_Tail(rc, n);
+  background_records(rc, p);
+  refresh_constants(rc, n);
+  // The expected factors and chi-squares from the sums of the cycle, then
+  // the pattern's reliability factors.
+  refine::Pattern_Fit_Indicators(rc, n);
+  refine::Write_Reliability_Factors(rc, n, st.Listing, st.Summary, cycle,
+                                    st.Fit_Label[static_cast<std::size_t>(n - 1)]);
+}
+
 }  // namespace
 
 void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
@@ -466,128 +624,15 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
   int last_jbt = 0;
   bool any_phase = false;
   for (int o = 1; o <= m.Nph; ++o) {
-    run::Phase_Record& ph = m.phase(o);
-    if (ph.Phase_Inactive) continue;
+    if (m.phase(o).Phase_Inactive) continue;
     any_phase = true;
-    last_jbt = ph.Jbt;
-    st.Layer_Factor = {1.0f, 1.0f, 1.0f};
-    if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3)
-      st.Layer_Factor[static_cast<std::size_t>(ph.Layer_Kind - 1)] =
-          ph.Cell.Lengths[static_cast<std::size_t>(ph.Layer_Kind - 1)];
-    const bool mag = magnetic(ph), pm = profile_matching(ph);
-    const int before = m.atoms_before(o);
-    Write_Phase_Header(rc, o);
-    std::fstream* rpa = record_file(rc);
-    record(rpa, "(A,I1,1X,A)", {"PHAS", o, field(ph.Name, 30)});
-    record(rpa, "(A,A)", {"SPGR ", field(ph.Symbol, 20)});
-    record(rpa, "(A,I4)", {"NATM ", ph.Nat});
-    record(rpa, "(A,4I4)", {"COND ", ph.Jbt, ph.Phase_Atom_Level, ph.Str, ph.Furth});
-    // The basic group of every atom, then its lines.
-    for (int j = 1; j <= ph.Nat; ++j) {
-      run::Atom_Record& a = m.atom(before + j);
-      auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
-      apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
-      Write_Atom_Lines(rc, o, before + j);
-      if (rpa && !pm) {
-        const std::string label = field(a.Label, 6);
-        record(rpa, "(A,A,5F10.5,2I3,I5)",
-               {"ATOM ", label, a.P_at(1), a.P_at(2), a.P_at(3), a.P_at(4), a.P_at(5), a.In, a.Fin, a.Spc});
-        record(rpa, "(A,5F10.5)", {"SIGM     ", st.Cycle_Sigma[1], st.Cycle_Sigma[2], st.Cycle_Sigma[3],
-                                   st.Cycle_Sigma[4], st.Cycle_Sigma[5]});
-      }
-    }
-    // The magnetic parameters: their shifts, the helix conditions and their
-    // report, atom by atom under the headers of the phase's model.
-    Write_Domain_Populations(rc, o, apply_domain_shifts(rc, ph));
-    if (mag) {
-      Write_Magnetic_Header(rc, o);
-      link_mode_positions(rc, o);
-      const auto& cell = Magnetic_Phase_Cell(m, o);
-      const float cosines[3] = {std::cos(cell[3] * 0.017453292f), std::cos(cell[4] * 0.017453292f),
-                                std::cos(cell[5] * 0.017453292f)};
-      for (int j = 1; j <= ph.Nat; ++j) {
-        run::Atom_Record& a = m.atom(before + j);
-        apply_magnetic_shifts(rc, ph, a);
-        if (ph.Hel == 1 && ph.Isy != -2 && a.N_t != 0 && a.N_t != 2)
-          refine::Apply_Helix_Conditions(rc, ph, a, cosines);
-        Write_Magnetic_Atom(rc, o, before + j);
-      }
-      Write_Magnetic_Restraints(rc, o);
-    }
-    // Anisotropic displacements (or rigid-body placement).
-    bool aniso = !pm && ph.Phase_Atom_Level == 1;
-    if (!pm && mag)
-      for (int j = 1; j <= ph.Nat; ++j) aniso = aniso || m.atom(before + j).N_t == 3;
-    if (aniso) {
-      Write_Anisotropic_Header(rc, o);
-      for (int j = 1; j <= ph.Nat; ++j) {
-        run::Atom_Record& a = m.atom(before + j);
-        auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
-        if (std::abs(ph.Jbt) == 4)
-          apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
-        else
-          apply_group(rc, place, run::Slot_Number(run::Atom_Column::Beta11), run::Slot_Number(run::Atom_Column::Beta23), m.R_an, false, false);
-        Write_Anisotropic_Lines(rc, o, before + j);
-      }
-    }
-    // Form-factor parameters (in a rigid-body phase, of its objects).
-    bool objects = ph.Phase_Atom_Level == 3;
-    if (std::abs(ph.Jbt) == 4)
-      for (int j = 1; j <= ph.Nat; ++j) objects = objects || m.atom(before + j).N_t >= 4;
-    if (!pm && objects) {
-      Write_Form_Factor_Header(rc, o);
-      for (int j = 1; j <= ph.Nat; ++j) {
-        run::Atom_Record& a = m.atom(before + j);
-        if (a.N_t < 4) continue;
-        apply_form_factors(rc, a);
-        Write_Form_Factor_Lines(rc, o, before + j);
-      }
-    }
-    geometric_restraints(rc, o);
-    for (int n = 1; n <= m.NPATT; ++n)
-      if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)
-        Write_Profile_Results(rc, n, o, st.Out_Of_Limit_Count, st.Listing, st.Summary);
+    last_jbt = m.phase(o).Jbt;
+    phase_results(rc, o);
   }
-
   for (int n = 1; n <= m.NPATT; ++n) {
-    run::Pattern_Record& p = m.pattern(n);
+    const run::Pattern_Record& p = m.pattern(n);
     if (p.Flag == 0 || (p.Int && p.Uni != 10)) continue;
-    std::vector<float> before(run::NGL + 1, 0.0f);
-    for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot_at(s).value;
-    auto place = [&p](int s) -> run::Param_Slot& { return p.slot_at(s); };
-    apply_group(rc, place, 1, run::NGL, m.R_gl, true, false);
-    if (p.Uni != 10) refresh_wavelength(p);
-    Write_Pattern_Head(rc, n);
-    if (std::fstream* rpa = p.Uni != 10 ? record_file(rc) : nullptr) {
-      record(rpa, "(A,2F10.5)", {"ZERO ", p.slot_at(1).value, st.Cycle_Sigma[1]});
-      if (p.slot_at(9).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot_at(9).value, st.Cycle_Sigma[9]});
-      if (p.MORE == 1 || p.MORE == 3)
-        record(rpa, "(A,6F10.5)", {"MICR ", p.slot_at(10).value, st.Cycle_Sigma[10], p.slot_at(11).value,
-                                   st.Cycle_Sigma[11], p.slot_at(12).value, st.Cycle_Sigma[12]});
-    }
-    if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
-    Write_Microabsorption(rc, n);
-    // The transforming coefficients of a file background are bounded.
-    if (p.Nba == 1 && p.Nba_Sign > 0) {
-      auto bound = [&](int j, float limit) {
-        run::Param_Slot& c = p.background(j);
-        const auto s = static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + (j - 1)));
-        if (c.number == 0 || !(std::abs(c.value) > limit)) return;
-        c.value = 0.0f;
-        st.Cycle_Sigma[s] = 0.9999f;
-        Record_Again(rc, c, c.value - before[s]);
-      };
-      bound(3, 0.1f);
-      bound(4, 3.0f);
-    }
-    Write_Pattern_Tail(rc, n);
-    background_records(rc, p);
-    refresh_constants(rc, n);
-    // The expected factors and chi-squares from the sums of the cycle, then
-    // the pattern's reliability factors.
-    refine::Pattern_Fit_Indicators(rc, n);
-    refine::Write_Reliability_Factors(rc, n, st.Listing, st.Summary, cycle,
-                                      st.Fit_Label[static_cast<std::size_t>(n - 1)]);
+    pattern_results(rc, n, cycle);
   }
 
   linear_restraints(rc);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/intensities/fit_listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
@@ -124,7 +125,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
       const run::Phase_Record& ph = m.phase(k);
       if ((std::abs(pp.Irf) == 4 && pp.Contribution == 1) || m.Cry == 4) {
-        if (rc.Services.Write_Integrated_Fit_Listing) rc.Services.Write_Integrated_Fit_Listing(rc, p, k, 0, cycle);
+        intensities::Write_Integrated_Fit_Listing(rc, p, k, 0, cycle);
         continue;
       }
       if (pp.Contribution != 1) continue;

@@ -27,7 +27,7 @@ Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 // The factors of every phase in every active pattern; lines to the listing
 // under `listing`, message lines always.  Phases of integrated intensities
 // (|Irf| 4) and every phase of a single-crystal run (Cry 4) are handed to
-// the run's Write_Integrated_Fit_Listing slot.  The profile of a reflection at
+// intensities::Write_Integrated_Fit_Listing.  The profile of a reflection at
 // a point is `profile`'s (the profile calculation's in a run), at the points
 // that the reflection reaches (KR).
 void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle,

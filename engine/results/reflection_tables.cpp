@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/data/reflection_lists.h"
+#include "engine/intensities/fit_listing.h"
+#include "engine/intensities/regrouping.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
@@ -534,11 +536,8 @@ struct Phase_Table {
            << ' ' << std::string(110, '-') << '\n';
     if ((std::abs(pp.Irf) == 4 && pp.Contribution != 0) || m.Cry == 4) {
       const int cycle_now = rc.State<refine::Cycle_State>().Cycle;
-      if (pat.Uni == 10) {
-        if (rc.Services.Write_Laue_Fit_Listing) rc.Services.Write_Laue_Fit_Listing(rc, u, p, 1, cycle_now);
-      } else if (rc.Services.Write_Integrated_Fit_Listing) {
-        rc.Services.Write_Integrated_Fit_Listing(rc, u, p, 1, cycle_now);
-      }
+      // The fit listing follows the Laue rules for a Laue pattern.
+      intensities::Write_Integrated_Fit_Listing(rc, u, p, 1, cycle_now);
       return false;
     }
     // The micro-structure file of a pattern with a resolution file.
@@ -760,7 +759,7 @@ struct Phase_Table {
         if (n_strain > 0 && !profile::Write_Strain_File(rc, p, u)) run::Write_Msg(rc, rc.Engine_Error.message);
       }
     }
-    if (groups && rc.Services.Write_Overlap_Groups) rc.Services.Write_Overlap_Groups(rc, st.Overlap_Group, p, u);
+    if (groups) intensities::Write_Overlap_Groups(rc, st.Overlap_Group, p, u);
   }
 };
 

@@ -16,6 +16,11 @@ void Write_Summary_Header(run::Run_Context& rc);
 void Write_Phase_Header(run::Run_Context& rc, int phase);
 // The lines of one atom after its basic group was applied.
 void Write_Atom_Lines(run::Run_Context& rc, int phase, int atom);
+// The displacement waves of a modulated phase's atoms: the headers once per
+// phase, then per atom its waves after their groups were applied (an atom
+// without waves shows the first wave's slots).
+void Write_Wave_Header(run::Run_Context& rc, int phase);
+void Write_Wave_Lines(run::Run_Context& rc, int phase, int atom);
 // The further atom parameters of a phase after their group was applied:
 // the headers once per phase, then per atom the anisotropic betas B11..B23
 // or, in a rigid-body phase, the internal coordinates, origin and Chi.

@@ -50,9 +50,9 @@ struct Resolution_File_Values {
 
 struct Run_Context;
 
-// The slots of a run: the places where the program joins the engine to
-// what it does not hold itself.  Every other call between the engine's
-// groups is direct (engine/README.md).
+// The slots of a run: the places where the front end (the console or the
+// window) joins the engine.  Every call between the engine's groups is
+// direct (engine/README.md).
 struct Run_Services {
   // The front end: what the console and the windowed engine do differently.
   // Both must be installed before a job runs (the job stops with a message
@@ -71,49 +71,6 @@ struct Run_Services {
   //   else the exclamation icon) that returns when the user closes it.
   std::function<void(std::string_view line)> Pane_Line;
   std::function<void(std::string_view text, std::string_view title, bool stop_icon)> Show_Box;
-
-  // Calculations this version does not build.  Each slot marks the place
-  // that calls it; the run set-up refuses a control file that needs an
-  // empty one, naming the item, so an empty slot is never skipped silently.
-  // A later group that builds one fills its slot in job::Install_Calculators
-  // (engine/job/calculators.cpp), the one place where they are registered.
-  //
-  // Integrated intensities: the Laue data of a phase in a pattern and the
-  // incident spectrum of Laue patterns; the starting-scale estimate of a
-  // single pattern (per phase the ratio of its summed observed to its summed
-  // calculated intensities, 0 when the calculated sum is not positive); the
-  // calculators of one cycle (pattern, refined parameters); the simulations;
-  // and the fit listings of the Laue and of the other integrated patterns
-  // (pattern, phase, mode 0 the cycle's summary, 1 the final listings, 2
-  // compute only; cycle), which return the phase's chi-square on the
-  // pattern.
-  std::function<void(Run_Context&, int pattern, int phase)> Read_Laue_Data;
-  std::function<void(Run_Context&)> Setup_Laue_Spectrum;
-  std::function<void(Run_Context&, int pattern, std::array<float, NPHT>& ratio)>
-      Simulate_Scale_Ratios;
-  std::function<void(Run_Context&, int pattern, int nparam)> Calc_Laue_Intensities_LSQ,
-      Calc_Intensities_Ext_LSQ, Calc_Integrated_LSQ, Calc_Integrated_LSQ_Ext;
-  std::function<void(Run_Context&, int pattern)> Simulate_Flipping_Ratios,
-      Simulate_SX_Intensities;
-  std::function<float(Run_Context&, int pattern, int phase, int mode, int cycle)>
-      Write_Laue_Fit_Listing, Write_Integrated_Fit_Listing;
-  // The regrouping of the intensities a profile-matching phase extracted
-  // (|Jvi| 11, 12) at the end of the run: the reflection slot of every
-  // position of its list (FOBS and SIGM at the positions), phase, pattern.
-  std::function<void(Run_Context&, const std::vector<int>& slots, int phase, int pattern)>
-      Write_Overlap_Groups;
-  // The low-pass filter of the background of Nba -2 (curve y, n, window,
-  // span, capacity).
-  std::function<void(Run_Context&, std::span<float> y, int n, float window, int span,
-                     int capacity)>
-      Fourier_Filter;
-  // Global optimisation: simulated annealing (Nre) and the Monte Carlo search.
-  std::function<void(Run_Context&, int nre)> Simulated_Annealing_Run;
-  std::function<void(Run_Context&)> MonteCarlo_Search;
-  // The structure-viewer lines of phase n (atoms after atom_offset) of the
-  // kind `mode` (0 a crystal, -1 magnetic, -10 combined), for the search's
-  // current-structure file.
-  std::function<void(Run_Context&, int n, int atom_offset, std::ostream& out, int mode)> Write_Viewer_File;
 };
 
 // Thrown by the stop hooks that tests install; the engine never catches it.

@@ -15,6 +15,7 @@
 #include "engine/search/solution_files.h"
 #include "engine/search/solutions.h"
 #include "engine/search/trial_sums.h"
+#include "engine/search/viewer_file.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -157,12 +158,12 @@ struct Current_Structure_File {
   std::ostringstream text;
   void write(Run_Context& rc, const Phase_Frame& f, int jbt) {
     const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
-    if (jbt != 6 && !(viewer && rc.Services.Write_Viewer_File)) return;
+    if (jbt != 6 && !viewer) return;
     text.str("");
     if (jbt == 6)
       Write_Current_Structure(rc, f, text);
     else
-      rc.Services.Write_Viewer_File(rc, f.phase, f.first, text, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
+      Write_Viewer_File(rc, f.phase, f.first, text, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
     if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
     file->Replace(text.str());
   }

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/data/resolution.h"
+#include "engine/profile/peak_functions.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -35,7 +39,24 @@ std::fstream& channel(Run_Context& rc, int ch) { return *run::Channel_Stream(rc,
   stop(rc, " Error reading file: " + f.name());
 }
 
-// The numerical peak profile, read once for the first pattern with Npr 8.
+// Stops on a numerical profile whose abscissae or angles do not increase
+// (the profile calculation looks them up in ascending order).
+void require_ascending(Run_Context& rc, const std::string& file, const std::vector<float>& v,
+                       const std::vector<int>& lines, std::string_view what) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i] > v[i - 1]) continue;
+    run::Write_Msg(rc, " => Error in the numerical profile of file " + file + ", line " +
+                           std::to_string(lines[i]) + ": the " + std::string(what) + " " +
+                           std::to_string(i + 1) + " does not increase");
+    stop(rc, " Error reading file: " + file);
+  }
+}
+
+// The numerical peak profile, read once for the first pattern with Npr 8,
+// and the tables of the profile calculation filled from it: the abscissae
+// u = Delta/H of the points, one angle per profile (its value read before
+// the points) and, of the two values of a profile at a point, the first
+// as the profile's value there.
 void Read_Numerical_Profile(Run_Context& rc, int n) {
   Numerical_Profile& np = Setup_Data(rc).Profile;
   if (np.Read) return;
@@ -52,19 +73,31 @@ void Read_Numerical_Profile(Run_Context& rc, int n) {
   np.n = npts;
   np.m = m;
   np.Values.assign(static_cast<std::size_t>(m), 0.0f);
-  for (float& v : np.Values)
+  std::vector<int> angle_lines, point_lines;
+  for (float& v : np.Values) {
     if (!f.next(v)) read_failure(rc, f, "the profile values");
+    angle_lines.push_back(f.line_number());
+  }
   f.end_record();
   np.X.assign(static_cast<std::size_t>(npts), 0.0f);
   np.Y.assign(static_cast<std::size_t>(npts),
               std::vector<std::array<float, 2>>(static_cast<std::size_t>(m)));
   for (int i = 0; i < npts; ++i) {
     if (!f.next(np.X[static_cast<std::size_t>(i)])) read_failure(rc, f, "a profile point");
+    point_lines.push_back(f.line_number());
     for (auto& pair : np.Y[static_cast<std::size_t>(i)])
       if (!f.next(pair[0]) || !f.next(pair[1])) read_failure(rc, f, "a profile point");
     f.end_record();
   }
+  require_ascending(rc, f.name(), np.Values, angle_lines, "angle of profile");
+  require_ascending(rc, f.name(), np.X, point_lines, "abscissa of point");
   np.Read = true;
+  profile::Numerical_Shape_Tables& tb = profile::Peak_Shapes(rc).Shapes;
+  tb.U = np.X;
+  tb.T = np.Values;
+  tb.V.assign(static_cast<std::size_t>(npts) * static_cast<std::size_t>(m), 0.0f);
+  for (std::size_t j = 0; j < static_cast<std::size_t>(m); ++j)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) tb.V[i + tb.U.size() * j] = np.Y[i][j][0];
 }
 
 std::string background_line(const Pattern_Record& p) {
@@ -323,7 +356,11 @@ void Pattern_Conditions(Run_Context& rc) {
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);
     Pattern_Setup& ps = st.pattern(i);
-    if (p.Npr == 8) Read_Numerical_Profile(rc, i);
+    // The pattern's code or a phase's own code in it may ask for the shape.
+    bool numerical = p.Npr == 8;
+    for (int k = 1; k <= m.Nph; ++k)
+      numerical = numerical || (m.phase_pattern(k, i).Contribution != 0 && m.phase_pattern(k, i).Npr == 8);
+    if (numerical) Read_Numerical_Profile(rc, i);
     if (p.Cor != 0) Read_Correction_File(rc, i);
     ps.Bac_Background =
         (p.Nba == 1 && p.Nba_Sign == 1) || ((p.Nba == 2 || p.Nba == 3) && p.Nba_Sign == -1);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include "engine/intensities/ratios.h"
 #include "engine/run/dimension_file.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
@@ -255,11 +257,14 @@ void Capacity_And_Scale(Run_Context& rc) {
     }
     bool domains = false;
     for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
-    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10 ||
-        !rc.Services.Simulate_Scale_Ratios)
+    // A global search starts from a configuration that is no model to judge
+    // the scale by: its scales stay as given.
+    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10 || std::abs(m.Cry) == 2 ||
+        std::abs(m.Cry) == 3)
       continue;
-    std::array<float, run::NPHT> ratio{};
-    rc.Services.Simulate_Scale_Ratios(rc, ip, ratio);
+    // The reflections calculated once with the starting model.
+    std::vector<float> ratio(run::NPHT, 0.0f);
+    intensities::Observed_To_Calculated_Ratios(rc, ip, ratio);
     for (int ph = 1; ph <= std::min(m.Nph, run::NPHT); ++ph) {
       run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       const float r = ratio[U(ph - 1)];

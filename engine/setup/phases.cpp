@@ -9,6 +9,8 @@
 
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
+#include "engine/intensities/laue.h"
+#include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/setup/setup.h"
@@ -571,12 +573,40 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     data::Generate_Reflections(rc, p, capacity, k);
   } else if (std::abs(irf) == 4) {
     if (pat.Uni == 10) {
-      if (rc.Services.Read_Laue_Data) rc.Services.Read_Laue_Data(rc, p, k);
+      intensities::Read_Laue_Data(rc, p, k);
     } else {
       data::Read_Intensity_File(rc, p, k);
     }
   } else {
     stop(rc, " Illegal IRF value ");
+  }
+}
+
+// A profile-matching phase with atoms takes the first intensities of the
+// reflections it generates from its atoms: their scattering coefficients
+// must be set before the reflections are made.
+bool scattering_first(const Phase_Record& ph) { return std::abs(ph.Jbt) == 2 && ph.Nat != 0; }
+
+// The scattering coefficients of the phase's atoms in pattern p (none for a
+// profile-matching phase without atoms) and their initial magnetic form
+// factors.
+void Phase_Scattering_Setup(Run_Context& rc, int k, int p) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const Phase_Record& ph = m.phase(k);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  const int jtyp = std::abs(pp.Jtyp);
+  int column = Setup_Data(rc).pattern(p).Anode_Index;
+  float lambda = pat.Uni == 0 ? pat.Lambda1 : 0.0f;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
+    column = Anode_Column(pp.Int_Lambda);
+    lambda = pp.Int_Lambda;
+  }
+  column = std::min(column, 5);
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0)) {
+    structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp, lambda);
+    detail::Initial_Density_Form_Factors(rc, k, p);
   }
 }
 
@@ -600,19 +630,7 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
   }
   if (pat.Plot_2Th1 <= 0.0f || pat.Plot_2Th1 < start) pat.Plot_2Th1 = start;
   if (pat.Plot_2Th2 <= 0.0f || pat.Plot_2Th2 > end) pat.Plot_2Th2 = end;
-  const int jtyp = std::abs(pp.Jtyp);
-  int column = Setup_Data(rc).pattern(p).Anode_Index;
-  float lambda = pat.Uni == 0 ? pat.Lambda1 : 0.0f;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
-    column = Anode_Column(pp.Int_Lambda);
-    lambda = pp.Int_Lambda;
-  }
-  column = std::min(column, 5);
-  const int jbt = std::abs(ph.Jbt);
-  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0)) {
-    structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp, lambda);
-    detail::Initial_Density_Form_Factors(rc, k, p);
-  }
+  if (!scattering_first(ph)) Phase_Scattering_Setup(rc, k, p);
   // The reflections of the phase: after those of the phases before it.
   int first = 1;
   for (int j = 1; j < k; ++j) first += m.phase_pattern(j, p).Reflection_Count;
@@ -904,6 +922,7 @@ void Phase_Loop(Run_Context& rc) {
     Vector_And_Constraint_Report(rc, k);
     for (int p = 1; p <= m.NPATT; ++p) {
       if (!contributes(m, k, p)) continue;
+      if (scattering_first(ph)) Phase_Scattering_Setup(rc, k, p);
       Reflection_Source(rc, k, p);
       Phase_Pattern_Setup(rc, k, p);
     }
@@ -914,7 +933,7 @@ bool End_Of_Phase_Loop(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
   bool laue = false;
   for (const run::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == 10;
-  if (laue && rc.Services.Setup_Laue_Spectrum) rc.Services.Setup_Laue_Spectrum(rc);
+  if (laue) intensities::Setup_Laue_Spectrum(rc);
   refine::Decode_Codewords(rc);
   if (orbelin::text::FreeFormat_Error.error_code > 0) {
     run::Write_Msg(rc, " => W A R N I N G : error after modifying codes! ");

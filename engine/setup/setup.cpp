@@ -298,43 +298,16 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
   }
 }
 
-// The global searches, the integrated-intensity calculators and the
-// background's Fourier filter are reached through service slots: a run that
-// needs one left empty would calculate nothing (or add the raw residual to
-// the background) and still end normally, so it is refused, naming what is
-// missing (after the run-mode counts, whose own stops come first).
-void Refuse_Missing_Calculations(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Run_Services& s = rc.Services;
-  auto refuse = [&](const std::string& item) {
-    run::Write_Msg(rc, " => This version cannot set up: " + item);
-    stop(rc, " Not available: " + item);
-  };
-  const int cry = std::abs(m.Cry);
-  if (cry == 3 && !s.Simulated_Annealing_Run) refuse("the simulated-annealing search (Cry = 3)");
-  if (cry == 2 && !s.MonteCarlo_Search) refuse("the Monte Carlo search (Cry = 2)");
-  if (cry == 2 || cry == 3) {
-    const std::string fault = search::Check_Search_Setup(rc, cry == 3);
-    if (!fault.empty()) refuse(fault);
-    return;
-  }
-  for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
-    // Without the filter the cycle would add the raw residual to the
-    // background.
-    if (m.Cry == 0 && !p.Int && p.Nba == 2 && p.Nba_Sign < 0 && !s.Fourier_Filter)
-      refuse("pattern " + std::to_string(n) + " with a Fourier-filtered background (Nba = -2)");
-    if (!p.Int) continue;
-    const bool have = m.Cry == 4 ? (p.itypd == 2 ? bool(s.Simulate_Flipping_Ratios)
-                                                 : bool(s.Simulate_SX_Intensities))
-                      : p.Uni == 10 ? (m.Extinction_Flag ? bool(s.Calc_Intensities_Ext_LSQ)
-                                                         : bool(s.Calc_Laue_Intensities_LSQ))
-                                    : (m.Extinction_Flag ? bool(s.Calc_Integrated_LSQ_Ext)
-                                                         : bool(s.Calc_Integrated_LSQ));
-    if (!have)
-      refuse("pattern " + std::to_string(n) +
-             " of integrated intensities (their calculation is not in this version)");
-  }
+// A global search whose parameters it cannot search is refused before
+// anything is calculated, naming the first fault (after the run-mode
+// counts, whose own stops come first).
+void Refuse_Unusable_Search(Run_Context& rc) {
+  const int cry = std::abs(rc.Model.Cry);
+  if (cry != 2 && cry != 3) return;
+  const std::string fault = search::Check_Search_Setup(rc, cry == 3);
+  if (fault.empty()) return;
+  run::Write_Msg(rc, " => This version cannot set up: " + fault);
+  stop(rc, " Not available: " + fault);
 }
 
 // The profile-points file that a refinement writes (Ipr -1) replaces what
@@ -375,7 +348,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Run_Mode_Counts(rc, false);
   Linear_Restraints(rc);
   Run_Mode_Counts(rc, true);
-  Refuse_Missing_Calculations(rc);
+  Refuse_Unusable_Search(rc);
   // Output files and options.
   Input_Output_Options(rc);
   // Cycles, background points, excluded regions, scattering data.

@@ -433,18 +433,8 @@ TEST(Setup, ChecksThatStopTheRun) {
          p.Nba = 2;
          p.Nba_Sign = -1;
          p.FWINDOW = 2000.0f;
-         t.rc.Services.Fourier_Filter = [](run::Run_Context&, std::span<float>, int, float, int,
-                                           int) {};
        },
        " You should diminish your maximum 2Theta/TOF/En !"},
-      {"Fourier-filtered background without its filter",
-       [](Setup_Run& t) {
-         auto& p = t.rc.Model.pattern(1);
-         p.Nba = 2;
-         p.Nba_Sign = -1;
-         p.FWINDOW = 20.0f;
-       },
-       " Not available: pattern 1 with a Fourier-filtered background"},
       {"missing correction file", [](Setup_Run& t) { t.rc.Model.pattern(1).Cor = 1; },
        " => Error opening file:"},
       {"missing background file",
@@ -479,18 +469,6 @@ TEST(Setup, ChecksThatStopTheRun) {
          t.rc.Model.pattern(1).Uni = 10;
        },
        " Not available: phase 1 with Jbt = 15 in the Laue pattern 1 (modulated phases)"},
-      {"annealing without its search",
-       [](Setup_Run& t) {
-         t.rc.Model.Cry = 3;
-         t.rc.Model.Nre = 1;
-       },
-       " Not available: the simulated-annealing search"},
-      {"integrated intensities without their calculation",
-       [](Setup_Run& t) {
-         t.rc.Model.Cry = 1;
-         t.rc.Model.pattern(1).Int = true;
-       },
-       " Not available: pattern 1 of integrated intensities"},
       {"time of flight without its constant Dtt1",
        [](Setup_Run& t) {
          t.rc.Model.pattern(1).Uni = 1;

@@ -22,10 +22,14 @@
 // (|Irf| 4 with a data type below 2), else the Friedel average; the parts of
 // F go to ASFA and BSFA (or, for Irf 3 and -4, the stored contributions
 // there are added and kept), its phase to FHASEN as the nuclear kernel
-// does.  Derivatives by x, y, z, Biso, Occ, the betas (N_t 2 or 3) and every
-// wave parameter, times the parameters' multipliers.  Magnetic moments are
-// not summed here (the kernel table adds the moment kernel at the
-// reflections of magnetic vectors).
+// does.  An object atom (a negative species, as in the nuclear kernel,
+// objects.h) scatters with its factor FR + i FI of each operator's rotated
+// indices in place of f' + i f''; it carries no waves (the reader refuses
+// them: its form-factor columns are the waves' columns).  Derivatives by x,
+// y, z, Biso, Occ, the betas (N_t 2, 3 or 5), an object's own columns
+// FF1..FF14 and every wave parameter, times the parameters' multipliers.
+// Magnetic moments are not summed here (the kernel table adds the moment
+// kernel at the reflections of magnetic vectors).
 #include <array>
 
 #include "engine/run/run_context.h"

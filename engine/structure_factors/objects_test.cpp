@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/structure_factors/modulated_kernel.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/test_support_test.h"
 
@@ -445,6 +446,83 @@ TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
       m.NPARAM = n;
     }
   }
+}
+
+// Object atoms of a modulated phase (Jbt 15) without waves or structural
+// vectors: an ELLI body and an ANOM object scatter as in the nuclear
+// kernel, in the Friedel and the exact case, with and without a centre of
+// symmetry, and the derivatives of |F|^2 by the objects' own columns (one
+// of them constrained with the multiplier -0.5) match central differences.
+TEST(ObjectFormFactor, ObjectsInTheModulatedKernel) {
+  const auto objects = [](Structure_Context& s) {
+    run::PCR_Model& m = s.m();
+    m.phase(1).Mult_Int = 1;
+    m.phase(1).Mult_Real = 1.0f;
+    run::Atom_Record& e = m.atom(1);
+    e.Typ = "ELLI";
+    e.N_t = 4;
+    const float ff[13] = {1.2f, 0.8f, 0.0f, 1.6f, 0, 0, 0, 0.4f, 1.1f, -0.7f, 0.5f, 0.9f, 0.0f};
+    for (int k = 0; k < 13; ++k) e.P(Atom_Column::FF + k) = ff[k];
+    m.pattern(1).Atom_Species[0][0] = -1;
+    run::Atom_Record& an = m.atom(2);
+    an.Typ = "ANOM";
+    an.N_t = 4;
+    an.P(Atom_Column::FF) = 0.3f;
+    an.P(Atom_Column::FF + 1) = 1.7f;
+    m.pattern(1).Atom_Species[1][0] = -m.pattern(1).Atom_Species[1][0];
+  };
+  for (const char* name : {"p212121", "pbso4"})
+    for (const bool exact : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (exact ? " exact" : " friedel"));
+      const Fixture_Structure& f = structure(name);
+      Structure_Context nuclear(f), modulated(f);
+      for (Structure_Context* s : {&nuclear, &modulated}) {
+        if (exact) s->m().phase_pattern(1, 1).Irf = 4;
+        objects(*s);
+      }
+      run::PCR_Model& m = modulated.m();
+      m.phase(1).Jbt = 15;
+      const run::Phase_Record& ph = m.phase(1);
+      const auto jbt15 = [&](const testing::Fixture_Reflection& r) {
+        return StrFac_Jbt15(modulated.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+                            {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)},
+                            static_cast<float>(r.s2));
+      };
+      double largest = 0;
+      for (const auto& r : f.refl) largest = std::max<double>(largest, fc2(nuclear, r));
+      for (const auto& r : f.refl)
+        EXPECT_NEAR(jbt15(r), fc2(nuclear, r), 1.0e-5 * largest) << r.h << r.k << r.l;
+      const int columns[][2] = {{1, 1}, {1, 19}, {1, 20}, {1, 22}, {1, 26}, {1, 27}, {1, 29}, {2, 19}, {2, 20}};
+      int n = 0;
+      for (const auto& c : columns) {
+        m.atom(c[0]).slot_at(c[1]).number = ++n;
+        m.atom(c[0]).slot_at(c[1]).code = n == 3 ? -0.5f : 1.0f;
+      }
+      for (std::size_t r = 0; r < f.refl.size(); r += 5) {
+        const auto& refl = f.refl[r];
+        m.NPARAM = n;
+        for (int k = 1; k <= n; ++k) modulated.rc().Arrays.DERIV(k) = 0.0f;
+        jbt15(refl);
+        m.NPARAM = 0;
+        for (int i = 0; i < n; ++i) {
+          const run::Param_Slot& ps = m.atom(columns[i][0]).slot_at(columns[i][1]);
+          float& v = m.atom(columns[i][0]).P_at(columns[i][1]);
+          const float v0 = v;
+          auto central = [&](float step) {
+            v = v0 + step;
+            const double up = jbt15(refl);
+            v = v0 - step;
+            const double down = jbt15(refl);
+            v = v0;
+            return (up - down) / (2.0 * static_cast<double>(step));
+          };
+          const float step = columns[i][1] <= 3 ? 2.0e-4f : 1.0e-2f;
+          const double numeric = (4.0 * central(0.5f * step) - central(step)) / 3.0 * ps.code;
+          EXPECT_NEAR(modulated.rc().Arrays.DERIV(i + 1), numeric, 3.0e-3 * std::abs(numeric) + 2.0e-2 + 1.0e-5 * refl.friedel)
+              << "atom " << columns[i][0] << " column " << columns[i][1] << " hkl " << refl.h << refl.k << refl.l;
+        }
+      }
+    }
 }
 
 // Harmonic shells inside the nuclear kernel: every atom a shell of radius

@@ -169,6 +169,9 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
   guikit::Set_Units(ps.Xmin, ybottom, ps.Xmax, ytop);
   guikit::Set_Line_Style(guikit::Line_Style::Solid);
   guikit::Set_Fill(guikit::Fill::Outline);
+  // The curves, the ticks and the masks stay inside the frame (a zoom
+  // leaves most of them outside it).
+  guikit::Set_Clip(true);
 
   std::vector<double> x(static_cast<std::size_t>(npts)), yo(x.size()), ycalc(x.size()), diff(x.size());
   for (int i = 1; i <= npts; ++i) {
@@ -231,6 +234,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
     }
     guikit::Set_Fill(guikit::Fill::Outline);
   }
+  guikit::Set_Clip(false);
   // Axes and titles.
   guikit::Set_Colour(guikit::Black);
   guikit::Axis_Spec ax, ay;

@@ -142,6 +142,12 @@ TEST(PlotZoom, DragZoomsClickKeepsRightButtonRestores) {
   EXPECT_NE(std::find(log.begin(), log.end(), "xor on"), log.end());
   EXPECT_EQ(std::count(log.begin(), log.end(), "rectangle 16 500 15 400"), 2);
   EXPECT_EQ(std::count(log.begin(), log.end(), "rectangle 16 500 12 100"), 1);
+  // The zoomed picture cuts its curves at the frame, not its axes.
+  const auto clip_on = std::find(log.begin(), log.end(), "clip on");
+  ASSERT_NE(clip_on, log.end());
+  const auto first_curve = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("polyline", 0) == 0; });
+  EXPECT_LT(clip_on, first_curve);
+  EXPECT_NE(std::find(clip_on, log.end(), "clip off"), log.end());
   // The right button goes back to the full view.
   t.script.Mouse(Event_Kind::Mouse_Down, 2, 14, 300, pane);
   Dispatch_Event(t.shell, guikit::Next_Event(true));

@@ -99,17 +99,53 @@ void command_line_job(Shell& shell, const std::vector<std::string>& args) {
   Run_One_Job(shell);
 }
 
+// The editor on the current control file, when a job has run; a start that
+// fails is reported with the program and where it was looked for.
+void Edit_PCR(Shell& shell) {
+  if (!shell.Job_Done) return;
+  // The editor gets the file as one argument: names with blanks or shell
+  // characters reach it unchanged.
+  const std::string file = std::string(Trim_Right(shell.rc.Code)) + ".pcr";
+  const guikit::Process_Result r = guikit::Start(shell.Editor_Program, {file}, {}, false);
+  if (!r.started) run::Error_Box(shell.rc, "The control-file editor could not be started for " + file + ". " + r.error);
+}
+
 }  // namespace
 
-void Define_Main_Menu() {
-  guikit::Define_Menu(Main_Menu, {{0, Cmd_Load, "&Load", "Open a PCR file and run it"},
-                                  {0, Cmd_Edit_PCR, "&Edit PCR", "Edit the current PCR file"},
-                                  {0, 0, "&Mode", ""},
-                                  {1, Cmd_Sequential, "&Sequential", "Sequential runs over numbered data files"},
-                                  {1, Cmd_Normal, "&Normal", "One run of a PCR file", true},
-                                  {0, Cmd_Run, "&Run", "Run the current PCR file again"},
-                                  {0, Cmd_Exit, "E&xit", "Leave the program"}});
+const Commands& Main_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    t.Add({Cmd_Load, "&Load", "", "Open a PCR file and run it"});
+    t.Add({Cmd_Edit_PCR, "&Edit PCR", "", "Edit the current PCR file"});
+    t.Add({0, "&Mode"});
+    t.Add({Cmd_Sequential, "&Mode|&Sequential", "", "Sequential runs over numbered data files", true});
+    t.Add({Cmd_Normal, "&Mode|&Normal", "", "One run of a PCR file", true, true});
+    t.Add({Cmd_Run, "&Run", "", "Run the current PCR file again"});
+    t.Add({Cmd_Exit, "E&xit", "", "Leave the program"});
+    t.Handle(Cmd_Load, [](Shell& shell, int) {
+      run::Run_Context& rc = shell.rc;
+      if (rc.Sequential_Mode == 0) {
+        if (Choose_Job_Files(shell) == 0) Run_One_Job(shell);
+      } else {
+        rc.Sequential_Command.clear();
+        Run_One_Job(shell);
+      }
+      shell.Job_Done = true;
+    });
+    t.Handle(Cmd_Edit_PCR, [](Shell& shell, int) { Edit_PCR(shell); });
+    t.Handle(Cmd_Sequential, [](Shell& shell, int) { set_mode(shell, 1); });
+    t.Handle(Cmd_Normal, [](Shell& shell, int) { set_mode(shell, 0); });
+    t.Handle(Cmd_Run, [](Shell& shell, int) {
+      record_last_folder(shell);
+      Run_One_Job(shell);
+    });
+    t.Handle(Cmd_Exit, [](Shell& shell, int) { shell.Exit_Requested = true; });
+    return t;
+  }();
+  return table;
 }
+
+void Define_Main_Menu() { Main_Commands().Define_Menu(Main_Menu); }
 
 float Read_Window_Factor(const std::string& path, float factor) {
   std::ifstream in(path);
@@ -204,39 +240,11 @@ void Start_Up(Shell& shell, const std::vector<std::string>& args) {
 
 bool Dispatch_Event(Shell& shell, const guikit::Event& e) {
   using guikit::Event_Kind;
-  run::Run_Context& rc = shell.rc;
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      switch (e.values[0]) {
-        case Cmd_Load:
-          if (rc.Sequential_Mode == 0) {
-            if (Choose_Job_Files(shell) == 0) Run_One_Job(shell);
-          } else {
-            rc.Sequential_Command.clear();
-            Run_One_Job(shell);
-          }
-          shell.Job_Done = true;
-          return true;
-        case Cmd_Edit_PCR:
-          // The editor gets the file as one argument: names with blanks or
-          // shell characters reach it unchanged.
-          if (shell.Job_Done) guikit::Start("tolvex", {std::string(Trim_Right(rc.Code)) + ".pcr"}, {}, false);
-          return true;
-        case Cmd_Sequential:
-          set_mode(shell, 1);
-          return true;
-        case Cmd_Normal:
-          set_mode(shell, 0);
-          return true;
-        case Cmd_Run:
-          record_last_folder(shell);
-          Run_One_Job(shell);
-          return true;
-        case Cmd_Exit:
-          return false;
-        default:
-          return true;
-      }
+      // Command number 40002 and any other are ignored.
+      Main_Commands().Run(shell, e.values[0]);
+      return !shell.Exit_Requested;
     case Event_Kind::Close_Request:
       return e.window != guikit::Main_Window;
     default:

@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "engine/window/window_shell.h"
+#include "guikit/commands.h"
 #include "guikit/guikit.h"
 
 namespace engine::window {
 
+// The commands of menu 30001 with their handlers; the menu is declared from
+// them and the event loop dispatches through them.
+using Commands = guikit::Command_Table<Shell>;
+const Commands& Main_Commands();
 // Declares menu 30001.
 void Define_Main_Menu();
 

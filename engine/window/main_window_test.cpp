@@ -185,5 +185,34 @@ TEST(MainMenu, ModesEditAndLoad) {
   EXPECT_EQ(t.dir.read(".quorvane_dir"), t.dir.folder() + "\na\n");
 }
 
+// Every command of the menu has a handler and every handled command a menu
+// item.
+TEST(MainMenu, TheMenuAndItsHandlersAgree) { EXPECT_EQ(Main_Commands().Check(), std::vector<std::string>{}); }
+
+// An editor that cannot be started is named with where it was looked for.
+TEST(MainMenu, AnEditorThatCannotBeStartedIsNamed) {
+  Window_Test t;
+  guikit::Backend b = guikit::Current_Backend();
+  b.start = [](const std::string& program, const std::vector<std::string>&, const std::string&, bool) {
+    return guikit::Process_Result{false, 0, "Program not found: " + program + " (looked for in /x/bin)"};
+  };
+  guikit::Set_Backend(b);
+  t.dir.write("a.pcr", "t\n!Job\n 0\n");
+  t.dir.write("a.dat", "");
+  Recorded_Jobs jobs;
+  jobs.install(t.shell);
+  t.script.Menu(Cmd_Load);
+  t.script.File((t.dir.path / "a.pcr").string());
+  t.script.Menu(Cmd_Edit_PCR);
+  t.script.Menu(Cmd_Exit);
+  Start_Up(t.shell, {});
+  while (Dispatch_Event(t.shell, guikit::Next_Event(true))) {
+  }
+  std::string shown;
+  for (const auto& c : t.script.Calls("message_box")) shown += c.texts.at(0) + "\n";
+  EXPECT_NE(shown.find("a.pcr"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Program not found: tolvex (looked for in /x/bin)"), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace engine::window

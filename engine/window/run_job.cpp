@@ -1,6 +1,5 @@
 #include "engine/window/run_job.h"
 
-#include "engine/job/calculators.h"
 #include "engine/job/run_driver.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -38,7 +37,6 @@ void Install_Window_Services(Shell& shell, run::Run_Context& rc) {
     s.Check_Stop_Request = shell.Stop_Request;
   else
     s.Check_Stop_Request = [](run::Run_Context& job, int& cycle) { run::Check_Stop_Request(job, cycle); };
-  job::Install_Calculators(s);
 }
 
 void Run_Job_Context(Shell& shell, std::optional<int> window_option,

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/job/calculators.h"
 #include "engine/job/run_driver.h"
 #include "engine/window/live_plot.h"
 #include "engine/window/main_window.h"
@@ -87,7 +86,6 @@ void expect_window_run_as_console(Window_Test& t, const std::string& name) {
   c.rc.Code = name;
   c.rc.Services.Plot_Refresh = [](run::Run_Context&, int) {};
   c.rc.Services.Check_Stop_Request = [](run::Run_Context&, int&) {};
-  job::Install_Calculators(c.rc.Services);
   job::Run_PCR_Job(c.rc, 0);
   std::vector<std::string> expected;
   for (const std::string& line : lines_of(c.text()))

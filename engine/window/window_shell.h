@@ -40,6 +40,10 @@ struct Shell {
   bool Last_Folder_Held = false;  // the file was opened at start and is rewritten
   std::string Dimension_File;
   bool Job_Done = false;
+  bool Exit_Requested = false;  // set by Exit: the event loop ends
+  // The control-file editor that Edit PCR starts (looked for beside wqvrn,
+  // then along PATH).
+  std::string Editor_Program = "tolvex";
   int Text_Pane = 0, Plot_Pane = 0;
   Plot_State Plot;
   // The context of the last job run (its model and arrays), for the plot's
@@ -58,7 +62,7 @@ struct Shell {
 };
 
 // The services of a job run from the window: the message window (the text
-// pane and the boxes), the live plot, the stop request and the calculators.
+// pane and the boxes), the live plot and the stop request.
 void Install_Window_Services(Shell& shell, run::Run_Context& rc);
 
 // A line of the text pane (the pane's text grows by the line and a line end).

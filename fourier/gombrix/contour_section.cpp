@@ -12,6 +12,7 @@
 #include "guikit/charts.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace fourier::gombrix {
 
@@ -231,6 +232,8 @@ void Draw_Contour_Section(Gombrix& g) {
   guikit::Select_Target(target);
   guikit::Set_Area(0, 0, 1, 1);
   guikit::Set_Units(0, 0, 1, 1);
+  // The plot is cleared to the background entry of the palette.
+  guikit::Set_Background(guikit::Palette_Colour(Palette_Background));
   guikit::Clear_Area();
   Build_Section(g);
   const bool oblique = Oblique_Section(g);
@@ -305,6 +308,9 @@ void Draw_Contour_Section(Gombrix& g) {
     if (oblique) Mask_Oblique_Corners(v.section_corners, Oblique_Edge_Case(v.section_corners));
     guikit::Set_Colour_Index(Palette_Foreground);
     if (!oblique && !v.plane_mode) {
+      // The plot border: the cell's outline on a section of the whole cell.
+      guikit::Set_Fill(guikit::Fill::Outline);
+      guikit::Draw_Rectangle(v.h_min, v.v_min, v.h_max, v.v_max);
       guikit::Chart_Axes({h_title}, {v_title});
     } else {
       Draw_Oblique_Frame(g, v.section_corners);
@@ -319,7 +325,11 @@ void Draw_Contour_Section(Gombrix& g) {
     guikit::Set_Justify(guikit::Justify::Left);
     guikit::Set_Colour_Index(Palette_Foreground);
     guikit::Draw_Text(0.05, 0.95, title);
+    // The key from 0.85 to 0.98 of the width: each level's colour and its
+    // value, right-aligned in a font that fits the key's rows.
     const double step = 0.8 / count;
+    const double key_h = std::min(0.025, 0.6 * step);
+    guikit::Set_Font("101", guikit::Font_Style::Normal, 0.009, key_h);
     for (int k = 0; k < count; ++k) {
       const double y = 0.9 - (k + 0.5) * step;
       guikit::Set_Fill(guikit::Fill::Solid);
@@ -329,8 +339,10 @@ void Draw_Contour_Section(Gombrix& g) {
       guikit::Set_Colour_Index(Palette_Foreground);
       std::string label = Format_F(levels[static_cast<std::size_t>(k)], 10, 3);
       label.resize(15, ' ');
-      guikit::Draw_Text(0.89, y, label);
+      guikit::Set_Justify(guikit::Justify::Right);
+      guikit::Draw_Text(0.98, y - 0.3 * key_h, orbelin::text::Trim(label));
     }
+    guikit::Set_Font("101", guikit::Font_Style::Normal, 0.013333, 0.04);
     guikit::Set_Justify(guikit::Justify::Centre);
   }
   guikit::Set_Fill(guikit::Fill::Outline);

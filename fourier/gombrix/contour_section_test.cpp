@@ -80,11 +80,26 @@ TEST_F(Contour_Section, ASectionIsDrawnWithItsLevelsAxesAndKey) {
   bool title = false, label = false;
   for (const auto& l : script_->drawing) {
     title = title || l.find("\"****---- GOmbrix Program ----****\"") != std::string::npos;
-    label = label || l.find("\"     1.500     \"") != std::string::npos;
+    // The key's values end at its right edge, inside the window.
+    label = label || (l.rfind("text 0.98 ", 0) == 0 && l.find("\"1.500\"") != std::string::npos);
   }
   EXPECT_TRUE(title);
   EXPECT_TRUE(label);
   EXPECT_EQ(Count("polygon"), 0);
+  // Cleared to the palette's background, the section framed by the cell's
+  // outline in the foreground colour.
+  guikit::Set_Palette(Palette_Background, guikit::Rgb(10, 20, 30));
+  guikit::Set_Palette(Palette_Foreground, guikit::Rgb(200, 210, 220));
+  script_->drawing.clear();
+  Draw_Contour_Section(g);
+  EXPECT_EQ(Count("clear 10 20 30"), 1);
+  bool border = false;
+  std::string colour;
+  for (const auto& l : script_->drawing) {
+    if (l.rfind("colour ", 0) == 0) colour = l;
+    border = border || (l == "rectangle 0 0 1 1" && colour == "colour 200 210 220");
+  }
+  EXPECT_TRUE(border);
 }
 
 TEST_F(Contour_Section, AnHexagonalSectionIsAParallelogramWithBlankedCorners) {

@@ -194,12 +194,14 @@ void Read_Fourier_Input(Gombrix& g, std::istream& in) {
   while (!stop && next_record(line)) {
     line = orbelin::text::Adjust_Left(line);
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+    std::string title = line;  // the title keeps the case it is written in
     orbelin::text::Lower_Case_InPlace(line);
     const std::string key = Prefix(line, 4);
     std::string rest = line;
     Cut_First_Word(rest);
     if (key == "titl") {
-      m.title = orbelin::text::Trim(rest).empty() ? std::string(ombrix::Default_Title) : rest.substr(0, 80);
+      Cut_First_Word(title);
+      m.title = orbelin::text::Trim(title).empty() ? std::string(ombrix::Default_Title) : title.substr(0, 80);
     } else if (key == "cell") {
       const Numbers n = Numbers_Of(rest);
       if (n.count == 6) std::copy_n(n.v.begin(), 6, m.cell_values.begin());

@@ -107,7 +107,7 @@ TEST_F(Fourier_Input, WrittenJobsReadBack) {
   Init_Map_State(g);
   Read_Text(text);
   ASSERT_FALSE(g.input.error_flag);
-  EXPECT_EQ(m.title.substr(0, 9), "pbso4 map");  // the whole line is read in lower case
+  EXPECT_EQ(m.title.substr(0, 9), "PbSO4 Map");  // the title keeps its case, the rest is read in lower case
   EXPECT_EQ(m.cell_values, (std::array<float, 6>{8.48f, 5.4f, 6.96f, 90, 100, 90}));
   EXPECT_EQ(m.spg_symbol, "P 21/C");
   ASSERT_EQ(m.atoms.Count, 2);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "guikit/commands.h"
 #include "orbelin/contour/isosurface.h"
 #include "orbelin/contour/rho_map.h"
 #include "orbelin/crystal/atoms.h"
@@ -49,7 +50,7 @@ inline constexpr int Cmd_New = 40025, Cmd_Open = 40026, Cmd_Save = 40027, Cmd_Pr
                      Cmd_Peaks = 40020, Cmd_Run = 40005, Cmd_Output = 40008, Cmd_Plot = 40022,
                      Cmd_Help = 40029, Cmd_About = 40016, Cmd_Quit = 40024;
 // The plot window's toolbars and commands.
-inline constexpr int Plot_Toolbar = 30102;
+inline constexpr int Plot_Toolbar = 30102, Plot_Toolbar_2 = 30103;
 inline constexpr int Cmd_Contour_2D = 40072, Cmd_Fill_2D = 40074, Cmd_Contour_3D = 40075,
                      Cmd_Isosurface = 40076, Cmd_Next_Axis = 40034, Cmd_Layer_Up = 40036,
                      Cmd_Layer_Down = 40037, Cmd_Layer_Sum = 40048, Cmd_Simulation = 40004,
@@ -177,6 +178,11 @@ struct Contour_View {
   double plane_offset = 0, plane_constant = 0;
 };
 
+struct Gombrix;
+// The command table of a window of the program: each command with its menu
+// place, toolbar caption, tip and handler.
+using Commands = guikit::Command_Table<Gombrix>;
+
 struct Gombrix {
   Program_Settings settings;
   std::string argument;  // the command-line argument
@@ -193,6 +199,9 @@ struct Gombrix {
   // The map's atoms expanded to the cell, while atoms_expanded is set.
   orbelin::crystal::Atom_List expanded_atoms;
   std::vector<Cluster_Atom> cluster;
+  // Set by the exit commands: the main loop ends; by the plot window's exit
+  // command: the plot window is left.
+  bool program_ends = false, plot_left = false;
   // How Ombrix is started: the program name (looked for beside GOmbrix,
   // then along PATH).
   std::string ombrix_program = "ombrix";

@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/input_dialog.h"
 
 #include <algorithm>
@@ -169,6 +170,8 @@ int First_Row_Of_Number(long number) {
 }
 
 }  // namespace
+
+void Declare_Input_Dialog() { Define_Input_Dialog(); }
 
 void Data_Files_Page(Gombrix& g, std::string_view mode, int) {
   gk::Dialog_Select(Dialog_Input);

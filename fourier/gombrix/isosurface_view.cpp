@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/isosurface_view.h"
 
 #include <algorithm>
@@ -207,12 +208,30 @@ void Enter_Isosurface_View(Gombrix& g) {
   Draw_Iso_View(g);
 }
 
+void Convex_Order(std::array<double, 4>& x, std::array<double, 4>& y) {
+  // The four vertices of a quadrilateral of the surface lie on the edges of
+  // one grid cube in no fixed turn: taken in the order written, two of its
+  // sides can cross and the fill leaves the two wedges between them empty.
+  // Ordered by their angle about the centre they bound the quadrilateral.
+  const double cx = (x[0] + x[1] + x[2] + x[3]) / 4, cy = (y[0] + y[1] + y[2] + y[3]) / 4;
+  std::array<int, 4> order{0, 1, 2, 3};
+  std::array<double, 4> angle{};
+  for (std::size_t k = 0; k < 4; ++k) angle[k] = std::atan2(y[k] - cy, x[k] - cx);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return angle[static_cast<std::size_t>(a)] < angle[static_cast<std::size_t>(b)]; });
+  const std::array<double, 4> x0 = x, y0 = y;
+  for (std::size_t k = 0; k < 4; ++k) {
+    x[k] = x0[static_cast<std::size_t>(order[k])];
+    y[k] = y0[static_cast<std::size_t>(order[k])];
+  }
+}
+
 void Draw_Iso_View(Gombrix& g) {
   Contour_View& v = g.view;
   const int target = v.view_bitmap > 0 ? v.view_bitmap : gk::Main_Window;
   gk::Select_Target(target);
   gk::Set_Area(0, 0, 1, 1);
   gk::Set_Units(0, 0, 1, 1);
+  gk::Set_Background(gk::Palette_Colour(Palette_Background));
   gk::Clear_Area();
   const double x0 = v.x_min, y0 = v.y_min;
   const double x1 = v.x_max > v.x_min ? v.x_max : v.x_min + 1, y1 = v.y_max > v.y_min ? v.y_max : v.y_min + 1;
@@ -246,11 +265,13 @@ void Draw_Iso_View(Gombrix& g) {
         const auto& p = v.vertex[static_cast<std::size_t>(first + k)];
         x[static_cast<std::size_t>(k)] = p[0], y[static_cast<std::size_t>(k)] = p[1];
       }
+      if (count == 4) Convex_Order(x, y);
       gk::Draw_Polygon(std::span<const double>(x.data(), static_cast<std::size_t>(count)),
                        std::span<const double>(y.data(), static_cast<std::size_t>(count)));
     };
-    // Polygons of each group code: first vertex and size; codes 5 and 6 end
-    // with a line from the group's first vertex to the last one.
+    // Polygons of each group code: first vertex and size.  The last four
+    // vertices of a group of code 5 or 6 bound one quadrilateral of the
+    // surface (drawn as a triangle and a line it left a hole).
     for (int i = 0; i < v.vertex_count;) {
       const int code = static_cast<int>(std::lround(v.vertex[static_cast<std::size_t>(i)][3]));
       static constexpr int Sizes[] = {0, 3, 4, 7, 10, 4, 7};
@@ -261,18 +282,11 @@ void Draw_Iso_View(Gombrix& g) {
       gk::Set_Colour_Index(Depth_Shade_Index(v.vertex[static_cast<std::size_t>(i)][2], z0, z1));
       switch (code) {
         case 1: polygon(i, 3); break;
-        case 2: polygon(i, 4); break;
-        case 3: polygon(i, 3), polygon(i + 3, 4); break;
+        case 2:
+        case 5: polygon(i, 4); break;
+        case 3:
+        case 6: polygon(i, 3), polygon(i + 3, 4); break;
         case 4: polygon(i, 3), polygon(i + 3, 3), polygon(i + 6, 4); break;
-        case 5:
-        case 6: {
-          polygon(i, 3);
-          if (code == 6) polygon(i + 3, 3);
-          const auto& a = v.vertex[static_cast<std::size_t>(i)];
-          const auto& b = v.vertex[static_cast<std::size_t>(i + Sizes[code] - 1)];
-          gk::Draw_Line(a[0], a[1], b[0], b[1]);
-          break;
-        }
         default: break;
       }
       i += Sizes[code];
@@ -284,8 +298,8 @@ void Draw_Iso_View(Gombrix& g) {
   if (target != gk::Main_Window) gk::Bitmap_Put(target, gk::Main_Window);
 }
 
-void Define_Iso_Level(Gombrix& g) {
-  Contour_View& v = g.view;
+// The isosurface level dialog, declared once.
+void Declare_Iso_Level_Dialog() {
   if (!gk::Dialog_Description(Dialog_Iso_Level)) {
     gk::Dialog_Spec d{Dialog_Iso_Level, "IsoSurface Level", 0, 0, {}};
     d.controls.push_back({.id = Field_Iso_Sigma, .kind = gk::Control::Real, .label = "Sigma Level:", .format = "(F4.1)"});
@@ -293,6 +307,11 @@ void Define_Iso_Level(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = gk::Control::Push_Button, .label = "Cancel"});
     gk::Define_Dialog(d);
   }
+}
+
+void Define_Iso_Level(Gombrix& g) {
+  Contour_View& v = g.view;
+  Declare_Iso_Level_Dialog();
   gk::Dialog_Load(Dialog_Iso_Level);
   gk::Put_Real(Field_Iso_Sigma, v.iso_sigma, "(F4.1)");
   float sigma = v.iso_sigma;
@@ -310,9 +329,8 @@ void Define_Iso_Level(Gombrix& g) {
   Draw_Iso_View(g);
 }
 
-void Define_Iso_Limits(Gombrix& g) {
-  Contour_View& v = g.view;
-  const Fourier_Map& m = g.map;
+// The isosurface limits dialog, declared once.
+void Declare_Iso_Limits_Dialog() {
   if (!gk::Dialog_Description(Dialog_Iso_Limits)) {
     gk::Dialog_Spec d{Dialog_Iso_Limits, "IsoSurface Limits", 0, 0, {}};
     const char* labels[] = {"x/a", "y/b", "z/c"};
@@ -323,6 +341,12 @@ void Define_Iso_Limits(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = gk::Control::Push_Button, .label = "Cancel"});
     gk::Define_Dialog(d);
   }
+}
+
+void Define_Iso_Limits(Gombrix& g) {
+  Contour_View& v = g.view;
+  const Fourier_Map& m = g.map;
+  Declare_Iso_Limits_Dialog();
   gk::Dialog_Load(Dialog_Iso_Limits);
   for (int k = 0; k < 3; ++k) gk::Put_Real(Field_Iso_Centre + k, 0.0, "(F8.4)");
   gk::Put_Real(Field_Iso_Range, 3.0, "(F4.2)");

@@ -26,6 +26,9 @@ void Enter_Isosurface_View(Gombrix& g);
 // z from, z to; absent: the whole cell), centres it and sets the extent.
 void Build_Isosurface(Gombrix& g, const std::optional<std::array<float, 6>>& box, Iso_Extent extent);
 void Draw_Iso_View(Gombrix& g);
+// The four vertices of a quadrilateral in the turn about their centre, so
+// that its sides do not cross.
+void Convex_Order(std::array<double, 4>& x, std::array<double, 4>& y);
 // Reads the atom-cluster file of the current input file (its name followed
 // by ".enl"), when it has at least two lines.
 void Read_Enl_File(Gombrix& g);

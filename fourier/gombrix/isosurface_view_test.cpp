@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/plot_window.h"
@@ -191,6 +193,59 @@ TEST_F(Isosurface_View, DraggingTurnsAndZoomsTheScene) {
   script_->Answer(Dialog_Iso_Level, 1, {{Field_Iso_Sigma, "1.4"}});
   Define_Iso_Level(g);
   EXPECT_EQ(v.rotation, r);
+}
+
+// The drawn surface: every quadrilateral a simple polygon (no two of its
+// sides cross, which the fill would leave as holes), shaded by depth in
+// palette entries that differ from front to back.
+TEST_F(Isosurface_View, QuadrilateralsAreDrawnWholeAndShadedByDepth) {
+  std::array<double, 4> x{0, 1, 0, 1}, y{0, 1, 1, 0};  // a bow tie as written
+  Convex_Order(x, y);
+  auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  for (int k = 0; k < 4; ++k) {
+    const auto a = static_cast<std::size_t>(k), b = static_cast<std::size_t>((k + 1) % 4),
+               c = static_cast<std::size_t>((k + 2) % 4);
+    EXPECT_GT(cross(x[b] - x[a], y[b] - y[a], x[c] - x[b], y[c] - y[b]), 0) << k;  // turns one way only
+  }
+  Enter_Isosurface_View(g);
+  // Every polygon of the log: its corners keep one turn.
+  int quads = 0;
+  for (const auto& line : script_->drawing) {
+    if (line.rfind("polygon ", 0) != 0) continue;
+    std::istringstream in(line.substr(8));
+    std::vector<double> v;
+    for (double n; in >> n;) v.push_back(n);
+    if (v.size() != 8) continue;
+    ++quads;
+    int sign = 0;
+    for (int k = 0; k < 4; ++k) {
+      const auto a = static_cast<std::size_t>(2 * k), b = static_cast<std::size_t>(2 * ((k + 1) % 4)),
+                 c = static_cast<std::size_t>(2 * ((k + 2) % 4));
+      const double t = cross(v[b] - v[a], v[b + 1] - v[a + 1], v[c] - v[b], v[c + 1] - v[b + 1]);
+      if (std::fabs(t) < 1e-9) continue;
+      if (sign == 0) sign = t > 0 ? 1 : -1;
+      EXPECT_EQ(sign, t > 0 ? 1 : -1) << line;
+    }
+  }
+  EXPECT_GT(quads, 0);
+  // A group of code 5 (a quadrilateral written as a triangle and a fourth
+  // vertex) and one of code 6 (a triangle and a quadrilateral the same way)
+  // are filled whole.
+  Contour_View& v = g.view;
+  v.vertex.assign(Iso_Capacity, {});
+  const std::vector<std::array<float, 4>> groups = {
+      {0, 0, 0, 5}, {1, 1, 0, 5}, {1, 0, 0, 5}, {0, 1, 0, 5},
+      {2, 0, 0, 6}, {3, 0, 0, 6}, {2, 1, 0, 6}, {4, 0, 0, 6}, {5, 1, 0, 6}, {5, 0, 0, 6}, {4, 1, 0, 6}};
+  std::copy(groups.begin(), groups.end(), v.vertex.begin());
+  v.vertex_count = static_cast<int>(groups.size());
+  v.x_min = -1, v.x_max = 6, v.y_min = -1, v.y_max = 2;
+  script_->drawing.clear();
+  Draw_Iso_View(g);
+  EXPECT_EQ(Count("polygon"), 3);
+  EXPECT_EQ(Count("polyline"), 0);
+  const int front = guikit::Palette_Colour(Palette_Shade_Near), back = guikit::Palette_Colour(Palette_Shade_Far);
+  auto brightness = [](int rgb) { return (rgb & 255) + ((rgb >> 8) & 255) + ((rgb >> 16) & 255); };
+  EXPECT_GT(brightness(front), brightness(back) + 300);
 }
 
 }  // namespace

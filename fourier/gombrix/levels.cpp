@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/levels.h"
 
 #include <algorithm>
@@ -39,9 +40,13 @@ void Define_Dialogs() {
     d.controls = {{.id = Radio_Set_1, .kind = Control::Radio, .label = "Use Set #1"},
                   {.id = Radio_Set_2, .kind = Control::Radio, .label = "Use Set #2", .radio_group = Radio_Set_1},
                   {.id = Radio_Set_User, .kind = Control::Radio, .label = "Use Set User", .radio_group = Radio_Set_1}};
-    // The swatches of the user set: pressing one chooses that level's colour.
+    // The swatches of the user set, two rows of ten in their group: pressing
+    // one chooses that level's colour.
+    constexpr int Swatch_Group = 1190;
+    d.controls.push_back({.id = Swatch_Group, .kind = Control::Group, .label = "Levels"});
     for (int k = 0; k < Max_Levels; ++k)
-      d.controls.push_back({.id = First_Swatch + k, .kind = Control::Push_Button, .label = std::to_string(k + 1)});
+      d.controls.push_back({.id = First_Swatch + k, .kind = Control::Push_Button, .label = std::to_string(k + 1),
+                            .container = Swatch_Group, .same_row = k % 10 != 0});
     d.controls.push_back({.id = 1, .kind = Control::Push_Button, .label = "OK"});
     d.controls.push_back({.id = 2, .kind = Control::Push_Button, .label = "Cancel"});
     guikit::Define_Dialog(d);
@@ -72,6 +77,8 @@ void Show_Range(int count, std::array<float, 2> range) {
 }
 
 }  // namespace
+
+void Declare_Level_Dialogs() { Define_Dialogs(); }
 
 void Define_Levels(Gombrix& g) {
   Define_Dialogs();

@@ -1,5 +1,7 @@
 #include "fourier/gombrix/main_menu.h"
 
+#include "guikit/commands.h"
+
 #include "guikit/guikit.h"
 #include "guikit/system.h"
 
@@ -14,46 +16,40 @@ guikit::Window_Spec Main_Window_Spec() {
   return spec;
 }
 
+void Declare_Main_Rows(guikit::Command_List& t) {
+  t.Add({Popup_File, "&File"});
+  t.Add({Cmd_New, "&File|&New", "New", "Interactive Input Data"});
+  t.Add({Cmd_Open, "&File|&Open", "Open", "Open an Input Data File"});
+  t.Add({Cmd_Save, "&File|&Save", "Save", "Save the Current Data in a File"});
+  t.Add({Cmd_Print, "&File|Print &File"});
+  t.Separator("&File");
+  t.Add({Cmd_Exit, "&File|E&xit"});
+  t.Add({Popup_Edit, "&Edit"});
+  t.Add({Cmd_Title, "&Edit|&Title"});
+  t.Add({Cmd_Data_Files, "&Edit|Data Files"});
+  t.Add({Cmd_Cell, "&Edit|&Cell Parameters"});
+  t.Add({Cmd_Space_Group, "&Edit|&Space Group"});
+  t.Add({Cmd_Atoms, "&Edit|&Atoms"});
+  t.Add({Cmd_List, "&Edit|&List Informations"});
+  t.Add({Cmd_Procedure, "&Edit|&Fourier Procedure"});
+  t.Add({Cmd_Reflections, "&Edit|&Reflections"});
+  t.Add({Cmd_Peaks, "&Edit|Scan &Peaks"});
+  t.Add({Popup_Calculations, "&Calculations"});
+  t.Add({Cmd_Run, "&Calculations|Fourier Program", "Fourier", "Fourier Calculations"});
+  t.Add({Cmd_Output, "&Calculations|Output Fourier", "Output", "View the Fourier Calculations Output"});
+  t.Add({Cmd_Plot, "&Plot", "Plot", "Plot the Fourier Maps"});
+  t.Add({Popup_Help, "&Help"});
+  t.Add({Cmd_Help, "&Help|H&elp", "Help", "Help File"});
+  t.Add({Cmd_About, "&Help|&About..."});
+  t.Add({Cmd_Quit, "&Quit", "Quit", "Exit of the Graphic Part"});
+  t.Toolbar(Main_Toolbar, {Cmd_New, Cmd_Open, Cmd_Save, Cmd_Run, Cmd_Output, Cmd_Plot, Cmd_Help, Cmd_Quit});
+}
+
 void Define_Main_Menu() {
-  using guikit::Menu_Item;
-  guikit::Define_Menu(
-      Main_Menu,
-      {
-          Menu_Item{0, Popup_File, "&File"},
-          Menu_Item{1, Cmd_New, "&New", "Interactive Input Data"},
-          Menu_Item{1, Cmd_Open, "&Open", "Open an Input Data File"},
-          Menu_Item{1, Cmd_Save, "&Save", "Save the Current Data in a File"},
-          Menu_Item{1, Cmd_Print, "Print &File"},
-          Menu_Item{1, 0, ""},
-          Menu_Item{1, Cmd_Exit, "E&xit"},
-          Menu_Item{0, Popup_Edit, "&Edit"},
-          Menu_Item{1, Cmd_Title, "&Title"},
-          Menu_Item{1, Cmd_Data_Files, "Data Files"},
-          Menu_Item{1, Cmd_Cell, "&Cell Parameters"},
-          Menu_Item{1, Cmd_Space_Group, "&Space Group"},
-          Menu_Item{1, Cmd_Atoms, "&Atoms"},
-          Menu_Item{1, Cmd_List, "&List Informations"},
-          Menu_Item{1, Cmd_Procedure, "&Fourier Procedure"},
-          Menu_Item{1, Cmd_Reflections, "&Reflections"},
-          Menu_Item{1, Cmd_Peaks, "Scan &Peaks"},
-          Menu_Item{0, Popup_Calculations, "&Calculations"},
-          Menu_Item{1, Cmd_Run, "Fourier Program", "Fourier Calculations"},
-          Menu_Item{1, Cmd_Output, "Output Fourier", "View the Fourier Calculations Output"},
-          Menu_Item{0, Cmd_Plot, "&Plot", "Plot the Fourier Maps"},
-          Menu_Item{0, Popup_Help, "&Help"},
-          Menu_Item{1, Cmd_Help, "H&elp", "Help File"},
-          Menu_Item{1, Cmd_About, "&About..."},
-          Menu_Item{0, Cmd_Quit, "&Quit", "Exit of the Graphic Part"},
-      });
-  guikit::Define_Toolbar(Main_Toolbar, "",
-                         {{Cmd_New, "New", "Interactive Input Data"},
-                          {Cmd_Open, "Open", "Open an Input Data File"},
-                          {Cmd_Save, "Save", "Save the Current Data in a File"},
-                          {Cmd_Run, "Fourier", "Fourier Calculations"},
-                          {Cmd_Output, "Output", "View the Fourier Calculations Output"},
-                          {Cmd_Plot, "Plot", "Plot the Fourier Maps"},
-                          {Cmd_Help, "Help", "Help File"},
-                          {Cmd_Quit, "Quit", "Exit of the Graphic Part"}});
+  guikit::Command_List rows;
+  Declare_Main_Rows(rows);
+  rows.Define_Menu(Main_Menu);
+  rows.Define_Toolbars();
 }
 
 void Open_Help(Gombrix& g) {

@@ -82,7 +82,79 @@ void After_Plot(Gombrix& g) {
   if (g.settings.os_kind == "UNIX") Draw_Title_Screen(g);
 }
 
+// The job of the Fourier input file just opened, read into the editor's
+// fields; false (with the error box) when it cannot be opened.
+bool Read_Opened_Input(Gombrix& g) {
+  std::ifstream file(g.map.input_file);
+  if (!file) {
+    Error_Box(g, "Error opening the input file");
+    return false;
+  }
+  Read_Fourier_Input(g, file);
+  return true;
+}
+
+// The file opened, in the status bar, and the commands on it.
+void Show_Opened_File(Gombrix& g) {
+  const Fourier_Map& m = g.map;
+  const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
+  guikit::Menu_Set_Enabled(Popup_Edit, true);
+  guikit::Menu_Set_Enabled(Popup_Calculations, true);
+}
+
+void Main_Handlers(Commands& t) {
+  t.Handle(Cmd_Open, [](Gombrix& g, int) {
+    Open_Input(g);
+    if (!g.input.error_flag && g.map.input_kind >= 1 && g.map.input_kind <= 3) {
+      Plot_Window(g);
+      After_Plot(g);
+    }
+  });
+  t.Handle(Cmd_New, [](Gombrix& g, int) { New_Input(g); });
+  t.Handle(Cmd_Title, [](Gombrix& g, int) { Edit_Page_Command(g, -1); });
+  static constexpr std::pair<int, int> Pages[] = {
+      {Cmd_Data_Files, Page_Data_Files}, {Cmd_Cell, Page_Cell},        {Cmd_Space_Group, Page_Space_Group},
+      {Cmd_Atoms, Page_Atoms},           {Cmd_List, Page_List},        {Cmd_Procedure, Page_Fourier},
+      {Cmd_Reflections, Page_Reflections}, {Cmd_Peaks, Page_Peaks}};
+  for (const auto& [command, page] : Pages) {
+    const int p = page;
+    t.Handle(command, [p](Gombrix& g, int) { Edit_Page_Command(g, p); });
+  }
+  t.Handle(Cmd_Save, [](Gombrix& g, int) { Write_Fourier_Input(g); });
+  t.Handle(Cmd_Print, [](Gombrix& g, int) { Print_File(g); });
+  t.Handle(Cmd_Run, [](Gombrix& g, int) {
+    Run_Ombrix(g);
+    if (g.input.run_done) {
+      Load_Binary_Map(g);
+      if (!g.input.error_flag) Plot_Window(g);
+      After_Plot(g);
+    }
+  });
+  t.Handle(Cmd_Output, [](Gombrix& g, int) { View_Output(g); });
+  t.Handle(Cmd_Plot, [](Gombrix& g, int) {
+    Plot_Window(g);
+    After_Plot(g);
+  });
+  t.Handle(Cmd_Help, [](Gombrix& g, int) { Show_Help_File(g); });
+  t.Handle(Cmd_About, [](Gombrix& g, int) { Show_About_Box(g); });
+  t.Handle({Cmd_Exit, Cmd_Quit}, [](Gombrix& g, int) {
+    Exit_Sequence(g);
+    g.program_ends = true;
+  });
+}
+
 }  // namespace
+
+const Commands& Main_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    Declare_Main_Rows(t);
+    Main_Handlers(t);
+    return t;
+  }();
+  return table;
+}
 
 void View_Output(Gombrix& g) {
   Input_State& in = g.input;
@@ -154,12 +226,7 @@ void Open_Input(Gombrix& g) {
   if (in.error_flag || in.cancelled) return;
   switch (m.input_kind) {
     case 0: {
-      std::ifstream file(m.input_file);
-      if (!file) {
-        Error_Box(g, "Error opening the input file");
-        return;
-      }
-      Read_Fourier_Input(g, file);
+      if (!Read_Opened_Input(g)) return;
       guikit::Menu_Set_Enabled(Cmd_Run, true);
       guikit::Menu_Set_Enabled(Cmd_Plot, false);
       break;
@@ -194,10 +261,7 @@ void Open_Input(Gombrix& g) {
       if (in.error_flag) return;
       break;
   }
-  const std::string& shown = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
-  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + shown);
-  guikit::Menu_Set_Enabled(Popup_Edit, true);
-  guikit::Menu_Set_Enabled(Popup_Calculations, true);
+  Show_Opened_File(g);
 }
 
 void New_Input(Gombrix& g) {
@@ -220,7 +284,13 @@ void New_Input(Gombrix& g) {
 void Edit_Page_Command(Gombrix& g, int page) {
   g.input.cancelled = false;
   Input_Data_Dialog(g, page);
-  if (g.input.cancelled || !g.input.modified) return;
+  if (g.input.cancelled) {
+    // The job is as it was: the Fourier program can still run it (the mark
+    // is for a file that was not opened).
+    g.input.cancelled = false;
+    return;
+  }
+  if (!g.input.modified) return;
   if (page > 0) guikit::Menu_Set_Enabled(Cmd_Plot, false);
   for (int id : {Cmd_Run, Cmd_Save, Cmd_Print}) guikit::Menu_Set_Enabled(id, true);
 }
@@ -242,46 +312,9 @@ bool Dispatch_Event(Gombrix& g, const guikit::Event& e) {
   using guikit::Event_Kind;
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      switch (e.values[0]) {
-        case Cmd_Open:
-          Open_Input(g);
-          if (!g.input.error_flag && g.map.input_kind >= 1 && g.map.input_kind <= 3) {
-            Plot_Window(g);
-            After_Plot(g);
-          }
-          break;
-        case Cmd_New: New_Input(g); break;
-        case Cmd_Title: Edit_Page_Command(g, -1); break;
-        case Cmd_Data_Files: Edit_Page_Command(g, Page_Data_Files); break;
-        case Cmd_Cell: Edit_Page_Command(g, Page_Cell); break;
-        case Cmd_Space_Group: Edit_Page_Command(g, Page_Space_Group); break;
-        case Cmd_Atoms: Edit_Page_Command(g, Page_Atoms); break;
-        case Cmd_List: Edit_Page_Command(g, Page_List); break;
-        case Cmd_Procedure: Edit_Page_Command(g, Page_Fourier); break;
-        case Cmd_Reflections: Edit_Page_Command(g, Page_Reflections); break;
-        case Cmd_Peaks: Edit_Page_Command(g, Page_Peaks); break;
-        case Cmd_Save: Write_Fourier_Input(g); break;
-        case Cmd_Print: Print_File(g); break;
-        case Cmd_Run:
-          Run_Ombrix(g);
-          if (g.input.run_done) {
-            Load_Binary_Map(g);
-            if (!g.input.error_flag) Plot_Window(g);
-            After_Plot(g);
-          }
-          break;
-        case Cmd_Output: View_Output(g); break;
-        case Cmd_Plot:
-          Plot_Window(g);
-          After_Plot(g);
-          break;
-        case Cmd_Help: Show_Help_File(g); break;
-        case Cmd_About: Show_About_Box(g); break;
-        case Cmd_Exit:
-        case Cmd_Quit: Exit_Sequence(g); return false;
-        default: break;
-      }
-      return true;
+      // Identifiers of no command are ignored.
+      Main_Commands().Run(g, e.values[0]);
+      return !g.program_ends;
     case Event_Kind::Push_Button:
       if (e.values[0] == 9) Open_Help(g);
       return true;
@@ -314,12 +347,21 @@ int Gombrix_Main(Gombrix& g) {
   if (!args.empty()) g.input.code = args[0].substr(0, Name_Length);
   if (!Trimmed(g.input.code).empty()) {
     Open_Argument_File(g);
+    // An input file is read into the job as File > Open reads it: its dialogs
+    // show what it holds, and it can be run again.
+    if (!g.input.error_flag && g.map.input_kind == 0 && Read_Opened_Input(g)) {
+      guikit::Menu_Set_Enabled(Cmd_Run, true);
+      Show_Opened_File(g);
+    }
     if (!g.input.error_flag && g.map.input_kind == 3) {
       g.map.binary_file = Imported_Binary_Name(g.map.map_file);
       Import_Map_File(g);
     }
     if (!g.input.error_flag) Load_Binary_Map(g);
-    if (!g.input.error_flag) Plot_Window(g);
+    if (!g.input.error_flag) {
+      Show_Opened_File(g);
+      Plot_Window(g);
+    }
     After_Plot(g);
   } else {
     Last_Folder_File(g, "r");

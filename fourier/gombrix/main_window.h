@@ -21,6 +21,10 @@ void New_Input(Gombrix& g);
 // The Edit commands: the input dialog on a page (-1: the title only).
 void Edit_Page_Command(Gombrix& g, int page);
 
+// The commands of the main window with their handlers; the event loop
+// dispatches through them.
+const Commands& Main_Commands();
+
 // Start, event loop and exit; returns when the main window is closed.
 int Gombrix_Main(Gombrix& g);
 // One event of the loop; false when the program ends.

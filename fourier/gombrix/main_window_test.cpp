@@ -1,5 +1,6 @@
 #include "fourier/gombrix/main_window.h"
 
+#include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/settings.h"
 #include "fourier/gombrix/test_support_test.h"
@@ -16,6 +17,23 @@ class Main_Window : public Session_Test {
     Session_Test::SetUp();
     Init_Map_State(g);
     Start_Up(g);
+  }
+  // A 2 x 2 x 2 map of the values 1 to 8 written the way Ombrix writes it.
+  void Write_Map(const std::string& name, orbelin::geometry::Map_File_Record record) const {
+    record.grid = {2, 2, 2};
+    record.limits = {0, 1, 0, 1, 0, 1};
+    const std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
+    std::ofstream out(Path(name), std::ios::binary);
+    orbelin::geometry::Write_Map_File(record, density, out);
+  }
+  // Runs the program on a command-line argument; the script's empty queue
+  // closes its windows.
+  void Run_With(Gombrix& fresh, const char* argument) {
+    const char* argv[] = {"gombrix", argument};
+    guikit::Set_Command_Line(2, argv);
+    fresh.clock = g.clock;
+    EXPECT_EQ(Gombrix_Main(fresh), 0);
+    guikit::Set_Command_Line(0, nullptr);
   }
 };
 
@@ -76,6 +94,10 @@ TEST_F(Main_Window, OmbrixRunsOnTheQuotedNameAndACancelledOpenRunsNothing) {
   EXPECT_FALSE(guikit::Menu_Enabled(Cmd_Plot));
   EXPECT_TRUE(guikit::Menu_Enabled(Popup_Edit));
   EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "File: pbso4.inp");
+  // A look at a page of the job, cancelled, leaves it to be run.
+  script_->events.push_back({guikit::Event{guikit::Event_Kind::Push_Button, Dialog_Input, {2, 0, 0, 0}}});
+  Edit_Page_Command(g, Page_Cell);
+  EXPECT_FALSE(g.input.cancelled);
   g.input.modified = true;
   Run_Ombrix(g);
   ASSERT_EQ(script_->started.size(), 1u);
@@ -131,25 +153,48 @@ TEST_F(Main_Window, ExitAsksForTheJobFirstThenTheSettingsAndKeepsTheFolder) {
 }
 
 TEST_F(Main_Window, AMapNamedOnTheCommandLineIsLoadedAtStart) {
-  // A map written the way Ombrix writes it.
   orbelin::geometry::Map_File_Record record;
   orbelin::symmetry::Set_SpaceGroup("P -1", record.spg);
-  record.grid = {2, 2, 2};
-  record.limits = {0, 1, 0, 1, 0, 1};
-  std::vector<float> density{1, 2, 3, 4, 5, 6, 7, 8};
-  {
-    std::ofstream out(Path("m.bin"), std::ios::binary);
-    orbelin::geometry::Write_Map_File(record, density, out);
-  }
-  const char* argv[] = {"gombrix", "m.bin"};
-  guikit::Set_Command_Line(2, argv);
+  Write_Map("m.bin", record);
   Gombrix fresh;
-  fresh.clock = g.clock;
-  EXPECT_EQ(Gombrix_Main(fresh), 0);  // the script's empty queue closes the window
-  guikit::Set_Command_Line(0, nullptr);
+  Run_With(fresh, "m.bin");
   EXPECT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
   EXPECT_EQ(fresh.map.rho_closed(2, 2, 2), 1.0f);
   EXPECT_EQ(fresh.map.rho_max, 8.0f);
+}
+
+// An input file named on the command line is run and drawn, and its job is
+// in the dialogs as after File > Open: the cell, the space group, the
+// Fourier program to run it again, the file in the status bar.
+TEST_F(Main_Window, AnInputNamedOnTheCommandLineIsTheJobOfTheDialogs) {
+  Write("pb.inp", "Titl  PbSO4 (anglesite)\nCell 8.4868 5.4013 6.9646 90 90 90\nSpgr P n m a\n"
+                  "Fourier Fobs\nFile fou pb.fou\nEnd\n");
+  // The map Ombrix writes (the script starts no program).
+  orbelin::geometry::Map_File_Record record;
+  orbelin::symmetry::Set_SpaceGroup("P n m a", record.spg);
+  record.title = "PbSO4 (anglesite)";
+  record.input_file = "pb.inp";
+  record.binary_file = "pb.bin";
+  Write_Map("pb.bin", record);
+  Gombrix fresh;
+  Run_With(fresh, "pb.inp");
+  ASSERT_EQ(script_->started.size(), 1u);
+  EXPECT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
+  EXPECT_EQ(fresh.map.cell_values, (std::array<float, 6>{8.4868f, 5.4013f, 6.9646f, 90, 90, 90}));
+  EXPECT_EQ(fresh.map.spg_symbol, "P N M A");
+  // The states the window had when it was closed: the last ones set.
+  auto last_enabled = [&](int command) {
+    int state = -1;
+    for (const auto& c : script_->Calls("menu_enabled"))
+      if (c.numbers.at(0) == command) state = c.numbers.at(1);
+    return state;
+  };
+  EXPECT_EQ(last_enabled(Cmd_Run), 1);
+  EXPECT_EQ(last_enabled(Popup_Edit), 1);
+  std::string status;
+  for (const auto& c : script_->Calls("status_text"))
+    if (c.numbers.at(1) == 2) status = c.texts.at(0);
+  EXPECT_EQ(status, "File: pb.inp");
 }
 
 }  // namespace

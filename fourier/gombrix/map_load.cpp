@@ -247,7 +247,8 @@ void Load_Binary_Map(Gombrix& g) {
   Read_Map_Peaks(g, in);
   if (g.input.error_flag) return;
   in.close();
-  guikit::Menu_Set_Enabled(Cmd_Run, m.input_kind != 0);
+  // The Fourier program runs an input file (again); a map file has none.
+  guikit::Menu_Set_Enabled(Cmd_Run, m.input_kind == 0);
   for (int id : {Cmd_Plot, Cmd_Save, Cmd_Print, Popup_Calculations, Popup_Edit}) guikit::Menu_Set_Enabled(id, true);
 }
 

@@ -89,7 +89,8 @@ TEST_F(Map_Load, ABinaryMapFillsTheRecordTheGridsAndTheMenus) {
   EXPECT_EQ(m.rho_min, 0.0f);
   EXPECT_EQ(m.rho_max, 321.0f);
   EXPECT_EQ(m.oblique, (std::array<bool, 3>{false, false, true}));  // beta is 100
-  EXPECT_TRUE(guikit::Menu_Enabled(Cmd_Run));
+  // A map file has no input for the Fourier program to run.
+  EXPECT_FALSE(guikit::Menu_Enabled(Cmd_Run));
   for (int id : {Cmd_Plot, Cmd_Save, Cmd_Print, Popup_Calculations, Popup_Edit}) EXPECT_TRUE(guikit::Menu_Enabled(id));
 }
 

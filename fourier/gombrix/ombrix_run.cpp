@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/ombrix_run.h"
 
 #include <string>
@@ -20,6 +21,8 @@ void Define_Running_Dialog() {
 }
 
 }  // namespace
+
+void Declare_Running_Dialog() { Define_Running_Dialog(); }
 
 void Run_Ombrix(Gombrix& g) {
   Input_State& in = g.input;

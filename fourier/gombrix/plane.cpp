@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/plane.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@
 
 namespace fourier::gombrix {
 
-void Define_Plane(Gombrix& g) {
-  Contour_View& v = g.view;
+// The dialog of the plane through three points, declared once.
+void Declare_Plane_Dialog() {
   if (!guikit::Dialog_Description(Dialog_Plane)) {
     guikit::Dialog_Spec d{Dialog_Plane, "Plane defined by 3 points", 0, 0, {}};
     for (int k = 0; k < 3; ++k)
@@ -28,6 +29,11 @@ void Define_Plane(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = guikit::Control::Push_Button, .label = "Cancel"});
     guikit::Define_Dialog(d);
   }
+}
+
+void Define_Plane(Gombrix& g) {
+  Contour_View& v = g.view;
+  Declare_Plane_Dialog();
   guikit::Dialog_Load(Dialog_Plane);
   for (int k = 0; k < 3; ++k)
     guikit::Put_Text(Field_Point_1 + k, orbelin::text::Trim_Right(v.plane_texts[static_cast<std::size_t>(k)]));

@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/plot_window.h"
 
 #include <algorithm>
@@ -25,35 +26,75 @@ namespace {
 
 constexpr std::array<int, 4> Mode_Commands{Cmd_Contour_2D, Cmd_Fill_2D, Cmd_Contour_3D, Cmd_Isosurface};
 
-void Define_Plot_Toolbar() {
-  // The two rows of view commands as one bar, the rows parted by a separator.
-  guikit::Define_Toolbar(Plot_Toolbar, "",
-                         {{Cmd_Contour_2D, "2D", "Contour 2D", -1, true},
-                          {Cmd_Fill_2D, "Fill", "Fill Contour 2D", -1, true},
-                          {Cmd_Contour_3D, "3D", "Contour 3D", -1, true},
-                          {Cmd_Isosurface, "Iso", "Isosurface", -1, true},
-                          {Cmd_Next_Axis, "XYZ", "X, Y, Z Perspective"},
-                          {Cmd_Layer_Up, "+1", "Actual Layer +1"},
-                          {Cmd_Layer_Down, "-1", "Actual Layer -1"},
-                          {Cmd_Layer_Sum, "Sum", "Adding layers to one"},
-                          {Cmd_Simulation, "Show", "Simulation Show"},
-                          {Cmd_Pointer, "Pointer", "Active the Pointer", -1, true},
-                          {Cmd_Show_Atoms, "Atoms", "Active the Atoms Representation", -1, true},
-                          {Cmd_Print_View, "Print", "Print the actual view"},
-                          {Cmd_Export_WMF, "WMF", "Create a Windows Metafile of the actual vision"},
-                          {Cmd_Export_PS, "PS", "Create a Postscript File of the actual vision"},
-                          {Cmd_Export_ASCII, "ASCII", "Create an ASCII File of the actual vision"},
-                          {Cmd_Init_Graphics, "Init", "Initialize all graphics parameters"},
-                          {Cmd_Leave_Plot, "Exit", "Exit on Graphics part"},
-                          {0, "", ""},
-                          {Cmd_Limits, "Limits", "Limits of the Fourier Map"},
-                          {Cmd_Plane, "Plane", "Defining a Plane"},
-                          {Cmd_Levels, "Levels", "Defining Levels on Maps"},
-                          {Cmd_Perspective, "View", "Defining Perspective of Graphics"},
-                          {Cmd_Legends, "Legends", "On/OFF Legends", -1, true},
-                          {Cmd_Background, "Back", "Background colours"},
-                          {Cmd_Foreground, "Fore", "Foreground Colours"}});
+void Plot_Rows(Commands& t) {
+  auto mode = [](int id, const char* button, const char* tip) {
+    return guikit::Command{id, "", button, tip, true, false, true, -1, true};
+  };
+  t.Add(mode(Cmd_Contour_2D, "2D", "Contour 2D"));
+  t.Add(mode(Cmd_Fill_2D, "Fill", "Fill Contour 2D"));
+  t.Add(mode(Cmd_Contour_3D, "3D", "Contour 3D"));
+  t.Add(mode(Cmd_Isosurface, "Iso", "Isosurface"));
+  t.Add({Cmd_Next_Axis, "", "XYZ", "X, Y, Z Perspective"});
+  t.Add({Cmd_Layer_Up, "", "+1", "Actual Layer +1"});
+  t.Add({Cmd_Layer_Down, "", "-1", "Actual Layer -1"});
+  t.Add({Cmd_Layer_Sum, "", "Sum", "Adding layers to one"});
+  t.Add({Cmd_Simulation, "", "Show", "Simulation Show"});
+  t.Add(mode(Cmd_Pointer, "Pointer", "Active the Pointer"));
+  t.Add(mode(Cmd_Show_Atoms, "Atoms", "Active the Atoms Representation"));
+  t.Add({Cmd_Print_View, "", "Print", "Print the actual view"});
+  t.Add({Cmd_Export_WMF, "", "WMF", "Create a Windows Metafile of the actual vision"});
+  t.Add({Cmd_Export_PS, "", "PS", "Create a Postscript File of the actual vision"});
+  t.Add({Cmd_Export_ASCII, "", "ASCII", "Create an ASCII File of the actual vision"});
+  t.Add({Cmd_Init_Graphics, "", "Init", "Initialize all graphics parameters"});
+  t.Add({Cmd_Leave_Plot, "", "Exit", "Exit on Graphics part"});
+  t.Add({Cmd_Limits, "", "Limits", "Limits of the Fourier Map"});
+  t.Add({Cmd_Plane, "", "Plane", "Defining a Plane"});
+  t.Add({Cmd_Levels, "", "Levels", "Defining Levels on Maps"});
+  // The perspective of the graphics is not defined by a dialog of its own:
+  // its button stays greyed.
+  t.Add({Cmd_Perspective, "", "View", "Defining Perspective of Graphics", false, false, false});
+  t.Add(mode(Cmd_Legends, "Legends", "On/OFF Legends"));
+  t.Add({Cmd_Background, "", "Back", "Background colours"});
+  t.Add({Cmd_Foreground, "", "Fore", "Foreground Colours"});
+  t.Toolbar(Plot_Toolbar, {Cmd_Contour_2D, Cmd_Fill_2D, Cmd_Contour_3D, Cmd_Isosurface, Cmd_Next_Axis, Cmd_Layer_Up,
+                           Cmd_Layer_Down, Cmd_Layer_Sum, Cmd_Simulation, Cmd_Pointer, Cmd_Show_Atoms, Cmd_Print_View,
+                           Cmd_Export_WMF, Cmd_Export_PS, Cmd_Export_ASCII, Cmd_Init_Graphics, Cmd_Leave_Plot});
+  t.Toolbar(Plot_Toolbar_2,
+            {Cmd_Limits, Cmd_Plane, Cmd_Levels, Cmd_Perspective, Cmd_Legends, Cmd_Background, Cmd_Foreground});
 }
+
+void Plot_Handlers(Commands& t) {
+  t.Handle(Cmd_Contour_2D, [](Gombrix& g, int) { Set_View_Mode(g, 1); });
+  t.Handle(Cmd_Fill_2D, [](Gombrix& g, int) { Set_View_Mode(g, 2); });
+  t.Handle(Cmd_Contour_3D, [](Gombrix& g, int) { Set_View_Mode(g, 3); });
+  t.Handle(Cmd_Isosurface, [](Gombrix& g, int) { Enter_Isosurface_View(g); });
+  t.Handle(Cmd_Next_Axis, [](Gombrix& g, int) { Next_View_Axis(g); });
+  t.Handle({Cmd_Layer_Up, Cmd_Layer_Down}, [](Gombrix& g, int id) { Layer_Step(g, id == Cmd_Layer_Up ? +1 : -1); });
+  t.Handle(Cmd_Simulation, [](Gombrix& g, int) { Simulation_Show(g); });
+  t.Handle(Cmd_Legends, [](Gombrix& g, int) { Toggle_Legends(g); });
+  t.Handle(Cmd_Show_Atoms, [](Gombrix& g, int) { Toggle_Atoms(g); });
+  t.Handle(Cmd_Pointer, [](Gombrix& g, int) { Toggle_Pointer(g); });
+  t.Handle(Cmd_Plane, [](Gombrix& g, int) { Define_Plane(g); });
+  t.Handle(Cmd_Print_View, [](Gombrix& g, int) { Print_View(g); });
+  t.Handle(Cmd_Export_WMF, [](Gombrix& g, int) { Export_WMF(g); });
+  t.Handle(Cmd_Export_PS, [](Gombrix& g, int) { Export_PS(g); });
+  t.Handle(Cmd_Export_ASCII, [](Gombrix& g, int) { Export_ASCII(g); });
+  t.Handle(Cmd_Layer_Sum, [](Gombrix& g, int) { Layer_Sum_Dialog(g); });
+  t.Handle({Cmd_Background, Cmd_Foreground}, [](Gombrix& g, int id) { Choose_Window_Colour(g, id == Cmd_Background); });
+  t.Handle(Cmd_Levels, [](Gombrix& g, int) {
+    if (g.view.view_mode != 4) Define_Levels(g);
+    else Define_Iso_Level(g);
+  });
+  t.Handle(Cmd_Init_Graphics, [](Gombrix& g, int) { Init_Graphics(g); });
+  t.Handle(Cmd_Limits, [](Gombrix& g, int) {
+    if (g.view.view_mode != 4) Define_Limits(g);
+    else Define_Iso_Limits(g);
+  });
+  t.Handle(Cmd_Perspective, [](Gombrix&, int) {});
+  t.Handle(Cmd_Leave_Plot, [](Gombrix& g, int) { g.plot_left = true; });
+}
+
+void Define_Plot_Toolbars() { Plot_Commands().Define_Toolbars(); }
 
 void Mouse_Reports(bool on) {
   guikit::Report_Events(guikit::Event_Kind::Mouse_Up, on);
@@ -76,6 +117,16 @@ void Destroy_View_Bitmap(Gombrix& g) {
 
 }  // namespace
 
+const Commands& Plot_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    Plot_Rows(t);
+    Plot_Handlers(t);
+    return t;
+  }();
+  return table;
+}
+
 void Refresh_Plot(Gombrix& g) {
   Destroy_View_Bitmap(g);
   guikit::Select_Target(guikit::Main_Window);
@@ -85,16 +136,23 @@ void Refresh_Plot(Gombrix& g) {
 }
 
 void Enter_Plot_Window(Gombrix& g) {
+  g.plot_left = false;
   guikit::Select_Window(guikit::Main_Window);
   Save_Menu_States(g);
-  Define_Plot_Toolbar();
+  Define_Plot_Toolbars();
   guikit::Window_Spec spec;
   spec.title = "GOmbrix Program: " + g.map.title.substr(0, 80);
   spec.toolbar = Plot_Toolbar;
   spec.status_parts = {50, 30, 20};
   const guikit::Pixel_Size size = guikit::Window_Size(guikit::Main_Window);
   spec.width = size.width, spec.height = size.height;
+  // The file and the date stay in the status bar.
+  const std::string file = guikit::Status_Text(guikit::Main_Window, 2);
+  const std::string date = guikit::Status_Text(guikit::Main_Window, 3);
   guikit::Open_Main_Window(spec);
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, file);
+  guikit::Status_Bar_Text(guikit::Main_Window, 3, date);
+  guikit::Set_Second_Toolbar(guikit::Main_Window, Plot_Toolbar_2);
   guikit::Menu_Set_Enabled(Cmd_Perspective, false);
   Check_Mode(g.view.view_mode);
   guikit::Menu_Set_Checked(Cmd_Legends, g.view.legends);
@@ -119,6 +177,7 @@ void Leave_Plot_Window(Gombrix& g) {
   spec.width = size.width, spec.height = size.height;
   const std::string date = guikit::Status_Text(guikit::Main_Window, 3);
   const std::string file = guikit::Status_Text(guikit::Main_Window, 2);
+  guikit::Set_Second_Toolbar(guikit::Main_Window, 0);
   guikit::Open_Main_Window(spec);
   Restore_Menu_States(g);
   guikit::Status_Bar_Text(guikit::Main_Window, 1, std::string(14, ' '));
@@ -248,12 +307,8 @@ void Init_Graphics(Gombrix& g) {
   Draw_Contour_Section(g);
 }
 
-void Define_Limits(Gombrix& g) {
-  Contour_View& v = g.view;
-  Fourier_Map& m = g.map;
-  v.layer_x = v.layer_y = v.layer_z = 1;
-  v.layer_sum = false;
-  v.sum_count = 1;
+// The dialog of the map limits, declared once.
+void Declare_Limits_Dialog() {
   if (!guikit::Dialog_Description(Dialog_Limits)) {
     guikit::Dialog_Spec d{Dialog_Limits, "Limits of Fourier Map", 0, 0, {}};
     const char* axes[3] = {"x", "y", "z"};
@@ -266,6 +321,15 @@ void Define_Limits(Gombrix& g) {
     d.controls.push_back({.id = 2, .kind = guikit::Control::Push_Button, .label = "Cancel"});
     guikit::Define_Dialog(d);
   }
+}
+
+void Define_Limits(Gombrix& g) {
+  Contour_View& v = g.view;
+  Fourier_Map& m = g.map;
+  v.layer_x = v.layer_y = v.layer_z = 1;
+  v.layer_sum = false;
+  v.sum_count = 1;
+  Declare_Limits_Dialog();
   guikit::Dialog_Load(Dialog_Limits);
   std::array<float, 6> shown = m.limits;
   for (;;) {
@@ -311,39 +375,9 @@ bool Plot_Event(Gombrix& g, const guikit::Event& e) {
   Contour_View& v = g.view;
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      switch (e.values[0]) {
-        case Cmd_Contour_2D: Set_View_Mode(g, 1); break;
-        case Cmd_Fill_2D: Set_View_Mode(g, 2); break;
-        case Cmd_Contour_3D: Set_View_Mode(g, 3); break;
-        case Cmd_Isosurface: Enter_Isosurface_View(g); break;
-        case Cmd_Next_Axis: Next_View_Axis(g); break;
-        case Cmd_Layer_Up: Layer_Step(g, +1); break;
-        case Cmd_Layer_Down: Layer_Step(g, -1); break;
-        case Cmd_Simulation: Simulation_Show(g); break;
-        case Cmd_Legends: Toggle_Legends(g); break;
-        case Cmd_Show_Atoms: Toggle_Atoms(g); break;
-        case Cmd_Pointer: Toggle_Pointer(g); break;
-        case Cmd_Plane: Define_Plane(g); break;
-        case Cmd_Print_View: Print_View(g); break;
-        case Cmd_Export_WMF: Export_WMF(g); break;
-        case Cmd_Export_PS: Export_PS(g); break;
-        case Cmd_Export_ASCII: Export_ASCII(g); break;
-        case Cmd_Layer_Sum: Layer_Sum_Dialog(g); break;
-        case Cmd_Background: Choose_Window_Colour(g, true); break;
-        case Cmd_Foreground: Choose_Window_Colour(g, false); break;
-        case Cmd_Levels:
-          if (v.view_mode != 4) Define_Levels(g);
-          else Define_Iso_Level(g);
-          break;
-        case Cmd_Init_Graphics: Init_Graphics(g); break;
-        case Cmd_Limits:
-          if (v.view_mode != 4) Define_Limits(g);
-          else Define_Iso_Limits(g);
-          break;
-        case Cmd_Leave_Plot: return false;
-        default: break;  // the other view commands, and anything outside the table
-      }
-      return true;
+      // Identifiers of no command are ignored.
+      Plot_Commands().Run(g, e.values[0]);
+      return !g.plot_left;
     case Event_Kind::Mouse_Down:
       v.mouse_button = e.values[0];
       v.mouse_x = e.x, v.mouse_y = e.y;

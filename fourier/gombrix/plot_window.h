@@ -7,6 +7,9 @@
 
 namespace fourier::gombrix {
 
+// The commands of the plot window's two toolbars with their handlers; its
+// event loop dispatches through them.
+const Commands& Plot_Commands();
 // Runs the plot window until the user leaves it.
 void Plot_Window(Gombrix& g);
 // The parts of the window: entering it, one event (false when the window

@@ -1,3 +1,4 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/pointer.h"
 
 #include <algorithm>
@@ -121,9 +122,8 @@ bool Set_Sum_Range(Gombrix& g, float a, float b) {
   return true;
 }
 
-void Layer_Sum_Dialog(Gombrix& g) {
-  Contour_View& v = g.view;
-  v.sum_lower = {}, v.sum_upper = {};
+// The dialog of the layers to add, declared once.
+void Declare_Layer_Sum_Dialog() {
   if (!guikit::Dialog_Description(Dialog_Layer_Sum)) {
     guikit::Dialog_Spec d{Dialog_Layer_Sum, "Adding Layers", 0, 0, {}};
     d.controls = {
@@ -140,6 +140,12 @@ void Layer_Sum_Dialog(Gombrix& g) {
     };
     guikit::Define_Dialog(d);
   }
+}
+
+void Layer_Sum_Dialog(Gombrix& g) {
+  Contour_View& v = g.view;
+  v.sum_lower = {}, v.sum_upper = {};
+  Declare_Layer_Sum_Dialog();
   guikit::Dialog_Load(Dialog_Layer_Sum);
   guikit::Put_Real(Field_Sum_From, 0.0, "(F6.4)");
   guikit::Put_Real(Field_Sum_To, 1.0, "(F6.4)");

@@ -1,5 +1,7 @@
+#include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/settings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -85,6 +87,16 @@ const std::array<std::array<int, 3>, Max_Levels>& Level_Colour_Set(int set) {
   return set == 2 ? Colour_Set_2 : Colour_Set_1;
 }
 
+void Put_Depth_Shades() {
+  // From a light gold at the front (entry 83) to a dark brown at the back
+  // (entry 95): the depth of the isosurface reads as its shading.
+  for (int k = 0; k <= Palette_Shade_Far - Palette_Shade_Near; ++k) {
+    const double t = static_cast<double>(k) / (Palette_Shade_Far - Palette_Shade_Near);
+    auto mix = [t](int front, int back) { return static_cast<int>(std::lround(front + t * (back - front))); };
+    guikit::Set_Palette(Palette_Shade_Near + k, guikit::Rgb(mix(255, 70), mix(236, 34), mix(150, 8)));
+  }
+}
+
 void Start_Up(Gombrix& g) {
   Define_Main_Menu();
   guikit::Window_Spec spec = Main_Window_Spec();
@@ -97,6 +109,7 @@ void Start_Up(Gombrix& g) {
   guikit::Status_Bar_Text(guikit::Main_Window, 3, date);
 
   Put_Level_Colours(Colour_Set_1);
+  Put_Depth_Shades();
   g.settings.level_colour_mode = 1;
   for (int k = 0; k < Max_Levels; ++k) g.settings.level_line[static_cast<std::size_t>(k)] = {196 + k + 1, 0, 1};
 
@@ -250,7 +263,8 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
   }
 }
 
-void Show_About_Box(Gombrix&) {
+// The About box, declared once.
+void Declare_About_Dialog() {
   if (!guikit::Dialog_Description(Dialog_About)) {
     guikit::Dialog_Spec spec{Dialog_About, Program_Title, 0, 0, {}};
     spec.controls.push_back({.id = 1001, .kind = guikit::Control::Label, .label = "A graphical tool for Fourier Maps"});
@@ -260,6 +274,10 @@ void Show_About_Box(Gombrix&) {
     spec.controls.push_back({.id = 1, .kind = guikit::Control::Push_Button, .label = "OK"});
     guikit::Define_Dialog(spec);
   }
+}
+
+void Show_About_Box(Gombrix&) {
+  Declare_About_Dialog();
   guikit::Dialog_Load(Dialog_About);
   guikit::Put_Text(Field_About_Date, Program_Date);
   guikit::Put_Text(Field_About_Version, Program_Version);
@@ -274,6 +292,8 @@ void Show_Help_File(Gombrix& g) {
 
 void Draw_Title_Screen(Gombrix&) {
   guikit::Select_Target(guikit::Main_Window);
+  // The title screen is white whatever the plot's background is.
+  guikit::Set_Background(guikit::White);
   Clear_Graphics_Area();
   guikit::Set_Justify(guikit::Justify::Centre);
   guikit::Set_Font("103", guikit::Font_Style::Bold_Italic, 0.04, 0.1);

@@ -15,9 +15,12 @@ namespace fourier::gombrix {
 const std::array<std::array<int, 3>, Max_Levels>& Level_Colour_Set(int set);
 
 // Opens the main window with its menus, status bar and date, puts colour
-// set 1 on the level entries of the palette, reads the settings file of the
+// set 1 on the level entries of the palette and the depth shades, reads the settings file of the
 // suite folder (QUORVANE) when there is one and resets the drawing state.
 void Start_Up(Gombrix& g);
+// The depth shades of the isosurface on palette entries 83 (front) to 95
+// (back), light to dark.
+void Put_Depth_Shades();
 // The settings file named from the environment variable `variable`: read
 // (when it exists) and written.
 std::string Settings_File_Name(Gombrix& g, std::string_view variable, bool make_folder);

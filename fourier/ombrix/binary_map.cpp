@@ -1,6 +1,5 @@
 #include "fourier/ombrix/binary_map.h"
 
-#include <fstream>
 
 #include "orbelin/crystal/peaks_to_atoms.h"
 
@@ -40,12 +39,10 @@ orbelin::geometry::Map_File_Record Map_Record(const Ombrix_Run& run) {
 }
 
 void Write_Binary_Map(Ombrix_Run& run) {
-  std::ofstream out(run.job.binary_file, std::ios::binary | std::ios::out | std::ios::trunc);
-  if (!out.is_open()) {
-    Fail(run, "Opening the Binary File: " + run.job.binary_file);
-    return;
-  }
-  if (!orbelin::geometry::Write_Map_File(Map_Record(run), run.rho.v, out) || !out.flush())
+  orbelin::text::Replacing_File* out = Result_File(run, run.job.binary_file, "Binary File");
+  // A failed write of the file itself is reported, with its reason, when
+  // the results are put in place.
+  if (out && !orbelin::geometry::Write_Map_File(Map_Record(run), run.rho.v, *out) && out->good())
     Fail(run, "Writing the Binary File: " + run.job.binary_file);
 }
 

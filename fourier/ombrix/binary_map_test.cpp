@@ -65,7 +65,7 @@ TEST(BinaryMap, BlocksOffsetsAndLength) {
                                       "four fcal\ngrid 32 32 64\nscan 5\nlist dist 0.6 2.6\nfile fou peaks_p21c.fou\n");
   const std::string& b = w.bytes;
   const auto& m = w.record;
-  EXPECT_EQ(b.substr(0, 80), "fe o map" + std::string(72, ' '));
+  EXPECT_EQ(b.substr(0, 80), "Fe O map" + std::string(72, ' '));  // the title as written
   EXPECT_EQ(b.substr(80, 5), "04.06");
   EXPECT_EQ(Real_At(b, 85), 6.5f);                      // a
   EXPECT_EQ(Real_At(b, 85 + 16), 105.0f);               // beta

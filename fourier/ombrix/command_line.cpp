@@ -91,9 +91,8 @@ void Open_Run_Files(Ombrix_Run& run) {
     Fail(run, "Opening the Input Control File: " + std::string(Trim(job.input_file)), true);
     return;
   }
-  run.listing.open(job.output_file, std::ios::out | std::ios::trunc);
-  if (!run.listing.is_open()) {
-    Fail(run, "Opening the Output File", true);
+  if (!run.listing.open(job.output_file)) {
+    Fail(run, "Opening the Output File: " + job.output_file + ": " + run.listing.reason(), true);
     return;
   }
   Write_Banner(run, run.listing);

@@ -102,7 +102,8 @@ TEST(CommandLine, OpeningTheFiles) {
     Get_Command_Line(t.run, args);
     Open_Run_Files(t.run);
     EXPECT_TRUE(t.run.error);
-    EXPECT_EQ(t.screen.str(), " => Message Error: Opening the Output File\n");
+    EXPECT_EQ(t.screen.str(), " => Message Error: Opening the Output File: " + (dir / "listing.fout") +
+                                  ": Is a directory\n");
   }
   {
     Test_Run t;

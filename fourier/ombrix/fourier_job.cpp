@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "orbelin/text/console_messages.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace fourier::ombrix {
 
@@ -12,9 +13,23 @@ std::ostream& Listing_Or_Screen(Ombrix_Run& run) {
 }
 
 void Fail(Ombrix_Run& run, std::string_view message, bool on_screen) {
-  std::ostream& out = on_screen ? (run.screen ? *run.screen : std::cout) : Listing_Or_Screen(run);
-  orbelin::text::Console_Error_Message(out, message);
+  std::string text(orbelin::text::Trim_Right(message));
+  if (!run.where.empty()) text += " (" + run.where + ")";
+  std::ostream& screen = run.screen ? *run.screen : std::cout;
+  if (!on_screen && run.listing.is_open()) orbelin::text::Console_Error_Message(run.listing, text);
+  orbelin::text::Console_Error_Message(screen, text);
   run.error = true;
+}
+
+orbelin::text::Replacing_File* Result_File(Ombrix_Run& run, const std::string& path,
+                                           std::string_view what) {
+  auto file = std::make_unique<orbelin::text::Replacing_File>(path);
+  if (!file->is_open()) {
+    Fail(run, "Opening the " + std::string(what) + ": " + path + ": " + file->reason());
+    return nullptr;
+  }
+  run.results.push_back(std::move(file));
+  return run.results.back().get();
 }
 
 void Warn(Ombrix_Run& run, std::string_view message) {

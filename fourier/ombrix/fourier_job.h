@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/work_directory.h"
 
 namespace fourier::ombrix {
@@ -108,7 +110,15 @@ struct Ombrix_Run {
   bool error = false;         // Fourier_Error
   bool density_done = false;  // the density step has made the map
   std::ifstream input, reflections_in, atoms_in;
-  std::ofstream listing;
+  // The listing and the result files (peaks, binary map, exports) are
+  // written to temporary files: the results replace earlier ones together,
+  // and only after a run without error; the listing replaces the earlier
+  // one when it is closed.
+  orbelin::text::Replacing_File listing;
+  std::vector<std::unique_ptr<orbelin::text::Replacing_File>> results;
+  // Where the reader stands (file, line and item), added to the messages of
+  // its errors; empty outside the readers.
+  std::string where;
   std::ostream* screen = nullptr;   // the console's output
   std::istream* keyboard = nullptr;  // the console's input
   double cpu_start = 0.0, cpu_end = 0.0;
@@ -120,9 +130,15 @@ struct Ombrix_Run {
 
 // The listing when it is open, else the screen.
 std::ostream& Listing_Or_Screen(Ombrix_Run& run);
-// An error of the run: the console error line on the listing (on the screen
-// when `on_screen` or while no listing is open), and the error flag.
+// An error of the run: the console error line, with where the reader stands,
+// on the screen and on the listing (on the screen alone when `on_screen` or
+// while no listing is open), and the error flag.
 void Fail(Ombrix_Run& run, std::string_view message, bool on_screen = false);
+// A result file of the run, written to a temporary file that the end of a
+// run without error puts in place; null (the error reported with the file
+// and the system's reason) when it cannot be made.
+orbelin::text::Replacing_File* Result_File(Ombrix_Run& run, const std::string& path,
+                                           std::string_view what);
 // A warning line " => " and the text on the listing.
 void Warn(Ombrix_Run& run, std::string_view message);
 

@@ -41,8 +41,11 @@ std::string First_Four(const std::string& word) { return word.substr(0, std::min
 // Each directive returns false when it has failed (the run's error is set)
 // and the reading must stop.
 
+// The title keeps the case it is written in (chemical symbols and formulas
+// read wrong in lower case).
 bool Title(Ombrix_Run& run, Directive& d) {
-  run.job.title = d.lower.empty() ? std::string(Default_Title) : d.lower.substr(0, std::min<std::size_t>(80, d.lower.size()));
+  const std::string& text = d.as_written;
+  run.job.title = d.lower.empty() ? std::string(Default_Title) : text.substr(0, std::min<std::size_t>(80, text.size()));
   return true;
 }
 
@@ -91,6 +94,7 @@ bool Atom(Ombrix_Run& run, Directive& d) {
   d.lower.clear();
   std::string label = Cut_First_Word(d.as_written);
   label = label.substr(0, std::min<std::size_t>(4, label.size()));
+  if (!label.empty()) run.where += " " + label;
   if (Get_Numbers(label).n > 0) {
     Fail(run, "Name of the atom not found");
     return false;
@@ -346,7 +350,8 @@ bool List(Ombrix_Run& run, Directive& d) {
 void Read_Input_Control_File(Ombrix_Run& run) {
   Fourier_Job& job = run.job;
   std::string record;
-  for (;;) {
+  for (int line_number = 1;; ++line_number) {
+    run.where = job.input_file + ", line " + std::to_string(line_number);
     if (!Read_Record(run.input, record)) {
       if (run.input.bad()) Fail(run, "Reading instructions on Input File");
       break;
@@ -356,7 +361,8 @@ void Read_Input_Control_File(Ombrix_Run& run) {
     Directive d{line, orbelin::text::Lower_Case(line)};
     const std::string key = First_Four(d.lower);
     if (key == "end" || key == "end ") break;
-    d.Next_Word();
+    // Messages name the file, the line and the directive.
+    run.where += ", " + d.Next_Word();
     bool go_on = false;
     if (key == "titl") {
       go_on = Title(run, d);
@@ -389,6 +395,7 @@ void Read_Input_Control_File(Ombrix_Run& run) {
     }
     if (!go_on) break;
   }
+  run.where.clear();
   // Whatever ended the reading: the site multiplicities, and the occupancy of
   // the atoms that gave none.
   if (job.spg.Multiplicity > 0)

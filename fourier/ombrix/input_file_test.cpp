@@ -43,7 +43,7 @@ TEST(InputFile, Directives) {
   const std::string fou = "data.fou", atm = "atoms.atm", mem = "Map.MEM";
   const Case cases[] = {
       {"titl\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, Default_Title); }},
-      {"Title  Lead SULPHATE map\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, "lead sulphate map"); }},
+      {"Title  Lead SULPHATE map\n", "", [](const Fourier_Job& j) { EXPECT_EQ(j.title, "Lead SULPHATE map"); }},
       {"cell 5 6 7 90 95 90\n", "",
        [](const Fourier_Job& j) {
          EXPECT_TRUE(j.cell_given);
@@ -161,8 +161,10 @@ TEST(InputFile, Directives) {
     } else {
       EXPECT_TRUE(r.error());
       ASSERT_EQ(r.messages.size(), 1u);
+      // The message, then where it was found (tested below).
       if (c.message != "*") {
-        EXPECT_EQ(r.messages[0], " => Message Error: " + c.message);
+        EXPECT_EQ(r.messages[0].rfind(" => Message Error: " + c.message + " (job.inp, line ", 0), 0u)
+            << r.messages[0];
       }
     }
   }

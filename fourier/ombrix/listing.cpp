@@ -66,8 +66,11 @@ void Files_Section(const Ombrix_Run& run, std::ostream& out) {
                                                                             {" Output Data:  ", &job.output_file},
                                                                             {" HKL- F Data:  ", &job.reflections_file},
                                                                             {"   Atom Data:  ", &job.atoms_file}}};
+  // The listing being written is on disk under its temporary name until the
+  // run ends.
   for (const auto& [label, name] : files)
-    if (Exists(*name)) out << indent << label << Trim_Right(*name) << '\n';
+    if (Exists(*name) || (name == &job.output_file && run.listing.is_open()))
+      out << indent << label << Trim_Right(*name) << '\n';
   if (job.write_binary) out << indent << " Binary Data:  " << Trim_Right(job.binary_file) << '\n';
   if (job.search_peaks) out << indent << "  Peaks Data:  " << Trim_Right(job.peaks_file) << '\n';
 }

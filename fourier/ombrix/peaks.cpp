@@ -1,6 +1,5 @@
 #include "fourier/ombrix/peaks.h"
 
-#include <fstream>
 
 #include "orbelin/contour/peak_search.h"
 #include "orbelin/symmetry/positions.h"
@@ -27,7 +26,11 @@ void Search_Map_Peaks(Ombrix_Run& run) {
   const long long room = std::max<long long>(1, static_cast<long long>(run.rho.v.size()) / 4);
   int n = static_cast<int>(std::min<long long>(job.peaks_wanted, room));
   orbelin::Matrix<float> found(4, static_cast<std::size_t>(n));
-  orbelin::contour::Search_Peaks_Rho(run.rho, job.spg, job.cell, n, found, true);
+  // Peaks of either sign only in a difference map, whose holes mark atoms
+  // placed where there is none; the other maps' peaks are their maxima (a
+  // minimum of an observed map is no site).
+  const bool either_sign = job.synthesis_type == 3;
+  orbelin::contour::Search_Peaks_Rho(run.rho, job.spg, job.cell, n, found, either_sign);
   job.peaks_wanted = n;
   run.peaks.resize(static_cast<std::size_t>(n));
   for (std::size_t p = 0; p < run.peaks.size(); ++p) {
@@ -36,12 +39,8 @@ void Search_Map_Peaks(Ombrix_Run& run) {
     k.density = found(3, p);
     k.occupancy = orbelin::symmetry::Site_Occupancy_Ratio({k.x, k.y, k.z}, job.spg);
   }
-  std::ofstream file(job.peaks_file, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) {
-    Fail(run, "Opening the Peaks Information File: " + job.peaks_file, true);
-    return;
-  }
-  Write_Peak_Table(run, file);
+  if (orbelin::text::Replacing_File* file = Result_File(run, job.peaks_file, "Peaks Information File"))
+    Write_Peak_Table(run, *file);
 }
 
 void Write_Peak_Table(const Ombrix_Run& run, std::ostream& out) {

@@ -118,6 +118,7 @@ TEST(PeakSearch, FewerPeaksThanAskedAndNone) {
   run.job.peaks_file = dir / "blobs.pks";
   run.job.peaks_wanted = 10;
   Search_Map_Peaks(run);
+  Put_Results_In_Place(run);
   EXPECT_FALSE(run.error);
   EXPECT_EQ(run.job.peaks_wanted, 3);
   const std::vector<std::string> lines = dir.Lines("blobs.pks");
@@ -128,6 +129,7 @@ TEST(PeakSearch, FewerPeaksThanAskedAndNone) {
   run.rho = orbelin::contour::Rho_Map(16, 16, 16, 0.0f);
   run.job.peaks_wanted = 4;
   Search_Map_Peaks(run);
+  Put_Results_In_Place(run);
   EXPECT_EQ(dir.Lines("blobs.pks"), (std::vector<std::string>{"       Number of Peaks =     0", " ",
                                                                "       Peak    x/a       y/b       z/c      Occ      Density",
                                                                " "}));

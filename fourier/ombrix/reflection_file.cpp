@@ -17,6 +17,10 @@ namespace {
 
 using orbelin::text::Cut_First_Word;
 
+// The largest Miller index a grid of at most Max_Grid_Axis points along an
+// axis takes (the grid must exceed twice the index).
+constexpr int Max_Miller_Index = (Max_Grid_Axis - 1) / 2;
+
 // The atom file: label, x, y, z and an optional occupancy per line.  False
 // after an error.
 bool Read_Atom_File(Ombrix_Run& run) {
@@ -24,7 +28,8 @@ bool Read_Atom_File(Ombrix_Run& run) {
   job.atoms.Atoms.clear();
   job.atoms.Count = 0;
   std::string record;
-  for (;;) {
+  for (int line_number = 1;; ++line_number) {
+    run.where = job.atoms_file + ", line " + std::to_string(line_number);
     if (!Read_Record(run.atoms_in, record)) {
       const bool bad = run.atoms_in.bad();
       run.atoms_in.close();
@@ -36,6 +41,7 @@ bool Read_Atom_File(Ombrix_Run& run) {
     }
     std::string label = Cut_First_Word(record);
     label = label.substr(0, std::min<std::size_t>(10, label.size()));
+    if (!label.empty()) run.where += ", atom " + label;
     if (Get_Numbers(label).n > 0) {
       Fail(run, "Name of the atom not found");
       run.atoms_in.close();
@@ -56,6 +62,7 @@ bool Read_Atom_File(Ombrix_Run& run) {
     // atom lines do.
     job.atoms.Atoms.back().Mult = orbelin::symmetry::Site_Multiplicity(job.atoms.Atoms.back().X, job.spg);
   }
+  run.where.clear();
   job.atoms_given = true;
   return true;
 }
@@ -74,7 +81,8 @@ bool Read_Reflection_Lines(Ombrix_Run& run) {
   };
   int lines = 0, short_lines = 0;
   std::string record;
-  for (;;) {
+  for (int line_number = 1;; ++line_number) {
+    run.where = job.reflections_file + ", line " + std::to_string(line_number);
     if (!Read_Record(run.reflections_in, record)) {
       const bool bad = run.reflections_in.bad();
       run.reflections_in.close();
@@ -97,6 +105,18 @@ bool Read_Reflection_Lines(Ombrix_Run& run) {
     }
     Fourier_Reflection r;
     r.h = {index(v, col[Col_H]), index(v, col[Col_K]), index(v, col[Col_L])};
+    // An index no grid can hold is refused before any arithmetic on it.
+    static constexpr const char* names[3] = {"h", "k", "l"};
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float x = value(v, col[static_cast<std::size_t>(Col_H) + a]);
+      if (!(std::fabs(x) <= static_cast<float>(Max_Miller_Index))) {
+        Fail(run, std::string("Miller index ") + names[a] + " beyond " +
+                      std::to_string(Max_Miller_Index) + ", the most a grid of " +
+                      std::to_string(Max_Grid_Axis) + " points along an axis takes");
+        run.reflections_in.close();
+        return false;
+      }
+    }
     if (r.h == Vec3I{0, 0, 0}) {
       run.reflections_in.close();
       return true;
@@ -213,8 +233,12 @@ bool Set_Grid(Ombrix_Run& run, const Vec3I& bounds) {
   return true;
 }
 
-void Read_Reflections_And_Atoms(Ombrix_Run& run) {
+namespace {
+
+void Read_Items(Ombrix_Run& run) {
   Fourier_Job& job = run.job;
+  // What the input file lacks is named with it.
+  run.where = job.input_file;
   if (!job.cell_given) {
     Fail(run, "You must provide cell parameters");
     return;
@@ -226,6 +250,7 @@ void Read_Reflections_And_Atoms(Ombrix_Run& run) {
   if (job.file_mode == 2 || job.file_mode == 3) {
     if (!Read_Atom_File(run)) return;
   }
+  run.where = job.input_file;
   if (job.atoms_given)
     for (orbelin::crystal::Atom_Record& a : job.atoms.Atoms)
       a.Occ = orbelin::symmetry::Site_Occupancy_Ratio(a.X, job.spg);
@@ -247,9 +272,21 @@ void Read_Reflections_And_Atoms(Ombrix_Run& run) {
   }
   run.refl = Fourier_Reflections{};
   const bool read = Read_Reflection_Lines(run);
+  run.where.clear();
   Settle_Limits(run);
   if (!read) return;
+  if (run.refl.n_refl == 0) {
+    Fail(run, "No reflection read from the Reflections File: " + job.reflections_file);
+    return;
+  }
   Set_Grid(run, Equivalent_Index_Bounds(run.refl, job.spg));
+}
+
+}  // namespace
+
+void Read_Reflections_And_Atoms(Ombrix_Run& run) {
+  Read_Items(run);
+  run.where.clear();
 }
 
 }  // namespace fourier::ombrix

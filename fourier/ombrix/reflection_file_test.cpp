@@ -58,7 +58,7 @@ TEST(ReflectionFile, LinesCommentsHeadingsAndTheEndOfTheList) {
   const Step c = Read_Step(dir, "a\nb\nc\n1 0 0 10 9 0\nd\n", "");
   EXPECT_TRUE(c.t->run.error);
   ASSERT_EQ(c.messages.size(), 1u);
-  EXPECT_EQ(c.messages[0], " => Message Error: In the Reflections File...");
+  EXPECT_EQ(c.messages[0], " => Message Error: In the Reflections File... (data.fou, line 5)");
   EXPECT_EQ(c.refl().n_refl, 1);  // the limits still follow the reflections read
   EXPECT_EQ(c.refl().hkl_max[0], 1);
 }
@@ -84,7 +84,7 @@ TEST(ReflectionFile, ColumnsCoefficientsAndSignedModuli) {
   // A format without h, k or l.
   const Step c = Read_Step(dir, "1 0 0 1 1 1\n", "form h k fo fc phase\n");
   ASSERT_EQ(c.messages.size(), 1u);
-  EXPECT_EQ(c.messages[0], " => Message Error: No defined HKL-index");
+  EXPECT_EQ(c.messages[0], " => Message Error: No defined HKL-index (job.inp)");
 }
 
 TEST(ReflectionFile, RangeOfSinThetaOverLambda) {
@@ -140,6 +140,35 @@ TEST(ReflectionFile, Grid) {
   EXPECT_EQ(huge.messages[0], " => Message Error: Grid too large: 1024 x 1024 x 512 points (at most 268435456 in the map)");
 }
 
+// An index no grid holds is refused with its line and axis before the grid
+// is worked out (twice 2^31 - 1 overflows); a file without a reflection is
+// an error.
+TEST(ReflectionFile, IndicesBeyondEveryGridAndNoReflection) {
+  Scratch_Folder dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"1 0 0 1 1 0\n2147483647 0 0 1 1 0\n",
+       "Miller index h beyond 524287, the most a grid of 1048576 points along an axis takes "
+       "(data.fou, line 2)"},
+      {"1 -524288 0 1 1 0\n",
+       "Miller index k beyond 524287, the most a grid of 1048576 points along an axis takes "
+       "(data.fou, line 1)"},
+      {"", "No reflection read from the Reflections File: data.fou"},
+      {"! only a comment\nh k l fo fc\n", "No reflection read from the Reflections File: data.fou"},
+  };
+  for (const auto& [data, message] : cases) {
+    const Step s = Read_Step(dir, data, "");
+    EXPECT_TRUE(s.t->run.error) << data;
+    ASSERT_EQ(s.messages.size(), 1u) << data;
+    EXPECT_EQ(s.messages[0], std::string(" => Message Error: ") + message);
+  }
+  // The largest index an axis holds is taken; the map it needs is then too
+  // large as a whole.
+  const Step s = Read_Step(dir, "1 524287 0 1 1 0\n", "");
+  ASSERT_EQ(s.messages.size(), 1u);
+  EXPECT_EQ(s.messages[0],
+            " => Message Error: Grid too large: 32 x 1048576 x 32 points (at most 268435456 in the map)");
+}
+
 TEST(ReflectionFile, TheTableHoldsAtMost100000Reflections) {
   Scratch_Folder dir;
   std::string data;
@@ -168,7 +197,7 @@ TEST(ReflectionFile, MissingItemsAndTheAtomFile) {
     Read_Reflections_And_Atoms(t->run);
     const std::vector<std::string> lines = Listing_Lines_After_Banner(*t, dir);
     ASSERT_EQ(lines.size(), 1u) << c.input;
-    EXPECT_EQ(lines[0], " => Message Error: " + c.message);
+    EXPECT_EQ(lines[0], " => Message Error: " + c.message + " (job.inp)");
   }
   // The atom file: labels of at most 10 characters, the occupancy of each
   // atom the share of its site; a blank line is an error.
@@ -189,7 +218,7 @@ TEST(ReflectionFile, MissingItemsAndTheAtomFile) {
   Read_Reflections_And_Atoms(u->run);
   const std::vector<std::string> lines = Listing_Lines_After_Banner(*u, dir);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], " => Message Error: In coordinates of the atom");
+  EXPECT_EQ(lines[0], " => Message Error: In coordinates of the atom (atoms.atm, line 2)");
 }
 
 }  // namespace

@@ -18,13 +18,19 @@ namespace fourier::ombrix {
 int Ombrix_Main(Ombrix_Run& run, std::span<const std::string> args);
 
 // stem.vts, stem.pdb and stem.pgrid of the map, the cell, the space group
-// and the atoms; nothing for a blank stem.
-void Write_Exports(const Ombrix_Run& run);
+// and the atoms, as result files of the run; nothing for a blank stem.
+void Write_Exports(Ombrix_Run& run);
+
+// Puts the result files in place together after a run without error (a
+// failure names the file and the system's reason); after a failed run they
+// are dropped and the earlier files stay.
+void Put_Results_In_Place(Ombrix_Run& run);
 
 // Gives back the map and the peak list.
 void Release_Map_Storage(Ombrix_Run& run);
 
-// Closes the run's files that are still open, the listing last.
+// Closes the run's files that are still open, the listing last (a listing
+// that cannot be written is reported on the screen and fails the run).
 void Close_Run_Files(Ombrix_Run& run);
 
 }  // namespace fourier::ombrix

@@ -205,9 +205,9 @@ void build_menu(Frame* f, Window_Model& w) {
   }
 }
 
-void build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
+QToolBar* build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
   const Toolbar_Model* t = Toolbar_Of(toolbar);
-  if (!t) return;
+  if (!t) return nullptr;
   QToolBar* bar = f->addToolBar("Tools");
   bar->setMovable(false);
   QImage strip;
@@ -227,6 +227,7 @@ void build_toolbar(Frame* f, const Window_Model& w, int toolbar) {
       a->setIcon(QIcon(QPixmap::fromImage(strip.copy(b.image * size, 0, size, size))));
     bar->addAction(a);
   }
+  return bar;
 }
 
 // Enabled and checked states, check boxes and menu texts from the model.
@@ -261,8 +262,14 @@ void build_bars(Frame* f, Window_Model& w) {
   for (auto& [c, a] : f->actions) delete a.data();
   f->actions.clear();
   build_menu(f, w);
-  build_toolbar(f, w, w.toolbar);
-  build_toolbar(f, w, w.second_toolbar);
+  QToolBar* first = build_toolbar(f, w, w.toolbar);
+  QToolBar* second = build_toolbar(f, w, w.second_toolbar);
+  // The second position takes a row of its own under the first when the two
+  // do not fit side by side with room to spare (the toolbars' handles and
+  // the window's frame take some; squeezed, Qt hides buttons behind an
+  // arrow).
+  if (first && second && first->sizeHint().width() + second->sizeHint().width() > w.width * 4 / 5)
+    f->insertToolBarBreak(second);
   sync_menu_states(f, w, 0);
 }
 

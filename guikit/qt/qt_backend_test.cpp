@@ -261,6 +261,26 @@ TEST_F(QtCanvas, BitmapsArePutIntoTheirTarget) {
   EXPECT_EQ(Qt_Render(0), offscreen);
 }
 
+// Solid polygons that share an edge, as the cells of filled contour bands
+// do, meet without a seam of the background between them.
+TEST_F(QtCanvas, SolidPolygonsSharingAnEdgeMeetWithoutASeam) {
+  Open_Main_Window({"Bands", 200, 200});
+  Drain_Events();
+  Set_Area(0, 0, 1, 1);
+  Set_Units(0, 0, 1, 1);
+  Set_Background(White);
+  Clear_Area();
+  Set_Fill(Fill::Solid);
+  Set_Colour(Blue);
+  // Two cells whose shared side falls inside a pixel column (x = 100.6).
+  const double x1[] = {0.1, 0.503, 0.503, 0.1}, y1[] = {0.1, 0.1, 0.9, 0.9};
+  const double x2[] = {0.503, 0.9, 0.9, 0.503}, y2[] = {0.1, 0.1, 0.9, 0.9};
+  Draw_Polygon(x1, y1);
+  Draw_Polygon(x2, y2);
+  const QImage picture = Qt_Render(0).convertToFormat(QImage::Format_RGB32);
+  for (int y = 40; y <= 160; y += 20) EXPECT_LT(qRed(picture.pixel(100, y)), 40) << y;
+}
+
 using QtDialogs = Qt_Kit_Test;
 
 void define_sequential_options() {

@@ -114,6 +114,10 @@ void Render_Command(QPainter& p, const Draw_Command& c, int w, int h) {
       QPolygonF poly;
       for (std::size_t i = 0; i < c.x.size(); ++i) poly << qp(px(i));
       closed_style(p, c, w, h);
+      // A solid polygon is stroked in its own colour too: polygons that share
+      // an edge (the cells of filled contour bands) meet without a seam of
+      // the antialiased background between them.
+      if (c.att.fill == Fill::Solid && !c.att.xor_mode) p.setPen(QPen(Qt_Colour(c.att.colour), 1.0));
       p.drawPolygon(poly);
       break;
     }

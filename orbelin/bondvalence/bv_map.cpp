@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
 #include "orbelin/bondvalence/bv_fields.h"
 #include "orbelin/bondvalence/bv_table.h"
 #include "orbelin/crystal/cell_atoms.h"
 #include "orbelin/tables/element_table.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::bondvalence {
@@ -292,20 +292,14 @@ void Calc_BVS_Map(const BV_Atoms_List& list, const symmetry::Spg_Record& spg,
   if (!Compute_BVS_Map(list, spg, cell, ndimx, ndimy, ndimz, test_name, distance_limit, map))
     return;
   const std::string path = std::string(text::Trim_Right(code)) + ".map";
-  const std::string body = BVS_Map_Text(list, spg, cell, map);
-  std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out) {
-    BVS_Error.set(" The map file " + path + " cannot be created");
-    return;
-  }
-  out << body;
-  out.flush();
-  const bool ok = static_cast<bool>(out);
-  out.close();
-  if (!ok || out.fail()) {
-    std::remove(path.c_str());
-    BVS_Error.set(" The map file " + path + " could not be written");
-  }
+  // Written as a whole once complete: an earlier map stays until then.
+  std::string reason;
+  const text::Replace_Outcome outcome =
+      text::Replace_File(path, BVS_Map_Text(list, spg, cell, map), reason);
+  if (outcome == text::Replace_Outcome::Open_Failed)
+    BVS_Error.set(" The map file " + path + " cannot be created: " + reason);
+  else if (outcome != text::Replace_Outcome::Done)
+    BVS_Error.set(" The map file " + path + " could not be written: " + reason);
 }
 
 }  // namespace orbelin::bondvalence

@@ -183,7 +183,8 @@ TEST(Map, UnknownTestIonAndGuards) {
   // A file that cannot be created.
   Init_Err_BVS();
   Calc_BVS_Map(s.list, s.spg, s.cell, dir + "/no/such/x", 4, 4, 4, "Fe1", 4.0f);
-  EXPECT_EQ(BVS_Error.message, " The map file " + dir + "/no/such/x.map cannot be created");
+  EXPECT_EQ(BVS_Error.message,
+            " The map file " + dir + "/no/such/x.map cannot be created: No such file or directory");
   // A neighbour within the limit without a species.
   BV_Atoms_List bad = s.list;
   bad.atom[1].Int_Vars[Species_Slot] = 0;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "orbelin/bondvalence/bv_fields.h"
 #include "orbelin/bondvalence/bv_table.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::bondvalence {
@@ -202,8 +203,8 @@ void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
   // The summary file.
   const std::string stem = code ? std::string(text::Trim_Right(*code)) : std::string();
   const std::string path = code ? stem + "_sum.bvs" : std::string("summary.bvs");
-  std::ofstream sum(path, std::ios::out | std::ios::trunc);
-  if (!sum) Set_Once(" The summary file " + path + " cannot be created");
+  // Written as a whole once complete: an earlier summary stays until then.
+  std::ostringstream sum;
   sum << "  Subroutine Calc_BVS (XJQ-ZQJ, version: Dec-2026)\n";
   if (code)
     sum << "  Title: Summary of Bond-Valence calculations for file: " << stem << ".qrl\n";
@@ -276,10 +277,12 @@ void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
          "multiplied by 100.0\n\n";
   Index_Lines(out, r);
   Index_Lines(sum, r);
-  sum.flush();
-  const bool sum_ok = static_cast<bool>(sum);
-  sum.close();
-  if (!sum_ok || sum.fail()) Set_Once(" The summary file " + path + " could not be written");
+  std::string reason;
+  const text::Replace_Outcome outcome = text::Replace_File(path, sum.str(), reason);
+  if (outcome == text::Replace_Outcome::Open_Failed)
+    Set_Once(" The summary file " + path + " cannot be created: " + reason);
+  else if (outcome != text::Replace_Outcome::Done)
+    Set_Once(" The summary file " + path + " could not be written: " + reason);
   if (!missing_message.empty()) Set_Once(missing_message);
 }
 

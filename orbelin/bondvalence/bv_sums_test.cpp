@@ -352,7 +352,8 @@ TEST(Report, SummaryFileNames) {
   std::ostringstream bad;
   Calc_BVS(list, table, bad, std::nullopt, std::nullopt, dir + "/no/such/folder/x");
   EXPECT_EQ(BVS_Error.message,
-            " The summary file " + dir + "/no/such/folder/x_sum.bvs cannot be created");
+            " The summary file " + dir +
+                "/no/such/folder/x_sum.bvs cannot be created: No such file or directory");
   EXPECT_EQ(bad.str(), out.str());
 }
 

@@ -1,6 +1,7 @@
 #include "orbelin/formats/structure_file.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "orbelin/formats/cif_structure.h"
 #include "orbelin/formats/format_error.h"
@@ -12,11 +13,16 @@
 
 namespace orbelin::formats {
 
-namespace {
-
 std::string Nothing_Message(std::string_view name) {
+  std::error_code ec;
+  const std::filesystem::path path{std::string(name)};
+  if (!std::filesystem::exists(path, ec)) return "The file " + std::string(name) + " does not exist";
+  if (!std::filesystem::is_regular_file(path, ec))
+    return "The file " + std::string(name) + " is no regular file";
   return "The file " + std::string(name) + " contains nothing";
 }
+
+namespace {
 
 std::string Code_Of(std::string_view format) {
   return text::Lower_Case(format.substr(0, std::min<std::size_t>(3, format.size())));

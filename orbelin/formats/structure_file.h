@@ -60,5 +60,8 @@ void File_Contents_Check(std::string_view file_name, text::File_Lines& copy);
 // The lines of a file as the readers take them (tabs as blanks); empty for a
 // missing or empty file.
 std::vector<std::string> Load_Structure_Lines(std::string_view file_name);
+// Why a file gave no lines: "The file <name> does not exist", "... is no
+// regular file" or "... contains nothing".
+std::string Nothing_Message(std::string_view name);
 
 }  // namespace orbelin::formats

@@ -6,9 +6,12 @@
 // with a title, the grid dimensions and the cell.
 //
 // Each writer clears Export_Error on entry and sets it when its file cannot
-// be opened ("Error opening the file: " and the name; nothing is written) or
-// written ("Error writing the file: " and the name, checked after the last
-// byte).  An existing file of the same name is replaced.
+// be opened ("Error opening the file: ", the name and the system's reason;
+// nothing is written) or written ("Error writing the file: ", the name and
+// the reason).  An existing file of the same name is replaced only by the
+// whole new file: a failed write leaves it as it was.  Each also writes to a
+// stream the caller puts in place.
+#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -42,6 +45,10 @@ struct Grid_View {
 // and the density of each.
 void Write_Vtk_Grid(const Grid_View& grid, const crystal::Cell_Type& cell, float xmin, float xmax,
                     float ymin, float ymax, float zmin, float zmax, std::string_view stem);
+// The same file's content to `out`; false, with Export_Error set and nothing
+// written, when the grid cannot be written.
+bool Write_Vtk_Grid(const Grid_View& grid, const crystal::Cell_Type& cell, float xmin, float xmax,
+                    float ymin, float ymax, float zmin, float zmax, std::ostream& out);
 
 // stem + ".pdb": TITLE, CRYST1 (symbol in columns 56-66, Z in 67-70),
 // ORIGX1-3, SCALE1-3 and one ATOM record per distinct position of each atom
@@ -49,6 +56,8 @@ void Write_Vtk_Grid(const Grid_View& grid, const crystal::Cell_Type& cell, float
 // modulo whole translations, are one).
 void Write_Pdb_File(const crystal::Cell_Type& cell, const symmetry::Spg_Record& group,
                     const crystal::Atom_List& atoms, std::string_view stem);
+void Write_Pdb_File(const crystal::Cell_Type& cell, const symmetry::Spg_Record& group,
+                    const crystal::Atom_List& atoms, std::ostream& out);
 
 // stem + ".pgrid" (kind "P" or "p", header flag 1) or ".ggrid" (any other
 // kind, flag 0): the header 3, 0, 0, 0, the first 79 characters of the
@@ -56,5 +65,7 @@ void Write_Pdb_File(const crystal::Cell_Type& cell, const symmetry::Spg_Record& 
 // a, b, c, alpha, beta, gamma and the values.
 void Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
                        std::string_view title, std::string_view stem, char kind);
+bool Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
+                       std::string_view title, char kind, std::ostream& out);
 
 }  // namespace orbelin::geometry

@@ -152,11 +152,14 @@ TEST(Exports, OpenAndWriteFailuresAreReportedAndCleared) {
   const std::vector<float> values = ramp(8);
   const crystal::Cell_Type cell = cell_of({4, 5, 6}, {90, 90, 90});
   Write_Vtk_Grid({values, 2, 2, 2}, cell, 0, 1, 0, 1, 0, 1, "no-such-folder/grid");
-  EXPECT_EQ(Export_Error.message, "Error opening the file: no-such-folder/grid.vts");
+  EXPECT_EQ(Export_Error.message,
+            "Error opening the file: no-such-folder/grid.vts: No such file or directory");
   Write_Binary_Grid({values, 2, 2, 2}, cell, "t", "no-such-folder/grid", 'G');
-  EXPECT_EQ(Export_Error.message, "Error opening the file: no-such-folder/grid.ggrid");
+  EXPECT_EQ(Export_Error.message,
+            "Error opening the file: no-such-folder/grid.ggrid: No such file or directory");
   Write_Pdb_File(cell, testing::group("P 1"), crystal::Atom_List{}, "no-such-folder/s");
-  EXPECT_EQ(Export_Error.message, "Error opening the file: no-such-folder/s.pdb");
+  EXPECT_EQ(Export_Error.message,
+            "Error opening the file: no-such-folder/s.pdb: No such file or directory");
   // A grid that holds fewer values than its extents: nothing is written.
   Write_Binary_Grid({values, 3, 2, 2}, cell, "t", "geometry_short", 'G');
   EXPECT_TRUE(Export_Error.flag);
@@ -165,12 +168,15 @@ TEST(Exports, OpenAndWriteFailuresAreReportedAndCleared) {
   Write_Binary_Grid({values, 2, 2, 2}, cell, "t", "geometry_ok", 'G');
   EXPECT_FALSE(Export_Error.flag);
   std::remove("geometry_ok.ggrid");
-  // A full disk: the write failure is caught after the last byte.
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A full disk: the write failure is caught after the last byte, and the
+  // device the name links to is written, never replaced.
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::filesystem::remove("geometry_full.vts");
   std::filesystem::create_symlink("/dev/full", "geometry_full.vts");
   Write_Vtk_Grid({values, 2, 2, 2}, cell, 0, 1, 0, 1, 0, 1, "geometry_full");
-  EXPECT_EQ(Export_Error.message, "Error writing the file: geometry_full.vts");
+  EXPECT_EQ(Export_Error.message,
+            "Error writing the file: geometry_full.vts: No space left on device");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   std::filesystem::remove("geometry_full.vts");
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "orbelin/symmetry/element_symbols.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::geometry {
@@ -77,11 +78,6 @@ struct Neighbour_Data {
 class Restraints_File {
  public:
   Restraints_File(std::string path, const symmetry::Spg_Record& group) : path_(std::move(path)) {
-    file_.open(path_, std::ios::out | std::ios::trunc);
-    if (!file_) {
-      Geometry_Error.set("Error opening the restraints file: " + path_);
-      return;
-    }
     for (const char* line :
          {" FILE with lines for soft distance and angle constraints (restraints).",
           " It is intended to help editing PCR files with restraints by pasting, ",
@@ -98,8 +94,6 @@ class Restraints_File {
       rotation_.push_back(hexagonal ? symmetry::Search_Reference_Rotation(op.Rot, 25, 36)
                                     : symmetry::Search_Reference_Rotation(op.Rot, 1, 24));
   }
-
-  bool open() const { return file_.is_open(); }
 
   int Rotation(int op) const { return rotation_[static_cast<std::size_t>(op - 1)]; }
 
@@ -163,10 +157,10 @@ class Restraints_File {
     if (!afix_.empty()) pairs_started_ = true;
   }
 
-  // Closes the file, with the closing lists when complete; a file that could
-  // not be written sets Geometry_Error.
+  // Writes the file, with the closing lists when complete: it replaces an
+  // earlier one only once it is whole on disk.  A file that could not be
+  // written sets Geometry_Error with its path and the system's reason.
   void Close(bool complete) {
-    if (!file_.is_open()) return;
     if (complete) {
       file_ << "\n=> Total number of independent distances: "
             << text::Write_I(static_cast<long long>(candidates_.size()), 5) << '\n'
@@ -183,8 +177,13 @@ class Restraints_File {
             << text::Write_I(static_cast<long long>(afix_.size()), 5) << '\n';
       for (const std::string& l : afix_) file_ << l << '\n';
     }
-    file_.close();
-    if (file_.fail() && complete) Geometry_Error.set("Error writing the restraints file: " + path_);
+    std::string reason;
+    const text::Replace_Outcome outcome = text::Replace_File(path_, file_.str(), reason);
+    if (outcome != text::Replace_Outcome::Done)
+      Geometry_Error.set((outcome == text::Replace_Outcome::Open_Failed
+                              ? "Error opening the restraints file: "
+                              : "Error writing the restraints file: ") +
+                         path_ + ": " + reason);
   }
 
  private:
@@ -193,7 +192,7 @@ class Restraints_File {
   }
 
   std::string path_;
-  std::ofstream file_;
+  std::ostringstream file_;
   std::vector<int> rotation_;
   std::vector<std::string> candidates_, dfix_, afix_;
   std::unordered_set<std::string> distance_keys_, heads_, heads_without_code_;
@@ -310,7 +309,6 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
     file.emplace(outputs.restraints_file->empty() ? std::string("ORBL_Restraints.tpcr")
                                                   : std::string(*outputs.restraints_file),
                  group);
-    if (!file->open()) file.reset();
   }
   std::optional<Cif_Block> cif;
   if (outputs.cif) cif.emplace(*outputs.cif, group);

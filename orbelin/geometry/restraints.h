@@ -35,7 +35,7 @@ void Distance_With_Sigma(const crystal::Cell_Type& cell,
 // The outputs of Write_Restraints; each is optional.
 struct Restraint_Outputs {
   std::ostream* listing = nullptr;  // distances and angles with their uncertainties
-  // The restraints file, opened (replaced) and closed by the call; an empty
+  // The restraints file, written (replaced) by the call; an empty
   // path stands for "ORBL_Restraints.tpcr" in the working folder.
   std::optional<std::string_view> restraints_file;
   std::ostream* cif = nullptr;  // the CIF geometry block
@@ -46,8 +46,9 @@ struct Restraint_Outputs {
 // around one atom than Max_Neighbours: Geometry_Error " => Too many distances
 // around atom: " and the name, that row stays empty, later atoms are not
 // searched, the restraints file is closed without its closing lists and the
-// CIF block gets no loops.  A restraints file that cannot be opened or
-// written sets Geometry_Error with its path (the search goes on).
+// CIF block gets no loops.  The restraints file replaces an earlier one only
+// once it is whole on disk; one that cannot be written sets Geometry_Error
+// with its path and the system's reason.
 void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
                       const symmetry::Spg_Record& group, const crystal::Atom_List& atoms,
                       Neighbour_Table& table, const Restraint_Outputs& outputs = {});

@@ -337,7 +337,8 @@ TEST(Restraints, FailuresCloseTheFileAndName) {
                    {&listing, "no-such-folder/restraints.tpcr"});
   EXPECT_TRUE(Geometry_Error.flag);
   EXPECT_EQ(Geometry_Error.message,
-            "Error opening the restraints file: no-such-folder/restraints.tpcr");
+            "Error opening the restraints file: no-such-folder/restraints.tpcr: No such file or "
+            "directory");
   EXPECT_EQ(table.Neighbour_Count(0), 4);
   EXPECT_NE(listing.str().find("Distances less than"), std::string::npos);
 }

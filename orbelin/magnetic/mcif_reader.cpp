@@ -320,7 +320,7 @@ void Read_Magnetic_CIF(std::string_view file_name, crystal::Cell_Type& cell,
                        std::vector<std::string>* warnings) {
   const std::vector<std::string> lines = formats::Load_Structure_Lines(text::Trim_Right(file_name));
   Read_Magnetic_CIF_Lines(lines, file_name, cell, group, atoms, warnings);
-  if (lines.empty()) Magnetic_Error.set("The file " + std::string(text::Trim_Right(file_name)) + " contains nothing");
+  if (lines.empty()) Magnetic_Error.set(formats::Nothing_Message(text::Trim_Right(file_name)));
 }
 
 }  // namespace orbelin::magnetic

@@ -2,27 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns {
 
 namespace {
 
-// One output file of a writer: opens it, collects the lines and reports
-// the outcome through Pattern_Error.
+// One output file of a writer: writes the lines to a temporary file that
+// replaces an earlier file of the name only once whole, and reports the
+// outcome through Pattern_Error.
 class Pattern_File {
  public:
   explicit Pattern_File(std::string_view file_name)
-      : name_(text::Trim_Right(file_name)), out_(name_, std::ios::binary | std::ios::trunc) {
+      : name_(text::Trim_Right(file_name)), out_(name_) {
     Pattern_Error.clear();
     Pattern_Error_Where = {};
-    if (!out_) Pattern_Error.set(" Error opening the file: " + name_ + " for writing!");
+    if (!out_.is_open())
+      Pattern_Error.set(" Error opening the file: " + name_ + " for writing! " + out_.reason());
   }
-  bool open() const { return static_cast<bool>(out_); }
+  bool open() const { return out_.is_open(); }
   // Writes a line; a field of asterisks in it marks a value that did not fit.
   void line(const std::string& text, bool numeric = true) {
     if (numeric && text.find('*') != std::string::npos) too_high();
@@ -34,15 +36,13 @@ class Pattern_File {
     overflow_ = true;
   }
   void close() {
-    out_.flush();
-    const bool good = static_cast<bool>(out_);
-    out_.close();
-    if (!good || out_.fail()) Pattern_Error.set(" Error writing the file: " + name_);
+    if (out_.close() != text::Replace_Outcome::Done)
+      Pattern_Error.set(" Error writing the file: " + name_ + ": " + out_.reason());
   }
 
  private:
   std::string name_;
-  std::ofstream out_;
+  text::Replacing_File out_;
   bool overflow_ = false;
 };
 

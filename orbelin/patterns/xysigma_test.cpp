@@ -202,7 +202,8 @@ TEST(XYSigma, WriterReadsBack) {
   EXPECT_FLOAT_EQ(q.y[4], 1005.5f);
   std::remove(name.c_str());
   Write_Pattern_XYS("/no/such/folder/x.xys", p);
-  EXPECT_EQ(Pattern_Error.message, " Error opening the file: /no/such/folder/x.xys for writing!");
+  EXPECT_EQ(Pattern_Error.message,
+            " Error opening the file: /no/such/folder/x.xys for writing! No such file or directory");
 }
 
 // A real file without a header (CRLF): the library takes line 1 as the

@@ -36,6 +36,11 @@ bool Read_All(Spg_Record& spg, std::istream& in, bool& ok) {
       !Get_Logical(in, spg.Hexagonal_Axes) || !Get_Text(in, spg.Lattice_Letter, 1) ||
       !Get_Text(in, spg.Lattice_Symbol, 2) || !Get_Int32(in, spg.Num_Lattice))
     return false;
+  // The Hall symbol is stored in 16 characters, which it fills when it
+  // carries an origin shift; only the closing parenthesis may be cut.
+  if (spg.Hall_Symbol.find('(') != std::string::npos &&
+      spg.Hall_Symbol.find(')') == std::string::npos)
+    spg.Hall_Symbol += ')';
   if (spg.Num_Lattice < 1 || spg.Num_Lattice > Max_Stored_Lattice) {
     spg.Num_Lattice = 0;  // the count no longer promises vectors that are not there
     return Damaged(ok, "number of centring vectors");

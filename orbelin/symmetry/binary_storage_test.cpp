@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/space_group.h"
@@ -102,6 +103,16 @@ TEST(SpgRecordBin, WriteReadCompare) {
     // Re-stored, the record gives the same bytes.
     EXPECT_EQ(Stored(r), Stored(g)) << symbol;
   }
+  // A Hall symbol with an origin shift whose closing parenthesis falls
+  // beyond the 16 characters stored comes back whole.
+  Spg_Record g;
+  const std::vector<std::string> gens = {"x,z,y", "-y,x+1/2,z"};
+  Set_SpaceGroup("", g, gens, 2, "GEN");
+  ASSERT_EQ(g.Hall_Symbol, "-P 4 2 3 (-3 3 3)");
+  bool ok = false;
+  const Spg_Record r = Read_Back(Stored(g), ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(r.Hall_Symbol, g.Hall_Symbol);
 }
 
 TEST(SpgRecordBin, TruncatedFileIsRefused) {

@@ -270,12 +270,24 @@ bool Derive_Text(const std::vector<Seitz_Operator>& ops, int centre_code, const 
   return true;
 }
 
-// True when the Hall text reads back as exactly the group, with no pure
-// translation among its operators besides those of its lattice (a symbol
-// that brings further translations is completed when it is read as a Hall
-// symbol, so it would not give these operators).
+// The record's form of a Hall text: a leading blank for acentric groups, no
+// trailing blank.
+std::string Record_Form(const std::string& text) {
+  std::string full = text;
+  if (full.empty() || full[0] != '-') full.insert(full.begin(), ' ');
+  return std::string(text::Trim_Right(full));
+}
+
+// True when the Hall text in the record's form reads back as exactly the
+// group, with no pure translation among its operators besides those of its
+// lattice (a symbol that brings further translations is completed when it is
+// read as a Hall symbol, so it would not give these operators).  A Hall
+// symbol is read in 16 characters, the leading blank of an acentric group
+// included; only the closing parenthesis of an origin shift may fall beyond
+// them.
 bool Reads_Back(const std::string& text, const Operator_Set& group) {
-  if (text.size() > 16) return false;  // a Hall symbol is read in 16 characters
+  const std::size_t n = text.size();
+  if (n > 17 || (n == 17 && text.back() != ')')) return false;
   Hall_Group g;
   if (detail::Read_Hall_Group(text, g).failed()) return false;
   for (int k = 1; k < g.count; ++k)
@@ -394,7 +406,7 @@ bool Shifted_Symbol(const Exact_Group& g, const Operator_Set& group, std::string
     if (!exact) continue;
     const std::string candidate = base + " (" + std::to_string(v12[0]) + " " +
                                   std::to_string(v12[1]) + " " + std::to_string(v12[2]) + ")";
-    if (Reads_Back(candidate, group)) {
+    if (Reads_Back(Record_Form(candidate), group)) {
       text = candidate;
       return true;
     }
@@ -415,14 +427,6 @@ void Copy_Setting(const tables::Settings_Type& row, Spg_Record& spg) {
     spg.Asym_Unit[i][0] = static_cast<float>(row.Asym_Limits[i]) / 24.0f;
     spg.Asym_Unit[i][1] = static_cast<float>(row.Asym_Limits[i + 3]) / 24.0f;
   }
-}
-
-// The record's form of a Hall text: a leading blank for acentric groups,
-// 16 characters at most, no trailing blank.
-std::string Record_Form(const std::string& text) {
-  std::string full = text;
-  if (full.empty() || full[0] != '-') full.insert(full.begin(), ' ');
-  return std::string(text::Trim_Right(full.substr(0, 16)));
 }
 
 }  // namespace
@@ -446,7 +450,7 @@ Status detail::Hall_Symbol_From_Operators(Spg_Record& spg, std::string* hall, bo
   bool derived = false, exact = false, valid = false;
   if (exact_form) {
     derived = Derive_Text(g.reduced, g.centre_code, g.inversion, g.letter, text, exact);
-    valid = derived && exact && !group.empty() && Reads_Back(text, group);
+    valid = derived && exact && !group.empty() && Reads_Back(Record_Form(text), group);
   }
 
   // The setting: the table row of the symbol, or else of the operators.

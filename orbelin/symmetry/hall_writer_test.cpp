@@ -100,18 +100,35 @@ TEST(HallSymbolFromOperators, EveryTableRowRoundTrips) {
   }
 }
 
-// A group no setting of the table has is named by a Hall symbol of its own
-// that reads back as its operators: P 2 2 2 with its origin moved by a
-// twelfth of a needs the shift in the symbol.
+// A group no setting of the table has is named by a Hall symbol of its own,
+// in the record's form, that reads back as its operators: P 2 2 2 with its
+// origin moved by a twelfth of a, and P m -3 m with its origin moved by
+// (-1/4, 1/4, 1/4) (the inversion at (1/4, 1/4, 1/4)), whose symbol without a
+// shift (" P 4b 2bc 3ab -1n") does not fit the 16 characters a Hall symbol is
+// read in.
 TEST(HallSymbolFromOperators, AnUntabulatedOriginGetsAShiftedSymbol) {
-  const std::vector<std::string> gens = {"-x+1/6,-y,z", "x,-y,-z"};
-  Spg_Record spg;
-  Set_SpaceGroup("", spg, gens, 2, "GEN");
-  ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
-  EXPECT_EQ(spg.Number, 0);
-  EXPECT_EQ(spg.HM_Symbol, "Unknown");
-  EXPECT_NE(spg.Hall_Symbol.find('('), std::string::npos) << spg.Hall_Symbol;
-  EXPECT_EQ(Hall_Operators(spg.Hall_Symbol), testing::Keys(spg)) << spg.Hall_Symbol;
+  struct Case {
+    std::vector<std::string> gens;
+    int multiplicity;
+    const char* hall;
+  };
+  const Case cases[] = {
+      {{"-x+1/6,-y,z", "x,-y,-z"}, 4, nullptr},
+      {{"x,z,y", "-y,x+1/2,z"}, 48, "-P 4 2 3 (-3 3 3)"},
+  };
+  for (const Case& c : cases) {
+    Spg_Record spg;
+    Set_SpaceGroup("", spg, c.gens, static_cast<int>(c.gens.size()), "GEN");
+    ASSERT_FALSE(Symm_Error.flag) << Symm_Error.message;
+    EXPECT_EQ(spg.Multiplicity, c.multiplicity);
+    EXPECT_EQ(spg.Number, 0);
+    EXPECT_EQ(spg.HM_Symbol, "Unknown");
+    EXPECT_NE(spg.Hall_Symbol.find('('), std::string::npos) << spg.Hall_Symbol;
+    if (c.hall) {
+      EXPECT_EQ(spg.Hall_Symbol, c.hall);
+    }
+    EXPECT_EQ(Hall_Operators(spg.Hall_Symbol), testing::Keys(spg)) << spg.Hall_Symbol;
+  }
 }
 
 // Where no Hall symbol gives the operators (an eighth along a; a list that

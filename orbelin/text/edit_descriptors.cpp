@@ -1,5 +1,6 @@
 #include "orbelin/text/edit_descriptors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 
@@ -354,7 +356,8 @@ std::string Write_A(std::string_view value, int width) {
 
 namespace {
 
-bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out) {
+bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out,
+                 bool signed_zero = false) {
   bool integral = std::holds_alternative<int>(v) || std::holds_alternative<long long>(v);
   bool real = std::holds_alternative<float>(v) || std::holds_alternative<double>(v);
   auto as_integer = [&]() -> long long {
@@ -369,10 +372,14 @@ bool write_value(const Edit_Item& it, const Edit_Value& v, std::string& out) {
       if (!integral) break;
       out = Write_I(as_integer(), it.width, it.digits);
       return true;
-    case 'F':
+    case 'F': {
       if (!real) break;
-      out = Write_F(as_real(), it.width, it.digits);
+      const double x = as_real();
+      // The smallest negative value rounds to zero and keeps the sign.
+      const bool minus_zero = signed_zero && x == 0.0 && std::signbit(x);
+      out = Write_F(minus_zero ? -std::numeric_limits<double>::denorm_min() : x, it.width, it.digits);
       return true;
+    }
     case 'E':
       if (!real) break;
       out = Write_E(as_real(), it.width, it.digits, it.exponent);
@@ -403,13 +410,37 @@ namespace {
 bool is_numeric(char code) { return code == 'I' || code == 'F' || code == 'E' || code == 'G'; }
 
 // The value in as many columns as it needs, with the field's decimals.
-std::string full_width_text(const Edit_Item& it, const Edit_Value& v) {
+std::string full_width_text(const Edit_Item& it, const Edit_Value& v, bool signed_zero) {
   constexpr int wide = 512;
   std::string text;
-  write_value(Edit_Item{it.code, 1, wide, it.digits, it.exponent, {}, {}}, v, text);
+  write_value(Edit_Item{it.code, 1, wide, it.digits, it.exponent, {}, {}}, v, text, signed_zero);
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
   return first == std::string::npos ? text : text.substr(first, last - first + 1);
+}
+
+bool reads_back(std::string_view text, float value) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string t(text.substr(first));
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || std::string_view(end).find_first_not_of(' ') != std::string_view::npos)
+    return false;
+  return static_cast<float>(v) == value;
+}
+
+// The descriptor that writes a single-precision real with the digits it
+// needs to read back as the same value: the item itself when its digits
+// suffice (or when nine more do not).
+Edit_Item exact_item(const Edit_Item& it, float value, const std::string& field, bool signed_zero) {
+  if (reads_back(field, value)) return it;
+  for (int more = 1; more <= 9; ++more) {
+    Edit_Item longer = it;
+    longer.digits = std::max(it.digits, 0) + more;
+    if (reads_back(full_width_text(longer, value, signed_zero), value)) return longer;
+  }
+  return it;
 }
 
 }  // namespace
@@ -454,9 +485,15 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           return result;
         }
         std::string field;
-        if (!write_value(*it, values[next], field)) {
+        if (!write_value(*it, values[next], field, options.signed_zero)) {
           end_record(false);
           return result;
+        }
+        Edit_Item used = *it;
+        if (options.exact_reals && (it->code == 'F' || it->code == 'E' || it->code == 'G') &&
+            std::holds_alternative<float>(values[next])) {
+          used = exact_item(*it, std::get<float>(values[next]), field, options.signed_zero);
+          if (used.digits != it->digits) write_value(used, values[next], field, options.signed_zero);
         }
         bool widened = false;
         if (options.blank_separated && is_numeric(it->code) && !field.empty()) {
@@ -464,7 +501,7 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
           const bool after_text = pos > 0 && pos <= record.size() && record[pos - 1] != ' ' &&
                                   field[0] != ' ';
           if (stars_only || after_text) {
-            field = " " + full_width_text(*it, values[next]);
+            field = " " + full_width_text(used, values[next], options.signed_zero);
             widened = true;
           }
         }

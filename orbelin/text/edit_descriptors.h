@@ -86,11 +86,20 @@ struct Write_Options {
   // the columns it needs (with the field's decimals) instead of as asterisks
   // or run together with the text before it; the items after it move right.
   bool blank_separated = false;
+  // A single-precision real (F, E, G) whose text would not read back to the
+  // same value is written with as many more digits as it needs (at most
+  // nine more); when it then no longer fits its field it is a value too wide
+  // for it (see blank_separated).
+  bool exact_reals = false;
   // Called for every value written: its index among the values, its
   // descriptor, the text written for it and whether it was widened.
   std::function<void(std::size_t index, const Edit_Item& item, std::string_view text,
                      bool widened)>
       on_value;
+  // A negative zero in an F field is written with its minus sign ("-0.000"),
+  // as a negative value that rounds to zero is, so that a text written and
+  // read back is written the same.
+  bool signed_zero = false;
 };
 std::string Write_Formatted(std::string_view format, std::span<const Edit_Value> values,
                             const Write_Options& options);

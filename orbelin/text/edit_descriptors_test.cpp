@@ -134,6 +134,34 @@ TEST(EditOutput, BlankSeparatedRecordsWidenInsteadOfStars) {
   EXPECT_EQ(seen, (std::vector<std::string>{"0A[ab]", "1F[ 0.5]", "2I[ 1]", "3I[ 100]w"}));
 }
 
+TEST(EditOutput, ExactRealsTakeTheDigitsTheyNeedToReadBack) {
+  Write_Options exact;
+  exact.blank_separated = true;
+  exact.exact_reals = true;
+  auto write = [&](std::string_view format, std::initializer_list<Edit_Value> values) {
+    return Write_Formatted(format, std::span<const Edit_Value>(values.begin(), values.size()), exact);
+  };
+  struct Case {
+    const char* format;
+    std::initializer_list<Edit_Value> values;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Digits that suffice keep the layout.
+      {"(G12.5,F10.5)", {0.00047098f, 0.25f}, " 0.47098E-03   0.25000"},
+      // One digit more in the same columns; then more than the field holds.
+      {"(G12.5,F10.5)", {0.000470985f, 0.125f}, "0.470985E-03   0.12500"},
+      {"(F8.5,I3)", {0.1234567f, 7}, ".1234567  7"},
+      {"(F8.5,I3)", {-0.1234567f, 7}, " -0.1234567  7"},
+      // A double (a value the writer computed) is written by the layout.
+      {"(F8.3)", {0.1234567}, "   0.123"},
+  };
+  for (const Case& c : cases) {
+    Init_Err_Edit();
+    EXPECT_EQ(write(c.format, c.values), c.text) << c.format;
+  }
+}
+
 TEST(EditInput, BlanksImpliedDecimalsAndShortRecords) {
   int i = -1, j = -1;
   float f = -1, g = -1;

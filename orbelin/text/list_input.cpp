@@ -171,11 +171,13 @@ bool Read_List(std::string_view text, std::span<int> values, int& count, std::st
                    [](std::string_view s, int& v) { return Parse_Integer(s, v); });
 }
 
-bool Read_List_Records(std::istream& in, std::span<float> values, int& count, std::string* last) {
+bool Read_List_Records(std::istream& in, std::span<float> values, int& count, std::string* last,
+                       int* lines) {
   count = 0;
   std::string line;
   while (static_cast<std::size_t>(count) < values.size()) {
     if (!std::getline(in, line)) return false;
+    if (lines != nullptr) ++*lines;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (last != nullptr) *last = line;
     std::size_t pos = 0;

@@ -46,9 +46,10 @@ bool Read_List(std::string_view text, std::span<int> values, int& count,
 // on the last line read is not looked at.  `count` is the number read.  False
 // at the end of the stream before every value was read, or at an item that
 // is not a number (`count` then says how many came before it).  `last`, when
-// given, receives the last line read.
+// given, receives the last line read, and `lines` grows by the number of
+// lines read.
 bool Read_List_Records(std::istream& in, std::span<float> values, int& count,
-                       std::string* last = nullptr);
+                       std::string* last = nullptr, int* lines = nullptr);
 
 // The number of blank-separated items of the text: 1 plus the places where a
 // non-blank character follows a blank, after the leading blanks; 1 for a

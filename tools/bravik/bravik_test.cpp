@@ -10,6 +10,7 @@
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/math/shared_ref_test.h"
+#include "orbelin/text/child_process_test.h"
 #include "tools/bravik/distortion.h"
 #include "tools/bravik/distribution.h"
 #include "tools/bravik/instructions.h"
@@ -173,6 +174,22 @@ TEST(BravikInstructions, Table) {
   EXPECT_FLOAT_EQ(t.angle_limit, 1.0f);
   ASSERT_EQ(t.bvpar.size(), 17u);
   EXPECT_EQ(t.bvpar[16], "TI+4 O-2 1.815 0.37");
+}
+
+// Values written as numbers that are none: found on the lines that hold
+// numbers, past the labels and species of atom and parameter lines.
+TEST(BravikInstructions, NonFiniteValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TOL NaN", "NAN"},
+      {"dmax 3.2 inf", "INF"},
+      {"Atom O1 O2- 0.3 0.3 0 0.5 NaN", "NAN"},
+      {"Cell 4 4 1e39 90 90 90", "1E39"},
+      {"Atom NAN O2- 0.3 0.3 0 0.5 1", ""},
+      {"TOLERANCE 25", ""},
+      {"Title NaN and infinity", ""},
+      {"DMAX 3.2 2.5", ""},
+  };
+  for (const auto& [line, value] : cases) EXPECT_EQ(Non_Finite_Value(line), value) << line;
 }
 
 // A chain 2.000, 2.0008, 2.0016: the first two form a group (within 0.001
@@ -584,7 +601,7 @@ TEST_F(BravikFiles, ChargeAndTableFailures) {
 // Too many neighbours around one atom: the geometry message in the listing
 // and on the screen, no end message.
 TEST_F(BravikFiles, GeometryFailure) {
-  Write("dense.qrl", "Title t\nCell 0.5 0.5 0.5 90 90 90\nSpgr P 1\nAtom Na1 Na1+ 0 0 0 0.4 1\n"
+  Write("dense.qrl", "Title t\nCell 0.55 0.55 0.55 90 90 90\nSpgr P 1\nAtom Na1 Na1+ 0 0 0 0.4 1\n"
                      "DMAX 2.0\n");
   EXPECT_EQ(Run({"dense"}), 1);
   EXPECT_NE(Screen().find("\n => Too many distances around atom:"), std::string::npos);
@@ -639,6 +656,49 @@ TEST_F(BravikFiles, CifInputNamesItsQrlFromTheCode) {
   EXPECT_TRUE(fs::exists("rut_restraints.tpcr"));
   EXPECT_FALSE(fs::exists("ORBL_Restraints.tpcr"));
   EXPECT_NE(Screen().find(Read_Text("rut_sum.bvs")), std::string::npos);
+}
+
+// Inputs of the testdata folder that would never end or carry a value that
+// is no number: refused before anything is written, with the file, the line
+// and the field (the bound of DMAX says what it comes from), exit 1, the
+// earlier listing kept.
+TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"far_dmax",
+       " => far_dmax.qrl, line 6, DMAX: the distance limit 50.000 is above 12.657 angstrom, within "
+       "which each atom of this cell (30 atoms in 254.792 A^3) has about 1000 neighbours"},
+      {"far_angles",
+       " => far_angles.qrl, line 6, DMAX: the angle limit 8.000 is above 5.875 angstrom, within "
+       "which each atom of this cell (30 atoms in 254.792 A^3) has about 100 neighbours"},
+      {"dense_cell",
+       " => dense_cell.qrl, no DMAX line: the default distance limit 3.200 is above 3.102 angstrom, "
+       "within which each atom of this cell (1 atoms in 0.125 A^3) has about 1000 neighbours"},
+      {"nan_occupancy", " => nan_occupancy.qrl, line 5, ATOM: the value NAN is not a finite number"},
+      {"nan_tolerance", " => nan_tolerance.qrl, line 7, TOL: the value NAN is not a finite number"},
+  };
+  for (const auto& [code, message] : cases) {
+    fs::copy_file(Testdata(std::string(code) + ".qrl"), std::string(code) + ".qrl");
+    Write(std::string(code) + ".bvs", "earlier listing\n");
+    EXPECT_EQ(Run({code}), 1) << code;
+    EXPECT_NE(Screen().find(std::string(message) + "\n\n => PROGRAM BRAVIK finished in error!"),
+              std::string::npos)
+        << Screen();
+    EXPECT_EQ(Read_Text(std::string(code) + ".bvs"), "earlier listing\n");
+  }
+}
+
+// A disk that fills while the outputs are written (a file-size limit in a
+// child process): the failure is on the screen with the system's reason,
+// the exit status is 1 and the earlier listing is whole.
+TEST_F(BravikFiles, AFullDiskKeepsTheEarlierListing) {
+  Write("rutile.qrl", std::string(Rutile) + "DISTAN\n");
+  Write("rutile.bvs", "earlier listing\n");
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Bravik_Main, {"rutile"}, 3000);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" => Error writing the listing file: rutile.bvs: File too large"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(Read_Text("rutile.bvs"), "earlier listing\n");
 }
 
 }  // namespace

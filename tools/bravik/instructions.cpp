@@ -1,6 +1,9 @@
 #include "tools/bravik/instructions.h"
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
@@ -46,7 +49,44 @@ bool Read_Map_Values(std::string_view text, Bravik_Settings& s) {
 
 }  // namespace
 
-bool Apply_Instruction_Line(std::string_view line, Bravik_Settings& s) {
+std::string Non_Finite_Value(std::string_view line) {
+  const std::string text = orbelin::text::Adjust_Left(orbelin::text::Upper_Case(line));
+  std::size_t pos = 0;
+  std::string_view item;
+  const std::string_view t(text);
+  if (!Next_List_Item(t, pos, item)) return {};
+  // The keywords whose lines hold numbers, with the words (labels and
+  // species) in front of them.
+  struct Keyword {
+    std::string_view word;
+    int words;
+  };
+  static constexpr std::array<Keyword, 9> Keywords = {{{"CELL", 0},
+                                                       {"ATOM", 2},
+                                                       {"U_IJ", 0},
+                                                       {"B_IJ", 0},
+                                                       {"BETA", 0},
+                                                       {"DMAX", 0},
+                                                       {"TOL", 0},
+                                                       {"MAP", 0},
+                                                       {"BVPAR", 2}}};
+  int skip = -1;
+  for (const Keyword& k : Keywords)
+    if (skip < 0 && Starts_With(item, k.word)) skip = k.words;
+  if (skip < 0) return {};
+  for (int k = 0; k < skip; ++k)
+    if (!Next_List_Item(t, pos, item)) return {};
+  while (Next_List_Item(t, pos, item)) {
+    const std::string word(item);
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size()) continue;  // a word, not a number
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return word;
+  }
+  return {};
+}
+
+bool Apply_Instruction_Line(std::string_view line, Bravik_Settings& s, int line_number) {
   const std::string upper = orbelin::text::Upper_Case(line);
   const std::string text = orbelin::text::Adjust_Left(upper);
   const std::string_view t(text);
@@ -60,6 +100,7 @@ bool Apply_Instruction_Line(std::string_view line, Bravik_Settings& s) {
     return true;
   }
   if (Starts_With(t, "DMAX")) {
+    s.dmax_line = line_number;
     std::array<float, 2> v{};
     int count = 0;
     if (orbelin::text::Read_List(From_Column(t, 5), v, count)) {

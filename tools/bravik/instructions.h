@@ -38,10 +38,19 @@ struct Bravik_Settings {
   std::string map_species;  // blank: the first species
   float map_distance = 4.0f;
   std::vector<std::string> bvpar;  // in file order, each at most 80 characters
+  int dmax_line = 0;               // 1-based line of the DMAX in force; 0: none
 };
 
-// Applies one line of the input file to the settings; returns true when the
-// line is an instruction.
-bool Apply_Instruction_Line(std::string_view line, Bravik_Settings& settings);
+// Applies one line of the input file (its 1-based number `line_number`) to
+// the settings; returns true when the line is an instruction.
+bool Apply_Instruction_Line(std::string_view line, Bravik_Settings& settings,
+                            int line_number = 0);
+
+// The first value of an instruction or structure line (CELL, ATOM, U_IJ,
+// B_IJ, BETA, DMAX, TOL, MAP, BVPAR) that is written as a number but is none
+// (NaN, an infinity, a value beyond single precision): the free-format reads
+// refuse it and a start value would silently take its place.  Empty when
+// the line has none.
+std::string Non_Finite_Value(std::string_view line);
 
 }  // namespace tools::bravik

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "orbelin/bondvalence/bv_map.h"
@@ -19,6 +20,8 @@
 #include "orbelin/geometry/restraints.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/group_report.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/bravik/distortion.h"
 #include "tools/bravik/distribution.h"
@@ -76,6 +79,92 @@ bool Species_List(const orbelin::crystal::Atom_List& atoms, int mulg, float tole
   return !bv::BVS_Error.flag;
 }
 
+// The 1-based line of the file that names the atom's label as a word, or 0.
+int Line_Of_Label(const orbelin::text::File_Lines& lines, std::string_view label) {
+  const std::string key = orbelin::text::Upper_Case(std::string(Trim_Right(label)));
+  for (std::size_t n = 0; n < lines.lines.size(); ++n) {
+    std::istringstream words(orbelin::text::Upper_Case(lines.lines[n]));
+    for (std::string w; words >> w;)
+      if (w == key) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+// The first value of the input that is no finite number, named with its
+// file, line and field; an empty text when there is none.  The readers take
+// such a value for a missing one and would go on with a start value, or
+// carry it into every sum.
+std::string Input_Fault(const orbelin::text::File_Lines& lines,
+                        const orbelin::crystal::Atom_List& atoms, bool cif,
+                        const std::string& file) {
+  if (!cif)
+    for (std::size_t n = 0; n < lines.lines.size(); ++n) {
+      const std::string value = Non_Finite_Value(lines.lines[n]);
+      if (value.empty()) continue;
+      std::istringstream words(orbelin::text::Upper_Case(lines.lines[n]));
+      std::string keyword;
+      words >> keyword;
+      return " => " + file + ", line " + std::to_string(n + 1) + ", " + keyword + ": the value " +
+             value + " is not a finite number";
+    }
+  for (const auto& a : atoms.Atoms) {
+    const std::pair<const char*, float> fields[] = {{"x", a.X[0]},    {"y", a.X[1]},
+                                                    {"z", a.X[2]},    {"Biso", a.Biso},
+                                                    {"occupancy", a.Occ}, {"charge", a.Charge}};
+    for (const auto& [field, v] : fields)
+      if (!std::isfinite(v))
+        return " => " + file + ", line " + std::to_string(Line_Of_Label(lines, a.Label)) +
+               ", atom " + std::string(Trim_Right(a.Label)) + ": the " + field +
+               " is not a finite number";
+  }
+  return {};
+}
+
+// The most neighbours around one atom that a run lists distances to, and
+// that it lists the angles of: the limits of the DMAX line must stay within
+// the distances where each atom of the cell has about that many.
+constexpr int Max_Distance_Neighbours = 1000;
+constexpr int Max_Angle_Neighbours = 100;
+
+// The DMAX limits that would make a run without end (the work grows as the
+// sixth power of the distance): each is refused beyond the distance within
+// which an atom of this cell, with its atoms spread evenly (every site
+// counted with its multiplicity), has the neighbours above.  The start value
+// 3.2 is refused too in a cell too dense for it.
+std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crystal::Cell_Type& cell,
+                                 const orbelin::crystal::Atom_List& atoms,
+                                 const std::string& file) {
+  double in_cell = 0.0;
+  for (const auto& a : atoms.Atoms) in_cell += std::max(a.Mult, 1);
+  const double volume = cell.Volume;
+  if (!(volume > 0.0) || in_cell <= 0.0) return {};
+  auto limit = [&](int neighbours) {
+    return std::cbrt(3.0 * neighbours * volume / (4.0 * 3.14159265358979 * in_cell));
+  };
+  using orbelin::text::Write_F;
+  const struct {
+    const char* what;
+    float value;
+    int neighbours;
+  } limits[] = {{"distance", s.distance_limit, Max_Distance_Neighbours},
+                {"angle", s.angle_limit, Max_Angle_Neighbours}};
+  for (const auto& l : limits) {
+    const double bound = limit(l.neighbours);
+    if (!(l.value > static_cast<float>(bound))) continue;
+    const std::string where =
+        s.dmax_line > 0 ? ", line " + std::to_string(s.dmax_line) + ", DMAX: the "
+                        : ", no DMAX line: the default ";
+    return " => " + file + where + l.what +
+           " limit " + std::string(orbelin::text::Trim(Write_F(l.value, 14, 3))) + " is above " +
+           std::string(orbelin::text::Trim(Write_F(bound, 10, 3))) +
+           " angstrom, within which each atom of this cell (" +
+           std::to_string(static_cast<long long>(in_cell)) + " atoms in " +
+           std::string(orbelin::text::Trim(Write_F(volume, 14, 3))) + " A^3) has about " +
+           std::to_string(l.neighbours) + " neighbours";
+  }
+  return {};
+}
+
 }  // namespace
 
 int Bravik_Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out) {
@@ -127,14 +216,37 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
     return 1;
   }
 
-  std::ofstream bvs(files.listing, std::ios::out | std::ios::trunc);
-  if (!bvs) {
-    out << " => The listing file cannot be created: " << files.listing << '\n'
-        << Error_End << '\n';
+  // The instructions, and the values that would stop the run later (or
+  // never let it end) refused before anything is written.
+  if (cif) {
+    settings.list_distances = true;
+  } else {
+    for (std::size_t n = 0; n < lines.lines.size(); ++n)
+      Apply_Instruction_Line(lines.lines[n], settings, static_cast<int>(n) + 1);
+  }
+  const std::string& input_file = cif ? files.cif : files.qrl;
+  std::string fault = Input_Fault(lines, atoms, cif, input_file);
+  if (fault.empty()) fault = Distance_Limit_Fault(settings, cell, atoms, input_file);
+  if (!fault.empty()) {
+    out << fault << "\n\n" << Error_End << '\n';
     return 1;
   }
+
+  // The listing is held until the run ends and then replaces the earlier
+  // one as a whole.
+  std::ostringstream bvs;
+  auto finish = [&](int status) {
+    std::string reason;
+    if (orbelin::text::Replace_File(files.listing, bvs.str(), reason) !=
+        orbelin::text::Replace_Outcome::Done) {
+      out << " => Error writing the listing file: " << files.listing << ": " << reason << '\n';
+      return 1;
+    }
+    return status;
+  };
   Write_Banner(bvs, true);
   bvs << " \n\n";
+  bool qrl_failed = false;
   if (cif) {
     bvs << " => Data obtained from CIF file: " << files.cif << "\n\n";
     // The structure as a QRL file of the same code, which the next run
@@ -144,17 +256,17 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
     if (Is_File(qrl_name)) {
       out << " => The QRL-file " << qrl_name << " exists already: it has not been replaced\n";
     } else {
-      std::ofstream qrl(qrl_name, std::ios::out | std::ios::trunc);
-      if (qrl) {
-        qrl << "Title  QRL-file generated from CIF file: " << files.cif << '\n';
-        orbelin::formats::Write_QRL(&qrl, cell, spg, atoms);
-        qrl.close();
-      }
-      if (qrl) {
+      std::ostringstream qrl;
+      qrl << "Title  QRL-file generated from CIF file: " << files.cif << '\n';
+      orbelin::formats::Write_QRL(&qrl, cell, spg, atoms);
+      std::string reason;
+      if (orbelin::text::Replace_File(qrl_name, qrl.str(), reason) ==
+          orbelin::text::Replace_Outcome::Done) {
         out << " => A QRL-file has been generated from CIF -> " << qrl_name << '\n'
             << "    This file may be used to add instructions for BRAVIK\n";
       } else {
-        out << " => The QRL-file " << qrl_name << " could not be written\n";
+        out << " => The QRL-file " << qrl_name << " could not be written: " << reason << '\n';
+        qrl_failed = true;
       }
     }
   } else {
@@ -179,12 +291,6 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
       break;
     }
 
-  if (cif) {
-    settings.list_distances = true;
-  } else {
-    for (const std::string& line : lines.lines) Apply_Instruction_Line(line, settings);
-  }
-
   orbelin::geometry::Restraint_Outputs outputs;
   if (settings.restraints) {
     outputs.listing = &bvs;
@@ -199,7 +305,7 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
     const std::string m(Trim_Right(geometry_error.message));
     bvs << '\n' << m << '\n';
     out << '\n' << m << '\n';
-    return 1;
+    return finish(1);
   }
 
   Bond_Distributions(atoms, settings.distance_limit, table, bvs);
@@ -208,7 +314,7 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
     const std::string m = std::string(what) + std::string(Trim_Right(bv::BVS_Error.message));
     out << '\n' << m << '\n' << Error_End << "\n\n";
     bvs << '\n' << m << '\n' << Error_End << '\n';
-    return 1;
+    return finish(1);
   };
   bv::BV_Atoms_List list;
   bool listed = false;
@@ -219,7 +325,7 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
     Polyhedra_Distortion(list, spg, cell, table, bvs, &out);
   }
 
-  int status = 0;
+  int status = qrl_failed ? 1 : 0;
   if (charges) {
     if (!listed && !Species_List(atoms, spg.Multiplicity, settings.tolerance, list))
       return failure("    Species on list: ");
@@ -255,12 +361,7 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
   for (std::ostream* s : {&out, static_cast<std::ostream*>(&bvs)})
     *s << "\n => Normal End of: PROGRAM BRAVIK \n";
   out << " => Results in File: " << files.listing << '\n';
-  bvs.close();
-  if (!bvs) {
-    out << " => Error writing the listing file: " << files.listing << '\n';
-    status = 1;
-  }
-  return status;
+  return finish(status);
 }
 
 }  // namespace tools::bravik

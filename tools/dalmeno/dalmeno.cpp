@@ -6,6 +6,7 @@
 
 #include "orbelin/crystal/cell.h"
 #include "orbelin/magnetic/mcif_reader.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/dalmeno/pcr_template.h"
 
@@ -68,11 +69,11 @@ bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& o
   }
   std::ostringstream text;
   Write_PCR_Template(code, text, cell, group, atoms, Inst_Settings_Of_Folder(work));
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  file << text.str();
-  file.flush();
-  if (!file) {
-    out << " => The control file " << pcr << " cannot be written\n";
+  // The new file replaces an existing one only once it is whole on disk.
+  std::string reason;
+  if (orbelin::text::Replace_File(target.string(), text.str(), reason) !=
+      orbelin::text::Replace_Outcome::Done) {
+    out << " => The control file " << pcr << " cannot be written: " << reason << '\n';
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "orbelin/text/child_process_test.h"
 #include "tools/dalmeno/fixtures_test.h"
 
 namespace tools::dalmeno {
@@ -68,7 +69,7 @@ TEST(Dalmeno, ListOfFilesStopsAtTheFirstFailure) {
   EXPECT_EQ(r.out,
             " => Treating file: abc.mcif\n => Treating file: def.mcif\n => Treating file: missing.mcif\n"
             " => Input mCIF file: missing.mcif\nThe file " +
-                (f.path / "missing.mcif").string() + " contains nothing\n");
+                (f.path / "missing.mcif").string() + " does not exist\n");
   // A blank line names the file ".mcif".
   Write_Whole(f.path / "blank.buf", "abc\n\n");
   EXPECT_NE(Dalmeno({"blank.buf", "--force"}, f.path).out.find(" => Treating file: .mcif\n => Input mCIF file: .mcif\n"),
@@ -136,6 +137,33 @@ TEST(Dalmeno, SafetyOfTheOutputs) {
   fs::copy_file(f.path / "abc.mcif", f.path / "keep.mcif");
   EXPECT_EQ(Dalmeno({"keep"}, f.path).status, 1);
   EXPECT_EQ(Read_Whole(f.path / "keep.pcr"), "user's file\n");
+
+  // A missing input and an empty one are told apart.
+  Write_Whole(f.path / "empty.mcif", "");
+  EXPECT_NE(Dalmeno({"empty"}, f.path).out.find("The file " + (f.path / "empty.mcif").string() +
+                                                " contains nothing\n"),
+            std::string::npos);
+  EXPECT_NE(Dalmeno({"gone"}, f.path).out.find("The file " + (f.path / "gone.mcif").string() +
+                                               " does not exist\n"),
+            std::string::npos);
+}
+
+// --force on a disk too small for the new control file (a file-size limit
+// in a child process): the old file stays whole, the message gives the
+// system's reason and the status is 1.
+TEST(Dalmeno, AFullDiskKeepsTheOldControlFile) {
+  Folder f;
+  Write_Whole(f.path / "abc.pcr", "user's control file\n");
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        const Run_Result r = Dalmeno({"--force", "abc"}, f.path);
+        return orbelin::text::testing::Child_Outcome{r.status, r.out};
+      },
+      4096);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, " => The control file abc.pcr cannot be written: File too large\n");
+  EXPECT_EQ(Read_Whole(f.path / "abc.pcr"), "user's control file\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 3);
 }
 
 TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {

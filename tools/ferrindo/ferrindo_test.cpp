@@ -11,6 +11,7 @@
 #include "orbelin/molecules/conversions.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/molecules/molecule_readers.h"
+#include "orbelin/text/child_process_test.h"
 #include "tools/ferrindo/blocks.h"
 #include "tools/ferrindo/convert.h"
 #include "tools/ferrindo/input.h"
@@ -108,7 +109,26 @@ TEST(FerrindoInput, FramesMoleculesAndCell) {
 
   std::string screen;
   EXPECT_TRUE(Input_Of("Cell 5 5 5 90 90 90\n", &screen).molecules.empty());
-  EXPECT_EQ(screen, "  Error in read_molecule: Molecule not found in file!\n");
+  EXPECT_EQ(screen, "  Error in read_molecule: Molecule not found in file! (no MOLE or MOLEX line in the "
+                    "input file)\n");
+}
+
+// A molecule that cannot be read names the molecule, the line and the file;
+// one after the first is no longer passed over in silence.
+TEST(FerrindoInput, FailuresNameTheLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Cell 5 5 5 90 90 90\nMOLE x water Cartesian\n",
+       "Error reading the number of atoms in a molecule: MOLE x water Cartesian (molecule 1, line 2"},
+      {std::string(Methanol) + "MOLE 3 water Q\n",
+       "Coordinates Type for Molecule Unknown! (molecule 2, line 6"},
+      {std::string(Methanol) + "MOLE 2 pair C\nA1 C 0 0 0\n\n",
+       "Error reading the atoms in the molecule: pair: 2 atoms announced, 1 given (molecule 2, line 8"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::string screen;
+    Input_Of(text, &screen);
+    EXPECT_EQ(screen, "  Error in read_molecule: " + message + " of the input file)\n") << text;
+  }
 }
 
 std::vector<std::vector<std::string>> Records(const std::string& kind, const std::string& key) {
@@ -357,7 +377,9 @@ TEST_F(FerrindoFiles, NamesAndRunFailures) {
   Write("empty.tpcr", "earlier results\n");
   EXPECT_EQ(Run({"empty"}), 1);
   EXPECT_EQ(Read_Text("empty.tpcr"), "earlier results\n");
-  EXPECT_NE(Screen().find("  Error in read_molecule: Molecule not found in file!\n"), std::string::npos);
+  EXPECT_NE(Screen().find("  Error in read_molecule: Molecule not found in file! (no MOLE or MOLEX line in "
+                          "empty.qrl)\n"),
+            std::string::npos);
 
   Write("m.tpcr", std::string("Cell 10 11 12 90 95 90\n") + Methanol);
   EXPECT_EQ(Run({"m.tpcr"}), 1);
@@ -371,6 +393,30 @@ TEST_F(FerrindoFiles, NamesAndRunFailures) {
   EXPECT_NE(Screen().find(" => Program finished ... see output file: results.tpcr\n"), std::string::npos);
   EXPECT_NE(Screen().find("        Name of molecule # 1: methanol\n        Type of coordinates : C\n"),
             std::string::npos);
+}
+
+// An input of the testdata folder whose second molecule is cut short: the
+// run names the molecule and the line, exits 1 and leaves an earlier output
+// as it was; a disk that fills while the output is written (a file-size
+// limit in a child process) does the same with the system's reason.
+TEST_F(FerrindoFiles, RefusedAndFailedRunsKeepTheEarlierOutput) {
+  fs::copy_file(Testdata("short_second_molecule.qrl"), "short.qrl");
+  Write("short.tpcr", "earlier results\n");
+  EXPECT_EQ(Run({"short"}), 1);
+  EXPECT_NE(Screen().find("  Error in read_molecule: Error reading the atoms in the molecule: water: 3 "
+                          "atoms announced, 2 given (molecule 2, line 10 of short.qrl)\n"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(Read_Text("short.tpcr"), "earlier results\n");
+
+  Write("m.qrl", std::string("Cell 10 11 12 90 95 90\n") + Methanol);
+  Write("m.tpcr", "earlier results\n");
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Ferrindo_Main, {"m"}, 1024);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" => Error writing the output file: m.tpcr: File too large\n"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(Read_Text("m.tpcr"), "earlier results\n");
 }
 
 // The rigid-body blocks of a placed Cartesian molecule: the golden text,

@@ -26,6 +26,23 @@ bool Read_Line(std::istream& in, std::string& line) {
   return true;
 }
 
+// The 1-based number of the line the stream stopped in (the last line read
+// when it stands after a line end); the stream is left at that place.
+int Line_Number_At(std::istream& in) {
+  in.clear();
+  const std::streampos at = in.tellg();
+  if (at < 0) return 0;
+  in.seekg(0);
+  int lines = 1;
+  char c = 0;
+  for (std::streamoff k = 0; k < at && in.get(c); ++k)
+    if (c == '\n') ++lines;
+  if (c == '\n' && lines > 1) --lines;  // the line that ended at the place
+  in.clear();
+  in.seekg(at);
+  return lines;
+}
+
 }  // namespace
 
 std::string Complete_Input_Name(const std::string& name) {
@@ -41,14 +58,22 @@ std::string Output_Name(const std::string& name) {
   return n.substr(0, dot + 1) + "tpcr";
 }
 
-void Read_Input(std::istream& in, Ferrindo_Input& input, std::ostream& screen) {
+void Read_Input(std::istream& in, Ferrindo_Input& input, std::ostream& screen,
+                const std::string& file_name) {
   using orbelin::molecules::Molecule_Error;
   input = Ferrindo_Input{};
   for (int i = 1; i <= Max_Molecules; ++i) {
     orbelin::molecules::Molecule_Type m;
     if (!orbelin::molecules::Read_Molecule_File(in, m)) {
-      if (i == 1)
-        screen << "  Error in read_molecule: " << Trim_Right(Molecule_Error.message) << '\n';
+      const std::string message(Trim_Right(Molecule_Error.message));
+      const bool no_header = message.rfind("Molecule not found", 0) == 0;
+      if (no_header && i == 1)
+        screen << "  Error in read_molecule: " << message << " (no MOLE or MOLEX line in "
+               << file_name << ")\n";
+      else if (!no_header)
+        screen << "  Error in read_molecule: " << message << " (molecule " << i << ", line "
+               << Line_Number_At(in) << " of " << file_name << ")\n";
+      input.molecule_failed = !no_header;
       break;
     }
     input.molecules.push_back(std::move(m));

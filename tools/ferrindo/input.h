@@ -35,12 +35,15 @@ struct Ferrindo_Input {
   std::vector<bool> frame_given;
   orbelin::crystal::Cell_Type cell;  // all zeros without a cell line
   bool cell_given = false;
+  bool molecule_failed = false;  // a molecule of the file could not be read
 };
 
 // Reads the molecules with their frame lines, then the cell, from the open
-// stream (rewound for the cell).  A failure of the first molecule is written
-// to `screen`; later failures (the end of the file) end the reading
-// silently.
-void Read_Input(std::istream& in, Ferrindo_Input& input, std::ostream& screen);
+// stream (rewound for the cell).  A molecule that cannot be read is written
+// to `screen` with the line of `file_name` where the reading failed (the
+// absence of a further MOLE line after the first molecule is the end of the
+// list, said nothing of); the reading ends there.
+void Read_Input(std::istream& in, Ferrindo_Input& input, std::ostream& screen,
+                const std::string& file_name = "the input file");
 
 }  // namespace tools::ferrindo

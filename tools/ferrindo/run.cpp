@@ -1,8 +1,10 @@
 #include "tools/ferrindo/run.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 #include "tools/ferrindo/convert.h"
@@ -67,18 +69,20 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
     return 1;
   }
   Ferrindo_Input input;
-  Read_Input(input_file, input, out);
+  Read_Input(input_file, input, out, input_name);
   input_file.close();
+  if (input.molecule_failed) {
+    out << " => A molecule of " << input_name << " cannot be read: " << output_name
+        << " has not been written\n";
+    return 1;
+  }
   if (input.molecules.empty()) return No_Molecule(out);
   if (!input.cell_given) out << " => No cell given! ... program interrupted!\n";
 
-  // The output is opened only now: an input without molecules leaves an
+  // The output is held until it is complete and then replaces an earlier
+  // one as a whole: an input without molecules or a failed write leaves the
   // earlier output as it was.
-  std::ofstream file(output_name, std::ios::out | std::ios::trunc);
-  if (!file) {
-    out << " => The output file cannot be created: " << output_name << '\n';
-    return 1;
-  }
+  std::ostringstream file;
   for (const char* line : Banner) file << line << '\n';
   file << "  Information about the unit cell and reference frames: \n";
   for (const char* line : Banner) out << line << '\n';
@@ -92,9 +96,10 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
   }
 
   const bool ok = Convert_Molecules(input, file, out);
-  file.close();
-  if (!file) {
-    out << " => Error writing the output file: " << output_name << '\n';
+  std::string reason;
+  if (orbelin::text::Replace_File(output_name, file.str(), reason) !=
+      orbelin::text::Replace_Outcome::Done) {
+    out << " => Error writing the output file: " << output_name << ": " << reason << '\n';
     return 1;
   }
   out << " => Program finished ... see output file: " << output_name << '\n';

@@ -16,7 +16,7 @@ import os
 
 import numpy as np
 
-OUT = os.path.join("engine", "outputs", "testdata")
+OUT = os.path.join("engine", "refine", "testdata")
 
 
 def padded_length(n, pts):

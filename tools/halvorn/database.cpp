@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/list_input.h"
 
 namespace tools::halvorn {
@@ -622,26 +623,10 @@ bool Save_Database_Cache(const Magnetic_Group_Database& db, std::string& message
   // Written to a new file beside it and renamed over it: a run that has the
   // old cache mapped keeps reading the old file (truncating a mapped file
   // ends its reader with a bus error), and a reader never sees half a file.
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    message = "Error writing the cache file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < writer.out.size()) {
-    const ssize_t w = ::write(fd, writer.out.data() + done, writer.out.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<std::size_t>(w);
-  }
-  const int write_errno = done == writer.out.size() ? 0 : (errno != 0 ? errno : EIO);
-  const bool closed = ::close(fd) == 0;
-  std::error_code ec;
-  if (write_errno != 0 || !closed || (std::filesystem::rename(temp, path, ec), ec)) {
-    message = "Error writing the cache file " + path;
-    if (write_errno != 0) message += std::string(": ") + std::strerror(write_errno);
-    std::filesystem::remove(temp, ec);
+  std::string reason;
+  if (orbelin::text::Replace_File(path, std::string_view(writer.out.data(), writer.out.size()),
+                                  reason) != orbelin::text::Replace_Outcome::Done) {
+    message = "Error writing the cache file " + path + ": " + reason;
     return false;
   }
   return true;

@@ -15,6 +15,7 @@
 
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/child_process_test.h"
 #include "tools/halvorn/database.h"
 #include "tools/halvorn/menu.h"
 #include "tools/halvorn/reports.h"
@@ -244,8 +245,21 @@ TEST(HalvornDatabase, CacheRoundTrip) {
   EXPECT_NE(before.st_ino, after.st_ino);
   EXPECT_EQ(before.st_size, after.st_size);
   for (const auto& e : fs::directory_iterator(path.parent_path()))
-    EXPECT_NE(e.path().filename().string().rfind(path.filename().string() + ".", 0), 0u)
+    EXPECT_NE(e.path().filename().string().rfind("." + path.filename().string() + ".", 0), 0u)
         << "temporary left: " << e.path();
+  // A save on a full disk (a file-size limit in a child process) says why
+  // and leaves the earlier cache whole.
+  const auto full = orbelin::text::testing::Run_In_Child(
+      [&] {
+        std::string why;
+        const bool saved = Save_Database_Cache(db, why, path.string());
+        return orbelin::text::testing::Child_Outcome{saved ? 0 : 1, why};
+      },
+      1000);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.console, "Error writing the cache file " + path.string() + ": File too large");
+  ASSERT_TRUE(Load_Database_Cache(back, message, path.string())) << message;
+  EXPECT_TRUE(back == db);
   // A cut cache is reported, not read past its end (within a record, a
   // block of positions or the last value).
   const std::string bytes = Read_Text(path);
@@ -354,6 +368,26 @@ std::string Menu_Script(const std::string& script, int& status) {
   std::ostringstream out;
   status = Run_Menu(Loaded(), in, out);
   return out.str();
+}
+
+// A report file that cannot grow (a file-size limit in a child process):
+// the menu says so with the system's reason and ends with status 1; the
+// reports of earlier runs stay.
+TEST_F(HalvornFolder, AFullDiskEndsTheMenu) {
+  const std::string earlier = "reports of earlier runs\n";
+  { std::ofstream("Halvorn_debug.txt") << earlier; }
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [] {
+        int status = -1;
+        const std::string out = Menu_Script("1\n1\n553\n\n0\n", status);
+        return orbelin::text::testing::Child_Outcome{status, out};
+      },
+      static_cast<rlim_t>(earlier.size() + 100));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" => Error writing the report file Halvorn_debug.txt: File too large"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(Read_Text("Halvorn_debug.txt").substr(0, earlier.size()), earlier);
 }
 
 TEST_F(HalvornFolder, MenuScripts) {

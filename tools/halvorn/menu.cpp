@@ -1,6 +1,8 @@
 #include "tools/halvorn/menu.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "orbelin/symmetry/space_group.h"
@@ -227,15 +229,25 @@ int Run_Menu(const Magnetic_Group_Database& db, std::istream& in, std::ostream& 
       const Magnetic_Group_Entry& e = db.groups[static_cast<std::size_t>(found)];
       orbelin::symmetry::Current_Hexagonal = e.Hexagonal();
       Write_Group_Report(db, found, out, false, mxmymz);
+      errno = 0;
       Write_Group_Report(db, found, report, true, mxmymz);
-      report.flush();
+      if (!report.flush()) {
+        const int error = errno;
+        out << " => Error writing the report file " << options.report_file << ": "
+            << std::strerror(error != 0 ? error : EIO) << '\n';
+        return 1;
+      }
     } else {
       out << " => Error in the previous command ...\n";
     }
     if (!pause()) break;
   }
   report.close();
-  return report ? 0 : 1;
+  if (!report) {
+    out << " => Error writing the report file " << options.report_file << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 int Halvorn_Main(std::istream& in, std::ostream& out, std::string_view program_folder,

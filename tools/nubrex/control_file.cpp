@@ -106,14 +106,8 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
-std::string temporary_name(const std::string& name) { return name + ".partial"; }
-
 void remove_temporaries(Nubrex_Run& r) {
-  std::error_code ec;
-  for (std::ofstream* f : {&r.lst, &r.int_file, &r.rej})
-    if (f->is_open()) f->close();
-  for (const std::string* n : {&r.out_name, &r.int_name, &r.rej_name})
-    if (!n->empty()) fs::remove(temporary_name(*n), ec);
+  for (orbelin::text::Replacing_File* f : {&r.lst, &r.int_file, &r.rej}) f->discard();
 }
 
 }  // namespace
@@ -354,11 +348,10 @@ int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
     std::ifstream input(run.input_file);
     if (!input) Stop_Run(r, " => File: " + run.input_file + " not found!");
     if (!run.scale_given) run.scale = 1.0f;
-    r.lst.open(temporary_name(r.out_name), std::ios::trunc);
-    r.int_file.open(temporary_name(r.int_name), std::ios::trunc);
-    r.rej.open(temporary_name(r.rej_name), std::ios::trunc);
-    if (!r.lst || !r.int_file || !r.rej)
-      Stop_Run(r, " => The output files " + run.output_code + ".out/.int/.rej cannot be created");
+    for (const auto& [file, name] : {std::pair{&r.lst, &r.out_name}, std::pair{&r.int_file, &r.int_name},
+                                     std::pair{&r.rej, &r.rej_name}})
+      if (!file->open(*name))
+        Stop_Run(r, " => The output file " + *name + " cannot be created: " + file->reason());
     Read_Reflection_File(r, input, r.int_file);
     Order_Reflection_List(r);
     Write_Run_Header(r);
@@ -368,14 +361,10 @@ int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
     Equivalence_Statistics(r);
     Write_Int_File(r);
     Write_Reduction_Summary(r);
-    for (std::ofstream* f : {&r.lst, &r.int_file, &r.rej}) {
-      f->close();
-      if (f->fail()) Stop_Run(r, " => Error writing the output files of " + run.output_code);
-    }
-    for (const std::string* n : {&r.out_name, &r.int_name, &r.rej_name}) {
-      fs::rename(temporary_name(*n), *n, ec);
-      if (ec) Stop_Run(r, " => The output file " + *n + " cannot be written: " + ec.message());
-    }
+    orbelin::text::Replacing_File* const files[] = {&r.lst, &r.int_file, &r.rej};
+    std::string failed, reason;
+    if (orbelin::text::Close_Together(files, failed, reason) != orbelin::text::Replace_Outcome::Done)
+      Stop_Run(r, " => The output file " + failed + " cannot be written: " + reason);
     r.console() << " => Program finished O.K.!, look in output files!\n"
                 << "           Output  file: " << r.out_name << '\n'
                 << "           Reflex  file: " << r.int_name << '\n'

@@ -5,10 +5,10 @@
 // run, the reading of the reflections, the head of the listing, then the
 // reduction and the output files.
 //
-// The three output files code.out, code.int and code.rej are written under
-// temporary names and take their names only when the run ends normally, so
-// that a run that stops leaves earlier results as they were; an input file
-// that is one of them is refused.
+// The three output files code.out, code.int and code.rej are written to
+// temporary files and put in place together only when the run ends normally,
+// so that a run that stops (or a full disk) leaves earlier results as they
+// were; an input file that is one of them is refused.
 #include <istream>
 #include <string>
 #include <vector>

@@ -14,6 +14,7 @@
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/reflections/reflection_records.h"
+#include "orbelin/text/child_process_test.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "tools/nubrex/fixtures_test.h"
 
@@ -105,10 +106,11 @@ TEST(ControlFile, ARunThatStopsLosesNothing) {
   Program_Run p;
   EXPECT_EQ(p.run("r"), 1);
   EXPECT_NE(p.console().find("TOO LOW"), std::string::npos);
-  for (const char* ext : {".out", ".int", ".rej"}) {
+  for (const char* ext : {".out", ".int", ".rej"})
     EXPECT_EQ(read_file(std::string("r") + ext), "earlier result\n") << ext;
-    EXPECT_FALSE(fs::exists(std::string("r") + ext + ".partial")) << ext;
-  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 5u);  // no temporary file left
   write_file("r.int", cubic_hkl);
   write_file("s.red", control_text("r.int", "r", cubic_keys));
   Program_Run q;
@@ -124,6 +126,27 @@ TEST(ControlFile, ARunThatStopsLosesNothing) {
   EXPECT_NE(g.console().find("gives no space group"), std::string::npos) << g.console();
   EXPECT_EQ(g.console().find("Program finished O.K."), std::string::npos);
   EXPECT_FALSE(fs::exists("g.int"));
+}
+
+// A disk that fills while the output files are written (a file-size limit
+// in a child process): the file and the system's reason on the console,
+// status 1, and the three earlier results whole.
+TEST(ControlFile, AFullDiskKeepsTheEarlierResults) {
+  Scratch_Folder dir;
+  for (const char* ext : {".out", ".int", ".rej"}) write_file(std::string("r") + ext, "earlier result\n");
+  write_file("obs.hkl", cubic_hkl);
+  write_file("r.red", control_text("obs.hkl", "r", cubic_keys));
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [] {
+        Program_Run p;
+        const int status = p.run("r");
+        return orbelin::text::testing::Child_Outcome{status, p.console()};
+      },
+      1024);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" cannot be written: File too large"), std::string::npos) << o.console;
+  for (const char* ext : {".out", ".int", ".rej"})
+    EXPECT_EQ(read_file(std::string("r") + ext), "earlier result\n") << ext;
 }
 
 TEST(ControlFile, InteractiveRunAndTheEndOfInput) {

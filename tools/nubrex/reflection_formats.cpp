@@ -56,14 +56,21 @@ struct Reader {
   std::istream& file;
   std::ostream& int_copy;
   std::string last_line;
+  int line_number = 0;  // of the last line read
 
   Reduction_Run& run() { return r.run; }
 
   bool line(std::string& s) {
     if (!std::getline(file, s)) return false;
+    ++line_number;
     if (!s.empty() && s.back() == '\r') s.pop_back();
     last_line = s;
     return true;
+  }
+
+  // The last line read, with its number and the file's name.
+  std::string at_line() const {
+    return "line " + std::to_string(line_number) + " of " + r.run.input_file;
   }
 
   float two_theta_of(const Vec3F& h) {
@@ -139,7 +146,7 @@ struct Reader {
     float n[1];
     int count = 0;
     if (!text::Read_List(s, n, count) || n[0] != std::floor(n[0]) || n[0] < 0)
-      Stop_Run(r, " => Error reading the number of propagation vectors in the line: " +
+      Stop_Run(r, " => Error reading the number of propagation vectors in " + at_line() + ": " +
                       std::string(text::Trim(s)));
     if (n[0] > Max_Kvec_List)
       Stop_Run(r, " => More than " + std::to_string(Max_Kvec_List) +
@@ -151,8 +158,8 @@ struct Reader {
       int_copy << text::Trim_Right(s.substr(0, 132)) << '\n';
       float v[4];
       if (!text::Read_List(s, v, count))
-        Stop_Run(r, " => Error reading propagation vector " + std::to_string(i) + " in the line: " +
-                        std::string(text::Trim(s)));
+        Stop_Run(r, " => Error reading propagation vector " + std::to_string(i) + " in " + at_line() +
+                        ": " + std::string(text::Trim(s)));
       r.table.kvec_list[static_cast<std::size_t>(i)] = {v[1], v[2], v[3]};
     }
   }
@@ -168,7 +175,7 @@ struct Reader {
       float w[1];
       int count = 0;
       if (!text::Read_List(wave, w, count))
-        Stop_Run(r, " => Error reading the wavelength line of the reflection file: " +
+        Stop_Run(r, " => Error reading the wavelength in " + at_line() + ": " +
                         std::string(text::Trim(wave)));
       p.lambda = w[0];
     } else if (kind == 5) {
@@ -178,6 +185,7 @@ struct Reader {
                                                     : "(i6,3f7.3,2f10.2,4f8.2)";
       file.clear();
       file.seekg(start);
+      --line_number;  // the line is read again
     } else if (kind == 7) {
       laue_header();
     }
@@ -186,7 +194,7 @@ struct Reader {
       if (kind == 1) {
         float v[5];
         int count = 0;
-        if (!text::Read_List_Records(file, v, count, &last_line)) break;
+        if (!text::Read_List_Records(file, v, count, &last_line, &line_number)) break;
         x.hkl = {v[0], v[1], v[2]};
         x.intensity = v[3];
         x.sigma = v[4];
@@ -253,8 +261,8 @@ struct Reader {
         if (!read_record(s, p.read_format, t)) break;
         if (h == 0 && k == 0 && l == 0 && (!p.kvec_given || x.ivk == 0)) break;
         if (p.kvec_given && (x.ivk < 0 || x.ivk > r.table.n_kvec))
-          Stop_Run(r, " => Reflection " + std::to_string(r.table.n_refl() + 1) +
-                          ": propagation vector number " + std::to_string(x.ivk) +
+          Stop_Run(r, " => Reflection " + std::to_string(r.table.n_refl() + 1) + " (" + at_line() +
+                          "): propagation vector number " + std::to_string(x.ivk) +
                           " is not in the list of " + std::to_string(r.table.n_kvec) +
                           " vectors of the file");
         const Vec3F k0 = p.kvec_given ? r.table.kvec_list[static_cast<std::size_t>(x.ivk)] : Vec3F{};
@@ -299,7 +307,8 @@ void Read_Reflection_File(Nubrex_Run& r, std::istream& file, std::ostream& int_c
               << '\n';
   if (r.table.n_refl() <= 2) {
     r.console() << " => The number of reflections is TOO LOW! ... there is a problem!\n";
-    Stop_Run(r, " => Last read line: " + std::string(text::Trim_Right(reader.last_line)));
+    Stop_Run(r, " => Last read line (" + reader.at_line() +
+                    "): " + std::string(text::Trim_Right(reader.last_line)));
   }
 }
 

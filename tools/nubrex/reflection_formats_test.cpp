@@ -195,16 +195,23 @@ TEST(ReflectionLayouts, StopsOfTheReading) {
       {1, true, false, false, "1 0 0 100 1\n", " => WAVELENGTH not GIVEN! Modify your input file."},
       {7, false, false, false, "(3i4)\n1.0\n", " => UNIT CELL not GIVEN! Modify your input file."},
       {0, true, true, false, "   1   0   0  100.00    1.00\n   0   1   0  100.00    1.00\n",
-       " => The number of reflections is TOO LOW! ... there is a problem!\n => Last read line:    0   "
-       "1   0  100.00    1.00"},
+       " => The number of reflections is TOO LOW! ... there is a problem!\n => Last read line (line 2 of "
+       "data.hkl):    0   1   0  100.00    1.00"},
+      // A malformed line ends the list: its number and text are given.
+      {1, true, true, false, "1 0 0 100 1\n0 1 0 100 1\n0 0 1 strong 1\n",
+       " => Last read line (line 3 of data.hkl): 0 0 1 strong 1"},
+      {7, true, false, true, "(3i4,i4,2f10.2)\n1.0\nmany\n",
+       " => Error reading the number of propagation vectors in line 3 of data.hkl: many"},
       {7, true, false, true, "(3i4,i4,2f10.2)\n1.0\n49\n",
        " => More than 48 propagation vectors in the reflection file: 49"},
       {7, true, false, true, "(3i4,i4,2f10.2)\n1.0\n1\n1 0 0 0.5\n   1   0   0   2    100.00      1.00\n",
-       " => Reflection 1: propagation vector number 2 is not in the list of 1 vectors of the file"},
+       " => Reflection 1 (line 5 of data.hkl): propagation vector number 2 is not in the list of 1 vectors "
+       "of the file"},
   };
   for (const Case& c : cases) {
     Reading t(c.kind, c.cell, c.wave);
     t.r.run.kvec_given = c.kvec;
+    t.r.run.input_file = "data.hkl";
     std::istringstream in(c.text);
     t.read(in);
     EXPECT_EQ(t.status, 1) << c.message;

@@ -16,6 +16,7 @@
 #include "orbelin/math/arrays.h"
 #include "orbelin/reflections/propagation_vectors.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/file_replace.h"
 
 namespace tools::nubrex {
 
@@ -154,9 +155,9 @@ struct Nubrex_Run {
   orbelin::reflections::K_Group_Record kgroup;
   Twin_Law_State twin;
   Reduction_Result result;
-  // The output files, written under temporary names and renamed at the end
-  // of a successful run.
-  std::ofstream lst, int_file, rej;
+  // The output files, written to temporary files and put in place together
+  // at the end of a successful run.
+  orbelin::text::Replacing_File lst, int_file, rej;
   std::string out_name, int_name, rej_name;
   std::ostream& console() { return *out; }
 };

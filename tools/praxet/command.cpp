@@ -1,5 +1,6 @@
 #include "tools/praxet/command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +30,20 @@ void Error_Message(Praxet_Run& run, std::string_view message) {
   text::Console_Error_Message(run.console(), message);
 }
 
+void Close_List_File(Praxet_Run& run) {
+  if (!run.list_file) return;
+  if (run.list_file->close() != text::Replace_Outcome::Done) {
+    Error_Message(run, "Cannot write the list file " + run.list_file_name + ": " +
+                           run.list_file->reason());
+    run.failed = true;
+  }
+  run.list_file.reset();
+}
+
 void Finish_Run(Praxet_Run& run, int status) {
+  // Whatever ends the run, the list of the files written is put in place.
+  Close_List_File(run);
+  if (run.failed) status = std::max(status, 1);
   run.console() << "\n => Press <enter> to finish \n";
   run.console().flush();
   std::string line;
@@ -510,7 +524,7 @@ void carry_out(Praxet_Run& run, const std::string& command_text) {
 }
 
 void end_of_run(Praxet_Run& run) {
-  if (run.list_file) run.list_file->close();
+  Close_List_File(run);
   run.console() << " => Total CPU-time: " << text::Write_F(Seconds_Since(run.run_start), 8, 2)
                 << " seconds\n";
   Finish_Run(run, run.failed ? 1 : 0);

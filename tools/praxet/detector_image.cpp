@@ -8,6 +8,7 @@
 
 #include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/binary_records.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -46,9 +47,9 @@ void Scale_Cells_Reversed(float* __restrict out, const float* __restrict counts,
 
 }  // namespace
 
-bool Write_Calibration_Image(const instrument::Detector_Calibration& cal, const std::string& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+bool Write_Calibration_Image(const instrument::Detector_Calibration& cal, const std::string& file,
+                             std::string* reason) {
+  orbelin::text::Replacing_File out(file);
   orbelin::text::binary::Put_Int32(out, Image_Cells);
   orbelin::text::binary::Put_Int32(out, Image_Detectors);
   for (int t = 0; t < Image_Detectors; ++t)
@@ -57,7 +58,9 @@ bool Write_Calibration_Image(const instrument::Detector_Calibration& cal, const 
       const bool on = inside && cal.active(c, t);
       orbelin::text::binary::Put_Int32(out, on ? Nint(1000.0f * cal.efficiencies(c, t)) : 0);
     }
-  return static_cast<bool>(out);
+  const bool done = out.close() == orbelin::text::Replace_Outcome::Done;
+  if (!done && reason) *reason = out.reason();
+  return done;
 }
 
 void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> numors, int n,
@@ -241,13 +244,15 @@ void Detector_Image_Integration(std::span<const instrument::Powder_Numor_Type> n
   }
 
   {
-    std::ofstream img(image_file, std::ios::binary | std::ios::trunc);
+    // The image replaces an earlier one only once whole.
+    orbelin::text::Replacing_File img(image_file);
     std::vector<int> values(C.size());
     for (std::size_t k = 0; k < C.size(); ++k) values[k] = Nint(C[k]);
     orbelin::text::binary::Put_Int32(img, Image_Cells);
     orbelin::text::binary::Put_Int32(img, npts);
     orbelin::text::binary::Put_Int32s(img, values);
-    if (!img) return fail(" Error writing the image file " + image_file);
+    if (img.close() != orbelin::text::Replace_Outcome::Done)
+      return fail(" Error writing the image file " + image_file + ": " + img.reason());
   }
 
   const auto& first = numors[0];

@@ -44,8 +44,10 @@ void Detector_Image_Integration(std::span<const orbelin::instrument::Powder_Numo
 
 // The calibration image: the dimensions 128 and 128, then for each detector
 // its 128 cells, NINT(1000 x efficiency) for an active cell and 0 otherwise
-// (32-bit little-endian integers).  False when the file cannot be written.
+// (32-bit little-endian integers).  It replaces an earlier file only once
+// whole; false, with the system's reason in `reason`, when it cannot be
+// written.
 bool Write_Calibration_Image(const orbelin::instrument::Detector_Calibration& calibration,
-                             const std::string& file);
+                             const std::string& file, std::string* reason = nullptr);
 
 }  // namespace tools::praxet

@@ -158,9 +158,14 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
   if (groups.count >= 6) {
     const std::string list_name = run.output_path(code + ".buf");
     if (!run.list_file || run.list_file_name != list_name) {
-      if (run.list_file) run.list_file->close();
-      run.list_file = std::make_unique<std::ofstream>(list_name, std::ios::trunc);
+      Close_List_File(run);
+      run.list_file = std::make_unique<orbelin::text::Replacing_File>(list_name);
       run.list_file_name = list_name;
+      if (!run.list_file->is_open()) {
+        Error_Message(run, "Cannot write the list file " + list_name + ": " + run.list_file->reason());
+        run.failed = true;
+        run.list_file.reset();
+      }
     }
   }
   const std::vector<std::string> names = Output_File_Names(s, groups, numbers, setpoints);
@@ -203,8 +208,9 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
           list.powder_numors, k, active, pattern, norm,
           s.detector >= 1 ? std::optional<int>(s.detector) : std::nullopt, c);
     } else if (inst == "NX03") {
-      if (calibrated && !Write_Calibration_Image(cal, run.output_path("calib_nx03.bin"))) {
-        Error_Message(run, "Cannot write the calibration image calib_nx03.bin");
+      std::string reason;
+      if (calibrated && !Write_Calibration_Image(cal, run.output_path("calib_nx03.bin"), &reason)) {
+        Error_Message(run, "Cannot write the calibration image calib_nx03.bin: " + reason);
         run.failed = true;
       }
       Detector_Image_Integration(list.powder_numors, k, active, s.excluded_detectors, pattern, norm,
@@ -222,7 +228,6 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
       continue;
     }
     run.console() << " => Writing file: " << name << '\n';
-    if (run.list_file) *run.list_file << name << '\n';
     for (float& x : pattern.x) x += s.zero_shift;
     pattern.x_min += s.zero_shift;
     pattern.x_max += s.zero_shift;
@@ -239,6 +244,8 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
     if (patterns::Pattern_Error.flag) {
       Error_Message(run, patterns::Pattern_Error.message);
       run.failed = true;
+    } else if (run.list_file) {
+      *run.list_file << name << '\n';  // only the files written
     }
   }
 }

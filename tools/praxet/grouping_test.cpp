@@ -1,9 +1,12 @@
 // Grouping of the read numors and the names of the output files, then whole
 // runs on Nx02 numors: one file a numor, the list file, blocks, zero shift,
 // excluded cells and a conversion that fails.
+#include "orbelin/text/child_process_test.h"
 #include "tools/praxet/grouping.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tools/praxet/fixtures_test.h"
 
@@ -146,6 +149,33 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
     EXPECT_EQ(p.console().find(" => Writing file:"), std::string::npos);
     EXPECT_TRUE(out.files().empty());
   }
+}
+
+// A disk that fills while the files are written (a file-size limit in a
+// child process): each failure names the file and the system's reason, the
+// run ends with status 1, the earlier files are whole and the list names
+// none of the files that were not written.
+TEST(PraxetGrouping, AFullDiskKeepsTheEarlierFiles) {
+  Scratch_Folder data;
+  testing::copy_testdata("nx02", data);
+  Scratch_Folder out;
+  for (const char* name : {"ymn2_000101.xys", "ymn2_000106.xys"})
+    std::ofstream(out / name) << "earlier pattern\n";
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        Program_Run p(out);
+        const int status = p.command("-ins nx02 -num 101 106 -cod ymn2 -dir " + data.path());
+        return orbelin::text::testing::Child_Outcome{status, p.console()};
+      },
+      300);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" Error writing the file: " + (out / "ymn2_000101.xys") + ": File too large"),
+            std::string::npos)
+      << o.console;
+  for (const char* name : {"ymn2_000101.xys", "ymn2_000106.xys"})
+    EXPECT_EQ(testing::read_file(out / name), "earlier pattern\n") << name;
+  EXPECT_EQ(out.files(), (std::set<std::string>{"ymn2_000101.xys", "ymn2_000106.xys", "ymn2.buf"}));
+  EXPECT_EQ(testing::read_file(out / "ymn2.buf"), "");
 }
 
 // The detector image takes its name from the group's file, so that every

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orbelin/math/arrays.h"
+#include "orbelin/text/file_replace.h"
 
 namespace tools::praxet {
 
@@ -78,9 +79,10 @@ struct Praxet_Run {
   std::string work_folder;
   Retrieval_Settings settings;
   // The list file of output names, open from the first command with six or
-  // more groups to the end of the run.
+  // more groups to the end of the run; it replaces an earlier one when it is
+  // closed.
   std::string list_file_name;
-  std::unique_ptr<std::ofstream> list_file;
+  std::unique_ptr<orbelin::text::Replacing_File> list_file;
   // Whether an information file was already prepared for this run.
   bool information_file_made = false;
   std::clock_t run_start = 0;
@@ -92,6 +94,10 @@ struct Praxet_Run {
   std::ostream& console() { return *out; }
   std::string output_path(std::string_view name) const { return work_folder + std::string(name); }
 };
+
+// Puts the list file in place and drops it; a failed write is reported with
+// the system's reason and fails the run.
+void Close_List_File(Praxet_Run& run);
 
 // Seconds of processor time since `start`.
 double Seconds_Since(std::clock_t start);

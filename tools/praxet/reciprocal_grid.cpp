@@ -7,6 +7,7 @@
 #include "orbelin/instrument/area_detector.h"
 #include "orbelin/instrument/current_instrument.h"
 #include "orbelin/instrument/orientation_matrices.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/binary_records.h"
 #include "orbelin/text/console_messages.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -98,16 +99,18 @@ void Bin_Numors(std::span<const instrument::SXtal_Numor_Type> numors, int nh, in
               6.0f;
 }
 
-bool Write_Hkl_Grid(const std::string& file, const std::array<float, 6>& rec, const Hkl_Grid& g) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+bool Write_Hkl_Grid(const std::string& file, const std::array<float, 6>& rec, const Hkl_Grid& g,
+                    std::string* reason) {
+  orbelin::text::Replacing_File out(file);
   orbelin::text::binary::Put_Text(out, "Z_HKL Binary File", 80);
   for (int i = 0; i < 3; ++i) orbelin::text::binary::Put_Real32(out, 100.0f * rec[static_cast<std::size_t>(i)]);
   orbelin::text::binary::Put_Real32(out, rec[3]);
   orbelin::text::binary::Put_Real32(out, rec[4]);
   for (int d : g.divisions) orbelin::text::binary::Put_Int32(out, d);
   orbelin::text::binary::Put_Real32s(out, g.values);
-  return static_cast<bool>(out);
+  const bool done = out.close() == orbelin::text::Replace_Outcome::Done;
+  if (!done && reason) *reason = out.reason();
+  return done;
 }
 
 bool Reciprocal_Grid_Of_Numors(std::span<const instrument::SXtal_Numor_Type> numors, int n,
@@ -201,8 +204,8 @@ bool Reciprocal_Grid_Of_Numors(std::span<const instrument::SXtal_Numor_Type> num
     Bin_Numors(numors, nh, nv, Scan_Pixel_Hkl, g);
     const std::string name = "Z_hkl_" + orbelin::text::Write_I(numors.front().numor, 6, 6) + "_" +
                              orbelin::text::Write_I(numors.back().numor, 6, 6) + ".bin";
-    if (!Write_Hkl_Grid(folder + name, reciprocal, g)) {
-      orbelin::text::Console_Error_Message(out, "Cannot write the grid file " + name);
+    if (std::string reason; !Write_Hkl_Grid(folder + name, reciprocal, g, &reason)) {
+      orbelin::text::Console_Error_Message(out, "Cannot write the grid file " + name + ": " + reason);
       return false;
     }
     return true;

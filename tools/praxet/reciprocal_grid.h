@@ -43,9 +43,11 @@ void Bin_Numors(std::span<const orbelin::instrument::SXtal_Numor_Type> numors, i
 
 // The grid file: 80 characters "Z_HKL Binary File", 100 a*, 100 b*, 100 c*,
 // alpha*, beta* (32-bit reals), the three divisions (32-bit integers), the
-// cells (32-bit reals); little-endian.  False when it cannot be written.
+// cells (32-bit reals); little-endian.  It replaces an earlier file only
+// once whole; false, with the system's reason in `reason`, when it cannot
+// be written.
 bool Write_Hkl_Grid(const std::string& file, const std::array<float, 6>& reciprocal,
-                    const Hkl_Grid& grid);
+                    const Hkl_Grid& grid, std::string* reason = nullptr);
 
 // The whole grid of the numors with its console dialogue.  `status` gets the
 // read status of the last range answer (0 read, 1 not).  False, with a

@@ -6,6 +6,7 @@
 
 #include "orbelin/instrument/powder_readers.h"
 #include "orbelin/instrument/sxtal_readers.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/console_messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -109,11 +110,19 @@ void Retrieve_Numors(Praxet_Run& run, Numor_List& list) {
     nmin = std::min(nmin, r.first);
     nmax = std::max(nmax, r.last);
   }
-  std::ofstream info;
+  // The information file replaces an earlier one only once whole.
+  orbelin::text::Replacing_File info;
+  auto close_info = [&] {
+    if (info.is_open() && info.close() != orbelin::text::Replace_Outcome::Done) {
+      Error_Message(run, "Cannot write the information file " + Information_File_Name(s) + ": " +
+                             info.reason());
+      run.failed = true;
+    }
+  };
   if (s.information_mode) {
-    info.open(run.output_path(Information_File_Name(s)), std::ios::trunc);
-    if (!info) {
-      Error_Message(run, "Cannot create the information file " + Information_File_Name(s));
+    if (!info.open(run.output_path(Information_File_Name(s)))) {
+      Error_Message(run, "Cannot create the information file " + Information_File_Name(s) + ": " +
+                             info.reason());
       Finish_Run(run, 1);
     }
     run.information_file_made = true;
@@ -122,7 +131,7 @@ void Retrieve_Numors(Praxet_Run& run, Numor_List& list) {
   if (Instrm_Error.flag) {
     Error_Message(run, Instrm_Error.message);
     if (info.is_open()) text::Console_Error_Message(info, Instrm_Error.message);
-    info.close();
+    close_info();
     Finish_Run(run, 1);
   }
   Private_Folder expanded;
@@ -186,9 +195,10 @@ void Retrieve_Numors(Praxet_Run& run, Numor_List& list) {
     list.compressed.push_back(compressed);
   }
   if (s.information_mode) {
-    info.close();
-    run.console() << " => The information about read Numors are in file: "
-                  << Information_File_Name(s) << '\n';
+    close_info();
+    if (!run.failed || info.reason().empty())
+      run.console() << " => The information about read Numors are in file: "
+                    << Information_File_Name(s) << '\n';
     Finish_Run(run, run.failed ? 1 : 0);
   }
 }

@@ -161,6 +161,7 @@ void Analysis_Driver(Somneth_Run& run, const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < run.Input_Lines.size(); ++i) {
     const std::string& line = run.Input_Lines[i];
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    run.Current_Line = i;
     const std::string word = orbelin::text::Upper_Case(line.substr(0, std::min<std::size_t>(line.find(' '), 13)));
     if (word == "TITLE") {
       model.Title = Trim(Left(From_Column(line, 6))).substr(0, 132);
@@ -187,6 +188,7 @@ void Analysis_Driver(Somneth_Run& run, const std::vector<std::string>& lines) {
       Sublattice_Line(run, i);
     }
   }
+  run.Current_Line = static_cast<std::size_t>(-1);
   if (model.Atoms_Given) Atom_Summary(run);
 }
 

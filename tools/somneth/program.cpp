@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "orbelin/text/file_replace.h"
 #include "tools/somneth/basis_functions.h"
 #include "tools/somneth/decomposition.h"
 #include "tools/somneth/driver.h"
@@ -120,24 +122,26 @@ void Write_Block_Header(std::ostream& b) {
   b << "  \n";
 }
 
+// A failure the analysis goes on after, on the console and in the report,
+// with the input file it concerns.
+void Failure_Note(Somneth_Run& run, const std::string& message) {
+  for (std::ostream* out : {&run.console(), &run.report()}) {
+    *out << message << "\n";
+    if (!run.Input_Name.empty()) *out << " => In the input file " << run.Input_Name << "\n";
+  }
+  run.Status = 1;
+}
+
 void Analyse(Somneth_Run& run, const std::vector<std::string>& lines, const std::string& report_name) {
   Analysis_Driver(run, lines);
   Input_Model& model = run.Model;
-  if (!model.Kvec_Given) {
-    const std::string m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
-    run.console() << m << "\n";
-    run.report() << m << "\n";
-    Stop_Run(1);
-  }
+  if (!model.Kvec_Given) Fatal(run, {" => Calculation of IRreps omitted ... no KVEC keyword given! "});
   if (model.Atoms_Given) {
     for (int s = 0; s < static_cast<int>(run.Sites.Sites.size()); ++s) {
       Site_Calculations(run, s);
       if (run.Site.Missing_Return_Vector) {
-        const std::string m = " => Analysis of site " + std::to_string(s + 1) +
-                              " abandoned: an atom has no image among the atoms of the site";
-        run.console() << m << "\n";
-        run.report() << m << "\n";
-        run.Status = 1;
+        Failure_Note(run, " => Analysis of site " + std::to_string(s + 1) +
+                              " abandoned: an atom has no image among the atoms of the site");
         continue;
       }
       Decompose_Representations(run);
@@ -145,10 +149,7 @@ void Analyse(Somneth_Run& run, const std::vector<std::string>& lines, const std:
       Site_Basis_Functions(run, s);
     }
   } else if (model.Too_Many_Sites) {
-    const std::string m = " => Calculation of basis functions omitted ... too many atoms given! ";
-    run.console() << m << "\n";
-    run.report() << m << "\n";
-    run.Status = 1;
+    Failure_Note(run, " => Calculation of basis functions omitted ... too many atoms given! ");
   } else {
     const std::string m = " => Calculation of basis functions omitted ... no ATOM keywords given! ";
     run.console() << m << "\n";
@@ -163,14 +164,18 @@ void Analyse(Somneth_Run& run, const std::vector<std::string>& lines, const std:
 }  // namespace
 
 int Run_Analysis(const std::vector<std::string>& lines, std::ostream& report, std::ostream& block,
-                 std::ostream& console, const std::string& report_name) {
+                 std::ostream& console, const std::string& report_name,
+                 const std::string& input_name, bool* ended) {
+  if (ended) *ended = false;
   Write_Block_Header(block);
   Somneth_Run run;
   run.Report = &report;
   run.Block = &block;
   run.Console = &console;
+  run.Input_Name = input_name;
   try {
     Analyse(run, lines, report_name);
+    if (ended) *ended = true;
     return run.Status;
   } catch (const Program_Stop& stop) {
     return stop.status;
@@ -209,18 +214,21 @@ int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std
   const std::vector<std::string> lines = Read_Lines(in);
   in.close();
 
+  // The report and the block are held until the analysis has run to its
+  // end (a site it abandoned included) and then replace the earlier files
+  // together: a run stopped by its input leaves them as they were.
   const std::string report_name = code + ".bsr", block_name = code + ".qv";
-  std::ofstream report(report_name, std::ios::trunc), block(block_name, std::ios::trunc);
-  if (!report || !block) {
-    console << " => Error opening the output files " << report_name << " and " << block_name << "\n";
-    return 1;
+  std::ostringstream report, block;
+  bool ended = false;
+  const int status = Run_Analysis(lines, report, block, console, report_name, input_name, &ended);
+  if (!ended) {
+    console << " => The files " << report_name << " and " << block_name << " have not been replaced\n";
+    return status;
   }
-  const int status = Run_Analysis(lines, report, block, console, report_name);
-  report.flush();
-  block.flush();
-  console.flush();
-  if (!report || !block) {
-    console << " => Error writing the output files " << report_name << " and " << block_name << "\n";
+  std::string failed, reason;
+  if (orbelin::text::Replace_Files({{report_name, report.str()}, {block_name, block.str()}}, failed,
+                                   reason) != orbelin::text::Replace_Outcome::Done) {
+    console << " => Error writing the output file " << failed << ": " << reason << "\n";
     return 1;
   }
   return status;

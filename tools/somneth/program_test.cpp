@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "orbelin/text/child_process_test.h"
 #include "tools/somneth/layout.h"
 #include "tools/somneth/program.h"
 #include "tools/somneth/run_fixture_test.h"
@@ -100,32 +101,32 @@ struct Failure_Case {
 
 TEST(Program, FailuresStopWithAMessageAndStatusOne) {
   const Failure_Case cases[] = {
-      {"unreadable k", "SPGR P -1\nKVEC 1/2 0 0 X\n", " => Unreadable propagation vector in line 2 of the input file:"},
+      {"unreadable k", "SPGR P -1\nKVEC 1/2 0 0 X\n", " => Unreadable propagation vector in line 2 of the input file @:"},
       {"k without a group", "KVEC 0 0 0 GM\n",
        " => No information on space group is given, please provide SPGR/GEN before KVEC !"},
       {"invalid group", "SPGR P 7\nKVEC 0 0 0 GM\n", " => Generators of the Space group: P 7 not determined!"},
       {"no k", "SPGR P -1\n! nothing else\n", " => Calculation of IRreps omitted ... no KVEC keyword given! "},
       {"atom before k", "SPGR P -1\nATOM Fe Fe 0 0 0\nKVEC 0 0 0 GM\n",
-       " => ATOM line before the KVEC line (the sites need G_k) in line 2 of the input file:"},
+       " => ATOM line before the KVEC line (the sites need G_k) in line 2 of the input file @:"},
       {"sublattice before k", "SPGR P -1\nSUBL Fe 1\nPOS 0 0 0\nKVEC 0 0 0 GM\n",
-       " => SUBL line before the KVEC line (the sites need G_k) in line 2 of the input file:"},
+       " => SUBL line before the KVEC line (the sites need G_k) in line 2 of the input file @:"},
       {"unreadable block counts", "SPGR P -1\nLITTLE_GROUP two 1 1\nKVEC 0 0 0 GM\n",
-       " => Unreadable numbers of operators and irreps in line 2 of the input file:"},
+       " => Unreadable numbers of operators and irreps in line 2 of the input file @:"},
       {"block after k", "SPGR P -1\nKVEC 0 0 0 GM\nLITTLE_GROUP 1 1 1\nOp(1):   x,y,z\nMat(1):  1\n",
-       " => Block of irreps after the KVEC line (G_k has been computed there) in line 3 of the input file:"},
+       " => Block of irreps after the KVEC line (G_k has been computed there) in line 3 of the input file @:"},
       {"unreadable matrix", "SPGR P 1\nLITTLE_GROUP 1 1 2\nOp(1):   x,y,z\nMat(1):  1 0 0\nKVEC 0 0 0 GM\n",
-       " => Unreadable matrix of an irrep in line 4 of the input file:"},
+       " => Unreadable matrix of an irrep in line 4 of the input file @:"},
       {"too many operators", "SPGR P 1\nLITTLE_GROUP 49 1 1\n", " => Too many operators in the block of irreps! The limit is 48"},
       {"too many atoms in a sublattice", "SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 49\n",
        " => Too many atoms in a site! The limit is 48"},
       {"unreadable sublattice position", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nPOS 0 0 0\nPOS x 0 0\n",
-       " => Unreadable sublattice position in line 5 of the input file:"},
+       " => Unreadable sublattice position in line 5 of the input file @:"},
       {"sublattice not an orbit", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nPOS 0.1 0.2 0.3\nPOS 0.1 0.2 0.4\n",
        " => The program has finished with errors!"},
       {"too many irreps", "SPGR P 1\nLITTLE_GROUP 1 25\n", " => Too many irreps in the block of irreps! The limit is 24"},
       {"irrep too large", "SPGR P 1\nLITTLE_GROUP 1 1 -49\n", " => Too many rows in the matrix of a read irrep! The limit is 48"},
       {"atom with two coordinates", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\n",
-       " => Unreadable coordinates of the ATOM line in line 3 of the input file:"},
+       " => Unreadable coordinates of the ATOM line in line 3 of the input file @:"},
       {"too many sites", [] {
          std::string t = "SPGR P 1\nKVEC 0 0 0 GM\n";
          for (int i = 0; i < 251; ++i) t += "ATOM A A 0.001 0.002 " + std::to_string(0.003 * i) + "\n";
@@ -133,17 +134,67 @@ TEST(Program, FailuresStopWithAMessageAndStatusOne) {
        }(),
        " => Calculation of basis functions omitted ... too many atoms given! "},
       {"second k after the sites", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 0 0\nKVEC 0.5 0 0 X\n",
-       " => KVEC line after ATOM or SUBL lines (their sites use the earlier G_k) in line 4 of the input file:"},
+       " => KVEC line after ATOM or SUBL lines (their sites use the earlier G_k) in line 4 of the input file @:"},
   };
+  // Every message names the input file ("@" in the table); one that is not
+  // about a line of its own is followed by the line being read.
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder f;
     f.file("in.smb", c.input);
+    std::string message = c.message;
+    if (const std::size_t at = message.find('@'); at != std::string::npos)
+      message.replace(at, 1, f.path("in.smb"));
     const Result r = Run_Program({f.path("in")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(c.message), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(message), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(f.path("in.smb")), std::string::npos) << r.console;
     EXPECT_EQ(r.console.find("Normal End"), std::string::npos);
   }
+  Folder f;
+  f.file("in.smb", "! a comment\nKVEC 0 0 0 GM\n");
+  EXPECT_NE(Run_Program({f.path("in")}).console.find(
+                " => No information on space group is given, please provide SPGR/GEN before KVEC !\n"
+                " => In line 2 of the input file " + f.path("in.smb") + ": KVEC 0 0 0 GM\n"),
+            std::string::npos);
+}
+
+// A run stopped by its input leaves the report and the block of an earlier
+// run as they were; a run that ends replaces both.
+TEST(Program, AStoppedRunKeepsTheEarlierOutputs) {
+  Folder f;
+  f.file("in.smb", minimal);
+  ASSERT_EQ(Run_Program({f.path("in")}).status, 0);
+  const std::string report = Read_Text(f.path("in.bsr")), block = Read_Text(f.path("in.qv"));
+  ASSERT_FALSE(block.empty());
+  f.file("in.smb", "SPGR P -1\nKVEC 1/2 0 0 X\n");
+  const Result r = Run_Program({f.path("in")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Read_Text(f.path("in.bsr")), report);
+  EXPECT_EQ(Read_Text(f.path("in.qv")), block);
+  EXPECT_NE(r.console.find(" have not been replaced"), std::string::npos);
+}
+
+// A disk that fills while the outputs are written (a file-size limit in a
+// child process): the file and the system's reason on the console, status
+// 1, and both earlier outputs whole.
+TEST(Program, AFullDiskKeepsTheEarlierOutputs) {
+  Folder f;
+  f.file("in.smb", minimal);
+  f.file("in.bsr", "earlier report\n");
+  f.file("in.qv", "earlier block\n");
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        const Result r = Run_Program({f.path("in")});
+        return orbelin::text::testing::Child_Outcome{r.status, r.console};
+      },
+      1024);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" => Error writing the output file " + f.path("in.bsr") + ": File too large"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(Read_Text(f.path("in.bsr")), "earlier report\n");
+  EXPECT_EQ(Read_Text(f.path("in.qv")), "earlier block\n");
 }
 
 // Operators given in the file that do not form a group leave an atom whose

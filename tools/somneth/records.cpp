@@ -47,7 +47,9 @@ void Site_Analysis::Reset(int n_ops, int n_atoms, int n_irreps) {
   Missing_Return_Vector = false;
 }
 
-void Fatal(Somneth_Run& run, const std::vector<std::string>& lines) {
+namespace {
+
+[[noreturn]] void Stop_With(Somneth_Run& run, const std::vector<std::string>& lines) {
   for (const std::string& l : lines) {
     if (run.Console) run.console() << l << "\n";
     if (run.Report) run.report() << l << "\n";
@@ -56,9 +58,26 @@ void Fatal(Somneth_Run& run, const std::vector<std::string>& lines) {
   Stop_Run(1);
 }
 
+std::string Input_File_Text(const Somneth_Run& run) {
+  return run.Input_Name.empty() ? std::string("the input file") : "the input file " + run.Input_Name;
+}
+
+}  // namespace
+
+void Fatal(Somneth_Run& run, const std::vector<std::string>& lines) {
+  std::vector<std::string> all = lines;
+  if (run.Current_Line < run.Input_Lines.size())
+    all.push_back(" => In line " + std::to_string(run.Current_Line + 1) + " of " + Input_File_Text(run) +
+                  ": " + Trim(run.Input_Lines[run.Current_Line]));
+  else if (!run.Input_Name.empty())
+    all.push_back(" => In " + Input_File_Text(run));
+  Stop_With(run, all);
+}
+
 void Input_Line_Error(Somneth_Run& run, std::size_t index, const std::string& what) {
   const std::string line = index < run.Input_Lines.size() ? Trim(run.Input_Lines[index]) : std::string();
-  Fatal(run, {" => " + what + " in line " + std::to_string(index + 1) + " of the input file:", "    " + line});
+  Stop_With(run, {" => " + what + " in line " + std::to_string(index + 1) + " of " + Input_File_Text(run) + ":",
+                  "    " + line});
 }
 
 void Capacity_Stop(Somneth_Run& run, const std::string& what, int limit) {

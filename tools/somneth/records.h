@@ -129,6 +129,11 @@ struct Somneth_Run {
   // Exit status of the run: set to 1 by a site that failed.
   int Status = 0;
 
+  // The input file's name and the line the driver reads (npos outside its
+  // loop), named by the messages that stop the run.
+  std::string Input_Name;
+  std::size_t Current_Line = static_cast<std::size_t>(-1);
+
   orbelin::symmetry::Spg_Record& Spg() { return Cosets.Spg; }
   const orbelin::symmetry::Spg_Record& Spg() const { return Cosets.Spg; }
   std::ostream& report() { return *Report; }
@@ -136,11 +141,12 @@ struct Somneth_Run {
   std::ostream& console() { return *Console; }
 };
 
-// A message on the console and in the report, then the end of the run with
-// status 1.
+// A message on the console and in the report, followed by the line of the
+// input file being read (" => In line <n> of the input file <name>: " and
+// the line) or the file's name, then the end of the run with status 1.
 [[noreturn]] void Fatal(Somneth_Run& run, const std::vector<std::string>& lines);
 // The stop for an input line that cannot be used: " => <what> in line <n> of
-// the input file:" and the line.
+// the input file <name>:" and the line.
 [[noreturn]] void Input_Line_Error(Somneth_Run& run, std::size_t index, const std::string& what);
 // The stop for a capacity of the analysis: " => Too many <what>! The limit
 // is <limit>".

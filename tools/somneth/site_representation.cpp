@@ -171,14 +171,13 @@ void Check_Sublattice(Somneth_Run& run, int s) {
     }
   }
   if (count == atoms.size()) return;
-  std::ostream& out = run.report();
-  out << "\n\n Fatal error: analysis for site " << I(s + 1, 2) << "\n";
+  std::vector<std::string> lines = {"", "", " Fatal error: analysis for site " + I(s + 1, 2)};
   for (std::size_t j = 0; j < atoms.size(); ++j)
     if (!assigned[j])
-      out << " => The atom at (" << Vec_F(atoms[j].Pos, 8, 4) << ") does not belong to the same sublattice as that of ("
-          << Vec_F(x1, 8, 4) << ")\n";
-  run.console() << " => The program has finished with errors!\n";
-  Stop_Run(1);
+      lines.push_back(" => The atom at (" + Vec_F(atoms[j].Pos, 8, 4) +
+                      ") does not belong to the same sublattice as that of (" + Vec_F(x1, 8, 4) + ")");
+  lines.push_back(" => The program has finished with errors!");
+  Fatal(run, lines);
 }
 
 void Label_Site_Atoms(Somneth_Run& run, int s) {

@@ -2,9 +2,10 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 #include "tools/trovik/satellites.h"
@@ -66,8 +67,8 @@ int Trovik_Main(const std::vector<std::string>& args, std::istream& in, std::ost
   names.results = std::string(Trim_Right(names.results));
   const std::clock_t t0 = std::clock();
 
-  // The results file is opened only after the input has been read, so that a
-  // faulty input leaves an earlier results file as it was.
+  // The results file is written only after the search, so that a faulty
+  // input or a failed write leaves an earlier results file as it was.
   if (orbelin::text::Same_File(names.input, names.results)) {
     out << " => The results file would replace the input file: " << names.results << '\n';
     return Finish(in, out, 1);
@@ -97,11 +98,9 @@ int Trovik_Main(const std::vector<std::string>& args, std::istream& in, std::ost
     out << " => Some error has been found \n";
     return Finish(in, out, 1);
   }
-  std::ofstream results(names.results, std::ios::out | std::ios::trunc);
-  if (!results) {
-    out << " => The results file cannot be created: " << names.results << '\n';
-    return Finish(in, out, 1);
-  }
+  // The results are held until the search has ended and then replace the
+  // earlier file as a whole.
+  std::ostringstream results;
   Write_Echo(setup, list, results, out);
   for (const std::string& n : notices) results << n << '\n';
   Search_Result result;
@@ -114,9 +113,10 @@ int Trovik_Main(const std::vector<std::string>& args, std::istream& in, std::ost
     *s << "             CPU-minutes: " << Write_F(t / 60.0, 14, 2) << '\n';
     *s << "             CPU-hours  : " << Write_F(t / 3600.0, 14, 2) << '\n';
   }
-  results.close();
-  if (!results) {
-    out << " => Error writing the results file: " << names.results << '\n';
+  std::string reason;
+  if (orbelin::text::Replace_File(names.results, results.str(), reason) !=
+      orbelin::text::Replace_Outcome::Done) {
+    out << " => Error writing the results file: " << names.results << ": " << reason << '\n';
     return Finish(in, out, 1);
   }
   return Finish(in, out, 0);

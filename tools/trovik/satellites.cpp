@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 
 #include "orbelin/text/edit_descriptors.h"
@@ -83,7 +84,81 @@ void Convert(List_Kind kind, float v, const Search_Setup& s, float& sobs, float&
   }
 }
 
+// The line number in messages.
+std::string At_Line(int n) { return " (line " + std::to_string(n + 1) + ")"; }
+
+std::string Number_Text(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+  return text;
+}
+
+// Why a cell cannot be searched in, or an empty text: the lengths and angles
+// must be numbers that make a cell of real volume.
+std::string Cell_Fault(const std::array<float, 6>& c) {
+  bool fits = true;
+  for (int i = 0; i < 3; ++i) {
+    fits = fits && std::isfinite(c[i]) && c[i] > 0.0f && c[i] <= Max_Cell_Length;
+    fits = fits && std::isfinite(c[i + 3]) && c[i + 3] > 0.0f && c[i + 3] < 180.0f;
+  }
+  if (fits) {
+    const double ca = std::cos(c[3] * Deg), cb = std::cos(c[4] * Deg), cg = std::cos(c[5] * Deg);
+    fits = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
+  }
+  if (fits) return {};
+  std::string values;
+  for (float v : c) values += " " + Number_Text(v);
+  return "must be lengths above 0 and at most " + Number_Text(Max_Cell_Length) +
+         " angstrom and angles above 0 and below 180 degrees that make a cell:" + values;
+}
+
+// Why an observed position cannot be converted, in the unit of its list, or
+// an empty text: it must give a d* above 0 and, at constant wavelength, an
+// angle (lambda d* / 2 at most 1), with the wavelength or dtt1 of its line.
+std::string Position_Fault(List_Kind kind, float v, const Search_Setup& s) {
+  float dstar = v;
+  if (kind == List_Kind::Q) dstar = v / Two_Pi;
+  if (kind == List_Kind::D) dstar = 1.0f / v;
+  if (kind == List_Kind::Tof) dstar = s.dtt1 / v;
+  bool fits = std::isfinite(v) && v > 0.0f && std::isfinite(dstar) && dstar > 0.0f;
+  if (kind == List_Kind::Two_Theta) {
+    fits = fits && v <= 180.0f;
+  } else if (!s.tof && kind != List_Kind::Tof) {
+    fits = fits && s.lambda * dstar / 2.0f <= 1.0f;
+  }
+  if (fits) return {};
+  const std::string lambda = Number_Text(s.lambda);
+  switch (kind) {
+    case List_Kind::Two_Theta: return "a 2theta above 0 and at most 180 degrees";
+    case List_Kind::Dstar:
+      return s.tof ? "a d* above 0" : "a d* above 0 and at most 2/lambda (lambda " + lambda + ")";
+    case List_Kind::Q:
+      return s.tof ? "a Q above 0" : "a Q above 0 and at most 4pi/lambda (lambda " + lambda + ")";
+    case List_Kind::D:
+      return s.tof ? "a d-spacing above 0"
+                   : "a d-spacing of at least lambda/2 (lambda " + lambda + ")";
+    case List_Kind::Tof: return "a time of flight above 0, with a TOFTOL dtt1 above 0";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::array<int, 3> Grid_Steps(const Search_Setup& setup) {
+  std::array<int, 3> steps{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const float delta = setup.k_range[2 * a + 1] - setup.k_range[2 * a];
+    steps[a] = delta < 1.0e-6f ? 0 : setup.divisions[a];
+  }
+  return steps;
+}
+
+long long Grid_Points(const Search_Setup& setup) {
+  const std::array<int, 3> steps = Grid_Steps(setup);
+  long long points = 1;
+  for (int n : steps) points *= std::max<long long>(static_cast<long long>(n) + 1, 0);
+  return points;
+}
 
 bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& setup,
                           Satellite_List& list, std::string& message,
@@ -98,6 +173,7 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
   setup.cell_given = false;
   list = Satellite_List{};
   bool list_given = false;
+  int k_div_line = -1;
   message.clear();
 
   const int nlines = static_cast<int>(lines.size());
@@ -139,22 +215,40 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
       const bool tof = keyword == "TOFTOL";
       std::array<float, 2> v{};
       std::array<float, 1> one{};
+      float constant = 0.0f, tolerance = 0.0f;
       if (Read_Values<float>(args, v)) {
-        (tof ? setup.dtt1 : setup.lambda) = v[0];
-        setup.tolerance = v[1];
+        constant = v[0];
+        tolerance = v[1];
       } else if (Read_Values<float>(args, one)) {
-        (tof ? setup.dtt1 : setup.lambda) = one[0];
-        setup.tolerance = tof ? 20.0f : 0.3f;
+        constant = one[0];
+        tolerance = tof ? 20.0f : 0.3f;
       } else {
         message = tof ? " => Error reading the time-of-flight constant dtt1 in TOFTOL"
                       : " => Error reading the wavelength in CWTOL";
         return false;
       }
+      if (!(std::isfinite(constant) && constant > 0.0f)) {
+        message = std::string(tof ? " => The time-of-flight constant dtt1 of TOFTOL"
+                                  : " => The wavelength of CWTOL") +
+                  At_Line(n) + " must be a number above 0: " + Number_Text(constant);
+        return false;
+      }
+      if (!(std::isfinite(tolerance) && tolerance >= 0.0f)) {
+        message = " => The tolerance of " + keyword + At_Line(n) +
+                  " must be a number of at least 0: " + Number_Text(tolerance);
+        return false;
+      }
+      (tof ? setup.dtt1 : setup.lambda) = constant;
+      setup.tolerance = tolerance;
       setup.tof = tof;
     } else if (keyword == "CELL") {
       std::array<float, 6> v{};
       if (!Read_Values<float>(args, v)) {
         message = " => Error reading the cell parameters";
+        return false;
+      }
+      if (const std::string fault = Cell_Fault(v); !fault.empty()) {
+        message = " => The cell parameters of CELL" + At_Line(n) + " " + fault;
         return false;
       }
       setup.cell = v;
@@ -185,6 +279,7 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
         return false;
       }
       setup.divisions = v;
+      k_div_line = n;
     } else {
       const auto it = std::find_if(List_Keywords.begin(), List_Keywords.end(),
                                    [&](const List_Keyword& k) { return k.word == keyword; });
@@ -217,6 +312,13 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
         }
         values[static_cast<std::size_t>(i)] = v[0];
       }
+      for (int i = 0; i < nobs; ++i) {
+        const std::string fault = Position_Fault(it->kind, values[static_cast<std::size_t>(i)], setup);
+        if (fault.empty()) continue;
+        message = " => Observation " + std::to_string(i + 1) + " of " + key + At_Line(n + 1 + i) +
+                  " must be " + fault + ": " + Number_Text(values[static_cast<std::size_t>(i)]);
+        return false;
+      }
       const bool increasing_d = it->kind == List_Kind::D || it->kind == List_Kind::Tof;
       if (increasing_d ? values.back() > values.front() : values.front() > values.back())
         std::reverse(values.begin(), values.end());
@@ -238,6 +340,16 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
   if (!list_given) {
     message = " => No list of satellite peak positions has been provided!";
     return false;
+  }
+  if (!setup.commensurate_only) {
+    const long long points = Grid_Points(setup);
+    if (points > Max_Grid_Points) {
+      message = " => The k-vector grid of " +
+                (k_div_line >= 0 ? "K_DIV" + At_Line(k_div_line) : std::string("the defaults")) +
+                " has " + std::to_string(points) + " points: at most " +
+                std::to_string(Max_Grid_Points) + " are searched";
+      return false;
+    }
   }
   float r = 0.0f;
   for (int i = 0; i < list.count(); ++i)

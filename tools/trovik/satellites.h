@@ -14,6 +14,10 @@ namespace tools::trovik {
 
 inline constexpr int Max_Observations = 80;
 inline constexpr int Max_Solutions = 6000;
+// The largest cell edge (angstrom) and the most points of the general grid
+// a search takes on (the default 200 divisions give about 8.1 million).
+inline constexpr float Max_Cell_Length = 1000.0f;
+inline constexpr long long Max_Grid_Points = 100000000;
 
 enum class Output_Mode { Short, Long, None };
 
@@ -54,6 +58,11 @@ struct Satellite_List {
 bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& setup,
                           Satellite_List& list, std::string& message,
                           std::vector<std::string>* notices = nullptr);
+
+// The steps of the general grid along each axis (0 on an axis whose range is
+// narrower than 1.0E-6) and its number of points.
+std::array<int, 3> Grid_Steps(const Search_Setup& setup);
+long long Grid_Points(const Search_Setup& setup);
 
 // The echo of a read input at the head of the results file; the line of the
 // expected R-factor also goes to the console.

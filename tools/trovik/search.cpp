@@ -62,7 +62,8 @@ Parent_Limits Parent_Index_Limits(const std::array<float, 6>& cell, float dstar_
   const float qh = dstar_max * v / (b * c * sg);
   const float qk = dstar_max * v / (a * c * sb);
   const float ql = dstar_max * v / (a * b * sa);
-  auto t = [](float x) { return static_cast<int>(x); };
+  // An index limit beyond the parents the search holds would only be cut.
+  auto t = [](float x) { return x >= 0.0f && x < 1.0e6f ? static_cast<int>(x) : x >= 0.0f ? 1000000 : 0; };
   return {std::max(t(sgs * qh), t(sbs * qh)), std::max(t(sgs * qk), t(sas * qk)),
           std::max(t(sbs * ql), t(sas * ql))};
 }
@@ -247,14 +248,10 @@ void Search_Propagation_Vector(const Search_Setup& setup, const Satellite_List& 
 
   res.slots.assign(static_cast<std::size_t>(std::max(setup.nsol, 0)), Solution{});
   res.r_best = Empty_R;
-  std::array<int, 3> steps{};
+  const std::array<int, 3> steps = Grid_Steps(setup);
   std::array<float, 3> delta{};
-  for (std::size_t a = 0; a < 3; ++a) {
-    delta[a] = setup.k_range[2 * a + 1] - setup.k_range[2 * a];
-    steps[a] = delta[a] < 1.0e-6f ? 0 : setup.divisions[a];
-  }
-  res.grid_points = static_cast<long long>(std::max(steps[0] + 1, 0)) *
-                    std::max(steps[1] + 1, 0) * std::max(steps[2] + 1, 0);
+  for (std::size_t a = 0; a < 3; ++a) delta[a] = setup.k_range[2 * a + 1] - setup.k_range[2 * a];
+  res.grid_points = Grid_Points(setup);
   console << " => Testing 90 internal k-vectors\n";
 
   std::vector<int> listed;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "orbelin/text/child_process_test.h"
 #include "tools/trovik/run.h"
 #include "tools/trovik/satellites.h"
 #include "tools/trovik/search.h"
@@ -174,6 +175,24 @@ TEST(TrovikInput, FaultsStopTheReadingWithTheirMessage) {
       {cell + "TOF_LIST 3\n1000\n2000\n", " => The file ends before the 3 observations of TOF_LIST"},
       {cell + "2THETA_LIST 2\n20\nstrong\n", " => Error reading observation 2 of 2THETA_LIST"},
       {cell + "CWTOL lambda\n", " => Error reading the wavelength in CWTOL"},
+      // Values that would give no number, or a search without end.
+      {cell + "CWTOL 0 0.1\n", " => The wavelength of CWTOL (line 2) must be a number above 0: 0"},
+      {cell + "TOFTOL 5000 -1\n", " => The tolerance of TOFTOL (line 2) must be a number of at least 0: -1"},
+      {"CELL 5 5 1e38 90 90 90\n", " => The cell parameters of CELL (line 1) must be lengths above 0 and at most 1000 angstrom"},
+      {"CELL 5 5 0 90 90 90\n", " => The cell parameters of CELL (line 1) must be lengths above 0"},
+      {"CELL 5 5 -4.2 90 90 90\n", " => The cell parameters of CELL (line 1) must be lengths above 0"},
+      {"CELL 5 5 5 -1 90 90\n", " => The cell parameters of CELL (line 1) must be lengths above 0"},
+      {"CELL 5 5 5 120 120 120\n", " => The cell parameters of CELL (line 1) must be lengths above 0"},
+      {cell + "D_LIST 2\n2.0\n0\n", " => Observation 2 of D_LIST (line 4) must be a d-spacing of at least lambda/2 (lambda 1): 0"},
+      {cell + "D_LIST 2\n-1\n2.0\n", " => Observation 1 of D_LIST (line 3) must be a d-spacing of at least lambda/2 (lambda 1): -1"},
+      {cell + "D_LIST 1\n1e-320\n", " => Observation 1 of D_LIST (line 3) must be a d-spacing"},
+      {cell + "CWTOL 2.4\nD*_LIST 1\n0.9\n", " => Observation 1 of D*_LIST (line 4) must be a d* above 0 and at most 2/lambda (lambda 2.4): 0.9"},
+      {cell + "2THETA_LIST 1\n181\n", " => Observation 1 of 2THETA_LIST (line 3) must be a 2theta above 0 and at most 180 degrees: 181"},
+      {cell + "TOF_LIST 1\n1000\n", " => Observation 1 of TOF_LIST (line 3) must be a time of flight above 0, with a TOFTOL dtt1 above 0"},
+      {cell + "K_DIV 2147483647 8 8\nD*_LIST 1\n0.2\n",
+       " => The k-vector grid of K_DIV (line 2) has 173946175488 points: at most 100000000 are searched"},
+      {cell + "K_DIV 1000 1000 100\nK_RANGE 0 1 0 1 0 1\nD*_LIST 1\n0.2\n",
+       " => The k-vector grid of K_DIV (line 2) has 101202101 points: at most 100000000 are searched"},
   };
   for (const Case& c : cases) {
     Search_Setup s;
@@ -285,6 +304,49 @@ TEST_F(TrovikRun, PromptsWithEmptyAnswersAndEndOfInput) {
   EXPECT_NE(text.find("CPU-seconds"), std::string::npos);
   EXPECT_NE(text.find(" => Press <enter> to finish "), std::string::npos);
   EXPECT_NE(Read_Text("trovik.kup").find(" => Title:  A TEST"), std::string::npos);
+}
+
+// Inputs of the testdata folder that would give NaN in the results or a
+// search without end are refused with the line and the limit, exit 1, and
+// leave the earlier results file as it was.
+TEST_F(TrovikRun, RefusedInputsKeepTheEarlierResults) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"huge_grid", " => The k-vector grid of K_DIV (line 4) has 8100000081 points: at most 100000000 are searched"},
+      {"zero_spacing", " => Observation 3 of D_LIST (line 8) must be a d-spacing of at least lambda/2 (lambda 2.4): 0"},
+  };
+  for (const Case& c : cases) {
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / (std::string(c.code) + ".sat"),
+                  std::string(c.code) + ".sat");
+    Write(std::string(c.code) + ".kup", "earlier results\n");
+    std::istringstream in("\n");
+    std::ostringstream out;
+    EXPECT_EQ(Trovik_Main({c.code}, in, out), 1) << c.code;
+    EXPECT_NE(out.str().find(std::string(c.message) + "\n => Some error has been found "),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(Read_Text(std::string(c.code) + ".kup"), "earlier results\n") << c.code;
+  }
+}
+
+// A disk that fills while the results are written (a file-size limit in a
+// child process): the run says so with the system's reason, exits 1 and
+// leaves the earlier results whole.
+TEST_F(TrovikRun, AFullDiskKeepsTheEarlierResults) {
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "primitive.sat", "primitive.sat");
+  Write("primitive.kup", "earlier results\n");
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Trovik_Main, {"primitive"}, 2048);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" => Error writing the results file: primitive.kup: File too large"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(Read_Text("primitive.kup"), "earlier results\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 2u);  // no temporary file left
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
 #include "visualiser/events/dialog_events.h"
+#include "visualiser/events/editor_windows.h"
 #include "visualiser/events/mouse.h"
 #include "visualiser/events/view_commands.h"
 #include "visualiser/jobfile/input_file.h"
@@ -110,10 +111,6 @@ void Close(Session& s) {
   plot::WRITE_LOGO_QUENDRA();
 }
 
-void Edit(const std::string& path) {
-  gk::Open_Text_Window("Quendra ASCII Editor", orbelin::text::Trim_Right(path), true);
-}
-
 // The plane picture into a hardcopy; the exports are named after the job.
 void Hardcopy(Session& s, gk::Hardcopy_Format format, const char* extension, bool ask) {
   gk::Hardcopy h;
@@ -147,53 +144,50 @@ void Expose_Or_Resize(Session& s, bool resize) {
   }
 }
 
+void Add_File_Handlers(Commands& t) {
+  t.Handle(w::Cmd_Open, [](Session& s, int) { Open(s); });
+  t.Handle(w::Cmd_Close, [](Session& s, int) { Close(s); });
+  t.Handle(w::Cmd_Edit_Input, [](Session& s, int) { Open_Editor(s, s.st.Input_File); });
+  t.Handle(w::Cmd_Editor, [](Session& s, int) {
+    gk::File_Request request;
+    request.filter = "All files|*.*|";
+    request.title = "Editing-a-File";
+    request.initial = s.st.Editor_File;
+    const gk::File_Choice choice = gk::Select_File(request);
+    s.st.Editor_File = choice.ok ? choice.path : "";
+    if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Open_Editor(s, s.st.Editor_File);
+  });
+  t.Handle(w::Cmd_Print, [](Session& s, int) { Hardcopy(s, gk::Hardcopy_Format::Printer, "", true); });
+  t.Handle(w::Cmd_Export_PS, [](Session& s, int) { Hardcopy(s, gk::Hardcopy_Format::PostScript, ".ps", false); });
+  t.Handle(w::Cmd_Export_EMF, [](Session& s, int) { Hardcopy(s, gk::Hardcopy_Format::Metafile, ".emf", false); });
+  t.Handle(w::Cmd_Exit, [](Session& s, int) { s.st.Exit_Requested = true; });
+  t.Handle(w::Cmd_About, [](Session&, int) { w::ABOUT(); });
+}
+
 }  // namespace
+
+const Commands& Main_Commands() {
+  static const Commands table = [] {
+    Commands t;
+    w::Declare_Main_Commands(t);
+    Add_File_Handlers(t);
+    Add_View_Handlers(t);
+    // The help pages and the reflection list are not part of the program:
+    // their items are shown greyed and do nothing.
+    t.Handle({w::Cmd_Help, w::Cmd_Help_Button, w::Cmd_List_Reflections}, [](Session&, int) {});
+    return t;
+  }();
+  return table;
+}
+
+void EVENTO_MENU(Session& s) {
+  s.st.Exit_Requested = false;
+  Main_Commands().Run(s, s.st.Event_Message.values[0]);
+}
 
 void EVENTO_EXPOSE(Session& s) { Expose_Or_Resize(s, false); }
 void EVENTO_RESIZE(Session& s) { Expose_Or_Resize(s, true); }
 
-void EVENTO_MENU(Session& s) {
-  s.st.Exit_Requested = false;
-  switch (s.st.Event_Message.values[0]) {
-    case w::Cmd_Open:
-      Open(s);
-      break;
-    case w::Cmd_Close:
-      Close(s);
-      break;
-    case w::Cmd_Edit_Input:
-      Edit(s.st.Input_File);
-      break;
-    case w::Cmd_Editor: {
-      gk::File_Request request;
-      request.filter = "All files|*.*|";
-      request.title = "Editing-a-File";
-      request.initial = s.st.Editor_File;
-      const gk::File_Choice choice = gk::Select_File(request);
-      s.st.Editor_File = choice.ok ? choice.path : "";
-      if (!orbelin::text::Trim_Right(s.st.Editor_File).empty()) Edit(s.st.Editor_File);
-      break;
-    }
-    case w::Cmd_Print:
-      Hardcopy(s, gk::Hardcopy_Format::Printer, "", true);
-      break;
-    case w::Cmd_Export_PS:
-      Hardcopy(s, gk::Hardcopy_Format::PostScript, ".ps", false);
-      break;
-    case w::Cmd_Export_EMF:
-      Hardcopy(s, gk::Hardcopy_Format::Metafile, ".emf", false);
-      break;
-    case w::Cmd_Exit:
-      s.st.Exit_Requested = true;
-      break;
-    case w::Cmd_About:
-      w::ABOUT();
-      break;
-    default:
-      View_Command(s, s.st.Event_Message.values[0]);
-      break;
-  }
-}
 
 void GENERAL_PROC(Session& s) {
   auto& st = s.st;
@@ -215,8 +209,10 @@ void GENERAL_PROC(Session& s) {
     bool leave = false;
     switch (e.kind) {
       case gk::Event_Kind::Menu_Select:
+        if (Editor_Command(s, e)) break;
         EVENTO_MENU(s);
-        leave = st.Exit_Requested;
+        // Editors with changes not saved are asked about first.
+        leave = st.Exit_Requested && Close_Editors(s);
         break;
       case gk::Event_Kind::Push_Button:
         EVENTO_PUSHBUTTON(s);
@@ -246,8 +242,13 @@ void GENERAL_PROC(Session& s) {
         } else if (orbelin::messages::Info_Window.open &&
                    e.window == orbelin::messages::Info_Window.handle) {
           orbelin::messages::Close_Info_Window();
+        } else if (st.Editors.count(e.window) != 0) {
+          Close_Editor(s, e.window);
+        } else if (e.window == gk::Main_Window) {
+          leave = Close_Editors(s);
         } else {
-          leave = true;
+          gk::Close_Window(e.window);
+          gk::Select_Window(gk::Main_Window);
         }
         break;
       default:

@@ -10,8 +10,12 @@
 namespace visualiser::events {
 
 void GENERAL_PROC(Session& s);
+// Runs the main window's command of the last event through its table.
 void EVENTO_MENU(Session& s);
 void EVENTO_EXPOSE(Session& s);
 void EVENTO_RESIZE(Session& s);
+// The commands of the main window's menu and three toolbars with their
+// handlers; EVENTO_MENU dispatches through them.
+const Commands& Main_Commands();
 
 }  // namespace visualiser::events

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,9 +39,11 @@ class Event_Loop : public ::testing::Test {
     w::MAIN_WINDOW(st);
   }
   void TearDown() override { fs::remove_all(folder); }
-  void Run() {
-    Session s{st, console};
-    GENERAL_PROC(s);
+  void Run() { GENERAL_PROC(session); }
+  // A menu command given to the handler as the loop gives it.
+  void Command(int command) {
+    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {command, 0, 0, 0}};
+    EVENTO_MENU(session);
   }
   bool Drew(const std::string& prefix) const {
     for (const auto& line : script->drawing)
@@ -48,6 +53,7 @@ class Event_Loop : public ::testing::Test {
   gk::Script* script = nullptr;
   state::Quendra_State st;
   std::ostringstream console;
+  Session session{st, console};
   fs::path folder;
 };
 
@@ -71,15 +77,9 @@ TEST_F(Event_Loop, OpenAPlaneJobThenCloseItAndLeaveByTheMainWindow) {
   EXPECT_GT(st.Recip.Gen_Reflections.NRef, 0);
   EXPECT_TRUE(Drew("text 0.95 0.95 \"L= 0\""));
 
-  // A new loop starts with no file open (Close disabled): the job is opened
-  // again in it before it is closed.
-  script->File((folder / "plane.qrl").string());
-  script->Menu(w::Cmd_Open);
-  script->Menu(w::Cmd_Close);
+  // The loop has ended; Close goes to the handler as the loop gives it.
   script->drawing.clear();
-  script->Menu(w::Cmd_Exit);
-  script->Menu(w::Cmd_About);  // never reached: Exit ends the loop
-  Run();
+  Command(w::Cmd_Close);
   EXPECT_FALSE(st.Plot_2D || st.Plot_3D);
   EXPECT_EQ(st.Input_File, "");
   EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), 0);
@@ -87,6 +87,9 @@ TEST_F(Event_Loop, OpenAPlaneJobThenCloseItAndLeaveByTheMainWindow) {
   EXPECT_EQ(st.Recip.D_Min, 1.0f);
   EXPECT_TRUE(Drew("text 0.5 0.65 \"Reciprocal Lattice Visualizer\""));
   EXPECT_TRUE(gk::Menu_Checked(w::Cmd_View_C));  // Close leaves the view marks
+  script->Menu(w::Cmd_Exit);
+  script->Menu(w::Cmd_About);  // never reached: Exit ends the loop
+  Run();
   EXPECT_EQ(script->events.size(), 1u);
 }
 
@@ -136,11 +139,7 @@ TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   Run();
   ASSERT_TRUE(st.Plot_2D);
   // The loop has ended; the commands go to the handler as the loop gives them.
-  Session session{st, console};
-  auto command = [&](int c) {
-    st.Event_Message = gk::Event{gk::Event_Kind::Menu_Select, gk::Main_Window, {c, 0, 0, 0}};
-    EVENTO_MENU(session);
-  };
+  auto command = [&](int c) { Command(c); };
   EXPECT_EQ(st.Recip.Layer_Range[2], (std::array<int, 2>{0, 2}));
 
   // The checked direction again: nothing, not even a redraw.
@@ -196,6 +195,109 @@ TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   EXPECT_TRUE(st.Plot_2D);
   EXPECT_EQ(st.Bitmap_3D, 0);
   EXPECT_EQ(gk::Second_Toolbar(gk::Main_Window), w::Plane_Toolbar);
+}
+
+// The editor windows save their text, ask before their changes are lost and
+// close alone: the program goes on.
+TEST_F(Event_Loop, EditorWindowsSaveAndCloseWithoutEndingTheProgram) {
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  Command(w::Cmd_Edit_Input);
+  ASSERT_EQ(st.Editors.size(), 1u);
+  const int editor = st.Editors.begin()->first;
+  EXPECT_EQ(gk::Window_Title(editor), "Quendra ASCII Editor");
+  EXPECT_EQ(gk::Current_Window(), gk::Main_Window);
+  gk::Set_Text(editor, "TITLE edited\nCELL 4 5 6 90 90 90\nSPGR P 1\n");  // the user's typing
+  script->buttons = {gk::Button_Cancel};
+  script->Close(editor);                      // changes not saved: asked, cancelled
+  script->Menu(w::Cmd_Editor_Save, editor);   // saved
+  script->Close(editor);                      // nothing to ask: closed
+  script->Menu(w::Cmd_View_A);                // the program goes on
+  Run();
+  std::ifstream in(folder / "plane.qrl");
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "TITLE edited\nCELL 4 5 6 90 90 90\nSPGR P 1\n");
+  EXPECT_EQ(script->Calls("message_box").size(), 1u);
+  EXPECT_TRUE(st.Editors.empty());
+  EXPECT_FALSE(gk::Window_Open(editor));
+  EXPECT_EQ(st.View_Direction, 1);
+
+  // Leaving the program with changes not saved asks for them too.
+  Command(w::Cmd_Edit_Input);
+  ASSERT_EQ(st.Editors.size(), 1u);
+  gk::Set_Text(st.Editors.begin()->first, "TITLE again\n");
+  script->buttons = {gk::Button_Yes};
+  script->Menu(w::Cmd_Exit);
+  Run();
+  std::ifstream again(folder / "plane.qrl");
+  std::stringstream text;
+  text << again.rdbuf();
+  EXPECT_EQ(text.str(), "TITLE again\n");
+}
+
+// The cell found from the spots is shown in a box and becomes the cell of
+// everything drawn: the status bar and the plane (its reflections, their
+// indices and spacings) are built on it.
+TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
+  std::ofstream refl(folder / "refl.hkl");
+  for (int h = -2; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -2; l <= 2; ++l)
+        if (h || k || l) refl << h << ' ' << k << ' ' << l << " 10 1\n";
+  refl.close();
+  std::ofstream(folder / "plane.qrl") << "CELL 7 5 4 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\nD_MIN 1.0\n";
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  ASSERT_TRUE(st.Plot_2D);
+  auto command = [&](int c) { Command(c); };
+  command(w::Cmd_View_3D);  // the observed reflections become the spots
+  command(w::Cmd_View_2D);
+  const std::string old_status = gk::Status_Text(gk::Main_Window, 2);
+  script->calls.clear();
+  command(w::Cmd_Determine_Cell);
+  const auto& cell = st.Recip.Display_Cells[0];
+  std::array<float, 3> lengths{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_NEAR(lengths[0], 4.0f, 1e-3);
+  EXPECT_NEAR(lengths[2], 7.0f, 1e-3);
+  const std::string status = gk::Status_Text(gk::Main_Window, 2);
+  EXPECT_EQ(status, w::Cell_Status_Text(cell));
+  EXPECT_NE(status, old_status);
+  // The box names the cell, its kind and its R factor.
+  const auto boxes = script->Calls("message_box");
+  ASSERT_EQ(boxes.size(), 1u);
+  std::string box;
+  for (const auto& t : boxes[0].texts) box += t + "\n";
+  char a[32];
+  std::snprintf(a, sizeof a, "%.4f", cell.Lengths[0]);
+  EXPECT_NE(box.find(a), std::string::npos) << box;
+  EXPECT_NE(box.find("rthorhombic"), std::string::npos) << box;
+  // The plane is the new cell's: every reflection's spacing is its own.
+  ASSERT_GT(st.Recip.Gen_Reflections.NRef, 0);
+  for (const auto& r : st.Recip.Gen_Reflections.Ref) {
+    const orbelin::Vec3F h{float(r.H[0]), float(r.H[1]), float(r.H[2])};
+    EXPECT_NEAR(r.S, 1.0f / reciprocal::Metric_Norm(h, cell.GR), 1e-4);
+  }
+}
+
+// A search that finds nothing says so in a box and changes nothing.
+TEST_F(Event_Loop, AFailedCellSearchSaysSo) {
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  st.Recip.Spots.N_Spots = 0;
+  const std::string status = gk::Status_Text(gk::Main_Window, 2);
+  script->calls.clear();
+  Command(w::Cmd_Determine_Cell);
+  const auto boxes = script->Calls("message_box");
+  ASSERT_EQ(boxes.size(), 1u);
+  bool said = false;
+  for (const auto& t : boxes[0].texts) said |= t.find("The unit cell has not been determined") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 2), status);
 }
 
 }  // namespace

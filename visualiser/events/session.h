@@ -3,6 +3,7 @@
 // the redo routines rebuild the lists and redraw after a parameter changed.
 #include <ostream>
 
+#include "guikit/commands.h"
 #include "orbelin/math/arrays.h"
 #include "visualiser/plot/plot_frame.h"
 #include "visualiser/state/quendra_state.h"
@@ -15,6 +16,10 @@ struct Session {
   std::ostream& console;
   plot::Plot_Ranges ranges{};
 };
+
+// The command table of a window of the program: each command with its menu
+// place, toolbar caption, tip and handler.
+using Commands = guikit::Command_Table<Session>;
 
 void REDO_PLOT_2D(Session& s);
 void REDO_PLOT_3D(Session& s);

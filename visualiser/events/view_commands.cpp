@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "orbelin/messages/message_windows.h"
 #include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/settings_dialogs.h"
@@ -138,131 +140,131 @@ void User_View(Session& s) {
   plot::DRAW_PLOT(st);
 }
 
+// The cell search: the cell found becomes the crystal cell of the status
+// bar and of the display, which is built on it again, and is shown to the
+// user (the search's report goes to the console).
+void Determine_Cell(Session& s) {
+  auto& st = s.st;
+  if (!reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console)) {
+    orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! ");
+    return;
+  }
+  const auto& cell = st.Recip.Display_Cells[0];
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Unit cell determined from the spots:\n\n"
+                "a = %.4f   b = %.4f   c = %.4f\nalpha = %.3f   beta = %.3f   gamma = %.3f\n\n%s\nR factor: %.4f",
+                cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2],
+                st.Recip.Found_Cell_Type.c_str(), st.Recip.Found_R);
+  w::WRITE_CELL_STATUSBAR(cell);
+  if (st.Plot_2D) {
+    REDO_PLOT_2D(s);
+  } else if (st.Plot_3D) {
+    // The spots keep the indices the search gave them; the cell axes follow.
+    reciprocal::RECIP_CELL_3D(st.Recip);
+    gk::Select_Target(gk::Main_Window);
+    plot::DRAW_PLOT_3D(st);
+  }
+  orbelin::messages::Info_Message_Box(text);
+}
+
+void Reciprocal_Cell(Session& s, int command) {
+  auto& st = s.st;
+  st.Show_Rec_Cell = Toggle(command);
+  if (st.Plot_3D) {
+    st.Plot_Cell[0] = st.Show_Rec_Cell;
+    if (st.Show_Rec_Cell) {
+      st.Dialog_Cells_Open = true;
+      plot::DIALOG_RECIP_CELLS(st);
+    } else if (st.Dialog_Cells_Open) {
+      gk::Dialog_Unload(plot::Recip_Cells_Dialog);
+      st.Dialog_Cells_Open = false;
+    }
+  }
+  Redraw(s);
+}
+
+void Resolution_Circles(Session& s) {
+  auto& st = s.st;
+  const float d_min = st.Recip.D_Min;
+  plot::DIALOG_RESOLUTION_CIRCLES(st);
+  if (std::fabs(st.Recip.D_Min - d_min) > 0.01f) {
+    REDO_PLOT_2D(s);
+    return;
+  }
+  gk::Select_Target(gk::Main_Window);
+  plot::DRAW_PLOT(st);
+}
+
 }  // namespace
 
-bool View_Command(Session& s, int command) {
-  auto& st = s.st;
-  switch (command) {
-    case w::Cmd_View_A:
-    case w::Cmd_View_B:
-    case w::Cmd_View_C: {
-      if (gk::Menu_Checked(command)) return true;
-      const int direction = command == w::Cmd_View_A ? 1 : command == w::Cmd_View_B ? 2 : 3;
-      View_Along(s, direction);
-      return true;
+void Add_View_Handlers(Commands& t) {
+  t.Handle({w::Cmd_View_A, w::Cmd_View_B, w::Cmd_View_C}, [](Session& s, int command) {
+    if (gk::Menu_Checked(command)) return;
+    View_Along(s, command == w::Cmd_View_A ? 1 : command == w::Cmd_View_B ? 2 : 3);
+  });
+  t.Handle({w::Cmd_Layer_Up, w::Cmd_Layer_Down}, [](Session& s, int command) {
+    auto& st = s.st;
+    const int d = st.View_Direction;
+    if (d >= 1 && d <= 3) {
+      auto& layer = st.Recip.Layer[static_cast<std::size_t>(d - 1)];
+      const auto& range = st.Recip.Layer_Range[static_cast<std::size_t>(d - 1)];
+      layer = command == w::Cmd_Layer_Up ? std::min(layer + 1, range[1]) : std::max(layer - 1, range[0]);
     }
-    case w::Cmd_Layer_Up:
-    case w::Cmd_Layer_Down: {
-      const int d = st.View_Direction;
-      if (d >= 1 && d <= 3) {
-        auto& layer = st.Recip.Layer[static_cast<std::size_t>(d - 1)];
-        const auto& range = st.Recip.Layer_Range[static_cast<std::size_t>(d - 1)];
-        layer = command == w::Cmd_Layer_Up ? std::min(layer + 1, range[1])
-                                           : std::max(layer - 1, range[0]);
-      }
-      Redraw(s);
-      return true;
-    }
-    case w::Cmd_I_Obs:
-    case w::Cmd_I_Calc:
-    case w::Cmd_I_Diff: {
-      st.Recip.Intensity_Mode = command == w::Cmd_I_Obs ? 0 : command == w::Cmd_I_Calc ? 1 : 2;
-      for (int c : {w::Cmd_I_Obs, w::Cmd_I_Calc, w::Cmd_I_Diff})
-        gk::Menu_Set_Checked(c, c == command);
-      gk::Select_Target(gk::Main_Window);
-      plot::DRAW_PLOT(st);
-      return true;
-    }
-    case w::Cmd_Show_Resolution:
-      st.Show_Resolution = Toggle(command);
-      gk::Select_Target(gk::Main_Window);
-      plot::DRAW_PLOT(st);
-      return true;
-    case w::Cmd_Absences:
-      st.Show_Absences = Toggle(command);
-      gk::Select_Target(gk::Main_Window);
-      plot::DRAW_PLOT(st);
-      return true;
-    case w::Cmd_Observed:
-      st.Show_Observed = Toggle(command);
-      Redraw(s);
-      return true;
-    case w::Cmd_Rec_Cell:
-      st.Show_Rec_Cell = Toggle(command);
-      if (st.Plot_3D) {
-        st.Plot_Cell[0] = st.Show_Rec_Cell;
-        if (st.Show_Rec_Cell) {
-          st.Dialog_Cells_Open = true;
-          plot::DIALOG_RECIP_CELLS(st);
-        } else if (st.Dialog_Cells_Open) {
-          gk::Dialog_Unload(plot::Recip_Cells_Dialog);
-          st.Dialog_Cells_Open = false;
-        }
-      }
-      Redraw(s);
-      return true;
-    case w::Cmd_Res_Circles: {
-      const float d_min = st.Recip.D_Min;
-      plot::DIALOG_RESOLUTION_CIRCLES(st);
-      if (std::fabs(st.Recip.D_Min - d_min) > 0.01f) {
-        REDO_PLOT_2D(s);
-        return true;
-      }
-      gk::Select_Target(gk::Main_Window);
-      plot::DRAW_PLOT(st);
-      return true;
-    }
-    case w::Cmd_Dynamic_Cell:
-      plot::DIALOG_DYNAMIC_CELL(st);
-      return true;
-    case w::Cmd_ED_Angles:
-      plot::DIALOG_ED_ANGLES(st);
-      st.Dialog_ED_Open = true;
-      return true;
-    case w::Cmd_Determine_Cell:
-      reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console);
-      return true;
-    case w::Cmd_View_2D:
-      if (!gk::Menu_Checked(command)) To_2D(s);
-      return true;
-    case w::Cmd_View_3D:
-      if (!gk::Menu_Checked(command)) To_3D(s);
-      return true;
-    case w::Cmd_Rotate_XY:
-    case w::Cmd_Rotate_Z:
-    case w::Cmd_Translate:
-    case w::Cmd_Zoom: {
-      if (gk::Menu_Checked(command)) return true;
-      const auto it = std::find(Mouse_Commands.begin(), Mouse_Commands.end(), command);
-      Mouse_Mode(s, static_cast<int>(it - Mouse_Commands.begin()));
-      return true;
-    }
-    case w::Cmd_View_User:
-      User_View(s);
-      return true;
-    case w::Cmd_Unit_Cells:
-      if (plot::DIALOG_CELL(st) == 0) Redo(s);
-      return true;
-    case w::Cmd_Space_Group:
-      if (plot::DIALOG_SPACEGROUP(st) == 0) Redo(s);
-      return true;
-    case w::Cmd_D_Min:
-    case w::Cmd_XYZ_Limits: {
-      const int result =
-          command == w::Cmd_D_Min ? plot::DIALOG_DMIN(st) : plot::DIALOG_LIMITS_XYZ(st);
-      Undo_Zoom(st);
-      if (result == 0) Redo(s);
-      return true;
-    }
-    case w::Cmd_New_Centre:
-      Mouse_Mode(s, 0);
-      st.Shift_3D = {0.0f, 0.0f};
-      gk::Select_Target(gk::Main_Window);
-      plot::DRAW_PLOT_3D(st);
-      return true;
-    default:
-      return false;
-  }
+    Redraw(s);
+  });
+  t.Handle({w::Cmd_I_Obs, w::Cmd_I_Calc, w::Cmd_I_Diff}, [](Session& s, int command) {
+    s.st.Recip.Intensity_Mode = command == w::Cmd_I_Obs ? 0 : command == w::Cmd_I_Calc ? 1 : 2;
+    for (int c : {w::Cmd_I_Obs, w::Cmd_I_Calc, w::Cmd_I_Diff}) gk::Menu_Set_Checked(c, c == command);
+    gk::Select_Target(gk::Main_Window);
+    plot::DRAW_PLOT(s.st);
+  });
+  t.Handle({w::Cmd_Show_Resolution, w::Cmd_Absences}, [](Session& s, int command) {
+    (command == w::Cmd_Show_Resolution ? s.st.Show_Resolution : s.st.Show_Absences) = Toggle(command);
+    gk::Select_Target(gk::Main_Window);
+    plot::DRAW_PLOT(s.st);
+  });
+  t.Handle(w::Cmd_Observed, [](Session& s, int command) {
+    s.st.Show_Observed = Toggle(command);
+    Redraw(s);
+  });
+  t.Handle(w::Cmd_Rec_Cell, [](Session& s, int command) { Reciprocal_Cell(s, command); });
+  t.Handle(w::Cmd_Res_Circles, [](Session& s, int) { Resolution_Circles(s); });
+  t.Handle(w::Cmd_Dynamic_Cell, [](Session& s, int) { plot::DIALOG_DYNAMIC_CELL(s.st); });
+  t.Handle(w::Cmd_ED_Angles, [](Session& s, int) {
+    plot::DIALOG_ED_ANGLES(s.st);
+    s.st.Dialog_ED_Open = true;
+  });
+  t.Handle(w::Cmd_Determine_Cell, [](Session& s, int) { Determine_Cell(s); });
+  t.Handle(w::Cmd_View_2D, [](Session& s, int command) {
+    if (!gk::Menu_Checked(command)) To_2D(s);
+  });
+  t.Handle(w::Cmd_View_3D, [](Session& s, int command) {
+    if (!gk::Menu_Checked(command)) To_3D(s);
+  });
+  t.Handle({w::Cmd_Rotate_XY, w::Cmd_Rotate_Z, w::Cmd_Translate, w::Cmd_Zoom}, [](Session& s, int command) {
+    if (gk::Menu_Checked(command)) return;
+    const auto it = std::find(Mouse_Commands.begin(), Mouse_Commands.end(), command);
+    Mouse_Mode(s, static_cast<int>(it - Mouse_Commands.begin()));
+  });
+  t.Handle(w::Cmd_View_User, [](Session& s, int) { User_View(s); });
+  t.Handle(w::Cmd_Unit_Cells, [](Session& s, int) {
+    if (plot::DIALOG_CELL(s.st) == 0) Redo(s);
+  });
+  t.Handle(w::Cmd_Space_Group, [](Session& s, int) {
+    if (plot::DIALOG_SPACEGROUP(s.st) == 0) Redo(s);
+  });
+  t.Handle({w::Cmd_D_Min, w::Cmd_XYZ_Limits}, [](Session& s, int command) {
+    const int result = command == w::Cmd_D_Min ? plot::DIALOG_DMIN(s.st) : plot::DIALOG_LIMITS_XYZ(s.st);
+    Undo_Zoom(s.st);
+    if (result == 0) Redo(s);
+  });
+  t.Handle(w::Cmd_New_Centre, [](Session& s, int) {
+    Mouse_Mode(s, 0);
+    s.st.Shift_3D = {0.0f, 0.0f};
+    gk::Select_Target(gk::Main_Window);
+    plot::DRAW_PLOT_3D(s.st);
+  });
 }
 
 }  // namespace visualiser::events

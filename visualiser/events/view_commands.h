@@ -7,7 +7,7 @@
 
 namespace visualiser::events {
 
-// Runs the command when it is one of these; false otherwise.
-bool View_Command(Session& s, int command);
+// Puts the handlers of these commands into the main window's table.
+void Add_View_Handlers(Commands& t);
 
 }  // namespace visualiser::events

@@ -105,22 +105,19 @@ void PLOT_SYSTEM(const state::Quendra_State& st) {
   gk::Set_Font(Font_Main, gk::Font_Style::Bold_Italic, 0.008, 0.02);
   Vec3F u{}, v{};
   std::string first, second;
-  switch (st.View_Direction) {
-    case 1:
-      u = {0, 1, 0}, v = {0, 0, 1}, first = "b*", second = "c*";
-      break;
-    case 2:
-      u = {0, 0, 1}, v = {1, 0, 0}, first = "c*", second = "a*";
-      break;
-    case 3:
-      u = {1, 0, 0}, v = {0, 1, 0}, first = "a*", second = "b*";
-      break;
-    case 4:
-      u = reciprocal::To_Real(st.Zone_Basis_1), v = reciprocal::To_Real(st.Zone_Basis_2);
-      first = Index_Label(st.Zone_Basis_1), second = Index_Label(st.Zone_Basis_2);
-      break;
-    default:
-      break;
+  // The first axis runs to the right of the plot (along U1), the second up it.
+  static constexpr const char* Names[3][2] = {{"b*", "c*"}, {"a*", "c*"}, {"a*", "b*"}};
+  static constexpr int Axes[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  const int d = st.View_Direction;
+  if (d >= 1 && d <= 3) {
+    const auto& axes = Axes[d - 1];
+    u[static_cast<std::size_t>(axes[0])] = 1;
+    v[static_cast<std::size_t>(axes[1])] = 1;
+    first = Names[d - 1][0];
+    second = Names[d - 1][1];
+  } else if (d == 4) {
+    u = reciprocal::To_Real(st.Zone_Basis_1), v = reciprocal::To_Real(st.Zone_Basis_2);
+    first = Index_Label(st.Zone_Basis_1), second = Index_Label(st.Zone_Basis_2);
   }
   if (!first.empty()) {
     const auto& gr = st.Recip.Display_Cells[0].GR;

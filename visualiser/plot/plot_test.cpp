@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -121,9 +123,51 @@ TEST_F(Plot_Fixture, AxisArrowsFollowTheCellAndTheCaptionLosesItsBlanks) {
   auto has = [&](const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
   };
-  EXPECT_TRUE(has("text 0.09 0.02 \"c*\""));
+  EXPECT_TRUE(has("text 0.09 0.02 \"a*\""));
   EXPECT_TRUE(has("text 0.95 0.95 \"K= 0\""));
   EXPECT_EQ(gk::Units().x1, -5);  // restored
+}
+
+// In every view along an axis the horizontal arrow names the axis along which
+// the plotted indices grow to the right, the slanted one the axis up the plot.
+TEST_F(Plot_Fixture, AxisLabelsNameTheDirectionsOfThePlottedPlane) {
+  orbelin::crystal::Build_Crystal_Cell({5, 6, 7}, {80, 110, 100}, st.Recip.Display_Cells[0]);
+  st.Recip.N_Display_Cells = 1;
+  const std::array<std::array<float, 3>, 3> axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const char* names[3] = {"a*", "b*", "c*"};
+  // View d: U1 and U2 as the view commands set them.
+  const int planes[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+  for (int d = 1; d <= 3; ++d) {
+    SCOPED_TRACE("view direction " + std::to_string(d));
+    const auto& u1 = axes[static_cast<std::size_t>(planes[d - 1][0])];
+    const auto& u2 = axes[static_cast<std::size_t>(planes[d - 1][1])];
+    st.View_Direction = d;
+    reciprocal::LIST_REFLEC_PLANE(st.Recip, {u1[0], u1[1], u1[2]}, {u2[0], u2[1], u2[2]}, 1.0f);
+    ASSERT_FALSE(st.Recip.Error_Flag);
+    // The reflection one step along U1 lies on the +x axis, one along U2 above it.
+    for (std::size_t i = 0; i < st.Recip.Gen_Reflections.Ref.size(); ++i) {
+      const auto& h = st.Recip.Gen_Reflections.Ref[i].H;
+      const auto& xy = st.Recip.Gen_Cartesian[i];
+      if (h == orbelin::Vec3I{int(u1[0]), int(u1[1]), int(u1[2])}) {
+        EXPECT_GT(xy[0], 0);
+        EXPECT_NEAR(xy[1], 0, 1e-5);
+      }
+      if (h == orbelin::Vec3I{int(u2[0]), int(u2[1]), int(u2[2])}) {
+        EXPECT_GT(xy[1], 0);
+      }
+    }
+    script->drawing.clear();
+    PLOT_SYSTEM(st);
+    const auto texts = Figures(*script, "text");
+    ASSERT_EQ(texts.size(), 2u);
+    const auto& log = script->drawing;
+    auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(has(std::string("text 0.09 0.02 \"") + names[planes[d - 1][0]] + "\""));
+    bool second = false;
+    for (const auto& line : log)
+      second |= line.rfind("text ", 0) == 0 && line.find(std::string("\"") + names[planes[d - 1][1]] + "\"") != std::string::npos;
+    EXPECT_TRUE(second);
+  }
 }
 
 TEST_F(Plot_Fixture, CentredLayerShowsAllowedDotsAndOpenAbsences) {

@@ -251,6 +251,9 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
         << "  Cell-Type: " << type << '\n';
   }
   const Distinct_Cell& best = distinct.front();
+  rs.Found_Cell_Type = best.type;
+  while (!rs.Found_Cell_Type.empty() && rs.Found_Cell_Type.back() == ' ') rs.Found_Cell_Type.pop_back();
+  rs.Found_R = best.r;
   orbelin::crystal::Build_Crystal_Cell({best.cell[0], best.cell[1], best.cell[2]}, {best.cell[3], best.cell[4], best.cell[5]},
                                        rs.Display_Cells[0]);
   if (rs.N_Display_Cells < 1) rs.N_Display_Cells = 1;

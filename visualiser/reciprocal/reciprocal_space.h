@@ -14,6 +14,7 @@
 // are in reciprocal Angstrom, spacings in Angstrom, angles in degrees.  Reals
 // are single precision, as the library's cells are.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "orbelin/crystal/cell.h"
@@ -124,6 +125,10 @@ struct Reciprocal_Space {
   float Spot_Radius = 0.0f;
   // The zone axis of each plane found by the cell search.
   std::array<Vec3I, Max_Ed_Planes> Zone_Axes{};
+  // The kind of the cell the last successful search installed ("Orthorhombic,
+  // primitive cell" ...) and its indexing R factor.
+  std::string Found_Cell_Type;
+  float Found_R = 0.0f;
 };
 
 }  // namespace visualiser::reciprocal

@@ -28,6 +28,7 @@
 // degrees; colours red + 256 green + 65536 blue.  Positions in arrays count
 // from 0 (view direction d is Layer[d - 1]).
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,21 @@ struct Res_Circle {
 // fractional), three zeros and the intensity.
 using Obs_Spot = std::array<float, 7>;
 
+// A text editor window of the program: the file it edits and the text last
+// read from or written to it (the window's text differs while unsaved).
+struct Editor_Window {
+  std::string path;
+  std::string saved;
+};
+
 struct Quendra_State {
   // ----- program, windows and events
   bool Exit_Requested = false;
   guikit::Event Event_Message{};
   int Contour_Window = -1;
   int Bitmap_3D = 0;
+  // The open editor windows by handle.
+  std::map<int, Editor_Window> Editors;
 
   // ----- files and folders
   std::string OS_Kind;  // "WIND" or "UNIX"

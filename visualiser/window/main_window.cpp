@@ -1,7 +1,10 @@
 #include "visualiser/window/main_window.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "guikit/commands.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
@@ -13,79 +16,86 @@ namespace text = orbelin::text;
 
 namespace {
 
-void Declare_Menu() {
-  guikit::Define_Menu(
-      Main_Menu,
-      {{0, 0, "&File"},
-       {1, Cmd_Open, "&Open\tCtrl+O"},
-       {1, Cmd_Edit_Input, "Edit input QRL file"},
-       {1, Cmd_Editor, "Open a file in editor"},
-       {1, Cmd_Close, "Close"},
-       {1, 0, ""},
-       {1, Cmd_Print, "Print", "Print current plot"},
-       {1, 0, "Export Plot"},
-       {2, Cmd_Export_PS, "PostScript File", "Export current plot to PostScript File"},
-       {2, Cmd_Export_EMF, "Enhanced Windows Metafile", "Export current Plot to EMF file"},
-       {1, 0, ""},
-       {1, Cmd_Exit, "Exit", "Exit of the Quendra Program"},
-       {0, 0, "&View"},
-       {1, 0, "Direction"},
-       {2, Cmd_View_A, "a*"},
-       {2, Cmd_View_B, "b*"},
-       {2, Cmd_View_C, "c*"},
-       {1, 0, ""},
-       {1, 0, "Intensities"},
-       {2, Cmd_I_Obs, "I_Obs"},
-       {2, Cmd_I_Calc, "I_Calc"},
-       {2, Cmd_I_Diff, "( I_Obs - I_Calc)"},
-       {1, 0, ""},
-       {1, Cmd_List_Reflections, "List Reflections"},
-       {0, 0, "&Settings"},
-       {1, Cmd_Res_Circles, "Resolucion circles", "Set resolution circles"},
-       {1, Cmd_Unit_Cells, "Change Unit Cells"},
-       {1, Cmd_Dynamic_Cell, "Dynamic Change of Unit Cell"},
-       {1, Cmd_Space_Group, "Change Space Group"},
-       {1, Cmd_D_Min, "Change d_min"},
-       {1, Cmd_XYZ_Limits, "Setting Limits in XYZ"},
-       {1, Cmd_ED_Angles, "Change ED-planes angles"},
-       {0, 0, "&Calculations"},
-       {1, Cmd_Determine_Cell, "Determine Unit Cell"},
-       {0, 0, "&Help"},
-       {1, Cmd_About, "About Reciprocal Space Visualizer"},
-       {1, Cmd_Help, "Reciprocal Space Visualizer Help\tF1"}});
+guikit::Command Item(int id, std::string place, std::string button = {}, std::string tip = {},
+                     bool checkable = false) {
+  return {id, std::move(place), std::move(button), std::move(tip), checkable};
 }
 
-guikit::Toolbar_Button Button(int command, const char* tip, bool toggle = false) {
-  return {command, tip, tip, -1, toggle};
+// A command that does nothing (the help pages and the reflection list are
+// not part of the program): shown greyed.
+guikit::Command Inactive(guikit::Command c) {
+  c.enabled = false;
+  return c;
 }
-const guikit::Toolbar_Button Separator{};
 
-void Declare_Toolbars() {
-  guikit::Define_Toolbar(
-      Main_Toolbar, "",
-      {Button(Cmd_Open, "Open Data File"), Button(Cmd_Close, "Close Data File"), Separator,
-       Button(Cmd_Edit_Input, "Edit input file"), Separator, Button(Cmd_Print, "Print Plot"),
-       Separator, Button(Cmd_View_2D, "2D Visualization"), Button(Cmd_View_3D, "3D Visualization"),
-       Separator, Button(Cmd_Help_Button, "Help"), Separator,
-       Button(Cmd_Exit, "Exit of the Quendra Program")});
-  guikit::Define_Toolbar(
-      Plane_Toolbar, "",
-      {Button(Cmd_View_A, "View in a*"), Button(Cmd_View_B, "View in b*"),
-       Button(Cmd_View_C, "View in c*"), Separator, Button(Cmd_View_User, "View on User choice"),
-       Separator, Button(Cmd_Layer_Up, "Up direction"), Button(Cmd_Layer_Down, "Down direction"),
-       Separator, Button(Cmd_Show_Resolution, "Active the resolution circles", true), Separator,
-       Button(Cmd_Observed, "Observed reflections", true),
-       Button(Cmd_Absences, "Show the Systematic abscenses", true), Separator,
-       Button(Cmd_Rec_Cell, "Plot reciprocal cell", true)});
-  guikit::Define_Toolbar(
-      View3D_Toolbar, "",
-      {Button(Cmd_Observed, "Observed reflections", true),
-       Button(Cmd_Rec_Cell, "Plot reciprocal cell", true), Separator,
-       Button(Cmd_Rotate_XY, "Rotation on X or Y axis", true),
-       Button(Cmd_Rotate_Z, "Rotation on Z axis", true), Separator,
-       Button(Cmd_Translate, "Traslation", true), Button(Cmd_New_Centre, "Locate new center"),
-       Separator, Button(Cmd_Zoom, "Zoom", true)});
+}  // namespace
+
+void Declare_Main_Commands(guikit::Command_List& t) {
+  // The menu, in its order.
+  t.Add(Item(Cmd_Open, "&File|&Open\tCtrl+O", "Open", "Open Data File"));
+  t.Add(Item(Cmd_Edit_Input, "&File|Edit input QRL file", "Edit", "Edit input file"));
+  t.Add(Item(Cmd_Editor, "&File|Open a file in editor"));
+  t.Add(Item(Cmd_Close, "&File|Close", "Close", "Close Data File"));
+  t.Separator("&File");
+  t.Add(Item(Cmd_Print, "&File|Print", "Print", "Print current plot"));
+  t.Add(Item(0, "&File|Export Plot"));
+  t.Add(Item(Cmd_Export_PS, "&File|Export Plot|PostScript File", {}, "Export current plot to PostScript File"));
+  t.Add(Item(Cmd_Export_EMF, "&File|Export Plot|Enhanced Windows Metafile", {}, "Export current Plot to EMF file"));
+  t.Separator("&File");
+  t.Add(Item(Cmd_Exit, "&File|Exit", "Exit", "Exit of the Quendra Program"));
+  t.Add(Item(0, "&View|Direction"));
+  t.Add(Item(Cmd_View_A, "&View|Direction|a*", "a*", "View in a*", true));
+  t.Add(Item(Cmd_View_B, "&View|Direction|b*", "b*", "View in b*", true));
+  t.Add(Item(Cmd_View_C, "&View|Direction|c*", "c*", "View in c*", true));
+  t.Separator("&View");
+  t.Add(Item(0, "&View|Intensities"));
+  t.Add(Item(Cmd_I_Obs, "&View|Intensities|I_Obs", {}, {}, true));
+  t.Add(Item(Cmd_I_Calc, "&View|Intensities|I_Calc", {}, {}, true));
+  t.Add(Item(Cmd_I_Diff, "&View|Intensities|( I_Obs - I_Calc)", {}, {}, true));
+  t.Separator("&View");
+  t.Add(Inactive(Item(Cmd_List_Reflections, "&View|List Reflections")));
+  t.Add(Item(Cmd_Res_Circles, "&Settings|Resolucion circles", {}, "Set resolution circles"));
+  t.Add(Item(Cmd_Unit_Cells, "&Settings|Change Unit Cells"));
+  t.Add(Item(Cmd_Dynamic_Cell, "&Settings|Dynamic Change of Unit Cell"));
+  t.Add(Item(Cmd_Space_Group, "&Settings|Change Space Group"));
+  t.Add(Item(Cmd_D_Min, "&Settings|Change d_min"));
+  t.Add(Item(Cmd_XYZ_Limits, "&Settings|Setting Limits in XYZ"));
+  t.Add(Item(Cmd_ED_Angles, "&Settings|Change ED-planes angles"));
+  t.Add(Item(Cmd_Determine_Cell, "&Calculations|Determine Unit Cell"));
+  t.Add(Item(Cmd_About, "&Help|About Reciprocal Space Visualizer"));
+  t.Add(Inactive(Item(Cmd_Help, "&Help|Reciprocal Space Visualizer Help\tF1")));
+  // The commands on toolbars only.
+  t.Add(Item(Cmd_View_2D, "", "2D", "2D Visualization", true));
+  t.Add(Item(Cmd_View_3D, "", "3D", "3D Visualization", true));
+  t.Add(Inactive(Item(Cmd_Help_Button, "", "Help", "Help")));
+  t.Add(Item(Cmd_View_User, "", "[uvw]", "View on User choice", true));
+  t.Add(Item(Cmd_Layer_Up, "", "Up", "Up direction"));
+  t.Add(Item(Cmd_Layer_Down, "", "Down", "Down direction"));
+  t.Add(Item(Cmd_Show_Resolution, "", "Resolution", "Active the resolution circles", true));
+  t.Add(Item(Cmd_Observed, "", "Observed", "Observed reflections", true));
+  t.Add(Item(Cmd_Absences, "", "Absences", "Show the Systematic abscenses", true));
+  t.Add(Item(Cmd_Rec_Cell, "", "Cell", "Plot reciprocal cell", true));
+  t.Add(Item(Cmd_Rotate_XY, "", "Rotate XY", "Rotation on X or Y axis", true));
+  t.Add(Item(Cmd_Rotate_Z, "", "Rotate Z", "Rotation on Z axis", true));
+  t.Add(Item(Cmd_Translate, "", "Move", "Traslation", true));
+  t.Add(Item(Cmd_New_Centre, "", "Centre", "Locate new center"));
+  t.Add(Item(Cmd_Zoom, "", "Zoom", "Zoom", true));
+  t.Toolbar(Main_Toolbar, {Cmd_Open, Cmd_Close, 0, Cmd_Edit_Input, 0, Cmd_Print, 0, Cmd_View_2D, Cmd_View_3D, 0,
+                           Cmd_Help_Button, 0, Cmd_Exit});
+  t.Toolbar(Plane_Toolbar, {Cmd_View_A, Cmd_View_B, Cmd_View_C, 0, Cmd_View_User, 0, Cmd_Layer_Up, Cmd_Layer_Down, 0,
+                            Cmd_Show_Resolution, 0, Cmd_Observed, Cmd_Absences, 0, Cmd_Rec_Cell});
+  t.Toolbar(View3D_Toolbar, {Cmd_Observed, Cmd_Rec_Cell, 0, Cmd_Rotate_XY, Cmd_Rotate_Z, 0, Cmd_Translate,
+                             Cmd_New_Centre, 0, Cmd_Zoom});
 }
+
+void Declare_Editor_Commands(guikit::Command_List& t) {
+  t.Add(Item(Cmd_Editor_Save, "&File|&Save\tCtrl+S", {}, "Save the file"));
+  t.Add(Item(Cmd_Editor_Save_As, "&File|Save &As...", {}, "Save the text in another file"));
+  t.Separator("&File");
+  t.Add(Item(Cmd_Editor_Close, "&File|&Close", {}, "Close the editor"));
+}
+
+namespace {
 
 void Declare_About() {
   using guikit::Control;
@@ -102,8 +112,12 @@ void Declare_About() {
 }  // namespace
 
 void MAIN_WINDOW(state::Quendra_State& st) {
-  Declare_Menu();
-  Declare_Toolbars();
+  guikit::Command_List main, editor;
+  Declare_Main_Commands(main);
+  main.Define_Menu(Main_Menu);
+  main.Define_Toolbars();
+  Declare_Editor_Commands(editor);
+  editor.Define_Menu(Editor_Menu);
   Declare_About();
   guikit::Window_Spec spec;
   spec.title = "Reciprocal Space Visualizer Program";

@@ -4,6 +4,7 @@
 // job-file chooser and the About box.
 #include <string>
 
+#include "guikit/commands.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
@@ -16,6 +17,7 @@ inline constexpr int Main_Menu = 30001;
 inline constexpr int Main_Toolbar = 30101;
 inline constexpr int Plane_Toolbar = 30102;   // second position, 2-D display
 inline constexpr int View3D_Toolbar = 30103;  // second position, 3-D display
+inline constexpr int Editor_Menu = 30002;     // the menu of the editor windows
 inline constexpr int About_Dialog = 122;
 inline constexpr int About_Version_Field = 1180;
 inline constexpr int About_Date_Field = 1181;
@@ -63,7 +65,17 @@ enum Command : int {
   Cmd_Translate = 40120,
   Cmd_Zoom = 40119,
   Cmd_New_Centre = 40122,
+  // The editor windows' own menu.
+  Cmd_Editor_Save = 40131,
+  Cmd_Editor_Save_As = 40132,
+  Cmd_Editor_Close = 40133,
 };
+
+// The commands of the main window (its menu and its three toolbars) and of
+// the editor windows' menu: ids, places, captions and tips; the handlers are
+// the event loop's (visualiser/events/event_loop.h, editor_windows.h).
+void Declare_Main_Commands(guikit::Command_List& t);
+void Declare_Editor_Commands(guikit::Command_List& t);
 
 // Declares the menu, the toolbars and the About box, opens the main window
 // "Reciprocal Space Visualizer Program" with the status bar and sets

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -16,6 +17,9 @@
 #include <string>
 
 #include "engine/window/main_window.h"
+#include "engine/window/sequential.h"
+#include "guikit/qt/dialog_check.h"
+#include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 
 namespace engine::window {
@@ -27,21 +31,6 @@ fs::path examples_folder() {
   return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path().parent_path() / "examples";
 }
 
-struct Scratch {
-  fs::path path;
-  fs::path old = fs::current_path();
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "wqvrn_qt_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-    fs::current_path(path);
-    setenv("HOME", path.c_str(), 1);
-  }
-  ~Scratch() {
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // A bundled example with 3 cycles.
 void copy_example(const fs::path& to, const std::string& name = "pbso4") {
@@ -80,7 +69,7 @@ std::string pane_text(int pane) {
 
 TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path);
   Shell shell;
   Start_Up(shell, {"pbso4"});
@@ -121,7 +110,7 @@ TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
 // The other example refines in the window as well, to its listing.
 TEST(WqvrnQt, CorundumRunsInTheWindow) {
   guikit::Fresh_Qt_Kit();
-  Scratch dir;
+  guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path, "corundum");
   Shell shell;
   Start_Up(shell, {"corundum"});
@@ -132,6 +121,83 @@ TEST(WqvrnQt, CorundumRunsInTheWindow) {
   EXPECT_TRUE(fs::exists(dir.path / "corundum.out"));
   EXPECT_FALSE(guikit::Qt_Picture(shell.Plot_Pane).isNull());
   Exit_Sequence(shell);
+}
+
+TEST(WqvrnDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
+  guikit::Fresh_Qt_Kit();
+  Define_Sequential_Dialog();
+  for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
+}
+
+// The program as a user runs it, under a private X server: the example
+// loaded from the menu and its file chooser and refined, the plot zoomed by
+// a drag (its curves cut at the frame), the options dialog of a sequential
+// series closed by its window, an editor that cannot be started named, and
+// the program left.
+TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  Shell shell;
+  shell.Editor_Program = "no_such_editor";
+  const std::string pcr = (dir.path / "pbso4.pcr").string();
+  QImage zoomed;
+  std::string editor_box;
+  guikit::Scenario run;
+  run.Step("load", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("choose the example", [&] { return guikit::Type_Into_Chooser(pcr); });
+  run.Step("drag over the plot", [&] {
+    if (shell.Plot.Last_Cycle != 3) return false;
+    QWidget* canvas = guikit::Qt_Content(shell.Plot_Pane);
+    if (!canvas || !canvas->isVisible()) return false;
+    const int w = canvas->width(), h = canvas->height();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(w * 45 / 100, h * 3 / 10));
+    QTest::mouseMove(canvas, QPoint(w * 5 / 10, h * 5 / 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(w * 55 / 100, h * 7 / 10));
+    return true;
+  });
+  run.Step("the zoomed plot", [&] {
+    QApplication::processEvents();
+    zoomed = guikit::Qt_Picture(shell.Plot_Pane);
+    return !zoomed.isNull();
+  });
+  run.Step("edit the control file", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Edit_PCR); });
+  run.Step("the editor is named", [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return false;
+    for (QLabel* l : box->findChildren<QLabel*>()) editor_box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("close the options dialog", [] {
+    QWidget* dialog = guikit::Qt_Dialog(Sequential_Dialog);
+    if (!dialog || !dialog->isVisible()) return false;
+    dialog->close();
+    return true;
+  });
+  run.Step("exit", [&] {
+    QApplication::processEvents();
+    return !guikit::Dialog_Loaded(Sequential_Dialog) && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
+  });
+  run.Start();
+  Engine_Main(shell, {});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_NE(editor_box.find("no_such_editor"), std::string::npos) << editor_box;
+  EXPECT_NE(editor_box.find("looked for in"), std::string::npos) << editor_box;
+  // Nothing of the observed points (red) outside the frame, 15 % to 85 % of
+  // the pane, where the axis numbers and titles are black.
+  const QImage p = zoomed.convertToFormat(QImage::Format_RGB32);
+  long outside_red = 0;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x) {
+      const bool inside = x > p.width() * 0.15 - 2 && x < p.width() * 0.85 + 2 && y > p.height() * 0.15 - 2 &&
+                          y < p.height() * 0.85 + 2;
+      const QRgb c = p.pixel(x, y);
+      if (!inside && qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) ++outside_red;
+    }
+  EXPECT_EQ(outside_red, 0);
+  guikit::Expect_Like_Golden(zoomed, "zoomed_plot.png");
 }
 
 }  // namespace

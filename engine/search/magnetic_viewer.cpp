@@ -10,20 +10,21 @@
 #include <ostream>
 #include <string>
 
-#include "engine/outputs/cell_metric.h"
-#include "engine/outputs/outputs.h"
+#include "engine/search/cell_metric.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace engine::outputs {
+namespace engine::search {
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Upper_Case;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 using run::Phase_Record;
+using run::Run_Context;
 
 namespace {
 
@@ -335,4 +336,4 @@ void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
   }
 }
 
-}  // namespace engine::outputs
+}  // namespace engine::search

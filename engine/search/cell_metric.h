@@ -1,17 +1,13 @@
 #pragma once
-// Small vector routines of the structure exports and the global search,
-// in single precision with angles in degrees: a vector in spherical form
-// (length L, azimuth phi, polar angle theta) as components along cell axes,
-// a symmetry operator applied to a position, and a change of setting.
+// Small vector routines of the structure exports, in single precision with
+// angles in degrees: a vector in spherical form (length L, azimuth phi,
+// polar angle theta) as components along cell axes, a symmetry operator
+// applied to a position, and a change of setting.  The components of a
+// spherical moment on two cell axes and their normal are the magnetic
+// frames' Cell_Metric_A (magnetic_frames.h).
 #include "orbelin/math/arrays.h"
 
-namespace engine::outputs {
-
-// The components of the vector (L, phi, theta) along the unit vectors of
-// two cell axes a and b at the angle gamma and along the normal to their
-// plane: theta from the normal, phi from a.  gamma strictly between 0 and
-// 180 degrees (not checked).
-orbelin::Vec3F Cell_Metric_A(float L, float phi, float theta, float gamma);
+namespace engine::search {
 
 // The vector (L, phi, theta) of Cartesian components u = L (sin theta cos
 // phi, sin theta sin phi, cos theta) as s_i (M u)_i: with M the cell's
@@ -27,4 +23,4 @@ orbelin::Vec3F Frac_To_Cart(const orbelin::Mat3F& M, const orbelin::Vec3F& v, co
 // after the origin shift o.
 void Setting_Change_Vector(const orbelin::Mat3F& M, const orbelin::Vec3F& o, orbelin::Vec3F& v);
 
-}  // namespace engine::outputs
+}  // namespace engine::search

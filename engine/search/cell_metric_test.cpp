@@ -1,12 +1,13 @@
-#include "engine/outputs/cell_metric.h"
+#include "engine/search/cell_metric.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/search/magnetic_frames.h"
 #include "orbelin/crystal/cell.h"
 
-namespace engine::outputs {
+namespace engine::search {
 namespace {
 
 void expect_near(const orbelin::Vec3F& got, const orbelin::Vec3F& want, const char* what) {
@@ -61,4 +62,4 @@ TEST(CellMetric, OperatorsAndSettings) {
 }
 
 }  // namespace
-}  // namespace engine::outputs
+}  // namespace engine::search

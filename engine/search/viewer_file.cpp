@@ -6,16 +6,17 @@
 #include <ostream>
 #include <string>
 
-#include "engine/outputs/outputs.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace engine::outputs {
+namespace engine::search {
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Upper_Case;
 using orbelin::text::Write_F;
 using run::Phase_Record;
+using run::Run_Context;
 
 namespace {
 
@@ -209,4 +210,4 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
   if (mode == -10) Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode);
 }
 
-}  // namespace engine::outputs
+}  // namespace engine::search

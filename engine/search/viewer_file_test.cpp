@@ -1,18 +1,51 @@
+#include "engine/search/viewer_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
-#include "engine/outputs/outputs.h"
-#include "engine/outputs/test_support_test.h"
+#include "engine/intensities/test_support_test.h"
+#include "engine/run/test_support_test.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
-namespace engine::outputs {
+namespace engine::search {
 namespace {
 
-using testing::lines_of;
-using testing::Output_Run;
+// One pattern and one phase in a scratch folder, the code "run".
+struct Output_Run {
+  run::testing::Scratch_Folder dir;
+  intensities::testing::Job job;
+  run::Run_Context& rc = job.rc;
+  Output_Run() {
+    rc.Work_Folder = dir.folder();
+    rc.Code = "run";
+    rc.Model.pattern(1).Flag = 1;
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream s(text);
+  for (std::string l; std::getline(s, l);) v.push_back(l);
+  return v;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void expect_golden(const std::string& text, const std::string& name) {
+  if (const char* dir = std::getenv("QUORVANE_GOLDEN_OUT"))
+    std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << text;
+  EXPECT_EQ(text, read_text(std::string(QUORVANE_TESTDATA) + "/" + name)) << "golden file " << name;
+}
 
 void add_atom(Output_Run& r, int phase, const std::string& label, const std::string& typ,
               run::Vec3F xyz, const std::string& text, int n_t = 0) {
@@ -47,7 +80,7 @@ std::string viewer(Output_Run& r, int phase, int mode) {
 TEST(ViewerFile, OrdinaryPhaseMatchesItsRecords) {
   Output_Run r;
   rock_salt(r);
-  testing::expect_golden(viewer(r, 1, 0), "rock_salt.jqz");
+  expect_golden(viewer(r, 1, 0), "rock_salt.jqz");
 }
 
 TEST(ViewerFile, DisplayTexts) {
@@ -243,9 +276,9 @@ TEST(ViewerFile, MagneticBlockOfBasisFunctions) {
 }
 
 }  // namespace
-}  // namespace engine::outputs
+}  // namespace engine::search
 
-namespace engine::outputs {
+namespace engine::search {
 namespace {
 
 // Viewer files per magnetic domain: the head and a block whose moments are
@@ -299,4 +332,4 @@ TEST(ViewerFile, MagneticDomainFiles) {
 }
 
 }  // namespace
-}  // namespace engine::outputs
+}  // namespace engine::search

@@ -3,15 +3,16 @@
 // The real transforms of length N are made from one complex transform of
 // N/2 points and the split of a real sequence into its even and odd halves;
 // the transforms work in double precision on the single-precision data.
+#include "engine/refine/fourier_filter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "engine/outputs/outputs.h"
 #include "engine/run/boxes.h"
 
-namespace engine::outputs {
+namespace engine::refine {
 
 namespace {
 
@@ -140,7 +141,7 @@ int Fourier_Filter_Length(int n, float pts) {
   return e;
 }
 
-void Fourier_Filter(Run_Context& rc, std::span<float> y, int n, float pts, int capacity) {
+void Fourier_Filter(run::Run_Context& rc, std::span<float> y, int n, float pts, int capacity) {
   const int e = Fourier_Filter_Length(n, pts);
   // The array itself bounds the capacity, whatever the caller states.
   if (e > capacity || static_cast<std::size_t>(e) > y.size()) {
@@ -175,4 +176,4 @@ void Fourier_Filter(Run_Context& rc, std::span<float> y, int n, float pts, int c
   inverse_real(y, N, work, table);
 }
 
-}  // namespace engine::outputs
+}  // namespace engine::refine

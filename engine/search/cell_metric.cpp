@@ -1,16 +1,11 @@
-#include "engine/outputs/cell_metric.h"
+#include "engine/search/cell_metric.h"
 
 #include "orbelin/math/trig_bessel.h"
 
-namespace engine::outputs {
+namespace engine::search {
 
 using orbelin::math::Cos_Deg;
 using orbelin::math::Sin_Deg;
-
-orbelin::Vec3F Cell_Metric_A(float L, float phi, float theta, float gamma) {
-  const float st = Sin_Deg(theta), sp = Sin_Deg(phi), sg = Sin_Deg(gamma);
-  return {L * st * (Cos_Deg(phi) - sp * Cos_Deg(gamma) / sg), L * st * sp / sg, L * Cos_Deg(theta)};
-}
 
 orbelin::Vec3F Cell_Metric_B(float L, float phi, float theta, const orbelin::Mat3F& M, const orbelin::Vec3F& s) {
   const float st = Sin_Deg(theta);
@@ -32,4 +27,4 @@ void Setting_Change_Vector(const orbelin::Mat3F& M, const orbelin::Vec3F& o, orb
   for (std::size_t i = 0; i < 3; ++i) v[i] = M[0][i] * d[0] + M[1][i] * d[1] + M[2][i] * d[2];
 }
 
-}  // namespace engine::outputs
+}  // namespace engine::search

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/outputs.h"
+#include "engine/refine/fourier_filter.h"
 #include "engine/run/run_context.h"
 
-namespace engine::outputs {
+namespace engine::refine {
 namespace {
 
 struct Filter_Case {
@@ -107,4 +107,4 @@ TEST(FourierFilter, CapacityBelowThePaddedLengthStops) {
 }
 
 }  // namespace
-}  // namespace engine::outputs
+}  // namespace engine::refine

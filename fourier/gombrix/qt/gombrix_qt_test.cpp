@@ -1,0 +1,119 @@
+// GOmbrix on the Qt backend: every dialog shows its labels and fits the
+// screen (offscreen); the program itself driven with real mouse and key
+// events under a private X server: the PbSO4 example opened through the
+// toolbar and the file chooser, its cell shown by Edit > Cell Parameters,
+// Ombrix run by Fourier Program, the filled section against a golden image,
+// the listing's window opened and closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fourier/gombrix/dialogs.h"
+#include "fourier/gombrix/input_dialog.h"
+#include "fourier/gombrix/main_window.h"
+#include "guikit/qt/dialog_check.h"
+#include "guikit/qt/qt_drive.h"
+#include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
+
+namespace fourier::gombrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GombrixDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
+  guikit::Fresh_Qt_Kit();
+  Define_Gombrix_Dialogs();
+  for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
+}
+
+
+
+// Clicks a push button of a dialog that is shown.
+bool Click_Dialog_Button(int dialog, const QString& text) {
+  QWidget* d = guikit::Qt_Dialog(dialog);
+  if (!d || !d->isVisible()) return false;
+  for (QPushButton* b : d->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().remove('&') == text) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      return true;
+    }
+  return false;
+}
+
+TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("gombrix_qt");
+  for (const char* name : {"pbso4.inp", "pbso4.fou"}) fs::copy_file(fs::path(QUORVANE_EXAMPLE) / name, dir.path / name);
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
+  Gombrix g;
+  g.ombrix_program = QUORVANE_OMBRIX;
+  const std::string input = (dir.path / "pbso4.inp").string();
+  std::string cell_a, cell_caption;
+  QImage filled;
+  int listing = 0;
+  guikit::Scenario run;
+  run.Step("open the example", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
+  run.Step("choose it", [&] { return guikit::Type_Into_Chooser(input); });
+  run.Step("its cell", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Cell); });
+  run.Step("read the cell page", [&] {
+    auto* a = qobject_cast<QLineEdit*>(guikit::Qt_Field(Dialog_Input, 1008));
+    auto* caption = qobject_cast<QLabel*>(guikit::Qt_Caption(Dialog_Input, 1008));
+    if (!a || !a->isVisible() || !caption) return false;
+    cell_a = a->text().trimmed().toStdString();
+    cell_caption = caption->text().toStdString();
+    return Click_Dialog_Button(Dialog_Input, "Cancel");
+  });
+  run.Step("the dialog is closed", [] { return !guikit::Dialog_Loaded(Dialog_Input); });
+  run.Step("run the Fourier program", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Run); });
+  run.Step("filled contours", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Fill_2D); });
+  // The picture once the program has drawn it for the window's final size:
+  // the plot window's toolbars settle after the first drawing, and the
+  // program draws again on the resize.
+  QImage last;
+  run.Step("the picture", [&] {
+    QApplication::processEvents();
+    QImage now = guikit::Qt_Picture(guikit::Main_Window);
+    if (now.isNull() || now != last) {
+      last = now;
+      return false;
+    }
+    filled = now;
+    return true;
+  });
+  run.Step("leave the plot", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
+  run.Step("the listing", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Output); });
+  run.Step("close its window", [&] {
+    listing = guikit::Window_Titled("View of calculations");
+    QWidget* frame = guikit::Qt_Window(listing);
+    if (!frame || !frame->isVisible()) return false;
+    frame->close();
+    return true;
+  });
+  run.Step("the listing is closed, the program goes on", [&] {
+    QApplication::processEvents();
+    return !guikit::Window_Open(listing) && guikit::Window_Open(guikit::Main_Window);
+  });
+  run.Step("quit", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Quit); });
+  run.Start();
+  Gombrix_Main(g);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(cell_a, "8.4868");
+  EXPECT_EQ(cell_caption, "a:");
+  EXPECT_EQ(g.map.title.substr(0, 17), "PbSO4 (anglesite)");
+  // The first section of the observed map, filled, with its frame and axes.
+  guikit::Expect_Like_Golden(filled, "pbso4_filled.png");
+}
+
+}  // namespace
+}  // namespace fourier::gombrix

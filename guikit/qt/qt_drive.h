@@ -1,0 +1,261 @@
+#pragma once
+// Driving a windowed program on the Qt backend the way a user does, for the
+// tests that run a program's own event loop: the steps of a scenario run
+// from Qt timers while the program waits for its events (a modal dialog or
+// chooser included), and each step acts with real mouse and key events on
+// the widgets behind the kit's handles.
+//
+//   guikit::Scenario run;
+//   run.Step("open", [] { return guikit::Click_Command(guikit::Main_Window, 40007); });
+//   run.Step("choose the file", [&] { return guikit::Type_Into_Chooser(path); });
+//   run.Start();            // the first step runs once the program waits
+//   program_main();         // returns when a step has ended the program
+//   EXPECT_TRUE(run.Done()) << run.Report();
+//
+// A step returns false while what it acts on is not there yet; it is tried
+// again every 50 ms until it succeeds or its time runs out: the test binary
+// then ends at once with the step's name (the program would wait for ever).
+#include <QAbstractButton>
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guikit/guikit.h"
+#include "guikit/qt/qt_backend.h"
+
+namespace guikit {
+
+class Scenario {
+ public:
+  // A step tried until it returns true, for at most `seconds`.
+  void Step(std::string name, std::function<bool()> action, double seconds = 20) {
+    steps_.push_back({std::move(name), std::move(action), seconds});
+  }
+  void Start() { Schedule(0); }
+  bool Done() const { return next_ == steps_.size() && failed_.empty(); }
+  std::string Report() const {
+    if (!failed_.empty()) return "the step \"" + failed_ + "\" did not succeed";
+    if (next_ < steps_.size()) return "the scenario stopped before \"" + steps_[next_].name + "\"";
+    return "all steps done";
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::function<bool()> action;
+    double seconds;
+  };
+  void Schedule(int delay_ms) {
+    QTimer::singleShot(delay_ms, qApp, [this] { Try(); });
+  }
+  void Try() {
+    if (next_ >= steps_.size() || !failed_.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+      started_ = true;
+      since_ = now;
+    }
+    Entry& e = steps_[next_];
+    if (std::getenv("QUORVANE_SCENARIO_TRACE")) std::fprintf(stderr, "step: %s\n", e.name.c_str());
+    if (e.action()) {
+      ++next_;
+      started_ = false;
+      Schedule(50);
+      return;
+    }
+    if (std::chrono::duration<double>(now - since_).count() > e.seconds) {
+      // The program would wait for the user for ever: the test ends here.
+      failed_ = e.name;
+      std::fprintf(stderr, "%s\n", Report().c_str());
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+    Schedule(50);
+  }
+  std::vector<Entry> steps_;
+  std::size_t next_ = 0;
+  bool started_ = false;
+  std::chrono::steady_clock::time_point since_;
+  std::string failed_;
+};
+
+// The action of a window that carries a command (one for its menu item and
+// its toolbar buttons).
+inline QAction* Command_Action(int window, int command) {
+  QWidget* frame = Qt_Window(window);
+  if (!frame) return nullptr;
+  for (QAction* a : frame->findChildren<QAction*>()) {
+    bool ok = false;
+    if (a->data().toInt(&ok) == command && ok && !a->menu()) return a;
+  }
+  return nullptr;
+}
+
+// The shown toolbar button of a command; nullptr when no toolbar shows it.
+inline QWidget* Toolbar_Button_Of(int window, int command) {
+  QAction* a = Command_Action(window, command);
+  QWidget* frame = Qt_Window(window);
+  if (!a || !frame) return nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+    if (!bar->isVisible() || !bar->actions().contains(a)) continue;
+    QWidget* button = bar->widgetForAction(a);
+    if (button && button->isVisible()) return button;
+  }
+  return nullptr;
+}
+
+// True while a modal box or dialog other than the window holds the input
+// (a click on the window would be swallowed).
+inline bool Held_By_Modal(int window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* frame = Qt_Window(window);
+  return modal && modal->isVisible() && (!frame || modal->window() != frame->window());
+}
+
+// Clicks the toolbar button of a command with the mouse; false while it is
+// not shown or not enabled, or a modal box holds the input.
+inline bool Click_Toolbar(int window, int command) {
+  QAction* a = Command_Action(window, command);
+  QWidget* button = Toolbar_Button_Of(window, command);
+  if (!a || !button || !a->isEnabled() || Held_By_Modal(window)) return false;
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  return true;
+}
+
+// Picks a menu item of a window with the mouse: its menu bar title, then
+// each submenu down to the item.  False while the item is not enabled or a
+// modal box holds the input.
+inline bool Click_Menu(int window, int command) {
+  QAction* a = Command_Action(window, command);
+  auto* frame = qobject_cast<QMainWindow*>(Qt_Window(window));
+  if (!a || !a->isEnabled() || !frame || Held_By_Modal(window)) return false;
+  QMenuBar* bar = frame->menuBar();
+  if (bar->actions().contains(a)) {
+    // An item of the bar itself.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+    return true;
+  }
+  // The chain of menus from the bar down to the item.
+  std::vector<QMenu*> chain;
+  QAction* below = a;
+  for (int depth = 0; depth < 8 && !bar->actions().contains(below); ++depth) {
+    QMenu* holder = nullptr;
+    for (QMenu* m : bar->findChildren<QMenu*>())
+      if (m->actions().contains(below)) holder = m;
+    if (!holder) return false;
+    chain.insert(chain.begin(), holder);
+    below = holder->menuAction();
+  }
+  if (chain.empty() || !chain.front()->isEnabled()) return false;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain.front()->menuAction()).center());
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    QMenu* menu = chain[i];
+    for (int k = 0; k < 100 && !menu->isVisible(); ++k) QTest::qWait(10);
+    if (!menu->isVisible()) return false;
+    QAction* next = i + 1 < chain.size() ? chain[i + 1]->menuAction() : a;
+    const QPoint at = menu->actionGeometry(next).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+  }
+  return true;
+}
+
+// The command by its toolbar button when it has one, else by its menu item.
+inline bool Click_Command(int window, int command) {
+  if (Toolbar_Button_Of(window, command)) return Click_Toolbar(window, command);
+  return Click_Menu(window, command);
+}
+
+// Chooses a file in the open file chooser: its folder shown (as a user
+// browses to it), then its name typed and Enter pressed.  False while no
+// chooser is open, or while it is still open after the Enter.
+inline bool Type_Into_Chooser(const std::string& path) {
+  auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (!chooser || !chooser->isVisible()) return false;
+  QLineEdit* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+  if (!name) return false;
+  auto type = [&](const QString& text) {
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, text);
+    // The completer's list, when it shows, would take the Enter.
+    if (QCompleter* completer = name->completer())
+      if (completer->popup() && completer->popup()->isVisible()) completer->popup()->hide();
+    QTest::keyClick(name, Qt::Key_Return);
+  };
+  const QFileInfo file(QString::fromStdString(path));
+  if (file.isAbsolute() && file.absolutePath() != chooser->directory().absolutePath()) {
+    // The folder is shown as a user would browse to it.
+    chooser->setDirectory(file.absolutePath());
+    QApplication::processEvents();
+  }
+  type(file.isAbsolute() ? file.fileName() : QString::fromStdString(path));
+  // The chooser reads its folder while it is shown: an Enter that came
+  // before it knew the file leaves it open, and the step is tried again.
+  return !chooser->isVisible();
+}
+
+// The open window with the title (the first one), 0 when there is none.
+inline int Window_Titled(const std::string& title) {
+  for (int h = 1; h < 1000; ++h)
+    if (Window_Open(h) && Window_Title(h) == title) return h;
+  return 0;
+}
+
+// A scratch folder for a program's run: the current folder and the home
+// folder while it lives, QUORVANE unset; removed with what the run wrote.
+struct Scratch_Home {
+  std::filesystem::path path;
+  std::filesystem::path old = std::filesystem::current_path();
+  explicit Scratch_Home(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "_XXXXXX")).string();
+    path = mkdtemp(pattern.data());
+    std::filesystem::current_path(path);
+    setenv("HOME", path.c_str(), 1);
+    unsetenv("QUORVANE");
+  }
+  ~Scratch_Home() {
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// Clicks the button of the open modal box or dialog whose text is `text`
+// (without the access-key "&"); false while there is none.
+inline bool Click_Modal_Button(const std::string& text) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return false;
+  for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || !b->isEnabled()) continue;
+    if (b->text().remove('&').toStdString() != text) continue;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace guikit

@@ -1,0 +1,336 @@
+#include "orbelin/text/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace orbelin::text {
+
+namespace fs = std::filesystem;
+
+Replace_Calls System_Replace_Calls() {
+  Replace_Calls c;
+  c.make_temporary = [](char* name) { return ::mkstemp(name); };
+  c.write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
+  c.sync = [](int fd) { return ::fsync(fd); };
+  c.close = [](int fd) { return ::close(fd); };
+  c.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+  return c;
+}
+
+namespace {
+
+// The final target of a chain of symbolic links (relative links are taken
+// from the folder of the link); the path itself when it is no link.
+fs::path final_target(fs::path p, std::string& reason) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    const fs::path t = fs::read_symlink(p, ec);
+    if (ec) {
+      reason = ec.message();
+      return {};
+    }
+    p = t.is_absolute() ? t : p.parent_path() / t;
+  }
+  reason = std::strerror(ELOOP);
+  return {};
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+int Remove_Stale_Temporaries(const std::string& path) {
+  std::string reason;
+  const fs::path target = final_target(fs::path(path), reason);
+  if (target.empty()) return 0;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string head = "." + target.filename().string() + ".";
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != head.size() + 6 || name.compare(0, head.size(), head) != 0) continue;
+    bool letters = true;
+    for (std::size_t i = head.size(); i < name.size(); ++i)
+      letters = letters && std::isalnum(static_cast<unsigned char>(name[i])) != 0;
+    if (!letters) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    stale.push_back(it->path());
+  }
+  int removed = 0;
+  for (const fs::path& p : stale)
+    if (::unlink(p.c_str()) == 0) ++removed;
+  return removed;
+}
+
+// The temporary file's stream buffer: blocks written with the replacement's
+// write call, the first failure kept with its errno.
+class Replacing_File::Buffer : public std::streambuf {
+ public:
+  Buffer(int fd, Replace_Calls calls) : fd_(fd), calls_(std::move(calls)) {
+    setp(block_, block_ + sizeof block_);
+  }
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+  void release() { fd_ = -1; }
+  bool drain() {
+    const char* p = pbase();
+    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    while (left > 0 && error_ == 0) {
+      const ssize_t n = calls_.write(fd_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    setp(block_, block_ + sizeof block_);
+    return error_ == 0;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  int fd_;
+  Replace_Calls calls_;
+  int error_ = 0;
+  char block_[1 << 16];
+};
+
+Replacing_File::Replacing_File() : std::ostream(nullptr) {}
+
+Replacing_File::Replacing_File(const std::string& path, const Replace_Calls& calls)
+    : std::ostream(nullptr) {
+  open(path, calls);
+}
+
+Replacing_File::~Replacing_File() { discard(); }
+
+Replacing_File::Replacing_File(Replacing_File&& other) noexcept
+    : std::ostream(std::move(other)) {
+  *this = std::move(other);
+}
+
+Replacing_File& Replacing_File::operator=(Replacing_File&& other) noexcept {
+  if (this == &other) return *this;
+  discard();
+  const std::ios::iostate state = other.rdstate();
+  buffer_ = std::move(other.buffer_);
+  calls_ = std::move(other.calls_);
+  path_ = std::move(other.path_);
+  target_ = std::move(other.target_);
+  temporary_ = std::move(other.temporary_);
+  reason_ = std::move(other.reason_);
+  outcome_ = other.outcome_;
+  finished_ = other.finished_;
+  in_place_ = other.in_place_;
+  other.temporary_.clear();
+  other.rdbuf(nullptr);
+  rdbuf(buffer_.get());
+  clear(state);
+  return *this;
+}
+
+bool Replacing_File::open(const std::string& path, const Replace_Calls& calls) {
+  discard();
+  calls_ = calls;
+  path_ = path;
+  reason_.clear();
+  finished_ = false;
+  in_place_ = false;
+  outcome_ = Replace_Outcome::Done;
+  clear();
+  // Absolute, so that a change of the working folder before close() does not
+  // move the files.
+  std::error_code ec;
+  fs::path target = final_target(fs::path(path), reason_);
+  if (!target.empty()) target = fs::absolute(target, ec);
+  auto fail = [&](int error) {
+    if (error != 0) reason_ = system_reason(error);
+    outcome_ = Replace_Outcome::Open_Failed;
+    setstate(std::ios::badbit);
+    return false;
+  };
+  if (target.empty()) return fail(0);
+  target_ = target.string();
+  // The permission bits of the file replaced, or those of a new file.
+  mode_t mode = 0;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) {
+      // A device or a pipe is written in place: a rename would put a file
+      // in the place of the device itself.
+      const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) return fail(errno);
+      in_place_ = true;
+      buffer_ = std::make_unique<Buffer>(fd, calls_);
+      rdbuf(buffer_.get());
+      return true;
+    }
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> chars(name.begin(), name.end());
+  chars.push_back('\0');
+  const int fd = calls_.make_temporary(chars.data());
+  if (fd < 0) return fail(errno);
+  temporary_ = chars.data();
+  buffer_ = std::make_unique<Buffer>(fd, calls_);
+  rdbuf(buffer_.get());
+  if (::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    discard();
+    outcome_ = Replace_Outcome::Write_Failed;
+    reason_ = system_reason(error);
+    setstate(std::ios::badbit);
+    return false;
+  }
+  return true;
+}
+
+bool Replacing_File::is_open() const { return buffer_ != nullptr; }
+
+void Replacing_File::discard() {
+  if (!buffer_) return;
+  if (buffer_->fd() >= 0) calls_.close(buffer_->fd());
+  buffer_->release();
+  rdbuf(nullptr);
+  buffer_.reset();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+Replace_Outcome Replacing_File::finish() {
+  if (finished_ || outcome_ != Replace_Outcome::Done) return outcome_;
+  if (!buffer_) {
+    outcome_ = Replace_Outcome::Open_Failed;
+    return outcome_;
+  }
+  auto fail = [&](int error) {
+    reason_ = system_reason(error);
+    discard();
+    outcome_ = Replace_Outcome::Write_Failed;
+    setstate(std::ios::badbit);
+    return outcome_;
+  };
+  if (!buffer_->drain()) return fail(buffer_->error());
+  const int fd = buffer_->fd();
+  if (!in_place_ && calls_.sync(fd) != 0) return fail(errno);
+  buffer_->release();
+  if (calls_.close(fd) != 0) return fail(errno);
+  finished_ = true;
+  return outcome_;
+}
+
+bool Replacing_File::rename_over() {
+  if (!finished_) return false;
+  finished_ = false;
+  rdbuf(nullptr);
+  buffer_.reset();
+  if (in_place_) return true;
+  const std::string temporary = temporary_;
+  temporary_.clear();
+  if (calls_.rename(temporary.c_str(), target_.c_str()) != 0) {
+    reason_ = system_reason(errno);
+    ::unlink(temporary.c_str());
+    outcome_ = Replace_Outcome::Write_Failed;
+    setstate(std::ios::badbit);
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const fs::path target(target_);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+Replace_Outcome Replacing_File::close() {
+  if (finish() != Replace_Outcome::Done) return outcome_;
+  rename_over();
+  return outcome_;
+}
+
+Replace_Outcome Close_Together(std::span<Replacing_File* const> files, std::string& failed,
+                               std::string& reason) {
+  failed.clear();
+  reason.clear();
+  Replace_Outcome outcome = Replace_Outcome::Done;
+  for (Replacing_File* f : files)
+    if (outcome == Replace_Outcome::Done && (outcome = f->finish()) != Replace_Outcome::Done) {
+      failed = f->path();
+      reason = f->reason();
+    }
+  if (outcome != Replace_Outcome::Done) {
+    for (Replacing_File* f : files) f->discard();
+    return outcome;
+  }
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!files[k]->rename_over()) {
+      failed = files[k]->path();
+      reason = files[k]->reason();
+      for (std::size_t j = k + 1; j < files.size(); ++j) files[j]->discard();
+      return Replace_Outcome::Write_Failed;
+    }
+  return Replace_Outcome::Done;
+}
+
+Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
+                              std::string& reason, const Replace_Calls& calls) {
+  std::vector<std::unique_ptr<Replacing_File>> open;
+  std::vector<Replacing_File*> list;
+  for (const File_Contents& f : files) {
+    open.push_back(std::make_unique<Replacing_File>(f.path, calls));
+    Replacing_File& r = *open.back();
+    if (!r.is_open()) {
+      failed = f.path;
+      reason = r.reason();
+      return Replace_Outcome::Open_Failed;
+    }
+    r.write(f.contents.data(), static_cast<std::streamsize>(f.contents.size()));
+    list.push_back(&r);
+  }
+  return Close_Together(list, failed, reason);
+}
+
+Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
+                             std::string& reason, const Replace_Calls& calls) {
+  Replacing_File file(path, calls);
+  if (file.is_open()) file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  const Replace_Outcome outcome = file.close();
+  reason = file.reason();
+  return outcome;
+}
+
+}  // namespace orbelin::text

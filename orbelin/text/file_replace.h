@@ -1,0 +1,111 @@
+#pragma once
+// Replacing a file on disk so that a failure at any step leaves it as it
+// was: the new contents go to a temporary file in the same folder, every
+// write is checked, the file is synced and closed, and only then renamed over
+// the old one.
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbelin::text {
+
+enum class Replace_Outcome { Done, Open_Failed, Write_Failed };
+
+// The system calls the replacement makes, in the order it makes them; tests
+// replace one to make it fail.
+struct Replace_Calls {
+  std::function<int(char* name_template)> make_temporary;  // mkstemp
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+  std::function<int(int fd)> sync;  // fsync
+  std::function<int(int fd)> close;
+  std::function<int(const char* from, const char* to)> rename;
+};
+// The calls of the system.
+Replace_Calls System_Replace_Calls();
+
+// The new content of a file written as a stream, straight to its temporary
+// file beside the target (a target reached through symbolic links is
+// replaced at its final target; an existing one keeps its permission bits, a
+// new one gets those of a newly created file; a target that is a device or a
+// pipe is written in place, never replaced).  close() puts it in place; a
+// file that is not closed is removed and leaves the target as it was.  The
+// first failure (of the temporary file's creation or of a write) is kept
+// with the system's explanation, and close() reports it.
+class Replacing_File : public std::ostream {
+ public:
+  Replacing_File();
+  explicit Replacing_File(const std::string& path,
+                          const Replace_Calls& calls = System_Replace_Calls());
+  ~Replacing_File() override;
+  Replacing_File(const Replacing_File&) = delete;
+  Replacing_File& operator=(const Replacing_File&) = delete;
+  Replacing_File(Replacing_File&& other) noexcept;
+  Replacing_File& operator=(Replacing_File&& other) noexcept;
+
+  // Starts the replacement of `path`; false when the temporary file cannot
+  // be made (reason() says why).  A replacement already started is dropped.
+  bool open(const std::string& path, const Replace_Calls& calls = System_Replace_Calls());
+  bool is_open() const;
+  const std::string& path() const { return path_; }
+
+  // Writes what is buffered, syncs and closes the temporary file, then
+  // renames it over the target.  Done, or the failure with reason(); the
+  // target is then untouched and the temporary file removed.
+  Replace_Outcome close();
+  // Leaves the target as it was and removes the temporary file.
+  void discard();
+  const std::string& reason() const { return reason_; }
+
+  // The two halves of close(), for several files put in place together.
+  Replace_Outcome finish();
+  bool rename_over();
+
+ private:
+  class Buffer;
+  std::unique_ptr<Buffer> buffer_;
+  Replace_Calls calls_;
+  std::string path_, target_, temporary_, reason_;
+  Replace_Outcome outcome_ = Replace_Outcome::Done;
+  bool finished_ = false;
+  bool in_place_ = false;  // a target that is no regular file, written as it is
+};
+
+// Puts several replacements in place as one: every file is finished first
+// (written, synced, closed); only when all of them are on disk are they
+// renamed over their targets, in order.  A failure before the renames (a
+// full disk, a folder that cannot be written) leaves every target as it was
+// and removes every temporary file; `failed` names the target concerned and
+// `reason` holds the system's explanation.
+Replace_Outcome Close_Together(std::span<Replacing_File* const> files, std::string& failed,
+                               std::string& reason);
+
+// Replaces the file `path` by `contents`; on failure the target is untouched,
+// the temporary file removed, and `reason` holds the system's explanation.
+Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
+                             std::string& reason,
+                             const Replace_Calls& calls = System_Replace_Calls());
+
+// One file of a replacement of several.
+struct File_Contents {
+  std::string path;
+  std::string contents;
+};
+
+// Replaces several files as one, as Close_Together does.
+Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::string& failed,
+                              std::string& reason,
+                              const Replace_Calls& calls = System_Replace_Calls());
+
+// Removes the temporary files a replacement of `path` left behind when it
+// was killed before its rename: the regular files of the current user named
+// "." + the target's name + "." + six letters or digits, in the target's
+// folder.  Returns the number removed.
+int Remove_Stale_Temporaries(const std::string& path);
+
+}  // namespace orbelin::text

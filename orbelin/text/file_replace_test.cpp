@@ -1,0 +1,111 @@
+#include "orbelin/text/file_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orbelin/text/child_process_test.h"
+
+namespace orbelin::text {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    path = fs::temp_directory_path() /
+           ("orbelin_replace_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::size_t entries() const {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(path)) ++n;
+    return n;
+  }
+};
+
+// Several files are replaced as one: a failure while the second is written
+// leaves both old ones and no temporary file; a success replaces both.
+TEST(ReplaceFiles, AllOrNoneBeforeTheRenames) {
+  Folder f;
+  f.write("a.txt", "old a\n");
+  f.write("b.txt", "old b\n");
+  const std::vector<File_Contents> files = {{f.file("a.txt"), "new a\n"},
+                                            {f.file("b.txt"), "new b\n"}};
+  Replace_Calls calls = System_Replace_Calls();
+  int writes = 0;
+  calls.write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (++writes == 2) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  };
+  std::string failed, reason;
+  EXPECT_EQ(Replace_Files(files, failed, reason, calls), Replace_Outcome::Write_Failed);
+  EXPECT_EQ(failed, f.file("b.txt"));
+  EXPECT_EQ(reason, std::strerror(ENOSPC));
+  EXPECT_EQ(f.read("a.txt"), "old a\n");
+  EXPECT_EQ(f.read("b.txt"), "old b\n");
+  EXPECT_EQ(f.entries(), 2u);
+
+  EXPECT_EQ(Replace_Files(files, failed, reason), Replace_Outcome::Done) << reason;
+  EXPECT_EQ(f.read("a.txt"), "new a\n");
+  EXPECT_EQ(f.read("b.txt"), "new b\n");
+  EXPECT_EQ(f.entries(), 2u);
+}
+
+// On a disk too small for the new content (a file-size limit in a child
+// process) the old file stays whole and the reason is the system's.
+TEST(ReplaceFiles, AFullDiskLeavesTheOldFile) {
+  Folder f;
+  f.write("big.txt", "old\n");
+  const std::string target = f.file("big.txt");
+  const testing::Child_Outcome o = testing::Run_In_Child(
+      [&] {
+        std::string reason;
+        const Replace_Outcome r = Replace_File(target, std::string(10000, 'x'), reason);
+        return testing::Child_Outcome{static_cast<int>(r), reason};
+      },
+      4096);
+  EXPECT_EQ(o.status, static_cast<int>(Replace_Outcome::Write_Failed));
+  EXPECT_EQ(o.console, std::strerror(EFBIG));
+  EXPECT_EQ(f.read("big.txt"), "old\n");
+  EXPECT_EQ(f.entries(), 1u);
+}
+
+// A name that links to a device is written into the device, never
+// replaced by a file.
+TEST(ReplaceFiles, ADeviceIsWrittenInPlace) {
+  if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  Folder f;
+  fs::create_symlink("/dev/null", f.path / "out.txt");
+  std::string reason;
+  EXPECT_EQ(Replace_File(f.file("out.txt"), "text\n", reason), Replace_Outcome::Done) << reason;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_symlink(f.path / "out.txt"));
+  EXPECT_EQ(f.entries(), 1u);
+}
+
+}  // namespace
+}  // namespace orbelin::text

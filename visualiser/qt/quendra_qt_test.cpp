@@ -1,0 +1,100 @@
+// Quendra on the Qt backend: every dialog shows its labels and fits the
+// screen (offscreen); the program itself driven with real mouse and key
+// events under a private X server: a job opened through the toolbar and the
+// file chooser, the plane seen along b*, the job edited and saved in an
+// editor window which is then closed, and the plane's picture against a
+// golden image.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "guikit/qt/dialog_check.h"
+#include "guikit/qt/qt_drive.h"
+#include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
+#include "visualiser/events/program.h"
+#include "visualiser/plot/crystal_dialogs.h"
+#include "visualiser/plot/settings_dialogs.h"
+#include "visualiser/window/main_window.h"
+
+namespace visualiser {
+namespace {
+
+namespace fs = std::filesystem;
+namespace w = visualiser::window;
+
+TEST(QuendraDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
+  guikit::Fresh_Qt_Kit();
+  state::Quendra_State st;
+  w::MAIN_WINDOW(st);
+  plot::Declare_Crystal_Dialogs();
+  plot::Declare_Settings_Dialogs();
+  for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
+}
+
+
+
+TEST(QuendraProgramQt, OpenViewEditAndClose) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("quendra_qt");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4.qrl", dir.path / "pbso4.qrl");
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"quendra"}.data());
+  const std::string job = (dir.path / "pbso4.qrl").string();
+  QImage plane;
+  int editor = 0;
+  guikit::Scenario run;
+  run.Step("open the job", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Open); });
+  run.Step("choose it", [&] { return guikit::Type_Into_Chooser(job); });
+  run.Step("view along b*", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_View_B); });
+  // The job has no observed intensities: the calculated ones, from the menu.
+  run.Step("calculated intensities", [] { return guikit::Click_Menu(guikit::Main_Window, w::Cmd_I_Calc); });
+  run.Step("the plane", [&] {
+    QApplication::processEvents();
+    plane = guikit::Qt_Picture(guikit::Main_Window);
+    return !plane.isNull();
+  });
+  run.Step("edit the job", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Edit_Input); });
+  run.Step("type into it", [&] {
+    editor = guikit::Window_Titled("Quendra ASCII Editor");
+    auto* text = qobject_cast<QPlainTextEdit*>(guikit::Qt_Content(editor));
+    if (!text || !text->isVisible()) return false;
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text, "END");
+    return true;
+  });
+  run.Step("save it", [&] { return guikit::Click_Menu(editor, w::Cmd_Editor_Save); });
+  run.Step("close the editor", [&] {
+    QWidget* frame = guikit::Qt_Window(editor);
+    if (!frame) return false;
+    frame->close();
+    return true;
+  });
+  run.Step("the editor is closed, the program goes on", [&] {
+    QApplication::processEvents();
+    return !guikit::Window_Open(editor) && guikit::Window_Open(guikit::Main_Window);
+  });
+  run.Step("exit", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Exit); });
+  run.Start();
+  events::Quendra_Main(std::cout);
+  ASSERT_TRUE(run.Done()) << run.Report();
+
+  std::ifstream in(dir.path / "pbso4.qrl");
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_NE(saved.str().find("D_MIN 1.2\nEND"), std::string::npos) << saved.str();
+  // The plane of a* and c* with its key and the calculated intensities.
+  guikit::Expect_Like_Golden(plane, "pbso4_along_b.png");
+}
+
+}  // namespace
+}  // namespace visualiser
