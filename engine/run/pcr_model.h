@@ -106,7 +106,8 @@ struct Pattern_Record {
   // VARY and FIX lines.
   std::string Vary_Line, Fix_Line;  // 512
   bool Vary_Given = false, Fix_Given = false;
-  // Derived marks.
+  // Derived marks.  Pattern_Kind_Flag: the reader's mark of Debye-Scherrer
+  // geometry, in which SyCos acts with cos 2theta instead of cos theta.
   int Nba_Sign = 0;  // -1 when Nba was given negative, +1 otherwise
   bool Bkg_No_Points = false, Bkg_Refined = false, Ratio_Negative = false,
        Pattern_Kind_Flag = false, Multiphase = false;
@@ -200,10 +201,8 @@ struct Pattern_Record {
   float Tsamp = 0.0f;
   int Numor = 0;
   float Ymax = 0.0f;
-  // Set by the run set-up: the calculation mode (0..18, 0 without Opt) and
-  // whether SyCos acts with cos 2theta instead of cos theta.
+  // Set by the run set-up: the calculation mode (0..18, 0 without Opt).
   int Calc_Mode = 0;
-  bool Displacement_Cos2T = false;
   // Set by the run set-up: the chemical species of the pattern (1..16 at
   // 0..15) and their count, and per atom of all phases (atom i at i - 1) its
   // scattering species and its magnetic species (0 none, negative an object
