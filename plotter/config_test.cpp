@@ -143,6 +143,7 @@ TEST_F(ConfigFolders, LongFolderPathsAreReadWhole) {
   std::filesystem::current_path(deep);
   Plotter_State st;
   st.config = config_;
+  st.config.start_dir = t_.path();  // the list of recent files goes there
   st.prefs.confirm_exit = false;
   ASSERT_TRUE(Exit_Plotter(st));
   std::filesystem::current_path(start_);
