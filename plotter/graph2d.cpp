@@ -342,94 +342,113 @@ void Plot_ReMake(Plotter_State& st) {
   plot_graph2d(st, n, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
 }
 
-void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, float ymax) {
-  const Plotter_Preferences& pr = st.prefs;
+namespace {
+
+// ------------------------------------------------------------ the graph's parts
+
+// A fresh bitmap of the main window's size, the target of the drawing.
+void begin_graph_bitmap(Plotter_State& st) {
   guikit::Select_Window(guikit::Main_Window);
   if (st.Plot_Bitmap != 0) guikit::Bitmap_Destroy(st.Plot_Bitmap);
   const guikit::Pixel_Size size = guikit::Window_Size(guikit::Main_Window);
   st.Plot_Bitmap = guikit::Bitmap_Create(size.width, size.height);
   guikit::Select_Target(st.Plot_Bitmap);
-  st.Drawn_Limits = {xmin, xmax, ymin, ymax};
-  if (!(xmax > xmin)) xmax = xmin + 1;
-  if (!(ymax > ymin)) ymax = ymin + 1;
-  const Frame f{xmin, xmax, ymin, ymax};
-  const To_Window tw{st, f};
-  const double W = tw.W(), H = tw.H();
-  const auto& a = st.Graph_Area;
+}
 
+// The window's background and the graph area filled in the foreground.
+void draw_graph_ground(const Plotter_State& st, const To_Window& tw) {
+  const Plotter_Preferences& pr = st.prefs;
+  const auto& a = st.Graph_Area;
   set_whole_window(st);
   guikit::Set_Background(pr.graph2d_background);
   guikit::Clear_Area();
   guikit::Set_Colour(pr.graph2d_foreground);
   guikit::Set_Fill(guikit::Fill::Solid);
-  guikit::Draw_Rectangle(a.x1 * W, a.y1 * H, a.x2 * W, a.y2 * H);
+  guikit::Draw_Rectangle(a.x1 * tw.W(), a.y1 * tw.H(), a.x2 * tw.W(), a.y2 * tw.H());
+}
 
-  set_graph_frame(st, f);
-  for (int i = 1; i <= n; ++i) {
-    if (!st.Profile_Shown[static_cast<std::size_t>(i - 1)]) continue;
-    const Diffraction_Pattern& p = st.pattern(i);
-    const Profile_File_Record& r = st.record(i);
-    const Profile_Style& s = pr.profile_styles[static_cast<std::size_t>((i - 1) % 12)];
-    const bool mono = is_kind(r, "MONO");
-    const Series obs = curve(p.x, p.n_points, [&](int k) { return pick(p.y, k); }, f, false);
-    draw_markers(obs, s.marker_type, s.marker_size, s.marker_colour);
-    if (mono && !p.sigma.empty()) {
-      guikit::Set_Colour(s.line_colour);
-      std::vector<double> err;
-      Series bars = curve(p.x, p.n_points, [&](int k) { return pick(p.y, k); }, f, false);
-      for (std::size_t k = 0, j = 0; k < p.x.size() && j < bars.x.size(); ++k)
-        if (p.x[k] == bars.x[j]) {
-          err.push_back(std::sqrt(std::max(0.0, pick(p.sigma, static_cast<int>(k)))));
-          ++j;
-        }
-      guikit::Chart_Error_Bars(bars.x, bars.y, err);
-    }
-    if (!mono && s.line_style >= 0)
-      draw_line(curve(p.x, p.n_points, [&](int k) { return pick(p.y, k); }, f, true), s.line_style,
-                s.line_width, s.line_colour);
-    if (st.Profile_Has_Calc[static_cast<std::size_t>(i - 1)])
-      draw_line(curve(p.x, p.n_points, [&](int k) { return pick(p.ycalc, k); }, f, true),
-                pr.ycalc_style.line_style, pr.ycalc_style.line_width, pr.ycalc_style.colour);
-    if (pr.show_excluded && !p.x.empty()) {
-      const float first = p.x.front();
-      const float last = p.x[std::min(p.x.size(), static_cast<std::size_t>(std::max(1, p.n_points))) - 1];
-      for (int k = 0; k < r.nexcl; ++k) {
-        const float lo = r.excl_min[static_cast<std::size_t>(k)], hi = r.excl_max[static_cast<std::size_t>(k)];
-        if (!(lo <= hi && lo < xmax && hi > xmin && lo <= last && hi >= first)) continue;
-        const Frame band{std::max(lo, xmin), std::min(hi, xmax), ymin, ymax};
-        const Series in_region = curve(p.x, p.n_points, [&](int j) { return pick(p.y, j); }, band, false);
-        if (in_region.x.size() < 2) continue;
-        draw_markers(in_region, s.marker_type, s.marker_size, pr.excluded_colour);
-        if (s.line_style >= 0 && !mono)
-          draw_line(curve(p.x, p.n_points, [&](int j) { return pick(p.y, j); }, band, true, false),
-                    s.line_style, s.line_width, pr.excluded_colour);
+// The observed points of a pattern inside its excluded regions drawn again
+// in the excluded colour.
+void draw_excluded_regions(const Plotter_State& st, const Diffraction_Pattern& p, const Profile_File_Record& r,
+                           const Profile_Style& s, bool mono, const Frame& f) {
+  const Plotter_Preferences& pr = st.prefs;
+  const float first = p.x.front();
+  const float last = p.x[std::min(p.x.size(), static_cast<std::size_t>(std::max(1, p.n_points))) - 1];
+  for (int k = 0; k < r.nexcl; ++k) {
+    const float lo = r.excl_min[static_cast<std::size_t>(k)], hi = r.excl_max[static_cast<std::size_t>(k)];
+    if (!(lo <= hi && lo < f.xmax && hi > f.xmin && lo <= last && hi >= first)) continue;
+    const Frame band{std::max(lo, f.xmin), std::min(hi, f.xmax), f.ymin, f.ymax};
+    const Series in_region = curve(p.x, p.n_points, [&](int j) { return pick(p.y, j); }, band, false);
+    if (in_region.x.size() < 2) continue;
+    draw_markers(in_region, s.marker_type, s.marker_size, pr.excluded_colour);
+    if (s.line_style >= 0 && !mono)
+      draw_line(curve(p.x, p.n_points, [&](int j) { return pick(p.y, j); }, band, true, false), s.line_style,
+                s.line_width, pr.excluded_colour);
+  }
+}
+
+// Pattern i in its style: the observed markers, the error bars of a single
+// crystal's data, the observed line, the calculated line when it has one and
+// the excluded regions.
+void draw_pattern(Plotter_State& st, int i, const Frame& f) {
+  const Plotter_Preferences& pr = st.prefs;
+  const Diffraction_Pattern& p = st.pattern(i);
+  const Profile_File_Record& r = st.record(i);
+  const Profile_Style& s = pr.profile_styles[static_cast<std::size_t>((i - 1) % 12)];
+  const bool mono = is_kind(r, "MONO");
+  const Series obs = curve(p.x, p.n_points, [&](int k) { return pick(p.y, k); }, f, false);
+  draw_markers(obs, s.marker_type, s.marker_size, s.marker_colour);
+  if (mono && !p.sigma.empty()) {
+    guikit::Set_Colour(s.line_colour);
+    std::vector<double> err;
+    Series bars = curve(p.x, p.n_points, [&](int k) { return pick(p.y, k); }, f, false);
+    for (std::size_t k = 0, j = 0; k < p.x.size() && j < bars.x.size(); ++k)
+      if (p.x[k] == bars.x[j]) {
+        err.push_back(std::sqrt(std::max(0.0, pick(p.sigma, static_cast<int>(k)))));
+        ++j;
       }
-    }
+    guikit::Chart_Error_Bars(bars.x, bars.y, err);
   }
+  if (!mono && s.line_style >= 0)
+    draw_line(curve(p.x, p.n_points, [&](int k) { return pick(p.y, k); }, f, true), s.line_style, s.line_width,
+              s.line_colour);
+  if (st.Profile_Has_Calc[static_cast<std::size_t>(i - 1)])
+    draw_line(curve(p.x, p.n_points, [&](int k) { return pick(p.ycalc, k); }, f, true), pr.ycalc_style.line_style,
+              pr.ycalc_style.line_width, pr.ycalc_style.colour);
+  if (pr.show_excluded && !p.x.empty()) draw_excluded_regions(st, p, r, s, mono, f);
+}
 
-  set_whole_window(st);
-  guikit::Set_Line_Width(1);
-  if (n >= 1 && pr.title_text.position != 1) {
-    std::string title = st.pattern(n).title;
-    if (const std::size_t cell = title.find("CELL:"); cell != std::string::npos) title.resize(cell);
-    title = std::string(Trim_Right(title));
-    const std::string single(Trim_Right(pr.title_single));
-    const std::string text = n == 1 ? (single.size() < 5 ? title : single)
-                                    : std::string(Trim_Right(pr.title_multi));
-    guikit::Set_Colour(pr.title_text.colour);
-    set_font(pr.title_text.font, pr.title_text.style, pr.title_text.size);
-    band_text(st, pr.title_text.position, (a.y2 + 0.03) * H, text);
+// The title above the graph: the last pattern's title up to its cell, or
+// the preference's title of one or of several patterns.
+void draw_graph_title(Plotter_State& st, int n, const To_Window& tw) {
+  const Plotter_Preferences& pr = st.prefs;
+  std::string title = st.pattern(n).title;
+  if (const std::size_t cell = title.find("CELL:"); cell != std::string::npos) title.resize(cell);
+  title = std::string(Trim_Right(title));
+  const std::string single(Trim_Right(pr.title_single));
+  const std::string text =
+      n == 1 ? (single.size() < 5 ? title : single) : std::string(Trim_Right(pr.title_multi));
+  guikit::Set_Colour(pr.title_text.colour);
+  set_font(pr.title_text.font, pr.title_text.style, pr.title_text.size);
+  band_text(st, pr.title_text.position, (st.Graph_Area.y2 + 0.03) * tw.H(), text);
+}
+
+// The y scale's numbers below zero covered by the background, when the
+// profile file hides them.
+void hide_negative_scale(const Plotter_State& st, const To_Window& tw) {
+  const auto& a = st.Graph_Area;
+  const double h0 = tw.y(0.0);
+  if (h0 > a.y1 * tw.H()) {
+    guikit::Set_Colour(st.prefs.graph2d_background);
+    guikit::Set_Fill(guikit::Fill::Solid);
+    guikit::Draw_Rectangle(0, 0.9 * a.y1 * tw.H(), a.x1 * tw.W(), 0.9 * h0);
   }
-  y_scale(st, tw);
-  if (st.PRF_Loaded && pr.hide_negative) {
-    const double h0 = tw.y(0.0);
-    if (h0 > a.y1 * H) {
-      guikit::Set_Colour(pr.graph2d_background);
-      guikit::Set_Fill(guikit::Fill::Solid);
-      guikit::Draw_Rectangle(0, 0.9 * a.y1 * H, a.x1 * W, 0.9 * h0);
-    }
-  }
-  x_scale(st, tw);
+}
+
+// The axis titles, taken from the first pattern's legends unless a profile
+// file is on show.
+void draw_axis_titles(Plotter_State& st, int n, const To_Window& tw) {
+  const Plotter_Preferences& pr = st.prefs;
   if (pr.label_y.position != 1) {
     if (n >= 1 && !Trim_Right(st.pattern(1).y_legend).empty() && !st.PRF_Loaded)
       st.YAxis_Title = st.pattern(1).y_legend;
@@ -442,46 +461,71 @@ void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, 
       st.XAxis_Title = st.pattern(1).x_legend;
     guikit::Set_Colour(pr.label_x.colour);
     set_font(pr.label_x.font, pr.label_x.style, pr.label_x.size);
-    band_text(st, pr.label_x.position, (a.y1 - 0.1) * H, Trim_Right(st.XAxis_Title));
+    band_text(st, pr.label_x.position, (st.Graph_Area.y1 - 0.1) * tw.H(), Trim_Right(st.XAxis_Title));
   }
+}
 
-  if (st.PRF_Loaded) {
-    const int pa = st.ProfilePRFactive;
-    if (pa < 1) Fault("Fault /dvr_graphics/plot_graph2d/034");
-    if (pa > n) Fault("Fault /dvr_graphics/plot_graph2d/035");
-    const Diffraction_Pattern& p = st.pattern(pa);
-    const Profile_File_Record& r = st.record(pa);
-    const bool mono = is_kind(r, "MONO");
-    set_graph_frame(st, f);
-    auto calc_curve = [&](const Curve_Style& cs, auto&& y_of) {
-      if (mono) {
-        draw_markers(curve(p.x, p.n_points, y_of, f, false), cs.marker_type, cs.marker_size, cs.colour);
-      } else {
-        draw_line(curve(p.x, p.n_points, y_of, f, true), cs.line_style, cs.line_width, cs.colour);
-      }
-    };
-    if (st.Show_Ycalc) calc_curve(pr.ycalc_style, [&](int k) { return pick(p.ycalc, k); });
-    if (st.Show_Ydiff)
-      calc_curve(pr.ydiff_style, [&](int k) { return st.Diff_Baseline + pick(p.y, k) - pick(p.ycalc, k); });
-    guikit::Set_Colour(pr.reflections_colour);
-    guikit::Set_Line_Width(pr.reflections_width);
-    if (st.Show_Reflections && r.nphases > 0 && r.refl_pos && r.refl_phase) {
-      const bool distance = Trim_Right(p.scat_var) == "Distance";
-      for (int j = 0; j < r.nrefl; ++j) {
-        const float pos = (*r.refl_pos)[static_cast<std::size_t>(j)];
-        const int q = (*r.refl_phase)[static_cast<std::size_t>(j)];
-        if (q < 1 || q > std::min(16, r.nphases) || pos < xmin || pos > xmax) continue;
-        if (distance && r.refl_code) {
-          const int c = std::max(1, (*r.refl_code)[static_cast<std::size_t>(j)] % 20);
-          guikit::Set_Colour(Distance_Colours[static_cast<std::size_t>(c - 1)]);
-        }
-        guikit::Draw_Line(pos, st.Diff_Baseline + st.Tick_Bottom[static_cast<std::size_t>(q - 1)], pos,
-                          st.Diff_Baseline + st.Tick_Top[static_cast<std::size_t>(q - 1)]);
-      }
+// The title, the scales and the axis titles around the graph.
+void draw_graph_labels(Plotter_State& st, int n, const To_Window& tw) {
+  const Plotter_Preferences& pr = st.prefs;
+  set_whole_window(st);
+  guikit::Set_Line_Width(1);
+  if (n >= 1 && pr.title_text.position != 1) draw_graph_title(st, n, tw);
+  y_scale(st, tw);
+  if (st.PRF_Loaded && pr.hide_negative) hide_negative_scale(st, tw);
+  x_scale(st, tw);
+  draw_axis_titles(st, n, tw);
+}
+
+// A tick per reflection of the profile file inside the x range, in the row
+// of its phase (coloured by its code for distance data).
+void draw_reflection_ticks(const Plotter_State& st, const Diffraction_Pattern& p, const Profile_File_Record& r,
+                           const Frame& f) {
+  const bool distance = Trim_Right(p.scat_var) == "Distance";
+  for (int j = 0; j < r.nrefl; ++j) {
+    const float pos = (*r.refl_pos)[static_cast<std::size_t>(j)];
+    const int q = (*r.refl_phase)[static_cast<std::size_t>(j)];
+    if (q < 1 || q > std::min(16, r.nphases) || pos < f.xmin || pos > f.xmax) continue;
+    if (distance && r.refl_code) {
+      const int c = std::max(1, (*r.refl_code)[static_cast<std::size_t>(j)] % 20);
+      guikit::Set_Colour(Distance_Colours[static_cast<std::size_t>(c - 1)]);
     }
-    guikit::Set_Line_Width(1);
+    guikit::Draw_Line(pos, st.Diff_Baseline + st.Tick_Bottom[static_cast<std::size_t>(q - 1)], pos,
+                      st.Diff_Baseline + st.Tick_Top[static_cast<std::size_t>(q - 1)]);
   }
+}
 
+// What a profile file adds to the active pattern: the calculated and the
+// difference curves and the reflection ticks.
+void draw_refinement(Plotter_State& st, int n, const Frame& f) {
+  const Plotter_Preferences& pr = st.prefs;
+  const int pa = st.ProfilePRFactive;
+  if (pa < 1) Fault("Fault /dvr_graphics/plot_graph2d/034");
+  if (pa > n) Fault("Fault /dvr_graphics/plot_graph2d/035");
+  const Diffraction_Pattern& p = st.pattern(pa);
+  const Profile_File_Record& r = st.record(pa);
+  const bool mono = is_kind(r, "MONO");
+  set_graph_frame(st, f);
+  auto calc_curve = [&](const Curve_Style& cs, auto&& y_of) {
+    if (mono) {
+      draw_markers(curve(p.x, p.n_points, y_of, f, false), cs.marker_type, cs.marker_size, cs.colour);
+    } else {
+      draw_line(curve(p.x, p.n_points, y_of, f, true), cs.line_style, cs.line_width, cs.colour);
+    }
+  };
+  if (st.Show_Ycalc) calc_curve(pr.ycalc_style, [&](int k) { return pick(p.ycalc, k); });
+  if (st.Show_Ydiff)
+    calc_curve(pr.ydiff_style, [&](int k) { return st.Diff_Baseline + pick(p.y, k) - pick(p.ycalc, k); });
+  guikit::Set_Colour(pr.reflections_colour);
+  guikit::Set_Line_Width(pr.reflections_width);
+  if (st.Show_Reflections && r.nphases > 0 && r.refl_pos && r.refl_phase) draw_reflection_ticks(st, p, r, f);
+  guikit::Set_Line_Width(1);
+}
+
+// The centring target when asked for, and the graph's border.
+void draw_graph_border(const Plotter_State& st, const To_Window& tw) {
+  const auto& a = st.Graph_Area;
+  const double W = tw.W(), H = tw.H();
   set_whole_window(st);
   if (st.Centre_Target) {
     guikit::Set_Line_Width(1);
@@ -497,27 +541,54 @@ void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, 
   guikit::Set_Fill(guikit::Fill::Outline);
   guikit::Draw_Rectangle(a.x1 * W, a.y1 * H, a.x2 * W, a.y2 * H);
   guikit::Set_Line_Width(1);
+}
 
-  if (pr.legend.position != 1 && n <= 32) {
-    set_font(pr.legend.font, pr.legend.style, pr.legend.size);
-    guikit::Set_Justify(guikit::Justify::Left);
-    const double x = pr.legend.position == 2 ? 0.18 * W : pr.legend.position == 3 ? 0.7 * W : 0.87 * W;
-    for (int i = 1; i <= n; ++i) {
-      const Profile_Style& s = pr.profile_styles[static_cast<std::size_t>((i - 1) % 12)];
-      const double y = (0.8 - 0.02 * (i - 1)) * H;
-      guikit::Set_Colour(s.line_colour);
-      guikit::Draw_Line(x, y, x + 0.02 * W, y);
-      guikit::Set_Colour(s.marker_colour);
-      guikit::Set_Fill(guikit::Fill::Solid);
-      guikit::Set_Marker(guikit::Marker::Filled_Circle, 0.008);
-      guikit::Draw_Marker(x + 0.01 * W, y);
-      guikit::Set_Colour(Rgb(0, 0, 0));
-      guikit::Draw_Text(x + 0.025 * W, y - 0.004 * H, st.record(i).file_name);
-    }
+// A line, a marker and the file name of each pattern.
+void draw_legend(Plotter_State& st, int n, const To_Window& tw) {
+  const Plotter_Preferences& pr = st.prefs;
+  const double W = tw.W(), H = tw.H();
+  set_font(pr.legend.font, pr.legend.style, pr.legend.size);
+  guikit::Set_Justify(guikit::Justify::Left);
+  const double x = pr.legend.position == 2 ? 0.18 * W : pr.legend.position == 3 ? 0.7 * W : 0.87 * W;
+  for (int i = 1; i <= n; ++i) {
+    const Profile_Style& s = pr.profile_styles[static_cast<std::size_t>((i - 1) % 12)];
+    const double y = (0.8 - 0.02 * (i - 1)) * H;
+    guikit::Set_Colour(s.line_colour);
+    guikit::Draw_Line(x, y, x + 0.02 * W, y);
+    guikit::Set_Colour(s.marker_colour);
+    guikit::Set_Fill(guikit::Fill::Solid);
+    guikit::Set_Marker(guikit::Marker::Filled_Circle, 0.008);
+    guikit::Draw_Marker(x + 0.01 * W, y);
+    guikit::Set_Colour(Rgb(0, 0, 0));
+    guikit::Draw_Text(x + 0.025 * W, y - 0.004 * H, st.record(i).file_name);
   }
+}
+
+// The bitmap shown in the main window.
+void show_graph_bitmap(const Plotter_State& st) {
   guikit::Select_Target(guikit::Main_Window);
   set_whole_window(st);  // mouse positions arrive in window units
   guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
+}
+
+}  // namespace
+
+void plot_graph2d(Plotter_State& st, int n, float xmin, float xmax, float ymin, float ymax) {
+  begin_graph_bitmap(st);
+  st.Drawn_Limits = {xmin, xmax, ymin, ymax};
+  if (!(xmax > xmin)) xmax = xmin + 1;
+  if (!(ymax > ymin)) ymax = ymin + 1;
+  const Frame f{xmin, xmax, ymin, ymax};
+  const To_Window tw{st, f};
+  draw_graph_ground(st, tw);
+  set_graph_frame(st, f);
+  for (int i = 1; i <= n; ++i)
+    if (st.Profile_Shown[static_cast<std::size_t>(i - 1)]) draw_pattern(st, i, f);
+  draw_graph_labels(st, n, tw);
+  if (st.PRF_Loaded) draw_refinement(st, n, f);
+  draw_graph_border(st, tw);
+  if (st.prefs.legend.position != 1 && n <= 32) draw_legend(st, n, tw);
+  show_graph_bitmap(st);
 }
 
 void Get_Plot_Limits(Plotter_State& st) {

@@ -93,32 +93,20 @@ bool read_counts(std::string_view line, int n, std::vector<int>& out) {
 double sin_deg(double x) { return std::sin(x * std::numbers::pi / 180.0); }
 double cos_deg(double x) { return std::cos(x * std::numbers::pi / 180.0); }
 
-// The fixed-column layout after line 2.  Returns the failure message, empty
-// on success.
-std::string read_fixed_columns(Lines& lines, Diffraction_Pattern& p, Profile_File_Record& r) {
-  std::string line;
-  float thmax = 0, thmin = 0, ste = 0;
-  int ivers = 0;
-  if (!lines.next(line) || !read_real(line, 0, 8, 3, thmax) || !read_real(line, 8, 8, 3, thmin) ||
-      !read_real(line, 16, 8, 5, ste) || !read_int(line, 24, 8, ivers))
-    return "ERROR: thmax,thmin,ste,ivers";
-  p.x_min = thmin;
-  p.x_max = thmax;
+// ------------------------------------------------------------ shared by both layouts
 
-  int nphases = 0, npts = 0;
-  float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
-  if (!lines.next(line) || !read_int(line, 0, 3, nphases) || !read_int(line, 3, 7, npts) ||
-      !read_real(line, 10, 10, 5, lambda1) || !read_real(line, 20, 10, 5, lambda2) ||
-      !read_real(line, 30, 10, 5, glb1) || !read_real(line, 40, 10, 5, glb8) ||
-      !read_real(line, 50, 10, 5, glb9))
-    return "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
-  if (nphases < 0 || nphases > Max_Profile_Phases)
-    return "ERROR: the number of phases must lie between 0 and 16";
-  r.nphases = nphases;
-  p.conversion[0] = lambda1;
-  p.conversion[1] = lambda2;
-  if (npts < 1) return "ERROR: npts <= 0";
-  if (npts > orbelin::patterns::Max_Pattern_Points) return "ERROR: npts too large";
+// The correction of a position read from the file: the zero, and for
+// angles the displacement and transparency terms.
+struct Position_Correction {
+  float zero = 0, c_cos = 0, c_sin = 0;
+  bool tof = false;
+  float operator()(float value) const {
+    return tof ? value - zero : value - Position_Shift(value, zero, c_cos, c_sin);
+  }
+};
+
+// The point arrays of a pattern of npts points, all zero.
+void allocate_points(Diffraction_Pattern& p, int npts) {
   p.n_points = npts;
   const auto n = static_cast<std::size_t>(npts);
   p.x.assign(n, 0.0f);
@@ -127,126 +115,239 @@ std::string read_fixed_columns(Lines& lines, Diffraction_Pattern& p, Profile_Fil
   p.background.assign(n, 0.0f);
   p.x_allocated = p.y_allocated = p.ycalc_allocated = p.background_allocated = true;
   p.y_present = p.ycalc_present = true;
+}
 
-  // Per-phase reflection and propagation-vector counts, every field five
-  // columns wide as the engine writes them.
-  std::vector<int> counts, nvk;
-  if (nphases <= 8) {
-    std::vector<int> all;
-    if (!lines.next(line) || !read_counts(line, 2 * nphases, all)) return "ERROR: reading nphases <= 8";
-    counts.assign(all.begin(), all.begin() + nphases);
-    nvk.assign(all.begin() + nphases, all.end());
-  } else {
-    std::vector<int> first, second;
-    if (!lines.next(line) || !read_counts(line, 16, first)) return "ERROR: reading nphases > 8 (Part 1)";
-    const int m = nphases - 8;
-    if (!lines.next(line) || !read_counts(line, 2 * m + 1, second))
-      return "ERROR: reading nphases > 8 (Part 2)";
-    counts.assign(first.begin(), first.begin() + 8);
-    counts.insert(counts.end(), second.begin(), second.begin() + m);
-    nvk.assign(first.begin() + 8, first.end());
-    nvk.insert(nvk.end(), second.begin() + m, second.begin() + 2 * m);
-  }
+// The reflections and propagation vectors the phases announce; `negative`
+// when a count is below zero (the sums stop there).
+struct Phase_Sizes {
   long long nrefl = 0;
   int max_nvk = 0, total_nvk = 0;
+  bool negative = false;
+};
+Phase_Sizes phase_sizes(const std::vector<int>& counts, const std::vector<int>& nvk, int nphases) {
+  Phase_Sizes z;
   for (int i = 0; i < nphases; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (counts[k] < 0 || nvk[k] < 0) return nphases <= 8 ? "ERROR: reading nphases <= 8"
-                                                         : "ERROR: reading nphases > 8 (Part 1)";
-    nrefl += counts[k];
-    max_nvk = std::max(max_nvk, nvk[k]);
-    total_nvk += nvk[k];
+    if (counts[k] < 0 || nvk[k] < 0) {
+      z.negative = true;
+      return z;
+    }
+    z.nrefl += counts[k];
+    z.max_nvk = std::max(z.max_nvk, nvk[k]);
+    z.total_nvk += nvk[k];
   }
-  if (nrefl > 10'000'000 || total_nvk > 10'000) return "ERROR: loading reflection codes";
-  r.nrefl = static_cast<int>(nrefl);
+  return z;
+}
+
+// The record's arrays of reflections and propagation vectors, all zero.
+void allocate_reflections(Profile_File_Record& r, const Phase_Sizes& z, const std::vector<int>& nvk, int nphases) {
+  r.nrefl = static_cast<int>(z.nrefl);
   r.phase_nvk = nvk;
-  r.prop_vectors = Real_Array3(3, max_nvk, nphases);
-  const auto nr = static_cast<std::size_t>(nrefl);
-  if (nrefl > 0) {
+  r.prop_vectors = Real_Array3(3, z.max_nvk, nphases);
+  const auto nr = static_cast<std::size_t>(z.nrefl);
+  if (z.nrefl > 0) {
     r.refl_code = std::vector<int>(nr, 0);
     r.refl_vk = std::vector<int>(nr, 0);
     r.refl_phase = std::vector<int>(nr, 0);
     r.refl_pos = std::vector<float>(nr, 0.0f);
     r.refl_label = std::vector<std::string>(nr);
   }
+}
 
-  if (!read_group(lines, npts, 8, 7, 1, 0, p.y)) return "ERROR: reading Yobs values";
-  if (!read_group(lines, npts, 8, 7, 1, 0, p.ycalc)) return "ERROR: reading Ycalc values";
-  std::vector<int> codes;
-  if (!read_group(lines, nrefl, 8, 10, 0, 0, codes)) return "ERROR: loading reflection codes";
-  std::vector<float> positions;
-  if (!read_group(lines, nrefl, 10, 8, 0, 3, positions))
-    return "ERROR: loading angular positions of reflections";
-  if (nrefl > 0) {
-    *r.refl_code = codes;
-    *r.refl_pos = positions;
-    for (std::size_t j = 0; j < nr; ++j) (*r.refl_phase)[j] = Decode_Reflection(codes[j]).phase;
-  }
+// The propagation vectors of each phase in turn, a line each.
+bool read_propagation_vectors(Lines& lines, Profile_File_Record& r, const std::vector<int>& nvk, int nphases) {
+  std::string line;
+  for (int ph = 1; ph <= nphases; ++ph)
+    for (int j = 1; j <= nvk[static_cast<std::size_t>(ph - 1)]; ++j) {
+      auto& v = *r.prop_vectors;
+      if (!lines.next(line) || !read_real(line, 0, 10, 5, v(1, j, ph)) || !read_real(line, 10, 10, 5, v(2, j, ph)) ||
+          !read_real(line, 20, 10, 5, v(3, j, ph)))
+        return false;
+    }
+  return true;
+}
 
-  int nexcl = 0;
-  if (!lines.next(line) || !read_int(line, 0, 8, nexcl))
-    return "ERROR: reading number of excluded regions";
-  if (nexcl < 0 || nexcl > Max_Excluded_Regions)
-    return "ERROR: the number of excluded regions must lie between 0 and 100";
+// The excluded regions, a line each of two fields `width` columns wide,
+// corrected as the points are.
+bool read_excluded_regions(Lines& lines, Profile_File_Record& r, int nexcl, std::size_t width, int decimals,
+                           const Position_Correction& correct) {
+  std::string line;
   r.nexcl = nexcl;
   for (int i = 0; i < nexcl; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (!lines.next(line) || !read_real(line, 0, 8, 2, r.excl_min[k]) ||
-        !read_real(line, 8, 8, 2, r.excl_max[k]))
-      return "ERROR: reading excluded regions";
-    r.excl_min[k] -= Position_Shift(r.excl_min[k], glb1, glb8, glb9);
-    r.excl_max[k] -= Position_Shift(r.excl_max[k], glb1, glb8, glb9);
+    if (!lines.next(line) || !read_real(line, 0, width, decimals, r.excl_min[k]) ||
+        !read_real(line, width, width, decimals, r.excl_max[k]))
+      return false;
+    r.excl_min[k] = correct(r.excl_min[k]);
+    r.excl_max[k] = correct(r.excl_max[k]);
   }
+  return true;
+}
 
-  if (total_nvk > 0) {
-    for (int ph = 1; ph <= nphases; ++ph)
-      for (int j = 1; j <= nvk[static_cast<std::size_t>(ph - 1)]; ++j) {
-        auto& v = *r.prop_vectors;
-        if (!lines.next(line) || !read_real(line, 0, 10, 5, v(1, j, ph)) ||
-            !read_real(line, 10, 10, 5, v(2, j, ph)) || !read_real(line, 20, 10, 5, v(3, j, ph)))
-          return "ERROR: reading propagation vectors";
-      }
-    std::vector<int> indices;
-    if (!read_group(lines, nrefl, 24, 3, 0, 0, indices))
-      return "ERROR: reading indices of propagation vectors";
-    if (nrefl > 0) *r.refl_vk = indices;
+// A reflection's label, with its propagation vector when it names one of
+// its phase's.
+std::string reflection_label(const Profile_File_Record& r, int h, int k, int l, int phase, int vk,
+                             const std::vector<int>& nvk, int nphases) {
+  const float* vector = nullptr;
+  std::array<float, 3> v{};
+  if (vk >= 1 && phase >= 1 && phase <= nphases && vk <= nvk[static_cast<std::size_t>(phase - 1)]) {
+    for (int c = 0; c < 3; ++c) v[static_cast<std::size_t>(c)] = (*r.prop_vectors)(c + 1, vk, phase);
+    vector = v.data();
   }
+  return Reflection_Label(h, k, l, phase, vector);
+}
 
-  for (std::size_t j = 0; j < nr; ++j) {
-    const Reflection_Indices hkl = Decode_Reflection((*r.refl_code)[j]);
-    const int vk = (*r.refl_vk)[j];
-    const float* vector = nullptr;
-    std::array<float, 3> v{};
-    if (vk >= 1 && hkl.phase >= 1 && hkl.phase <= nphases &&
-        vk <= nvk[static_cast<std::size_t>(hkl.phase - 1)]) {
-      for (int c = 0; c < 3; ++c) v[static_cast<std::size_t>(c)] = (*r.prop_vectors)(c + 1, vk, hkl.phase);
-      vector = v.data();
-    }
-    (*r.refl_label)[j] = Reflection_Label(hkl.h, hkl.k, hkl.l, hkl.phase, vector);
-  }
-
-  for (std::size_t i = 0; i < n; ++i) {
-    const float x = thmin + static_cast<float>(i) * ste;
-    p.x[i] = x - Position_Shift(x, glb1, glb8, glb9);
-  }
-
+// The largest observed or calculated count outside the excluded regions
+// (0 at least).
+float largest_outside_excluded(const Diffraction_Pattern& p, const Profile_File_Record& r) {
   float obs_max = 0, calc_max = 0;
-  float obs_min = p.y[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    obs_min = std::min(obs_min, p.y[i]);
+  for (std::size_t i = 0; i < p.x.size(); ++i) {
     bool excluded = false;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(nexcl) && !excluded; ++k)
+    for (std::size_t k = 0; k < static_cast<std::size_t>(r.nexcl) && !excluded; ++k)
       excluded = r.excl_min[k] <= p.x[i] && p.x[i] <= r.excl_max[k];
     if (excluded) continue;
     obs_max = std::max(obs_max, p.y[i]);
     calc_max = std::max(calc_max, p.ycalc[i]);
   }
-  p.y_min = obs_min;
-  p.y_max = std::max(obs_max, calc_max);
-  p.scat_var = p.x[0] > 180.0f ? "TOF" : "2theta";
+  return std::max(obs_max, calc_max);
+}
+
+// ------------------------------------------------------------ the fixed-column layout
+
+// Lines 3 and 4: the angular range and step, the phases, the points, the
+// wavelengths and the position correction.
+struct Fixed_Header {
+  float thmin = 0, ste = 0;
+  int nphases = 0, npts = 0;
+  Position_Correction correct;
+};
+
+std::string read_fixed_header(Lines& lines, Diffraction_Pattern& p, Profile_File_Record& r, Fixed_Header& h) {
+  std::string line;
+  float thmax = 0;
+  int ivers = 0;
+  if (!lines.next(line) || !read_real(line, 0, 8, 3, thmax) || !read_real(line, 8, 8, 3, h.thmin) ||
+      !read_real(line, 16, 8, 5, h.ste) || !read_int(line, 24, 8, ivers))
+    return "ERROR: thmax,thmin,ste,ivers";
+  p.x_min = h.thmin;
+  p.x_max = thmax;
+  float lambda1 = 0, lambda2 = 0;
+  Position_Correction& c = h.correct;
+  if (!lines.next(line) || !read_int(line, 0, 3, h.nphases) || !read_int(line, 3, 7, h.npts) ||
+      !read_real(line, 10, 10, 5, lambda1) || !read_real(line, 20, 10, 5, lambda2) ||
+      !read_real(line, 30, 10, 5, c.zero) || !read_real(line, 40, 10, 5, c.c_cos) ||
+      !read_real(line, 50, 10, 5, c.c_sin))
+    return "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
+  if (h.nphases < 0 || h.nphases > Max_Profile_Phases) return "ERROR: the number of phases must lie between 0 and 16";
+  r.nphases = h.nphases;
+  p.conversion[0] = lambda1;
+  p.conversion[1] = lambda2;
+  if (h.npts < 1) return "ERROR: npts <= 0";
+  if (h.npts > orbelin::patterns::Max_Pattern_Points) return "ERROR: npts too large";
+  allocate_points(p, h.npts);
   return {};
 }
 
+// Per-phase reflection and propagation-vector counts, every field five
+// columns wide as the engine writes them: one line for up to eight phases,
+// two beyond.
+std::string read_fixed_phase_counts(Lines& lines, int nphases, std::vector<int>& counts, std::vector<int>& nvk) {
+  std::string line;
+  if (nphases <= 8) {
+    std::vector<int> all;
+    if (!lines.next(line) || !read_counts(line, 2 * nphases, all)) return "ERROR: reading nphases <= 8";
+    counts.assign(all.begin(), all.begin() + nphases);
+    nvk.assign(all.begin() + nphases, all.end());
+    return {};
+  }
+  std::vector<int> first, second;
+  if (!lines.next(line) || !read_counts(line, 16, first)) return "ERROR: reading nphases > 8 (Part 1)";
+  const int m = nphases - 8;
+  if (!lines.next(line) || !read_counts(line, 2 * m + 1, second)) return "ERROR: reading nphases > 8 (Part 2)";
+  counts.assign(first.begin(), first.begin() + 8);
+  counts.insert(counts.end(), second.begin(), second.begin() + m);
+  nvk.assign(first.begin() + 8, first.end());
+  nvk.insert(nvk.end(), second.begin() + m, second.begin() + 2 * m);
+  return {};
+}
+
+// The observed and calculated counts, then the reflections' codes and
+// positions (their phases from the codes).
+std::string read_fixed_counts_and_reflections(Lines& lines, Diffraction_Pattern& p, Profile_File_Record& r,
+                                              long long nrefl) {
+  const int npts = p.n_points;
+  if (!read_group(lines, npts, 8, 7, 1, 0, p.y)) return "ERROR: reading Yobs values";
+  if (!read_group(lines, npts, 8, 7, 1, 0, p.ycalc)) return "ERROR: reading Ycalc values";
+  std::vector<int> codes;
+  if (!read_group(lines, nrefl, 8, 10, 0, 0, codes)) return "ERROR: loading reflection codes";
+  std::vector<float> positions;
+  if (!read_group(lines, nrefl, 10, 8, 0, 3, positions)) return "ERROR: loading angular positions of reflections";
+  if (nrefl > 0) {
+    *r.refl_code = codes;
+    *r.refl_pos = positions;
+    for (std::size_t j = 0; j < codes.size(); ++j) (*r.refl_phase)[j] = Decode_Reflection(codes[j]).phase;
+  }
+  return {};
+}
+
+// The number of excluded regions and the regions.
+std::string read_fixed_excluded(Lines& lines, Profile_File_Record& r, const Position_Correction& correct) {
+  std::string line;
+  int nexcl = 0;
+  if (!lines.next(line) || !read_int(line, 0, 8, nexcl)) return "ERROR: reading number of excluded regions";
+  if (nexcl < 0 || nexcl > Max_Excluded_Regions)
+    return "ERROR: the number of excluded regions must lie between 0 and 100";
+  if (!read_excluded_regions(lines, r, nexcl, 8, 2, correct)) return "ERROR: reading excluded regions";
+  return {};
+}
+
+// The propagation vectors, then the vector index of each reflection.
+std::string read_fixed_vectors(Lines& lines, Profile_File_Record& r, const std::vector<int>& nvk, int nphases,
+                               long long nrefl) {
+  if (!read_propagation_vectors(lines, r, nvk, nphases)) return "ERROR: reading propagation vectors";
+  std::vector<int> indices;
+  if (!read_group(lines, nrefl, 24, 3, 0, 0, indices)) return "ERROR: reading indices of propagation vectors";
+  if (nrefl > 0) *r.refl_vk = indices;
+  return {};
+}
+
+void label_fixed_reflections(Profile_File_Record& r, const std::vector<int>& nvk, int nphases) {
+  for (std::size_t j = 0; j < static_cast<std::size_t>(r.nrefl); ++j) {
+    const Reflection_Indices hkl = Decode_Reflection((*r.refl_code)[j]);
+    (*r.refl_label)[j] = reflection_label(r, hkl.h, hkl.k, hkl.l, hkl.phase, (*r.refl_vk)[j], nvk, nphases);
+  }
+}
+
+// The points' positions from the range and step, corrected; the count
+// range; the scattering variable (time of flight beyond 180).
+void place_fixed_points(Diffraction_Pattern& p, const Profile_File_Record& r, const Fixed_Header& h) {
+  for (std::size_t i = 0; i < p.x.size(); ++i) p.x[i] = h.correct(h.thmin + static_cast<float>(i) * h.ste);
+  float obs_min = p.y[0];
+  for (float y : p.y) obs_min = std::min(obs_min, y);
+  p.y_min = obs_min;
+  p.y_max = largest_outside_excluded(p, r);
+  p.scat_var = p.x[0] > 180.0f ? "TOF" : "2theta";
+}
+
+// The fixed-column layout after line 2.  Returns the failure message, empty
+// on success.
+std::string read_fixed_columns(Lines& lines, Diffraction_Pattern& p, Profile_File_Record& r) {
+  Fixed_Header h;
+  if (std::string e = read_fixed_header(lines, p, r, h); !e.empty()) return e;
+  std::vector<int> counts, nvk;
+  if (std::string e = read_fixed_phase_counts(lines, h.nphases, counts, nvk); !e.empty()) return e;
+  const Phase_Sizes z = phase_sizes(counts, nvk, h.nphases);
+  if (z.negative) return h.nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
+  if (z.nrefl > 10'000'000 || z.total_nvk > 10'000) return "ERROR: loading reflection codes";
+  allocate_reflections(r, z, nvk, h.nphases);
+  if (std::string e = read_fixed_counts_and_reflections(lines, p, r, z.nrefl); !e.empty()) return e;
+  if (std::string e = read_fixed_excluded(lines, r, h.correct); !e.empty()) return e;
+  if (z.total_nvk > 0)
+    if (std::string e = read_fixed_vectors(lines, r, nvk, h.nphases, z.nrefl); !e.empty()) return e;
+  label_fixed_reflections(r, nvk, h.nphases);
+  place_fixed_points(p, r, h);
+  return {};
+}
 
 // Free-format integers: blank- or comma-separated, read over as many lines
 // as they need; the rest of the last line is skipped.
@@ -309,170 +410,142 @@ bool read_reflection(std::string_view line, std::size_t position_at, std::size_t
          read_int(line, offset_at + 16, 3, r.l) && read_int(line, offset_at + 21, 3, r.vk);
 }
 
-// The engine's tab-separated layouts (Prf=+3 and Prf=-3), line 2 given.
-std::string read_tab_layout(Lines& lines, std::string_view line2, Diffraction_Pattern& p,
-                            Profile_File_Record& r) {
+// Line 2 of the tab-separated layouts: the phases, the points, the
+// wavelengths (or the time-of-flight constants) and the position
+// correction.
+struct Tab_Header {
+  int nphases = 0, npts = 0;
+  Position_Correction correct;
+};
+
+std::string read_tab_header(std::string_view line2, Diffraction_Pattern& p, Profile_File_Record& r, Tab_Header& h) {
   const int fields = count_fields(line2);
   if (fields != 7 && fields != 8) return "Error in number of columns";
-  int nphases = 0, npts = 0, flag = 0;
-  float lambda1 = 0, lambda2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
-  bool ok = read_int(line2, 0, 3, nphases) && read_int(line2, 3, 7, npts) &&
+  int flag = 0;
+  float lambda1 = 0, lambda2 = 0;
+  Position_Correction& c = h.correct;
+  bool ok = read_int(line2, 0, 3, h.nphases) && read_int(line2, 3, 7, h.npts) &&
             read_real(line2, 10, 12, 5, lambda1) && read_real(line2, 22, 12, 5, lambda2) &&
-            read_real(line2, 34, 12, 5, glb1) && read_real(line2, 46, 12, 5, glb8) &&
-            read_real(line2, 58, 12, 5, glb9);
+            read_real(line2, 34, 12, 5, c.zero) && read_real(line2, 46, 12, 5, c.c_cos) &&
+            read_real(line2, 58, 12, 5, c.c_sin);
   if (fields == 8) ok = ok && read_int(line2, 70, 5, flag);
   if (!ok)
     return fields == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
                        : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
-  const bool tof = fields == 7 ? glb8 > 10.0f : flag == 1;
-  p.scat_var = tof ? "TOF" : "2theta";
-  p.conversion[0] = tof ? glb8 : lambda1;
-  p.conversion[1] = tof ? glb9 : lambda2;
-  if (nphases < 0 || nphases > Max_Profile_Phases)
-    return "ERROR: the number of phases must lie between 0 and 16";
-  r.nphases = nphases;
-  if (npts < 1) return "ERROR Format Special: npts <= 0";
-  if (npts > orbelin::patterns::Max_Pattern_Points) return "ERROR Format Special: npts too large";
-  p.n_points = npts;
-  const auto n = static_cast<std::size_t>(npts);
-  p.x.assign(n, 0.0f);
-  p.y.assign(n, 0.0f);
-  p.ycalc.assign(n, 0.0f);
-  p.background.assign(n, 0.0f);
-  p.x_allocated = p.y_allocated = p.ycalc_allocated = p.background_allocated = true;
-  p.y_present = p.ycalc_present = true;
+  c.tof = fields == 7 ? c.c_cos > 10.0f : flag == 1;
+  p.scat_var = c.tof ? "TOF" : "2theta";
+  p.conversion[0] = c.tof ? c.c_cos : lambda1;
+  p.conversion[1] = c.tof ? c.c_sin : lambda2;
+  if (h.nphases < 0 || h.nphases > Max_Profile_Phases) return "ERROR: the number of phases must lie between 0 and 16";
+  r.nphases = h.nphases;
+  if (h.npts < 1) return "ERROR Format Special: npts <= 0";
+  if (h.npts > orbelin::patterns::Max_Pattern_Points) return "ERROR Format Special: npts too large";
+  allocate_points(p, h.npts);
+  return {};
+}
 
-  std::vector<int> counts, nvk;
-  int nexcl = 0;
-  {
-    std::vector<int> a;
-    const int first = std::min(nphases, 8);
-    if (nphases <= 8) {
-      if (!read_free_ints(lines, 2 * nphases + 1, a)) return "Error reading: ic, nvk";
-      counts.assign(a.begin(), a.begin() + nphases);
-      nvk.assign(a.begin() + nphases, a.begin() + 2 * nphases);
-      nexcl = a.back();
-    } else {
-      std::vector<int> b;
-      const int m = nphases - 8;
-      if (!read_free_ints(lines, 2 * first, a) || !read_free_ints(lines, 2 * m + 1, b))
-        return "Error reading: ic, nvk";
-      counts.assign(a.begin(), a.begin() + 8);
-      counts.insert(counts.end(), b.begin(), b.begin() + m);
-      nvk.assign(a.begin() + 8, a.end());
-      nvk.insert(nvk.end(), b.begin() + m, b.begin() + 2 * m);
-      nexcl = b.back();
-    }
+// The per-phase reflection and propagation-vector counts in free format,
+// and the number of excluded regions after them: one run for up to eight
+// phases, two beyond.
+bool read_tab_phase_counts(Lines& lines, int nphases, std::vector<int>& counts, std::vector<int>& nvk, int& nexcl) {
+  std::vector<int> a;
+  if (nphases <= 8) {
+    if (!read_free_ints(lines, 2 * nphases + 1, a)) return false;
+    counts.assign(a.begin(), a.begin() + nphases);
+    nvk.assign(a.begin() + nphases, a.begin() + 2 * nphases);
+    nexcl = a.back();
+    return true;
   }
-  long long nrefl = 0;
-  int max_nvk = 0, total_nvk = 0;
-  for (int i = 0; i < nphases; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (counts[k] < 0 || nvk[k] < 0) return "Error reading: ic, nvk";
-    nrefl += counts[k];
-    max_nvk = std::max(max_nvk, nvk[k]);
-    total_nvk += nvk[k];
-  }
-  if (nrefl > 10'000'000 || total_nvk > 10'000) return "Error reading: ic, nvk";
-  if (nexcl < 0 || nexcl > Max_Excluded_Regions)
-    return "ERROR: the number of excluded regions must lie between 0 and 100";
-  r.nrefl = static_cast<int>(nrefl);
-  r.phase_nvk = nvk;
-  r.prop_vectors = Real_Array3(3, max_nvk, nphases);
-  const auto nr = static_cast<std::size_t>(nrefl);
-  if (nrefl > 0) {
-    r.refl_code = std::vector<int>(nr, 0);
-    r.refl_vk = std::vector<int>(nr, 0);
-    r.refl_phase = std::vector<int>(nr, 0);
-    r.refl_pos = std::vector<float>(nr, 0.0f);
-    r.refl_label = std::vector<std::string>(nr);
-  }
-  std::string line;
-  if (total_nvk > 0)
-    for (int ph = 1; ph <= nphases; ++ph)
-      for (int j = 1; j <= nvk[static_cast<std::size_t>(ph - 1)]; ++j) {
-        auto& v = *r.prop_vectors;
-        if (!lines.next(line) || !read_real(line, 0, 10, 5, v(1, j, ph)) ||
-            !read_real(line, 10, 10, 5, v(2, j, ph)) || !read_real(line, 20, 10, 5, v(3, j, ph)))
-          return "Error reading propagation vectors";
-      }
-  auto correct = [&](float value) {
-    return tof ? value - glb1 : value - Position_Shift(value, glb1, glb8, glb9);
-  };
-  r.nexcl = nexcl;
-  for (int i = 0; i < nexcl; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (!lines.next(line) || !read_real(line, 0, 14, 5, r.excl_min[k]) ||
-        !read_real(line, 14, 14, 5, r.excl_max[k]))
-      return "Error reading excluded regions";
-    r.excl_min[k] = correct(r.excl_min[k]);
-    r.excl_max[k] = correct(r.excl_max[k]);
-  }
+  std::vector<int> b;
+  const int m = nphases - 8;
+  if (!read_free_ints(lines, 2 * 8, a) || !read_free_ints(lines, 2 * m + 1, b)) return false;
+  counts.assign(a.begin(), a.begin() + 8);
+  counts.insert(counts.end(), b.begin(), b.begin() + m);
+  nvk.assign(a.begin() + 8, a.end());
+  nvk.insert(nvk.end(), b.begin() + m, b.begin() + 2 * m);
+  nexcl = b.back();
+  return true;
+}
 
-  std::string heading;
+// The column headings, then the points and the reflections: Prf=+3 lists
+// the reflections after the points (headings 46 wide), Prf=-3 beside the
+// first points (52 wide).
+std::string read_tab_points(Lines& lines, Diffraction_Pattern& p, std::vector<Tab_Reflection>& refl) {
+  const std::size_t n = p.x.size(), nr = refl.size();
+  std::string heading, line;
   if (!lines.next(heading)) return "Error reading headings of columns";
   const std::size_t width = Trim_Right(heading).size();
   if (width != 46 && width != 52)
     return "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + std::string(Trim_Right(heading));
-  std::vector<Tab_Reflection> refl(nr);
   if (width == 46) {
     for (std::size_t i = 0; i < n; ++i)
       if (!lines.next(line) || !read_point(line, p, i)) return "Error reading profile for Prf=+3";
     for (std::size_t j = 0; j < nr; ++j)
-      if (!lines.next(line) || !read_reflection(line, 0, 49, refl[j]))
-        return "Error reading reflections for Prf=+3";
+      if (!lines.next(line) || !read_reflection(line, 0, 49, refl[j])) return "Error reading reflections for Prf=+3";
   } else {
     for (std::size_t i = 0; i < n; ++i) {
-      if (!lines.next(line) || !read_point(line, p, i) ||
-          (i < nr && !read_reflection(line, 49, 62, refl[i])))
+      if (!lines.next(line) || !read_point(line, p, i) || (i < nr && !read_reflection(line, 49, 62, refl[i])))
         return "Error reading profile for Prf=-3";
     }
   }
-  for (std::size_t i = 0; i < n; ++i) p.x[i] = correct(p.x[i]);
+  return {};
+}
 
-  // The phase of a reflection from its Bragg offset, a multiple of a step
-  // the writer took from the largest intensity.
+// The reflections into the record.  The phase of a reflection comes from
+// its Bragg offset, a multiple of a step the writer took from the largest
+// intensity; an offset of no phase keeps the phase of the reflection
+// before it.
+void store_tab_reflections(const Diffraction_Pattern& p, Profile_File_Record& r,
+                           const std::vector<Tab_Reflection>& refl, const std::vector<int>& nvk, int nphases,
+                           const Position_Correction& correct) {
   float largest = 0;
-  for (std::size_t i = 0; i < n; ++i) largest = std::max({largest, p.y[i], p.ycalc[i]});
+  for (std::size_t i = 0; i < p.x.size(); ++i) largest = std::max({largest, p.y[i], p.ycalc[i]});
   const long long step = static_cast<long long>(largest * 0.0625f);
   int v = 1;
-  for (std::size_t j = 0; j < nr; ++j) {
-    Tab_Reflection& t = refl[j];
+  for (std::size_t j = 0; j < refl.size(); ++j) {
+    const Tab_Reflection& t = refl[j];
     for (int ph = 1; ph <= nphases; ++ph)
       if (static_cast<long long>(t.offset) == -(ph - 1) * step) {
         v = ph <= 8 ? ph : 8 - ph;
         break;
       }
     const int phase = v >= 0 ? v : 8 - v;
-    const long long code = static_cast<long long>(v) * (1LL << 27) + (1LL << 24) +
-                           (t.h + 128LL) * 65536 + (t.k + 128LL) * 256 + (t.l + 128LL);
+    const long long code = static_cast<long long>(v) * (1LL << 27) + (1LL << 24) + (t.h + 128LL) * 65536 +
+                           (t.k + 128LL) * 256 + (t.l + 128LL);
     (*r.refl_code)[j] = static_cast<int>(static_cast<std::uint32_t>(code & 0xFFFFFFFFLL));
     (*r.refl_phase)[j] = phase;
     (*r.refl_pos)[j] = correct(t.position);
     (*r.refl_vk)[j] = t.vk;
-    const float* vector = nullptr;
-    std::array<float, 3> vec{};
-    if (t.vk >= 1 && phase >= 1 && phase <= nphases && t.vk <= nvk[static_cast<std::size_t>(phase - 1)]) {
-      for (int c = 0; c < 3; ++c) vec[static_cast<std::size_t>(c)] = (*r.prop_vectors)(c + 1, t.vk, phase);
-      vector = vec.data();
-    }
-    (*r.refl_label)[j] = Reflection_Label(t.h, t.k, t.l, phase, vector);
+    (*r.refl_label)[j] = reflection_label(r, t.h, t.k, t.l, phase, t.vk, nvk, nphases);
   }
+}
 
+// The engine's tab-separated layouts (Prf=+3 and Prf=-3), line 2 given.
+std::string read_tab_layout(Lines& lines, std::string_view line2, Diffraction_Pattern& p,
+                            Profile_File_Record& r) {
+  Tab_Header h;
+  if (std::string e = read_tab_header(line2, p, r, h); !e.empty()) return e;
+  std::vector<int> counts, nvk;
+  int nexcl = 0;
+  if (!read_tab_phase_counts(lines, h.nphases, counts, nvk, nexcl)) return "Error reading: ic, nvk";
+  const Phase_Sizes z = phase_sizes(counts, nvk, h.nphases);
+  if (z.negative || z.nrefl > 10'000'000 || z.total_nvk > 10'000) return "Error reading: ic, nvk";
+  if (nexcl < 0 || nexcl > Max_Excluded_Regions)
+    return "ERROR: the number of excluded regions must lie between 0 and 100";
+  allocate_reflections(r, z, nvk, h.nphases);
+  if (z.total_nvk > 0 && !read_propagation_vectors(lines, r, nvk, h.nphases))
+    return "Error reading propagation vectors";
+  if (!read_excluded_regions(lines, r, nexcl, 14, 5, h.correct)) return "Error reading excluded regions";
+  std::vector<Tab_Reflection> refl(static_cast<std::size_t>(z.nrefl));
+  if (std::string e = read_tab_points(lines, p, refl); !e.empty()) return e;
+  for (float& x : p.x) x = h.correct(x);
+  store_tab_reflections(p, r, refl, nvk, h.nphases, h.correct);
   p.x_min = p.x.front();
   p.x_max = p.x.back();
-  float obs_max = 0, calc_max = 0, low = std::min(p.y[0], p.ycalc[0]);
-  for (std::size_t i = 0; i < n; ++i) {
-    low = std::min({low, p.y[i], p.ycalc[i]});
-    bool excluded = false;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(nexcl) && !excluded; ++k)
-      excluded = r.excl_min[k] <= p.x[i] && p.x[i] <= r.excl_max[k];
-    if (excluded) continue;
-    obs_max = std::max(obs_max, p.y[i]);
-    calc_max = std::max(calc_max, p.ycalc[i]);
-  }
+  float low = std::min(p.y[0], p.ycalc[0]);
+  for (std::size_t i = 0; i < p.x.size(); ++i) low = std::min({low, p.y[i], p.ycalc[i]});
   p.y_min = low;
-  p.y_max = std::max(obs_max, calc_max);
+  p.y_max = largest_outside_excluded(p, r);
   return {};
 }
 

@@ -92,6 +92,27 @@ TEST(ProfileFileTab, ReadsMinus3WithReflectionsOnTheFirstPointLines) {
   EXPECT_FLOAT_EQ(r.p.y[2], 14.0f);
 }
 
+// Nine phases: the counts on two lines, the ninth phase's reflection found
+// from its Bragg offset, eight steps down.
+const std::string Nine_Phases =
+    "t\n  9      2     1.54056     1.54439     0.00000     0.00000     0.00000    0\n"
+    "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n1 1 0\n";
+const std::string Nine_Phase_Vector = "   0.50000   0.00000   0.25000\n";
+
+TEST(ProfileFileTab, ReadsTheCountsOfMoreThanEightPhasesFromTwoLines) {
+  Temp_Folder t;
+  const std::string text = Nine_Phases + Nine_Phase_Vector + Heading_Plus3 + "\n" + Point(10.0, 1600, 1500) +
+                           "\n" + Point(10.1, 50, 40) + "\n" + Reflection_Line(10.05, -800, 1, 2, 3, 1) + "\n";
+  const Result r = Read(t, text);
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(r.r.nphases, 9);
+  EXPECT_EQ(*r.r.phase_nvk, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  ASSERT_EQ(r.r.nrefl, 1);
+  EXPECT_EQ((*r.r.refl_phase)[0], 9);
+  EXPECT_EQ((*r.r.refl_code)[0], -(1 << 27) + (1 << 24) + 129 * 65536 + 130 * 256 + 131);
+  EXPECT_EQ((*r.r.refl_label)[0], " (  1  2  3) ph: 9, nvk[ 0.5000 0.0000 0.2500]");
+}
+
 TEST(ProfileFileTab, RefusesWhatItCannotRead) {
   Temp_Folder t;
   const std::string line2 = "  1      1     1.54056     1.54439     0.00000     0.00000     0.00000    0\n";
@@ -107,6 +128,14 @@ TEST(ProfileFileTab, RefusesWhatItCannotRead) {
       {"t\n" + line2 + "0 0 0\n" + Heading_Plus3 + "x\n",
        "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + Heading_Plus3 + "x"},
       {"t\n" + line2 + "0 0 0\n" + Heading_Plus3 + "\n", "Error reading profile for Prf=+3"},
+      {"t\n" + line2 + "1 0 0\n" + Heading_Plus3 + "\n" + Point(10.0, 1, 1) + "\n",
+       "Error reading reflections for Prf=+3"},
+      {"t\n" + line2 + "0 0 0\n" + Heading_Minus3 + "\n", "Error reading profile for Prf=-3"},
+      {"t\n" + line2 + "0 0 0\n", "Error reading headings of columns"},
+      {"t\n" + line2 + "0 0 1\n", "Error reading excluded regions"},
+      {Nine_Phases, "Error reading propagation vectors"},
+      {"t\n  9      2     1.54056     1.54439     0.00000     0.00000     0.00000    0\n0 0\n",
+       "Error reading: ic, nvk"},
   };
   for (const Case& c : cases) {
     const Result r = Read(t, c.text);

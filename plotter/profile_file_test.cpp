@@ -130,6 +130,26 @@ TEST(ProfileFile, ChoosesTimeOfFlightAbove180AndKeepsTitlesAsWritten) {
   }
 }
 
+// Nine phases: the counts run over two lines, the ninth phase has a vector.
+const std::string Nine_Phase_Head =
+    "t\n3111\n  10.020  10.000 0.02000       8       0\n"
+    "  9      2   1.54056   1.54439   0.00000   0.00000   0.00000\n";
+const std::string Nine_Phase_Counts = std::string(16 * 5 - 1, ' ') + "0\n    1    1    0\n";
+
+TEST(ProfileFile, ReadsTheCountsOfMoreThanEightPhasesFromTwoLines) {
+  Temp_Folder t;
+  const std::string text = Nine_Phase_Head + Nine_Phase_Counts + Row({1, 2}) + Row({3, 4}) +
+                           "-159482499\n  10.010\n       0\n   0.50000   0.00000   0.25000\n  1\n";
+  const Read_Result r = Read(t.file("nine.prf", text));
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(r.record.nphases, 9);
+  ASSERT_EQ(r.record.nrefl, 1);
+  EXPECT_EQ(*r.record.phase_nvk, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ((*r.record.refl_phase)[0], 9);
+  EXPECT_EQ((*r.record.refl_label)[0], " (  1  2  3) ph: 9, nvk[ 0.5000 0.0000 0.2500]");
+  EXPECT_FLOAT_EQ(r.pattern.y_max, 4.0f);
+}
+
 TEST(ProfileFile, ReportsEachFailureWithItsMessage) {
   const std::string head = "t\n3111\n  20.000  10.000 0.10000       8\n";
   const std::string line4 = "  1      3   1.54056   1.54439   0.00000   0.00000   0.00000\n";
@@ -151,6 +171,16 @@ TEST(ProfileFile, ReportsEachFailureWithItsMessage) {
        "ERROR: loading angular positions of reflections"},
       {head + line4 + "    1    0\n" + Row({1, 2, 3}) + Row({1, 2, 3}) + " 142639747\n  10.000\n     101\n",
        "ERROR: the number of excluded regions must lie between 0 and 100"},
+      {head + "  1      3   1.5x056\n", "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9"},
+      {head + line4 + "    1    0\n" + Row({1, 2, 3}) + Row({1, 2, 3}) + " 142639747\n  10.000\n       1\n",
+       "ERROR: reading excluded regions"},
+      {Nine_Phase_Head + "    x\n", "ERROR: reading nphases > 8 (Part 1)"},
+      {Nine_Phase_Head + std::string(16 * 5 - 1, ' ') + "0\n    x\n", "ERROR: reading nphases > 8 (Part 2)"},
+      {Nine_Phase_Head + Nine_Phase_Counts + Row({1, 2}) + Row({3, 4}) + "-159482499\n  10.010\n       0\n",
+       "ERROR: reading propagation vectors"},
+      {Nine_Phase_Head + Nine_Phase_Counts + Row({1, 2}) + Row({3, 4}) +
+           "-159482499\n  10.010\n       0\n   0.50000   0.00000   0.25000\n",
+       "ERROR: reading indices of propagation vectors"},
   };
   Temp_Folder t;
   for (const Case& c : cases) {

@@ -380,177 +380,245 @@ QWidget* make_grid(int dialog, Field_Model& f, QWidget* parent) {
   return t;
 }
 
-QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_close) {
-  int id = f.spec.id;
-  switch (f.spec.kind) {
-    case Control::Label:
-      return new QLabel(parent);
-    case Control::Group:
-      return new QGroupBox(parent);
-    case Control::Text:
-    case Control::Integer:
-    case Control::Real: {
-      auto* e = new QLineEdit(parent);
-      if (f.spec.kind != Control::Text) e->setAlignment(Qt::AlignRight);
-      // The model follows every keystroke; the change is reported when the
-      // edit is committed, or at once for a field declared continuous.
-      const bool continuous = f.spec.continuous;
-      QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id, continuous](const QString& t) {
-        user_set(dialog, {id, t.toStdString()}, continuous);
-      });
-      QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e, continuous] {
-        if (e->isModified() && !continuous) user_set(dialog, {id, e->text().toStdString()}, true);
-        e->setModified(false);
-      });
-      return e;
-    }
-    case Control::Text_Block: {
-      auto* e = new QPlainTextEdit(parent);
-      const bool continuous = f.spec.continuous;
-      QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e, continuous] {
-        user_set(dialog, {id, e->toPlainText().toStdString()}, continuous);
-      });
-      return e;
-    }
-    case Control::Spin: {
-      auto* s = new QSpinBox(parent);
-      // Typed digits are one change when committed (Enter, focus out); the
-      // arrows commit each step.
-      s->setKeyboardTracking(f.spec.continuous);
-      QObject::connect(s, &QSpinBox::valueChanged, s, [dialog, id](int v) {
-        user_set(dialog, {id, std::to_string(v)}, true);
-      });
-      return s;
-    }
-    case Control::Real_Spin: {
-      auto* s = new QDoubleSpinBox(parent);
-      s->setLocale(QLocale::c());
-      s->setKeyboardTracking(f.spec.continuous);
-      QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
-        user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
-      });
-      return s;
-    }
-    case Control::Check: {
-      auto* c = new QCheckBox(parent);
-      QObject::connect(c, &QCheckBox::toggled, c, [dialog, id](bool on) {
-        user_set(dialog, {id, on ? "1" : "0"}, true);
-      });
-      return c;
-    }
-    case Control::Radio: {
-      auto* r = new QRadioButton(plain(f.spec.label), parent);
-      r->setAutoExclusive(false);  // the kit's groups decide
-      QObject::connect(r, &QRadioButton::clicked, r, [dialog, id](bool) {
-        user_set(dialog, {id, "1"}, true);
-        if (Dialog_Model* d = Dialog_Of(dialog))
-          if (Field_Model* fm = d->field(id)) {
-            Dialog_View* v = view_of(dialog);
-            if (v) {
-              v->updating = true;
-              refresh(*d, *fm, v->widgets[id]);
-              v->updating = false;
-            }
-          }
-      });
-      return r;
-    }
-    case Control::Drop_Down: {
-      auto* b = new QComboBox(parent);
-      QObject::connect(b, &QComboBox::currentIndexChanged, b, [dialog, id](int i) {
-        user_set(dialog, {id, std::to_string(i + 1)}, true);
-      });
-      return b;
-    }
-    case Control::List: {
-      auto* l = new QListWidget(parent);
-      l->setSelectionMode(f.spec.multiple ? QAbstractItemView::MultiSelection
-                                          : QAbstractItemView::SingleSelection);
-      QObject::connect(l, &QListWidget::itemSelectionChanged, l, [dialog, id, l] {
-        std::string chosen;
-        for (int i = 0; i < l->count(); ++i)
-          if (l->item(i)->isSelected()) chosen += (chosen.empty() ? "" : ",") + std::to_string(i + 1);
-        user_set(dialog, {id, chosen}, true);
-      });
-      return l;
-    }
-    case Control::Push_Button:
-    case Control::Picture_Button: {
-      auto* b = new QPushButton(parent);
-      b->setAutoDefault(false);
-      if (id == 1) b->setDefault(true);
-      QObject::connect(b, &QPushButton::clicked, b, [dialog, id, modal_close](bool) {
+// ---------------------------------------------------------------- one widget per control kind
+
+// What a widget is made for: its dialog, its field, its parent, and whether
+// its push button ends a modal dialog.
+struct Widget_Request {
+  int dialog;
+  Field_Model& f;
+  QWidget* parent;
+  bool modal_close;
+  int id() const { return f.spec.id; }
+};
+
+QWidget* make_label(const Widget_Request& q) { return new QLabel(q.parent); }
+QWidget* make_group(const Widget_Request& q) { return new QGroupBox(q.parent); }
+
+// A text, integer or real field.  The model follows every keystroke; the
+// change is reported when the edit is committed, or at once for a field
+// declared continuous.
+QWidget* make_line_edit(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* e = new QLineEdit(q.parent);
+  if (q.f.spec.kind != Control::Text) e->setAlignment(Qt::AlignRight);
+  const bool continuous = q.f.spec.continuous;
+  QObject::connect(e, &QLineEdit::textEdited, e, [dialog, id, continuous](const QString& t) {
+    user_set(dialog, {id, t.toStdString()}, continuous);
+  });
+  QObject::connect(e, &QLineEdit::editingFinished, e, [dialog, id, e, continuous] {
+    if (e->isModified() && !continuous) user_set(dialog, {id, e->text().toStdString()}, true);
+    e->setModified(false);
+  });
+  return e;
+}
+
+QWidget* make_text_block(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* e = new QPlainTextEdit(q.parent);
+  const bool continuous = q.f.spec.continuous;
+  QObject::connect(e, &QPlainTextEdit::textChanged, e, [dialog, id, e, continuous] {
+    user_set(dialog, {id, e->toPlainText().toStdString()}, continuous);
+  });
+  return e;
+}
+
+// Typed digits are one change when committed (Enter, focus out); the
+// arrows commit each step.
+QWidget* make_spin(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* s = new QSpinBox(q.parent);
+  s->setKeyboardTracking(q.f.spec.continuous);
+  QObject::connect(s, &QSpinBox::valueChanged, s, [dialog, id](int v) {
+    user_set(dialog, {id, std::to_string(v)}, true);
+  });
+  return s;
+}
+
+QWidget* make_real_spin(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* s = new QDoubleSpinBox(q.parent);
+  s->setLocale(QLocale::c());
+  s->setKeyboardTracking(q.f.spec.continuous);
+  QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [dialog, id](double v) {
+    user_set(dialog, {id, QString::number(v, 'g', 15).toStdString()}, true);
+  });
+  return s;
+}
+
+QWidget* make_check(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* c = new QCheckBox(q.parent);
+  QObject::connect(c, &QCheckBox::toggled, c, [dialog, id](bool on) {
+    user_set(dialog, {id, on ? "1" : "0"}, true);
+  });
+  return c;
+}
+
+QWidget* make_radio(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* r = new QRadioButton(plain(q.f.spec.label), q.parent);
+  r->setAutoExclusive(false);  // the kit's groups decide
+  QObject::connect(r, &QRadioButton::clicked, r, [dialog, id](bool) {
+    user_set(dialog, {id, "1"}, true);
+    if (Dialog_Model* d = Dialog_Of(dialog))
+      if (Field_Model* fm = d->field(id)) {
         Dialog_View* v = view_of(dialog);
-        if (!v || !v->dialog) return;
-        if (v->modal && modal_close) {
-          v->dialog->done(id);
-          return;
+        if (v) {
+          v->updating = true;
+          refresh(*d, *fm, v->widgets[id]);
+          v->updating = false;
         }
-        Event e;
-        e.kind = Event_Kind::Push_Button;
-        e.window = dialog;
-        e.values[0] = id;
-        Qt_Post(e);
-      });
-      return b;
+      }
+  });
+  return r;
+}
+
+QWidget* make_drop_down(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* b = new QComboBox(q.parent);
+  QObject::connect(b, &QComboBox::currentIndexChanged, b, [dialog, id](int i) {
+    user_set(dialog, {id, std::to_string(i + 1)}, true);
+  });
+  return b;
+}
+
+QWidget* make_list(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* l = new QListWidget(q.parent);
+  l->setSelectionMode(q.f.spec.multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  QObject::connect(l, &QListWidget::itemSelectionChanged, l, [dialog, id, l] {
+    std::string chosen;
+    for (int i = 0; i < l->count(); ++i)
+      if (l->item(i)->isSelected()) chosen += (chosen.empty() ? "" : ",") + std::to_string(i + 1);
+    user_set(dialog, {id, chosen}, true);
+  });
+  return l;
+}
+
+// A push button (or one showing a picture): it ends a modal dialog with its
+// number, or reports the press.
+QWidget* make_push_button(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  const bool modal_close = q.modal_close;
+  auto* b = new QPushButton(q.parent);
+  b->setAutoDefault(false);
+  if (id == 1) b->setDefault(true);
+  QObject::connect(b, &QPushButton::clicked, b, [dialog, id, modal_close](bool) {
+    Dialog_View* v = view_of(dialog);
+    if (!v || !v->dialog) return;
+    if (v->modal && modal_close) {
+      v->dialog->done(id);
+      return;
     }
-    case Control::Picture: {
-      auto* l = new QLabel(parent);
-      l->setAlignment(Qt::AlignCenter);
-      return l;
-    }
-    case Control::Tab: {
-      auto* t = new QTabWidget(parent);
-      QObject::connect(t, &QTabWidget::currentChanged, t, [dialog, id, t](int index) {
-        Dialog_View* v = view_of(dialog);
-        if (!v || v->updating) return;
-        QWidget* page = t->widget(index);
-        for (auto& [pid, pw] : v->widgets)
-          if (pw == page) {
-            User_Set_Field(dialog, {id, std::to_string(pid)});
-            if (!v->modal) {
-              Event e;
-              e.kind = Event_Kind::Tab_Changed;
-              e.window = dialog;
-              e.values[0] = id;
-              e.values[1] = pid;
-              Qt_Post(e);
-            }
-          }
-      });
-      return t;
-    }
-    case Control::Page:
-      return new QWidget(parent);
-    case Control::Trackbar: {
-      auto* s = new QSlider(Qt::Horizontal, parent);
-      // A drag is one change when the slider is let go, unless continuous.
-      s->setTracking(f.spec.continuous);
-      QObject::connect(s, &QSlider::valueChanged, s, [dialog, id](int v) {
-        user_set(dialog, {id, std::to_string(v)}, true);
-      });
-      return s;
-    }
-    case Control::Progress:
-      return new QProgressBar(parent);
-    case Control::Grid:
-      return make_grid(dialog, f, parent);
-    case Control::Tree: {
-      auto* t = new QTreeWidget(parent);
-      t->setHeaderHidden(true);
-      QObject::connect(t, &QTreeWidget::currentItemChanged, t, [dialog, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
-        int n = item ? item->data(0, Qt::UserRole).toInt() : -1;
-        user_set(dialog, {id, "select:" + std::to_string(n)}, true);
-      });
-      auto expansion = [dialog, id](QTreeWidgetItem* item, bool open) {
-        user_set(dialog, {id, "expand:" + std::to_string(item->data(0, Qt::UserRole).toInt()) + (open ? ":1" : ":0")},
-                 false);
-      };
-      QObject::connect(t, &QTreeWidget::itemExpanded, t, [expansion](QTreeWidgetItem* i) { expansion(i, true); });
-      QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
-      return t;
-    }
-  }
+    Event e;
+    e.kind = Event_Kind::Push_Button;
+    e.window = dialog;
+    e.values[0] = id;
+    Qt_Post(e);
+  });
+  return b;
+}
+
+QWidget* make_picture(const Widget_Request& q) {
+  auto* l = new QLabel(q.parent);
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+// A tab control: the page chosen is the field's value, reported when the
+// dialog is not modal.
+QWidget* make_tab(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* t = new QTabWidget(q.parent);
+  QObject::connect(t, &QTabWidget::currentChanged, t, [dialog, id, t](int index) {
+    Dialog_View* v = view_of(dialog);
+    if (!v || v->updating) return;
+    QWidget* page = t->widget(index);
+    for (auto& [pid, pw] : v->widgets)
+      if (pw == page) {
+        User_Set_Field(dialog, {id, std::to_string(pid)});
+        if (!v->modal) {
+          Event e;
+          e.kind = Event_Kind::Tab_Changed;
+          e.window = dialog;
+          e.values[0] = id;
+          e.values[1] = pid;
+          Qt_Post(e);
+        }
+      }
+  });
+  return t;
+}
+
+QWidget* make_page(const Widget_Request& q) { return new QWidget(q.parent); }
+
+// A drag is one change when the slider is let go, unless continuous.
+QWidget* make_trackbar(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* s = new QSlider(Qt::Horizontal, q.parent);
+  s->setTracking(q.f.spec.continuous);
+  QObject::connect(s, &QSlider::valueChanged, s, [dialog, id](int v) {
+    user_set(dialog, {id, std::to_string(v)}, true);
+  });
+  return s;
+}
+
+QWidget* make_progress(const Widget_Request& q) { return new QProgressBar(q.parent); }
+QWidget* make_grid_widget(const Widget_Request& q) { return make_grid(q.dialog, q.f, q.parent); }
+
+// A tree: the current item is a selection; opening and closing an item go
+// into the model without a report.
+QWidget* make_tree(const Widget_Request& q) {
+  const int dialog = q.dialog, id = q.id();
+  auto* t = new QTreeWidget(q.parent);
+  t->setHeaderHidden(true);
+  QObject::connect(t, &QTreeWidget::currentItemChanged, t, [dialog, id](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    int n = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    user_set(dialog, {id, "select:" + std::to_string(n)}, true);
+  });
+  auto expansion = [dialog, id](QTreeWidgetItem* item, bool open) {
+    user_set(dialog, {id, "expand:" + std::to_string(item->data(0, Qt::UserRole).toInt()) + (open ? ":1" : ":0")},
+             false);
+  };
+  QObject::connect(t, &QTreeWidget::itemExpanded, t, [expansion](QTreeWidgetItem* i) { expansion(i, true); });
+  QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expansion](QTreeWidgetItem* i) { expansion(i, false); });
+  return t;
+}
+
+// The widget of each control kind.
+struct Widget_Maker {
+  Control kind;
+  QWidget* (*make)(const Widget_Request&);
+};
+constexpr Widget_Maker Widget_Makers[] = {
+    {Control::Label, make_label},
+    {Control::Group, make_group},
+    {Control::Text, make_line_edit},
+    {Control::Integer, make_line_edit},
+    {Control::Real, make_line_edit},
+    {Control::Text_Block, make_text_block},
+    {Control::Spin, make_spin},
+    {Control::Real_Spin, make_real_spin},
+    {Control::Check, make_check},
+    {Control::Radio, make_radio},
+    {Control::Drop_Down, make_drop_down},
+    {Control::List, make_list},
+    {Control::Push_Button, make_push_button},
+    {Control::Picture_Button, make_push_button},
+    {Control::Picture, make_picture},
+    {Control::Tab, make_tab},
+    {Control::Page, make_page},
+    {Control::Trackbar, make_trackbar},
+    {Control::Progress, make_progress},
+    {Control::Grid, make_grid_widget},
+    {Control::Tree, make_tree},
+};
+
+QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_close) {
+  const Widget_Request q{dialog, f, parent, modal_close};
+  for (const Widget_Maker& m : Widget_Makers)
+    if (m.kind == f.spec.kind) return m.make(q);
   return new QWidget(parent);
 }
 

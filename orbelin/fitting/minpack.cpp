@@ -346,177 +346,252 @@ void Forward_Diff_Jacobian(const LM_Dif_Model<T>& model, int m, int n, std::span
 
 namespace {
 
-// The iteration shared by the two cores; `jacobian` forms the Jacobian at x
-// into fjac (and counts its calls), returning false when the model stopped.
-template <class T, class Residuals, class Jacobian, class Monitor, class Zero_Column>
-void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Monitor& monitor,
-                const Zero_Column& zero_column, int m, int n, std::span<T> x, std::span<T> fvec, std::span<T> fjac, T ftol,
-                T xtol, T gtol, int maxfev, int mode, T factor, int nprint, int& info,
-                int& nfev, std::span<int> ipvt) {
-  const auto mm = static_cast<std::size_t>(m), nn = static_cast<std::size_t>(n);
-  int iflag = 0;
-  info = 0;
-  nfev = 0;
-  auto finish = [&] {
-    if (iflag < 0) info = iflag;
-    iflag = 0;
-    if (nprint > 0) monitor(iflag);
-  };
-  if (n < 1 || m < n || ftol < T(0) || xtol < T(0) || gtol < T(0) || maxfev < 1 ||
-      factor <= T(0) || !Sizes_Fit(m, n, x.size(), fvec.size(), fjac.size(), ipvt.size())) {
-    finish();
-    return;
-  }
-  std::vector<T> diag(nn), qtf(nn), wa1(nn), wa2(nn), wa3(nn), wa4(mm), r(nn * nn);
-  iflag = 1;
-  residuals(std::span<const T>(x.data(), nn), fvec, iflag);
-  nfev = 1;
-  if (iflag < 0) {
-    finish();
-    return;
-  }
-  T fnorm = Euclidean_Norm<T>(m, fvec);
-  T par = 0, delta = 0, xnorm = 0;
+// The arrays and the values one run carries from iteration to iteration.
+template <class T>
+struct LM_State {
+  int m, n;
+  std::size_t mm, nn;
+  std::span<T> x, fvec, fjac;
+  std::span<int> ipvt;
+  std::vector<T> diag, qtf, wa1, wa2, wa3, wa4, r;
+  T fnorm = 0, par = 0, delta = 0, xnorm = 0;
   int iter = 1;
-  auto J = [&](std::size_t i, std::size_t j) -> T& { return fjac[i + j * mm]; };
+
+  LM_State(int m_, int n_, std::span<T> x_, std::span<T> fvec_, std::span<T> fjac_,
+           std::span<int> ipvt_)
+      : m(m_),
+        n(n_),
+        mm(static_cast<std::size_t>(m_)),
+        nn(static_cast<std::size_t>(n_)),
+        x(x_),
+        fvec(fvec_),
+        fjac(fjac_),
+        ipvt(ipvt_),
+        diag(nn),
+        qtf(nn),
+        wa1(nn),
+        wa2(nn),
+        wa3(nn),
+        wa4(mm),
+        r(nn * nn) {}
+  T& J(std::size_t i, std::size_t j) { return fjac[i + j * mm]; }
+};
+
+// The tolerances and limits of a run.
+template <class T>
+struct LM_Controls {
+  T ftol, xtol, gtol;
+  int maxfev;
+  T factor;
+  int nprint;
+};
+
+// The scaling of the first iteration: the column norms of the Jacobian (1
+// for a zero column), and the initial step bound.
+template <class T>
+void LM_Initial_Scaling(LM_State<T>& s, T factor) {
+  for (std::size_t j = 0; j < s.nn; ++j) {
+    s.diag[j] = s.wa2[j];
+    if (s.wa2[j] == T(0)) s.diag[j] = T(1);
+  }
+  for (std::size_t j = 0; j < s.nn; ++j) s.wa3[j] = s.diag[j] * s.x[j];
+  s.xnorm = Euclidean_Norm<T>(s.n, cview(s.wa3));
+  s.delta = factor * s.xnorm;
+  if (s.delta == T(0)) s.delta = factor;
+}
+
+// Q^T fvec into qtf; R's diagonal back in place.
+template <class T>
+void LM_Transform_Residuals(LM_State<T>& s) {
+  std::copy(s.fvec.begin(), s.fvec.begin() + static_cast<std::ptrdiff_t>(s.mm), s.wa4.begin());
+  for (std::size_t j = 0; j < s.nn; ++j) {
+    if (s.J(j, j) != T(0)) {
+      const T sum = Dot<T>(&s.J(j, j), s.wa4.data() + j, s.mm - j);
+      const T temp = -sum / s.J(j, j);
+      for (std::size_t i = j; i < s.mm; ++i) s.wa4[i] += s.J(i, j) * temp;
+    }
+    s.J(j, j) = s.wa1[j];
+    s.qtf[j] = s.wa4[j];
+  }
+}
+
+// The norm of the scaled gradient.
+template <class T>
+T LM_Gradient_Norm(LM_State<T>& s) {
+  T gnorm = 0;
+  if (s.fnorm != T(0)) {
+    for (std::size_t j = 0; j < s.nn; ++j) {
+      const auto l = static_cast<std::size_t>(s.ipvt[j]);
+      if (s.wa2[l] == T(0)) continue;
+      T sum = 0;
+      for (std::size_t i = 0; i <= j; ++i) sum += s.J(i, j) * (s.qtf[i] / s.fnorm);
+      gnorm = std::max(gnorm, std::fabs(sum / s.wa2[l]));
+    }
+  }
+  return gnorm;
+}
+
+// The actual and predicted reductions of a trial step and the directional
+// derivative.
+template <class T>
+struct LM_Reductions {
+  T actred, prered, dirder;
+};
+
+template <class T>
+LM_Reductions<T> LM_Step_Reductions(LM_State<T>& s, T fnorm1, T pnorm) {
+  LM_Reductions<T> red{};
+  red.actred = -1;
+  if (T(0.1) * fnorm1 < s.fnorm) {
+    const T q = fnorm1 / s.fnorm;
+    red.actred = T(1) - q * q;
+  }
+  for (std::size_t j = 0; j < s.nn; ++j) {
+    s.wa3[j] = T(0);
+    const T temp = s.wa1[static_cast<std::size_t>(s.ipvt[j])];
+    for (std::size_t i = 0; i <= j; ++i) s.wa3[i] += s.J(i, j) * temp;
+  }
+  const T temp1 = Euclidean_Norm<T>(s.n, cview(s.wa3)) / s.fnorm;
+  const T temp2 = (std::sqrt(s.par) * pnorm) / s.fnorm;
+  red.prered = temp1 * temp1 + temp2 * temp2 / T(0.5);
+  red.dirder = -(temp1 * temp1 + temp2 * temp2);
+  return red;
+}
+
+// The new step bound and Levenberg-Marquardt parameter after a trial step.
+template <class T>
+void LM_Update_Bound(LM_State<T>& s, const LM_Reductions<T>& red, T ratio, T fnorm1, T pnorm) {
+  if (ratio <= T(0.25)) {
+    T temp = red.actred >= T(0) ? T(0.5) : T(0.5) * red.dirder / (red.dirder + T(0.5) * red.actred);
+    if (T(0.1) * fnorm1 >= s.fnorm || temp < T(0.1)) temp = T(0.1);
+    s.delta = temp * std::min(s.delta, pnorm / T(0.1));
+    s.par /= temp;
+  } else if (s.par == T(0) || ratio >= T(0.75)) {
+    s.delta = pnorm / T(0.5);
+    s.par *= T(0.5);
+  }
+}
+
+// The convergence tests first, then the limits: the info code that ends the
+// run, 0 to go on.
+template <class T, class Zero_Column>
+int LM_Stop_Code(const LM_State<T>& s, const LM_Reductions<T>& red, T ratio, T gnorm, int nfev,
+                 const LM_Controls<T>& ctl, const Zero_Column& zero_column) {
+  int info = 0;
+  const bool fconv =
+      std::fabs(red.actred) <= ctl.ftol && red.prered <= ctl.ftol && T(0.5) * ratio <= T(1);
+  if (fconv) info = 1;
+  if (s.delta <= ctl.xtol * s.xnorm) info = 2;
+  if (fconv && info == 2) info = 3;
+  if (info != 0) return info;
+  if (nfev >= ctl.maxfev) info = 5;
+  if (std::fabs(red.actred) <= epsmch<T> && red.prered <= epsmch<T> && T(0.5) * ratio <= T(1))
+    info = 6;
+  if (s.delta <= epsmch<T> * s.xnorm) info = 7;
+  if (gnorm <= epsmch<T>) info = s.fnorm > T(0) && zero_column() ? 9 : 8;
+  return info;
+}
+
+// One trial step from the current R: the step, the residuals there, the
+// bound update and, when the step reduces the sum enough, its acceptance.
+// False when the run ends (the model stopped, or info says why).
+template <class T, class Residuals, class Zero_Column>
+bool LM_Trial_Step(LM_State<T>& s, const Residuals& residuals, const Zero_Column& zero_column,
+                   const LM_Controls<T>& ctl, T gnorm, T& ratio, int& iflag, int& info, int& nfev) {
+  const std::size_t nn = s.nn;
+  LM_Parameter<T>(s.n, std::span<T>(s.r), std::span<const int>(s.ipvt.data(), nn), cview(s.diag),
+                  cview(s.qtf), s.delta, s.par, s.wa1, s.wa2);
+  for (std::size_t j = 0; j < nn; ++j) {
+    s.wa1[j] = -s.wa1[j];
+    s.wa2[j] = s.x[j] + s.wa1[j];
+    s.wa3[j] = s.diag[j] * s.wa1[j];
+  }
+  const T pnorm = Euclidean_Norm<T>(s.n, cview(s.wa3));
+  if (s.iter == 1) s.delta = std::min(s.delta, pnorm);
+  iflag = 1;
+  residuals(cview(s.wa2), std::span<T>(s.wa4), iflag);
+  ++nfev;
+  if (iflag < 0) return false;
+  const T fnorm1 = Euclidean_Norm<T>(s.m, cview(s.wa4));
+  const LM_Reductions<T> red = LM_Step_Reductions(s, fnorm1, pnorm);
+  ratio = 0;
+  if (red.prered != T(0)) ratio = red.actred / red.prered;
+  LM_Update_Bound(s, red, ratio, fnorm1, pnorm);
+  if (ratio >= T(1.0e-4)) {
+    for (std::size_t j = 0; j < nn; ++j) {
+      s.x[j] = s.wa2[j];
+      s.wa2[j] = s.diag[j] * s.x[j];
+    }
+    std::copy(s.wa4.begin(), s.wa4.end(), s.fvec.begin());
+    s.xnorm = Euclidean_Norm<T>(s.n, cview(s.wa2));
+    s.fnorm = fnorm1;
+    ++s.iter;
+  }
+  info = LM_Stop_Code(s, red, ratio, gnorm, nfev, ctl, zero_column);
+  return info == 0;
+}
+
+// The iterations of a run whose arguments passed the checks; returns when
+// the run ends, info and iflag saying why.
+template <class T, class Residuals, class Jacobian, class Monitor, class Zero_Column>
+void LM_Run(const Residuals& residuals, const Jacobian& jacobian, const Monitor& monitor,
+            const Zero_Column& zero_column, LM_State<T>& s, const LM_Controls<T>& ctl, int& iflag,
+            int& info, int& nfev) {
+  iflag = 1;
+  residuals(std::span<const T>(s.x.data(), s.nn), s.fvec, iflag);
+  nfev = 1;
+  if (iflag < 0) return;
+  s.fnorm = Euclidean_Norm<T>(s.m, s.fvec);
   for (;;) {
     // Jacobian, monitoring call, factorisation.
     iflag = 2;
-    if (!jacobian(iflag)) {
-      finish();
-      return;
-    }
-    if (nprint > 0) {
+    if (!jacobian(iflag)) return;
+    if (ctl.nprint > 0) {
       iflag = 0;
-      if ((iter - 1) % nprint == 0) monitor(iflag);
-      if (iflag < 0) {
-        finish();
-        return;
-      }
+      if ((s.iter - 1) % ctl.nprint == 0) monitor(iflag);
+      if (iflag < 0) return;
     }
-    QR_Factor<T>(m, n, fjac, true, ipvt, wa1, wa2);
-    if (iter == 1) {
-      for (std::size_t j = 0; j < nn; ++j) {
-        diag[j] = wa2[j];
-        if (wa2[j] == T(0)) diag[j] = T(1);
-      }
-      (void)mode;  // only the column-norm scaling is offered
-      for (std::size_t j = 0; j < nn; ++j) wa3[j] = diag[j] * x[j];
-      xnorm = Euclidean_Norm<T>(n, cview(wa3));
-      delta = factor * xnorm;
-      if (delta == T(0)) delta = factor;
-    }
-    // Q^T fvec into qtf; R's diagonal back in place.
-    std::copy(fvec.begin(), fvec.begin() + static_cast<std::ptrdiff_t>(mm), wa4.begin());
-    for (std::size_t j = 0; j < nn; ++j) {
-      if (J(j, j) != T(0)) {
-        const T sum = Dot<T>(&J(j, j), wa4.data() + j, mm - j);
-        const T temp = -sum / J(j, j);
-        for (std::size_t i = j; i < mm; ++i) wa4[i] += J(i, j) * temp;
-      }
-      J(j, j) = wa1[j];
-      qtf[j] = wa4[j];
-    }
-    // Scaled gradient norm.
-    T gnorm = 0;
-    if (fnorm != T(0)) {
-      for (std::size_t j = 0; j < nn; ++j) {
-        const auto l = static_cast<std::size_t>(ipvt[j]);
-        if (wa2[l] == T(0)) continue;
-        T sum = 0;
-        for (std::size_t i = 0; i <= j; ++i) sum += J(i, j) * (qtf[i] / fnorm);
-        gnorm = std::max(gnorm, std::fabs(sum / wa2[l]));
-      }
-    }
+    QR_Factor<T>(s.m, s.n, s.fjac, true, s.ipvt, s.wa1, s.wa2);
+    if (s.iter == 1) LM_Initial_Scaling(s, ctl.factor);
+    LM_Transform_Residuals(s);
+    const T gnorm = LM_Gradient_Norm(s);
     // Residuals orthogonal to a Jacobian with a zero column are no
     // convergence: the model did not change with that parameter.
-    if (gnorm <= gtol) info = fnorm > T(0) && zero_column() ? 9 : 4;
-    if (info != 0) {
-      finish();
-      return;
-    }
-    for (std::size_t j = 0; j < nn; ++j) diag[j] = std::max(diag[j], wa2[j]);
+    if (gnorm <= ctl.gtol) info = s.fnorm > T(0) && zero_column() ? 9 : 4;
+    if (info != 0) return;
+    for (std::size_t j = 0; j < s.nn; ++j) s.diag[j] = std::max(s.diag[j], s.wa2[j]);
     // R as an n x n matrix for the step search (its strict lower triangle
     // is the search's scratch; the upper triangle stays R).
-    for (std::size_t j = 0; j < nn; ++j)
-      for (std::size_t i = 0; i < nn; ++i) r[i + j * nn] = J(i, j);
-
+    for (std::size_t j = 0; j < s.nn; ++j)
+      for (std::size_t i = 0; i < s.nn; ++i) s.r[i + j * s.nn] = s.J(i, j);
     T ratio = 0;
     do {
-      LM_Parameter<T>(n, std::span<T>(r), std::span<const int>(ipvt.data(), nn), cview(diag),
-                      cview(qtf), delta, par, wa1, wa2);
-      for (std::size_t j = 0; j < nn; ++j) {
-        wa1[j] = -wa1[j];
-        wa2[j] = x[j] + wa1[j];
-        wa3[j] = diag[j] * wa1[j];
-      }
-      const T pnorm = Euclidean_Norm<T>(n, cview(wa3));
-      if (iter == 1) delta = std::min(delta, pnorm);
-      iflag = 1;
-      residuals(cview(wa2), std::span<T>(wa4), iflag);
-      ++nfev;
-      if (iflag < 0) {
-        finish();
-        return;
-      }
-      const T fnorm1 = Euclidean_Norm<T>(m, cview(wa4));
-      // Actual and predicted reductions.
-      T actred = -1;
-      if (T(0.1) * fnorm1 < fnorm) {
-        const T q = fnorm1 / fnorm;
-        actred = T(1) - q * q;
-      }
-      for (std::size_t j = 0; j < nn; ++j) {
-        wa3[j] = T(0);
-        const T temp = wa1[static_cast<std::size_t>(ipvt[j])];
-        for (std::size_t i = 0; i <= j; ++i) wa3[i] += J(i, j) * temp;
-      }
-      const T temp1 = Euclidean_Norm<T>(n, cview(wa3)) / fnorm;
-      const T temp2 = (std::sqrt(par) * pnorm) / fnorm;
-      const T prered = temp1 * temp1 + temp2 * temp2 / T(0.5);
-      const T dirder = -(temp1 * temp1 + temp2 * temp2);
-      ratio = 0;
-      if (prered != T(0)) ratio = actred / prered;
-      // Step bound update.
-      if (ratio <= T(0.25)) {
-        T temp = actred >= T(0) ? T(0.5) : T(0.5) * dirder / (dirder + T(0.5) * actred);
-        if (T(0.1) * fnorm1 >= fnorm || temp < T(0.1)) temp = T(0.1);
-        delta = temp * std::min(delta, pnorm / T(0.1));
-        par /= temp;
-      } else if (par == T(0) || ratio >= T(0.75)) {
-        delta = pnorm / T(0.5);
-        par *= T(0.5);
-      }
-      if (ratio >= T(1.0e-4)) {
-        for (std::size_t j = 0; j < nn; ++j) {
-          x[j] = wa2[j];
-          wa2[j] = diag[j] * x[j];
-        }
-        std::copy(wa4.begin(), wa4.end(), fvec.begin());
-        xnorm = Euclidean_Norm<T>(n, cview(wa2));
-        fnorm = fnorm1;
-        ++iter;
-      }
-      // Convergence tests first, then the limits.
-      const bool fconv = std::fabs(actred) <= ftol && prered <= ftol && T(0.5) * ratio <= T(1);
-      if (fconv) info = 1;
-      if (delta <= xtol * xnorm) info = 2;
-      if (fconv && info == 2) info = 3;
-      if (info != 0) {
-        finish();
-        return;
-      }
-      if (nfev >= maxfev) info = 5;
-      if (std::fabs(actred) <= epsmch<T> && prered <= epsmch<T> && T(0.5) * ratio <= T(1))
-        info = 6;
-      if (delta <= epsmch<T> * xnorm) info = 7;
-      if (gnorm <= epsmch<T>) info = fnorm > T(0) && zero_column() ? 9 : 8;
-      if (info != 0) {
-        finish();
-        return;
-      }
+      if (!LM_Trial_Step(s, residuals, zero_column, ctl, gnorm, ratio, iflag, info, nfev)) return;
     } while (ratio < T(1.0e-4));
   }
+}
+
+// The iteration shared by the two cores; `jacobian` forms the Jacobian at x
+// into fjac (and counts its calls), returning false when the model stopped.
+// Only the column-norm scaling is offered: `mode` is not looked at.
+template <class T, class Residuals, class Jacobian, class Monitor, class Zero_Column>
+void LM_Iterate(const Residuals& residuals, const Jacobian& jacobian, const Monitor& monitor,
+                const Zero_Column& zero_column, int m, int n, std::span<T> x, std::span<T> fvec,
+                std::span<T> fjac, T ftol, T xtol, T gtol, int maxfev, int mode, T factor,
+                int nprint, int& info, int& nfev, std::span<int> ipvt) {
+  (void)mode;
+  int iflag = 0;
+  info = 0;
+  nfev = 0;
+  if (!(n < 1 || m < n || ftol < T(0) || xtol < T(0) || gtol < T(0) || maxfev < 1 ||
+        factor <= T(0) || !Sizes_Fit(m, n, x.size(), fvec.size(), fjac.size(), ipvt.size()))) {
+    LM_State<T> s(m, n, x, fvec, fjac, ipvt);
+    const LM_Controls<T> ctl{ftol, xtol, gtol, maxfev, factor, nprint};
+    LM_Run<T>(residuals, jacobian, monitor, zero_column, s, ctl, iflag, info, nfev);
+  }
+  if (iflag < 0) info = iflag;
+  iflag = 0;
+  if (nprint > 0) monitor(iflag);
 }
 
 }  // namespace

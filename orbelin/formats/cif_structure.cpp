@@ -289,16 +289,15 @@ void Read_Cif_Atoms(std::span<const std::string> lines, int& start, int end, int
   if (auto fault = Cif_Atoms_Into(lines, start, end, count, atoms)) Format_Error.set(*fault);
 }
 
-void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& cell,
-                        symmetry::Spg_Record& spg, crystal::Atom_List& atoms,
-                        std::optional<char> frame, std::optional<int> phase) {
-  spg = symmetry::Spg_Record{};
-  crystal::Release_Atom_List(atoms);
-  Reset_Format_Error();
-  const int n = static_cast<int>(lines.size());
+namespace {
 
-  // Phases: the data blocks other than data_global; each ends before the next
-  // "data_" line of any kind.
+// The lines of phase p (1 when not given): the data blocks other than
+// data_global, each ending before the next "data_" line of any kind; the
+// whole file when it has no block.  False with Format_Error set when there
+// is no such phase.
+bool Phase_Lines_Of(std::span<const std::string> lines, std::optional<int> phase,
+                    Phase_Range& range) {
+  const int n = static_cast<int>(lines.size());
   std::vector<Phase_Range> phases;
   const std::vector<Cif_Block> blocks = Cif_Data_Blocks(lines);
   for (std::size_t k = 0; k < blocks.size(); ++k) {
@@ -310,84 +309,82 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
   if (phases.empty() || p < 1 || p > static_cast<int>(phases.size())) {
     Set_Format_Error(" => Phase number " + std::to_string(p) + " is not in this file of " +
                      std::to_string(phases.size()) + " data block(s)");
-    return;
+    return false;
   }
-  const Phase_Range range = phases[static_cast<std::size_t>(p - 1)];
+  range = phases[static_cast<std::size_t>(p - 1)];
+  return true;
+}
 
-  // Cell.
+// The cell of the phase with its uncertainties; false (the first fault
+// kept) when its metric cannot be inverted.
+bool Read_Phase_Cell(std::span<const std::string> lines, const Phase_Range& range,
+                     crystal::Cell_Type& cell, std::optional<char> frame) {
   std::array<float, 6> v{}, s{};
   int at = range.first;
   Read_Cif_Cell(lines, at, range.last, v, &s);
   const Vec3F lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
   const Vec3F sl{s[0], s[1], s[2]}, sa{s[3], s[4], s[5]};
   crystal::Build_Crystal_Cell(lengths, angles, cell, frame.value_or('A'), &sl, &sa);
-  const bool cell_ok = !crystal::Crystal_Metrics_Error.flag;
-  if (!cell_ok)
-    Keep_First_Format_Error(" => Bad cell parameters in this file: the metric cannot be inverted",
-                            range.first, "_cell_length_a .. _cell_angle_gamma");
+  if (!crystal::Crystal_Metrics_Error.flag) return true;
+  Keep_First_Format_Error(" => Bad cell parameters in this file: the metric cannot be inverted",
+                          range.first, "_cell_length_a .. _cell_angle_gamma");
+  return false;
+}
 
-  // Atoms.
-  int count = 0;
-  at = range.first;
-  if (auto fault = Cif_Atoms_Into(lines, at, range.last, count, atoms)) {
-    if (!Format_Error.flag) Format_Error.set(*fault);
-    return;
-  }
-  if (Format_Error.flag) return;  // the cell's fault
-
-  // Space group: the Hermann-Mauguin symbol, the Hall symbol, the operators;
-  // a text the group module rejects gives way to the next description.
+// The descriptions of the space group a phase gives (the Hermann-Mauguin
+// symbol, the Hall symbol, the operators) and what became of them while
+// the group was built.
+struct Group_Descriptions {
+  int first_line = 0;
   std::string hm, hall;
   std::vector<std::string> ops;
-  at = range.first;
-  Read_Cif_HM(lines, at, range.last, hm);
-  at = range.first;
-  Read_Cif_Hall(lines, at, range.last, hall);
-  at = range.first;
-  Read_Cif_SymOps(lines, at, range.last, ops);
-  if (hm == "?") hm.clear();
-  if (hall == "?") hall.clear();
-  if (hm.empty() && hall.empty() && ops.empty()) {
-    Keep_First_Format_Error(" => No Space Group/No Symmetry information in this file ",
-                            range.first);
-    return;
-  }
-  // The file's own operator list wins over its symbols: a symbol naming
-  // another group or setting than the operators is reported as a warning.
-  // A bare symbol is looked up as it stands (an unspaced one in the
-  // settings table), the Hermann-Mauguin symbol before the Hall symbol; a
-  // description the group module rejects gives way to the next one.
-  Error_State group_error;
-  auto keep_error = [&](const std::string& what, const Status& why) {
+  // The Hermann-Mauguin symbol as the group module is given it, and
+  // whether the settings table holds it.
+  std::string hm_symbol;
+  bool hm_in_table = true;
+  std::string problem;      // why the first symbol tried failed
+  Error_State group_error;  // the first failure, located
+
+  bool any() const { return !hm.empty() || !hall.empty() || !ops.empty(); }
+  bool has_symbol() const { return !hm.empty() || !hall.empty(); }
+
+  void keep_error(const std::string& what, const Status& why) {
     if (!group_error.flag)
       group_error.set(Located_Message(
-          " => The space group cannot be set from " + what + ": " + Held_Message(why.message()), range.first));
-  };
-  std::string hm_symbol = hm;
-  bool hm_in_table = true;
-  if (!hm.empty() && hm.find(' ') == std::string::npos) {
-    const std::optional<std::string> row = Table_HM_Symbol(hm);
-    hm_in_table = row.has_value();
-    if (row) hm_symbol = *row;
+          " => The space group cannot be set from " + what + ": " + Held_Message(why.message()),
+          first_line));
   }
-  // The group of the symbols into `record`; false when neither gives one
-  // (`problem` then says why the first failed).
-  std::string problem;
-  auto from_symbols = [&](symmetry::Spg_Record& record, std::string& named) {
+
+  // A bare symbol is looked up as it stands (an unspaced one in the
+  // settings table).
+  void look_up_hm() {
+    hm_symbol = hm;
+    if (!hm.empty() && hm.find(' ') == std::string::npos) {
+      const std::optional<std::string> row = Table_HM_Symbol(hm);
+      hm_in_table = row.has_value();
+      if (row) hm_symbol = *row;
+    }
+  }
+
+  // The group of the symbols into `record`, the Hermann-Mauguin symbol
+  // before the Hall symbol; false when neither gives one (`problem` then
+  // says why the first failed).  `named` says which symbol was tried last.
+  bool from_symbols(symmetry::Spg_Record& record, std::string& named) {
     if (!hm.empty()) {
       named = "the Hermann-Mauguin symbol " + hm;
       if (hm_in_table) {
         const Status built = symmetry::detail::Set_SpaceGroup(hm_symbol, record);
         if (built.ok()) return true;
         if (problem.empty())
-          problem = named + " cannot be read: " + std::string(text::Trim(Held_Message(built.message())));
+          problem =
+              named + " cannot be read: " + std::string(text::Trim(Held_Message(built.message())));
         keep_error(named, built);
       } else {
         if (problem.empty()) problem = named + " names no setting of the table of space groups";
         if (!group_error.flag)
           group_error.set(Located_Message(" => The Hermann-Mauguin symbol " + hm +
                                               " names no setting of the table of space groups",
-                                          range.first));
+                                          first_line));
       }
     }
     if (!hall.empty()) {
@@ -395,56 +392,65 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
       const Status built = symmetry::detail::Set_SpaceGroup(hall, record, {}, -1, "HAL");
       if (built.ok()) return true;
       if (problem.empty())
-        problem = named + " cannot be read: " + std::string(text::Trim(Held_Message(built.message())));
+        problem =
+            named + " cannot be read: " + std::string(text::Trim(Held_Message(built.message())));
       keep_error(named, built);
     }
     return false;
-  };
-  bool group_ok = false;
-  const bool has_symbol = !hm.empty() || !hall.empty();
-  if (!ops.empty()) {
-    const Status from_ops =
-        symmetry::detail::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
-    if (from_ops.ok()) {
-      group_ok = true;
-      if (has_symbol) {
-        symmetry::Spg_Record named_group;
-        std::string named;
-        if (from_symbols(named_group, named)) {
-          // The same operators: the record the symbol builds (its names).
-          if (Operator_Keys(named_group) == Operator_Keys(spg))
-            spg = std::move(named_group);
-          else
-            Add_Format_Warning(" => The file's symmetry operators are used: " + named +
-                                   " names another group or setting",
-                               range.first);
-        } else {
-          Add_Format_Warning(" => The file's symmetry operators are used: " + problem,
-                             range.first);
-        }
-      }
-    } else {
-      const std::string why(text::Trim(Held_Message(from_ops.message())));
-      keep_error("the symmetry operators", from_ops);
-      std::string named;
-      if (has_symbol && from_symbols(spg, named)) {
-        group_ok = true;
-        Add_Format_Warning(" => The symmetry operators cannot be read (" + why +
-                               "); the group is built from " + named,
-                           range.first);
-      }
-    }
-  } else {
-    std::string named;
-    group_ok = from_symbols(spg, named);
   }
-  if (!group_ok) {
-    if (!Format_Error.flag) Format_Error = group_error;
-    return;
-  }
-  if (!cell_ok) return;
+};
 
-  // Completion.
+Group_Descriptions Read_Group_Descriptions(std::span<const std::string> lines,
+                                           const Phase_Range& range) {
+  Group_Descriptions g;
+  g.first_line = range.first;
+  int at = range.first;
+  Read_Cif_HM(lines, at, range.last, g.hm);
+  at = range.first;
+  Read_Cif_Hall(lines, at, range.last, g.hall);
+  at = range.first;
+  Read_Cif_SymOps(lines, at, range.last, g.ops);
+  if (g.hm == "?") g.hm.clear();
+  if (g.hall == "?") g.hall.clear();
+  return g;
+}
+
+// The group from the file's operators, named by its symbols when they
+// describe the same operators (a warning when they name another group or
+// setting); from the symbols when the operators cannot be read or are not
+// given.  False when no description gives a group.
+bool Build_Group(Group_Descriptions& g, symmetry::Spg_Record& spg) {
+  std::string named;
+  if (g.ops.empty()) return g.from_symbols(spg, named);
+  const Status from_ops =
+      symmetry::detail::Set_SpaceGroup("", spg, g.ops, static_cast<int>(g.ops.size()), "GEN");
+  if (!from_ops.ok()) {
+    const std::string why(text::Trim(Held_Message(from_ops.message())));
+    g.keep_error("the symmetry operators", from_ops);
+    if (!(g.has_symbol() && g.from_symbols(spg, named))) return false;
+    Add_Format_Warning(
+        " => The symmetry operators cannot be read (" + why + "); the group is built from " + named,
+        g.first_line);
+    return true;
+  }
+  if (!g.has_symbol()) return true;
+  symmetry::Spg_Record named_group;
+  if (!g.from_symbols(named_group, named)) {
+    Add_Format_Warning(" => The file's symmetry operators are used: " + g.problem, g.first_line);
+  } else if (Operator_Keys(named_group) == Operator_Keys(spg)) {
+    spg = std::move(named_group);  // the same operators: the record the symbol builds (its names)
+  } else {
+    Add_Format_Warning(
+        " => The file's symmetry operators are used: " + named + " names another group or setting",
+        g.first_line);
+  }
+  return true;
+}
+
+// The site multiplicities, the occupancies as shares of the general
+// position and the displacement parameters in the form the library keeps.
+void Complete_Atoms(crystal::Atom_List& atoms, const symmetry::Spg_Record& spg,
+                    const crystal::Cell_Type& cell) {
   const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
   for (crystal::Atom_Record& a : atoms.Atoms) {
     a.Mult = symmetry::Site_Multiplicity(a.X, spg, Site_Tolerance);
@@ -458,6 +464,43 @@ void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& 
     else
       a.Thermal_Kind = "isotr";
   }
+}
+
+}  // namespace
+
+void Read_Cif_Structure(std::span<const std::string> lines, crystal::Cell_Type& cell,
+                        symmetry::Spg_Record& spg, crystal::Atom_List& atoms,
+                        std::optional<char> frame, std::optional<int> phase) {
+  spg = symmetry::Spg_Record{};
+  crystal::Release_Atom_List(atoms);
+  Reset_Format_Error();
+  Phase_Range range;
+  if (!Phase_Lines_Of(lines, phase, range)) return;
+  const bool cell_ok = Read_Phase_Cell(lines, range, cell, frame);
+
+  int count = 0;
+  int at = range.first;
+  if (auto fault = Cif_Atoms_Into(lines, at, range.last, count, atoms)) {
+    if (!Format_Error.flag) Format_Error.set(*fault);
+    return;
+  }
+  if (Format_Error.flag) return;  // the cell's fault
+
+  // The file's own operator list wins over its symbols; a description the
+  // group module rejects gives way to the next one.
+  Group_Descriptions g = Read_Group_Descriptions(lines, range);
+  if (!g.any()) {
+    Keep_First_Format_Error(" => No Space Group/No Symmetry information in this file ",
+                            range.first);
+    return;
+  }
+  g.look_up_hm();
+  if (!Build_Group(g, spg)) {
+    if (!Format_Error.flag) Format_Error = g.group_error;
+    return;
+  }
+  if (!cell_ok) return;
+  Complete_Atoms(atoms, spg, cell);
 }
 
 }  // namespace orbelin::formats

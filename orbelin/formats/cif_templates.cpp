@@ -151,8 +151,8 @@ void Header(Form& f) {
   f.blank();
 }
 
-void Body(Form& f, int kind) {
-  const bool crystal = kind == 0, powder = kind == 1;
+// Section 5 of a structure: the chemical data.
+void Chemical_Data(Form& f) {
   f.blank();
   f.blank();
   f.separator();
@@ -177,8 +177,10 @@ void Body(Form& f, int kind) {
   f.blank();
   f.separator();
   f.blank();
+}
 
-  // Section 6.
+// Section 6: the specimen or crystal and its cell.
+void Crystal_Data(Form& f, bool crystal, bool powder) {
   if (crystal) f.line("# 6. CRYSTAL DATA");
   if (powder) f.line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
   f.blank();
@@ -244,8 +246,10 @@ void Body(Form& f, int kind) {
   f.blank();
   f.separator();
   f.blank();
+}
 
-  // Section 7.
+// Section 7: the experiment.
+void Experimental_Data(Form& f, bool crystal, bool powder) {
   f.line("# 7. EXPERIMENTAL DATA");
   f.blank();
   f.text_field("_exptl_special_details");
@@ -309,8 +313,10 @@ void Body(Form& f, int kind) {
     f.blank();
     f.short_items({"_pd_instr_dist_src/spec", "_pd_instr_dist_spec/detc", "_pd_meas_2theta_fixed"});
   }
+}
 
-  // Section 8.
+// Section 8: the refinement and the programs used.
+void Refinement_Data(Form& f, bool crystal, bool powder) {
   f.blank();
   f.separator();
   f.blank();
@@ -380,8 +386,10 @@ void Body(Form& f, int kind) {
   f.blank();
   f.separator();
   f.blank();
+}
 
-  // Section 9.
+// Section 9: the atom sites and their displacement parameters.
+void Atom_Sites(Form& f) {
   f.line("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
   f.blank();
   f.line("loop_");
@@ -410,8 +418,10 @@ void Body(Form& f, int kind) {
   f.blank();
   f.separator();
   f.blank();
+}
 
-  // Section 10.
+// Section 10: the molecular geometry.
+void Molecular_Geometry(Form& f) {
   f.line("# 10. MOLECULAR GEOMETRY");
   f.blank();
   f.item("_geom_special_details");
@@ -446,8 +456,10 @@ void Body(Form& f, int kind) {
           "_geom_hbond_publ_flag"},
          false, 30, false);
   f.blank();
+}
 
-  // End of the form.
+// The lines after the last section of a structure.
+void End_Of_Structure(Form& f) {
   f.separator();
   f.blank();
   f.separator();
@@ -455,6 +467,18 @@ void Body(Form& f, int kind) {
   f.line(Padded("# may be added at this point.", 78));
   f.separator();
   f.blank();
+}
+
+// The sections of one structure (kind 0 a single crystal, 1 a powder).
+void Body(Form& f, int kind) {
+  const bool crystal = kind == 0, powder = kind == 1;
+  Chemical_Data(f);
+  Crystal_Data(f, crystal, powder);
+  Experimental_Data(f, crystal, powder);
+  Refinement_Data(f, crystal, powder);
+  Atom_Sites(f);
+  Molecular_Geometry(f);
+  End_Of_Structure(f);
 }
 
 // The lines that close both templates: the character-set test.

@@ -53,6 +53,16 @@ int Next_Data(std::span<const std::string> lines, int from, int last) {
 
 int Nearest(float v) { return static_cast<int>(std::lround(v)); }
 
+// Whether the file is a multi-pattern one (a data line with "NPATT ").
+bool Multi_Pattern(std::span<const std::string> lines) {
+  bool multi = false;
+  for (const std::string& l : lines) {
+    const std::string w = Working(l);
+    if (Data(w) && w.find("NPATT ") != std::string::npos) multi = true;
+  }
+  return multi;
+}
+
 std::string Chemical_Symbol(std::string_view type) {
   std::string s;
   if (type.empty()) return s;
@@ -68,13 +78,8 @@ bool PCR_Phase_Starts(std::span<const std::string> lines, int& nph, std::vector<
   const int n = static_cast<int>(lines.size());
   nph = 0;
   first_lines.clear();
-  bool multi = false;
-  for (const std::string& l : lines) {
-    const std::string w = Working(l);
-    if (Data(w) && w.find("NPATT ") != std::string::npos) multi = true;
-  }
   int at = -1;
-  if (multi) {
+  if (Multi_Pattern(lines)) {
     for (int i = 0; i + 1 < n && nph == 0; ++i) {
       if (Working(lines[i]).compare(0, 4, "!Nph") != 0) continue;
       const std::vector<float> v = Numbers_Of(Working(lines[i + 1]));
@@ -119,6 +124,162 @@ bool PCR_Phase_Starts(std::span<const std::string> lines, int& nph, std::vector<
   return true;
 }
 
+namespace {
+
+// The lines of one phase, first to last, and the layout of the file.
+struct Phase_Lines {
+  std::span<const std::string> lines;
+  int first, last;
+  bool multi;
+};
+
+// The cell from the data line after the heading with "alpha" and "gamma";
+// cell_ok when it was built.  False on a fault (Format_Error set).
+bool Read_Phase_Cell(const Phase_Lines& p, crystal::Cell_Type& cell, std::optional<char> frame,
+                     bool& cell_ok) {
+  cell_ok = false;
+  for (int i = p.first; i <= p.last; ++i) {
+    const std::string w = Working(p.lines[i]);
+    if (w.find("alpha") == std::string::npos || w.find("gamma") == std::string::npos) continue;
+    const int d = Next_Data(p.lines, i, p.last);
+    if (d < 0) break;
+    const std::string values = Before_Comment(Working(p.lines[d]));
+    const std::vector<float> v = Numbers_Of(values);
+    if (v.size() != 6) {
+      Set_Format_Error(bad_cell, d, values);
+      return false;
+    }
+    crystal::Build_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
+    if (crystal::Crystal_Metrics_Error.flag) {
+      Set_Format_Error(bad_cell, d, values);
+      return false;
+    }
+    cell_ok = true;
+    break;
+  }
+  return true;
+}
+
+// The space group from the symbol before "<--Space"; group_ok when it was
+// set.  False on a fault (Format_Error set).
+bool Read_Phase_Group(const Phase_Lines& p, symmetry::Spg_Record& spg, bool& group_ok) {
+  group_ok = false;
+  for (int i = p.first; i <= p.last; ++i) {
+    const std::string w = Working(p.lines[i]);
+    if (!Data(w)) continue;
+    const std::size_t mark = w.find("<--Space");
+    if (mark == std::string::npos) continue;
+    const std::string symbol = text::Adjust_Left(w.substr(0, mark));
+    if (symbol.empty()) {
+      Set_Format_Error(bad_group, i, "blank symbol before <--Space");
+      return false;
+    }
+    symmetry::Set_SpaceGroup(symbol, spg);
+    if (symmetry::Symm_Error.flag) {
+      Set_Format_Error(std::string(bad_group) + ": " + symmetry::Symm_Error.message, i, symbol);
+      return false;
+    }
+    group_ok = true;
+    break;
+  }
+  return true;
+}
+
+// The number of atoms, the kind of atom lines (Jbt) and the line that
+// gives them.
+struct Atom_Count {
+  int nat = 0, jbt = 0, line = -1;
+};
+
+Atom_Count Read_Atom_Count(const Phase_Lines& p) {
+  Atom_Count n;
+  for (int i = p.first; i <= p.last; ++i) {
+    if (Working(p.lines[i]).compare(0, 4, "!Nat") != 0) continue;
+    n.line = Next_Data(p.lines, i, p.last);
+    if (n.line < 0) break;
+    const std::string w = Working(p.lines[n.line]);
+    const std::vector<float> head = Numbers_Of(w.substr(0, 5));
+    n.nat = head.empty() ? 0 : static_cast<int>(head[0]);
+    const std::vector<float> all = Numbers_Of(w);
+    const std::size_t k = p.multi ? 3 : 6;
+    if (all.size() > k) n.jbt = Nearest(all[k]);
+    break;
+  }
+  return n;
+}
+
+// The line of the atom heading (!Atom ... Typ); -1 when there is none.
+int Atom_Heading(const Phase_Lines& p) {
+  for (int i = p.first; i <= p.last; ++i) {
+    const std::string w = Working(p.lines[i]);
+    if (w.find("!Atom") != std::string::npos && w.find("Typ") != std::string::npos) return i;
+  }
+  return -1;
+}
+
+enum class Atom_Step { taken, end, fault };
+
+// The atom of line i and the lines that belong to it (its codes, the form
+// factors, the betas and their codes); i is left on the last of them, -1
+// past the phase.  A line that begins with a number is past the atoms (the
+// profile lines of the phase): end.  A fault sets Format_Error.
+Atom_Step Read_Atom(const Phase_Lines& p, int& i, crystal::Atom_Record& a) {
+  std::string rest = Before_Comment(Working(p.lines[i]));
+  crystal::Clear_Atom_Record(a);
+  a.Label = text::Cut_First_Word(rest).substr(0, 20);
+  if (!Numbers_Of(a.Label).empty()) return Atom_Step::end;
+  const std::string type = text::Cut_First_Word(rest);
+  const std::vector<float> v = Numbers_Of(rest);
+  if (v.size() < 5) {
+    Set_Format_Error(bad_atoms, i, Working(p.lines[i]));
+    return Atom_Step::fault;
+  }
+  a.Chem_Symbol = Chemical_Symbol(type);
+  a.Sfac_Symbol = type.substr(0, 4);
+  a.X = {v[0], v[1], v[2]};
+  a.Biso = v[3];
+  a.Occ = v[4];
+  a.Tensor_Kind = "beta";
+  const int nt = v.size() > 7 ? Nearest(v[7]) : 0;
+  i = Next_Data(p.lines, i, p.last);  // the codes line
+  if (std::abs(nt) == 4 || std::abs(nt) == 5)
+    for (int k = 0; k < 4 && i >= 0; ++k) i = Next_Data(p.lines, i, p.last);  // form factors
+  if (i >= 0 && (nt == 2 || nt == 5)) {
+    const int b = Next_Data(p.lines, i, p.last);
+    const std::vector<float> beta = b >= 0 ? Numbers_Of(Working(p.lines[b])) : std::vector<float>{};
+    if (beta.size() < 6) {
+      Set_Format_Error(std::string(bad_atoms) + ": the six betas of atom " + a.Label, b,
+                       b >= 0 ? Working(p.lines[b]) : "");
+      return Atom_Step::fault;
+    }
+    std::copy_n(beta.begin(), 6, a.Aniso.begin());
+    a.Thermal_Kind = "aniso";
+    i = Next_Data(p.lines, b, p.last);  // the codes of the betas
+  }
+  return Atom_Step::taken;
+}
+
+// Up to nat atoms after the heading; false when an atom line was faulty.
+bool Read_Atoms(const Phase_Lines& p, int heading, int nat, crystal::Atom_List& atoms) {
+  atoms.Atoms.reserve(static_cast<std::size_t>(nat));
+  int i = heading;
+  bool ok = true;
+  while (static_cast<int>(atoms.Atoms.size()) < nat) {
+    i = Next_Data(p.lines, i, p.last);
+    if (i < 0) break;
+    crystal::Atom_Record a;
+    const Atom_Step step = Read_Atom(p, i, a);
+    if (step == Atom_Step::fault) ok = false;
+    if (step != Atom_Step::taken) break;
+    atoms.Atoms.push_back(std::move(a));
+    if (i < 0) break;
+  }
+  atoms.Count = static_cast<int>(atoms.Atoms.size());
+  return ok;
+}
+
+}  // namespace
+
 void Read_PCR_Phase(std::span<const std::string> lines, crystal::Cell_Type& cell,
                     symmetry::Spg_Record& spg, crystal::Atom_List& atoms, std::optional<char> frame,
                     std::optional<int> phase) {
@@ -126,11 +287,7 @@ void Read_PCR_Phase(std::span<const std::string> lines, crystal::Cell_Type& cell
   spg = symmetry::Spg_Record{};
   Reset_Format_Error();
   const int n = static_cast<int>(lines.size());
-  bool multi = false;
-  for (const std::string& l : lines) {
-    const std::string w = Working(l);
-    if (Data(w) && w.find("NPATT ") != std::string::npos) multi = true;
-  }
+  const bool multi = Multi_Pattern(lines);
 
   int nph = 0;
   std::vector<int> starts;
@@ -141,137 +298,31 @@ void Read_PCR_Phase(std::span<const std::string> lines, crystal::Cell_Type& cell
                      std::to_string(nph) + " phase(s)");
     return;
   }
-  const int first = starts[static_cast<std::size_t>(p - 1)];
-  const int last = p < nph ? starts[static_cast<std::size_t>(p)] : n - 1;
+  const Phase_Lines ph{lines, starts[static_cast<std::size_t>(p - 1)],
+                       p < nph ? starts[static_cast<std::size_t>(p)] : n - 1, multi};
+  bool cell_ok = false, group_ok = false;
+  if (!Read_Phase_Cell(ph, cell, frame, cell_ok)) return;
+  if (!Read_Phase_Group(ph, spg, group_ok)) return;
 
-  // Cell.
-  bool cell_ok = false;
-  for (int i = first; i <= last; ++i) {
-    const std::string w = Working(lines[i]);
-    if (w.find("alpha") == std::string::npos || w.find("gamma") == std::string::npos) continue;
-    const int d = Next_Data(lines, i, last);
-    if (d < 0) break;
-    const std::string values = Before_Comment(Working(lines[d]));
-    const std::vector<float> v = Numbers_Of(values);
-    if (v.size() != 6) {
-      Set_Format_Error(bad_cell, d, values);
-      return;
-    }
-    crystal::Build_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
-    if (crystal::Crystal_Metrics_Error.flag) {
-      Set_Format_Error(bad_cell, d, values);
-      return;
-    }
-    cell_ok = true;
-    break;
-  }
-
-  // Space group.
-  bool group_ok = false;
-  for (int i = first; i <= last; ++i) {
-    const std::string w = Working(lines[i]);
-    if (!Data(w)) continue;
-    const std::size_t mark = w.find("<--Space");
-    if (mark == std::string::npos) continue;
-    const std::string symbol = text::Adjust_Left(w.substr(0, mark));
-    if (symbol.empty()) {
-      Set_Format_Error(bad_group, i, "blank symbol before <--Space");
-      return;
-    }
-    symmetry::Set_SpaceGroup(symbol, spg);
-    if (symmetry::Symm_Error.flag) {
-      Set_Format_Error(std::string(bad_group) + ": " + symmetry::Symm_Error.message, i, symbol);
-      return;
-    }
-    group_ok = true;
-    break;
-  }
-
-  // Number of atoms and the kind of atom lines.
-  int nat = 0, jbt = 0, nat_line = -1;
-  for (int i = first; i <= last; ++i) {
-    if (Working(lines[i]).compare(0, 4, "!Nat") != 0) continue;
-    nat_line = Next_Data(lines, i, last);
-    if (nat_line < 0) break;
-    const std::string w = Working(lines[nat_line]);
-    const std::vector<float> head = Numbers_Of(w.substr(0, 5));
-    nat = head.empty() ? 0 : static_cast<int>(head[0]);
-    const std::vector<float> all = Numbers_Of(w);
-    const std::size_t k = multi ? 3 : 6;
-    if (all.size() > k) jbt = Nearest(all[k]);
-    break;
-  }
-  if (nat <= 0) return;
-  if (jbt != 0 && std::abs(jbt) != 2 && std::abs(jbt) != 6) {
+  const Atom_Count count = Read_Atom_Count(ph);
+  if (count.nat <= 0) return;
+  if (count.jbt != 0 && std::abs(count.jbt) != 2 && std::abs(count.jbt) != 6) {
     Set_Format_Error(std::string(bad_atoms) + ": the atom lines of a phase with Jbt = " +
-                         std::to_string(jbt) + " are not nuclear atom lines",
-                     nat_line);
+                         std::to_string(count.jbt) + " are not nuclear atom lines",
+                     count.line);
     return;
   }
-
-  int heading = -1;
-  for (int i = first; i <= last && heading < 0; ++i) {
-    const std::string w = Working(lines[i]);
-    if (w.find("!Atom") != std::string::npos && w.find("Typ") != std::string::npos) heading = i;
-  }
+  const int heading = Atom_Heading(ph);
   if (heading < 0) {
     Set_Format_Error(std::string(bad_atoms) +
-                         ": no atom heading (!Atom ... Typ) for Nat = " + std::to_string(nat),
-                     nat_line);
+                         ": no atom heading (!Atom ... Typ) for Nat = " + std::to_string(count.nat),
+                     count.line);
     return;
   }
-
-  atoms.Atoms.reserve(static_cast<std::size_t>(nat));
-  int i = heading;
-  bool failed = false;
-  while (static_cast<int>(atoms.Atoms.size()) < nat) {
-    i = Next_Data(lines, i, last);
-    if (i < 0) break;
-    std::string rest = Before_Comment(Working(lines[i]));
-    crystal::Atom_Record a;
-    crystal::Clear_Atom_Record(a);
-    a.Label = text::Cut_First_Word(rest).substr(0, 20);
-    // A line that begins with a number is past the atoms (the profile lines
-    // of the phase): the atoms end here.
-    if (!Numbers_Of(a.Label).empty()) break;
-    const std::string type = text::Cut_First_Word(rest);
-    const std::vector<float> v = Numbers_Of(rest);
-    if (v.size() < 5) {
-      Set_Format_Error(bad_atoms, i, Working(lines[i]));
-      failed = true;
-      break;
-    }
-    a.Chem_Symbol = Chemical_Symbol(type);
-    a.Sfac_Symbol = type.substr(0, 4);
-    a.X = {v[0], v[1], v[2]};
-    a.Biso = v[3];
-    a.Occ = v[4];
-    a.Tensor_Kind = "beta";
-    const int nt = v.size() > 7 ? Nearest(v[7]) : 0;
-    i = Next_Data(lines, i, last);  // the codes line
-    if (std::abs(nt) == 4 || std::abs(nt) == 5)
-      for (int k = 0; k < 4 && i >= 0; ++k) i = Next_Data(lines, i, last);  // form factors
-    if (i >= 0 && (nt == 2 || nt == 5)) {
-      const int b = Next_Data(lines, i, last);
-      const std::vector<float> beta = b >= 0 ? Numbers_Of(Working(lines[b])) : std::vector<float>{};
-      if (beta.size() < 6) {
-        Set_Format_Error(std::string(bad_atoms) + ": the six betas of atom " + a.Label, b,
-                         b >= 0 ? Working(lines[b]) : "");
-        failed = true;
-        break;
-      }
-      std::copy_n(beta.begin(), 6, a.Aniso.begin());
-      a.Thermal_Kind = "aniso";
-      i = Next_Data(lines, b, last);  // the codes of the betas
-    }
-    atoms.Atoms.push_back(std::move(a));
-    if (i < 0) break;
-  }
-  atoms.Count = static_cast<int>(atoms.Atoms.size());
-  if (!failed && atoms.Count < nat)
+  if (Read_Atoms(ph, heading, count.nat, atoms) && atoms.Count < count.nat)
     Set_Format_Error(std::string(bad_atoms) + ": " + std::to_string(atoms.Count) +
-                         " atom lines for Nat = " + std::to_string(nat),
-                     nat_line);
+                         " atom lines for Nat = " + std::to_string(count.nat),
+                     count.line);
   if (!cell_ok || !group_ok) return;
   for (crystal::Atom_Record& a : atoms.Atoms)
     a.Mult = symmetry::Site_Multiplicity(a.X, spg, Site_Tolerance);

@@ -68,6 +68,32 @@ TEST(PcrPhase, TwoPhasesOfASinglePatternFile) {
   EXPECT_EQ(second.atoms.Atoms[1].Mult, 4);
 }
 
+TEST(PcrPhase, FormFactorLinesOfAnAtom) {
+  // N_t 4: the atom's own form factor on four lines after its codes; N_t 5:
+  // its betas and their codes after them as well.  The next atom follows.
+  for (const int nt : {4, 5}) {
+    SCOPED_TRACE(nt);
+    std::vector<std::string> lines = Load_Structure_Lines(folder + "two_phases.pcr");
+    lines.at(34) = "Fe1    FE+3  0.00000  0.00000  0.35530  0.30000   0.33333   0   0   " +
+                   std::to_string(nt) + "    0";
+    std::vector<std::string> extra = {"  11.7695   4.7611   7.3573   0.3072   3.5222  15.3535",
+                                      "   2.3045  76.8805   1.2805   0.0000   0.0000   0.0000",
+                                      "   0.00     0.00     0.00     0.00     0.00     0.00",
+                                      "   0.00     0.00     0.00     0.00     0.00     0.00"};
+    if (nt == 5)
+      extra.insert(extra.end(), {"    0.00700  0.00800  0.00900  0.00010  0.00020  0.00030",
+                                 "       0.00     0.00     0.00     0.00     0.00     0.00"});
+    lines.insert(lines.begin() + 36, extra.begin(), extra.end());
+    const Phase p = Read(lines);
+    ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
+    ASSERT_EQ(p.atoms.Count, 2);
+    EXPECT_EQ(p.atoms.Atoms[0].Thermal_Kind, nt == 5 ? "aniso" : "isotr");
+    EXPECT_FLOAT_EQ(p.atoms.Atoms[0].Aniso[0], nt == 5 ? 0.007f : 0.0f);
+    EXPECT_EQ(p.atoms.Atoms[1].Label, "O1");
+    EXPECT_FLOAT_EQ(p.atoms.Atoms[1].Aniso[5], 0.0006f);
+  }
+}
+
 TEST(PcrPhase, MultiPatternFileThroughTheFrontDoor) {
   Cell_Type cell;
   Spg_Record spg;

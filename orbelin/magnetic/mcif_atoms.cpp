@@ -90,78 +90,77 @@ std::string Magnetic_Form_Factor_Name(std::string_view species) {
 
 namespace detail {
 
-bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
-                     Magnetic_Atom_List& list, std::vector<std::string>* warnings) {
-  const Cif_Loop& sites = scan.atom_sites;
-  const std::size_t n = sites.rows.size();
-  if (n == 0) {
-    list.Count = 0;
-    return true;
-  }
-  crystal::Allocate_Magnetic_Atom_List(static_cast<int>(n), list);
-  const int c_type = sites.column({"_atom_site_type_symbol"});
-  const int c_x = sites.column({"_atom_site_fract_x"}), c_y = sites.column({"_atom_site_fract_y"}),
-            c_z = sites.column({"_atom_site_fract_z"});
-  const int c_u = sites.column({"_atom_site_u_iso_or_equiv"});
-  const int c_occ = sites.column({"_atom_site_occupancy"});
-  const int c_mult = sites.column({"_atom_site_symmetry_multiplicity"});
-  const int c_wyck = sites.column({"_atom_site_wyckoff_label"});
-  const float multip = static_cast<float>(std::max(g.Multip, 1));
-  for (std::size_t j = 0; j < n; ++j) {
-    Magnetic_Atom_Record& a = list.Atoms[j];
-    const std::string& line = sites.lines[j];
-    a.Label = cut(sites.value(j, 0), 10);
-    if (c_type >= 0) {
-      const std::string word = sites.value(j, c_type);
-      a.Sfac_Symbol = cut(word, 4);
-      a.Chem_Symbol = chemical_symbol(word);
-    } else {
-      a.Chem_Symbol = chemical_symbol(a.Label);
-      a.Sfac_Symbol = a.Chem_Symbol;
-    }
-    const std::array<int, 3> cx = {c_x, c_y, c_z};
-    for (int i = 0; i < 3; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i);
-      if (!value_sigma(sites.value(j, cx[k]), a.X[k], a.X_Sigma[k])) {
-        Magnetic_Error.set(" Error reading the coordinates of atom " + a.Label + " in line: " + trimmed(line));
-        return false;
-      }
-    }
-    float u = 0.0f, u_sigma = 0.0f;
-    if (c_u >= 0 && !null_value(sites.value(j, c_u)) && !value_sigma(sites.value(j, c_u), u, u_sigma)) {
-      Magnetic_Error.set(" Error reading the isotropic U of atom " + a.Label + " in line: " + trimmed(line));
-      return false;
-    }
-    a.U_Equiv = u;
-    a.Biso = Eight_Pi2 * u;
-    a.Biso_Sigma = Eight_Pi2 * u_sigma;
-    a.Tensor_Kind = "u_ij";
-    a.Occ = 1.0f;
-    a.Occ_Sigma = 0.0f;
-    if (c_occ >= 0 && !null_value(sites.value(j, c_occ)) &&
-        !value_sigma(sites.value(j, c_occ), a.Occ, a.Occ_Sigma)) {
-      Magnetic_Error.set(" Error reading the occupancy of atom " + a.Label + " in line: " + trimmed(line));
-      return false;
-    }
-    if (c_mult >= 0 && !null_value(sites.value(j, c_mult))) {
-      if (!text::Parse_Integer(sites.value(j, c_mult), a.Mult) || a.Mult < 1) {
-        Magnetic_Error.set(" Error reading the multiplicity of atom " + a.Label + " in line: " + trimmed(line));
-        return false;
-      }
-    } else {
-      std::vector<Vec3F> orbit;
-      a.Mult = Magnetic_Orbit(a.X, g, orbit);
-    }
-    a.Occ = static_cast<float>(a.Mult) * a.Occ / multip;
-    if (c_wyck >= 0) {
-      const std::string w(text::Trim(sites.value(j, c_wyck)));
-      if (!w.empty()) a.Wyckoff_Letter = w[0];
-    }
-  }
+namespace {
 
-  // Moments along the crystal axes.
-  const Cif_Loop& mom = scan.moments;
-  std::vector<bool> has_moment(n, false);
+// The columns of the atom-site loop (-1 for those it lacks).
+struct Site_Columns {
+  int type, x, y, z, u, occ, mult, wyck;
+  explicit Site_Columns(const Cif_Loop& sites)
+      : type(sites.column({"_atom_site_type_symbol"})),
+        x(sites.column({"_atom_site_fract_x"})),
+        y(sites.column({"_atom_site_fract_y"})),
+        z(sites.column({"_atom_site_fract_z"})),
+        u(sites.column({"_atom_site_u_iso_or_equiv"})),
+        occ(sites.column({"_atom_site_occupancy"})),
+        mult(sites.column({"_atom_site_symmetry_multiplicity"})),
+        wyck(sites.column({"_atom_site_wyckoff_label"})) {}
+};
+
+// Site j of the loop into a: label, symbols, coordinates, Uiso, occupancy
+// (a share of the general multiplicity), site multiplicity and Wyckoff
+// letter.  False with Magnetic_Error set when a value cannot be read.
+bool read_site(const Cif_Loop& sites, const Site_Columns& c, std::size_t j,
+               const Magnetic_Space_Group_Type& g, Magnetic_Atom_Record& a) {
+  const std::string& line = sites.lines[j];
+  a.Label = cut(sites.value(j, 0), 10);
+  if (c.type >= 0) {
+    const std::string word = sites.value(j, c.type);
+    a.Sfac_Symbol = cut(word, 4);
+    a.Chem_Symbol = chemical_symbol(word);
+  } else {
+    a.Chem_Symbol = chemical_symbol(a.Label);
+    a.Sfac_Symbol = a.Chem_Symbol;
+  }
+  const auto failed = [&](std::string_view what) {
+    Magnetic_Error.set(" Error reading the " + std::string(what) + " of atom " + a.Label +
+                       " in line: " + trimmed(line));
+    return false;
+  };
+  const std::array<int, 3> cx = {c.x, c.y, c.z};
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!value_sigma(sites.value(j, cx[k]), a.X[k], a.X_Sigma[k])) return failed("coordinates");
+  }
+  float u = 0.0f, u_sigma = 0.0f;
+  if (c.u >= 0 && !null_value(sites.value(j, c.u)) && !value_sigma(sites.value(j, c.u), u, u_sigma))
+    return failed("isotropic U");
+  a.U_Equiv = u;
+  a.Biso = Eight_Pi2 * u;
+  a.Biso_Sigma = Eight_Pi2 * u_sigma;
+  a.Tensor_Kind = "u_ij";
+  a.Occ = 1.0f;
+  a.Occ_Sigma = 0.0f;
+  if (c.occ >= 0 && !null_value(sites.value(j, c.occ)) &&
+      !value_sigma(sites.value(j, c.occ), a.Occ, a.Occ_Sigma))
+    return failed("occupancy");
+  if (c.mult >= 0 && !null_value(sites.value(j, c.mult))) {
+    if (!text::Parse_Integer(sites.value(j, c.mult), a.Mult) || a.Mult < 1)
+      return failed("multiplicity");
+  } else {
+    std::vector<Vec3F> orbit;
+    a.Mult = Magnetic_Orbit(a.X, g, orbit);
+  }
+  a.Occ = static_cast<float>(a.Mult) * a.Occ / static_cast<float>(std::max(g.Multip, 1));
+  if (c.wyck >= 0) {
+    const std::string w(text::Trim(sites.value(j, c.wyck)));
+    if (!w.empty()) a.Wyckoff_Letter = w[0];
+  }
+  return true;
+}
+
+// The moments along the crystal axes of the atoms they name; has_moment
+// marks those atoms.
+bool read_moments(const Cif_Loop& mom, Magnetic_Atom_List& list, std::vector<bool>& has_moment) {
   const std::array<int, 3> cm = {mom.column({"crystalaxis_x", "crystalaxis_mx"}),
                                  mom.column({"crystalaxis_y", "crystalaxis_my"}),
                                  mom.column({"crystalaxis_z", "crystalaxis_mz"})};
@@ -173,13 +172,14 @@ bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
       ok = value_sigma(mom.value(m, cm[k]), v[k], s[k]);
     }
     if (!ok) {
-      Magnetic_Error.set(" Error reading magnetic moment #" + text::Write_I(static_cast<long long>(m + 1), 4) +
-                         " -> " + std::to_string(mom.tags.size()) +
-                         " items expected in this line: 'Label mx my mz', read: " + trimmed(mom.lines[m]));
+      Magnetic_Error.set(
+          " Error reading magnetic moment #" + text::Write_I(static_cast<long long>(m + 1), 4) +
+          " -> " + std::to_string(mom.tags.size()) +
+          " items expected in this line: 'Label mx my mz', read: " + trimmed(mom.lines[m]));
       return false;
     }
     const std::string label = cut(mom.value(m, 0), 10);
-    for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t j = 0; j < list.Atoms.size(); ++j) {
       Magnetic_Atom_Record& a = list.Atoms[j];
       if (a.Label != label) continue;
       a.Coef_Real[0] = v;
@@ -191,9 +191,12 @@ bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
       has_moment[j] = true;
     }
   }
+  return true;
+}
 
-  // Symmetry constraints of the moments.
-  const Cif_Loop& con = scan.constraints;
+// The symmetry constraints of the moments: each applied to every set of the
+// first atom it names, whose Info keeps the constraint line.
+bool apply_moment_constraints(const Cif_Loop& con, Magnetic_Atom_List& list) {
   for (std::size_t c = 0; c < con.rows.size(); ++c) {
     const auto& row = con.rows[c];
     if (row.size() < 2) continue;
@@ -212,15 +215,12 @@ bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
       Magnetic_Error.set(" Error reading the moment constraints in line: " + trimmed(con.lines[c]));
       return false;
     }
-    for (std::size_t j = 0; j < n; ++j) {
-      Magnetic_Atom_Record& a = list.Atoms[j];
+    for (Magnetic_Atom_Record& a : list.Atoms) {
       if (a.Label != label) continue;
       for (Vec3F& set : a.Coef_Real) {
         Vec3F out{};
-        for (int r = 0; r < 3; ++r)
-          for (int k = 0; k < 3; ++k)
-            out[static_cast<std::size_t>(r)] += mat[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] *
-                                                set[static_cast<std::size_t>(k)];
+        for (std::size_t r = 0; r < 3; ++r)
+          for (std::size_t k = 0; k < 3; ++k) out[r] += mat[r][k] * set[k];
         set = out;
       }
       a.Info = trimmed(cut(con.lines[c], 40));
@@ -228,9 +228,12 @@ bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
       break;
     }
   }
+  return true;
+}
 
-  // Form-factor symbols of the atom types; a "." or "?" names none.
-  for (const auto& row : scan.atom_types.rows) {
+// Form-factor symbols of the atom types; a "." or "?" names none.
+void take_type_symbols(const Cif_Loop& types, Magnetic_Atom_List& list) {
+  for (const auto& row : types.rows) {
     if (row.size() < 2) continue;
     for (Magnetic_Atom_Record& a : list.Atoms) {
       if (a.Chem_Symbol != row[0] || null_value(row[1])) continue;
@@ -238,20 +241,44 @@ bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
       a.Moment = 99.0f;
     }
   }
+}
 
-  // A moment given marks its atom magnetic; a magnetic atom without one is
-  // worth a remark.
-  for (std::size_t j = 0; j < n; ++j) {
+// A moment given marks its atom magnetic; a magnetic atom without one is
+// worth a remark.
+void mark_magnetic_atoms(Magnetic_Atom_List& list, const std::vector<bool>& has_moment,
+                         std::vector<std::string>* warnings) {
+  for (std::size_t j = 0; j < list.Atoms.size(); ++j) {
     Magnetic_Atom_Record& a = list.Atoms[j];
     const Vec3F& m = a.Coef_Real[0];
     if (a.Moment < 0.01f && (m[0] != 0.0f || m[1] != 0.0f || m[2] != 0.0f)) a.Moment = 99.0f;
     if (a.Moment >= 0.01f && !has_moment[j] && warnings)
       warnings->push_back(" Warning: the magnetic atom " + a.Label + " has no moment in the file");
   }
+}
 
+}  // namespace
+
+bool Read_Mcif_Atoms(const Mcif_Scan& scan, const Magnetic_Space_Group_Type& g,
+                     Magnetic_Atom_List& list, std::vector<std::string>* warnings) {
+  const Cif_Loop& sites = scan.atom_sites;
+  const std::size_t n = sites.rows.size();
+  if (n == 0) {
+    list.Count = 0;
+    return true;
+  }
+  crystal::Allocate_Magnetic_Atom_List(static_cast<int>(n), list);
+  const Site_Columns columns(sites);
+  for (std::size_t j = 0; j < n; ++j)
+    if (!read_site(sites, columns, j, g, list.Atoms[j])) return false;
+  std::vector<bool> has_moment(n, false);
+  if (!read_moments(scan.moments, list, has_moment)) return false;
+  if (!apply_moment_constraints(scan.constraints, list)) return false;
+  take_type_symbols(scan.atom_types, list);
+  mark_magnetic_atoms(list, has_moment, warnings);
   tables::Build_Magnetic_FF_Table();
   for (Magnetic_Atom_Record& a : list.Atoms)
-    a.Int_Vars[0] = tables::Magnetic_FF_Row_Of(Magnetic_Form_Factor_Name(a.Sfac_Symbol).substr(0, 4));
+    a.Int_Vars[0] =
+        tables::Magnetic_FF_Row_Of(Magnetic_Form_Factor_Name(a.Sfac_Symbol).substr(0, 4));
   return true;
 }
 

@@ -443,6 +443,9 @@ TEST(MagneticFormFactorName, KeysOfTheIons) {
 TEST(ReadMagneticCif, FailuresNameTheItemOrLine) {
   const std::string ops = "loop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n"
                           "_space_group_symop.magn_operation_mxmymz\n";
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n_atom_site_symmetry_multiplicity\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"data_x\n", " No symmetry operators have been provided in the MCIF file inline.mcif"},
       {ops + "1 x,y,z,+i mx,my,mz\n", " Error reading the time inversion in line: 1 x,y,z,+i mx,my,mz"},
@@ -459,6 +462,16 @@ TEST(ReadMagneticCif, FailuresNameTheItemOrLine) {
        " Error reading the coordinates of atom Fe1 in line: Fe1 Fe 0.1 ? 0.3"},
       {ops + "1 x,y,z,+1 mx,my,mz\n2 -x,-y,z,+1 mx,my,mz\n3 -x,y,-z,+1 mx,my,mz\n",
        "  Problem! the operators read do not form a group"},
+      {ops + "1 x,y,z,+1 mx,my,mz\n" + sites + "Fe1 Fe 0.1 0.2 0.3 x 1 2\n",
+       " Error reading the isotropic U of atom Fe1 in line: Fe1 Fe 0.1 0.2 0.3 x 1 2"},
+      {ops + "1 x,y,z,+1 mx,my,mz\n" + sites + "Fe1 Fe 0.1 0.2 0.3 0.01 x 2\n",
+       " Error reading the occupancy of atom Fe1 in line: Fe1 Fe 0.1 0.2 0.3 0.01 x 2"},
+      {ops + "1 x,y,z,+1 mx,my,mz\n" + sites + "Fe1 Fe 0.1 0.2 0.3 0.01 1 0\n",
+       " Error reading the multiplicity of atom Fe1 in line: Fe1 Fe 0.1 0.2 0.3 0.01 1 0"},
+      {ops + "1 x,y,z,+1 mx,my,mz\n" + Fe_Site +
+           "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
+           "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\nFe1 mx,my,mz,mx\n",
+       " Error reading the moment constraints in line: Fe1 mx,my,mz,mx"},
   };
   for (const auto& [text, message] : cases) {
     Read_Text(text);

@@ -111,6 +111,18 @@ TEST(ReadMagneticBlock, BlockLimitsAndRuns) {
   b = Read("mag_structure\nlattice -c\nend_mag\n");
   EXPECT_EQ(b.symmetry.lattice_symbol, "C");
   EXPECT_EQ(b.symmetry.centring_type, 2);
+  // The images by the centre reverse the moments unless the centre is
+  // magnetic (primed).
+  const std::string centric = "mag_structure\nlattice -P\nsymm x,y,z\nmsym u,v,w,0.25\n";
+  for (const bool primed : {false, true}) {
+    b = Read(centric + (primed ? "magcent\n" : "") + "end_mag\n");
+    ASSERT_FALSE(Magnetic_Error.flag) << Magnetic_Error.message;
+    ASSERT_EQ(b.symmetry.mops.size(), 2u);
+    const Magnetic_Operator& image = b.symmetry.mops[1][0];
+    EXPECT_EQ(b.symmetry.magnetic_centring, primed ? 2 : 1);
+    EXPECT_EQ(image.rotation, primed ? symmetry::Identity_Rotation : symmetry::Negated(symmetry::Identity_Rotation));
+    EXPECT_EQ(image.phase, primed ? 0.25f : -0.25f);
+  }
 }
 
 TEST(ReadMagneticBlock, FieldInducedStructure) {
@@ -234,6 +246,14 @@ TEST(ReadMagneticBlock, FailuresAndCapacities) {
       {"irreps 1 -2\nsymm x,y,z\nbasr 1 0 0 0 1 0\nmatom A MFE3 0 0 0 0 1\n",
        " Lacking BASI keyword of irrep   1 for symmetry operator #   1"},
       {"irreps 1 2\nsymm x,y,z\nbasr 1 0 0\n", " Error reading basis fuctions (BASR) of irrep   1 for symmetry operator #   1"},
+      {"irreps 1 1\nsymm x,y,z\nbasr 1 0 0\nbasr 0 1 0\n",
+       " Error reading basis fuctions (BASR) of irrep   2 for symmetry operator #   1"},
+      {"irreps 1 -1\nsymm x,y,z\nbasr 1 0 0\nbasi 0 x 0\n",
+       " Error reading basis fuctions (BASI) of irrep   1 for symmetry operator #   1"},
+      {"irreps 1 13\n", " Too many basis functions, the maximum allowed is 12!"},
+      {"irreps 1 2\nicomp 0 x\n", " Error reading real/imaginary indicators of BF coeff. of irreducible representations"},
+      {"irreps 1 2\nicomp 0 1\nicomp 1 0\n",
+       " Error reading real/imaginary indicators of BF coeff. of irreducible representations"},
       {"matom Fe1 MFE3 0 0\n", " Error reading magnetic atom #   1"},
       {"matom Fe1 MFE3 0 0 0 0 1\n" + many_skp, " Too many Fourier Coefficients, the maximum allowed is 12!"},
       {"matom Fe1 MFE3 0 0 0 0 1\nskp 1 1 1 0\n", " Error reading Fourier Coefficient #  1"},
@@ -248,6 +268,13 @@ TEST(ReadMagneticBlock, FailuresAndCapacities) {
     EXPECT_TRUE(Magnetic_Error.flag) << lines;
     EXPECT_EQ(Magnetic_Error.message.substr(0, message.size()), message) << lines;
   }
+  std::string many_domains;
+  for (int i = 0; i < 25; ++i) many_domains += "magdom u,v,w: 0.04\n";
+  Read("mag_structure\n" + many_domains + "end_mag\n", true);
+  EXPECT_EQ(Magnetic_Error.message, " Too many magnetic domains, the maximum allowed is 24!");
+  Read("spgr P n n n:1\nmag_structure\nmag_field 5.0 0 0 1\nend_mag\n");
+  EXPECT_EQ(Magnetic_Error.message,
+            " A field-induced structure needs its space group in a setting with the centre at the origin");
 }
 
 }  // namespace

@@ -38,12 +38,297 @@ Matrix<T> outer_product(std::span<const T> x, std::span<const T> y) {
   return r;
 }
 
+// The arrays of one decomposition with their 1-based access, and the values
+// the steps hand on to one another.
+template <class T>
+struct Svd_Work {
+  Matrix<T>& amat;
+  std::span<T> wv;
+  Matrix<T>& vmat;
+  int m, n;
+  T tiny = std::numeric_limits<T>::min();
+  std::vector<T> rv1_store, tempn_store, tempm_store;
+  T g = 0, scale = 0, anorm = 0;
+  int l = 1;
+
+  Svd_Work(Matrix<T>& a_, std::span<T> w_, Matrix<T>& v_)
+      : amat(a_),
+        wv(w_),
+        vmat(v_),
+        m(static_cast<int>(a_.rows())),
+        n(static_cast<int>(a_.cols())),
+        rv1_store(static_cast<std::size_t>(n)),
+        tempn_store(static_cast<std::size_t>(n)),
+        tempm_store(static_cast<std::size_t>(std::max(m, 1))) {}
+  T& a(int i, int j) { return amat(i - 1, j - 1); }
+  T& v(int i, int j) { return vmat(i - 1, j - 1); }
+  T& w(int i) { return wv[i - 1]; }
+  T& rv1(int i) { return rv1_store[i - 1]; }
+  T& tempn(int i) { return tempn_store[i - 1]; }
+  T& tempm(int i) { return tempm_store[i - 1]; }
+};
+
+// The Householder reflection that clears column i below the diagonal.
+template <class T>
+void reflect_column(Svd_Work<T>& s, int i) {
+  const int m = s.m, n = s.n, l = s.l;
+  for (int k = i; k <= m; ++k) s.scale += std::fabs(s.a(k, i));
+  if (!(s.scale > s.tiny)) return;
+  T sum2 = 0;
+  for (int k = i; k <= m; ++k) {
+    s.a(k, i) /= s.scale;
+    sum2 += s.a(k, i) * s.a(k, i);
+  }
+  const T f = s.a(i, i);
+  s.g = -sign_of(std::sqrt(sum2), f);
+  const T h = f * s.g - sum2;
+  s.a(i, i) = f - s.g;
+  for (int j = l; j <= n; ++j) {
+    T sum = 0;
+    for (int k = i; k <= m; ++k) sum += s.a(k, i) * s.a(k, j);
+    s.tempn(j) = sum / h;
+  }
+  for (int k = i; k <= m; ++k) {
+    const T aki = s.a(k, i);
+    for (int j = l; j <= n; ++j) s.a(k, j) += aki * s.tempn(j);
+  }
+  for (int k = i; k <= m; ++k) s.a(k, i) *= s.scale;
+}
+
+// The Householder reflection that clears row i right of the superdiagonal.
+template <class T>
+void reflect_row(Svd_Work<T>& s, int i) {
+  const int m = s.m, n = s.n, l = s.l;
+  for (int k = l; k <= n; ++k) s.scale += std::fabs(s.a(i, k));
+  if (!(s.scale > s.tiny)) return;
+  T sum2 = 0;
+  for (int k = l; k <= n; ++k) {
+    s.a(i, k) /= s.scale;
+    sum2 += s.a(i, k) * s.a(i, k);
+  }
+  const T f = s.a(i, l);
+  s.g = -sign_of(std::sqrt(sum2), f);
+  const T h = f * s.g - sum2;
+  s.a(i, l) = f - s.g;
+  for (int k = l; k <= n; ++k) s.rv1(k) = s.a(i, k) / h;
+  for (int j = l; j <= m; ++j) {
+    T sum = 0;
+    for (int k = l; k <= n; ++k) sum += s.a(j, k) * s.a(i, k);
+    s.tempm(j) = sum;
+  }
+  for (int j = l; j <= m; ++j) {
+    const T tj = s.tempm(j);
+    for (int k = l; k <= n; ++k) s.a(j, k) += tj * s.rv1(k);
+  }
+  for (int k = l; k <= n; ++k) s.a(i, k) *= s.scale;
+}
+
+// Householder reduction to upper bidiagonal form: the diagonal into w, the
+// superdiagonal into rv1, and the norm of the bidiagonal matrix.
+template <class T>
+void bidiagonalise(Svd_Work<T>& s) {
+  const int m = s.m, n = s.n;
+  for (int i = 1; i <= n; ++i) {
+    s.l = i + 1;
+    s.rv1(i) = s.scale * s.g;
+    s.g = 0;
+    s.scale = 0;
+    if (i <= m) reflect_column(s, i);
+    s.w(i) = s.scale * s.g;
+    s.g = 0;
+    s.scale = 0;
+    if (i <= m && i != n) reflect_row(s, i);
+  }
+  s.anorm = 0;
+  for (int i = 1; i <= n; ++i) s.anorm = std::max(s.anorm, std::fabs(s.w(i)) + std::fabs(s.rv1(i)));
+}
+
+// Accumulation of the right-hand transformations into v.
+template <class T>
+void accumulate_right(Svd_Work<T>& s) {
+  const int n = s.n;
+  for (int i = n; i >= 1; --i) {
+    const int l = s.l;
+    if (i < n) {
+      if (std::fabs(s.g) > s.tiny) {
+        for (int j = l; j <= n; ++j) s.v(j, i) = (s.a(i, j) / s.a(i, l)) / s.g;
+        for (int j = l; j <= n; ++j) {
+          T sum = 0;
+          for (int k = l; k <= n; ++k) sum += s.a(i, k) * s.v(k, j);
+          s.tempn(j) = sum;
+        }
+        for (int k = l; k <= n; ++k) {
+          const T vki = s.v(k, i);
+          for (int j = l; j <= n; ++j) s.v(k, j) += vki * s.tempn(j);
+        }
+      }
+      for (int j = l; j <= n; ++j) {
+        s.v(i, j) = 0;
+        s.v(j, i) = 0;
+      }
+    }
+    s.v(i, i) = 1;
+    s.g = s.rv1(i);
+    s.l = i;
+  }
+}
+
+// Accumulation of the left-hand transformations into a.
+template <class T>
+void accumulate_left(Svd_Work<T>& s) {
+  const int m = s.m, n = s.n;
+  for (int i = std::min(m, n); i >= 1; --i) {
+    const int l = i + 1;
+    s.l = l;
+    T g = s.w(i);
+    for (int j = l; j <= n; ++j) s.a(i, j) = 0;
+    if (std::fabs(g) > s.tiny) {
+      g = T(1) / g;
+      for (int j = l; j <= n; ++j) {
+        T sum = 0;
+        for (int k = l; k <= m; ++k) sum += s.a(k, i) * s.a(k, j);
+        s.tempn(j) = (sum / s.a(i, i)) * g;
+      }
+      for (int k = i; k <= m; ++k) {
+        const T aki = s.a(k, i);
+        for (int j = l; j <= n; ++j) s.a(k, j) += aki * s.tempn(j);
+      }
+      for (int k = i; k <= m; ++k) s.a(k, i) *= g;
+    } else {
+      for (int k = i; k <= m; ++k) s.a(k, i) = 0;
+    }
+    s.a(i, i) += 1;
+    s.g = g;
+  }
+}
+
+// Plane rotation of columns p and q of a matrix with rows 1..rows:
+// new p = c p + s q, new q = c q - s p.
+template <class T, class At>
+void rotate(At at, int rows, int p, int q, T c, T s) {
+  for (int r = 1; r <= rows; ++r) {
+    const T y = at(r, p);
+    const T z = at(r, q);
+    at(r, p) = y * c + z * s;
+    at(r, q) = z * c - y * s;
+  }
+}
+
+// The first row l <= k from which the bidiagonal block k splits off: its
+// superdiagonal element negligible, or (cancel) the diagonal element before
+// it negligible.
+template <class T>
+int split_row(Svd_Work<T>& s, int k, bool& cancel) {
+  cancel = false;
+  int l = k;
+  for (; l >= 1; --l) {
+    // rv1(1) is zero, so the search stops at l = 1 at the latest.
+    if (l == 1 || std::fabs(s.rv1(l)) + s.anorm == s.anorm) break;
+    if (std::fabs(s.w(l - 1)) + s.anorm == s.anorm) {
+      cancel = true;
+      break;
+    }
+  }
+  return l;
+}
+
+// Cancellation of rv1(l) when w(l - 1) is negligible.
+template <class T>
+void cancel_superdiagonal(Svd_Work<T>& s, int l, int k) {
+  const int nm = l - 1;
+  T c = 0, sn = 1;
+  for (int i = l; i <= k; ++i) {
+    const T f = sn * s.rv1(i);
+    s.rv1(i) = c * s.rv1(i);
+    if (std::fabs(f) + s.anorm == s.anorm) break;
+    const T g = s.w(i);
+    T h = safe_hypot(f, g);
+    s.w(i) = h;
+    h = T(1) / h;
+    c = g * h;
+    sn = -f * h;
+    rotate([&s](int r, int col) -> T& { return s.a(r, col); }, s.m, nm, i, c, sn);
+  }
+}
+
+// One implicit-shift QR sweep over rows l..k, the shift from the trailing
+// 2 x 2 block.
+template <class T>
+void qr_sweep(Svd_Work<T>& s, int l, int k) {
+  auto a = [&s](int r, int col) -> T& { return s.a(r, col); };
+  auto v = [&s](int r, int col) -> T& { return s.v(r, col); };
+  T z = s.w(k);
+  T x = s.w(l);
+  const int nm = k - 1;
+  T y = s.w(nm);
+  T g = s.rv1(nm);
+  T h = s.rv1(k);
+  T f = ((y - z) * (y + z) + (g - h) * (g + h)) / (T(2) * h * y);
+  g = safe_hypot(f, T(1));
+  f = ((x - z) * (x + z) + h * ((y / (f + sign_of(g, f))) - h)) / x;
+  T c = 1, sn = 1;
+  for (int j = l; j <= nm; ++j) {
+    const int i = j + 1;
+    g = s.rv1(i);
+    y = s.w(i);
+    h = sn * g;
+    g = c * g;
+    z = safe_hypot(f, h);
+    s.rv1(j) = z;
+    c = f / z;
+    sn = h / z;
+    f = x * c + g * sn;
+    g = g * c - x * sn;
+    h = y * sn;
+    y *= c;
+    rotate(v, s.n, j, i, c, sn);
+    z = safe_hypot(f, h);
+    s.w(j) = z;
+    if (std::fabs(z) > s.tiny) {
+      c = f / z;
+      sn = h / z;
+    }
+    f = c * g + sn * y;
+    x = c * y - sn * g;
+    rotate(a, s.m, j, i, c, sn);
+  }
+  s.rv1(l) = 0;
+  s.rv1(k) = f;
+  s.w(k) = x;
+}
+
+// Diagonalisation of the bidiagonal form, singular values made
+// non-negative; false when a value does not converge in 500 sweeps.
+template <class T>
+bool diagonalise(Svd_Work<T>& s, const char* name) {
+  for (int k = s.n; k >= 1; --k) {
+    for (int its = 1; its <= 500; ++its) {
+      bool cancel = false;
+      const int l = split_row(s, k, cancel);
+      if (cancel) cancel_superdiagonal(s, l, k);
+      const T z = s.w(k);
+      if (l == k) {
+        if (z < 0) {
+          s.w(k) = -z;
+          for (int j = 1; j <= s.n; ++j) s.v(j, k) = -s.v(j, k);
+        }
+        break;
+      }
+      if (its == 500) {
+        Math_Error.set(std::string(" => ") + name + ": convergence not reached ! ");
+        return false;
+      }
+      qr_sweep(s, l, k);
+    }
+  }
+  return true;
+}
+
 // Householder reduction to upper bidiagonal form, accumulation of the left and
 // right transformations, then implicit-shift QR on the bidiagonal form.  The
 // outer-product updates are applied in place.  Indices inside are 1-based.
 template <class T>
 void svd(Matrix<T>& amat, std::span<T> wv, Matrix<T>& vmat, const char* name) {
-  const int m = static_cast<int>(amat.rows());
   const int n = static_cast<int>(amat.cols());
   if (vmat.rows() != static_cast<std::size_t>(n) || vmat.cols() != static_cast<std::size_t>(n) ||
       wv.size() != static_cast<std::size_t>(n)) {
@@ -52,218 +337,11 @@ void svd(Matrix<T>& amat, std::span<T> wv, Matrix<T>& vmat, const char* name) {
     return;
   }
   if (n == 0) return;
-  const T tiny = std::numeric_limits<T>::min();
-  auto a = [&amat](int i, int j) -> T& { return amat(i - 1, j - 1); };
-  auto v = [&vmat](int i, int j) -> T& { return vmat(i - 1, j - 1); };
-  auto w = [&wv](int i) -> T& { return wv[i - 1]; };
-  std::vector<T> rv1_store(n), tempn_store(n), tempm_store(std::max(m, 1));
-  auto rv1 = [&rv1_store](int i) -> T& { return rv1_store[i - 1]; };
-  auto tempn = [&tempn_store](int i) -> T& { return tempn_store[i - 1]; };
-  auto tempm = [&tempm_store](int i) -> T& { return tempm_store[i - 1]; };
-
-  T g = 0, scale = 0;
-  int l = 1;
-  for (int i = 1; i <= n; ++i) {
-    l = i + 1;
-    rv1(i) = scale * g;
-    g = 0;
-    scale = 0;
-    if (i <= m) {
-      for (int k = i; k <= m; ++k) scale += std::fabs(a(k, i));
-      if (scale > tiny) {
-        T s = 0;
-        for (int k = i; k <= m; ++k) {
-          a(k, i) /= scale;
-          s += a(k, i) * a(k, i);
-        }
-        const T f = a(i, i);
-        g = -sign_of(std::sqrt(s), f);
-        const T h = f * g - s;
-        a(i, i) = f - g;
-        for (int j = l; j <= n; ++j) {
-          T sum = 0;
-          for (int k = i; k <= m; ++k) sum += a(k, i) * a(k, j);
-          tempn(j) = sum / h;
-        }
-        for (int k = i; k <= m; ++k) {
-          const T aki = a(k, i);
-          for (int j = l; j <= n; ++j) a(k, j) += aki * tempn(j);
-        }
-        for (int k = i; k <= m; ++k) a(k, i) *= scale;
-      }
-    }
-    w(i) = scale * g;
-    g = 0;
-    scale = 0;
-    if (i <= m && i != n) {
-      for (int k = l; k <= n; ++k) scale += std::fabs(a(i, k));
-      if (scale > tiny) {
-        T s = 0;
-        for (int k = l; k <= n; ++k) {
-          a(i, k) /= scale;
-          s += a(i, k) * a(i, k);
-        }
-        const T f = a(i, l);
-        g = -sign_of(std::sqrt(s), f);
-        const T h = f * g - s;
-        a(i, l) = f - g;
-        for (int k = l; k <= n; ++k) rv1(k) = a(i, k) / h;
-        for (int j = l; j <= m; ++j) {
-          T sum = 0;
-          for (int k = l; k <= n; ++k) sum += a(j, k) * a(i, k);
-          tempm(j) = sum;
-        }
-        for (int j = l; j <= m; ++j) {
-          const T tj = tempm(j);
-          for (int k = l; k <= n; ++k) a(j, k) += tj * rv1(k);
-        }
-        for (int k = l; k <= n; ++k) a(i, k) *= scale;
-      }
-    }
-  }
-
-  T anorm = 0;
-  for (int i = 1; i <= n; ++i) anorm = std::max(anorm, std::fabs(w(i)) + std::fabs(rv1(i)));
-
-  // Accumulation of the right-hand transformations.
-  for (int i = n; i >= 1; --i) {
-    if (i < n) {
-      if (std::fabs(g) > tiny) {
-        for (int j = l; j <= n; ++j) v(j, i) = (a(i, j) / a(i, l)) / g;
-        for (int j = l; j <= n; ++j) {
-          T sum = 0;
-          for (int k = l; k <= n; ++k) sum += a(i, k) * v(k, j);
-          tempn(j) = sum;
-        }
-        for (int k = l; k <= n; ++k) {
-          const T vki = v(k, i);
-          for (int j = l; j <= n; ++j) v(k, j) += vki * tempn(j);
-        }
-      }
-      for (int j = l; j <= n; ++j) {
-        v(i, j) = 0;
-        v(j, i) = 0;
-      }
-    }
-    v(i, i) = 1;
-    g = rv1(i);
-    l = i;
-  }
-
-  // Accumulation of the left-hand transformations.
-  for (int i = std::min(m, n); i >= 1; --i) {
-    l = i + 1;
-    g = w(i);
-    for (int j = l; j <= n; ++j) a(i, j) = 0;
-    if (std::fabs(g) > tiny) {
-      g = T(1) / g;
-      for (int j = l; j <= n; ++j) {
-        T sum = 0;
-        for (int k = l; k <= m; ++k) sum += a(k, i) * a(k, j);
-        tempn(j) = (sum / a(i, i)) * g;
-      }
-      for (int k = i; k <= m; ++k) {
-        const T aki = a(k, i);
-        for (int j = l; j <= n; ++j) a(k, j) += aki * tempn(j);
-      }
-      for (int k = i; k <= m; ++k) a(k, i) *= g;
-    } else {
-      for (int k = i; k <= m; ++k) a(k, i) = 0;
-    }
-    a(i, i) += 1;
-  }
-
-  // Plane rotation of columns p and q of a matrix with rows 1..rows:
-  // new p = c p + s q, new q = c q - s p.
-  auto rotate = [](auto& at, int rows, int p, int q, T c, T s) {
-    for (int r = 1; r <= rows; ++r) {
-      const T y = at(r, p);
-      const T z = at(r, q);
-      at(r, p) = y * c + z * s;
-      at(r, q) = z * c - y * s;
-    }
-  };
-
-  // Diagonalisation of the bidiagonal form.
-  for (int k = n; k >= 1; --k) {
-    for (int its = 1; its <= 500; ++its) {
-      bool cancel = false;
-      int nm = 0;
-      for (l = k; l >= 1; --l) {
-        nm = l - 1;
-        // rv1(1) is zero, so the search stops at l = 1 at the latest.
-        if (l == 1 || std::fabs(rv1(l)) + anorm == anorm) break;
-        if (std::fabs(w(nm)) + anorm == anorm) {
-          cancel = true;
-          break;
-        }
-      }
-      if (cancel) {
-        T c = 0, s = 1;
-        for (int i = l; i <= k; ++i) {
-          const T f = s * rv1(i);
-          rv1(i) = c * rv1(i);
-          if (std::fabs(f) + anorm == anorm) break;
-          g = w(i);
-          T h = safe_hypot(f, g);
-          w(i) = h;
-          h = T(1) / h;
-          c = g * h;
-          s = -f * h;
-          rotate(a, m, nm, i, c, s);
-        }
-      }
-      T z = w(k);
-      if (l == k) {
-        if (z < 0) {
-          w(k) = -z;
-          for (int j = 1; j <= n; ++j) v(j, k) = -v(j, k);
-        }
-        break;
-      }
-      if (its == 500) {
-        Math_Error.set(std::string(" => ") + name + ": convergence not reached ! ");
-        return;
-      }
-      T x = w(l);
-      nm = k - 1;
-      T y = w(nm);
-      g = rv1(nm);
-      T h = rv1(k);
-      T f = ((y - z) * (y + z) + (g - h) * (g + h)) / (T(2) * h * y);
-      g = safe_hypot(f, T(1));
-      f = ((x - z) * (x + z) + h * ((y / (f + sign_of(g, f))) - h)) / x;
-      T c = 1, s = 1;
-      for (int j = l; j <= nm; ++j) {
-        const int i = j + 1;
-        g = rv1(i);
-        y = w(i);
-        h = s * g;
-        g = c * g;
-        z = safe_hypot(f, h);
-        rv1(j) = z;
-        c = f / z;
-        s = h / z;
-        f = x * c + g * s;
-        g = g * c - x * s;
-        h = y * s;
-        y *= c;
-        rotate(v, n, j, i, c, s);
-        z = safe_hypot(f, h);
-        w(j) = z;
-        if (std::fabs(z) > tiny) {
-          c = f / z;
-          s = h / z;
-        }
-        f = c * g + s * y;
-        x = c * y - s * g;
-        rotate(a, m, j, i, c, s);
-      }
-      rv1(l) = 0;
-      rv1(k) = f;
-      w(k) = x;
-    }
-  }
+  Svd_Work<T> s(amat, wv, vmat);
+  bidiagonalise(s);
+  accumulate_right(s);
+  accumulate_left(s);
+  diagonalise(s, name);
 }
 
 template <class T>

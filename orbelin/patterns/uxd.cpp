@@ -38,6 +38,341 @@ bool field_value(std::string_view text, float& v) {
   return text::Read_List(text, std::span<float>(&v, 1), got);
 }
 
+// One read of a file: where it comes from, what it fills and by which
+// rules.
+struct Uxd_Read {
+  Line_Source& source;
+  Diffraction_Pattern& p;
+  const Read_Options& options;
+  Read_Info* info;
+  bool engine;
+
+  // The message of a fault of the header and of the data.
+  std::string_view header_error() const { return engine ? engine_error : mode_error; }
+  std::string_view data_error() const { return engine ? engine_error : instr_error; }
+  void fail_header(std::string_view field, std::string_view text) const {
+    Fail(header_error(), source, source.line_number(), field, text);
+  }
+  void fail_data(std::string_view field, std::string_view text) const {
+    Fail(data_error(), source, source.line_number(), field, text);
+  }
+};
+
+// What the header says: the data keyword, and the range, counting time and
+// point count when it gives them.
+struct Uxd_Header {
+  Section section = Section::none;
+  bool have_start = false, have_step = false;
+  int step_count = 0;
+  float step_time = 0;
+  bool have_step_time = false;
+};
+
+// The value of a header line other than a data keyword; false on a fault.
+bool read_header_value(const Uxd_Read& r, Uxd_Header& h, std::string_view line) {
+  enum { none, start, step, time, count, wl1, wl2, ratio } key = none;
+  if (r.engine ? (Starts_With(line, "2THETA ") || Starts_With(line, "_START"))
+               : (Starts_With(line, "_2THETA") || Starts_With(line, "_START")))
+    key = start;
+  else if (Starts_With(line, "_STEPSIZE"))
+    key = step;
+  else if (Starts_With(line, "_STEPTIME"))
+    key = time;
+  else if (Starts_With(line, "_STEPCOUNT"))
+    key = count;
+  else if (!r.engine && Starts_With(line, "_WL1"))
+    key = wl1;
+  else if (!r.engine && Starts_With(line, "_WL2"))
+    key = wl2;
+  else if (!r.engine && Starts_With(line, "_WLRATIO"))
+    key = ratio;
+  const std::string_view value = value_text(line);
+  if (key == none || value.empty()) return true;
+  float v = 0;
+  int n = 0;
+  bool ok;
+  if (key == count) {
+    std::size_t pos = 0;
+    std::string_view item;
+    ok = text::Next_List_Item(value, pos, item) && text::Parse_Integer(item, n);
+  } else {
+    ok = field_value(value, v);
+  }
+  if (!ok) {
+    r.fail_header(std::string(Trim(line.substr(0, line.find('=')))) + " value", value);
+    return false;
+  }
+  Diffraction_Pattern& p = r.p;
+  switch (key) {
+    case start:
+      p.x_min = v, h.have_start = true;
+      break;
+    case step:
+      p.step = v, h.have_step = true;
+      break;
+    case time:
+      h.step_time = v, h.have_step_time = true;
+      break;
+    case count:
+      h.step_count = n;
+      break;
+    case wl1:
+      p.conversion[0] = v;
+      break;
+    case wl2:
+      p.conversion[1] = v;
+      break;
+    case ratio:
+      p.conversion[2] = v;
+      break;
+    default:
+      break;
+  }
+  if (key == count) {
+    p.n_points = n;
+    if (Too_Many(r.source, n, r.options)) return false;
+  }
+  return true;
+}
+
+// The header lines up to the data keyword, which is left in `line`.
+bool read_header(const Uxd_Read& r, Uxd_Header& h, std::string_view& line) {
+  while (h.section == Section::none) {
+    if (!r.source.next(line)) {
+      r.fail_header("data keyword", "end of file");
+      return false;
+    }
+    if (Is_Blank(line)) continue;
+    if (r.info != nullptr) r.info->header.emplace_back(line);
+    if (r.engine) Keyword_Temperature(line, "TSAMP", r.p, r.info);
+    if (Starts_With(line, "_COUNTS")) {
+      h.section = Section::counts;
+    } else if (Starts_With(line, "_CPS")) {
+      h.section = Section::cps;
+    } else if (Starts_With(line, "_2THETACOUNTS")) {
+      h.section = Section::angle_counts;
+    } else if (Starts_With(line, "_2THETACPS")) {
+      h.section = Section::angle_cps;
+    } else if (!read_header_value(r, h, line)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How the data lines are split: a tab, ";" or "," and the number of them
+// on the first data line; no separator for blank-separated values.
+struct Uxd_Layout {
+  bool angle = false;
+  char separator = 0;
+  long separators = 0;
+};
+
+// Past the lines that follow the data keyword to the first data line,
+// whose separator sets the layout; the source is left before that line.
+bool find_first_data_line(const Uxd_Read& r, const Uxd_Header& h, std::string_view line,
+                          Uxd_Layout& layout) {
+  Line_Source& source = r.source;
+  if (line.find('=') != std::string_view::npos && !source.next(line)) {
+    r.fail_header("line after the data keyword", "end of file");
+    return false;
+  }
+  while (Is_Blank(line)) {
+    if (!source.next(line)) {
+      r.fail_data("first data line", "end of file");
+      return false;
+    }
+  }
+  if (h.section != Section::cps && line.find('=') != std::string_view::npos) {
+    do {
+      if (!source.next(line)) {
+        r.fail_data("first data line", "end of file");
+        return false;
+      }
+    } while (Is_Blank(line));
+  }
+  do {
+    if (!source.next(line)) {
+      r.fail_data("first data line", "end of file");
+      return false;
+    }
+  } while (Is_Blank(line));
+  for (char c : {'\t', ';', ','}) {
+    if (line.find(c) != std::string_view::npos) {
+      layout.separator = c;
+      break;
+    }
+  }
+  layout.separators =
+      layout.separator != 0 ? std::count(line.begin(), line.end(), layout.separator) : 0;
+  source.back();
+  return true;
+}
+
+// The values read: the intensities and, with an angle column, the angles.
+struct Uxd_Data {
+  std::vector<float> y, angles;
+};
+
+enum class Data_Line { next, end, fault };
+
+// A line of data that cannot be read (a NUL byte, a comma inside a
+// blank-separated number, nan, a number beyond single precision) is an
+// error; a word ends the data.
+void damaged(const Uxd_Read& r, const Uxd_Data& d, std::string_view item) {
+  r.fail_data("intensity " + std::to_string(d.y.size() + 1), item);
+}
+
+Data_Line read_blank_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::string_view line,
+                               Uxd_Data& d) {
+  if (line.find(',') != std::string_view::npos) {
+    damaged(r, d, line);
+    return Data_Line::fault;
+  }
+  const int items = text::Count_Items(line);
+  std::size_t pos = 0;
+  std::string_view item;
+  std::vector<float> values;
+  const int wanted = items;
+  bool end = false;
+  for (int k = 0; k < wanted; ++k) {
+    float v = 0;
+    if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) {
+      if (Written_As_Number(item)) {
+        damaged(r, d, item);
+        return Data_Line::fault;
+      }
+      end = true;
+      break;
+    }
+    values.push_back(v);
+  }
+  if (end || (layout.angle && values.size() < 2))
+    return Data_Line::end;  // a text line ends the data
+  if (layout.angle) d.angles.push_back(values[0]);
+  d.y.insert(d.y.end(), values.begin() + (layout.angle ? 1 : 0), values.end());
+  return Data_Line::next;
+}
+
+// One field of a separated line: 1 read, 0 a word (the data end), -1
+// damage (reported).
+int separated_field(const Uxd_Read& r, const Uxd_Data& d, std::string_view text, float& value) {
+  // Two numbers in one field ("100 1,100" split at the comma) would drop
+  // one of them.
+  if (text::Count_Items(Trim(text)) > 1) {
+    damaged(r, d, Trim(text));
+    return -1;
+  }
+  const bool ok = field_value(text, value);
+  if (ok) return 1;
+  if (!Written_As_Number(Trim(text))) return 0;
+  damaged(r, d, Trim(text));
+  return -1;
+}
+
+Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::string_view line,
+                         Uxd_Data& d) {
+  const char separator = layout.separator;
+  std::string_view rest = line;
+  float v = 0;
+  int got = 1;
+  if (layout.angle) {
+    const std::size_t s = rest.find(separator);
+    got = separated_field(r, d, s == std::string_view::npos ? rest : rest.substr(0, s), v);
+    if (got < 0) return Data_Line::fault;
+    if (got == 0 || s == std::string_view::npos) return Data_Line::end;
+    d.angles.push_back(v);
+    rest = rest.substr(s + 1);
+  }
+  for (long k = 0; k < layout.separators; ++k) {
+    const std::size_t s = rest.find(separator);
+    if (s == std::string_view::npos) break;
+    got = separated_field(r, d, rest.substr(0, s), v);
+    if (got < 0) return Data_Line::fault;
+    if (got == 0) break;
+    d.y.push_back(v);
+    rest = rest.substr(s + 1);
+  }
+  if (got == 0) return Data_Line::end;
+  got = separated_field(r, d, rest, v);
+  if (got < 0) return Data_Line::fault;
+  if (got == 0) return Data_Line::end;
+  d.y.push_back(v);
+  return Data_Line::next;
+}
+
+// The data lines up to the end of the file or the first text line; false
+// on a fault.
+bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
+  std::string_view line;
+  while (r.source.next(line)) {
+    if (Is_Blank(line)) continue;
+    if (line.find('\0') != std::string_view::npos) {
+      damaged(r, d, "NUL byte in the data line");
+      return false;
+    }
+    const Data_Line got = layout.separator == 0 ? read_blank_separated(r, layout, line, d)
+                                                : read_separated(r, layout, line, d);
+    if (got == Data_Line::fault) return false;
+    if (got == Data_Line::end) break;
+    if (r.options.max_points > 0 && d.y.size() > static_cast<std::size_t>(r.options.max_points)) {
+      Fail(" Too many points ", r.source, r.source.line_number(), "points",
+           "more than " + std::to_string(r.options.max_points) + " points");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The pattern from the values read: their count checked against the
+// header's, the range (from the angle column where the header lacks it),
+// the variances and the limits.
+void store_pattern(const Uxd_Read& r, const Uxd_Header& h, const Uxd_Layout& layout,
+                   const Uxd_Data& d) {
+  Line_Source& source = r.source;
+  Diffraction_Pattern& p = r.p;
+  const int n = static_cast<int>(d.y.size());
+  if (n == 0) {
+    r.fail_data("intensity 1", "no intensity");
+    return;
+  }
+  if (h.step_count > 0 && n < h.step_count) {
+    r.fail_data("intensity " + std::to_string(n + 1) + " of " + std::to_string(h.step_count),
+                source.at_end() ? "end of file" : std::string(source.line(source.line_number())));
+    return;
+  }
+  const std::vector<float>& angles = d.angles;
+  if (!h.have_start || !h.have_step) {
+    if (!layout.angle || (!h.have_step && angles.size() < 2 && n > 1)) {
+      Fail(instr_error, source, source.line_number(), h.have_start ? "_STEPSIZE" : "_START",
+           "missing");
+      return;
+    }
+    if (!h.have_start) p.x_min = angles.front();
+    if (!h.have_step)
+      p.step = angles.size() > 1
+                   ? (angles.back() - angles.front()) / static_cast<float>(angles.size() - 1)
+                   : 0.0f;
+  }
+  if (n > 1 && !(p.step > 0.0f)) {
+    r.fail_data("_STEPSIZE", std::to_string(p.step) + " (not above 0)");
+    return;
+  }
+  if (!Store_Points(p, d.y)) return;
+  p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
+  const bool cps = h.section == Section::cps || h.section == Section::angle_cps;
+  for (int i = 0; i < n; ++i) {
+    if (r.engine) {
+      if (h.section == Section::angle_cps) p.y[i] *= h.step_time;
+      p.sigma[i] = Variance_Floor(p.y[i]);
+    } else {
+      p.sigma[i] = cps ? Variance_Floor(std::fabs(p.y[i]) / h.step_time) : Count_Variance(p.y[i]);
+    }
+  }
+  Fill_Constant_X(p, n);
+  Set_Y_Limits(p);
+}
+
 }  // namespace
 
 void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Read_Options& options,
@@ -47,276 +382,31 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& p, const Rea
   p.t_sample = p.t_setting = p.reserved = p.monitor = 0;
   // The engine keeps the control file's range when the header lacks it; the
   // library starts from nothing.
-  bool have_start = engine, have_step = engine;
-  int step_count = 0;
+  Uxd_Header h;
+  h.have_start = h.have_step = engine;
   if (!engine) {
     p.x_min = p.step = p.x_max = 0;
     p.n_points = 0;
     p.conversion = {};
     p.title.clear();
   }
-  float step_time = 0;
-  bool have_step_time = false;
-  Section section = Section::none;
+  const Uxd_Read r{source, p, options, info, engine};
   std::string_view line;
-  const std::string_view header_error = engine ? engine_error : mode_error;
-  while (section == Section::none) {
-    if (!source.next(line)) {
-      Fail(header_error, source, source.line_number(), "data keyword", "end of file");
-      return;
-    }
-    if (Is_Blank(line)) continue;
-    if (info != nullptr) info->header.emplace_back(line);
-    if (engine) Keyword_Temperature(line, "TSAMP", p, info);
-    if (Starts_With(line, "_COUNTS")) {
-      section = Section::counts;
-    } else if (Starts_With(line, "_CPS")) {
-      section = Section::cps;
-    } else if (Starts_With(line, "_2THETACOUNTS")) {
-      section = Section::angle_counts;
-    } else if (Starts_With(line, "_2THETACPS")) {
-      section = Section::angle_cps;
-    } else {
-      enum { none, start, step, time, count, wl1, wl2, ratio } key = none;
-      if (engine ? (Starts_With(line, "2THETA ") || Starts_With(line, "_START"))
-                 : (Starts_With(line, "_2THETA") || Starts_With(line, "_START")))
-        key = start;
-      else if (Starts_With(line, "_STEPSIZE"))
-        key = step;
-      else if (Starts_With(line, "_STEPTIME"))
-        key = time;
-      else if (Starts_With(line, "_STEPCOUNT"))
-        key = count;
-      else if (!engine && Starts_With(line, "_WL1"))
-        key = wl1;
-      else if (!engine && Starts_With(line, "_WL2"))
-        key = wl2;
-      else if (!engine && Starts_With(line, "_WLRATIO"))
-        key = ratio;
-      const std::string_view value = value_text(line);
-      if (key == none || value.empty()) continue;
-      float v = 0;
-      int n = 0;
-      bool ok;
-      if (key == count) {
-        std::size_t pos = 0;
-        std::string_view item;
-        ok = text::Next_List_Item(value, pos, item) && text::Parse_Integer(item, n);
-      } else {
-        ok = field_value(value, v);
-      }
-      if (!ok) {
-        Fail(header_error, source, source.line_number(),
-             std::string(Trim(line.substr(0, line.find('=')))) + " value", value);
-        return;
-      }
-      switch (key) {
-        case start:
-          p.x_min = v, have_start = true;
-          break;
-        case step:
-          p.step = v, have_step = true;
-          break;
-        case time:
-          step_time = v, have_step_time = true;
-          break;
-        case count:
-          step_count = n;
-          break;
-        case wl1:
-          p.conversion[0] = v;
-          break;
-        case wl2:
-          p.conversion[1] = v;
-          break;
-        case ratio:
-          p.conversion[2] = v;
-          break;
-        default:
-          break;
-      }
-      if (key == count) {
-        p.n_points = n;
-        if (Too_Many(source, n, options)) return;
-      }
-    }
-  }
-  const bool angle = section == Section::angle_counts || section == Section::angle_cps;
-  const bool cps = section == Section::cps || section == Section::angle_cps;
-  if (cps && (!engine || section == Section::angle_cps) && !(have_step_time && step_time > 0)) {
-    Fail(header_error, source, source.line_number(), "_STEPTIME",
-         have_step_time ? std::to_string(step_time) : "missing for counts per second");
+  if (!read_header(r, h, line)) return;
+  const bool cps = h.section == Section::cps || h.section == Section::angle_cps;
+  if (cps && (!engine || h.section == Section::angle_cps) &&
+      !(h.have_step_time && h.step_time > 0)) {
+    r.fail_header("_STEPTIME",
+                  h.have_step_time ? std::to_string(h.step_time) : "missing for counts per second");
     return;
   }
-  // The lines that follow the data keyword before the first data line.
-  if (line.find('=') != std::string_view::npos && !source.next(line)) {
-    Fail(header_error, source, source.line_number(), "line after the data keyword", "end of file");
-    return;
-  }
-  while (Is_Blank(line)) {
-    if (!source.next(line)) {
-      Fail(engine ? engine_error : instr_error, source, source.line_number(), "first data line",
-           "end of file");
-      return;
-    }
-  }
-  if (section != Section::cps && line.find('=') != std::string_view::npos) {
-    do {
-      if (!source.next(line)) {
-        Fail(engine ? engine_error : instr_error, source, source.line_number(), "first data line",
-             "end of file");
-        return;
-      }
-    } while (Is_Blank(line));
-  }
-  do {
-    if (!source.next(line)) {
-      Fail(engine ? engine_error : instr_error, source, source.line_number(), "first data line",
-           "end of file");
-      return;
-    }
-  } while (Is_Blank(line));
-  char separator = 0;
-  for (char c : {'\t', ';', ','}) {
-    if (line.find(c) != std::string_view::npos) {
-      separator = c;
-      break;
-    }
-  }
-  const auto separators = separator != 0 ? std::count(line.begin(), line.end(), separator) : 0;
-  source.back();
-
-  std::vector<float> y, angles;
-  y.reserve(step_count > 0 ? static_cast<std::size_t>(std::min(step_count, 1 << 22)) : 4096);
-  // A line of data that cannot be read (a NUL byte, a comma inside a
-  // blank-separated number, nan, a number beyond single precision) is an
-  // error; a word ends the data.
-  auto damaged = [&](std::string_view item) {
-    Fail(engine ? engine_error : instr_error, source, source.line_number(),
-         "intensity " + std::to_string(y.size() + 1), item);
-  };
-  while (source.next(line)) {
-    if (Is_Blank(line)) continue;
-    if (line.find('\0') != std::string_view::npos) {
-      damaged("NUL byte in the data line");
-      return;
-    }
-    bool end = false;
-    if (separator == 0) {
-      if (line.find(',') != std::string_view::npos) {
-        damaged(line);
-        return;
-      }
-      const int items = text::Count_Items(line);
-      std::size_t pos = 0;
-      std::string_view item;
-      std::vector<float> values;
-      const int wanted = items;
-      for (int k = 0; k < wanted; ++k) {
-        float v = 0;
-        if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) {
-          if (Written_As_Number(item)) {
-            damaged(item);
-            return;
-          }
-          end = true;
-          break;
-        }
-        values.push_back(v);
-      }
-      if (end || (angle && values.size() < 2)) break;  // a text line ends the data
-      if (angle) angles.push_back(values[0]);
-      y.insert(y.end(), values.begin() + (angle ? 1 : 0), values.end());
-    } else {
-      std::string_view rest = line;
-      float v = 0;
-      // A word ends the data; a field written as a number that cannot be
-      // read is damage.
-      auto field = [&](std::string_view text, float& value) {
-        // Two numbers in one field ("100 1,100" split at the comma) would
-        // drop one of them.
-        if (text::Count_Items(Trim(text)) > 1) {
-          damaged(Trim(text));
-          return -1;
-        }
-        const bool ok = field_value(text, value);
-        if (ok) return 1;
-        if (!Written_As_Number(Trim(text))) return 0;
-        damaged(Trim(text));
-        return -1;
-      };
-      int r = 1;
-      if (angle) {
-        const std::size_t s = rest.find(separator);
-        r = field(s == std::string_view::npos ? rest : rest.substr(0, s), v);
-        if (r < 0) return;
-        if (r == 0 || s == std::string_view::npos) break;
-        angles.push_back(v);
-        rest = rest.substr(s + 1);
-      }
-      for (long k = 0; k < separators; ++k) {
-        const std::size_t s = rest.find(separator);
-        if (s == std::string_view::npos) break;
-        r = field(rest.substr(0, s), v);
-        if (r < 0) return;
-        if (r == 0) break;
-        y.push_back(v);
-        rest = rest.substr(s + 1);
-      }
-      if (r == 0) break;
-      r = field(rest, v);
-      if (r < 0) return;
-      if (r == 0) break;
-      y.push_back(v);
-    }
-    if (options.max_points > 0 && y.size() > static_cast<std::size_t>(options.max_points)) {
-      Fail(" Too many points ", source, source.line_number(), "points",
-           "more than " + std::to_string(options.max_points) + " points");
-      return;
-    }
-  }
-  const int n = static_cast<int>(y.size());
-  if (n == 0) {
-    Fail(engine ? engine_error : instr_error, source, source.line_number(), "intensity 1",
-         "no intensity");
-    return;
-  }
-  if (step_count > 0 && n < step_count) {
-    Fail(engine ? engine_error : instr_error, source, source.line_number(),
-         "intensity " + std::to_string(n + 1) + " of " + std::to_string(step_count),
-         source.at_end() ? "end of file" : std::string(source.line(source.line_number())));
-    return;
-  }
-  // A range the header does not give comes from the angle column.
-  if (!have_start || !have_step) {
-    if (!angle || (!have_step && angles.size() < 2 && n > 1)) {
-      Fail(instr_error, source, source.line_number(), have_start ? "_STEPSIZE" : "_START",
-           "missing");
-      return;
-    }
-    if (!have_start) p.x_min = angles.front();
-    if (!have_step)
-      p.step = angles.size() > 1
-                   ? (angles.back() - angles.front()) / static_cast<float>(angles.size() - 1)
-                   : 0.0f;
-  }
-  if (n > 1 && !(p.step > 0.0f)) {
-    Fail(engine ? engine_error : instr_error, source, source.line_number(), "_STEPSIZE",
-         std::to_string(p.step) + " (not above 0)");
-    return;
-  }
-  if (!Store_Points(p, y)) return;
-  p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
-  for (int i = 0; i < n; ++i) {
-    if (engine) {
-      if (section == Section::angle_cps) p.y[i] *= step_time;
-      p.sigma[i] = Variance_Floor(p.y[i]);
-    } else {
-      p.sigma[i] = cps ? Variance_Floor(std::fabs(p.y[i]) / step_time) : Count_Variance(p.y[i]);
-    }
-  }
-  Fill_Constant_X(p, n);
-  Set_Y_Limits(p);
+  Uxd_Layout layout;
+  layout.angle = h.section == Section::angle_counts || h.section == Section::angle_cps;
+  if (!find_first_data_line(r, h, line, layout)) return;
+  Uxd_Data d;
+  d.y.reserve(h.step_count > 0 ? static_cast<std::size_t>(std::min(h.step_count, 1 << 22)) : 4096);
+  if (!read_data(r, layout, d)) return;
+  store_pattern(r, h, layout, d);
 }
 
 }  // namespace orbelin::patterns

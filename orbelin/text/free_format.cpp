@@ -152,157 +152,160 @@ void Scan_Text_Field(int& kind, std::string& line, int length, int& column, int&
   kind = '0' + width;
 }
 
-void Scan_Number_Field(int kind, std::string& line, int length, int& column, int& count,
-                       int& bad_column) {
-  const bool real = kind == kind_real;
-  const int start = column;
-  count = 0;
+namespace {
+
+// One number field as it is scanned: the line up to `length`, the column
+// reached, the width so far, and the signs and point seen.
+struct Number_Scan {
+  std::string& line;
+  int length;
+  int& column;
+  int& count;
+  int& bad_column;
+  bool real;
   bool sign = false;
   bool point = false;
-  char first = 0;
-  bool significant = false;  // first holds the first significant character
-  // Leading blanks and signs, up to the first significant character.
-  while (column < length) {
-    char c = line[column];
+};
+
+bool refuse(Number_Scan& s, int code, int column) {
+  fail(code, column, s.bad_column);
+  return false;
+}
+
+// Leading blanks and signs, up to the first significant character (into
+// `first`, with `significant` set); false on a fault.
+bool scan_leading(Number_Scan& s, char& first, bool& significant) {
+  while (s.column < s.length) {
+    char c = s.line[s.column];
     if (c == '\t') {
       // A tab among the blanks before a number (not in column 1) is one more
       // blank: replaced so that the caller's read skips it.  Ending the field
       // there instead would give a field of blanks, read as 0, and lose the
       // number after the tab without an error.
-      if (column != 0 && !sign) {
-        line[column] = ' ';
-        ++column;
-        ++count;
+      if (s.column != 0 && !s.sign) {
+        s.line[s.column] = ' ';
+        ++s.column;
+        ++s.count;
         continue;
       }
-      if (sign) {
-        fail(12, column + 1, bad_column);
-        return;
-      }
+      if (s.sign) return refuse(s, 12, s.column + 1);
       break;
     }
     if (c == ' ') {
-      if (sign) {
-        fail(12, column + 1, bad_column);
-        return;
-      }
-      ++column;
-      ++count;
+      if (s.sign) return refuse(s, 12, s.column + 1);
+      ++s.column;
+      ++s.count;
       continue;
     }
-    if (is_sign(c) && sign) {
-      // A second sign: no reader takes "--1" or "+-1" as a number.
-      fail(4, column + 1, bad_column);
-      return;
-    }
-    ++column;
-    ++count;
+    // A second sign: no reader takes "--1" or "+-1" as a number.
+    if (is_sign(c) && s.sign) return refuse(s, 4, s.column + 1);
+    ++s.column;
+    ++s.count;
     if (is_sign(c)) {
-      sign = true;
+      s.sign = true;
       continue;
     }
     first = c;
     significant = true;
     break;
   }
+  return true;
+}
+
+// The first significant character of a field that began at `start`.
+bool check_first(Number_Scan& s, char first, int start) {
+  if (start >= 2 && s.count == 1) return refuse(s, 10, s.column);
+  if (first == '.') {
+    if (!s.real) return refuse(s, 3, s.column);
+    s.point = true;
+  } else if (is_exponent_letter(first)) {
+    return refuse(s, s.real ? 11 : 5, s.column);
+  } else if (!is_digit(first)) {
+    return refuse(s, 7, s.column);
+  }
+  return true;
+}
+
+// What the rest of a number has shown: digits before an exponent letter,
+// the letter, digits after it.
+struct Number_Body {
+  bool mantissa_digit;
+  bool exponent = false;
+  bool exponent_digit = false;
+};
+
+enum class Body_Step { next, end, fault };
+
+// One character of the rest of the number after `previous`.
+Body_Step scan_body_character(Number_Scan& s, Number_Body& b, char c, char previous) {
+  const int at = s.column + 1;
+  const auto fault = [&](int code) {
+    refuse(s, code, at);
+    return Body_Step::fault;
+  };
+  if (c == '.') {
+    if (s.point || b.exponent) return fault(4);
+    if (!s.real) return fault(3);
+    s.point = true;
+  } else if (c == ' ' || c == '\t') {
+    if (is_sign(previous)) return fault(12);
+    return Body_Step::end;
+  } else if (is_sign(c)) {
+    if (is_sign(previous)) return fault(4);
+    if (!(s.real && is_exponent_letter(previous)))
+      return Body_Step::end;  // the sign begins the next field
+  } else if (is_exponent_letter(c)) {
+    if (is_sign(previous)) return fault(11);
+    if (c == previous) return fault(4);
+    if (!s.real) return fault(5);
+    if (b.exponent) return fault(4);
+    if (!b.mantissa_digit) return fault(12);
+    b.exponent = true;
+  } else if (is_digit(c)) {
+    (b.exponent ? b.exponent_digit : b.mantissa_digit) = true;
+  } else {
+    return fault(7);
+  }
+  return Body_Step::next;
+}
+
+// The rest of the number.  Beyond the character checks, the field must be
+// a number the caller's read accepts: digits before an exponent letter, no
+// exponent in an integer field, nothing but a sign and digits after the
+// exponent letter and at least one digit there.
+bool scan_body(Number_Scan& s, char first) {
+  Number_Body b{is_digit(first)};
+  while (s.column < s.length) {
+    const Body_Step step = scan_body_character(s, b, s.line[s.column], s.line[s.column - 1]);
+    if (step == Body_Step::fault) return false;
+    if (step == Body_Step::end) break;
+    ++s.column;
+    ++s.count;
+  }
+  // The end of the line after a sign is as a blank after it; an exponent
+  // letter needs digits.
+  if (s.column == s.length && is_sign(s.line[s.column - 1])) return refuse(s, 12, s.column + 1);
+  if (b.exponent && !b.exponent_digit) return refuse(s, 11, s.column + 1);
+  return true;
+}
+
+}  // namespace
+
+void Scan_Number_Field(int kind, std::string& line, int length, int& column, int& count,
+                       int& bad_column) {
+  Number_Scan s{line, length, column, count, bad_column, kind == kind_real};
+  const int start = column;
+  count = 0;
+  char first = 0;
+  bool significant = false;  // first holds the first significant character
+  if (!scan_leading(s, first, significant)) return;
   // Signs alone up to the end of the line are an incomplete number, as a sign
   // followed by a blank is; the caller's read would refuse or zero them.
-  if (!significant && sign) {
+  if (!significant && s.sign) {
     fail(12, column + 1, bad_column);
     return;
   }
-  if (significant) {
-    if (start >= 2 && count == 1) {
-      fail(10, column, bad_column);
-      return;
-    }
-    if (first == '.') {
-      if (!real) {
-        fail(3, column, bad_column);
-        return;
-      }
-      point = true;
-    } else if (is_exponent_letter(first)) {
-      fail(real ? 11 : 5, column, bad_column);
-      return;
-    } else if (!is_digit(first)) {
-      fail(7, column, bad_column);
-      return;
-    }
-    // The rest of the number.  Beyond the character checks, the field must
-    // be a number the caller's read accepts: digits before an exponent
-    // letter, no exponent in an integer field, nothing but a sign and digits
-    // after the exponent letter and at least one digit there.
-    bool mantissa_digit = is_digit(first);
-    bool exponent = false;
-    bool exponent_digit = false;
-    while (column < length) {
-      char c = line[column];
-      char previous = line[column - 1];
-      if (c == '.') {
-        if (point || exponent) {
-          fail(4, column + 1, bad_column);
-          return;
-        }
-        if (!real) {
-          fail(3, column + 1, bad_column);
-          return;
-        }
-        point = true;
-      } else if (c == ' ' || c == '\t') {
-        if (is_sign(previous)) {
-          fail(12, column + 1, bad_column);
-          return;
-        }
-        break;
-      } else if (is_sign(c)) {
-        if (is_sign(previous)) {
-          fail(4, column + 1, bad_column);
-          return;
-        }
-        if (!(real && is_exponent_letter(previous))) break;  // the sign begins the next field
-      } else if (is_exponent_letter(c)) {
-        if (is_sign(previous)) {
-          fail(11, column + 1, bad_column);
-          return;
-        }
-        if (c == previous) {
-          fail(4, column + 1, bad_column);
-          return;
-        }
-        if (!real) {
-          fail(5, column + 1, bad_column);
-          return;
-        }
-        if (exponent) {
-          fail(4, column + 1, bad_column);
-          return;
-        }
-        if (!mantissa_digit) {
-          fail(12, column + 1, bad_column);
-          return;
-        }
-        exponent = true;
-      } else if (is_digit(c)) {
-        (exponent ? exponent_digit : mantissa_digit) = true;
-      } else {
-        fail(7, column + 1, bad_column);
-        return;
-      }
-      ++column;
-      ++count;
-    }
-    // The end of the line after a sign is as a blank after it; an exponent
-    // letter needs digits.
-    if (column == length && is_sign(line[column - 1])) {
-      fail(12, column + 1, bad_column);
-      return;
-    }
-    if (exponent && !exponent_digit) {
-      fail(11, column + 1, bad_column);
-      return;
-    }
-  }
+  if (significant && !(check_first(s, first, start) && scan_body(s, first))) return;
   if (count == 0) fail(8, column + 1, bad_column);
 }
 

@@ -148,6 +148,221 @@ bool In_Plot_Limits(const Plotter_State& st, float x, float y) {
   return st.Plot_XMin <= x && x <= st.Plot_XMax && st.Plot_YMin <= y && y <= st.Plot_YMax;
 }
 
+namespace {
+
+// ------------------------------------------------------------ the frame image's parts
+
+// The window of the image in data units.
+struct Image_Window {
+  float x_min, x_max, y_min, y_max;
+};
+
+// The 1-based column and row ranges of the image inside a window.
+struct Index_Range {
+  int i1, i2, j1, j2;
+  int nx() const { return i2 - i1 + 1; }
+  int ny() const { return j2 - j1 + 1; }
+};
+
+// Pixels of the detector are whole numbers; the nodes of a reciprocal plane
+// are looked up.  The ranges are kept inside the image.
+Index_Range window_indices(const Detector2D_State& d, const Image_Window& w) {
+  const int ncols = static_cast<int>(d.Image_X.size()), nrows = static_cast<int>(d.Image_Y.size());
+  Index_Range r{1, ncols, 1, nrows};
+  if (!d.Reciprocal_View) {
+    r.i1 = static_cast<int>(std::lround(w.x_min));
+    r.i2 = static_cast<int>(std::lround(w.x_max));
+    r.j1 = static_cast<int>(std::lround(w.y_min));
+    r.j2 = static_cast<int>(std::lround(w.y_max));
+  } else if (ncols > 0 && nrows > 0) {
+    r.i1 = orbelin::math::Locate_Sorted_All(d.Image_X, w.x_min);
+    r.i2 = orbelin::math::Locate_Sorted_All(d.Image_X, w.x_max);
+    r.j1 = orbelin::math::Locate_Sorted_All(d.Image_Y, w.y_min);
+    r.j2 = orbelin::math::Locate_Sorted_All(d.Image_Y, w.y_max);
+  }
+  r.i1 = std::clamp(r.i1, 1, std::max(ncols, 1));
+  r.i2 = std::clamp(r.i2, r.i1, std::max(ncols, 1));
+  r.j1 = std::clamp(r.j1, 1, std::max(nrows, 1));
+  r.j2 = std::clamp(r.j2, r.j1, std::max(nrows, 1));
+  return r;
+}
+
+// The counts of the window, row by row, and their extremes (0 and 0 when
+// there are none).
+struct Window_Block {
+  std::vector<double> values;
+  double zmin = std::numeric_limits<double>::infinity(), zmax = -std::numeric_limits<double>::infinity();
+};
+Window_Block window_block(const Detector2D_State& d, const Index_Range& r) {
+  const int ncols = static_cast<int>(d.Image_X.size()), nrows = static_cast<int>(d.Image_Y.size());
+  Window_Block b;
+  b.values.reserve(static_cast<std::size_t>(std::max(r.nx(), 0)) * static_cast<std::size_t>(std::max(r.ny(), 0)));
+  if (ncols > 0 && nrows > 0 && d.Image_Counts.size() >= static_cast<std::size_t>(ncols) * nrows)
+    for (int j = r.j1; j <= r.j2; ++j)
+      for (int i = r.i1; i <= r.i2; ++i) {
+        const double v = d.Image_Counts[at(i - 1, j - 1, ncols)];
+        b.values.push_back(v);
+        b.zmin = std::min(b.zmin, v);
+        b.zmax = std::max(b.zmax, v);
+      }
+  if (b.values.empty()) b.zmin = b.zmax = 0;
+  return b;
+}
+
+// Drawing in window units over the whole target, or in data units inside
+// the plot area.
+void whole_target_units(const Plotter_State& st) {
+  const guikit::Rect& u = st.Window_Units;
+  guikit::Set_Area(0, 0, 1, 1);
+  guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
+}
+void plot_area_units(const Plotter_State& st, const Image_Window& w) {
+  const guikit::Rect& a = st.Graph_Area;
+  guikit::Set_Area(a.x1, a.y1, a.x2, a.y2);
+  guikit::Set_Units(w.x_min, w.y_min, w.x_max, w.y_max);
+}
+
+// A fresh bitmap of the graph window's size, a square plot area filled in
+// the foreground, and the plot area's data units.
+void begin_image_bitmap(Plotter_State& st, Detector2D_State& d, const Image_Window& w) {
+  guikit::Select_Target(d.Win2D_Graph);
+  if (d.Graph_Bitmap != 0) guikit::Bitmap_Destroy(d.Graph_Bitmap);
+  const guikit::Pixel_Size size = guikit::Window_Size(d.Win2D_Graph);
+  d.Graph_Bitmap = guikit::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
+  guikit::Select_Target(d.Graph_Bitmap);
+  const guikit::Rect& u = st.Window_Units;
+  whole_target_units(st);
+  Zone_Record& z = Zone(d, 1);
+  z.pairs[Zone_Record::Units_X] = {u.x1, u.x2};
+  z.pairs[Zone_Record::Units_Y] = {u.y1, u.y2};
+  guikit::Rect& a = st.Graph_Area;
+  a.x1 = a.y1;
+  a.x2 = 1.0 - a.y1;
+  const double W = u.x2, H = u.y2;
+  guikit::Set_Background(st.prefs.contour_background);
+  guikit::Clear_Area();
+  guikit::Set_Fill(guikit::Fill::Solid);
+  guikit::Set_Colour(st.prefs.contour_foreground);
+  guikit::Draw_Rectangle(a.x1 * W, a.y1 * H, a.x2 * W, a.y2 * H);
+  guikit::Set_Fill(guikit::Fill::Outline);
+  plot_area_units(st, w);
+}
+
+void record_plot_zone(const Plotter_State& st, Detector2D_State& d, const Image_Window& w, const Window_Block& b) {
+  const guikit::Rect& a = st.Graph_Area;
+  Zone_Record& z = Zone(d, 1);
+  z.pairs[Zone_Record::Plot_Area_X] = {a.x1, a.x2};
+  z.pairs[Zone_Record::Plot_Area_Y] = {a.y1, a.y2};
+  z.pairs[Zone_Record::Plot_X] = {w.x_min, w.x_max};
+  z.pairs[Zone_Record::Plot_Y] = {w.y_min, w.y_max};
+  z.pairs[Zone_Record::Z] = {b.zmin, b.zmax};
+}
+
+// `count` levels evenly between the block's extremes, the extremes left out.
+std::vector<double> even_levels(const Window_Block& b, int count) {
+  std::vector<double> l;
+  for (int k = 1; k <= count; ++k) l.push_back(b.zmin + k * (b.zmax - b.zmin) / (count + 1));
+  return l;
+}
+
+// Ten contour lines, thin or thick, the lowest two in the preference's
+// colours and the others black.
+void draw_contour_lines(const Plotter_Preferences& prefs, const guikit::Grid_Data& grid, const Window_Block& b) {
+  const auto l = even_levels(b, 10);
+  std::vector<int> colours(10, guikit::Black);
+  colours[0] = prefs.contour_min_colour;
+  colours[1] = prefs.contour_max_colour;
+  guikit::Set_Line_Width(prefs.contour_type == 1 ? 1 : 2);
+  guikit::Chart_Contour(grid, l, colours);
+  guikit::Set_Line_Width(1);
+}
+
+// Ten or thirty filled levels graded between the preference's colours.
+void draw_graded_contours(const Plotter_Preferences& prefs, const guikit::Grid_Data& grid, const Window_Block& b) {
+  const auto l = even_levels(b, prefs.contour_type == 3 ? 10 : 30);
+  guikit::Chart_Filled_Contour(
+      grid, l, Graded_Colours(prefs.contour_min_colour, prefs.contour_max_colour, static_cast<int>(l.size()) + 1));
+}
+
+// Filled levels in the user's own colours (their number and the levels
+// kept inside their limits), with the colour scale beside the map.
+void draw_custom_contours(Plotter_State& st, const Image_Window& w, const guikit::Grid_Data& grid,
+                          const Window_Block& b) {
+  Plotter_Preferences& prefs = st.prefs;
+  const guikit::Rect& a = st.Graph_Area;
+  const double W = st.Window_Units.x2, H = st.Window_Units.y2;
+  prefs.contour_levels = std::clamp(prefs.contour_levels, 3, 50);
+  prefs.contour_granularity = std::clamp(prefs.contour_granularity, 4, 20) / 4 * 4;
+  const int g = prefs.contour_granularity;
+  std::vector<double> l;
+  for (int k = 1; k < g; ++k) l.push_back(b.zmin + k * (b.zmax - b.zmin) / g);
+  std::vector<int> colours(prefs.contour_fill_colours.begin(), prefs.contour_fill_colours.begin() + g);
+  guikit::Chart_Filled_Contour(grid, l, colours);
+  whole_target_units(st);
+  const Scale_Style& s = prefs.scale_y;
+  Set_Preference_Font(s.font, s.style, static_cast<int>(std::lround(0.8 * s.size)));
+  Draw_Colour_Key(colours, (a.x2 + 0.01) * W, a.y1 * H, (a.y2 - a.y1) * H / g, W, s.colour);
+  plot_area_units(st, w);
+}
+
+// The map in the preference's contour type.
+void draw_contours(Plotter_State& st, const Image_Window& w, const Index_Range& r, const Window_Block& b) {
+  const guikit::Grid_Data grid{b.values, r.nx(), r.ny()};
+  switch (st.prefs.contour_type) {
+    case 1:
+    case 2: draw_contour_lines(st.prefs, grid, b); break;
+    case 3:
+    case 4: draw_graded_contours(st.prefs, grid, b); break;
+    case 5: draw_custom_contours(st, w, grid, b); break;
+    default: break;
+  }
+}
+
+// The title, left, centred or right above the plot.
+void draw_image_title(const Plotter_State& st, const Detector2D_State& d, const Image_Window& w) {
+  const Text_Style& t = st.prefs.title_text;
+  if (t.position < 2 || t.position > 4) return;
+  const guikit::Rect& a = st.Graph_Area;
+  const double W = st.Window_Units.x2, H = st.Window_Units.y2;
+  whole_target_units(st);
+  Set_Preference_Font(t.font, t.style, t.size);
+  guikit::Set_Colour(t.colour);
+  const guikit::Justify j =
+      t.position == 2 ? guikit::Justify::Left : t.position == 3 ? guikit::Justify::Centre : guikit::Justify::Right;
+  guikit::Set_Justify(j);
+  const double x = t.position == 2 ? a.x1 * W : t.position == 3 ? 0.5 * (a.x1 + a.x2) * W : a.x2 * W;
+  guikit::Draw_Text(x, (a.y2 + 0.03) * H, std::string(orbelin::text::Trim_Right(d.Plot_Title)));
+  guikit::Set_Justify(guikit::Justify::Left);
+  plot_area_units(st, w);
+}
+
+// The axes with their titles (pixels, or the reciprocal axes of the plane),
+// and the plot area's border.
+void draw_image_axes(const Plotter_State& st, const Detector2D_State& d) {
+  const Plotter_Preferences& prefs = st.prefs;
+  std::string xt = "X-Horizontal PIXEL", yt = "Y-Vertical PIXEL";
+  if (d.Reciprocal_View) {
+    xt = d.View_L || d.View_K ? " H-(r.l.u.)" : " K-(r.l.u.)";
+    yt = !d.View_L ? " L-(r.l.u.)" : " K-(r.l.u.)";
+  }
+  guikit::Set_Colour(prefs.scale_x.colour);
+  Set_Preference_Font(prefs.scale_x.font, prefs.scale_x.style, prefs.scale_x.size);
+  guikit::Chart_Axes({xt}, {yt});
+  whole_target_units(st);
+  const guikit::Rect& a = st.Graph_Area;
+  const double W = st.Window_Units.x2, H = st.Window_Units.y2;
+  guikit::Set_Colour(guikit::Black);
+  guikit::Draw_Rectangle(a.x1 * W, a.y1 * H, a.x2 * W, a.y2 * H);
+}
+
+void show_image_bitmap(const Plotter_State& st, const Detector2D_State& d) {
+  guikit::Select_Target(d.Win2D_Graph);
+  whole_target_units(st);
+  guikit::Bitmap_Put(d.Graph_Bitmap, d.Win2D_Graph);
+}
+
+}  // namespace
+
 void Draw_Frame_Image(Plotter_State& st, Detector2D_State& d, float x_min, float x_max, float y_min,
                       float y_max) {
   // A window without extent (no detector chosen yet, a single node) is
@@ -158,151 +373,16 @@ void Draw_Frame_Image(Plotter_State& st, Detector2D_State& d, float x_min, float
   st.Plot_XMax = x_max;
   st.Plot_YMin = y_min;
   st.Plot_YMax = y_max;
-  const int ncols = static_cast<int>(d.Image_X.size()), nrows = static_cast<int>(d.Image_Y.size());
-  // Index ranges of the window, kept inside the image.
-  int i1 = 1, i2 = ncols, j1 = 1, j2 = nrows;
-  if (!d.Reciprocal_View) {
-    i1 = static_cast<int>(std::lround(x_min));
-    i2 = static_cast<int>(std::lround(x_max));
-    j1 = static_cast<int>(std::lround(y_min));
-    j2 = static_cast<int>(std::lround(y_max));
-  } else if (ncols > 0 && nrows > 0) {
-    i1 = orbelin::math::Locate_Sorted_All(d.Image_X, x_min);
-    i2 = orbelin::math::Locate_Sorted_All(d.Image_X, x_max);
-    j1 = orbelin::math::Locate_Sorted_All(d.Image_Y, y_min);
-    j2 = orbelin::math::Locate_Sorted_All(d.Image_Y, y_max);
-  }
-  i1 = std::clamp(i1, 1, std::max(ncols, 1));
-  i2 = std::clamp(i2, i1, std::max(ncols, 1));
-  j1 = std::clamp(j1, 1, std::max(nrows, 1));
-  j2 = std::clamp(j2, j1, std::max(nrows, 1));
-  const int nx = i2 - i1 + 1, ny = j2 - j1 + 1;
-
-  guikit::Select_Target(d.Win2D_Graph);
-  if (d.Graph_Bitmap != 0) guikit::Bitmap_Destroy(d.Graph_Bitmap);
-  const guikit::Pixel_Size size = guikit::Window_Size(d.Win2D_Graph);
-  d.Graph_Bitmap = guikit::Bitmap_Create(std::max(size.width, 1), std::max(size.height, 1));
-  guikit::Select_Target(d.Graph_Bitmap);
-  const guikit::Rect& u = st.Window_Units;
-  guikit::Set_Area(0, 0, 1, 1);
-  guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
-  Zone_Record& z = Zone(d, 1);
-  z.pairs[Zone_Record::Units_X] = {u.x1, u.x2};
-  z.pairs[Zone_Record::Units_Y] = {u.y1, u.y2};
-  guikit::Rect& a = st.Graph_Area;
-  a.x1 = a.y1;
-  a.x2 = 1.0 - a.y1;
-  const Plotter_Preferences& pr = st.prefs;
-  const double W = u.x2, H = u.y2;
-  guikit::Set_Background(pr.contour_background);
-  guikit::Clear_Area();
-  guikit::Set_Fill(guikit::Fill::Solid);
-  guikit::Set_Colour(pr.contour_foreground);
-  guikit::Draw_Rectangle(a.x1 * W, a.y1 * H, a.x2 * W, a.y2 * H);
-  guikit::Set_Fill(guikit::Fill::Outline);
-  guikit::Set_Area(a.x1, a.y1, a.x2, a.y2);
-  guikit::Set_Units(x_min, y_min, x_max, y_max);
-
+  const Image_Window w{x_min, x_max, y_min, y_max};
+  const Index_Range r = window_indices(d, w);
+  begin_image_bitmap(st, d, w);
   // The block of the window, handed to the contouring whole.
-  std::vector<double> work;
-  work.reserve(static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0)));
-  double zmin = std::numeric_limits<double>::infinity(), zmax = -zmin;
-  if (ncols > 0 && nrows > 0 && d.Image_Counts.size() >= static_cast<std::size_t>(ncols) * nrows)
-    for (int j = j1; j <= j2; ++j)
-      for (int i = i1; i <= i2; ++i) {
-        const double v = d.Image_Counts[at(i - 1, j - 1, ncols)];
-        work.push_back(v);
-        zmin = std::min(zmin, v);
-        zmax = std::max(zmax, v);
-      }
-  if (work.empty()) zmin = zmax = 0;
-  z.pairs[Zone_Record::Plot_Area_X] = {a.x1, a.x2};
-  z.pairs[Zone_Record::Plot_Area_Y] = {a.y1, a.y2};
-  z.pairs[Zone_Record::Plot_X] = {x_min, x_max};
-  z.pairs[Zone_Record::Plot_Y] = {y_min, y_max};
-  z.pairs[Zone_Record::Z] = {zmin, zmax};
-
-  Plotter_Preferences& prefs = st.prefs;
-  if (!work.empty()) {
-    const guikit::Grid_Data grid{work, nx, ny};
-    auto levels = [&](int count) {
-      std::vector<double> l;
-      for (int k = 1; k <= count; ++k) l.push_back(zmin + k * (zmax - zmin) / (count + 1));
-      return l;
-    };
-    switch (prefs.contour_type) {
-      case 1:
-      case 2: {
-        const auto l = levels(10);
-        std::vector<int> colours(10, guikit::Black);
-        colours[0] = prefs.contour_min_colour;
-        colours[1] = prefs.contour_max_colour;
-        guikit::Set_Line_Width(prefs.contour_type == 1 ? 1 : 2);
-        guikit::Chart_Contour(grid, l, colours);
-        guikit::Set_Line_Width(1);
-        break;
-      }
-      case 3:
-      case 4: {
-        const auto l = levels(prefs.contour_type == 3 ? 10 : 30);
-        guikit::Chart_Filled_Contour(
-            grid, l, Graded_Colours(prefs.contour_min_colour, prefs.contour_max_colour, static_cast<int>(l.size()) + 1));
-        break;
-      }
-      case 5: {
-        prefs.contour_levels = std::clamp(prefs.contour_levels, 3, 50);
-        prefs.contour_granularity = std::clamp(prefs.contour_granularity, 4, 20) / 4 * 4;
-        const int g = prefs.contour_granularity;
-        std::vector<double> l;
-        for (int k = 1; k < g; ++k) l.push_back(zmin + k * (zmax - zmin) / g);
-        std::vector<int> colours(prefs.contour_fill_colours.begin(), prefs.contour_fill_colours.begin() + g);
-        guikit::Chart_Filled_Contour(grid, l, colours);
-        // The colour scale beside the map.
-        guikit::Set_Area(0, 0, 1, 1);
-        guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
-        const Scale_Style& s = prefs.scale_y;
-        Set_Preference_Font(s.font, s.style, static_cast<int>(std::lround(0.8 * s.size)));
-        Draw_Colour_Key(colours, (a.x2 + 0.01) * W, a.y1 * H, (a.y2 - a.y1) * H / g, W, s.colour);
-        guikit::Set_Area(a.x1, a.y1, a.x2, a.y2);
-        guikit::Set_Units(x_min, y_min, x_max, y_max);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  // The title, left, centred or right above the plot.
-  const Text_Style& t = prefs.title_text;
-  if (t.position >= 2 && t.position <= 4) {
-    guikit::Set_Area(0, 0, 1, 1);
-    guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
-    Set_Preference_Font(t.font, t.style, t.size);
-    guikit::Set_Colour(t.colour);
-    const guikit::Justify j =
-        t.position == 2 ? guikit::Justify::Left : t.position == 3 ? guikit::Justify::Centre : guikit::Justify::Right;
-    guikit::Set_Justify(j);
-    const double x = t.position == 2 ? a.x1 * W : t.position == 3 ? 0.5 * (a.x1 + a.x2) * W : a.x2 * W;
-    guikit::Draw_Text(x, (a.y2 + 0.03) * H, std::string(orbelin::text::Trim_Right(d.Plot_Title)));
-    guikit::Set_Justify(guikit::Justify::Left);
-    guikit::Set_Area(a.x1, a.y1, a.x2, a.y2);
-    guikit::Set_Units(x_min, y_min, x_max, y_max);
-  }
-  std::string xt = "X-Horizontal PIXEL", yt = "Y-Vertical PIXEL";
-  if (d.Reciprocal_View) {
-    xt = d.View_L || d.View_K ? " H-(r.l.u.)" : " K-(r.l.u.)";
-    yt = !d.View_L ? " L-(r.l.u.)" : " K-(r.l.u.)";
-  }
-  guikit::Set_Colour(prefs.scale_x.colour);
-  Set_Preference_Font(prefs.scale_x.font, prefs.scale_x.style, prefs.scale_x.size);
-  guikit::Chart_Axes({xt}, {yt});
-  guikit::Set_Area(0, 0, 1, 1);
-  guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
-  guikit::Set_Colour(guikit::Black);
-  guikit::Draw_Rectangle(a.x1 * W, a.y1 * H, a.x2 * W, a.y2 * H);
-  guikit::Select_Target(d.Win2D_Graph);
-  guikit::Set_Area(0, 0, 1, 1);
-  guikit::Set_Units(u.x1, u.y1, u.x2, u.y2);
-  guikit::Bitmap_Put(d.Graph_Bitmap, d.Win2D_Graph);
+  const Window_Block b = window_block(d, r);
+  record_plot_zone(st, d, w, b);
+  if (!b.values.empty()) draw_contours(st, w, r, b);
+  draw_image_title(st, d, w);
+  draw_image_axes(st, d);
+  show_image_bitmap(st, d);
 }
 
 }  // namespace plotter::detector2d

@@ -180,6 +180,15 @@ TEST_F(Mode_Test, NumorSearchWantsYearAndCycleTogether) {
   EXPECT_EQ(guikit::Get_Option(f::Cycle), 8);
 }
 
+TEST_F(Mode_Test, InstrumentFileThatDoesNotOpenIsReportedAndNotShown) {
+  const std::string missing = folder.path() + "/none.geo";
+  script->File(missing);
+  press(f::Instrument_Browse);
+  EXPECT_EQ(d.Instrument_File, missing);
+  EXPECT_EQ(Boxes(*script).back(), "Error opening the file: " + missing);
+  EXPECT_EQ(field_text(f::Instrument_File), "");
+}
+
 // ------------------------------------------------------------ reading numors
 
 TEST_F(Mode_Test, ReadingRefusesAnEmptyRangeAndAMissingDetector) {

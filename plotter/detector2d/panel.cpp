@@ -511,202 +511,242 @@ void Read_UB_Dialog(Plotter_State&, Detector2D_State& d) {
   guikit::Dialog_Select(Panel_Dialog);
 }
 
+namespace {
+
+// ------------------------------------------------------------ the panel's buttons
+
+void browse_instrument_file(Plotter_State&, Detector2D_State& d, int) {
+  guikit::File_Choice c = guikit::Select_File(
+      {.filter = "all files|*.*|", .title = "Open instrument file", .initial = d.Instrument_File});
+  if (!c.ok) return;
+  d.Instrument_File = c.path;
+  inst::Read_Current_Instrm(c.path);
+  guikit::Dialog_Select(Panel_Dialog);
+  if (!inst::Instrm_Error.flag)
+    guikit::Put_Text(f::Instrument_File, Trim_Right(c.path));
+  else
+    Error_Message_Box(take_instrument_error());
+}
+
+// The year and the reactor cycle of a numor search; nothing when the two
+// lists do not go together.  A year of "2000" is 0 and refused with the
+// others.
+struct Search_Period {
+  std::optional<int> year, cycle;
+};
+std::optional<Search_Period> search_period() {
+  Search_Period s;
+  const int ye = guikit::Get_Option(f::Year), cy = guikit::Get_Option(f::Cycle);
+  if (ye > 1) {
+    const std::string y = guikit::Get_Option_Text(f::Year);
+    s.year = y.size() >= 4 ? std::atoi(y.substr(2, 2).c_str()) : 0;
+  }
+  if (cy >= 1 && cy != 8) s.cycle = cy;
+  const bool bad = s.year ? (*s.year <= 0 || !s.cycle || *s.cycle < 1) : s.cycle.has_value();
+  if (bad) return std::nullopt;
+  return s;
+}
+
+void search_numor(Plotter_State& st, Detector2D_State& d, int) {
+  const int numor = static_cast<int>(guikit::Get_Integer(f::Search_Numor));
+  const std::optional<Search_Period> period = search_period();
+  if (!period) {
+    Info_Message_Box("Please, Select a Year and the Reactor cycle on the respective list!!");
+    return;
+  }
+  inst::Set_Default_Data_Directory();
+  guikit::Busy_Cursor(true);
+  inst::Find_Numor_File(numor, Trim_Right(d.Instrm2D_Name), d.Found_Numor_Path, period->year, period->cycle);
+  guikit::Busy_Cursor(false);
+  guikit::Dialog_Select(Panel_Dialog);
+  if (Trim_Right(d.Found_Numor_Path).empty()) {
+    if (inst::Instrm_Error.flag) take_instrument_error();
+    Error_Message_Box("Given Numor not found! Please check it!");
+    guikit::Dialog_Select(Panel_Dialog);
+    guikit::Put_Integer(f::Search_Numor, 1);
+    guikit::Put_Option(f::Year, 1);
+    guikit::Put_Option(f::Cycle, 8);
+    return;
+  }
+  const std::string& p = d.Found_Numor_Path;
+  const std::size_t cut = p.find_last_of("/\\");
+  inst::Set_Numor_Directory(p.substr(0, cut == std::string::npos ? 0 : cut + 1));
+  guikit::Put_Text(f::Data_Directory, Trim_Right(inst::Numor_Directory));
+  guikit::Busy_Cursor(true);
+  Scan_Numor_Directory(st, d, true);
+  guikit::Busy_Cursor(false);
+  guikit::Put_Integer(f::Read_From, numor);
+  guikit::Put_Integer(f::Read_To, numor);
+}
+
+void browse_data_directory(Plotter_State& st, Detector2D_State& d, int) {
+  const std::string now = guikit::Get_Text(f::Data_Directory);
+  auto chosen = guikit::Select_Folder("Select Data Directory", now);
+  const std::string dir = chosen ? *chosen : now;
+  inst::Set_Numor_Directory(std::string(Trim_Right(dir)));
+  if (inst::Instrm_Error.flag) Error_Message_Box(take_instrument_error());
+  guikit::Dialog_Select(Panel_Dialog);
+  guikit::Put_Text(f::Data_Directory, Trim_Right(inst::Numor_Directory));
+  Scan_Numor_Directory(st, d, false);
+}
+
+void read_numors(Plotter_State& st, Detector2D_State& d, int) { Read_Numor_Range(st, d); }
+void read_ub(Plotter_State& st, Detector2D_State& d, int) { Read_UB_Dialog(st, d); }
+
+void first_or_last_numor(Plotter_State& st, Detector2D_State& d, int button) {
+  if (d.N_Numors_Read <= 0) return;
+  d.Current_Numor_No = button == f::First_Numor ? d.Numor_From : d.Numor_To;
+  states({f::First_Numor, f::Previous_Numor}, button == f::Last_Numor);
+  states({f::Next_Numor, f::Last_Numor}, button == f::First_Numor);
+  look_up(d);
+  numor_step_end(st, d);
+}
+
+void previous_numor(Plotter_State& st, Detector2D_State& d, int) {
+  if (d.N_Numors_Read <= 0) return;
+  const int keep = d.Current_Numor;
+  d.Current_Numor_No = std::max(d.Current_Numor_No - 1, d.Numor_From);
+  d.Current_Numor = Find_Numor_Index(d, d.Current_Numor_No);
+  for (int looks = 1; d.Current_Numor == 0 && looks < 11; ++looks) {
+    d.Current_Numor_No = std::max(d.Current_Numor_No - 1, d.Numor_From);
+    d.Current_Numor = Find_Numor_Index(d, d.Current_Numor_No);
+  }
+  if (d.Current_Numor == 0) {
+    Error_Message_Box("Searched Numor is not loaded in the list, change the range and re-start reading!");
+    guikit::Dialog_Select(Panel_Dialog);
+    d.Current_Numor_No = d.Numor_From;
+    d.Current_Numor = keep;
+    look_up(d);
+  }
+  if (d.Current_Numor_No == d.Numor_From) {
+    states({f::First_Numor, f::Previous_Numor}, false);
+    states({f::Next_Numor, f::Last_Numor}, true);
+  } else if (d.Current_Numor_No == d.Numor_To - 1) {
+    states({f::First_Numor, f::Previous_Numor, f::Next_Numor, f::Last_Numor}, true);
+  }
+  numor_step_end(st, d);
+}
+
+void next_numor(Plotter_State& st, Detector2D_State& d, int) {
+  if (d.N_Numors_Read <= 0) return;
+  const int keep = d.Current_Numor;
+  do {
+    d.Current_Numor_No = std::min(d.Current_Numor_No + 1, d.Numor_To);
+    d.Current_Numor = Find_Numor_Index(d, d.Current_Numor_No);
+  } while (d.Current_Numor == 0 && d.Current_Numor_No < d.Numor_To);
+  if (d.Current_Numor == 0) {
+    // No numor read above the one on show: it stays.
+    d.Current_Numor = keep;
+    look_up(d);
+  }
+  if (d.Current_Numor_No == d.Numor_To) {
+    states({f::Next_Numor, f::Last_Numor}, false);
+    states({f::Previous_Numor, f::First_Numor}, true);
+  } else if (d.Current_Numor_No == d.Numor_From + 1) {
+    states({f::First_Numor, f::Previous_Numor, f::Next_Numor, f::Last_Numor}, true);
+  }
+  numor_step_end(st, d);
+}
+
+// The slice of the reciprocal grid that holds its largest intensity, along
+// the viewing axis.
+int brightest_slice(const Detector2D_State& d) {
+  double best = -std::numeric_limits<double>::infinity();
+  std::size_t at = 0;
+  for (std::size_t c = 0; c < d.Grid_Intensity.size(); ++c)
+    if (d.Grid_Intensity[c] > best) {
+      best = d.Grid_Intensity[c];
+      at = c;
+    }
+  const std::size_t nh = static_cast<std::size_t>(std::max(d.Grid_Ndiv[0], 1));
+  const std::size_t nk = static_cast<std::size_t>(std::max(d.Grid_Ndiv[1], 1));
+  const int h = static_cast<int>(at % nh) + 1, k = static_cast<int>(at / nh % nk) + 1,
+            l = static_cast<int>(at / nh / nk) + 1;
+  return d.View_L ? l : d.View_K ? k : h;
+}
+
+void step_frame(Plotter_State& st, Detector2D_State& d, int button) {
+  if (button == f::First_Frame) d.Current_Frame = 1;
+  if (button == f::Previous_Frame) d.Current_Frame = std::max(d.Current_Frame - 1, 1);
+  if (button == f::Next_Frame) d.Current_Frame = std::min(d.Current_Frame + 1, d.N_Frames);
+  if (button == f::Last_Frame) d.Current_Frame = d.N_Frames;
+  if (button == f::Max_Frame) d.Current_Frame = d.Reciprocal_View ? brightest_slice(d) : Largest_Count_Frame(d);
+  Show_Frame_Angles(d);
+  close_side_windows(d);
+  Refresh_2D_Views(st, d);
+}
+
+void accept_view(Plotter_State& st, Detector2D_State& d, int) {
+  take_view(d);
+  d.N_Frames = slices(d);
+  d.Current_Frame = 1;
+  guikit::Put_Integer(f::Display_Frame, 1);
+  guikit::Put_Integer(f::N_Frames, d.N_Frames);
+  frame_buttons_after_view(d);
+  Refresh_2D_Views(st, d);
+}
+
+void toggle_projection(Plotter_State& st, Detector2D_State& d, int) {
+  d.Projection_On = !d.Projection_On;
+  if (d.Reciprocal_View) take_view(d);
+  d.Current_Frame = 1;
+  if (d.Projection_On) {
+    d.N_Frames = 1;
+    guikit::Put_Integer(f::Display_Frame, 1);
+    guikit::Put_Integer(f::N_Frames, 1);
+    states({f::First_Frame, f::Previous_Frame, f::Next_Frame, f::Last_Frame}, false);
+  } else {
+    const auto* n = current_numor(d);
+    d.N_Frames = d.Reciprocal_View ? slices(d) : n ? n->n_frames : d.N_Frames;
+    guikit::Put_Integer(f::Display_Frame, 1);
+    guikit::Put_Integer(f::N_Frames, d.N_Frames);
+    frame_buttons_after_view(d);
+  }
+  Refresh_2D_Views(st, d);
+}
+
+void show_preferences(Plotter_State& st, Detector2D_State& d, int) {
+  st.Plot_Mode = "graph_2dcontour     ";
+  Show_Preferences(st, d.Win2D_Main);
+  guikit::Dialog_Select(Panel_Dialog);
+  if (d.Plot_Ready) Refresh_2D_Views(st, d);
+}
+
+// The panel's push buttons and what each does; the handler is given the
+// button, for those that serve several.
+struct Panel_Button {
+  int button;
+  void (*handler)(Plotter_State&, Detector2D_State&, int);
+};
+constexpr Panel_Button Panel_Buttons[] = {
+    {f::Instrument_Browse, browse_instrument_file},
+    {f::Search, search_numor},
+    {f::Directory_Browse, browse_data_directory},
+    {f::Read, read_numors},
+    {f::Read_UB, read_ub},
+    {f::First_Numor, first_or_last_numor},
+    {f::Last_Numor, first_or_last_numor},
+    {f::Previous_Numor, previous_numor},
+    {f::Next_Numor, next_numor},
+    {f::First_Frame, step_frame},
+    {f::Previous_Frame, step_frame},
+    {f::Next_Frame, step_frame},
+    {f::Last_Frame, step_frame},
+    {f::Max_Frame, step_frame},
+    {f::Accept_View, accept_view},
+    {f::Projection, toggle_projection},
+    {f::Preferences, show_preferences},
+};
+
+}  // namespace
+
 void Panel2D_PushButton(Plotter_State& st, Detector2D_State& d, int button) {
   guikit::Dialog_Select(Panel_Dialog);
-  switch (button) {
-    case f::Instrument_Browse: {
-      guikit::File_Choice c = guikit::Select_File(
-          {.filter = "all files|*.*|", .title = "Open instrument file", .initial = d.Instrument_File});
-      if (!c.ok) break;
-      d.Instrument_File = c.path;
-      inst::Read_Current_Instrm(c.path);
-      guikit::Dialog_Select(Panel_Dialog);
-      if (!inst::Instrm_Error.flag)
-        guikit::Put_Text(f::Instrument_File, Trim_Right(c.path));
-      else
-        Error_Message_Box(take_instrument_error());
-      break;
+  for (const Panel_Button& b : Panel_Buttons)
+    if (b.button == button) {
+      b.handler(st, d, button);
+      return;
     }
-    case f::Search: {
-      const int numor = static_cast<int>(guikit::Get_Integer(f::Search_Numor));
-      std::optional<int> year, cycle;
-      const int ye = guikit::Get_Option(f::Year), cy = guikit::Get_Option(f::Cycle);
-      if (ye > 1) {
-        const std::string y = guikit::Get_Option_Text(f::Year);
-        year = y.size() >= 4 ? std::atoi(y.substr(2, 2).c_str()) : 0;
-      }
-      if (cy >= 1 && cy != 8) cycle = cy;
-      const bool bad = year ? (*year <= 0 || !cycle || *cycle < 1) : cycle.has_value();
-      // A year of "2000" is 0 and refused with the others.
-      if (bad) {
-        Info_Message_Box("Please, Select a Year and the Reactor cycle on the respective list!!");
-        break;
-      }
-      inst::Set_Default_Data_Directory();
-      guikit::Busy_Cursor(true);
-      inst::Find_Numor_File(numor, Trim_Right(d.Instrm2D_Name), d.Found_Numor_Path, year, cycle);
-      guikit::Busy_Cursor(false);
-      guikit::Dialog_Select(Panel_Dialog);
-      if (Trim_Right(d.Found_Numor_Path).empty()) {
-        if (inst::Instrm_Error.flag) take_instrument_error();
-        Error_Message_Box("Given Numor not found! Please check it!");
-        guikit::Dialog_Select(Panel_Dialog);
-        guikit::Put_Integer(f::Search_Numor, 1);
-        guikit::Put_Option(f::Year, 1);
-        guikit::Put_Option(f::Cycle, 8);
-        break;
-      }
-      const std::string& p = d.Found_Numor_Path;
-      const std::size_t cut = p.find_last_of("/\\");
-      inst::Set_Numor_Directory(p.substr(0, cut == std::string::npos ? 0 : cut + 1));
-      guikit::Put_Text(f::Data_Directory, Trim_Right(inst::Numor_Directory));
-      guikit::Busy_Cursor(true);
-      Scan_Numor_Directory(st, d, true);
-      guikit::Busy_Cursor(false);
-      guikit::Put_Integer(f::Read_From, numor);
-      guikit::Put_Integer(f::Read_To, numor);
-      break;
-    }
-    case f::Directory_Browse: {
-      const std::string now = guikit::Get_Text(f::Data_Directory);
-      auto chosen = guikit::Select_Folder("Select Data Directory", now);
-      const std::string dir = chosen ? *chosen : now;
-      inst::Set_Numor_Directory(std::string(Trim_Right(dir)));
-      if (inst::Instrm_Error.flag) Error_Message_Box(take_instrument_error());
-      guikit::Dialog_Select(Panel_Dialog);
-      guikit::Put_Text(f::Data_Directory, Trim_Right(inst::Numor_Directory));
-      Scan_Numor_Directory(st, d, false);
-      break;
-    }
-    case f::Read:
-      Read_Numor_Range(st, d);
-      break;
-    case f::Read_UB:
-      Read_UB_Dialog(st, d);
-      break;
-    case f::First_Numor:
-    case f::Last_Numor:
-      if (d.N_Numors_Read <= 0) break;
-      d.Current_Numor_No = button == f::First_Numor ? d.Numor_From : d.Numor_To;
-      states({f::First_Numor, f::Previous_Numor}, button == f::Last_Numor);
-      states({f::Next_Numor, f::Last_Numor}, button == f::First_Numor);
-      look_up(d);
-      numor_step_end(st, d);
-      break;
-    case f::Previous_Numor: {
-      if (d.N_Numors_Read <= 0) break;
-      const int keep = d.Current_Numor;
-      d.Current_Numor_No = std::max(d.Current_Numor_No - 1, d.Numor_From);
-      d.Current_Numor = Find_Numor_Index(d, d.Current_Numor_No);
-      for (int looks = 1; d.Current_Numor == 0 && looks < 11; ++looks) {
-        d.Current_Numor_No = std::max(d.Current_Numor_No - 1, d.Numor_From);
-        d.Current_Numor = Find_Numor_Index(d, d.Current_Numor_No);
-      }
-      if (d.Current_Numor == 0) {
-        Error_Message_Box(
-            "Searched Numor is not loaded in the list, change the range and re-start reading!");
-        guikit::Dialog_Select(Panel_Dialog);
-        d.Current_Numor_No = d.Numor_From;
-        d.Current_Numor = keep;
-        look_up(d);
-      }
-      if (d.Current_Numor_No == d.Numor_From) {
-        states({f::First_Numor, f::Previous_Numor}, false);
-        states({f::Next_Numor, f::Last_Numor}, true);
-      } else if (d.Current_Numor_No == d.Numor_To - 1) {
-        states({f::First_Numor, f::Previous_Numor, f::Next_Numor, f::Last_Numor}, true);
-      }
-      numor_step_end(st, d);
-      break;
-    }
-    case f::Next_Numor: {
-      if (d.N_Numors_Read <= 0) break;
-      const int keep = d.Current_Numor;
-      do {
-        d.Current_Numor_No = std::min(d.Current_Numor_No + 1, d.Numor_To);
-        d.Current_Numor = Find_Numor_Index(d, d.Current_Numor_No);
-      } while (d.Current_Numor == 0 && d.Current_Numor_No < d.Numor_To);
-      if (d.Current_Numor == 0) {
-        // No numor read above the one on show: it stays.
-        d.Current_Numor = keep;
-        look_up(d);
-      }
-      if (d.Current_Numor_No == d.Numor_To) {
-        states({f::Next_Numor, f::Last_Numor}, false);
-        states({f::Previous_Numor, f::First_Numor}, true);
-      } else if (d.Current_Numor_No == d.Numor_From + 1) {
-        states({f::First_Numor, f::Previous_Numor, f::Next_Numor, f::Last_Numor}, true);
-      }
-      numor_step_end(st, d);
-      break;
-    }
-    case f::First_Frame:
-    case f::Previous_Frame:
-    case f::Next_Frame:
-    case f::Last_Frame:
-    case f::Max_Frame:
-      if (button == f::First_Frame) d.Current_Frame = 1;
-      if (button == f::Previous_Frame) d.Current_Frame = std::max(d.Current_Frame - 1, 1);
-      if (button == f::Next_Frame) d.Current_Frame = std::min(d.Current_Frame + 1, d.N_Frames);
-      if (button == f::Last_Frame) d.Current_Frame = d.N_Frames;
-      if (button == f::Max_Frame) {
-        if (d.Reciprocal_View) {
-          double best = -std::numeric_limits<double>::infinity();
-          std::size_t at = 0;
-          for (std::size_t c = 0; c < d.Grid_Intensity.size(); ++c)
-            if (d.Grid_Intensity[c] > best) {
-              best = d.Grid_Intensity[c];
-              at = c;
-            }
-          const std::size_t nh = static_cast<std::size_t>(std::max(d.Grid_Ndiv[0], 1));
-          const std::size_t nk = static_cast<std::size_t>(std::max(d.Grid_Ndiv[1], 1));
-          const int h = static_cast<int>(at % nh) + 1, k = static_cast<int>(at / nh % nk) + 1,
-                    l = static_cast<int>(at / nh / nk) + 1;
-          d.Current_Frame = d.View_L ? l : d.View_K ? k : h;
-        } else {
-          d.Current_Frame = Largest_Count_Frame(d);
-        }
-      }
-      Show_Frame_Angles(d);
-      close_side_windows(d);
-      Refresh_2D_Views(st, d);
-      break;
-    case f::Accept_View:
-      take_view(d);
-      d.N_Frames = slices(d);
-      d.Current_Frame = 1;
-      guikit::Put_Integer(f::Display_Frame, 1);
-      guikit::Put_Integer(f::N_Frames, d.N_Frames);
-      frame_buttons_after_view(d);
-      Refresh_2D_Views(st, d);
-      break;
-    case f::Projection:
-      d.Projection_On = !d.Projection_On;
-      if (d.Reciprocal_View) take_view(d);
-      d.Current_Frame = 1;
-      if (d.Projection_On) {
-        d.N_Frames = 1;
-        guikit::Put_Integer(f::Display_Frame, 1);
-        guikit::Put_Integer(f::N_Frames, 1);
-        states({f::First_Frame, f::Previous_Frame, f::Next_Frame, f::Last_Frame}, false);
-      } else {
-        const auto* n = current_numor(d);
-        d.N_Frames = d.Reciprocal_View ? slices(d) : n ? n->n_frames : d.N_Frames;
-        guikit::Put_Integer(f::Display_Frame, 1);
-        guikit::Put_Integer(f::N_Frames, d.N_Frames);
-        frame_buttons_after_view(d);
-      }
-      Refresh_2D_Views(st, d);
-      break;
-    case f::Preferences:
-      st.Plot_Mode = "graph_2dcontour     ";
-      Show_Preferences(st, d.Win2D_Main);
-      guikit::Dialog_Select(Panel_Dialog);
-      if (d.Plot_Ready) Refresh_2D_Views(st, d);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace plotter::detector2d

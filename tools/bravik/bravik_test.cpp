@@ -517,6 +517,13 @@ constexpr const char* Rutile =
     "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
     "Atom Ti1 Ti4+ 0 0 0 0.42 0.125\nAtom O1 O2- 0.3048 0.3048 0 0.61 0.25\n";
 
+constexpr const char* Rutile_Cif =
+    "data_rutile\n_cell_length_a 4.5937\n_cell_length_b 4.5937\n_cell_length_c 2.9587\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+    "_symmetry_space_group_name_H-M 'P 42/m n m'\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nTi1 Ti4+ 0 0 0\nO1 O2- 0.3048 0.3048 0\n";
+
 // The code asked for at the console; a blank code or the end of input ends
 // the run with no file; a missing structure; a reader failure.
 TEST_F(BravikFiles, CodeAndInputFailures) {
@@ -629,13 +636,7 @@ TEST_F(BravikFiles, PolyhedronWithoutVertices) {
 // file of a fixed name), its summary not shown; the next run reads code.qrl
 // with the instructions added to it.
 TEST_F(BravikFiles, CifInputNamesItsQrlFromTheCode) {
-  const std::string cif =
-      "data_rutile\n_cell_length_a 4.5937\n_cell_length_b 4.5937\n_cell_length_c 2.9587\n"
-      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-      "_symmetry_space_group_name_H-M 'P 42/m n m'\n"
-      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
-      "_atom_site_fract_y\n_atom_site_fract_z\nTi1 Ti4+ 0 0 0\nO1 O2- 0.3048 0.3048 0\n";
-  Write("rut.cif", cif);
+  Write("rut.cif", Rutile_Cif);
   Write("QRL_file.qrl", "someone else's file\n");
   EXPECT_EQ(Run({"rut"}), 0) << Screen();
   EXPECT_EQ(Read_Text("QRL_file.qrl"), "someone else's file\n");
@@ -658,10 +659,10 @@ TEST_F(BravikFiles, CifInputNamesItsQrlFromTheCode) {
   EXPECT_NE(Screen().find(Read_Text("rut_sum.bvs")), std::string::npos);
 }
 
-// Inputs of the testdata folder that would never end or carry a value that
-// is no number: refused before anything is written, with the file, the line
-// and the field (the bound of DMAX says what it comes from), exit 1, the
-// earlier listing kept.
+// Inputs of the testdata folder that would never end, ask for a map larger
+// than memory or the cell make sensible, or carry a value that is no number:
+// refused before anything is written, with the file, the line and the field
+// (each bound says what it comes from), exit 1, the earlier listing kept.
 TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
   const std::pair<const char*, const char*> cases[] = {
       {"far_dmax",
@@ -673,6 +674,15 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
       {"dense_cell",
        " => dense_cell.qrl, no DMAX line: the default distance limit 3.200 is above 3.102 angstrom, "
        "within which each atom of this cell (1 atoms in 0.125 A^3) has about 1000 neighbours"},
+      {"map_step",
+       " => map_step.qrl, line 6, MAP: 2000 divisions along c make steps of 0.0015 angstrom, "
+       "finer than 0.01: at most 295 along c in this cell"},
+      {"map_grid",
+       " => map_grid.qrl, line 6, MAP: the grid of 400 x 400 x 250 has 40000000 points, above the "
+       "16777216 a map may hold (4 bytes each in memory and 12 characters in the map file)"},
+      {"map_reach",
+       " => map_reach.qrl, line 6, MAP: the map distance limit 500.000 is above 13.543 angstrom, "
+       "within which each atom of this cell (6 atoms in 62.435 A^3) has about 1000 neighbours"},
       {"nan_occupancy", " => nan_occupancy.qrl, line 5, ATOM: the value NAN is not a finite number"},
       {"nan_tolerance", " => nan_tolerance.qrl, line 7, TOL: the value NAN is not a finite number"},
   };
@@ -684,6 +694,7 @@ TEST_F(BravikFiles, RefusedValuesKeepTheEarlierListing) {
               std::string::npos)
         << Screen();
     EXPECT_EQ(Read_Text(std::string(code) + ".bvs"), "earlier listing\n");
+    EXPECT_FALSE(fs::exists(std::string(code) + ".map")) << code;
   }
 }
 
@@ -699,6 +710,25 @@ TEST_F(BravikFiles, AFullDiskKeepsTheEarlierListing) {
             std::string::npos)
       << o.console;
   EXPECT_EQ(Read_Text("rutile.bvs"), "earlier listing\n");
+}
+
+// A CIF input on a full disk: the QRL file made from it cannot be written
+// (said with the system's reason, nothing left in its place), the run goes
+// on to its end, the listing cannot be written either and the earlier one
+// stays; exit 1.
+TEST_F(BravikFiles, AFullDiskOnACifInput) {
+  Write("rut.cif", Rutile_Cif);
+  Write("rut.bvs", "earlier listing\n");
+  const auto o = orbelin::text::testing::Run_Program_In_Child(Bravik_Main, {"rut"}, 200);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.console.find(" => The QRL-file rut.qrl could not be written: File too large\n"),
+            std::string::npos)
+      << o.console;
+  EXPECT_NE(o.console.find(" => Normal End of: PROGRAM BRAVIK \n"), std::string::npos);
+  EXPECT_NE(o.console.find(" => Error writing the listing file: rut.bvs: File too large"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("rut.qrl"));
+  EXPECT_EQ(Read_Text("rut.bvs"), "earlier listing\n");
 }
 
 }  // namespace

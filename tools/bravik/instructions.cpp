@@ -130,6 +130,7 @@ bool Apply_Instruction_Line(std::string_view line, Bravik_Settings& s, int line_
   }
   if (Starts_With(t, "MAP")) {
     s.map = true;
+    s.map_line = line_number;
     if (!Read_Map_Values(From_Column(t, 4), s)) {
       s.map_divisions[0] = s.map_divisions[1] = s.map_divisions[2] = 32;
       s.map_species.clear();

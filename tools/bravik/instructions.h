@@ -39,6 +39,7 @@ struct Bravik_Settings {
   float map_distance = 4.0f;
   std::vector<std::string> bvpar;  // in file order, each at most 80 characters
   int dmax_line = 0;               // 1-based line of the DMAX in force; 0: none
+  int map_line = 0;                // 1-based line of the MAP in force; 0: none
 };
 
 // Applies one line of the input file (its 1-based number `line_number`) to

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,10 +128,11 @@ constexpr int Max_Distance_Neighbours = 1000;
 constexpr int Max_Angle_Neighbours = 100;
 
 // The DMAX limits that would make a run without end (the work grows as the
-// sixth power of the distance): each is refused beyond the distance within
-// which an atom of this cell, with its atoms spread evenly (every site
-// counted with its multiplicity), has the neighbours above.  The start value
-// 3.2 is refused too in a cell too dense for it.
+// sixth power of the distance), and the distance limit of a map (its work
+// grows as the cube): each is refused beyond the distance within which an
+// atom of this cell, with its atoms spread evenly (every site counted with
+// its multiplicity), has the neighbours above.  The start value 3.2 is
+// refused too in a cell too dense for it.
 std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crystal::Cell_Type& cell,
                                  const orbelin::crystal::Atom_List& atoms,
                                  const std::string& file) {
@@ -142,19 +144,22 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
     return std::cbrt(3.0 * neighbours * volume / (4.0 * 3.14159265358979 * in_cell));
   };
   using orbelin::text::Write_F;
+  const std::string dmax_where = s.dmax_line > 0
+                                     ? ", line " + std::to_string(s.dmax_line) + ", DMAX: the "
+                                     : ", no DMAX line: the default ";
   const struct {
     const char* what;
     float value;
     int neighbours;
-  } limits[] = {{"distance", s.distance_limit, Max_Distance_Neighbours},
-                {"angle", s.angle_limit, Max_Angle_Neighbours}};
+    std::string where;
+  } limits[] = {{"distance", s.distance_limit, Max_Distance_Neighbours, dmax_where},
+                {"angle", s.angle_limit, Max_Angle_Neighbours, dmax_where},
+                {"map distance", s.map ? s.map_distance : 0.0f, Max_Distance_Neighbours,
+                 ", line " + std::to_string(s.map_line) + ", MAP: the "}};
   for (const auto& l : limits) {
     const double bound = limit(l.neighbours);
     if (!(l.value > static_cast<float>(bound))) continue;
-    const std::string where =
-        s.dmax_line > 0 ? ", line " + std::to_string(s.dmax_line) + ", DMAX: the "
-                        : ", no DMAX line: the default ";
-    return " => " + file + where + l.what +
+    return " => " + file + l.where + l.what +
            " limit " + std::string(orbelin::text::Trim(Write_F(l.value, 14, 3))) + " is above " +
            std::string(orbelin::text::Trim(Write_F(bound, 10, 3))) +
            " angstrom, within which each atom of this cell (" +
@@ -163,6 +168,42 @@ std::string Distance_Limit_Fault(const Bravik_Settings& s, const orbelin::crysta
            std::to_string(l.neighbours) + " neighbours";
   }
   return {};
+}
+
+// The finest step (angstrom) of a map along a cell edge: the sums vary over
+// tenths of an angstrom, and a finer grid only adds work and file.
+constexpr double Finest_Map_Step = 0.01;
+// The most points of a map: each is held in memory (4 bytes) and written as
+// 12 characters into the map file (about 200 MB at this size).
+constexpr double Max_Map_Points = 16777216.0;
+
+// A MAP grid beyond those bounds, named with its file and line; an empty
+// text when the grid fits (or has a division below 1, which makes no map).
+std::string Map_Grid_Fault(const Bravik_Settings& s, const orbelin::crystal::Cell_Type& cell,
+                           const std::string& file) {
+  const int* n = s.map_divisions;
+  if (!s.map || n[0] < 1 || n[1] < 1 || n[2] < 1) return {};
+  const std::string where = " => " + file + ", line " + std::to_string(s.map_line) + ", MAP: ";
+  using orbelin::text::Trim;
+  using orbelin::text::Write_F;
+  for (int a = 0; a < 3; ++a) {
+    const double length = cell.Lengths[a];
+    if (static_cast<double>(n[a]) * Finest_Map_Step <= length) continue;
+    const std::string axis(1, "abc"[a]);
+    return where + std::to_string(n[a]) + " divisions along " + axis + " make steps of " +
+           std::string(Trim(Write_F(length / n[a], 14, 4))) + " angstrom, finer than " +
+           std::string(Trim(Write_F(Finest_Map_Step, 6, 2))) + ": at most " +
+           std::to_string(static_cast<long long>(std::floor(length / Finest_Map_Step))) +
+           " along " + axis + " in this cell";
+  }
+  const double points = static_cast<double>(n[0]) * n[1] * n[2];
+  if (points <= Max_Map_Points) return {};
+  char count[64];
+  std::snprintf(count, sizeof count, "%.0f", points);
+  return where + "the grid of " + std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " +
+         std::to_string(n[2]) + " has " + count + " points, above the " +
+         std::to_string(static_cast<long long>(Max_Map_Points)) +
+         " a map may hold (4 bytes each in memory and 12 characters in the map file)";
 }
 
 }  // namespace
@@ -183,59 +224,55 @@ int Bravik_Main(const std::vector<std::string>& args, std::istream& in, std::ost
   return Run_Bravik(code, code, out);
 }
 
-int Run_Bravik(const std::string& input_code, const std::string& output_code, std::ostream& out,
-               Bravik_State* state) {
-  orbelin::math::Set_Tolerance(0.001f);
-  bv::Init_Err_BVS();
-  Bravik_State local;
-  Bravik_State& st = state ? *state : local;
-  st = Bravik_State{};
-  const Bravik_Files files = Files_Of(input_code, output_code);
-  auto& cell = st.cell;
-  auto& spg = st.spg;
-  auto& atoms = st.atoms;
-  auto& settings = st.settings;
-  auto& table = st.table;
+namespace {
 
-  // The structure.
-  orbelin::text::File_Lines lines;
-  bool& cif = st.cif;
+// Reads the structure of a run (code.qrl, or else code.cif) and its
+// instructions, and refuses the values that would stop the run later (or
+// never let it end) before anything is written; false after the message on
+// the screen.
+bool Read_Input(const Bravik_Files& files, const std::string& input_code,
+                orbelin::text::File_Lines& lines, Bravik_State& st, std::ostream& out) {
   if (Is_File(files.qrl)) {
-    orbelin::formats::Read_Structure_File(files.qrl, cell, spg, atoms, "QRL", std::nullopt,
-                                          nullptr, &lines);
+    orbelin::formats::Read_Structure_File(files.qrl, st.cell, st.spg, st.atoms, "QRL",
+                                          std::nullopt, nullptr, &lines);
   } else if (Is_File(files.cif)) {
-    cif = true;
-    orbelin::formats::Read_Structure_File(files.cif, cell, spg, atoms, "CIF", std::nullopt,
-                                          nullptr, &lines);
+    st.cif = true;
+    orbelin::formats::Read_Structure_File(files.cif, st.cell, st.spg, st.atoms, "CIF",
+                                          std::nullopt, nullptr, &lines);
   } else {
     out << " File: " << input_code << ".qrl (or .cif) does'nt exist!\n";
-    return 1;
+    return false;
   }
   if (orbelin::formats::Format_Error.flag) {
     out << Trim_Right(orbelin::formats::Format_Error.message) << "\n\n" << Error_End << '\n';
-    return 1;
+    return false;
   }
-
-  // The instructions, and the values that would stop the run later (or
-  // never let it end) refused before anything is written.
-  if (cif) {
-    settings.list_distances = true;
+  if (st.cif) {
+    st.settings.list_distances = true;
   } else {
     for (std::size_t n = 0; n < lines.lines.size(); ++n)
-      Apply_Instruction_Line(lines.lines[n], settings, static_cast<int>(n) + 1);
+      Apply_Instruction_Line(lines.lines[n], st.settings, static_cast<int>(n) + 1);
   }
-  const std::string& input_file = cif ? files.cif : files.qrl;
-  std::string fault = Input_Fault(lines, atoms, cif, input_file);
-  if (fault.empty()) fault = Distance_Limit_Fault(settings, cell, atoms, input_file);
+  const std::string& input_file = st.cif ? files.cif : files.qrl;
+  std::string fault = Input_Fault(lines, st.atoms, st.cif, input_file);
+  if (fault.empty()) fault = Distance_Limit_Fault(st.settings, st.cell, st.atoms, input_file);
+  if (fault.empty()) fault = Map_Grid_Fault(st.settings, st.cell, input_file);
   if (!fault.empty()) {
     out << fault << "\n\n" << Error_End << '\n';
-    return 1;
+    return false;
   }
+  return true;
+}
 
-  // The listing is held until the run ends and then replaces the earlier
-  // one as a whole.
+// The listing of a run, held until the run ends and then put in place of
+// the earlier one as a whole.
+struct Listing {
+  const Bravik_Files& files;
+  std::ostream& out;
   std::ostringstream bvs;
-  auto finish = [&](int status) {
+
+  // The listing written; the status, or 1 when it cannot be written.
+  int finish(int status) {
     std::string reason;
     if (orbelin::text::Replace_File(files.listing, bvs.str(), reason) !=
         orbelin::text::Replace_Outcome::Done) {
@@ -243,32 +280,58 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
       return 1;
     }
     return status;
-  };
+  }
+  // A failure of the bond-valence species or table, on the screen and in
+  // the listing, before the end of the run.
+  void bond_valence_failure(std::string_view what) {
+    const std::string m = std::string(what) + std::string(Trim_Right(bv::BVS_Error.message));
+    out << '\n' << m << '\n' << Error_End << "\n\n";
+    bvs << '\n' << m << '\n' << Error_End << '\n';
+  }
+  // An error message (trailing blanks cut), in the listing and on the screen.
+  void error(std::string_view message) {
+    const std::string m(Trim_Right(message));
+    bvs << '\n' << m << '\n';
+    out << '\n' << m << '\n';
+  }
+};
+
+// The structure of a CIF input as a QRL file of the output code, which the
+// next run reads (with any instructions added to it) in place of the CIF.
+// An existing file of that name is never replaced.  False when it could not
+// be written.
+bool Write_Qrl_From_Cif(const Bravik_Files& files, const Bravik_State& st, std::ostream& out) {
+  const std::string qrl_name = files.output + ".qrl";
+  if (Is_File(qrl_name)) {
+    out << " => The QRL-file " << qrl_name << " exists already: it has not been replaced\n";
+    return true;
+  }
+  std::ostringstream qrl;
+  qrl << "Title  QRL-file generated from CIF file: " << files.cif << '\n';
+  orbelin::formats::Write_QRL(&qrl, st.cell, st.spg, st.atoms);
+  std::string reason;
+  if (orbelin::text::Replace_File(qrl_name, qrl.str(), reason) !=
+      orbelin::text::Replace_Outcome::Done) {
+    out << " => The QRL-file " << qrl_name << " could not be written: " << reason << '\n';
+    return false;
+  }
+  out << " => A QRL-file has been generated from CIF -> " << qrl_name << '\n'
+      << "    This file may be used to add instructions for BRAVIK\n";
+  return true;
+}
+
+// The head of the listing: the banner and the input (the CIF's name, or
+// every line of the QRL file).  False when the QRL file of a CIF input
+// could not be written.
+bool Write_Listing_Head(const orbelin::text::File_Lines& lines, const Bravik_State& st,
+                        Listing& listing) {
+  std::ostringstream& bvs = listing.bvs;
   Write_Banner(bvs, true);
   bvs << " \n\n";
-  bool qrl_failed = false;
-  if (cif) {
-    bvs << " => Data obtained from CIF file: " << files.cif << "\n\n";
-    // The structure as a QRL file of the same code, which the next run
-    // reads (with any instructions added to it) in place of the CIF.  An
-    // existing file of that name is never replaced.
-    const std::string qrl_name = files.output + ".qrl";
-    if (Is_File(qrl_name)) {
-      out << " => The QRL-file " << qrl_name << " exists already: it has not been replaced\n";
-    } else {
-      std::ostringstream qrl;
-      qrl << "Title  QRL-file generated from CIF file: " << files.cif << '\n';
-      orbelin::formats::Write_QRL(&qrl, cell, spg, atoms);
-      std::string reason;
-      if (orbelin::text::Replace_File(qrl_name, qrl.str(), reason) ==
-          orbelin::text::Replace_Outcome::Done) {
-        out << " => A QRL-file has been generated from CIF -> " << qrl_name << '\n'
-            << "    This file may be used to add instructions for BRAVIK\n";
-      } else {
-        out << " => The QRL-file " << qrl_name << " could not be written: " << reason << '\n';
-        qrl_failed = true;
-      }
-    }
+  bool written = true;
+  if (st.cif) {
+    bvs << " => Data obtained from CIF file: " << listing.files.cif << "\n\n";
+    written = Write_Qrl_From_Cif(listing.files, st, listing.out);
   } else {
     bvs << " => Content of the input file: \n\n";
     for (const std::string& line : lines.lines) {
@@ -278,90 +341,119 @@ int Run_Bravik(const std::string& input_code, const std::string& output_code, st
     }
   }
   bvs << " \n\n";
+  return written;
+}
 
-  orbelin::crystal::Report_Cell_Metric(cell, bvs);
-  orbelin::symmetry::Report_SpaceGroup(spg, out);
-  orbelin::crystal::Report_Atom_List(atoms, 1, bvs, &cell);
-
-  bool& charges = st.charges;
-  charges = true;
+// Whether every atom carries an ionic charge.
+bool All_Charged(const orbelin::crystal::Atom_List& atoms) {
   for (const auto& a : atoms.Atoms)
-    if (std::fabs(a.Charge) <= 0.001f) {
-      charges = false;
-      break;
-    }
+    if (std::fabs(a.Charge) <= 0.001f) return false;
+  return true;
+}
 
+// The distances (listed, with the restraints file, or only the neighbour
+// table); false after a geometry error, reported.
+bool Distances(Bravik_State& st, Listing& listing) {
   orbelin::geometry::Restraint_Outputs outputs;
-  if (settings.restraints) {
-    outputs.listing = &bvs;
-    outputs.restraints_file = files.restraints;
-  } else if (settings.list_distances) {
-    outputs.listing = &bvs;
+  if (st.settings.restraints) {
+    outputs.listing = &listing.bvs;
+    outputs.restraints_file = listing.files.restraints;
+  } else if (st.settings.list_distances) {
+    outputs.listing = &listing.bvs;
   }
-  orbelin::geometry::Write_Restraints(settings.distance_limit, settings.angle_limit, cell, spg,
-                                      atoms, table, outputs);
-  const auto& geometry_error = orbelin::geometry::Geometry_Error;
-  if (geometry_error.flag) {
-    const std::string m(Trim_Right(geometry_error.message));
-    bvs << '\n' << m << '\n';
-    out << '\n' << m << '\n';
-    return finish(1);
+  orbelin::geometry::Write_Restraints(st.settings.distance_limit, st.settings.angle_limit,
+                                      st.cell, st.spg, st.atoms, st.table, outputs);
+  if (orbelin::geometry::Geometry_Error.flag) {
+    listing.error(orbelin::geometry::Geometry_Error.message);
+    return false;
   }
+  return true;
+}
 
-  Bond_Distributions(atoms, settings.distance_limit, table, bvs);
+// The bond-valence sums (and the map) of a structure whose atoms all carry
+// charges, on the species list (made here unless the distortions made it);
+// false after a failure of the species or the table, reported.
+bool Bond_Valence_Sums(const Bravik_State& st, bool listed, bv::BV_Atoms_List& list,
+                       Listing& listing) {
+  const Bravik_Settings& settings = st.settings;
+  if (!listed && !Species_List(st.atoms, st.spg.Multiplicity, settings.tolerance, list)) {
+    listing.bond_valence_failure("    Species on list: ");
+    return false;
+  }
+  if (settings.bvpar.empty())
+    bv::Set_Table_d0(list);
+  else
+    bv::Set_Table_d0(list, std::span<const std::string>(settings.bvpar));
+  if (bv::BVS_Error.flag) {
+    listing.bond_valence_failure("    Setting Table: ");
+    return false;
+  }
+  bv::Calc_BVS(list, st.table, listing.bvs, std::nullopt, std::nullopt, listing.files.output);
+  if (settings.map && !bv::BVS_Error.flag)
+    bv::Calc_BVS_Map(list, st.spg, st.cell, listing.files.output, settings.map_divisions[0],
+                     settings.map_divisions[1], settings.map_divisions[2], settings.map_species,
+                     settings.map_distance);
+  return true;
+}
 
-  auto failure = [&](std::string_view what) {
-    const std::string m = std::string(what) + std::string(Trim_Right(bv::BVS_Error.message));
-    out << '\n' << m << '\n' << Error_End << "\n\n";
-    bvs << '\n' << m << '\n' << Error_End << '\n';
-    return finish(1);
-  };
+// The summary file, copied to the console.
+void Show_Summary(const Bravik_Files& files, std::ostream& out) {
+  std::ifstream sum(files.summary, std::ios::binary);
+  if (sum)
+    out << sum.rdbuf();
+  else
+    out << " => The summary file " << files.summary << " cannot be read\n";
+  out.flush();
+}
+
+}  // namespace
+
+int Run_Bravik(const std::string& input_code, const std::string& output_code, std::ostream& out,
+               Bravik_State* state) {
+  orbelin::math::Set_Tolerance(0.001f);
+  bv::Init_Err_BVS();
+  Bravik_State local;
+  Bravik_State& st = state ? *state : local;
+  st = Bravik_State{};
+  const Bravik_Files files = Files_Of(input_code, output_code);
+  orbelin::text::File_Lines lines;
+  if (!Read_Input(files, input_code, lines, st, out)) return 1;
+
+  Listing listing{files, out, {}};
+  const bool qrl_written = Write_Listing_Head(lines, st, listing);
+  orbelin::crystal::Report_Cell_Metric(st.cell, listing.bvs);
+  orbelin::symmetry::Report_SpaceGroup(st.spg, out);
+  orbelin::crystal::Report_Atom_List(st.atoms, 1, listing.bvs, &st.cell);
+  st.charges = All_Charged(st.atoms);
+  if (!Distances(st, listing)) return listing.finish(1);
+  Bond_Distributions(st.atoms, st.settings.distance_limit, st.table, listing.bvs);
+
   bv::BV_Atoms_List list;
   bool listed = false;
-  if (settings.distortion) {
-    if (!Species_List(atoms, spg.Multiplicity, settings.tolerance, list))
-      return failure("    Species on list: ");
+  if (st.settings.distortion) {
+    if (!Species_List(st.atoms, st.spg.Multiplicity, st.settings.tolerance, list)) {
+      listing.bond_valence_failure("    Species on list: ");
+      return listing.finish(1);
+    }
     listed = true;
-    Polyhedra_Distortion(list, spg, cell, table, bvs, &out);
+    Polyhedra_Distortion(list, st.spg, st.cell, st.table, listing.bvs, &out);
   }
-
-  int status = qrl_failed ? 1 : 0;
-  if (charges) {
-    if (!listed && !Species_List(atoms, spg.Multiplicity, settings.tolerance, list))
-      return failure("    Species on list: ");
-    if (settings.bvpar.empty())
-      bv::Set_Table_d0(list);
-    else
-      bv::Set_Table_d0(list, std::span<const std::string>(settings.bvpar));
-    if (bv::BVS_Error.flag) return failure("    Setting Table: ");
-    bv::Calc_BVS(list, table, bvs, std::nullopt, std::nullopt, files.output);
-    if (settings.map && !bv::BVS_Error.flag)
-      bv::Calc_BVS_Map(list, spg, cell, files.output, settings.map_divisions[0], settings.map_divisions[1],
-                       settings.map_divisions[2], settings.map_species, settings.map_distance);
+  int status = qrl_written ? 0 : 1;
+  if (st.charges) {
+    if (!Bond_Valence_Sums(st, listed, list, listing)) return listing.finish(1);
   } else {
-    bvs << "\n => Bond-Valence calculations imposible: ionic charges must be provided!\n";
+    listing.bvs << "\n => Bond-Valence calculations imposible: ionic charges must be provided!\n";
   }
   if (bv::BVS_Error.flag) {
-    const std::string m(Trim_Right(bv::BVS_Error.message));
-    bvs << '\n' << m << '\n';
-    out << '\n' << m << '\n';
+    listing.error(bv::BVS_Error.message);
     status = 1;
   }
+  if (!st.cif && st.charges) Show_Summary(files, out);
 
-  if (!cif && charges) {
-    // The summary, copied to the console.
-    std::ifstream sum(files.summary, std::ios::binary);
-    if (sum)
-      out << sum.rdbuf();
-    else
-      out << " => The summary file " << files.summary << " cannot be read\n";
-    out.flush();
-  }
-
-  for (std::ostream* s : {&out, static_cast<std::ostream*>(&bvs)})
+  for (std::ostream* s : {&out, static_cast<std::ostream*>(&listing.bvs)})
     *s << "\n => Normal End of: PROGRAM BRAVIK \n";
   out << " => Results in File: " << files.listing << '\n';
-  return finish(status);
+  return listing.finish(status);
 }
 
 }  // namespace tools::bravik

@@ -6,7 +6,10 @@
 // distortions and the bond-valence sums (summary code_sum.bvs, map
 // code.map).  A CIF input is also written as code.qrl, to which the user may
 // add instruction lines for the next run; the restraints go to
-// code_restraints.tpcr.  No file of another name is written.
+// code_restraints.tpcr.  No file of another name is written.  Values that
+// are no numbers, distance limits that would make a run without end and map
+// grids finer than the cell or larger than memory make sensible are refused,
+// with the file, the line and the field, before any file is written.
 #include <istream>
 #include <ostream>
 #include <string>

@@ -93,6 +93,167 @@ int Find_By_BNS_Label(const Magnetic_Group_Database& db, std::string_view text) 
   return First(db, text, BNS_Label_Of);
 }
 
+namespace {
+
+// One run of the menu: the database, the console, the report file and the
+// notation chosen at the start.
+struct Menu_Run {
+  const Magnetic_Group_Database& db;
+  std::istream& in;
+  std::ostream& out;
+  std::ofstream& report;
+  const Menu_Options& options;
+  bool mxmymz = false;
+  std::string line;
+
+  bool ask(std::string_view prompt) {
+    out << prompt;
+    out.flush();
+    return Read_Line(in, line);
+  }
+  bool pause() { return ask(" \n Press <enter> to continue . . . "); }
+};
+
+// What a menu entry leaves: the menu again, its end (the exit option or the
+// end of input), or a failed run (status 1).
+enum class Menu_Step { Again, End, Failed };
+
+// The lookup of one group (entries 1 to 5): the question again until a
+// group is found or the answer is blank (or, for a Litvin number, not a
+// number); -1 when none was found, -2 at the end of input.
+int Find_Group(Menu_Run& m, int command) {
+  static constexpr std::array<std::string_view, 5> Prompts = {
+      " => Enter the number of the Shubnikov group (Litvin last number): ",
+      " => Enter the symbol of the Shubnikov group (OG setting): ",
+      " => Enter the full label number of the group (OG setting, eg: 55.4.444): ",
+      " => Enter the symbol of the Shubnikov group (BNS setting): ",
+      " => Enter the full label number of the group (BNS setting, eg: 45.237): "};
+  static constexpr std::array<std::string_view, 4> Before = {
+      " => The OG symbol: ", " => The Litvin (OG) number: ", " => The BNS symbol: ",
+      " => The BNS number: "};
+  static constexpr std::array<std::string_view, 4> After = {
+      " is illegal! ", " is not correct! ", " is illegal! ", " is not correct! "};
+  using Finder = int (*)(const Magnetic_Group_Database&, std::string_view);
+  static constexpr std::array<Finder, 4> Finders = {Find_By_OG_Symbol, Find_By_OG_Label,
+                                                    Find_By_BNS_Symbol, Find_By_BNS_Label};
+  for (;;) {
+    m.out << '\n';
+    if (!m.ask(Prompts[static_cast<std::size_t>(command - 1)])) return -2;
+    const std::string text = m.line.substr(0, 14);
+    if (Cut(text).empty()) return -1;
+    const std::string shown = Cut(text);
+    if (command == 1) {
+      int n = 0;
+      if (!Read_Integer(text, n)) return -1;
+      if (n < 1 || n > Group_Count) {
+        m.out << " => The number of the Shubnikov group should be between 1 and 1651!\n";
+        continue;
+      }
+      const int found = Find_By_Litvin(m.db, n);
+      if (found >= 0) return found;
+      m.out << " => The Shubnikov group number n_OG=" << Write_I(n, 4)
+            << "    is not in the data base\n";
+      continue;
+    }
+    const int found = Finders[static_cast<std::size_t>(command - 2)](m.db, text);
+    if (found >= 0) return found;
+    m.out << Before[static_cast<std::size_t>(command - 2)] << shown
+          << After[static_cast<std::size_t>(command - 2)] << '\n';
+  }
+}
+
+// The full report of a group on the screen and at the end of the report
+// file; false when the report file cannot be written (said on the screen).
+bool Show_Group(Menu_Run& m, int found) {
+  const Magnetic_Group_Entry& e = m.db.groups[static_cast<std::size_t>(found)];
+  orbelin::symmetry::Current_Hexagonal = e.Hexagonal();
+  Write_Group_Report(m.db, found, m.out, false, m.mxmymz);
+  errno = 0;
+  Write_Group_Report(m.db, found, m.report, true, m.mxmymz);
+  if (!m.report.flush()) {
+    const int error = errno;
+    m.out << " => Error writing the report file " << m.options.report_file << ": "
+          << std::strerror(error != 0 ? error : EIO) << '\n';
+    return false;
+  }
+  return true;
+}
+
+// The end of a command: the error line when it found nothing, then the
+// pause.
+Menu_Step End_Of_Command(Menu_Run& m, bool found) {
+  if (!found) m.out << " => Error in the previous command ...\n";
+  return m.pause() ? Menu_Step::Again : Menu_Step::End;
+}
+
+// Entries 1 to 5: one group by its Litvin number, OG symbol, OG label, BNS
+// symbol or BNS label.
+Menu_Step Look_Up_Group(Menu_Run& m, int command) {
+  const int found = Find_Group(m, command);
+  if (found == -2) return Menu_Step::End;
+  if (found >= 0 && !Show_Group(m, found)) return Menu_Step::Failed;
+  return End_Of_Command(m, found >= 0);
+}
+
+// Entries 6 and 7: the magnetic groups of the family of a space group (by
+// its OG or BNS number), the question again until the answer is blank.
+Menu_Step List_Family(Menu_Run& m, int command) {
+  for (;;) {
+    if (!m.ask("\n => Enter the symbol (or the number) of the crystallographic space group "
+               "(eg: P2_12_12_1,P6_3/mmc,...): "))
+      return Menu_Step::End;
+    const std::string text = m.line.substr(0, 14);
+    if (Cut(text).empty()) return Menu_Step::Again;
+    int number = 0;
+    if (!Read_Integer(text, number)) {
+      const int g = Find_By_BNS_Symbol(m.db, text);
+      number = g < 0 ? -1 : m.db.groups[static_cast<std::size_t>(g)].bns_number[0];
+    }
+    int count = 0;
+    for (std::size_t g = 0; g < m.db.groups.size(); ++g) {
+      const Magnetic_Group_Entry& e = m.db.groups[g];
+      if ((command == 6 ? e.og_number[0] : e.bns_number[0]) != number) continue;
+      ++count;
+      std::string bl = e.bns_label, bs = e.bns_symbol, ol = e.og_label, os = e.og_symbol;
+      bl.resize(12, ' ');
+      bs.resize(14, ' ');
+      ol.resize(12, ' ');
+      os.resize(14, ' ');
+      m.out << "  #" << Write_I(count, 4) << " -> Group Number: "
+            << Write_I(static_cast<long long>(g) + 1, 4) << " BNS: " << bl << " " << bs
+            << "  OG: " << ol << " " << os << "     Magnetic Group type:"
+            << Write_I(e.group_type, 1) << '\n';
+      if (e.group_type == 4)
+        m.out << "           OG-BNS transformation: " << Cut(Transformation_Text(e)) << '\n';
+    }
+  }
+}
+
+// The entries of the main menu after [0] Exit, in the order shown.
+struct Menu_Entry {
+  std::string_view text;
+  Menu_Step (*run)(Menu_Run&, int command);
+};
+constexpr std::array<Menu_Entry, 7> Menu_Entries = {{
+    {"Get Full Information from the Litvin final number", Look_Up_Group},
+    {"Get Full Information from the OG symbol", Look_Up_Group},
+    {"Get Full Information from the OG full number label", Look_Up_Group},
+    {"Get Full Information from the BNS symbol", Look_Up_Group},
+    {"Get Full Information from the BNS full number label", Look_Up_Group},
+    {"List of Shubnikov groups from the family of a Space Group (OG)", List_Family},
+    {"List of Shubnikov groups from the family of a Space Group (BNS)", List_Family},
+}};
+
+// The screen of the main menu up to the option's question.
+void Show_Menu(std::ostream& out) {
+  out << " \n     Main Menu \n ======================\n \n \n [0] Exit\n \n";
+  for (std::size_t k = 0; k < Menu_Entries.size(); ++k)
+    out << " [" << k + 1 << "] " << Menu_Entries[k].text << '\n';
+  out << " \n OPTION: ";
+}
+
+}  // namespace
+
 int Run_Menu(const Magnetic_Group_Database& db, std::istream& in, std::ostream& out,
              const Menu_Options& options) {
   // Reports of every run are added to the end of the report file, so that
@@ -102,145 +263,32 @@ int Run_Menu(const Magnetic_Group_Database& db, std::istream& in, std::ostream& 
     out << " => The report file " << options.report_file << " cannot be opened for writing\n";
     return 1;
   }
-  bool mxmymz = false;
+  Menu_Run m{db, in, out, report, options, false, {}};
   bool first_pass = true;
-  std::string line;
-  auto pause = [&] {
-    out << " \n Press <enter> to continue . . . ";
-    out.flush();
-    return Read_Line(in, line);
-  };
   for (;;) {
     if (options.terminal) out << "\033[H\033[2J";
     for (std::string_view l : Banner) out << l << '\n';
     if (first_pass) {
       first_pass = false;
-      out << " => Please entre the option: (1) use uvw-like operators (2) use mxmymz operators: ";
-      out.flush();
-      if (!Read_Line(in, line)) break;
-      mxmymz = Cut(line.substr(0, 4)) == "2";
+      if (!m.ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz "
+                 "operators: "))
+        break;
+      m.mxmymz = Cut(m.line.substr(0, 4)) == "2";
     }
-    out << " \n     Main Menu \n ======================\n \n \n [0] Exit\n \n"
-           " [1] Get Full Information from the Litvin final number\n"
-           " [2] Get Full Information from the OG symbol\n"
-           " [3] Get Full Information from the OG full number label\n"
-           " [4] Get Full Information from the BNS symbol\n"
-           " [5] Get Full Information from the BNS full number label\n"
-           " [6] List of Shubnikov groups from the family of a Space Group (OG)\n"
-           " [7] List of Shubnikov groups from the family of a Space Group (BNS)\n \n OPTION: ";
+    Show_Menu(out);
     out.flush();
-    if (!Read_Line(in, line)) break;
-    const std::string option = Cut(orbelin::text::Adjust_Left(line.substr(0, 4)));
+    if (!Read_Line(in, m.line)) break;
+    const std::string option = Cut(orbelin::text::Adjust_Left(m.line.substr(0, 4)));
     if (option.empty() || option == "0") break;
     orbelin::symmetry::Current_Hexagonal = false;
-
-    if (option == "6" || option == "7") {
-      bool more = true;
-      for (;;) {
-        out << "\n => Enter the symbol (or the number) of the crystallographic space group "
-               "(eg: P2_12_12_1,P6_3/mmc,...): ";
-        out.flush();
-        if (!Read_Line(in, line)) {
-          more = false;
-          break;
-        }
-        const std::string text = line.substr(0, 14);
-        if (Cut(text).empty()) break;
-        int number = 0;
-        if (!Read_Integer(text, number)) {
-          const int g = Find_By_BNS_Symbol(db, text);
-          number = g < 0 ? -1 : db.groups[static_cast<std::size_t>(g)].bns_number[0];
-        }
-        int count = 0;
-        for (std::size_t g = 0; g < db.groups.size(); ++g) {
-          const Magnetic_Group_Entry& e = db.groups[g];
-          if ((option == "6" ? e.og_number[0] : e.bns_number[0]) != number) continue;
-          ++count;
-          std::string bl = e.bns_label, bs = e.bns_symbol, ol = e.og_label, os = e.og_symbol;
-          bl.resize(12, ' ');
-          bs.resize(14, ' ');
-          ol.resize(12, ' ');
-          os.resize(14, ' ');
-          out << "  #" << Write_I(count, 4) << " -> Group Number: "
-              << Write_I(static_cast<long long>(g) + 1, 4) << " BNS: " << bl << " " << bs
-              << "  OG: " << ol << " " << os << "     Magnetic Group type:"
-              << Write_I(e.group_type, 1) << '\n';
-          if (e.group_type == 4)
-            out << "           OG-BNS transformation: " << Cut(Transformation_Text(e)) << '\n';
-        }
-      }
-      if (!more) break;
-      continue;
-    }
-
-    int found = -1;
-    bool eof = false;
-    if (option.size() == 1 && option[0] >= '1' && option[0] <= '5') {
-      const int command = option[0] - '0';
-      static constexpr std::array<std::string_view, 5> Prompts = {
-          " => Enter the number of the Shubnikov group (Litvin last number): ",
-          " => Enter the symbol of the Shubnikov group (OG setting): ",
-          " => Enter the full label number of the group (OG setting, eg: 55.4.444): ",
-          " => Enter the symbol of the Shubnikov group (BNS setting): ",
-          " => Enter the full label number of the group (BNS setting, eg: 45.237): "};
-      for (;;) {
-        out << '\n' << Prompts[static_cast<std::size_t>(command - 1)];
-        out.flush();
-        if (!Read_Line(in, line)) {
-          eof = true;
-          break;
-        }
-        const std::string text = line.substr(0, 14);
-        if (Cut(text).empty()) break;
-        const std::string shown = Cut(text);
-        if (command == 1) {
-          int n = 0;
-          if (!Read_Integer(text, n)) break;
-          if (n < 1 || n > Group_Count) {
-            out << " => The number of the Shubnikov group should be between 1 and 1651!\n";
-            continue;
-          }
-          found = Find_By_Litvin(db, n);
-          if (found < 0) {
-            out << " => The Shubnikov group number n_OG=" << Write_I(n, 4)
-                << "    is not in the data base\n";
-            continue;
-          }
-          break;
-        }
-        static constexpr std::array<std::string_view, 4> Before = {
-            " => The OG symbol: ", " => The Litvin (OG) number: ", " => The BNS symbol: ",
-            " => The BNS number: "};
-        static constexpr std::array<std::string_view, 4> After = {
-            " is illegal! ", " is not correct! ", " is illegal! ", " is not correct! "};
-        switch (command) {
-          case 2: found = Find_By_OG_Symbol(db, text); break;
-          case 3: found = Find_By_OG_Label(db, text); break;
-          case 4: found = Find_By_BNS_Symbol(db, text); break;
-          default: found = Find_By_BNS_Label(db, text); break;
-        }
-        if (found >= 0) break;
-        out << Before[static_cast<std::size_t>(command - 2)] << shown
-            << After[static_cast<std::size_t>(command - 2)] << '\n';
-      }
-    }
-    if (eof) break;
-    if (found >= 0) {
-      const Magnetic_Group_Entry& e = db.groups[static_cast<std::size_t>(found)];
-      orbelin::symmetry::Current_Hexagonal = e.Hexagonal();
-      Write_Group_Report(db, found, out, false, mxmymz);
-      errno = 0;
-      Write_Group_Report(db, found, report, true, mxmymz);
-      if (!report.flush()) {
-        const int error = errno;
-        out << " => Error writing the report file " << options.report_file << ": "
-            << std::strerror(error != 0 ? error : EIO) << '\n';
-        return 1;
-      }
-    } else {
-      out << " => Error in the previous command ...\n";
-    }
-    if (!pause()) break;
+    const int command = option.size() == 1 && option[0] >= '1' && option[0] <= '7'
+                            ? option[0] - '0'
+                            : 0;
+    const Menu_Step step = command > 0
+                               ? Menu_Entries[static_cast<std::size_t>(command - 1)].run(m, command)
+                               : End_Of_Command(m, false);
+    if (step == Menu_Step::Failed) return 1;
+    if (step == Menu_Step::End) break;
   }
   report.close();
   if (!report) {

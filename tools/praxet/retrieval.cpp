@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "orbelin/instrument/powder_readers.h"
 #include "orbelin/instrument/sxtal_readers.h"
@@ -156,10 +155,10 @@ void Retrieve_Numors(Praxet_Run& run, Numor_List& list) {
         continue;
       }
       path = folder + number;
-      std::ofstream copy(path, std::ios::binary | std::ios::trunc);
-      copy << content;
-      if (!copy) {
-        Error_Message(run, "Cannot write the expanded copy of " + z);
+      // Checked to the end (a full disk would leave a cut copy to read).
+      std::string reason;
+      if (text::Replace_File(path, content, reason) != text::Replace_Outcome::Done) {
+        Error_Message(run, "Cannot write the expanded copy " + path + " of " + z + ": " + reason);
         run.failed = true;
         continue;
       }

@@ -1,9 +1,10 @@
 #pragma once
 // The numors of one command: the numbers its ranges select, the files found
 // for them in the data folder (a compressed copy "<numor>.Z" is expanded in
-// the process into a private folder, never into the user's folders), the
-// records read through the instrument-data module, and the information file
-// of the information mode.
+// the process into a private folder, never into the user's folders; a copy
+// that cannot be written whole is reported with the system's reason and
+// fails the run), the records read through the instrument-data module, and
+// the information file of the information mode.
 #include <string>
 #include <vector>
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orbelin/text/child_process_test.h"
 #include "tools/praxet/compressed.h"
 #include "tools/praxet/fixtures_test.h"
 
@@ -71,6 +72,32 @@ TEST(PraxetRetrieval, ACompressedNumorIsReadInTheProcess) {
   std::set<std::string> cwd_after;
   for (const auto& e : std::filesystem::directory_iterator(before)) cwd_after.insert(e.path().filename());
   EXPECT_EQ(cwd_after, cwd_before);
+}
+
+// A disk that fills while the expanded copy of a compressed numor is written
+// (a file-size limit in a child process, below the size of the copy): the
+// failure names the copy, the numor and the system's reason, nothing is read
+// from a cut copy and no pattern is written, and the run ends with status 1.
+TEST(PraxetRetrieval, AFullDiskWhileExpandingIsReported) {
+  Scratch_Folder data, out;
+  testing::copy_testdata("z", data);
+  const auto praxet = [&](const std::vector<std::string>& args, std::istream& in,
+                          std::ostream& console) {
+    Praxet_Run run;
+    run.out = &console;
+    run.in = &in;
+    run.work_folder = out.path();
+    return Praxet_Main(run, args);
+  };
+  const auto o = orbelin::text::testing::Run_Program_In_Child(
+      praxet, {"-ins", "nx02", "-num", "201", "-dir", data.path()}, 1000);
+  EXPECT_EQ(o.status, 1) << o.console;
+  const std::size_t at = o.console.find(" => Message Error: Cannot write the expanded copy ");
+  ASSERT_NE(at, std::string::npos) << o.console;
+  const std::string line = o.console.substr(at, o.console.find('\n', at) - at);
+  EXPECT_NE(line.find("000201 of " + data.path() + "000201.Z: File too large"), std::string::npos)
+      << line;
+  EXPECT_TRUE(out.files().empty());
 }
 
 TEST(PraxetRetrieval, AMissingNumorIsReportedAndSkipped) {

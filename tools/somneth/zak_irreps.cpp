@@ -234,13 +234,229 @@ Intertwiner Zak_Intertwiner(int d, int p, const std::vector<std::vector<C>>& x,
   return w;
 }
 
+namespace {
+
+// One step of the chain: H = ops[0 .. n_h-1] in G' = ops[0 .. n_g-1], of
+// index p, with the generator g = ops[n_h]: conj_elem[a][j], conj_phase[a][j]
+// give g^-a h_j g^a = {E|tau} h_m and the phase of k.tau; g^p = {E|tau0} h_m0
+// with the phase phi0.
+struct Chain_Step {
+  int step = 0, n_h = 0, n_g = 0, p = 0;
+  std::vector<std::vector<int>> conj_elem;
+  std::vector<std::vector<float>> conj_phase;
+  int m0 = 0;
+  float phi0 = 0.0f;
+};
+
+// Builds step `step` of the chain; false with `error` when its index is not
+// 2 or 3, H is not invariant in G' or g^p falls outside H.
+bool Make_Chain_Step(const Vec3F& k, const std::vector<int>& chain, const std::vector<Aug_Op>& ops,
+                     int step, int n_gen, Chain_Step& s, std::string& error) {
+  const int order = static_cast<int>(ops.size());
+  const int n_h = chain[static_cast<std::size_t>(step)];
+  const int n_g = step < n_gen ? chain[static_cast<std::size_t>(step + 1)] : order;
+  if (n_h < 1 || n_g % n_h != 0 || (n_g / n_h != 2 && n_g / n_h != 3)) {
+    error = "A step of the chain of subgroups of G_k has an index other than 2 or 3";
+    return false;
+  }
+  const int p = n_g / n_h;
+  s.step = step;
+  s.n_h = n_h;
+  s.n_g = n_g;
+  s.p = p;
+  const Aug_Op& g = ops[static_cast<std::size_t>(n_h)];
+  const Aug_Op g_inv = Aug_Inverse(g);
+  const Aug_Op g2 = Aug_Product(g, g);
+  const Aug_Op g2_inv = Aug_Product(g_inv, g_inv);
+
+  s.conj_elem.assign(static_cast<std::size_t>(p), std::vector<int>(static_cast<std::size_t>(n_h)));
+  s.conj_phase.assign(static_cast<std::size_t>(p),
+                      std::vector<float>(static_cast<std::size_t>(n_h), 0.0f));
+  for (int j = 0; j < n_h; ++j) s.conj_elem[0][static_cast<std::size_t>(j)] = j;
+  for (int a = 1; a < p; ++a)
+    for (int j = 0; j < n_h; ++j) {
+      const Aug_Op& h = ops[static_cast<std::size_t>(j)];
+      const Aug_Op c = a == 1 ? Aug_Product(g_inv, Aug_Product(h, g))
+                              : Aug_Product(Aug_Product(g2_inv, h), g2);
+      const int m = Element_With_Rotation(ops, n_h, c);
+      if (m < 0) {
+        error = "A subgroup of the chain of G_k is not invariant in the next";
+        return false;
+      }
+      s.conj_elem[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] = m;
+      s.conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] =
+          Translation_Phase24(k, c, ops[static_cast<std::size_t>(m)]);
+    }
+  const Aug_Op gp = p == 2 ? g2 : Aug_Product(g, g2);
+  s.m0 = Element_With_Rotation(ops, n_h, gp);
+  if (s.m0 < 0) {
+    error = "A power of a generator of G_k falls outside the subgroup before it";
+    return false;
+  }
+  s.phi0 = Translation_Phase24(k, gp, ops[static_cast<std::size_t>(s.m0)]);
+  return true;
+}
+
+// The irreps of H that irrep r goes to under conjugation by g and g^2
+// (conj_irrep[0] = r), each the first free irrep from r on whose characters
+// match (on the generators for a dimension 1, else on every element of H);
+// each one found is taken.  False with `error` when none matches.
+bool Conjugate_Irreps(const std::vector<Zak_Irrep>& current, std::size_t r,
+                      const std::vector<int>& chain, const Chain_Step& s, std::vector<bool>& free,
+                      std::vector<int>& conj_irrep, std::string& error) {
+  const Zak_Irrep& ir = current[r];
+  const int d = ir.Dim;
+  conj_irrep.assign(static_cast<std::size_t>(s.p), -1);
+  conj_irrep[0] = static_cast<int>(r);
+  for (int a = 1; a < s.p; ++a) {
+    for (std::size_t rp = r; rp < current.size(); ++rp) {
+      if (current[rp].Dim != d) continue;
+      bool pass = true;
+      const int n_test = d == 1 ? s.step : s.n_h;
+      for (int t = 0; t < n_test && pass; ++t) {
+        const int h = d == 1 ? chain[static_cast<std::size_t>(t)] : t;
+        const int m = s.conj_elem[static_cast<std::size_t>(a)][static_cast<std::size_t>(h)];
+        const float mc = ir.Char_Mod[static_cast<std::size_t>(m)];
+        const float phc = Add_Phase(s.conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(h)],
+                                    ir.Char_Phase[static_cast<std::size_t>(m)]);
+        if (std::fabs(mc - current[rp].Char_Mod[static_cast<std::size_t>(h)]) >= char_tolerance)
+          pass = false;
+        else if (mc >= char_tolerance &&
+                 Phase_Distance(phc, current[rp].Char_Phase[static_cast<std::size_t>(h)]) >= char_tolerance)
+          pass = false;
+      }
+      if (pass) {
+        free[rp] = false;
+        conj_irrep[static_cast<std::size_t>(a)] = static_cast<int>(rp);
+        break;
+      }
+    }
+    if (conj_irrep[static_cast<std::size_t>(a)] < 0) {
+      error = "No irrep of a subgroup of G_k is conjugate to irrep " + std::to_string(r + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Extension of an irrep equal to its conjugate to p irreps of G':
+// Gamma(g) = lambda W with W delta(g^-1 h g) = delta(h) W.
+bool Extend_Irrep(const Zak_Irrep& ir, const std::vector<int>& chain, const Chain_Step& s,
+                  std::vector<Zak_Irrep>& next, std::string& error) {
+  const int d = ir.Dim, p = s.p, n_h = s.n_h;
+  std::vector<float> w_mod{1.0f}, w_phase{0.0f};
+  int ref_row = 0, ref_col = 0;
+  float phase_wp = 0.0f;
+  if (d > 1) {
+    std::vector<std::vector<C>> x, y;
+    for (int b = 1; b < s.step; ++b) {
+      const int hb = chain[static_cast<std::size_t>(b)];
+      x.push_back(Complex_Matrix(ir, s.conj_elem[1][static_cast<std::size_t>(hb)],
+                                 s.conj_phase[1][static_cast<std::size_t>(hb)]));
+      y.push_back(Complex_Matrix(ir, hb, 0.0f));
+    }
+    const Intertwiner w = Zak_Intertwiner(d, p, x, y);
+    if (!w.Found) {
+      error = w.Error;
+      return false;
+    }
+    w_mod = w.W_Mod;
+    w_phase = w.W_Phase;
+    ref_row = w.Ref_Row;
+    ref_col = w.Ref_Col;
+    phase_wp = w.Phase_Wp;
+  }
+  const float ref_phase = ir.Mat_Phase[static_cast<std::size_t>(s.m0)][static_cast<std::size_t>(ref_row * d + ref_col)];
+  for (int jp = 0; jp < p; ++jp) {
+    if (static_cast<int>(next.size()) >= Max_Zak_Irreps) {
+      error = "Too many irreps of G_k: at most " + std::to_string(Max_Zak_Irreps);
+      return false;
+    }
+    const float theta = (ref_phase + s.phi0 - phase_wp + 24.0f * static_cast<float>(jp)) /
+                        static_cast<float>(p);
+    Zak_Irrep nr = New_Irrep(d, s.n_g);
+    for (int e = 0; e < n_h; ++e) {
+      nr.Char_Mod[static_cast<std::size_t>(e)] = ir.Char_Mod[static_cast<std::size_t>(e)];
+      nr.Char_Phase[static_cast<std::size_t>(e)] = ir.Char_Phase[static_cast<std::size_t>(e)];
+      nr.Mat_Mod[static_cast<std::size_t>(e)] = ir.Mat_Mod[static_cast<std::size_t>(e)];
+      nr.Mat_Phase[static_cast<std::size_t>(e)] = ir.Mat_Phase[static_cast<std::size_t>(e)];
+    }
+    std::vector<C> lw(static_cast<std::size_t>(d * d));
+    for (std::size_t i = 0; i < lw.size(); ++i) lw[i] = Polar24(w_mod[i], Add_Phase(w_phase[i], theta));
+    for (int a = 1; a < p; ++a)
+      for (int e = 0; e < n_h; ++e) {
+        const int ep = a * n_h + e;
+        Store(nr, ep, Multiply(lw, Complex_Matrix(nr, ep - n_h, 0.0f), d));
+      }
+    next.push_back(std::move(nr));
+  }
+  return true;
+}
+
+// Induction from the orbit r, r', (r'') of conjugate irreps to one irrep of
+// G' of dimension p d.
+bool Induce_Irrep(const Zak_Irrep& ir, const Chain_Step& s, std::vector<Zak_Irrep>& next,
+                  std::string& error) {
+  const int d = ir.Dim, p = s.p, n_h = s.n_h;
+  const int dd = p * d;
+  if (dd > Max_Zak_Dimension) {
+    error = "An induced irrep of G_k exceeds dimension " + std::to_string(Max_Zak_Dimension);
+    return false;
+  }
+  if (static_cast<int>(next.size()) >= Max_Zak_Irreps) {
+    error = "Too many irreps of G_k: at most " + std::to_string(Max_Zak_Irreps);
+    return false;
+  }
+  std::vector<C> gpm = Complex_Matrix(ir, s.m0, s.phi0);
+  Zak_Irrep nr = New_Irrep(dd, s.n_g);
+  for (int e = 0; e < n_h; ++e) {
+    std::vector<C> m(static_cast<std::size_t>(dd * dd), 0.0f);
+    for (int a = 0; a < p; ++a) {
+      const std::vector<C> blk =
+          Complex_Matrix(ir, s.conj_elem[static_cast<std::size_t>(a)][static_cast<std::size_t>(e)],
+                         s.conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(e)]);
+      for (int i = 0; i < d; ++i)
+        for (int j = 0; j < d; ++j)
+          m[static_cast<std::size_t>((a * d + i) * dd + a * d + j)] = blk[static_cast<std::size_t>(i * d + j)];
+    }
+    Store(nr, e, m);
+  }
+  for (int a = 1; a < p; ++a)
+    for (int e = 0; e < n_h; ++e) {
+      const int ep = a * n_h + e;
+      const std::vector<C> prev = Complex_Matrix(nr, ep - n_h, 0.0f);
+      std::vector<C> m(static_cast<std::size_t>(dd * dd), 0.0f);
+      // Block rows 1 .. p-1 move down by one; block row p, times g^p, goes to the top.
+      for (int b = 0; b + 1 < p; ++b)
+        for (int i = 0; i < d; ++i)
+          for (int j = 0; j < dd; ++j)
+            m[static_cast<std::size_t>(((b + 1) * d + i) * dd + j)] = prev[static_cast<std::size_t>((b * d + i) * dd + j)];
+      for (int i = 0; i < d; ++i)
+        for (int j = 0; j < dd; ++j) {
+          C sum = 0.0f;
+          for (int kk = 0; kk < d; ++kk)
+            sum += gpm[static_cast<std::size_t>(i * d + kk)] *
+                   prev[static_cast<std::size_t>(((p - 1) * d + kk) * dd + j)];
+          m[static_cast<std::size_t>(i * dd + j)] = sum;
+        }
+      Store(nr, ep, m);
+      nr.Char_Mod[static_cast<std::size_t>(ep)] = 0.0f;
+      nr.Char_Phase[static_cast<std::size_t>(ep)] = 0.0f;
+    }
+  next.push_back(std::move(nr));
+  return true;
+}
+
+}  // namespace
+
 Zak_Result Zak_Irreps(const Vec3F& k, const std::vector<int>& chain, const std::vector<Aug_Op>& ops) {
   Zak_Result res;
   const int order = static_cast<int>(ops.size());
   const int n_gen = static_cast<int>(chain.size()) - 1;
-  auto fail = [&](std::string why) {
+  std::string error;
+  auto fail = [&] {
     res.Failed = true;
-    res.Error = std::move(why);
+    res.Error = std::move(error);
     res.Irreps.clear();
     res.Order_Reached = 0;
     return res;
@@ -256,164 +472,20 @@ Zak_Result Zak_Irreps(const Vec3F& k, const std::vector<int>& chain, const std::
     return res;
   }
   for (int step = 1; step <= n_gen; ++step) {
-    const int n_h = chain[static_cast<std::size_t>(step)];
-    const int n_g = step < n_gen ? chain[static_cast<std::size_t>(step + 1)] : order;
-    if (n_h < 1 || n_g % n_h != 0 || (n_g / n_h != 2 && n_g / n_h != 3))
-      return fail("A step of the chain of subgroups of G_k has an index other than 2 or 3");
-    const int p = n_g / n_h;
-    res.Order_Reached = n_g;
-    const Aug_Op& g = ops[static_cast<std::size_t>(n_h)];
-    const Aug_Op g_inv = Aug_Inverse(g);
-    const Aug_Op g2 = Aug_Product(g, g);
-    const Aug_Op g2_inv = Aug_Product(g_inv, g_inv);
-
-    // conj_elem[a][j], conj_phase[a][j]: g^-a h_j g^a = {E|tau} h_m, phase of k.tau.
-    std::vector<std::vector<int>> conj_elem(static_cast<std::size_t>(p),
-                                            std::vector<int>(static_cast<std::size_t>(n_h)));
-    std::vector<std::vector<float>> conj_phase(static_cast<std::size_t>(p),
-                                               std::vector<float>(static_cast<std::size_t>(n_h), 0.0f));
-    for (int j = 0; j < n_h; ++j) conj_elem[0][static_cast<std::size_t>(j)] = j;
-    for (int a = 1; a < p; ++a)
-      for (int j = 0; j < n_h; ++j) {
-        const Aug_Op& h = ops[static_cast<std::size_t>(j)];
-        const Aug_Op c = a == 1 ? Aug_Product(g_inv, Aug_Product(h, g))
-                                : Aug_Product(Aug_Product(g2_inv, h), g2);
-        const int m = Element_With_Rotation(ops, n_h, c);
-        if (m < 0) return fail("A subgroup of the chain of G_k is not invariant in the next");
-        conj_elem[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] = m;
-        conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] =
-            Translation_Phase24(k, c, ops[static_cast<std::size_t>(m)]);
-      }
-    // g^p = {E|tau0} h_m0.
-    const Aug_Op gp = p == 2 ? g2 : Aug_Product(g, g2);
-    const int m0 = Element_With_Rotation(ops, n_h, gp);
-    if (m0 < 0) return fail("A power of a generator of G_k falls outside the subgroup before it");
-    const float phi0 = Translation_Phase24(k, gp, ops[static_cast<std::size_t>(m0)]);
-
+    Chain_Step s;
+    if (!Make_Chain_Step(k, chain, ops, step, n_gen, s, error)) return fail();
+    res.Order_Reached = s.n_g;
     std::vector<Zak_Irrep> next;
     std::vector<bool> free(current.size(), true);
+    std::vector<int> conj_irrep;
     for (std::size_t r = 0; r < current.size(); ++r) {
       if (!free[r]) continue;
-      const Zak_Irrep& ir = current[r];
-      const int d = ir.Dim;
-      std::vector<int> conj_irrep(static_cast<std::size_t>(p), -1);
-      conj_irrep[0] = static_cast<int>(r);
-      for (int a = 1; a < p; ++a) {
-        for (std::size_t rp = r; rp < current.size(); ++rp) {
-          if (current[rp].Dim != d) continue;
-          bool pass = true;
-          const int n_test = d == 1 ? step : n_h;
-          for (int t = 0; t < n_test && pass; ++t) {
-            const int h = d == 1 ? chain[static_cast<std::size_t>(t)] : t;
-            const int m = conj_elem[static_cast<std::size_t>(a)][static_cast<std::size_t>(h)];
-            const float mc = ir.Char_Mod[static_cast<std::size_t>(m)];
-            const float phc = Add_Phase(conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(h)],
-                                        ir.Char_Phase[static_cast<std::size_t>(m)]);
-            if (std::fabs(mc - current[rp].Char_Mod[static_cast<std::size_t>(h)]) >= char_tolerance)
-              pass = false;
-            else if (mc >= char_tolerance &&
-                     Phase_Distance(phc, current[rp].Char_Phase[static_cast<std::size_t>(h)]) >= char_tolerance)
-              pass = false;
-          }
-          if (pass) {
-            free[rp] = false;
-            conj_irrep[static_cast<std::size_t>(a)] = static_cast<int>(rp);
-            break;
-          }
-        }
-        if (conj_irrep[static_cast<std::size_t>(a)] < 0)
-          return fail("No irrep of a subgroup of G_k is conjugate to irrep " + std::to_string(r + 1));
-      }
+      if (!Conjugate_Irreps(current, r, chain, s, free, conj_irrep, error)) return fail();
       free[r] = false;
-
-      if (conj_irrep[1] == static_cast<int>(r)) {
-        // Extension: Gamma(g) = lambda W with W delta(g^-1 h g) = delta(h) W.
-        std::vector<float> w_mod{1.0f}, w_phase{0.0f};
-        int ref_row = 0, ref_col = 0;
-        float phase_wp = 0.0f;
-        if (d > 1) {
-          std::vector<std::vector<C>> x, y;
-          for (int b = 1; b < step; ++b) {
-            const int hb = chain[static_cast<std::size_t>(b)];
-            x.push_back(Complex_Matrix(ir, conj_elem[1][static_cast<std::size_t>(hb)],
-                                       conj_phase[1][static_cast<std::size_t>(hb)]));
-            y.push_back(Complex_Matrix(ir, hb, 0.0f));
-          }
-          const Intertwiner w = Zak_Intertwiner(d, p, x, y);
-          if (!w.Found) return fail(w.Error);
-          w_mod = w.W_Mod;
-          w_phase = w.W_Phase;
-          ref_row = w.Ref_Row;
-          ref_col = w.Ref_Col;
-          phase_wp = w.Phase_Wp;
-        }
-        const float ref_phase = ir.Mat_Phase[static_cast<std::size_t>(m0)][static_cast<std::size_t>(ref_row * d + ref_col)];
-        for (int jp = 0; jp < p; ++jp) {
-          if (static_cast<int>(next.size()) >= Max_Zak_Irreps)
-            return fail("Too many irreps of G_k: at most " + std::to_string(Max_Zak_Irreps));
-          const float theta = (ref_phase + phi0 - phase_wp + 24.0f * static_cast<float>(jp)) /
-                              static_cast<float>(p);
-          Zak_Irrep nr = New_Irrep(d, n_g);
-          for (int e = 0; e < n_h; ++e) {
-            nr.Char_Mod[static_cast<std::size_t>(e)] = ir.Char_Mod[static_cast<std::size_t>(e)];
-            nr.Char_Phase[static_cast<std::size_t>(e)] = ir.Char_Phase[static_cast<std::size_t>(e)];
-            nr.Mat_Mod[static_cast<std::size_t>(e)] = ir.Mat_Mod[static_cast<std::size_t>(e)];
-            nr.Mat_Phase[static_cast<std::size_t>(e)] = ir.Mat_Phase[static_cast<std::size_t>(e)];
-          }
-          std::vector<C> lw(static_cast<std::size_t>(d * d));
-          for (std::size_t i = 0; i < lw.size(); ++i) lw[i] = Polar24(w_mod[i], Add_Phase(w_phase[i], theta));
-          for (int a = 1; a < p; ++a)
-            for (int e = 0; e < n_h; ++e) {
-              const int ep = a * n_h + e;
-              Store(nr, ep, Multiply(lw, Complex_Matrix(nr, ep - n_h, 0.0f), d));
-            }
-          next.push_back(std::move(nr));
-        }
-      } else {
-        // Induction from the orbit r, r', (r'') to dimension p d.
-        const int dd = p * d;
-        if (dd > Max_Zak_Dimension)
-          return fail("An induced irrep of G_k exceeds dimension " + std::to_string(Max_Zak_Dimension));
-        if (static_cast<int>(next.size()) >= Max_Zak_Irreps)
-          return fail("Too many irreps of G_k: at most " + std::to_string(Max_Zak_Irreps));
-        std::vector<C> gpm = Complex_Matrix(ir, m0, phi0);
-        Zak_Irrep nr = New_Irrep(dd, n_g);
-        for (int e = 0; e < n_h; ++e) {
-          std::vector<C> m(static_cast<std::size_t>(dd * dd), 0.0f);
-          for (int a = 0; a < p; ++a) {
-            const std::vector<C> blk =
-                Complex_Matrix(ir, conj_elem[static_cast<std::size_t>(a)][static_cast<std::size_t>(e)],
-                               conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(e)]);
-            for (int i = 0; i < d; ++i)
-              for (int j = 0; j < d; ++j)
-                m[static_cast<std::size_t>((a * d + i) * dd + a * d + j)] = blk[static_cast<std::size_t>(i * d + j)];
-          }
-          Store(nr, e, m);
-        }
-        for (int a = 1; a < p; ++a)
-          for (int e = 0; e < n_h; ++e) {
-            const int ep = a * n_h + e;
-            const std::vector<C> prev = Complex_Matrix(nr, ep - n_h, 0.0f);
-            std::vector<C> m(static_cast<std::size_t>(dd * dd), 0.0f);
-            // Block rows 1 .. p-1 move down by one; block row p, times g^p, goes to the top.
-            for (int b = 0; b + 1 < p; ++b)
-              for (int i = 0; i < d; ++i)
-                for (int j = 0; j < dd; ++j)
-                  m[static_cast<std::size_t>(((b + 1) * d + i) * dd + j)] = prev[static_cast<std::size_t>((b * d + i) * dd + j)];
-            for (int i = 0; i < d; ++i)
-              for (int j = 0; j < dd; ++j) {
-                C s = 0.0f;
-                for (int kk = 0; kk < d; ++kk)
-                  s += gpm[static_cast<std::size_t>(i * d + kk)] *
-                       prev[static_cast<std::size_t>(((p - 1) * d + kk) * dd + j)];
-                m[static_cast<std::size_t>(i * dd + j)] = s;
-              }
-            Store(nr, ep, m);
-            nr.Char_Mod[static_cast<std::size_t>(ep)] = 0.0f;
-            nr.Char_Phase[static_cast<std::size_t>(ep)] = 0.0f;
-          }
-        next.push_back(std::move(nr));
-      }
+      const bool done = conj_irrep[1] == static_cast<int>(r)
+                            ? Extend_Irrep(current[r], chain, s, next, error)
+                            : Induce_Irrep(current[r], s, next, error);
+      if (!done) return fail();
     }
     current = std::move(next);
   }

@@ -160,9 +160,31 @@ long long Grid_Points(const Search_Setup& setup) {
   return points;
 }
 
-bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& setup,
-                          Satellite_List& list, std::string& message,
-                          std::vector<std::string>* notices) {
+namespace {
+
+// One reading of a satellite file: its lines, what it fills, and what the
+// checks at its end need.
+struct Satellite_Reading {
+  const std::vector<std::string>& lines;
+  Search_Setup& setup;
+  Satellite_List& list;
+  std::string& message;
+  std::vector<std::string>* notices;
+  bool list_given = false;
+  int k_div_line = -1;
+};
+
+// One keyword line: the keyword in upper case (at most 15 characters), the
+// text after its blank and the 0-based line number.
+struct Keyword_Line {
+  std::string keyword;
+  std::string args;
+  int n = 0;
+};
+
+// The start values of everything a file may set but the program-start
+// values the setup keeps.
+void Reset_Setup(Search_Setup& setup) {
   setup.title.clear();
   setup.tolerance = 0.3f;
   setup.nsol = 10;
@@ -171,186 +193,278 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
   setup.harmonic = 0;
   setup.lattice = 1;
   setup.cell_given = false;
-  list = Satellite_List{};
-  bool list_given = false;
-  int k_div_line = -1;
-  message.clear();
+}
 
-  const int nlines = static_cast<int>(lines.size());
-  for (int n = 0; n < nlines; ++n) {
-    std::string line = lines[static_cast<std::size_t>(n)].substr(0, 132);
-    line = orbelin::text::Adjust_Left(orbelin::text::Upper_Case(line));
-    const std::size_t blank = line.find(' ');
-    std::string keyword = line.substr(0, std::min<std::size_t>(blank, 15));
-    const std::string args = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+bool Read_Title(Satellite_Reading& r, const Keyword_Line& l) {
+  r.setup.title = l.args.substr(0, 132);
+  return true;
+}
 
-    if (keyword == "TITLE") {
-      setup.title = args.substr(0, 132);
-    } else if (keyword == "SPGR") {
-      const std::string_view symbol = orbelin::text::Trim(args);
-      if (!symbol.empty()) {
-        const std::string_view letters = "PRFICAB";
-        const std::size_t code = letters.find(symbol[0]);
-        if (code != std::string_view::npos) setup.lattice = static_cast<int>(code) + 1;
-      }
-    } else if (keyword == "LONG-OUTPUT") {
-      setup.output = Output_Mode::Long;
-    } else if (keyword == "NO-OUTPUT") {
-      setup.output = Output_Mode::None;
-    } else if (keyword == "SHORT-OUTPUT") {
-      setup.output = Output_Mode::Short;
-    } else if (keyword == "NSOL") {
-      std::array<int, 1> v{};
-      setup.nsol = Read_Values<int>(args, v) ? v[0] : 10;
-      if (setup.nsol > Max_Solutions) {
-        if (notices)
-          notices->push_back(" => NSOL " + std::to_string(setup.nsol) +
-                             " is above the capacity: " + std::to_string(Max_Solutions) +
-                             " solutions are kept");
-        setup.nsol = Max_Solutions;
-      }
-    } else if (keyword == "K_COMMENSURATE") {
-      setup.commensurate_only = true;
-    } else if (keyword == "CWTOL" || keyword == "TOFTOL") {
-      const bool tof = keyword == "TOFTOL";
-      std::array<float, 2> v{};
-      std::array<float, 1> one{};
-      float constant = 0.0f, tolerance = 0.0f;
-      if (Read_Values<float>(args, v)) {
-        constant = v[0];
-        tolerance = v[1];
-      } else if (Read_Values<float>(args, one)) {
-        constant = one[0];
-        tolerance = tof ? 20.0f : 0.3f;
-      } else {
-        message = tof ? " => Error reading the time-of-flight constant dtt1 in TOFTOL"
-                      : " => Error reading the wavelength in CWTOL";
-        return false;
-      }
-      if (!(std::isfinite(constant) && constant > 0.0f)) {
-        message = std::string(tof ? " => The time-of-flight constant dtt1 of TOFTOL"
-                                  : " => The wavelength of CWTOL") +
-                  At_Line(n) + " must be a number above 0: " + Number_Text(constant);
-        return false;
-      }
-      if (!(std::isfinite(tolerance) && tolerance >= 0.0f)) {
-        message = " => The tolerance of " + keyword + At_Line(n) +
-                  " must be a number of at least 0: " + Number_Text(tolerance);
-        return false;
-      }
-      (tof ? setup.dtt1 : setup.lambda) = constant;
-      setup.tolerance = tolerance;
-      setup.tof = tof;
-    } else if (keyword == "CELL") {
-      std::array<float, 6> v{};
-      if (!Read_Values<float>(args, v)) {
-        message = " => Error reading the cell parameters";
-        return false;
-      }
-      if (const std::string fault = Cell_Fault(v); !fault.empty()) {
-        message = " => The cell parameters of CELL" + At_Line(n) + " " + fault;
-        return false;
-      }
-      setup.cell = v;
-      setup.cell_given = true;
-    } else if (keyword == "HARMONIC") {
-      std::array<int, 1> v{};
-      if (!Read_Values<int>(args, v)) {
-        message = " => Error reading the HARMONIC value";
-        return false;
-      }
-      setup.harmonic = v[0];
-    } else if (keyword == "K_RANGE") {
-      std::array<float, 6> v{};
-      if (!Read_Values<float>(args, v)) {
-        message = " => Error reading the k-vectors range values";
-        return false;
-      }
-      setup.k_range = v;
-    } else if (keyword == "K_DIV") {
-      std::array<int, 3> v{};
-      if (!Read_Values<int>(args, v)) {
-        message = " => Error reading number of divisions of k-vector ranges";
-        return false;
-      }
-      if (*std::min_element(v.begin(), v.end()) < 1) {
-        message = " => The number of divisions of k-vector ranges must be at least 1 (line " +
-                  std::to_string(n + 1) + ")";
-        return false;
-      }
-      setup.divisions = v;
-      k_div_line = n;
-    } else {
-      const auto it = std::find_if(List_Keywords.begin(), List_Keywords.end(),
-                                   [&](const List_Keyword& k) { return k.word == keyword; });
-      if (it == List_Keywords.end()) continue;
-      const std::string key(it->word);
-      std::array<int, 1> count{};
-      if (!Read_Values<int>(args, count)) {
-        message = " => Error reading the number of observation in " + key;
-        return false;
-      }
-      const int nobs = count[0];
-      if (nobs < 1 || nobs > Max_Observations) {
-        message = " => The number of observations in " + key + " must lie between 1 and " +
-                  std::to_string(Max_Observations) + ": " + std::to_string(nobs);
-        return false;
-      }
-      if (n + nobs >= nlines) {
-        message = " => The file ends before the " + std::to_string(nobs) +
-                  " observations of " + key + " (line " + std::to_string(n + 1) + ")";
-        return false;
-      }
-      std::vector<float> values(static_cast<std::size_t>(nobs));
-      for (int i = 0; i < nobs; ++i) {
-        const int at = n + 1 + i;
-        std::array<float, 1> v{};
-        if (!Read_Values<float>(lines[static_cast<std::size_t>(at)].substr(0, 132), v)) {
-          message = " => Error reading observation " + std::to_string(i + 1) + " of " + key +
-                    " (line " + std::to_string(at + 1) + ")";
-          return false;
-        }
-        values[static_cast<std::size_t>(i)] = v[0];
-      }
-      for (int i = 0; i < nobs; ++i) {
-        const std::string fault = Position_Fault(it->kind, values[static_cast<std::size_t>(i)], setup);
-        if (fault.empty()) continue;
-        message = " => Observation " + std::to_string(i + 1) + " of " + key + At_Line(n + 1 + i) +
-                  " must be " + fault + ": " + Number_Text(values[static_cast<std::size_t>(i)]);
-        return false;
-      }
-      const bool increasing_d = it->kind == List_Kind::D || it->kind == List_Kind::Tof;
-      if (increasing_d ? values.back() > values.front() : values.front() > values.back())
-        std::reverse(values.begin(), values.end());
-      list = Satellite_List{};
-      for (float v : values) {
-        float sobs = 0, position = 0, error = 0;
-        Convert(it->kind, v, setup, sobs, position, error);
-        list.sobs.push_back(sobs);
-        list.position.push_back(position);
-        list.error.push_back(error);
-      }
-      list_given = true;
+bool Read_Lattice(Satellite_Reading& r, const Keyword_Line& l) {
+  const std::string_view symbol = orbelin::text::Trim(l.args);
+  if (!symbol.empty()) {
+    const std::string_view letters = "PRFICAB";
+    const std::size_t code = letters.find(symbol[0]);
+    if (code != std::string_view::npos) r.setup.lattice = static_cast<int>(code) + 1;
+  }
+  return true;
+}
+
+bool Read_Long_Output(Satellite_Reading& r, const Keyword_Line&) {
+  r.setup.output = Output_Mode::Long;
+  return true;
+}
+bool Read_No_Output(Satellite_Reading& r, const Keyword_Line&) {
+  r.setup.output = Output_Mode::None;
+  return true;
+}
+bool Read_Short_Output(Satellite_Reading& r, const Keyword_Line&) {
+  r.setup.output = Output_Mode::Short;
+  return true;
+}
+bool Read_Commensurate(Satellite_Reading& r, const Keyword_Line&) {
+  r.setup.commensurate_only = true;
+  return true;
+}
+
+bool Read_Nsol(Satellite_Reading& r, const Keyword_Line& l) {
+  Search_Setup& setup = r.setup;
+  std::array<int, 1> v{};
+  setup.nsol = Read_Values<int>(l.args, v) ? v[0] : 10;
+  if (setup.nsol > Max_Solutions) {
+    if (r.notices)
+      r.notices->push_back(" => NSOL " + std::to_string(setup.nsol) +
+                           " is above the capacity: " + std::to_string(Max_Solutions) +
+                           " solutions are kept");
+    setup.nsol = Max_Solutions;
+  }
+  return true;
+}
+
+// CWTOL (the wavelength) or TOFTOL (dtt1), with the tolerance.
+bool Read_Tolerance(Satellite_Reading& r, const Keyword_Line& l) {
+  const bool tof = l.keyword == "TOFTOL";
+  std::array<float, 2> v{};
+  std::array<float, 1> one{};
+  float constant = 0.0f, tolerance = 0.0f;
+  if (Read_Values<float>(l.args, v)) {
+    constant = v[0];
+    tolerance = v[1];
+  } else if (Read_Values<float>(l.args, one)) {
+    constant = one[0];
+    tolerance = tof ? 20.0f : 0.3f;
+  } else {
+    r.message = tof ? " => Error reading the time-of-flight constant dtt1 in TOFTOL"
+                    : " => Error reading the wavelength in CWTOL";
+    return false;
+  }
+  if (!(std::isfinite(constant) && constant > 0.0f)) {
+    r.message = std::string(tof ? " => The time-of-flight constant dtt1 of TOFTOL"
+                                : " => The wavelength of CWTOL") +
+                At_Line(l.n) + " must be a number above 0: " + Number_Text(constant);
+    return false;
+  }
+  if (!(std::isfinite(tolerance) && tolerance >= 0.0f)) {
+    r.message = " => The tolerance of " + l.keyword + At_Line(l.n) +
+                " must be a number of at least 0: " + Number_Text(tolerance);
+    return false;
+  }
+  (tof ? r.setup.dtt1 : r.setup.lambda) = constant;
+  r.setup.tolerance = tolerance;
+  r.setup.tof = tof;
+  return true;
+}
+
+// The values of a keyword line, all of them read or the message set.
+template <class T, std::size_t N>
+bool Read_All(Satellite_Reading& r, const Keyword_Line& l, std::array<T, N>& v,
+              std::string_view error) {
+  if (Read_Values<T>(l.args, v)) return true;
+  r.message = error;
+  return false;
+}
+
+bool Read_Cell(Satellite_Reading& r, const Keyword_Line& l) {
+  std::array<float, 6> v{};
+  if (!Read_All(r, l, v, " => Error reading the cell parameters")) return false;
+  if (const std::string fault = Cell_Fault(v); !fault.empty()) {
+    r.message = " => The cell parameters of CELL" + At_Line(l.n) + " " + fault;
+    return false;
+  }
+  r.setup.cell = v;
+  r.setup.cell_given = true;
+  return true;
+}
+
+bool Read_Harmonic(Satellite_Reading& r, const Keyword_Line& l) {
+  std::array<int, 1> v{};
+  if (!Read_All(r, l, v, " => Error reading the HARMONIC value")) return false;
+  r.setup.harmonic = v[0];
+  return true;
+}
+
+bool Read_K_Range(Satellite_Reading& r, const Keyword_Line& l) {
+  std::array<float, 6> v{};
+  if (!Read_All(r, l, v, " => Error reading the k-vectors range values")) return false;
+  r.setup.k_range = v;
+  return true;
+}
+
+bool Read_K_Div(Satellite_Reading& r, const Keyword_Line& l) {
+  std::array<int, 3> v{};
+  if (!Read_All(r, l, v, " => Error reading number of divisions of k-vector ranges"))
+    return false;
+  if (*std::min_element(v.begin(), v.end()) < 1) {
+    r.message = " => The number of divisions of k-vector ranges must be at least 1 (line " +
+                std::to_string(l.n + 1) + ")";
+    return false;
+  }
+  r.setup.divisions = v;
+  r.k_div_line = l.n;
+  return true;
+}
+
+// The keywords of single lines and their readers; each reader returns
+// false with the message at a fault.
+struct Keyword_Reader {
+  std::string_view word;
+  bool (*read)(Satellite_Reading&, const Keyword_Line&);
+};
+constexpr Keyword_Reader Keyword_Readers[] = {
+    {"TITLE", Read_Title},
+    {"SPGR", Read_Lattice},
+    {"LONG-OUTPUT", Read_Long_Output},
+    {"NO-OUTPUT", Read_No_Output},
+    {"SHORT-OUTPUT", Read_Short_Output},
+    {"NSOL", Read_Nsol},
+    {"K_COMMENSURATE", Read_Commensurate},
+    {"CWTOL", Read_Tolerance},
+    {"TOFTOL", Read_Tolerance},
+    {"CELL", Read_Cell},
+    {"HARMONIC", Read_Harmonic},
+    {"K_RANGE", Read_K_Range},
+    {"K_DIV", Read_K_Div},
+};
+
+// The positions of a list block, its count on the keyword line and one
+// value a line after it; false with the message at a fault.
+bool Read_List_Values(Satellite_Reading& r, const List_Keyword& kind, const Keyword_Line& l,
+                      std::vector<float>& values) {
+  const std::string key(kind.word);
+  std::array<int, 1> count{};
+  if (!Read_Values<int>(l.args, count)) {
+    r.message = " => Error reading the number of observation in " + key;
+    return false;
+  }
+  const int nobs = count[0];
+  if (nobs < 1 || nobs > Max_Observations) {
+    r.message = " => The number of observations in " + key + " must lie between 1 and " +
+                std::to_string(Max_Observations) + ": " + std::to_string(nobs);
+    return false;
+  }
+  const int nlines = static_cast<int>(r.lines.size());
+  if (l.n + nobs >= nlines) {
+    r.message = " => The file ends before the " + std::to_string(nobs) + " observations of " +
+                key + " (line " + std::to_string(l.n + 1) + ")";
+    return false;
+  }
+  values.assign(static_cast<std::size_t>(nobs), 0.0f);
+  for (int i = 0; i < nobs; ++i) {
+    const int at = l.n + 1 + i;
+    std::array<float, 1> v{};
+    if (!Read_Values<float>(r.lines[static_cast<std::size_t>(at)].substr(0, 132), v)) {
+      r.message = " => Error reading observation " + std::to_string(i + 1) + " of " + key +
+                  " (line " + std::to_string(at + 1) + ")";
+      return false;
     }
+    values[static_cast<std::size_t>(i)] = v[0];
   }
-  if (!setup.cell_given) {
-    message = " => No unit cell parameters have been provided!";
+  for (int i = 0; i < nobs; ++i) {
+    const std::string fault = Position_Fault(kind.kind, values[static_cast<std::size_t>(i)], r.setup);
+    if (fault.empty()) continue;
+    r.message = " => Observation " + std::to_string(i + 1) + " of " + key + At_Line(l.n + 1 + i) +
+                " must be " + fault + ": " + Number_Text(values[static_cast<std::size_t>(i)]);
     return false;
   }
-  if (!list_given) {
-    message = " => No list of satellite peak positions has been provided!";
+  return true;
+}
+
+// A list block: its positions in d* order (a list given in decreasing d*
+// reversed), each converted with the wavelength or dtt1 in force; it
+// replaces an earlier list.
+bool Read_List_Block(Satellite_Reading& r, const List_Keyword& kind, const Keyword_Line& l) {
+  std::vector<float> values;
+  if (!Read_List_Values(r, kind, l, values)) return false;
+  const bool increasing_d = kind.kind == List_Kind::D || kind.kind == List_Kind::Tof;
+  if (increasing_d ? values.back() > values.front() : values.front() > values.back())
+    std::reverse(values.begin(), values.end());
+  r.list = Satellite_List{};
+  for (float v : values) {
+    float sobs = 0, position = 0, error = 0;
+    Convert(kind.kind, v, r.setup, sobs, position, error);
+    r.list.sobs.push_back(sobs);
+    r.list.position.push_back(position);
+    r.list.error.push_back(error);
+  }
+  r.list_given = true;
+  return true;
+}
+
+// Line n of the file: a keyword line, a list block, or any other line
+// (passed over).  The lines of a block are read with its keyword line and
+// are then examined again as keyword lines.
+bool Read_Line(Satellite_Reading& r, int n) {
+  std::string line = r.lines[static_cast<std::size_t>(n)].substr(0, 132);
+  line = orbelin::text::Adjust_Left(orbelin::text::Upper_Case(line));
+  const std::size_t blank = line.find(' ');
+  Keyword_Line l;
+  l.keyword = line.substr(0, std::min<std::size_t>(blank, 15));
+  l.args = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  l.n = n;
+  for (const Keyword_Reader& k : Keyword_Readers)
+    if (k.word == l.keyword) return k.read(r, l);
+  for (const List_Keyword& k : List_Keywords)
+    if (k.word == l.keyword) return Read_List_Block(r, k, l);
+  return true;
+}
+
+// The checks of a whole file: a cell, a list, and a general grid within
+// the searched size.
+bool Check_Reading(Satellite_Reading& r) {
+  if (!r.setup.cell_given) {
+    r.message = " => No unit cell parameters have been provided!";
     return false;
   }
-  if (!setup.commensurate_only) {
-    const long long points = Grid_Points(setup);
+  if (!r.list_given) {
+    r.message = " => No list of satellite peak positions has been provided!";
+    return false;
+  }
+  if (!r.setup.commensurate_only) {
+    const long long points = Grid_Points(r.setup);
     if (points > Max_Grid_Points) {
-      message = " => The k-vector grid of " +
-                (k_div_line >= 0 ? "K_DIV" + At_Line(k_div_line) : std::string("the defaults")) +
-                " has " + std::to_string(points) + " points: at most " +
-                std::to_string(Max_Grid_Points) + " are searched";
+      r.message = " => The k-vector grid of " +
+                  (r.k_div_line >= 0 ? "K_DIV" + At_Line(r.k_div_line) : std::string("the defaults")) +
+                  " has " + std::to_string(points) + " points: at most " +
+                  std::to_string(Max_Grid_Points) + " are searched";
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& setup,
+                          Satellite_List& list, std::string& message,
+                          std::vector<std::string>* notices) {
+  Reset_Setup(setup);
+  list = Satellite_List{};
+  message.clear();
+  Satellite_Reading reading{lines, setup, list, message, notices};
+  const int nlines = static_cast<int>(lines.size());
+  for (int n = 0; n < nlines; ++n)
+    if (!Read_Line(reading, n)) return false;
+  if (!Check_Reading(reading)) return false;
   float r = 0.0f;
   for (int i = 0; i < list.count(); ++i)
     r += list.error[static_cast<std::size_t>(i)] / list.sobs[static_cast<std::size_t>(i)];

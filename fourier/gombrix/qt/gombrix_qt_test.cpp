@@ -62,10 +62,19 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   run.Step("the dialog is closed", [] { return !guikit::Dialog_Loaded(Dialog_Input); });
   run.Step("run the Fourier program", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Run); });
   run.Step("filled contours", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Fill_2D); });
+  // The picture once the program has drawn it for the window's final size:
+  // the plot window's toolbars settle after the first drawing, and the
+  // program draws again on the resize.
+  QImage last;
   run.Step("the picture", [&] {
     QApplication::processEvents();
-    filled = guikit::Qt_Picture(guikit::Main_Window);
-    return !filled.isNull();
+    QImage now = guikit::Qt_Picture(guikit::Main_Window);
+    if (now.isNull() || now != last) {
+      last = now;
+      return false;
+    }
+    filled = now;
+    return true;
   });
   run.Step("leave the plot", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
   run.Step("the listing", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Output); });
