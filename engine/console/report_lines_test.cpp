@@ -145,6 +145,32 @@ TEST(ReportLines, PropagationVectorsAndTheirOpposites) {
       << sum;
 }
 
+// The standard deviation of a refined propagation-vector component is that
+// of the component, whatever multiplier its codeword gives: the helix
+// example with Kz refined at multipliers 1, 0.5 and 2 lists one deviation
+// for Kz (sqrt(RJAC) alone, the deviation of the free parameter, would be
+// twice it at multiplier 0.5 and half it at 2).
+TEST(ReportLines, PropagationVectorSigmaOfTheComponent) {
+  std::vector<double> sigma;
+  for (const char* code : {"    161.00", "    160.50", "    162.00"}) {
+    const Console_Run r("helix", "helix",
+                        Edits{{"   0.1800000          Propagation Vector  1\n    0.000000    0.000000    0.000000\n",
+                               std::string("   0.1800000          Propagation Vector  1\n    0.000000    0.000000") +
+                                   code + "\n"},
+                              {"      15    !Number of refined parameters", "      16    !Number of refined parameters"}});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string out = r.file(".out");
+    const std::size_t at = out.rfind("Parameter number   16 : Kz_1_ph2");
+    ASSERT_NE(at, std::string::npos) << code;
+    const std::size_t pm = out.find("+/-", at);
+    ASSERT_NE(pm, std::string::npos) << code;
+    sigma.push_back(std::stod(out.substr(pm + 3, 20)));
+  }
+  ASSERT_GT(sigma[0], 0.0);
+  EXPECT_NEAR(sigma[1], sigma[0], 1e-3 * sigma[0]);
+  EXPECT_NEAR(sigma[2], sigma[0], 1e-3 * sigma[0]);
+}
+
 // The reflection list of the set-up (Ls1 1) of a phase with propagation
 // vectors and a profile other than 7 (in a calculated pattern): the vector
 // number under "IVK", then the multiplicity under "Mult".
@@ -405,6 +431,20 @@ TEST(ReportLines, SizeConditionTrace) {
                            " hkl:   3   0   0  cod_hkl:   0   0   0 F\n"),
             std::string::npos);
   EXPECT_EQ(r.file(".out").find(" hkl:"), std::string::npos);
+}
+
+// The cell content of the charge-flipping inputs (Fou 7) to the nearest
+// atom: the corundum example gives Al its occupancy as control files write
+// it, 0.33333 of the 36 operators of R -3 c, 11.99988 atoms, which are the
+// twelve Al of the cell (a count cut to 11 would name a wrong content); O
+// at 0.5 gives 18.
+TEST(ReportLines, ChargeFlippingCellContentToTheNearestAtom) {
+  const Console_Run r("corundum", "corundum",
+                      Edits{{"   0   0   1   0   0   0   1  10   0   0   0\n",
+                             "   0   0   1   0   0   0   1  10   0   7   0\n"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.file(".spf").find("\ncomposition   Al12  O18\n"), std::string::npos);
+  EXPECT_NE(r.dir.read("edma.input").find("\ncomposition   Al12  O18\n"), std::string::npos);
 }
 
 // The corundum example's points as a csv file whose header announces more

@@ -361,11 +361,17 @@ bool orientation_lines(Block& b) {
         for (const Phase_Slot s : lines::Orientation_Asymmetry_Axial.slots().subspan(2))
           pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
-      if (!line_pair(b, p.Uni == 1 ? lines::Orientation_Shape_TOF : lines::Orientation_Asymmetry, "ffffff"))
-        return false;
+      // The set-up's messages name the lines of the pulse terms.
+      const Place_Line& shape = p.Uni == 1 ? lines::Orientation_Shape_TOF : lines::Orientation_Asymmetry;
+      if (!values_line(b, shape, "ffffff", v)) return false;
+      if (p.Uni == 1) pp.Shape_Line = r.line();
+      if (!codes_line(b, shape, "ffffff")) return false;
     }
-    if (p.Uni == 1 && npr == 10)
-      if (!line_pair(b, lines::Thermal_Shape_TOF, "ffffff")) return false;
+    if (p.Uni == 1 && npr == 10) {
+      if (!values_line(b, lines::Thermal_Shape_TOF, "ffffff", v)) return false;
+      pp.Thermal_Shape_Line = r.line();
+      if (!codes_line(b, lines::Thermal_Shape_TOF, "ffffff")) return false;
+    }
     if (pp.Ph_Shift != 0)
       if (!line_pair(b, lines::Phase_Shifts, "fff")) return false;
     if (p.Nor == 1) {

@@ -191,7 +191,7 @@ bool read_run_flags(Reader& r) {
   }
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
-    if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Pattern_Kind_Flag = true;
+    if (p.Debye_Scherrer_Geometry()) p.Pattern_Kind_Flag = true;
   }
   if (r.single_form && m.pattern(1).Uni == 10 && m.Cry == 0) m.Cry = 1;
   return true;

@@ -799,6 +799,94 @@ void warn_questionable_points(Reading& r) {
                  g(var > 0.0f ? std::sqrt(var) : 0.0f));
 }
 
+namespace {
+
+// The data file of pattern n as named by the run: its name and extension.
+std::string joined_data_name(const run::Run_Context& rc, int n) {
+  const auto k = static_cast<std::size_t>(n - 1);
+  if (k >= rc.Data_File.size() || k >= rc.Data_Ext.size()) return std::string();
+  return std::string(Trim_Right(rc.Data_File[k])) + std::string(Trim_Right(rc.Data_Ext[k]));
+}
+
+// The text of the data file of pattern p, read whole when the pattern does
+// not continue the file its predecessor kept open.
+void open_data_source(run::Run_Context& rc, int p, Data_Input_State& st) {
+  orbelin::text::Init_Free_Format_Reader(0);
+  run::Open_Run_File(rc, 5, p, 1);
+  if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
+  std::ostringstream text;
+  if (std::fstream* in = run::Channel_Stream(rc, 4)) text << in->rdbuf();
+  run::Close_Channel(rc, 4);
+  st.source = std::make_shared<pt::Line_Source>(text.str(), rc.Run_File_Name);
+  st.source_name = rc.Run_File_Name;
+  st.file_info = pt::Read_Info{};
+  st.Bank_No = 1;
+}
+
+// The readers by data-format code (Ins).
+struct Format_Reader {
+  int ins;
+  void (*read)(Reading&);
+};
+constexpr Format_Reader format_readers[] = {
+    {0, read_free_format},    {1, read_old_nx01},   {2, read_scan400},      {3, read_nx02},
+    {4, read_nls},            {-4, read_blocked_scan}, {5, read_lx03},       {6, read_nx01},
+    {7, read_triples},        {8, read_dmc},        {9, read_uxd},          {10, read_xysigma},
+    {11, read_time_variable}, {-11, read_time_variable}, {12, read_gsas},   {13, read_panalytical},
+    {14, read_multi_bank},    {-14, read_multi_bank},
+};
+
+void read_by_format(Reading& r) {
+  for (const Format_Reader& f : format_readers)
+    if (f.ins == r.pat.Ins) {
+      f.read(r);
+      return;
+    }
+  Stop_Run(r.rc, " Invalid INSTR parameter ",
+           Place_Text({}, 0, "Ins of pattern " + std::to_string(r.p), std::to_string(r.pat.Ins)));
+}
+
+// The end of the reading of pattern p: the file kept open for the next
+// pattern that reads it, the thinning of the points (a pattern shorter
+// than the factor keeps its first point), the largest intensity, no
+// calculated profile, and the point past the last.
+void finish_pattern_data(run::Run_Context& rc, int p) {
+  run::PCR_Model& m = rc.Model;
+  Pattern_Record& pat = m.pattern(p);
+  Data_Input_State& st = Data_State(rc);
+  auto& A = rc.Arrays;
+  const auto up = static_cast<std::size_t>(p);
+  const int maxp = rc.Dims.MaxPOINT;
+  bool keep = false;
+  if (m.NPATT >= 2 && p < m.NPATT && p < static_cast<int>(m.Patterns.size())) {
+    keep = joined_data_name(rc, p) == joined_data_name(rc, p + 1);
+  }
+  st.Data_File_Open = keep;
+  st.kept_for = keep ? joined_data_name(rc, p + 1) : std::string();
+  if (!keep) st.source.reset();
+  if (pat.Ste >= 2) {
+    const int s = pat.Ste;
+    pat.NPTS = std::max(1, pat.NPTS / s);
+    pat.Step *= static_cast<float>(s);
+    pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
+    for (int j = 2; j <= pat.NPTS; ++j) {
+      const auto uj = static_cast<std::size_t>(j), uk = static_cast<std::size_t>(1 + (j - 1) * s);
+      A.Y(uj, up) = A.Y(uk, up);
+      A.VAR(uj, up) = A.VAR(uk, up);
+      A.IWW(uj, up) = A.IWW(uk, up);
+      A.TXV(uj, up) = A.TXV(uk, up);
+    }
+  }
+  float ymax = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, A.Y(static_cast<std::size_t>(i), up));
+  pat.Ymax = ymax;
+  for (int i = 1; i <= maxp; ++i) A.YC(static_cast<std::size_t>(i), up) = 0.0f;
+  const auto n = static_cast<std::size_t>(pat.NPTS);
+  A.TXV(n + 1, up) = n >= 2 ? 2.0f * A.TXV(n, up) - A.TXV(n - 1, up) : A.TXV(n, up);
+}
+
+}  // namespace
+
 void Read_Pattern_Data(run::Run_Context& rc, int p) {
   run::PCR_Model& m = rc.Model;
   Pattern_Record& pat = m.pattern(p);
@@ -811,35 +899,19 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   for (int i = 1; i <= maxp; ++i) A.IWW(static_cast<std::size_t>(i), up) = 1;
   pat.Const_Step = 1;
   pat.Cnorm = 1.0f;
-  auto joined = [&](int n) {
-    const auto k = static_cast<std::size_t>(n - 1);
-    if (k >= rc.Data_File.size() || k >= rc.Data_Ext.size()) return std::string();
-    return std::string(Trim_Right(rc.Data_File[k])) + std::string(Trim_Right(rc.Data_Ext[k]));
-  };
-  const bool continued = st.Data_File_Open && st.source != nullptr && st.kept_for == joined(p);
-  if (!continued) {
-    orbelin::text::Init_Free_Format_Reader(0);
-    run::Open_Run_File(rc, 5, p, 1);
-    if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
-    std::ostringstream text;
-    if (std::fstream* in = run::Channel_Stream(rc, 4)) text << in->rdbuf();
-    run::Close_Channel(rc, 4);
-    st.source = std::make_shared<pt::Line_Source>(text.str(), rc.Run_File_Name);
-    st.source_name = rc.Run_File_Name;
-    st.file_info = pt::Read_Info{};
-    st.Bank_No = 1;
-  }
+  const std::string name = joined_data_name(rc, p);
+  const bool continued = st.Data_File_Open && st.source != nullptr && st.kept_for == name;
+  if (!continued) open_data_source(rc, p, st);
   Listing_Line(rc, "");
   Listing_Line(rc, " => Reading Intensity data  =>>");
   Listing_Line(rc, "");
   // A file of banks is read bank after bank only by consecutive patterns.
   const bool banks = pat.Ins == 12 || pat.Ins == 14 || pat.Ins == -14;
-  if (const auto before = st.last_reader.find(joined(p));
-      banks && !continued && before != st.last_reader.end())
+  if (const auto before = st.last_reader.find(name); banks && !continued && before != st.last_reader.end())
     Listing_Line(rc, " => Warning: pattern " + std::to_string(p) + " reads the file " + st.source_name +
                          " from its first bank again, as pattern " + std::to_string(before->second) +
                          " did: only consecutive patterns read the consecutive banks of one file");
-  st.last_reader[joined(p)] = p;
+  st.last_reader[name] = p;
 
   Reading r{rc, p, pat, st, *st.source, continued, {}, {}, {}, {}};
   r.opt.rules = pt::Pattern_Rules::engine;
@@ -857,98 +929,13 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   r.dp.n_points = pat.NPTS;
   if (r.src.at_end() && !continued)
     Stop_Run(rc, " Empty data file ", Place_Text(r.src.file_name(), 0, {}, {}));
-
-  switch (pat.Ins) {
-    case 0:
-      read_free_format(r);
-      break;
-    case 1:
-      read_old_nx01(r);
-      break;
-    case 2:
-      read_scan400(r);
-      break;
-    case 3:
-      read_nx02(r);
-      break;
-    case 4:
-      read_nls(r);
-      break;
-    case -4:
-      read_blocked_scan(r);
-      break;
-    case 5:
-      read_lx03(r);
-      break;
-    case 6:
-      read_nx01(r);
-      break;
-    case 7:
-      read_triples(r);
-      break;
-    case 8:
-      read_dmc(r);
-      break;
-    case 9:
-      read_uxd(r);
-      break;
-    case 10:
-      read_xysigma(r);
-      break;
-    case 11:
-    case -11:
-      read_time_variable(r);
-      break;
-    case 12:
-      read_gsas(r);
-      break;
-    case 13:
-      read_panalytical(r);
-      break;
-    case 14:
-    case -14:
-      read_multi_bank(r);
-      break;
-    default:
-      Stop_Run(rc, " Invalid INSTR parameter ",
-               Place_Text({}, 0, "Ins of pattern " + std::to_string(p), std::to_string(pat.Ins)));
-  }
+  read_by_format(r);
   if (pat.NPTS < 1)
     Stop_Run(rc, " No points in the intensity file ",
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
   check_abscissae(r);
   warn_questionable_points(r);
-
-  // Common tail: 1. closing or keeping the file open.
-  bool keep = false;
-  if (m.NPATT >= 2 && p < m.NPATT && p < static_cast<int>(m.Patterns.size())) {
-    keep = joined(p) == joined(p + 1);
-  }
-  st.Data_File_Open = keep;
-  st.kept_for = keep ? joined(p + 1) : std::string();
-  if (!keep) st.source.reset();
-  // Thinning (a pattern shorter than the factor keeps its first point).
-  if (pat.Ste >= 2) {
-    const int s = pat.Ste;
-    pat.NPTS = std::max(1, pat.NPTS / s);
-    pat.Step *= static_cast<float>(s);
-    pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
-    for (int j = 2; j <= pat.NPTS; ++j) {
-      const auto uj = static_cast<std::size_t>(j), uk = static_cast<std::size_t>(1 + (j - 1) * s);
-      A.Y(uj, up) = A.Y(uk, up);
-      A.VAR(uj, up) = A.VAR(uk, up);
-      A.IWW(uj, up) = A.IWW(uk, up);
-      A.TXV(uj, up) = A.TXV(uk, up);
-    }
-  }
-  // The largest intensity of the pattern's points; no calculated
-  // profile; the point past the last.
-  float ymax = -std::numeric_limits<float>::max();
-  for (int i = 1; i <= pat.NPTS; ++i) ymax = std::max(ymax, A.Y(static_cast<std::size_t>(i), up));
-  pat.Ymax = ymax;
-  for (int i = 1; i <= maxp; ++i) A.YC(static_cast<std::size_t>(i), up) = 0.0f;
-  const auto n = static_cast<std::size_t>(pat.NPTS);
-  A.TXV(n + 1, up) = n >= 2 ? 2.0f * A.TXV(n, up) - A.TXV(n - 1, up) : A.TXV(n, up);
+  finish_pattern_data(rc, p);
 }
 
 }  // namespace engine::data

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "engine/intensities/agreement.h"
@@ -161,6 +162,38 @@ TEST(Final_Reflection_Listing, FourierMergeRefusesAMalformedLine) {
   EXPECT_NE(job.cc.text().find("x.fou, line 2: no l"), std::string::npos) << job.cc.text();
   EXPECT_TRUE(mrg.str().empty());
   EXPECT_TRUE(fou.str().empty());
+}
+
+// The Fourier merge scans the rows by s: equivalents meet while their s
+// differ by at most 1e-5 (the file's 0.125010 against 0.125000, with a row
+// that is not their equivalent between them), never beyond (0.125011: the
+// entries of a second phase of another cell keep their own line).
+TEST(Final_Reflection_Listing, FourierMergeWithinTheSWindow) {
+  testing::Job job;
+  job.m.pattern(1).Job = 1;  // Friedel pairs merge
+  orbelin::symmetry::Set_SpaceGroup("P 1", job.m.phase(1).Spg);
+  auto row = [](const char* hkl, double fo, const char* s) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%s%14.6f%14.6f%14.6f%14.6f%s\n", hkl, 10.0, 0.0, fo, 1.0, s);
+    return std::string(b);
+  };
+  struct Case {
+    const char* s_minus;  // s of -1 0 0
+    std::vector<std::string> merged;  // the lines of the rewritten file, h k l and Fo
+  };
+  const Case cases[] = {
+      {"      0.125010", {"   1   0   0   11.00000000", "   0   2   0   30.00000000"}},
+      {"      0.125011", {"   1   0   0   10.00000000", "   0   2   0   30.00000000", "  -1   0   0   12.00000000"}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(row("   1   0   0", 10.0, "      0.125000") + row("   0   2   0", 30.0, "      0.125005") +
+                          row("  -1   0   0", 12.0, c.s_minus));
+    std::ostringstream mrg, fou;
+    ASSERT_TRUE(Merge_Fourier_Text(job.rc, in, "x.fou", 1, mrg, fou)) << job.cc.text();
+    std::vector<std::string> got;
+    for (const std::string& l : Lines(fou.str())) got.push_back(l.substr(0, 26));
+    EXPECT_EQ(got, c.merged) << c.s_minus;
+  }
 }
 
 // The magnetic merge: equal s and calculated intensity merge whatever the

@@ -201,46 +201,71 @@ Flip_Terms Flipping_Ratio_Terms(std::complex<double> FN, std::complex<double> FM
   return t;
 }
 
-float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v, float s2,
-                     bool derivatives) {
-  run::PCR_Model& m = rc.Model;
-  run::Work_Arrays& A = rc.Arrays;
-  const run::Phase_Record& ph = m.phase(p);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
-  const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
-  const cplx FN = nuclear_amplitude(rc, n, i, p, h, s2);
-  const bool refining = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2;
-  // The density-model and MPOL atoms' share, with its derivatives by their
-  // refined form-factor parameters: the same in every domain.
-  structure_factors::Density_Magnetic_Amplitude& dens = rc.State<structure_factors::Density_Magnetic_Amplitude>();
-  structure_factors::Density_Magnetic_Structure_Factor(rc, n, p, {h[0], h[1], h[2]}, s2, refining, dens);
-  const int code = std::abs(A.ICOD(I, N));
-  const run::Param_Slot* scale = nullptr;
-  if (code >= 1 && code <= 6) {
-    // Scale1..Scale5 and Scale6 (phase places 1..5 and 12).
-    scale = &pp.slot(run::Place_Number<run::Phase_Slot>(code <= 5 ? code : 12));
-  } else {
-    run::Error_Box(rc, "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
-  }
-  const double s = scale != nullptr ? scale->value : 0.0;
-  const double G = A.GAM(I, N);
-  const double Pp = m.Polarp, Pm = m.Polarm;
-  const bool extinction = ph.Ext_Model != 0;
-  // The reflection's factors for F_M (1 without an extinction model).
-  auto factors = [&](cplx fm) {
-    return extinction ? Polarised_Extinction_Factors(rc, n, i, p, h, s2, FN, fm) : Polarised_Extinction{};
-  };
-  // The intensities of every domain term, weighted by its population:
-  // R = sum_t w_t I+_t / sum_t w_t I-_t.
-  Terms_State& st = rc.State<Terms_State>();
-  domain_terms(rc, n, p, st);
-  const std::array<double, 3> e = field_direction(rc, n, p);
+namespace {
+
+// The flipping ratio of one reflection: its nuclear amplitude, the terms of
+// its magnetic domains, the ratio of their weighted intensities with the
+// amplitudes it lists, and its derivatives.
+struct Flipping_Calc {
   struct Sums {
     double plus = 0, minus = 0, R = 1;
   };
-  auto evaluate = [&]() {
+  run::Run_Context& rc;
+  run::PCR_Model& m;
+  run::Work_Arrays& A;
+  const int n, i, p, v;
+  const std::array<float, 3>& h;
+  const float s2;
+  const run::Phase_Record& ph;
+  run::Phase_Pattern_Record& pp;
+  const std::size_t I, N;
+  const cplx FN;
+  const bool refining;
+  structure_factors::Density_Magnetic_Amplitude& dens;
+  const run::Param_Slot* scale = nullptr;
+  double s = 0.0, G = 0.0, Pp = 0.0, Pm = 0.0;
+  bool extinction = false;
+  Terms_State* st = nullptr;
+  std::array<double, 3> e{};
+  Sums T;
+  double R = 1.0;
+
+  Flipping_Calc(run::Run_Context& rc_, int n_, int i_, int p_, const std::array<float, 3>& h_, int v_, float s2_,
+                bool derivatives)
+      : rc(rc_), m(rc_.Model), A(rc_.Arrays), n(n_), i(i_), p(p_), v(v_), h(h_), s2(s2_), ph(m.phase(p_)),
+        pp(m.phase_pattern(p_, n_)), I(static_cast<std::size_t>(i_)), N(static_cast<std::size_t>(n_)),
+        FN(nuclear_amplitude(rc_, n_, i_, p_, h_, s2_)), refining(derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2),
+        dens(rc_.State<structure_factors::Density_Magnetic_Amplitude>()) {
+    // The density-model and MPOL atoms' share, with its derivatives by
+    // their refined form-factor parameters: the same in every domain.
+    structure_factors::Density_Magnetic_Structure_Factor(rc, n, p, {h[0], h[1], h[2]}, s2, refining, dens);
+    const int code = std::abs(A.ICOD(I, N));
+    if (code >= 1 && code <= 6) {
+      // Scale1..Scale5 and Scale6 (phase places 1..5 and 12).
+      scale = &pp.slot(run::Place_Number<run::Phase_Slot>(code <= 5 ? code : 12));
+    } else {
+      run::Error_Box(rc, "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
+    }
+    s = scale != nullptr ? scale->value : 0.0;
+    G = A.GAM(I, N);
+    Pp = m.Polarp;
+    Pm = m.Polarm;
+    extinction = ph.Ext_Model != 0;
+    // The intensities of every domain term, weighted by its population:
+    // R = sum_t w_t I+_t / sum_t w_t I-_t.
+    st = &rc.State<Terms_State>();
+    domain_terms(rc, n, p, *st);
+    e = field_direction(rc, n, p);
+  }
+
+  // The reflection's factors for F_M (1 without an extinction model).
+  Polarised_Extinction factors(cplx fm) const {
+    return extinction ? Polarised_Extinction_Factors(rc, n, i, p, h, s2, FN, fm) : Polarised_Extinction{};
+  }
+
+  Sums evaluate() {
     Sums t;
-    for (Term& term : st.terms) {
+    for (Term& term : st->terms) {
       term.FM = s * (magnetic_amplitude(rc, n, p, h, v, s2, e, term.domain) + dens.F);
       term.values = Flipping_Ratio_Terms(FN, term.FM, G, Pp, Pm, factors(term.FM));
       t.plus += term.weight * term.values.plus;
@@ -248,115 +273,138 @@ float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array
     }
     t.R = t.minus > Zero_Intensity ? t.plus / t.minus : 1.0;
     return t;
-  };
-  const Sums T = evaluate();
-  const double R = T.R;
-  const bool undefined = !(T.minus > Zero_Intensity);
-  rc.State<Undefined_Marks>().at(n, i) = undefined ? 1 : 0;
-  if (ph.Domain_Set != 0) {
-    // Each domain's own ratio, for the domain trace.
+  }
+
+  // Each domain's own ratio, for the domain trace.
+  void domain_trace() const {
     structure_factors::Domain_Values& dv = structure_factors::Domain_Values_Of(rc);
     dv.Phase = p;
     dv.M.clear();
     dv.Mc.clear();
-    const std::size_t kinds = st.terms.size() > 0 && st.terms.back().domain.Opposite ? 2 : 1;
-    for (std::size_t k = 0; k < st.terms.size(); ++k)
-      (k % kinds == 0 ? dv.M : dv.Mc).push_back(static_cast<float>(st.terms[k].values.R));
+    const std::size_t kinds = st->terms.size() > 0 && st->terms.back().domain.Opposite ? 2 : 1;
+    for (std::size_t k = 0; k < st->terms.size(); ++k)
+      (k % kinds == 0 ? dv.M : dv.Mc).push_back(static_cast<float>(st->terms[k].values.R));
   }
 
   // The listed amplitude of F_M and the magnetic part: the population
   // means over the terms.  A centric phase's sums run over half the atoms
   // (cosines only): the listed amplitudes and the magnetic part are those
   // of the whole cell.
-  double wsum = 0.0, FM2 = 0.0;
-  cplx FM{};
-  for (const Term& term : st.terms) {
-    wsum += term.weight;
-    FM += term.weight * term.FM;
-    FM2 += term.weight * std::norm(term.FM);
-  }
-  if (wsum != 0.0) {
-    FM /= wsum;
-    FM2 /= wsum;
-  } else {
-    FM = st.terms.front().FM;
-    FM2 = std::norm(FM);
-  }
-  const double icent = ph.Cen == 2 ? 2.0 : 1.0;
-  A.GGI(I, N) = static_cast<float>(icent * FN.real());
-  A.CCI(I, N) = static_cast<float>(icent * FN.imag());
-  A.ASFA(I, N) = static_cast<float>(icent * FM.real());
-  A.BSFA(I, N) = static_cast<float>(icent * FM.imag());
-  A.Store_Magnetic_F2(i, n, static_cast<float>(icent * icent * FM2));
-  if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
-    double phase = 0.0;
-    if (ph.Cen == 2) {
-      phase = FM.real() < 0.0 ? 3.141592653589793 : 0.0;
-    } else {
-      const double a = std::abs(FM);
-      phase = std::asin(a * a >= 1.0e-5 ? std::clamp(FM.imag() / a, -1.0, 1.0) : 0.0);
-      if (FM.real() < 0.0) phase = 3.141592653589793 - phase;
-      if (phase < 0.0) phase += 2.0 * 3.141592653589793;
+  void listed_amplitudes() {
+    double wsum = 0.0, FM2 = 0.0;
+    cplx FM{};
+    for (const Term& term : st->terms) {
+      wsum += term.weight;
+      FM += term.weight * term.FM;
+      FM2 += term.weight * std::norm(term.FM);
     }
-    A.FHASEN(I, N) = static_cast<float>(phase);
+    if (wsum != 0.0) {
+      FM /= wsum;
+      FM2 /= wsum;
+    } else {
+      FM = st->terms.front().FM;
+      FM2 = std::norm(FM);
+    }
+    const double icent = ph.Cen == 2 ? 2.0 : 1.0;
+    A.GGI(I, N) = static_cast<float>(icent * FN.real());
+    A.CCI(I, N) = static_cast<float>(icent * FN.imag());
+    A.ASFA(I, N) = static_cast<float>(icent * FM.real());
+    A.BSFA(I, N) = static_cast<float>(icent * FM.imag());
+    A.Store_Magnetic_F2(i, n, static_cast<float>(icent * icent * FM2));
+    if (m.pattern(n).Fou != 0 || m.Rpa == -1) {
+      double phase = 0.0;
+      if (ph.Cen == 2) {
+        phase = FM.real() < 0.0 ? 3.141592653589793 : 0.0;
+      } else {
+        const double a = std::abs(FM);
+        phase = std::asin(a * a >= 1.0e-5 ? std::clamp(FM.imag() / a, -1.0, 1.0) : 0.0);
+        if (FM.real() < 0.0) phase = 3.141592653589793 - phase;
+        if (phase < 0.0) phase += 2.0 * 3.141592653589793;
+      }
+      A.FHASEN(I, N) = static_cast<float>(phase);
+    }
   }
 
-  if (!refining || undefined) return static_cast<float>(R);
-  auto add = [&](const run::Param_Slot& ps, double d) {
+  void add(const run::Param_Slot& ps, double d) {
     if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
       A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
-  };
+  }
   // dR/dq = sum_t w_t (dI+_t/dq - R dI-_t/dq) / sum_t w_t I-_t.
-  auto by_F = [&](auto&& dF_of) {
+  template <class DF>
+  double by_F(DF&& dF_of) const {
     double d = 0.0;
-    for (const Term& term : st.terms) {
+    for (const Term& term : st->terms) {
       const Flip_Terms& f = term.values;
       const cplx dF = dF_of(term);
       d += term.weight * ((f.dplus_F[0] - R * f.dminus_F[0]) * dF.real() + (f.dplus_F[1] - R * f.dminus_F[1]) * dF.imag());
     }
     return d / T.minus;
-  };
-  if (scale != nullptr && s > 1.0e-4) add(*scale, by_F([&](const Term& t) { return t.FM / s; }));
-  if (extinction)
-    for (std::size_t j = 0; j < 6; ++j) {
-      double d = 0.0;
-      for (const Term& term : st.terms)
-        d += term.weight * (term.values.dplus_ext[j] - R * term.values.dminus_ext[j]);
-      add(pp.slot(run::Phase_Slot::Ext1 + static_cast<int>(j)), d / T.minus);
-    }
-  for (const auto& term : dens.Terms) add(*term.Slot, by_F([&](const Term&) { return s * term.dF; }));
-  // The populations: each against the compensating reference term.
-  const Term& ref = st.terms[st.reference];
-  for (std::size_t k = 0; k < st.terms.size(); ++k) {
-    const Term& term = st.terms[k];
-    if (k == st.reference || term.population == nullptr) continue;
-    add(*term.population, ((term.values.plus - ref.values.plus) - R * (term.values.minus - ref.values.minus)) / T.minus);
   }
+
+  // The derivatives by the scale, the extinction parameters, the density
+  // atoms' parameters and the populations, then by the moments.
+  void derivatives() {
+    if (scale != nullptr && s > 1.0e-4) add(*scale, by_F([&](const Term& t) { return t.FM / s; }));
+    if (extinction)
+      for (std::size_t j = 0; j < 6; ++j) {
+        double d = 0.0;
+        for (const Term& term : st->terms)
+          d += term.weight * (term.values.dplus_ext[j] - R * term.values.dminus_ext[j]);
+        add(pp.slot(run::Phase_Slot::Ext1 + static_cast<int>(j)), d / T.minus);
+      }
+    for (const auto& term : dens.Terms) add(*term.Slot, by_F([&](const Term&) { return s * term.dF; }));
+    // The populations: each against the compensating reference term.
+    const Term& ref = st->terms[st->reference];
+    for (std::size_t k = 0; k < st->terms.size(); ++k) {
+      const Term& term = st->terms[k];
+      if (k == st->reference || term.population == nullptr) continue;
+      add(*term.population, ((term.values.plus - ref.values.plus) - R * (term.values.minus - ref.values.minus)) / T.minus);
+    }
+    moment_derivatives();
+  }
+
   // The moment parameters: R(p + d) - R(p - d) over 2d, the model restored.
-  const int first = m.atoms_before(p) + 1;
-  const std::vector<int> columns = magnetic_columns(ph);
-  for (int a = first; a < first + ph.Nat; ++a) {
-    run::Atom_Record& at = m.atom(a);
-    for (const int c : columns) {
-      run::Param_Slot& ps = at.slot_at(c);
-      if (ps.number == 0) continue;
-      const float x0 = ps.value;
-      const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));
-      // The field stays the direction of the model at the current values.
-      ps.value = x0 + d;
-      const float up = ps.value;
-      const double Ru = evaluate().R;
-      ps.value = x0 - d;
-      const float down = ps.value;
-      const double Rd = evaluate().R;
-      ps.value = x0;
-      add(ps, (Ru - Rd) / (static_cast<double>(up) - down));
+  void moment_derivatives() {
+    const int first = m.atoms_before(p) + 1;
+    const std::vector<int> columns = magnetic_columns(ph);
+    for (int a = first; a < first + ph.Nat; ++a) {
+      run::Atom_Record& at = m.atom(a);
+      for (const int c : columns) {
+        run::Param_Slot& ps = at.slot_at(c);
+        if (ps.number == 0) continue;
+        const float x0 = ps.value;
+        const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));
+        // The field stays the direction of the model at the current values.
+        ps.value = x0 + d;
+        const float up = ps.value;
+        const double Ru = evaluate().R;
+        ps.value = x0 - d;
+        const float down = ps.value;
+        const double Rd = evaluate().R;
+        ps.value = x0;
+        add(ps, (Ru - Rd) / (static_cast<double>(up) - down));
+      }
     }
   }
+};
+
+}  // namespace
+
+float Flipping_Ratio(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h, int v, float s2,
+                     bool derivatives) {
+  Flipping_Calc c(rc, n, i, p, h, v, s2, derivatives);
+  c.T = c.evaluate();
+  c.R = c.T.R;
+  const bool undefined = !(c.T.minus > Zero_Intensity);
+  rc.State<Undefined_Marks>().at(n, i) = undefined ? 1 : 0;
+  if (c.ph.Domain_Set != 0) c.domain_trace();
+  c.listed_amplitudes();
+  if (!c.refining || undefined) return static_cast<float>(c.R);
+  c.derivatives();
   // The kernel's cache of the moments keys on their values: leave it on
   // the model as it is (the terms' values are those of the model too).
-  evaluate();
-  return static_cast<float>(R);
+  c.evaluate();
+  return static_cast<float>(c.R);
 }
 
 bool Flipping_Ratio_Undefined(run::Run_Context& rc, int n, int i) {

@@ -72,17 +72,38 @@ void Group_Statistics(const std::vector<Merge_Row>& rows, const std::vector<int>
   r.mean_sigma = r.groups.empty() ? 0.0 : sum_sigma / static_cast<double>(r.groups.size());
 }
 
+// The groups of the scan in the s order: each row in no group yet starts
+// one and takes, among the following rows up to the first whose s differs
+// from its own by more than 1e-5, those that `same` finds equivalent to it
+// and that are in no group yet.  Each group lists the places of its
+// members in the s order (ascending).
+template <class Same>
+std::vector<std::vector<int>> Scan_Groups(const std::vector<Merge_Row>& rows, const std::vector<int>& order,
+                                          Same&& same) {
+  std::vector<char> taken(order.size(), 0);
+  std::vector<std::vector<int>> by_rank;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (taken[i]) continue;
+    taken[i] = 1;
+    by_rank.push_back({static_cast<int>(i)});
+    const Merge_Row& a = rows[static_cast<std::size_t>(order[i])];
+    for (std::size_t j = i + 1; j < order.size(); ++j) {
+      const Merge_Row& b = rows[static_cast<std::size_t>(order[j])];
+      if (std::fabs(a.s - b.s) > 1.0e-5f) break;
+      if (taken[j] || !same(order[i], order[j])) continue;
+      taken[j] = 1;
+      by_rank.back().push_back(static_cast<int>(j));
+    }
+  }
+  return by_rank;
+}
+
 }  // namespace
 
 Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin::symmetry::Spg_Record& spg,
                                bool friedel) {
   Merge_Result r;
   const std::vector<int> order = S_Order(rows, r.position);
-  // The canonical image of each row: the largest of its equivalents.
-  struct Keyed {
-    orbelin::Vec3I key;
-    int rank;  // place in the s order
-  };
   // The distinct rotations of the group, once; with Friedel's law (or a
   // centre of symmetry) their negatives too.
   std::vector<orbelin::Mat3I> rotations;
@@ -97,10 +118,11 @@ Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin
       if (std::find(rotations.begin(), rotations.end(), X) == rotations.end()) rotations.push_back(X);
   }
   if (rotations.empty()) rotations.push_back({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
-  std::vector<Keyed> keyed;
-  keyed.reserve(order.size());
-  for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    const orbelin::Vec3I& h = rows[static_cast<std::size_t>(order[rank])].h;
+  // Two reflections are equivalent when their largest images agree: the
+  // image of each row, formed once.
+  std::vector<orbelin::Vec3I> image(rows.size());
+  for (const int row : order) {
+    const orbelin::Vec3I& h = rows[static_cast<std::size_t>(row)].h;
     orbelin::Vec3I key = h;
     for (const orbelin::Mat3I& R : rotations) {
       const orbelin::Vec3I e{h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0],
@@ -108,40 +130,21 @@ Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin
                              h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2]};
       key = std::max(key, e);
     }
-    keyed.push_back({key, static_cast<int>(rank)});
+    image[static_cast<std::size_t>(row)] = key;
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  // Groups by key, then in the order of their first member.
-  std::vector<std::vector<int>> by_key;
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    if (i == 0 || keyed[i].key != keyed[i - 1].key) by_key.emplace_back();
-    by_key.back().push_back(keyed[i].rank);
-  }
-  // (members are in rank order: the sort is stable and ranks ascend.)
-  std::sort(by_key.begin(), by_key.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
-  Group_Statistics(rows, order, by_key, r);
+  const auto by_rank = Scan_Groups(rows, order, [&](int a, int b) {
+    return image[static_cast<std::size_t>(a)] == image[static_cast<std::size_t>(b)];
+  });
+  Group_Statistics(rows, order, by_rank, r);
   return r;
 }
 
 Merge_Result Merge_By_Calculated(const std::vector<Merge_Row>& rows, const std::vector<float>& calc) {
   Merge_Result r;
   const std::vector<int> order = S_Order(rows, r.position);
-  std::vector<char> taken(order.size(), 0);
-  std::vector<std::vector<int>> by_rank;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (taken[i]) continue;
-    taken[i] = 1;
-    by_rank.push_back({static_cast<int>(i)});
-    const Merge_Row& a = rows[static_cast<std::size_t>(order[i])];
-    const float ca = calc[static_cast<std::size_t>(order[i])];
-    for (std::size_t j = i + 1; j < order.size(); ++j) {
-      const Merge_Row& b = rows[static_cast<std::size_t>(order[j])];
-      if (std::fabs(a.s - b.s) > 1.0e-5f) break;
-      if (taken[j] || !(std::fabs(calc[static_cast<std::size_t>(order[j])] - ca) < 1.0e-4f)) continue;
-      taken[j] = 1;
-      by_rank.back().push_back(static_cast<int>(j));
-    }
-  }
+  const auto by_rank = Scan_Groups(rows, order, [&](int a, int b) {
+    return std::fabs(calc[static_cast<std::size_t>(b)] - calc[static_cast<std::size_t>(a)]) < 1.0e-4f;
+  });
   Group_Statistics(rows, order, by_rank, r);
   return r;
 }

@@ -11,11 +11,13 @@
 // more than one member:
 //   R-internal = 100 sum |mean - obs| / max(1, sum obs),
 //   R-weighted = 100 sqrt(sum w' (mean - obs)^2 / max(1, sum w' obs^2)),
-// w' = (1/sigma^2) / W of the group.  Every observation belongs to exactly
-// one group; groups come in the order of their first member by ascending
-// sin(theta)/lambda (rows of equal s in their input order).  Equivalents
-// are found through a canonical image per reflection and a sort, not by
-// comparing rows pairwise.
+// w' = (1/sigma^2) / W of the group.  The rows are scanned by ascending
+// sin(theta)/lambda (rows of equal s in their input order): a row in no
+// group yet starts one and takes the equivalent rows that follow it up to
+// the first whose s differs from its own by more than 1e-5 (so that the
+// entries of two phases with other cells stay apart); every observation
+// belongs to exactly one group, and groups come in the order of their
+// first member.
 #include <vector>
 
 #include "orbelin/math/arrays.h"
@@ -47,11 +49,9 @@ struct Merge_Result {
 Merge_Result Merge_Equivalents(const std::vector<Merge_Row>& rows, const orbelin::symmetry::Spg_Record& spg,
                                bool friedel);
 
-// The same merging with another test of equivalence: two rows whose s
-// differ by at most 1e-5 and whose calculated intensities calc differ by
-// less than 1e-4 (magnetic reflections of one phase, whatever their
-// indices).  Rows are met in the order of s; a row already in a group is
-// never taken by a later one.
+// The same merging with another test of equivalence: calculated
+// intensities calc that differ by less than 1e-4 (magnetic reflections of
+// one phase, whatever their indices).
 Merge_Result Merge_By_Calculated(const std::vector<Merge_Row>& rows, const std::vector<float>& calc);
 
 }  // namespace engine::intensities

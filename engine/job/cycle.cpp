@@ -335,6 +335,35 @@ struct Cycles {
     abnormal = 1;
   }
 
+  // A calculated pattern or chi-square that is not finite (a shape divided
+  // by a width of 0, an exponential that grows) gives no agreement factors:
+  // the run ends as after a singular matrix, before anything is solved or
+  // said converged.
+  void not_finite_end(const std::string& what, int& abnormal) {
+    listing(rc, what);
+    run::Write_Msg(rc, what);
+    run::Write_Msg(rc, " => The agreement factors cannot be formed: check the profile parameters of its phases");
+    run::Write_Msg(rc, " WARNING: Abnormal end, no final calculations and no files written");
+    abnormal = 1;
+  }
+  bool not_finite_pattern(int c, int& abnormal) {
+    auto& w = rc.Arrays;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      if (!profile(n)) continue;
+      const auto N = static_cast<std::size_t>(n);
+      int count = 0, first = 0;
+      for (int i = 1; i <= m.pattern(n).NPTS; ++i)
+        if (!std::isfinite(w.YC(static_cast<std::size_t>(i), N)) && count++ == 0) first = i;
+      if (count == 0) continue;
+      not_finite_end(" => The calculated pattern " + std::to_string(n) + " of cycle " + std::to_string(c) +
+                         " is not finite at " + std::to_string(count) + " points, the first at x = " +
+                         std::string(orbelin::text::Trim(Write_G(w.TXV(static_cast<std::size_t>(first), N), 14, 7))),
+                     abnormal);
+      return true;
+    }
+    return false;
+  }
+
   // The shift test: true when every |shift| / (eps sigma) is at most 1.
   bool shifts_converged() {
     auto& w = rc.Arrays;
@@ -412,12 +441,19 @@ struct Cycles {
       const bool lsq = !(std::abs(first.Job) > 1 && first.Job != 4);
       acc.Reset(lsq ? nparam : 0);
       if (m.Cry == 0) profiles(c, lsq);
+      if (m.Cry == 0 && not_finite_pattern(c, abnormal)) return;
       if (m.Integrated_Present) integrated();
       acc.Store(w);
       const run::Pattern_Record& p1 = m.pattern(1);
       if (std::abs(p1.Job) > 1 && p1.Job != 4) break;  // calculation only
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
       const float chi2 = chi_square(c, true);
+      if (!std::isfinite(chi2)) {
+        not_finite_end(" => The chi-square of cycle " + std::to_string(c) + " is not finite: " +
+                           std::string(orbelin::text::Trim(Write_G(chi2, 14, 5))),
+                       abnormal);
+        return;
+      }
       // The current global chi-square, which the control file records.
       m.Current_Global_Chi2 = chi2;
       if (c == 1) {

@@ -163,6 +163,50 @@ struct Line_Case : Fit_Case {
         }) {}
 };
 
+// A calculated pattern with points that are not finite, or a chi-square
+// that overflows, ends the run abnormally in the cycle that meets it: no
+// solution, no convergence, no final output.
+TEST(RefinementCycles, NotFiniteCalculationsEndAbnormally) {
+  struct Case {
+    const char* what;
+    int job;            // 2: a calculation-only run
+    int bad_from_cycle; // the first cycle whose point 7 is not a number
+    float y1;           // the observation at point 1
+    int written;        // cycles whose results were written
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a point not a number in cycle 1", 0, 1, 2.0f, 0,
+       " => The calculated pattern 1 of cycle 1 is not finite at 1 points, the first at x = 7."},
+      {"a point not a number in cycle 2", 0, 2, 2.0f, 1,
+       " => The calculated pattern 1 of cycle 2 is not finite at 1 points, the first at x = 7."},
+      {"a calculation-only run", 2, 1, 2.0f, 0,
+       " => The calculated pattern 1 of cycle 1 is not finite at 1 points, the first at x = 7."},
+      {"a chi-square beyond the largest single-precision value", 0, 99, 1.0e25f, 0,
+       " => The chi-square of cycle 1 is not finite: Infinity"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Line_Case t;
+    t.m.Eps = 1e-9f;
+    t.m.pattern(1).Job = k.job;
+    t.rc.Arrays.Y(1, 1) = k.y1;
+    int cycle = 0;
+    auto pass = t.calls.Pattern_Pass;
+    t.calls.Pattern_Pass = [&](run::Run_Context& c, int n, bool& g, bool& l) {
+      pass(c, n, g, l);
+      if (++cycle >= k.bad_from_cycle) c.Arrays.YC(7, 1) = std::nanf("");
+    };
+    EXPECT_EQ(t.run(), 1);
+    const std::string out = t.text();
+    EXPECT_NE(out.find(k.message), std::string::npos) << out;
+    EXPECT_EQ(t.cycles_written, k.written);
+    EXPECT_NE(out.find(" WARNING: Abnormal end, no final calculations and no files written"), std::string::npos);
+    EXPECT_EQ(out.find("Convergence"), std::string::npos);
+    EXPECT_EQ(out.find("final calculations and writing..."), std::string::npos);
+  }
+}
+
 TEST(RefinementCycles, ExitPaths) {
   {  // No cycle at all.
     Line_Case t;

@@ -61,10 +61,12 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
       *out << Write_I(std::lround(c[static_cast<std::size_t>(i)]), 8);
       if ((i + 1) % 10 == 0 || i + 1 == npts) *out << '\n';
     }
-  } else if (p.Uni == 0 || p.Uni == 1) {
-    // Neutron patterns and those with Ilo 3 or -2 take the cos(2 theta)
-    // form of the sample-position correction.
-    const bool cos2 = std::abs(p.Job) == 1 || p.Ilo == 3 || p.Ilo == -2;
+  } else {
+    // Every abscissa the pattern calculation takes (2 theta, time of flight,
+    // energy): the abscissa less the zero, at constant wavelength also less
+    // the sample-position correction, whose cos(2 theta) form Debye-Scherrer
+    // patterns take.
+    const bool cos2 = p.Pattern_Kind_Flag;
     const float deg = 3.14159265358979f / 180.0f;
     for (int i = 1; i <= npts; ++i) {
       const float x = w.TXV(static_cast<std::size_t>(i), N);

@@ -39,7 +39,7 @@ float peak_position(Run_Context& rc, int n, int k, int r) {
     const float z = zero + (own ? pp.value(Phase_Slot::Zero_ph) : 0.0f);
     const float syc = pat.value(Pattern_Slot::SyCos) + (own ? pp.value(Phase_Slot::SyCos_ph) : 0.0f);
     const float sys = pat.value(Pattern_Slot::SySin) + (own ? pp.value(Phase_Slot::SySin_ph) : 0.0f);
-    const float c = pat.Displacement_Cos2T ? std::cos(t * kDegRad) : std::cos(0.5f * t * kDegRad);
+    const float c = pat.Pattern_Kind_Flag ? std::cos(t * kDegRad) : std::cos(0.5f * t * kDegRad);
     return z + t + syc * c + sys * std::sin(t * kDegRad);
   }
   if (pat.Uni == 1) {

@@ -233,7 +233,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     switch (pat.Uni) {
       case 0: {
         const bool own = pp.Ph_Shift != 0;
-        const float targ = pat.Displacement_Cos2T ? xr * kDegRad : 0.5f * xr * kDegRad;
+        const float targ = pat.Pattern_Kind_Flag ? xr * kDegRad : 0.5f * xr * kDegRad;
         s = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
             (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(xr * kDegRad) +
             (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * std::cos(targ);

@@ -76,10 +76,10 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.value(run::Phase_Slot::Zero_ph) : 0.0f);
   const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.value(run::Phase_Slot::SyCos_ph) : 0.0f);
   const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.value(run::Phase_Slot::SySin_ph) : 0.0f);
-  const float targ = pat.Displacement_Cos2T ? t * kDegRad : 0.5f * t * kDegRad;
+  const float targ = pat.Pattern_Kind_Flag ? t * kDegRad : 0.5f * t * kDegRad;
   k.Pr = t + zero + sys * std::sin(t * kDegRad) + syc * std::cos(targ);
   k.dP_dt = 1.0f + sys * std::cos(t * kDegRad) * kDegRad -
-            syc * std::sin(targ) * (pat.Displacement_Cos2T ? kDegRad : 0.5f * kDegRad);
+            syc * std::sin(targ) * (pat.Pattern_Kind_Flag ? kDegRad : 0.5f * kDegRad);
   k.xi = pp.value(run::Phase_Slot::LorStr);
   k.eta_l = k.eta_r = k.Hr = k.n4 = 0.0f;
   if (c == 5 || c == 11 || c == 12) k.eta_l = pp.value(run::Phase_Slot::Shape1) + pp.value(run::Phase_Slot::X) * t + pp.value(run::Phase_Slot::LorStr) * H;

@@ -226,7 +226,7 @@ struct CW_Reflection {
   // width is fixed, with a message.
   void widths() {
     const float SyCos = pat().slot(run::Pattern_Slot::SyCos).value, SySin = pat().slot(run::Pattern_Slot::SySin).value;
-    const float tth_d = tth + SyCos * (pat().Displacement_Cos2T ? std::cos(2.0f * theta) : cost) +
+    const float tth_d = tth + SyCos * (pat().Pattern_Kind_Flag ? std::cos(2.0f * theta) : cost) +
                         SySin * std::sin(2.0f * theta);
     low = !(tth_d > 90.0f);
     HG2 = physics::Caglioti_H2(Up, V, W, IG, tant, cos2) + w.GGI(R, P) + dHG2 + A_ax * A_ax;
@@ -534,7 +534,7 @@ struct CW_Reflection {
   // Zero and displacements act on the displaced position; the wavelength
   // moves theta; then the asymmetry.
   void zero_and_asymmetry_entries() {
-    const float kdisp = pat().Displacement_Cos2T ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
+    const float kdisp = pat().Pattern_Kind_Flag ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
     const float sdisp = std::sin(tth * 0.017453292f);
     add(pat().slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
     add(pat().slot(run::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);

@@ -660,7 +660,7 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       *sum << "\n => Energy-StE1 (       Eo=StE1*s       ):" << pair(rc, n, run::Pattern_Slot::Dtt1, 12, 5)
            << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << pair(rc, n, run::Pattern_Slot::Dtt2, 12, 5) << '\n';
   } else {
-    const char* cos_text = p.Displacement_Cos2T ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
+    const char* cos_text = p.Pattern_Kind_Flag ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
     if (out)
       *out << '\n' << cos_text << triple(rc, n, run::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : "
            << triple(rc, n, run::Pattern_Slot::SySin, 8, 4) << '\n';

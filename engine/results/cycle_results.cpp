@@ -460,20 +460,28 @@ void wave_groups(Run_Context& rc, int o) {
 
 // The further atom groups of phase o after its magnetic parameters: the
 // anisotropic displacements (or the rigid-body placement) and the
-// form-factor parameters, each with its report.
-void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool mag, bool pm) {
+// form-factor parameters, each with its report.  Each atom takes the group
+// of its own kind: the phase's largest kind (an object atom, a refined
+// imaginary moment) does not keep the betas of its anisotropic atoms from
+// their shifts, and the slots from 13 on of an object atom are its form
+// factor's, never betas.
+void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool pm) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(o);
   const int before = m.atoms_before(o);
-  bool aniso = !pm && ph.Phase_Atom_Level == 1;
-  if (!pm && mag)
-    for (int j = 1; j <= ph.Nat; ++j) aniso = aniso || m.atom(before + j).N_t == 3;
+  const bool rigid = std::abs(ph.Jbt) == 4;
+  bool aniso = !pm && rigid;
+  for (int j = 1; j <= ph.Nat && !pm; ++j) {
+    const int kind = m.atom(before + j).N_t;
+    aniso = aniso || kind == 2 || kind == 3;
+  }
   if (aniso) {
     Write_Anisotropic_Header(rc, o);
     for (int j = 1; j <= ph.Nat; ++j) {
       run::Atom_Record& a = m.atom(before + j);
+      if (!rigid && a.N_t >= 4) continue;
       auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
-      if (std::abs(ph.Jbt) == 4)
+      if (rigid)
         apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
       else
         apply_group(rc, place, run::Slot_Number(run::Atom_Column::Beta11), run::Slot_Number(run::Atom_Column::Beta23), m.R_an, false, false);
@@ -545,7 +553,7 @@ void phase_results(Run_Context& rc, int o) {
     }
     Write_Magnetic_Restraints(rc, o);
   }
-  anisotropic_and_form_factor_groups(rc, o, mag, pm);
+  anisotropic_and_form_factor_groups(rc, o, pm);
   geometric_restraints(rc, o);
   for (int n = 1; n <= m.NPATT; ++n)
     if (m.pattern(n).Flag != 0 && m.phase_pattern(o, n).Contribution == 1)

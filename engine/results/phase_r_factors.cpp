@@ -46,7 +46,7 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
     // As the profile sum places it: the phase's own shifts when it has them.
     const bool own = pp.Ph_Shift != 0;
     const double t0 = 0.5 * x0 * kDegRad;
-    const double c = pat.Displacement_Cos2T ? std::cos(2.0 * t0) : std::cos(t0);
+    const double c = pat.Pattern_Kind_Flag ? std::cos(2.0 * t0) : std::cos(t0);
     s = static_cast<float>((own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
                            (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * c +
                            (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(2.0 * t0));

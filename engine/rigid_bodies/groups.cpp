@@ -379,36 +379,109 @@ int TLS_Group_Of(const Rigid_Body_State& s, int atom, orbelin::Vec3& r) {
   return G;
 }
 
-void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int o) {
-  run::PCR_Model& m = rc.Model;
-  Rigid_Body_State& st = State(rc);
-  st.fit(m.Nph, static_cast<int>(m.Atoms.size()));
-  run::Phase_Record& ph = m.phase(phase);
-  const auto H = static_cast<std::size_t>(phase - 1);
-  st.Setup_Done[H] = 1;
-  if (n > Max_Phase_Atoms) {
-    char b[64];
-    std::snprintf(b, sizeof b, " Number of atoms greater than the maximum:%3d", Max_Phase_Atoms);
-    stop(rc, {}, b);
-  }
-  if (ph.Cell.Volume <= 0.0f) {
-    // The run's cell of the phase (x along a), as the other calculations build it.
-    const auto& c = m.phase_pattern(phase, pattern).Phase_Cell;
-    orbelin::crystal::Build_Crystal_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, ph.Cell, 'A');
-  }
-  const Mat3F P = ph.Cell.Cr_Orth_cel, A = ph.Cell.Orth_Cr_cel;
-  const int phase_group_start = phase == 1 ? 0 : st.Groups_After_Phase[H - 1];
+namespace {
+
+// The set-up of the groups of one phase (Setup_Rigid_Body_Groups): the
+// phase's frame, the groups counted so far and the TLS blocks handed out.
+struct Group_Setup {
+  Run_Context& rc;
+  run::PCR_Model& m;
+  Rigid_Body_State& st;
+  const int phase, n, o;
+  const Mat3F P, A;                 // fractional to Cartesian, and back
+  const int phase_group_start;      // groups of the earlier phases
+  const int molecule_group_start;   // Z-matrix groups of the earlier phases
+  run::Phase_Pattern_Record& pp;
   int group_count = phase_group_start;
-  // Groups of this phase are rebuilt from scratch: drop any of an older set-up.
-  st.Groups.resize(static_cast<std::size_t>(phase_group_start));
-  int molecule_group_start = 0;
-  for (std::size_t q = 0; q < H; ++q) molecule_group_start += st.Phase_Molecule_Groups[q];
-  st.Molecule_Group_List.resize(static_cast<std::size_t>(molecule_group_start));
   int tls_cursor = TLS_Slot_Base;
   int molecule_groups = 0;
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
 
-  auto group_start = [&](int i) {
+  // A TLS group: its 21 values from the phase's next TLS block, S22 set to
+  // -(S11 + S33).
+  void tls_block(RB_Group& g) {
+    g.Has_TLS = true;
+    if (tls_cursor > run::MPAR - 21) {
+      char b[160];
+      std::snprintf(b, sizeof b, "==> Dimension of MPAR = %d too low ! Dimension required : %d", run::MPAR,
+                    tls_cursor + 21);
+      stop(rc, {b}, "Dimension out of range with TLS option");
+    }
+    g.TLS_Block = tls_cursor + 1;
+    for (int j = 0; j < 6; ++j) g.TLS_T[static_cast<std::size_t>(j)] = pp.slot_at(tls_cursor + 1 + j).value;
+    for (int j = 0; j < 6; ++j) g.TLS_L[static_cast<std::size_t>(j)] = pp.slot_at(tls_cursor + 7 + j).value;
+    for (int j = 0; j < 9; ++j) g.TLS_S[static_cast<std::size_t>(j)] = pp.slot_at(tls_cursor + 13 + j).value;
+    g.TLS_S[1] = -(g.TLS_S[0] + g.TLS_S[2]);
+    pp.slot_at(tls_cursor + 14).value = g.TLS_S[1];
+    tls_cursor += 21;
+  }
+
+  // A group generated on three points: its frame and the angles of that
+  // frame, written back to the first atom.
+  void three_point_frame(run::Atom_Record& at, RB_Group& g, float& theta, float& phi, float& chi) {
+    Mat3F F{};
+    orbelin::geometry::Frame_Orientation_Angles(slots(at, 1), slots(at, 9), slots(at, 12), P, phi, theta, chi, &F);
+    at.P(Atom_Column::ThRGB) = theta;
+    at.P(Atom_Column::PhRGB) = phi;
+    at.P(Atom_Column::ChRGB) = chi;
+    at.P(Atom_Column::Rx) = at.P(Atom_Column::Rx) >= 0.0f ? 1.0f : -1.0f;
+    g.Rot = F;  // kept for the members' internal coordinates below
+  }
+
+  // A satellite group (first atom i, group number gn): its main group and
+  // reference atoms, checked; its origin on the first reference atom and
+  // its Theta and Phi those of the main group or of the direction from the
+  // second reference atom to the first.
+  void satellite_frame(int i, int gn, run::Atom_Record& at, RB_Group& g, float& theta, float& phi, Vec3F& origin) {
+    g.Ref_Group = g.Option;
+    const float p16 = at.P_at(16);
+    g.Ref_Atom1 = static_cast<int>(p16);
+    g.Ref_Atom2 = orbelin::math::Nint(100.0f * (p16 - static_cast<float>(g.Ref_Atom1)));
+    int count = phase_group_start, found = 0;
+    for (int j = o + 1; j <= o + n; ++j) {
+      std::string sy;
+      int num = 0;
+      Split_Atom_Label(m.atom(j).Label, sy, num);
+      if (num == 1) ++count;
+      if (count == g.Ref_Group && j == g.Ref_Atom1) {
+        found = j;
+        break;
+      }
+    }
+    if (found == 0 || g.Ref_Atom2 < 0 || g.Ref_Atom2 > static_cast<int>(m.Atoms.size()))
+      stop(rc,
+           {" => The satellite group No" + two_digits(gn) + " has not a reference group",
+            "   or the reference group is not correct", " => Satellite group of " + atom_name(m, i, phase)},
+           " Satellite group without ref. group");
+    if (count >= gn) stop(rc, {" => Satellite group of " + atom_name(m, i, phase)}, "Put Main Group before its satellites");
+    // A reference atom of a Z-matrix group of this set-up: place that
+    // group now (its atoms are all read), not at the end of the phase.
+    for (const int ref : {g.Ref_Atom1, g.Ref_Atom2}) {
+      if (ref <= o || ref >= i || st.atom(ref).Group <= phase_group_start) continue;
+      const int rg = st.atom(ref).Group;
+      if (std::abs(st.group(rg).Kind) != 4) continue;
+      for (std::size_t q = static_cast<std::size_t>(molecule_group_start); q < st.Molecule_Group_List.size(); ++q)
+        if (st.Molecule_Group_List[q].First_Atom == st.group(rg).First_Atom) Place_Zmatrix_Group(rc, phase, q, nullptr);
+    }
+    g.Ref_Point1 = slots(m.atom(g.Ref_Atom1), 1);
+    put_slots(at, 12, g.Ref_Point1);
+    origin = g.Ref_Point1;
+    if (g.Ref_Atom2 == 0) {
+      theta = st.group(g.Ref_Group).Theta;
+      phi = st.group(g.Ref_Group).Phi;
+    } else {
+      g.Ref_Point2 = slots(m.atom(g.Ref_Atom2), 1);
+      Vec3F d{};
+      for (int q = 0; q < 3; ++q) d[static_cast<std::size_t>(q)] = g.Ref_Point1[static_cast<std::size_t>(q)] - g.Ref_Point2[static_cast<std::size_t>(q)];
+      float r = 0.0f;
+      orbelin::math::Vector_To_Spherical(mul(P, d), r, theta, phi);
+    }
+    at.P(Atom_Column::ThRGB) = theta;
+    at.P(Atom_Column::PhRGB) = phi;
+  }
+
+  // A new group at atom i (label number 1): its kind and option from P6,
+  // its frame by kind, its rotations and origin.
+  void start_group(int i) {
     run::Atom_Record& at = m.atom(i);
     RB_Atom& ra = st.atom(i);
     if (++group_count > Max_Groups) {
@@ -440,84 +513,10 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
     float theta = at.P(Atom_Column::ThRGB), phi = at.P(Atom_Column::PhRGB), chi = at.P(Atom_Column::ChRGB);
     Vec3F origin = slots(at, 12);
     switch (std::abs(k)) {
-      case 5: {
-        g.Has_TLS = true;
-        if (tls_cursor > run::MPAR - 21) {
-          char b[160];
-          std::snprintf(b, sizeof b, "==> Dimension of MPAR = %d too low ! Dimension required : %d", run::MPAR,
-                        tls_cursor + 21);
-          stop(rc, {b}, "Dimension out of range with TLS option");
-        }
-        g.TLS_Block = tls_cursor + 1;
-        for (int j = 0; j < 6; ++j) g.TLS_T[static_cast<std::size_t>(j)] = pp.slot_at(tls_cursor + 1 + j).value;
-        for (int j = 0; j < 6; ++j) g.TLS_L[static_cast<std::size_t>(j)] = pp.slot_at(tls_cursor + 7 + j).value;
-        for (int j = 0; j < 9; ++j) g.TLS_S[static_cast<std::size_t>(j)] = pp.slot_at(tls_cursor + 13 + j).value;
-        g.TLS_S[1] = -(g.TLS_S[0] + g.TLS_S[2]);
-        pp.slot_at(tls_cursor + 14).value = g.TLS_S[1];
-        tls_cursor += 21;
-        break;
-      }
-      case 3: {
-        Mat3F F{};
-        orbelin::geometry::Frame_Orientation_Angles(slots(at, 1), slots(at, 9), slots(at, 12), P, phi, theta, chi,
-                                                    &F);
-        at.P(Atom_Column::ThRGB) = theta;
-        at.P(Atom_Column::PhRGB) = phi;
-        at.P(Atom_Column::ChRGB) = chi;
-        at.P(Atom_Column::Rx) = at.P(Atom_Column::Rx) >= 0.0f ? 1.0f : -1.0f;
-        g.Rot = F;  // kept for the members' internal coordinates below
-        break;
-      }
-      case 2: {
-        g.Ref_Group = g.Option;
-        const float p16 = at.P_at(16);
-        g.Ref_Atom1 = static_cast<int>(p16);
-        g.Ref_Atom2 = orbelin::math::Nint(100.0f * (p16 - static_cast<float>(g.Ref_Atom1)));
-        int count = phase_group_start, found = 0;
-        for (int j = o + 1; j <= o + n; ++j) {
-          std::string sy;
-          int num = 0;
-          Split_Atom_Label(m.atom(j).Label, sy, num);
-          if (num == 1) ++count;
-          if (count == g.Ref_Group && j == g.Ref_Atom1) {
-            found = j;
-            break;
-          }
-        }
-        if (found == 0 || g.Ref_Atom2 < 0 || g.Ref_Atom2 > static_cast<int>(m.Atoms.size()))
-          stop(rc,
-               {" => The satellite group No" + two_digits(gn) + " has not a reference group",
-                "   or the reference group is not correct", " => Satellite group of " + atom_name(m, i, phase)},
-               " Satellite group without ref. group");
-        if (count >= gn) stop(rc, {" => Satellite group of " + atom_name(m, i, phase)}, "Put Main Group before its satellites");
-        // A reference atom of a Z-matrix group of this set-up: place that
-        // group now (its atoms are all read), not at the end of the phase.
-        for (const int ref : {g.Ref_Atom1, g.Ref_Atom2}) {
-          if (ref <= o || ref >= i || st.atom(ref).Group <= phase_group_start) continue;
-          const int rg = st.atom(ref).Group;
-          if (std::abs(st.group(rg).Kind) != 4) continue;
-          for (std::size_t q = static_cast<std::size_t>(molecule_group_start); q < st.Molecule_Group_List.size(); ++q)
-            if (st.Molecule_Group_List[q].First_Atom == st.group(rg).First_Atom) Place_Zmatrix_Group(rc, phase, q, nullptr);
-        }
-        g.Ref_Point1 = slots(m.atom(g.Ref_Atom1), 1);
-        put_slots(at, 12, g.Ref_Point1);
-        origin = g.Ref_Point1;
-        if (g.Ref_Atom2 == 0) {
-          theta = st.group(g.Ref_Group).Theta;
-          phi = st.group(g.Ref_Group).Phi;
-        } else {
-          g.Ref_Point2 = slots(m.atom(g.Ref_Atom2), 1);
-          Vec3F d{};
-          for (int q = 0; q < 3; ++q) d[static_cast<std::size_t>(q)] = g.Ref_Point1[static_cast<std::size_t>(q)] - g.Ref_Point2[static_cast<std::size_t>(q)];
-          float r = 0.0f;
-          orbelin::math::Vector_To_Spherical(mul(P, d), r, theta, phi);
-        }
-        at.P(Atom_Column::ThRGB) = theta;
-        at.P(Atom_Column::PhRGB) = phi;
-        break;
-      }
-      default:
-        break;
+      case 5: tls_block(g); break;
+      case 3: three_point_frame(at, g, theta, phi, chi); break;
+      case 2: satellite_frame(i, gn, at, g, theta, phi, origin); break;
+      default: break;
     }
     g.Theta = theta;
     g.Phi = phi;
@@ -526,50 +525,32 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
     Set_Group_Rotations(g);
     if (std::abs(k) == 3) g.Rot_Chi = frame;  // the frame of the three points, until the group is placed
     g.Origin = origin;
-  };
+  }
 
-  for (int i = o + 1; i <= o + n; ++i) {
-    run::Atom_Record& at = m.atom(i);
-    RB_Atom& ra = st.atom(i);
-    Split_Atom_Label(at.Label, ra.Label_Symbol, ra.Label_Number);
-    ra.Group = 0;
-    if (ra.Label_Number == 0) {
-      ra.Rel_Cart = mul(P, slots(at, 1));
-      continue;
+  // An atom of a Z-matrix group: placed with its whole Z-matrix afterwards,
+  // and no mass.  From the fourth atom on, an atom is built on three
+  // distinct atoms before it.
+  void zmatrix_member(int i, const run::Atom_Record& at) {
+    const int k = st.Molecule_Group_List.back().Count;
+    if (k >= 3) {
+      int r[3];
+      for (int q = 0; q < 3; ++q) r[q] = orbelin::math::Nint(at.P_at(6 + q));
+      const bool earlier = r[0] >= 1 && r[0] <= k && r[1] >= 1 && r[1] <= k && r[2] >= 1 && r[2] <= k;
+      if (!earlier || r[0] == r[1] || r[0] == r[2] || r[1] == r[2])
+        stop(rc, {" => The " + atom_name(m, i, phase) + " is built on atoms " + std::to_string(r[0]) + " " +
+                      std::to_string(r[1]) + " " + std::to_string(r[2]) + " of its Z-matrix group",
+                  "    they must be three distinct atoms before it (1 to " + std::to_string(k) + ")"},
+             " Wrong Z-matrix reference atoms");
     }
-    if (at.KIND() < 0 || at.KIND() > 3)
-      stop(rc, {" => Unknown KIND " + std::to_string(at.KIND()) + " of " + atom_name(m, i, phase)},
-           " KIND must be 0, 1, 2 or 3");
-    if (ra.Label_Number == 1) group_start(i);
-    if (group_count == phase_group_start)
-      stop(rc, {" => The " + atom_name(m, i, phase) + " comes before the first atom of a group"},
-           " A group member before the first atom of its group");
-    RB_Group& g = st.group(group_count);
-    ra.Group = group_count;
-    if (ra.Label_Symbol != g.Symbol)
-      stop(rc, {" =>PB : Atoms in a group must have the same label i.e, \"" + g.Symbol + "\"",
-                " => The " + atom_name(m, i, phase)},
-           "  Atoms in a group must have the same label");
-    if (std::abs(g.Kind) == 4) {
-      // Placed with its whole Z-matrix afterwards; no mass.  From the
-      // fourth atom on, an atom is built on three distinct atoms before it.
-      const int k = st.Molecule_Group_List.back().Count;
-      if (k >= 3) {
-        int r[3];
-        for (int q = 0; q < 3; ++q) r[q] = orbelin::math::Nint(at.P_at(6 + q));
-        const bool earlier = r[0] >= 1 && r[0] <= k && r[1] >= 1 && r[1] <= k && r[2] >= 1 && r[2] <= k;
-        if (!earlier || r[0] == r[1] || r[0] == r[2] || r[1] == r[2])
-          stop(rc, {" => The " + atom_name(m, i, phase) + " is built on atoms " + std::to_string(r[0]) + " " +
-                        std::to_string(r[1]) + " " + std::to_string(r[2]) + " of its Z-matrix group",
-                    "    they must be three distinct atoms before it (1 to " + std::to_string(k) + ")"},
-               " Wrong Z-matrix reference atoms");
-      }
-      ++st.Molecule_Group_List.back().Count;
-      continue;
-    }
+    ++st.Molecule_Group_List.back().Count;
+  }
+
+  // A member's place: its internal coordinates (those of a generated
+  // group from the three points' frame F, kept in Rot_Chi until the last
+  // member) turned by the group's rotation from the group's origin.
+  void place_member(run::Atom_Record& at, RB_Atom& ra, const RB_Group& g) {
     Vec3F v{};
     if (std::abs(g.Kind) == 3) {
-      // The three points' frame F is kept in Rot_Chi until the last member.
       const Vec3F origin = g.Origin;
       Vec3F d{};
       const Vec3F x = slots(at, 1);
@@ -591,45 +572,123 @@ void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int
     }
     const Vec3F dx = mul(A, ra.Rel_Cart);
     for (int q = 0; q < 3; ++q) at.P_at(1 + q) = g.Origin[static_cast<std::size_t>(q)] + dx[static_cast<std::size_t>(q)];
-    // Mass and centre of mass (IPG 1), a satellite's atoms counted in its
-    // main group from the main group's origin.
+  }
+
+  // Mass and centre of mass (IPG 1), a satellite's atoms counted in its
+  // main group from the main group's origin.
+  void add_mass(int i, const run::Atom_Record& at, const RB_Atom& ra, const RB_Group& g) {
     const int q = std::abs(g.Kind) == 2 ? g.Ref_Group : group_count;
     RB_Group& mg = st.group(q);
-    if (mg.Option == 1 && std::abs(mg.Kind) != 2) {
-      std::string sym = at.Typ.substr(0, std::min<std::size_t>(2, at.Typ.size()));
-      float mu = 0.0f;
-      if (Element_Mass_Lookup(sym, mu) != 0) {
-        std::string typ = at.Typ;
-        typ.resize(4, ' ');
-        stop(rc, {" => Undefined atom : " + typ + " in centre of mass calculations", " => The " + atom_name(m, i, phase)},
-             " Problem with IPG=1 option");
-      }
-      Vec3F r = ra.Rel_Cart;
-      if (q != group_count) {
-        const Vec3F base = st.atom(g.Ref_Atom1).Rel_Cart;
-        for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += base[static_cast<std::size_t>(c)];
-      }
-      const float total = mg.Mass + mu;
-      for (int c = 0; c < 3; ++c) {
-        const auto C = static_cast<std::size_t>(c);
-        mg.Centre_Of_Mass[C] = (mg.Centre_Of_Mass[C] * mg.Mass + r[C] * mu) / total;
-      }
-      mg.Mass = total;
+    if (mg.Option != 1 || std::abs(mg.Kind) == 2) return;
+    std::string sym = at.Typ.substr(0, std::min<std::size_t>(2, at.Typ.size()));
+    float mu = 0.0f;
+    if (Element_Mass_Lookup(sym, mu) != 0) {
+      std::string typ = at.Typ;
+      typ.resize(4, ' ');
+      stop(rc, {" => Undefined atom : " + typ + " in centre of mass calculations", " => The " + atom_name(m, i, phase)},
+           " Problem with IPG=1 option");
     }
+    Vec3F r = ra.Rel_Cart;
+    if (q != group_count) {
+      const Vec3F base = st.atom(g.Ref_Atom1).Rel_Cart;
+      for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += base[static_cast<std::size_t>(c)];
+    }
+    const float total = mg.Mass + mu;
+    for (int c = 0; c < 3; ++c) {
+      const auto C = static_cast<std::size_t>(c);
+      mg.Centre_Of_Mass[C] = (mg.Centre_Of_Mass[C] * mg.Mass + r[C] * mu) / total;
+    }
+    mg.Mass = total;
   }
+
+  // Atom i of the phase: a free atom keeps its place; a group atom starts
+  // its group or joins the current one, and is placed in it.
+  void atom(int i) {
+    run::Atom_Record& at = m.atom(i);
+    RB_Atom& ra = st.atom(i);
+    Split_Atom_Label(at.Label, ra.Label_Symbol, ra.Label_Number);
+    ra.Group = 0;
+    if (ra.Label_Number == 0) {
+      ra.Rel_Cart = mul(P, slots(at, 1));
+      return;
+    }
+    if (at.KIND() < 0 || at.KIND() > 3)
+      stop(rc, {" => Unknown KIND " + std::to_string(at.KIND()) + " of " + atom_name(m, i, phase)},
+           " KIND must be 0, 1, 2 or 3");
+    if (ra.Label_Number == 1) start_group(i);
+    if (group_count == phase_group_start)
+      stop(rc, {" => The " + atom_name(m, i, phase) + " comes before the first atom of a group"},
+           " A group member before the first atom of its group");
+    RB_Group& g = st.group(group_count);
+    ra.Group = group_count;
+    if (ra.Label_Symbol != g.Symbol)
+      stop(rc, {" =>PB : Atoms in a group must have the same label i.e, \"" + g.Symbol + "\"",
+                " => The " + atom_name(m, i, phase)},
+           "  Atoms in a group must have the same label");
+    if (std::abs(g.Kind) == 4) {
+      zmatrix_member(i, at);
+      return;
+    }
+    place_member(at, ra, g);
+    add_mass(i, at, ra, g);
+  }
+
   // Generated groups are standard groups from now on: their matrices from
-  // the frame's angles.
-  for (int gq = phase_group_start + 1; gq <= group_count; ++gq) {
-    RB_Group& g = st.group(gq);
-    g.Generated = std::abs(g.Kind) == 3;
-    if (g.Generated) {
-      Set_Group_Rotations(g);
-      g.Kind = g.Kind > 0 ? 1 : -1;
+  // the frame's angles.  Then the phase's counts and its report.
+  void finish() {
+    for (int gq = phase_group_start + 1; gq <= group_count; ++gq) {
+      RB_Group& g = st.group(gq);
+      g.Generated = std::abs(g.Kind) == 3;
+      if (g.Generated) {
+        Set_Group_Rotations(g);
+        g.Kind = g.Kind > 0 ? 1 : -1;
+      }
     }
+    const auto H = static_cast<std::size_t>(phase - 1);
+    st.Groups_After_Phase[H] = group_count;
+    st.Phase_Molecule_Groups[H] = molecule_groups;
+    setup_report(rc, phase, n, o, phase_group_start, group_count);
   }
-  st.Groups_After_Phase[H] = group_count;
-  st.Phase_Molecule_Groups[H] = molecule_groups;
-  setup_report(rc, phase, n, o, phase_group_start, group_count);
+};
+
+}  // namespace
+
+void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int o) {
+  run::PCR_Model& m = rc.Model;
+  Rigid_Body_State& st = State(rc);
+  st.fit(m.Nph, static_cast<int>(m.Atoms.size()));
+  run::Phase_Record& ph = m.phase(phase);
+  const auto H = static_cast<std::size_t>(phase - 1);
+  st.Setup_Done[H] = 1;
+  if (n > Max_Phase_Atoms) {
+    char b[64];
+    std::snprintf(b, sizeof b, " Number of atoms greater than the maximum:%3d", Max_Phase_Atoms);
+    stop(rc, {}, b);
+  }
+  if (ph.Cell.Volume <= 0.0f) {
+    // The run's cell of the phase (x along a), as the other calculations build it.
+    const auto& c = m.phase_pattern(phase, pattern).Phase_Cell;
+    orbelin::crystal::Build_Crystal_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, ph.Cell, 'A');
+  }
+  const int phase_group_start = phase == 1 ? 0 : st.Groups_After_Phase[H - 1];
+  // Groups of this phase are rebuilt from scratch: drop any of an older set-up.
+  st.Groups.resize(static_cast<std::size_t>(phase_group_start));
+  int molecule_group_start = 0;
+  for (std::size_t q = 0; q < H; ++q) molecule_group_start += st.Phase_Molecule_Groups[q];
+  st.Molecule_Group_List.resize(static_cast<std::size_t>(molecule_group_start));
+  Group_Setup setup{rc,
+                    m,
+                    st,
+                    phase,
+                    n,
+                    o,
+                    ph.Cell.Cr_Orth_cel,
+                    ph.Cell.Orth_Cr_cel,
+                    phase_group_start,
+                    molecule_group_start,
+                    m.phase_pattern(phase, pattern)};
+  for (int i = o + 1; i <= o + n; ++i) setup.atom(i);
+  setup.finish();
 }
 
 }  // namespace engine::rigid_bodies

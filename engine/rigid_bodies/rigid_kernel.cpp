@@ -173,22 +173,207 @@ std::array<double, 6> beta_of(const Mat3F& A, const std::array<double, 6>& u) {
   return {b[0][0], b[1][1], b[2][2], b[0][1], b[0][2], b[1][2]};
 }
 
+// The links of a position to a group's angles: Theta and Phi, Chi, or all
+// three, held by the atom `holder`; v is the atom's vector in the frame.
+void angle_links(Placed_Atom& pa, const RB_Group& grp, int holder, const Vec3& v, bool theta_phi, bool chi) {
+  if (theta_phi) {
+    pa.links.push_back({holder, 7, -1, mulv(grp.dRot_dTheta, v)});
+    pa.links.push_back({holder, 8, -1, mulv(grp.dRot_dPhi, v)});
+  }
+  if (chi) pa.links.push_back({holder, 15, -1, mulv(grp.dRot_dChi, v)});
+}
+
+// The Z-matrix group being placed: its entry, and the places and their
+// derivatives of its atoms.
+struct Zmatrix_Work {
+  const Molecule_Group_Entry* entry = nullptr;
+  std::vector<Vec3> s;
+  std::vector<std::vector<std::array<Vec3, 3>>> d;
+};
+
+// One placement of the phase's atoms in the making (place() below).
+struct Placing {
+  Run_Context& rc;
+  const Rigid_Body_State& st;
+  const Mat3F A, P;
+  const int natm, iat0;
+  Phase_Placement& w;
+  Zmatrix_Work zgroup;
+
+  // The links of an atom placed before atom a (within the phase), or null.
+  const std::vector<Link>* links_of(int atom, int a) const {
+    if (atom <= iat0 || atom > iat0 + natm || atom >= a) return nullptr;
+    return &w.atoms[static_cast<std::size_t>(atom - iat0 - 1)].links;
+  }
+
+  // The betas of an atom of a TLS group from the group's tensors and the
+  // atom's vector r from its centre, with their derivatives by r and by the
+  // 21 tensor values, and the atom's share of the centre of mass.
+  void tls(int a, const run::Atom_Record& at, Placed_Atom& pa) const {
+    Vec3 r{};
+    const int G = TLS_Group_Of(st, a, r);
+    if (G == 0) return;
+    const RB_Group& tg = st.group(G);
+    pa.tls = true;
+    pa.tls_block = tg.TLS_Block;
+    pa.tls_group = G;
+    pa.beta = beta_of(A, TLS_U(tg, r));
+    // U is quadratic in r, so the central difference with a unit step is
+    // its exact derivative.
+    for (std::size_t c = 0; c < 3; ++c) {
+      Vec3 up = r, down = r;
+      up[c] += 1.0;
+      down[c] -= 1.0;
+      const auto bu = beta_of(A, TLS_U(tg, up)), bd = beta_of(A, TLS_U(tg, down));
+      for (std::size_t b = 0; b < 6; ++b) pa.dbeta_dr[c][b] = 0.5 * (bu[b] - bd[b]);
+    }
+    if (tg.Option == 1 && tg.Mass > 0.0f) {
+      std::string sym = at.Typ.substr(0, std::min<std::size_t>(2, at.Typ.size()));
+      float mu = 0.0f;
+      if (Element_Mass_Lookup(sym, mu) == 0) pa.centre_weight = mu / static_cast<double>(tg.Mass);
+    }
+    // U is linear in the 21 values: the derivative by one is U of that
+    // value alone (S11 and S33 along S22 = -(S11 + S33)).
+    for (int k = 0; k < 21; ++k) {
+      RB_Group e;
+      if (k < 6) e.TLS_T[static_cast<std::size_t>(k)] = 1.0f;
+      else if (k < 12) e.TLS_L[static_cast<std::size_t>(k - 6)] = 1.0f;
+      else if (k == 12 || k == 14) {
+        e.TLS_S[static_cast<std::size_t>(k - 12)] = 1.0f;
+        e.TLS_S[1] = -1.0f;
+      } else if (k != 13) e.TLS_S[static_cast<std::size_t>(k - 12)] = 1.0f;
+      if (k != 13) pa.dbeta[static_cast<std::size_t>(k)] = beta_of(A, TLS_U(e, r));
+    }
+  }
+
+  // An atom of a Z-matrix group: its origin, its angles on the atom's place
+  // in the group's frame, and the Z-matrix values of every atom of the
+  // group that the place depends on.  The group's chain is formed at its
+  // first atom.
+  void zmatrix(int a, const RB_Group& g, Placed_Atom& pa) {
+    if (a == g.First_Atom || zgroup.entry == nullptr || zgroup.entry->First_Atom != g.First_Atom) {
+      zgroup.entry = nullptr;
+      for (const Molecule_Group_Entry& e : st.Molecule_Group_List)
+        if (e.First_Atom == g.First_Atom) zgroup.entry = &e;
+      if (zgroup.entry) {
+        Zmatrix_Chain chain;
+        chain.first_atom = g.First_Atom;
+        chain.Rot = g.Rot;
+        Zmatrix_Group_Positions(rc, *zgroup.entry, zgroup.s, &zgroup.d, &chain.steps);
+        for (std::size_t q = 0; q < chain.steps.size(); ++q) {
+          const int jq = g.First_Atom + static_cast<int>(q) - iat0 - 1;
+          if (jq >= 0 && jq < natm) w.z_atom[static_cast<std::size_t>(jq)] = 1;
+        }
+        w.chains.push_back(std::move(chain));
+      }
+    }
+    const auto k = static_cast<std::size_t>(a - g.First_Atom);
+    if (!zgroup.entry || k >= zgroup.s.size()) return;
+    for (int c = 0; c < 3; ++c) pa.links.push_back({g.First_Atom, 12 + c, c, {}});
+    const Vec3& sk = zgroup.s[k];
+    pa.links.push_back({g.First_Atom, 7, -1, mulv(g.dRot_dTheta, sk)});
+    pa.links.push_back({g.First_Atom, 8, -1, mulv(g.dRot_dPhi, sk)});
+    pa.links.push_back({g.First_Atom, 15, -1, mulv(g.dRot_dChi, sk)});
+    for (std::size_t q = 0; q < zgroup.s.size(); ++q)
+      for (std::size_t c = 0; c < 3; ++c) {
+        const Vec3& v = zgroup.d[k][q][c];
+        if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) continue;
+        pa.links.push_back({g.First_Atom + static_cast<int>(q), 9 + static_cast<int>(c), -1, mulv(g.Rot, v)});
+      }
+  }
+
+  // A satellite hangs on its first reference atom, a member of the main
+  // group: it moves with the main group's origin, angles and that atom's
+  // internal coordinates, and turns with its own Chi (and with the main
+  // group's Theta and Phi when it takes them).  s is the atom's vector in
+  // the group's frame; j its place in the phase.
+  void satellite(int a, int j, const RB_Group& g, const Vec3& s, Placed_Atom& pa) {
+    const RB_Group& M = st.group(g.Ref_Group);
+    const int R1 = g.Ref_Atom1, R2 = g.Ref_Atom2;
+    if (const auto* l1 = links_of(R1, a)) pa.links.insert(pa.links.end(), l1->begin(), l1->end());
+    // The Cartesian Jacobians of this atom's place by its reference
+    // atoms' places, for the Z-matrix values they carry.
+    orbelin::Mat3 by_r1{}, by_r2{};
+    for (std::size_t i = 0; i < 3; ++i) by_r1[i][i] = 1.0;
+    angle_links(pa, g, g.First_Atom, s, false, true);
+    if (R2 == 0) {
+      angle_links(pa, g, M.First_Atom, s, true, false);
+    } else {
+      // Theta and Phi of the direction d from the second reference atom
+      // to the first: every parameter that moves either turns the group.
+      const Vec3 d = mulv(P, Vec3{g.Ref_Point1[0] - g.Ref_Point2[0], g.Ref_Point1[1] - g.Ref_Point2[1],
+                                  g.Ref_Point1[2] - g.Ref_Point2[2]});
+      const double rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2], rho = std::sqrt(rho2);
+      if (rho > 1e-6) {
+        const Vec3 g_theta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
+        const Vec3 g_phi{-d[1] / rho2, d[0] / rho2, 0.0};
+        const Vec3 u_theta = mulv(g.dRot_dTheta, s), u_phi = mulv(g.dRot_dPhi, s);
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t k = 0; k < 3; ++k) {
+            const double t = u_theta[i] * g_theta[k] + u_phi[i] * g_phi[k];
+            by_r1[i][k] += t;
+            by_r2[i][k] = -t;
+          }
+        auto turn = [&](const Link& l, double sign) {
+          if (l.axis >= 0) return;  // a translation moves both reference atoms alike
+          const double t = sign * (g_theta[0] * l.column[0] + g_theta[1] * l.column[1] + g_theta[2] * l.column[2]);
+          const double f = sign * (g_phi[0] * l.column[0] + g_phi[1] * l.column[1] + g_phi[2] * l.column[2]);
+          pa.links.push_back({l.atom, l.slot, -1,
+                              {u_theta[0] * t + u_phi[0] * f, u_theta[1] * t + u_phi[1] * f, u_theta[2] * t + u_phi[2] * f}});
+        };
+        if (const auto* l1 = links_of(R1, a))
+          for (const Link& l : *l1) turn(l, 1.0);
+        if (const auto* l2 = links_of(R2, a)) {
+          if (l2->empty() && st.atom(R2).Label_Number == 0) {
+            // A free second reference atom: its x, y, z.
+            for (int c = 0; c < 3; ++c)
+              turn({R2, 1 + c, -1, {P[0][c], P[1][c], P[2][c]}}, -1.0);
+          }
+          for (const Link& l : *l2) turn(l, -1.0);
+        }
+      }
+    }
+    auto seed = [&](int atom, const orbelin::Mat3& J) {
+      const auto* l = links_of(atom, a);
+      if (l == nullptr) return;
+      for (const Link& x : *l)
+        if (w.zmatrix_link(x)) {
+          w.seeds.push_back({j, atom - iat0 - 1, J});
+          return;
+        }
+    };
+    seed(R1, by_r1);
+    if (R2 != 0) seed(R2, by_r2);
+  }
+
+  // The links of a group atom outside Z-matrix groups: its own internal
+  // coordinates, then its main group's origin and angles, or those of a
+  // satellite.
+  void group_atom(int a, int j, const run::Atom_Record& at, const RB_Atom& ra, const RB_Group& g, Placed_Atom& pa) {
+    Vec3 s{};
+    std::array<Vec3, 3> K{};
+    internal_jacobian(at, ra, s, K);
+    for (int c = 0; c < 3; ++c) pa.links.push_back({a, 9 + c, -1, mulv(g.Rot, K[static_cast<std::size_t>(c)])});
+    if (g.Ref_Group == 0) {
+      for (int c = 0; c < 3; ++c) pa.links.push_back({g.First_Atom, 12 + c, c, {}});
+      angle_links(pa, g, g.First_Atom, s, true, true);
+    } else {
+      satellite(a, j, g, s, pa);
+    }
+  }
+};
+
 // The atoms of the phase as the groups place them, with the links of every
 // group atom's position to the group parameters.
 void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   const run::PCR_Model& m = rc.Model;
   const Rigid_Body_State& st = State(rc);
-  const Mat3F A = m.phase(iph).Cell.Orth_Cr_cel, P = m.phase(iph).Cell.Cr_Orth_cel;
   w.atoms.assign(static_cast<std::size_t>(natm), Placed_Atom{});
   w.iat0 = iat0;
   w.chains.clear();
   w.z_atom.assign(static_cast<std::size_t>(natm), 0);
   w.seeds.clear();
-  struct {
-    const Molecule_Group_Entry* entry = nullptr;
-    std::vector<Vec3> s;
-    std::vector<std::vector<std::array<Vec3, 3>>> d;
-  } zgroup;
+  Placing placing{rc, st, m.phase(iph).Cell.Orth_Cr_cel, m.phase(iph).Cell.Cr_Orth_cel, natm, iat0, w, {}};
   for (int j = 0; j < natm; ++j) {
     const int a = iat0 + j + 1;
     const run::Atom_Record& at = m.atom(a);
@@ -199,161 +384,13 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
       for (int b = 0; b < 6; ++b) pa.beta[static_cast<std::size_t>(b)] = at.P(Atom_Column::Beta11 + b);
       continue;
     }
-    Vec3 r{};
-    const int G = TLS_Group_Of(st, a, r);
-    if (G != 0) {
-      const RB_Group& tg = st.group(G);
-      pa.tls = true;
-      pa.tls_block = tg.TLS_Block;
-      pa.tls_group = G;
-      pa.beta = beta_of(A, TLS_U(tg, r));
-      // U is quadratic in r, so the central difference with a unit step is
-      // its exact derivative.
-      for (std::size_t c = 0; c < 3; ++c) {
-        Vec3 up = r, down = r;
-        up[c] += 1.0;
-        down[c] -= 1.0;
-        const auto bu = beta_of(A, TLS_U(tg, up)), bd = beta_of(A, TLS_U(tg, down));
-        for (std::size_t b = 0; b < 6; ++b) pa.dbeta_dr[c][b] = 0.5 * (bu[b] - bd[b]);
-      }
-      if (tg.Option == 1 && tg.Mass > 0.0f) {
-        std::string sym = at.Typ.substr(0, std::min<std::size_t>(2, at.Typ.size()));
-        float mu = 0.0f;
-        if (Element_Mass_Lookup(sym, mu) == 0) pa.centre_weight = mu / static_cast<double>(tg.Mass);
-      }
-      // U is linear in the 21 values: the derivative by one is U of that
-      // value alone (S11 and S33 along S22 = -(S11 + S33)).
-      for (int k = 0; k < 21; ++k) {
-        RB_Group e;
-        if (k < 6) e.TLS_T[static_cast<std::size_t>(k)] = 1.0f;
-        else if (k < 12) e.TLS_L[static_cast<std::size_t>(k - 6)] = 1.0f;
-        else if (k == 12 || k == 14) {
-          e.TLS_S[static_cast<std::size_t>(k - 12)] = 1.0f;
-          e.TLS_S[1] = -1.0f;
-        } else if (k != 13) e.TLS_S[static_cast<std::size_t>(k - 12)] = 1.0f;
-        if (k != 13) pa.dbeta[static_cast<std::size_t>(k)] = beta_of(A, TLS_U(e, r));
-      }
-    }
+    placing.tls(a, at, pa);
     // Links of the position to the group parameters.
     const RB_Group& g = st.group(ra.Group);
-    if (std::abs(g.Kind) == 4) {
-      // A Z-matrix group: its origin, its angles on the atom's place in the
-      // group's frame, and the Z-matrix values of every atom of the group
-      // that the place depends on.
-      if (a == g.First_Atom || zgroup.entry == nullptr || zgroup.entry->First_Atom != g.First_Atom) {
-        zgroup.entry = nullptr;
-        for (const Molecule_Group_Entry& e : st.Molecule_Group_List)
-          if (e.First_Atom == g.First_Atom) zgroup.entry = &e;
-        if (zgroup.entry) {
-          Zmatrix_Chain chain;
-          chain.first_atom = g.First_Atom;
-          chain.Rot = g.Rot;
-          Zmatrix_Group_Positions(rc, *zgroup.entry, zgroup.s, &zgroup.d, &chain.steps);
-          for (std::size_t q = 0; q < chain.steps.size(); ++q) {
-            const int jq = g.First_Atom + static_cast<int>(q) - iat0 - 1;
-            if (jq >= 0 && jq < natm) w.z_atom[static_cast<std::size_t>(jq)] = 1;
-          }
-          w.chains.push_back(std::move(chain));
-        }
-      }
-      const auto k = static_cast<std::size_t>(a - g.First_Atom);
-      if (!zgroup.entry || k >= zgroup.s.size()) continue;
-      for (int c = 0; c < 3; ++c) pa.links.push_back({g.First_Atom, 12 + c, c, {}});
-      const Vec3& sk = zgroup.s[k];
-      pa.links.push_back({g.First_Atom, 7, -1, mulv(g.dRot_dTheta, sk)});
-      pa.links.push_back({g.First_Atom, 8, -1, mulv(g.dRot_dPhi, sk)});
-      pa.links.push_back({g.First_Atom, 15, -1, mulv(g.dRot_dChi, sk)});
-      for (std::size_t q = 0; q < zgroup.s.size(); ++q)
-        for (std::size_t c = 0; c < 3; ++c) {
-          const Vec3& v = zgroup.d[k][q][c];
-          if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) continue;
-          pa.links.push_back({g.First_Atom + static_cast<int>(q), 9 + static_cast<int>(c), -1, mulv(g.Rot, v)});
-        }
-      continue;
-    }
-    Vec3 s{};
-    std::array<Vec3, 3> K{};
-    internal_jacobian(at, ra, s, K);
-    auto angle_links = [&](const RB_Group& grp, int holder, const Vec3& v, bool theta_phi, bool chi) {
-      if (theta_phi) {
-        pa.links.push_back({holder, 7, -1, mulv(grp.dRot_dTheta, v)});
-        pa.links.push_back({holder, 8, -1, mulv(grp.dRot_dPhi, v)});
-      }
-      if (chi) pa.links.push_back({holder, 15, -1, mulv(grp.dRot_dChi, v)});
-    };
-    auto internal_links = [&](const RB_Group& grp, int holder, const std::array<Vec3, 3>& k3) {
-      for (int c = 0; c < 3; ++c) pa.links.push_back({holder, 9 + c, -1, mulv(grp.Rot, k3[static_cast<std::size_t>(c)])});
-    };
-    internal_links(g, a, K);
-    if (g.Ref_Group == 0) {
-      for (int c = 0; c < 3; ++c) pa.links.push_back({g.First_Atom, 12 + c, c, {}});
-      angle_links(g, g.First_Atom, s, true, true);
-    } else {
-      // A satellite hangs on its first reference atom, a member of the main
-      // group: it moves with the main group's origin, angles and that
-      // atom's internal coordinates, and turns with its own Chi (and with
-      // the main group's Theta and Phi when it takes them).
-      const RB_Group& M = st.group(g.Ref_Group);
-      const int R1 = g.Ref_Atom1, R2 = g.Ref_Atom2;
-      auto links_of = [&](int atom) -> const std::vector<Link>* {
-        if (atom <= iat0 || atom > iat0 + natm || atom >= a) return nullptr;
-        return &w.atoms[static_cast<std::size_t>(atom - iat0 - 1)].links;
-      };
-      if (const auto* l1 = links_of(R1)) pa.links.insert(pa.links.end(), l1->begin(), l1->end());
-      // The Cartesian Jacobians of this atom's place by its reference
-      // atoms' places, for the Z-matrix values they carry.
-      orbelin::Mat3 by_r1{}, by_r2{};
-      for (std::size_t i = 0; i < 3; ++i) by_r1[i][i] = 1.0;
-      angle_links(g, g.First_Atom, s, false, true);
-      if (R2 == 0) {
-        angle_links(g, M.First_Atom, s, true, false);
-      } else {
-        // Theta and Phi of the direction d from the second reference atom
-        // to the first: every parameter that moves either turns the group.
-        const Vec3 d = mulv(P, Vec3{g.Ref_Point1[0] - g.Ref_Point2[0], g.Ref_Point1[1] - g.Ref_Point2[1],
-                                    g.Ref_Point1[2] - g.Ref_Point2[2]});
-        const double rho2 = d[0] * d[0] + d[1] * d[1], r2 = rho2 + d[2] * d[2], rho = std::sqrt(rho2);
-        if (rho > 1e-6) {
-          const Vec3 g_theta{d[0] * d[2] / (r2 * rho), d[1] * d[2] / (r2 * rho), -rho / r2};
-          const Vec3 g_phi{-d[1] / rho2, d[0] / rho2, 0.0};
-          const Vec3 u_theta = mulv(g.dRot_dTheta, s), u_phi = mulv(g.dRot_dPhi, s);
-          for (std::size_t i = 0; i < 3; ++i)
-            for (std::size_t k = 0; k < 3; ++k) {
-              const double t = u_theta[i] * g_theta[k] + u_phi[i] * g_phi[k];
-              by_r1[i][k] += t;
-              by_r2[i][k] = -t;
-            }
-          auto turn = [&](const Link& l, double sign) {
-            if (l.axis >= 0) return;  // a translation moves both reference atoms alike
-            const double t = sign * (g_theta[0] * l.column[0] + g_theta[1] * l.column[1] + g_theta[2] * l.column[2]);
-            const double f = sign * (g_phi[0] * l.column[0] + g_phi[1] * l.column[1] + g_phi[2] * l.column[2]);
-            pa.links.push_back({l.atom, l.slot, -1,
-                                {u_theta[0] * t + u_phi[0] * f, u_theta[1] * t + u_phi[1] * f, u_theta[2] * t + u_phi[2] * f}});
-          };
-          if (const auto* l1 = links_of(R1))
-            for (const Link& l : *l1) turn(l, 1.0);
-          if (const auto* l2 = links_of(R2)) {
-            if (l2->empty() && st.atom(R2).Label_Number == 0) {
-              // A free second reference atom: its x, y, z.
-              for (int c = 0; c < 3; ++c)
-                turn({R2, 1 + c, -1, {P[0][c], P[1][c], P[2][c]}}, -1.0);
-            }
-            for (const Link& l : *l2) turn(l, -1.0);
-          }
-        }
-      }
-      auto seed = [&](int atom, const orbelin::Mat3& M) {
-        const auto* l = links_of(atom);
-        if (l == nullptr) return;
-        for (const Link& x : *l)
-          if (w.zmatrix_link(x)) {
-            w.seeds.push_back({j, atom - iat0 - 1, M});
-            return;
-          }
-      };
-      seed(R1, by_r1);
-      if (R2 != 0) seed(R2, by_r2);
-    }
+    if (std::abs(g.Kind) == 4)
+      placing.zmatrix(a, g, pa);
+    else
+      placing.group_atom(a, j, at, ra, g, pa);
   }
   for (Placed_Atom& pa : w.atoms) {
     const auto end = std::stable_partition(pa.links.begin(), pa.links.end(),
@@ -579,16 +616,12 @@ void object_turn_derivatives(Run_Context& rc, int iph, const Work<Real>& w, cons
   }
 }
 
-template <class Real>
-float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-             const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
-  run::PCR_Model& m = rc.Model;
+// The placement of the phase's atoms for this evaluation: the groups are
+// set up again once per phase and cycle, and then placed again.
+Phase_Placement& placement_of(Run_Context& rc, int ipat, int iph, int natm, int iat0) {
   Rigid_Body_State& st = State(rc);
-  st.fit(m.Nph, static_cast<int>(m.Atoms.size()));
-  Work<Real>& w = rc.State<Work<Real>>();
   Placements& places = rc.State<Placements>();
   Placement_Count& count = rc.State<Placement_Count>();
-  // Place the groups again once per phase and evaluation.
   const int counter = rc.State<refine::Cycle_State>().Cycle;
   if (counter != st.Last_Setup_Count) {
     std::fill(st.Setup_Done.begin(), st.Setup_Done.end(), 0);
@@ -612,16 +645,13 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     pl.iat0 = iat0;
     pl.natm = natm;
   }
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Pattern_Record& pat = m.pattern(ipat);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
-  auto& arr = rc.Arrays;
-  const bool sine = icent == 1;
-  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
-  nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
-  const auto N = static_cast<std::size_t>(natm);
+  return pl;
+}
 
-  // Operators.
+// The phase's first nsym operators, and the reflection's index turned by
+// each.
+template <class Real>
+void rotated_operators(const run::Phase_Record& ph, int nsym, const orbelin::Vec3F& hkl, Work<Real>& w) {
   w.ops.clear();
   w.sym_ops.clear();
   const orbelin::Vec3T<Real> hd{hkl[0], hkl[1], hkl[2]};
@@ -637,16 +667,22 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
     w.sym_ops.push_back(orbelin::symmetry::Sym_Operator{r, op.Tr});
     w.ops.push_back(sf::Rotate_Index<Real>(hd, w.sym_ops.back()));
   }
+}
 
-  // Weights.
+// The atoms in columns: places and betas as placed, and the weights of
+// their form factors (each species' formed once) with the isotropic
+// temperature factor; true when some atom has betas.
+template <class Real>
+bool atom_columns(Run_Context& rc, int ipat, int iph, int iat0, float ss, const Phase_Placement& pl, Work<Real>& w,
+                  std::size_t N) {
+  const run::PCR_Model& m = rc.Model;
   for (auto* v : {&w.X, &w.Y, &w.Z, &w.c, &w.s}) v->assign(N, Real(0));
   for (auto* v : {&w.wg, &w.we, &w.fo, &w.eo}) v->assign(N, 0.0);
   for (auto& v : w.B) v.assign(N, Real(0));
   for (auto& v : w.g) v.assign(N, Real(0));
   for (auto& v : w.h) v.assign(N, Real(0));
-  const auto& species = pat.Atom_Species;
+  const auto& species = m.pattern(ipat).Atom_Species;
   bool aniso = false;
-  // The form factors, once per species.
   double f_of[run::N_SPE + 1][2];
   bool f_made[run::N_SPE + 1] = {};
   for (std::size_t j = 0; j < N; ++j) {
@@ -676,84 +712,91 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       aniso = aniso || pa.beta[b] != 0.0;
     }
   }
-  if (nsym > 0 && natm > 0) {
-    sf::Atom_Block<Real> blk;
-    blk.Count = natm;
-    blk.X = w.X.data();
-    blk.Y = w.Y.data();
-    blk.Z = w.Z.data();
-    if (aniso)
-      for (std::size_t b = 0; b < 6; ++b) blk.Beta[b] = w.B[b].data();
-    sf::Phase_Sum_Block<Real> out;
-    out.C = w.c.data();
-    if (sine) out.S = w.s.data();
-    if (deriv)
-      for (std::size_t b = 0; b < 9; ++b) {
-        out.G[b] = w.g[b].data();
-        if (sine) out.H[b] = w.h[b].data();
-      }
-    sf::Phase_Sums<Real>(w.ops, blk, out);
-  }
-  object_sums(rc, ipat, iph, natm, iat0, hkl, ss, sine, deriv, pl, w);
+  return aniso;
+}
 
-  // The eight phase sums; only objects feed a2, a4, b2 and b4.
+// The cosine and sine sums of the point atoms over the operators, with
+// their derivative sums, through the library's phase sums.
+template <class Real>
+void point_sums(Work<Real>& w, int natm, int nsym, bool aniso, bool sine, bool deriv) {
+  if (nsym <= 0 || natm <= 0) return;
+  sf::Atom_Block<Real> blk;
+  blk.Count = natm;
+  blk.X = w.X.data();
+  blk.Y = w.Y.data();
+  blk.Z = w.Z.data();
+  if (aniso)
+    for (std::size_t b = 0; b < 6; ++b) blk.Beta[b] = w.B[b].data();
+  sf::Phase_Sum_Block<Real> out;
+  out.C = w.c.data();
+  if (sine) out.S = w.s.data();
+  if (deriv)
+    for (std::size_t b = 0; b < 9; ++b) {
+      out.G[b] = w.g[b].data();
+      if (sine) out.H[b] = w.h[b].data();
+    }
+  sf::Phase_Sums<Real>(w.ops, blk, out);
+}
+
+// The eight phase sums of the atoms; only objects feed a2, a4, b2 and b4.
+struct Eight_Sums {
   double a1 = 0, a2 = 0, a3 = 0, a4 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+};
+template <class Real>
+Eight_Sums eight_sums(const Work<Real>& w, std::size_t N) {
+  Eight_Sums e;
   for (std::size_t j = 0; j < N; ++j) {
-    a1 += w.wg[j] * w.c[j];
-    b1 += w.we[j] * w.c[j];
-    a3 += w.we[j] * w.s[j];
-    b3 += w.wg[j] * w.s[j];
+    e.a1 += w.wg[j] * w.c[j];
+    e.b1 += w.we[j] * w.c[j];
+    e.a3 += w.we[j] * w.s[j];
+    e.b3 += w.wg[j] * w.s[j];
     if (w.object_of[j] < 0) continue;
     const auto& o = w.objects[static_cast<std::size_t>(w.object_of[j])];
-    a2 += w.wg[j] * o.SI;
-    a4 += w.we[j] * o.CI;
-    b2 += w.we[j] * o.SI;
-    b4 += w.wg[j] * o.CI;
+    e.a2 += w.wg[j] * o.SI;
+    e.a4 += w.we[j] * o.CI;
+    e.b2 += w.we[j] * o.SI;
+    e.b4 += w.wg[j] * o.CI;
   }
-  double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
-  const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
-  const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == 3 || pp.Irf == -4) {
-    const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
-    A += ad;
-    a1 += ad;
-    B += bd;
-    b3 += bd;
-  } else {
-    arr.ASFA(R, P) = static_cast<float>(A * fmult);
-    arr.BSFA(R, P) = static_cast<float>(B * fmult);
-  }
-  const bool exact = structure_factors::Exact_Case(rc, ipat, iph);
-  // Friedel average as four squares: (a1 - a4)^2 + (a2 + a3)^2 + (b1 + b4)^2 + (b2 - b3)^2.
-  const double P1 = a1 - a4, P2 = a2 + a3, P3 = b1 + b4, P4 = b2 - b3;
-  const double Q = exact ? A * A + B * B : P1 * P1 + P2 * P2 + P3 * P3 + P4 * P4;
-  const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  if (pat.Fou != 0 || m.Rpa == -1) {
-    const double u = A * A + B * B;
-    double sg = u >= 1.0e-5 ? B / std::sqrt(u) : 0.0;
-    sg = std::clamp(sg, -1.0, 1.0);
-    double psi = std::asin(sg);
-    if (A < 0.0) psi = 3.141592653589793 - psi;
-    if (psi < 0.0) psi += two_pi;
-    arr.FHASEN(R, P) = static_cast<float>(psi);
-  }
-  if (!deriv) return static_cast<float>(Q * f2mult);
+  return e;
+}
 
-  // dQ from the derivatives of one atom's cosine and sine sums (the
-  // imaginary parts those of an object's factor).
-  auto D = [&](double dC, double dS, double G, double E, double dCI = 0.0, double dSI = 0.0) {
+// dQ from the derivatives of one atom's cosine and sine sums (the
+// imaginary parts those of an object's factor): the exact |F|^2, or the
+// Friedel average as four squares.
+struct Square_Derivative {
+  bool exact;
+  double A, B, P1, P2, P3, P4;
+  double operator()(double dC, double dS, double G, double E, double dCI = 0.0, double dSI = 0.0) const {
     if (exact) {
       const double dA = G * (dC - dSI) - E * (dS + dCI), dB = E * (dC - dSI) + G * (dS + dCI);
       return 2.0 * (A * dA + B * dB);
     }
     const double dP1 = G * dC - E * dCI, dP2 = G * dSI + E * dS, dP3 = E * dC + G * dCI, dP4 = E * dSI - G * dS;
     return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
-  };
-  auto add = [&](run::Param_Slot& ps, double d) {
+  }
+};
+
+// Adds a derivative, times the intensity multiplier and the parameter's
+// multiplier, to the refined parameter of a slot.
+struct Add_Derivative {
+  run::Work_Arrays& arr;
+  double f2mult;
+  void operator()(const run::Param_Slot& ps, double d) const {
     if (ps.number == 0) return;
     arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
-  };
-  const Mat3F Am = ph.Cell.Orth_Cr_cel;
+  }
+};
+
+// The derivatives by each atom's own parameters (a free atom's or an
+// object's), and per atom the fractional and Cartesian gradients of its
+// place, which the links take; a TLS atom's displacement adds to its
+// Cartesian gradient and to its group's TLS values.
+template <class Real>
+void atom_derivatives(Run_Context& rc, int ipat, int iph, int iat0, float ss, std::size_t N, const Phase_Placement& pl,
+                      Work<Real>& w, const Square_Derivative& D, const Add_Derivative& add) {
+  run::PCR_Model& m = rc.Model;
+  const Rigid_Body_State& st = State(rc);
+  const Mat3F Am = m.phase(iph).Cell.Orth_Cr_cel;
   w.grad.assign(N, Vec3{});
   w.cart.assign(N, Vec3{});
   w.tls_r.assign(st.Groups.size() + 1, Vec3{});
@@ -807,8 +850,15 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
       }
     }
   }
-  // The links.  A parameter that moves atom k moves the TLS centre of mass
-  // by k's share of it, and with it the vector of every atom of the group.
+}
+
+// The derivatives by the group parameters through the links of the atoms'
+// places.  A parameter that moves atom k moves the TLS centre of mass by
+// k's share of it, and with it the vector of every atom of the group.
+template <class Real>
+void link_derivatives(Run_Context& rc, std::size_t N, const Phase_Placement& pl, Work<Real>& w,
+                      const Add_Derivative& add) {
+  run::PCR_Model& m = rc.Model;
   for (std::size_t j = 0; j < N; ++j) {
     const Placed_Atom& pa = pl.atoms[j];
     if (pa.links.empty()) continue;
@@ -826,6 +876,55 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   if (!pl.chains.empty())
     zmatrix_value_derivatives(pl, w.cart, rc.State<Zmatrix_Seeds>(),
                               [&](int atom, int slot, double d) { add(m.atom(atom).slot_at(slot), d); });
+}
+
+template <class Real>
+float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+             const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
+  run::PCR_Model& m = rc.Model;
+  State(rc).fit(m.Nph, static_cast<int>(m.Atoms.size()));
+  Work<Real>& w = rc.State<Work<Real>>();
+  const Phase_Placement& pl = placement_of(rc, ipat, iph, natm, iat0);
+  natm = std::max(natm, 0);
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Pattern_Record& pat = m.pattern(ipat);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  const bool sine = icent == 1;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
+  const auto N = static_cast<std::size_t>(natm);
+  rotated_operators(ph, nsym, hkl, w);
+  const bool aniso = atom_columns(rc, ipat, iph, iat0, ss, pl, w, N);
+  point_sums(w, natm, nsym, aniso, sine, deriv);
+  object_sums(rc, ipat, iph, natm, iat0, hkl, ss, sine, deriv, pl, w);
+
+  Eight_Sums e = eight_sums(w, N);
+  double A = e.a1 - e.a2 - e.a3 - e.a4, B = e.b1 - e.b2 + e.b3 + e.b4;
+  const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
+  const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
+    A += ad;
+    e.a1 += ad;
+    B += bd;
+    e.b3 += bd;
+  } else {
+    arr.ASFA(R, P) = static_cast<float>(A * fmult);
+    arr.BSFA(R, P) = static_cast<float>(B * fmult);
+  }
+  const bool exact = structure_factors::Exact_Case(rc, ipat, iph);
+  // Friedel average as four squares: (a1 - a4)^2 + (a2 + a3)^2 + (b1 + b4)^2 + (b2 - b3)^2.
+  const double P1 = e.a1 - e.a4, P2 = e.a2 + e.a3, P3 = e.b1 + e.b4, P4 = e.b2 - e.b3;
+  const double Q = exact ? A * A + B * B : P1 * P1 + P2 * P2 + P3 * P3 + P4 * P4;
+  const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  if (pat.Fou != 0 || m.Rpa == -1) arr.FHASEN(R, P) = structure_factors::Structure_Factor_Phase(A, B);
+  if (!deriv) return static_cast<float>(Q * f2mult);
+
+  const Square_Derivative D{exact, A, B, P1, P2, P3, P4};
+  const Add_Derivative add{arr, f2mult};
+  atom_derivatives(rc, ipat, iph, iat0, ss, N, pl, w, D, add);
+  link_derivatives(rc, N, pl, w, add);
   object_turn_derivatives(rc, iph, w, D, add);
   return static_cast<float>(Q * f2mult);
 }

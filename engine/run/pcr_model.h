@@ -106,7 +106,8 @@ struct Pattern_Record {
   // VARY and FIX lines.
   std::string Vary_Line, Fix_Line;  // 512
   bool Vary_Given = false, Fix_Given = false;
-  // Derived marks.
+  // Derived marks.  Pattern_Kind_Flag: the reader's mark of Debye-Scherrer
+  // geometry, in which SyCos acts with cos 2theta instead of cos theta.
   int Nba_Sign = 0;  // -1 when Nba was given negative, +1 otherwise
   bool Bkg_No_Points = false, Bkg_Refined = false, Ratio_Negative = false,
        Pattern_Kind_Flag = false, Multiphase = false;
@@ -200,10 +201,8 @@ struct Pattern_Record {
   float Tsamp = 0.0f;
   int Numor = 0;
   float Ymax = 0.0f;
-  // Set by the run set-up: the calculation mode (0..18, 0 without Opt) and
-  // whether SyCos acts with cos 2theta instead of cos theta.
+  // Set by the run set-up: the calculation mode (0..18, 0 without Opt).
   int Calc_Mode = 0;
-  bool Displacement_Cos2T = false;
   // Set by the run set-up: the chemical species of the pattern (1..16 at
   // 0..15) and their count, and per atom of all phases (atom i at i - 1) its
   // scattering species and its magnetic species (0 none, negative an object
@@ -449,6 +448,10 @@ struct Phase_Pattern_Record {
   // variance of the scale factor: the run set-up's volume, then the results
   // of every cycle.
   float Cell_Volume = 0.0f, Cell_Volume_Var = 0.0f, Scale_Var = 0.0f;
+  // Time of flight: the control-file lines of the values of the pulse's
+  // rise and decay terms (alph0 beta0 alph1 beta1; the thermal alph0t
+  // beta0t alph1t beta1t), which the set-up's messages name; 0 when not read.
+  int Shape_Line = 0, Thermal_Shape_Line = 0;
 };
 
 struct Atom_Record {

@@ -140,6 +140,7 @@ struct File_Opener {
   // all is refused as such.
   void control_file(const std::string& name) const {
     rc.Run_File_Name = name;
+    rc.Control_File = name;
     rc.Control_Read_Only.clear();
     if (open_on(rc, 1, Mode::existing_read_write)) return;
     const int error = errno;

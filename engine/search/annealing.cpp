@@ -206,6 +206,395 @@ void normalise_domains(Run_Context& rc, const Phase_Frame& f, const std::vector<
   }
 }
 
+// The run-wide state of the search: its logs, the viewer's current
+// structure, the Monte Carlo cycle counts, and the final steps of every
+// limit line an annealed phase moved.
+struct Anneal_Run {
+  Run_Context& rc;
+  run::PCR_Model& m;
+  run::Work_Arrays& A;
+  const int nre;
+  Cost_State& cs;
+  Anneal_Logs logs;
+  Current_Structure_File current;
+  const int kept, ncyc, nthc, counted;
+  std::vector<float> final_steps;
+  std::vector<char> stepped;
+  int last_searched = 0;
+  bool switching_disabled = false;  // for the rest of the run once set
+  Anneal_Run(Run_Context& rc_, int nre_)
+      : rc(rc_), m(rc_.Model), A(rc_.Arrays), nre(nre_), cs(Search_Cost(rc_)), logs(rc_),
+        kept(Kept_Solutions(rc_)), ncyc(m.NCyclM), nthc(std::clamp(m.NumThCyc, 0, std::max(m.NCyclM - 1, 0))),
+        counted(std::max(ncyc - nthc, 1)), final_steps(static_cast<std::size_t>(std::max(nre_, 0)) + 1, 0.0f),
+        stepped(final_steps.size(), 0) {}
+};
+
+// The sums of the accepted moves of one temperature step over its counted
+// cycles, and the last change of cost met.
+struct Step_Sums {
+  double sE = 0.0, sdE = 0.0, sadE = 0.0, sdE2 = 0.0;
+  long long Nacc = 0, Nsw = 0;
+  float last_dE = 0.0f;
+  void add(float dE, float Et) {
+    ++Nacc;
+    sdE += dE;
+    sadE += std::abs(dE);
+    sE += Et;
+    sdE2 += static_cast<double>(dE) * dE;
+  }
+};
+
+// The search of one phase: its limit lines and boxes, its starting
+// configuration, the temperature steps and the best configurations.
+struct Phase_Anneal {
+  Anneal_Run& r;
+  Run_Context& rc;
+  run::PCR_Model& m;
+  run::Work_Arrays& A;
+  const int p;
+  const Phase_Frame f;
+  int lowest = 0, last = 0, lower = 0, jbt = 0;
+  float D = 0.0f;
+  std::vector<int> lines, numbers;
+  std::size_t n = 0;
+  std::vector<float> L, U, W, s, c, x, acc, sx, sx2;
+  std::vector<Param_Links> links;
+  float E = 0.0f, E_best = 0.0f, T = 0.0f;
+  long long trials = 0;
+
+  Phase_Anneal(Anneal_Run& run, int phase)
+      : r(run), rc(run.rc), m(run.m), A(run.A), p(phase), f(frame_of(run.rc, phase)) {}
+
+  void search() {
+    begin();
+    boxes();
+    start_configuration();
+    first_cost();
+    T = m.Anneal != 0.0f ? m.T_ini / m.Anneal : m.T_ini;
+    for (int NT = 1; NT <= m.NumTemps; ++NT)
+      if (!temperature_step(NT)) break;
+    finish();
+    best_configurations();
+  }
+
+  // The phase's reflections and the sum of the observations the cost takes.
+  void begin() {
+    run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    r.last_searched = p;
+    everywhere(rc, "");
+    everywhere(rc, Write_Formatted("(A,I3)", {" => SIMULATED ANNEALING SEARCH FOR PHASE:", p}));
+    block_of(rc, p, lowest, last);
+    const int Rp = pp.Nrefl_Int;
+    Precompute_Atom_FF(rc, 1, p, f.first, last, lowest, metric_of(pp));
+    r.cs.Reset();
+    if (m.Num_Ref == 0 || m.Num_Ref > Rp) m.Num_Ref = Rp;
+    lower = last - m.Num_Ref + 1;
+    D = Observed_Sum(rc, 1, p, last, lower);
+    Solutions(rc).Clear();
+  }
+
+  // The phase's own lines, their boxes and first steps.
+  void boxes() {
+    for (int j = 1; j <= r.nre; ++j)
+      if (Phase_Carries(rc, f, A.ILI(j))) lines.push_back(j);
+    n = lines.size();
+    for (std::vector<float>* v : {&L, &U, &W, &s, &x, &acc, &sx, &sx2}) v->assign(n, 0.0f);
+    c.assign(n, 2.0f);
+    numbers.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int j = lines[i];
+      numbers[i] = A.ILI(j);
+      L[i] = A.VLIM1(numbers[i]);
+      U[i] = A.VLIM2(numbers[i]);
+      W[i] = U[i] - L[i];
+      s[i] = m.NAlgor == 0 && A.VX(j) == 0.0f ? W[i] : A.DVX(j);
+    }
+  }
+
+  // The starting configuration: the model's values, or values drawn in the
+  // boxes.
+  void start_configuration() {
+    if (m.InitConf == 1) {
+      std::vector<float> values(static_cast<std::size_t>(rc.Dims.MaxPARAM) + 1, 0.0f);
+      Collect_Param_Values(rc, f, values);
+      for (std::size_t i = 0; i < n; ++i) x[i] = values[static_cast<std::size_t>(numbers[i])];
+      return;
+    }
+    // Domain populations drawn as fractions: one value per flagged line and
+    // one more (the compensating population's) with the limits of the last
+    // flagged line, all divided by their sum.
+    run::Domain_Set* ds = domain_set(rc, p);
+    std::vector<std::size_t> flagged;
+    for (std::size_t i = 0; i < n; ++i)
+      if (ds != nullptr && A.VX(lines[i]) != 0.0f) flagged.push_back(i);
+    if (!flagged.empty()) {
+      double sum = 0.0;
+      for (std::size_t i : flagged) sum += x[i] = L[i] + Uniform_Open(rc) * W[i];
+      const std::size_t last_flag = flagged.back();
+      const float rest = L[last_flag] + Uniform_Open(rc) * W[last_flag];
+      sum += rest;
+      for (std::size_t i : flagged) x[i] = static_cast<float>(x[i] / sum);
+      compensating(*ds) = static_cast<float>(rest / sum);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (ds == nullptr || A.VX(lines[i]) == 0.0f) x[i] = L[i] + Uniform_Open(rc) * W[i];
+    for (std::size_t i = 0; i < n; ++i) Set_Param_Value(rc, f, numbers[i], x[i]);
+    // Populations drawn from their boxes: the record made to sum to 1.
+    if (flagged.empty()) normalise_domains(rc, f, numbers, x);
+  }
+
+  // The links of the lines, the logs' headers and the cost of the starting
+  // configuration with its report.
+  void first_cost() {
+    links = Build_Param_Links(rc, f, numbers);
+    r.logs.phase_header(rc, p, numbers);
+    jbt = std::abs(m.phase(p).Jbt);
+    E = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+    E_best = E;
+    Insert_Solution(rc, f, 1, E);
+    everywhere(rc, Write_Formatted("(A,A,A,F10.4)", {" => Initial configuration, ", r.cs.Label, ":", E}));
+    run::Write_Msg(rc, "");
+    to_files(rc, "");
+    everywhere(rc, " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+    run::Write_Msg(rc, "");
+    to_files(rc, "");
+    everywhere(rc, Write_Formatted("(A,F8.2)", {" => Initial configuration cost: ", E}));
+    everywhere(rc, " => Initial configuration state vector: ");
+    parameter_rows(rc, lines, x, true);
+  }
+
+  // An accepted change of the configuration to cost Et, kept among the
+  // solutions when it is the best so far.
+  void accepted(float Et) {
+    E = Et;
+    if (Et < E_best) {
+      E_best = Et;
+      Insert_Solution(rc, f, 1, Et);
+    }
+  }
+
+  // One trial move of every line, each kept by the Metropolis rule.
+  void moves(int cyc, Step_Sums& sums) {
+    for (std::size_t i = 0; i < n; ++i) {
+      float trial = (2.0f * Uniform_Open(rc) - 1.0f) * s[i] + x[i];
+      if (A.JPOUT(lines[i]) == 0) {
+        trial = std::clamp(trial, L[i], U[i]);
+      } else {
+        if (trial < L[i]) trial += W[i];
+        if (trial > U[i]) trial -= W[i];
+      }
+      float delta = trial - x[i];
+      if (Apply_Param_Step(links[i], delta)) trial = x[i] + delta;
+      ++trials;
+      const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+      const float dE = Et - E;
+      sums.last_dE = dE;
+      if (!Metropolis_Accept(rc, dE, T)) {
+        float back = -delta;
+        Apply_Param_Step(links[i], back);
+        continue;
+      }
+      x[i] = trial;
+      accepted(Et);
+      if (cyc > r.nthc) {
+        acc[i] += 1.0f;
+        sums.add(dE, Et);
+      }
+    }
+    if (cyc > r.nthc)
+      for (std::size_t i = 0; i < n; ++i) {
+        sx[i] += x[i];
+        sx2[i] += x[i] * x[i];
+      }
+  }
+
+  // The real/imaginary switches: each listed coefficient's indicator drawn
+  // anew, kept by the Metropolis rule.
+  void switches(int cyc, Step_Sums& sums) {
+    std::vector<int>& flags = m.phase(p).Basis_Imag_Flags;
+    if (m.Var_Real_Imag <= 0 || r.switching_disabled) return;
+    for (int item : m.Real_Imag_Switch) {
+      if (item < 1 || item > static_cast<int>(flags.size())) continue;
+      int& flag = flags[static_cast<std::size_t>(item - 1)];
+      const int kept_flag = flag;
+      flag = Uniform_Open(rc) < 0.5f ? 0 : 1;
+      ++trials;
+      const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
+      const float dE = Et - E;
+      sums.last_dE = dE;
+      if (!Metropolis_Accept(rc, dE, T)) {
+        flag = kept_flag;
+        continue;
+      }
+      accepted(Et);
+      if (cyc > r.nthc) {
+        ++sums.Nsw;
+        sums.add(dE, Et);
+      }
+    }
+  }
+
+  // The configuration after a Monte Carlo cycle, to the logs and the
+  // viewer's files.
+  void cycle_logs(int NT) {
+    Anneal_Logs& logs = r.logs;
+    logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
+    if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) r.current.write(rc, f, jbt);
+    if (logs.frames && (jbt == 0 || jbt == 4)) {
+      Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
+      logs.first_frame = false;
+    }
+    if (logs.frames && (jbt == 1 || jbt == 5 || jbt == 10)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
+  }
+
+  // One temperature step: its cycles, its statistics and report, then the
+  // stop tests and the adaptation of the steps; false when the search of
+  // the phase stops.
+  bool temperature_step(int NT) {
+    T *= m.Anneal;
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    std::fill(sx.begin(), sx.end(), 0.0f);
+    std::fill(sx2.begin(), sx2.end(), 0.0f);
+    Step_Sums sums;
+    for (int cyc = 1; cyc <= r.ncyc; ++cyc) {
+      moves(cyc, sums);
+      switches(cyc, sums);
+      cycle_logs(NT);
+    }
+    float pacc = 0.0f;
+    double step_percent = 0.0;
+    step_report(NT, sums, pacc, step_percent);
+    // The stop tests: too few accepted moves, or (with adapted steps) a
+    // mean step below Accept per cent of the boxes.
+    if (r.cs.After_Temperature && r.cs.After_Temperature(rc, p, NT)) return false;
+    if (pacc - m.Accept <= 0.0f) return false;
+    if ((m.NAlgor == 0 || m.NAlgor == 1) && step_percent < m.Accept) return false;
+    if (m.NAlgor == 0 || m.NAlgor == 1)
+      for (std::size_t i = 0; i < n; ++i) {
+        const float rho = acc[i] / static_cast<float>(r.counted);
+        if (rho > 0.6f) s[i] *= 1.0f + c[i] * (rho - 0.6f) / 0.4f;
+        if (rho < 0.4f) s[i] /= 1.0f + c[i] * (0.4f - rho) / 0.4f;
+        s[i] = std::min(s[i], W[i]);
+      }
+    normalise_domains(rc, f, numbers, x);
+    return true;
+  }
+
+  // The statistics of the temperature step (the acceptance, the mean
+  // values, sigmas and steps) to the messages, files and logs.
+  void step_report(int NT, Step_Sums& sums, float& pacc, double& step_percent) {
+    const double M = static_cast<double>(r.counted) * static_cast<double>(std::max<std::size_t>(n, 1));
+    pacc = static_cast<float>(100.0 * static_cast<double>(sums.Nacc) / M);
+    if (m.Var_Real_Imag > 0 && 100.0 * static_cast<double>(sums.Nsw) / M < 5.0) r.switching_disabled = true;
+    double N = static_cast<double>(sums.Nacc), meanE = 0.0, meanAbs = 0.0, Cp = 0.0;
+    if (sums.Nacc == 0) {
+      N = 1.0;
+      meanE = E;
+      sums.sdE = sums.last_dE;
+      sums.sadE = std::abs(sums.last_dE);
+      sums.sdE2 = static_cast<double>(sums.last_dE) * sums.last_dE;
+      meanAbs = sums.sadE;
+      Cp = 0.0;
+    } else {
+      meanE = sums.sE / N;
+      meanAbs = sums.sadE / N;
+      Cp = T > 0.0f ? (sums.sdE2 / N - (sums.sdE / N) * (sums.sdE / N)) / (static_cast<double>(T) * T) : 0.0;
+    }
+    std::vector<float> mean(n), sigma(n);
+    step_percent = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      mean[i] = sx[i] / static_cast<float>(r.counted);
+      sigma[i] = std::sqrt(std::abs(sx2[i] / static_cast<float>(r.counted) - mean[i] * mean[i]));
+      A.VALX(numbers[i]) = mean[i];
+      A.SVALX(numbers[i]) = sigma[i];
+      step_percent += 100.0 * s[i] / W[i];
+    }
+    step_percent /= static_cast<double>(std::max<std::size_t>(n, 1));
+    const std::string step_line =
+        Write_Formatted("(A,I3,A,F6.2,A,F6.2,A,F8.4,2X,A,A,F8.4)",
+                        {" => NT:", NT, " Temp:", T, " (%Acc):", pacc, "  <Step>:", static_cast<float>(step_percent),
+                         r.cs.Label, ":", static_cast<float>(meanE)});
+    run::Write_Msg(rc, step_line);
+    to_files(rc, "");
+    to_files(rc, step_line);
+    to_files(rc, Write_Formatted("(A,F10.4,A,G14.5,A,I10)", {"   Abs|R-F|:", static_cast<float>(meanAbs), "     Cp:",
+                                                             static_cast<float>(Cp), "     Num-RF-Evaluations: ",
+                                                             static_cast<int>(std::min<long long>(trials, 2000000000))}));
+    to_files(rc, " => Average value of parameters, sigmas and steps:");
+    parameter_rows(rc, lines, std::vector<const std::vector<float>*>{&mean, &sigma, &s}, false);
+    r.logs.anl << Anneal_Logs::line(NT, {T, static_cast<float>(meanE), pacc, static_cast<float>(step_percent),
+                                         static_cast<float>(Cp)},
+                                    mean)
+               << '\n';
+    if (rc.Model.pattern(1).Ls2 == 4 && rc.Services.Plot_Refresh) {
+      Anneal_Cost(rc, 1, p, f.first, last, lower, D, true);
+      rc.Services.Plot_Refresh(rc, NT);
+    }
+  }
+
+  // The end of the phase: the best configuration, its cost over every
+  // reflection of the phase as the phase's Bragg R, the final steps.
+  void finish() {
+    Apply_Best_Solution(rc, f);
+    // The compensating population is no searched parameter: it takes what
+    // the best configuration's other populations leave.
+    if (run::Domain_Set* ds = domain_set(rc, p)) {
+      double rest = 1.0;
+      for (const run::Domain_Entry& d : ds->Domains) rest -= static_cast<double>(d.Population[0]) + d.Population[1];
+      compensating(*ds) = static_cast<float>(rest + compensating(*ds));
+    }
+    const float D_all = Observed_Sum(rc, 1, p, last, lowest);
+    m.phase_pattern(p, 1).Current_RBragg = Anneal_Cost(rc, 1, p, f.first, last, lowest, D_all);
+    // Moments searched in spherical form, listed as the axis components a
+    // phase with Jbt > 0 reads.
+    if (m.phase(p).Jbt < 0) structure_factors::Write_Magnetic_Fourier_Coefs(rc, 1, p, f.first);
+    for (std::size_t i = 0; i < n; ++i) {
+      r.final_steps[static_cast<std::size_t>(lines[i])] = s[i];
+      r.stepped[static_cast<std::size_t>(lines[i])] = 1;
+    }
+  }
+
+  // The best configurations kept.
+  void best_configurations() {
+    run::Write_Msg(rc, "");
+    run::Write_Msg_Num(rc, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", p, 0.0f, 1);
+    to_files(rc, "");
+    to_files(rc, Write_Formatted("(5X,A,I3)", {"BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", p}));
+    to_files(rc, "");
+    everywhere(rc, Write_Formatted("(A,I6,A)", {" -> Configuration parameters (", m.Num_Ref, " reflections):"}));
+    const Cost_State& cs = r.cs;
+    for (int k = 1; k <= r.kept; ++k) {
+      const std::string head = Write_Formatted("(A,I2,1X,A,A,F8.3,A)",
+                                               {" Sol#:", k, std::string_view(cs.Label).substr(0, cs.Label.find_last_not_of(' ') + 1),
+                                                ": ", Solutions(rc).Best_RF2_List[static_cast<std::size_t>(k - 1)], " :: "});
+      run::Write_Msg(rc, "   " + head);
+      to_files(rc, "");
+      to_files(rc, head);
+      std::vector<float> values(n);
+      for (std::size_t i = 0; i < n; ++i)
+        values[i] = A.SOLUC(static_cast<std::size_t>(numbers[i]), static_cast<std::size_t>(k));
+      parameter_rows(rc, lines, values, true);
+    }
+  }
+};
+
+// The profile of the last evaluation against the profile points (Ipr -1
+// and -2), to the listing.
+void best_profile_listing(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  const int ipr = m.pattern(1).Ipr;
+  std::fstream* out = run::Channel_Stream(rc, listing);
+  if (out == nullptr || (ipr != -1 && ipr != -2)) return;
+  *out << "\n\n" << std::string(92, '-') << '\n'
+       << "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---\n"
+       << std::string(92, '-') << "\n\n\n";
+  const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
+  for (int i = 0; i < npts; ++i) {
+    const run::SPR_Point& q = m.SPR_Points[static_cast<std::size_t>(i)];
+    *out << Write_Formatted("(4F14.5)", {q.Position, q.yobs + q.backg, q.ycal + q.backg, q.backg}) << '\n';
+  }
+}
+
 }  // namespace
 
 bool Metropolis_Accept(Run_Context& rc, float dE, float T) {
@@ -255,300 +644,18 @@ std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
 }
 
 void Simulated_Annealing_Run(Run_Context& rc, int nre) {
-  run::PCR_Model& m = rc.Model;
-  auto& A = rc.Arrays;
-  run::Init_Random_Seed(rc, std::span<const int>(m.Seeds));
+  run::Init_Random_Seed(rc, std::span<const int>(rc.Model.Seeds));
   Set_Cost_Label(rc, 0);
-  Cost_State& cs = Search_Cost(rc);
-  Anneal_Logs logs(rc);
-  Current_Structure_File current;
-  const int kept = Kept_Solutions(rc);
-  const int ncyc = m.NCyclM, nthc = std::clamp(m.NumThCyc, 0, std::max(m.NCyclM - 1, 0));
-  const int counted = std::max(ncyc - nthc, 1);
-  std::vector<float> final_steps(static_cast<std::size_t>(std::max(nre, 0)) + 1, 0.0f);
-  std::vector<char> stepped(final_steps.size(), 0);
-  int last_searched = 0;
-  bool switching_disabled = false;  // for the rest of the run once set
-  for (int p = 1; p <= m.Nph; ++p) {
+  Anneal_Run run(rc, nre);
+  for (int p = 1; p <= rc.Model.Nph; ++p) {
     Set_Cost_Label(rc, p);
     if (!searched_phase(rc, p)) continue;
-    const Phase_Frame f = frame_of(rc, p);
-    run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
-    last_searched = p;
-    everywhere(rc, "");
-    everywhere(rc, Write_Formatted("(A,I3)", {" => SIMULATED ANNEALING SEARCH FOR PHASE:", p}));
-    int lowest = 0, last = 0;
-    block_of(rc, p, lowest, last);
-    const int Rp = pp.Nrefl_Int;
-    Precompute_Atom_FF(rc, 1, p, f.first, last, lowest, metric_of(pp));
-    cs.Reset();
-    if (m.Num_Ref == 0 || m.Num_Ref > Rp) m.Num_Ref = Rp;
-    const int lower = last - m.Num_Ref + 1;
-    const float D = Observed_Sum(rc, 1, p, last, lower);
-    Solutions(rc).Clear();
-    // The phase's own lines.
-    std::vector<int> lines;
-    for (int j = 1; j <= nre; ++j)
-      if (Phase_Carries(rc, f, A.ILI(j))) lines.push_back(j);
-    const std::size_t n = lines.size();
-    std::vector<float> L(n), U(n), W(n), s(n), c(n, 2.0f), x(n), xt(n), acc(n), sx(n), sx2(n);
-    std::vector<int> numbers(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const int j = lines[i];
-      numbers[i] = A.ILI(j);
-      L[i] = A.VLIM1(numbers[i]);
-      U[i] = A.VLIM2(numbers[i]);
-      W[i] = U[i] - L[i];
-      s[i] = m.NAlgor == 0 && A.VX(j) == 0.0f ? W[i] : A.DVX(j);
-    }
-    // The starting configuration.
-    if (m.InitConf == 1) {
-      std::vector<float> values(static_cast<std::size_t>(rc.Dims.MaxPARAM) + 1, 0.0f);
-      Collect_Param_Values(rc, f, values);
-      for (std::size_t i = 0; i < n; ++i) x[i] = values[static_cast<std::size_t>(numbers[i])];
-    } else {
-      // Domain populations drawn as fractions: one value per flagged line
-      // and one more (the compensating population's) with the limits of
-      // the last flagged line, all divided by their sum.
-      run::Domain_Set* ds = domain_set(rc, p);
-      std::vector<std::size_t> flagged;
-      for (std::size_t i = 0; i < n; ++i)
-        if (ds != nullptr && A.VX(lines[i]) != 0.0f) flagged.push_back(i);
-      if (!flagged.empty()) {
-        double sum = 0.0;
-        for (std::size_t i : flagged) sum += x[i] = L[i] + Uniform_Open(rc) * W[i];
-        const std::size_t last_flag = flagged.back();
-        const float rest = L[last_flag] + Uniform_Open(rc) * W[last_flag];
-        sum += rest;
-        for (std::size_t i : flagged) x[i] = static_cast<float>(x[i] / sum);
-        compensating(*ds) = static_cast<float>(rest / sum);
-      }
-      for (std::size_t i = 0; i < n; ++i)
-        if (ds == nullptr || A.VX(lines[i]) == 0.0f) x[i] = L[i] + Uniform_Open(rc) * W[i];
-      for (std::size_t i = 0; i < n; ++i) Set_Param_Value(rc, f, numbers[i], x[i]);
-      // Populations drawn from their boxes: the record made to sum to 1.
-      if (flagged.empty()) normalise_domains(rc, f, numbers, x);
-    }
-    const std::vector<Param_Links> links = Build_Param_Links(rc, f, numbers);
-    logs.phase_header(rc, p, numbers);
-    const int jbt = std::abs(m.phase(p).Jbt);
-    float E = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
-    float E_best = E;
-    Insert_Solution(rc, f, 1, E);
-    everywhere(rc, Write_Formatted("(A,A,A,F10.4)", {" => Initial configuration, ", cs.Label, ":", E}));
-    run::Write_Msg(rc, "");
-    to_files(rc, "");
-    everywhere(rc, " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
-    run::Write_Msg(rc, "");
-    to_files(rc, "");
-    everywhere(rc, Write_Formatted("(A,F8.2)", {" => Initial configuration cost: ", E}));
-    everywhere(rc, " => Initial configuration state vector: ");
-    parameter_rows(rc, lines, x, true);
-    long long trials = 0;
-    float T = m.Anneal != 0.0f ? m.T_ini / m.Anneal : m.T_ini;
-    for (int NT = 1; NT <= m.NumTemps; ++NT) {
-      T *= m.Anneal;
-      std::fill(acc.begin(), acc.end(), 0.0f);
-      std::fill(sx.begin(), sx.end(), 0.0f);
-      std::fill(sx2.begin(), sx2.end(), 0.0f);
-      double sE = 0.0, sdE = 0.0, sadE = 0.0, sdE2 = 0.0;
-      long long Nacc = 0, Nsw = 0;
-      float last_dE = 0.0f;
-      for (int cyc = 1; cyc <= ncyc; ++cyc) {
-        for (std::size_t i = 0; i < n; ++i) {
-          float trial = (2.0f * Uniform_Open(rc) - 1.0f) * s[i] + x[i];
-          if (A.JPOUT(lines[i]) == 0) {
-            trial = std::clamp(trial, L[i], U[i]);
-          } else {
-            if (trial < L[i]) trial += W[i];
-            if (trial > U[i]) trial -= W[i];
-          }
-          float delta = trial - x[i];
-          if (Apply_Param_Step(links[i], delta)) trial = x[i] + delta;
-          ++trials;
-          const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
-          const float dE = Et - E;
-          last_dE = dE;
-          if (!Metropolis_Accept(rc, dE, T)) {
-            float back = -delta;
-            Apply_Param_Step(links[i], back);
-            continue;
-          }
-          E = Et;
-          x[i] = trial;
-          if (Et < E_best) {
-            E_best = Et;
-            Insert_Solution(rc, f, 1, Et);
-          }
-          if (cyc > nthc) {
-            acc[i] += 1.0f;
-            ++Nacc;
-            sdE += dE;
-            sadE += std::abs(dE);
-            sE += Et;
-            sdE2 += static_cast<double>(dE) * dE;
-          }
-        }
-        if (cyc > nthc)
-          for (std::size_t i = 0; i < n; ++i) {
-            sx[i] += x[i];
-            sx2[i] += x[i] * x[i];
-          }
-        // The real/imaginary switches: each listed coefficient's indicator
-        // drawn anew, kept by the Metropolis rule.
-        std::vector<int>& flags = m.phase(p).Basis_Imag_Flags;
-        if (m.Var_Real_Imag > 0 && !switching_disabled)
-          for (int item : m.Real_Imag_Switch) {
-            if (item < 1 || item > static_cast<int>(flags.size())) continue;
-            int& flag = flags[static_cast<std::size_t>(item - 1)];
-            const int kept_flag = flag;
-            flag = Uniform_Open(rc) < 0.5f ? 0 : 1;
-            ++trials;
-            const float Et = Anneal_Cost(rc, 1, p, f.first, last, lower, D);
-            const float dE = Et - E;
-            last_dE = dE;
-            if (!Metropolis_Accept(rc, dE, T)) {
-              flag = kept_flag;
-              continue;
-            }
-            E = Et;
-            if (Et < E_best) {
-              E_best = Et;
-              Insert_Solution(rc, f, 1, Et);
-            }
-            if (cyc > nthc) {
-              ++Nacc;
-              ++Nsw;
-              sdE += dE;
-              sadE += std::abs(dE);
-              sE += Et;
-              sdE2 += static_cast<double>(dE) * dE;
-            }
-          }
-        logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
-        if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) current.write(rc, f, jbt);
-        if (logs.frames && (jbt == 0 || jbt == 4)) {
-          Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
-          logs.first_frame = false;
-        }
-        if (logs.frames && (jbt == 1 || jbt == 5 || jbt == 10)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
-      }
-      // The statistics of the temperature step.
-      const double M = static_cast<double>(counted) * static_cast<double>(std::max<std::size_t>(n, 1));
-      const float pacc = static_cast<float>(100.0 * static_cast<double>(Nacc) / M);
-      if (m.Var_Real_Imag > 0 && 100.0 * static_cast<double>(Nsw) / M < 5.0) switching_disabled = true;
-      double N = static_cast<double>(Nacc), meanE = 0.0, meanAbs = 0.0, Cp = 0.0;
-      if (Nacc == 0) {
-        N = 1.0;
-        meanE = E;
-        sdE = last_dE;
-        sadE = std::abs(last_dE);
-        sdE2 = static_cast<double>(last_dE) * last_dE;
-        meanAbs = sadE;
-        Cp = 0.0;
-      } else {
-        meanE = sE / N;
-        meanAbs = sadE / N;
-        Cp = T > 0.0f ? (sdE2 / N - (sdE / N) * (sdE / N)) / (static_cast<double>(T) * T) : 0.0;
-      }
-      std::vector<float> mean(n), sigma(n);
-      double step_percent = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        mean[i] = sx[i] / static_cast<float>(counted);
-        sigma[i] = std::sqrt(std::abs(sx2[i] / static_cast<float>(counted) - mean[i] * mean[i]));
-        A.VALX(numbers[i]) = mean[i];
-        A.SVALX(numbers[i]) = sigma[i];
-        step_percent += 100.0 * s[i] / W[i];
-      }
-      step_percent /= static_cast<double>(std::max<std::size_t>(n, 1));
-      run::Write_Msg(rc, Write_Formatted("(A,I3,A,F6.2,A,F6.2,A,F8.4,2X,A,A,F8.4)",
-                                         {" => NT:", NT, " Temp:", T, " (%Acc):", pacc, "  <Step>:",
-                                          static_cast<float>(step_percent), cs.Label, ":", static_cast<float>(meanE)}));
-      to_files(rc, "");
-      to_files(rc, Write_Formatted("(A,I3,A,F6.2,A,F6.2,A,F8.4,2X,A,A,F8.4)",
-                                   {" => NT:", NT, " Temp:", T, " (%Acc):", pacc, "  <Step>:",
-                                    static_cast<float>(step_percent), cs.Label, ":", static_cast<float>(meanE)}));
-      to_files(rc, Write_Formatted("(A,F10.4,A,G14.5,A,I10)", {"   Abs|R-F|:", static_cast<float>(meanAbs), "     Cp:",
-                                                               static_cast<float>(Cp), "     Num-RF-Evaluations: ",
-                                                               static_cast<int>(std::min<long long>(trials, 2000000000))}));
-      to_files(rc, " => Average value of parameters, sigmas and steps:");
-      parameter_rows(rc, lines, std::vector<const std::vector<float>*>{&mean, &sigma, &s}, false);
-      logs.anl << Anneal_Logs::line(NT, {T, static_cast<float>(meanE), pacc, static_cast<float>(step_percent),
-                                         static_cast<float>(Cp)},
-                                    mean)
-               << '\n';
-      if (rc.Model.pattern(1).Ls2 == 4 && rc.Services.Plot_Refresh) {
-        Anneal_Cost(rc, 1, p, f.first, last, lower, D, true);
-        rc.Services.Plot_Refresh(rc, NT);
-      }
-      // The stop tests: too few accepted moves, or (with adapted steps) a
-      // mean step below Accept per cent of the boxes.
-      if (cs.After_Temperature && cs.After_Temperature(rc, p, NT)) break;
-      if (pacc - m.Accept <= 0.0f) break;
-      if ((m.NAlgor == 0 || m.NAlgor == 1) && step_percent < m.Accept) break;
-      if (m.NAlgor == 0 || m.NAlgor == 1)
-        for (std::size_t i = 0; i < n; ++i) {
-          const float rho = acc[i] / static_cast<float>(counted);
-          if (rho > 0.6f) s[i] *= 1.0f + c[i] * (rho - 0.6f) / 0.4f;
-          if (rho < 0.4f) s[i] /= 1.0f + c[i] * (0.4f - rho) / 0.4f;
-          s[i] = std::min(s[i], W[i]);
-        }
-      normalise_domains(rc, f, numbers, x);
-    }
-    // The end of the phase: the best configuration, its cost over every
-    // reflection of the phase as the phase's Bragg R.
-    Apply_Best_Solution(rc, f);
-    // The compensating population is no searched parameter: it takes what
-    // the best configuration's other populations leave.
-    if (run::Domain_Set* ds = domain_set(rc, p)) {
-      double rest = 1.0;
-      for (const run::Domain_Entry& d : ds->Domains) rest -= static_cast<double>(d.Population[0]) + d.Population[1];
-      compensating(*ds) = static_cast<float>(rest + compensating(*ds));
-    }
-    const float D_all = Observed_Sum(rc, 1, p, last, lowest);
-    pp.Current_RBragg = Anneal_Cost(rc, 1, p, f.first, last, lowest, D_all);
-    // Moments searched in spherical form, listed as the axis components a
-    // phase with Jbt > 0 reads.
-    if (m.phase(p).Jbt < 0) structure_factors::Write_Magnetic_Fourier_Coefs(rc, 1, p, f.first);
-    for (std::size_t i = 0; i < n; ++i) {
-      final_steps[static_cast<std::size_t>(lines[i])] = s[i];
-      stepped[static_cast<std::size_t>(lines[i])] = 1;
-    }
-    // The best configurations.
-    run::Write_Msg(rc, "");
-    run::Write_Msg_Num(rc, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", p, 0.0f, 1);
-    to_files(rc, "");
-    to_files(rc, Write_Formatted("(5X,A,I3)", {"BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", p}));
-    to_files(rc, "");
-    everywhere(rc, Write_Formatted("(A,I6,A)", {" -> Configuration parameters (", m.Num_Ref, " reflections):"}));
-    for (int k = 1; k <= kept; ++k) {
-      const std::string head = Write_Formatted("(A,I2,1X,A,A,F8.3,A)",
-                                               {" Sol#:", k, std::string_view(cs.Label).substr(0, cs.Label.find_last_not_of(' ') + 1),
-                                                ": ", Solutions(rc).Best_RF2_List[static_cast<std::size_t>(k - 1)], " :: "});
-      run::Write_Msg(rc, "   " + head);
-      to_files(rc, "");
-      to_files(rc, head);
-      std::vector<float> values(n);
-      for (std::size_t i = 0; i < n; ++i)
-        values[i] = A.SOLUC(static_cast<std::size_t>(numbers[i]), static_cast<std::size_t>(k));
-      parameter_rows(rc, lines, values, true);
-    }
+    Phase_Anneal(run, p).search();
   }
-  // The profile of the last evaluation against the profile points.
-  const int ipr = m.pattern(1).Ipr;
-  if (std::fstream* out = run::Channel_Stream(rc, listing); out != nullptr && (ipr == -1 || ipr == -2)) {
-    *out << "\n\n" << std::string(92, '-') << '\n'
-         << "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---\n"
-         << std::string(92, '-') << "\n\n\n";
-    const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
-    for (int i = 0; i < npts; ++i) {
-      const run::SPR_Point& q = m.SPR_Points[static_cast<std::size_t>(i)];
-      *out << Write_Formatted("(4F14.5)", {q.Position, q.yobs + q.backg, q.ycal + q.backg, q.backg}) << '\n';
-    }
-  }
+  best_profile_listing(rc);
   for (int j = 1; j <= nre; ++j)
-    if (stepped[static_cast<std::size_t>(j)]) A.DVX(j) = final_steps[static_cast<std::size_t>(j)];
-  Write_Solution_Files(rc, 1, last_searched);
+    if (run.stepped[static_cast<std::size_t>(j)]) rc.Arrays.DVX(j) = run.final_steps[static_cast<std::size_t>(j)];
+  Write_Solution_Files(rc, 1, run.last_searched);
 }
 
 }  // namespace engine::search

@@ -115,65 +115,92 @@ void time_reversal_lines(const Phase_Record& ph, std::ostream& out) {
     for (int s = 0; s < N && N + s < static_cast<int>(g.Sym_Op.size()); ++s) pair(N + s, sign(N) * sign(s));
 }
 
-}  // namespace
+// The writer of one magnetic block: the phase, the moment description it
+// takes (a cone, basis functions, or moments and their Fourier components)
+// and the state of the atom lines (the envelope text the last display text
+// named, the axes of a cone).
+struct Magnetic_Block {
+  const run::PCR_Model& m;
+  const Phase_Record& ph;
+  std::ostream& out;
+  const int mode;
+  const Viewer_Domain* domain;
+  const bool cone, basis;
+  const int irf1, first, last;
+  const bool poly_ends;
+  std::string env = " ";
+  V3 e1{}, e2{}, e3{};
 
-void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
-  Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode, nullptr);
-}
+  Magnetic_Block(const run::PCR_Model& m_, int n, int atom_offset, std::ostream& out_, int mode_,
+                 const Viewer_Domain* domain_)
+      : m(m_), ph(m_.phase(n)), out(out_), mode(domain_ != nullptr ? -1 : mode_), domain(domain_),
+        cone(domain_ == nullptr && std::abs(ph.Jbt) == 5), basis(!cone && ph.Isy == -2),
+        irf1(m_.NPATT >= 1 ? m_.phase_pattern(n, 1).Irf : 1), first(atom_offset + 1), last(atom_offset + ph.Nat),
+        poly_ends(domain_ == nullptr && (mode > 0 || (mode == -10 && basis))) {}
 
-void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode,
-                                 const Viewer_Domain* domain) {
-  const run::PCR_Model& m = rc.Model;
-  const Phase_Record& ph = m.phase(n);
-  if (domain != nullptr) mode = -1;
-  const bool cone = domain == nullptr && std::abs(ph.Jbt) == 5;
-  const bool basis = !cone && ph.Isy == -2;
-  const int irf1 = m.NPATT >= 1 ? m.phase_pattern(n, 1).Irf : 1;
-  out << " \n{\n";
-  out << "LATTICE " << (ph.Symbol.empty() ? std::string(" ") : ph.Symbol.substr(0, 1)) << '\n';
+  void write() {
+    out << " \n{\n";
+    out << "LATTICE " << (ph.Symbol.empty() ? std::string(" ") : ph.Symbol.substr(0, 1)) << '\n';
+    vectors();
+    symmetry();
+    for (int i = first; i <= last; ++i) {
+      const run::Atom_Record& a = m.atom(i);
+      const V3 x = moved({a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)});
+      if (cone)
+        cone_atom(i, a, x);
+      else if (basis)
+        basis_atom(a, x);
+      else
+        moment_atom(i, a, x);
+    }
+    out << "}\n";
+  }
 
   // Propagation vectors: those the control file lists.
-  const auto kline = [&](const orbelin::Vec3F& k) {
-    out << "K  " << Write_F(k[0], 10, 5) << Write_F(k[1], 10, 5) << Write_F(k[2], 10, 5) << '\n';
-  };
-  if (cone) {
-    if (irf1 == 0) out << "K     0.00000   0.00000   0.00000\n";
-    kline(ph.Vectors.empty() ? orbelin::Vec3F{} : ph.Vectors[0].K);
-  } else if (ph.Vectors.empty()) {
-    out << "K     0.00000   0.00000   0.00000\n";
-  } else {
-    for (const run::Propagation_Vector& v : ph.Vectors) kline(v.K);
+  void vectors() {
+    const auto kline = [&](const orbelin::Vec3F& k) {
+      out << "K  " << Write_F(k[0], 10, 5) << Write_F(k[1], 10, 5) << Write_F(k[2], 10, 5) << '\n';
+    };
+    if (cone) {
+      if (irf1 == 0) out << "K     0.00000   0.00000   0.00000\n";
+      kline(ph.Vectors.empty() ? orbelin::Vec3F{} : ph.Vectors[0].K);
+    } else if (ph.Vectors.empty()) {
+      out << "K     0.00000   0.00000   0.00000\n";
+    } else {
+      for (const run::Propagation_Vector& v : ph.Vectors) kline(v.K);
+    }
   }
 
   // Symmetry: the stored lines (with their inversion images for Cen 2,
   // each operator (R, t) taken to (-R, -t)), the operators of a combined
   // phase's group with their time-reversal signs, or the identity.
-  if (!cone && !ph.Symmetry_Lines.empty() && !basis) {
-    for (const std::string& line : ph.Symmetry_Lines) out << Trim_Right(line) << '\n';
-    if (ph.Cen == 2 && domain == nullptr)
-      for (const std::string& stored : ph.Symmetry_Lines) {
-        const std::string line = Upper_Case(padded_to(orbelin::text::Adjust_Left(stored), 132));
-        if (line.rfind("SYMM", 0) == 0) {
-          orbelin::symmetry::Sym_Operator op;
-          orbelin::symmetry::Parse_SymOp_Text(std::string_view(line).substr(4), op, false);
-          for (auto& row : op.Rot)
-            for (int& v : row) v = -v;
-          for (float& t : op.Tr) t = -t;
-          out << "SYMM " << Trim_Right(orbelin::symmetry::SymOp_To_Text(op)) << '\n';
-        } else {
-          out << Trim_Right(line) << '\n';
+  void symmetry() {
+    if (!cone && !ph.Symmetry_Lines.empty() && !basis) {
+      for (const std::string& line : ph.Symmetry_Lines) out << Trim_Right(line) << '\n';
+      if (ph.Cen == 2 && domain == nullptr)
+        for (const std::string& stored : ph.Symmetry_Lines) {
+          const std::string line = Upper_Case(padded_to(orbelin::text::Adjust_Left(stored), 132));
+          if (line.rfind("SYMM", 0) == 0) {
+            orbelin::symmetry::Sym_Operator op;
+            orbelin::symmetry::Parse_SymOp_Text(std::string_view(line).substr(4), op, false);
+            for (auto& row : op.Rot)
+              for (int& v : row) v = -v;
+            for (float& t : op.Tr) t = -t;
+            out << "SYMM " << Trim_Right(orbelin::symmetry::SymOp_To_Text(op)) << '\n';
+          } else {
+            out << Trim_Right(line) << '\n';
+          }
         }
-      }
-  } else if (!cone && mode == -10 && !ph.Time_Reversal.empty() && ph.Time_Reversal[0] == 1) {
-    time_reversal_lines(ph, out);
-  } else {
-    out << "SYMM  x,y,z\nMSYM  u,v,w,0.0\n";
+    } else if (!cone && mode == -10 && !ph.Time_Reversal.empty() && ph.Time_Reversal[0] == 1) {
+      time_reversal_lines(ph, out);
+    } else {
+      out << "SYMM  x,y,z\nMSYM  u,v,w,0.0\n";
+    }
   }
 
-  // Atoms.
-  std::string env = " ";
-  const bool poly_ends = domain == nullptr && (mode > 0 || (mode == -10 && basis));
-  const auto display = [&](const run::Atom_Record& a) {
+  // The display text of an atom's comment; a comment naming an envelope
+  // sets the group text of the MATOM lines that follow instead.
+  std::string display(const run::Atom_Record& a) {
     const std::string T = padded_to(a.Comment, 80);
     const std::size_t e = Upper_Case(T).find("ENVELOP");
     if (e != std::string::npos) {
@@ -181,103 +208,114 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
       return std::string();
     }
     return Viewer_Display_Text(a.Comment, poly_ends);
-  };
-  const auto species = [](const run::Atom_Record& a) {
+  }
+  static std::string species(const run::Atom_Record& a) {
     std::string s = padded_to(a.Typ, 4).substr(1, 2);
     if (std::isdigit(static_cast<unsigned char>(s[1]))) s.resize(1);
     return padded_to(s, 4);
-  };
-  const auto matom = [&](const std::string& name, const std::string& sp, const V3& x) {
+  }
+  void matom(const std::string& name, const std::string& sp, const V3& x) {
     out << "MATOM " << name << "  " << sp << "  " << triple(x) << "  SCALE 1.0 GROUP " << Trim_Right(env) << '\n';
-  };
-  const int first = atom_offset + 1, last = atom_offset + ph.Nat;
+  }
   // A domain: positions moved by its operation, moments turned by R.
-  const auto moved = [&](V3 x) {
+  V3 moved(V3 x) const {
     if (domain == nullptr || !domain->translate) return x;
     const auto& R = domain->R;
     V3 y{};
     for (std::size_t r = 0; r < 3; ++r) y[r] = R[r][0] * x[0] + R[r][1] * x[1] + R[r][2] * x[2] + domain->t[r];
     return y;
-  };
-  const auto turned_moment = [&](const V3& v) {
+  }
+  V3 turned_moment(const V3& v) const {
     if (domain == nullptr) return v;
     const auto& R = domain->R;
     V3 y{};
     for (std::size_t r = 0; r < 3; ++r) y[r] = R[r][0] * v[0] + R[r][1] * v[1] + R[r][2] * v[2];
     return y;
-  };
-  V3 e1{}, e2{}, e3{};
-  for (int i = first; i <= last; ++i) {
-    const run::Atom_Record& a = m.atom(i);
-    const V3 x = moved({a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)});
+  }
+
+  // A cone (|Jbt| 5): the axes from the first atom's angles, the rotating
+  // and the constant parts of each atom's moment.
+  void cone_atom(int i, const run::Atom_Record& a, const V3& x) {
     const double magph = a.P(run::Atom_Column::Mphas);
     auto P = [&](int k) { return static_cast<double>(a.P_at(k)); };
-    if (cone) {
-      if (i == first) {
-        const double f = P(9) * deg, t = P(10) * deg;
-        e1 = {std::cos(f) * std::cos(t), std::sin(f) * std::cos(t), -std::sin(t)};
-        e2 = {-std::sin(f), std::cos(f), 0.0};
-        e3 = {std::cos(f) * std::sin(t), std::sin(f) * std::sin(t), std::cos(t)};
-      }
-      const double mo = P(6), g = P(7) * deg;
-      auto scaled = [](const V3& v, double s) { return V3{v[0] * s, v[1] * s, v[2] * s}; };
-      const V3 re = crystal_components(ph, scaled(e1, mo * std::sin(g)));
-      const V3 im = crystal_components(ph, scaled(e2, mo * std::sin(g)));
-      const orbelin::Vec3F k = ph.Vectors.empty() ? orbelin::Vec3F{} : ph.Vectors[0].K;
-      const double phase = k[0] * x[0] + k[1] * x[1] + k[2] * x[2] + P(8) + magph;
-      const std::string D = display(a);
-      matom(padded_to(a.Label, 6), species(a), x);
-      if (irf1 == 0) {
-        out << skp_line(1, 1, crystal_components(ph, scaled(e3, mo * std::cos(g))), V3{}, 0.0, D) << '\n';
-        out << skp_line(2, 1, re, im, phase, D, mode > 0) << '\n';
-      } else {
-        out << skp_line(1, 1, re, im, phase, D) << '\n';
-      }
-      continue;
+    if (i == first) {
+      const double f = P(9) * deg, t = P(10) * deg;
+      e1 = {std::cos(f) * std::cos(t), std::sin(f) * std::cos(t), -std::sin(t)};
+      e2 = {-std::sin(f), std::cos(f), 0.0};
+      e3 = {std::cos(f) * std::sin(t), std::sin(f) * std::sin(t), std::cos(t)};
     }
-    if (basis) {
-      if (a.N_t == 0 || a.N_t == 2) continue;
-      const std::string D = display(a);
-      const int s = a.Mag - 1;
-      const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
-      for (int g = 0; g < ph.Nsym && g < static_cast<int>(ph.Operators.size()); ++g) {
-        const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
-        const orbelin::Mat3I R = g == 0 ? rotation_of(0) : rotation_of(op.Rot_Code);
-        V3 p{};
-        for (std::size_t r = 0; r < 3; ++r)
-          p[r] = R[r][0] * x[0] + R[r][1] * x[1] + R[r][2] * x[2] + (g == 0 ? 0.0 : op.Tr[r]);
-        std::string name = std::string(Trim_Right(a.Label)) + "_" + Write_I(g + 1, 3);
-        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-        V3 re{}, im{};
-        for (int b = 0; b < std::min(ph.N_Bas, 9); ++b) {
-          if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
-              b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
-            continue;
-          const auto& br = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
-          const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
-                              b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
-          const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
-                                 ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
-          const double c = P(slots[b]);
-          for (std::size_t q = 0; q < 3; ++q) {
-            const double vr = br[q];
-            const double vi = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][q] : 0.0;
-            // C (vr + i vi), C = c or i c.
-            if (imaginary) {
-              re[q] -= c * vi;
-              im[q] += c * vr;
-            } else {
-              re[q] += c * vr;
-              im[q] += c * vi;
-            }
-          }
+    const double mo = P(6), g = P(7) * deg;
+    auto scaled = [](const V3& v, double s) { return V3{v[0] * s, v[1] * s, v[2] * s}; };
+    const V3 re = crystal_components(ph, scaled(e1, mo * std::sin(g)));
+    const V3 im = crystal_components(ph, scaled(e2, mo * std::sin(g)));
+    const orbelin::Vec3F k = ph.Vectors.empty() ? orbelin::Vec3F{} : ph.Vectors[0].K;
+    const double phase = k[0] * x[0] + k[1] * x[1] + k[2] * x[2] + P(8) + magph;
+    const std::string D = display(a);
+    matom(padded_to(a.Label, 6), species(a), x);
+    if (irf1 == 0) {
+      out << skp_line(1, 1, crystal_components(ph, scaled(e3, mo * std::cos(g))), V3{}, 0.0, D) << '\n';
+      out << skp_line(2, 1, re, im, phase, D, mode > 0) << '\n';
+    } else {
+      out << skp_line(1, 1, re, im, phase, D) << '\n';
+    }
+  }
+
+  // Basis functions (Isy -2): one MATOM a symmetry operator, its moment the
+  // sum of the coefficients times the operator's basis vectors.
+  void basis_atom(const run::Atom_Record& a, const V3& x) {
+    if (a.N_t == 0 || a.N_t == 2) return;
+    const double magph = a.P(run::Atom_Column::Mphas);
+    const std::string D = display(a);
+    for (int g = 0; g < ph.Nsym && g < static_cast<int>(ph.Operators.size()); ++g) {
+      const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+      const orbelin::Mat3I R = g == 0 ? rotation_of(0) : rotation_of(op.Rot_Code);
+      V3 p{};
+      for (std::size_t r = 0; r < 3; ++r)
+        p[r] = R[r][0] * x[0] + R[r][1] * x[1] + R[r][2] * x[2] + (g == 0 ? 0.0 : op.Tr[r]);
+      std::string name = std::string(Trim_Right(a.Label)) + "_" + Write_I(g + 1, 3);
+      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+      V3 re{}, im{};
+      basis_moment(a, op, re, im);
+      matom(padded_to(name, 10), species(a), p);
+      out << skp_line(std::max(std::abs(a.Vek), 1), 1, turned_moment(re), turned_moment(im), magph, D) << '\n';
+    }
+  }
+  // The moment of an atom under one operator from its basis-function
+  // coefficients (a coefficient flagged imaginary is i times its value).
+  void basis_moment(const run::Atom_Record& a, const run::Phase_Operator& op, V3& re, V3& im) const {
+    const int s = a.Mag - 1;
+    const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+    for (int b = 0; b < std::min(ph.N_Bas, 9); ++b) {
+      if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
+          b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
+        continue;
+      const auto& br = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
+      const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
+                          b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
+      const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
+                             ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
+      const double c = static_cast<double>(a.P_at(slots[b]));
+      for (std::size_t q = 0; q < 3; ++q) {
+        const double vr = br[q];
+        const double vi = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][q] : 0.0;
+        // C (vr + i vi), C = c or i c.
+        if (imaginary) {
+          re[q] -= c * vi;
+          im[q] += c * vr;
+        } else {
+          re[q] += c * vr;
+          im[q] += c * vi;
         }
-        matom(padded_to(name, 10), species(a), p);
-        out << skp_line(std::max(std::abs(a.Vek), 1), 1, turned_moment(re), turned_moment(im), magph, D) << '\n';
       }
-      continue;
     }
-    if (mode == -10 && a.N_t != 1 && a.N_t != 3) continue;
+  }
+
+  // Moments (or their Fourier components) by axis, in spherical form or as
+  // a helix; an atom on the site of an earlier one adds its SKP line alone.
+  void moment_atom(int i, const run::Atom_Record& a, const V3& x) {
+    if (mode == -10 && a.N_t != 1 && a.N_t != 3) return;
+    const double magph = a.P(run::Atom_Column::Mphas);
+    auto P = [&](int k) { return static_cast<double>(a.P_at(k)); };
     V3 re{}, im{};
     if (ph.Hel == 2) {
       const double f = P(9) * deg, t = P(10) * deg, c = P(8) * deg;
@@ -305,7 +343,17 @@ void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, s
     if (!coincident) matom(padded_to(a.Label, 6), species(a), x);
     out << skp_line(std::max(std::abs(a.Vek), 1), a.Mag, turned_moment(re), turned_moment(im), magph, D) << '\n';
   }
-  out << "}\n";
+};
+
+}  // namespace
+
+void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
+  Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode, nullptr);
+}
+
+void Write_Magnetic_Viewer_Block(run::Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode,
+                                 const Viewer_Domain* domain) {
+  Magnetic_Block(rc.Model, n, atom_offset, out, mode, domain).write();
 }
 
 std::string Magnetic_Domain_Viewer_Name(const Run_Context& rc, int n, int d) {

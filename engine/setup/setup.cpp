@@ -298,6 +298,56 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
   }
 }
 
+// Time of flight, profile code 10: alpha and beta are the inverses of the
+// pulse widths mixed by the reflection's cross-over weight n,
+// alpha = 1/(n (alph0 + alph1 d) + (1 - n) (alph0t - alph1t/d)) and beta
+// alike (with the resolution file's parts).  The shape divides by them and
+// its exponentials must decay: a reflection whose alpha or beta is not above
+// 0 and finite (a width of 0, as thermal terms of 0 give where n vanishes,
+// or below 0) would make the calculated pattern infinite or not a number.
+// Each reflection is checked as generated, and the first fault refused
+// naming the control file's lines of the terms.
+void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
+  const run::PCR_Model& m = rc.Model;
+  auto& w = rc.Arrays;
+  if (w.REFS_data.empty() || w.refs_rows == 0) return;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || p.Uni != 1 || p.Int || p.Npr != 10) continue;
+    int total = 0;
+    for (int k = 1; k <= m.Nph; ++k) total += m.phase_pattern(k, n).Reflection_Count;
+    total = std::min(total, static_cast<int>(w.refs_rows));
+    for (int r = 1; r <= total; ++r) {
+      const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(n);
+      const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, N));
+      if (code.phase < 1 || code.phase > m.Nph) continue;
+      const run::Phase_Pattern_Record& pp = m.phase_pattern(code.phase, n);
+      if (pp.Contribution == 0 || pp.Npr != 10) continue;
+      const float alpha = w.REFS(R, run::Refs_Column::Alpha, N), beta = w.REFS(R, run::Refs_Column::Beta, N);
+      const bool rise = !(alpha > 0.0f && std::isfinite(alpha));
+      if (!rise && beta > 0.0f && std::isfinite(beta)) continue;
+      const char* terms = rise ? "alph0 alph1" : "beta0 beta1";
+      const char* thermal = rise ? "alph0t alph1t" : "beta0t beta1t";
+      char at[96];
+      std::snprintf(at, sizeof at, " at the reflection %d %d %d, d = %.5g", code.h, code.k, code.l,
+                    static_cast<double>(w.REFS(R, run::Refs_Column::Spacing, N)));
+      const std::string item =
+          std::string(rise ? "the rise constant alpha = 1/(n (alph0 + alph1 d) + (1 - n) (alph0t - alph1t/d))"
+                           : "the decay constant beta = 1/(n (beta0 + beta1 d) + (1 - n) (beta0t - beta1t/d))") +
+          " of phase " + std::to_string(code.phase) + " in pattern " + std::to_string(n) + at + " (" + terms +
+          ": " + rc.Control_File + " line " + std::to_string(pp.Shape_Line) + ", " + thermal + ": " +
+          rc.Control_File + " line " + std::to_string(pp.Thermal_Shape_Line) + ")" +
+          data::Resolution_Source_Text(rc, n);
+      char text[40];
+      std::snprintf(text, sizeof text, "%.7g", static_cast<double>(rise ? alpha : beta));
+      run::Write_Msg(rc, " => Value out of range: " + item + " = " + text);
+      run::Write_Msg(rc, " => The pulse widths 1/alpha and 1/beta must stay above 0 at every reflection:"
+                         " give terms that keep them so");
+      stop(rc, " Value out of range: " + item + " ");
+    }
+  }
+}
+
 // A global search whose parameters it cannot search is refused before
 // anything is calculated, naming the first fault (after the run-mode
 // counts, whose own stops come first).
@@ -358,6 +408,7 @@ void Setup_Run_Conditions(Run_Context& rc) {
   Refuse_Bad_Wavelengths(rc);
   // The phases.
   Phase_Loop(rc);
+  Refuse_Bad_Pulse_Constants(rc);
   // End of the phase loop: the second decoding.
   if (!End_Of_Phase_Loop(rc)) return;
   // Final sequence.

@@ -92,6 +92,7 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n);
 void Refuse_Unsupported(Run_Context& rc);
 void Refuse_Bad_Values(Run_Context& rc);
 void Refuse_Bad_Wavelengths(Run_Context& rc);
+void Refuse_Bad_Pulse_Constants(Run_Context& rc);  // after the reflections
 void Refuse_Unusable_Search(Run_Context& rc);
 void Refuse_Unsafe_Output_Names(Run_Context& rc);  // after the data files
 void Pattern_Conditions(Run_Context& rc);  // data files, title, conditions

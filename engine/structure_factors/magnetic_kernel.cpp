@@ -407,58 +407,121 @@ Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k) {
 
 namespace {
 
-// The kernel of moments carried by magnetic matrices (the plain and the
-// helix kernel): the model says how the atom lines give the moments.
-float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
-                    const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt,
-                    Moment_Model model) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
-  auto& arr = rc.Arrays;
-  Magnetic_Work& w = rc.State<Magnetic_Work>();
-  natm = std::max(natm, 0);
-  nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
-  const int ajbt = std::abs(ph.Jbt);
-
-  // The reflection (transformed by the record in mode T).
+// The reflection, turned by a twin record (mode "T").
+std::array<double, 3> reflection_of(const orbelin::Vec3F& h_in, const Magnetic_Call_Options& opt) {
   std::array<double, 3> h{h_in[0], h_in[1], h_in[2]};
-  const bool transform_h = opt.Record != nullptr && opt.Mode == 'T';
-  if (transform_h) {
+  if (opt.Record != nullptr && opt.Mode == 'T') {
     const auto& X = *opt.Record;
     for (std::size_t j = 0; j < 3; ++j) h[j] = h_in[0] * X[0][j] + h_in[1] * X[1][j] + h_in[2] * X[2][j];
   }
+  return h;
+}
+
+// The magnetic part of a combined phase (Jbt 10 or 15) whose centre
+// reverses time takes the sum of sines and cosines (ICENT 1).
+int magnetic_centring(const run::Phase_Record& ph, int icent) {
+  const int ajbt = std::abs(ph.Jbt);
   if ((ajbt == 10 || ajbt == 15) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
       ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
-    icent = 1;
+    return 1;
+  return icent;
+}
 
-  // The propagation vector of the reflection.
-  const int k = opt.Vector >= 0 ? opt.Vector
-                                : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
-  const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
-  const double sigma = opt.Opposite ? -vf.ksign : vf.ksign;
+// The magnetic scattering length per Bohr magneton (10^-12 cm), halved for
+// the cosine sums of a combined phase.
+double magnetic_amplitude(const run::Phase_Record& ph, int icent) {
+  const int ajbt = std::abs(ph.Jbt);
+  return (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
+}
 
-  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0, model);
-  // The helix's Fourier component carries the factor 1/2 on every reflection.
-  const double half = model == Moment_Model::Helix ? 0.5 : vf.half;
-
-  // Operators and magnetic matrices.
-  const int nset = std::max(ph.MagMat, 1);
-  w.mag.assign(static_cast<std::size_t>(nsym * nset), DMat{});
+// h R_g and h.t_g of every operator; operator 1 is the identity.
+void rotated_reflection(Magnetic_Work& w, const run::Phase_Record& ph, int nsym, const std::array<double, 3>& h) {
   w.hr.assign(static_cast<std::size_t>(nsym), {});
   w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
   for (int g = 0; g < nsym; ++g) {
-    // Operator 1 is the identity.
     const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
     const DMat R = g == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
     for (std::size_t j = 0; j < 3; ++j)
       w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
     w.ht[static_cast<std::size_t>(g)] = g == 0 ? 0.0 : h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
+  }
+}
+
+// The magnetic phase of matrix set s (0-based) of an operator.
+double magnetic_phase(const run::Phase_Operator& op, int s) {
+  return s < static_cast<int>(op.Mag_Phases.size()) ? static_cast<double>(op.Mag_Phases[static_cast<std::size_t>(s)]) : 0.0;
+}
+
+// Adds d to the derivative of the parameter in slot `column` of an atom.
+void add_derivative(run::Work_Arrays& arr, const run::Atom_Record& a, int column, double d) {
+  const run::Param_Slot& ps = a.slot_at(column);
+  if (ps.number == 0) return;
+  arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
+}
+
+// |M_perp|^2 of the vector Ms as the sums take it, times the phase's
+// intensity multiplier; M is kept as the reflection's magnetic vector.
+struct Magnetic_Square {
+  Perpendicular_Square perp;
+  double mult = 1.0, result = 0.0;
+};
+Magnetic_Square magnetic_square(run::Work_Arrays& arr, const run::Phase_Record& ph, int iref, const CVec& M,
+                                const CVec& Ms, const std::array<double, 3>& h, const std::array<float, 6>& cell,
+                                float s2, const Magnetic_Call_Options& opt) {
+  Magnetic_Square q;
+  q.perp = perpendicular_square(Ms, h, cell, s2);
+  q.mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
+  q.result = q.perp.value * q.mult;
+  Store_Magnetic_Vector(arr, ph, iref, M);
+  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
+  return q;
+}
+
+// Whether the call forms the derivatives: asked for, parameters refined,
+// a powder or integrated-intensity refinement, the atoms refined.
+bool derivatives_wanted(const run::PCR_Model& m, const run::Phase_Record& ph, bool derivatives) {
+  return derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+}
+
+// One call of the kernel of moments carried by magnetic matrices: the
+// phase, the propagation vector of the reflection and the factors that the
+// sums over atoms and operators share.
+struct Moment_Call {
+  const run::PCR_Model& m;
+  const run::Phase_Record& ph;
+  const Magnetic_Call_Options& opt;
+  const Phase_Moments& pm;
+  Moment_Model model;
+  int nsym, natm, iat0, k, nset;
+  Vector_Factors vf;
+  double sigma;  // the sign of the imaginary parts
+  double half;   // the factor of the Fourier component
+  double p;      // the magnetic amplitude (magnetic_amplitude)
+  bool sine;     // sines and cosines (ICENT 1), else cosines only
+  const run::Atom_Record& atom(int j) const { return m.atom(iat0 + j + 1); }
+  bool contributes(const run::Atom_Record& a) const {
+    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
+  }
+  int set_of(const run::Atom_Record& a) const { return std::clamp(a.Mag, 1, nset) - 1; }
+  // The moment as the sums take it: Mr - i sigma Mi, or Mr at ICENT 2.
+  cplx moment(const Converted_Moment& cm, std::size_t i) const {
+    return sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
+  }
+};
+
+// The magnetic matrix of every operator g and matrix set s (at g nset + s),
+// times the record when the record turns the moments (any mode but "T").
+void magnetic_matrices(Magnetic_Work& w, const Moment_Call& c) {
+  const int nsym = c.nsym, nset = c.nset;
+  const bool turn_moments = c.opt.Record != nullptr && c.opt.Mode != 'T';
+  w.mag.assign(static_cast<std::size_t>(nsym * nset), DMat{});
+  for (int g = 0; g < nsym; ++g) {
+    const run::Phase_Operator& op = c.ph.Operators[static_cast<std::size_t>(g)];
     for (int s = 0; s < nset; ++s) {
       DMat M = s < static_cast<int>(op.Mag_Codes.size()) ? rotation_of(op.Mag_Codes[static_cast<std::size_t>(s)])
                                                            : DMat{};
-      if (opt.Record != nullptr && !transform_h) {
-        const auto& X = *opt.Record;
+      if (turn_moments) {
+        const auto& X = *c.opt.Record;
         DMat P{};
         for (std::size_t i = 0; i < 3; ++i)
           for (std::size_t j = 0; j < 3; ++j)
@@ -468,27 +531,16 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
       w.mag[static_cast<std::size_t>(g * nset + s)] = M;
     }
   }
-  auto phase_of = [&](int g, int s) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
-    return s < static_cast<int>(op.Mag_Phases.size()) ? static_cast<double>(op.Mag_Phases[static_cast<std::size_t>(s)]) : 0.0;
-  };
+}
 
-  const double p = (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
-  const bool sine = icent != 2;
-
-  // Per atom: whether it contributes, its position, weight, set and the
-  // operator terms.  The position of an atom under the record and shift.
-  auto position = [&](const run::Atom_Record& a) { return atom_position(a, opt); };
-  auto contributes = [&](const run::Atom_Record& a) {
-    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
-  };
-  auto set_of = [&](const run::Atom_Record& a) { return std::clamp(a.Mag, 1, nset) - 1; };
-
-  // E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
-  // dE_g/dtheta_g, for every atom j and operator g (at E[j nsym + g]): the
-  // turns formed and reduced in double, their sines, cosines and the
-  // anisotropic factors of all atoms in one pass, four at a time in single
-  // precision.  Atoms that do not contribute keep turn 0.
+// E_g = T_g exp(i theta_g) (ICENT 1) or 2 T_g cos(theta_g) (ICENT 2), and
+// dE_g/dtheta_g, for every atom j and operator g (at E[j nsym + g]): the
+// turns formed and reduced in double, their sines, cosines and the
+// anisotropic factors of all atoms in one pass, four at a time in single
+// precision.  Atoms that do not contribute keep turn 0.  The atoms that
+// contribute go to w.atoms, with their Debye-Waller factors in w.dw.
+void moment_phase_terms(Magnetic_Work& w, const Moment_Call& c, float s2) {
+  const int nsym = c.nsym, nset = c.nset, natm = c.natm;
   const std::size_t nterms = static_cast<std::size_t>(natm * nsym);
   w.E.resize(nterms);
   w.dE.resize(nterms);
@@ -499,25 +551,25 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   w.offset.resize(static_cast<std::size_t>(nsym * nset));
   for (int g = 0; g < nsym; ++g)
     for (int s = 0; s < nset; ++s)
-      w.offset[static_cast<std::size_t>(g * nset + s)] = phase_of(g, s) * vf.ksign + w.ht[static_cast<std::size_t>(g)];
-  // The atoms that contribute, with their Debye-Waller exponents.
+      w.offset[static_cast<std::size_t>(g * nset + s)] =
+          magnetic_phase(c.ph.Operators[static_cast<std::size_t>(g)], s) * c.vf.ksign + w.ht[static_cast<std::size_t>(g)];
   w.atoms.clear();
   w.dw.clear();
   bool any_aniso = false;
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    if (!contributes(a)) continue;
+    const run::Atom_Record& a = c.atom(j);
+    if (!c.contributes(a)) continue;
     w.atoms.push_back(j);
     w.dw.push_back(-a.P(Atom_Column::Biso) * s2);
-    const std::array<double, 3> x = position(a);
-    const int s = set_of(a);
+    const std::array<double, 3> x = atom_position(a, c.opt);
+    const int s = c.set_of(a);
     const double b11 = a.P(Atom_Column::Beta11), b22 = a.P(Atom_Column::Beta22), b33 = a.P(Atom_Column::Beta33),
                  b12 = a.P(Atom_Column::Beta12), b13 = a.P(Atom_Column::Beta13), b23 = a.P(Atom_Column::Beta23);
     const bool aniso = b11 != 0.0 || b22 != 0.0 || b33 != 0.0 || b12 != 0.0 || b13 != 0.0 || b23 != 0.0;
     any_aniso = any_aniso || aniso;
     double* turn = w.turn.data() + static_cast<std::size_t>(j * nsym);
     double* expo = w.expo.data() + static_cast<std::size_t>(j * nsym);
-    const double mph = a.P(Atom_Column::Mphas) * vf.ksign;
+    const double mph = a.P(Atom_Column::Mphas) * c.vf.ksign;
     for (int g = 0; g < nsym; ++g) {
       const auto& q = w.hr[static_cast<std::size_t>(g)];
       turn[g] = w.offset[static_cast<std::size_t>(g * nset + s)] + mph + q[0] * x[0] + q[1] * x[1] + q[2] * x[2];
@@ -526,28 +578,31 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
                     2.0 * (b12 * q[0] * q[1] + b13 * q[0] * q[2] + b23 * q[1] * q[2]));
     }
   }
-  phase_terms(w.turn.data(), any_aniso ? w.expo.data() : nullptr, static_cast<int>(nterms), sine, w.E.data(),
+  phase_terms(w.turn.data(), any_aniso ? w.expo.data() : nullptr, static_cast<int>(nterms), c.sine, w.E.data(),
               w.dE.data());
   isotropic_factors(w.dw);
+}
 
-  // M = sum_j w_j sum_g M_g m_j E_jg = sum_g M_g A_g with A_g = sum_j w_j m_j
-  // E_jg summed per magnetic-matrix set: the matrices leave the atom loop.
+// M = sum_j w_j sum_g M_g m_j E_jg = sum_g M_g A_g with A_g = sum_j w_j m_j
+// E_jg summed per magnetic-matrix set: the matrices leave the atom loop.
+// w.weight keeps each atom's weight without its occupancy.
+CVec moment_vector(Run_Context& rc, int ipat, Magnetic_Work& w, const Moment_Call& c, float s2) {
+  const int nsym = c.nsym, nset = c.nset;
   std::vector<double>& weight_no_occ = w.weight;
-  weight_no_occ.assign(static_cast<std::size_t>(natm), 0.0);
+  weight_no_occ.assign(static_cast<std::size_t>(c.natm), 0.0);
   w.acc.assign(static_cast<std::size_t>(nsym * nset), CVec{});
   Form_Factors ff(rc, ipat, s2);
   for (std::size_t n = 0; n < w.atoms.size(); ++n) {
     const int j = w.atoms[n];
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    const double f = form_factor_of(ff, opt, iat0, j);
-    const double wno = p * w.dw[n] * f * half;
+    const run::Atom_Record& a = c.atom(j);
+    const double f = form_factor_of(ff, c.opt, c.iat0, j);
+    const double wno = c.p * w.dw[n] * f * c.half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
     const double wa = wno * a.P(Atom_Column::Occ);
-    const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
+    const Converted_Moment& cm = c.pm.atoms[static_cast<std::size_t>(j)];
     CVec u{};
-    for (std::size_t i = 0; i < 3; ++i)
-      u[i] = wa * (sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0));
-    const int s = set_of(a);
+    for (std::size_t i = 0; i < 3; ++i) u[i] = wa * c.moment(cm, i);
+    const int s = c.set_of(a);
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
     CVec* A = w.acc.data() + static_cast<std::size_t>(s * nsym);
     for (int g = 0; g < nsym; ++g)
@@ -560,45 +615,34 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
       const CVec& A = w.acc[static_cast<std::size_t>(s * nsym + g)];
       for (std::size_t i = 0; i < 3; ++i) M[i] += Mg[i][0] * A[0] + Mg[i][1] * A[1] + Mg[i][2] * A[2];
     }
+  return M;
+}
 
-  const Perpendicular_Square perp = perpendicular_square(M, h, pp.Phase_Cell, s2);
-  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  const double result = perp.value * mult;
-
-  Store_Magnetic_Vector(arr, ph, iref, M);
-  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
-
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
-  if (!deriv) return static_cast<float>(result);
-
-  // d(result) = 2 mult Re(sum_i conj(W_i) dM_i) with dM = sum over atoms and
-  // operators of M_g dm E_g-like terms: contracting W with each magnetic
-  // matrix first, WM_g[c] = sum_i conj(W_i) M_g[i][c], leaves per atom and
-  // operator the scalar z_g = WM_g . m and the three WM_g[c].
-  const CVec& W = perp.W;
+// d(result) = 2 mult Re(sum_i conj(W_i) dM_i) with dM = sum over atoms and
+// operators of M_g dm E_g-like terms: contracting W with each magnetic
+// matrix first, WM_g[c] = sum_i conj(W_i) M_g[i][c], leaves per atom and
+// operator the scalar z_g = WM_g . m and the three WM_g[c].
+void moment_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Moment_Call& c, const CVec& W, double mult,
+                        float s2) {
+  const int nsym = c.nsym, nset = c.nset;
   w.acc.assign(static_cast<std::size_t>(nsym * nset), CVec{});
   for (int g = 0; g < nsym; ++g)
     for (int s = 0; s < nset; ++s) {
       const DMat& Mg = w.mag[static_cast<std::size_t>(g * nset + s)];
       CVec& wm = w.acc[static_cast<std::size_t>(s * nsym + g)];
-      for (std::size_t c = 0; c < 3; ++c)
-        wm[c] = std::conj(W[0]) * Mg[0][c] + std::conj(W[1]) * Mg[1][c] + std::conj(W[2]) * Mg[2][c];
+      for (std::size_t q = 0; q < 3; ++q)
+        wm[q] = std::conj(W[0]) * Mg[0][q] + std::conj(W[1]) * Mg[1][q] + std::conj(W[2]) * Mg[2][q];
     }
-  auto add = [&](const run::Atom_Record& a, int column, double d) {
-    const run::Param_Slot& ps = a.slot_at(column);
-    if (ps.number == 0) return;
-    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
-  };
   const double two_mult = 2.0 * mult;
-  for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    if (!contributes(a)) continue;
-    const double wno = weight_no_occ[static_cast<std::size_t>(j)];
+  for (int j = 0; j < c.natm; ++j) {
+    const run::Atom_Record& a = c.atom(j);
+    if (!c.contributes(a)) continue;
+    const double wno = w.weight[static_cast<std::size_t>(j)];
     const double occ = a.P(Atom_Column::Occ);
-    const Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
+    const Converted_Moment& cm = c.pm.atoms[static_cast<std::size_t>(j)];
     CVec mc{};
-    for (std::size_t i = 0; i < 3; ++i) mc[i] = sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
-    const int s = set_of(a);
+    for (std::size_t i = 0; i < 3; ++i) mc[i] = c.moment(cm, i);
+    const int s = c.set_of(a);
     const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
     const cplx* dEj = w.dE.data() + static_cast<std::size_t>(j * nsym);
     const CVec* WM = w.acc.data() + static_cast<std::size_t>(s * nsym);
@@ -614,48 +658,259 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
       so += z.real() * E.real() - z.imag() * E.imag();
       const double zd = z.real() * dE.real() - z.imag() * dE.imag();
       const auto& q = w.hr[static_cast<std::size_t>(g)];
-      for (std::size_t c = 0; c < 3; ++c) {
-        sx[c] += zd * q[c];
-        sm[c] += times(wm[c], E);
+      for (std::size_t r = 0; r < 3; ++r) {
+        sx[r] += zd * q[r];
+        sm[r] += times(wm[r], E);
       }
       sph += zd;
     }
     const double wo = wno * occ, wt = two_pi * wo;
     // Positions, turned back by a record with a shift (d/dx = X^T d/dx').
     std::array<double, 3> dx{};
-    for (std::size_t c = 0; c < 3; ++c) dx[c] = two_mult * wt * sx[c];
-    turn_back(opt, dx);
-    for (int c = 0; c < 3; ++c) add(a, 1 + c, dx[static_cast<std::size_t>(c)]);
+    for (std::size_t r = 0; r < 3; ++r) dx[r] = two_mult * wt * sx[r];
+    turn_back(c.opt, dx);
+    for (int r = 0; r < 3; ++r) add_derivative(arr, a, 1 + r, dx[static_cast<std::size_t>(r)]);
     const double d_occ = two_mult * wno * so;
-    add(a, 4, -static_cast<double>(s2) * occ * d_occ);
-    add(a, 5, d_occ);
+    add_derivative(arr, a, 4, -static_cast<double>(s2) * occ * d_occ);
+    add_derivative(arr, a, 5, d_occ);
     // Moments: d M / d Mr_c = sum_g M_g[.][c] E_g wo; d M / d Mi_c the same
     // times -i sigma (ICENT 1; Mi does not enter at ICENT 2).
     std::array<double, 3> dr{}, di{};
-    for (std::size_t c = 0; c < 3; ++c) {
-      dr[c] = two_mult * wo * sm[c].real();
-      di[c] = sine ? two_mult * wo * sigma * sm[c].imag() : 0.0;
+    for (std::size_t r = 0; r < 3; ++r) {
+      dr[r] = two_mult * wo * sm[r].real();
+      di[r] = c.sine ? two_mult * wo * c.sigma * sm[r].imag() : 0.0;
     }
-    if (model == Moment_Model::Axis) {
-      for (int c = 0; c < 3; ++c) {
-        add(a, 6 + c, dr[static_cast<std::size_t>(c)]);
-        add(a, 9 + c, di[static_cast<std::size_t>(c)]);
+    if (c.model == Moment_Model::Axis) {
+      for (int r = 0; r < 3; ++r) {
+        add_derivative(arr, a, 6 + r, dr[static_cast<std::size_t>(r)]);
+        add_derivative(arr, a, 9 + r, di[static_cast<std::size_t>(r)]);
       }
     } else {
-      const Moment_Slots& slots = model == Moment_Model::Helix ? helix_slots : spherical_slots;
+      const Moment_Slots& slots = c.model == Moment_Model::Helix ? helix_slots : spherical_slots;
       for (std::size_t q = 0; q < 4; ++q) {
         double sr = 0.0, si = 0.0;
-        for (std::size_t c = 0; c < 3; ++c) {
-          sr += dr[c] * cm.dMr[c][q];
-          si += di[c] * cm.dMi[c][q];
+        for (std::size_t r = 0; r < 3; ++r) {
+          sr += dr[r] * cm.dMr[r][q];
+          si += di[r] * cm.dMi[r][q];
         }
-        if (slots.re[q] != 0) add(a, slots.re[q], sr);
-        if (slots.im[q] != 0) add(a, slots.im[q], si);
+        if (slots.re[q] != 0) add_derivative(arr, a, slots.re[q], sr);
+        if (slots.im[q] != 0) add_derivative(arr, a, slots.im[q], si);
       }
     }
-    add(a, 12, two_mult * wt * vf.ksign * sph);
+    add_derivative(arr, a, 12, two_mult * wt * c.vf.ksign * sph);
   }
-  return static_cast<float>(result);
+}
+
+// The kernel of moments carried by magnetic matrices (the plain and the
+// helix kernel): the model says how the atom lines give the moments.
+float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
+                    const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt,
+                    Moment_Model model) {
+  run::PCR_Model& m = rc.Model;
+  const run::Phase_Record& ph = m.phase(iph);
+  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  auto& arr = rc.Arrays;
+  Magnetic_Work& w = rc.State<Magnetic_Work>();
+  natm = std::max(natm, 0);
+  nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
+  // The reflection (transformed by the record in mode T).
+  const std::array<double, 3> h = reflection_of(h_in, opt);
+  icent = magnetic_centring(ph, icent);
+  // The propagation vector of the reflection.
+  const int k = opt.Vector >= 0 ? opt.Vector
+                                : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
+  const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
+  const double sigma = opt.Opposite ? -vf.ksign : vf.ksign;
+  const Phase_Moments& pm = converted_moments(rc, w, ipat, iph, natm, iat0, model);
+  // The helix's Fourier component carries the factor 1/2 on every reflection.
+  const double half = model == Moment_Model::Helix ? 0.5 : vf.half;
+  const Moment_Call c{m,    ph, opt, pm, model, nsym, natm, iat0, k, std::max(ph.MagMat, 1), vf, sigma, half,
+                      magnetic_amplitude(ph, icent), icent != 2};
+  rotated_reflection(w, ph, nsym, h);
+  magnetic_matrices(w, c);
+  moment_phase_terms(w, c, s2);
+  const CVec M = moment_vector(rc, ipat, w, c, s2);
+
+  const Magnetic_Square q = magnetic_square(arr, ph, iref, M, M, h, pp.Phase_Cell, s2, opt);
+  if (derivatives_wanted(m, ph, derivatives)) moment_derivatives(arr, w, c, q.perp.W, q.mult, s2);
+  return static_cast<float>(q.result);
+}
+
+// One call of the kernel of basis-function coefficients: the phase, the
+// propagation vector of the reflection, the domain's turn of the moments
+// and what the sums over atoms and operators share.
+struct Basis_Call {
+  run::PCR_Model& m;
+  const run::Phase_Record& ph;
+  const Magnetic_Call_Options& opt;
+  int nsym, natm, iat0, k;
+  Vector_Factors vf;
+  double sigma;  // the sign of the imaginary parts
+  double ch;     // -1 for the opposite chirality
+  double p0;     // the magnetic amplitude (magnetic_amplitude)
+  bool sine;     // sines and cosines (ICENT 1), else cosines only
+  DMat Q;        // the magnetic domain's turn of the moments
+  int nb = 0;    // basis functions used
+  int nsets = 0;  // basis-vector sets the atoms use
+  run::Atom_Record& atom(int j) const { return m.atom(iat0 + j + 1); }
+  bool contributes(const run::Atom_Record& a) const {
+    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
+  }
+  // 1, or -i sigma for a basis function marked imaginary.
+  cplx unit(int b) const {
+    const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
+                           ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
+    return imaginary ? cplx(0.0, -sigma) : cplx(1.0, 0.0);
+  }
+  // V_bk of set s (0-based) and operator g, turned by the domain.
+  CVec basis(int s, int g, int b) const {
+    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    CVec v{};
+    if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
+        b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
+      return v;
+    const auto& re = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
+    const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
+                        b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
+    CVec u{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double im = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][c] : 0.0;
+      u[c] = cplx(re[c], -ch * sigma * im);
+    }
+    for (std::size_t i = 0; i < 3; ++i) v[i] = Q[i][0] * u[0] + Q[i][1] * u[1] + Q[i][2] * u[2];
+    return v;
+  }
+};
+
+// The atom slot of basis coefficient b (0-based): C1..C6, then C7..C9.
+int coefficient_slot(int b) { return b < 6 ? 6 + b : 7 + b; }
+
+// The basis vectors of every set the atoms use (at (s nsym + g) nb + b), once per call.
+void basis_vectors(Magnetic_Work& w, const Basis_Call& c) {
+  const int nsym = c.nsym, nb = c.nb, nsets = c.nsets;
+  w.basis.assign(static_cast<std::size_t>(std::max(nsets, 0) * nsym * nb), CVec{});
+  for (int s = 0; s < nsets; ++s)
+    for (int g = 0; g < nsym; ++g)
+      for (int b = 0; b < nb; ++b) w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)] = c.basis(s, g, b);
+}
+
+// The turns of every contributing atom and operator, their phase terms
+// and the atoms' Debye-Waller factors in one pass each; a refined MagPh is
+// reduced to its fractional part first.
+void basis_phase_terms(Magnetic_Work& w, const Basis_Call& c, float s2) {
+  const int nsym = c.nsym, natm = c.natm;
+  const std::size_t nterms = static_cast<std::size_t>(natm * nsym);
+  w.E.resize(nterms);
+  w.dE.resize(nterms);
+  w.turn.assign(nterms, 0.0);
+  w.atoms.clear();
+  w.dw.clear();
+  for (int j = 0; j < natm; ++j) {
+    run::Atom_Record& a = c.atom(j);
+    run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
+    if (mp.number != 0) mp.value -= std::trunc(mp.value);
+    if (!c.contributes(a) || a.Mag < 1) continue;
+    w.atoms.push_back(j);
+    w.dw.push_back(-a.P(Atom_Column::Biso) * s2);
+    const std::array<double, 3> x = atom_position(a, c.opt);
+    double* turn = w.turn.data() + static_cast<std::size_t>(j * nsym);
+    const double mph = c.sigma * a.P(Atom_Column::Mphas);
+    for (int g = 0; g < nsym; ++g) {
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      turn[g] = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + mph + w.ht[static_cast<std::size_t>(g)];
+    }
+  }
+  phase_terms(w.turn.data(), nullptr, static_cast<int>(nterms), true, w.E.data(), w.dE.data());
+  isotropic_factors(w.dw);
+}
+
+// M = sum_j p_j sum_g E_jg sum_b c_jb V_gb = sum_gb A_gb V_gb with
+// A_gb = sum_j p_j c_jb E_jg summed per set: the basis vectors leave the
+// atom loop.  w.weight keeps each atom's weight without the occupancy.
+CVec basis_vector_sum(Run_Context& rc, int ipat, Magnetic_Work& w, const Basis_Call& c, float s2) {
+  const int nsym = c.nsym, nb = c.nb;
+  std::vector<double>& pno = w.weight;
+  pno.assign(static_cast<std::size_t>(c.natm), 0.0);
+  w.coef.assign(static_cast<std::size_t>(std::max(c.nsets, 0) * nsym * nb), cplx{});
+  Form_Factors ff(rc, ipat, s2);
+  for (std::size_t n = 0; n < w.atoms.size(); ++n) {
+    const int j = w.atoms[n];
+    const run::Atom_Record& a = c.atom(j);
+    const double f = form_factor_of(ff, c.opt, c.iat0, j);
+    pno[static_cast<std::size_t>(j)] = c.p0 * f * w.dw[n];
+    const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    std::array<cplx, 9> u{};
+    for (int b = 0; b < nb; ++b) u[static_cast<std::size_t>(b)] = pj * c.vf.half * a.P_at(coefficient_slot(b)) * c.unit(b);
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    cplx* A = w.coef.data() + static_cast<std::size_t>(s * nsym * nb);
+    for (int g = 0; g < nsym; ++g)
+      for (int b = 0; b < nb; ++b) A[g * nb + b] += times(u[static_cast<std::size_t>(b)], Ej[g]);
+  }
+  CVec M{};
+  for (std::size_t n = 0; n < w.coef.size(); ++n) {
+    const CVec& V = w.basis[n];
+    for (std::size_t i = 0; i < 3; ++i) M[i] += times(w.coef[n], V[i]);
+  }
+  return M;
+}
+
+// d(result) = 2 mult Re(sum_i conj(W_i) Re_or_not(dM_i)); at ICENT 2 W
+// is real, so taking the real part of dM changes nothing and every
+// derivative goes through WV_gb = sum_i conj(W_i) V_gb[i].
+void basis_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Basis_Call& c, const CVec& W, double mult,
+                       float s2) {
+  const int nsym = c.nsym, nb = c.nb;
+  w.coef.assign(w.basis.size(), cplx{});
+  for (std::size_t n = 0; n < w.basis.size(); ++n) {
+    const CVec& V = w.basis[n];
+    w.coef[n] = times(std::conj(W[0]), V[0]) + times(std::conj(W[1]), V[1]) + times(std::conj(W[2]), V[2]);
+  }
+  const double two_mult = 2.0 * mult;
+  std::array<cplx, 9> ub{};
+  for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = c.unit(b);
+  for (const int j : w.atoms) {
+    const run::Atom_Record& a = c.atom(j);
+    const double po = w.weight[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
+    const int s = a.Mag - 1;
+    std::array<cplx, 9> cb{}, sc{};
+    for (int b = 0; b < nb; ++b)
+      cb[static_cast<std::size_t>(b)] = c.vf.half * a.P_at(coefficient_slot(b)) * ub[static_cast<std::size_t>(b)];
+    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
+    const cplx* WV = w.coef.data() + static_cast<std::size_t>(s * nsym * nb);
+    // Over the operators: sum E WS (WS = sum_b c_b WV_b, the atom's M / Occ
+    // against W), the same times q_c (positions), and sum E WV_b
+    // (coefficients).
+    cplx so{};
+    std::array<cplx, 3> sx{};
+    for (int g = 0; g < nsym; ++g) {
+      const cplx E = Ej[g];
+      cplx ws{};
+      for (int b = 0; b < nb; ++b) {
+        const cplx wv = WV[g * nb + b];
+        ws += times(cb[static_cast<std::size_t>(b)], wv);
+        sc[static_cast<std::size_t>(b)] += times(E, wv);
+      }
+      const cplx t = times(E, ws);
+      so += t;
+      const auto& q = w.hr[static_cast<std::size_t>(g)];
+      for (std::size_t k3 = 0; k3 < 3; ++k3) sx[k3] += t * q[k3];
+    }
+    // d/dx: i 2 pi po occ sum t q; Re(i z) = -Im(z).
+    const double wt = two_mult * two_pi * po * occ;
+    std::array<double, 3> dx{};
+    for (std::size_t k3 = 0; k3 < 3; ++k3) dx[k3] = -wt * sx[k3].imag();
+    turn_back(c.opt, dx);
+    for (int k3 = 0; k3 < 3; ++k3) add_derivative(arr, a, 1 + k3, dx[static_cast<std::size_t>(k3)]);
+    const double d_occ = two_mult * po * so.real();
+    add_derivative(arr, a, 4, -static_cast<double>(s2) * occ * d_occ);
+    add_derivative(arr, a, 5, d_occ);
+    add_derivative(arr, a, 12, -wt * c.sigma * so.imag());
+    for (int b = 0; b < nb; ++b)
+      add_derivative(arr, a, coefficient_slot(b),
+                     two_mult * po * occ * c.vf.half *
+                         times(ub[static_cast<std::size_t>(b)], sc[static_cast<std::size_t>(b)]).real());
+  }
 }
 
 }  // namespace
@@ -681,203 +936,29 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   Magnetic_Work& w = rc.State<Magnetic_Work>();
   natm = std::max(natm, 0);
   nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
-  const int ajbt = std::abs(ph.Jbt);
-
   // The reflection and the domain: a twin ("T") turns h, a magnetic domain
   // the moments.
-  std::array<double, 3> h{h_in[0], h_in[1], h_in[2]};
+  const std::array<double, 3> h = reflection_of(h_in, opt);
   DMat Q{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  if (opt.Record != nullptr) {
-    const auto& X = *opt.Record;
-    if (opt.Mode == 'T') {
-      for (std::size_t j = 0; j < 3; ++j) h[j] = h_in[0] * X[0][j] + h_in[1] * X[1][j] + h_in[2] * X[2][j];
-    } else {
-      Q = to_double(X, 1);
-    }
-  }
-  if ((ajbt == 10 || ajbt == 15) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
-      ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
-    icent = 1;
-  const bool sine = icent != 2;
+  if (opt.Record != nullptr && opt.Mode != 'T') Q = to_double(*opt.Record, 1);
+  icent = magnetic_centring(ph, icent);
   const int k = opt.Vector >= 0 ? opt.Vector
                                 : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
   const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);
-  const double sigma = vf.ksign;
-  const double ch = opt.Opposite ? -1.0 : 1.0;
-  const double p0 = (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
+  Basis_Call c{m,  ph, opt, nsym, natm, iat0, k, vf, static_cast<double>(vf.ksign), opt.Opposite ? -1.0 : 1.0,
+               magnetic_amplitude(ph, icent), icent != 2, Q};
+  rotated_reflection(w, ph, nsym, h);
+  c.nb = std::min(std::clamp(ph.N_Bas, 0, run::NBASIS), 9);
+  for (int j = 0; j < natm; ++j) c.nsets = std::max(c.nsets, m.atom(iat0 + j + 1).Mag);
+  basis_vectors(w, c);
+  basis_phase_terms(w, c, s2);
+  const CVec M = basis_vector_sum(rc, ipat, w, c, s2);
 
-  // Operator 1 is the identity.
-  w.hr.assign(static_cast<std::size_t>(nsym), {});
-  w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
-  for (int g = 0; g < nsym; ++g) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
-    const DMat R = g == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
-    for (std::size_t j = 0; j < 3; ++j)
-      w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
-    w.ht[static_cast<std::size_t>(g)] = g == 0 ? 0.0 : h[0] * op.Tr[0] + h[1] * op.Tr[1] + h[2] * op.Tr[2];
-  }
-  const int nbas = std::clamp(ph.N_Bas, 0, run::NBASIS);
-  auto coefficient_slot = [](int b) { return b < 6 ? 6 + b : 7 + b; };  // b 0-based: C1..C6, C7..C9
-  auto unit = [&](int b) {
-    const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
-                           ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
-    return imaginary ? cplx(0.0, -sigma) : cplx(1.0, 0.0);
-  };
-  // V_bk of set s (0-based) and operator g, turned by the domain.
-  auto basis = [&](int s, int g, int b) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
-    CVec v{};
-    if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
-        b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
-      return v;
-    const auto& re = op.Basis_Real[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)];
-    const bool has_im = s < static_cast<int>(op.Basis_Imag.size()) &&
-                        b < static_cast<int>(op.Basis_Imag[static_cast<std::size_t>(s)].size());
-    CVec u{};
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double im = has_im ? op.Basis_Imag[static_cast<std::size_t>(s)][static_cast<std::size_t>(b)][c] : 0.0;
-      u[c] = cplx(re[c], -ch * sigma * im);
-    }
-    for (std::size_t i = 0; i < 3; ++i) v[i] = Q[i][0] * u[0] + Q[i][1] * u[1] + Q[i][2] * u[2];
-    return v;
-  };
-  auto position = [&](const run::Atom_Record& a) { return atom_position(a, opt); };
-  auto contributes = [&](const run::Atom_Record& a) {
-    return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
-  };
-
-  // The basis vectors of every set the atoms use, once per call, and the
-  // phase terms of every atom and operator.
-  const int nb = std::min(nbas, 9);
-  int nsets = 0;
-  for (int j = 0; j < natm; ++j) nsets = std::max(nsets, m.atom(iat0 + j + 1).Mag);
-  w.basis.assign(static_cast<std::size_t>(std::max(nsets, 0) * nsym * nb), CVec{});
-  for (int s = 0; s < nsets; ++s)
-    for (int g = 0; g < nsym; ++g)
-      for (int b = 0; b < nb; ++b) w.basis[static_cast<std::size_t>((s * nsym + g) * nb + b)] = basis(s, g, b);
-  // The turns of every contributing atom and operator, their phase terms
-  // and the atoms' Debye-Waller factors in one pass each.
-  const std::size_t nterms = static_cast<std::size_t>(natm * nsym);
-  w.E.resize(nterms);
-  w.dE.resize(nterms);
-  w.turn.assign(nterms, 0.0);
-  w.atoms.clear();
-  w.dw.clear();
-  for (int j = 0; j < natm; ++j) {
-    run::Atom_Record& a = m.atom(iat0 + j + 1);
-    run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
-    if (mp.number != 0) mp.value -= std::trunc(mp.value);
-    if (!contributes(a) || a.Mag < 1) continue;
-    w.atoms.push_back(j);
-    w.dw.push_back(-a.P(Atom_Column::Biso) * s2);
-    const std::array<double, 3> x = position(a);
-    double* turn = w.turn.data() + static_cast<std::size_t>(j * nsym);
-    const double mph = sigma * a.P(Atom_Column::Mphas);
-    for (int g = 0; g < nsym; ++g) {
-      const auto& q = w.hr[static_cast<std::size_t>(g)];
-      turn[g] = q[0] * x[0] + q[1] * x[1] + q[2] * x[2] + mph + w.ht[static_cast<std::size_t>(g)];
-    }
-  }
-  phase_terms(w.turn.data(), nullptr, static_cast<int>(nterms), true, w.E.data(), w.dE.data());
-  isotropic_factors(w.dw);
-
-  // M = sum_j p_j sum_g E_jg sum_b c_jb V_gb = sum_gb A_gb V_gb with
-  // A_gb = sum_j p_j c_jb E_jg summed per set: the basis vectors leave the
-  // atom loop.  pno keeps each atom's weight without the occupancy.
-  std::vector<double>& pno = w.weight;
-  pno.assign(static_cast<std::size_t>(natm), 0.0);
-  w.coef.assign(static_cast<std::size_t>(std::max(nsets, 0) * nsym * nb), cplx{});
-  Form_Factors ff(rc, ipat, s2);
-  for (std::size_t n = 0; n < w.atoms.size(); ++n) {
-    const int j = w.atoms[n];
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    const double f = form_factor_of(ff, opt, iat0, j);
-    pno[static_cast<std::size_t>(j)] = p0 * f * w.dw[n];
-    const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
-    const int s = a.Mag - 1;
-    std::array<cplx, 9> u{};
-    for (int b = 0; b < nb; ++b) u[static_cast<std::size_t>(b)] = pj * vf.half * a.P_at(coefficient_slot(b)) * unit(b);
-    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
-    cplx* A = w.coef.data() + static_cast<std::size_t>(s * nsym * nb);
-    for (int g = 0; g < nsym; ++g)
-      for (int b = 0; b < nb; ++b) A[g * nb + b] += times(u[static_cast<std::size_t>(b)], Ej[g]);
-  }
-  CVec M{};
-  for (std::size_t n = 0; n < w.coef.size(); ++n) {
-    const CVec& V = w.basis[n];
-    for (std::size_t i = 0; i < 3; ++i) M[i] += times(w.coef[n], V[i]);
-  }
-
-  auto part = [&](const cplx& z) { return sine ? z : cplx(z.real(), 0.0); };
   CVec Mv{};
-  for (std::size_t i = 0; i < 3; ++i) Mv[i] = part(M[i]);
-  const Perpendicular_Square perp = perpendicular_square(Mv, h, pp.Phase_Cell, s2);
-  const double mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
-  const double result = perp.value * mult;
-  Store_Magnetic_Vector(arr, ph, iref, M);
-  if (opt.Vector_Out != nullptr) *opt.Vector_Out = M;
-
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
-  if (!deriv) return static_cast<float>(result);
-  // d(result) = 2 mult Re(sum_i conj(W_i) Re_or_not(dM_i)); at ICENT 2 W
-  // is real, so taking the real part of dM changes nothing and every
-  // derivative goes through WV_gb = sum_i conj(W_i) V_gb[i].
-  const CVec& W = perp.W;
-  w.coef.assign(w.basis.size(), cplx{});
-  for (std::size_t n = 0; n < w.basis.size(); ++n) {
-    const CVec& V = w.basis[n];
-    w.coef[n] = times(std::conj(W[0]), V[0]) + times(std::conj(W[1]), V[1]) + times(std::conj(W[2]), V[2]);
-  }
-  auto add = [&](const run::Atom_Record& a, int column, double d) {
-    const run::Param_Slot& ps = a.slot_at(column);
-    if (ps.number == 0) return;
-    arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
-  };
-  const double two_mult = 2.0 * mult;
-  std::array<cplx, 9> ub{};
-  for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = unit(b);
-  for (const int j : w.atoms) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    const double po = pno[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
-    const int s = a.Mag - 1;
-    std::array<cplx, 9> c{}, sc{};
-    for (int b = 0; b < nb; ++b)
-      c[static_cast<std::size_t>(b)] = vf.half * a.P_at(coefficient_slot(b)) * ub[static_cast<std::size_t>(b)];
-    const cplx* Ej = w.E.data() + static_cast<std::size_t>(j * nsym);
-    const cplx* WV = w.coef.data() + static_cast<std::size_t>(s * nsym * nb);
-    // Over the operators: sum E WS (WS = sum_b c_b WV_b, the atom's M / Occ
-    // against W), the same times q_c (positions), and sum E WV_b
-    // (coefficients).
-    cplx so{};
-    std::array<cplx, 3> sx{};
-    for (int g = 0; g < nsym; ++g) {
-      const cplx E = Ej[g];
-      cplx ws{};
-      for (int b = 0; b < nb; ++b) {
-        const cplx wv = WV[g * nb + b];
-        ws += times(c[static_cast<std::size_t>(b)], wv);
-        sc[static_cast<std::size_t>(b)] += times(E, wv);
-      }
-      const cplx t = times(E, ws);
-      so += t;
-      const auto& q = w.hr[static_cast<std::size_t>(g)];
-      for (std::size_t k3 = 0; k3 < 3; ++k3) sx[k3] += t * q[k3];
-    }
-    // d/dx: i 2 pi po occ sum t q; Re(i z) = -Im(z).
-    const double wt = two_mult * two_pi * po * occ;
-    std::array<double, 3> dx{};
-    for (std::size_t k3 = 0; k3 < 3; ++k3) dx[k3] = -wt * sx[k3].imag();
-    turn_back(opt, dx);
-    for (int k3 = 0; k3 < 3; ++k3) add(a, 1 + k3, dx[static_cast<std::size_t>(k3)]);
-    const double d_occ = two_mult * po * so.real();
-    add(a, 4, -static_cast<double>(s2) * occ * d_occ);
-    add(a, 5, d_occ);
-    add(a, 12, -wt * sigma * so.imag());
-    for (int b = 0; b < nb; ++b)
-      add(a, coefficient_slot(b),
-          two_mult * po * occ * vf.half * times(ub[static_cast<std::size_t>(b)], sc[static_cast<std::size_t>(b)]).real());
-  }
-  return static_cast<float>(result);
+  for (std::size_t i = 0; i < 3; ++i) Mv[i] = c.sine ? M[i] : cplx(M[i].real(), 0.0);
+  const Magnetic_Square q = magnetic_square(arr, ph, iref, M, Mv, h, pp.Phase_Cell, s2, opt);
+  if (derivatives_wanted(m, ph, derivatives)) basis_derivatives(arr, w, c, q.perp.W, q.mult, s2);
+  return static_cast<float>(q.result);
 }
 
 float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,

@@ -128,6 +128,17 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
       EXPECT_EQ(a[header + i].substr(14), s[header + i - 2].substr(14));
     }
   }
+  {  // three numors at set points that round to 300 K: three files, the
+     // later ones told apart by their group number (one name would keep
+     // the last numor's pattern only)
+    Scratch_Folder out;
+    Program_Run p(out);
+    ASSERT_EQ(p.command("-ins nx02 -num 101 103 -lab T -cod t" + d), 0) << p.console();
+    EXPECT_EQ(out.files(), (std::set<std::string>{"t_0300.xys", "t_0300_0002.xys", "t_0300_0003.xys"}));
+    EXPECT_NE(testing::read_file(out / "t_0300.xys").find("TITLE Nx02 numor 101,"), std::string::npos);
+    EXPECT_NE(testing::read_file(out / "t_0300_0002.xys").find("TITLE Nx02 numor 102,"), std::string::npos);
+    EXPECT_NE(testing::read_file(out / "t_0300_0003.xys").find("TITLE Nx02 numor 103,"), std::string::npos);
+  }
   {  // numors of another wavelength cannot be added: reported, no file
     Scratch_Folder out;
     Program_Run p(out);
