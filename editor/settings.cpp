@@ -41,7 +41,7 @@ std::string Settings_Path(const Editor& ed) {
 
 void Read_Settings(Editor& ed) {
   Editor_Settings& s = ed.Settings;
-  s.Suite_Folder = Cut(guikit::Environment("QUORVANE"), 80);
+  s.Suite_Folder = guikit::Environment("QUORVANE");
   s.OS_Kind = guikit::OS_Kind() == "WIND" ? "WIND" : "UNIX";
   s.Separator = guikit::Path_Separator();
   s.Editor.clear();
@@ -56,7 +56,8 @@ void Read_Settings(Editor& ed) {
     std::string raw;
     while (std::getline(in, raw)) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-      const std::string line = Left_Trimmed(Cut(raw, 80));
+      // Whole lines: a folder path is kept however long it is.
+      const std::string line = Left_Trimmed(raw);
       if (line.empty() || line[0] == '!') continue;
       const std::string key = line.substr(0, 5);
       if (key == "Edito") {

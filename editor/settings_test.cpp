@@ -69,6 +69,45 @@ TEST_F(Editor_Settings_File, NoFileGivesTheDefaultEngineAndTheExitWritesTheFile)
   EXPECT_EQ(again.Settings.Tools[0].text, "Viewer");
 }
 
+// A folder below `root` whose path is at least 150 characters long.
+fs::path Deep_Folder(const fs::path& root) {
+  fs::path p = root;
+  while (p.string().size() < 150) p /= "a folder with a rather long name";
+  fs::create_directories(p);
+  return p;
+}
+
+// What the file keeps is read back whole, however long: the last folder,
+// the engine and editor programs and a tool's command line.
+TEST_F(Editor_Settings_File, LongFolderPathsAreReadBackWhole) {
+  const fs::path deep = Deep_Folder(root);
+  const std::string program = (deep / "viewer").string();
+  Read_Settings(*ed);
+  ed->Settings.Engine = (deep / "qvrn").string();
+  ed->Settings.Editor = program;
+  ed->Settings.Tools.push_back(User_Tool{40043, "Viewer", program + " -a"});
+  fs::current_path(deep);
+  ASSERT_TRUE(Write_Settings(*ed));
+  Editor again;
+  Read_Settings(again);
+  EXPECT_EQ(again.Doc.Last_Directory, deep.string());
+  EXPECT_EQ(again.Settings.Engine, (deep / "qvrn").string());
+  EXPECT_EQ(again.Settings.Editor, program);
+  ASSERT_EQ(again.Settings.Tools.size(), 1u);
+  EXPECT_EQ(again.Settings.Tools[0].command_line, program + " -a");
+  EXPECT_EQ(again.Settings.Tools[0].text, "Viewer");
+  // The suite folder names the help pages, however long.
+  const char* suite = std::getenv("QUORVANE");
+  const std::string old_suite = suite ? suite : "";
+  setenv("QUORVANE", deep.c_str(), 1);
+  Read_Settings(again);
+  if (suite)
+    setenv("QUORVANE", old_suite.c_str(), 1);
+  else
+    unsetenv("QUORVANE");
+  EXPECT_EQ(again.Settings.Help_Folder, (deep / "tolvex_htman").string() + "/");
+}
+
 TEST_F(Editor_Settings_File, ToolsBecomeItemsOfTheUserDefinedMenu) {
   Write("  Tools Defined = one Text= One\n  Tools Defined = two Text= Two\n  Tools Defined = three\n");
   Read_Settings(*ed);

@@ -19,11 +19,11 @@ std::string cut(std::string_view text, std::size_t width) {
   return std::string(Trim_Right(text.substr(0, width)));
 }
 
-// One line of a text file, CR dropped and cut at `width` characters.
-bool read_line(std::ifstream& in, std::string& line, std::size_t width) {
+// One whole line of a text file, CR dropped: a folder path is kept however
+// long it is.
+bool read_line(std::ifstream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > width) line.resize(width);
   return true;
 }
 
@@ -138,7 +138,7 @@ void init_directories(Plotter_Config& c) {
   if (const std::string zvq = path("zvq.set"); guikit::File_Exists(zvq)) {
     std::ifstream in(zvq);
     if (!in.is_open()) return cannot_open("zvq.set");
-    while (read_line(in, line, 132)) {
+    while (read_line(in, line)) {
       line = orbelin::text::Adjust_Left(line);
       if (blank(line) || line[0] == '!') continue;
       if (orbelin::text::Upper_Case(line.substr(0, 5)) != "LASTD") continue;
@@ -152,7 +152,7 @@ void init_directories(Plotter_Config& c) {
   } else if (const std::string dir = path("drevant.dir"); guikit::File_Exists(dir)) {
     std::ifstream in(dir);
     if (!in.is_open()) return cannot_open("drevant.dir");
-    if (read_line(in, line, 512)) {
+    if (read_line(in, line)) {
       c.last_dir = std::string(Trim_Right(line));
       if (!c.last_dir.empty()) guikit::Change_Folder(c.last_dir);
     }
@@ -162,8 +162,8 @@ void init_directories(Plotter_Config& c) {
     std::ifstream in(qdir);
     if (!in.is_open()) return cannot_open("quorvane.dir");
     std::string line1, line2;
-    read_line(in, line1, 512);
-    if (!read_line(in, line2, 132) || blank(line2)) {
+    read_line(in, line1);
+    if (!read_line(in, line2) || blank(line2)) {
       c.engine_last_file.clear();
     } else if (line2.find(sep) != std::string::npos) {
       c.engine_last_file = std::string(Trim_Right(line2));

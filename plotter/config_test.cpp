@@ -8,7 +8,9 @@
 
 #include "guikit/scripted_backend.h"
 #include "guikit/system.h"
+#include "plotter/exit_procedure.h"
 #include "plotter/fault.h"
+#include "plotter/state.h"
 #include "plotter/test_support_test.h"
 
 namespace plotter {
@@ -125,6 +127,32 @@ TEST_F(ConfigFolders, TakesTheEnginesLastFileFromItsFolderFile) {
     init_directories(config_);
     EXPECT_EQ(config_.engine_last_file, c.file) << c.text;
   }
+}
+
+// Long folder paths are read back whole: the last folder of the toolbar's
+// file and of drevant.dir (as the exit writes it), and the engine's last
+// control file.
+TEST_F(ConfigFolders, LongFolderPathsAreReadWhole) {
+  std::string deep = t_.path() + "/run";
+  while (deep.size() < 160) deep += "/a folder with a rather long name";
+  std::filesystem::create_directories(deep);
+  settings("zvq.set", "  LastDirectory = " + deep + "\n");
+  init_directories(config_);
+  EXPECT_EQ(config_.last_dir, deep);
+  std::filesystem::remove(home_ + "/.zxq/zvq.set");
+  std::filesystem::current_path(deep);
+  Plotter_State st;
+  st.config = config_;
+  st.config.start_dir = t_.path();  // the list of recent files goes there
+  st.prefs.confirm_exit = false;
+  ASSERT_TRUE(Exit_Plotter(st));
+  std::filesystem::current_path(start_);
+  config_.last_dir.clear();
+  init_directories(config_);
+  EXPECT_EQ(config_.last_dir, deep);
+  settings("quorvane.dir", "/data/\n" + deep + "/sample.pcr\n");
+  init_directories(config_);
+  EXPECT_EQ(config_.engine_last_file, deep + "/sample.pcr");
 }
 
 TEST_F(ConfigFolders, AMissingSuiteFolderWarnsOnceAndReadsNoSettingsFile) {

@@ -21,24 +21,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Spin_Count = 1600,
-  Grid_Atoms = 1601,
-  Grid_Params = 1602,
-  Grid_Blocks = 1603,
-  Button_Positions = 1604,
-  Button_Biso = 1605,
-  Button_Baniso = 1606,
-  Button_Fix = 1607,
-  // The symmetry-modes page adds the polarisation vectors and amplitudes.
-  Group_Modes = 1690,
-  Spin_Vectors = 1691,
-  Grid_Vectors = 1692,
-  Spin_Modes = 1693,
-  Grid_Amplitudes = 1694,
-  Button_Refine_Amplitudes = 1695,
-  Button_Fix_Amplitudes = 1696,
-};
+using namespace atoms;
 constexpr int Max_Mode_Rows = 500;
 const char* const Mode_Format = "(f11.6)";
 constexpr int Col_Kind = 13, Col_Species = 14, Col_B = 9;
@@ -154,9 +137,9 @@ void Fill_Modes(const engine::run::PCR_Model& m, const engine::run::Phase_Record
 
 int Mode_Count(int spin) { return static_cast<int>(std::clamp(guikit::Get_Integer(spin), 0L, long{Max_Mode_Rows})); }
 
-// Reads the vectors and amplitudes the count fields name; false, with a
-// message for each list that holds an unreadable cell.
-bool Read_Modes(engine::run::Phase_Record& ph) {
+// Reads the vectors and amplitudes the count fields name into `ph`; the
+// message of each list that holds an unreadable cell.
+Store_Result Read_Modes(engine::run::Phase_Record& ph) {
   const int nv = Mode_Count(Spin_Vectors), na = Mode_Count(Spin_Modes);
   bool vectors_ok = true, amplitudes_ok = true;
   std::vector<engine::run::Mode_Vector_Record> vectors(static_cast<std::size_t>(nv));
@@ -185,9 +168,10 @@ bool Read_Modes(engine::run::Phase_Record& ph) {
     else
       flags[static_cast<std::size_t>(r - 1)] = static_cast<int>(flag);
   }
-  if (!vectors_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (III)");
-  if (!amplitudes_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (IV)");
-  if (!vectors_ok || !amplitudes_ok) return false;
+  Store_Result result;
+  if (!vectors_ok) result.errors.push_back("Some cells are undefined (III)");
+  if (!amplitudes_ok) result.errors.push_back("Some cells are undefined (IV)");
+  if (!result.Stored()) return result;
   ph.NV = nv;
   ph.Mode_Vectors = std::move(vectors);
   ph.NA = na;
@@ -196,7 +180,7 @@ bool Read_Modes(engine::run::Phase_Record& ph) {
   ph.Furth = na;
   ph.Further_Base = 97 + na;
   ph.Further_Slot_End = 97 + ph.Furth;
-  return true;
+  return result;
 }
 
 // Puts each amplitude shown back as refined or fixed by its checkbox.
@@ -234,15 +218,51 @@ void Parameter_Headers(bool betas, bool factors) {
   }
 }
 
-// Puts the betas (entry 2) or form-factor parameters (entry 3) of an atom
-// into parameter-grid row `row`.
-void Put_Parameters(const engine::run::PCR_Model& m, const engine::run::Atom_Record& a, int row, int entry) {
+// The betas (entry 2, slots 13 to 18) or form-factor parameters (entry 3,
+// slots 19 to 32) of atom `atom` in parameter-grid row `row`.
+Bindings Parameter_Row(int row, int atom, int entry) {
   const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
-  for (int k = 0; k < count; ++k) {
-    const engine::run::Param_Slot& s = a.slot_at(first + k);
-    Grid_Put_Coded_Value(Grid_Params, 2 * k + 1, row, s.value, Codeword_State(m, s.code), Format);
+  Bindings b;
+  for (int k = 0; k < count; ++k) b.push_back(Atom_Slot_Cell(Grid_Params, row, 2 * k + 1, atom, first + k, Format));
+  return b;
+}
+
+// Puts the parameters of one of the phase's atoms (from 1, in `r`) into
+// parameter-grid row `row`.
+void Put_Parameters(const engine::run::PCR_Model& m, Page_Records& r, int atom, int row, int entry) {
+  Load_Fields(m, Parameter_Row(row, atom, entry), r);
+  for (int c = 2 * (entry == 2 ? 6 : 14) + 1; c <= 28; ++c)
+    guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
+}
+
+// The fields of rows 1..rows of the atom grid whose kinds are `entries`
+// (the list entries; 0 for a kind the list cannot show), and of the
+// parameter-grid rows, whose atoms are `param_rows`: label, type, the five
+// coded values (not B for an anisotropic atom), the kind and, in a
+// bond-valence phase, the species.
+Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<int>& param_rows, bool bvs) {
+  Bindings b;
+  for (int i = 1; i <= rows; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
+    for (int k = 0; k < 5; ++k)
+      if (!(k == 3 && entries[at] == 2)) b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, k + 1, Format));
+    b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
+                   Place p;
+                   p.choice.value = &r.atoms[at].N_t;
+                   p.choice.entries = 4;
+                   p.choice.entry = Entry_Of_Kind;
+                   p.choice.take = [](int e, int v) { return e > 0 ? Kind_Of_Entry(e) : v; };
+                   return p;
+                 }});
+    if (bvs) b.push_back(Atom_Integer_Cell(Grid_Atoms, i, Col_Species, i, &engine::run::Atom_Record::Spc));
   }
-  for (int c = 2 * count + 1; c <= 28; ++c) guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
+  for (std::size_t k = 0; k < param_rows.size(); ++k) {
+    const int atom = param_rows[k];
+    Append(b, Parameter_Row(static_cast<int>(k) + 1, atom, entries[static_cast<std::size_t>(atom - 1)]));
+  }
+  Name_Failure(b, 0, "Some cells are undefined (II)");
+  return b;
 }
 
 struct Page_State {
@@ -269,15 +289,16 @@ std::vector<int> Block_Atom_Rows(const std::vector<int>& keys) {
 // The parameter grid for the atom rows that need it now.  A row of an atom
 // that already had one keeps what the user typed in it; an atom new to the
 // grid takes its values from the model (nothing when it has no atom yet).
-void Rebuild_Parameters(const engine::run::PCR_Model& m, int s, Page_State& st) {
+void Rebuild_Parameters(const engine::run::PCR_Model& m, int p, Page_State& st) {
   const std::vector<int> need = Parameter_Rows(st.rows);
   if (need == st.param_rows) return;
   auto entry = [](int atom_row) { return guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind); };
+  Page_Records r = Take_Atoms(m, p);
   st.param_rows = Follow_Owner_Rows(
       Grid_Params, 28, st.param_rows, need,
       [&](int row, int atom_row) {
-        if (atom_row <= st.nat && s + atom_row <= static_cast<int>(m.Atoms.size()))
-          Put_Parameters(m, m.atom(s + atom_row), row, entry(atom_row));
+        if (atom_row <= st.nat && atom_row <= static_cast<int>(r.atoms.size()))
+          Put_Parameters(m, r, atom_row, row, entry(atom_row));
       },
       Atom_Row_Label);
   if (need.empty()) return;
@@ -328,122 +349,102 @@ bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n) {
   return true;
 }
 
-bool Store_Phase_Atoms(engine::run::PCR_Model& m, int p, std::vector<engine::run::Atom_Record> atoms,
-                       bool readable, const char* message, int dialog) {
-  const int n = static_cast<int>(atoms.size());
-  if (!readable || !Resize_Phase_Atoms(m, p, n)) {
-    orbelin::messages::Error_Message_Box(readable ? "The model holds at most 830 atoms in all its phases" : message);
-    guikit::Dialog_Select(dialog);
-    return false;
-  }
-  const int s = m.atoms_before(p);
-  for (int i = 1; i <= n; ++i) m.atom(s + i) = std::move(atoms[static_cast<std::size_t>(i - 1)]);
-  return true;
-}
-
 namespace {
 
-void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
-  engine::run::PCR_Model& m = ed.rc.Model;
-  if (phase < 1 || phase > m.Nph) return;
-  const int id = modes ? Modes_Atoms_Dialog_Id : Atoms_Dialog_Id;
-  const int p = phase;
-  const engine::run::Phase_Record& ph = m.phase(p);
-  const int s = m.atoms_before(p);
-  const bool bvs = Bond_Valence_Phase(ph);
-  Define(id, modes);
-  guikit::Dialog_Load(id);
-  guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
-  guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
-  guikit::Dialog_Title((modes ? "Atoms Information (Symmetry Modes): Phase " : "Atoms Information: Phase ") +
-                       std::to_string(p));
-  Page_State st;
-  st.nat = ph.Nat;
-  st.rows = std::min(ph.Nat, Max_Page_Atoms);
-  guikit::Put_Integer(Spin_Count, st.rows);
-  if (modes) {
-    for (int f : {Spin_Vectors, Spin_Modes}) guikit::Range_Integer(f, 0, Max_Mode_Rows);
-    Fill_Modes(m, ph);
-  } else {
-    Enable({Grid_Blocks}, false);
+// One opening of an atoms page.
+struct Atoms_Page_Run {
+  Editor& ed;
+  engine::run::PCR_Model& m;
+  int p = 0, id = 0;
+  bool modes = false, bvs = false;
+  Page_State st{};
+
+  // The kind entries of the atom rows as the grid shows them.
+  std::vector<int> Entries() const {
+    std::vector<int> e;
+    for (int r = 1; r <= st.rows; ++r) e.push_back(guikit::Grid_Get_Option(Grid_Atoms, r, Col_Kind));
+    return e;
   }
-  auto rebuild_blocks = [&]() {
+  int Count() const { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})); }
+  void Rebuild_Blocks() {
     if (!modes) Rebuild_Sash_Blocks(Grid_Blocks, m, p, st.nat, Sash_Rows(st.rows), st.sash_keys);
-  };
-  if (st.rows == 0) {
-    Enable({Grid_Atoms, Grid_Params}, false);
-  } else {
+  }
+
+  void Load() {
+    const engine::run::Phase_Record& ph = m.phase(p);
+    st.nat = ph.Nat;
+    st.rows = std::min(ph.Nat, Max_Page_Atoms);
+    guikit::Put_Integer(Spin_Count, st.rows);
+    if (modes) {
+      for (int f : {Spin_Vectors, Spin_Modes}) guikit::Range_Integer(f, 0, Max_Mode_Rows);
+      Fill_Modes(m, ph);
+    } else {
+      Enable({Grid_Blocks}, false);
+    }
+    if (st.rows == 0) {
+      Enable({Grid_Atoms, Grid_Params}, false);
+      return;
+    }
     guikit::Grid_Rows(Grid_Atoms, st.rows);
     guikit::Grid_Column_State(Grid_Atoms, Col_Species, guikit::Field_State::Read_Only);
+    Page_Records r = Take_Atoms(m, p);
+    std::vector<int> entries;
+    for (int i = 1; i <= st.rows; ++i) entries.push_back(Entry_Of_Kind(r.atoms[static_cast<std::size_t>(i - 1)].N_t));
     for (int i = 1; i <= st.rows; ++i) {
-      const engine::run::Atom_Record& a = m.atom(s + i);
       guikit::Grid_Label_Row(Grid_Atoms, i, Atom_Row_Label(i));
-      guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
-      guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
-      for (int k = 0; k < 5; ++k) {
-        const engine::run::Param_Slot& sl = a.slot_at(k + 1);
-        Grid_Put_Coded_Value(Grid_Atoms, 3 + 2 * k, i, sl.value, Codeword_State(m, sl.code), Format);
-      }
-      if (const int e = Entry_Of_Kind(a.N_t); e > 0) guikit::Grid_Put_Option(Grid_Atoms, i, Col_Kind, e);
-      if (a.N_t == 2) B_Cell(i);
-      if (bvs) {
-        guikit::Grid_Cell_State(Grid_Atoms, i, Col_Species, guikit::Field_State::Enabled);
-        guikit::Grid_Put_Integer(Grid_Atoms, i, Col_Species, a.Spc);
-      }
+      if (bvs) guikit::Grid_Cell_State(Grid_Atoms, i, Col_Species, guikit::Field_State::Enabled);
     }
+    Load_Fields(m, Atom_Rows(st.rows, entries, {}, bvs), r);
+    for (int i = 1; i <= st.rows; ++i)
+      if (r.atoms[static_cast<std::size_t>(i - 1)].N_t == 2) B_Cell(i);
     Enable({Grid_Params}, false);
-    Rebuild_Parameters(m, s, st);
-    rebuild_blocks();
+    Rebuild_Parameters(m, p, st);
+    Rebuild_Blocks();
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Spin_Count) {
-        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
-        if (modes) Enable({Grid_Vectors}, false);
-        if (n == 0) {
-          Enable({Grid_Atoms, Grid_Params}, false);
-          Enable({modes ? Grid_Amplitudes : Grid_Blocks}, false);
-        } else {
-          Enable({Grid_Atoms}, true);
-          const int old = st.rows;
-          guikit::Grid_Rows(Grid_Atoms, n);
-          for (int r = old + 1; r <= n; ++r) {
-            for (int c = 1; c <= 12; ++c) guikit::Grid_Put_Text(Grid_Atoms, r, c, "");
-            guikit::Grid_Label_Row(Grid_Atoms, r, Atom_Row_Label(r));
-            guikit::Grid_Put_Option(Grid_Atoms, r, Col_Kind, 1);
-            guikit::Grid_Cell_State(Grid_Atoms, r, Col_Species,
-                                    bvs ? guikit::Field_State::Enabled : guikit::Field_State::Read_Only);
-          }
-        }
-        st.rows = n;
-        Rebuild_Parameters(m, s, st);
-        if (n > 0) rebuild_blocks();
-      } else if (e.values[0] == Grid_Atoms && e.values[0] == e.values[1]) {
-        if (e.values[3] <= 12) Grid_Toggle_Code(e, 2, Format);
-        for (int r = 1; r <= st.rows; ++r) B_Cell(r);
-        Rebuild_Parameters(m, s, st);
-        rebuild_blocks();
-      } else if (!modes && e.values[0] == Grid_Blocks) {
-        Sash_Block_States(Grid_Blocks, st.sash_keys);
-      } else if (e.values[0] == Grid_Params && e.values[0] == e.values[1]) {
-        Grid_Toggle_Code(e, 2, Format);
-      } else if (modes && e.values[0] == Grid_Amplitudes) {
-        Recolour_Amplitudes();
+
+  void Count_Changed() {
+    const int n = Count();
+    if (modes) Enable({Grid_Vectors}, false);
+    if (n == 0) {
+      Enable({Grid_Atoms, Grid_Params}, false);
+      Enable({modes ? Grid_Amplitudes : Grid_Blocks}, false);
+    } else {
+      Enable({Grid_Atoms}, true);
+      guikit::Grid_Rows(Grid_Atoms, n);
+      for (int r = st.rows + 1; r <= n; ++r) {
+        for (int c = 1; c <= 12; ++c) guikit::Grid_Put_Text(Grid_Atoms, r, c, "");
+        guikit::Grid_Label_Row(Grid_Atoms, r, Atom_Row_Label(r));
+        guikit::Grid_Put_Option(Grid_Atoms, r, Col_Kind, 1);
+        guikit::Grid_Cell_State(Grid_Atoms, r, Col_Species,
+                                bvs ? guikit::Field_State::Enabled : guikit::Field_State::Read_Only);
       }
-      continue;
     }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Positions:
-        Rewrite_Columns(Grid_Atoms, st.rows, {3, 5, 7}, true, Format);
-        break;
+    st.rows = n;
+    Rebuild_Parameters(m, p, st);
+    if (n > 0) Rebuild_Blocks();
+  }
+
+  void Changed(const guikit::Event& e) {
+    if (e.values[0] == Spin_Count) {
+      Count_Changed();
+    } else if (e.values[0] == Grid_Atoms && e.values[0] == e.values[1]) {
+      if (e.values[3] <= 12) Grid_Toggle_Code(e, 2, Format);
+      for (int r = 1; r <= st.rows; ++r) B_Cell(r);
+      Rebuild_Parameters(m, p, st);
+      Rebuild_Blocks();
+    } else if (!modes && e.values[0] == Grid_Blocks) {
+      Sash_Block_States(Grid_Blocks, st.sash_keys);
+    } else if (e.values[0] == Grid_Params && e.values[0] == e.values[1]) {
+      Grid_Toggle_Code(e, 2, Format);
+    } else if (modes && e.values[0] == Grid_Amplitudes) {
+      Recolour_Amplitudes();
+    }
+  }
+
+  void Button(int button) {
+    const int params = static_cast<int>(st.param_rows.size());
+    switch (button) {
+      case Button_Positions: Rewrite_Columns(Grid_Atoms, st.rows, {3, 5, 7}, true, Format); break;
       case Button_Biso:
         for (int r = 1; r <= st.rows; ++r) {
           const int kind = guikit::Grid_Get_Option(Grid_Atoms, r, Col_Kind);
@@ -451,93 +452,84 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
         }
         break;
       case Button_Baniso:
-        if (Enabled(Grid_Params)) Rewrite_Value_Pairs(Grid_Params, static_cast<int>(st.param_rows.size()), 14, true, Format);
+        if (Enabled(Grid_Params)) Rewrite_Value_Pairs(Grid_Params, params, 14, true, Format);
         break;
       case Button_Fix:
         Rewrite_Columns(Grid_Atoms, st.rows, {3, 5, 7, 9, 11}, false, Format);
-        if (Enabled(Grid_Params)) Rewrite_Value_Pairs(Grid_Params, static_cast<int>(st.param_rows.size()), 14, false, Format);
+        if (Enabled(Grid_Params)) Rewrite_Value_Pairs(Grid_Params, params, 14, false, Format);
         break;
       case Button_Refine_Amplitudes:
       case Button_Fix_Amplitudes:
         for (int r = 1; r <= Mode_Count(Spin_Modes); ++r)
-          Rewrite_Coded(Grid_Amplitudes, r, 2, e.values[0] == Button_Refine_Amplitudes, Mode_Format);
+          Rewrite_Coded(Grid_Amplitudes, r, 2, button == Button_Refine_Amplitudes, Mode_Format);
         break;
-      case 9:
-        if (!modes) Show_Help_Page(ed, "dialog_refphaatm1.htm");
-        break;
-      case 2: open = false; break;
-      case 1: {
-        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms}));
-        st.rows = n;
-        Rebuild_Parameters(m, s, st);
-        rebuild_blocks();
-        // The atoms are built apart from the model and stored together, so
-        // an unreadable cell changes nothing and the page stays open.
-        std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
-        bool ok = true;
-        std::size_t param_row = 0;
-        for (int i = 1; i <= n && ok; ++i) {
-          engine::run::Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
-          if (i <= ph.Nat) a = m.atom(s + i);
-          a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
-          a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
-          const int entry = guikit::Grid_Get_Option(Grid_Atoms, i, Col_Kind);
-          for (int k = 0; k < 5; ++k) {
-            if (k == 3 && entry == 2) {
-              a.slot_at(4) = {};
-              continue;
-            }
-            ok = Read_Coded_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
-          }
-          if (bvs) a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Species));
-          // A kind the menu cannot show (no entry) stays as it was.
-          if (entry > 0) a.N_t = Kind_Of_Entry(entry);
-          if (entry == 2 || entry == 3) {
-            const int row = static_cast<int>(++param_row);
-            const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
-            if (param_row > st.param_rows.size() || st.param_rows[param_row - 1] != i) ok = false;
-            for (int k = 0; k < count && ok; ++k) ok = Read_Coded_Slot(Grid_Params, row, 2 * k + 1, a.slot_at(first + k));
-          }
-        }
-        if (modes) {
-          // The three lists are read before any is stored.
-          engine::run::Phase_Record lists = m.phase(p);
-          if (!ok) orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
-          if (!Read_Modes(lists) || !ok) {
-            guikit::Dialog_Select(id);
-            break;
-          }
-          if (!Store_Phase_Atoms(m, p, std::move(atoms), true, "", id)) break;
-          engine::run::Phase_Record& stored = m.phase(p);
-          const int nat = stored.Nat;
-          lists.Nat = nat;
-          stored = std::move(lists);
-          open = false;
-          break;
-        }
-        std::vector<engine::run::Form_Factor_Table_Record> records;
-        const bool blocks_ok = Read_Sash_Blocks(Grid_Blocks, m, p, st.nat, st.sash_keys, records);
-        if (!ok || !blocks_ok) {
-          if (!ok) orbelin::messages::Error_Message_Box("Some cells are undefined (II)");
-          if (!blocks_ok) orbelin::messages::Error_Message_Box("Some cells are undefined (III)");
-          guikit::Dialog_Select(id);
-          break;
-        }
-        const auto old_end = m.Atoms.begin() + std::min(s + ph.Nat, static_cast<int>(m.Atoms.size()));
-        const std::vector<engine::run::Atom_Record> old_atoms(m.Atoms.begin() + std::min(s, static_cast<int>(m.Atoms.size())), old_end);
-        if (!Store_Phase_Atoms(m, p, std::move(atoms), true, "", id)) break;
-        Store_Sash_Records(m, p, old_atoms, Block_Atom_Rows(st.sash_keys), std::move(records));
-        open = false;
-        break;
-      }
       default: break;
     }
   }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(id);
+
+  // The atoms (with the modes or the SASH blocks) are read into a copy of
+  // the phase and stored together, so an unreadable cell changes nothing
+  // and the page stays open.
+  Store_Result Store() {
+    st.rows = Count();
+    Rebuild_Parameters(m, p, st);
+    Rebuild_Blocks();
+    Page_Records copy = Take_Atoms(m, p);
+    const std::vector<engine::run::Atom_Record> old_atoms = copy.atoms;
+    copy.atoms.resize(static_cast<std::size_t>(st.rows));
+    const std::vector<int> entries = Entries();
+    Store_Result result(Store_Fields(Atom_Rows(st.rows, entries, st.param_rows, bvs), copy));
+    // An anisotropic atom has no B.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i] == 2) copy.atoms[i].slot_at(4) = {};
+    std::vector<engine::run::Form_Factor_Table_Record> records;
+    if (modes)
+      result += Read_Modes(copy.ph);
+    else if (!Read_Sash_Blocks(Grid_Blocks, m, p, st.nat, st.sash_keys, records))
+      result.errors.push_back("Some cells are undefined (III)");
+    if (!result.Stored()) return result;
+    result = Store_Result(Put_Back(m, std::move(copy)));
+    if (result.Stored() && !modes) Store_Sash_Records(m, p, old_atoms, Block_Atom_Rows(st.sash_keys), std::move(records));
+    return result;
+  }
+};
+
+void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (phase < 1 || phase > m.Nph) return;
+  Atoms_Page_Run run{ed, m, phase, modes ? Modes_Atoms_Dialog_Id : Atoms_Dialog_Id, modes,
+                     Bond_Valence_Phase(m.phase(phase))};
+  Define(run.id, modes);
+  guikit::Dialog_Load(run.id);
+  guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
+  guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
+  guikit::Dialog_Title((modes ? "Atoms Information (Symmetry Modes): Phase " : "Atoms Information: Phase ") +
+                       std::to_string(phase));
+  run.Load();
+  Page_Events page;
+  page.dialog = run.id;
+  page.help = [&] {
+    if (!modes) Show_Help_Page(ed, "dialog_refphaatm1.htm");
+  };
+  page.changed = [&](const guikit::Event& e) { run.Changed(e); };
+  page.button = [&](int button) { run.Button(button); };
+  page.store = [&] { return run.Store(); };
+  Run_Page(ed, page);
 }
 
 }  // namespace
+
+Bindings Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+  const engine::run::Phase_Record& ph = m.phase(phase);
+  const Page_Records r = Take_Atoms(m, phase);
+  const int rows = std::min(static_cast<int>(r.atoms.size()), Max_Page_Atoms);
+  std::vector<int> entries, params;
+  for (int i = 1; i <= rows; ++i) {
+    entries.push_back(Entry_Of_Kind(r.atoms[static_cast<std::size_t>(i - 1)].N_t));
+    if (entries.back() == 2 || entries.back() == 3) params.push_back(i);
+  }
+  return Atom_Rows(rows, entries, params, Bond_Valence_Phase(ph));
+}
 
 void Atoms_Page(Editor& ed, int& phase) { Run_Atoms_Page(ed, phase, false); }
 void Symmetry_Modes_Page(Editor& ed, int& phase) { Run_Atoms_Page(ed, phase, true); }

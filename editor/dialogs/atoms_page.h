@@ -6,6 +6,7 @@
 // atoms that have them in a second grid.
 #include <vector>
 
+#include "editor/dialogs/page_bindings.h"
 #include "editor/editor_state.h"
 
 namespace editor::dialogs {
@@ -13,6 +14,36 @@ namespace editor::dialogs {
 inline constexpr int Atoms_Dialog_Id = 137;
 inline constexpr int Modes_Atoms_Dialog_Id = 115;
 inline constexpr int Max_Page_Atoms = 500;
+
+namespace atoms {
+// The count of atoms sizes the atom grid; the kinds of its rows decide the
+// rows of the parameter grid (betas or form-factor parameters, in atom
+// order) and of the SASH blocks.
+enum Field : int {
+  Spin_Count = 1600,
+  Grid_Atoms = 1601,
+  Grid_Params = 1602,
+  Grid_Blocks = 1603,
+  Button_Positions = 1604,
+  Button_Biso = 1605,
+  Button_Baniso = 1606,
+  Button_Fix = 1607,
+  // The symmetry-modes page adds the polarisation vectors and amplitudes.
+  Group_Modes = 1690,
+  Spin_Vectors = 1691,
+  Grid_Vectors = 1692,
+  Spin_Modes = 1693,
+  Grid_Amplitudes = 1694,
+  Button_Refine_Amplitudes = 1695,
+  Button_Fix_Amplitudes = 1696,
+};
+
+}  // namespace atoms
+
+// The fields the page shows for the phase's atoms (Take_Atoms), with their
+// model places: the atom grid and the parameter grid (the SASH blocks and
+// the symmetry modes are read apart).
+Bindings Atoms_Fields(const engine::run::PCR_Model& m, int phase);
 
 void Atoms_Page(Editor& ed, int& phase);
 // The same page for a phase described by symmetry modes (|Jbt| 6), with its
@@ -24,13 +55,6 @@ void Symmetry_Modes_Page(Editor& ed, int& phase);
 // ones; the atoms of the later phases keep their data.  False, with nothing
 // changed, when the list would pass its 830 atoms.
 bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n);
-
-// The OK of an atoms page: with every cell read (`readable`), the phase's
-// atoms become `atoms`; otherwise, or when the atom list would pass its
-// limit, the page's message (or the limit's) is shown, the dialog made
-// current again and nothing stored.  True when stored.
-bool Store_Phase_Atoms(engine::run::PCR_Model& m, int p, std::vector<engine::run::Atom_Record> atoms,
-                       bool readable, const char* message, int dialog);
 
 // Declares the dialog resources of this file (each dialog declares them
 // itself when it first opens).

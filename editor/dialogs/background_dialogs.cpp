@@ -72,6 +72,39 @@ void Mode_Fields(int row) {
   Enable({Field_File, Button_Browse}, row == 6);
 }
 
+// The fields with the mode as shown: the window is read for Fourier
+// filtering (row 5) only.
+Bindings Background_Type_Bindings(bool window) {
+  std::vector<int> radios;
+  for (const Mode& mode : Modes) radios.push_back(mode.control);
+  Bindings b = {
+      Real_Field(Field_Origin, "(f10.3)", [](Page_Records& r) -> float& { return r.p.Bkpos; }),
+      Radio_Field(radios,
+                  [](Page_Records& r) {
+                    Choice c;
+                    c.value = &r.p.Nba;
+                    c.entries = 8;
+                    c.entry = Background_Row;
+                    c.take = Background_Nba;
+                    return c;
+                  }),
+  };
+  if (window) b.push_back(Real_Field(Spin_Window, "(f10.2)", [](Page_Records& r) -> float& { return r.p.FWINDOW; }));
+  return Optional(std::move(b));
+}
+
+// The limits of `n` regions (the table grows to hold them).
+Bindings Region_Bindings(int n) {
+  Bindings b;
+  for (int k = 1; k <= n; ++k)
+    for (int c = 1; c <= 2; ++c)
+      b.push_back({Grid_Regions, k, c, "(f12.2)", [k, c](Page_Records& r) {
+                     if (static_cast<int>(r.p.Excluded.size()) < k) r.p.Excluded.resize(static_cast<std::size_t>(k));
+                     return Place{.real = &r.p.Excluded[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)]};
+                   }, "Cells are undefined. Please check it!"});
+  return b;
+}
+
 void Region_Rows(int count) {
   guikit::Grid_Rows(Grid_Regions, count);
   for (int k = 1; k <= count; ++k) guikit::Grid_Label_Row(Grid_Regions, k, "Region " + std::to_string(k));
@@ -107,58 +140,42 @@ int Background_Nba(int row, int nba) {
   }
 }
 
+Bindings Background_Type_Fields(const engine::run::PCR_Model& m, int pattern) {
+  return Background_Type_Bindings(Background_Row(m.pattern(pattern).Nba) == 5);
+}
+
+Bindings Excluded_Fields(const engine::run::PCR_Model& m, int pattern) {
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  return Region_Bindings(std::min({p.Nex, Max_Shown_Regions, static_cast<int>(p.Excluded.size())}));
+}
+
 void Background_Type_Dialog(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Background_Dialog_Id);
   Enable({Spin_Window, Field_File, Button_Browse}, false);
-  guikit::Put_Real(Field_Origin, p.Bkpos, "(f10.3)");
-  const int row = Background_Row(p.Nba);
-  guikit::Put_Radio(Modes[row - 1].control);
-  Mode_Fields(row);
-  if (row == 5) guikit::Put_Real(Spin_Window, p.FWINDOW, "(f10.2)");
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Background_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      Mode_Fields(guikit::Get_Radio(Modes[0].control));
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Browse: {
-        guikit::Put_Text(Field_File, Browse_File("Name of Background Data File|*.bac|", "Quorvane Input Files", ".bac"));
-        break;
-      }
-      case 9: Show_Help_Page(ed, "dialog_patbackground.htm"); break;
-      case 1: {
-        if (const auto v = Read_Real(Field_Origin)) p.Bkpos = static_cast<float>(*v);
-        const int chosen = guikit::Get_Radio(Modes[0].control);
-        p.Nba = Background_Nba(chosen, p.Nba);
-        if (chosen == 5)
-          if (const auto v = Read_Real(Spin_Window)) p.FWINDOW = static_cast<decltype(p.FWINDOW)>(*v);
-        open = false;
-        break;
-      }
-      case 2: open = false; break;
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Background_Dialog_Id);
+  Page_Records r = Take_Records(m, 0, pattern);
+  Load_Fields(m, Background_Type_Fields(m, pattern), r);
+  Mode_Fields(Background_Row(m.pattern(pattern).Nba));
+  Page_Events page;
+  page.dialog = Background_Dialog_Id;
+  page.help_page = "dialog_patbackground.htm";
+  page.changed = [](const guikit::Event&) { Mode_Fields(guikit::Get_Radio(Modes[0].control)); };
+  page.button = [](int button) {
+    if (button == Button_Browse)
+      guikit::Put_Text(Field_File, Browse_File("Name of Background Data File|*.bac|", "Quorvane Input Files", ".bac"));
+  };
+  page.store = [&] {
+    return Store_Page(m, 0, pattern, Background_Type_Bindings(guikit::Get_Radio(Modes[0].control) == 5));
+  };
+  Run_Page(ed, page);
 }
 
 void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Excluded_Dialog_Id);
   guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
@@ -166,67 +183,32 @@ void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
   guikit::Dialog_Title("Exclude Regions: Pattern " + std::to_string(pattern));
   guikit::Put_Integer(Spin_Count, p.Nex);
   const int shown = std::min(p.Nex, Max_Shown_Regions);
-  if (shown <= 0) {
+  if (shown <= 0)
     Enable({Grid_Regions}, false);
-  } else {
+  else
     Region_Rows(shown);
-    for (int k = 1; k <= shown && k <= static_cast<int>(p.Excluded.size()); ++k) {
-      guikit::Grid_Put_Real(Grid_Regions, k, 1, p.Excluded[static_cast<std::size_t>(k - 1)][0], "(f12.2)");
-      guikit::Grid_Put_Real(Grid_Regions, k, 2, p.Excluded[static_cast<std::size_t>(k - 1)][1], "(f12.2)");
-    }
-  }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Excluded_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Spin_Count) {
-        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Shown_Regions}));
-        Enable({Grid_Regions}, n != 0);
-        if (n != 0) Region_Rows(n);
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case 9: Show_Help_Page(ed, "dialog_patexcludereg.htm"); break;
-      case 1: {
-        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Shown_Regions}));
-        // Every limit is read before any is stored: a region with an
-        // unreadable limit changes nothing.
-        std::vector<std::array<float, 2>> limits(static_cast<std::size_t>(n));
-        bool readable = true;
-        guikit::Info_Error();
-        for (int c = 1; c <= 2 && readable; ++c)
-          for (int k = 1; k <= n; ++k) {
-            limits[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)] =
-                static_cast<float>(guikit::Grid_Get_Real(Grid_Regions, k, c));
-            if (guikit::Info_Error() != guikit::Error_None) {
-              readable = false;
-              break;
-            }
-          }
-        if (!readable) {
-          orbelin::messages::Error_Message_Box("Cells are undefined. Please check it!");
-          guikit::Dialog_Select(Excluded_Dialog_Id);
-          break;
-        }
-        p.Nex = n;
-        if (p.Excluded.size() < limits.size()) p.Excluded.resize(limits.size());
-        std::copy(limits.begin(), limits.end(), p.Excluded.begin());
-        open = false;
-        break;
-      }
-      case 2: open = false; break;
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Excluded_Dialog_Id);
+  Page_Records r = Take_Records(m, 0, pattern);
+  Load_Fields(m, Excluded_Fields(m, pattern), r);
+  auto count = [] { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Shown_Regions})); };
+  Page_Events page;
+  page.dialog = Excluded_Dialog_Id;
+  page.help_page = "dialog_patexcludereg.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] != Spin_Count) return;
+    const int n = count();
+    Enable({Grid_Regions}, n != 0);
+    if (n != 0) Region_Rows(n);
+  };
+  // Every limit is read before any is stored: a region with an unreadable
+  // limit changes nothing.
+  page.store = [&] {
+    const int n = count();
+    return Store_Page(m, 0, pattern, Region_Bindings(n), [n](Page_Records& copy) {
+      copy.p.Nex = n;
+      return Store_Result();
+    });
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Background_Dialogs() {

@@ -2,6 +2,7 @@
 // Two small dialogs of one pattern: the background model (dialog 118, the
 // mode with the polynomial origin and the Fourier-filter window) and the
 // excluded regions (dialog 119, their count and limits).
+#include "editor/dialogs/page_bindings.h"
 #include "editor/editor_state.h"
 
 namespace editor::dialogs {
@@ -16,6 +17,10 @@ namespace excluded {
 // The count of regions sizes the grid of their limits.
 enum Field : int { Spin_Count = 1181, Grid_Regions = 1182 };
 }  // namespace excluded
+
+// The fields each dialog shows for the pattern, with their model places.
+Bindings Background_Type_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Excluded_Fields(const engine::run::PCR_Model& m, int pattern);
 
 void Background_Type_Dialog(Editor& ed, int& pattern);
 void Excluded_Regions_Dialog(Editor& ed, int& pattern);

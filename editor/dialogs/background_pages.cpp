@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
 #include "engine/run/slots.h"
@@ -21,20 +22,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using engine::run::Pattern_Slot;
 
-enum : int {
-  Radio_Linear = 1700,
-  Radio_Cubic = 1701,
-  Spin_Points = 1702,
-  Grid_Points = 1703,
-  Button_Refine_All = 1704,
-  Button_Fix_All = 1705,
-  Button_Import = 1706,
-  Grid_Debye_1 = 1710,
-  Grid_Debye_2 = 1711,
-  Grid_Polynomial = 1712,
-  Group_Debye = 1713,
-  Group_Polynomial = 1714,
-};
+using namespace background;
 const char* const Point_Format = "(f12.3)";
 const char* const Coef_Format = "(g12.5)";
 
@@ -134,7 +122,155 @@ std::vector<Coefficient_Cell> Layout(int nba) {
   return cells;
 }
 
+// The number of the slot of background coefficient or point k (from 1).
+int Bkg_Number(int k) { return static_cast<int>(engine::run::Slot_Index(Pattern_Slot::Bck)) + k; }
+
+// The fields of `n` points: the position, and the height with its refine
+// box (linear interpolation) or alone (splines, whose codes the page keeps).
+Bindings Point_Fields(int n, bool linear) {
+  Bindings b;
+  for (int i = 1; i <= n; ++i) {
+    b.push_back({Grid_Points, i, 1, Point_Format, [i](Page_Records& r) {
+                   if (static_cast<int>(r.p.Bkg_Positions.size()) < i) r.p.Bkg_Positions.resize(static_cast<std::size_t>(i));
+                   return Place{.real = &r.p.Bkg_Positions[static_cast<std::size_t>(i - 1)]};
+                 }});
+    if (linear)
+      b.push_back(Pattern_Slot_Cell(Grid_Points, i, 2, Bkg_Number(i), Point_Format));
+    else
+      b.push_back({Grid_Points, i, 2, Point_Format, [i](Page_Records& r) { return Place{.real = &Bkg_Slot(r.p, i).value}; }});
+  }
+  return b;
+}
+
+// The coefficients of a background model.
+Bindings Model_Fields(int nba) {
+  Bindings b;
+  for (const Coefficient_Cell& c : Layout(nba)) b.push_back(Pattern_Slot_Cell(c.grid, 1, c.column, Bkg_Number(c.k), Coef_Format));
+  return b;
+}
+
+// The points page: its interpolation, the codes its boxes stand for (the
+// model's, or an imported file's) and the events that change them.
+struct Points_Page {
+  engine::run::PCR_Model& m;
+  int pattern = 0;
+  bool linear = false;
+  std::vector<float> row_codes{};
+
+  int Count() const {
+    return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Points), 0L, long{Max_Background_Points}));
+  }
+  void Load() {
+    const engine::run::Pattern_Record& p = m.pattern(pattern);
+    linear = p.Nba > 0;
+    const int n0 = std::min(std::abs(p.Nba), Max_Background_Points);
+    guikit::Put_Radio(linear ? Radio_Linear : Radio_Cubic);
+    guikit::Put_Integer(Spin_Points, n0);
+    Point_Rows(n0, linear);
+    Page_Records r = Take_Records(m, 0, pattern);
+    if (static_cast<int>(r.p.Bkg_Positions.size()) < n0) r.p.Bkg_Positions.resize(static_cast<std::size_t>(n0), 0.0f);
+    Load_Fields(m, Point_Fields(n0, linear), r);
+    row_codes.resize(Max_Background_Points);
+    for (int i = 1; i <= Max_Background_Points; ++i) row_codes[static_cast<std::size_t>(i - 1)] = Bkg_Slot(r.p, i).code;
+  }
+  // A change of the interpolation: refused below its least number of points.
+  void Interpolation(bool to_linear) {
+    const int n = Count();
+    if (n < (to_linear ? 2 : 6)) {
+      orbelin::messages::Error_Message_Box(to_linear ? "You need 2 points as minimum"
+                                                     : "You need 6 points as minimum for cubic splines");
+      guikit::Dialog_Select(Background_Points_Dialog_Id);
+      guikit::Put_Radio(linear ? Radio_Linear : Radio_Cubic);
+      return;
+    }
+    linear = to_linear;
+    Point_Rows(n, linear);
+    if (!linear) return;
+    for (int r = 1; r <= n; ++r) {
+      float code = row_codes[static_cast<std::size_t>(r - 1)];
+      Grid_Read_Code(Grid_Points, 3, r, code);
+      guikit::Info_Error();
+      const double v = guikit::Grid_Get_Real(Grid_Points, r, 2);
+      if (guikit::Info_Error() == guikit::Error_None) Grid_Put_Coded_Value(Grid_Points, 2, r, v, Codeword_State(m, code), Point_Format);
+    }
+  }
+  void Changed(const guikit::Event& e) {
+    switch (e.values[0]) {
+      case Grid_Points:
+        if (linear) Grid_Toggle_Code(e, 3, Point_Format);
+        break;
+      case Spin_Points: Point_Rows(Count(), linear); break;
+      case Radio_Linear: Interpolation(true); break;
+      case Radio_Cubic: Interpolation(false); break;
+      default: break;
+    }
+  }
+  void Import() {
+    guikit::File_Request req;
+    req.mode = guikit::File_Mode::Open;
+    req.filter = "Background Input File|*.bgr|";
+    req.title = "Importing Background File";
+    req.initial = "*.bgr";
+    const guikit::File_Choice choice = guikit::Select_File(req);
+    if (!choice.ok || choice.path.empty()) return;
+    // The points go into the grid; the model takes them on OK.
+    std::vector<std::array<float, 3>> points = Read_Background_Points_File(choice.path);
+    if (static_cast<int>(points.size()) > Max_Background_Points) {
+      orbelin::messages::Error_Message_Box("The background file " + choice.path + " holds " +
+                                           std::to_string(points.size()) + " points: only the first " +
+                                           std::to_string(Max_Background_Points) + " are taken");
+      guikit::Dialog_Select(Background_Points_Dialog_Id);
+      points.resize(Max_Background_Points);
+    }
+    const int n = static_cast<int>(points.size());
+    guikit::Put_Integer(Spin_Points, n);
+    Point_Rows(n, linear);
+    for (int i = 1; i <= n; ++i) {
+      const auto& pt = points[static_cast<std::size_t>(i - 1)];
+      row_codes[static_cast<std::size_t>(i - 1)] = pt[2];
+      Put_Point(m, i, pt[0], pt[1], pt[2], linear);
+    }
+  }
+  void Button(int button) {
+    switch (button) {
+      case Button_Refine_All:
+      case Button_Fix_All:
+        for (int r = 1; r <= Count(); ++r) {
+          guikit::Info_Error();
+          const double v = guikit::Grid_Get_Real(Grid_Points, r, 2);
+          if (guikit::Info_Error() == guikit::Error_None)
+            Grid_Put_Coded_Value(Grid_Points, 2, r, v, button == Button_Refine_All ? "refin" : "fixed", Point_Format);
+        }
+        break;
+      case Button_Import: Import(); break;
+      default: break;
+    }
+  }
+  Store_Result Store() {
+    const int n = Count();
+    if (n < (linear ? 2 : 6))
+      return Store_Result(linear ? "You need 2 points as minimum" : "You need 6 points as minimum for cubic splines");
+    Page_Records copy = Take_Records(m, 0, pattern);
+    // The boxes stand for the codes of the rows (imported or the model's).
+    for (int i = 1; i <= n; ++i) Bkg_Slot(copy.p, i).code = row_codes[static_cast<std::size_t>(i - 1)];
+    const bool lin = linear;
+    return Store_Records(m, std::move(copy), Point_Fields(n, linear), [n, lin](Page_Records& c) {
+      c.p.Nba = lin ? n : -n;
+      return Store_Result();
+    });
+  }
+};
+
 }  // namespace
+
+Bindings Background_Points_Fields(const engine::run::PCR_Model& m, int pattern) {
+  const int nba = m.pattern(pattern).Nba;
+  return Point_Fields(std::min(std::abs(nba), Max_Background_Points), nba > 0);
+}
+
+Bindings Background_Models_Fields(const engine::run::PCR_Model& m, int pattern) {
+  return Model_Fields(m.pattern(pattern).Nba);
+}
 
 std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string& path) {
   std::vector<std::array<float, 3>> points;
@@ -157,158 +293,22 @@ std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string&
 void Background_Points_Page(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Background_Points_Dialog_Id);
   guikit::Field_Colour(Spin_Points, -1, guikit::Rgb(255, 255, 0));
   guikit::Dialog_Title(std::string(p.Nba > 0 ? "Linear interpolation between a set of Background Points: "
                                              : "Interpolation by Cubic splines between a set of Background Points: ") +
                        "Pattern " + std::to_string(pattern));
-  bool linear = p.Nba > 0;
-  const int n0 = std::min(std::abs(p.Nba), Max_Background_Points);
-  guikit::Put_Radio(linear ? Radio_Linear : Radio_Cubic);
-  guikit::Put_Integer(Spin_Points, n0);
-  Point_Rows(n0, linear);
-  for (int i = 1; i <= n0; ++i) {
-    const float position = i <= static_cast<int>(p.Bkg_Positions.size()) ? p.Bkg_Positions[static_cast<std::size_t>(i - 1)] : 0.0f;
-    const engine::run::Param_Slot& s = Bkg_Slot(p, i);
-    Put_Point(m, i, position, s.value, s.code, linear);
-  }
-  // The code each row's checkbox stands for: the model's, or an imported one.
-  std::vector<float> row_codes(Max_Background_Points);
-  for (int i = 1; i <= Max_Background_Points; ++i) row_codes[static_cast<std::size_t>(i - 1)] = Bkg_Slot(p, i).code;
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  auto count = []() {
-    return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Points), 0L, long{Max_Background_Points}));
-  };
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Background_Points_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      switch (e.values[0]) {
-        case Grid_Points:
-          if (linear) Grid_Toggle_Code(e, 3, Point_Format);
-          break;
-        case Spin_Points: Point_Rows(count(), linear); break;
-        case Radio_Linear:
-          if (count() >= 2) {
-            linear = true;
-            Point_Rows(count(), true);
-            for (int r = 1; r <= count(); ++r) {
-              const int k = r;
-              float code = row_codes[static_cast<std::size_t>(k - 1)];
-              Grid_Read_Code(Grid_Points, 3, r, code);
-              if (const auto v = [&]() -> std::optional<double> {
-                    guikit::Info_Error();
-                    const double x = guikit::Grid_Get_Real(Grid_Points, r, 2);
-                    if (guikit::Info_Error() != guikit::Error_None) return std::nullopt;
-                    return x;
-                  }())
-                Grid_Put_Coded_Value(Grid_Points, 2, r, *v, Codeword_State(m, code), Point_Format);
-            }
-          } else {
-            orbelin::messages::Error_Message_Box("You need 2 points as minimum");
-            guikit::Dialog_Select(Background_Points_Dialog_Id);
-            guikit::Put_Radio(linear ? Radio_Linear : Radio_Cubic);
-          }
-          break;
-        case Radio_Cubic:
-          if (count() >= 6) {
-            linear = false;
-            Point_Rows(count(), false);
-          } else {
-            orbelin::messages::Error_Message_Box("You need 6 points as minimum for cubic splines");
-            guikit::Dialog_Select(Background_Points_Dialog_Id);
-            guikit::Put_Radio(linear ? Radio_Linear : Radio_Cubic);
-          }
-          break;
-        default: break;
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Refine_All:
-      case Button_Fix_All:
-        for (int r = 1; r <= count(); ++r) {
-          guikit::Info_Error();
-          const double v = guikit::Grid_Get_Real(Grid_Points, r, 2);
-          if (guikit::Info_Error() == guikit::Error_None)
-            Grid_Put_Coded_Value(Grid_Points, 2, r, v, e.values[0] == Button_Refine_All ? "refin" : "fixed", Point_Format);
-        }
-        break;
-      case Button_Import: {
-        guikit::File_Request req;
-        req.mode = guikit::File_Mode::Open;
-        req.filter = "Background Input File|*.bgr|";
-        req.title = "Importing Background File";
-        req.initial = "*.bgr";
-        const guikit::File_Choice choice = guikit::Select_File(req);
-        if (!choice.ok || choice.path.empty()) break;
-        // The points go into the grid; the model takes them on OK.
-        std::vector<std::array<float, 3>> points = Read_Background_Points_File(choice.path);
-        if (static_cast<int>(points.size()) > Max_Background_Points) {
-          orbelin::messages::Error_Message_Box("The background file " + choice.path + " holds " +
-                                               std::to_string(points.size()) + " points: only the first " +
-                                               std::to_string(Max_Background_Points) + " are taken");
-          guikit::Dialog_Select(Background_Points_Dialog_Id);
-          points.resize(Max_Background_Points);
-        }
-        const int n = static_cast<int>(points.size());
-        guikit::Put_Integer(Spin_Points, n);
-        Point_Rows(n, linear);
-        for (int i = 1; i <= n; ++i) {
-          const auto& pt = points[static_cast<std::size_t>(i - 1)];
-          row_codes[static_cast<std::size_t>(i - 1)] = pt[2];
-          Put_Point(m, i, pt[0], pt[1], pt[2], linear);
-        }
-        break;
-      }
-      case 9: Show_Help_Page(ed, "dialog_refpatbackground.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        const int n = count();
-        if (n < (linear ? 2 : 6)) {
-          orbelin::messages::Error_Message_Box(linear ? "You need 2 points as minimum"
-                                                      : "You need 6 points as minimum for cubic splines");
-          guikit::Dialog_Select(Background_Points_Dialog_Id);
-          break;
-        }
-        std::vector<float> positions(static_cast<std::size_t>(n));
-        std::vector<engine::run::Param_Slot> values(static_cast<std::size_t>(n));
-        bool ok = true;
-        for (int i = 1; i <= n && ok; ++i) {
-          guikit::Info_Error();
-          positions[static_cast<std::size_t>(i - 1)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Points, i, 1));
-          values[static_cast<std::size_t>(i - 1)].value = static_cast<float>(guikit::Grid_Get_Real(Grid_Points, i, 2));
-          ok = guikit::Info_Error() == guikit::Error_None;
-          float& code = values[static_cast<std::size_t>(i - 1)].code;
-          code = row_codes[static_cast<std::size_t>(i - 1)];
-          if (linear) Grid_Read_Code(Grid_Points, 3, i, code);
-        }
-        if (!ok) {
-          orbelin::messages::Error_Message_Box("Some fields are undefined");
-          guikit::Dialog_Select(Background_Points_Dialog_Id);
-          break;
-        }
-        if (static_cast<int>(p.Bkg_Positions.size()) < n) p.Bkg_Positions.resize(static_cast<std::size_t>(n));
-        for (int i = 1; i <= n; ++i) {
-          p.Bkg_Positions[static_cast<std::size_t>(i - 1)] = positions[static_cast<std::size_t>(i - 1)];
-          Bkg_Slot(p, i) = values[static_cast<std::size_t>(i - 1)];
-        }
-        p.Nba = linear ? n : -n;
-        open = false;
-        break;
-      }
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Background_Points_Dialog_Id);
+  Points_Page pg{m, pattern};
+  pg.Load();
+  Page_Events page;
+  page.dialog = Background_Points_Dialog_Id;
+  page.help_page = "dialog_refpatbackground.htm";
+  page.changed = [&](const guikit::Event& e) { pg.Changed(e); };
+  page.button = [&](int button) { pg.Button(button); };
+  page.store = [&] { return pg.Store(); };
+  Run_Page(ed, page);
 }
 
 void Background_Models_Page(Editor& ed, int& pattern) {
@@ -340,58 +340,27 @@ void Background_Models_Page(Editor& ed, int& pattern) {
     guikit::Put_Text(Group_Polynomial, "");
     Enable({Grid_Polynomial}, false);
   }
-  const std::vector<Coefficient_Cell> cells = Layout(p.Nba);
-  auto show = [&](std::optional<std::string_view> state) {
-    for (const Coefficient_Cell& c : cells) {
-      const engine::run::Param_Slot& s = Bkg_Slot(p, c.k);
-      Grid_Put_Coded_Value(c.grid, c.column, 1, s.value, state ? std::string(*state) : Codeword_State(m, s.code),
-                           Coef_Format);
-    }
+  const Bindings fields = Model_Fields(p.Nba);
+  Page_Records r = Take_Records(m, 0, pattern);
+  Load_Fields(m, fields, r);
+  // Refine All and Fix All show the model's values in their new state.
+  auto show = [&](std::string_view state) {
+    for (const Coefficient_Cell& c : Layout(p.Nba))
+      Grid_Put_Coded_Value(c.grid, c.column, 1, Bkg_Slot(p, c.k).value, state, Coef_Format);
   };
-  show(std::nullopt);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Background_Models_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Grid_Debye_1 || e.values[0] == Grid_Debye_2 || e.values[0] == Grid_Polynomial)
-        Grid_Toggle_Code(e, 2, Coef_Format);
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Refine_All: show("refin"); break;
-      case Button_Fix_All: show("fixed"); break;
-      case 9: Show_Help_Page(ed, "dialog_refpatbackground.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        std::vector<engine::run::Param_Slot> read(cells.size());
-        bool ok = true;
-        for (std::size_t j = 0; j < cells.size() && ok; ++j) {
-          guikit::Info_Error();
-          read[j].value = static_cast<float>(guikit::Grid_Get_Real(cells[j].grid, 1, cells[j].column));
-          ok = guikit::Info_Error() == guikit::Error_None;
-          read[j].code = Bkg_Slot(p, cells[j].k).code;
-          Grid_Read_Code(cells[j].grid, cells[j].column + 1, 1, read[j].code);
-        }
-        if (!ok) {
-          orbelin::messages::Error_Message_Box("Some fields are undefined");
-          guikit::Dialog_Select(Background_Models_Dialog_Id);
-          break;
-        }
-        for (std::size_t j = 0; j < cells.size(); ++j) Bkg_Slot(p, cells[j].k) = read[j];
-        open = false;
-        break;
-      }
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Background_Models_Dialog_Id);
+  Page_Events page;
+  page.dialog = Background_Models_Dialog_Id;
+  page.help_page = "dialog_refpatbackground.htm";
+  page.changed = [](const guikit::Event& e) {
+    if (e.values[0] == Grid_Debye_1 || e.values[0] == Grid_Debye_2 || e.values[0] == Grid_Polynomial)
+      Grid_Toggle_Code(e, 2, Coef_Format);
+  };
+  page.button = [&](int button) {
+    if (button == Button_Refine_All) show("refin");
+    if (button == Button_Fix_All) show("fixed");
+  };
+  page.store = [&] { return Store_Page(m, 0, pattern, fields); };
+  Run_Page(ed, page);
 }
 
 void Define_Background_Pages() {

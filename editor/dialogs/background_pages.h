@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/page_bindings.h"
 #include "editor/editor_state.h"
 
 namespace editor::dialogs {
@@ -13,6 +14,29 @@ namespace editor::dialogs {
 inline constexpr int Background_Points_Dialog_Id = 127;
 inline constexpr int Background_Models_Dialog_Id = 128;
 inline constexpr int Max_Background_Points = 277;
+
+namespace background {
+// The count of points sizes the grid of points.
+enum Field : int {
+  Radio_Linear = 1700,
+  Radio_Cubic = 1701,
+  Spin_Points = 1702,
+  Grid_Points = 1703,
+  Button_Refine_All = 1704,
+  Button_Fix_All = 1705,
+  Button_Import = 1706,
+  Grid_Debye_1 = 1710,
+  Grid_Debye_2 = 1711,
+  Grid_Polynomial = 1712,
+  Group_Debye = 1713,
+  Group_Polynomial = 1714,
+};
+
+}  // namespace background
+
+// The fields each page shows for the pattern, with their model places.
+Bindings Background_Points_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Background_Models_Fields(const engine::run::PCR_Model& m, int pattern);
 
 void Background_Points_Page(Editor& ed, int& pattern);
 void Background_Models_Page(Editor& ed, int& pattern);

@@ -17,15 +17,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Group_List = 1640,
-  Spin_Count = 1641,
-  Grid_Atoms = 1642,
-  Grid_Cone = 1643,
-  Button_Positions = 1644,
-  Button_Biso = 1645,
-  Button_Fix = 1646,
-};
+using namespace cone_atoms;
 const char* const Format = "(f10.5)";
 
 void Define() {
@@ -66,87 +58,73 @@ void Rows(int n) {
   }
 }
 
+// The fields of the atom rows 1..rows: label, type and the five coded
+// values of the atom grid, the five of the cone grid (slots 6 to 10).
+Bindings Cone_Rows(int rows) {
+  Bindings b;
+  for (int i = 1; i <= rows; ++i) {
+    Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
+    for (int k = 0; k < 5; ++k) {
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, k + 1, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Cone, i, 1 + 2 * k, i, k + 6, Format));
+    }
+  }
+  Name_Failure(b, 0, "Some Cells are undefined");
+  return b;
+}
+
 }  // namespace
+
+Bindings Cone_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+  return Cone_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms));
+}
 
 void Cone_Atoms_Page(Editor& ed, int& phase) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
   const int p = phase;
-  const int s = m.atoms_before(p);
   Define();
   guikit::Dialog_Load(Cone_Atoms_Dialog_Id);
   guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
   guikit::Range_Integer(Spin_Count, 0, Max_Page_Atoms);
   guikit::Dialog_Title("Atoms Information: Phase " + std::to_string(p));
-  int loaded = std::min(m.phase(p).Nat, Max_Page_Atoms);
+  const int loaded = std::min(m.phase(p).Nat, Max_Page_Atoms);
   guikit::Put_Integer(Spin_Count, loaded);
   Rows(loaded);
-  for (int i = 1; i <= loaded; ++i) {
-    const engine::run::Atom_Record& a = m.atom(s + i);
-    guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
-    guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
-    for (int k = 0; k < 5; ++k) {
-      const engine::run::Param_Slot& pos = a.slot_at(k + 1);
-      Grid_Put_Coded_Value(Grid_Atoms, 3 + 2 * k, i, pos.value, Codeword_State(m, pos.code), Format);
-      const engine::run::Param_Slot& mag = a.slot_at(k + 6);
-      Grid_Put_Coded_Value(Grid_Cone, 1 + 2 * k, i, mag.value, Codeword_State(m, mag.code), Format);
-    }
-  }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  Page_Records r = Take_Atoms(m, p);
+  Load_Fields(m, Cone_Rows(loaded), r);
   auto count = []() { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})); };
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Cone_Atoms_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Spin_Count)
-        Rows(count());
-      else if (e.values[0] == e.values[1])
-        Grid_Toggle_Code(e, 2, Format);
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+  Page_Events page;
+  page.dialog = Cone_Atoms_Dialog_Id;
+  page.help_page = "dialog_refphaatm4.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] == Spin_Count)
+      Rows(count());
+    else if (e.values[0] == e.values[1])
+      Grid_Toggle_Code(e, 2, Format);
+  };
+  page.button = [&](int button) {
     const int n = count();
-    switch (e.values[0]) {
-      case Button_Positions:
-        Rewrite_Columns(Grid_Atoms, n, {3, 5, 7}, true, Format);
-        break;
-      case Button_Biso:
-        Rewrite_Columns(Grid_Atoms, n, {9}, true, Format);
-        break;
+    switch (button) {
+      case Button_Positions: Rewrite_Columns(Grid_Atoms, n, {3, 5, 7}, true, Format); break;
+      case Button_Biso: Rewrite_Columns(Grid_Atoms, n, {9}, true, Format); break;
       case Button_Fix:
         Rewrite_Columns(Grid_Atoms, n, {3, 5, 7, 9, 11}, false, Format);
         Rewrite_Value_Pairs(Grid_Cone, n, 5, false, Format);
         break;
-      case 9: Show_Help_Page(ed, "dialog_refphaatm4.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        // The atoms are built apart and stored together: an unreadable cell
-        // changes nothing and the page stays open for the correction.
-        const int nat = m.phase(p).Nat;
-        std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
-        bool ok = true;
-        for (int i = 1; i <= n; ++i) {
-          engine::run::Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
-          if (i <= nat) a = m.atom(s + i);
-          a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
-          a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
-          for (int k = 0; k < 5; ++k) {
-            ok = Read_Coded_Slot(Grid_Atoms, i, 3 + 2 * k, a.slot_at(k + 1)) && ok;
-            ok = Read_Coded_Slot(Grid_Cone, i, 1 + 2 * k, a.slot_at(k + 6)) && ok;
-          }
-        }
-        open = !Store_Phase_Atoms(m, p, std::move(atoms), ok, "Some Cells are undefined", Cone_Atoms_Dialog_Id);
-        break;
-      }
       default: break;
     }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Cone_Atoms_Dialog_Id);
+  };
+  // The atoms are read into a copy of the phase and stored together: an
+  // unreadable cell changes nothing and the page stays open for the
+  // correction.
+  page.store = [&] {
+    const int n = count();
+    Page_Records copy = Take_Atoms(m, p);
+    copy.atoms.resize(static_cast<std::size_t>(n));
+    return Store_Records(m, std::move(copy), Cone_Rows(n));
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Cone_Atoms_Dialog() {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "engine/refine/codewords.h"
@@ -21,23 +22,7 @@ namespace {
 using engine::run::PCR_Model;
 using guikit::Control;
 
-enum : int {
-  Tabs = 1443,
-  Page_Global = 279,
-  Page_Atomic = 285,
-  Page_Profile = 284,
-  Page_Vectors = 281,
-  Tree_Global = 1446,
-  Tree_Atomic = 1448,
-  Tree_Profile = 1447,
-  Tree_Vectors = 1445,
-  Button_New = 1449,
-  Button_Add = 1454,
-  Button_Delete = 1455,
-  Button_Modify = 1453,
-  List_Names = 1046,
-  Field_Factor = 1444,
-};
+using namespace constraints;
 
 struct Tab {
   int page, tree;
@@ -203,32 +188,22 @@ Parameter_Choice Choose_Parameter(Editor& ed, Code_Kind kind, const std::string*
   } else {
     show_factor();
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   Parameter_Choice choice;
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Parameter_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed && e.values[0] == List_Names && !fixed_name) {
-      show_factor();
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    if (e.values[0] == 2) break;
-    if (e.values[0] != 1) continue;
+  Page_Events page;
+  page.dialog = Parameter_Dialog_Id;
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] == List_Names && !fixed_name) show_factor();
+  };
+  page.store = [&] {
     const int entry = guikit::Get_Option(List_Names);
     choice.name = entry >= 1 && entry <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(entry - 1)]
                                                                           : std::string();
     if (fixed_name) choice.name = *fixed_name;
     if (const auto v = Read_Real(Field_Factor)) choice.factor = static_cast<float>(*v);
     choice.ok = true;
-    open = false;
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Parameter_Dialog_Id);
+    return Store_Result();
+  };
+  Run_Page(ed, page);
   guikit::Dialog_Select(Constraints_Dialog_Id);
   return choice;
 }
@@ -333,19 +308,159 @@ std::vector<Constraint_Relation> Build_Constraint_Relations(Editor& ed, Code_Kin
   return relations;
 }
 
-void Constraints_Dialog(Editor& ed) {
-  PCR_Model& m = ed.rc.Model;
-  const int npar = Refresh_Parameter_Numbers(ed, true);
+namespace {
+
+// One opening of the dialog: the relations of each tab, and whether an
+// operation changed the codes.
+struct Constraints_Page {
+  Editor& ed;
+  PCR_Model& m;
+  int npar = 0;
+  std::array<std::vector<Constraint_Relation>, 4> lists{};
   bool changed = false;
-  if (npar < 1) {
+
+  int Tab() const {
+    const int page = guikit::Get_Tab(Tabs);
+    for (int k = 0; k < 4; ++k)
+      if (Tabs_Of[k].page == page) return k;
+    return page == 0 ? 0 : -1;
+  }
+  void New_Relation(int t);
+  void Add_Member(int t);
+  void Modify(int t);
+  void Delete(int t);
+  void Button(int button) {
+    const int t = Tab();
+    if (t >= 0) switch (button) {
+        case Button_New: New_Relation(t); break;
+        case Button_Add: Add_Member(t); break;
+        case Button_Modify: Modify(t); break;
+        case Button_Delete: Delete(t); break;
+        default: break;
+      }
+    guikit::Dialog_Select(Constraints_Dialog_Id);
+  }
+};
+
+void Constraints_Page::New_Relation(int t) {
+  auto& rel = lists[static_cast<std::size_t>(t)];
+  if (static_cast<int>(rel.size()) >= std::min(npar, Max_Relations)) {
+    orbelin::messages::Error_Message_Box("Exceed limits on List Constraints");
+    return;
+  }
+  const Parameter_Choice c = Choose_Parameter(ed, Tabs_Of[t].kind, nullptr, 1.0f);
+  if (!c.ok) return;
+  Constraint_Relation r;
+  r.id = static_cast<int>(rel.size()) + 1;
+  r.root = Relation_Text(c.name, c.factor, false, true);
+  rel.push_back(r);
+  guikit::Tree_Add(Tabs_Of[t].tree, r.id, 0, r.root);
+  changed = true;
+}
+
+void Constraints_Page::Add_Member(int t) {
+  auto& rel = lists[static_cast<std::size_t>(t)];
+  const int i = guikit::Tree_Selected(Tabs_Of[t].tree);
+  const int r = i > 1000 ? i / 1000 : i;
+  if (r <= 0 || r > static_cast<int>(rel.size())) {
+    orbelin::messages::Error_Message_Box("Not found the Parent");
+    return;
+  }
+  Constraint_Relation& relation = rel[static_cast<std::size_t>(r - 1)];
+  const float* root_code = Code_Of(m, Name_Part(relation.root));
+  const int p = root_code ? Number_Of(*root_code) : 0;
+  if (p == 0) {
+    orbelin::messages::Error_Message_Box("The relation " + Name_Part(relation.root) + " has no refined parameter to share");
+    return;
+  }
+  if (static_cast<int>(relation.members.size()) >= Max_Relation_Members) {
+    orbelin::messages::Error_Message_Box("A relation holds at most 50 constraints");
+    return;
+  }
+  const Parameter_Choice c = Choose_Parameter(ed, Tabs_Of[t].kind, nullptr, 1.0f);
+  if (!c.ok) return;
+  float* code = Code_Of(m, c.name);
+  if (!code) return;
+  relation.members.push_back(Relation_Text(c.name, c.factor, true, true));
+  relation.member_ids.push_back(1000 * r + static_cast<int>(relation.members.size()));
+  guikit::Tree_Add(Tabs_Of[t].tree, relation.member_ids.back(), r, relation.members.back());
+  *code = Make_Codeword(p, c.factor);
+  changed = true;
+}
+
+void Constraints_Page::Modify(int t) {
+  auto& rel = lists[static_cast<std::size_t>(t)];
+  const int i = guikit::Tree_Selected(Tabs_Of[t].tree);
+  if (i <= 0) return;
+  const std::string text = guikit::Tree_Text(Tabs_Of[t].tree, i);
+  const std::string name = Name_Part(text);
+  float* code = Code_Of(m, name);
+  float factor = 1.0f;
+  const std::size_t at = text.find("Factor:");
+  if (at != std::string::npos) {
+    try {
+      factor = std::stof(text.substr(at + 7));
+    } catch (...) {
+    }
+  }
+  if (code) factor = Split_Codeword(*code).m;
+  const Parameter_Choice c = Choose_Parameter(ed, Tabs_Of[t].kind, &name, factor);
+  if (!c.ok) return;
+  const bool member = i > 1000;
+  const std::string new_text = Relation_Text(name, c.factor, member, true);
+  guikit::Tree_Set_Text(Tabs_Of[t].tree, i, new_text);
+  const int r = member ? i / 1000 : i;
+  if (r >= 1 && r <= static_cast<int>(rel.size())) {
+    Constraint_Relation& relation = rel[static_cast<std::size_t>(r - 1)];
+    const int j = i % 1000;
+    if (!member)
+      relation.root = new_text;
+    else if (j >= 1 && j <= static_cast<int>(relation.members.size()))
+      relation.members[static_cast<std::size_t>(j - 1)] = new_text;
+  }
+  if (code) *code = Make_Codeword(Number_Of(*code), c.factor);
+  changed = true;
+}
+
+void Constraints_Page::Delete(int t) {
+  auto& rel = lists[static_cast<std::size_t>(t)];
+  const int i = guikit::Tree_Selected(Tabs_Of[t].tree);
+  const int r = i > 1000 ? i / 1000 : i;
+  const int j = i > 1000 ? i % 1000 : 0;
+  if (r <= 0 || r > static_cast<int>(rel.size())) {
+    orbelin::messages::Error_Message_Box("Not found the Parent");
+    return;
+  }
+  const bool expanded = guikit::Tree_Expanded(Tabs_Of[t].tree, r);
+  const std::string text = guikit::Tree_Text(Tabs_Of[t].tree, i);
+  if (float* code = Code_Of(m, Name_Part(text))) *code = 1.0f;
+  Constraint_Relation& relation = rel[static_cast<std::size_t>(r - 1)];
+  if (j == 0 || relation.members.size() < 2) {
+    rel.erase(rel.begin() + (r - 1));
+  } else if (j <= static_cast<int>(relation.members.size())) {
+    relation.members.erase(relation.members.begin() + (j - 1));
+    relation.member_ids.pop_back();
+  }
+  Renumber_Relations(rel);
+  Fill_Tree(Tabs_Of[t].tree, rel);
+  if (j != 0 && r <= static_cast<int>(rel.size())) guikit::Tree_Expand(Tabs_Of[t].tree, r, expanded);
+  changed = true;
+}
+
+}  // namespace
+
+void Constraints_Dialog(Editor& ed) {
+  Constraints_Page pg{ed, ed.rc.Model};
+  PCR_Model& m = pg.m;
+  pg.npar = Refresh_Parameter_Numbers(ed, true);
+  if (pg.npar < 1) {
     orbelin::messages::Error_Message_Box("Nor refinable parameters were found!");
     return;
   }
   Free_Refined_Names();
-  std::array<std::vector<Constraint_Relation>, 4> lists;
   for (int k = 0; k < 4; ++k) {
     Build_Refined_Names(m, Tabs_Of[k].key);
-    lists[static_cast<std::size_t>(k)] = Build_Constraint_Relations(ed, Tabs_Of[k].kind);
+    pg.lists[static_cast<std::size_t>(k)] = Build_Constraint_Relations(ed, Tabs_Of[k].kind);
   }
   Define();
   guikit::Dialog_Load(Constraints_Dialog_Id);
@@ -354,146 +469,20 @@ void Constraints_Dialog(Editor& ed) {
     if (m.phase(k).Nvk != 0) vectors = true;
   if (!vectors) guikit::Tab_State(Tabs, Page_Vectors, guikit::Field_State::Disabled);
   for (int k = 0; k < 4; ++k)
-    if (k < 3 || vectors) Fill_Tree(Tabs_Of[k].tree, lists[static_cast<std::size_t>(k)]);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  auto current_tab = [&]() -> int {
-    const int page = guikit::Get_Tab(Tabs);
-    for (int k = 0; k < 4; ++k)
-      if (Tabs_Of[k].page == page) return k;
-    return page == 0 ? 0 : -1;
-  };
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Constraints_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    const int t = current_tab();
-    switch (e.values[0]) {
-      case 1:
-        if (changed) Refresh_Parameter_Numbers(ed, false);
-        open = false;
-        break;
-      case 2: open = false; break;
-      case 9: Show_Help_Page(ed, "dialog_constraints.htm"); break;
-      case Button_New: {
-        if (t < 0) break;
-        auto& rel = lists[static_cast<std::size_t>(t)];
-        if (static_cast<int>(rel.size()) >= std::min(npar, Max_Relations)) {
-          orbelin::messages::Error_Message_Box("Exceed limits on List Constraints");
-          break;
-        }
-        const Parameter_Choice c = Choose_Parameter(ed, Tabs_Of[t].kind, nullptr, 1.0f);
-        if (!c.ok) break;
-        Constraint_Relation r;
-        r.id = static_cast<int>(rel.size()) + 1;
-        r.root = Relation_Text(c.name, c.factor, false, true);
-        rel.push_back(r);
-        guikit::Tree_Add(Tabs_Of[t].tree, r.id, 0, r.root);
-        changed = true;
-        break;
-      }
-      case Button_Add: {
-        if (t < 0) break;
-        auto& rel = lists[static_cast<std::size_t>(t)];
-        const int i = guikit::Tree_Selected(Tabs_Of[t].tree);
-        const int r = i > 1000 ? i / 1000 : i;
-        if (r <= 0 || r > static_cast<int>(rel.size())) {
-          orbelin::messages::Error_Message_Box("Not found the Parent");
-          break;
-        }
-        Constraint_Relation& relation = rel[static_cast<std::size_t>(r - 1)];
-        const float* root_code = Code_Of(m, Name_Part(relation.root));
-        const int p = root_code ? Number_Of(*root_code) : 0;
-        if (p == 0) {
-          orbelin::messages::Error_Message_Box("The relation " + Name_Part(relation.root) +
-                                               " has no refined parameter to share");
-          break;
-        }
-        if (static_cast<int>(relation.members.size()) >= Max_Relation_Members) {
-          orbelin::messages::Error_Message_Box("A relation holds at most 50 constraints");
-          break;
-        }
-        const Parameter_Choice c = Choose_Parameter(ed, Tabs_Of[t].kind, nullptr, 1.0f);
-        if (!c.ok) break;
-        float* code = Code_Of(m, c.name);
-        if (!code) break;
-        relation.members.push_back(Relation_Text(c.name, c.factor, true, true));
-        relation.member_ids.push_back(1000 * r + static_cast<int>(relation.members.size()));
-        guikit::Tree_Add(Tabs_Of[t].tree, relation.member_ids.back(), r, relation.members.back());
-        *code = Make_Codeword(p, c.factor);
-        changed = true;
-        break;
-      }
-      case Button_Modify: {
-        if (t < 0) break;
-        auto& rel = lists[static_cast<std::size_t>(t)];
-        const int i = guikit::Tree_Selected(Tabs_Of[t].tree);
-        if (i <= 0) break;
-        const std::string text = guikit::Tree_Text(Tabs_Of[t].tree, i);
-        const std::string name = Name_Part(text);
-        float* code = Code_Of(m, name);
-        float factor = 1.0f;
-        const std::size_t at = text.find("Factor:");
-        if (at != std::string::npos) {
-          try {
-            factor = std::stof(text.substr(at + 7));
-          } catch (...) {
-          }
-        }
-        if (code) factor = Split_Codeword(*code).m;
-        const Parameter_Choice c = Choose_Parameter(ed, Tabs_Of[t].kind, &name, factor);
-        if (!c.ok) break;
-        const bool member = i > 1000;
-        const std::string new_text = Relation_Text(name, c.factor, member, true);
-        guikit::Tree_Set_Text(Tabs_Of[t].tree, i, new_text);
-        const int r = member ? i / 1000 : i;
-        if (r >= 1 && r <= static_cast<int>(rel.size())) {
-          Constraint_Relation& relation = rel[static_cast<std::size_t>(r - 1)];
-          const int j = i % 1000;
-          if (!member)
-            relation.root = new_text;
-          else if (j >= 1 && j <= static_cast<int>(relation.members.size()))
-            relation.members[static_cast<std::size_t>(j - 1)] = new_text;
-        }
-        if (code) *code = Make_Codeword(Number_Of(*code), c.factor);
-        changed = true;
-        break;
-      }
-      case Button_Delete: {
-        if (t < 0) break;
-        auto& rel = lists[static_cast<std::size_t>(t)];
-        const int i = guikit::Tree_Selected(Tabs_Of[t].tree);
-        const int r = i > 1000 ? i / 1000 : i;
-        const int j = i > 1000 ? i % 1000 : 0;
-        if (r <= 0 || r > static_cast<int>(rel.size())) {
-          orbelin::messages::Error_Message_Box("Not found the Parent");
-          break;
-        }
-        const bool expanded = guikit::Tree_Expanded(Tabs_Of[t].tree, r);
-        const std::string text = guikit::Tree_Text(Tabs_Of[t].tree, i);
-        if (float* code = Code_Of(m, Name_Part(text))) *code = 1.0f;
-        Constraint_Relation& relation = rel[static_cast<std::size_t>(r - 1)];
-        if (j == 0 || relation.members.size() < 2) {
-          rel.erase(rel.begin() + (r - 1));
-        } else if (j <= static_cast<int>(relation.members.size())) {
-          relation.members.erase(relation.members.begin() + (j - 1));
-          relation.member_ids.pop_back();
-        }
-        Renumber_Relations(rel);
-        Fill_Tree(Tabs_Of[t].tree, rel);
-        if (j != 0 && r <= static_cast<int>(rel.size())) guikit::Tree_Expand(Tabs_Of[t].tree, r, expanded);
-        changed = true;
-        break;
-      }
-      default: break;
-    }
+    if (k < 3 || vectors) Fill_Tree(Tabs_Of[k].tree, pg.lists[static_cast<std::size_t>(k)]);
+  // The operations change the codes at once; OK numbers them again.
+  Page_Events page;
+  page.dialog = Constraints_Dialog_Id;
+  page.help = [&] {
+    Show_Help_Page(ed, "dialog_constraints.htm");
     guikit::Dialog_Select(Constraints_Dialog_Id);
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Constraints_Dialog_Id);
+  };
+  page.button = [&](int button) { pg.Button(button); };
+  page.store = [&] {
+    if (pg.changed) Refresh_Parameter_Numbers(ed, false);
+    return Store_Result();
+  };
+  Run_Page(ed, page);
   Free_Refined_Names();
 }
 

@@ -20,6 +20,29 @@ inline constexpr int Parameter_Dialog_Id = 246;
 inline constexpr int Max_Relation_Members = 50;
 inline constexpr int Max_Relations = 999;  // member items are numbered 1000 r + j
 
+namespace constraints {
+// The relations of a tab are a tree; the operations change the model's
+// codes at once (no field holds a model place).
+enum Field : int {
+  Tabs = 1443,
+  Page_Global = 279,
+  Page_Atomic = 285,
+  Page_Profile = 284,
+  Page_Vectors = 281,
+  Tree_Global = 1446,
+  Tree_Atomic = 1448,
+  Tree_Profile = 1447,
+  Tree_Vectors = 1445,
+  Button_New = 1449,
+  Button_Add = 1454,
+  Button_Delete = 1455,
+  Button_Modify = 1453,
+  List_Names = 1046,
+  Field_Factor = 1444,
+};
+
+}  // namespace constraints
+
 struct Constraint_Relation {
   int id = 0;
   std::string root;                  // 50 characters

@@ -14,21 +14,7 @@ namespace {
 
 using guikit::Control;
 
-enum : int {
-  Check_Contributes = 1300,
-  Radio_First_Type = 1301,
-  List_Shape = 1307,
-  Radio_Code_Shp = 1286,
-  Radio_Global_Shp = 1288,
-  List_Reflections = 1308,
-  Check_More = 1568,
-  Field_Brind = 1309,
-  Field_Rmua = 1313,
-  Field_Rmub = 1314,
-  Field_Rmuc = 1315,
-  Label_Rmub = 1317,
-  Label_Rmuc = 1318,
-};
+using namespace contribution;
 constexpr int Type_Jtyp[6] = {0, 1, -1, 2, 3, -3};
 constexpr int Shape_Npr[14] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
 const char* const Shape_Text[14] = {"Cauchy (Lorentzian)",
@@ -113,32 +99,73 @@ void Clear_Page() {
   Enable({Radio_Code_Shp, Radio_Global_Shp, Field_Rmua}, false);
 }
 
+// An integer shown by entry k for values[k - 1]; another value shows the
+// entry 1 that the page starts with.
+Choice Listed_Choice(int& value, const int* values, int count) {
+  Choice c;
+  c.value = &value;
+  c.entries = count;
+  c.entry = [values, count](int v) {
+    for (int k = 0; k < count; ++k)
+      if (values[k] == v) return k + 1;
+    return 1;
+  };
+  c.take = [values, count](int e, int v) { return e >= 1 && e <= count ? values[e - 1] : v; };
+  return c;
+}
+
+// The fields of a page with its boxes as given: nothing but the box of the
+// contribution when the phase does not contribute, the special controls
+// only with their box ticked, the weight of the integrated intensities only
+// for them.
+Bindings Contribution_Bindings(bool contributes, bool more, bool integrated) {
+  Bindings b = {Choice_Field(Check_Contributes, Shown::Check, [](Page_Records& r) {
+    return Flag_Of(r.pp.Contribution, [](int v) { return v != 0; }, 1, 0);
+  })};
+  if (!contributes) return b;
+  std::vector<int> types;
+  for (int k = 0; k < 6; ++k) types.push_back(Radio_First_Type + k);
+  b.push_back(Radio_Field(types, [](Page_Records& r) { return Listed_Choice(r.pp.Jtyp, Type_Jtyp, 6); }));
+  b.push_back(Choice_Field(List_Shape, Shown::Option, [](Page_Records& r) { return Listed_Choice(r.pp.Npr, Shape_Npr, 14); }));
+  b.push_back(Choice_Field(List_Reflections, Shown::Option, [](Page_Records& r) {
+    Choice c;
+    c.value = &r.pp.Irf;
+    c.entries = 6;
+    c.entry = [](int v) { return std::max(Reflection_List_Position(v), 1); };
+    c.take = Reflection_List_Irf;
+    return c;
+  }));
+  b.push_back(Choice_Field(Check_More, Shown::Check,
+                           [](Page_Records& r) { return Flag_Of(r.ph.More, [](int v) { return v != 0; }, 1, 0); }));
+  if (!more) return b;
+  auto real = [](int field, float engine::run::Phase_Pattern_Record::*member) {
+    return Real_Field(field, "(f7.3)", [member](Page_Records& r) -> float& { return r.pp.*member; });
+  };
+  using PP = engine::run::Phase_Pattern_Record;
+  b.push_back(real(Field_Brind, &PP::Brind));
+  if (integrated) b.push_back(real(Field_Rmua, &PP::Rmua));
+  b.push_back(real(Field_Rmub, &PP::Rmub));
+  b.push_back(real(Field_Rmuc, &PP::Rmuc));
+  return Optional(std::move(b));
+}
+
 void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
   const engine::run::Phase_Record& ph = m.phase(p);
   const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(p, j);
   Clear_Page();
+  Page_Records r = Take_Records(m, p, j);
+  Load_Fields(m, Contribution_Fields(m, p, j), r);
   if (pp.Contribution == 0) {
     Enable(Page_Fields, false);
     return;
   }
-  guikit::Put_Check(Check_Contributes, true);
-  for (int k = 0; k < 6; ++k)
-    if (Type_Jtyp[k] == pp.Jtyp) guikit::Put_Radio(1301 + k);
-  Enable({Radio_Code_Shp, Radio_Global_Shp}, false);
-  for (int k = 0; k < 14; ++k)
-    if (Shape_Npr[k] == pp.Npr) guikit::Put_Option(List_Shape, k + 1);
-  if (pp.Npr == 8) Enable({Radio_Code_Shp, Radio_Global_Shp}, true);
-  if (const int pos = Reflection_List_Position(pp.Irf); pos > 0) guikit::Put_Option(List_Reflections, pos);
+  Enable({Radio_Code_Shp, Radio_Global_Shp}, pp.Npr == 8);
   if (ph.More == 0) {
-    guikit::Put_Check(Check_More, false);
     Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
     return;
   }
-  guikit::Put_Check(Check_More, true);
-  guikit::Put_Real(Field_Brind, pp.Brind, "(f7.3)");
   if (pp.Irf == 4 || pp.Irf == -4) {
     Enable({Field_Rmua}, true);
-    guikit::Put_Real(Field_Rmua, pp.Rmua, "(f7.3)");
   } else {
     Enable({Field_Rmua}, false);
     if (Cluster_Labels(ph)) {
@@ -146,34 +173,13 @@ void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
       guikit::Put_Text(Label_Rmuc, Cluster_2);
     }
   }
-  guikit::Put_Real(Field_Rmub, pp.Rmub, "(f7.3)");
-  guikit::Put_Real(Field_Rmuc, pp.Rmuc, "(f7.3)");
 }
 
-void Store_Contribution_Page(engine::run::PCR_Model& m, int p, int j) {
-  engine::run::Phase_Record& ph = m.phase(p);
-  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(p, j);
-  if (!guikit::Get_Check(Check_Contributes)) {
-    pp.Contribution = 0;
-    return;
-  }
-  pp.Contribution = 1;
-  const int type = guikit::Get_Radio(Radio_First_Type);
-  if (type >= 1 && type <= 6) pp.Jtyp = Type_Jtyp[type - 1];
-  const int shape = guikit::Get_Option(List_Shape);
-  if (shape >= 1 && shape <= 14) pp.Npr = Shape_Npr[shape - 1];
-  const int list = guikit::Get_Option(List_Reflections);
-  if (list >= 1 && list <= 6) pp.Irf = Reflection_List_Irf(list, pp.Irf);
-  if (guikit::Get_Check(Check_More)) {
-    ph.More = 1;
-    if (const auto v = Read_Real(Field_Brind)) pp.Brind = static_cast<float>(*v);
-    if (pp.Irf == 4 || pp.Irf == -4)
-      if (const auto v = Read_Real(Field_Rmua)) pp.Rmua = static_cast<float>(*v);
-    if (const auto v = Read_Real(Field_Rmub)) pp.Rmub = static_cast<float>(*v);
-    if (const auto v = Read_Real(Field_Rmuc)) pp.Rmuc = static_cast<float>(*v);
-  } else {
-    ph.More = 0;
-  }
+// The page shown read into the model (when it reads).
+std::string Store_Contribution_Page(engine::run::PCR_Model& m, int p, int j) {
+  return Store_Page(m, p, j,
+                    Contribution_Bindings(guikit::Get_Check(Check_Contributes), guikit::Get_Check(Check_More),
+                                          guikit::Get_Option(List_Reflections) == 6));
 }
 
 void Reflection_List_Changed(const engine::run::Phase_Record& ph) {
@@ -190,7 +196,40 @@ void Reflection_List_Changed(const engine::run::Phase_Record& ph) {
   }
 }
 
+// The fields that follow the boxes and lists of the page.
+void Contribution_Changed(const engine::run::Phase_Record& ph, int field) {
+  switch (field) {
+    case Check_Contributes: {
+      const bool on = guikit::Get_Check(Check_Contributes);
+      Enable(Page_Fields, on);
+      if (on) {
+        Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5);
+        Reflection_List_Changed(ph);
+      }
+      break;
+    }
+    case List_Shape: Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5); break;
+    case List_Reflections: Reflection_List_Changed(ph); break;
+    case Check_More:
+      if (guikit::Get_Check(Check_More)) {
+        Enable({Field_Brind, Field_Rmub, Field_Rmuc}, true);
+        Enable({Field_Rmua}, guikit::Get_Option(List_Reflections) == 6);
+      } else {
+        orbelin::messages::Info_Message_Box("Disabling this option could be affect other options. See the manual");
+        guikit::Dialog_Select(Contribution_Dialog_Id);
+        Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
+      }
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+Bindings Contribution_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
+  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  return Contribution_Bindings(pp.Contribution != 0, m.phase(phase).More != 0, pp.Irf == 4 || pp.Irf == -4);
+}
 
 int Reflection_List_Position(int irf) {
   switch (irf) {
@@ -235,71 +274,20 @@ void Pattern_Contribution_Dialog(Editor& ed, int& phase) {
     if (m.phase_pattern(p, j).Contribution != 0) current = j;
   guikit::Put_Tab(Contribution_Tabs, 215 + current);
   Fill_Contribution_Page(m, p, current);
-  std::set<int> filled{current};
-  // The pages the user left are stored when left; the model of the other
-  // filled pages is what OK stores for them.
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Tab_Changed, true);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Contribution_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Tab_Changed) {
-      const int j = e.values[1] - 215;
-      if (j < 1 || j > shown_patterns || j == current) continue;
-      Store_Contribution_Page(m, p, current);
-      current = j;
-      Fill_Contribution_Page(m, p, current);
-      filled.insert(current);
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      switch (e.values[0]) {
-        case Check_Contributes: {
-          const bool on = guikit::Get_Check(Check_Contributes);
-          Enable(Page_Fields, on);
-          if (on) {
-            Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5);
-            Reflection_List_Changed(m.phase(p));
-          }
-          break;
-        }
-        case List_Shape: Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5); break;
-        case List_Reflections: Reflection_List_Changed(m.phase(p)); break;
-        case Check_More:
-          if (guikit::Get_Check(Check_More)) {
-            Enable({Field_Brind, Field_Rmub, Field_Rmuc}, true);
-            Enable({Field_Rmua}, guikit::Get_Option(List_Reflections) == 6);
-          } else {
-            orbelin::messages::Info_Message_Box(
-                "Disabling this option could be affect other options. See the manual");
-            guikit::Dialog_Select(Contribution_Dialog_Id);
-            Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
-          }
-          break;
-        default: break;
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case 9: Show_Help_Page(ed, "dialog_phapatcontrib.htm"); break;
-      case 1:
-        // The page shown is stored; the other filled pages were stored when
-        // they were left.
-        Store_Contribution_Page(m, p, current);
-        open = false;
-        break;
-      case 2: open = false; break;
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Tab_Changed, false);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Contribution_Dialog_Id);
+  Page_Events page;
+  page.dialog = Contribution_Dialog_Id;
+  page.help_page = "dialog_phapatcontrib.htm";
+  // The page the user leaves is stored when left; OK stores the page shown.
+  page.tab = [&](const guikit::Event& e) {
+    const int j = e.values[1] - 215;
+    if (j < 1 || j > shown_patterns || j == current) return;
+    Store_Contribution_Page(m, p, current);
+    current = j;
+    Fill_Contribution_Page(m, p, current);
+  };
+  page.changed = [&](const guikit::Event& e) { Contribution_Changed(m.phase(p), e.values[0]); };
+  page.store = [&] { return Store_Contribution_Page(m, p, current); };
+  Run_Page(ed, page);
 }
 
 void Define_Contribution_Dialog() {

@@ -15,39 +15,14 @@ namespace {
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Tabs = 1441,
-  Page_File = 304,
-  Page_Radiation = 303,
-  Page_Shape = 109,
-  Field_Name = 1099,
-  Button_Browse = 1105,
-  Radio_X_Ray = 1153,
-  List_Anode = 1207,
-  Field_Lambda1 = 1159,
-  Field_Lambda2 = 1160,
-  Field_Ratio = 1161,
-  List_Shape = 1107,
-  Radio_Code_Shp = 1286,
-  Radio_Global_Shp = 1288,
-  Radio_2Theta = 1162,
-  Radio_TOF = 1163,
-  Radio_Energy = 1164,
-  Field_Min = 1165,
-  Field_Max = 1166,
-  Field_Step = 1167,
-  Field_Wdt = 1168,
-  Field_PSD = 1169,
-  Label_Min = 1098,
-  Label_Max = 1130,
-};
+using namespace data_file;
 
-struct Choice {
+struct Table_Row {
   int control;
   const char* label;
   int value;
 };
-constexpr Choice Formats[] = {
+constexpr Table_Row Formats[] = {
     {1100, "Nx01/Nx03 (Old Format)", 1},
     {1101, "Nx01/Nx03/Lx01/Lx04", 6},
     {1102, "Nx02 (Old Format)", 2},
@@ -65,7 +40,7 @@ constexpr Choice Formats[] = {
     {1170, "X'Celerator (PANalytical)", 13},
     {1171, "ISIS multi-bank normalized", 14},
 };
-constexpr Choice Jobs[] = {
+constexpr Table_Row Jobs[] = {
     {1153, "X-Ray", 0},
     {1154, "Neutron - CW (Nuclear and Magnetic)", 1},
     {1155, "Neutron - T.O.F (Nuclear and Magnetic)", -1},
@@ -74,7 +49,7 @@ constexpr Choice Jobs[] = {
     {1158, "Pattern Calculation (Neutron - T.O.F.)", -3},
 };
 // Peak-shape list entries 1..14 and Npr.
-constexpr Choice Shapes[] = {
+constexpr Table_Row Shapes[] = {
     {1, "Cauchy (Lorentzian)", 1},
     {2, "Gaussian", 0},
     {3, "Modified 1 Lorentzian", 2},
@@ -91,18 +66,27 @@ constexpr Choice Shapes[] = {
     {14, "T.O.F. Ikeda-Carpenter * pVoigt", 13},
 };
 
+// A radio group or list of a table: entry k shows the value of the k-th
+// row; a value no row holds shows the entry `fallback`.
 template <std::size_t N>
-int Control_Of_Value(const Choice (&table)[N], int value, int fallback) {
-  for (const Choice& c : table)
-    if (c.value == value) return c.control;
-  return fallback;
+Choice Table_Choice(int& value, const Table_Row (&table)[N], int fallback) {
+  Choice c;
+  c.value = &value;
+  c.entries = static_cast<int>(N);
+  c.entry = [&table, fallback](int v) {
+    for (std::size_t k = 0; k < N; ++k)
+      if (table[k].value == v) return static_cast<int>(k) + 1;
+    return fallback;
+  };
+  c.take = [&table](int e, int v) { return e >= 1 && e <= static_cast<int>(N) ? table[e - 1].value : v; };
+  return c;
 }
 
 template <std::size_t N>
-int Value_Of_Radio(const Choice (&table)[N]) {
-  const int position = guikit::Get_Radio(table[0].control);
-  if (position >= 1 && position <= static_cast<int>(N)) return table[position - 1].value;
-  return table[0].value;
+std::vector<int> Radios_Of(const Table_Row (&table)[N]) {
+  std::vector<int> r;
+  for (const Table_Row& row : table) r.push_back(row.control);
+  return r;
 }
 
 void Define() {
@@ -118,8 +102,8 @@ void Define() {
   c.push_back(Control_Of(Field_Name, Control::Text, "Data File:", Page_File));
   c.push_back(Control_Of(Button_Browse, Control::Push_Button, "Browse...", Page_File));
   c.push_back(Control_Of(1310, Control::Group, "Format", Page_File));
-  for (const Choice& f : Formats) c.push_back(Control_Of(f.control, Control::Radio, f.label, 1310));
-  for (const Choice& j : Jobs) c.push_back(Control_Of(j.control, Control::Radio, j.label, Page_Radiation));
+  for (const Table_Row& f : Formats) c.push_back(Control_Of(f.control, Control::Radio, f.label, 1310));
+  for (const Table_Row& j : Jobs) c.push_back(Control_Of(j.control, Control::Radio, j.label, Page_Radiation));
   c.push_back(Control_Of(1311, Control::Group, "Wavelength", Page_Radiation));
   std::vector<std::string> anodes{"User Defined"};
   for (const Anode& a : Anode_Table) anodes.push_back(a.name);
@@ -129,7 +113,7 @@ void Define() {
   c.push_back(Real_Of(Field_Ratio, "Ratio", "(f8.4)", 0, 10, 1311));
   c.push_back(Control_Of(1312, Control::Group, "Peak Shape", Page_Shape));
   std::vector<std::string> shapes;
-  for (const Choice& s : Shapes) shapes.push_back(s.label);
+  for (const Table_Row& s : Shapes) shapes.push_back(s.label);
   c.push_back(List_Of(List_Shape, "", shapes, 1312));
   c.push_back(Control_Of(Radio_Code_Shp, Control::Radio, "Codefil.SHP", 1312));
   c.push_back(Control_Of(Radio_Global_Shp, Control::Radio, "Global.SHP", 1312));
@@ -178,7 +162,69 @@ std::string Detected_Extension(const std::string& code) {
   return {};
 }
 
+// The fields with the scattering variable as shown: the incidence angle
+// of 2theta patterns is read only while 2theta is chosen.
+Bindings Data_File_Bindings(const engine::run::PCR_Model& m, int pattern, bool two_theta) {
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const int uni = p.Uni == 1 || p.Uni == 2 ? p.Uni : 0;
+  auto real = [](int field, const char* format, float engine::run::Pattern_Record::*member) {
+    return Real_Field(field, format, [member](Page_Records& r) -> float& { return r.p.*member; });
+  };
+  using P = engine::run::Pattern_Record;
+  Bindings b = {
+      Radio_Field(Radios_Of(Formats), [](Page_Records& r) { return Table_Choice(r.p.Ins, Formats, 7); }),
+      Radio_Field(Radios_Of(Jobs), [](Page_Records& r) { return Table_Choice(r.p.Job, Jobs, 1); }),
+  };
+  if (m.Cry == 0 && uni == 0) {
+    b.push_back(real(Field_Lambda1, "(f9.6)", &P::Lambda1));
+    b.push_back(real(Field_Lambda2, "(f9.6)", &P::Lambda2));
+    // The magnitude: the writer gives it back the sign the file had.
+    b.push_back({Field_Ratio, 0, 0, "(f8.4)", [](Page_Records& r) { return Place{.real = &r.p.Ratio, .magnitude = true}; }});
+  }
+  b.push_back(Radio_Field({Radio_2Theta, Radio_TOF, Radio_Energy}, [](Page_Records& r) {
+    Choice c;
+    c.value = &r.p.Uni;
+    c.entries = 3;
+    c.entry = [](int v) { return v == 1 ? 2 : v == 2 ? 3 : 1; };
+    c.take = [](int e, int) { return e == 2 ? 1 : e == 3 ? 2 : 0; };
+    return c;
+  }));
+  if (uni == 0 && two_theta) b.push_back(real(Field_PSD, "(f8.3)", &P::PSD));
+  b.push_back(real(Field_Min, "(f11.4)", &P::Thmin));
+  b.push_back(real(Field_Max, "(f11.4)", &P::Thmax));
+  b.push_back(real(Field_Step, "(f11.4)", &P::Step));
+  if (m.Cry == 0) b.push_back(real(Field_Wdt, "(f8.4)", &P::Wdt));
+  b.push_back(Choice_Field(List_Shape, Shown::Option, [](Page_Records& r) {
+    Choice c = Table_Choice(r.p.Npr, Shapes, 1);
+    c.entry = [](int v) {
+      for (const Table_Row& s : Shapes)
+        if (s.value == v && v >= 0 && v <= 13) return s.control;
+      return 1;
+    };
+    return c;
+  }));
+  return Optional(std::move(b));
+}
+
+// The data file named: its stem and extension for the run.
+void Store_Name(std::string given, std::string& stem, std::string& ext) {
+  if (given.size() > 255) given.resize(255);
+  const std::size_t dot = given.rfind('.');
+  if (dot == std::string::npos) {
+    stem = std::string(Trim(given));
+    return;
+  }
+  stem = given.substr(0, dot);
+  std::string e2(Trim(given.substr(dot)));
+  if (e2.size() > 6) e2.resize(6);
+  ext = e2;
+}
+
 }  // namespace
+
+Bindings Data_File_Fields(const engine::run::PCR_Model& m, int pattern) {
+  return Data_File_Bindings(m, pattern, true);
+}
 
 int Anode_Entry(double lambda1) {
   for (int k = 0; k < 7; ++k)
@@ -189,7 +235,7 @@ int Anode_Entry(double lambda1) {
 void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
   std::string& stem = ed.rc.Data_File[static_cast<std::size_t>(pattern - 1)];
   std::string& ext = ed.rc.Data_Ext[static_cast<std::size_t>(pattern - 1)];
   Define();
@@ -200,110 +246,51 @@ void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
   std::string name = m.Single_Pattern_Form ? code + detected
                                            : std::string(Trim(stem)) + std::string(Trim(ext));
   guikit::Put_Text(Field_Name, name);
-  guikit::Put_Radio(Control_Of_Value(Formats, p.Ins, 1145));
-  guikit::Put_Radio(Control_Of_Value(Jobs, p.Job, Radio_X_Ray));
   const int uni = p.Uni == 1 || p.Uni == 2 ? p.Uni : 0;
   Show_Variable(uni, m.Cry);
-  if (m.Cry == 0 && uni == 0) {
-    Show_Wavelengths(p.Lambda1, p.Lambda2, p.Ratio);
-    guikit::Put_Option(List_Anode, Anode_Entry(p.Lambda1));
-  }
-  guikit::Put_Radio(uni == 1 ? Radio_TOF : uni == 2 ? Radio_Energy : Radio_2Theta);
-  if (uni == 0) guikit::Put_Real(Field_PSD, p.PSD, "(f8.3)");
-  guikit::Put_Real(Field_Min, p.Thmin, "(f11.4)");
-  guikit::Put_Real(Field_Max, p.Thmax, "(f11.4)");
-  guikit::Put_Real(Field_Step, p.Step, "(f11.4)");
-  if (m.Cry == 0)
-    guikit::Put_Real(Field_Wdt, p.Wdt, "(f8.4)");
-  else
-    Enable({Field_Wdt}, false);
+  if (m.Cry == 0 && uni == 0) guikit::Put_Option(List_Anode, Anode_Entry(p.Lambda1));
+  if (m.Cry != 0) Enable({Field_Wdt}, false);
   Enable({Radio_Code_Shp, Radio_Global_Shp}, false);
-  int shape_entry = 1;
-  for (const Choice& s : Shapes)
-    if (s.value == p.Npr && p.Npr >= 0 && p.Npr <= 13) shape_entry = s.control;
-  guikit::Put_Option(List_Shape, shape_entry);
+  Page_Records r = Take_Records(m, 0, pattern);
+  Load_Fields(m, Data_File_Fields(m, pattern), r);
   if (p.Npr == 8) {
     Enable({Radio_Code_Shp, Radio_Global_Shp}, true);
     guikit::Put_Radio(guikit::File_Exists(code + ".shp") ? Radio_Code_Shp : Radio_Global_Shp);
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Data_File_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      switch (e.values[0]) {
-        case Radio_2Theta: Show_Variable(0, m.Cry); break;
-        case Radio_TOF: Show_Variable(1, m.Cry); break;
-        case Radio_Energy: Show_Variable(2, m.Cry); break;
-        case List_Anode: {
-          const int entry = guikit::Get_Option(List_Anode);
-          if (entry >= 2 && entry <= 8)
-            Show_Wavelengths(Anode_Table[entry - 2].k_alpha1, Anode_Table[entry - 2].k_alpha2, 0.5);
-          else
-            Show_Wavelengths(p.Lambda1, p.Lambda2, p.Ratio);
-          break;
-        }
-        case List_Shape: Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5); break;
-        default: break;
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+  Page_Events page;
+  page.dialog = Data_File_Dialog_Id;
+  page.help_page = "dialog_patdatafile.htm";
+  page.changed = [&](const guikit::Event& e) {
     switch (e.values[0]) {
-      case Button_Browse: {
-        const std::string chosen =
-            Browse_File("Name of Profile Data|*.dat;*.csv;*.xrdml|", "Quorvane Input Files", detected, name);
-        if (!chosen.empty()) name = chosen;
-        guikit::Put_Text(Field_Name, name);
+      case Radio_2Theta: Show_Variable(0, m.Cry); break;
+      case Radio_TOF: Show_Variable(1, m.Cry); break;
+      case Radio_Energy: Show_Variable(2, m.Cry); break;
+      case List_Anode: {
+        const int entry = guikit::Get_Option(List_Anode);
+        if (entry >= 2 && entry <= 8)
+          Show_Wavelengths(Anode_Table[entry - 2].k_alpha1, Anode_Table[entry - 2].k_alpha2, 0.5);
+        else
+          Show_Wavelengths(p.Lambda1, p.Lambda2, p.Ratio);
         break;
       }
-      case 9: Show_Help_Page(ed, "dialog_patdatafile.htm"); break;
-      case 1: {
-        std::string given = guikit::Get_Text(Field_Name);
-        if (given.size() > 255) given.resize(255);
-        const std::size_t dot = given.rfind('.');
-        if (dot == std::string::npos) {
-          stem = std::string(Trim(given));
-        } else {
-          stem = given.substr(0, dot);
-          std::string e2(Trim(given.substr(dot)));
-          if (e2.size() > 6) e2.resize(6);
-          ext = e2;
-        }
-        p.Ins = Value_Of_Radio(Formats);
-        p.Job = Value_Of_Radio(Jobs);
-        if (m.Cry == 0 && p.Uni == 0) {
-          if (const auto v = Read_Real(Field_Lambda1)) p.Lambda1 = static_cast<float>(*v);
-          if (const auto v = Read_Real(Field_Lambda2)) p.Lambda2 = static_cast<float>(*v);
-          if (const auto v = Read_Real(Field_Ratio)) {
-            // The magnitude: the writer gives it back the sign the file had.
-            p.Ratio = static_cast<float>(std::fabs(*v));
-          }
-        }
-        const int r = guikit::Get_Radio(Radio_2Theta);
-        p.Uni = r == 2 ? 1 : r == 3 ? 2 : 0;
-        if (p.Uni == 0)
-          if (const auto v = Read_Real(Field_PSD)) p.PSD = static_cast<float>(*v);
-        if (const auto v = Read_Real(Field_Min)) p.Thmin = static_cast<float>(*v);
-        if (const auto v = Read_Real(Field_Max)) p.Thmax = static_cast<float>(*v);
-        if (const auto v = Read_Real(Field_Step)) p.Step = static_cast<float>(*v);
-        if (m.Cry == 0)
-          if (const auto v = Read_Real(Field_Wdt)) p.Wdt = static_cast<float>(*v);
-        const int entry = guikit::Get_Option(List_Shape);
-        if (entry >= 1 && entry <= 14) p.Npr = Shapes[entry - 1].value;
-        open = false;
-        break;
-      }
-      case 2: open = false; break;
+      case List_Shape: Enable({Radio_Code_Shp, Radio_Global_Shp}, guikit::Get_Option(List_Shape) == 5); break;
       default: break;
     }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Data_File_Dialog_Id);
+  };
+  page.button = [&](int button) {
+    if (button != Button_Browse) return;
+    const std::string chosen =
+        Browse_File("Name of Profile Data|*.dat;*.csv;*.xrdml|", "Quorvane Input Files", detected, name);
+    if (!chosen.empty()) name = chosen;
+    guikit::Put_Text(Field_Name, name);
+  };
+  page.store = [&] {
+    const Store_Result result = Store_Records(m, Take_Records(m, 0, pattern),
+                                              Data_File_Bindings(m, pattern, guikit::Get_Radio(Radio_2Theta) == 1));
+    if (result.Stored()) Store_Name(guikit::Get_Text(Field_Name), stem, ext);
+    return result;
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Data_File_Dialog() {

@@ -3,11 +3,46 @@
 // format, the radiation and whether the pattern is refined or calculated,
 // the wavelengths (with the anodes of the laboratory tubes), the scattering
 // variable with the range, and the peak-shape function.
+#include "editor/dialogs/page_bindings.h"
 #include "editor/editor_state.h"
 
 namespace editor::dialogs {
 
 inline constexpr int Data_File_Dialog_Id = 300;
+
+namespace data_file {
+enum Field : int {
+  Tabs = 1441,
+  Page_File = 304,
+  Page_Radiation = 303,
+  Page_Shape = 109,
+  Field_Name = 1099,
+  Button_Browse = 1105,
+  Radio_X_Ray = 1153,
+  List_Anode = 1207,
+  Field_Lambda1 = 1159,
+  Field_Lambda2 = 1160,
+  Field_Ratio = 1161,
+  List_Shape = 1107,
+  Radio_Code_Shp = 1286,
+  Radio_Global_Shp = 1288,
+  Radio_2Theta = 1162,
+  Radio_TOF = 1163,
+  Radio_Energy = 1164,
+  Field_Min = 1165,
+  Field_Max = 1166,
+  Field_Step = 1167,
+  Field_Wdt = 1168,
+  Field_PSD = 1169,
+  Label_Min = 1098,
+  Label_Max = 1130,
+};
+
+}  // namespace data_file
+
+// The fields the dialog shows for the pattern, with their model places (the
+// data file's name is the run's, not the model's).
+Bindings Data_File_Fields(const engine::run::PCR_Model& m, int pattern);
 
 void Pattern_Data_File_Dialog(Editor& ed, int& pattern);
 

@@ -21,18 +21,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Group_List = 1650,
-  Spin_Count = 1651,
-  Grid_Atoms = 1652,
-  Grid_Moments = 1653,
-  Grid_Params = 1654,
-  Grid_Waves = 1655,
-  Button_Positions = 1656,
-  Button_Biso = 1657,
-  Button_Baniso = 1658,
-  Button_Fix = 1659,
-};
+using namespace fourier_atoms;
 constexpr int Col_Kind = 15, Col_Last = 16, Col_B = 11;
 constexpr int Max_Waves = 6;  // an atom's 64 slots hold six waves after its betas
 const char* const Kinds[6] = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
@@ -98,6 +87,72 @@ std::string Left_Label(int i) {
 }
 
 int Wave_Key(int atom, int wave) { return atom * 100 + wave; }
+bool Param_Entry_Of(int e, bool modulated) { return e == 3 || e == 4 || (!modulated && (e == 5 || e == 6)); }
+
+// The grid rows of a page: the kind entries of the atom rows and the owners
+// of the rows of the moment, parameter and wave grids.
+struct Row_Owners {
+  std::vector<int> entries, moments, params, waves;
+};
+
+// The fields of the atom rows and of the rows of the other grids: label,
+// type, magnetic matrix, vector, the five coded values, the kind and the
+// species (not the number of waves of the |Jbt| 15 page); a moment row's seven
+// values; a parameter row's betas (or, for entry 5, the form factors); a
+// wave row's seven values with its Dep and Dvek.
+Bindings Fourier_Rows(const Row_Owners& o, bool modulated) {
+  using A = engine::run::Atom_Record;
+  Bindings b;
+  for (int i = 1; i <= static_cast<int>(o.entries.size()); ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
+    b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 3, i, &A::Mag));
+    b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 4, i, &A::Vek));
+    for (int k = 0; k < 5; ++k) b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * k, i, k + 1, Format));
+    b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
+                   Place p;
+                   p.choice.value = &r.atoms[at].N_t;
+                   p.choice.entries = 6;
+                   p.choice.entry = Entry_Of_Kind;
+                   p.choice.take = [](int e, int v) { return e > 0 ? e - 1 : v; };
+                   return p;
+                 }});
+    // The number of waves sizes the wave grid: the page reads it apart.
+    if (!modulated) b.push_back(Atom_Integer_Cell(Grid_Atoms, i, Col_Last, i, &A::Spc));
+  }
+  for (std::size_t k = 0; k < o.moments.size(); ++k)
+    for (int j = 0; j < 7; ++j)
+      b.push_back(Atom_Slot_Cell(Grid_Moments, static_cast<int>(k) + 1, 2 * j + 1, o.moments[k], 6 + j, Format));
+  for (std::size_t k = 0; k < o.params.size(); ++k) {
+    const bool ff = o.entries[static_cast<std::size_t>(o.params[k] - 1)] == 5;
+    for (int j = 0; j < (ff ? 14 : 6); ++j)
+      b.push_back(Atom_Slot_Cell(Grid_Params, static_cast<int>(k) + 1, 2 * j + 1, o.params[k], (ff ? 19 : 13) + j, Format));
+  }
+  for (std::size_t k = 0; k < o.waves.size(); ++k) {
+    const int row = static_cast<int>(k) + 1, atom = o.waves[k] / 100, wave = o.waves[k] % 100;
+    for (int j = 0; j < 7; ++j) b.push_back(Atom_Slot_Cell(Grid_Waves, row, 2 * j + 1, atom, 12 + 7 * wave + j, Format));
+    const std::size_t at = static_cast<std::size_t>(atom - 1), w = static_cast<std::size_t>(wave - 1);
+    b.push_back({Grid_Waves, row, 15, "", [at, w](Page_Records& r) { return Place{.integer = &r.atoms[at].Dep[w]}; }, "", true});
+    b.push_back({Grid_Waves, row, 16, "", [at, w](Page_Records& r) { return Place{.integer = &r.atoms[at].Dvek[w]}; }, "", true});
+  }
+  Name_Failure(b, 0, "Some Cells are undefined");
+  return b;
+}
+
+// The rows of the grids for the atoms as the model holds them.
+Row_Owners Model_Owners(const std::vector<Atom_Record>& atoms, bool modulated) {
+  Row_Owners o;
+  for (int i = 1; i <= std::min(static_cast<int>(atoms.size()), Max_Page_Atoms); ++i) {
+    const Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
+    const int e = Entry_Of_Kind(a.N_t);
+    o.entries.push_back(e);
+    if (Moment_Entry(e)) o.moments.push_back(i);
+    if (Param_Entry_Of(e, modulated)) o.params.push_back(i);
+    if (modulated)
+      for (int k = 1; k <= std::clamp(a.Nki, 0, Max_Waves); ++k) o.waves.push_back(Wave_Key(i, k));
+  }
+  return o;
+}
 
 struct Page {
   PCR_Model& m;
@@ -112,7 +167,7 @@ struct Page {
   // The parameter-grid rows: betas of entries 3 and 4, and on the |Jbt| 10
   // page the form factors of entry 5 and the betas of entry 6 (an atom whose
   // B becomes betas: the control file gets its betas line).
-  bool Param_Entry(int e) const { return e == 3 || e == 4 || (!modulated && (e == 5 || e == 6)); }
+  bool Param_Entry(int e) const { return Param_Entry_Of(e, modulated); }
   int Waves_Of(int row) const {
     guikit::Info_Error();
     const long n = guikit::Grid_Get_Integer(Grid_Atoms, row, Col_Last);
@@ -194,18 +249,6 @@ struct Page {
     guikit::Grid_Label_Column(Grid_Moments, 13, "MPhase");
   }
 
-  void Fill_Atom_Row(int i) const {
-    const Atom_Record& a = m.atom(s + i);
-    guikit::Grid_Label_Row(Grid_Atoms, i, Atom_Row_Label(i));
-    guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
-    guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
-    guikit::Grid_Put_Integer(Grid_Atoms, i, 3, a.Mag);
-    guikit::Grid_Put_Integer(Grid_Atoms, i, 4, a.Vek);
-    Put_Slots(Grid_Atoms, i, a, 1, 5, 5);
-    if (const int e = Entry_Of_Kind(a.N_t); e > 0) guikit::Grid_Put_Option(Grid_Atoms, i, Col_Kind, e);
-    guikit::Grid_Put_Integer(Grid_Atoms, i, Col_Last, modulated ? a.Nki : a.Spc);
-  }
-
   void Set_Count(int n) {
     if (n == 0) {
       Enable({Grid_Atoms, Grid_Moments, Grid_Params}, false);
@@ -235,48 +278,15 @@ struct Page {
     Rewrite_Value_Pairs(grid, static_cast<int>(owners.size()), values, refine, Format);
   }
 
-  // The atoms as the grids hold them; false when a cell holds no number.
-  bool Read(std::vector<Atom_Record>& atoms) const {
-    atoms.assign(static_cast<std::size_t>(rows), Atom_Record{});
-    bool ok = true;
-    std::size_t mom = 0, par = 0, wav = 0;
-    for (int i = 1; i <= rows; ++i) {
-      Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
-      if (From_Model(i)) a = m.atom(s + i);
-      a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
-      a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
-      a.Mag = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 3));
-      a.Vek = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 4));
-      for (int k = 0; k < 5; ++k) ok = Read_Coded_Slot(Grid_Atoms, i, 5 + 2 * k, a.slot_at(k + 1)) && ok;
-      const int e = Entry(i);
-      if (e > 0) a.N_t = e - 1;
-      if (modulated)
-        a.Nki = Waves_Of(i);
-      else
-        a.Spc = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, Col_Last));
-      if (Moment_Entry(e)) {
-        const int row = static_cast<int>(++mom);
-        for (int k = 0; k < 7; ++k) ok = Read_Coded_Slot(Grid_Moments, row, 2 * k + 1, a.slot_at(6 + k)) && ok;
-      }
-      if (Param_Entry(e)) {
-        const int row = static_cast<int>(++par);
-        const bool ff = e == 5;
-        for (int k = 0; k < (ff ? 14 : 6); ++k)
-          ok = Read_Coded_Slot(Grid_Params, row, 2 * k + 1, a.slot_at((ff ? 19 : 13) + k)) && ok;
-      }
-      if (modulated)
-        for (int k = 1; k <= a.Nki; ++k) {
-          const int row = static_cast<int>(++wav);
-          for (int j = 0; j < 7; ++j) ok = Read_Coded_Slot(Grid_Waves, row, 2 * j + 1, a.slot_at(12 + 7 * k + j)) && ok;
-          a.Dep[static_cast<std::size_t>(k - 1)] = static_cast<int>(guikit::Grid_Get_Integer(Grid_Waves, row, 15));
-          a.Dvek[static_cast<std::size_t>(k - 1)] = static_cast<int>(guikit::Grid_Get_Integer(Grid_Waves, row, 16));
-        }
-    }
-    return ok;
+  // The rows as the grids hold them now.
+  Row_Owners Owners() const {
+    Row_Owners o{{}, moment_rows, param_rows, modulated ? wave_rows : std::vector<int>{}};
+    for (int i = 1; i <= rows; ++i) o.entries.push_back(Entry(i));
+    return o;
   }
 };
 
-void Run_Page(Editor& ed, int phase, bool modulated) {
+void Run_Atoms(Editor& ed, int phase, bool modulated) {
   PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
   Page pg{m};
@@ -299,38 +309,37 @@ void Run_Page(Editor& ed, int phase, bool modulated) {
   } else {
     guikit::Grid_Rows(Grid_Atoms, pg.nat);
     pg.rows = pg.nat;
-    for (int i = 1; i <= pg.nat; ++i) pg.Fill_Atom_Row(i);
+    Page_Records r = Take_Atoms(m, phase);
+    r.atoms.resize(static_cast<std::size_t>(pg.nat));
+    Row_Owners o = Model_Owners(r.atoms, modulated);
+    o.moments.clear();
+    o.params.clear();
+    o.waves.clear();
+    for (int i = 1; i <= pg.nat; ++i) guikit::Grid_Label_Row(Grid_Atoms, i, Atom_Row_Label(i));
+    Load_Fields(m, Fourier_Rows(o, modulated), r);
+    if (modulated)
+      for (int i = 1; i <= pg.nat; ++i) guikit::Grid_Put_Integer(Grid_Atoms, i, Col_Last, r.atoms[static_cast<std::size_t>(i - 1)].Nki);
     pg.Rebuild();
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  Page_Events page;
+  page.dialog = id;
+  page.help_page = modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] == Spin_Count) {
+      pg.Set_Count(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})));
+    } else if (e.values[0] == e.values[1]) {
+      const int column = e.values[3];
+      const bool code_cell = e.values[0] == Grid_Atoms   ? column >= 6 && column <= 14
+                             : e.values[0] == Grid_Waves ? column <= 14
+                                                         : true;
+      if (code_cell) Grid_Toggle_Code(e, 2, Format);
+      if (e.values[0] == Grid_Atoms) pg.Rebuild();
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Spin_Count) {
-        pg.Set_Count(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})));
-      } else if (e.values[0] == e.values[1]) {
-        const int column = e.values[3];
-        const bool code_cell = e.values[0] == Grid_Atoms   ? column >= 6 && column <= 14
-                               : e.values[0] == Grid_Waves ? column <= 14
-                                                           : true;
-        if (code_cell) Grid_Toggle_Code(e, 2, Format);
-        if (e.values[0] == Grid_Atoms) pg.Rebuild();
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Positions:
-        Rewrite_Columns(Grid_Atoms, pg.rows, {5, 7, 9}, true, Format);
-        break;
-      case Button_Biso:
-        Rewrite_Columns(Grid_Atoms, pg.rows, {Col_B}, true, Format);
-        break;
+  };
+  page.button = [&](int button) {
+    switch (button) {
+      case Button_Positions: Rewrite_Columns(Grid_Atoms, pg.rows, {5, 7, 9}, true, Format); break;
+      case Button_Biso: Rewrite_Columns(Grid_Atoms, pg.rows, {Col_B}, true, Format); break;
       case Button_Baniso: pg.Rewrite_Grid(Grid_Params, pg.param_rows, 14, true); break;
       case Button_Fix:
         Rewrite_Columns(Grid_Atoms, pg.rows, {5, 7, 9, 11, 13}, false, Format);
@@ -338,34 +347,38 @@ void Run_Page(Editor& ed, int phase, bool modulated) {
         pg.Rewrite_Grid(Grid_Params, pg.param_rows, 14, false);
         if (modulated) pg.Rewrite_Grid(Grid_Waves, pg.wave_rows, 7, false);
         break;
-      case 9: Show_Help_Page(ed, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        pg.Set_Count(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})));
-        // Read in atom order from every grid, then stored together: one
-        // atom's values never go to another, and an unreadable cell stores
-        // nothing and leaves the page open.
-        if (pg.Too_Many_Waves()) {
-          orbelin::messages::Error_Message_Box("An atom holds at most 6 displacement waves");
-          guikit::Dialog_Select(id);
-          break;
-        }
-        std::vector<Atom_Record> atoms;
-        const bool ok = pg.Read(atoms);
-        open = !Store_Phase_Atoms(m, pg.p, std::move(atoms), ok, "Some Cells are undefined", id);
-        break;
-      }
       default: break;
     }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(id);
+  };
+  // Read in atom order from every grid into a copy of the phase, then
+  // stored together: one atom's values never go to another, and an
+  // unreadable cell stores nothing and leaves the page open.
+  page.store = [&]() -> Store_Result {
+    pg.Set_Count(static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})));
+    if (pg.Too_Many_Waves()) return Store_Result("An atom holds at most 6 displacement waves");
+    Page_Records copy = Take_Atoms(m, phase);
+    copy.atoms.resize(static_cast<std::size_t>(pg.rows));
+    return Store_Records(m, std::move(copy), Fourier_Rows(pg.Owners(), modulated), [&](Page_Records& c) {
+      if (modulated)
+        for (int i = 1; i <= pg.rows; ++i) c.atoms[static_cast<std::size_t>(i - 1)].Nki = pg.Waves_Of(i);
+      return Store_Result();
+    });
+  };
+  Run_Page(ed, page);
 }
 
 }  // namespace
 
-void Fourier_Atoms_Page(Editor& ed, int& phase) { Run_Page(ed, phase, false); }
-void Modulated_Atoms_Page(Editor& ed, int& phase) { Run_Page(ed, phase, true); }
+Bindings Fourier_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+  return Fourier_Rows(Model_Owners(Take_Atoms(m, phase).atoms, false), false);
+}
+
+Bindings Modulated_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+  return Fourier_Rows(Model_Owners(Take_Atoms(m, phase).atoms, true), true);
+}
+
+void Fourier_Atoms_Page(Editor& ed, int& phase) { Run_Atoms(ed, phase, false); }
+void Modulated_Atoms_Page(Editor& ed, int& phase) { Run_Atoms(ed, phase, true); }
 
 void Define_Fourier_Atoms_Dialogs() {
   Define(Fourier_Atoms_Dialog_Id, false);

@@ -15,31 +15,8 @@ namespace {
 
 using guikit::Control;
 
-enum : int {
-  Title_Field = 1023,
-  Radio_Powder = 1001,
-  Radio_Crystal = 1002,
-  Radio_Annealing = 1003,
-  Button_Options = 1040,
-  Check_Opt = 1038,
-  List_Algorithm = 1220,
-  List_Initial = 1223,
-  Field_T_Ini = 1221,
-  Field_Anneal = 1285,
-  Spin_NumTemps = 1224,
-  Field_Accept = 1225,
-  Label_Accept = 1009,
-  Spin_NCyclM = 1226,
-  Spin_NumThCyc = 1227,
-  Spin_Nsolu = 1217,
-  Spin_Num_Ref = 1218,
-  Spin_Seed = 1029,
-  Check_Nscalef = 1219,
-  Check_Swap = 1228,
-  Spin_ISwap = 1229,
-  Spin_Switches = 1230,
-  Grid_Switches = 1231,
-};
+using namespace general;
+using namespace annealing;
 
 const char* const Percentage_Label = "Percentage of accepted configurations for convergence:";
 const char* const Step_Label = "Lowest admissible average step for convergence:";
@@ -154,156 +131,177 @@ std::string Title_Shown(const std::string& title) {
   return shown;
 }
 
+engine::run::PCR_Model& Model(Page_Records& r) { return *r.model; }
+
+// The kind of calculation: powder (0, and the kinds the radios cannot
+// show), single crystal (1), simulated annealing (3).
+Choice Kind_Choice(int& cry) {
+  Choice c;
+  c.value = &cry;
+  c.entries = 3;
+  c.entry = [](int v) { return v == 1 ? 2 : v == 3 ? 3 : 1; };
+  c.take = [](int e, int) { return e == 2 ? 1 : e == 3 ? 3 : 0; };
+  return c;
+}
+
+// The annealing fields with the swap box as given: the swap interval is
+// read only when the box is ticked; the switches of `switches` coefficients.
+Bindings Annealing_Bindings(bool swap, int switches) {
+  auto model = [](auto member) {
+    return [member](Page_Records& r) -> auto& { return Model(r).*member; };
+  };
+  using M = engine::run::PCR_Model;
+  Bindings b = {
+      Choice_Field(List_Algorithm, Shown::Option,
+                   [](Page_Records& r) {
+                     Choice c;
+                     c.value = &Model(r).NAlgor;
+                     c.entries = 3;
+                     c.entry = Entry_Of_Algorithm;
+                     c.take = [](int e, int) { return Algorithm_Of_Entry(e); };
+                     return c;
+                   }),
+      Choice_Field(List_Initial, Shown::Option,
+                   [](Page_Records& r) {
+                     Choice c;
+                     c.value = &Model(r).InitConf;
+                     c.entries = 2;
+                     c.entry = [](int v) { return v == 1 ? 1 : 2; };
+                     c.take = [](int e, int) { return e == 1 ? 1 : 0; };
+                     return c;
+                   }),
+      Integer_Field(Spin_Nsolu, model(&M::Nsolu)),
+      Integer_Field(Spin_Num_Ref, model(&M::Num_Ref)),
+      Real_Field(Field_T_Ini, "(f8.3)", model(&M::T_ini)),
+      Real_Field(Field_Anneal, "(f8.3)", model(&M::Anneal)),
+      Integer_Field(Spin_NumTemps, model(&M::NumTemps)),
+      Integer_Field(Spin_NCyclM, model(&M::NCyclM)),
+      Real_Field(Field_Accept, "(f8.3)", model(&M::Accept)),
+      Integer_Field(Spin_NumThCyc, model(&M::NumThCyc)),
+      Choice_Field(Check_Nscalef, Shown::Check,
+                   [](Page_Records& r) { return Flag_Of(Model(r).Nscalef, [](int v) { return v != 0; }, 1, 0); }),
+      {Spin_Seed, 0, 0, "", [](Page_Records& r) { return Place{.integer = &Model(r).Seed_Random, .positive_only = true}; }},
+  };
+  if (swap) b.push_back(Integer_Field(Spin_ISwap, model(&M::ISwap)));
+  // Ticking the box keeps the interval read; clearing it gives 0.
+  b.push_back(Choice_Field(Check_Swap, Shown::Check,
+                           [](Page_Records& r) { return Flag_Of(Model(r).ISwap, [](int v) { return v != 0; }, 0, 0); }));
+  for (int n = 1; n <= switches; ++n)
+    b.push_back({Grid_Switches, n, 1, "", [n](Page_Records& r) {
+                   std::vector<int>& flags = Model(r).Real_Imag_Switch;
+                   if (static_cast<int>(flags.size()) < n) flags.resize(static_cast<std::size_t>(n), 0);
+                   Place p;
+                   p.choice = Flag_Of(flags[static_cast<std::size_t>(n - 1)], [](int v) { return v != 0; }, 1, 0);
+                   p.shown = Shown::Check;
+                   return p;
+                 }});
+  return Optional(std::move(b));
+}
+
 }  // namespace
+
+Bindings General_Fields(const engine::run::PCR_Model&) {
+  return {
+      {Title_Field, 0, 0, "", [](Page_Records& r) {
+         Place p;
+         p.text = &Model(r).Title;
+         p.show_text = Title_Shown;
+         const bool comm = Model(r).Single_Pattern_Form;
+         p.keep_text = [comm](const std::string& typed) {
+           std::string text = typed;
+           text.resize(80, ' ');
+           return comm ? "COMM " + text : text;
+         };
+         return p;
+       }},
+      Radio_Field({Radio_Powder, Radio_Crystal, Radio_Annealing}, [](Page_Records& r) { return Kind_Choice(Model(r).Cry); }),
+      Flag_Field(Check_Opt, [](Page_Records& r) -> bool& { return Model(r).Opt; }),
+  };
+}
+
+Bindings Annealing_Fields(const engine::run::PCR_Model& m) {
+  return Annealing_Bindings(m.ISwap != 0, m.Var_Real_Imag != 0 ? std::clamp(std::abs(m.Var_Real_Imag), 0, 50) : 0);
+}
 
 void General_Dialog(Editor& ed) {
   engine::run::PCR_Model& m = ed.rc.Model;
   Define_Dialogs();
   guikit::Dialog_Load(General_Dialog_Id);
-  guikit::Put_Text(Title_Field, Title_Shown(m.Title));
-  guikit::Put_Radio(Radio_Powder);
-  Set_State(Button_Options, false);
-  switch (m.Cry) {
-    case 0: break;
-    case 1: guikit::Put_Radio(Radio_Crystal); break;
-    case 3:
-      guikit::Put_Radio(Radio_Annealing);
-      Set_State(Button_Options, true);
-      break;
-    case 2: orbelin::messages::Info_Message_Box("Option not available in Tolvex"); break;
-    default: break;
-  }
-  guikit::Put_Check(Check_Opt, m.Opt);
-  // A Monte Carlo job cannot be shown: it is kept unless another kind is chosen.
-  bool kind_chosen = m.Cry != 2;
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != General_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == e.values[1]) {
-        if (e.values[0] >= Radio_Powder && e.values[0] <= Radio_Annealing) kind_chosen = true;
-        Set_State(Button_Options, guikit::Get_Radio(Radio_Powder) == 3);
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Options:
-        Annealing_Options_Dialog(ed);
-        guikit::Dialog_Select(General_Dialog_Id);
-        break;
-      case 9: Show_Help_Page(ed, "dialog_general.htm"); break;
-      case 1: {
-        std::string text = guikit::Get_Text(Title_Field);
-        text.resize(80, ' ');
-        m.Title = m.Single_Pattern_Form ? "COMM " + text : text;
-        if (kind_chosen) {
-          const int r = guikit::Get_Radio(Radio_Powder);
-          m.Cry = r == 2 ? 1 : r == 3 ? 3 : 0;
-        }
-        m.Opt = guikit::Get_Check(Check_Opt);
-        open = false;
-        break;
-      }
-      case 2: open = false; break;
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(General_Dialog_Id);
+  Set_State(Button_Options, m.Cry == 3);
+  if (m.Cry == 2) orbelin::messages::Info_Message_Box("Option not available in Tolvex");
+  const Bindings fields = General_Fields(m);
+  Page_Records r = Take_Model(m);
+  Load_Fields(m, fields, r);
+  // A Monte Carlo job cannot be shown: it is kept unless a kind is chosen.
+  bool kind_chosen = false;
+  Page_Events page;
+  page.dialog = General_Dialog_Id;
+  page.help_page = "dialog_general.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] != e.values[1]) return;
+    if (e.values[0] >= Radio_Powder && e.values[0] <= Radio_Annealing) kind_chosen = true;
+    Set_State(Button_Options, guikit::Get_Radio(Radio_Powder) == 3);
+  };
+  page.button = [&](int button) {
+    if (button != Button_Options) return;
+    Annealing_Options_Dialog(ed);
+    guikit::Dialog_Select(General_Dialog_Id);
+  };
+  page.store = [&] {
+    return Store_Records(m, Take_Model(m), fields, [&](Page_Records& copy) {
+      if (kind_chosen) copy.model->Cry = Kind_Choice(copy.model->Cry).take(guikit::Get_Radio(Radio_Powder), 0);
+      return Store_Result();
+    });
+  };
+  Run_Page(ed, page);
 }
 
 void Annealing_Options_Dialog(Editor& ed) {
   engine::run::PCR_Model& m = ed.rc.Model;
   Define_Dialogs();
   guikit::Dialog_Load(Annealing_Dialog_Id);
-  Set_State(Spin_ISwap, false);
+  Set_State(Spin_ISwap, m.ISwap != 0);
   Set_State(Grid_Switches, false);
-  guikit::Put_Option(List_Algorithm, Entry_Of_Algorithm(m.NAlgor));
   if (m.NAlgor == 0 || m.NAlgor == 1) guikit::Put_Text(Label_Accept, Step_Label);
-  guikit::Put_Option(List_Initial, m.InitConf == 1 ? 1 : 2);
-  if (m.ISwap != 0) {
-    guikit::Put_Check(Check_Swap, true);
-    Set_State(Spin_ISwap, true);
-    guikit::Put_Integer(Spin_ISwap, m.ISwap);
-  }
-  guikit::Put_Integer(Spin_Nsolu, m.Nsolu);
-  guikit::Put_Integer(Spin_Num_Ref, m.Num_Ref);
-  guikit::Put_Real(Field_T_Ini, m.T_ini);
-  guikit::Put_Real(Field_Anneal, m.Anneal);
-  guikit::Put_Integer(Spin_NumTemps, m.NumTemps);
-  guikit::Put_Integer(Spin_NCyclM, m.NCyclM);
-  guikit::Put_Real(Field_Accept, m.Accept);
-  guikit::Put_Integer(Spin_NumThCyc, m.NumThCyc);
-  guikit::Put_Check(Check_Nscalef, m.Nscalef != 0);
-  if (m.Seed_Random > 0) guikit::Put_Integer(Spin_Seed, m.Seed_Random);
   guikit::Field_Colour(Spin_Switches, -1, guikit::Rgb(255, 255, 0));
+  const int switches = m.Var_Real_Imag != 0 ? std::clamp(std::abs(m.Var_Real_Imag), 0, 50) : 0;
   if (m.Var_Real_Imag != 0) {
     guikit::Put_Integer(Spin_Switches, m.Var_Real_Imag);
     Set_State(Grid_Switches, true);
-    Show_Switches(m, std::clamp(std::abs(m.Var_Real_Imag), 0, 50));
+    Show_Switches(m, switches);
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Annealing_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      switch (e.values[0]) {
-        case Check_Swap: Set_State(Spin_ISwap, guikit::Get_Check(Check_Swap)); break;
-        case List_Algorithm:
-          guikit::Put_Text(Label_Accept, guikit::Get_Option(List_Algorithm) == 1 ? Percentage_Label : Step_Label);
-          break;
-        case Spin_Switches: {
-          const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Switches), 0L, 50L));
-          Set_State(Grid_Switches, n != 0);
-          if (n != 0) Show_Switches(m, n);
-          break;
-        }
-        default: break;
+  Page_Records r = Take_Model(m);
+  Load_Fields(m, Annealing_Fields(m), r);
+  Page_Events page;
+  page.dialog = Annealing_Dialog_Id;
+  page.help_page = "dialog_simann.htm";
+  page.changed = [&](const guikit::Event& e) {
+    switch (e.values[0]) {
+      case Check_Swap: Set_State(Spin_ISwap, guikit::Get_Check(Check_Swap)); break;
+      case List_Algorithm:
+        guikit::Put_Text(Label_Accept, guikit::Get_Option(List_Algorithm) == 1 ? Percentage_Label : Step_Label);
+        break;
+      case Spin_Switches: {
+        const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Switches), 0L, 50L));
+        Set_State(Grid_Switches, n != 0);
+        if (n != 0) Show_Switches(m, n);
+        break;
       }
-      continue;
+      default: break;
     }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    if (e.values[0] == 9) {
-      Show_Help_Page(ed, "dialog_simann.htm");
-      continue;
-    }
-    if (e.values[0] == 2) break;
-    if (e.values[0] != 1) continue;
-    m.NAlgor = Algorithm_Of_Entry(guikit::Get_Option(List_Algorithm));
-    m.InitConf = guikit::Get_Option(List_Initial) == 1 ? 1 : 0;
-    m.ISwap = guikit::Get_Check(Check_Swap) ? static_cast<int>(guikit::Get_Integer(Spin_ISwap)) : 0;
-    m.Num_Ref = static_cast<int>(guikit::Get_Integer(Spin_Num_Ref));
-    m.Nscalef = guikit::Get_Check(Check_Nscalef) ? 1 : 0;
-    m.Nsolu = static_cast<int>(guikit::Get_Integer(Spin_Nsolu));
-    m.T_ini = static_cast<float>(guikit::Get_Real(Field_T_Ini));
-    m.Anneal = static_cast<float>(guikit::Get_Real(Field_Anneal));
-    m.NumTemps = static_cast<int>(guikit::Get_Integer(Spin_NumTemps));
-    m.NCyclM = static_cast<int>(guikit::Get_Integer(Spin_NCyclM));
-    m.Accept = static_cast<float>(guikit::Get_Real(Field_Accept));
-    m.NumThCyc = static_cast<int>(guikit::Get_Integer(Spin_NumThCyc));
-    const int seed = static_cast<int>(guikit::Get_Integer(Spin_Seed));
-    if (seed != m.Seed_Random) m.Seed_Random = seed;
-    const int count = static_cast<int>(guikit::Get_Integer(Spin_Switches));
-    if (count != 0) {
-      m.Var_Real_Imag = count;
-      m.Real_Imag_Switch.assign(static_cast<std::size_t>(count), 0);
-      for (int n = 1; n <= count; ++n)
-        m.Real_Imag_Switch[static_cast<std::size_t>(n - 1)] = guikit::Grid_Get_Check(Grid_Switches, n, 1) ? 1 : 0;
-    }
-    break;
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Annealing_Dialog_Id);
+  };
+  page.store = [&] {
+    // A count of 0 keeps the coefficients and their switches.
+    const int count = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Switches), 0L, 50L));
+    return Store_Records(m, Take_Model(m), Annealing_Bindings(guikit::Get_Check(Check_Swap), count),
+                         [count](Page_Records& copy) {
+                           if (count == 0) return Store_Result();
+                           copy.model->Var_Real_Imag = count;
+                           copy.model->Real_Imag_Switch.resize(static_cast<std::size_t>(count), 0);
+                           return Store_Result();
+                         });
+  };
+  Run_Page(ed, page);
 }
 
 void Define_General_Dialogs() {

@@ -55,6 +55,18 @@ TEST_F(General, AMonteCarloJobIsKeptUnlessAnotherKindIsChosen) {
   EXPECT_EQ(ed.rc.Model.Cry, 1);
 }
 
+// The options dialog opened from the general one: the general dialog still
+// follows its radios when it is back.
+TEST_F(General, AKindChosenAfterTheOptionsIsTaken) {
+  ed.rc.Model.Cry = 2;
+  script->Button(General_Dialog_Id, 1040);
+  script->Button(Annealing_Dialog_Id, 2);
+  script->Field_Change(General_Dialog_Id, 1003, {{1003, "1"}});
+  script->Button(General_Dialog_Id, 1);
+  General_Dialog(ed);
+  EXPECT_EQ(ed.rc.Model.Cry, 3);
+}
+
 TEST_F(General, AnnealingOptionsAreStoredOnTheirOwnOk) {
   engine::run::PCR_Model& m = ed.rc.Model;
   m.Cry = 3;

@@ -13,21 +13,7 @@ namespace {
 
 using guikit::Control;
 
-enum : int {
-  List_Geometry = 1114,
-  Tabs = 1487,
-  Page_Irf = 121,
-  Page_Corrections = 301,
-  Field_Irf = 1185,
-  Button_Browse = 1105,
-  Field_Sent0 = 1183,
-  Field_Cthm = 1096,
-  Field_Rpolarz = 1095,
-  Label_Rpolarz = 1184,
-  Field_MuR = 1036,
-  Field_AsyLim = 1037,
-  List_Iabscor = 1109,
-};
+using namespace geometry;
 
 constexpr int Geometry_Codes[5] = {0, 1, -1, 2, 3};
 constexpr int Res_Controls[8] = {1108, 1295, 20001, 1296, 20002, 1297, 1298, 1299};
@@ -120,134 +106,141 @@ int Geometry_Entry(int ilo) {
   return 1;
 }
 
+// An integer shown by entry k for k - 1 (entries 1 to `entries`); another
+// value shows entry 1.
+Choice Counted_Choice(int& value, int entries) {
+  Choice c;
+  c.value = &value;
+  c.entries = entries;
+  c.entry = [entries](int v) { return v >= 0 && v < entries ? v + 1 : 1; };
+  c.take = [entries](int e, int v) { return e >= 1 && e <= entries ? e - 1 : v; };
+  return c;
+}
+
+// The fields with the resolution function as chosen (its file is read only
+// for a function that needs one) and the geometry the dialog opened with
+// (it decides which correction the dialog shows).
+Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool with_file, int ilo) {
+  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const bool two_theta = p.Uni == 0;
+  auto real = [](int field, const char* format, float engine::run::Pattern_Record::*member) {
+    return Real_Field(field, format, [member](Page_Records& r) -> float& { return r.p.*member; });
+  };
+  using P = engine::run::Pattern_Record;
+  Bindings b = {
+      Choice_Field(List_Geometry, Shown::Option,
+                   [](Page_Records& r) {
+                     Choice c;
+                     c.value = &r.p.Ilo;
+                     c.entries = 5;
+                     c.entry = Geometry_Entry;
+                     c.take = [](int e, int v) { return e >= 1 && e <= 5 ? Geometry_Codes[e - 1] : v; };
+                     return c;
+                   }),
+      Radio_Field(std::vector<int>(Res_Controls, Res_Controls + 8),
+                  [](Page_Records& r) {
+                    Choice c;
+                    c.value = &r.p.Res;
+                    c.entries = 8;
+                    c.entry = [](int v) {
+                      for (int k = 0; k < 8; ++k)
+                        if (Res_Codes[k] == v) return k + 1;
+                      return 1;
+                    };
+                    c.take = [](int e, int) { return e >= 1 && e <= 8 ? Res_Codes[e - 1] : 0; };
+                    return c;
+                  }),
+  };
+  if (with_file)
+    b.push_back({Field_Irf, 0, 0, "", [](Page_Records& r) { return Place{.text = &r.p.Resolution_File, .trimmed = true}; }});
+  b.push_back(Radio_Field(std::vector<int>(Cor_Controls, Cor_Controls + 3),
+                          [](Page_Records& r) { return Counted_Choice(r.p.Cor, 3); }));
+  b.push_back(Radio_Field(std::vector<int>(Nor_Controls, Nor_Controls + 4),
+                          [](Page_Records& r) { return Counted_Choice(r.p.Nor, 4); }));
+  if (two_theta) b.push_back(real(Field_Sent0, "(f8.3)", &P::Sent0));
+  if (m.Cry == 0) {
+    if (ilo == 2) b.push_back(real(Field_Rpolarz, "(f9.4)", &P::Rpolarz));
+    if (ilo == 3) b.push_back(real(Field_Rpolarz, "(g12.5)", &P::Rpolarz));
+    b.push_back(real(Field_Cthm, "(f8.4)", &P::Cthm));
+    b.push_back(real(Field_MuR, "(f8.4)", &P::muR));
+    b.push_back(real(Field_AsyLim, "(f8.2)", &P::AsyLim));
+  }
+  // The last entry (the Lobanov correction) stores nothing.
+  if (!two_theta)
+    b.push_back(Choice_Field(List_Iabscor, Shown::Option, [](Page_Records& r) { return Counted_Choice(r.p.Iabscor, 4); }));
+  return Optional(std::move(b));
+}
+
 }  // namespace
+
+Bindings Geometry_Fields(const engine::run::PCR_Model& m, int pattern) {
+  return Geometry_Bindings(m, pattern, m.pattern(pattern).Res != 0, m.pattern(pattern).Ilo);
+}
 
 void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
   engine::run::Pattern_Record& p = m.pattern(pattern);
   const bool two_theta = p.Uni == 0;
+  const int ilo = p.Ilo;
   Define();
   guikit::Dialog_Load(Geometry_Dialog_Id);
   guikit::Dialog_Title("Pattern Diffraction Geometry Information: Pattern " + std::to_string(pattern));
-  guikit::Put_Option(List_Geometry, Geometry_Entry(p.Ilo));
-  int res_choice = 0;
-  for (int k = 0; k < 8; ++k)
-    if (Res_Codes[k] == p.Res) res_choice = k;
-  guikit::Put_Radio(Res_Controls[res_choice]);
-  if (res_choice == 0)
-    Enable({Field_Irf, Button_Browse}, false);
-  else
-    guikit::Put_Text(Field_Irf, orbelin::text::Trim(p.Resolution_File));
+  if (p.Res == 0) Enable({Field_Irf, Button_Browse}, false);
   if (two_theta) {
     Enable({Res_Controls[6], Res_Controls[7]}, false);
   } else {
     if (p.Npr == 9) Enable({Res_Controls[7]}, false);
     if (p.Npr == 10) Enable({Res_Controls[6]}, false);
   }
-  guikit::Put_Radio(Cor_Controls[p.Cor >= 0 && p.Cor <= 2 ? p.Cor : 0]);
-  guikit::Put_Radio(Nor_Controls[p.Nor >= 0 && p.Nor <= 3 ? p.Nor : 0]);
-  if (two_theta)
-    guikit::Put_Real(Field_Sent0, p.Sent0, "(f8.3)");
-  else
-    Enable({Field_Sent0}, false);
+  if (!two_theta) Enable({Field_Sent0}, false);
   if (m.Cry == 0) {
-    if (p.Ilo == 2) {
-      guikit::Put_Real(Field_Rpolarz, p.Rpolarz, "(f9.4)");
-    } else if (p.Ilo == 3) {
-      guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
-      guikit::Put_Real(Field_Rpolarz, p.Rpolarz, "(g12.5)");
-    } else {
-      Enable({Field_Rpolarz}, false);
-    }
-    guikit::Put_Real(Field_Cthm, p.Cthm, "(f8.4)");
-    guikit::Put_Real(Field_MuR, p.muR, "(f8.4)");
-    guikit::Put_Real(Field_AsyLim, p.AsyLim, "(f8.2)");
+    if (p.Ilo == 3) guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
+    if (p.Ilo != 2 && p.Ilo != 3) Enable({Field_Rpolarz}, false);
   } else {
     Enable({Field_Rpolarz, Field_Cthm, Field_MuR, Field_AsyLim}, false);
   }
-  if (two_theta)
-    Enable({List_Iabscor}, false);
-  else
-    guikit::Put_Option(List_Iabscor, p.Iabscor >= 0 && p.Iabscor <= 3 ? p.Iabscor + 1 : 1);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Geometry_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      const int f = e.values[0];
-      if (f == List_Geometry) {
-        if (m.Cry == 0) {
-          const int entry = guikit::Get_Option(List_Geometry);
-          guikit::Put_Text(Label_Rpolarz, entry == 5 ? Synchrotron_Label : Mosaic_Label);
-          if (entry >= 1 && entry <= 5) p.Ilo = Geometry_Codes[entry - 1];
-        }
-      } else {
-        for (int k = 0; k < 8; ++k)
-          if (f == Res_Controls[k]) Enable({Field_Irf, Button_Browse}, guikit::Get_Radio(Res_Controls[0]) != 1);
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_Browse: {
-        guikit::Put_Text(Field_Irf, Browse_File("Instrumental Resolution File|*.irf|", "Quorvane Input Files", ".irf"));
-        break;
-      }
-      case 9: Show_Help_Page(ed, "dialog_patgeometry.htm"); break;
-      case 1: {
-        const int choice = guikit::Get_Radio(Res_Controls[0]);
-        const std::string name(orbelin::text::Trim(guikit::Get_Text(Field_Irf)));
-        // A resolution function needs its file: nothing is stored without it.
-        if (choice > 1 && name.empty()) {
-          orbelin::messages::Error_Message_Box("Filename for IRF is neccessary");
-          guikit::Dialog_Select(Geometry_Dialog_Id);
-          break;
-        }
+  if (two_theta) Enable({List_Iabscor}, false);
+  Page_Records r = Take_Records(m, 0, pattern);
+  Load_Fields(m, Geometry_Fields(m, pattern), r);
+  Page_Events page;
+  page.dialog = Geometry_Dialog_Id;
+  page.help_page = "dialog_patgeometry.htm";
+  page.changed = [&](const guikit::Event& e) {
+    const int f = e.values[0];
+    if (f == List_Geometry) {
+      // The geometry is taken at once (Cancel keeps it).
+      if (m.Cry == 0) {
         const int entry = guikit::Get_Option(List_Geometry);
+        guikit::Put_Text(Label_Rpolarz, entry == 5 ? Synchrotron_Label : Mosaic_Label);
         if (entry >= 1 && entry <= 5) p.Ilo = Geometry_Codes[entry - 1];
-        p.Res = choice >= 1 && choice <= 8 ? Res_Codes[choice - 1] : 0;
-        if (choice > 1) {
-          p.Resolution_File = name;
-          if (ed.Doc.New_Model_Flag) {
-            try {
-              ed.rc.Engine_Error.clear();
-              engine::data::Read_Resolution_File(ed.rc, pattern);
-              if (!ed.rc.Engine_Error.flag) Clear_Replaced_Widths(m, pattern);
-            } catch (const Engine_Stop_Request&) {
-            }
-          }
-        }
-        const int cor = guikit::Get_Radio(Cor_Controls[0]);
-        if (cor >= 1) p.Cor = cor - 1;
-        const int nor = guikit::Get_Radio(Nor_Controls[0]);
-        if (nor >= 1) p.Nor = nor - 1;
-        if (two_theta)
-          if (const auto v = Read_Real(Field_Sent0)) p.Sent0 = static_cast<float>(*v);
-        if (m.Cry == 0) {
-          if (const auto v = Read_Real(Field_Cthm)) p.Cthm = static_cast<float>(*v);
-          if (const auto v = Read_Real(Field_MuR)) p.muR = static_cast<float>(*v);
-          if (const auto v = Read_Real(Field_AsyLim)) p.AsyLim = static_cast<float>(*v);
-          if (Enabled(Field_Rpolarz))
-            if (const auto v = Read_Real(Field_Rpolarz)) p.Rpolarz = static_cast<float>(*v);
-        }
-        if (!two_theta) {
-          const int abs_entry = guikit::Get_Option(List_Iabscor);
-          if (abs_entry >= 1 && abs_entry <= 4) p.Iabscor = abs_entry - 1;
-        }
-        open = false;
-        break;
       }
-      case 2: open = false; break;
-      default: break;
+      return;
     }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Geometry_Dialog_Id);
+    for (int k = 0; k < 8; ++k)
+      if (f == Res_Controls[k]) Enable({Field_Irf, Button_Browse}, guikit::Get_Radio(Res_Controls[0]) != 1);
+  };
+  page.button = [](int button) {
+    if (button == Button_Browse)
+      guikit::Put_Text(Field_Irf, Browse_File("Instrumental Resolution File|*.irf|", "Quorvane Input Files", ".irf"));
+  };
+  page.store = [&]() -> Store_Result {
+    const int choice = guikit::Get_Radio(Res_Controls[0]);
+    // A resolution function needs its file: nothing is stored without it.
+    if (choice > 1 && orbelin::text::Trim(guikit::Get_Text(Field_Irf)).empty())
+      return Store_Result("Filename for IRF is neccessary");
+    const Store_Result result = Store_Page(m, 0, pattern, Geometry_Bindings(m, pattern, choice > 1, ilo));
+    if (result.Stored() && choice > 1 && ed.Doc.New_Model_Flag) {
+      try {
+        ed.rc.Engine_Error.clear();
+        engine::data::Read_Resolution_File(ed.rc, pattern);
+        if (!ed.rc.Engine_Error.flag) Clear_Replaced_Widths(m, pattern);
+      } catch (const Engine_Stop_Request&) {
+      }
+    }
+    return result;
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Geometry_Dialog() {

@@ -17,17 +17,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Spin_Count = 1620,
-  Grid_Atoms = 1621,
-  Grid_Moments = 1622,
-  Grid_Other = 1623,
-  Label_Moments = 1624,
-  Label_Other = 1625,
-  Button_Positions = 1626,
-  Button_Biso = 1627,
-  Button_Fix = 1628,
-};
+using namespace magnetic_atoms;
 const char* const Format = "(f10.5)";
 
 void Define() {
@@ -111,14 +101,35 @@ void Rows(int n, bool basis) {
   }
 }
 
+// The fields of the atom rows 1..rows: label, type, magnetic matrix,
+// vector and the five coded values of the atom grid, and the coded values
+// of the moment and other grids.
+Bindings Magnetic_Rows(int rows, const Layout& layout) {
+  using A = engine::run::Atom_Record;
+  Bindings b;
+  for (int i = 1; i <= rows; ++i) {
+    Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
+    b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 3, i, &A::Mag));
+    b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 4, i, &A::Vek));
+    for (int k = 0; k < 5; ++k) b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * k, i, k + 1, Format));
+    for (const auto& [column, slot] : layout.moments) b.push_back(Atom_Slot_Cell(Grid_Moments, i, column, i, slot, Format));
+    for (const auto& [column, slot] : layout.other) b.push_back(Atom_Slot_Cell(Grid_Other, i, column, i, slot, Format));
+  }
+  Name_Failure(b, 0, "Some Cells are undefined");
+  return b;
+}
+
 }  // namespace
+
+Bindings Magnetic_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+  return Magnetic_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms), Layout_Of(m.phase(phase).Isy == -2));
+}
 
 void Magnetic_Atoms_Page(Editor& ed, int& phase) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
   const int p = phase;
   const engine::run::Phase_Record& ph = m.phase(p);
-  const int s = m.atoms_before(p);
   const bool basis = ph.Isy == -2;
   const Layout layout = Layout_Of(basis);
   Define();
@@ -134,52 +145,29 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
     Enable({Grid_Atoms, Grid_Moments, Grid_Other}, false);
   } else {
     Rows(nat, basis);
-    for (int i = 1; i <= nat; ++i) {
-      const engine::run::Atom_Record& a = m.atom(s + i);
-      guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
-      guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
-      guikit::Grid_Put_Integer(Grid_Atoms, i, 3, a.Mag);
-      guikit::Grid_Put_Integer(Grid_Atoms, i, 4, a.Vek);
-      for (int k = 0; k < 5; ++k) {
-        const engine::run::Param_Slot& sl = a.slot_at(k + 1);
-        Grid_Put_Coded_Value(Grid_Atoms, 5 + 2 * k, i, sl.value, Codeword_State(m, sl.code), Format);
-      }
-      for (const auto& [column, slot] : layout.moments)
-        Grid_Put_Coded_Value(Grid_Moments, column, i, a.slot_at(slot).value, Codeword_State(m, a.slot_at(slot).code), Format);
-      for (const auto& [column, slot] : layout.other)
-        Grid_Put_Coded_Value(Grid_Other, column, i, a.slot_at(slot).value, Codeword_State(m, a.slot_at(slot).code), Format);
-    }
+    Page_Records r = Take_Atoms(m, p);
+    Load_Fields(m, Magnetic_Rows(nat, layout), r);
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   auto count = []() { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Page_Atoms})); };
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Magnetic_Atoms_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  Page_Events page;
+  page.dialog = Magnetic_Atoms_Dialog_Id;
+  page.help_page = "dialog_refphaatm2.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] == Spin_Count) {
+      const int n = count();
+      if (n == 0)
+        Enable({Grid_Atoms, Grid_Moments, Grid_Other}, false);
+      else
+        Rows(n, basis);
+    } else if (e.values[0] == e.values[1]) {
+      Grid_Toggle_Code(e, 2, Format);
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Spin_Count) {
-        const int n = count();
-        if (n == 0)
-          Enable({Grid_Atoms, Grid_Moments, Grid_Other}, false);
-        else
-          Rows(n, basis);
-      } else if (e.values[0] == e.values[1]) {
-        Grid_Toggle_Code(e, 2, Format);
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
+  };
+  page.button = [&](int button) {
     const int n = count();
-    switch (e.values[0]) {
-      case Button_Positions:
-        Rewrite_Columns(Grid_Atoms, n, {5, 7, 9}, true, Format);
-        break;
-      case Button_Biso:
-        Rewrite_Columns(Grid_Atoms, n, {11}, true, Format);
-        break;
+    switch (button) {
+      case Button_Positions: Rewrite_Columns(Grid_Atoms, n, {5, 7, 9}, true, Format); break;
+      case Button_Biso: Rewrite_Columns(Grid_Atoms, n, {11}, true, Format); break;
       case Button_Fix:
         for (int r = 1; r <= n; ++r) {
           for (int c : {5, 7, 9, 11, 13}) Rewrite_Coded(Grid_Atoms, r, c, false, Format);
@@ -189,31 +177,17 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
             for (const auto& [column, slot] : layout.other) Rewrite_Coded(Grid_Other, r, column, false, Format);
         }
         break;
-      case 9: Show_Help_Page(ed, "dialog_refphaatm2.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        // The atoms are built apart and stored together.
-        std::vector<engine::run::Atom_Record> atoms(static_cast<std::size_t>(n));
-        bool ok = true;
-        for (int i = 1; i <= n; ++i) {
-          engine::run::Atom_Record& a = atoms[static_cast<std::size_t>(i - 1)];
-          if (i <= ph.Nat) a = m.atom(s + i);
-          a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 1))).substr(0, 6);
-          a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Atoms, i, 2))).substr(0, 4);
-          a.Mag = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 3));
-          a.Vek = static_cast<int>(guikit::Grid_Get_Integer(Grid_Atoms, i, 4));
-          for (int k = 0; k < 5; ++k) ok = Read_Coded_Slot(Grid_Atoms, i, 5 + 2 * k, a.slot_at(k + 1)) && ok;
-          for (const auto& [column, slot] : layout.moments) ok = Read_Coded_Slot(Grid_Moments, i, column, a.slot_at(slot)) && ok;
-          for (const auto& [column, slot] : layout.other) ok = Read_Coded_Slot(Grid_Other, i, column, a.slot_at(slot)) && ok;
-        }
-        open = !Store_Phase_Atoms(m, p, std::move(atoms), ok, "Some Cells are undefined", Magnetic_Atoms_Dialog_Id);
-        break;
-      }
       default: break;
     }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Magnetic_Atoms_Dialog_Id);
+  };
+  // The atoms are read into a copy of the phase and stored together.
+  page.store = [&] {
+    const int n = count();
+    Page_Records copy = Take_Atoms(m, p);
+    copy.atoms.resize(static_cast<std::size_t>(n));
+    return Store_Records(m, std::move(copy), Magnetic_Rows(n, layout));
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Magnetic_Atoms_Dialog() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/phase_output_page.h"
 #include "editor/editor_main.h"
 #include "guikit/guikit.h"
@@ -16,32 +17,7 @@ using engine::run::Pattern_Record;
 using guikit::Column_Kind;
 using guikit::Control;
 
-enum : int {
-  Combo_Pcr = 1016,
-  Check_Classical = 1299,
-  Check_Rpa = 1019,
-  Check_Cif = 1020,
-  Check_Sym = 1018,
-  Tabs = 1550,
-  Page_General = 108,
-  Page_Patterns = 327,
-  Page_Phases = 328,
-  Tabs_General = 1551,
-  Tabs_Patterns = 1552,
-  Tabs_Phases = 1553,
-  Check_Sho = 1031,
-  Combo_Mat = 1032,
-  Grid_Out = 1514,
-  Grid_Sim = 1515,
-  Grid_Sum = 1516,
-  Grid_Bac = 1517,
-  Grid_Fou = 1518,
-  Grid_Hkl = 1519,
-  Grid_Prf = 1520,
-  Grid_Sub = 1521,
-  Grid_Sav = 1525,
-  Grid_Plot = 1526,
-};
+using namespace output;
 
 // A grid whose columns are the patterns and whose rows are the choices of
 // one field.
@@ -149,34 +125,20 @@ int Shown_Row(const Exclusive& x, int value) {
   return 0;
 }
 
-void Fill_Exclusive(engine::run::PCR_Model& m, const Exclusive& x) {
-  for (int p = 1; p <= m.NPATT && p <= 7; ++p) {
-    const int row = Shown_Row(x, x.field(m.pattern(p)));
-    if (row == 0) continue;
-    for (int r = 1; r <= static_cast<int>(x.values.size()); ++r) guikit::Grid_Put_Check(x.grid, r, p, r == row);
-  }
-}
-
-// Stores a group: exactly one box ticked gives its row's value, except that
-// the row the model's value is shown as keeps the model's value (its sign
-// included); no box ticked keeps a value the rows do not show and gives
-// `none` otherwise.
-void Store_Exclusive(engine::run::PCR_Model& m, const Exclusive& x, std::optional<int> none) {
-  for (int p = 1; p <= m.NPATT && p <= 7; ++p) {
-    int& field = x.field(m.pattern(p));
-    int ticked = 0, count = 0;
-    for (int r = 1; r <= static_cast<int>(x.values.size()); ++r)
-      if (guikit::Grid_Get_Check(x.grid, r, p)) {
-        ticked = r;
-        ++count;
-      }
-    const int shown = Shown_Row(x, field);
-    if (count == 1) {
-      if (ticked != shown) field = x.values[static_cast<std::size_t>(ticked - 1)];
-    } else if (shown != 0 && none) {
-      field = *none;
-    }
-  }
+// A group as a choice of a pattern's column: exactly one box ticked gives
+// its row's value; no box (or several) gives `none`, or keeps the value
+// when there is none; the row the model's value is shown as keeps it (its
+// sign included).
+Choice Exclusive_Choice(const Exclusive& x, Pattern_Record& p, std::optional<int> none) {
+  Choice c;
+  c.value = &x.field(p);
+  c.entries = static_cast<int>(x.values.size());
+  c.entry = [x](int v) { return Shown_Row(x, v); };
+  c.take = [values = x.values, none](int e, int v) {
+    if (e >= 1) return values[static_cast<std::size_t>(e - 1)];
+    return none ? *none : v;
+  };
+  return c;
 }
 
 void Exclusive_Modify(const guikit::Event& e, int rows) {
@@ -211,8 +173,178 @@ void Limit_Cells(int grid, int row, bool on) {
   for (int c = 2; c <= 3; ++c)
     guikit::Grid_Cell_State(grid, row, c, on ? guikit::Field_State::Enabled : guikit::Field_State::Disabled);
 }
+// A choice of the general page's output grid: ticked when `ticked` says so
+// of the value, ticking gives `on`, clearing `off` of the value before.
+Field_Binding Out_Cell(int row, int p, int Pattern_Record::*member, std::function<bool(int)> ticked,
+                       std::function<int(int e, int v)> take) {
+  return {Grid_Out, row, p, "", [=](Page_Records& r) {
+            Place place;
+            place.choice.value = &(r.model->pattern(p).*member);
+            place.choice.entries = 1;
+            place.choice.entry = [ticked](int v) { return ticked(v) ? 1 : 0; };
+            place.choice.take = take;
+            place.shown = Shown::Check;
+            return place;
+          }};
+}
+
+// Whether the pages' boxes of the reflection list (SAV) are ticked, and of
+// each pattern's plot limits.
+bool Sav_Ticked(const engine::run::PCR_Model& m) {
+  bool sav = false;
+  for (int p = 1; p <= std::min(m.NPATT, 7); ++p) sav = sav || guikit::Grid_Get_Check(Grid_Sav, p, 1);
+  return sav;
+}
+std::vector<bool> Plot_Ticked(const engine::run::PCR_Model& m) {
+  std::vector<bool> on;
+  for (int p = 1; p <= std::min(m.NPATT, 7); ++p) on.push_back(guikit::Grid_Get_Check(Grid_Plot, p, 1));
+  return on;
+}
+
+// The two limits of a pattern in row p of a limits grid, kept when one
+// does not read.
+Bindings Limit_Cells_Of(int grid, int p) {
+  return Optional({{grid, p, 2, "(f10.3)", [p](Page_Records& r) { return Place{.real = &r.model->pattern(p).Plot_2Th1}; }},
+                   {grid, p, 3, "(f10.3)", [p](Page_Records& r) { return Place{.real = &r.model->pattern(p).Plot_2Th2}; }}});
+}
 
 }  // namespace
+
+Bindings General_Output_Fields(const engine::run::PCR_Model& m) {
+  auto model = [](Page_Records& r) -> engine::run::PCR_Model& { return *r.model; };
+  Bindings b = {
+      Choice_Field(Check_Sho, Shown::Check, [=](Page_Records& r) { return Flag_Of(model(r).Sho, [](int v) { return v > 0; }, 1, 0); }),
+      Choice_Field(Combo_Mat, Shown::Option,
+                   [=](Page_Records& r) {
+                     Choice c;
+                     c.value = &model(r).Mat;
+                     c.entries = 3;
+                     c.entry = [](int v) { return v >= 0 && v <= 2 ? v + 1 : 1; };
+                     c.take = [](int e, int v) { return e >= 1 ? e - 1 : v; };
+                     return c;
+                   }),
+  };
+  // A value the boxes cannot show is kept while its box is left as shown.
+  auto one = [](int v) { return v == 1; };
+  auto flag = [](int e, int) { return e == 1 ? 1 : 0; };
+  using P = Pattern_Record;
+  for (int p = 1; p <= std::min(m.NPATT, 7); ++p) {
+    const Pattern_Record& r = m.pattern(p);
+    b.push_back(Out_Cell(1, p, &P::Ls1, one, flag));
+    if (r.Ls2 != 4) b.push_back(Out_Cell(2, p, &P::Ls2, one, flag));
+    b.push_back(Out_Cell(3, p, &P::Ls3, one, flag));
+    if (r.Ipr != 2 && r.Ipr != 3) b.push_back(Out_Cell(4, p, &P::Ipr, one, flag));
+    // Row 5: the observed intensities (Ioc 1, or 2 with row 6's list of the
+    // second wavelength).
+    b.push_back(Out_Cell(5, p, &P::Ioc, [](int v) { return v == 1 || v == 2; }, [](int e, int) { return e == 1 ? 1 : 0; }));
+    b.push_back(Out_Cell(6, p, &P::Ioc, [](int v) { return v == 2; }, [](int e, int v) { return e == 1 ? 2 : v == 2 ? 1 : v; }));
+    // A simulated pattern is asked for by any pattern and not taken back.
+    if (std::abs(r.Job) > 1)
+      b.push_back({Grid_Sim, 1, p, "", [=](Page_Records& rec) {
+                     Place place;
+                     place.choice = Flag_Of(model(rec).Dum, [](int v) { return v == 1; }, 1, 0);
+                     place.choice.take = [](int e, int v) { return e == 1 ? 1 : v; };
+                     place.shown = Shown::Check;
+                     return place;
+                   }});
+    b.push_back({Grid_Sum, 1, p, "", [p](Page_Records& rec) {
+                   Place place;
+                   place.choice = Flag_Of(rec.model->pattern(p).Ana, [](int v) { return v != 0; }, 1, 0);
+                   place.shown = Shown::Check;
+                   return place;
+                 }});
+  }
+  return b;
+}
+
+Bindings Pattern_Output_Fields(const engine::run::PCR_Model& m, bool sav, const std::vector<bool>& plot) {
+  Bindings b;
+  const std::vector<Exclusive> groups = Pattern_Groups();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (int p = 1; p <= std::min(m.NPATT, 7); ++p) {
+      // The calculated profiles (the last group) keep a value without a box.
+      const std::optional<int> none = g + 1 < groups.size() ? std::optional<int>(0) : std::nullopt;
+      b.push_back({groups[g].grid, 0, p, "", [x = groups[g], p, none](Page_Records& r) {
+                     Place place;
+                     place.choice = Exclusive_Choice(x, r.model->pattern(p), none);
+                     place.shown = Shown::Ticked_Row;
+                     return place;
+                   }});
+    }
+  if (sav)
+    for (int p = 1; p <= std::min(m.NPATT, 7); ++p) Append(b, Limit_Cells_Of(Grid_Sav, p));
+  for (int p = 1; p <= static_cast<int>(plot.size()); ++p) {
+    b.push_back({Grid_Plot, p, 1, "", [p](Page_Records& r) {
+                   Place place;
+                   place.choice = Flag_Of(r.model->pattern(p).Ls2, [](int v) { return v == 4; }, 4, 0);
+                   place.choice.take = [](int e, int v) { return e == 1 ? 4 : v; };
+                   place.shown = Shown::Check;
+                   return place;
+                 }});
+    if (plot[static_cast<std::size_t>(p - 1)]) Append(b, Limit_Cells_Of(Grid_Plot, p));
+  }
+  return b;
+}
+
+namespace {
+
+// The fields of the dialog with the boxes of the reflection list and of
+// the plot limits as given.
+// The dialog's own fields: how the control file is updated, the symmetry
+// file.
+Bindings Output_Own_Fields() {
+  return {
+      Choice_Field(Combo_Pcr, Shown::Option,
+                   [](Page_Records& r) {
+                     Choice c;
+                     c.value = &r.model->Pcr;
+                     c.entries = 2;
+                     c.entry = [](int v) { return v == 1 ? 1 : 2; };
+                     c.take = [](int e, int v) { return e == 1 ? 1 : e == 2 ? 2 : v; };
+                     return c;
+                   }),
+      Choice_Field(Check_Sym, Shown::Check,
+                   [](Page_Records& r) { return Flag_Of(r.model->Sym, [](int v) { return v >= 1; }, 1, 0); }),
+  };
+}
+
+Bindings Output_Bindings(const engine::run::PCR_Model& m, bool sav, const std::vector<bool>& plot) {
+  Bindings b = Output_Own_Fields();
+  Append(b, General_Output_Fields(m));
+  Append(b, Pattern_Output_Fields(m, sav, plot));
+  return b;
+}
+
+// OK: the fields, then what several boxes decide together (the summary
+// files, the classical layout with the title, the phases' pages), read
+// into a copy of the model and stored at once.
+Store_Result Store_Output(engine::run::PCR_Model& m) {
+  const bool cif = guikit::Get_Check(Check_Cif), rpa = guikit::Get_Check(Check_Rpa), sav = Sav_Ticked(m);
+  const bool classical = guikit::Get_Check(Check_Classical) && Enabled(Check_Classical);
+  return Store_Records(m, Take_Model(m), Output_Bindings(m, sav, Plot_Ticked(m)), [=](Page_Records& copy) {
+    engine::run::PCR_Model& c = *copy.model;
+    // A value the three boxes cannot show is kept while they stay as shown.
+    if (cif != (c.Rpa < 0) || rpa != (c.Rpa == 1) || sav != (c.Rpa == 2)) c.Rpa = cif ? -1 : rpa ? 1 : sav ? 2 : 0;
+    std::string& title = c.Title;
+    if (classical) {
+      c.Single_Pattern_Form = true;
+      if (title.find("COMM") == std::string::npos) title = ("COMM " + title).substr(0, 150);
+    } else {
+      c.Single_Pattern_Form = false;
+      if (title.rfind("COMM", 0) == 0) title = title.size() > 5 ? title.substr(5) : std::string();
+    }
+    Store_Phase_Output(c);
+    return Store_Result();
+  });
+}
+
+}  // namespace
+
+Bindings Output_Fields(const engine::run::PCR_Model& m) {
+  std::vector<bool> plot;
+  for (int p = 1; p <= std::min(m.NPATT, 7); ++p) plot.push_back(m.pattern(p).Ls2 == 4);
+  return Output_Bindings(m, m.Rpa == 2, plot);
+}
 
 void General_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
   engine::run::PCR_Model& m = ed.rc.Model;
@@ -220,58 +352,14 @@ void General_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
   switch (mode) {
     case 'F':
     case 'f': {
-      guikit::Put_Check(Check_Sho, m.Sho > 0);
-      guikit::Put_Option(Combo_Mat, m.Mat >= 0 && m.Mat <= 2 ? m.Mat + 1 : 1);
       for (int g : {Grid_Out, Grid_Sim, Grid_Sum}) Label_Grid(m, g);
-      for (int p = 1; p <= n; ++p) {
-        const Pattern_Record& r = m.pattern(p);
-        guikit::Grid_Put_Check(Grid_Out, 1, p, r.Ls1 == 1);
-        guikit::Grid_Put_Check(Grid_Out, 2, p, r.Ls2 == 1);
-        guikit::Grid_Put_Check(Grid_Out, 3, p, r.Ls3 == 1);
-        guikit::Grid_Put_Check(Grid_Out, 4, p, r.Ipr == 1);
-        guikit::Grid_Put_Check(Grid_Out, 5, p, r.Ioc == 1 || r.Ioc == 2);
-        guikit::Grid_Put_Check(Grid_Out, 6, p, r.Ioc == 2);
-        if (std::abs(r.Job) <= 1) {
+      for (int p = 1; p <= n; ++p)
+        if (std::abs(m.pattern(p).Job) <= 1) {
           guikit::Grid_Put_Text(Grid_Sim, 1, p, "");
           guikit::Grid_Column_State(Grid_Sim, p, guikit::Field_State::Disabled);
-        } else {
-          guikit::Grid_Put_Check(Grid_Sim, 1, p, m.Dum == 1);
         }
-        guikit::Grid_Put_Check(Grid_Sum, 1, p, r.Ana != 0);
-      }
-      break;
-    }
-    case 'S':
-    case 's': {
-      m.Sho = guikit::Get_Check(Check_Sho) ? 1 : 0;
-      if (const int item = guikit::Get_Option(Combo_Mat); item >= 1 && !(m.Mat > 2 && item == 1)) m.Mat = item - 1;
-      bool sim = false;
-      for (int p = 1; p <= n; ++p) {
-        Pattern_Record& r = m.pattern(p);
-        // A value the boxes cannot show is kept when its box is left as shown.
-        auto flag = [&](int& field, int row) {
-          const bool ticked = guikit::Grid_Get_Check(Grid_Out, row, p);
-          if (ticked)
-            field = 1;
-          else if (field == 1)
-            field = 0;
-        };
-        flag(r.Ls1, 1);
-        if (r.Ls2 != 4) flag(r.Ls2, 2);
-        flag(r.Ls3, 3);
-        if (r.Ipr != 2 && r.Ipr != 3) flag(r.Ipr, 4);
-        const bool row5 = guikit::Grid_Get_Check(Grid_Out, 5, p), row6 = guikit::Grid_Get_Check(Grid_Out, 6, p);
-        if (row6)
-          r.Ioc = 2;
-        else if (row5)
-          r.Ioc = 1;
-        else if (r.Ioc == 1 || r.Ioc == 2)
-          r.Ioc = 0;
-        if (std::abs(r.Job) > 1 && guikit::Grid_Get_Check(Grid_Sim, 1, p)) sim = true;
-        const bool ana = guikit::Grid_Get_Check(Grid_Sum, 1, p);
-        if (ana != (r.Ana != 0)) r.Ana = ana ? 1 : 0;
-      }
-      if (sim) m.Dum = 1;
+      Page_Records r = Take_Model(m);
+      Load_Fields(m, General_Output_Fields(m), r);
       break;
     }
     case 'M':
@@ -293,53 +381,22 @@ void Pattern_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
   switch (mode) {
     case 'F':
     case 'f': {
-      for (const Exclusive& x : groups) {
-        Label_Grid(m, x.grid);
-        Fill_Exclusive(m, x);
-      }
+      for (const Exclusive& x : groups) Label_Grid(m, x.grid);
       for (int p = 1; p <= n; ++p)
         if (std::abs(m.pattern(p).Hkl) == 1 && std::abs(m.pattern(p).Job) > 1)
           guikit::Grid_Label_Row(Grid_Hkl, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
+      std::vector<bool> plot;
       for (int grid : {Grid_Sav, Grid_Plot}) {
         Limit_Rows(m, grid);
         for (int p = 1; p <= n; ++p) {
-          const Pattern_Record& r = m.pattern(p);
-          const bool on = grid == Grid_Sav ? m.Rpa == 2 : r.Ls2 == 4;
-          guikit::Grid_Put_Check(grid, p, 1, on);
-          if (on) {
-            guikit::Grid_Put_Real(grid, p, 2, r.Plot_2Th1, "(f10.3)");
-            guikit::Grid_Put_Real(grid, p, 3, r.Plot_2Th2, "(f10.3)");
-          }
+          const bool on = grid == Grid_Sav ? m.Rpa == 2 : m.pattern(p).Ls2 == 4;
+          if (grid == Grid_Sav) guikit::Grid_Put_Check(grid, p, 1, on);
+          if (grid == Grid_Plot) plot.push_back(on);
           Limit_Cells(grid, p, on);
         }
       }
-      break;
-    }
-    case 'S':
-    case 's': {
-      Store_Exclusive(m, groups[0], 0);
-      Store_Exclusive(m, groups[1], 0);
-      Store_Exclusive(m, groups[2], 0);
-      Store_Exclusive(m, groups[3], 0);
-      Store_Exclusive(m, groups[4], std::nullopt);
-      bool sav = false;
-      for (int p = 1; p <= n; ++p) sav = sav || guikit::Grid_Get_Check(Grid_Sav, p, 1);
-      auto read_limits = [](int grid, int p, Pattern_Record& r) {
-        guikit::Info_Error();
-        const double lo = guikit::Grid_Get_Real(grid, p, 2), hi = guikit::Grid_Get_Real(grid, p, 3);
-        if (guikit::Info_Error() != guikit::Error_None) return;
-        r.Plot_2Th1 = static_cast<float>(lo);
-        r.Plot_2Th2 = static_cast<float>(hi);
-      };
-      if (sav) {
-        m.Rpa = 2;
-        for (int p = 1; p <= n; ++p) read_limits(Grid_Sav, p, m.pattern(p));
-      }
-      for (int p = 1; p <= n; ++p)
-        if (guikit::Grid_Get_Check(Grid_Plot, p, 1)) {
-          m.pattern(p).Ls2 = 4;
-          read_limits(Grid_Plot, p, m.pattern(p));
-        }
+      Page_Records r = Take_Model(m);
+      Load_Fields(m, Pattern_Output_Fields(m, m.Rpa == 2, plot), r);
       break;
     }
     case 'M':
@@ -367,7 +424,8 @@ void Output_Dialog(Editor& ed) {
   engine::run::PCR_Model& m = ed.rc.Model;
   Define();
   guikit::Dialog_Load(Output_Dialog_Id);
-  guikit::Put_Option(Combo_Pcr, m.Pcr == 1 ? 1 : 2);
+  Page_Records r = Take_Model(m);
+  Load_Fields(m, Output_Own_Fields(), r);
   if (m.NPATT >= 2)
     Enable({Check_Classical}, false);
   else
@@ -376,7 +434,6 @@ void Output_Dialog(Editor& ed) {
     guikit::Put_Check(Check_Cif, true);
   else if (m.Rpa == 1)
     guikit::Put_Check(Check_Rpa, true);
-  guikit::Put_Check(Check_Sym, m.Sym >= 1);
   General_Output_Page(ed, 'F');
   if (std::abs(m.Rpa) == 1) guikit::Tab_State(Tabs_Patterns, 315, guikit::Field_State::Disabled);
   Pattern_Output_Page(ed, 'F');
@@ -389,66 +446,29 @@ void Output_Dialog(Editor& ed) {
   if (!atoms)
     for (int page : {318, 317}) guikit::Tab_State(Tabs_Phases, page, guikit::Field_State::Disabled);
   if (!integrated) guikit::Tab_State(Tabs_Phases, 250, guikit::Field_State::Disabled);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Output_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  Page_Events page;
+  page.dialog = Output_Dialog_Id;
+  page.help = [&] {
+    Show_Help_Page(ed, "dialog_output.htm");
+    const int tab = guikit::Get_Tab(Tabs);
+    Show_Help_Page(ed, tab == Page_Patterns ? "dialog_outputpattern.htm"
+                       : tab == Page_Phases ? "dialog_outputphase.htm"
+                                            : "dialog_outputgeneral.htm");
+  };
+  page.changed = [&](const guikit::Event& e) {
+    const int f = e.values[0];
+    if (e.values[1] == f && (f == Check_Rpa || f == Check_Cif)) {
+      if (f == Check_Rpa && guikit::Get_Check(Check_Rpa)) guikit::Put_Check(Check_Cif, false);
+      if (f == Check_Cif && guikit::Get_Check(Check_Cif)) guikit::Put_Check(Check_Rpa, false);
+      const bool either = guikit::Get_Check(Check_Rpa) || guikit::Get_Check(Check_Cif);
+      guikit::Tab_State(Tabs_Patterns, 315, either ? guikit::Field_State::Disabled : guikit::Field_State::Enabled);
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      const int f = e.values[0];
-      if (e.values[1] == f && (f == Check_Rpa || f == Check_Cif)) {
-        if (f == Check_Rpa && guikit::Get_Check(Check_Rpa)) guikit::Put_Check(Check_Cif, false);
-        if (f == Check_Cif && guikit::Get_Check(Check_Cif)) guikit::Put_Check(Check_Rpa, false);
-        const bool either = guikit::Get_Check(Check_Rpa) || guikit::Get_Check(Check_Cif);
-        guikit::Tab_State(Tabs_Patterns, 315, either ? guikit::Field_State::Disabled : guikit::Field_State::Enabled);
-      }
-      if (f == Grid_Out || f == Grid_Sim) General_Output_Page(ed, 'M', &e);
-      if ((f >= Grid_Bac && f <= Grid_Sub) || f == Grid_Sav || f == Grid_Plot) Pattern_Output_Page(ed, 'M', &e);
-      if (Phase_Output_Grid(f)) Phase_Output_Page(ed, 'M', &e);
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case 9: {
-        Show_Help_Page(ed, "dialog_output.htm");
-        const int tab = guikit::Get_Tab(Tabs);
-        Show_Help_Page(ed, tab == Page_Patterns ? "dialog_outputpattern.htm"
-                           : tab == Page_Phases ? "dialog_outputphase.htm"
-                                                : "dialog_outputgeneral.htm");
-        break;
-      }
-      case 2: open = false; break;
-      case 1: {
-        m.Rpa = 0;
-        General_Output_Page(ed, 'S');
-        Pattern_Output_Page(ed, 'S');
-        Phase_Output_Page(ed, 'S');
-        const int pcr_item = guikit::Get_Option(Combo_Pcr);
-        // Pcr 0 (the file is not rewritten) is shown as the second item and
-        // kept while that item stays chosen.
-        if (!(m.Pcr == 0 && pcr_item == 2)) m.Pcr = pcr_item == 2 ? 2 : 1;
-        std::string& title = m.Title;
-        if (guikit::Get_Check(Check_Classical) && Enabled(Check_Classical)) {
-          m.Single_Pattern_Form = true;
-          if (title.find("COMM") == std::string::npos) title = ("COMM " + title).substr(0, 150);
-        } else {
-          m.Single_Pattern_Form = false;
-          if (title.rfind("COMM", 0) == 0) title = title.size() > 5 ? title.substr(5) : std::string();
-        }
-        if (guikit::Get_Check(Check_Rpa)) m.Rpa = 1;
-        if (guikit::Get_Check(Check_Cif)) m.Rpa = -1;
-        m.Sym = guikit::Get_Check(Check_Sym) ? 1 : 0;
-        open = false;
-        break;
-      }
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Output_Dialog_Id);
+    if (f == Grid_Out || f == Grid_Sim) General_Output_Page(ed, 'M', &e);
+    if ((f >= Grid_Bac && f <= Grid_Sub) || f == Grid_Sav || f == Grid_Plot) Pattern_Output_Page(ed, 'M', &e);
+    if (Phase_Output_Grid(f)) Phase_Output_Page(ed, 'M', &e);
+  };
+  page.store = [&] { return Store_Output(m); };
+  Run_Page(ed, page);
 }
 
 void Define_Output_Dialog() {

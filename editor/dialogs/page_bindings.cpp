@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
@@ -9,6 +10,7 @@
 #include "guikit/format.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace editor::dialogs {
 
@@ -23,15 +25,15 @@ std::string Shown_Text(const Field_Binding& b) {
 // The number of a field, or the model's own value when the field still
 // shows it as it was loaded (a value held with more digits than the format
 // shows is not rounded by an OK); false when the field holds no number.
-bool Read_Number(const Field_Binding& b, float& value) {
+bool Read_Number(const Field_Binding& b, float& value, bool magnitude = false) {
   const std::string shown = guikit::Trim_Left(Shown_Text(b));
-  const std::string loaded = guikit::Trim_Left(guikit::Format_Real(value, b.format));
+  const std::string loaded = guikit::Trim_Left(guikit::Format_Real(magnitude ? std::fabs(value) : value, b.format));
   if (shown.substr(0, shown.find_last_not_of(' ') + 1) == loaded.substr(0, loaded.find_last_not_of(' ') + 1))
     return true;
   guikit::Info_Error();
   const double v = In_Grid(b) ? guikit::Grid_Get_Real(b.field, b.row, b.column) : guikit::Get_Real(b.field);
   if (guikit::Info_Error() != guikit::Error_None) return false;
-  value = static_cast<float>(v);
+  value = static_cast<float>(magnitude ? std::fabs(v) : v);
   return true;
 }
 
@@ -42,26 +44,154 @@ void Put_Real(const Field_Binding& b, double value) {
     guikit::Put_Real(b.field, value, b.format);
 }
 
+void Put_Whole(const Field_Binding& b, long value) {
+  if (In_Grid(b))
+    guikit::Grid_Put_Integer(b.field, b.row, b.column, value);
+  else
+    guikit::Put_Integer(b.field, value);
+}
+
+// A whole number read into an integer or a real; a field that still shows
+// what the model holds keeps it (a blank one too, when the model's value is
+// shown blank).
+bool Read_Whole(const Field_Binding& b, const Place& p) {
+  const long model = p.integer ? *p.integer : std::lround(*p.real);
+  const std::string shown = Shown_Text(b);
+  if (p.positive_only && model <= 0 && orbelin::text::Trim(shown).empty()) return true;
+  if (long v = 0; guikit::Parse_Integer(shown, v) && v == model) return true;
+  guikit::Info_Error();
+  const long v = In_Grid(b) ? guikit::Grid_Get_Integer(b.field, b.row, b.column) : guikit::Get_Integer(b.field);
+  if (guikit::Info_Error() != guikit::Error_None) return false;
+  if (p.integer) *p.integer = static_cast<int>(v);
+  if (p.real) *p.real = static_cast<float>(v);
+  return true;
+}
+
+std::string Text_Shown(const Place& p) {
+  if (p.show_text) return p.show_text(*p.text);
+  return p.trimmed ? std::string(orbelin::text::Trim(*p.text)) : *p.text;
+}
+
+void Put_Shown_Text(const Field_Binding& b, const std::string& text) {
+  if (In_Grid(b))
+    guikit::Grid_Put_Text(b.field, b.row, b.column, text);
+  else
+    guikit::Put_Text(b.field, text);
+}
+
+void Put_Entry(const Field_Binding& b, const Place& p, int entry) {
+  switch (p.shown) {
+    case Shown::Check:
+      if (In_Grid(b))
+        guikit::Grid_Put_Check(b.field, b.row, b.column, entry == 1);
+      else
+        guikit::Put_Check(b.field, entry == 1);
+      break;
+    case Shown::Option:
+      if (entry < 1) break;
+      if (In_Grid(b))
+        guikit::Grid_Put_Option(b.field, b.row, b.column, entry);
+      else
+        guikit::Put_Option(b.field, entry);
+      break;
+    case Shown::Radio:
+      if (entry >= 1 && entry <= static_cast<int>(p.radios.size()))
+        guikit::Put_Radio(p.radios[static_cast<std::size_t>(entry - 1)]);
+      break;
+    case Shown::Ticked_Row:
+      if (entry < 1) break;
+      for (int r = 1; r <= p.choice.entries; ++r) guikit::Grid_Put_Check(b.field, r, b.column, r == entry);
+      break;
+  }
+}
+
+int Shown_Entry(const Field_Binding& b, const Place& p) {
+  switch (p.shown) {
+    case Shown::Check:
+      return (In_Grid(b) ? guikit::Grid_Get_Check(b.field, b.row, b.column) : guikit::Get_Check(b.field)) ? 1 : 0;
+    case Shown::Option:
+      return In_Grid(b) ? guikit::Grid_Get_Option(b.field, b.row, b.column) : guikit::Get_Option(b.field);
+    case Shown::Radio: return p.radios.empty() ? 0 : guikit::Get_Radio(p.radios.front());
+    case Shown::Ticked_Row: {
+      int ticked = 0, count = 0;
+      for (int r = 1; r <= p.choice.entries; ++r)
+        if (guikit::Grid_Get_Check(b.field, r, b.column)) {
+          ticked = r;
+          ++count;
+        }
+      return count == 1 ? ticked : 0;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 Page_Records Take_Records(const engine::run::PCR_Model& m, int phase, int pattern) {
   Page_Records r;
   r.phase = phase;
   r.pattern = pattern;
-  r.p = m.pattern(pattern);
-  if (phase > 0) {
-    r.ph = m.phase(phase);
-    r.pp = m.phase_pattern(phase, pattern);
-  }
+  if (pattern > 0) r.p = m.pattern(pattern);
+  if (phase > 0) r.ph = m.phase(phase);
+  if (phase > 0 && pattern > 0) r.pp = m.phase_pattern(phase, pattern);
   return r;
 }
 
-void Put_Back(engine::run::PCR_Model& m, Page_Records&& r) {
-  m.pattern(r.pattern) = std::move(r.p);
-  if (r.phase > 0) {
-    m.phase(r.phase) = std::move(r.ph);
-    m.phase_pattern(r.phase, r.pattern) = std::move(r.pp);
+Page_Records Take_Atoms(const engine::run::PCR_Model& m, int phase) {
+  Page_Records r = Take_Records(m, phase, 0);
+  r.with_atoms = true;
+  const int s = m.atoms_before(phase), total = static_cast<int>(m.Atoms.size());
+  const int first = std::min(s, total), last = std::min(s + std::max(r.ph.Nat, 0), total);
+  r.atoms.assign(m.Atoms.begin() + first, m.Atoms.begin() + last);
+  return r;
+}
+
+Page_Records Take_Model(const engine::run::PCR_Model& m) {
+  Page_Records r;
+  r.model = m;
+  return r;
+}
+
+std::string Put_Back(engine::run::PCR_Model& m, Page_Records&& r) {
+  if (r.model) {
+    m = std::move(*r.model);
+    return {};
   }
+  if (r.with_atoms) {
+    const int n = static_cast<int>(r.atoms.size());
+    if (!Resize_Phase_Atoms(m, r.phase, n)) return "The model holds at most 830 atoms in all its phases";
+    const int s = m.atoms_before(r.phase);
+    for (int i = 1; i <= n; ++i) m.atom(s + i) = std::move(r.atoms[static_cast<std::size_t>(i - 1)]);
+    r.ph.Nat = n;
+  }
+  if (r.pattern > 0) m.pattern(r.pattern) = std::move(r.p);
+  if (r.phase > 0) m.phase(r.phase) = std::move(r.ph);
+  if (r.phase > 0 && r.pattern > 0) m.phase_pattern(r.phase, r.pattern) = std::move(r.pp);
+  return {};
+}
+
+Choice Choice_Of(int& value, std::vector<int> values) {
+  Choice c;
+  c.value = &value;
+  c.entries = static_cast<int>(values.size());
+  c.entry = [values](int v) {
+    for (std::size_t k = 0; k < values.size(); ++k)
+      if (values[k] == v) return static_cast<int>(k) + 1;
+    return 0;
+  };
+  c.take = [values](int e, int v) {
+    return e >= 1 && e <= static_cast<int>(values.size()) ? values[static_cast<std::size_t>(e - 1)] : v;
+  };
+  return c;
+}
+
+Choice Flag_Of(int& value, std::function<bool(int)> ticked, int on, int off) {
+  Choice c;
+  c.value = &value;
+  c.entries = 1;
+  c.entry = [ticked](int v) { return ticked(v) ? 1 : 0; };
+  c.take = [on, off](int e, int) { return e == 1 ? on : off; };
+  return c;
 }
 
 Field_Binding Phase_Slot_Cell(int grid, int row, int column, int number, std::string format) {
@@ -73,6 +203,56 @@ Field_Binding Pattern_Slot_Cell(int grid, int row, int column, int number, std::
           [number](Page_Records& r) { return Place{&r.p.Global[static_cast<std::size_t>(number - 1)]}; }};
 }
 
+Field_Binding Atom_Slot_Cell(int grid, int row, int column, int atom, int number, std::string format) {
+  return {grid, row, column, std::move(format), [atom, number](Page_Records& r) {
+            return Place{&r.atoms[static_cast<std::size_t>(atom - 1)].slot_at(number)};
+          }};
+}
+
+Bindings Atom_Name_Cells(int grid, int row, int atom) {
+  const std::size_t at = static_cast<std::size_t>(atom - 1);
+  return {{grid, row, 1, "", [at](Page_Records& r) { return Place{.text = &r.atoms[at].Label, .text_width = 6, .trimmed = true}; }},
+          {grid, row, 2, "", [at](Page_Records& r) { return Place{.text = &r.atoms[at].Typ, .text_width = 4, .trimmed = true}; }}};
+}
+
+Field_Binding Atom_Integer_Cell(int grid, int row, int column, int atom, int engine::run::Atom_Record::*member) {
+  const std::size_t at = static_cast<std::size_t>(atom - 1);
+  return {grid, row, column, "", [at, member](Page_Records& r) { return Place{.integer = &(r.atoms[at].*member)}; },
+          "", true};
+}
+
+Field_Binding Real_Field(int field, std::string format, std::function<float&(Page_Records&)> place) {
+  return {field, 0, 0, std::move(format), [place](Page_Records& r) { return Place{.real = &place(r)}; }};
+}
+
+Field_Binding Integer_Field(int field, std::function<int&(Page_Records&)> place) {
+  return {field, 0, 0, "", [place](Page_Records& r) { return Place{.integer = &place(r)}; }};
+}
+
+Field_Binding Flag_Field(int field, std::function<bool&(Page_Records&)> place) {
+  return {field, 0, 0, "", [place](Page_Records& r) { return Place{.flag = &place(r)}; }};
+}
+
+Field_Binding Choice_Field(int field, Shown shown, std::function<Choice(Page_Records&)> choice) {
+  return {field, 0, 0, "", [shown, choice](Page_Records& r) {
+            Place p;
+            p.choice = choice(r);
+            p.shown = shown;
+            return p;
+          }};
+}
+
+Field_Binding Radio_Field(std::vector<int> radios, std::function<Choice(Page_Records&)> choice) {
+  const int first = radios.empty() ? 0 : radios.front();
+  return {first, 0, 0, "", [radios, choice](Page_Records& r) {
+            Place p;
+            p.choice = choice(r);
+            p.shown = Shown::Radio;
+            p.radios = radios;
+            return p;
+          }};
+}
+
 void Load_Fields(const engine::run::PCR_Model& m, const Bindings& fields, Page_Records& r) {
   for (const Field_Binding& b : fields) {
     const Place p = b.place(r);
@@ -82,26 +262,32 @@ void Load_Fields(const engine::run::PCR_Model& m, const Bindings& fields, Page_R
       Grid_Put_Coded_Value(b.field, b.column, b.row, *p.real, p.code ? Codeword_State(m, *p.code) : "fixed",
                            b.format);
     } else if (p.real && p.whole) {
-      const long v = std::lround(*p.real);
-      In_Grid(b) ? guikit::Grid_Put_Integer(b.field, b.row, b.column, v) : guikit::Put_Integer(b.field, v);
+      Put_Whole(b, std::lround(*p.real));
     } else if (p.real) {
-      Put_Real(b, *p.real);
+      Put_Real(b, p.magnitude ? std::fabs(*p.real) : *p.real);
     } else if (p.integer) {
-      if (In_Grid(b))
-        guikit::Grid_Put_Integer(b.field, b.row, b.column, *p.integer);
-      else
-        guikit::Put_Integer(b.field, *p.integer);
+      if (!p.positive_only || *p.integer > 0) Put_Whole(b, *p.integer);
     } else if (p.text) {
-      if (In_Grid(b))
-        guikit::Grid_Put_Text(b.field, b.row, b.column, *p.text);
-      else
-        guikit::Put_Text(b.field, *p.text);
+      Put_Shown_Text(b, Text_Shown(p));
+    } else if (p.flag) {
+      Put_Entry(b, p, *p.flag ? 1 : 0);
+    } else if (p.choice.value) {
+      Put_Entry(b, p, p.choice.entry(*p.choice.value));
     }
   }
 }
 
 void Name_Failure(Bindings& fields, std::size_t first, const std::string& message) {
   for (std::size_t k = first; k < fields.size(); ++k) fields[k].message = message;
+}
+
+Bindings Optional(Bindings fields) {
+  for (Field_Binding& b : fields) b.optional = true;
+  return fields;
+}
+
+void Append(Bindings& fields, Bindings more) {
+  for (Field_Binding& b : more) fields.push_back(std::move(b));
 }
 
 std::string Store_Fields(const Bindings& fields, Page_Records& r) {
@@ -113,37 +299,53 @@ std::string Store_Fields(const Bindings& fields, Page_Records& r) {
       ok = Read_Number(b, p.slot->value);
       Grid_Read_Code(b.field, b.column + 1, b.row, p.slot->code);
     } else if (p.real && !p.whole) {
-      ok = Read_Number(b, *p.real);
+      ok = Read_Number(b, *p.real, p.magnitude);
       if (p.code) Grid_Read_Code(b.field, b.column + 1, b.row, *p.code);
     } else if (p.integer || p.real) {
-      guikit::Info_Error();
-      const long v = In_Grid(b) ? guikit::Grid_Get_Integer(b.field, b.row, b.column) : guikit::Get_Integer(b.field);
-      ok = guikit::Info_Error() == guikit::Error_None;
-      if (ok && p.integer) *p.integer = static_cast<int>(v);
-      if (ok && p.real && std::lround(*p.real) != v) *p.real = static_cast<float>(v);
+      ok = Read_Whole(b, p);
     } else if (p.text) {
       std::string t = Shown_Text(b);
-      if (p.text_width > 0 && t.size() > p.text_width) t.resize(p.text_width);
-      *p.text = std::move(t);
+      if (t != Text_Shown(p)) {
+        if (p.trimmed) t = std::string(orbelin::text::Trim(t));
+        if (p.text_width > 0 && t.size() > p.text_width) t.resize(p.text_width);
+        *p.text = p.keep_text ? p.keep_text(t) : std::move(t);
+      }
+    } else if (p.flag) {
+      *p.flag = Shown_Entry(b, p) == 1;
+    } else if (p.choice.value) {
+      const int e = Shown_Entry(b, p);
+      if (e != p.choice.entry(*p.choice.value)) *p.choice.value = p.choice.take(e, *p.choice.value);
     }
-    if (!ok && failure.empty()) failure = b.message.empty() ? "Some fields are undefined" : b.message;
+    if (!ok && !b.optional && failure.empty()) failure = b.message.empty() ? "Some fields are undefined" : b.message;
   }
   return failure;
 }
 
+Store_Result& Store_Result::operator+=(const Store_Result& other) {
+  errors.insert(errors.end(), other.errors.begin(), other.errors.end());
+  stays = stays || other.stays;
+  return *this;
+}
+
+Store_Result Store_Records(engine::run::PCR_Model& m, Page_Records copy, const Bindings& fields,
+                           const std::function<Store_Result(Page_Records&)>& more) {
+  Store_Result result(Store_Fields(fields, copy));
+  if (result.Stored() && more) result = more(copy);
+  if (result.Stored()) result = Store_Result(Put_Back(m, std::move(copy)));
+  return result;
+}
+
 std::string Store_Page(engine::run::PCR_Model& m, int phase, int pattern, const Bindings& fields,
-                       const std::function<std::string(Page_Records&)>& more) {
-  Page_Records copy = Take_Records(m, phase, pattern);
-  std::string failure = Store_Fields(fields, copy);
-  if (failure.empty() && more) failure = more(copy);
-  if (failure.empty()) Put_Back(m, std::move(copy));
-  return failure;
+                       const std::function<Store_Result(Page_Records&)>& more) {
+  return Store_Records(m, Take_Records(m, phase, pattern), fields, more).Text();
 }
 
 void Rewrite_Fields(const Bindings& fields, bool refine) {
+  // The places are found in empty records, only to tell coded values.
+  Page_Records probe;
+  probe.atoms.resize(Max_Page_Atoms);
   for (const Field_Binding& b : fields) {
     if (!In_Grid(b) || !Enabled(b.field)) continue;
-    Page_Records probe;
     const Place p = b.place(probe);
     if (!p.slot && !p.code) continue;
     guikit::Info_Error();
@@ -153,9 +355,14 @@ void Rewrite_Fields(const Bindings& fields, bool refine) {
   }
 }
 
-void Run_Page(Editor& ed, const Page_Events& page) {
+bool Run_Page(Editor& ed, const Page_Events& page) {
+  // The reports as they were, for the page that opened this one.
+  const bool fields_reported = guikit::Reported(guikit::Event_Kind::Field_Changed);
+  const bool tabs_reported = guikit::Reported(guikit::Event_Kind::Tab_Changed);
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
+  if (page.tab) guikit::Report_Events(guikit::Event_Kind::Tab_Changed, true);
+  bool stored = false;
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != page.dialog) {
@@ -166,17 +373,27 @@ void Run_Page(Editor& ed, const Page_Events& page) {
       if (page.changed) page.changed(e);
       continue;
     }
+    if (e.kind == guikit::Event_Kind::Tab_Changed) {
+      if (page.tab) page.tab(e);
+      continue;
+    }
     if (e.kind != guikit::Event_Kind::Push_Button) continue;
     switch (e.values[0]) {
-      case 9: Show_Help_Page(ed, page.help_page); break;
+      case 9:
+        if (page.help)
+          page.help();
+        else
+          Show_Help_Page(ed, page.help_page);
+        break;
       case 2: open = false; break;
       case 1: {
-        const std::string failure = page.store ? page.store() : std::string();
-        if (failure.empty()) {
+        const Store_Result result = page.store ? page.store() : Store_Result();
+        if (result.Stored()) {
           open = false;
+          stored = true;
           break;
         }
-        orbelin::messages::Error_Message_Box(failure);
+        for (const std::string& error : result.errors) orbelin::messages::Error_Message_Box(error);
         guikit::Dialog_Select(page.dialog);
         break;
       }
@@ -185,8 +402,10 @@ void Run_Page(Editor& ed, const Page_Events& page) {
         break;
     }
   }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
+  guikit::Report_Events(guikit::Event_Kind::Tab_Changed, tabs_reported);
+  guikit::Report_Events(guikit::Event_Kind::Field_Changed, fields_reported);
   guikit::Dialog_Unload(page.dialog);
+  return stored;
 }
 
 }  // namespace editor::dialogs

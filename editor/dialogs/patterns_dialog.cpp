@@ -16,21 +16,7 @@ namespace {
 
 using guikit::Control;
 
-enum : int {
-  Label_Pattern = 1035,
-  Field_Weight = 1132,
-  Button_First = 1136,
-  Button_Previous = 1137,
-  Button_Add = 1138,
-  Button_Delete = 1139,
-  Button_Next = 1140,
-  Button_Last = 1141,
-  Button_Data = 1022,
-  Button_Background = 1133,
-  Button_Excluded = 1134,
-  Button_Geometry = 1039,
-  Button_Scattering = 1129,
-};
+using namespace patterns;
 constexpr int Page_Buttons[] = {Button_Data, Button_Background, Button_Excluded, Button_Geometry,
                                 Button_Scattering};
 
@@ -91,14 +77,17 @@ void Show_Label(int current, int npatt) {
   guikit::Put_Text(Label_Pattern, "Pattern: " + std::to_string(current) + "/" + std::to_string(npatt));
 }
 
-void Show_Weight(const engine::run::PCR_Model& m, int current) {
-  if (current >= 1 && current <= m.NPATT) guikit::Put_Real(Field_Weight, m.pattern(current).W_PAT, "(f6.4)");
+// The weight of the pattern shown is stored when the user moves to another
+// pattern (a weight that does not read is dropped then) and on OK.
+void Store_Weight(engine::run::PCR_Model& m, int current) {
+  if (current < 1 || current > m.NPATT || !Enabled(Field_Weight)) return;
+  Store_Page(m, 0, current, Patterns_Fields(m, current));
 }
 
-void Store_Weight(engine::run::PCR_Model& m, int current) {
+void Show_Weight(const engine::run::PCR_Model& m, int current) {
   if (current < 1 || current > m.NPATT) return;
-  if (!Enabled(Field_Weight)) return;
-  if (const auto w = Read_Real(Field_Weight)) m.pattern(current).W_PAT = static_cast<float>(*w);
+  Page_Records r = Take_Records(m, 0, current);
+  Load_Fields(m, Patterns_Fields(m, current), r);
 }
 
 void Page_Buttons_State(const Editor& ed, bool on) {
@@ -122,7 +111,70 @@ void Reset_Pattern_Slot(engine::run::Pattern_Record& p) {
   p.Cnorm = 1.0f;
 }
 
+// The navigation buttons: the weight shown is stored, the pattern chosen
+// shown.
+void Move_To(engine::run::PCR_Model& m, int b, int& current) {
+  Store_Weight(m, current);
+  if (b == Button_First) current = 1;
+  if (b == Button_Previous) current = std::max(1, current - 1);
+  if (b == Button_Next) current = std::min(m.NPATT, current + 1);
+  if (b == Button_Last) current = m.NPATT;
+  Enable({Button_First, Button_Previous}, current > 1);
+  Enable({Button_Next, Button_Last}, current < m.NPATT);
+  Enable({Button_Delete}, true);
+  Show_Label(current, m.NPATT);
+  Show_Weight(m, current);
+}
+
+void Add_Shown(Editor& ed, int& current) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  Store_Weight(m, current);
+  const bool first = m.NPATT == 0;
+  if (!Add_Pattern(ed)) return;
+  current = m.NPATT;
+  Enable({Field_Weight}, true);
+  Show_Label(current, m.NPATT);
+  Show_Weight(m, current);
+  Enable({Button_First, Button_Previous}, m.NPATT > 1);
+  Enable({Button_Delete}, true);
+  Enable({Button_Next, Button_Last}, false);
+  if (first) Page_Buttons_State(ed, true);
+}
+
+void Delete_Shown(Editor& ed, int& current) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (current < 1) return;
+  Store_Weight(m, current);
+  if (current == m.NPATT) {
+    Remove_Pattern(ed, current);
+    current = m.NPATT;
+  } else {
+    Remove_Pattern(ed, current);
+  }
+  Show_Label(current, m.NPATT);
+  if (m.NPATT == 0) {
+    Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
+    Page_Buttons_State(ed, false);
+    return;
+  }
+  Show_Weight(m, current);
+  if (m.NPATT == 1) {
+    Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
+    Enable({Button_Delete}, true);
+  } else if (current == m.NPATT) {
+    Enable({Button_First, Button_Previous, Button_Delete}, true);
+    Enable({Button_Next, Button_Last}, false);
+  } else if (current > 1) {
+    Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last}, true);
+  }
+}
+
 }  // namespace
+
+Bindings Patterns_Fields(const engine::run::PCR_Model& m, int pattern) {
+  if (pattern < 1 || (m.NPATT == 1 && m.Single_Pattern_Form)) return {};
+  return Optional({Real_Field(Field_Weight, "(f6.4)", [](Page_Records& r) -> float& { return r.p.W_PAT; })});
+}
 
 bool Add_Pattern(Editor& ed) {
   engine::run::PCR_Model& m = ed.rc.Model;
@@ -174,16 +226,11 @@ void Patterns_Dialog(Editor& ed) {
     Page_Buttons_State(ed, false);
   }
   if (m.Cry != 0) Enable({Button_Background}, false);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Patterns_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    const int b = e.values[0];
-    auto page = [&](const std::function<void(Editor&, int&)>& f) {
+  Page_Events page;
+  page.dialog = Patterns_Dialog_Id;
+  page.help_page = "dialog_patterns.htm";
+  page.button = [&](int b) {
+    auto open_page = [&](const std::function<void(Editor&, int&)>& f) {
       if (f && current >= 1) f(ed, current);
       guikit::Dialog_Select(Patterns_Dialog_Id);
     };
@@ -191,75 +238,25 @@ void Patterns_Dialog(Editor& ed) {
       case Button_First:
       case Button_Previous:
       case Button_Next:
-      case Button_Last:
-        Store_Weight(m, current);
-        if (b == Button_First) current = 1;
-        if (b == Button_Previous) current = std::max(1, current - 1);
-        if (b == Button_Next) current = std::min(m.NPATT, current + 1);
-        if (b == Button_Last) current = m.NPATT;
-        Enable({Button_First, Button_Previous}, current > 1);
-        Enable({Button_Next, Button_Last}, current < m.NPATT);
-        Enable({Button_Delete}, true);
-        Show_Label(current, m.NPATT);
-        Show_Weight(m, current);
-        break;
-      case Button_Add: {
-        Store_Weight(m, current);
-        const bool first = m.NPATT == 0;
-        if (!Add_Pattern(ed)) break;
-        current = m.NPATT;
-        Enable({Field_Weight}, true);
-        Show_Label(current, m.NPATT);
-        Show_Weight(m, current);
-        Enable({Button_First, Button_Previous}, m.NPATT > 1);
-        Enable({Button_Delete}, true);
-        Enable({Button_Next, Button_Last}, false);
-        if (first) Page_Buttons_State(ed, true);
-        break;
-      }
-      case Button_Delete: {
-        if (current < 1) break;
-        Store_Weight(m, current);
-        if (current == m.NPATT) {
-          Remove_Pattern(ed, current);
-          current = m.NPATT;
-        } else {
-          Remove_Pattern(ed, current);
-        }
-        Show_Label(current, m.NPATT);
-        if (m.NPATT == 0) {
-          Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
-          Page_Buttons_State(ed, false);
-          break;
-        }
-        Show_Weight(m, current);
-        if (m.NPATT == 1) {
-          Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
-          Enable({Button_Delete}, true);
-        } else if (current == m.NPATT) {
-          Enable({Button_First, Button_Previous, Button_Delete}, true);
-          Enable({Button_Next, Button_Last}, false);
-        } else if (current > 1) {
-          Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last}, true);
-        }
-        break;
-      }
-      case Button_Data: page(ed.Commands.Pattern_Data_File_Dialog); break;
-      case Button_Background: page(ed.Commands.Background_Type_Dialog); break;
-      case Button_Excluded: page(ed.Commands.Excluded_Regions_Dialog); break;
-      case Button_Geometry: page(ed.Commands.Pattern_Geometry_Dialog); break;
-      case Button_Scattering: page(ed.Commands.Scattering_Sets_Dialog); break;
-      case 9: Show_Help_Page(ed, "dialog_patterns.htm"); break;
-      case 1:
-        Store_Weight(m, current);
-        if (m.NPATT != 1) m.Single_Pattern_Form = false;
-        open = false;
-        break;
-      case 2: open = false; break;
+      case Button_Last: Move_To(m, b, current); break;
+      case Button_Add: Add_Shown(ed, current); break;
+      case Button_Delete: Delete_Shown(ed, current); break;
+      case Button_Data: open_page(ed.Commands.Pattern_Data_File_Dialog); break;
+      case Button_Background: open_page(ed.Commands.Background_Type_Dialog); break;
+      case Button_Excluded: open_page(ed.Commands.Excluded_Regions_Dialog); break;
+      case Button_Geometry: open_page(ed.Commands.Pattern_Geometry_Dialog); break;
+      case Button_Scattering: open_page(ed.Commands.Scattering_Sets_Dialog); break;
       default: break;
     }
-  }
-  guikit::Dialog_Unload(Patterns_Dialog_Id);
+  };
+  page.store = [&]() -> Store_Result {
+    Store_Result result;
+    if (current >= 1 && current <= m.NPATT && Enabled(Field_Weight))
+      result = Store_Page(m, 0, current, Patterns_Fields(m, current));
+    if (result.Stored() && m.NPATT != 1) m.Single_Pattern_Form = false;
+    return result;
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Patterns_Dialog() {

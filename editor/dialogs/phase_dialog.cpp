@@ -17,21 +17,7 @@ namespace {
 
 using guikit::Control;
 
-enum : int {
-  Field_Name = 1239,
-  List_Calculation = 1270,
-  Radio_Auto = 1205,
-  Radio_User = 1206,
-  Field_ATZ = 1268,
-  Button_First = 1136,
-  Button_Previous = 1137,
-  Button_Add = 1138,
-  Button_Delete = 1139,
-  Button_Next = 1140,
-  Button_Last = 1141,
-  Button_Contribution = 1283,
-  Button_Symmetry = 1232,
-};
+using namespace phases;
 
 struct Calculation {
   const char* text;
@@ -91,29 +77,57 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
+// The fields with the weight coefficient's radio as given: the coefficient
+// is read only while "Provided by user" is chosen.
+Bindings Phase_Bindings(bool by_user) {
+  Bindings b = {
+      {Field_Name, 0, 0, "", [](Page_Records& r) {
+         Place p;
+         p.text = &r.ph.Name;
+         p.show_text = [](const std::string& t) { return std::string(orbelin::text::Trim_Right(t)); };
+         p.keep_text = [](const std::string& typed) { return typed.substr(0, 164); };
+         return p;
+       }},
+      Choice_Field(List_Calculation, Shown::Option,
+                   [](Page_Records& r) {
+                     Choice c;
+                     c.value = &r.ph.Jbt;
+                     c.entries = 14;
+                     c.entry = Calculation_Position;
+                     c.take = [](int e, int v) { return e >= 1 ? Calculation_Jbt(e) : v; };
+                     return c;
+                   }),
+  };
+  if (by_user) b.push_back(Real_Field(Field_ATZ, "(f8.2)", [](Page_Records& r) -> float& { return r.ph.ATZ; }));
+  return Optional(std::move(b));
+}
+
 void Show_Phase(const engine::run::PCR_Model& m, int p, bool add) {
   if (p < 1 || p > static_cast<int>(m.Phases.size())) return;
-  const engine::run::Phase_Record& ph = m.phase(p);
   guikit::Dialog_Title("Phase Information: Phase " + std::to_string(p));
-  guikit::Put_Text(Field_Name, orbelin::text::Trim_Right(ph.Name));
-  const int position = add ? 1 : Calculation_Position(ph.Jbt);
-  if (position > 0) guikit::Put_Option(List_Calculation, position);
-  if (std::fabs(ph.ATZ) <= 0.001f) {
-    guikit::Put_Radio(Radio_Auto);
-    guikit::Put_Real(Field_ATZ, 0.0, "(f8.2)");
-    Enable({Field_ATZ}, false);
-  } else {
-    guikit::Put_Radio(Radio_User);
-    guikit::Put_Real(Field_ATZ, ph.ATZ, "(f8.2)");
-    Enable({Field_ATZ}, true);
-  }
+  Page_Records r = Take_Records(m, p, 0);
+  Load_Fields(m, Phase_Fields(m, p), r);
+  if (add) guikit::Put_Option(List_Calculation, 1);
+  const bool auto_atz = std::fabs(m.phase(p).ATZ) <= 0.001f;
+  guikit::Put_Radio(auto_atz ? Radio_Auto : Radio_User);
+  if (auto_atz) guikit::Put_Real(Field_ATZ, 0.0, "(f8.2)");
+  Enable({Field_ATZ}, !auto_atz);
 }
+
+// The fields of a phase, off while there is none.
+const std::initializer_list<int> Whole_Fields = {Button_First, Button_Previous, Button_Delete, Button_Next,
+                                                 Button_Last, Button_Contribution, Button_Symmetry, Field_Name,
+                                                 List_Calculation};
 
 void Contribution_One(engine::run::PCR_Model& m) {
   if (m.Nph == 1 && m.NPATT == 1) m.phase_pattern(1, 1).Contribution = 1;
 }
 
 }  // namespace
+
+Bindings Phase_Fields(const engine::run::PCR_Model& m, int phase) {
+  return Phase_Bindings(std::fabs(m.phase(phase).ATZ) > 0.001f);
+}
 
 int Calculation_Position(int jbt) {
   for (int k = 0; k < 14; ++k)
@@ -155,17 +169,79 @@ void Remove_Phase(Editor& ed, int p) {
   if (engine::control::Delete_Phase(ed.rc, p)) --m.Nph;
 }
 
+void Delete_Shown(Editor& ed, int& p) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (p < 1) return;
+  const bool last = p == m.Nph;
+  Remove_Phase(ed, p);
+  if (last) p = m.Nph;
+  if (p >= 1) Show_Phase(m, p, false);
+  if (p == 0) {
+    Enable(Whole_Fields, false);
+  } else if (p == 1 && m.Nph == 1) {
+    Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
+    Enable({Button_Delete}, true);
+  } else if (p > 1 && p < m.Nph) {
+    Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last}, true);
+  } else if (p > 1 && p == m.Nph) {
+    Enable({Button_Next, Button_Last}, false);
+    Enable({Button_First, Button_Previous, Button_Delete}, true);
+  }
+}
+
+// The buttons that move through the phases, add and delete one, and open
+// the pages of the phase shown.
+void Phase_Button(Editor& ed, int button, int& p) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  switch (button) {
+    case Button_First:
+    case Button_Previous:
+    case Button_Next:
+    case Button_Last: {
+      if (m.Nph < 1) break;
+      if (button == Button_First) p = 1;
+      if (button == Button_Previous) p = std::max(p - 1, 1);
+      if (button == Button_Next) p = std::min(p + 1, m.Nph);
+      if (button == Button_Last) p = m.Nph;
+      Show_Phase(m, p, false);
+      Enable({Button_First, Button_Previous}, p > 1);
+      Enable({Button_Next, Button_Last}, p < m.Nph);
+      Enable({Button_Delete}, true);
+      break;
+    }
+    case Button_Add:
+      // A phase is added after the last, whatever phase is shown.
+      if (!Add_Phase(ed)) break;
+      p = m.Nph;
+      Show_Phase(m, p, true);
+      Enable({Button_First, Button_Previous}, p > 1);
+      Enable({Button_Delete}, true);
+      Enable({Button_Next, Button_Last}, false);
+      if (m.Nph == 1) Enable({Button_Symmetry, Field_Name, List_Calculation}, true);
+      if (m.Nph == 1 && m.NPATT > 0) Enable({Button_Contribution}, true);
+      break;
+    case Button_Delete: Delete_Shown(ed, p); break;
+    case Button_Symmetry:
+      if (ed.Commands.Phase_Symmetry_Dialog && p >= 1)
+        ed.Commands.Phase_Symmetry_Dialog(ed, p, Calculation_Jbt(guikit::Get_Option(List_Calculation)));
+      guikit::Dialog_Select(Phase_Dialog_Id);
+      break;
+    case Button_Contribution:
+      if (ed.Commands.Pattern_Contribution_Dialog && p >= 1) ed.Commands.Pattern_Contribution_Dialog(ed, p);
+      guikit::Dialog_Select(Phase_Dialog_Id);
+      break;
+    default: break;
+  }
+}
+
 void Phase_Dialog(Editor& ed) {
   engine::run::PCR_Model& m = ed.rc.Model;
   Define();
   guikit::Dialog_Load(Phase_Dialog_Id);
   for (int caption = 1242; caption <= 1247; ++caption) guikit::Field_Colour(caption, guikit::Rgb(0, 0, 128), -1);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  const std::initializer_list<int> whole = {Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last,
-                      Button_Contribution, Button_Symmetry, Field_Name, List_Calculation};
   int p = 0;
   if (m.Nph <= 0) {
-    Enable(whole, false);
+    Enable(Whole_Fields, false);
     guikit::Put_Radio(Radio_User);
     guikit::Put_Real(Field_ATZ, 0.0, "(f8.2)");
   } else {
@@ -176,104 +252,33 @@ void Phase_Dialog(Editor& ed) {
   }
   if (m.NPATT <= 0) Enable({Button_Contribution}, false);
   Contribution_One(m);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Phase_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  Page_Events page;
+  page.dialog = Phase_Dialog_Id;
+  page.help_page = "dialog_phases.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] != Radio_Auto && e.values[0] != Radio_User) return;
+    if (guikit::Get_Radio(Radio_Auto) == 1) {
+      guikit::Put_Real(Field_ATZ, 0.0, "(f8.2)");
+      Enable({Field_ATZ}, false);
+    } else {
+      Enable({Field_ATZ}, true);
+      if (p >= 1) guikit::Put_Real(Field_ATZ, m.phase(p).ATZ, "(f8.2)");
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] == Radio_Auto || e.values[0] == Radio_User) {
-        if (guikit::Get_Radio(Radio_Auto) == 1) {
-          guikit::Put_Real(Field_ATZ, 0.0, "(f8.2)");
-          Enable({Field_ATZ}, false);
-        } else {
-          Enable({Field_ATZ}, true);
-          if (p >= 1) guikit::Put_Real(Field_ATZ, m.phase(p).ATZ, "(f8.2)");
-        }
-      }
-      continue;
+  };
+  page.button = [&](int button) { Phase_Button(ed, button, p); };
+  page.store = [&]() -> Store_Result {
+    if (p >= 1) {
+      const bool by_user = guikit::Get_Radio(Radio_Auto) != 1;
+      const Store_Result result = Store_Page(m, p, 0, Phase_Bindings(by_user), [by_user](Page_Records& copy) {
+        if (!by_user) copy.ph.ATZ = 0.0f;
+        return Store_Result();
+      });
+      if (!result.Stored()) return result;
     }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    switch (e.values[0]) {
-      case Button_First:
-      case Button_Previous:
-      case Button_Next:
-      case Button_Last: {
-        if (m.Nph < 1) break;
-        const int b = e.values[0];
-        if (b == Button_First) p = 1;
-        if (b == Button_Previous) p = std::max(p - 1, 1);
-        if (b == Button_Next) p = std::min(p + 1, m.Nph);
-        if (b == Button_Last) p = m.Nph;
-        Show_Phase(m, p, false);
-        Enable({Button_First, Button_Previous}, p > 1);
-        Enable({Button_Next, Button_Last}, p < m.Nph);
-        Enable({Button_Delete}, true);
-        break;
-      }
-      case Button_Add: {
-        // A phase is added after the last, whatever phase is shown.
-        if (!Add_Phase(ed)) break;
-        p = m.Nph;
-        Show_Phase(m, p, true);
-        Enable({Button_First, Button_Previous}, p > 1);
-        Enable({Button_Delete}, true);
-        Enable({Button_Next, Button_Last}, false);
-        if (m.Nph == 1) Enable({Button_Symmetry, Field_Name, List_Calculation}, true);
-        if (m.Nph == 1 && m.NPATT > 0) Enable({Button_Contribution}, true);
-        break;
-      }
-      case Button_Delete: {
-        if (p < 1) break;
-        const bool last = p == m.Nph;
-        Remove_Phase(ed, p);
-        if (last) p = m.Nph;
-        if (p >= 1) Show_Phase(m, p, false);
-        if (p == 0) {
-          Enable(whole, false);
-        } else if (p == 1 && m.Nph == 1) {
-          Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
-          Enable({Button_Delete}, true);
-        } else if (p > 1 && p < m.Nph) {
-          Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last}, true);
-        } else if (p > 1 && p == m.Nph) {
-          Enable({Button_Next, Button_Last}, false);
-          Enable({Button_First, Button_Previous, Button_Delete}, true);
-        }
-        break;
-      }
-      case Button_Symmetry:
-        if (ed.Commands.Phase_Symmetry_Dialog && p >= 1)
-          ed.Commands.Phase_Symmetry_Dialog(ed, p, Calculation_Jbt(guikit::Get_Option(List_Calculation)));
-        guikit::Dialog_Select(Phase_Dialog_Id);
-        break;
-      case Button_Contribution:
-        if (ed.Commands.Pattern_Contribution_Dialog && p >= 1) ed.Commands.Pattern_Contribution_Dialog(ed, p);
-        guikit::Dialog_Select(Phase_Dialog_Id);
-        break;
-      case 9: Show_Help_Page(ed, "dialog_phases.htm"); break;
-      case 1:
-        if (p >= 1) {
-          engine::run::Phase_Record& ph = m.phase(p);
-          ph.Name = guikit::Get_Text(Field_Name).substr(0, 164);
-          const int position = guikit::Get_Option(List_Calculation);
-          if (position >= 1) ph.Jbt = Calculation_Jbt(position);
-          if (guikit::Get_Radio(Radio_Auto) == 1)
-            ph.ATZ = 0.0f;
-          else if (const auto v = Read_Real(Field_ATZ))
-            ph.ATZ = static_cast<float>(*v);
-        }
-        Contribution_One(m);
-        open = false;
-        break;
-      case 2: open = false; break;
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Phase_Dialog_Id);
+    Contribution_One(m);
+    return Store_Result();
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Phase_Dialog() {

@@ -215,7 +215,9 @@ void Fill(engine::run::PCR_Model& m) {
   }
 }
 
-void Store(engine::run::PCR_Model& m) {
+}  // namespace
+
+void Store_Phase_Output(engine::run::PCR_Model& m) {
   const int n = std::min(m.Nph, Max_Phases);
   for (int p = 1; p <= n; ++p) {
     engine::run::Phase_Record& ph = m.phase(p);
@@ -270,6 +272,8 @@ void Store(engine::run::PCR_Model& m) {
   for (int p = 1; p <= n; ++p)
     if (m.phase(p).Jvi != 0 || m.phase(p).Jdi != 0) m.phase(p).More = 1;
 }
+
+namespace {
 
 void Modify(const engine::run::PCR_Model& m, const guikit::Event& e) {
   if (e.values[0] != e.values[1]) return;
@@ -362,7 +366,7 @@ void Phase_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
     case 'F':
     case 'f': Fill(m); break;
     case 'S':
-    case 's': Store(m); break;
+    case 's': Store_Phase_Output(m); break;
     case 'M':
     case 'm':
       if (event) Modify(m, *event);

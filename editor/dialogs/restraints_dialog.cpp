@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/dialogs/soft_restraints.h"
 #include "editor/editor_main.h"
@@ -22,15 +24,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Tabs = 1508,
-  Page_Limits = 294,
-  Page_Linear = 296,
-  Spin_Limits = 1214,
-  Grid_Limits = 1215,
-  Spin_Linear = 1371,
-  Grid_Linear = 1427,
-};
+using namespace restraints;
 
 // The dialog with the variable list of this opening in its list columns.
 void Define(const std::vector<std::string>& variables) {
@@ -109,38 +103,126 @@ std::string Relation_Row_Label(int row) {
   return "Relation #" + std::string(Trim(buf));
 }
 
-void Restraints_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
-  engine::run::Work_Arrays& a = ed.rc.Arrays;
-  const int npar = Refresh_Parameter_Numbers(ed, true);
-  std::vector<std::string> variables{std::string(20, ' ')};
-  Free_Refined_Names();
-  for (const char* key : {"glb", "xl", "par", "nvk"}) {
-    Build_Refined_Names(m, key);
+namespace {
+
+// The names of the refined parameters the variable lists offer (entry 1
+// blank), with the names of the parameter numbers as the opening built
+// them.
+struct Variable_List {
+  std::vector<std::string> entries{std::string(20, ' ')};
+  std::vector<std::string> names;  // parameter p at p - 1
+  bool one_phase = false;
+  std::string Name_Of(int p) const {
+    return p >= 1 && p <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(p - 1)] : std::string();
   }
+};
+
+// Numbers the codes of the model and lists the refined parameters (the
+// kit's lists of names are left built).
+std::shared_ptr<const Variable_List> List_Variables(Editor& ed, int& npar) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  npar = Refresh_Parameter_Numbers(ed, true);
+  auto list = std::make_shared<Variable_List>();
+  Free_Refined_Names();
+  for (const char* key : {"glb", "xl", "par", "nvk"}) Build_Refined_Names(m, key);
   for (Code_Kind k : {Code_Kind::Pattern, Code_Kind::Atom, Code_Kind::Phase, Code_Kind::Vector}) {
     const Refined_Name_List& l = Refined_Names(k);
-    for (int i = 0; i < l.count && i < static_cast<int>(l.names.size()); ++i) variables.push_back(l.names[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < l.count && i < static_cast<int>(l.names.size()); ++i) list->entries.push_back(l.names[static_cast<std::size_t>(i)]);
   }
-  const bool one_phase = m.Nph == 1;
-  auto name_of = [&](int p) -> std::string {
-    if (!a.NAMPAR.allocated || p < 1 || p > std::min<int>(npar, static_cast<int>(a.NAMPAR.data.size()))) return {};
-    return std::string(Trim(a.NAMPAR(p)));
-  };
-  auto limits_ok = [&]() { return a.ILI.allocated && a.VLIM1.allocated && a.VLIM2.allocated && a.DVX.allocated && a.JPOUT.allocated; };
-  Define(variables);
+  const auto& names = ed.rc.Arrays.NAMPAR;
+  if (names.allocated)
+    for (int p = 1; p <= std::min<int>(npar, static_cast<int>(names.data.size())); ++p)
+      list->names.push_back(std::string(Trim(names(p))));
+  list->one_phase = m.Nph == 1;
+  return list;
+}
+
+// The variable of a list cell: the refined parameter its name gives.
+Choice Variable(const std::shared_ptr<const Variable_List>& list, engine::run::PCR_Model& m, int& param) {
+  Choice c;
+  c.value = &param;
+  c.entries = static_cast<int>(list->entries.size());
+  c.entry = [list](int v) { return Entry_Of(list->entries, list->Name_Of(v), list->one_phase); };
+  c.take = [list, &m](int e, int) { return Number_Of_Entry(m, list->entries, e); };
+  return c;
+}
+
+// The fields of linear restraints 1..rows with their numbers of terms:
+// name, value, sigma and each term's coefficient and variable.
+Bindings Linear_Rows(const std::shared_ptr<const Variable_List>& list, const std::vector<int>& terms) {
+  Bindings b;
+  for (int i = 1; i <= static_cast<int>(terms.size()); ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    auto restraint = [at](Page_Records& r) -> engine::run::Linear_Restraint& { return r.model->Restraints[at]; };
+    b.push_back({Grid_Linear, i, 1, "", [=](Page_Records& r) {
+                   return Place{.text = &restraint(r).Id, .text_width = 8, .trimmed = true};
+                 }});
+    b.push_back({Grid_Linear, i, 3, "(f10.5)", [=](Page_Records& r) { return Place{.real = &restraint(r).Value}; }});
+    b.push_back({Grid_Linear, i, 4, "(f10.5)", [=](Page_Records& r) { return Place{.real = &restraint(r).Sigma}; }});
+    for (int k = 1; k <= terms[at]; ++k) {
+      const std::size_t t = static_cast<std::size_t>(k - 1);
+      b.push_back({Grid_Linear, i, 2 * k + 3, "(f10.5)", [=](Page_Records& r) { return Place{.real = &restraint(r).Coeff[t]}; }});
+      b.push_back({Grid_Linear, i, 2 * k + 4, "", [=](Page_Records& r) {
+                     Place p;
+                     p.choice = Variable(list, *r.model, restraint(r).Param[t]);
+                     return p;
+                   }});
+    }
+  }
+  Name_Failure(b, 0, "There are some fields undefined");
+  return b;
+}
+
+// The numbers of terms of the model's linear restraints.
+std::vector<int> Model_Terms(const engine::run::PCR_Model& m) {
+  std::vector<int> terms;
+  for (int i = 1; i <= std::min<int>(m.NLI, static_cast<int>(m.Restraints.size())); ++i)
+    terms.push_back(std::clamp(m.Restraints[static_cast<std::size_t>(i - 1)].N, 0, 10));
+  return terms;
+}
+
+// One opening of the dialog, and the rows of the two grids that hold what
+// the user has or was shown.
+struct Restraints_Page {
+  Editor& ed;
+  engine::run::PCR_Model& m;
+  int npar = 0;
+  std::shared_ptr<const Variable_List> list{};
+  int limit_rows = 0, linear_rows = 0;
+
+  engine::run::Work_Arrays& A() { return ed.rc.Arrays; }
+  bool Limits_Held() {
+    engine::run::Work_Arrays& a = A();
+    return a.ILI.allocated && a.VLIM1.allocated && a.VLIM2.allocated && a.DVX.allocated && a.JPOUT.allocated;
+  }
+  void Open();
+  void Load();
+  void Count_Changed(int field);
+  Store_Result Store();
+};
+
+void Restraints_Page::Open() {
+  list = List_Variables(ed, npar);
+  Define(list->entries);
   guikit::Dialog_Load(Restraints_Dialog_Id);
   const int yellow = guikit::Rgb(255, 255, 0);
   guikit::Field_Colour(Spin_Limits, -1, yellow);
   guikit::Range_Integer(Spin_Limits, 0, 100);
   guikit::Field_Colour(Spin_Linear, -1, yellow);
   guikit::Range_Integer(Spin_Linear, 0, Max_Linear_Restraints);
-  if (m.Nre != 0 && limits_ok()) {
+  Load();
+  Fill_Soft_Restraint_Pages(m, Tabs);
+  guikit::Dialog_Select(Restraints_Dialog_Id);
+}
+
+void Restraints_Page::Load() {
+  engine::run::Work_Arrays& a = A();
+  if (m.Nre != 0 && Limits_Held()) {
     guikit::Put_Integer(Spin_Limits, m.Nre);
     Label_Rows(Grid_Limits, m.Nre);
     for (int i = 1; i <= m.Nre; ++i) {
       const int p = a.ILI(i);
-      guikit::Grid_Put_Option(Grid_Limits, i, 1, Entry_Of(variables, name_of(p), one_phase));
+      guikit::Grid_Put_Option(Grid_Limits, i, 1, Entry_Of(list->entries, list->Name_Of(p), list->one_phase));
       if (p >= 1 && p <= static_cast<int>(a.VLIM1.data.size())) {
         guikit::Grid_Put_Real(Grid_Limits, i, 2, a.VLIM1(p), "(f10.5)");
         guikit::Grid_Put_Real(Grid_Limits, i, 3, a.VLIM2(p), "(f10.5)");
@@ -148,146 +230,140 @@ void Restraints_Dialog(Editor& ed) {
       guikit::Grid_Put_Real(Grid_Limits, i, 4, a.DVX(i), "(f10.5)");
       guikit::Grid_Put_Check(Grid_Limits, i, 5, a.JPOUT(i) != 0);
     }
+    limit_rows = m.Nre;
   } else {
     Enable({Grid_Limits}, false);
   }
-  const int nli = std::min<int>(m.NLI, static_cast<int>(m.Restraints.size()));
-  if (nli != 0) {
-    guikit::Put_Integer(Spin_Linear, nli);
-    Label_Rows(Grid_Linear, nli);
-    for (int i = 1; i <= nli; ++i) {
-      const engine::run::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i - 1)];
-      guikit::Grid_Put_Text(Grid_Linear, i, 1, Trim(r.Id));
-      guikit::Grid_Put_Integer(Grid_Linear, i, 2, r.N);
-      guikit::Grid_Put_Real(Grid_Linear, i, 3, r.Value, "(f10.5)");
-      guikit::Grid_Put_Real(Grid_Linear, i, 4, r.Sigma, "(f10.5)");
-      for (int k = 1; k <= 10; ++k) {
-        if (k > r.N) {
-          guikit::Grid_Cell_State(Grid_Linear, i, 2 * k + 3, guikit::Field_State::Read_Only);
-          guikit::Grid_Cell_State(Grid_Linear, i, 2 * k + 4, guikit::Field_State::Read_Only);
-          continue;
-        }
-        guikit::Grid_Put_Real(Grid_Linear, i, 2 * k + 3, r.Coeff[static_cast<std::size_t>(k - 1)], "(f10.5)");
-        guikit::Grid_Put_Option(Grid_Linear, i, 2 * k + 4,
-                                Entry_Of(variables, name_of(r.Param[static_cast<std::size_t>(k - 1)]), one_phase));
-      }
-    }
-  } else {
+  linear_rows = std::min<int>(m.NLI, static_cast<int>(m.Restraints.size()));
+  if (linear_rows == 0) {
     Enable({Grid_Linear}, false);
+    return;
   }
-  Fill_Soft_Restraint_Pages(m, Tabs);
-  // The rows of the two grids that hold what the user has or was shown.
-  int limit_rows = m.Nre != 0 && limits_ok() ? m.Nre : 0, linear_rows = nli;
-  guikit::Dialog_Select(Restraints_Dialog_Id);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Restraints_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  guikit::Put_Integer(Spin_Linear, linear_rows);
+  Label_Rows(Grid_Linear, linear_rows);
+  for (int i = 1; i <= linear_rows; ++i) {
+    const engine::run::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i - 1)];
+    guikit::Grid_Put_Integer(Grid_Linear, i, 2, r.N);
+    for (int k = r.N + 1; k <= 10; ++k) {
+      guikit::Grid_Cell_State(Grid_Linear, i, 2 * k + 3, guikit::Field_State::Read_Only);
+      guikit::Grid_Cell_State(Grid_Linear, i, 2 * k + 4, guikit::Field_State::Read_Only);
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed && e.values[0] == e.values[1]) {
-      if (!Soft_Restraint_Count_Changed(e.values[0]) && (e.values[0] == Spin_Limits || e.values[0] == Spin_Linear)) {
-        const bool limits = e.values[0] == Spin_Limits;
-        const int grid = limits ? Grid_Limits : Grid_Linear;
-        const int c = static_cast<int>(guikit::Get_Integer(e.values[0]));
-        int& shown = limits ? limit_rows : linear_rows;
-        Enable({grid}, c != 0);
-        if (c != 0) {
-          Label_Rows(grid, c);
-          // The rows added start at the blank entry; those the user has keep
-          // their parameters.
-          for (int r = shown + 1; r <= c; ++r) {
-            if (limits) {
-              guikit::Grid_Put_Option(grid, r, 1, 1);
-            } else {
-              for (int k = 1; k <= 10; ++k) guikit::Grid_Put_Option(grid, r, 2 * k + 4, 1);
-            }
-          }
-        }
-        shown = std::max(c, 0);
+  }
+  Page_Records r = Take_Model(m);
+  Load_Fields(m, Linear_Rows(list, Model_Terms(m)), r);
+}
+
+// A count changed: its grid follows, the rows added start at the blank
+// entry and those the user has keep their parameters.
+void Restraints_Page::Count_Changed(int field) {
+  const bool limits = field == Spin_Limits;
+  const int grid = limits ? Grid_Limits : Grid_Linear;
+  const int c = static_cast<int>(guikit::Get_Integer(field));
+  int& shown = limits ? limit_rows : linear_rows;
+  Enable({grid}, c != 0);
+  if (c != 0) {
+    Label_Rows(grid, c);
+    for (int r = shown + 1; r <= c; ++r) {
+      if (limits) {
+        guikit::Grid_Put_Option(grid, r, 1, 1);
+      } else {
+        for (int k = 1; k <= 10; ++k) guikit::Grid_Put_Option(grid, r, 2 * k + 4, 1);
       }
-      guikit::Dialog_Select(Restraints_Dialog_Id);
-      continue;
     }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    if (e.values[0] == 9) {
-      Show_Help_Page(ed, "dialog_restraints.htm");
-      continue;
-    }
-    if (e.values[0] == 2) break;
-    if (e.values[0] != 1) continue;
-    // Both pages are read whole before anything is stored; a row whose
-    // variable names no refined parameter is refused.
-    struct Limit {
-      int p;
-      float low, high, step;
-      int flag;
-    };
-    std::vector<Limit> new_limits;
-    const int nre = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Limits), 0L, 100L));
-    std::string failure;
+  }
+  shown = std::max(c, 0);
+}
+
+// Both pages are read whole before anything is stored; a row whose variable
+// names no refined parameter is refused.
+Store_Result Restraints_Page::Store() {
+  struct Limit {
+    int p;
+    float low, high, step;
+    int flag;
+  };
+  std::vector<Limit> new_limits;
+  const int nre = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Limits), 0L, 100L));
+  std::string failure;
+  guikit::Info_Error();
+  for (int i = 1; i <= nre; ++i) {
+    Limit l{};
+    l.p = Number_Of_Entry(m, list->entries, guikit::Grid_Get_Option(Grid_Limits, i, 1));
+    l.low = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 2));
+    l.high = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 3));
+    l.step = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 4));
+    l.flag = guikit::Grid_Get_Check(Grid_Limits, i, 5) ? 1 : 0;
+    if (l.p == 0 && failure.empty()) failure = "The range limit " + Relation_Row_Label(i) + " names no refined parameter";
+    new_limits.push_back(l);
+  }
+  if (guikit::Info_Error() != guikit::Error_None) failure = "There are some fields undefined";
+  const int nl = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Linear), 0L, long{Max_Linear_Restraints}));
+  Page_Records copy = Take_Model(m);
+  std::vector<engine::run::Linear_Restraint>& restraints = copy.model->Restraints;
+  restraints.resize(static_cast<std::size_t>(nl));
+  if (failure.empty()) {
+    // The number of terms decides which cells of a row are read.
+    std::vector<int> terms;
     guikit::Info_Error();
-    for (int i = 1; i <= nre; ++i) {
-      Limit l{};
-      l.p = Number_Of_Entry(m, variables, guikit::Grid_Get_Option(Grid_Limits, i, 1));
-      l.low = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 2));
-      l.high = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 3));
-      l.step = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 4));
-      l.flag = guikit::Grid_Get_Check(Grid_Limits, i, 5) ? 1 : 0;
-      if (l.p == 0 && failure.empty()) failure = "The range limit " + Relation_Row_Label(i) + " names no refined parameter";
-      new_limits.push_back(l);
+    for (int i = 1; i <= nl; ++i) {
+      engine::run::Linear_Restraint& r = restraints[static_cast<std::size_t>(i - 1)];
+      r.N = static_cast<int>(std::clamp(guikit::Grid_Get_Integer(Grid_Linear, i, 2), 0L, 10L));
+      terms.push_back(r.N);
     }
-    if (guikit::Info_Error() != guikit::Error_None) failure = "There are some fields undefined";
-    std::vector<engine::run::Linear_Restraint> restraints;
-    const int nl = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Linear), 0L, long{Max_Linear_Restraints}));
-    if (failure.empty()) {
-      guikit::Info_Error();
-      for (int i = 1; i <= nl; ++i) {
-        engine::run::Linear_Restraint r = i <= static_cast<int>(m.Restraints.size()) ? m.Restraints[static_cast<std::size_t>(i - 1)]
-                                                                                   : engine::run::Linear_Restraint{};
-        r.Id = std::string(Trim(guikit::Grid_Get_Text(Grid_Linear, i, 1))).substr(0, 8);
-        r.N = static_cast<int>(std::clamp(guikit::Grid_Get_Integer(Grid_Linear, i, 2), 0L, 10L));
-        r.Value = static_cast<float>(guikit::Grid_Get_Real(Grid_Linear, i, 3));
-        r.Sigma = static_cast<float>(guikit::Grid_Get_Real(Grid_Linear, i, 4));
-        for (int k = 1; k <= r.N; ++k) {
-          r.Coeff[static_cast<std::size_t>(k - 1)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Linear, i, 2 * k + 3));
-          r.Param[static_cast<std::size_t>(k - 1)] = Number_Of_Entry(m, variables, guikit::Grid_Get_Option(Grid_Linear, i, 2 * k + 4));
-        }
-        restraints.push_back(r);
-      }
-      if (guikit::Info_Error() != guikit::Error_None) failure = "There are some fields undefined";
-    }
-    if (nre > 0 && !limits_ok() && failure.empty()) failure = "The engine's work arrays hold no limits";
-    // The distance, angle and moment pages of phase 1; an unreadable
-    // distance or angle cell keeps the dialog open without a message.
-    engine::run::Phase_Record first = m.Nph >= 1 ? m.phase(1) : engine::run::Phase_Record{};
-    bool soft_ok = true;
-    if (failure.empty()) soft_ok = Read_Soft_Restraints(m, first, failure);
-    if (!failure.empty() || !soft_ok) {
-      if (!failure.empty()) orbelin::messages::Info_Message_Box(failure);
-      guikit::Dialog_Select(Restraints_Dialog_Id);
-      continue;
-    }
-    if (m.Nph >= 1) m.phase(1) = std::move(first);
-    m.Nre = nre;
-    for (int i = 1; i <= nre; ++i) {
-      const Limit& l = new_limits[static_cast<std::size_t>(i - 1)];
-      if (i > static_cast<int>(a.ILI.data.size()) || l.p > static_cast<int>(a.VLIM1.data.size())) continue;
-      a.ILI(i) = l.p;
-      a.VLIM1(l.p) = l.low;
-      a.VLIM2(l.p) = l.high;
-      a.DVX(i) = l.step;
-      a.JPOUT(i) = l.flag;
-    }
-    m.NLI = nl;
-    m.Restraints = std::move(restraints);
-    break;
+    failure = guikit::Info_Error() != guikit::Error_None ? "There are some fields undefined"
+                                                         : Store_Fields(Linear_Rows(list, terms), copy);
   }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Restraints_Dialog_Id);
+  copy.model->NLI = nl;
+  if (nre > 0 && !Limits_Held() && failure.empty()) failure = "The engine's work arrays hold no limits";
+  // The distance, angle and moment pages of phase 1; an unreadable
+  // distance or angle cell keeps the dialog open without a message.
+  bool soft_ok = true;
+  if (failure.empty() && m.Nph >= 1) soft_ok = Read_Soft_Restraints(m, copy.model->phase(1), failure);
+  if (!failure.empty() || !soft_ok) {
+    if (!failure.empty()) orbelin::messages::Info_Message_Box(failure);
+    Store_Result stays;
+    stays.stays = true;
+    return stays;
+  }
+  Put_Back(m, std::move(copy));
+  m.Nre = nre;
+  engine::run::Work_Arrays& a = A();
+  for (int i = 1; i <= nre; ++i) {
+    const Limit& l = new_limits[static_cast<std::size_t>(i - 1)];
+    if (i > static_cast<int>(a.ILI.data.size()) || l.p > static_cast<int>(a.VLIM1.data.size())) continue;
+    a.ILI(i) = l.p;
+    a.VLIM1(l.p) = l.low;
+    a.VLIM2(l.p) = l.high;
+    a.DVX(i) = l.step;
+    a.JPOUT(i) = l.flag;
+  }
+  return Store_Result();
+}
+
+}  // namespace
+
+void Restraints_Dialog(Editor& ed) {
+  Restraints_Page pg{ed, ed.rc.Model};
+  pg.Open();
+  Page_Events page;
+  page.dialog = Restraints_Dialog_Id;
+  page.help_page = "dialog_restraints.htm";
+  page.changed = [&](const guikit::Event& e) {
+    if (e.values[0] != e.values[1]) return;
+    if (!Soft_Restraint_Count_Changed(e.values[0]) && (e.values[0] == Spin_Limits || e.values[0] == Spin_Linear))
+      pg.Count_Changed(e.values[0]);
+    guikit::Dialog_Select(Restraints_Dialog_Id);
+  };
+  page.store = [&] { return pg.Store(); };
+  Run_Page(ed, page);
   Free_Refined_Names();
+}
+
+Bindings Restraints_Fields(Editor& ed) {
+  int npar = 0;
+  const std::shared_ptr<const Variable_List> list = List_Variables(ed, npar);
+  Free_Refined_Names();
+  return Linear_Rows(list, Model_Terms(ed.rc.Model));
 }
 
 void Define_Restraints_Dialog() {

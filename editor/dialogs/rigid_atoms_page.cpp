@@ -6,6 +6,7 @@
 
 #include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
 #include "engine/control/label_tests.h"
@@ -284,6 +285,64 @@ struct Page {
   }
 };
 
+void Rigid_Changed(Page& pg, const guikit::Event& e) {
+  switch (e.values[0]) {
+    case Spin_Free: {
+      const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms}));
+      Enable({Grid_Free}, n > 0);
+      if (n > 0) {
+        guikit::Grid_Rows(Grid_Free, n);
+        for (int r = 1; r <= n; ++r) guikit::Grid_Label_Row(Grid_Free, r, Atom_Row_Label(r));
+      }
+      break;
+    }
+    case Spin_Blocks: pg.Set_Blocks(pg.Block_Count()); break;
+    case Check_Zmatrix:
+      pg.Recount();
+      pg.Layout(guikit::Get_Check(Check_Zmatrix));
+      break;
+    case Grid_Free:
+    case Grid_Blocks:
+      if (e.values[0] == e.values[1]) Grid_Toggle_Code(e, 2, Format);
+      if (e.values[0] == Grid_Blocks) pg.Recount();
+      break;
+    case Grid_Internal:
+      if (e.values[0] == e.values[1] && !(pg.zmatrix && e.values[3] > 7)) Grid_Toggle_Code(e, 2, Format, 1);
+      break;
+    default: break;
+  }
+}
+
+// Refine Positions, Refine B_iso and Fix All over the three grids.
+void Rigid_Button(Page& pg, int button) {
+  const int nfree = Enabled(Grid_Free) ? static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms})) : 0;
+  const int nblocks = pg.Block_Count();
+  const int ninternal = Enabled(Grid_Internal) ? static_cast<int>(pg.internal_rows.size()) : 0;
+  auto rewrite = [](int grid, int rows, std::initializer_list<int> columns, bool refine) {
+    Rewrite_Columns(grid, rows, columns, refine, Format);
+  };
+  switch (button) {
+    case Button_Positions:
+      rewrite(Grid_Free, nfree, {3, 5, 7}, true);
+      rewrite(Grid_Blocks, nblocks, {3, 5, 7, 9, 11, 13}, true);
+      rewrite(Grid_Internal, ninternal, {2, 4, 6}, true);
+      break;
+    case Button_Biso:
+      rewrite(Grid_Free, nfree, {9}, true);
+      if (!pg.zmatrix) rewrite(Grid_Internal, ninternal, {8}, true);
+      break;
+    case Button_Fix:
+      rewrite(Grid_Free, nfree, {3, 5, 7, 9, 11}, false);
+      rewrite(Grid_Blocks, nblocks, {3, 5, 7, 9, 11, 13}, false);
+      if (pg.zmatrix)
+        rewrite(Grid_Internal, ninternal, {2, 4, 6}, false);
+      else
+        rewrite(Grid_Internal, ninternal, {2, 4, 6, 8, 10}, false);
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void Rigid_Atoms_Page(Editor& ed, int& phase) {
@@ -307,91 +366,29 @@ void Rigid_Atoms_Page(Editor& ed, int& phase) {
   } else {
     pg.Open(nat);
   }
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Rigid_Atoms_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
-      continue;
+  Page_Events page;
+  page.dialog = Rigid_Atoms_Dialog_Id;
+  page.help_page = "dialog_refphaatm3.htm";
+  page.changed = [&](const guikit::Event& e) { Rigid_Changed(pg, e); };
+  page.button = [&](int button) { Rigid_Button(pg, button); };
+  // Everything is read before anything is stored: an unreadable cell names
+  // its area and the page stays open with the model unchanged.
+  page.store = [&]() -> Store_Result {
+    const bool was_z = pg.zmatrix;
+    std::vector<Atom_Record> atoms;
+    bool free_ok = true, blocks_ok = true;
+    if (!pg.Read(atoms, free_ok, blocks_ok)) {
+      Store_Result result;
+      if (!free_ok) result.errors.push_back("Some Cells are undefined in free atoms area");
+      if (!blocks_ok) result.errors.push_back("Some Cells are undefined in ridig blocks area");
+      pg.Layout(was_z);
+      return result;
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      switch (e.values[0]) {
-        case Spin_Free: {
-          const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms}));
-          Enable({Grid_Free}, n > 0);
-          if (n > 0) {
-            guikit::Grid_Rows(Grid_Free, n);
-            for (int r = 1; r <= n; ++r) guikit::Grid_Label_Row(Grid_Free, r, Atom_Row_Label(r));
-          }
-          break;
-        }
-        case Spin_Blocks: pg.Set_Blocks(pg.Block_Count()); break;
-        case Check_Zmatrix:
-          pg.Recount();
-          pg.Layout(guikit::Get_Check(Check_Zmatrix));
-          break;
-        case Grid_Free:
-        case Grid_Blocks:
-          if (e.values[0] == e.values[1]) Grid_Toggle_Code(e, 2, Format);
-          if (e.values[0] == Grid_Blocks) pg.Recount();
-          break;
-        case Grid_Internal:
-          if (e.values[0] == e.values[1] && !(pg.zmatrix && e.values[3] > 7)) Grid_Toggle_Code(e, 2, Format, 1);
-          break;
-        default: break;
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    const int nfree = Enabled(Grid_Free) ? static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Free), 0L, long{Max_Page_Atoms})) : 0;
-    const int nblocks = pg.Block_Count();
-    const int ninternal = Enabled(Grid_Internal) ? static_cast<int>(pg.internal_rows.size()) : 0;
-    auto rewrite = [](int grid, int rows, std::initializer_list<int> columns, bool refine) {
-      Rewrite_Columns(grid, rows, columns, refine, Format);
-    };
-    switch (e.values[0]) {
-      case Button_Positions:
-        rewrite(Grid_Free, nfree, {3, 5, 7}, true);
-        rewrite(Grid_Blocks, nblocks, {3, 5, 7, 9, 11, 13}, true);
-        rewrite(Grid_Internal, ninternal, {2, 4, 6}, true);
-        break;
-      case Button_Biso:
-        rewrite(Grid_Free, nfree, {9}, true);
-        if (!pg.zmatrix) rewrite(Grid_Internal, ninternal, {8}, true);
-        break;
-      case Button_Fix:
-        rewrite(Grid_Free, nfree, {3, 5, 7, 9, 11}, false);
-        rewrite(Grid_Blocks, nblocks, {3, 5, 7, 9, 11, 13}, false);
-        if (pg.zmatrix)
-          rewrite(Grid_Internal, ninternal, {2, 4, 6}, false);
-        else
-          rewrite(Grid_Internal, ninternal, {2, 4, 6, 8, 10}, false);
-        break;
-      case 9: Show_Help_Page(ed, "dialog_refphaatm3.htm"); break;
-      case 2: open = false; break;
-      case 1: {
-        // Everything is read before anything is stored: an unreadable cell
-        // names its area and the page stays open with the model unchanged.
-        const bool was_z = pg.zmatrix;
-        std::vector<Atom_Record> atoms;
-        bool free_ok = true, blocks_ok = true;
-        const bool ok = pg.Read(atoms, free_ok, blocks_ok);
-        if (!ok) {
-          if (!free_ok) orbelin::messages::Error_Message_Box("Some Cells are undefined in free atoms area");
-          if (!blocks_ok) orbelin::messages::Error_Message_Box("Some Cells are undefined in ridig blocks area");
-          pg.Layout(was_z);
-          guikit::Dialog_Select(Rigid_Atoms_Dialog_Id);
-          break;
-        }
-        open = !Store_Phase_Atoms(m, pg.p, std::move(atoms), true, "", Rigid_Atoms_Dialog_Id);
-        break;
-      }
-      default: break;
-    }
-  }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Rigid_Atoms_Dialog_Id);
+    Page_Records copy = Take_Atoms(m, pg.p);
+    copy.atoms = std::move(atoms);
+    return Store_Records(m, std::move(copy), {});
+  };
+  Run_Page(ed, page);
 }
 
 void Define_Rigid_Atoms_Dialog() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/editor_main.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -84,19 +85,9 @@ void Spinner_Follows(int check, int spin, int grid) {
   Enable({grid}, on && guikit::Get_Integer(spin) != 0);
 }
 
-}  // namespace
-
-void Scattering_Sets_Dialog(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
-  if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
-  Define();
-  guikit::Dialog_Load(Scattering_Dialog_Id);
-  for (int f : {Spin_Analytical, Spin_Tabulated}) {
-    guikit::Field_Colour(f, -1, guikit::Rgb(255, 255, 0));
-    guikit::Range_Integer(f, 0, 60);
-  }
-  guikit::Dialog_Title("User given Scattering Sets: Pattern " + std::to_string(pattern));
+// The sets of the pattern in the two grids: the analytical ones a row
+// each, the tabulated ones a label row with their points and a blank row.
+void Fill_Sets(const engine::run::Pattern_Record& p) {
   const int total = std::min<int>(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
   guikit::Put_Integer(Field_Total, std::abs(p.Nsc));
   int analytical = 0, tabulated = 0, table_row = 1;
@@ -138,96 +129,95 @@ void Scattering_Sets_Dialog(Editor& ed, int& pattern) {
   }
   guikit::Put_Integer(Spin_Analytical, analytical);
   guikit::Put_Integer(Spin_Tabulated, tabulated);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
-  for (bool open = true; open;) {
-    const guikit::Event e = guikit::Next_Event(true);
-    if (e.window != Scattering_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+}
+
+// OK: the sets as the grids hold them.  A row of the analytical grid whose
+// cells match no form is named and skipped; the sets are stored together.
+Store_Result Store_Sets(engine::run::Pattern_Record& p) {
+  const int m_rows = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Analytical), 0L, 60L));
+  const int n_sets = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Tabulated), 0L, 60L));
+  // The sets are built apart and stored together: analytical ones first,
+  // the tabulated ones after them.
+  std::vector<Scattering_Factor_Entry> sets = p.Scatt;
+  if (m_rows + n_sets > Max_Scattering_Sets) return Store_Result("A pattern holds at most 16 scattering sets");
+  if (sets.size() < static_cast<std::size_t>(m_rows + n_sets)) sets.resize(static_cast<std::size_t>(m_rows + n_sets));
+  for (int r = 1; r <= m_rows; ++r) {
+    const int cells = Filled_Cells(r);
+    if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
+      orbelin::messages::Error_Message_Box("Format is incompatible");
       continue;
     }
-    if (e.kind == guikit::Event_Kind::Field_Changed) {
-      switch (e.values[0]) {
-        case Spin_Analytical: Enable({Grid_Analytical}, guikit::Get_Integer(Spin_Analytical) != 0); break;
-        case Spin_Tabulated: Enable({Grid_Tabulated}, guikit::Get_Integer(Spin_Tabulated) != 0); break;
-        case Check_Analytical: Spinner_Follows(Check_Analytical, Spin_Analytical, Grid_Analytical); break;
-        case Check_Tabulated: Spinner_Follows(Check_Tabulated, Spin_Tabulated, Grid_Tabulated); break;
-        default: break;
-      }
-      continue;
-    }
-    if (e.kind != guikit::Event_Kind::Push_Button) continue;
-    if (e.values[0] == 9) {
-      Show_Help_Page(ed, "dialog_patscatterform.htm");
-      continue;
-    }
-    if (e.values[0] == 2) break;
-    if (e.values[0] != 1) continue;
-    const int m_rows = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Analytical), 0L, 60L));
-    const int n_sets = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Tabulated), 0L, 60L));
-    // The sets are built apart and stored together: analytical ones first,
-    // the tabulated ones after them.
-    std::vector<Scattering_Factor_Entry> sets = p.Scatt;
-    if (m_rows + n_sets > Max_Scattering_Sets) {
-      orbelin::messages::Error_Message_Box("A pattern holds at most 16 scattering sets");
-      guikit::Dialog_Select(Scattering_Dialog_Id);
-      continue;
-    }
-    if (sets.size() < static_cast<std::size_t>(m_rows + n_sets)) sets.resize(static_cast<std::size_t>(m_rows + n_sets));
-    for (int r = 1; r <= m_rows; ++r) {
-      const int cells = Filled_Cells(r);
-      if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
-        orbelin::messages::Error_Message_Box("Format is incompatible");
-        continue;
-      }
-      Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(r - 1)];
-      s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Analytical, r, 1))).substr(0, 4);
-      s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 2));
-      if (cells >= 3) s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 3));
-      s.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
-      for (int c = 0; c + 4 <= cells; ++c)
-        s.Coeff[static_cast<std::size_t>(c)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 4 + c));
-      s.Table.clear();
-    }
-    bool points_ok = true;
-    int row = 1;
-    for (int k = 0; k < n_sets && points_ok; ++k) {
-      while (row <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, row, 1)) ++row;
-      Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(m_rows + k)];
-      s = Scattering_Factor_Entry{};
-      if (row > Tabulated_Rows) {
-        points_ok = false;
-        break;
-      }
-      s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Tabulated, row, 1))).substr(0, 4);
-      s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 2));
-      s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 3));
-      // The set's points: its rows up to the first without a point or the
-      // next label.
-      int r = row;
-      do {
-        if (Cell_Empty(Grid_Tabulated, r, 4) || Cell_Empty(Grid_Tabulated, r, 5)) break;
-        if (static_cast<int>(s.Table.size()) >= Max_Table_Points) break;
-        s.Table.push_back({static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 4)),
-                           static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 5))});
-        ++r;
-      } while (r <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, r, 1));
-      if (s.Table.empty()) points_ok = false;
-      row = r + 1;
-    }
-    if (!points_ok) {
-      orbelin::messages::Error_Message_Box("Input values are incorrect");
-      guikit::Dialog_Select(Scattering_Dialog_Id);
-      continue;
-    }
-    sets.resize(static_cast<std::size_t>(m_rows + n_sets));
-    p.Scatt = std::move(sets);
-    p.Nsc = n_sets == 0 ? m_rows : -(m_rows + n_sets);
-    p.Scatt_Count = std::abs(p.Nsc);
-    break;
+    Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(r - 1)];
+    s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Analytical, r, 1))).substr(0, 4);
+    s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 2));
+    if (cells >= 3) s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 3));
+    s.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+    for (int c = 0; c + 4 <= cells; ++c)
+      s.Coeff[static_cast<std::size_t>(c)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 4 + c));
+    s.Table.clear();
   }
-  guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
-  guikit::Dialog_Unload(Scattering_Dialog_Id);
+  bool points_ok = true;
+  int row = 1;
+  for (int k = 0; k < n_sets && points_ok; ++k) {
+    while (row <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, row, 1)) ++row;
+    Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(m_rows + k)];
+    s = Scattering_Factor_Entry{};
+    if (row > Tabulated_Rows) {
+      points_ok = false;
+      break;
+    }
+    s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Tabulated, row, 1))).substr(0, 4);
+    s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 2));
+    s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 3));
+    // The set's points: its rows up to the first without a point or the
+    // next label.
+    int r = row;
+    do {
+      if (Cell_Empty(Grid_Tabulated, r, 4) || Cell_Empty(Grid_Tabulated, r, 5)) break;
+      if (static_cast<int>(s.Table.size()) >= Max_Table_Points) break;
+      s.Table.push_back({static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 4)),
+                         static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 5))});
+      ++r;
+    } while (r <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, r, 1));
+    if (s.Table.empty()) points_ok = false;
+    row = r + 1;
+  }
+  if (!points_ok) return Store_Result("Input values are incorrect");
+  sets.resize(static_cast<std::size_t>(m_rows + n_sets));
+  p.Scatt = std::move(sets);
+  p.Nsc = n_sets == 0 ? m_rows : -(m_rows + n_sets);
+  p.Scatt_Count = std::abs(p.Nsc);
+  return Store_Result();
+}
+
+}  // namespace
+
+void Scattering_Sets_Dialog(Editor& ed, int& pattern) {
+  engine::run::PCR_Model& m = ed.rc.Model;
+  if (pattern < 1 || pattern > m.NPATT) return;
+  engine::run::Pattern_Record& p = m.pattern(pattern);
+  Define();
+  guikit::Dialog_Load(Scattering_Dialog_Id);
+  for (int f : {Spin_Analytical, Spin_Tabulated}) {
+    guikit::Field_Colour(f, -1, guikit::Rgb(255, 255, 0));
+    guikit::Range_Integer(f, 0, 60);
+  }
+  guikit::Dialog_Title("User given Scattering Sets: Pattern " + std::to_string(pattern));
+  Fill_Sets(p);
+  Page_Events page;
+  page.dialog = Scattering_Dialog_Id;
+  page.help_page = "dialog_patscatterform.htm";
+  page.changed = [](const guikit::Event& e) {
+    switch (e.values[0]) {
+      case Spin_Analytical: Enable({Grid_Analytical}, guikit::Get_Integer(Spin_Analytical) != 0); break;
+      case Spin_Tabulated: Enable({Grid_Tabulated}, guikit::Get_Integer(Spin_Tabulated) != 0); break;
+      case Check_Analytical: Spinner_Follows(Check_Analytical, Spin_Analytical, Grid_Analytical); break;
+      case Check_Tabulated: Spinner_Follows(Check_Tabulated, Spin_Tabulated, Grid_Tabulated); break;
+      default: break;
+    }
+  };
+  page.store = [&p] { return Store_Sets(p); };
+  Run_Page(ed, page);
 }
 
 void Define_Scattering_Dialog() {

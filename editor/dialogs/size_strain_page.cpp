@@ -241,8 +241,6 @@ Bindings Rule_Rows(int rules) {
   return b;
 }
 
-void Append(Bindings& b, const Bindings& more) { b.insert(b.end(), more.begin(), more.end()); }
-
 // The general-size formulations.
 bool General_Size(int str) { return str == -1 || str == 2 || str == 3; }
 

@@ -8,18 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <unistd.h>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +20,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
 
@@ -38,57 +31,11 @@ namespace fs = std::filesystem;
 
 using testing::Scratch;
 
-// The toolbar button of a command in the main window.
-QToolButton* Button(int command) {
-  for (QToolBar* bar : guikit::Qt_Window(guikit::Main_Window)->findChildren<QToolBar*>())
-    for (QAction* a : bar->actions())
-      if (a->data().toInt() == command) return qobject_cast<QToolButton*>(bar->widgetForAction(a));
-  return nullptr;
-}
-
-// The push button of a dialog that shows `text`.
-QPushButton* Push_Button(int dialog, const QString& text) {
-  QWidget* d = guikit::Qt_Dialog(dialog);
-  if (!d || !d->isVisible()) return nullptr;
-  for (QPushButton* b : d->findChildren<QPushButton*>())
-    if (b->text() == text && b->isVisible() && b->isEnabled()) return b;
-  return nullptr;
-}
-
 QWidget* Text_Window() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowTitle() == "External Tolvex Text Editor") return w;
   return nullptr;
 }
-
-// Steps run one after the other while the program's loop runs; a step
-// returns false to be tried again a little later (a window not there yet).
-class Script_Of_Steps {
- public:
-  explicit Script_Of_Steps(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) { next(); }
-  bool done() const { return at_ >= steps_.size(); }
-
- private:
-  void next() {
-    QTimer::singleShot(150, [this] {
-      if (done()) return;
-      if (++tries_ > 100) {
-        ADD_FAILURE() << "step " << at_ << " never came to pass";
-        at_ = steps_.size();
-        if (QToolButton* exit = Button(cmd::Exit_Bar)) QTest::mouseClick(exit, Qt::LeftButton);
-        return;
-      }
-      if (steps_[at_]()) {
-        ++at_;
-        tries_ = 0;
-      }
-      next();
-    });
-  }
-  std::vector<std::function<bool()>> steps_;
-  std::size_t at_ = 0;
-  int tries_ = 0;
-};
 
 TEST(TolvexX, OpenTheExampleViewItAndOpenAMainDialogAsAUserDoes) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
@@ -102,62 +49,37 @@ TEST(TolvexX, OpenTheExampleViewItAndOpenAMainDialogAsAUserDoes) {
   const std::string pcr = (scratch.path / "runs" / "pbso4.pcr").string();
   bool viewed = false, patterns_shown = false;
   QImage picture;
-  Script_Of_Steps steps({
-      [] {  // the Open button of the toolbar
-        QToolButton* b = Button(cmd::Open);
-        if (!b || !b->isEnabled()) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-      },
-      [&] {  // the file dialog: the path typed, then Enter
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return false;
-        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!field) return false;
-        field->setFocus();
-        QTest::keyClicks(field, QString::fromStdString(pcr));
-        QTest::keyClick(field, Qt::Key_Return);
-        return true;
-      },
-      [&] {  // the file is open: its PCR button shows it in the text window
-        QToolButton* b = Button(cmd::View_Pcr);
-        if (ed->Doc.Current_Code.empty() || !b || !b->isEnabled()) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-      },
-      [&] {  // the text window's close button closes it alone
-        QWidget* w = Text_Window();
-        if (!w) return false;
-        viewed = true;
-        w->close();
-        return true;
-      },
-      [&] {  // the Patterns button of the main dialog
-        if (Text_Window()) return false;
-        QPushButton* b = Push_Button(cmd::Main_Dialog, "Patterns");
-        if (!b) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-      },
-      [&] {  // its Cancel
-        QPushButton* b = Push_Button(dialogs::Patterns_Dialog_Id, "Cancel");
-        if (!b) return false;
-        patterns_shown = true;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-      },
-      [&] {  // back in the main dialog: its picture, then Exit
-        QWidget* d = guikit::Qt_Dialog(dialogs::Patterns_Dialog_Id);
-        if (d && d->isVisible()) return false;
-        QWidget* main = guikit::Qt_Dialog(cmd::Main_Dialog);
-        if (!main) return false;
-        picture = main->grab().toImage();
-        QTest::mouseClick(Button(cmd::Exit_Bar), Qt::LeftButton);
-        return true;
-      },
+  guikit::Scenario run;
+  run.Step("the Open button of the toolbar", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the file chosen", [&] { return guikit::Type_Into_Chooser(pcr); });
+  run.Step("the file is open: its PCR button shows it in the text window", [&] {
+    return !ed->Doc.Current_Code.empty() && guikit::Click_Toolbar(guikit::Main_Window, cmd::View_Pcr);
   });
+  run.Step("the text window's close button closes it alone", [&] {
+    QWidget* w = Text_Window();
+    if (!w) return false;
+    viewed = true;
+    w->close();
+    return true;
+  });
+  run.Step("the Patterns button of the main dialog",
+           [] { return !Text_Window() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "Patterns"); });
+  run.Step("its Cancel", [&] {
+    if (!guikit::Click_Dialog_Button(dialogs::Patterns_Dialog_Id, "Cancel")) return false;
+    patterns_shown = true;
+    return true;
+  });
+  run.Step("back in the main dialog: its picture, then Exit", [&] {
+    QWidget* d = guikit::Qt_Dialog(dialogs::Patterns_Dialog_Id);
+    if (d && d->isVisible()) return false;
+    QWidget* main = guikit::Qt_Dialog(cmd::Main_Dialog);
+    if (!main) return false;
+    picture = main->grab().toImage();
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
+  run.Start();
   Editor_Main(*ed);
-  ASSERT_TRUE(steps.done());
+  ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_EQ(ed->Doc.Current_Code, (scratch.path / "runs" / "pbso4").string());
   EXPECT_EQ(ed->rc.Model.NPATT, 1);
   EXPECT_TRUE(viewed);

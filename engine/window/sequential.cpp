@@ -237,58 +237,41 @@ std::optional<Series> Sequential_Options_Dialog() {
   }
 }
 
-void Run_Sequential(Shell& shell, std::string_view command) {
-  run::Run_Context& rc = shell.rc;
-  rc.Code.clear();
-  rc.Data_Ext[0].clear();
-  rc.Processed_Count = 0;
-  rc.Message_Channel = 6;
-  const std::string cmd(Trim_Right(command));
-  Series s;
-  if (!Trim(cmd).empty()) {
-    std::optional<Series> parsed = Parse_Series(cmd);
-    if (!parsed) {
-      run::Write_Msg(rc, "  ==> Error in command line! cmd_line=" + cmd);
-      run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
-      return;
-    }
-    s = *parsed;
-    rc.Code = s.Code;
-    // The starting control file is kept once: an earlier save (of an
-    // earlier series) is not overwritten.
-    const std::string save = s.Code + "_init_save.pcr";
-    if (!exists(rc, save) && !copy_file(rc, s.Code + ".pcr", save))
-      run::Write_Msg(rc, " => The starting control file " + s.Code + ".pcr could not be saved as " + save);
-  } else {
+namespace {
+
+// The series of the command line, or of the options dialog without one; the
+// starting control file of a command line is saved once.  Nothing when the
+// run ends there (its message written).
+std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
+  if (Trim(cmd).empty()) {
     std::optional<Series> chosen = Sequential_Options_Dialog();
     if (!chosen) {
       run::Write_Msg(rc, "  Sequential run of Quorvane cancelled! ");
-      return;
+      return std::nullopt;
     }
-    s = *chosen;
+    Series s = *chosen;
     s.Multi_Pattern = s.Base.find("multi_pattern") != std::string::npos;
     if (s.Data_Ext.empty()) s.Data_Ext = ".dat";
     rc.Code = s.Code;
+    return s;
   }
-  if (s.Multi_Pattern) rc.Multi_Pattern = true;
-  if (rc.Code.empty()) return;
-  if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
-  // Negative file numbers name no file: the series is refused.
-  if (!s.Multi_Pattern && (s.First < 0 || s.Last < 0)) {
-    run::Error_Box(rc, "Abnormal end... Numbers of data files cannot be negative: " + std::to_string(s.First) +
-                           " to " + std::to_string(s.Last));
-    return;
+  std::optional<Series> parsed = Parse_Series(cmd);
+  if (!parsed) {
+    run::Write_Msg(rc, "  ==> Error in command line! cmd_line=" + cmd);
+    run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
+    return std::nullopt;
   }
-  rc.Processed_Count = s.Start_Count;
-  const int step = s.Last < s.First ? -1 : 1;
+  rc.Code = parsed->Code;
+  // The starting control file is kept once: an earlier save (of an
+  // earlier series) is not overwritten.
+  const std::string save = parsed->Code + "_init_save.pcr";
+  if (!exists(rc, save) && !copy_file(rc, parsed->Code + ".pcr", save))
+    run::Write_Msg(rc, " => The starting control file " + parsed->Code + ".pcr could not be saved as " + save);
+  return parsed;
+}
 
-  // The log.
-  auto log = std::make_shared<std::fstream>(run::Run_Path(rc, s.Code + ".log"), std::ios::out | std::ios::trunc);
-  if (!log->is_open()) {
-    run::Error_Box(rc, "The log file " + s.Code + ".log cannot be written");
-    return;
-  }
-  rc.Channels[log_channel] = log;
+// The head of the log file and of the messages.
+void Write_Heads(run::Run_Context& rc, const Series& s) {
   const std::string stars = "   **********************************************************";
   for (const std::string& line :
        {std::string(), std::string(), "     " + stars, "        ** PROGRAM " + std::string(program) + " **",
@@ -310,27 +293,103 @@ void Run_Sequential(Shell& shell, std::string_view command) {
                            "                 Refinement of X-ray and/or Neutron Data",
                            "                           Sequential Mode", " "})
     run::Write_Msg(rc, line);
+}
 
-  // The name form: the number's own digits, else zeros in front.
+// The name form: the number's own digits (0), else zeros in front up to the
+// width that names an existing file.  Nothing when no width does (the
+// error shown).
+std::optional<int> Name_Width(run::Run_Context& rc, const Series& s, const std::string& cmd) {
   const int low = std::min(s.First, s.Last);
-  int width = 0;
   const std::string plain = s.Base + Series_Number(low, 0);
-  if (!s.Multi_Pattern && !exists(rc, plain + s.Data_Ext)) {
-    width = -1;
-    for (int w = 8; w > digits_of(low); --w)
-      if (exists(rc, s.Base + Series_Number(low, w) + s.Data_Ext)) {
-        width = w;
-        break;
-      }
-    if (width < 0) {
-      const int shortest = digits_of(low) < 8 ? digits_of(low) + 1 : 8;
-      const std::string tried = digits_of(low) < 8 ? s.Base + Series_Number(low, shortest) : s.Base + "00000000";
-      if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
-      run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
-      run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
-      rc.Channels.erase(log_channel);
-      return;
+  if (s.Multi_Pattern || exists(rc, plain + s.Data_Ext)) return 0;
+  for (int w = 8; w > digits_of(low); --w)
+    if (exists(rc, s.Base + Series_Number(low, w) + s.Data_Ext)) return w;
+  const int shortest = digits_of(low) < 8 ? digits_of(low) + 1 : 8;
+  const std::string tried = digits_of(low) < 8 ? s.Base + Series_Number(low, shortest) : s.Base + "00000000";
+  if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
+  run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
+  run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
+  return std::nullopt;
+}
+
+// The run of data file number n: the job, its line of messages, and its
+// listing, summary and results kept under the data file's name.
+void Run_Number(Shell& shell, const Series& s, int n, int width) {
+  run::Run_Context& rc = shell.rc;
+  rc.Data_File[0] = s.Base + Series_Number(n, width);
+  rc.Data_Ext[0] = s.Data_Ext;
+  if (!s.Multi_Pattern && !exists(rc, rc.Data_File[0] + s.Data_Ext)) return;
+  Run_Job_Context(shell, std::nullopt, [&](run::Run_Context& job) {
+    if (s.Temp_Given) {
+      setup::Setup_State& st = setup::Setup_Data(job);
+      st.Temperature_From_File = true;
+      st.Temperature_File = s.Temp_File;
     }
+  });
+  ++rc.Processed_Count;
+  const run::Run_Context& job = *shell.Last_Job;
+  const float chi2 = shell.Last_Job->State<refine::Agreement_State>().of(1).all.Chi2;
+  rc.Message_Channel = 6;
+  if (s.Multi_Pattern)
+    run::Write_Msg(rc, at_column("      ## Quorvane processing sequential multi_pattern file number: " +
+                                     Write_I(rc.Processed_Count, 3), 72) +
+                           ": Chi2 = " + Write_G(chi2, 12, 3));
+  else
+    run::Write_Msg(rc, at_column("      ## Quorvane processing " + std::string(Trim_Right(rc.Data_File[0])) +
+                                     std::string(Trim_Right(rc.Data_Ext[0])), 60) +
+                           ": Chi2 = " + Write_G(chi2, 12, 3));
+  rc.Message_Channel = log_channel;
+  // The listing and summary of the run are kept under the data file's
+  // name; then the code's go, so the next run starts them anew.
+  const std::string data(Trim_Right(job.Data_File[0]));
+  for (const char* ext : {".out", ".sum"}) {
+    if (exists(rc, s.Code + ext) && !copy_file(rc, s.Code + ext, data + ext))
+      log_line(rc, " => Cannot keep " + s.Code + ext + " as " + data + ext);
+    std::error_code ec;
+    fs::remove(run::Run_Path(rc, s.Code + ext), ec);
+  }
+  for (const Copy& c : result_copies(job, s))
+    if (exists(rc, c.source) && !copy_file(rc, c.source, c.target))
+      log_line(rc, " => Cannot copy " + c.source + " to " + c.target);
+  log_line(rc, std::string(80, '-'));
+}
+
+}  // namespace
+
+void Run_Sequential(Shell& shell, std::string_view command) {
+  run::Run_Context& rc = shell.rc;
+  rc.Code.clear();
+  rc.Data_Ext[0].clear();
+  rc.Processed_Count = 0;
+  rc.Message_Channel = 6;
+  const std::string cmd(Trim_Right(command));
+  std::optional<Series> series = Series_Of(rc, cmd);
+  if (!series) return;
+  Series& s = *series;
+  if (s.Multi_Pattern) rc.Multi_Pattern = true;
+  if (rc.Code.empty()) return;
+  if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
+  // Negative file numbers name no file: the series is refused.
+  if (!s.Multi_Pattern && (s.First < 0 || s.Last < 0)) {
+    run::Error_Box(rc, "Abnormal end... Numbers of data files cannot be negative: " + std::to_string(s.First) +
+                           " to " + std::to_string(s.Last));
+    return;
+  }
+  rc.Processed_Count = s.Start_Count;
+  const int step = s.Last < s.First ? -1 : 1;
+
+  // The log.
+  auto log = std::make_shared<std::fstream>(run::Run_Path(rc, s.Code + ".log"), std::ios::out | std::ios::trunc);
+  if (!log->is_open()) {
+    run::Error_Box(rc, "The log file " + s.Code + ".log cannot be written");
+    return;
+  }
+  rc.Channels[log_channel] = log;
+  Write_Heads(rc, s);
+  const std::optional<int> width = Name_Width(rc, s, cmd);
+  if (!width) {
+    rc.Channels.erase(log_channel);
+    return;
   }
   const std::string dashes = "    " + std::string(76, '-');
   for (const std::string& line : {std::string("    "), dashes,
@@ -346,44 +405,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   rc.Sequential_Mode = 1;
 
   const int runs = (s.Last + step - s.First) / step;
-  for (int k = 0, n = s.First; k < runs; ++k, n += step) {
-    rc.Data_File[0] = s.Base + Series_Number(n, width);
-    rc.Data_Ext[0] = s.Data_Ext;
-    if (!s.Multi_Pattern && !exists(rc, rc.Data_File[0] + s.Data_Ext)) continue;
-    Run_Job_Context(shell, std::nullopt, [&](run::Run_Context& job) {
-      if (s.Temp_Given) {
-        setup::Setup_State& st = setup::Setup_Data(job);
-        st.Temperature_From_File = true;
-        st.Temperature_File = s.Temp_File;
-      }
-    });
-    ++rc.Processed_Count;
-    const run::Run_Context& job = *shell.Last_Job;
-    const float chi2 = shell.Last_Job->State<refine::Agreement_State>().of(1).all.Chi2;
-    rc.Message_Channel = 6;
-    if (s.Multi_Pattern)
-      run::Write_Msg(rc, at_column("      ## Quorvane processing sequential multi_pattern file number: " +
-                                       Write_I(rc.Processed_Count, 3), 72) +
-                             ": Chi2 = " + Write_G(chi2, 12, 3));
-    else
-      run::Write_Msg(rc, at_column("      ## Quorvane processing " + std::string(Trim_Right(rc.Data_File[0])) +
-                                       std::string(Trim_Right(rc.Data_Ext[0])), 60) +
-                             ": Chi2 = " + Write_G(chi2, 12, 3));
-    rc.Message_Channel = log_channel;
-    // The listing and summary of the run are kept under the data file's
-    // name; then the code's go, so the next run starts them anew.
-    const std::string data(Trim_Right(job.Data_File[0]));
-    for (const char* ext : {".out", ".sum"}) {
-      if (exists(rc, s.Code + ext) && !copy_file(rc, s.Code + ext, data + ext))
-        log_line(rc, " => Cannot keep " + s.Code + ext + " as " + data + ext);
-      std::error_code ec;
-      fs::remove(run::Run_Path(rc, s.Code + ext), ec);
-    }
-    for (const Copy& c : result_copies(job, s))
-      if (exists(rc, c.source) && !copy_file(rc, c.source, c.target))
-        log_line(rc, " => Cannot copy " + c.source + " to " + c.target);
-    log_line(rc, std::string(80, '-'));
-  }
+  for (int k = 0, n = s.First; k < runs; ++k, n += step) Run_Number(shell, s, n, *width);
 
   rc.Message_Channel = 6;
   if (rc.Processed_Count != s.Start_Count) {

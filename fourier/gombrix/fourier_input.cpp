@@ -162,43 +162,184 @@ void Write_Fourier_Input(Gombrix& g) {
   }
 }
 
-void Read_Fourier_Input(Gombrix& g, std::istream& in) {
-  Fourier_Map& m = g.map;
-  g.input.error_flag = false;
-  m.title.clear();
-  m.cell_values = {};
-  m.spg_symbol.clear();
-  m.synthesis = 1;
-  m.grid = {};
-  m.f000_value = 0.0f;
-  m.scale = 1.0f;
-  m.stl_min = m.stl_max = m.sigma_cut = 0.0f;
-  m.columns = {};
-  m.reflections_file.clear(), m.binary_file.clear(), m.atoms_file.clear();
-  m.list_option = 0;
-  m.list_dist = {};
-  m.n_peaks = 0;
-  m.transformation = {};
-  orbelin::crystal::Atom_List read;
-  read.Atoms.reserve(Max_Job_Atoms);
-  auto fail = [&] { g.input.error_flag = true; };
+namespace {
+
+// What a directive leaves the reading with: the next record, the end of the
+// directives, or the end after a record that could not be read (the
+// stream's error is then not asked).
+enum class Read_On { Next, End, Stopped };
+
+// The reading of one job's directives into the map.
+struct Input_Reader {
+  Gombrix& g;
+  std::istream& in;
+  Fourier_Map& m;
+  orbelin::crystal::Atom_List read{};
+
+  void Fail() { g.input.error_flag = true; }
   // The next record as the run time reads it (at most 120 characters).
-  auto next_record = [&](std::string& line) {
+  bool Next_Record(std::string& line) {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > Record_Length) line.resize(Record_Length);
     return true;
-  };
-  std::string line;
-  bool stop = false;
-  while (!stop && next_record(line)) {
-    line = orbelin::text::Adjust_Left(line);
-    if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
-    std::string title = line;  // the title keeps the case it is written in
-    orbelin::text::Lower_Case_InPlace(line);
-    const std::string key = Prefix(line, 4);
-    std::string rest = line;
-    Cut_First_Word(rest);
+  }
+
+  void Reset() {
+    g.input.error_flag = false;
+    m.title.clear();
+    m.cell_values = {};
+    m.spg_symbol.clear();
+    m.synthesis = 1;
+    m.grid = {};
+    m.f000_value = 0.0f;
+    m.scale = 1.0f;
+    m.stl_min = m.stl_max = m.sigma_cut = 0.0f;
+    m.columns = {};
+    m.reflections_file.clear(), m.binary_file.clear(), m.atoms_file.clear();
+    m.list_option = 0;
+    m.list_dist = {};
+    m.n_peaks = 0;
+    m.transformation = {};
+    read.Atoms.reserve(Max_Job_Atoms);
+  }
+
+  Read_On Atom(std::string& rest) {
+    const std::string label = Cut_First_Word(rest).substr(0, 4);
+    const Numbers n = Numbers_Of(rest);
+    if (label.empty() || Numbers_Of(label).count > 0 || n.count < 3) {
+      Fail();
+      return Read_On::End;
+    }
+    if (read.Count < Max_Job_Atoms) {
+      orbelin::crystal::Atom_Record a;
+      a.Label = label;
+      a.Chem_Symbol = orbelin::tables::Chem_Symbol_From_Label(label);
+      a.X = {n.v[0], n.v[1], n.v[2]};
+      a.Occ = n.count == 4 ? n.v[3] : 0.0f;
+      a.Active = true;
+      read.Atoms.push_back(a);
+      ++read.Count;
+    }
+    return Read_On::Next;
+  }
+
+  void Synthesis(std::string& rest) {
+    const std::string word = Prefix(Cut_First_Word(rest), 4);
+    if (word == "fobs") m.synthesis = 1;
+    else if (word == "fcal") m.synthesis = 2;
+    else if (word == "diff") m.synthesis = 3;
+    else if (word == "patt") {
+      const std::string second = Prefix(Cut_First_Word(rest), 4);
+      if (second == "fosq") m.synthesis = 4;
+      else if (second == "fcsq") m.synthesis = 5;
+    } else if (word == "aabb" || word == "user") m.synthesis = 6;
+  }
+
+  // The matrix: nine numbers on the record, or its rows on the records that
+  // follow (the first one on the record when it holds three).
+  Read_On Transformation(std::string& rest) {
+    if (Prefix(Cut_First_Word(rest), 4) != "matr") return Read_On::Next;
+    const Numbers n = Numbers_Of(rest);
+    auto row_from_record = [&](int row) {
+      std::string next;
+      if (!Next_Record(next)) return false;
+      const Numbers r = Numbers_Of(next);
+      if (r.count != 3) return false;
+      for (int j = 0; j < 3; ++j) m.transformation[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] = r.v[static_cast<std::size_t>(j)];
+      return true;
+    };
+    if (n.count == 9) {
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.transformation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = n.v[static_cast<std::size_t>(3 * i + j)];
+    } else if (n.count == 0 || n.count == 3) {
+      int row = 0;
+      if (n.count == 3) {
+        for (int j = 0; j < 3; ++j) m.transformation[static_cast<std::size_t>(0)][static_cast<std::size_t>(j)] = n.v[static_cast<std::size_t>(j)];
+        row = 1;
+      }
+      for (; row < 3; ++row)
+        if (!row_from_record(row)) {
+          Fail();
+          return Read_On::Stopped;
+        }
+    }
+    return Read_On::Next;
+  }
+
+  Read_On Reflection_Limits(std::string& rest) {
+    const std::string word = Prefix(Cut_First_Word(rest), 4);
+    const Numbers n = Numbers_Of(rest);
+    Read_On on = Read_On::Next;
+    auto need = [&](int count) {
+      if (n.count == count) return true;
+      Fail();
+      on = Read_On::Stopped;
+      return false;
+    };
+    if (word == "sran") {
+      if (need(2)) m.stl_min = std::min(n.v[0], n.v[1]), m.stl_max = std::max(n.v[0], n.v[1]);
+    } else if (word == "smax") {
+      if (need(1)) m.stl_max = n.v[0];
+    } else if (word == "smin") {
+      if (need(1)) m.stl_min = n.v[0];
+    } else if (word == "sigm") {
+      if (need(1)) m.sigma_cut = n.v[0];
+    }
+    return on;
+  }
+
+  Read_On Format(std::string& rest) {
+    std::array<std::string, 15> words;
+    int count = 0;
+    orbelin::text::Split_Words(rest, words, count);
+    if (count <= 0) {
+      Fail();
+      return Read_On::End;
+    }
+    m.columns = {};
+    for (int j = 0; j < count; ++j) {
+      const std::string token = Prefix(words[static_cast<std::size_t>(j)], 2);
+      const auto it = std::find(Column_Keys.begin(), Column_Keys.end(), token);
+      if (it != Column_Keys.end()) m.columns[static_cast<std::size_t>(it - Column_Keys.begin())] = j + 1;
+    }
+    return Read_On::Next;
+  }
+
+  void File(std::string& rest) {
+    const std::string kind = Prefix(Cut_First_Word(rest), 3);
+    const std::string name = Cut_First_Word(rest);
+    if (kind == "bin") {
+      m.binary_box = true;
+      if (!name.empty()) m.binary_file = Name_With_Default(name, ".bin");
+    } else if (kind == "fou") {
+      m.reflections_file = name;
+    } else if (kind == "ato") {
+      m.atoms_file = name;
+    }
+  }
+
+  void List(std::string& rest) {
+    const std::string word = Prefix(Cut_First_Word(rest), 4);
+    const Numbers n = Numbers_Of(rest);
+    if (word == "atom") {
+      m.list_option = m.list_option == 2 ? 3 : 1;
+    } else if (word == "dist") {
+      m.list_option = m.list_option == 1 ? 3 : 2;
+      if (n.count == 2) {
+        m.list_dist[0] = std::min(n.v[0], n.v[1]);
+        m.list_dist[1] = m.list_dist[2] = std::max(n.v[0], n.v[1]);
+      } else if (n.count == 3) {
+        m.list_dist[0] = std::min(n.v[0], n.v[1]);
+        m.list_dist[1] = std::max(n.v[0], n.v[1]);
+        m.list_dist[2] = n.v[2];
+      }
+    }
+  }
+
+  // One directive (its keyword's first four letters `key`, the record in
+  // lower case after the keyword `rest`, the record as written `title`).
+  Read_On Directive(const std::string& key, std::string& rest, std::string& title) {
     if (key == "titl") {
       Cut_First_Word(title);
       m.title = orbelin::text::Trim(title).empty() ? std::string(ombrix::Default_Title) : title.substr(0, 80);
@@ -212,145 +353,69 @@ void Read_Fourier_Input(Gombrix& g, std::istream& in) {
     } else if (key == "spgr") {
       m.spg_symbol = orbelin::text::Upper_Case(rest.substr(0, 12));
     } else if (key == "atom") {
-      const std::string label = Cut_First_Word(rest).substr(0, 4);
-      const Numbers n = Numbers_Of(rest);
-      if (label.empty() || Numbers_Of(label).count > 0 || n.count < 3) {
-        fail();
-        break;
-      }
-      if (read.Count < Max_Job_Atoms) {
-        orbelin::crystal::Atom_Record a;
-        a.Label = label;
-        a.Chem_Symbol = orbelin::tables::Chem_Symbol_From_Label(label);
-        a.X = {n.v[0], n.v[1], n.v[2]};
-        a.Occ = n.count == 4 ? n.v[3] : 0.0f;
-        a.Active = true;
-        read.Atoms.push_back(a);
-        ++read.Count;
-      }
+      return Atom(rest);
     } else if (key == "four") {
-      const std::string word = Prefix(Cut_First_Word(rest), 4);
-      if (word == "fobs") m.synthesis = 1;
-      else if (word == "fcal") m.synthesis = 2;
-      else if (word == "diff") m.synthesis = 3;
-      else if (word == "patt") {
-        const std::string second = Prefix(Cut_First_Word(rest), 4);
-        if (second == "fosq") m.synthesis = 4;
-        else if (second == "fcsq") m.synthesis = 5;
-      } else if (word == "aabb" || word == "user") m.synthesis = 6;
+      Synthesis(rest);
     } else if (key == "tran") {
-      if (Prefix(Cut_First_Word(rest), 4) != "matr") continue;
-      const Numbers n = Numbers_Of(rest);
-      auto row_from_record = [&](int row) {
-        std::string next;
-        if (!next_record(next)) return false;
-        const Numbers r = Numbers_Of(next);
-        if (r.count != 3) return false;
-        for (int j = 0; j < 3; ++j) m.transformation[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] = r.v[static_cast<std::size_t>(j)];
-        return true;
-      };
-      if (n.count == 9) {
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) m.transformation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = n.v[static_cast<std::size_t>(3 * i + j)];
-      } else if (n.count == 0 || n.count == 3) {
-        int row = 0;
-        if (n.count == 3) {
-          for (int j = 0; j < 3; ++j) m.transformation[static_cast<std::size_t>(0)][static_cast<std::size_t>(j)] = n.v[static_cast<std::size_t>(j)];
-          row = 1;
-        }
-        for (; row < 3; ++row)
-          if (!row_from_record(row)) {
-            fail();
-            stop = true;
-            break;
-          }
-      }
+      return Transformation(rest);
     } else if (key == "refl") {
-      const std::string word = Prefix(Cut_First_Word(rest), 4);
-      const Numbers n = Numbers_Of(rest);
-      auto need = [&](int count) {
-        if (n.count == count) return true;
-        fail();
-        stop = true;
-        return false;
-      };
-      if (word == "sran") {
-        if (need(2)) m.stl_min = std::min(n.v[0], n.v[1]), m.stl_max = std::max(n.v[0], n.v[1]);
-      } else if (word == "smax") {
-        if (need(1)) m.stl_max = n.v[0];
-      } else if (word == "smin") {
-        if (need(1)) m.stl_min = n.v[0];
-      } else if (word == "sigm") {
-        if (need(1)) m.sigma_cut = n.v[0];
-      }
+      return Reflection_Limits(rest);
     } else if (key == "grid") {
       const Numbers n = Numbers_Of(rest);
       if (n.count != 3) {
-        fail();
-        break;
+        Fail();
+        return Read_On::End;
       }
       m.grid = {static_cast<int>(n.v[0]), static_cast<int>(n.v[1]), static_cast<int>(n.v[2])};
     } else if (key == "form") {
-      std::array<std::string, 15> words;
-      int count = 0;
-      orbelin::text::Split_Words(rest, words, count);
-      if (count <= 0) {
-        fail();
-        break;
-      }
-      m.columns = {};
-      for (int j = 0; j < count; ++j) {
-        const std::string token = Prefix(words[static_cast<std::size_t>(j)], 2);
-        const auto it = std::find(Column_Keys.begin(), Column_Keys.end(), token);
-        if (it != Column_Keys.end()) m.columns[static_cast<std::size_t>(it - Column_Keys.begin())] = j + 1;
-      }
+      return Format(rest);
     } else if (key == "file") {
-      const std::string kind = Prefix(Cut_First_Word(rest), 3);
-      const std::string name = Cut_First_Word(rest);
-      if (kind == "bin") {
-        m.binary_box = true;
-        if (!name.empty()) m.binary_file = Name_With_Default(name, ".bin");
-      } else if (kind == "fou") {
-        m.reflections_file = name;
-      } else if (kind == "ato") {
-        m.atoms_file = name;
-      }
+      File(rest);
     } else if (key == "scan") {
       const Numbers n = Numbers_Of(rest);
       if (n.count != 1) {
-        fail();
-        break;
+        Fail();
+        return Read_On::End;
       }
       m.n_peaks = static_cast<int>(n.v[0]);
       m.scan_box = true;
     } else if (key == "list") {
-      const std::string word = Prefix(Cut_First_Word(rest), 4);
-      const Numbers n = Numbers_Of(rest);
-      if (word == "atom") {
-        m.list_option = m.list_option == 2 ? 3 : 1;
-      } else if (word == "dist") {
-        m.list_option = m.list_option == 1 ? 3 : 2;
-        if (n.count == 2) {
-          m.list_dist[0] = std::min(n.v[0], n.v[1]);
-          m.list_dist[1] = m.list_dist[2] = std::max(n.v[0], n.v[1]);
-        } else if (n.count == 3) {
-          m.list_dist[0] = std::min(n.v[0], n.v[1]);
-          m.list_dist[1] = std::max(n.v[0], n.v[1]);
-          m.list_dist[2] = n.v[2];
-        }
-      }
+      List(rest);
     } else if (Prefix(key, 3) == "end") {
-      break;
+      return Read_On::End;
     }
+    return Read_On::Next;
+  }
+};
+
+}  // namespace
+
+void Read_Fourier_Input(Gombrix& g, std::istream& in) {
+  Fourier_Map& m = g.map;
+  Input_Reader r{g, in, m};
+  r.Reset();
+  std::string line;
+  bool stop = false;
+  while (r.Next_Record(line)) {
+    line = orbelin::text::Adjust_Left(line);
+    if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+    std::string title = line;  // the title keeps the case it is written in
+    orbelin::text::Lower_Case_InPlace(line);
+    const std::string key = Prefix(line, 4);
+    std::string rest = line;
+    Cut_First_Word(rest);
+    const Read_On on = r.Directive(key, rest, title);
+    stop = on == Read_On::Stopped;
+    if (on != Read_On::Next) break;
   }
   if (!stop && in.bad()) {
     orbelin::messages::Error_Message_Box("Reading instructions on Input File");
-    fail();
+    r.Fail();
   }
   orbelin::crystal::Release_Atom_List(m.atoms);
-  if (read.Count > 0) {
-    orbelin::crystal::Allocate_Atom_List(read.Count, m.atoms);
-    for (int i = 0; i < read.Count; ++i) m.atoms.Atoms[static_cast<std::size_t>(i)] = read.Atoms[static_cast<std::size_t>(i)];
+  if (r.read.Count > 0) {
+    orbelin::crystal::Allocate_Atom_List(r.read.Count, m.atoms);
+    for (int i = 0; i < r.read.Count; ++i) m.atoms.Atoms[static_cast<std::size_t>(i)] = r.read.Atoms[static_cast<std::size_t>(i)];
   }
 }
 

@@ -48,11 +48,10 @@ std::string Join(const Gombrix& g, std::string_view folder, std::string_view nam
   return std::string(folder) + g.settings.dir_sep + std::string(name);
 }
 
-// A line as a fixed-length record of the run time: at most 150 characters.
+// A whole line: a folder or program path is kept however long it is.
 bool Next_Line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > Line_Length) line.resize(Line_Length);
   return true;
 }
 
@@ -214,8 +213,9 @@ void Save_Settings_File(Gombrix& g, std::string_view variable) {
       }
     }
   if (Unix(g)) {
-    std::string browser = s.browser.substr(0, Line_Length);
-    browser.resize(Line_Length, ' ');
+    // At least 150 columns; a longer path is written whole.
+    std::string browser = s.browser;
+    if (browser.size() < Line_Length) browser.resize(Line_Length, ' ');
     out << "!---- Browser for Linux version ----!\n  Browser = " << browser << "\n \n";
   }
 }

@@ -117,6 +117,26 @@ TEST_F(Settings, LastFolderComesFromTheToolbarFileFirst) {
   EXPECT_TRUE(std::filesystem::exists(Path("b/gombrix.set")));
 }
 
+// A long folder path is read back whole: the last folder and the browser
+// of the settings file.
+TEST_F(Settings, LongPathsAreReadBackWhole) {
+  std::string deep = "a";
+  while (Path(deep).size() < 160) deep += "/a folder with a rather long name";
+  Write(deep + "/x", "");
+  Start();
+  std::filesystem::current_path(Path(deep));
+  Last_Folder_File(g, "w");
+  std::filesystem::current_path(folder_);
+  Last_Folder_File(g, "r");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(Path(deep)));
+  const std::string browser = Path(deep) + "/browser";
+  g.settings.browser = browser;
+  Save_Settings_File(g, "QUORVANE");
+  g.settings.browser.clear();
+  Read_Settings_File(g, g.settings.settings_file);
+  EXPECT_EQ(g.settings.browser, browser);
+}
+
 TEST_F(Settings, AboutHelpTitleAndViewReset) {
   Start();
   script_->dialogs.push_back({Dialog_About, {}, 1});

@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -40,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guikit/guikit.h"
@@ -113,16 +115,23 @@ inline QAction* Command_Action(int window, int command) {
   return nullptr;
 }
 
-// The shown toolbar button of a command; nullptr when no toolbar shows it.
-inline QWidget* Toolbar_Button_Of(int window, int command) {
+// The shown toolbars of a window that hold a command, with the command's
+// button in each (shown or not).
+inline std::vector<std::pair<QToolBar*, QWidget*>> Toolbars_With(int window, int command) {
+  std::vector<std::pair<QToolBar*, QWidget*>> out;
   QAction* a = Command_Action(window, command);
   QWidget* frame = Qt_Window(window);
-  if (!a || !frame) return nullptr;
-  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
-    if (!bar->isVisible() || !bar->actions().contains(a)) continue;
-    QWidget* button = bar->widgetForAction(a);
-    if (button && button->isVisible()) return button;
-  }
+  if (!a || !frame) return out;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>())
+    if (bar->isVisible() && bar->actions().contains(a))
+      if (QWidget* button = bar->widgetForAction(a)) out.emplace_back(bar, button);
+  return out;
+}
+
+// The shown toolbar button of a command; nullptr when no toolbar shows it.
+inline QWidget* Toolbar_Button_Of(int window, int command) {
+  for (const auto& [bar, button] : Toolbars_With(window, command))
+    if (button->isVisible()) return button;
   return nullptr;
 }
 
@@ -134,12 +143,32 @@ inline bool Held_By_Modal(int window) {
   return modal && modal->isVisible() && (!frame || modal->window() != frame->window());
 }
 
-// Clicks the toolbar button of a command with the mouse; false while it is
-// not shown or not enabled, or a modal box holds the input.
+// The button of a command that a shown toolbar holds past its end (the
+// window is narrower than the toolbar): shown once the toolbar's extension
+// arrow is clicked, as a user does.  nullptr when no toolbar holds it so.
+inline QWidget* Overflowed_Button_Of(int window, int command) {
+  for (const auto& [bar, button] : Toolbars_With(window, command)) {
+    auto* arrow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    if (!arrow || !arrow->isVisible()) continue;
+    if (!button->isVisible()) {
+      QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
+      for (int k = 0; k < 100 && !button->isVisible(); ++k) QTest::qWait(10);
+    }
+    if (button->isVisible()) return button;
+  }
+  return nullptr;
+}
+
+// Clicks the toolbar button of a command with the mouse (through the
+// toolbar's extension arrow when the button lies past the window's edge);
+// false while it is not shown or not enabled, or a modal box holds the
+// input.
 inline bool Click_Toolbar(int window, int command) {
   QAction* a = Command_Action(window, command);
+  if (!a || !a->isEnabled() || Held_By_Modal(window)) return false;
   QWidget* button = Toolbar_Button_Of(window, command);
-  if (!a || !button || !a->isEnabled() || Held_By_Modal(window)) return false;
+  if (!button) button = Overflowed_Button_Of(window, command);
+  if (!button) return false;
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   return true;
 }
@@ -243,6 +272,20 @@ struct Scratch_Home {
     std::filesystem::remove_all(path, ec);
   }
 };
+
+// Clicks the push button of a shown kit dialog whose text is `text`
+// (without the access-key "&"); false while the dialog is not shown or the
+// button is not there or not enabled.
+inline bool Click_Dialog_Button(int dialog, const std::string& text) {
+  QWidget* d = Qt_Dialog(dialog);
+  if (!d || !d->isVisible()) return false;
+  for (QPushButton* b : d->findChildren<QPushButton*>()) {
+    if (!b->isVisible() || !b->isEnabled() || b->text().remove('&').toStdString() != text) continue;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
+  }
+  return false;
+}
 
 // Clicks the button of the open modal box or dialog whose text is `text`
 // (without the access-key "&"); false while there is none.

@@ -343,6 +343,292 @@ bool log_grid(const Line_Source& source, int at, const Bank_Line& bank, int n,
   return true;
 }
 
+// What the reading of one bank's records shares: the bank and the line
+// of its BANK line, the scale of x (1 for time of flight, 100 for the
+// hundredths of a degree of constant wavelength) and whether the header
+// stated that the intensities were multiplied by the bin widths; then what
+// the reading leaves for the steps after it.
+struct Bank_Read {
+  Line_Source& source;
+  Diffraction_Pattern& p;
+  const Bank_Line& bank;
+  int n = 0;  // NCHAN
+  int bank_at = 0;
+  bool engine = false, tof = false, stated = false;
+  float divisor = 1.0f;
+  // The x of every point in double precision, for the bin widths when the
+  // file says its intensities are counts per bin (RALF data are divided by
+  // their widths already and keep it empty).
+  std::vector<double> xs{};
+  std::vector<int> counters{};  // STD: the counter of every point
+  bool cut = false;             // the engine's time-of-flight range cut applies
+};
+
+// NCHAN bounds what is allocated: a bank that cannot hold its channels in
+// the lines left (`per_line` points a line at most) is refused before any
+// array of NCHAN points exists.
+bool channels_fit(const Bank_Read& r, long long per_line) {
+  const long long lines_left = r.source.line_count() - r.source.line_number();
+  if (static_cast<long long>(r.n) <= per_line * lines_left) return true;
+  Fail(Instr_Error, r.source, r.bank_at, "NCHAN of the BANK line",
+       std::to_string(r.n) + " channels in " + std::to_string(lines_left) + " lines");
+  return false;
+}
+
+// The values of STD and ESD records: ten intensities a line (time-of-flight
+// STD), ten (counter, intensity) pairs a line (constant-wavelength STD, the
+// counters kept) or five (intensity, deviation) pairs a line (ESD, the
+// variances into `s`).
+bool read_std_esd_values(Bank_Read& r, std::vector<float>& y, std::vector<float>& s) {
+  static const Column_Layout ten = Layout("(10F8.0)");
+  static const Column_Layout pairs = Layout("(10(I2,F6.0))");
+  static const char* const intensity[] = {"intensity"};
+  static const char* const counted[] = {"counter of point", "intensity"};
+  static const char* const with_esd[] = {"intensity", "standard deviation of point"};
+  const int n = r.n;
+  const std::string& type = r.bank.data_type;
+  std::vector<double> v;
+  if (type == "STD" && r.tof) {
+    if (!read_values(r.source, ten, n, v, intensity)) return false;
+    for (int i = 0; i < n; ++i) y[i] = static_cast<float>(v[i]);
+    r.counters.assign(static_cast<std::size_t>(n), 1);
+  } else if (type == "STD") {
+    if (!read_values(r.source, pairs, 2LL * n, v, counted)) return false;
+    r.counters.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int c = static_cast<int>(v[2 * static_cast<std::size_t>(i)]);
+      r.counters[i] = c <= 0 ? 1 : c;
+      y[i] = static_cast<float>(v[2 * static_cast<std::size_t>(i) + 1]);
+    }
+  } else {
+    if (!read_values(r.source, ten, 2LL * n, v, with_esd)) return false;
+    for (int i = 0; i < n; ++i) {
+      y[i] = static_cast<float>(v[2 * static_cast<std::size_t>(i)]);
+      const double e = v[2 * static_cast<std::size_t>(i) + 1];
+      s[i] = Variance_Floor(static_cast<float>(e * e));
+    }
+  }
+  return true;
+}
+
+// The x of STD and ESD points: the SLOG grid in `xs` (kept for the bin
+// widths only when the header stated them) or the constant step, whose x
+// are then computed again in double precision for the bin widths.
+void place_std_esd_x(Bank_Read& r, bool log_bins) {
+  Diffraction_Pattern& p = r.p;
+  const int n = r.n;
+  if (log_bins) {
+    for (int i = 0; i < n; ++i) p.x[i] = static_cast<float>(r.xs[i]);
+    p.x_min = p.x[0];
+    p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+    p.step = n > 1 ? static_cast<float>((r.xs.back() - r.xs.front()) / (n - 1)) : 0.0f;
+    if (!r.stated) r.xs.clear();
+  } else {
+    Fill_Constant_X(p, n);
+  }
+  if (r.stated && !log_bins) {
+    r.xs.resize(static_cast<std::size_t>(n));
+    const double first = static_cast<double>(r.bank.coefficients[0]) / r.divisor;
+    const double step = static_cast<double>(r.bank.coefficients[1]) / r.divisor;
+    for (int i = 0; i < n; ++i) r.xs[i] = first + i * step;
+  }
+}
+
+// STD and ESD banks (CONST binning, or SLOG for time of flight); variances
+// |y|/counter for STD, the squared deviations for ESD.
+bool read_std_esd(Bank_Read& r) {
+  const std::string& type = r.bank.data_type;
+  const std::string& bin = r.bank.bintyp;
+  // Time-of-flight banks may also be log-binned.
+  const bool log_bins = r.tof && bin == "SLOG";
+  if (bin != "CONST" && !log_bins) {
+    const std::string allowed = r.tof ? "CONST or SLOG" : "CONST";
+    Fail(" => Only BINTYP=" + allowed + " is allowed for " + (type == "STD" ? "standard" : "ESD") +
+             " data",
+         r.source, r.bank_at, "BINTYP of the BANK line", bin);
+    return false;
+  }
+  if (!channels_fit(r, 10)) return false;
+  if (log_bins) {
+    if (!check_log_binning(r.source, r.bank_at, r.bank) ||
+        !log_grid(r.source, r.bank_at, r.bank, r.n, r.xs))
+      return false;
+  } else if (!(r.bank.coefficients[1] > 0.0f)) {
+    Fail(Instr_Error, r.source, r.bank_at, "coefficient 2 (step) of the BANK line",
+         std::to_string(r.bank.coefficients[1]) + " (not above 0)");
+    return false;
+  }
+  Diffraction_Pattern& p = r.p;
+  const int n = r.n;
+  p.constant_step = !log_bins;
+  p.x_min = r.bank.coefficients[0] / r.divisor;
+  p.step = r.bank.coefficients[1] / r.divisor;
+  p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
+  std::vector<float> y(static_cast<std::size_t>(n));
+  std::vector<float> s(static_cast<std::size_t>(n));
+  if (!read_std_esd_values(r, y, s)) return false;
+  if (!Store_Points(p, y)) return false;
+  for (int i = 0; i < n; ++i) {
+    if (type == "STD") {
+      if (r.engine && p.y[i] <= 1e-5f) p.y[i] = 1.0f;
+      p.sigma[i] = Variance_Floor(std::fabs(p.y[i]) / static_cast<float>(r.counters[i]));
+    } else {
+      p.sigma[i] = s[i];
+    }
+  }
+  place_std_esd_x(r, log_bins);
+  r.cut = type == "ESD";
+  return true;
+}
+
+// ALT data with RALF binning: the x read are bin boundaries, the values
+// become counts per unit of x (times 1000) and the last point, which has
+// no width, is dropped.
+bool ralf_per_unit_of_x(Bank_Read& r) {
+  Diffraction_Pattern& p = r.p;
+  const int n = r.n;
+  p.constant_step = false;
+  for (int i = 0; i + 1 < n; ++i) {
+    const float w = p.x[i + 1] - p.x[i];
+    if (!(w > 0.0f)) {
+      Fail(Instr_Error, r.source, r.bank_at, "x of point " + std::to_string(i + 2),
+           "not above the x before it");
+      return false;
+    }
+    p.y[i] = 1000.0f * p.y[i] / w;
+    const float e = 1000.0f * p.sigma[i] / w;
+    p.sigma[i] = Variance_Floor(e * e);
+  }
+  // The last point has no width.
+  p.n_points = n - 1;
+  Trim_Arrays(p);
+  if (p.n_points < 1) {
+    Fail(Instr_Error, r.source, r.bank_at, "NCHAN of the BANK line", "one RALF point has no width");
+    return false;
+  }
+  p.x_min = r.bank.coefficients[0] / 32.0f;
+  p.step = r.bank.coefficients[1] / 32.0f;
+  p.x_max = p.x[static_cast<std::size_t>(p.n_points - 1)];
+  return true;
+}
+
+// ALT data with CONST binning: the deviations squared, the grid from the x
+// read (the coefficients are not in the same units); for the bin widths
+// the x in double precision from the triples `v`, increasing.
+bool alt_const_grid(Bank_Read& r, const std::vector<double>& v) {
+  Diffraction_Pattern& p = r.p;
+  const int n = r.n;
+  p.constant_step = true;
+  for (int i = 0; i < n; ++i) p.sigma[i] = Variance_Floor(p.sigma[i] * p.sigma[i]);
+  p.x_min = p.x[0];
+  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;
+  if (!r.stated) return true;
+  r.xs.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) r.xs[i] = v[3 * static_cast<std::size_t>(i)] / 32.0;
+  for (int i = 1; i < n; ++i) {
+    if (!(p.x[i] > p.x[i - 1])) {
+      Fail(Instr_Error, r.source, r.bank_at, "x of point " + std::to_string(i + 1),
+           "not above the x before it");
+      return false;
+    }
+  }
+  return true;
+}
+
+// ALT banks (RALF or CONST binning): triples of x (in 1/32 units),
+// intensity and standard deviation, four a line.
+bool read_alt(Bank_Read& r) {
+  const std::string& bin = r.bank.bintyp;
+  if (bin != "RALF" && bin != "CONST") {
+    Fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data", r.source, r.bank_at,
+         "BINTYP of the BANK line", bin);
+    return false;
+  }
+  if (!channels_fit(r, 4)) return false;
+  // The engine's fields carry 4 and 2 implied decimals.
+  static const Column_Layout triples = Layout("(4(F8.0,F7.0,F5.0))");
+  static const Column_Layout triples_engine = Layout("(4(F8.0,F7.4,F5.2))");
+  static const char* const names[] = {"x of point", "intensity", "standard deviation of point"};
+  const int n = r.n;
+  std::vector<double> v;
+  if (!read_values(r.source, r.engine ? triples_engine : triples, 3LL * n, v, names)) return false;
+  std::vector<float> y(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) y[i] = static_cast<float>(v[3 * static_cast<std::size_t>(i) + 1]);
+  Diffraction_Pattern& p = r.p;
+  if (!Store_Points(p, y)) return false;
+  for (int i = 0; i < n; ++i) {
+    p.x[i] = static_cast<float>(v[3 * static_cast<std::size_t>(i)] / 32.0);
+    const double e = v[3 * static_cast<std::size_t>(i) + 2];
+    p.sigma[i] = static_cast<float>(e);
+  }
+  if (!(bin == "RALF" ? ralf_per_unit_of_x(r) : alt_const_grid(r, v))) return false;
+  r.cut = true;
+  return true;
+}
+
+// FXYE banks (CONST binning, or SLOG for time of flight): one x, intensity,
+// deviation record a point, the grid from the x read (the mean step).
+bool read_fxye_bank(Bank_Read& r) {
+  const std::string& bin = r.bank.bintyp;
+  // Log binning is a time-of-flight grid.
+  if (bin != "CONST" && !(r.tof && bin == "SLOG")) {
+    Fail(std::string(" => Only BINTYP=") + (r.tof ? "CONST or SLOG" : "CONST") +
+             " is allowed for FXYE data",
+         r.source, r.bank_at, "BINTYP of the BANK line", bin);
+    return false;
+  }
+  if (bin == "SLOG" && !check_log_binning(r.source, r.bank_at, r.bank)) return false;
+  if (!channels_fit(r, 1)) return false;
+  const int n = r.n;
+  std::vector<float> y, variance;
+  if (!read_fxye(r.source, n, r.divisor, r.xs, y, variance)) return false;
+  Diffraction_Pattern& p = r.p;
+  if (!Store_Points(p, y)) return false;
+  for (int i = 0; i < n; ++i) {
+    p.x[i] = static_cast<float>(r.xs[i]);
+    p.sigma[i] = variance[i];
+  }
+  p.constant_step = false;
+  p.x_min = p.x[0];
+  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  p.step = n > 1 ? static_cast<float>((r.xs.back() - r.xs.front()) / (n - 1)) : 0.0f;
+  if (!r.stated) r.xs.clear();
+  r.cut = true;
+  return true;
+}
+
+// The records of the bank by its data type.
+bool read_bank_records(Bank_Read& r) {
+  const std::string& type = r.bank.data_type;
+  if (type == "STD" || type == "ESD") return read_std_esd(r);
+  if (type == "ALT") return read_alt(r);
+  if (type == "FXYE") return read_fxye_bank(r);
+  Fail(" => Only the data types STD, ESD, ALT and FXYE are allowed: " + type, r.source, r.bank_at,
+       "data type of the BANK line", type);
+  return false;
+}
+
+// When the header stated that the intensities were multiplied by the bin
+// widths: y and sigma divided by the width of each point's bin.
+bool divide_by_stated_widths(Bank_Read& r) {
+  if (!r.stated || r.xs.empty()) return true;
+  if (r.n < 2) {
+    Fail(Instr_Error, r.source, r.bank_at, "NCHAN of the BANK line",
+         "one point has no bin width to divide by");
+    return false;
+  }
+  const int wide = Divide_By_Bin_Widths(r.xs, r.p.y, r.p.sigma);
+  if (wide >= 0) {
+    Fail(Instr_Error, r.source, r.bank_at,
+         "intensity per unit of x of point " + std::to_string(wide + 1),
+         "too large for its bin width");
+    return false;
+  }
+  r.p.divided_by_bin_width = true;
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_view tof_text,
@@ -357,7 +643,6 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     int b = 0, got = 0;
     wanted = text::Read_List(tof_text.substr(3), std::span<int>(&b, 1), got) ? b : 1;
   }
-  const float divisor = tof ? 1.0f : 100.0f;
   Bank_Line bank;
   bool stated = false;
   if (!find_bank(source, p, wanted, options, info, bank, stated)) return;
@@ -376,212 +661,19 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     return;
   }
   if (Too_Many(source, n, options)) return;
-  const int bank_at = source.line_number();
-  // NCHAN bounds what is allocated: a bank that cannot hold its channels in
-  // the lines left (`per_line` points a line at most) is refused before any
-  // array of NCHAN points exists.
-  auto channels_fit = [&](long long per_line) {
-    const long long lines_left = source.line_count() - source.line_number();
-    if (static_cast<long long>(n) <= per_line * lines_left) return true;
-    Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line",
-         std::to_string(n) + " channels in " + std::to_string(lines_left) + " lines");
-    return false;
-  };
-  const std::string& type = bank.data_type;
-  const std::string& bin = bank.bintyp;
-  std::vector<double> v;
-  std::vector<int> counters;
-  // The x of every point in double precision, for the bin widths when the
-  // file says its intensities are counts per bin (RALF data are divided by
-  // their widths already and keep it empty).
-  std::vector<double> xs;
-  bool cut = false;  // the engine's time-of-flight range cut applies
-  if (type == "STD" || type == "ESD") {
-    // Time-of-flight banks may also be log-binned.
-    const bool log_bins = tof && bin == "SLOG";
-    if (bin != "CONST" && !log_bins) {
-      const std::string allowed = tof ? "CONST or SLOG" : "CONST";
-      Fail(" => Only BINTYP=" + allowed + " is allowed for " +
-               (type == "STD" ? "standard" : "ESD") + " data",
-           source, bank_at, "BINTYP of the BANK line", bin);
-      return;
-    }
-    if (!channels_fit(10)) return;
-    if (log_bins) {
-      if (!check_log_binning(source, bank_at, bank) || !log_grid(source, bank_at, bank, n, xs))
-        return;
-    } else if (!(bank.coefficients[1] > 0.0f)) {
-      Fail(Instr_Error, source, bank_at, "coefficient 2 (step) of the BANK line",
-           std::to_string(bank.coefficients[1]) + " (not above 0)");
-      return;
-    }
-    p.constant_step = !log_bins;
-    p.x_min = bank.coefficients[0] / divisor;
-    p.step = bank.coefficients[1] / divisor;
-    p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
-    static const Column_Layout ten = Layout("(10F8.0)");
-    static const Column_Layout pairs = Layout("(10(I2,F6.0))");
-    static const char* const intensity[] = {"intensity"};
-    static const char* const counted[] = {"counter of point", "intensity"};
-    static const char* const with_esd[] = {"intensity", "standard deviation of point"};
-    std::vector<float> y(static_cast<std::size_t>(n));
-    std::vector<float> s(static_cast<std::size_t>(n));
-    if (type == "STD" && tof) {
-      if (!read_values(source, ten, n, v, intensity)) return;
-      for (int i = 0; i < n; ++i) y[i] = static_cast<float>(v[i]);
-      counters.assign(static_cast<std::size_t>(n), 1);
-    } else if (type == "STD") {
-      if (!read_values(source, pairs, 2LL * n, v, counted)) return;
-      counters.resize(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        const int c = static_cast<int>(v[2 * static_cast<std::size_t>(i)]);
-        counters[i] = c <= 0 ? 1 : c;
-        y[i] = static_cast<float>(v[2 * static_cast<std::size_t>(i) + 1]);
-      }
-    } else {
-      if (!read_values(source, ten, 2LL * n, v, with_esd)) return;
-      for (int i = 0; i < n; ++i) {
-        y[i] = static_cast<float>(v[2 * static_cast<std::size_t>(i)]);
-        const double e = v[2 * static_cast<std::size_t>(i) + 1];
-        s[i] = Variance_Floor(static_cast<float>(e * e));
-      }
-    }
-    if (!Store_Points(p, y)) return;
-    for (int i = 0; i < n; ++i) {
-      if (type == "STD") {
-        if (engine && p.y[i] <= 1e-5f) p.y[i] = 1.0f;
-        p.sigma[i] = Variance_Floor(std::fabs(p.y[i]) / static_cast<float>(counters[i]));
-      } else {
-        p.sigma[i] = s[i];
-      }
-    }
-    if (log_bins) {
-      for (int i = 0; i < n; ++i) p.x[i] = static_cast<float>(xs[i]);
-      p.x_min = p.x[0];
-      p.x_max = p.x[static_cast<std::size_t>(n - 1)];
-      p.step = n > 1 ? static_cast<float>((xs.back() - xs.front()) / (n - 1)) : 0.0f;
-      if (!stated) xs.clear();
-    } else {
-      Fill_Constant_X(p, n);
-    }
-    if (stated && !log_bins) {
-      xs.resize(static_cast<std::size_t>(n));
-      const double first = static_cast<double>(bank.coefficients[0]) / divisor;
-      const double step = static_cast<double>(bank.coefficients[1]) / divisor;
-      for (int i = 0; i < n; ++i) xs[i] = first + i * step;
-    }
-    cut = type == "ESD";
-  } else if (type == "ALT") {
-    if (bin != "RALF" && bin != "CONST") {
-      Fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data", source, bank_at,
-           "BINTYP of the BANK line", bin);
-      return;
-    }
-    if (!channels_fit(4)) return;
-    // Triples of x (in 1/32 units), intensity and standard deviation; the
-    // engine's fields carry 4 and 2 implied decimals.
-    static const Column_Layout triples = Layout("(4(F8.0,F7.0,F5.0))");
-    static const Column_Layout triples_engine = Layout("(4(F8.0,F7.4,F5.2))");
-    static const char* const names[] = {"x of point", "intensity", "standard deviation of point"};
-    if (!read_values(source, engine ? triples_engine : triples, 3LL * n, v, names)) return;
-    std::vector<float> y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) y[i] = static_cast<float>(v[3 * static_cast<std::size_t>(i) + 1]);
-    if (!Store_Points(p, y)) return;
-    for (int i = 0; i < n; ++i) {
-      p.x[i] = static_cast<float>(v[3 * static_cast<std::size_t>(i)] / 32.0);
-      const double e = v[3 * static_cast<std::size_t>(i) + 2];
-      p.sigma[i] = static_cast<float>(e);
-    }
-    if (bin == "RALF") {
-      p.constant_step = false;
-      for (int i = 0; i + 1 < n; ++i) {
-        const float w = p.x[i + 1] - p.x[i];
-        if (!(w > 0.0f)) {
-          Fail(Instr_Error, source, bank_at, "x of point " + std::to_string(i + 2),
-               "not above the x before it");
-          return;
-        }
-        p.y[i] = 1000.0f * p.y[i] / w;
-        const float e = 1000.0f * p.sigma[i] / w;
-        p.sigma[i] = Variance_Floor(e * e);
-      }
-      // The last point has no width.
-      p.n_points = n - 1;
-      Trim_Arrays(p);
-      if (p.n_points < 1) {
-        Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line", "one RALF point has no width");
-        return;
-      }
-      p.x_min = bank.coefficients[0] / 32.0f;
-      p.step = bank.coefficients[1] / 32.0f;
-      p.x_max = p.x[static_cast<std::size_t>(p.n_points - 1)];
-    } else {
-      p.constant_step = true;
-      for (int i = 0; i < n; ++i) p.sigma[i] = Variance_Floor(p.sigma[i] * p.sigma[i]);
-      // The grid is the one of the x values read (the coefficients are not
-      // in the same units).
-      p.x_min = p.x[0];
-      p.x_max = p.x[static_cast<std::size_t>(n - 1)];
-      p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;
-      if (stated) {
-        xs.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) xs[i] = v[3 * static_cast<std::size_t>(i)] / 32.0;
-        for (int i = 1; i < n; ++i) {
-          if (!(p.x[i] > p.x[i - 1])) {
-            Fail(Instr_Error, source, bank_at, "x of point " + std::to_string(i + 1),
-                 "not above the x before it");
-            return;
-          }
-        }
-      }
-    }
-    cut = true;
-  } else if (type == "FXYE") {
-    // Log binning is a time-of-flight grid.
-    if (bin != "CONST" && !(tof && bin == "SLOG")) {
-      Fail(std::string(" => Only BINTYP=") + (tof ? "CONST or SLOG" : "CONST") +
-               " is allowed for FXYE data",
-           source, bank_at, "BINTYP of the BANK line", bin);
-      return;
-    }
-    if (bin == "SLOG" && !check_log_binning(source, bank_at, bank)) return;
-    if (!channels_fit(1)) return;
-    std::vector<float> y, variance;
-    if (!read_fxye(source, n, divisor, xs, y, variance)) return;
-    if (!Store_Points(p, y)) return;
-    for (int i = 0; i < n; ++i) {
-      p.x[i] = static_cast<float>(xs[i]);
-      p.sigma[i] = variance[i];
-    }
-    p.constant_step = false;
-    p.x_min = p.x[0];
-    p.x_max = p.x[static_cast<std::size_t>(n - 1)];
-    p.step = n > 1 ? static_cast<float>((xs.back() - xs.front()) / (n - 1)) : 0.0f;
-    if (!stated) xs.clear();
-    cut = true;
-  } else {
-    Fail(" => Only the data types STD, ESD, ALT and FXYE are allowed: " + type, source, bank_at,
-         "data type of the BANK line", type);
-    return;
-  }
-  if (stated && !xs.empty()) {
-    if (n < 2) {
-      Fail(Instr_Error, source, bank_at, "NCHAN of the BANK line",
-           "one point has no bin width to divide by");
-      return;
-    }
-    const int wide = Divide_By_Bin_Widths(xs, p.y, p.sigma);
-    if (wide >= 0) {
-      Fail(Instr_Error, source, bank_at,
-           "intensity per unit of x of point " + std::to_string(wide + 1),
-           "too large for its bin width");
-      return;
-    }
-    p.divided_by_bin_width = true;
-  }
-  if (cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
+  Bank_Read r{.source = source,
+              .p = p,
+              .bank = bank,
+              .n = n,
+              .bank_at = source.line_number(),
+              .engine = engine,
+              .tof = tof,
+              .stated = stated,
+              .divisor = tof ? 1.0f : 100.0f};
+  if (!read_bank_records(r) || !divide_by_stated_widths(r)) return;
+  if (r.cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
   Set_Y_Limits(p);
-  if (info != nullptr) info->counters = counters;
+  if (info != nullptr) info->counters = r.counters;
 }
 
 }  // namespace orbelin::patterns

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -363,6 +364,88 @@ TEST(GSAS, EngineKeepsThePreviousBinning) {
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
   EXPECT_FLOAT_EQ(p.x_min, 10.0f);
   EXPECT_EQ(p.y[1], 40);
+}
+
+// A header saying that the intensities were multiplied by the bin widths
+// holds for constant binning too: STD, ESD and ALT CONST banks are divided
+// by the widths of their grid (10 microseconds here), the last point by
+// the width before it.
+TEST(GSAS, CountsPerBinOnAConstantStep) {
+  const std::string stated = "t\n# with Y multiplied by the bin widths.\n";
+  struct Case {
+    std::string bank;
+    std::array<float, 4> y, sigma;
+  };
+  const Case cases[] = {
+      {"BANK 1 4 1 CONST 1000 10 0 0 ESD\n"
+       "     10.      1.     20.      2.     30.      3.     40.      4.\n",
+       {1, 2, 3, 4},
+       {0.01f, 0.04f, 0.09f, 0.16f}},
+      {"BANK 1 4 1 CONST 1000 10 0 0 STD\n      10      20      30      40\n",
+       {1, 2, 3, 4},
+       {0.1f, 0.2f, 0.3f, 0.4f}},
+      {"BANK 1 4 1 CONST 32000 320 0 0 ALT\n"
+       "   32000   50.0  5.0   32320   60.0  6.0   32640   70.0  7.0   32960   80.0  8.0\n",
+       {5, 6, 7, 8},
+       {0.25f, 0.36f, 0.49f, 0.64f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bank);
+    Line_Source s = source_of(stated + c.bank);
+    Diffraction_Pattern p;
+    Read_Pattern_GSAS(s, p, "TOF");
+    ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message << " " << Pattern_Error_Where.field;
+    EXPECT_TRUE(p.divided_by_bin_width);
+    ASSERT_EQ(p.n_points, 4);
+    EXPECT_FLOAT_EQ(p.x[3], 1030.0f);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(p.y[i], c.y[i]) << i;
+      EXPECT_FLOAT_EQ(p.sigma[i], c.sigma[i]) << i;
+    }
+  }
+}
+
+// Grids a bank cannot be read on: x that does not increase where bin
+// widths are needed, one RALF boundary, one point to divide by its width,
+// a log grid that starts at 0, and no point left in the engine's
+// time-of-flight range.
+TEST(GSAS, GridsWithoutBinWidths) {
+  const std::string stated = "t\n# with Y multiplied by the bin widths.\n";
+  const std::string esd = "     20.      2.     40.      4.     10.      1.\n";
+  struct Case {
+    std::string text;
+    bool engine;
+    std::string field, where;
+  };
+  const Case cases[] = {
+      {stated + "BANK 1 3 1 CONST 32000 320 0 0 ALT\n"
+                "   32000   50.0  5.0   32320   60.0  6.0   32320   70.0  7.0\n",
+       false, "x of point 3", "not above the x before it"},
+      {"t\nBANK 1 1 1 RALF 32000 320 32000 0 ALT\n   32000   50.0  5.0\n", false,
+       "NCHAN of the BANK line", "one RALF point has no width"},
+      {stated + "BANK 1 1 1 CONST 1000 10 0 0 ESD\n     10.      1.\n", false,
+       "NCHAN of the BANK line", "one point has no bin width to divide by"},
+      {"t\nBANK 1 3 1 SLOG 0 1100 0.02 0 ESD\n" + esd, false,
+       "coefficient 1 (first time of flight) of the BANK line", "0.000000 (not above 0)"},
+      {"t\nBANK 1 3 1 CONST 1000 10 0 0 ESD\n" + esd, true, "time-of-flight range",
+       "no point between 5000.000000 and 6000.000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Line_Source s = source_of(c.text);
+    Diffraction_Pattern p;
+    Read_Options options;
+    if (c.engine) {
+      options.rules = Pattern_Rules::engine;
+      options.time_of_flight = true;
+      options.tof_low = 5000;
+      options.tof_high = 6000;
+    }
+    Read_Pattern_GSAS(s, p, c.engine ? "" : "TOF", options);
+    EXPECT_EQ(Pattern_Error.message, " Error in Intensity file, check your instr parameter!");
+    EXPECT_EQ(Pattern_Error_Where.field, c.field);
+    EXPECT_EQ(Pattern_Error_Where.text, c.where);
+  }
 }
 
 // Real files against numpy slices of their records.

@@ -71,19 +71,383 @@ bool scaled(float factor, float y, float e, std::string_view message, const Line
                       "standard deviation of " + point + " times the factor");
 }
 
-}  // namespace
+// The points of one bank as read: x, y and the variances, the x in double
+// precision for the bin widths (counts per bin only), the sum of the
+// variances the lines gave and the sum of the steps between the points.
+struct Bank_Points {
+  std::vector<float> x, y, s;
+  std::vector<double> xd;
+  double variances = 0, steps = 0;
+};
 
-void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> patterns,
-                     int& n_patterns) {
-  Init_Err_Pattern();
+// The points into the record, with x_min, x_max and the mean step.
+bool store_bank(Diffraction_Pattern& p, const Bank_Points& b) {
+  if (!Store_Points(p, b.y)) return false;
+  std::copy(b.x.begin(), b.x.end(), p.x.begin());
+  std::copy(b.s.begin(), b.s.end(), p.sigma.begin());
+  const int n = p.n_points;
+  p.x_min = b.x.front();
+  p.x_max = b.x.back();
+  p.step = n > 1 ? static_cast<float>(b.steps / (n - 1)) : 0.0f;
+  return true;
+}
+
+// ------------------------------------------------ all banks (library rules)
+
+// What the header of an ISIS file says for all its banks: the intensity
+// factor, RALF binning (in the first BANK line) and whether the
+// intensities are counts per bin.
+struct Isis_Header {
   float factor = 1000.0f;
+  bool ralf = false, stated = false;
+};
+
+// The banks of the file after the cursor: every line that begins with BANK
+// opens one.  The cursor is left where it was.
+int count_banks(Line_Source& source) {
   const int start = source.line_number();
-  // Banks of the file: every line that begins with BANK opens one.
   int banks = 0;
   std::string_view line;
   while (source.next(line))
     if (Starts_With(line, "BANK")) ++banks;
   source.seek(start);
+  return banks;
+}
+
+// The header through the first BANK line: the title, the intensity factor,
+// the binning of the first bank and whether the intensities are counts per
+// bin.
+bool read_isis_header(Line_Source& source, std::span<Diffraction_Pattern> patterns,
+                      Isis_Header& header) {
+  std::string_view line;
+  for (bool first = true; source.next(line); first = false) {
+    if (first && !patterns.empty())
+      Set_Text(patterns[0].title, line, Diffraction_Pattern::title_length);
+    if (Starts_With(line, "BANK")) {
+      header.ralf = line.find("RALF") != std::string_view::npos;
+      break;
+    }
+    if (States_Y_Times_Bin_Width(line)) header.stated = true;
+    const std::size_t k = line.find("fac_y");
+    if (k != std::string_view::npos) {
+      bool ok = false;
+      const float f = first_value(line.substr(k + 5), ok);
+      if (!ok || !(f > 0.0f)) {
+        Fail(isis_error, source, source.line_number(), "fac_y", line.substr(k + 5));
+        return false;
+      }
+      header.factor = f;
+    }
+  }
+  return true;
+}
+
+// The data lines of bank g (0-based) up to the next BANK line; a blank line
+// (RALF) or a line of zeros ends the data, the lines after it up to the next
+// bank are passed over.
+bool read_isis_points(Line_Source& source, int g, const Isis_Header& header, bool per_bin,
+                      Bank_Points& b) {
+  const float factor = header.factor;
+  auto& x = b.x;
+  std::string_view line;
+  bool ended = false;
+  while (source.next(line)) {
+    if (Starts_With(line, "BANK")) break;
+    if (ended || is_comment(line)) continue;  // after the end of the data: up to the next bank
+    if (Is_Blank(line)) {
+      if (header.ralf) ended = true;
+      continue;
+    }
+    std::array<float, 3> v{};
+    int got = 0;
+    std::string_view bad;
+    if (!text::Read_List(line, std::span<float>(v), got, &bad)) {
+      Fail(isis_error, source, source.line_number(),
+           "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+           bad.empty() ? line : bad);
+      return false;
+    }
+    if (std::fabs(v[0]) < 0.1f && v[1] < 0.1f && v[2] < 0.1f) {
+      ended = true;
+      continue;
+    }
+    if (per_bin) {
+      if (!x.empty() && !(v[0] > x.back())) {
+        Fail(isis_error, source, source.line_number(),
+             "x of point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
+             "not above the x before it");
+        return false;
+      }
+      b.xd.push_back(precise_x(line, v[0]));
+    }
+    double yy = 0, e = 0;
+    if (!scaled(factor, v[1], v[2], isis_error, source,
+                "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1), yy,
+                e))
+      return false;
+    const auto var = static_cast<float>(e * e);
+    b.variances += var;
+    x.push_back(v[0]);
+    b.y.push_back(static_cast<float>(yy));
+    b.s.push_back(var >= 0.1f ? var : factor);
+    if (x.size() > 1) b.steps += static_cast<double>(x.back()) - x[x.size() - 2];
+  }
+  return true;
+}
+
+// RALF binning: the x values are bin boundaries, the values become counts
+// per unit of x and the last boundary is no point.
+bool isis_ralf_per_unit_of_x(const Line_Source& source, int bank_line, int g, Bank_Points& b) {
+  auto& x = b.x;
+  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+    const float w = x[i + 1] - x[i];
+    if (!(w > 0.0f)) {
+      Fail(isis_error, source, bank_line,
+           "x of point " + std::to_string(i + 2) + " of bank " + std::to_string(g + 1),
+           "not above the x before it");
+      return false;
+    }
+    if (!divide_by_width(b.y[i], b.s[i], w)) {
+      Fail(isis_error, source, bank_line,
+           "intensity per unit of x of point " + std::to_string(i + 1) + " of bank " +
+               std::to_string(g + 1),
+           "too large for its bin width");
+      return false;
+    }
+  }
+  if (!x.empty()) {
+    b.steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
+    x.pop_back();
+    b.y.pop_back();
+    b.s.pop_back();
+  }
+  return true;
+}
+
+// Counts per bin (the header's statement) back to counts per unit of x.
+bool isis_divide_by_bin_widths(const Line_Source& source, int bank_line, int g, Bank_Points& b) {
+  if (b.y.size() < 2) {
+    Fail(isis_error, source, bank_line, "bank " + std::to_string(g + 1),
+         "one point has no bin width to divide by");
+    return false;
+  }
+  const int wide = Divide_By_Bin_Widths(b.xd, b.y, b.s);
+  if (wide >= 0) {
+    Fail(isis_error, source, bank_line,
+         "intensity per unit of x of point " + std::to_string(wide + 1) + " of bank " +
+             std::to_string(g + 1),
+         "too large for its bin width");
+    return false;
+  }
+  return true;
+}
+
+// Bank g (0-based), its BANK line just read, into p.
+bool read_isis_bank(Line_Source& source, Diffraction_Pattern& p, int g, const Isis_Header& header) {
+  const int bank_line = source.line_number();
+  const bool per_bin = header.stated && !header.ralf;
+  Bank_Points b;
+  if (!read_isis_points(source, g, header, per_bin, b)) return false;
+  if (header.ralf && !isis_ralf_per_unit_of_x(source, bank_line, g, b)) return false;
+  if (b.y.empty()) {
+    Fail(" Error in Intensity file, no points in bank " + std::to_string(g + 1), source, bank_line,
+         "bank " + std::to_string(g + 1), "no data line");
+    return false;
+  }
+  if (per_bin) {
+    if (!isis_divide_by_bin_widths(source, bank_line, g, b)) return false;
+    p.divided_by_bin_width = true;
+  }
+  if (!store_bank(p, b)) return false;
+  if (b.variances < 0.1)
+    for (int i = 0; i < p.n_points; ++i) p.sigma[i] = Count_Variance(p.y[i]);
+  Set_Y_Limits(p);
+  return true;
+}
+
+// ---------------------------------------------- one bank (engine rules)
+
+// The title line: "T=" ... "K" gives the sample temperature.
+void read_title_temperature(std::string_view line, Diffraction_Pattern& p, Read_Info& state) {
+  const std::size_t t = line.find("T=");
+  const std::size_t k = line.rfind('K');
+  if (t != std::string_view::npos && k != std::string_view::npos && k > t + 2) {
+    bool ok = false;
+    const float temperature = first_value(line.substr(t + 2, k - t - 2), ok);
+    if (ok && temperature > 0) {
+      p.t_sample = temperature;
+      state.temperature_read = true;
+    }
+  }
+}
+
+// The keywords of a header line after the title: "fac_y" (the intensity
+// factor, above 0), "Instrument:", "Run number :" (the run number after the
+// instrument's name), "TEMP2" or else "TSAMP" (the sample temperature).
+bool read_header_keywords(const Line_Source& source, std::string_view line, Diffraction_Pattern& p,
+                          Read_Info& state) {
+  bool ok = false;
+  std::size_t at;
+  if ((at = line.find("fac_y")) != std::string_view::npos) {
+    const float f = first_value(line.substr(at + 5), ok);
+    if (!ok || !(f > 0.0f)) {
+      Fail(engine_reader_error, source, source.line_number(), "fac_y", line.substr(at + 5));
+      return false;
+    }
+    state.intensity_factor = f;
+  }
+  if ((at = line.find("Instrument:")) != std::string_view::npos)
+    state.instrument = std::string(Trim(line.substr(at + 11)));
+  if ((at = line.find("Run number :")) != std::string_view::npos && !state.instrument.empty()) {
+    const std::size_t name = line.find(state.instrument, at);
+    if (name != std::string_view::npos) {
+      int numor = 0, got = 0;
+      std::string_view digits = line.substr(name + state.instrument.size());
+      if (text::Read_List(digits, std::span<int>(&numor, 1), got)) state.numor = numor;
+    }
+  }
+  if ((at = line.find("TEMP2")) != std::string_view::npos) {
+    const float v = first_value(line.substr(at + 5), ok);
+    if (ok) p.t_sample = v, state.temperature_read = true;
+  } else if ((at = line.find("TSAMP")) != std::string_view::npos) {
+    const float v = first_value(line.substr(at + 5), ok);
+    p.t_sample = ok ? v : 0.0f;
+    state.temperature_read = true;
+  }
+  return true;
+}
+
+// The header of the file, through its first BANK line.
+bool read_multi_bank_header(Line_Source& source, Diffraction_Pattern& p, Read_Info& state) {
+  state.intensity_factor = 1000.0f;
+  state.instrument.clear();
+  state.ralf = false;
+  state.y_times_bin_width = false;
+  std::string_view line;
+  if (!source.next(line)) {
+    Fail(engine_reader_error, source, 0, "title", "end of file");
+    return false;
+  }
+  state.header.emplace_back(line);
+  Set_Text(p.title, line, Diffraction_Pattern::title_length);
+  if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
+  read_title_temperature(line, p, state);
+  for (;;) {
+    if (!source.next(line)) {
+      Fail(engine_reader_error, source, source.line_number(), "BANK line", "end of file");
+      return false;
+    }
+    if (Starts_With(line, "BANK")) break;
+    state.header.emplace_back(line);
+    if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
+    if (!read_header_keywords(source, line, p, state)) return false;
+  }
+  state.ralf = line.find("RALF") != std::string_view::npos;
+  return true;
+}
+
+// The bank's data lines up to the next BANK line, which is consumed.
+bool read_multi_bank_points(Line_Source& source, const Read_Options& options,
+                            const Read_Info& state, Bank_Points& b) {
+  const float factor = state.intensity_factor;
+  // Counts per bin (RALF data are divided by their widths as such).
+  const bool per_bin = state.y_times_bin_width && !state.ralf;
+  auto& x = b.x;
+  std::array<float, 3> v{};
+  std::string_view line;
+  while (source.next(line)) {
+    if (is_comment(line)) continue;
+    if (Starts_With(line, "BANK")) break;  // the next bank's line is consumed
+    if (Is_Blank(line)) continue;
+    if (!Read_Real_Fields(line, source.line_number(), v)) {
+      Fail(engine_reader_error, source, source.line_number(),
+           "point " + std::to_string(x.size() + 1) + " (x, y, sigma)", line);
+      return false;
+    }
+    if (options.tof_low > 1.0f && v[0] < options.tof_low) continue;
+    if (options.tof_high > 1.0f && v[0] > options.tof_high) continue;
+    if (std::fabs(v[0]) < 1e-5f && v[1] < 1e-5f && v[2] < 1e-5f) continue;
+    if (options.max_points > 0 && x.size() >= static_cast<std::size_t>(options.max_points)) {
+      Fail(" Too many points ", source, source.line_number(), "points",
+           "more than " + std::to_string(options.max_points) + " points");
+      return false;
+    }
+    if (per_bin) {
+      if (!x.empty() && !(v[0] > x.back())) {
+        Fail(engine_reader_error, source, source.line_number(),
+             "time of flight of point " + std::to_string(x.size() + 1),
+             "not above the one before it");
+        return false;
+      }
+      b.xd.push_back(precise_x(line, v[0]));
+    }
+    double scaled_y = 0, e = 0;
+    if (!scaled(factor, v[1], v[2], engine_reader_error, source,
+                "point " + std::to_string(x.size() + 1), scaled_y, e))
+      return false;
+    const auto yy = static_cast<float>(scaled_y);
+    auto var = static_cast<float>(e * e);
+    b.variances += var;
+    // A variance the line does not give is the factor.  An intensity below
+    // 1e-5 becomes 1e-5 and keeps the variance its deviation gives: the
+    // factor in its place would weigh an empty bin of a measured pattern
+    // thousands of times more than its neighbours.
+    if (var < 1e-5f) var = factor;
+    x.push_back(v[0]);
+    b.y.push_back(yy < 1e-5f ? 1e-5f : yy);
+    b.s.push_back(var);
+    if (x.size() > 1) b.steps += static_cast<double>(x.back()) - x[x.size() - 2];
+  }
+  return true;
+}
+
+// RALF binning: counts per unit of time of flight; the last point takes
+// the width of the interval before it.
+bool multi_bank_ralf_per_unit_of_x(const Line_Source& source, Bank_Points& b) {
+  const auto& x = b.x;
+  const int n = static_cast<int>(x.size());
+  for (int i = 0; i < n; ++i) {
+    const float d = i + 1 < n ? x[i + 1] - x[i] : (n > 1 ? x[i] - x[i - 1] : 0.0f);
+    if (!(d > 0.0f)) {
+      Fail(engine_reader_error, source, source.line_number(),
+           "time of flight of point " + std::to_string(std::min(i + 2, n)),
+           "not above the one before it");
+      return false;
+    }
+    if (!divide_by_width(b.y[i], b.s[i], d)) {
+      Fail(engine_reader_error, source, source.line_number(),
+           "intensity per unit of time of flight of point " + std::to_string(i + 1),
+           "too large for its bin width");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Counts per bin (the header's statement) back to counts per unit of time
+// of flight.
+bool multi_bank_divide_by_bin_widths(const Line_Source& source, Bank_Points& b) {
+  if (b.x.size() < 2) {
+    Fail(engine_reader_error, source, source.line_number(), "points of the bank",
+         "one point has no bin width to divide by");
+    return false;
+  }
+  const int wide = Divide_By_Bin_Widths(b.xd, b.y, b.s);
+  if (wide >= 0) {
+    Fail(engine_reader_error, source, source.line_number(),
+         "intensity per unit of time of flight of point " + std::to_string(wide + 1),
+         "too large for its bin width");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> patterns,
+                     int& n_patterns) {
+  Init_Err_Pattern();
+  const int banks = count_banks(source);
   for (auto& p : patterns) {
     p.constant_step = false;
     p.divided_by_bin_width = false;
@@ -99,134 +463,12 @@ void Read_ISIS_Banks(Line_Source& source, std::span<Diffraction_Pattern> pattern
     return;
   }
   n_patterns = banks;
-  // Header: the title, the intensity factor, the binning of the first bank
-  // and whether the intensities are counts per bin.
-  bool ralf = false, stated = false;
-  for (bool first = true; source.next(line); first = false) {
-    if (first && !patterns.empty())
-      Set_Text(patterns[0].title, line, Diffraction_Pattern::title_length);
-    if (Starts_With(line, "BANK")) {
-      ralf = line.find("RALF") != std::string_view::npos;
-      break;
-    }
-    if (States_Y_Times_Bin_Width(line)) stated = true;
-    const std::size_t k = line.find("fac_y");
-    if (k != std::string_view::npos) {
-      bool ok = false;
-      const float f = first_value(line.substr(k + 5), ok);
-      if (!ok || !(f > 0.0f)) {
-        Fail(isis_error, source, source.line_number(), "fac_y", line.substr(k + 5));
-        return;
-      }
-      factor = f;
-    }
-  }
+  Isis_Header header;
+  if (!read_isis_header(source, patterns, header)) return;
   for (int g = 0; g < banks; ++g) {
     Diffraction_Pattern& p = patterns[static_cast<std::size_t>(g)];
-    const int bank_line = source.line_number();
     if (g > 0) p.title = patterns[0].title;
-    std::vector<float> x, y, s;
-    std::vector<double> xd;  // x in double precision for the bin widths
-    const bool per_bin = stated && !ralf;
-    double variances = 0, steps = 0;
-    bool ended = false;
-    while (source.next(line)) {
-      if (Starts_With(line, "BANK")) break;
-      if (ended || is_comment(line)) continue;  // after the end of the data: up to the next bank
-      if (Is_Blank(line)) {
-        if (ralf) ended = true;
-        continue;
-      }
-      std::array<float, 3> v{};
-      int got = 0;
-      std::string_view bad;
-      if (!text::Read_List(line, std::span<float>(v), got, &bad)) {
-        Fail(isis_error, source, source.line_number(),
-             "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
-             bad.empty() ? line : bad);
-        return;
-      }
-      if (std::fabs(v[0]) < 0.1f && v[1] < 0.1f && v[2] < 0.1f) {
-        ended = true;
-        continue;
-      }
-      if (per_bin) {
-        if (!x.empty() && !(v[0] > x.back())) {
-          Fail(isis_error, source, source.line_number(),
-               "x of point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
-               "not above the x before it");
-          return;
-        }
-        xd.push_back(precise_x(line, v[0]));
-      }
-      double yy = 0, e = 0;
-      if (!scaled(factor, v[1], v[2], isis_error, source,
-                  "point " + std::to_string(x.size() + 1) + " of bank " + std::to_string(g + 1),
-                  yy, e))
-        return;
-      const auto var = static_cast<float>(e * e);
-      variances += var;
-      x.push_back(v[0]);
-      y.push_back(static_cast<float>(yy));
-      s.push_back(var >= 0.1f ? var : factor);
-      if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
-    }
-    if (ralf) {
-      // The x values are bin boundaries: counts per unit of x, one point less.
-      for (std::size_t i = 0; i + 1 < x.size(); ++i) {
-        const float w = x[i + 1] - x[i];
-        if (!(w > 0.0f)) {
-          Fail(isis_error, source, bank_line,
-               "x of point " + std::to_string(i + 2) + " of bank " + std::to_string(g + 1),
-               "not above the x before it");
-          return;
-        }
-        if (!divide_by_width(y[i], s[i], w)) {
-          Fail(isis_error, source, bank_line,
-               "intensity per unit of x of point " + std::to_string(i + 1) + " of bank " +
-                   std::to_string(g + 1),
-               "too large for its bin width");
-          return;
-        }
-      }
-      if (!x.empty()) {
-        steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
-        x.pop_back();
-        y.pop_back();
-        s.pop_back();
-      }
-    }
-    if (y.empty()) {
-      Fail(" Error in Intensity file, no points in bank " + std::to_string(g + 1), source,
-           bank_line, "bank " + std::to_string(g + 1), "no data line");
-      return;
-    }
-    if (per_bin) {
-      if (y.size() < 2) {
-        Fail(isis_error, source, bank_line, "bank " + std::to_string(g + 1),
-             "one point has no bin width to divide by");
-        return;
-      }
-      const int wide = Divide_By_Bin_Widths(xd, y, s);
-      if (wide >= 0) {
-        Fail(isis_error, source, bank_line,
-             "intensity per unit of x of point " + std::to_string(wide + 1) + " of bank " +
-                 std::to_string(g + 1),
-             "too large for its bin width");
-        return;
-      }
-      p.divided_by_bin_width = true;
-    }
-    if (!Store_Points(p, y)) return;
-    std::copy(x.begin(), x.end(), p.x.begin());
-    std::copy(s.begin(), s.end(), p.sigma.begin());
-    const int n = p.n_points;
-    p.x_min = x.front();
-    p.x_max = x.back();
-    p.step = n > 1 ? static_cast<float>(steps / (n - 1)) : 0.0f;
-    if (variances < 0.1)
-      for (int i = 0; i < n; ++i) p.sigma[i] = Count_Variance(p.y[i]);
-    Set_Y_Limits(p);
+    if (!read_isis_bank(source, p, g, header)) return;
   }
 }
 
@@ -236,171 +478,28 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   Read_Info local;
   Read_Info& state = info != nullptr ? *info : local;
   p.divided_by_bin_width = false;
-  std::string_view line;
-  if (!options.continued) {
-    // The header of the file, through its first BANK line.
-    state.intensity_factor = 1000.0f;
-    state.instrument.clear();
-    state.ralf = false;
-    state.y_times_bin_width = false;
-    if (!source.next(line)) {
-      Fail(engine_reader_error, source, 0, "title", "end of file");
-      return;
-    }
-    state.header.emplace_back(line);
-    Set_Text(p.title, line, Diffraction_Pattern::title_length);
-    if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
-    const std::size_t t = line.find("T=");
-    const std::size_t k = line.rfind('K');
-    if (t != std::string_view::npos && k != std::string_view::npos && k > t + 2) {
-      bool ok = false;
-      const float temperature = first_value(line.substr(t + 2, k - t - 2), ok);
-      if (ok && temperature > 0) {
-        p.t_sample = temperature;
-        state.temperature_read = true;
-      }
-    }
-    for (;;) {
-      if (!source.next(line)) {
-        Fail(engine_reader_error, source, source.line_number(), "BANK line", "end of file");
-        return;
-      }
-      if (Starts_With(line, "BANK")) break;
-      state.header.emplace_back(line);
-      if (States_Y_Times_Bin_Width(line)) state.y_times_bin_width = true;
-      bool ok = false;
-      std::size_t at;
-      if ((at = line.find("fac_y")) != std::string_view::npos) {
-        const float f = first_value(line.substr(at + 5), ok);
-        if (!ok || !(f > 0.0f)) {
-          Fail(engine_reader_error, source, source.line_number(), "fac_y", line.substr(at + 5));
-          return;
-        }
-        state.intensity_factor = f;
-      }
-      if ((at = line.find("Instrument:")) != std::string_view::npos)
-        state.instrument = std::string(Trim(line.substr(at + 11)));
-      if ((at = line.find("Run number :")) != std::string_view::npos && !state.instrument.empty()) {
-        const std::size_t name = line.find(state.instrument, at);
-        if (name != std::string_view::npos) {
-          int numor = 0, got = 0;
-          std::string_view digits = line.substr(name + state.instrument.size());
-          if (text::Read_List(digits, std::span<int>(&numor, 1), got)) state.numor = numor;
-        }
-      }
-      if ((at = line.find("TEMP2")) != std::string_view::npos) {
-        const float v = first_value(line.substr(at + 5), ok);
-        if (ok) p.t_sample = v, state.temperature_read = true;
-      } else if ((at = line.find("TSAMP")) != std::string_view::npos) {
-        const float v = first_value(line.substr(at + 5), ok);
-        p.t_sample = ok ? v : 0.0f;
-        state.temperature_read = true;
-      }
-    }
-    state.ralf = line.find("RALF") != std::string_view::npos;
-  }
+  if (!options.continued && !read_multi_bank_header(source, p, state)) return;
   p.constant_step = false;
-  const float factor = state.intensity_factor;
-  // Counts per bin (RALF data are divided by their widths as such).
-  const bool per_bin = state.y_times_bin_width && !state.ralf;
-  std::vector<float> x, y, s;
-  std::vector<double> xd;  // x in double precision for the bin widths
-  std::vector<int> counters;
-  double variances = 0, steps = 0;
-  std::array<float, 3> v{};
-  while (source.next(line)) {
-    if (is_comment(line)) continue;
-    if (Starts_With(line, "BANK")) break;  // the next bank's line is consumed
-    if (Is_Blank(line)) continue;
-    if (!Read_Real_Fields(line, source.line_number(), v)) {
-      Fail(engine_reader_error, source, source.line_number(),
-           "point " + std::to_string(x.size() + 1) + " (x, y, sigma)", line);
-      return;
-    }
-    if (options.tof_low > 1.0f && v[0] < options.tof_low) continue;
-    if (options.tof_high > 1.0f && v[0] > options.tof_high) continue;
-    if (std::fabs(v[0]) < 1e-5f && v[1] < 1e-5f && v[2] < 1e-5f) continue;
-    if (options.max_points > 0 && x.size() >= static_cast<std::size_t>(options.max_points)) {
-      Fail(" Too many points ", source, source.line_number(), "points",
-           "more than " + std::to_string(options.max_points) + " points");
-      return;
-    }
-    if (per_bin) {
-      if (!x.empty() && !(v[0] > x.back())) {
-        Fail(engine_reader_error, source, source.line_number(),
-             "time of flight of point " + std::to_string(x.size() + 1),
-             "not above the one before it");
-        return;
-      }
-      xd.push_back(precise_x(line, v[0]));
-    }
-    double scaled_y = 0, e = 0;
-    if (!scaled(factor, v[1], v[2], engine_reader_error, source,
-                "point " + std::to_string(x.size() + 1), scaled_y, e))
-      return;
-    const auto yy = static_cast<float>(scaled_y);
-    auto var = static_cast<float>(e * e);
-    variances += var;
-    // A variance the line does not give is the factor.  An intensity below
-    // 1e-5 becomes 1e-5 and keeps the variance its deviation gives: the
-    // factor in its place would weigh an empty bin of a measured pattern
-    // thousands of times more than its neighbours.
-    if (var < 1e-5f) var = factor;
-    x.push_back(v[0]);
-    y.push_back(yy < 1e-5f ? 1e-5f : yy);
-    s.push_back(var);
-    if (x.size() > 1) steps += static_cast<double>(x.back()) - x[x.size() - 2];
-  }
-  if (x.empty()) {
+  Bank_Points b;
+  if (!read_multi_bank_points(source, options, state, b)) return;
+  if (b.x.empty()) {
     Fail(engine_reader_error, source, source.line_number(), "points of the bank", "no data line");
     return;
   }
-  const int n = static_cast<int>(x.size());
+  const int n = static_cast<int>(b.x.size());
   if (state.ralf) {
-    // Counts per unit of time of flight; the last point takes the width of
-    // the interval before it.
-    for (int i = 0; i < n; ++i) {
-      const float d = i + 1 < n ? x[i + 1] - x[i] : (n > 1 ? x[i] - x[i - 1] : 0.0f);
-      if (!(d > 0.0f)) {
-        Fail(engine_reader_error, source, source.line_number(),
-             "time of flight of point " + std::to_string(std::min(i + 2, n)),
-             "not above the one before it");
-        return;
-      }
-      if (!divide_by_width(y[i], s[i], d)) {
-        Fail(engine_reader_error, source, source.line_number(),
-             "intensity per unit of time of flight of point " + std::to_string(i + 1),
-             "too large for its bin width");
-        return;
-      }
-    }
-  } else if (per_bin) {
-    if (n < 2) {
-      Fail(engine_reader_error, source, source.line_number(), "points of the bank",
-           "one point has no bin width to divide by");
-      return;
-    }
-    const int wide = Divide_By_Bin_Widths(xd, y, s);
-    if (wide >= 0) {
-      Fail(engine_reader_error, source, source.line_number(),
-           "intensity per unit of time of flight of point " + std::to_string(wide + 1),
-           "too large for its bin width");
-      return;
-    }
+    if (!multi_bank_ralf_per_unit_of_x(source, b)) return;
+  } else if (state.y_times_bin_width) {
+    if (!multi_bank_divide_by_bin_widths(source, b)) return;
     p.divided_by_bin_width = true;
   }
-  if (variances < 1e-5)
-    for (int i = 0; i < n; ++i) s[i] = Count_Variance(y[i]);
-  state.deviations_read = !(variances < 1e-5);
-  if (!Store_Points(p, y)) return;
-  std::copy(x.begin(), x.end(), p.x.begin());
-  std::copy(s.begin(), s.end(), p.sigma.begin());
-  counters.resize(static_cast<std::size_t>(n));
+  if (b.variances < 1e-5)
+    for (int i = 0; i < n; ++i) b.s[i] = Count_Variance(b.y[i]);
+  state.deviations_read = !(b.variances < 1e-5);
+  if (!store_bank(p, b)) return;
+  std::vector<int> counters(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     counters[i] = std::max(1, static_cast<int>(std::lround(p.y[i] / p.sigma[i])));
-  p.x_min = x.front();
-  p.x_max = x.back();
-  p.step = n > 1 ? static_cast<float>(steps / (n - 1)) : 0.0f;
   Set_Y_Limits(p);
   state.counters = std::move(counters);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -285,6 +286,95 @@ TEST(MultiBank, CountsPerBinFromTheHeader) {
   EXPECT_EQ(Pattern_Error.message, " Error reading an ISIS profile DATA file");
   EXPECT_EQ(Pattern_Error_Where.line, 5);
   EXPECT_EQ(Pattern_Error_Where.field, "x of point 2 of bank 1");
+}
+
+// The header lines the engine reads in a multi-bank file: the temperature
+// of the title, the run number after the instrument's name (once the
+// instrument is known), TEMP2 before TSAMP, and a TSAMP that is not a
+// number giving 0.
+TEST(MultiBank, EngineHeaderKeywords) {
+  struct Case {
+    std::string header, instrument;
+    int numor;
+    float t_sample;
+    bool temperature;
+  };
+  const Case cases[] = {
+      {"Run T= 300 K\nInstrument: POLARIS\nRun number : POLARIS12345\nTEMP2 12.5\n", "POLARIS",
+       12345, 12.5f, true},
+      {"Run T= 300 K\n", "", 0, 300.0f, true},
+      {"Run T= 300 K\nTSAMP abc\n", "", 0, 0.0f, true},
+      {"Run\nTEMP2 4.2 TSAMP 300\n", "", 0, 4.2f, true},
+      {"Run\nRun number : POLARIS12345\nInstrument: POLARIS\n", "POLARIS", 0, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    Line_Source s = testing::source_of(c.header + "BANK 1\n1000 1 1\n1010 2 1\n");
+    Read_Options engine{Pattern_Rules::engine};
+    Read_Info info;
+    Diffraction_Pattern p;
+    Read_Multi_Bank(s, p, engine, &info);
+    ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+    EXPECT_EQ(info.instrument, c.instrument);
+    EXPECT_EQ(info.numor, c.numor);
+    EXPECT_FLOAT_EQ(p.t_sample, c.t_sample);
+    EXPECT_EQ(info.temperature_read, c.temperature);
+    EXPECT_EQ(info.header.size(),
+              static_cast<std::size_t>(std::count(c.header.begin(), c.header.end(), '\n')));
+    EXPECT_EQ(p.n_points, 2);
+  }
+}
+
+// Faults of the header and of a bank, with the engine's rules (one bank)
+// and the library's (all banks), named by line, field and text.
+TEST(MultiBank, HeaderAndBankFaults) {
+  const std::string engine_error = " Error reading a profile DATA file:";
+  const std::string isis = " Error reading an ISIS profile DATA file";
+  const std::string stated = "t\n# with Y multiplied by the bin widths.\n";
+  struct Case {
+    bool all_banks;
+    std::string text;
+    int max_points;
+    std::string message;
+    int line;
+    std::string field, where;
+  };
+  const Case cases[] = {
+      {false, "", 0, engine_error, 0, "title", "end of file"},
+      {false, "t\nno bank line\n", 0, engine_error, 2, "BANK line", "end of file"},
+      {false, "t\nfac_y 0\nBANK 1\n1000 1 1\n", 0, engine_error, 2, "fac_y", " 0"},
+      {false, "t\nBANK 1\n! comment\n", 0, engine_error, 3, "points of the bank", "no data line"},
+      {false, "t\nBANK 1\n1000 1 1\n1010 1 1\n", 1, " Too many points", 4, "points",
+       "more than 1 points"},
+      {false, "t\nBANK 1 RALF\n1000 1 1\n1000 1 1\n", 0, engine_error, 4,
+       "time of flight of point 2", "not above the one before it"},
+      {false, stated + "BANK 1\n1000 1 1\n", 0, engine_error, 4, "points of the bank",
+       "one point has no bin width to divide by"},
+      {true, "t\nfac_y -2\nBANK 1\n1000 1 1\n", 0, isis, 2, "fac_y", " -2"},
+      {true, "t\nno bank line\n", 0, isis, 2, "BANK line", "no line begins with BANK"},
+      {true, "t\nBANK 1 RALF\n1000 1 1\n1000 1 1\n", 0, isis, 2, "x of point 2 of bank 1",
+       "not above the x before it"},
+      {true, stated + "BANK 1\n1000 1 1\n", 0, isis, 3, "bank 1",
+       "one point has no bin width to divide by"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Line_Source s = testing::source_of(c.text);
+    if (c.all_banks) {
+      std::array<Diffraction_Pattern, 2> banks;
+      int n = 2;
+      Read_ISIS_Banks(s, banks, n);
+    } else {
+      Read_Options engine{Pattern_Rules::engine};
+      engine.max_points = c.max_points;
+      Diffraction_Pattern p;
+      Read_Multi_Bank(s, p, engine);
+    }
+    EXPECT_EQ(Pattern_Error.message, c.message);
+    EXPECT_EQ(Pattern_Error_Where.line, c.line);
+    EXPECT_EQ(Pattern_Error_Where.field, c.field);
+    EXPECT_EQ(Pattern_Error_Where.text, c.where);
+  }
 }
 
 }  // namespace

@@ -6,19 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "plotter/qt/scratch_test.h"
 #include "plotter/commands.h"
@@ -26,43 +23,6 @@
 
 namespace plotter {
 namespace {
-
-
-// The toolbar button of a command in the main window.
-QToolButton* Button(int command) {
-  for (QToolBar* bar : guikit::Qt_Window(guikit::Main_Window)->findChildren<QToolBar*>())
-    for (QAction* a : bar->actions())
-      if (a->data().toInt() == command) return qobject_cast<QToolButton*>(bar->widgetForAction(a));
-  return nullptr;
-}
-
-// Steps run one after the other while the program's loop runs; a step
-// returns false to be tried again a little later (a window not there yet).
-class Script_Of_Steps {
- public:
-  explicit Script_Of_Steps(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) { next(); }
-  bool done() const { return at_ >= steps_.size(); }
-
- private:
-  void next() {
-    QTimer::singleShot(150, [this] {
-      if (done()) return;
-      if (++tries_ > 100) {
-        ADD_FAILURE() << "step " << at_ << " never came to pass";
-        at_ = steps_.size();
-        return;
-      }
-      if (steps_[at_]()) {
-        ++at_;
-        tries_ = 0;
-      }
-      next();
-    });
-  }
-  std::vector<std::function<bool()>> steps_;
-  std::size_t at_ = 0;
-  int tries_ = 0;
-};
 
 TEST(DrevantX, OpenTheProfileZoomAndCloseTheEditorAsAUserDoes) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
@@ -83,54 +43,35 @@ TEST(DrevantX, OpenTheProfileZoomAndCloseTheEditorAsAUserDoes) {
   s.prefs.confirm_exit = false;
   const std::string prf = std::string(QUORVANE_TESTDATA) + "/corundum.prf";
   QImage picture;
-  Script_Of_Steps steps({
-      [] {  // the PRF button of the toolbar
-        QToolButton* b = Button(cmd::Open_Prf);
-        if (!b) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-      },
-      [&] {  // the file dialog: the path typed, then Enter
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return false;
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!name) return false;
-        name->setFocus();
-        QTest::keyClicks(name, QString::fromStdString(prf));
-        QTest::keyClick(name, Qt::Key_Return);
-        return true;
-      },
-      [&] {  // a drag over the middle of the graph zooms into it
-        if (s.nperfiles != 1) return false;
-        QWidget* canvas = guikit::Qt_Content(guikit::Main_Window);
-        const int w = canvas->width(), h = canvas->height();
-        const QPoint from(w * 35 / 100, h / 2), to(w * 55 / 100, h * 6 / 10);
-        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-        QTest::mouseMove(canvas, to);
-        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-        return true;
-      },
-      [&] {  // the text editor's button opens the editor window
-        QToolButton* b = Button(cmd::Text_Editor);
-        if (!b) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-      },
-      [&] {  // its close button closes it alone
-        QWidget* editor = guikit::Qt_Window(s.Editor_Window);
-        if (!editor || !editor->isVisible()) return false;
-        editor->close();
-        return true;
-      },
-      [&] {
-        if (guikit::Qt_Window(s.Editor_Window)) return false;
-        picture = guikit::Qt_Picture(guikit::Main_Window);
-        QTest::mouseClick(Button(cmd::Exit), Qt::LeftButton);
-        return true;
-      },
+  guikit::Scenario run;
+  run.Step("the PRF button of the toolbar", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open_Prf); });
+  run.Step("the file chosen", [&] { return guikit::Type_Into_Chooser(prf); });
+  run.Step("a drag over the middle of the graph zooms into it", [&] {
+    if (s.nperfiles != 1) return false;
+    QWidget* canvas = guikit::Qt_Content(guikit::Main_Window);
+    const int w = canvas->width(), h = canvas->height();
+    const QPoint from(w * 35 / 100, h / 2), to(w * 55 / 100, h * 6 / 10);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    return true;
   });
+  run.Step("the text editor's button opens the editor window",
+           [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Text_Editor); });
+  run.Step("its close button closes it alone", [&] {
+    QWidget* editor = guikit::Qt_Window(s.Editor_Window);
+    if (!editor || !editor->isVisible()) return false;
+    editor->close();
+    return true;
+  });
+  run.Step("the picture, then Exit", [&] {
+    if (guikit::Qt_Window(s.Editor_Window)) return false;
+    picture = guikit::Qt_Picture(guikit::Main_Window);
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit);
+  });
+  run.Start();
   Plotter_Event_Loop(s);
-  ASSERT_TRUE(steps.done());
+  ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_TRUE(guikit::Window_Open(guikit::Main_Window));
   EXPECT_EQ(s.nperfiles, 1);
   EXPECT_LT(s.Plot_XMax - s.Plot_XMin, 0.5f * (s.Data_XMax - s.Data_XMin));

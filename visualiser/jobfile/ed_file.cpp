@@ -59,7 +59,7 @@ bool Read_Reals(std::string_view line, int n, std::vector<float>& values) {
 }
 
 std::string Default_Label(int number) {
-  char buffer[32];
+  char buffer[48];
   std::snprintf(buffer, sizeof buffer, " Input plane number: %3d", number);
   return buffer;
 }

@@ -107,30 +107,34 @@ std::array<float, 6> Parameters_Of(const Cell_Type& cell) {
 
 }  // namespace
 
-bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
-  Spot_Table& spots = rs.Spots;
-  const int n_spots = std::min(spots.N_Spots, spots.Capacity());
-  // 1. The longest vector kept.
-  float longest = rs.D_Min > 0 ? 1.0f / rs.D_Min : 0.0f;
-  if (rs.Ed_Mode && rs.N_Ed_Planes > 0)
-    longest = rs.Ed_Planes[static_cast<std::size_t>(std::min(rs.N_Ed_Planes, 10) - 1)].u2_module;
-  // 2. Spot and inter-spot vectors within the lengths, by increasing length.
+namespace {
+
+// The spot and inter-spot vectors of the spots inside, between the shortest
+// length kept and `longest`, by increasing length (stable: equal lengths
+// keep their order).
+struct Vector_List {
   std::vector<Vec3F> vectors;
-  auto position = [&](int p) {
-    const auto& v = spots.Values[static_cast<std::size_t>(p)];
-    return Vec3F{v[0], v[1], v[2]};
-  };
+  std::vector<float> lengths;
+};
+
+Vec3F Spot_Position(const Spot_Table& spots, int p) {
+  const auto& v = spots.Values[static_cast<std::size_t>(p)];
+  return Vec3F{v[0], v[1], v[2]};
+}
+
+Vector_List Sorted_Vectors(const Spot_Table& spots, int n_spots, float longest) {
+  std::vector<Vec3F> vectors;
   auto keep = [&](const Vec3F& v) {
     const float l = Length(v);
     if (l >= Shortest_Vector && l <= longest) vectors.push_back(v);
   };
   for (int p = 0; p < n_spots; ++p)
-    if (spots.Inside[static_cast<std::size_t>(p)]) keep(position(p));
+    if (spots.Inside[static_cast<std::size_t>(p)]) keep(Spot_Position(spots, p));
   for (int p = 0; p < n_spots; ++p) {
     if (!spots.Inside[static_cast<std::size_t>(p)]) continue;
     for (int q = p + 1; q < n_spots; ++q)
       if (spots.Inside[static_cast<std::size_t>(q)]) {
-        const Vec3F a = position(p), b = position(q);
+        const Vec3F a = Spot_Position(spots, p), b = Spot_Position(spots, q);
         keep({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
       }
   }
@@ -139,18 +143,17 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
   std::vector<std::size_t> order(vectors.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
-  {
-    std::vector<Vec3F> sorted(vectors.size());
-    std::vector<float> sorted_lengths(vectors.size());
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = vectors[order[i]], sorted_lengths[i] = lengths[order[i]];
-    vectors.swap(sorted), lengths.swap(sorted_lengths);
-  }
-  const int n_vectors = static_cast<int>(vectors.size());
-  out << " => Number of spot + inter-spot vectors: " << Format("%6d", n_vectors) << '\n';
+  Vector_List sorted{std::vector<Vec3F>(vectors.size()), std::vector<float>(vectors.size())};
+  for (std::size_t i = 0; i < order.size(); ++i) sorted.vectors[i] = vectors[order[i]], sorted.lengths[i] = lengths[order[i]];
+  return sorted;
+}
 
-  // 3. Parallel classes: label +r parallel to representative r, -r
-  // antiparallel; the longest vector never opens a class.
-  std::vector<int> label(vectors.size(), 0);
+// Parallel classes: label +r parallel to representative r, -r
+// antiparallel; the longest vector never opens a class.  Returns the
+// representatives.
+std::vector<int> Parallel_Classes(const Vector_List& l, std::vector<int>& label) {
+  const int n_vectors = static_cast<int>(l.vectors.size());
+  label.assign(l.vectors.size(), 0);
   std::vector<int> representatives;
   const double cos_parallel = std::cos(Parallel_Angle * std::numbers::pi / 180.0);
   const double cos_anti = std::cos(Antiparallel_Angle * std::numbers::pi / 180.0);
@@ -158,36 +161,40 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
     if (label[static_cast<std::size_t>(i)] != 0) continue;
     label[static_cast<std::size_t>(i)] = i + 1;
     representatives.push_back(i);
-    const Vec3F& u = vectors[static_cast<std::size_t>(i)];
+    const Vec3F& u = l.vectors[static_cast<std::size_t>(i)];
     for (int j = i + 1; j < n_vectors; ++j) {
       if (label[static_cast<std::size_t>(j)] != 0) continue;
-      const Vec3F& w = vectors[static_cast<std::size_t>(j)];
+      const Vec3F& w = l.vectors[static_cast<std::size_t>(j)];
       const double c = std::clamp(
           static_cast<double>(u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) /
-              (static_cast<double>(lengths[static_cast<std::size_t>(i)]) * lengths[static_cast<std::size_t>(j)]),
+              (static_cast<double>(l.lengths[static_cast<std::size_t>(i)]) * l.lengths[static_cast<std::size_t>(j)]),
           -1.0, 1.0);
       // Angles below 5 degrees have cosines above cos 5; above 175, below cos 175.
       if (c > cos_parallel) label[static_cast<std::size_t>(j)] = i + 1;
       else if (c < cos_anti) label[static_cast<std::size_t>(j)] = -(i + 1);
     }
   }
-  out << " => There are " << Format("%6d", static_cast<int>(representatives.size())) << " non-parallel vectors\n";
+  return representatives;
+}
 
-  // 4. Mean vector of each class over the members of the representative's
-  // length (multiples left out, antiparallel ones reversed).
+// The mean vector of each class over the members of the representative's
+// length (multiples left out, antiparallel ones reversed), each listed.
+std::vector<Vec3F> Class_Directions(const Vector_List& l, const std::vector<int>& label,
+                                    const std::vector<int>& representatives, std::ostream& out) {
+  const int n_vectors = static_cast<int>(l.vectors.size());
   std::vector<Vec3F> directions;
   for (std::size_t k = 0; k < representatives.size(); ++k) {
     const int r = representatives[k];
-    const float lr = lengths[static_cast<std::size_t>(r)];
+    const float lr = l.lengths[static_cast<std::size_t>(r)];
     Vec3F sum{};
     double length_sum = 0;
     int count = 0;
     for (int j = 0; j < n_vectors; ++j) {
-      const int l = label[static_cast<std::size_t>(j)];
-      if (std::abs(l) != r + 1 || std::fabs(lengths[static_cast<std::size_t>(j)] - lr) >= Equal_Length) continue;
-      const float sign = l > 0 ? 1.0f : -1.0f;
-      for (int c = 0; c < 3; ++c) sum[static_cast<std::size_t>(c)] += sign * vectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
-      length_sum += lengths[static_cast<std::size_t>(j)];
+      const int lj = label[static_cast<std::size_t>(j)];
+      if (std::abs(lj) != r + 1 || std::fabs(l.lengths[static_cast<std::size_t>(j)] - lr) >= Equal_Length) continue;
+      const float sign = lj > 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 3; ++c) sum[static_cast<std::size_t>(c)] += sign * l.vectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+      length_sum += l.lengths[static_cast<std::size_t>(j)];
       ++count;
     }
     for (float& x : sum) x /= static_cast<float>(count);
@@ -196,8 +203,12 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
                   sum[2])
         << '\n';
   }
+  return directions;
+}
 
-  // 5. Candidate bases.
+// The candidate bases: three directions of a volume in range, not within
+// 5 % of a candidate's volume, whose cell indexes every direction.
+std::vector<Candidate> Candidate_Bases(const std::vector<Vec3F>& directions) {
   const int n = static_cast<int>(directions.size());
   std::vector<Candidate> candidates;
   for (int i = 0; i < std::min(4, n) && static_cast<int>(candidates.size()) < Max_Candidates; ++i)
@@ -221,10 +232,13 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
         if (code != 0) continue;
         if (Indexing_R(orbelin::math::Inverse3_Adjugate(b), directions) <= R_Accepted) candidates.push_back(c);
       }
-  out << " => A total of " << Format("%4d", static_cast<int>(candidates.size())) << " different cells has been found\n";
-  if (candidates.empty()) return false;
+  return candidates;
+}
 
-  // 7. Each candidate's conventional cell, kept when it still indexes.
+// Each candidate's conventional cell (its Niggli cell listed), kept when it
+// still indexes the directions.
+std::vector<Distinct_Cell> Distinct_Cells(const std::vector<Candidate>& candidates, const std::vector<Vec3F>& directions,
+                                          std::ostream& out) {
   std::vector<Distinct_Cell> distinct;
   for (const Candidate& c : candidates) {
     const Conventional conv = Conventional_Of(c.cell, Twofold_Tolerance, Conventional_Tolerance);
@@ -237,8 +251,70 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
     const float r = Indexing_R(w, directions);
     if (r <= R_Accepted) distinct.push_back({Parameters_Of(conv.cell), r, conv.type, w});
   }
-  if (distinct.empty()) return false;
+  return distinct;
+}
 
+// The best cell installed: its type and R, the first display cell, the
+// spots indexed and, for electron diffraction, the planes' basis indices
+// and zone axes (listed).
+void Install_Best_Cell(Reciprocal_Space& rs, const Distinct_Cell& best, int n_spots, std::ostream& out) {
+  Spot_Table& spots = rs.Spots;
+  rs.Found_Cell_Type = best.type;
+  while (!rs.Found_Cell_Type.empty() && rs.Found_Cell_Type.back() == ' ') rs.Found_Cell_Type.pop_back();
+  rs.Found_R = best.r;
+  orbelin::crystal::Build_Crystal_Cell({best.cell[0], best.cell[1], best.cell[2]}, {best.cell[3], best.cell[4], best.cell[5]},
+                                       rs.Display_Cells[0]);
+  if (rs.N_Display_Cells < 1) rs.N_Display_Cells = 1;
+  if (static_cast<int>(spots.Hkl.size()) < n_spots) spots.Hkl.resize(static_cast<std::size_t>(n_spots));
+  for (int p = 0; p < n_spots; ++p) {
+    const Vec3F h = orbelin::math::Matrix_Vector_R(best.w, Spot_Position(spots, p));
+    spots.Hkl[static_cast<std::size_t>(p)] = {static_cast<int>(std::lround(h[0])), static_cast<int>(std::lround(h[1])),
+                                              static_cast<int>(std::lround(h[2]))};
+  }
+  if (!rs.Ed_Mode) return;
+  for (int q = 0; q < std::min(rs.N_Ed_Planes, Max_Ed_Planes); ++q) {
+    Ed_Plane& plane = rs.Ed_Planes[static_cast<std::size_t>(q)];
+    if (plane.spot_u1 < 1 || plane.spot_u2 < 1 || plane.spot_u1 > n_spots || plane.spot_u2 > n_spots ||
+        !spots.Inside[static_cast<std::size_t>(plane.spot_u2 - 1)])
+      continue;
+    plane.u1_hkl = spots.Hkl[static_cast<std::size_t>(plane.spot_u1 - 1)];
+    plane.u2_hkl = spots.Hkl[static_cast<std::size_t>(plane.spot_u2 - 1)];
+    const Vec3I cross = orbelin::math::Vector_Cross_I(plane.u1_hkl, plane.u2_hkl);
+    Vec3I zone{};
+    orbelin::math::Reduce_Coprime_Vector(cross, zone);
+    rs.Zone_Axes[static_cast<std::size_t>(q)] = zone;
+    out << Format("  Reciprocal plane #%3d  basis indices: (%5d%5d%5d)  (%5d%5d%5d)    uvw =[%5d%5d%5d]", q + 1,
+                  plane.u1_hkl[0], plane.u1_hkl[1], plane.u1_hkl[2], plane.u2_hkl[0], plane.u2_hkl[1], plane.u2_hkl[2],
+                  zone[0], zone[1], zone[2])
+        << '\n';
+  }
+}
+
+}  // namespace
+
+bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
+  Spot_Table& spots = rs.Spots;
+  const int n_spots = std::min(spots.N_Spots, spots.Capacity());
+  // 1. The longest vector kept.
+  float longest = rs.D_Min > 0 ? 1.0f / rs.D_Min : 0.0f;
+  if (rs.Ed_Mode && rs.N_Ed_Planes > 0)
+    longest = rs.Ed_Planes[static_cast<std::size_t>(std::min(rs.N_Ed_Planes, 10) - 1)].u2_module;
+  // 2. Spot and inter-spot vectors within the lengths, by increasing length.
+  const Vector_List vectors = Sorted_Vectors(spots, n_spots, longest);
+  out << " => Number of spot + inter-spot vectors: " << Format("%6d", static_cast<int>(vectors.vectors.size())) << '\n';
+  // 3. Parallel classes.
+  std::vector<int> label;
+  const std::vector<int> representatives = Parallel_Classes(vectors, label);
+  out << " => There are " << Format("%6d", static_cast<int>(representatives.size())) << " non-parallel vectors\n";
+  // 4. The mean vector of each class.
+  const std::vector<Vec3F> directions = Class_Directions(vectors, label, representatives, out);
+  // 5. Candidate bases.
+  const std::vector<Candidate> candidates = Candidate_Bases(directions);
+  out << " => A total of " << Format("%4d", static_cast<int>(candidates.size())) << " different cells has been found\n";
+  if (candidates.empty()) return false;
+  // 7. Each candidate's conventional cell, kept when it still indexes.
+  std::vector<Distinct_Cell> distinct = Distinct_Cells(candidates, directions, out);
+  if (distinct.empty()) return false;
   // 8. The list by R, the best cell installed, spots and planes indexed.
   std::stable_sort(distinct.begin(), distinct.end(), [](const Distinct_Cell& a, const Distinct_Cell& b) { return a.r < b.r; });
   out << " => Printing the list of distinct cells\n";
@@ -250,37 +326,7 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
                   d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], d.r)
         << "  Cell-Type: " << type << '\n';
   }
-  const Distinct_Cell& best = distinct.front();
-  rs.Found_Cell_Type = best.type;
-  while (!rs.Found_Cell_Type.empty() && rs.Found_Cell_Type.back() == ' ') rs.Found_Cell_Type.pop_back();
-  rs.Found_R = best.r;
-  orbelin::crystal::Build_Crystal_Cell({best.cell[0], best.cell[1], best.cell[2]}, {best.cell[3], best.cell[4], best.cell[5]},
-                                       rs.Display_Cells[0]);
-  if (rs.N_Display_Cells < 1) rs.N_Display_Cells = 1;
-  if (static_cast<int>(spots.Hkl.size()) < n_spots) spots.Hkl.resize(static_cast<std::size_t>(n_spots));
-  for (int p = 0; p < n_spots; ++p) {
-    const Vec3F h = orbelin::math::Matrix_Vector_R(best.w, position(p));
-    spots.Hkl[static_cast<std::size_t>(p)] = {static_cast<int>(std::lround(h[0])), static_cast<int>(std::lround(h[1])),
-                                              static_cast<int>(std::lround(h[2]))};
-  }
-  if (rs.Ed_Mode) {
-    for (int q = 0; q < std::min(rs.N_Ed_Planes, Max_Ed_Planes); ++q) {
-      Ed_Plane& plane = rs.Ed_Planes[static_cast<std::size_t>(q)];
-      if (plane.spot_u1 < 1 || plane.spot_u2 < 1 || plane.spot_u1 > n_spots || plane.spot_u2 > n_spots ||
-          !spots.Inside[static_cast<std::size_t>(plane.spot_u2 - 1)])
-        continue;
-      plane.u1_hkl = spots.Hkl[static_cast<std::size_t>(plane.spot_u1 - 1)];
-      plane.u2_hkl = spots.Hkl[static_cast<std::size_t>(plane.spot_u2 - 1)];
-      const Vec3I cross = orbelin::math::Vector_Cross_I(plane.u1_hkl, plane.u2_hkl);
-      Vec3I zone{};
-      orbelin::math::Reduce_Coprime_Vector(cross, zone);
-      rs.Zone_Axes[static_cast<std::size_t>(q)] = zone;
-      out << Format("  Reciprocal plane #%3d  basis indices: (%5d%5d%5d)  (%5d%5d%5d)    uvw =[%5d%5d%5d]", q + 1,
-                    plane.u1_hkl[0], plane.u1_hkl[1], plane.u1_hkl[2], plane.u2_hkl[0], plane.u2_hkl[1], plane.u2_hkl[2],
-                    zone[0], zone[1], zone[2])
-          << '\n';
-    }
-  }
+  Install_Best_Cell(rs, distinct.front(), n_spots, out);
   return true;
 }
 

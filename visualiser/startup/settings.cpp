@@ -12,7 +12,6 @@ namespace text = orbelin::text;
 
 namespace {
 
-constexpr std::size_t Settings_Line_Length = 80;
 constexpr std::size_t Folder_Length = 150;
 
 // The name of the settings file; `reading` picks the read spelling.
@@ -41,7 +40,7 @@ void LOAD_SETTINGS_QNDV(state::Quendra_State& st) {
   std::string record;
   while (std::getline(in, record)) {
     if (!record.empty() && record.back() == '\r') record.pop_back();
-    if (record.size() > Settings_Line_Length) record.resize(Settings_Line_Length);
+    // Whole lines and values: the folder written is read back however long.
     const std::string line = text::Adjust_Left(record);
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     if (text::Lower_Case(line.substr(0, 5)) != "lastd") continue;
@@ -49,7 +48,6 @@ void LOAD_SETTINGS_QNDV(state::Quendra_State& st) {
     std::string value =
         equals == std::string::npos ? "" : text::Adjust_Left(line.substr(equals + 1));
     value = std::string(text::Trim_Right(value));
-    if (value.size() > Folder_Length) value.resize(Folder_Length);
     st.Last_Folder = value;
     if (!value.empty()) guikit::Change_Folder(value);
   }

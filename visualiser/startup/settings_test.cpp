@@ -68,6 +68,22 @@ TEST_F(Settings, TheLastFolderIsRestoredAndSavedAtTheEnd) {
   EXPECT_EQ(next.Work_Folder, (root / "start").string());
 }
 
+// The last folder is read back whole however long its path is.
+TEST_F(Settings, ALongLastFolderIsRestoredWhole) {
+  if (guikit::OS_Kind() != "UNIX") GTEST_SKIP() << "the settings live in the suite folder";
+  fs::path deep = root / "work";
+  while (deep.string().size() < 150) deep /= "a folder with a rather long name";
+  fs::create_directories(deep);
+  LOAD_SETTINGS_QNDV(st);
+  fs::current_path(deep);
+  SAVE_SETTINGS_QNDV(st);
+  fs::current_path(deep.parent_path());
+  state::Quendra_State next;
+  LOAD_SETTINGS_QNDV(next);
+  EXPECT_EQ(next.Last_Folder, deep.string());
+  EXPECT_EQ(fs::current_path(), deep);
+}
+
 TEST_F(Settings, KeysInAnyCaseAndTheLastOneWins) {
   if (guikit::OS_Kind() != "UNIX") GTEST_SKIP() << "the settings live in the suite folder";
   fs::create_directories(root / "home" / ".zxq");

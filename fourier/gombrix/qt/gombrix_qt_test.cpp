@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <unistd.h>
 
 #include <array>
@@ -37,20 +36,6 @@ TEST(GombrixDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
   for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
 }
 
-
-
-// Clicks a push button of a dialog that is shown.
-bool Click_Dialog_Button(int dialog, const QString& text) {
-  QWidget* d = guikit::Qt_Dialog(dialog);
-  if (!d || !d->isVisible()) return false;
-  for (QPushButton* b : d->findChildren<QPushButton*>())
-    if (b->isVisible() && b->text().remove('&') == text) {
-      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-      return true;
-    }
-  return false;
-}
-
 TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   guikit::Fresh_Qt_Kit();
   guikit::Scratch_Home dir("gombrix_qt");
@@ -72,7 +57,7 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
     if (!a || !a->isVisible() || !caption) return false;
     cell_a = a->text().trimmed().toStdString();
     cell_caption = caption->text().toStdString();
-    return Click_Dialog_Button(Dialog_Input, "Cancel");
+    return guikit::Click_Dialog_Button(Dialog_Input, "Cancel");
   });
   run.Step("the dialog is closed", [] { return !guikit::Dialog_Loaded(Dialog_Input); });
   run.Step("run the Fourier program", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Run); });
