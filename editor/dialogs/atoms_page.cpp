@@ -327,28 +327,6 @@ void B_Cell(int row) {
 
 }  // namespace
 
-bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n) {
-  if (p < 1 || p > static_cast<int>(m.Phases.size()) || n < 0) return false;
-  const int s = m.atoms_before(p), nat = std::max(m.phase(p).Nat, 0);
-  const int total = static_cast<int>(m.Atoms.size());
-  if (s + nat > total) return false;
-  if (total - nat + n > engine::run::NATS) return false;
-  const auto at = static_cast<std::ptrdiff_t>(s + std::min(n, nat));
-  if (n > nat) {
-    m.Atoms.insert(m.Atoms.begin() + at, static_cast<std::size_t>(n - nat), engine::run::Atom_Record{});
-    for (engine::run::Pattern_Record& pr : m.Patterns)
-      if (static_cast<int>(pr.Atom_Species.size()) >= at)
-        pr.Atom_Species.insert(pr.Atom_Species.begin() + at, static_cast<std::size_t>(n - nat), std::array<int, 2>{});
-  } else if (n < nat) {
-    m.Atoms.erase(m.Atoms.begin() + at, m.Atoms.begin() + s + nat);
-    for (engine::run::Pattern_Record& pr : m.Patterns)
-      if (static_cast<int>(pr.Atom_Species.size()) >= s + nat)
-        pr.Atom_Species.erase(pr.Atom_Species.begin() + at, pr.Atom_Species.begin() + s + nat);
-  }
-  m.phase(p).Nat = n;
-  return true;
-}
-
 namespace {
 
 // One opening of an atoms page.

@@ -13,7 +13,6 @@ namespace editor::dialogs {
 
 inline constexpr int Atoms_Dialog_Id = 137;
 inline constexpr int Modes_Atoms_Dialog_Id = 115;
-inline constexpr int Max_Page_Atoms = 500;
 
 namespace atoms {
 // The count of atoms sizes the atom grid; the kinds of its rows decide the
@@ -49,12 +48,6 @@ void Atoms_Page(Editor& ed, int& phase);
 // The same page for a phase described by symmetry modes (|Jbt| 6), with its
 // polarisation vectors and mode amplitudes (the phase's further parameters).
 void Symmetry_Modes_Page(Editor& ed, int& phase);
-
-// Gives phase p n atoms in the one atom list of the model: new atoms are
-// empty and put after the phase's last atom, removed atoms are its last
-// ones; the atoms of the later phases keep their data.  False, with nothing
-// changed, when the list would pass its 830 atoms.
-bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n);
 
 // Declares the dialog resources of this file (each dialog declares them
 // itself when it first opens).

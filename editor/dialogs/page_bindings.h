@@ -44,6 +44,13 @@ struct Page_Records {
 Page_Records Take_Records(const engine::run::PCR_Model& m, int phase, int pattern);
 Page_Records Take_Atoms(const engine::run::PCR_Model& m, int phase);
 Page_Records Take_Model(const engine::run::PCR_Model& m);
+// The most atoms a phase's atoms page shows.
+inline constexpr int Max_Page_Atoms = 500;
+// Gives phase p n atoms in the one atom list of the model: new atoms are
+// empty and put after the phase's last atom, removed atoms are its last
+// ones; the atoms of the later phases keep their data.  False, with nothing
+// changed, when the list would pass its 830 atoms.
+bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n);
 // Puts the records back; the phase's atoms take the count of `atoms` (the
 // later phases' atoms keep theirs).  The text of the error box when the
 // atom list would pass its limit (nothing is put back then), else blank.
