@@ -125,10 +125,12 @@ void Copy_Lattice(Spg_Record& spg) {
         text::Trim(Lattice_Description_Texts[static_cast<std::size_t>(Current_Lattice.Kind - 1)]));
 }
 
-// The work arrays of one construction (module storage, rebuilt on each call).
+// The work arrays of one construction.  Only the first `count` entries are
+// ever read, so the arrays are left unset: a construction touches the room
+// it fills and no more.
 struct Work {
-  std::array<Mat3I, kWorkOperators> rot{};
-  std::array<Vec3F, kWorkOperators> tr{};
+  std::array<Mat3I, kWorkOperators> rot;
+  std::array<Vec3F, kWorkOperators> tr;
   int count = 0;
   int generators = 0;
   int crystal_system = 0;
@@ -137,23 +139,9 @@ struct Work {
   std::string lattice_symbol = "  ";
   Vec3F centre{};
 
-  void Reset() {
-    count = 0;
-    generators = 0;
-    crystal_system = 0;
-    centre_code = 1;
-    lattice_kind = 0;
-    lattice_symbol = "  ";
-    centre = {0.0f, 0.0f, 0.0f};
-  }
   std::span<Mat3I> Rot() { return rot; }
   std::span<Vec3F> Tr() { return tr; }
 };
-
-Work& Work_Arrays() {
-  static Work w;
-  return w;
-}
 
 // Reads operator texts into the work arrays; stops at the first text that
 // does not read.
@@ -426,8 +414,12 @@ Status Fill_Orbit(const Spg_Record& spg, std::string_view position, Wyckoff_Posi
 struct Wyckoff_Memo {
   std::vector<Sym_Operator> ops;
   std::vector<Vec3F> centring;
-  std::vector<Wyckoff_Position> positions;
+  std::vector<int> orbit_sizes;         // Num_Orbit of each position
+  std::vector<std::string> orbit_texts;  // their texts, position after position
 };
+
+// Made for the rows that are used only (a program uses few).
+std::array<std::unique_ptr<Wyckoff_Memo>, tables::Wyckoff_Table_Rows> Wyckoff_Memos;
 
 // The Wyckoff row of the record's setting: by its symbol, or else by the
 // symbol of another settings row of the same group and Hall symbol, which is
@@ -466,24 +458,23 @@ Status Fill_Wyckoff(Spg_Record& spg) {
   spg.Wyckoff_Tabulated = true;
   spg.Num_Wyckoff = std::min(w.Num_Special, Spg_Record::max_wyckoff);
 
-  // Made for the rows that are used only (a program uses few).
-  static std::vector<std::unique_ptr<Wyckoff_Memo>> memo(tables::Wyckoff_Table_Rows);
-  std::unique_ptr<Wyckoff_Memo>& slot = memo[static_cast<std::size_t>(row - 1) % memo.size()];
+  std::unique_ptr<Wyckoff_Memo>& slot =
+      Wyckoff_Memos[static_cast<std::size_t>(row - 1) % Wyckoff_Memos.size()];
   if (!slot) slot = std::make_unique<Wyckoff_Memo>();
   Wyckoff_Memo& m = *slot;
   const std::size_t nops = static_cast<std::size_t>(
       spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity);
-  const bool same = m.positions.size() == static_cast<std::size_t>(spg.Num_Wyckoff) &&
+  const bool same = m.orbit_sizes.size() == static_cast<std::size_t>(spg.Num_Wyckoff) &&
                     m.ops.size() == nops && m.centring == spg.Centring_Vectors &&
                     std::equal(m.ops.begin(), m.ops.end(), spg.Sym_Op.begin());
   if (same) {
+    std::size_t next = 0;
     for (int l = 0; l < spg.Num_Wyckoff; ++l) {
-      const Wyckoff_Position& from = m.positions[static_cast<std::size_t>(l)];
       Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
-      for (int k = 0; k < from.Num_Orbit; ++k)
-        pos.Orbit_Text[static_cast<std::size_t>(k)] = from.Orbit_Text[static_cast<std::size_t>(k)];
-      pos.Num_Orbit = from.Num_Orbit;
-      pos.Multiplicity = from.Multiplicity;
+      pos.Num_Orbit = m.orbit_sizes[static_cast<std::size_t>(l)];
+      for (int k = 0; k < pos.Num_Orbit; ++k)
+        pos.Orbit_Text[static_cast<std::size_t>(k)] = m.orbit_texts[next++];
+      pos.Multiplicity = spg.Num_Lattice * pos.Num_Orbit;
     }
     return {};
   }
@@ -503,57 +494,57 @@ Status Fill_Wyckoff(Spg_Record& spg) {
   }
   m.ops.assign(spg.Sym_Op.begin(), spg.Sym_Op.begin() + static_cast<std::ptrdiff_t>(nops));
   m.centring = spg.Centring_Vectors;
-  m.positions.assign(spg.Wyckoff.begin(), spg.Wyckoff.begin() + spg.Num_Wyckoff);
+  m.orbit_sizes.clear();
+  m.orbit_texts.clear();
+  for (int l = 0; l < spg.Num_Wyckoff; ++l) {
+    const Wyckoff_Position& pos = spg.Wyckoff[static_cast<std::size_t>(l)];
+    m.orbit_sizes.push_back(pos.Num_Orbit);
+    m.orbit_texts.insert(m.orbit_texts.end(), pos.Orbit_Text.begin(),
+                         pos.Orbit_Text.begin() + pos.Num_Orbit);
+  }
   return {};
 }
 
-// The pieces of the operator texts of rotations of -1, 0, 1 and
-// translations of whole 24ths in [0, 1), which every construction writes
-// again and again: the terms of a row ("-x+y", its leading sign kept) and
-// the translation k/24 ("+1/4"), each as SymOp_To_Text writes it, the
-// translations written when first needed.
-struct Text_Pieces {
-  // A short text held in place.
-  struct Piece {
-    std::array<char, 8> c{};
-    std::size_t n = 0;
-  };
-  std::array<Piece, 27> rows;  // by sum of (entry + 1) 3^column
-  std::array<Piece, 24> translations;
-  std::array<bool, 24> written{};
-
-  const Piece& Translation(int k) {
-    const std::size_t i = static_cast<std::size_t>(k);
-    if (k > 0 && !written[i]) {
-      const std::string t = text::Fraction_Text(static_cast<float>(k) / static_cast<float>(Translation_Unit));
-      Piece& p = translations[i];
-      p.n = std::min(t.size(), p.c.size());
-      std::copy_n(t.begin(), p.n, p.c.begin());
-      written[i] = true;
-    }
-    return translations[i];
-  }
+// The texts of one row of an operator x -> R x + t / 24 whose row of R has
+// entries -1, 0 or 1 and whose t is a whole number in 0..23, as
+// SymOp_To_Text writes them ("-x+y+1/3", "z", "1/2"), made when the library
+// is compiled: entry 24 c + t for the row code c, the sum of
+// (entry + 1) 3^column.
+struct Row_Text {
+  std::array<char, 15> c{};
+  unsigned char n = 0;
 };
 
-Text_Pieces& Pieces() {
-  static Text_Pieces pieces = [] {
-    Text_Pieces p;
-    for (int code = 0; code < 27; ++code) {
-      int c = code;
-      Text_Pieces::Piece& row = p.rows[static_cast<std::size_t>(code)];
+constexpr int Greatest_Divisor(int a, int b) { return b == 0 ? a : Greatest_Divisor(b, a % b); }
+
+constexpr std::array<Row_Text, 27 * Translation_Unit> Row_Texts = [] {
+  std::array<Row_Text, 27 * Translation_Unit> table{};
+  for (int code = 0; code < 27; ++code)
+    for (int t = 0; t < Translation_Unit; ++t) {
+      Row_Text& r = table[static_cast<std::size_t>(code * Translation_Unit + t)];
+      auto put = [&r](char ch) { r.c[r.n++] = ch; };
+      int rest = code;
       for (char letter : {'x', 'y', 'z'}) {
-        const int v = c % 3 - 1;
-        c /= 3;
-        if (v != 0) {
-          row.c[row.n++] = v > 0 ? '+' : '-';
-          row.c[row.n++] = letter;
-        }
+        const int v = rest % 3 - 1;
+        rest /= 3;
+        if (v == 0) continue;
+        // The leading sign of a row is written only when it is a minus.
+        if (v < 0 || r.n > 0) put(v > 0 ? '+' : '-');
+        put(letter);
       }
+      if (t == 0) continue;
+      // The translation as its reduced fraction, "+1/4" after a term.
+      const int g = Greatest_Divisor(t, Translation_Unit);
+      const int p = t / g, q = Translation_Unit / g;
+      if (r.n > 0) put('+');
+      if (p >= 10) put(static_cast<char>('0' + p / 10));
+      put(static_cast<char>('0' + p % 10));
+      put('/');
+      if (q >= 10) put(static_cast<char>('0' + q / 10));
+      put(static_cast<char>('0' + q % 10));
     }
-    return p;
-  }();
-  return pieces;
-}
+  return table;
+}();
 
 // The text of an operator (the text SymOp_To_Text writes for its 24ths, at
 // most 50 characters of it) written into text, whose storage it reuses.
@@ -573,29 +564,21 @@ void Operator_Text(const Sym_Operator& op, std::string& text) {
     text.assign(SymOp_To_Text(op), 0, 50);
     return;
   }
-  Text_Pieces& pieces = Pieces();
-  // Three rows of at most 6 + 6 characters and two commas; each piece is
-  // copied whole (8 characters) and the end moved by its length.
-  std::array<char, 48> buffer;
-  std::size_t n = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) buffer[n++] = ',';
-    const Text_Pieces::Piece& row = pieces.rows[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
-    const Text_Pieces::Piece& shift = pieces.Translation(t[i]);
-    // The leading sign of a row is written only when it is a minus.
-    const std::size_t skip = row.n > 0 && row.c[0] == '+' ? 1 : 0;
-    std::memcpy(buffer.data() + n, row.c.data() + skip, 8 - skip);
-    n += row.n - skip;
-    if (row.n == 0 && shift.n > 0 && shift.c[0] == '+') {
-      std::memcpy(buffer.data() + n, shift.c.data() + 1, 7);
-      n += shift.n - 1;
-    } else {
-      std::memcpy(buffer.data() + n, shift.c.data(), 8);
-      n += shift.n;
-    }
-  }
-  text.clear();
-  text.append(buffer.data(), n);
+  const Row_Text& x = Row_Texts[static_cast<std::size_t>(rows[0] * Translation_Unit + t[0])];
+  const Row_Text& y = Row_Texts[static_cast<std::size_t>(rows[1] * Translation_Unit + t[1])];
+  const Row_Text& z = Row_Texts[static_cast<std::size_t>(rows[2] * Translation_Unit + t[2])];
+  // Each row's text is copied whole (16 characters) and the end moved by
+  // its length.
+  std::array<char, 3 * sizeof(Row_Text)> buffer;
+  std::memcpy(buffer.data(), x.c.data(), sizeof(Row_Text));
+  std::size_t n = x.n;
+  buffer[n++] = ',';
+  std::memcpy(buffer.data() + n, y.c.data(), sizeof(Row_Text));
+  n += y.n;
+  buffer[n++] = ',';
+  std::memcpy(buffer.data() + n, z.c.data(), sizeof(Row_Text));
+  n += z.n;
+  text.assign(buffer.data(), n);
 }
 
 // The cleared record, written in place: the storage of the operator arrays is
@@ -930,8 +913,7 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
   }
 
   // 4. The branch of the mode.
-  Work& w = Work_Arrays();
-  w.Reset();
+  Work w;
   Sym_Operator fixed_inversion;
   bool has_fixed_inversion = false;
   Status branch;

@@ -411,6 +411,36 @@ TEST(SetSpaceGroup, FixedOperatorList) {
   EXPECT_EQ(spg.Centrosymmetry, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
 }
 
+// The record's operator texts are those of the general writer: for every
+// tabulated group, and for operators of every row pattern with every
+// translation of whole 24ths (given as a fixed list, which keeps them as
+// they are).
+TEST(SetSpaceGroup, OperatorTextsAreThoseOfTheWriter) {
+  Spg_Record spg;
+  auto expect_texts = [&spg](const std::string& how) {
+    ASSERT_EQ(spg.Sym_Op_Text.size(), spg.Sym_Op.size()) << how;
+    for (std::size_t k = 0; k < spg.Sym_Op.size(); ++k)
+      EXPECT_EQ(spg.Sym_Op_Text[k], SymOp_To_Text(spg.Sym_Op[k]).substr(0, 50)) << how << ", operator " << k;
+  };
+  for (const Ref_Row& r : Reference()) {
+    Set_SpaceGroup(r.hall, spg, {}, -1, "HAL");
+    expect_texts("Hall " + r.hall);
+  }
+  const std::vector<std::string> patterns{"x-y+T,x,z+T", "-y,x-y+T,z+T", "-x+y+T,-x+T,-z",
+                                          "y+T,z,x+T",   "-z+T,-x+T,-y+T", "x-y,-y+T,-z"};
+  for (int t = 1; t < 24; ++t) {
+    const std::string shift = "+" + std::to_string(t) + "/24";
+    std::vector<std::string> ops{"x,y,z"};
+    for (std::string p : patterns) {
+      for (std::size_t at = p.find('T'); at != std::string::npos; at = p.find('T')) p.replace(at - 1, 2, shift);
+      ops.push_back(p);
+    }
+    Set_SpaceGroup("P", spg, ops, static_cast<int>(ops.size()), "FIX");
+    ASSERT_EQ(spg.Multiplicity, static_cast<int>(ops.size())) << shift << ": " << Symm_Error.message;
+    expect_texts("translation " + shift);
+  }
+}
+
 TEST(SetSpaceGroup, GeneratorsNameTheirGroup) {
   const std::vector<std::string> gens{"-x,y+1/2,-z+1/2", "-x,-y,-z"};
   Spg_Record spg;

@@ -1,7 +1,6 @@
 #include "orbelin/tables/wyckoff_table.h"
 
 #include <string>
-#include <vector>
 
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/symbol_index.h"
@@ -9,15 +8,7 @@
 namespace orbelin::tables {
 
 void Build_Wyckoff_Table() {
-  static const std::vector<Wyckoff_Type> rows = [] {
-    std::vector<Wyckoff_Type> r;
-    r.reserve(Wyckoff_Table_Rows);
-    for (const detail::Wyckoff_Data_Row& d : detail::Wyckoff_Table_Data)
-      r.push_back(Wyckoff_Type{d.HM_Symbol, d.Num_Special,
-                               std::span<const std::string_view>(d.Special_Pos)});
-    return r;
-  }();
-  if (Wyckoff_Table.empty()) Wyckoff_Table = rows;
+  if (Wyckoff_Table.empty()) Wyckoff_Table = std::span<const Wyckoff_Type>(detail::Wyckoff_Table_View);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // is never listed), one representative coordinate triplet each, written as an
 // operator text ("0,y,1/2", "x,2x,1/4").  Monoclinic keys are the short
 // unique-axis-b symbols ("P 21/C", "A 2/M").
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -25,8 +26,9 @@ inline constexpr int Wyckoff_Table_Rows = 273;
 // run or a test its own.
 struct Wyckoff_Table_Module_State {
   // Row k (1..273) is Wyckoff_Table[k - 1]; empty while not built.  The rows
-  // are constant data made once; the table is a view of them that no reader
-  // can change.  Release_Wyckoff_Table (standard_generators.h) empties it.
+  // are constant data of the library: the table is a view of them that no
+  // reader can change, so a build only makes them available.
+  // Release_Wyckoff_Table (standard_generators.h) empties it.
   std::span<const Wyckoff_Type> Wyckoff_Table;
 };
 inline Wyckoff_Table_Module_State Wyckoff_Table_Module;
@@ -51,6 +53,8 @@ struct Wyckoff_Data_Row {
   std::string_view Special_Pos[Wyckoff_Type::max_special];
 };
 extern const Wyckoff_Data_Row Wyckoff_Table_Data[Wyckoff_Table_Rows];
+// The rows of Wyckoff_Table_Data as Wyckoff_Type, constant data.
+extern const std::array<Wyckoff_Type, Wyckoff_Table_Rows> Wyckoff_Table_View;
 }  // namespace detail
 
 }  // namespace orbelin::tables

@@ -3,7 +3,7 @@
 
 namespace orbelin::tables::detail {
 
-const Wyckoff_Data_Row Wyckoff_Table_Data[Wyckoff_Table_Rows] = {
+constexpr Wyckoff_Data_Row Wyckoff_Table_Data[Wyckoff_Table_Rows] = {
     {"P 1", 0, {}},  // 1
     {"P -1", 8, {"0,0,0", "0,0,1/2", "0,1/2,0", "1/2,0,0", "1/2,1/2,0", "1/2,0,1/2", "0,1/2,1/2", "1/2,1/2,1/2"}},  // 2
     {"P 2", 4, {"0,y,0", "0,y,1/2", "1/2,y,0", "1/2,y,1/2"}},  // 3
@@ -278,5 +278,15 @@ const Wyckoff_Data_Row Wyckoff_Table_Data[Wyckoff_Table_Rows] = {
     {"I M -3 M", 11, {"0,0,0", "0,1/2,1/2", "1/4,1/4,1/4", "1/4,0,1/2", "x,0,0", "x,x,x", "x,0,1/2", "0,y,y", "1/4,y,-y+1/2", "0,y,z", "x,x,z"}},  // 272
     {"I A -3 D", 7, {"0,0,0", "1/8,1/8,1/8", "1/8,0,1/4", "3/8,0,1/4", "x,x,x", "x,0,1/4", "1/8,y,-y+1/4"}},  // 273
 };
+
+// The rows as the table shows them, made when the library is compiled
+// (a view of the data above).
+constexpr std::array<Wyckoff_Type, Wyckoff_Table_Rows> Wyckoff_Table_View = [] {
+  std::array<Wyckoff_Type, Wyckoff_Table_Rows> rows{};
+  for (int k = 0; k < Wyckoff_Table_Rows; ++k)
+    rows[k] = Wyckoff_Type{Wyckoff_Table_Data[k].HM_Symbol, Wyckoff_Table_Data[k].Num_Special,
+                           std::span<const std::string_view>(Wyckoff_Table_Data[k].Special_Pos)};
+  return rows;
+}();
 
 }  // namespace orbelin::tables::detail

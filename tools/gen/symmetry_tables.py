@@ -260,11 +260,21 @@ def wyckoff(desc, data, settings_rows):
 
     out = ['#include "orbelin/tables/wyckoff_table.h"\n\n',
            "namespace orbelin::tables::detail {\n\n",
-           "const Wyckoff_Data_Row Wyckoff_Table_Data[Wyckoff_Table_Rows] = {\n"]
+           "constexpr Wyckoff_Data_Row Wyckoff_Table_Data[Wyckoff_Table_Rows] = {\n"]
     for i, (key, n, texts) in enumerate(rows, 1):
         body = ", ".join(cstr(x) for x in texts)
         out.append(f"    {{{cstr(key)}, {n}, {{{body}}}}},  // {i}\n")
-    out.append("};\n\n}  // namespace orbelin::tables::detail\n")
+    out.append("};\n\n"
+               "// The rows as the table shows them, made when the library is compiled\n"
+               "// (a view of the data above).\n"
+               "constexpr std::array<Wyckoff_Type, Wyckoff_Table_Rows> Wyckoff_Table_View = [] {\n"
+               "  std::array<Wyckoff_Type, Wyckoff_Table_Rows> rows{};\n"
+               "  for (int k = 0; k < Wyckoff_Table_Rows; ++k)\n"
+               "    rows[k] = Wyckoff_Type{Wyckoff_Table_Data[k].HM_Symbol, Wyckoff_Table_Data[k].Num_Special,\n"
+               "                           std::span<const std::string_view>(Wyckoff_Table_Data[k].Special_Pos)};\n"
+               "  return rows;\n"
+               "}();\n\n"
+               "}  // namespace orbelin::tables::detail\n")
     write("wyckoff_table_data.cpp", "".join(out))
 
 
