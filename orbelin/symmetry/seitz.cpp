@@ -287,14 +287,17 @@ Status Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& la
       return overflow(powers_message, false);
   // The members by the code of their rotation: chains from 128 heads, so
   // that a product is looked for among the members of its rotation only.
-  std::array<int, Operator_Table::capacity> codes{}, next{};
-  std::array<int, 128> head;
+  // (Entries of codes and next are read only once written; the heads are
+  // small, so that clearing them costs little.)
+  static_assert(Operator_Table::capacity < 128);
+  std::array<int, Operator_Table::capacity> codes, next;
+  std::array<signed char, 128> head;
   head.fill(-1);
   const auto bucket = [](int code) { return static_cast<std::size_t>((code ^ (code >> 7) ^ (code >> 14)) & 127); };
   const auto index = [&](int k, int code) {
     codes[static_cast<std::size_t>(k)] = code;
     next[static_cast<std::size_t>(k)] = head[bucket(code)];
-    head[bucket(code)] = k;
+    head[bucket(code)] = static_cast<signed char>(k);
   };
   for (int k = 0; k < table.count; ++k) index(k, Rotation_Code(table.op[static_cast<std::size_t>(k)].rot));
   auto is_new = [&](const Seitz_Operator& p, int code) {
