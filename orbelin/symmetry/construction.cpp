@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -451,8 +452,27 @@ int Wyckoff_Row_Of_Setting(const Spg_Record& spg) {
   return it != by_hall.end() && it->first == key_of_group ? it->second : 0;
 }
 
-Status Fill_Wyckoff(Spg_Record& spg) {
-  const int row = Wyckoff_Row_Of_Setting(spg);
+// The same for a record filled from a settings row (`from`, or none): while
+// the record keeps that row's number and symbols, the row's Wyckoff row,
+// found once per settings row.
+int Wyckoff_Row_Of_Setting(const Spg_Record& spg, const Settings_Type* from) {
+  if (!from || spg.Number != from->Number ||
+      spg.HM_Symbol != text::Trim_Right(from->HM_Symbol.substr(0, 20)) ||
+      spg.Hall_Symbol != text::Trim_Right(from->Hall_Symbol.substr(0, 16)))
+    return Wyckoff_Row_Of_Setting(spg);
+  // The Wyckoff row of each settings row plus one; 0 while not looked up.
+  static std::array<std::atomic<short>, tables::Settings_Table_Rows> known{};
+  std::atomic<short>& slot = known[static_cast<std::size_t>(Settings_Row_Index(from) - 1)];
+  short k = slot.load(std::memory_order_relaxed);
+  if (k == 0) {
+    k = static_cast<short>(Wyckoff_Row_Of_Setting(spg) + 1);
+    slot.store(k, std::memory_order_relaxed);
+  }
+  return k - 1;
+}
+
+Status Fill_Wyckoff(Spg_Record& spg, const Settings_Type* from) {
+  const int row = Wyckoff_Row_Of_Setting(spg, from);
   if (row < 1 || row > static_cast<int>(tables::Wyckoff_Table.size())) return {};
   const tables::Wyckoff_Type& w = tables::Wyckoff_Table[static_cast<std::size_t>(row - 1)];
   spg.Wyckoff_Tabulated = true;
@@ -620,6 +640,22 @@ void Clear_Record(Spg_Record& spg) {
     w.Orig_Text.clear();
   }
   spg.Asym_Unit = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+}
+
+// The kinds of input a construction reads: a fixed operator list (FIX),
+// generators (GEN), a Hall symbol (HAL), a Hermann-Mauguin symbol (HMS), the
+// standard generators of a symbol or number (ITC); Other for any other mode
+// a caller names.
+enum class Mode { Other, FIX, GEN, HAL, HMS, ITC };
+
+Mode Mode_Of(std::string_view name) {
+  const std::string m = text::Upper_Case(text::Trim(name)).substr(0, 3);
+  if (m == "FIX") return Mode::FIX;
+  if (m == "GEN") return Mode::GEN;
+  if (m == "HAL") return Mode::HAL;
+  if (m == "HMS") return Mode::HMS;
+  if (m == "ITC") return Mode::ITC;
+  return Mode::Other;
 }
 
 // What one construction works from.
@@ -866,17 +902,17 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
   // 2. Working symbol and mode.
   q.working = text::Upper_Case(text::Trim(space_gen));
   if (q.working.size() > 20) q.working.resize(20);
-  std::string mode;
+  Mode mode = Mode::Other;
   HM_Search hm;
   if (!mode_arg.empty()) {
-    mode = text::Upper_Case(text::Trim(mode_arg)).substr(0, 3);
+    mode = Mode_Of(mode_arg);
     int n = 0;
-    if (mode == "HMS" || (mode == "ITC" && !One_Number(q.working, n))) {
+    if (mode == Mode::HMS || (mode == Mode::ITC && !One_Number(q.working, n))) {
       hm = Settings_Row_By_HM(space_gen);
       q.row = hm.row;
-    } else if (mode == "ITC") {
+    } else if (mode == Mode::ITC) {
       q.row = Settings_Row_By_Number(n);
-    } else if (mode == "HAL") {
+    } else if (mode == Mode::HAL) {
       q.row = Settings_Row_By_Hall(q.working);
     }
   } else {
@@ -886,23 +922,23 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
       if (n < 1 || n > 230) return Status::Failure(" Number of Space Group out of limits");
       q.row = Settings_Row_By_Number(n);
       if (q.row) q.working = Field(q.row->Hall_Symbol, 16);
-      mode = "HAL";
+      mode = Mode::HAL;
     } else if ((hm = Settings_Row_By_HM(space_gen)).row != nullptr) {
       q.row = hm.row;
-      mode = "HMS";
+      mode = Mode::HMS;
       if (force_hall || Is_Hall_Path_Row(q.row)) {
-        mode = "HAL";
+        mode = Mode::HAL;
         q.working = Field(q.row->Hall_Symbol, 16);
       }
     } else if (!hm.unknown_setting && (q.row = Settings_Row_By_Hall(q.working)) != nullptr) {
-      mode = "HAL";
+      mode = Mode::HAL;
     } else if (hm.unknown_setting) {
-      mode = "HMS";
+      mode = Mode::HMS;
     } else {
-      mode = q.texts_given ? "GEN" : "HAL";
+      mode = q.texts_given ? Mode::GEN : Mode::HAL;
     }
   }
-  if (mode == "HMS") {
+  if (mode == Mode::HMS) {
     // A suffix the table lacks names no setting; one it has is built from
     // the row's Hall symbol, and so are the settings whose Hermann-Mauguin
     // symbol gives other operators than the table's.
@@ -917,25 +953,25 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
   Sym_Operator fixed_inversion;
   bool has_fixed_inversion = false;
   Status branch;
-  if (mode == "FIX")
+  if (mode == Mode::FIX)
     branch = From_Fixed_List(q, w, spg, fixed_inversion, has_fixed_inversion);
-  else if (mode == "GEN")
+  else if (mode == Mode::GEN)
     branch = From_Generators(q, w, spg);
-  else if (mode == "HAL")
+  else if (mode == Mode::HAL)
     branch = From_Hall_Symbol(q, w, spg);
-  else if (mode == "HMS")
+  else if (mode == Mode::HMS)
     branch = From_HM_Symbol(q, w, spg);
-  else if (mode == "ITC")
+  else if (mode == Mode::ITC)
     branch = From_Standard_Generators(q, w, spg);
   else
     branch = Status::Failure(" Problems in SpaceGroup");
 
   // 11. Completion.
   if (branch.failed()) return branch;
-  const bool fixed = mode == "FIX";
+  const bool fixed = mode == Mode::FIX;
   Expand_Operators(w, fixed, spg, texts);
 
-  if (mode == "HAL" && !q.row) Name_By_Operators(spg);
+  if (mode == Mode::HAL && !q.row) Name_By_Operators(spg);
   Status status;
   if (spg.Laue_Class.empty() && spg.Point_Group.empty()) {
     std::string laue, pg;
@@ -953,7 +989,7 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
     spg.Centrosymmetry =
         (text::Adjust_Left(spg.Centrosymmetry) + "  Gen(-1):" + inversion).substr(0, 80);
   }
-  if (mode == "GEN") {
+  if (mode == Mode::GEN) {
     // A group that no Hall symbol and no setting names is still the group
     // of the generators: it is named "Unknown" and built all the same.
     if (detail::Hall_Symbol_From_Operators(spg).failed() && spg.HM_Symbol.empty()) {
@@ -963,7 +999,7 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
     // That naming clears whatever the point group reported.
     status = Status();
   }
-  if (Status s = Fill_Wyckoff(spg); s.failed()) status = s;
+  if (Status s = Fill_Wyckoff(spg, q.row); s.failed()) status = s;
   if (!spg.HM_Symbol.empty()) {
     for (std::size_t k = 1; k < spg.HM_Symbol.size(); ++k)
       if (spg.HM_Symbol[k] >= 'A' && spg.HM_Symbol[k] <= 'Z')
