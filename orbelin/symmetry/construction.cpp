@@ -43,6 +43,13 @@ std::string Field(std::string_view s, std::size_t n) {
 // Reads the leading numbers of a text, stopping at the first word that is not
 // a number; true when there is exactly one, an integer.
 bool One_Number(std::string_view text, int& n) {
+  // A text that starts with a letter starts with no number but for the
+  // infinities and NaNs ("INF", "NAN"), which are no integers either: the
+  // symbols are told apart without reading any number.
+  const std::size_t first = text.find_first_not_of(" ,");
+  if (first != std::string_view::npos &&
+      ((text[first] >= 'A' && text[first] <= 'Z') || (text[first] >= 'a' && text[first] <= 'z')))
+    return false;
   std::vector<double> values;
   std::size_t p = 0;
   while (p < text.size()) {

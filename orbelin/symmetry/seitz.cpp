@@ -58,6 +58,19 @@ int Rotation_Order(const Mat3I& r) {
   return 0;
 }
 
+namespace {
+
+// The whole number nearest to u, ties to even, for 0 <= u < 2^52: what
+// std::nearbyint gives in the default rounding mode, without the call into
+// the mathematics library (adding 2^52 leaves no fraction bits, so the sum
+// is rounded to a whole number, ties to even, and the difference is exact).
+double Nearest_Whole(double u) {
+  constexpr double shift = 4503599627370496.0;  // 2^52
+  return (u + shift) - shift;
+}
+
+}  // namespace
+
 bool To_24ths(const Vec3F& t, Vec3I& out, float tolerance) {
   Vec3I r{};
   for (int i = 0; i < 3; ++i) {
@@ -65,7 +78,7 @@ bool To_24ths(const Vec3F& t, Vec3I& out, float tolerance) {
     // Reduced first, in double: 24 t of a large t would not fit an integer.
     const double u = static_cast<double>(Translation_Unit) *
                      (static_cast<double>(t[i]) - std::floor(static_cast<double>(t[i])));
-    const double n = std::nearbyint(u);
+    const double n = Nearest_Whole(u);  // u is in [0, 24)
     if (std::fabs(u - n) > tolerance) return false;
     r[i] = Mod24(static_cast<int>(n));
   }
@@ -78,7 +91,7 @@ Vec3I Nearest_24ths(const Vec3F& t) {
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(t[i])) continue;
     const double f = static_cast<double>(t[i]) - std::floor(static_cast<double>(t[i]));
-    r[i] = Mod24(static_cast<int>(std::nearbyint(static_cast<double>(Translation_Unit) * f)));
+    r[i] = Mod24(static_cast<int>(Nearest_Whole(static_cast<double>(Translation_Unit) * f)));
   }
   return r;
 }
