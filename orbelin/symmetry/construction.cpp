@@ -50,23 +50,25 @@ bool One_Number(std::string_view text, int& n) {
   if (first != std::string_view::npos &&
       ((text[first] >= 'A' && text[first] <= 'Z') || (text[first] >= 'a' && text[first] <= 'z')))
     return false;
-  std::vector<double> values;
+  // Two numbers are already too many.
+  double value = 0.0;
+  int count = 0;
+  std::string word;
   std::size_t p = 0;
-  while (p < text.size()) {
+  while (p < text.size() && count < 2) {
     while (p < text.size() && (text[p] == ' ' || text[p] == ',')) ++p;
     if (p >= text.size()) break;
     std::size_t e = p;
     while (e < text.size() && text[e] != ' ' && text[e] != ',') ++e;
-    const std::string word(text.substr(p, e - p));
+    word.assign(text.substr(p, e - p));
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
     if (end == word.c_str() || *end != '\0') break;
-    values.push_back(v);
+    if (count++ == 0) value = v;
     p = e;
   }
-  if (values.size() != 1 || values[0] != std::floor(values[0]) || std::fabs(values[0]) > 1e6)
-    return false;
-  n = static_cast<int>(values[0]);
+  if (count != 1 || value != std::floor(value) || std::fabs(value) > 1e6) return false;
+  n = static_cast<int>(value);
   return true;
 }
 
