@@ -298,9 +298,98 @@ int Canonical_Code(const Vec3I& t, const std::vector<Vec3I>& centring24) {
   return best;
 }
 
-// The text of a coordinate map x -> W x + w, kept once written when the
-// coefficients are small and the constants whole 24ths in [0, 1).
+// The texts of one row of an operator x -> R x + t / 24 whose row of R has
+// entries -1, 0 or 1 and whose t is a whole number in 0..23, as
+// SymOp_To_Text writes them ("-x+y+1/3", "z", "1/2"), made when the library
+// is compiled: entry 24 c + t for the row code c, the sum of
+// (entry + 1) 3^column.
+struct Row_Text {
+  std::array<char, 15> c{};
+  unsigned char n = 0;
+};
+
+constexpr int Greatest_Divisor(int a, int b) { return b == 0 ? a : Greatest_Divisor(b, a % b); }
+
+constexpr std::array<Row_Text, 27 * Translation_Unit> Row_Texts = [] {
+  std::array<Row_Text, 27 * Translation_Unit> table{};
+  for (int code = 0; code < 27; ++code)
+    for (int t = 0; t < Translation_Unit; ++t) {
+      Row_Text& r = table[static_cast<std::size_t>(code * Translation_Unit + t)];
+      auto put = [&r](char ch) { r.c[r.n++] = ch; };
+      int rest = code;
+      for (char letter : {'x', 'y', 'z'}) {
+        const int v = rest % 3 - 1;
+        rest /= 3;
+        if (v == 0) continue;
+        // The leading sign of a row is written only when it is a minus.
+        if (v < 0 || r.n > 0) put(v > 0 ? '+' : '-');
+        put(letter);
+      }
+      if (t == 0) continue;
+      // The translation as its reduced fraction, "+1/4" after a term.
+      const int g = Greatest_Divisor(t, Translation_Unit);
+      const int p = t / g, q = Translation_Unit / g;
+      if (r.n > 0) put('+');
+      if (p >= 10) put(static_cast<char>('0' + p / 10));
+      put(static_cast<char>('0' + p % 10));
+      put('/');
+      if (q >= 10) put(static_cast<char>('0' + q / 10));
+      put(static_cast<char>('0' + q % 10));
+    }
+  return table;
+}();
+
+// The text of x -> R x + t, written into text (whose storage it reuses)
+// from the row texts above, when the entries of R are -1, 0 or 1 and t is
+// whole 24ths in [0, 1); false (text unchanged) otherwise.  A row of zeros
+// without translation is written "0" when `zero_row` asks for it (the text
+// of a coordinate) and left empty otherwise (the text of an operator).
+template <bool zero_row>
+bool Table_Text(const Mat3I& R, const Vec3F& t, std::string& text) {
+  // Each row by the sum of (entry + 1) 3^column.
+  std::array<int, 3> rows{};
+  bool small = true;
+  for (int i = 0; i < 3; ++i) {
+    const std::array<int, 3>& r = R[static_cast<std::size_t>(i)];
+    small = small && static_cast<unsigned>(r[0] + 1) <= 2u && static_cast<unsigned>(r[1] + 1) <= 2u &&
+            static_cast<unsigned>(r[2] + 1) <= 2u;
+    rows[static_cast<std::size_t>(i)] = 9 * r[2] + 3 * r[1] + r[0] + 13;
+  }
+  Vec3I t24{};
+  if (!small || !Cell_24ths(t, t24)) return false;
+  const Row_Text& x = Row_Texts[static_cast<std::size_t>(rows[0] * Translation_Unit + t24[0])];
+  const Row_Text& y = Row_Texts[static_cast<std::size_t>(rows[1] * Translation_Unit + t24[1])];
+  const Row_Text& z = Row_Texts[static_cast<std::size_t>(rows[2] * Translation_Unit + t24[2])];
+  // Each row's text is copied whole (16 characters) and the end moved by
+  // its length.
+  std::array<char, 3 * sizeof(Row_Text)> buffer;
+  std::size_t n = 0;
+  const auto put = [&](const Row_Text& row) {
+    std::memcpy(buffer.data() + n, row.c.data(), sizeof(Row_Text));
+    n += row.n;
+    if constexpr (zero_row)
+      if (row.n == 0) buffer[n++] = '0';
+  };
+  put(x);
+  buffer[n++] = ',';
+  put(y);
+  buffer[n++] = ',';
+  put(z);
+  text.assign(buffer.data(), n);
+  return true;
+}
+
+// The text of an operator (the text SymOp_To_Text writes for its 24ths, at
+// most 50 characters of it) written into text, whose storage it reuses.
+void Operator_Text(const Sym_Operator& op, std::string& text) {
+  if (!Table_Text<false>(op.Rot, op.Tr, text)) text.assign(SymOp_To_Text(op), 0, 50);
+}
+
+// The text of a coordinate map x -> W x + w (Coord_Text's): from the row
+// texts when they have it, else kept once written when the coefficients are
+// small and the constants whole 24ths in [0, 1).
 std::string Position_Text(const Mat3I& W, const Vec3F& w) {
+  if (std::string text; Table_Text<true>(W, w, text)) return text;
   static std::unordered_map<long long, std::string> cache;
   auto write = [&]() {
     Mat3F md{};
@@ -532,82 +621,6 @@ Status Fill_Wyckoff(Spg_Record& spg, const Settings_Type* from) {
                          pos.Orbit_Text.begin() + pos.Num_Orbit);
   }
   return {};
-}
-
-// The texts of one row of an operator x -> R x + t / 24 whose row of R has
-// entries -1, 0 or 1 and whose t is a whole number in 0..23, as
-// SymOp_To_Text writes them ("-x+y+1/3", "z", "1/2"), made when the library
-// is compiled: entry 24 c + t for the row code c, the sum of
-// (entry + 1) 3^column.
-struct Row_Text {
-  std::array<char, 15> c{};
-  unsigned char n = 0;
-};
-
-constexpr int Greatest_Divisor(int a, int b) { return b == 0 ? a : Greatest_Divisor(b, a % b); }
-
-constexpr std::array<Row_Text, 27 * Translation_Unit> Row_Texts = [] {
-  std::array<Row_Text, 27 * Translation_Unit> table{};
-  for (int code = 0; code < 27; ++code)
-    for (int t = 0; t < Translation_Unit; ++t) {
-      Row_Text& r = table[static_cast<std::size_t>(code * Translation_Unit + t)];
-      auto put = [&r](char ch) { r.c[r.n++] = ch; };
-      int rest = code;
-      for (char letter : {'x', 'y', 'z'}) {
-        const int v = rest % 3 - 1;
-        rest /= 3;
-        if (v == 0) continue;
-        // The leading sign of a row is written only when it is a minus.
-        if (v < 0 || r.n > 0) put(v > 0 ? '+' : '-');
-        put(letter);
-      }
-      if (t == 0) continue;
-      // The translation as its reduced fraction, "+1/4" after a term.
-      const int g = Greatest_Divisor(t, Translation_Unit);
-      const int p = t / g, q = Translation_Unit / g;
-      if (r.n > 0) put('+');
-      if (p >= 10) put(static_cast<char>('0' + p / 10));
-      put(static_cast<char>('0' + p % 10));
-      put('/');
-      if (q >= 10) put(static_cast<char>('0' + q / 10));
-      put(static_cast<char>('0' + q % 10));
-    }
-  return table;
-}();
-
-// The text of an operator (the text SymOp_To_Text writes for its 24ths, at
-// most 50 characters of it) written into text, whose storage it reuses.
-void Operator_Text(const Sym_Operator& op, std::string& text) {
-  // Each row by the sum of (entry + 1) 3^column, when its entries are -1, 0
-  // or 1.
-  std::array<int, 3> rows{};
-  bool small = true;
-  for (int i = 0; i < 3; ++i) {
-    const std::array<int, 3>& r = op.Rot[static_cast<std::size_t>(i)];
-    small = small && static_cast<unsigned>(r[0] + 1) <= 2u && static_cast<unsigned>(r[1] + 1) <= 2u &&
-            static_cast<unsigned>(r[2] + 1) <= 2u;
-    rows[static_cast<std::size_t>(i)] = 9 * r[2] + 3 * r[1] + r[0] + 13;
-  }
-  Vec3I t{};
-  if (!small || !Cell_24ths(op.Tr, t)) {
-    text.assign(SymOp_To_Text(op), 0, 50);
-    return;
-  }
-  const Row_Text& x = Row_Texts[static_cast<std::size_t>(rows[0] * Translation_Unit + t[0])];
-  const Row_Text& y = Row_Texts[static_cast<std::size_t>(rows[1] * Translation_Unit + t[1])];
-  const Row_Text& z = Row_Texts[static_cast<std::size_t>(rows[2] * Translation_Unit + t[2])];
-  // Each row's text is copied whole (16 characters) and the end moved by
-  // its length.
-  std::array<char, 3 * sizeof(Row_Text)> buffer;
-  std::memcpy(buffer.data(), x.c.data(), sizeof(Row_Text));
-  std::size_t n = x.n;
-  buffer[n++] = ',';
-  std::memcpy(buffer.data() + n, y.c.data(), sizeof(Row_Text));
-  n += y.n;
-  buffer[n++] = ',';
-  std::memcpy(buffer.data() + n, z.c.data(), sizeof(Row_Text));
-  n += z.n;
-  text.assign(buffer.data(), n);
 }
 
 // The cleared record, written in place: the storage of the operator arrays is
