@@ -176,121 +176,171 @@ Vec3F Displacive_Modulation_Shift(const Run_Context& rc, int p, int i, int s, in
   return u;
 }
 
-void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int offset) {
-  using run::Atom_Column;
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
-  const int ajbt = std::abs(ph.Jbt), irf = m.phase_pattern(p, 1).Irf;
-  const bool j15 = ajbt == 15, helix = ajbt == 5;
-  const bool mag = ajbt == 1 || ajbt == 5 || ajbt == 10 || (j15 && ph.Jdi != 2);
-  const std::array<float, 6> cell = m.phase_pattern(p, 1).Phase_Cell;
-  out << "TITLE  Atom coordinates of phase no:" << Write_I(p, 3) << '\n';
-  out << "CELL ";
-  for (float v : cell) out << Write_F(v, 11, 6);
-  out << '\n';
-  out << "SPGR " << padded(ph.Symbol, 20) << '\n';
-  // The propagation vectors, each labelled by what its atoms do with it.
-  int nk = std::abs(ph.Nvk);
-  if (ph.Minus_K == 'Y') nk /= 2;
-  nk = std::min(nk, static_cast<int>(ph.Vectors.size()));
-  auto used = [](const std::vector<int>& v, int j) { return j < static_cast<int>(v.size()) && v[static_cast<std::size_t>(j)] != 0; };
-  if (mag || j15) {
+namespace {
+
+using run::Atom_Column;
+
+// One atom of the asymmetric unit with what all its positions share.
+struct Atom_Source {
+  const run::Atom_Record& a;
+  int i = 0;                // the atom's number in the model
+  Vec3F x0{};               // its coordinates
+  float B = 0.0f;           // its Biso
+  int vprime = 1;           // the vector number of its MK_P lines
+  Vec3F R{}, I{}, K0{};     // its moment: real and imaginary parts, axial part of a helix
+  Vec3F kv{};               // its propagation vector
+};
+
+// One generated position: in the cell (r) and in the setting (q), the whole
+// cells the reduction moved (n), the supercell (c) with its displacive
+// shift, the moment and phase the operator gives, its number N.
+struct Position {
+  Vec3F r{}, q{}, n{}, shift{};
+  std::array<int, 3> c{};
+  Vec3F Rp{}, Ip{};
+  float phase = 0.0f;
+  int N = 0;
+};
+
+std::string mk_p(int v, const Vec3F& re, const Vec3F& im, float phase) {
+  return "MK_P " + Write_I(v, 3) + " " + fields(re, 9, 3) + fields(im, 9, 3) + f(phase, 9, 5);
+}
+
+// The writer of the atom-coordinate file of phase p, whose atoms follow
+// the first offset atoms of the model.
+struct Coordinates_Writer {
+  Run_Context& rc;
+  std::ostream& out;
+  const int p, offset;
+  const run::PCR_Model& m;
+  const run::Phase_Record& ph;
+  const int ajbt, irf;
+  const bool j15, helix, mag, spherical;
+  const std::array<float, 6> cell;
+  int nk = 0;                        // the propagation vectors written
+  Mat3F M{}, A{};                    // the setting and its inverse
+  std::array<int, 3> cells{1, 1, 1};  // the supercell of a modulated phase
+  std::vector<File_Operator> ops;
+  std::vector<Vec3F> centring;
+  const std::vector<Vec3F> no_centring{{0.0f, 0.0f, 0.0f}};
+  Vec3F hu{}, hv{}, hw{};  // the helix frame, from the phase's first atom
+
+  Coordinates_Writer(Run_Context& rc_, std::ostream& out_, int p_, int offset_)
+      : rc(rc_), out(out_), p(p_), offset(offset_), m(rc_.Model), ph(m.phase(p_)),
+        ajbt(std::abs(ph.Jbt)), irf(m.phase_pattern(p_, 1).Irf), j15(ajbt == 15), helix(ajbt == 5),
+        mag(ajbt == 1 || ajbt == 5 || ajbt == 10 || (j15 && ph.Jdi != 2)),
+        spherical(ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15), cell(m.phase_pattern(p_, 1).Phase_Cell) {}
+
+  // The title, cell, group and the propagation vectors, each labelled by
+  // what its atoms do with it.
+  void header() {
+    out << "TITLE  Atom coordinates of phase no:" << Write_I(p, 3) << '\n';
+    out << "CELL ";
+    for (float v : cell) out << Write_F(v, 11, 6);
+    out << '\n';
+    out << "SPGR " << padded(ph.Symbol, 20) << '\n';
+    nk = std::abs(ph.Nvk);
+    if (ph.Minus_K == 'Y') nk /= 2;
+    nk = std::min(nk, static_cast<int>(ph.Vectors.size()));
+    auto used = [](const std::vector<int>& v, int j) { return j < static_cast<int>(v.size()) && v[static_cast<std::size_t>(j)] != 0; };
+    if (!mag && !j15) return;
     out << "JBTV   1\n";
     if (helix && irf == 0) {
       out << "VECK " << Write_I(nk + 1, 3) << '\n';
       out << "Vk_1 " << fields({0.0f, 0.0f, 0.0f}, 9, 5) << '\n';
       out << "Vk_2 " << fields(nk > 0 ? ph.Vectors[0].K : Vec3F{}, 9, 5) << '\n';
-    } else {
-      out << "VECK " << Write_I(nk, 3) << '\n';
-      for (int j = 1; j <= nk; ++j) {
-        const bool dep = used(ph.Dvek_Used, j), mg = used(ph.Vek_Used, j);
-        const char* label = dep ? (mg ? "DEP MAG" : "  DEP") : (mg ? "  MAG" : " MAG");
-        out << "Vk_" << Write_I(j, 1) << ' ' << fields(ph.Vectors[static_cast<std::size_t>(j - 1)].K, 9, 5) << "   "
-            << padded(label, 16) << '\n';
-      }
+      return;
+    }
+    out << "VECK " << Write_I(nk, 3) << '\n';
+    for (int j = 1; j <= nk; ++j) {
+      const bool dep = used(ph.Dvek_Used, j), mg = used(ph.Vek_Used, j);
+      const char* label = dep ? (mg ? "DEP MAG" : "  DEP") : (mg ? "  MAG" : " MAG");
+      out << "Vk_" << Write_I(j, 1) << ' ' << fields(ph.Vectors[static_cast<std::size_t>(j - 1)].K, 9, 5) << "   "
+          << padded(label, 16) << '\n';
     }
   }
-  // The setting: M (transposed for Jdi -2), A its inverse; positions go to
-  // A^T (q - o).
-  Mat3F M = ph.Cell_Transform;
-  if (ph.Jdi == -2)
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = i + 1; j < 3; ++j) std::swap(M[i][j], M[j][i]);
-  Mat3F A{};
-  int fail = 0;
-  orbelin::math::Invert_Matrix3(M, A, fail);
-  if (fail != 0) A = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-  auto setting = [&](const Vec3F& q) {
-    Vec3F d{}, r{};
-    for (std::size_t c = 0; c < 3; ++c) d[c] = q[c] - ph.Origin_Shift[c];
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) r[i] += A[j][i] * d[j];
-    return r;
-  };
-  std::array<int, 3> cells{1, 1, 1};
-  if (j15) {
+
+  // The setting: M (transposed for Jdi -2), A its inverse; for a modulated
+  // phase the supercell and the setting's lines.
+  void setting() {
+    M = ph.Cell_Transform;
+    if (ph.Jdi == -2)
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = i + 1; j < 3; ++j) std::swap(M[i][j], M[j][i]);
+    int fail = 0;
+    orbelin::math::Invert_Matrix3(M, A, fail);
+    if (fail != 0) A = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+    if (!j15) return;
     cells = structure_factors::Modulation_Supercell(ph);
     out << "M_CEL" << Write_I(cells[0], 4) << Write_I(cells[1], 4) << Write_I(cells[2], 4) << '\n';
     for (std::size_t i = 0; i < 3; ++i)
       out << "CELL_T" << f(M[i][0], 6, 1) << f(M[i][1], 6, 1) << f(M[i][2], 6, 1) << f(ph.Origin_Shift[i], 8, 3) << '\n';
   }
+
+  // A position in the setting: A^T (q - o).
+  Vec3F in_setting(const Vec3F& q) const {
+    Vec3F d{}, r{};
+    for (std::size_t c = 0; c < 3; ++c) d[c] = q[c] - ph.Origin_Shift[c];
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) r[i] += A[j][i] * d[j];
+    return r;
+  }
+
   // The operators, on a local copy: those of the group record, or for the
   // magnetic and supercell forms those read with their magnetic and
   // displacive matrices; a centrosymmetric magnetic phase adds the inverted
-  // operators with the same magnetic matrices.
-  std::vector<File_Operator> ops;
-  if ((mag || j15) && !ph.Operators.empty()) {
-    for (const run::Phase_Operator& o : ph.Operators) {
-      File_Operator x;
-      x.R = rotation_of(o.Rot_Code == 0 ? 1 : o.Rot_Code);
-      x.t = o.Tr;
-      x.mag_codes = o.Mag_Codes;
-      x.mag_phases = o.Mag_Phases;
-      x.dep_codes = o.Dep_Codes;
-      x.dep_phases = o.Dep_Phases;
-      ops.push_back(x);
+  // operators with the same magnetic matrices.  The centring vectors.
+  void operators() {
+    if ((mag || j15) && !ph.Operators.empty()) {
+      for (const run::Phase_Operator& o : ph.Operators) {
+        File_Operator x;
+        x.R = rotation_of(o.Rot_Code == 0 ? 1 : o.Rot_Code);
+        x.t = o.Tr;
+        x.mag_codes = o.Mag_Codes;
+        x.mag_phases = o.Mag_Phases;
+        x.dep_codes = o.Dep_Codes;
+        x.dep_phases = o.Dep_Phases;
+        ops.push_back(x);
+      }
+    } else {
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(ph.Spg.Num_Ops, 0)), ph.Spg.Sym_Op.size());
+      for (std::size_t k = 0; k < n; ++k) {
+        File_Operator x;
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) x.R[i][j] = static_cast<float>(ph.Spg.Sym_Op[k].Rot[i][j]);
+        x.t = ph.Spg.Sym_Op[k].Tr;
+        ops.push_back(x);
+      }
     }
-  } else {
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(ph.Spg.Num_Ops, 0)), ph.Spg.Sym_Op.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      File_Operator x;
-      for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j) x.R[i][j] = static_cast<float>(ph.Spg.Sym_Op[k].Rot[i][j]);
-      x.t = ph.Spg.Sym_Op[k].Tr;
-      ops.push_back(x);
+    if (mag && ph.Cen == 2) {
+      const std::size_t n = ops.size();
+      for (std::size_t k = 0; k < n; ++k) {
+        File_Operator x = ops[k];
+        for (auto& row : x.R)
+          for (float& v : row) v = -v;
+        for (float& v : x.t) v = -v;
+        std::fill(x.mag_phases.begin(), x.mag_phases.end(), 0.0f);
+        ops.push_back(x);
+      }
     }
-  }
-  if (mag && ph.Cen == 2) {
-    const std::size_t n = ops.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      File_Operator x = ops[k];
-      for (auto& row : x.R)
-        for (float& v : row) v = -v;
-      for (float& v : x.t) v = -v;
-      std::fill(x.mag_phases.begin(), x.mag_phases.end(), 0.0f);
-      ops.push_back(x);
+    if (ph.Jbt == 5 || ops.empty()) {
+      if (ops.empty()) ops.push_back({});
+      ops.resize(1);
+      ops[0].R = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+      ops[0].t = {0.0f, 0.0f, 0.0f};
     }
+    centring = ph.Spg.Centring_Vectors;
+    if (centring.empty()) centring.push_back({0.0f, 0.0f, 0.0f});
   }
-  if (ph.Jbt == 5 || ops.empty()) {
-    if (ops.empty()) ops.push_back({});
-    ops.resize(1);
-    ops[0].R = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-    ops[0].t = {0.0f, 0.0f, 0.0f};
-  }
-  const int nops = static_cast<int>(ops.size());
-  std::vector<Vec3F> centring = ph.Spg.Centring_Vectors;
-  if (centring.empty()) centring.push_back({0.0f, 0.0f, 0.0f});
-  const std::vector<Vec3F> no_centring{{0.0f, 0.0f, 0.0f}};
-  const Vec3F lengths{cell[0], cell[1], cell[2]};
-  const Mat3F& to_crystal = ph.Cell.Orth_Cr_cel;
-  Vec3F hu{}, hv{}, hw{};  // the helix frame, from the phase's first atom
-  const bool spherical = ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15;
-  for (int k = 1; k <= ph.Nat; ++k) {
-    const int i = offset + k;
-    const run::Atom_Record& a = m.atom(i);
-    if ((ajbt == 10 || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
-    const Vec3F x0{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
-    Vec3F R{}, I{}, K0{};
+
+  // Atom k of the phase: its coordinates, moment and propagation vector
+  // (the first atom of a helix sets the helix frame).
+  Atom_Source source(int k) {
+    Atom_Source at{m.atom(offset + k)};
+    const run::Atom_Record& a = at.a;
+    at.i = offset + k;
+    at.x0 = {a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
+    const Mat3F& to_crystal = ph.Cell.Orth_Cr_cel;
     if (helix) {
       const float mom = a.P_at(6), phic = a.P_at(7);
       if (k == 1) {
@@ -307,122 +357,110 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
           r[q] = factor * (to_crystal[q][0] * v[0] + to_crystal[q][1] * v[1] + to_crystal[q][2] * v[2]);
         return r;
       };
-      R = crystal(hu, mom * orbelin::math::Sin_Deg(phic));
-      I = crystal(hv, mom * orbelin::math::Sin_Deg(phic));
-      if (irf == 0) K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
+      at.R = crystal(hu, mom * orbelin::math::Sin_Deg(phic));
+      at.I = crystal(hv, mom * orbelin::math::Sin_Deg(phic));
+      if (irf == 0) at.K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
     } else if (mag) {
-      R = {a.P_at(6), a.P_at(7), a.P_at(8)};
-      I = {a.P_at(9), a.P_at(10), a.P_at(11)};
+      at.R = {a.P_at(6), a.P_at(7), a.P_at(8)};
+      at.I = {a.P_at(9), a.P_at(10), a.P_at(11)};
       if (spherical) {
-        R = Cell_Metric_B(R[0], R[1], R[2], to_crystal, lengths);
-        I = Cell_Metric_B(I[0], I[1], I[2], to_crystal, lengths);
+        const Vec3F lengths{cell[0], cell[1], cell[2]};
+        at.R = Cell_Metric_B(at.R[0], at.R[1], at.R[2], to_crystal, lengths);
+        at.I = Cell_Metric_B(at.I[0], at.I[1], at.I[2], to_crystal, lengths);
       }
     }
     int iv = a.Vek > 0 ? a.Vek : a.Vek == 0 ? 1 : ph.Minus_K == 'Y' ? nk + std::abs(a.Vek) : std::abs(a.Vek) + 1;
     if (helix) iv = 1;
     if (iv > 384) iv = 1;
-    const Vec3F kv = iv >= 1 && static_cast<std::size_t>(iv) <= ph.Vectors.size() ? ph.Vectors[static_cast<std::size_t>(iv - 1)].K
-                                                                                   : Vec3F{0.0f, 0.0f, 0.0f};
-    std::vector<int> sequence;
+    at.kv = iv >= 1 && static_cast<std::size_t>(iv) <= ph.Vectors.size() ? ph.Vectors[static_cast<std::size_t>(iv - 1)].K
+                                                                          : Vec3F{0.0f, 0.0f, 0.0f};
+    at.B = a.P(Atom_Column::Biso);
+    at.vprime = std::max(std::abs(a.Vek), 1);
+    return at;
+  }
+
+  // The operators that generate the atom's positions: its own range
+  // In..Fin (with the identity first), else all.
+  std::vector<int> sequence(const run::Atom_Record& a) const {
+    std::vector<int> s;
     if (!mag && a.In != 0 && a.Fin != 0) {
       if (a.Fin >= a.In) {
-        sequence.push_back(1);
-        for (int s = std::max(a.In, 2); s <= a.Fin; ++s) sequence.push_back(s);
+        s.push_back(1);
+        for (int k = std::max(a.In, 2); k <= a.Fin; ++k) s.push_back(k);
       }
     } else {
-      for (int s = 1; s <= nops; ++s) sequence.push_back(s);
+      for (int k = 1; k <= static_cast<int>(ops.size()); ++k) s.push_back(k);
     }
-    const float B = a.P(Atom_Column::Biso);
-    const int vprime = std::max(std::abs(a.Vek), 1);
-    std::vector<Vec3F> list;
-    for (int s : sequence) {
-      if (s < 1 || s > nops) continue;
-      const File_Operator& op = ops[static_cast<std::size_t>(s - 1)];
-      bool abandoned = false;
-      for (int c1 = 0; c1 < cells[0] && !abandoned; ++c1)
-        for (int c2 = 0; c2 < cells[1] && !abandoned; ++c2)
-          for (int c3 = 0; c3 < cells[2] && !abandoned; ++c3) {
-            Vec3F image = x0;
-            if (!helix) {
-              image = times(op.R, x0);
-              for (std::size_t c = 0; c < 3; ++c) image[c] += op.t[c];
-            }
-            Vec3F n{};
-            const Vec3F r = reduced_with(image, n);
-            Vec3F q = image, shift{0.0f, 0.0f, 0.0f};
-            if (j15) {
-              shift = Displacive_Modulation_Shift(rc, p, i, s, c1, c2, c3);
-              q[0] += static_cast<float>(c1) + shift[0];
-              q[1] += static_cast<float>(c2) + shift[1];
-              q[2] += static_cast<float>(c3) + shift[2];
-            }
-            q = reduced(setting(q));
-            if (s > 1 && duplicate(list, q, mag ? no_centring : centring)) {
-              abandoned = true;
-              break;
-            }
-            list.push_back(q);
-            const int N = static_cast<int>(list.size());
-            // The moment the operator gives this position.
-            Vec3F Rp{}, Ip{};
-            float phase = 0.0f;
-            if (mag) {
-              phase = (nk > 0 ? dot(kv, n) : 0.0f) + a.P(Atom_Column::Mphas);
-              if (helix) {
-                phase += a.P_at(8) - dot(kv, r);
-                Rp = R;
-                Ip = I;
-              } else if (a.Mag == 0) {
-                Rp = R;
-                Ip = I;
-              } else {
-                const auto set = static_cast<std::size_t>(a.Mag - 1);
-                const Mat3 rot = set < op.mag_codes.size() ? rotation_of(op.mag_codes[set]) : Mat3{};
-                if (set < op.mag_phases.size()) phase += op.mag_phases[set];
-                Rp = times(rot, R);
-                Ip = times(rot, I);
-              }
-            }
-            const std::string atom_line = "ATOM " + padded(a.Label, 6) + " " + fields(r, 9, 5) + f(B, 9, 5) +
-                                          f(1.0f, 9, 5) + "     " + padded(a.Typ, 4);
-            auto mk_p = [&](int v, const Vec3F& re, const Vec3F& im, float ph_) {
-              return "MK_P " + Write_I(v, 3) + " " + fields(re, 9, 3) + fields(im, 9, 3) + f(ph_, 9, 5);
-            };
-            if (ph.Jdi == -1 && helix) {
-              out << atom_line << '\n';
-              if (irf != 0) {
-                out << mk_p(vprime, Rp, Ip, phase) << '\n';
-              } else {
-                out << mk_p(1, K0, {0.0f, 0.0f, 0.0f}, 0.0f) << '\n' << mk_p(2, Rp, Ip, phase) << '\n';
-              }
-            } else if (ph.Jdi == -1 && std::abs(a.Vek) <= 1) {
-              out << atom_line << '\n' << mk_p(vprime, Rp, Ip, phase) << '\n';
-            } else if (ph.Jdi == -1) {
-              out << mk_p(vprime, Rp, Ip, phase) << '\n';
-            } else if (mag) {
-              out << padded(a.Label, 6) << ' ' << padded(a.Typ, 4) << Write_I(a.Mag, 3) << ' ' << Write_I(a.Vek, 2) << ' '
-                  << fields(r, 8, 5) << f(B, 8, 5) << f(1.0f, 8, 5) << fields(Rp, 8, 3) << '\n';
-              out << std::string(16, ' ');
-              for (int c : {1, 2, 3, 4, 5, 6, 7, 8}) out << f(a.C_at(c), 8, 2);
-              out << '\n' << fields(Ip, 8, 3) << f(a.P_at(13), 8, 3) << f(a.P_at(14), 8, 3) << f(a.P_at(15), 8, 3)
-                  << f(phase, 8, 5) << '\n';
-              for (int c : {9, 10, 11, 13, 14, 15, 12}) out << f(a.C_at(c), 8, 2);
-              out << '\n';
-            } else if (j15) {
-              out << padded(a.Label, 6) << ' ' << padded(a.Typ, 4) << Write_I(a.Mag, 3) << ' ' << Write_I(a.Vek, 2) << ' '
-                  << fields(q, 8, 5) << f(B, 8, 5) << f(1.0f, 8, 5) << Write_I(0, 5) << Write_I(0, 5) << "   "
-                  << fields(r, 10, 5) << f(static_cast<float>(c1), 4, 1) << f(static_cast<float>(c2), 4, 1)
-                  << f(static_cast<float>(c3), 4, 1) << '\n';
-              out << std::string(16, ' ');
-              for (int c : {1, 2, 3, 4, 5}) out << f(a.C_at(c), 8, 2);
-              out << std::string(13, ' ') << fields(shift, 10, 5) << '\n';
-            } else {
-              out << position_line(Atom_Position_Name(a.Label, N), q) << '\n';
-            }
-          }
+    return s;
+  }
+
+  // The moment and phase operator op gives position x of the atom.
+  void moment_at(const Atom_Source& at, const File_Operator& op, Position& x) const {
+    if (!mag) return;
+    const run::Atom_Record& a = at.a;
+    x.phase = (nk > 0 ? dot(at.kv, x.n) : 0.0f) + a.P(Atom_Column::Mphas);
+    if (helix) {
+      x.phase += a.P_at(8) - dot(at.kv, x.r);
+      x.Rp = at.R;
+      x.Ip = at.I;
+    } else if (a.Mag == 0) {
+      x.Rp = at.R;
+      x.Ip = at.I;
+    } else {
+      const auto set = static_cast<std::size_t>(a.Mag - 1);
+      const Mat3 rot = set < op.mag_codes.size() ? rotation_of(op.mag_codes[set]) : Mat3{};
+      if (set < op.mag_phases.size()) x.phase += op.mag_phases[set];
+      x.Rp = times(rot, at.R);
+      x.Ip = times(rot, at.I);
     }
-    if (std::abs(ph.Jdi) != 2 || mag) continue;
-    // The inversion and centring images.
+  }
+
+  // The lines of one position: the ATOM and MK_P lines (Jdi -1), the
+  // magnetic atom's lines, the modulated atom's lines, else the named
+  // position.
+  void position_lines(const Atom_Source& at, const Position& x) const {
+    const run::Atom_Record& a = at.a;
+    const float B = at.B;
+    auto atom_line = [&] {
+      return "ATOM " + padded(a.Label, 6) + " " + fields(x.r, 9, 5) + f(B, 9, 5) + f(1.0f, 9, 5) + "     " +
+             padded(a.Typ, 4);
+    };
+    if (ph.Jdi == -1 && helix) {
+      out << atom_line() << '\n';
+      if (irf != 0) {
+        out << mk_p(at.vprime, x.Rp, x.Ip, x.phase) << '\n';
+      } else {
+        out << mk_p(1, at.K0, {0.0f, 0.0f, 0.0f}, 0.0f) << '\n' << mk_p(2, x.Rp, x.Ip, x.phase) << '\n';
+      }
+    } else if (ph.Jdi == -1 && std::abs(a.Vek) <= 1) {
+      out << atom_line() << '\n' << mk_p(at.vprime, x.Rp, x.Ip, x.phase) << '\n';
+    } else if (ph.Jdi == -1) {
+      out << mk_p(at.vprime, x.Rp, x.Ip, x.phase) << '\n';
+    } else if (mag) {
+      out << padded(a.Label, 6) << ' ' << padded(a.Typ, 4) << Write_I(a.Mag, 3) << ' ' << Write_I(a.Vek, 2) << ' '
+          << fields(x.r, 8, 5) << f(B, 8, 5) << f(1.0f, 8, 5) << fields(x.Rp, 8, 3) << '\n';
+      out << std::string(16, ' ');
+      for (int c : {1, 2, 3, 4, 5, 6, 7, 8}) out << f(a.C_at(c), 8, 2);
+      out << '\n' << fields(x.Ip, 8, 3) << f(a.P_at(13), 8, 3) << f(a.P_at(14), 8, 3) << f(a.P_at(15), 8, 3)
+          << f(x.phase, 8, 5) << '\n';
+      for (int c : {9, 10, 11, 13, 14, 15, 12}) out << f(a.C_at(c), 8, 2);
+      out << '\n';
+    } else if (j15) {
+      out << padded(a.Label, 6) << ' ' << padded(a.Typ, 4) << Write_I(a.Mag, 3) << ' ' << Write_I(a.Vek, 2) << ' '
+          << fields(x.q, 8, 5) << f(B, 8, 5) << f(1.0f, 8, 5) << Write_I(0, 5) << Write_I(0, 5) << "   "
+          << fields(x.r, 10, 5) << f(static_cast<float>(x.c[0]), 4, 1) << f(static_cast<float>(x.c[1]), 4, 1)
+          << f(static_cast<float>(x.c[2]), 4, 1) << '\n';
+      out << std::string(16, ' ');
+      for (int c : {1, 2, 3, 4, 5}) out << f(a.C_at(c), 8, 2);
+      out << std::string(13, ' ') << fields(x.shift, 10, 5) << '\n';
+    } else {
+      out << position_line(Atom_Position_Name(a.Label, x.N), x.q) << '\n';
+    }
+  }
+
+  // For |Jdi| 2: the inversion and centring images of the atom's
+  // positions, each new one named after the last.
+  void completion(const Atom_Source& at, std::vector<Vec3F>& list) const {
     auto once = [](Vec3F q) {
       for (float& c : q) {
         if (c >= 0.99999f) c -= 1.0f;
@@ -434,7 +472,7 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
       for (const Vec3F& s : list)
         if (same(s, q)) return;
       list.push_back(q);
-      out << position_line(Atom_Position_Name(a.Label, static_cast<int>(list.size())), q) << '\n';
+      out << position_line(Atom_Position_Name(at.a.Label, static_cast<int>(list.size())), q) << '\n';
     };
     if (ph.Cen == 2) {
       const std::size_t d = list.size();
@@ -445,6 +483,61 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
       for (std::size_t j = 0; j < d; ++j)
         add(once({list[j][0] + centring[t][0], list[j][1] + centring[t][1], list[j][2] + centring[t][2]}));
   }
+
+  // The positions of atom k: every operator of its sequence in every cell
+  // of the supercell, until an operator gives a position already written.
+  void atom(int k) {
+    const run::Atom_Record& a = m.atom(offset + k);
+    if ((ajbt == 10 || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) return;
+    const Atom_Source at = source(k);
+    const int nops = static_cast<int>(ops.size());
+    std::vector<Vec3F> list;
+    for (int s : sequence(a)) {
+      if (s < 1 || s > nops) continue;
+      const File_Operator& op = ops[static_cast<std::size_t>(s - 1)];
+      bool abandoned = false;
+      for (int c1 = 0; c1 < cells[0] && !abandoned; ++c1)
+        for (int c2 = 0; c2 < cells[1] && !abandoned; ++c2)
+          for (int c3 = 0; c3 < cells[2] && !abandoned; ++c3) {
+            Position x;
+            x.c = {c1, c2, c3};
+            Vec3F image = at.x0;
+            if (!helix) {
+              image = times(op.R, at.x0);
+              for (std::size_t c = 0; c < 3; ++c) image[c] += op.t[c];
+            }
+            x.r = reduced_with(image, x.n);
+            Vec3F q = image;
+            if (j15) {
+              x.shift = Displacive_Modulation_Shift(rc, p, at.i, s, c1, c2, c3);
+              q[0] += static_cast<float>(c1) + x.shift[0];
+              q[1] += static_cast<float>(c2) + x.shift[1];
+              q[2] += static_cast<float>(c3) + x.shift[2];
+            }
+            x.q = reduced(in_setting(q));
+            if (s > 1 && duplicate(list, x.q, mag ? no_centring : centring)) {
+              abandoned = true;
+              break;
+            }
+            list.push_back(x.q);
+            x.N = static_cast<int>(list.size());
+            moment_at(at, op, x);
+            position_lines(at, x);
+          }
+    }
+    if (std::abs(ph.Jdi) != 2 || mag) return;
+    completion(at, list);
+  }
+};
+
+}  // namespace
+
+void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int offset) {
+  Coordinates_Writer w(rc, out, p, offset);
+  w.header();
+  w.setting();
+  w.operators();
+  for (int k = 1; k <= w.ph.Nat; ++k) w.atom(k);
 }
 
 void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset) {

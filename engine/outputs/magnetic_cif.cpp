@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,37 +101,40 @@ std::string MCIF_P1_Name(const run::Run_Context& rc, int n) {
   return name;
 }
 
-bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
-  const run::PCR_Model& m = rc.Model;
-  const Phase_Record& ph = m.phase(n);
-  const std::string phase_text = " => Magnetic CIF in P1 of phase " + std::to_string(n) + " not written: ";
+namespace {
+
+// The cell multipliers from the listed vectors, or a note on the listing
+// and nothing when the file cannot describe the phase: a helix, a
+// multiplier above 4, or a 2k off the reciprocal lattice (the copies' signs
+// follow the first vector, which describes them only when 2k is a
+// reciprocal-lattice vector).
+std::optional<std::array<int, 3>> cell_multipliers(run::Run_Context& rc, const Phase_Record& ph,
+                                                   const std::string& phase_text) {
   if (ph.Hel == 2) {
     listing_note(rc, phase_text + "helices are not described by this file");
-    return false;
+    return std::nullopt;
   }
-  // Multipliers from the listed vectors; the copies' signs follow the first
-  // vector, which describes them only when 2k is a reciprocal-lattice
-  // vector.
   std::array<int, 3> N{1, 1, 1};
-  const std::size_t c = ph.Vectors.size();
   for (const run::Propagation_Vector& v : ph.Vectors)
     for (std::size_t i = 0; i < 3; ++i)
       if (std::abs(v.K[i]) > 1.0e-5f) N[i] = std::max(N[i], nearest(1.0 / v.K[i]));
   if (N[0] > 4 || N[1] > 4 || N[2] > 4) {
     listing_note(rc, phase_text + "a propagation vector needs a cell multiplier above 4");
-    return false;
+    return std::nullopt;
   }
-  const V3 k0 = c == 0 ? V3{} : V3{ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]};
   for (const run::Propagation_Vector& v : ph.Vectors)
     for (std::size_t i = 0; i < 3; ++i)
       if (std::abs(2.0 * v.K[i] - std::round(2.0 * v.K[i])) > 1.0e-4) {
         listing_note(rc, phase_text + "2k is not a reciprocal-lattice vector, so the moments of the copies are "
                                       "not signs of the given ones");
-        return false;
+        return std::nullopt;
       }
+  return N;
+}
 
-  // The translation list: the multiple cell's lattice points and their
-  // centred copies.
+// The translation list: the multiple cell's lattice points and their
+// centred copies.
+std::vector<V3> cell_translations(const Phase_Record& ph, const std::array<int, 3>& N) {
   const char letter = ph.Symbol.empty() ? 'P' : ph.Symbol[0];
   const std::vector<V3> centring = centring_of(letter);
   std::vector<V3> translations;
@@ -141,8 +145,47 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
         translations.push_back(T);
         for (const V3& t : centring) translations.push_back({T[0] + t[0], T[1] + t[1], T[2] + t[2]});
       }
+  return translations;
+}
 
-  // The atoms of the magnetic cell.
+// The moment operator op (none: the identity) gives atom a of moment mom:
+// for Isy -2 the sum of its basis functions, else mom turned by the
+// operator's magnetic matrix of the atom's set.
+V3 operator_moment(const Phase_Record& ph, const run::Atom_Record& a, const run::Phase_Operator* op, const V3& mom) {
+  V3 M{};
+  if (ph.Isy == -2) {
+    const int set = a.Mag - 1;
+    const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+    for (int b = 0; op != nullptr && b < std::min(ph.N_Bas, 9); ++b) {
+      if (set < 0 || set >= static_cast<int>(op->Basis_Real.size()) ||
+          b >= static_cast<int>(op->Basis_Real[static_cast<std::size_t>(set)].size()))
+        continue;
+      const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
+                             ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
+      const bool has_im = set < static_cast<int>(op->Basis_Imag.size()) &&
+                          b < static_cast<int>(op->Basis_Imag[static_cast<std::size_t>(set)].size());
+      const double cb = a.P_at(slots[b]);
+      for (std::size_t q = 0; q < 3; ++q) {
+        // Re(C S): c Re S for a real coefficient, -c Im S for an imaginary one.
+        const double im = has_im ? op->Basis_Imag[static_cast<std::size_t>(set)][static_cast<std::size_t>(b)][q] : 0.0;
+        M[q] += imaginary ? -cb * im : cb * op->Basis_Real[static_cast<std::size_t>(set)][static_cast<std::size_t>(b)][q];
+      }
+    }
+  } else if (a.Mag == 0 || op == nullptr) {
+    M = mom;
+  } else {
+    const int r = a.Mag - 1 < static_cast<int>(op->Mag_Codes.size()) ? op->Mag_Codes[static_cast<std::size_t>(a.Mag - 1)] : 0;
+    if (r != 0) M = turned(rotation_of(r), mom);
+  }
+  return M;
+}
+
+// The atoms of the magnetic cell: every operator's image of every atom of
+// the phase (its inverse too for a centrosymmetric phase), moved by every
+// translation with the sign the first vector gives it.
+std::vector<Generated_Atom> magnetic_cell_atoms(const run::PCR_Model& m, const Phase_Record& ph, int atom_offset,
+                                                const std::array<int, 3>& N, const std::vector<V3>& translations) {
+  const V3 k0 = ph.Vectors.empty() ? V3{} : V3{ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]};
   const orbelin::Mat3F& C = ph.Cell.Orth_Cr_cel;
   std::vector<Generated_Atom> atoms;
   const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
@@ -161,31 +204,7 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
       V3 p = turned(R, x);
       if (op != nullptr && s != 0)
         for (std::size_t q = 0; q < 3; ++q) p[q] += op->Tr[q];
-      V3 M{};
-      if (ph.Isy == -2) {
-        const int set = a.Mag - 1;
-        const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
-        for (int b = 0; op != nullptr && b < std::min(ph.N_Bas, 9); ++b) {
-          if (set < 0 || set >= static_cast<int>(op->Basis_Real.size()) ||
-              b >= static_cast<int>(op->Basis_Real[static_cast<std::size_t>(set)].size()))
-            continue;
-          const bool imaginary = b < static_cast<int>(ph.Basis_Imag_Flags.size()) &&
-                                 ph.Basis_Imag_Flags[static_cast<std::size_t>(b)] == 1;
-          const bool has_im = set < static_cast<int>(op->Basis_Imag.size()) &&
-                              b < static_cast<int>(op->Basis_Imag[static_cast<std::size_t>(set)].size());
-          const double cb = a.P_at(slots[b]);
-          for (std::size_t q = 0; q < 3; ++q) {
-            // Re(C S): c Re S for a real coefficient, -c Im S for an imaginary one.
-            const double im = has_im ? op->Basis_Imag[static_cast<std::size_t>(set)][static_cast<std::size_t>(b)][q] : 0.0;
-            M[q] += imaginary ? -cb * im : cb * op->Basis_Real[static_cast<std::size_t>(set)][static_cast<std::size_t>(b)][q];
-          }
-        }
-      } else if (a.Mag == 0 || op == nullptr) {
-        M = mom;
-      } else {
-        const int r = a.Mag - 1 < static_cast<int>(op->Mag_Codes.size()) ? op->Mag_Codes[static_cast<std::size_t>(a.Mag - 1)] : 0;
-        if (r != 0) M = turned(rotation_of(r), mom);
-      }
+      const V3 M = operator_moment(ph, a, op, mom);
       std::vector<std::pair<V3, double>> copies{{p, 1.0}};
       if (ph.Cen == 2) copies.push_back({{-p[0], -p[1], -p[2]}, 1.0});
       const std::size_t base = copies.size();
@@ -206,7 +225,12 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
       }
     }
   }
-  // Coincident atoms, compared modulo whole cells: the first stays.
+  return atoms;
+}
+
+// The atoms kept: of coincident atoms, compared modulo whole cells, the
+// first stays.
+std::vector<char> distinct_atoms(const std::vector<Generated_Atom>& atoms) {
   std::vector<char> keep(atoms.size(), 1);
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     if (keep[i] == 0) continue;
@@ -220,15 +244,12 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
       if (d <= 0.001) keep[j] = 0;
     }
   }
-  // Labels unique over the cell (two atoms of one label, "Mn 1" beside
-  // "Mn1").
-  const std::vector<std::string> labels = unique_labels(atoms, keep);
+  return keep;
+}
 
-  std::ofstream out(run::Run_Path(rc, MCIF_P1_Name(rc, n)), std::ios::out | std::ios::trunc);
-  if (!out) {
-    listing_note(rc, phase_text + "the file " + MCIF_P1_Name(rc, n) + " cannot be opened");
-    return false;
-  }
+// The heading of the file of phase n: the title, the data block and the
+// items left for the user, the parent group.
+void write_heading(std::ostream& out, const run::Run_Context& rc, const Phase_Record& ph, int n) {
   const std::string dashes = "#  " + std::string(45, '-');
   std::string date;
   orbelin::text::Write_Date_Time(nullptr, &date, 40);
@@ -254,6 +275,11 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
          "_space_group.magn_number_OG   ?\n_space_group.magn_name_OG     ?\n\n"
          "loop_\n_irrep_id\n_irrep_dimension\n_small_irrep_dimension\n_irrep_direction_type\n_irrep_action\n"
          "_irrep_modes_number\n ?  ?  ?  ?  ?  ?\n\n";
+}
+
+// The magnetic cell (the nuclear cell's lengths times the multipliers N),
+// the propagation vectors and the identity operator.
+void write_cell_and_symmetry(std::ostream& out, const Phase_Record& ph, const std::array<int, 3>& N) {
   const auto& L = ph.Cell.Lengths;
   const auto& LS = ph.Cell.Lengths_Sigma;
   const auto& A = ph.Cell.Angles;
@@ -272,11 +298,18 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
     if (!t.empty() && t.back() == ')') t.pop_back();
     return t;
   };
+  const std::size_t c = ph.Vectors.size();
   if (c == 0)
     out << "GM  '" << fraction(orbelin::Vec3F{}) << "'\n";
   for (std::size_t j = 0; j < c; ++j) out << "Kv_" << j + 1 << "  '" << fraction(ph.Vectors[j].K) << "'\n";
   out << "\nloop_\n_space_group_symop.magn_id\n_space_group_symop.magn_operation_xyz\n"
          "_space_group_symop.magn_operation_mxmymz\n1   x,y,z,+1  mx,my,mz\n\n";
+}
+
+// The kept atoms: their positions, then their moments along the crystal
+// axes.
+void write_atom_sites(std::ostream& out, const std::vector<Generated_Atom>& atoms, const std::vector<char>& keep,
+                      const std::vector<std::string>& labels) {
   auto label_field = [](const std::string& l) { return l.size() >= 8 ? l + " " : l + std::string(8 - l.size(), ' '); };
   out << "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
          "_atom_site_fract_z\n_atom_site_occupancy\n";
@@ -295,6 +328,30 @@ bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
         << Write_F(atoms[i].m[2], 14, 5) << '\n';
   }
   out << '\n';
+}
+
+}  // namespace
+
+bool Write_MCIF_P1(run::Run_Context& rc, int n, int atom_offset) {
+  const Phase_Record& ph = rc.Model.phase(n);
+  const std::string phase_text = " => Magnetic CIF in P1 of phase " + std::to_string(n) + " not written: ";
+  const std::optional<std::array<int, 3>> N = cell_multipliers(rc, ph, phase_text);
+  if (!N) return false;
+  const std::vector<Generated_Atom> atoms =
+      magnetic_cell_atoms(rc.Model, ph, atom_offset, *N, cell_translations(ph, *N));
+  const std::vector<char> keep = distinct_atoms(atoms);
+  // Labels unique over the cell (two atoms of one label, "Mn 1" beside
+  // "Mn1").
+  const std::vector<std::string> labels = unique_labels(atoms, keep);
+
+  std::ofstream out(run::Run_Path(rc, MCIF_P1_Name(rc, n)), std::ios::out | std::ios::trunc);
+  if (!out) {
+    listing_note(rc, phase_text + "the file " + MCIF_P1_Name(rc, n) + " cannot be opened");
+    return false;
+  }
+  write_heading(out, rc, ph, n);
+  write_cell_and_symmetry(out, ph, *N);
+  write_atom_sites(out, atoms, keep, labels);
   return static_cast<bool>(out);
 }
 

@@ -155,15 +155,13 @@ std::string Profile_CIF_Name(const Run_Context& rc, int p) {
   return stem + "_prof.cif";
 }
 
-void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
-  const run::Work_Arrays& a = rc.Arrays;
-  const auto P = static_cast<std::size_t>(p);
+namespace {
+
+// 1, 2. The heading: the pattern's number and data block, then the
+// instrument and specimen items.
+void write_heading(const Run_Context& rc, std::ostream& out, int p) {
   auto line = [&](std::string_view s) { out << s << '\n'; };
   const std::string equals = "#" + std::string(46, '=');
-
-  // 1. Heading.
   const std::string stem = block_code(Profile_CIF_Stem(rc, p));
   line(" ");
   line(equals);
@@ -173,11 +171,12 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   line(stem.empty() ? "data_profile" : "data_" + stem);
   line(" ");
   line(stem.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + stem);
-
-  // 2. Instrument and specimen.
   for (const char* s : Instrument_Template) line(padded(s, 92));
+}
 
-  // 3. Radiation.
+// 3. The radiation: the probe and, for angular patterns, the wavelength.
+void write_radiation(std::ostream& out, const run::Pattern_Record& pat) {
+  auto line = [&](std::string_view s) { out << s << '\n'; };
   line("     ");
   const char* probe = nullptr;
   switch (pat.Job) {
@@ -191,8 +190,12 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   }
   if (probe) line(std::string("_diffrn_radiation_probe                ") + probe + " ");
   if (pat.Uni == 0) line(padded("_diffrn_radiation_wavelength", 36) + Write_F(pat.Lambda1, 10, 4));
+}
 
-  // 4. Agreement factors.
+// 4. The agreement factors of pattern p, without and with the background
+// taken away.
+void write_agreement(Run_Context& rc, std::ostream& out, int p) {
+  auto line = [&](std::string_view s) { out << s << '\n'; };
   const refine::Pattern_Agreement& ag = rc.State<refine::Agreement_State>().of(p);
   auto factor = [&](std::string_view key, std::size_t width, float v) {
     line(padded(key, width) + Write_F(v, 12, 4));
@@ -219,8 +222,12 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   factor("_pd_proc_ls_prof_chi2", 32, ag.all.Chi2);
   factor("_pd_proc_ls_prof_echi2", 32, ag.bragg.Chi2);
   line("  ");
+}
 
-  // 5. Refinement description.
+// 5, 6. The refinement description and, for angular patterns, the
+// measured and processed ranges.
+void write_refinement_description(std::ostream& out, const run::Pattern_Record& pat) {
+  auto line = [&](std::string_view s) { out << s << '\n'; };
   const std::string blank79(79, ' ');
   line(padded("_pd_proc_ls_background_function", 34));
   line(padded(";   Quorvane Background function number", 41));
@@ -238,20 +245,20 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   line("_pd_calc_method  \"   Rietveld Refinement\" ");
   line(blank79);
   line(padded("#---- raw/calc data loop -----", 33));
-
-  // 6. Measured range.
+  if (pat.Uni != 0) return;
   const float zero = pat.slot(run::Pattern_Slot::Zero).value;
-  if (pat.Uni == 0) {
-    auto range = [&](std::string_view key, float v) { line(padded(key, 26) + Write_F(v, 14, 6)); };
-    range("_pd_meas_2theta_range_min", pat.Thmin);
-    range("_pd_meas_2theta_range_max", pat.Thmax);
-    range("_pd_meas_2theta_range_inc", pat.Step);
-    range("_pd_proc_2theta_range_min", pat.Thmin - zero);
-    range("_pd_proc_2theta_range_max", pat.Thmax - zero);
-    range("_pd_proc_2theta_range_inc", pat.Step);
-  }
+  auto range = [&](std::string_view key, float v) { line(padded(key, 26) + Write_F(v, 14, 6)); };
+  range("_pd_meas_2theta_range_min", pat.Thmin);
+  range("_pd_meas_2theta_range_max", pat.Thmax);
+  range("_pd_meas_2theta_range_inc", pat.Step);
+  range("_pd_proc_2theta_range_min", pat.Thmin - zero);
+  range("_pd_proc_2theta_range_max", pat.Thmax - zero);
+  range("_pd_proc_2theta_range_inc", pat.Step);
+}
 
-  // 7. Profile loop.
+// 7. The items of the profile loop.
+void write_profile_items(std::ostream& out, const run::Pattern_Record& pat) {
+  auto line = [&](std::string_view s) { out << s << '\n'; };
   line(" ");
   line("loop_");
   line("_pd_proc_point_id");
@@ -262,6 +269,43 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
   line("_pd_calc_intensity_total");
   line("_pd_proc_intensity_bkg_calc");
   line(" ");
+}
+
+// The text of the loops, made in place and written with one call per block
+// of at most 32768 lines (the whole of it for most patterns; a write per
+// block of a few hundred lines took an eighth longer): a point line has at
+// most 6 + 3 + 8 + 3 columns of the abscissa, 30 of the observation,
+// 1 + 18 + 18 and the line end; a reflection line at most
+// 3 x 7 + 3 + 3 + 5 + 14 + 14 + 8 + 10 and the line end; the other lines
+// fewer than 2048 characters.  The writers take the block by value and the
+// place of the next line in a local, so that the stores of the text are not
+// taken for stores to either.
+struct Text_Block {
+  static constexpr std::size_t max_line = 128;
+  char* start;
+  char* refill;  // past this mark the block goes to the stream
+
+  // The block written when it is past the mark; where the next line goes.
+  char* flushed(std::ostream& out, char* at) const {
+    if (at > refill) {
+      out.write(start, at - start);
+      return start;
+    }
+    return at;
+  }
+  char* put_line(std::ostream& out, char* at, std::string_view t) const {
+    at = std::copy_n(t.data(), t.size(), at);
+    *at++ = '\n';
+    return flushed(out, at);
+  }
+};
+
+// 7. The profile loop's points, one line a point outside the excluded
+// regions, and the number of points written.
+char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char* at) {
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const run::Work_Arrays& a = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
   auto excluded = [&](float x) {
     for (int j = 0; j < pat.Nex && j < static_cast<int>(pat.Excluded.size()); ++j) {
       const auto& r = pat.Excluded[static_cast<std::size_t>(j)];
@@ -269,34 +313,10 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
     }
     return false;
   };
+  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
   const float zero_i = pat.Uni == 1 ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
   int written = 0;
-  // The rest of the file is made in place and written with one call per
-  // block of at most 32768 lines (the whole of it for most patterns; a write
-  // per block of a few hundred lines took an eighth longer): a point line
-  // has at most 6 + 3 + 8 + 3 columns of the abscissa, 30 of the
-  // observation, 1 + 18 + 18 and the line end; a reflection line at most
-  // 3 x 7 + 3 + 3 + 5 + 14 + 14 + 8 + 10 and the line end; the other lines
-  // fewer than 2048 characters.
-  const int nref = results::Pattern_Reflection_Count(rc, p);
-  constexpr std::size_t max_line = 128;
-  const auto loop_lines = static_cast<std::size_t>(std::max(pat.NPTS, 0) + std::max(nref, 0));
-  const std::size_t block_lines = std::clamp<std::size_t>(loop_lines + 32, 64, 32768);
-  const std::unique_ptr<char[]> text(new char[block_lines * max_line + 2048]);
-  char* at = text.get();
-  char* const refill = text.get() + (block_lines - 1) * max_line;
-  auto flush = [&] {
-    if (at > refill) {
-      out.write(text.get(), at - text.get());
-      at = text.get();
-    }
-  };
-  auto put_line = [&](std::string_view t) {
-    at = std::copy_n(t.data(), t.size(), at);
-    *at++ = '\n';
-    flush();
-  };
   // The columns and settings in locals: the text's stores could be stores
   // to any of them, so that the loop would read them again for every line.
   const int npts = pat.NPTS, uni = pat.Uni;
@@ -329,17 +349,25 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
     at = Put_Fixed<18, 4>(at, bkg[k]);
     *at++ = '\n';
     ++written;
-    flush();
+    at = b.flushed(out, at);
   }
-  put_line("_pd_proc_number_of_points" + Write_I(written, 7));
+  return b.put_line(out, at, "_pd_proc_number_of_points" + Write_I(written, 7));
+}
 
-  // 8. Reflection loop.
-  put_line(" ");
-  put_line(padded("loop_", 31));
+// 8. The reflection loop: its items and the nref reflections of the
+// pattern inside the measured range and outside the excluded regions.
+char* write_reflections(const Run_Context& rc, std::ostream& out, int p, int nref, Text_Block b, char* at) {
+  const run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const run::Work_Arrays& a = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  at = b.put_line(out, at, " ");
+  at = b.put_line(out, at, padded("loop_", 31));
   for (const char* item : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult",
                            "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
                            "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
-    put_line(padded(std::string(6, ' ') + item, 31));
+    at = b.put_line(out, at, padded(std::string(6, ' ') + item, 31));
+  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
   const float lo = pat.Thmin - zero, hi = pat.Thmax - zero;
   for (int r = 1; r <= nref; ++r) {
     const auto R = static_cast<std::size_t>(r);
@@ -377,15 +405,38 @@ void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
     at = Put_Fixed<8, 2>(at, a.FHASEN(R, P) * 57.29578f);
     at = Put_Fixed<10, 5>(at, Refs(a, R, 4, P));
     *at++ = '\n';
-    flush();
+    at = b.flushed(out, at);
   }
+  return at;
+}
 
-  // 9. Trailer.
-  put_line(" ");
-  put_line(padded("# The following lines are used to test the character set of files sent by", 78));
-  put_line(padded("# network email or other means. They are not part of the CIF data set.", 78));
-  put_line(padded("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78));
-  put_line("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+// 9. The trailer: the lines that test the character set.
+char* write_trailer(std::ostream& out, Text_Block b, char* at) {
+  at = b.put_line(out, at, " ");
+  at = b.put_line(out, at, padded("# The following lines are used to test the character set of files sent by", 78));
+  at = b.put_line(out, at, padded("# network email or other means. They are not part of the CIF data set.", 78));
+  at = b.put_line(out, at, padded("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78));
+  return b.put_line(out, at, "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+}
+
+}  // namespace
+
+void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  write_heading(rc, out, p);
+  write_radiation(out, pat);
+  write_agreement(rc, out, p);
+  write_refinement_description(out, pat);
+  write_profile_items(out, pat);
+  // The loops and the trailer in blocks of the loops' size.
+  const int nref = results::Pattern_Reflection_Count(rc, p);
+  const auto loop_lines = static_cast<std::size_t>(std::max(pat.NPTS, 0) + std::max(nref, 0));
+  const std::size_t block_lines = std::clamp<std::size_t>(loop_lines + 32, 64, 32768);
+  const std::unique_ptr<char[]> text(new char[block_lines * Text_Block::max_line + 2048]);
+  const Text_Block b{text.get(), text.get() + (block_lines - 1) * Text_Block::max_line};
+  char* at = write_points(rc, out, p, b, text.get());
+  at = write_reflections(rc, out, p, nref, b, at);
+  at = write_trailer(out, b, at);
   out.write(text.get(), at - text.get());
 }
 

@@ -190,37 +190,39 @@ void List_Points(Run_Context& rc, int p, int n_points) {
   out->flush();
 }
 
-void Order_Reflections(Run_Context& rc, int p, int n_points) {
-  auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
-  const auto P = static_cast<std::size_t>(p);
-  run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
-  const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
-  if (m.Nph > 1) data::Sort_Reflections(rc, p, rc.Dims.MaxREFLX, data::Sort_All_Phases);
-  n_points = std::clamp(n_points, 0, static_cast<int>(w.KR.rows));
-  std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
-  std::vector<char> excluded(first.size(), 0);
-  if (n_points == 0) return;
-  // The points lo[r] .. hi[r] that reflection r reaches (none: 1 .. 0).
-  std::vector<int> lo(static_cast<std::size_t>(std::max(N, 0)) + 1, 1), hi(lo.size(), 0);
+namespace {
 
-  if (pat.Ls1 != 0) List_Reflections(rc, p, N);
+// The point of abscissa v among the n points x: for constant steps the
+// integer part, kept within -1 .. n + 1 before the conversion (a wide window
+// or a far position lies outside the points); else by bisection.
+struct Point_Locator {
+  std::span<const float> x;
+  int n;
+  bool constant;
+  float x0, step;
 
-  const std::span<const float> x(&w.TXV(1, P), static_cast<std::size_t>(n_points));
-  const bool constant = pat.Const_Step != 0 && pat.Step > 0.0f;
-  const float x0 = x[0], step = pat.Step;
-  auto point_of = [&](float v) {
+  int operator()(float v) const {
     if (constant) {
-      // The integer part, kept within -1 .. n_points + 1 before the
-      // conversion (a wide window or a far position lies outside the points).
       const float k = (v - x0) / step + 1.5f;
       if (!(k > -1.0f)) return -1;
-      if (k > static_cast<float>(n_points) + 1.0f) return n_points + 1;
+      if (k > static_cast<float>(n) + 1.0f) return n + 1;
       return static_cast<int>(k);
     }
-    return orbelin::math::Locate_Sorted(x, n_points, v) + 1;
-  };
+    return orbelin::math::Locate_Sorted(x, n, v) + 1;
+  }
+};
+
+// The points lo[r] .. hi[r] that each reflection r of 1..N reaches: its
+// peak window (Wdt times its widths) about its position moved by the zero
+// and displacement terms of the pattern and of its phase, or of
+// time-of-flight and energy patterns by Zero and Dtt2.
+void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std::vector<int>& lo,
+                      std::vector<int>& hi) {
+  auto& w = rc.Arrays;
+  const run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  const int n_points = point_of.n;
   const float wdt = pat.Wdt;
   for (int r = 1; r <= N; ++r) {
     const auto R = static_cast<std::size_t>(r);
@@ -262,8 +264,26 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
     lo[R] = std::min(ilo, n_points);
     hi[R] = std::min(ihi, n_points);
   }
-  // Each point's first and last reflection: the first ones in ascending
-  // order, the last ones in descending order, each point taken once.
+}
+
+// The first point with reflections and the first beyond the overlap limit
+// (0: none).
+struct Point_Marks {
+  int any = 0, over = 0;
+};
+
+// Each point's first and last reflection from the reaches lo, hi of the
+// reflections 1..N, and the points of the excluded regions, into KR.
+Point_Marks point_reflections(Run_Context& rc, int p, int N, Point_Locator point_of, const std::vector<int>& lo,
+                              const std::vector<int>& hi) {
+  auto& w = rc.Arrays;
+  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  const int n_points = point_of.n;
+  std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
+  std::vector<char> excluded(first.size(), 0);
+  // The first ones in ascending order, the last ones in descending order,
+  // each point taken once.
   std::vector<int> next(static_cast<std::size_t>(n_points) + 2);
   std::iota(next.begin(), next.end(), 0);
   for (int r = 1; r <= N; ++r) Paint_Unpainted(next, first, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
@@ -273,7 +293,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
   for (int j = 0; j < nex; ++j) {
     const auto& e = pat.Excluded[static_cast<std::size_t>(j)];
-    if (!(e[1] > x0)) continue;
+    if (!(e[1] > point_of.x0)) continue;
     const int jlo = std::max(point_of(e[0]), 1), jhi = std::min(point_of(e[1]), n_points);
     for (int i = jlo; i <= jhi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
     if (jhi >= n_points) break;
@@ -286,38 +306,49 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
       break;
     }
   }
-  // The first point with reflections, and the first beyond the overlap limit.
-  int any = 0, over = 0;
+  Point_Marks marks;
   for (int i = 1; i <= n_points; ++i) {
     run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
     const auto I = static_cast<std::size_t>(i);
     kr.Excluded = excluded[I] != 0;
     kr.First = kr.Excluded ? 0 : first[I];
     kr.Last = kr.Excluded ? 0 : last[I];
-    if (kr.First > 0 && kr.Last > 0 && any == 0) any = i;
-    if (!kr.Excluded && kr.First != 0 && over == 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL) over = i;
+    if (kr.First > 0 && kr.Last > 0 && marks.any == 0) marks.any = i;
+    if (!kr.Excluded && kr.First != 0 && marks.over == 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL) marks.over = i;
   }
-  if (pat.Ls2 == 1) List_Points(rc, p, n_points);
-  // Overlap limit.
-  if (over != 0) {
-    const int i = over;
-    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
-    const int count = kr.Last - kr.First + 1;
-    using orbelin::text::Write_I;
-    run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
-    run::Write_Raise_Limit(rc, "MaxOVERL", count);
-    listing_line(rc, " => Excessive peak overlap for pattern " + Write_I(p, 3));
-    listing_line(rc, "    at the " + Write_I(i, 6) + "th step there are " + Write_I(count, 6) + " reflections");
-    listing_line(rc, " => Solutions: ");
-    listing_line(rc, "    Decrease the value of *WDT* which is now " + orbelin::text::Write_F(wdt, 8, 3));
-    listing_line(rc, "    Perhaps the FWHM parameters give too broad peaks");
-    listing_line(rc, "    Change the starting values of FWHM parameters!");
-    listing_line(rc, "    The maximun allowed number of reflections contributing");
-    listing_line(rc, "    to a single point is: " + Write_I(rc.Dims.MaxOVERL, 6));
-    listing_line(rc, "   " + run::Raise_Limit_Text(rc, "MaxOVERL", count));
-    run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
-    return;
-  }
+  return marks;
+}
+
+// The refusal of point i of pattern p, reached by more reflections than
+// the overlap limit allows: the messages, the listing's advice and the stop.
+void refuse_overlap(Run_Context& rc, int p, int i) {
+  using orbelin::text::Write_I;
+  const run::Point_Reflections& kr = rc.Arrays.KR(static_cast<std::size_t>(i), static_cast<std::size_t>(p));
+  const int count = kr.Last - kr.First + 1;
+  run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
+  run::Write_Raise_Limit(rc, "MaxOVERL", count);
+  listing_line(rc, " => Excessive peak overlap for pattern " + Write_I(p, 3));
+  listing_line(rc, " at the " + Write_I(i, 6) + "th step there are " + Write_I(count, 6) + " reflections");
+  listing_line(rc, " => Solutions: ");
+  listing_line(rc, " Decrease the value of *WDT* which is now " + orbelin::text::Write_F(rc.Model.pattern(p).Wdt, 8, 3));
+  listing_line(rc, " Perhaps the FWHM parameters give too broad peaks");
+  listing_line(rc, " Change the starting values of FWHM parameters!");
+  listing_line(rc, " The maximun allowed number of reflections contributing");
+  listing_line(rc, " to a single point is: " + Write_I(rc.Dims.MaxOVERL, 6));
+  listing_line(rc, " " + run::Raise_Limit_Text(rc, "MaxOVERL", count));
+  run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
+}
+
+// The refusals of settings the ordered reflections make invalid: no point
+// with reflections; refined asymmetry (phase 1) though the first reflection
+// reached (at point any) lies beyond the asymmetry limit; a refined second
+// preferred-orientation parameter with both parameters zero.  The first
+// refusal stops the run.
+void refuse_invalid_settings(Run_Context& rc, int p, int any) {
+  auto& w = rc.Arrays;
+  const run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
   if (any == 0) {
     run::Stop_Warning_Box(rc, " NO REFLECTIONS FOUND -> Check your input data", 1);
     return;
@@ -342,6 +373,36 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
       return;
     }
   }
+}
+
+}  // namespace
+
+void Order_Reflections(Run_Context& rc, int p, int n_points) {
+  auto& w = rc.Arrays;
+  run::PCR_Model& m = rc.Model;
+  const run::Pattern_Record& pat = m.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
+  const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
+  if (m.Nph > 1) data::Sort_Reflections(rc, p, rc.Dims.MaxREFLX, data::Sort_All_Phases);
+  n_points = std::clamp(n_points, 0, static_cast<int>(w.KR.rows));
+  if (n_points == 0) return;
+  // The points lo[r] .. hi[r] that reflection r reaches (none: 1 .. 0).
+  std::vector<int> lo(static_cast<std::size_t>(std::max(N, 0)) + 1, 1), hi(lo.size(), 0);
+
+  if (pat.Ls1 != 0) List_Reflections(rc, p, N);
+
+  const std::span<const float> x(&w.TXV(1, P), static_cast<std::size_t>(n_points));
+  const Point_Locator point_of{x, n_points, pat.Const_Step != 0 && pat.Step > 0.0f, x[0], pat.Step};
+  reflection_reach(rc, p, N, point_of, lo, hi);
+  const Point_Marks marks = point_reflections(rc, p, N, point_of, lo, hi);
+  if (pat.Ls2 == 1) List_Points(rc, p, n_points);
+  // Overlap limit.
+  if (marks.over != 0) {
+    refuse_overlap(rc, p, marks.over);
+    return;
+  }
+  refuse_invalid_settings(rc, p, marks.any);
 }
 
 void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {

@@ -201,75 +201,77 @@ std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool
   return r;
 }
 
-}  // namespace
-
-void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
-  const std::string line = std::string("\n") +
-                           (pp.Irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
-                                        : " ==> PROFILE PARAMETERS FOR PATTERN#") +
-                           Write_I(pattern, 3) + '\n';
-  if (listing)
-    if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line;
-  if (summary)
-    if (std::fstream* sum = run::Channel_Stream(rc, 8)) *sum << line;
-}
-
-void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
+// The report of one phase in one pattern: the listing (7), the summary (8)
+// and the .rpa file (2), each when it is asked for and open.
+struct Report_Writer {
   using S = run::Phase_Slot;
-  run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(pattern);
-  const run::Phase_Record& ph = m.phase(phase);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  const Cycle_Results_State& st = Cycle_Results(rc);
-  const Report r{rc, pp, st};
-  const bool tof = pat.Uni == 1, scales = std::abs(pp.Irf) == 4, strain = ph.Str == 0;
-  std::fstream* out = listing ? run::Channel_Stream(rc, 7) : nullptr;
-  std::fstream* sum = summary ? run::Channel_Stream(rc, 8) : nullptr;
-  std::fstream* rpa = summary && m.Rpa > 0 ? run::Channel_Stream(rc, 2) : nullptr;
-  const int nvk = std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24)));
-  const bool blank_label = std::abs(ph.Jbt) == 5;
+  const run::Pattern_Record& pat;
+  const run::Phase_Record& ph;
+  const run::Phase_Pattern_Record& pp;
+  const Cycle_Results_State& st;
+  const Report r;
+  const Slot_Values sv;
+  const bool tof, scales, strain;
+  std::fstream* const out;
+  std::fstream* const sum;
+  std::fstream* const rpa;
+  const int nvk;
+  const bool blank_label;
 
-  // Listing: the overall block.
-  if (out && !(strain && scales)) {
-    std::vector<Edit_Value> v;
-    r.triples(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W});
-    r.cell_triples(v);
-    r.triples(v, {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
-    if (strain) r.triples(v, {S::Str1, S::Str2, S::Str3});
-    r.triples(v, {S::GauSiz, S::LorSiz});
-    put(out, Write_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
-    if (strain) {
-      if (pp.Npr == 11) {
-        std::vector<Edit_Value> e;
-        r.triples(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
-        put(out, Write_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
-      }
-      if (tof) {
-        std::vector<Edit_Value> f;
-        r.triples(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
-        put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F14.6,/),"
-                                 "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
-                                 f));
+  Report_Writer(Run_Context& rc, int pattern, int phase, bool listing, bool summary)
+      : pat(rc.Model.pattern(pattern)), ph(rc.Model.phase(phase)), pp(rc.Model.phase_pattern(phase, pattern)),
+        st(Cycle_Results(rc)), r{rc, pp, st}, sv{pp, st}, tof(pat.Uni == 1), scales(std::abs(pp.Irf) == 4),
+        strain(ph.Str == 0), out(listing ? run::Channel_Stream(rc, 7) : nullptr),
+        sum(summary ? run::Channel_Stream(rc, 8) : nullptr),
+        rpa(summary && rc.Model.Rpa > 0 ? run::Channel_Stream(rc, 2) : nullptr),
+        nvk(std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24)))),
+        blank_label(std::abs(ph.Jbt) == 5) {}
+
+  // Listing: the overall block (value, shift, deviation), the widths of
+  // Lambda(2), the further shape or absorption parameters, or the block of
+  // an integrated-intensity phase.
+  void listing_overall() const {
+    if (!(strain && scales)) {
+      std::vector<Edit_Value> v;
+      r.triples(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W});
+      r.cell_triples(v);
+      r.triples(v, {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
+      if (strain) r.triples(v, {S::Str1, S::Str2, S::Str3});
+      r.triples(v, {S::GauSiz, S::LorSiz});
+      put(out, Write_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
+      if (strain) {
+        if (pp.Npr == 11) {
+          std::vector<Edit_Value> e;
+          r.triples(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
+          put(out, Write_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
+        }
+        if (tof) {
+          std::vector<Edit_Value> f;
+          r.triples(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
+          put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F14.6,/),"
+                                   "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
+                                   f));
+        }
       }
     }
+    if (!scales && pat.Ratio_Negative) {
+      *out << " => U,V,W for Lambda(2): \n";
+      for (int k = 43; k <= 45; ++k) *out << sv.line(k, true, 8, 5);
+    }
+    if (!scales && (pp.Npr == 4 || pp.Npr >= 7) && !tof) {
+      std::vector<Edit_Value> v{std::string_view(pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
+                                                             : " => Further shape parameters : ")};
+      r.triples(v, {S::S_L, S::D_L});
+      put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
+    } else if (!scales && (pp.Npr == 4 || pp.Npr >= 7) && tof) {
+      *out << " => Absorption parameters: \n" << sv.line(41, true, 10, 6) << sv.line(42, true, 10, 6);
+    }
+    if (scales) *out << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == 10, true);
   }
-  const Slot_Values sv{pp, st};
-  if (out && !scales && pat.Ratio_Negative) {
-    *out << " => U,V,W for Lambda(2): \n";
-    for (int k = 43; k <= 45; ++k) *out << sv.line(k, true, 8, 5);
-  }
-  if (out && !scales && (pp.Npr == 4 || pp.Npr >= 7) && !tof) {
-    std::vector<Edit_Value> v{std::string_view(pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
-                                                           : " => Further shape parameters : ")};
-    r.triples(v, {S::S_L, S::D_L});
-    put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
-  } else if (out && !scales && (pp.Npr == 4 || pp.Npr >= 7) && tof) {
-    *out << " => Absorption parameters: \n" << sv.line(41, true, 10, 6) << sv.line(42, true, 10, 6);
-  }
-  if (out && scales) *out << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == 10, true);
-  // Listing: the propagation vectors.
-  if (out) {
+
+  // Listing: the propagation vectors with their shifts and deviations (of
+  // a pair k, -k equivalent only the first half).
+  void listing_vectors() const {
     bool header = false;
     for (int j = 1; j <= nvk; ++j) {
       const bool equivalent = structure_factors::K_Equiv_MinusK(ph, j);
@@ -292,9 +294,9 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       put(out, Write_Formatted("(A,I3,A,3(3F8.4,1X),A)", v));
     }
   }
-  if (!sum) return;
+
   // Summary and .rpa: the cell and the propagation vectors.
-  if (!scales) {
+  void summary_cell_and_vectors() const {
     std::string cell = "\n => Cell parameters      :\n";
     for (std::size_t i = 0; i < 6; ++i)
       cell += std::string(27, ' ') + orbelin::text::Write_F(st.Cell[i], 10, 5) +
@@ -310,31 +312,28 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       put(rpa, Write_Formatted("(A,6F10.5)", s));
       put(rpa, Write_Formatted("(A,I5)", {std::string_view("NNVK "), ph.Nvk}));
     }
-    if (ph.Nvk != 0) {
-      *sum << "\n => Propagation vectors [K]:\n\n";
-      for (int j = 1; j <= nvk; ++j) {
-        const auto J = static_cast<std::size_t>(j - 1);
-        const std::string label = field50(blank_label                             ? ""
-                                          : structure_factors::K_Equiv_MinusK(ph, j) ? " K equivalent to -K "
-                                                                                     : "K non-equivalent to -K (1/2 * Fourier_C)");
-        const auto& K = ph.Vectors[J].K;
-        const auto& S = st.Kvec_Sigma[J];
-        put(sum, Write_Formatted("(I5,3F10.5,' ->',A,/,5X,3F10.5)",
-                                 {j, K[0], K[1], K[2], std::string_view(label), S[0], S[1], S[2]}));
-        if (rpa)
-          put(rpa, Write_Formatted("(A,I2,3F10.5,/,A,3F10.5)",
-                                   {std::string_view("VECK"), j, K[0], K[1], K[2], std::string_view("SIGM "),
-                                    S[0], S[1], S[2]}));
-      }
-      *sum << " \n";
+    if (ph.Nvk == 0) return;
+    *sum << "\n => Propagation vectors [K]:\n\n";
+    for (int j = 1; j <= nvk; ++j) {
+      const auto J = static_cast<std::size_t>(j - 1);
+      const std::string label = field50(blank_label                             ? ""
+                                        : structure_factors::K_Equiv_MinusK(ph, j) ? " K equivalent to -K "
+                                                                                   : "K non-equivalent to -K (1/2 * Fourier_C)");
+      const auto& K = ph.Vectors[J].K;
+      const auto& Ks = st.Kvec_Sigma[J];
+      put(sum, Write_Formatted("(I5,3F10.5,' ->',A,/,5X,3F10.5)",
+                               {j, K[0], K[1], K[2], std::string_view(label), Ks[0], Ks[1], Ks[2]}));
+      if (rpa)
+        put(rpa, Write_Formatted("(A,I2,3F10.5,/,A,3F10.5)",
+                                 {std::string_view("VECK"), j, K[0], K[1], K[2], std::string_view("SIGM "),
+                                  Ks[0], Ks[1], Ks[2]}));
     }
+    *sum << " \n";
   }
-  // Summary and .rpa: the overall block.
-  if (scales) {
-    *sum << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == 10, false);
-    return;
-  }
-  {
+
+  // Summary and .rpa: the overall block (value, deviation), the widths of
+  // Lambda(2) and the further shape or absorption parameters.
+  void summary_overall() const {
     std::vector<Edit_Value> v;
     r.pairs(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W, S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
     if (strain) r.pairs(v, {S::Str1, S::Str2, S::Str3});
@@ -361,20 +360,49 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
       if (strain) r.pairs(p, {S::Str1, S::Str2, S::Str3, S::GauSiz, S::LorSiz});
       put(rpa, Write_Formatted(rpa_block, p));
     }
+    if (pat.Ratio_Negative) {
+      *sum << " => U,V,W for Lambda(2)  : \n";
+      for (int k = 43; k <= 45; ++k) *sum << sv.line(k, false, 10, 5, 27);
+      *sum << "\n\n";
+    }
+    if ((pp.Npr == 4 || pp.Npr >= 7) && !tof) {
+      std::vector<Edit_Value> a{std::string_view(" => Add. shape parameters: ")};
+      r.pairs(a, {S::S_L, S::D_L});
+      put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", a));
+    } else if ((pp.Npr == 4 || pp.Npr >= 7) && tof) {
+      *sum << "\n => Absorption parameters: \n" << sv.line(41, false, 10, 5, 27) << sv.line(42, false, 10, 5, 27)
+           << "\n\n";
+    }
   }
-  if (pat.Ratio_Negative) {
-    *sum << " => U,V,W for Lambda(2)  : \n";
-    for (int k = 43; k <= 45; ++k) *sum << sv.line(k, false, 10, 5, 27);
-    *sum << "\n\n";
+};
+
+}  // namespace
+
+void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
+  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  const std::string line = std::string("\n") +
+                           (pp.Irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                        : " ==> PROFILE PARAMETERS FOR PATTERN#") +
+                           Write_I(pattern, 3) + '\n';
+  if (listing)
+    if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line;
+  if (summary)
+    if (std::fstream* sum = run::Channel_Stream(rc, 8)) *sum << line;
+}
+
+void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
+  const Report_Writer w(rc, pattern, phase, listing, summary);
+  if (w.out) {
+    w.listing_overall();
+    w.listing_vectors();
   }
-  if ((pp.Npr == 4 || pp.Npr >= 7) && !tof) {
-    std::vector<Edit_Value> v{std::string_view(" => Add. shape parameters: ")};
-    r.pairs(v, {S::S_L, S::D_L});
-    put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", v));
-  } else if ((pp.Npr == 4 || pp.Npr >= 7) && tof) {
-    *sum << "\n => Absorption parameters: \n" << sv.line(41, false, 10, 5, 27) << sv.line(42, false, 10, 5, 27)
-         << "\n\n";
+  if (!w.sum) return;
+  if (w.scales) {
+    *w.sum << integrated_block(w.sv, w.ph.N_Domains, w.pp.Num_ScaleFact, w.pat.Uni == 10, false);
+    return;
   }
+  w.summary_cell_and_vectors();
+  w.summary_overall();
 }
 
 }  // namespace engine::results

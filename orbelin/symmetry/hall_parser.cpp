@@ -61,8 +61,195 @@ struct Generator {
   Seitz_Operator op;
 };
 
+// The matrix symbols read, in order.
+struct Hall_Generators {
+  Generator gen[kMaxMatrixSymbols];
+  int count = 0;
+};
+
 Status Fail_Symbol(std::string_view symbol) {
   return Status::Failure(" Wrong Hall symbol: " + std::string(symbol));
+}
+
+// Centre of symmetry: a leading "-", or a "-1" part with translation
+// symbols, which is then taken out of the text.  lat_pos is left at the
+// lattice letter; false for a translation symbol that names none.
+bool Read_Centre(std::string& text, std::size_t& lat_pos, Vec3I& inversion, Hall_Group& group) {
+  if (!text.empty() && text[0] == '-') {
+    group.centre_code = 2;
+    lat_pos = 1;
+    return true;
+  }
+  const std::size_t q = text.rfind("-1");
+  if (q == std::string::npos || q == 0 || text[q - 1] != ' ') return true;
+  std::size_t end = text.find(' ', q);
+  if (end == std::string::npos) end = text.size();
+  for (std::size_t k = q + 2; k < end; ++k) {
+    const auto v = Translation_Symbol(text[k]);
+    if (!v) return false;
+    for (int i = 0; i < 3; ++i) inversion[i] += (*v)[i];
+  }
+  inversion = Mod24(inversion);
+  group.centre_code = inversion == Vec3I{0, 0, 0} ? 2 : 0;
+  // The "-1" part is the centre only: it is not read again as a matrix symbol.
+  text = text::Adjust_Left(text.substr(0, q)) + text.substr(end);
+  return true;
+}
+
+// The axis a matrix symbol without an explicit one has by its place: z for
+// the first; for the second x, or the primed axis after a three- or six-fold
+// one; for the third the body diagonal when it is a three-fold one.
+int Default_Axis(int order_code, const Hall_Generators& gens) {
+  switch (gens.count) {
+    case 0:
+      return 3;
+    case 1: {
+      const int first = gens.gen[0].order_code;
+      return order_code == 2 && (first == 3 || first == 5) ? 4 : 1;
+    }
+    case 2:
+      return order_code == 3 ? 6 : 1;
+    default:
+      return 1;
+  }
+}
+
+// One matrix symbol (an optional "-", the order, then axis, translation
+// symbols and screw digits in any order), added to gens; false when it
+// does not read.
+bool Read_Matrix_Symbol(std::string_view sym, Hall_Generators& gens) {
+  std::size_t p = 0;
+  int sign = 1;
+  if (sym[p] == '-') {
+    sign = -1;
+    ++p;
+  }
+  if (p >= sym.size()) return false;
+  Generator g;
+  switch (sym[p]) {
+    case '1': g.order_code = 1; break;
+    case '2': g.order_code = 2; break;
+    case '3': g.order_code = 3; break;
+    case '4': g.order_code = 4; break;
+    case '6': g.order_code = 5; break;
+    default: return false;
+  }
+  ++p;
+  const std::string_view rest = sym.substr(p);
+  // Axis: an explicit axis symbol, or the default of the symbol's place.
+  for (char c : rest)
+    if (Axis_Code(c) != 0) g.axis = Axis_Code(c);
+  if (g.axis == 0) g.axis = Default_Axis(g.order_code, gens);
+  // Translation symbols and screw digits.
+  Vec3I t{0, 0, 0};
+  for (char c : rest) {
+    if (Axis_Code(c) != 0) continue;
+    if (const auto v = Translation_Symbol(c)) {
+      for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
+    } else if (c >= '1' && c <= '5') {
+      const int n = g.order_code == 3 ? 3 : g.order_code == 4 ? 4 : g.order_code == 5 ? 6 : 0;
+      if (n == 0 || g.axis > 3) return false;
+      t = {0, 0, 0};
+      t[g.axis - 1] = Translation_Unit * (c - '0') / n;
+    } else {
+      return false;
+    }
+  }
+  const auto r = Hall_Rotation(g.order_code, g.axis, gens.count == 0 ? g.axis : gens.gen[0].axis);
+  if (!r) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) g.op.rot[i][j] = sign * (*r)[i][j];
+  g.op.tr = t;
+  gens.gen[gens.count++] = g;
+  return true;
+}
+
+// The origin shift "(x y z)" in twelfths, as 24ths in v; false when it does
+// not read.
+bool Read_Origin_Shift(std::string_view shift_text, Vec3I& v) {
+  v = {0, 0, 0};
+  int component = 0;
+  int vsign = 1;
+  // The closing parenthesis may fall beyond the 16 characters read.
+  std::size_t close = shift_text.find(')');
+  if (close == std::string::npos) close = shift_text.size();
+  for (std::size_t k = 1; k < close; ++k) {
+    const char c = shift_text[k];
+    if (c == ' ') continue;
+    if (c == '-') {
+      vsign = -1;
+      continue;
+    }
+    if (c < '0' || c > '9' || component == 3) return false;
+    // A component is a whole number of twelfths, "-1" or "10" alike; more
+    // than two digits name no shift.
+    int value = 0;
+    int digits = 0;
+    for (; k < close && shift_text[k] >= '0' && shift_text[k] <= '9'; ++k)
+      if (++digits <= 3) value = 10 * value + (shift_text[k] - '0');
+    --k;
+    if (value > 99) return false;
+    v[component++] = vsign * value * (Translation_Unit / 12);
+    vsign = 1;
+  }
+  return true;
+}
+
+// Origin shift v: every generator G becomes S G S^-1, S = (I, v), and so
+// does the centre of symmetry.
+void Shift_Origin(const Vec3I& v, Hall_Generators& gens, Vec3I& inversion, Hall_Group& group) {
+  for (int k = 0; k < gens.count; ++k) {
+    Seitz_Operator& op = gens.gen[k].op;
+    const Vec3I rv = Rotate_24ths(op.rot, v);
+    for (int i = 0; i < 3; ++i) op.tr[i] += v[i] - rv[i];
+  }
+  if (group.centre_code != 1) {
+    // The inversion (-I, t) becomes (-I, t + 2v).
+    for (int i = 0; i < 3; ++i) inversion[i] += 2 * v[i];
+    inversion = Mod24(inversion);
+    group.centre_code = inversion == Vec3I{0, 0, 0} ? 2 : 0;
+  }
+}
+
+// The reduced operators of the group: the identity and the generators,
+// completed under multiplication modulo the lattice of the given kind.
+Status Complete_Hall_Group(const Hall_Generators& gens, int kind, Vec3I inversion,
+                           Hall_Group& group) {
+  Operator_Lattice lat;
+  lat.kind = kind;
+  Operator_Table table;
+  table.op[0].rot = Identity_Rotation;
+  table.count = 1;
+  for (int k = 0; k < gens.count; ++k) {
+    Seitz_Operator op = gens.gen[k].op;
+    op.tr = Mod24(op.tr);
+    bool dup = false;
+    for (int m = 0; m < table.count && !dup; ++m) dup = Same_Coset(op, table.op[m], lat);
+    if (!dup) table.op[static_cast<std::size_t>(table.count++)] = op;
+  }
+  group.rotation_parts = gens.count;
+  if (Status s = Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
+                                         " Dimension of Table exceeded (II)", false);
+      s.failed())
+    return s;
+  // Generators that hold the inversion themselves (for example -2 and 2 about
+  // one axis): the inversion is taken out like an explicit centre.
+  Vec3I inv{};
+  if (Split_Inversion(table, inv) && group.centre_code == 1) {
+    if (Is_Lattice_Vector(inv, lat)) {
+      group.centre_code = 2;
+    } else {
+      group.centre_code = 0;
+      inversion = inv;
+    }
+  }
+  if (table.count > static_cast<int>(group.ops.size())) {
+    return Status::Failure(" Dimension of Table exceeded (I)");
+  }
+  group.count = table.count;
+  std::copy(table.op.begin(), table.op.begin() + table.count, group.ops.begin());
+  group.inversion = group.centre_code == 0 ? inversion : Vec3I{0, 0, 0};
+  return {};
 }
 
 }  // namespace
@@ -91,30 +278,9 @@ Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
     text = text::Adjust_Left(text.substr(0, limit));
   }
 
-  // Centre of symmetry: a leading "-", or a "-1" part with translation symbols.
   std::size_t lat_pos = 0;
   Vec3I inversion{0, 0, 0};
-  if (!text.empty() && text[0] == '-') {
-    group.centre_code = 2;
-    lat_pos = 1;
-  } else {
-    const std::size_t q = text.rfind("-1");
-    if (q != std::string::npos && q > 0 && text[q - 1] == ' ') {
-      std::size_t end = text.find(' ', q);
-      if (end == std::string::npos) end = text.size();
-      for (std::size_t k = q + 2; k < end; ++k) {
-        const auto v = Translation_Symbol(text[k]);
-        if (!v) {
-          return Fail_Symbol(shown);
-        }
-        for (int i = 0; i < 3; ++i) inversion[i] += (*v)[i];
-      }
-      inversion = Mod24(inversion);
-      group.centre_code = inversion == Vec3I{0, 0, 0} ? 2 : 0;
-      // The "-1" part is the centre only: it is not read again as a matrix symbol.
-      text = text::Adjust_Left(text.substr(0, q)) + text.substr(end);
-    }
-  }
+  if (!Read_Centre(text, lat_pos, inversion, group)) return Fail_Symbol(shown);
   if (lat_pos >= text.size()) {
     return Status::Failure(" IBRAVL is Equal Zero");
   }
@@ -127,165 +293,32 @@ Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
   group.letter = letter;
 
   // Matrix symbols, separated by single blanks.
-  Generator gens[kMaxMatrixSymbols];
-  int ngen = 0;
+  Hall_Generators gens;
   std::size_t s = lat_pos + 1;
   if (s < text.size() && text[s] != ' ') {
     return Fail_Symbol(shown);
   }
   while (s < text.size()) {
     ++s;  // the blank before the symbol
-    if (s >= text.size() || text[s] == ' ' || ngen == kMaxMatrixSymbols) {
+    if (s >= text.size() || text[s] == ' ' || gens.count == kMaxMatrixSymbols) {
       return Fail_Symbol(shown);
     }
     std::size_t e = text.find(' ', s);
     if (e == std::string::npos) e = text.size();
     const std::string_view sym(text.data() + s, e - s);
     s = e;
-    std::size_t p = 0;
-    int sign = 1;
-    if (sym[p] == '-') {
-      sign = -1;
-      ++p;
-    }
-    if (p >= sym.size()) {
-      return Fail_Symbol(shown);
-    }
-    Generator g;
-    switch (sym[p]) {
-      case '1': g.order_code = 1; break;
-      case '2': g.order_code = 2; break;
-      case '3': g.order_code = 3; break;
-      case '4': g.order_code = 4; break;
-      case '6': g.order_code = 5; break;
-      default:
-        return Fail_Symbol(shown);
-    }
-    ++p;
-    const std::string_view rest = sym.substr(p);
-    // Axis: an explicit axis symbol, or the default of the symbol's place.
-    for (char c : rest)
-      if (Axis_Code(c) != 0) g.axis = Axis_Code(c);
-    if (g.axis == 0) {
-      if (ngen == 0)
-        g.axis = 3;
-      else if (ngen == 1)
-        g.axis = (g.order_code == 2 && (gens[0].order_code == 3 || gens[0].order_code == 5)) ? 4 : 1;
-      else if (ngen == 2)
-        g.axis = g.order_code == 3 ? 6 : 1;
-      else
-        g.axis = 1;
-    }
-    // Translation symbols and screw digits.
-    Vec3I t{0, 0, 0};
-    for (char c : rest) {
-      if (Axis_Code(c) != 0) continue;
-      if (const auto v = Translation_Symbol(c)) {
-        for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
-      } else if (c >= '1' && c <= '5') {
-        const int n = g.order_code == 3 ? 3 : g.order_code == 4 ? 4 : g.order_code == 5 ? 6 : 0;
-        if (n == 0 || g.axis > 3) {
-          return Fail_Symbol(shown);
-        }
-        t = {0, 0, 0};
-        t[g.axis - 1] = Translation_Unit * (c - '0') / n;
-      } else {
-        return Fail_Symbol(shown);
-      }
-    }
-    const auto r = Hall_Rotation(g.order_code, g.axis, ngen == 0 ? g.axis : gens[0].axis);
-    if (!r) {
-      return Fail_Symbol(shown);
-    }
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) g.op.rot[i][j] = sign * (*r)[i][j];
-    g.op.tr = t;
-    gens[ngen++] = g;
+    if (!Read_Matrix_Symbol(sym, gens)) return Fail_Symbol(shown);
   }
 
-  // Origin shift v (twelfths in the symbol): every generator G becomes
-  // S G S^-1, S = (I, v), and so does the centre of symmetry.
+  // Origin shift v (twelfths in the symbol).
   if (!shift_text.empty()) {
-    Vec3I v{0, 0, 0};
-    int component = 0;
-    int vsign = 1;
-    // The closing parenthesis may fall beyond the 16 characters read.
-    std::size_t close = shift_text.find(')');
-    if (close == std::string::npos) close = shift_text.size();
-    for (std::size_t k = 1; k < close; ++k) {
-      const char c = shift_text[k];
-      if (c == ' ') continue;
-      if (c == '-') {
-        vsign = -1;
-        continue;
-      }
-      if (c < '0' || c > '9' || component == 3) {
-        return Fail_Symbol(shown);
-      }
-      // A component is a whole number of twelfths, "-1" or "10" alike; more
-      // than two digits name no shift.
-      int value = 0;
-      int digits = 0;
-      for (; k < close && shift_text[k] >= '0' && shift_text[k] <= '9'; ++k)
-        if (++digits <= 3) value = 10 * value + (shift_text[k] - '0');
-      --k;
-      if (value > 99) {
-        return Fail_Symbol(shown);
-      }
-      v[component++] = vsign * value * (Translation_Unit / 12);
-      vsign = 1;
-    }
-    for (int k = 0; k < ngen; ++k) {
-      Seitz_Operator& op = gens[k].op;
-      const Vec3I rv = Rotate_24ths(op.rot, v);
-      for (int i = 0; i < 3; ++i) op.tr[i] += v[i] - rv[i];
-    }
-    if (group.centre_code != 1) {
-      // The inversion (-I, t) becomes (-I, t + 2v).
-      for (int i = 0; i < 3; ++i) inversion[i] += 2 * v[i];
-      inversion = Mod24(inversion);
-      group.centre_code = inversion == Vec3I{0, 0, 0} ? 2 : 0;
-    }
+    Vec3I v{};
+    if (!Read_Origin_Shift(shift_text, v)) return Fail_Symbol(shown);
+    Shift_Origin(v, gens, inversion, group);
   }
 
   group.inversion = inversion;
-
-  // Operator table: the identity, then the generators.
-  Operator_Lattice lat;
-  lat.kind = kind;
-  Operator_Table table;
-  table.op[0].rot = Identity_Rotation;
-  table.count = 1;
-  for (int k = 0; k < ngen; ++k) {
-    Seitz_Operator op = gens[k].op;
-    op.tr = Mod24(op.tr);
-    bool dup = false;
-    for (int m = 0; m < table.count && !dup; ++m) dup = Same_Coset(op, table.op[m], lat);
-    if (!dup) table.op[static_cast<std::size_t>(table.count++)] = op;
-  }
-  group.rotation_parts = ngen;
-  if (Status s = Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
-                                         " Dimension of Table exceeded (II)", false);
-      s.failed())
-    return s;
-  // Generators that hold the inversion themselves (for example -2 and 2 about
-  // one axis): the inversion is taken out like an explicit centre.
-  Vec3I inv{};
-  if (Split_Inversion(table, inv) && group.centre_code == 1) {
-    if (Is_Lattice_Vector(inv, lat)) {
-      group.centre_code = 2;
-    } else {
-      group.centre_code = 0;
-      inversion = inv;
-    }
-  }
-  if (table.count > static_cast<int>(group.ops.size())) {
-    return Status::Failure(" Dimension of Table exceeded (I)");
-  }
-  group.count = table.count;
-  std::copy(table.op.begin(), table.op.begin() + table.count, group.ops.begin());
-  group.inversion = group.centre_code == 0 ? inversion : Vec3I{0, 0, 0};
-  return {};
+  return Complete_Hall_Group(gens, kind, inversion, group);
 }
 
 void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_code, int& count,

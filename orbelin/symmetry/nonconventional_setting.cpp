@@ -37,6 +37,87 @@ bool Group_Translation(const Vec3F& v, const Spg_Record& g) {
   return false;
 }
 
+// The operators 0..n-1 of the record in the new cell (rotations P^-1 R P),
+// each rotation once.
+std::vector<Sym_Operator_R> Reduced_Operators(const Spg_Record& in, int n, const Mat3F& p,
+                                              const Mat3F& pinv, const Vec3F& origin) {
+  std::vector<Sym_Operator_R> ops;
+  if (n >= 1) ops.push_back(Sym_Operator_R{Real(in.Sym_Op[0].Rot), in.Sym_Op[0].Tr});
+  for (int k = 1; k < n; ++k) {
+    const Sym_Operator& op = in.Sym_Op[static_cast<std::size_t>(k)];
+    const Mat3F s = math::Matrix_Product_R(math::Matrix_Product_R(pinv, Real(op.Rot)), p);
+    bool repeated = false;
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+      if (math::Same_Matrix_R(s, it->Rot)) {
+        repeated = true;
+        break;
+      }
+    if (repeated) continue;
+    ops.push_back(Sym_Operator_R{s, Setting_Translation(pinv, op.Rot, op.Tr, origin)});
+  }
+  return ops;
+}
+
+// The whole operator list from the reduced one: with a centre, the products
+// with the inversion (-I, 2 centre), then every operator with each centring
+// translation of the lattice after the null one.
+void Expand_Operators(bool centric, const Vec3F& centre, int nlat,
+                      std::vector<Sym_Operator_R>& ops) {
+  const int nred = static_cast<int>(ops.size());
+  if (centric)
+    for (int j = 0; j < nred; ++j) {
+      Sym_Operator_R op;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) op.Rot[r][c] = -ops[static_cast<std::size_t>(j)].Rot[r][c];
+      const Vec3F& tj = ops[static_cast<std::size_t>(j)].Tr;
+      op.Tr = Reduce_Setting_Vector(
+          Vec3F{2.0f * centre[0] - tj[0], 2.0f * centre[1] - tj[1], 2.0f * centre[2] - tj[2]});
+      ops.push_back(op);
+    }
+  const int m_base = static_cast<int>(ops.size());
+  for (int i = 1; i < nlat; ++i) {
+    const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(i)];
+    for (int j = 0; j < m_base; ++j) {
+      Sym_Operator_R op = ops[static_cast<std::size_t>(j)];
+      op.Tr = Reduce_Setting_Vector(Vec3F{op.Tr[0] + v[0], op.Tr[1] + v[1], op.Tr[2] + v[2]});
+      ops.push_back(op);
+    }
+  }
+}
+
+// The symbols of the new record: Hall and Hermann-Mauguin symbols marked as
+// derived from the old ones (the bare symbol for an unchanged cell), and
+// the generator symbol from the lattice, the inversion and the first two
+// operators.
+void Name_Setting(const Spg_Record& in, bool is_unit, const std::string& letter, int nred,
+                  SpgN_Record& out) {
+  const std::string hall = std::string(text::Trim_Right(in.Hall_Symbol));
+  out.Hall_Symbol = ("From:" + hall).substr(0, 16);
+  const std::string bare = text::Remove_Blanks(in.HM_Symbol);
+  if (is_unit)
+    out.HM_Symbol = bare;
+  else if (in.Number == 0)
+    out.HM_Symbol = "From:" + bare;
+  else
+    out.HM_Symbol = "From:" + std::string(text::Trim_Right(in.HM_Symbol));
+  out.HM_Symbol = out.HM_Symbol.substr(0, 20);
+
+  std::vector<std::string> gen;
+  if (out.Centre_Code == 1)
+    gen.push_back(letter);
+  else if (out.Centre_Code == 2)
+    gen.push_back("-" + letter);
+  else {
+    gen.push_back(letter);
+    gen.push_back(out.Sym_Op_Text[static_cast<std::size_t>(nred)]);
+  }
+  if (out.Multiplicity >= 2) gen.push_back(out.Sym_Op_Text[1]);
+  if (nred > 3) gen.push_back(out.Sym_Op_Text[2]);
+  std::string symbol;
+  Symbol_From_Generators(gen, static_cast<int>(gen.size()), symbol);
+  out.Gen_Symbol = symbol.substr(0, 90);
+}
+
 }  // namespace
 
 void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Record& in,
@@ -95,57 +176,25 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
 
   // Reduced operators, without repeated rotations.
   const int n = std::min<int>(in.Num_Ops, static_cast<int>(in.Sym_Op.size()));
-  std::vector<Sym_Operator_R> ops;
-  if (n >= 1) ops.push_back(Sym_Operator_R{Real(in.Sym_Op[0].Rot), in.Sym_Op[0].Tr});
-  for (int k = 1; k < n; ++k) {
-    const Sym_Operator& op = in.Sym_Op[static_cast<std::size_t>(k)];
-    const Mat3F s = math::Matrix_Product_R(math::Matrix_Product_R(pinv, Real(op.Rot)), p);
-    bool repeated = false;
-    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
-      if (math::Same_Matrix_R(s, it->Rot)) {
-        repeated = true;
-        break;
-      }
-    if (repeated) continue;
-    ops.push_back(Sym_Operator_R{s, Setting_Translation(pinv, op.Rot, op.Tr, origin)});
-  }
+  std::vector<Sym_Operator_R> ops = Reduced_Operators(in, n, p, pinv, origin);
   const int nred = static_cast<int>(ops.size());
 
   // Centre of symmetry: at the origin when the inversion's translation in
   // the new cell is one of its lattice translations.
   int code = in.Centre_Code;
   Vec3F centre = in.Centre_Coord;
-  int factor = 1;
+  bool centric = false;
   if (code != 1 && n < static_cast<int>(in.Sym_Op.size())) {
     const Sym_Operator& inv = in.Sym_Op[static_cast<std::size_t>(n)];
     const Vec3F u = Setting_Translation(pinv, inv.Rot, inv.Tr, origin);
     code = Centre_From_Inversion(
         u, std::span<const Vec3F>(Current_Lattice.Vectors.data(), static_cast<std::size_t>(nlat)),
         centre);
-    factor = 2;
+    centric = true;
   } else if (code != 1) {
     code = 1;  // a centric record without its inversion operator
   }
-
-  if (factor == 2)
-    for (int j = 0; j < nred; ++j) {
-      Sym_Operator_R op;
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) op.Rot[r][c] = -ops[static_cast<std::size_t>(j)].Rot[r][c];
-      const Vec3F& tj = ops[static_cast<std::size_t>(j)].Tr;
-      op.Tr = Reduce_Setting_Vector(
-          Vec3F{2.0f * centre[0] - tj[0], 2.0f * centre[1] - tj[1], 2.0f * centre[2] - tj[2]});
-      ops.push_back(op);
-    }
-  const int m_base = static_cast<int>(ops.size());
-  for (int i = 1; i < nlat; ++i) {
-    const Vec3F& v = Current_Lattice.Vectors[static_cast<std::size_t>(i)];
-    for (int j = 0; j < m_base; ++j) {
-      Sym_Operator_R op = ops[static_cast<std::size_t>(j)];
-      op.Tr = Reduce_Setting_Vector(Vec3F{op.Tr[0] + v[0], op.Tr[1] + v[1], op.Tr[2] + v[2]});
-      ops.push_back(op);
-    }
-  }
+  Expand_Operators(centric, centre, nlat, ops);
 
   out.Number = in.Number;
   out.Crystal_System = in.Crystal_System;
@@ -172,33 +221,7 @@ void Setting_Change_NonConv(const Mat3F& m, const Vec3F& origin, const Spg_Recor
   for (const Sym_Operator_R& op : ops)
     out.Sym_Op_Text.push_back(Coord_Text(op.Rot, op.Tr).substr(0, 50));
 
-  const std::string hall = std::string(text::Trim_Right(in.Hall_Symbol));
-  out.Hall_Symbol = ("From:" + hall).substr(0, 16);
-  const std::string bare = text::Remove_Blanks(in.HM_Symbol);
-  if (is_unit)
-    out.HM_Symbol = bare;
-  else if (in.Number == 0)
-    out.HM_Symbol = "From:" + bare;
-  else
-    out.HM_Symbol = "From:" + std::string(text::Trim_Right(in.HM_Symbol));
-  out.HM_Symbol = out.HM_Symbol.substr(0, 20);
-
-  // Generator symbol from the lattice, the inversion and the first two
-  // operators.
-  std::vector<std::string> gen;
-  if (code == 1)
-    gen.push_back(letter);
-  else if (code == 2)
-    gen.push_back("-" + letter);
-  else {
-    gen.push_back(letter);
-    gen.push_back(out.Sym_Op_Text[static_cast<std::size_t>(nred)]);
-  }
-  if (out.Multiplicity >= 2) gen.push_back(out.Sym_Op_Text[1]);
-  if (nred > 3) gen.push_back(out.Sym_Op_Text[2]);
-  std::string symbol;
-  Symbol_From_Generators(gen, static_cast<int>(gen.size()), symbol);
-  out.Gen_Symbol = symbol.substr(0, 90);
+  Name_Setting(in, is_unit, letter, nred, out);
 }
 
 }  // namespace orbelin::symmetry

@@ -46,26 +46,14 @@ std::vector<Vec3I> Implied_Translations(const Operator_Table& table, const Opera
   return found;
 }
 
-// One reduction of the operators given (already checked), with the centring
-// translations found among them.  When the table of the operators modulo
-// that lattice outgrows its room and its members imply pure translations
-// outside the lattice (a lattice the rotations do not keep, as an imposed R
-// centring with a four-fold axis), those translations are given in `grow`
-// instead, for a reduction with the larger lattice.
-Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& count,
-                 std::span<Mat3I> rot, std::span<Vec3F> tr, std::string& lattice_symbol,
-                 Vec3F& centre, int& generator_count, std::string& lattice_letter,
-                 int* centring_count, std::vector<Vec3F>* centring_vectors,
-                 std::vector<Seitz_Operator>& ops, std::vector<Vec3I>& grow) {
-  grow.clear();
+// 1. Pairs with equal or opposite rotations: the second of each pair is
+//    replaced by the operator that relates the two, a pure translation
+//    (t_j - t_i) or an inversion (t_i + t_j).
+void Relate_Pairs(std::vector<Seitz_Operator>& ops) {
   const int n = static_cast<int>(ops.size());
   auto skipped = [](const Seitz_Operator& op) {
     return op.rot == kZero || op.rot == Identity_Rotation || op.rot == Inversion_Rotation;
   };
-
-  // 1. Pairs with equal or opposite rotations: the second of each pair is
-  //    replaced by the operator that relates the two, a pure translation
-  //    (t_j - t_i) or an inversion (t_i + t_j).
   for (int i = 0; i < n; ++i) {
     if (skipped(ops[i])) continue;
     const Mat3I minus = Negated(ops[i].rot);
@@ -85,8 +73,11 @@ Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int
       }
     }
   }
+}
 
-  // 2. Centring translations, taken modulo 1, each kept once.
+// 2. Centring translations, taken modulo 1, each kept once and taken out of
+//    the operators; the set closed under addition, then named as the lattice.
+Status Centring_Lattice(std::vector<Seitz_Operator>& ops, Operator_Lattice& lat) {
   std::vector<Vec3I> found;
   for (Seitz_Operator& op : ops) {
     if (op.rot != Identity_Rotation) continue;
@@ -95,7 +86,6 @@ Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int
     if (t == Vec3I{0, 0, 0} || Contains(found, t)) continue;
     found.push_back(t);
   }
-  // Close the set under addition, then name it.
   for (bool grew = true; grew;) {
     grew = false;
     for (std::size_t a = 0; a < found.size(); ++a) {
@@ -110,39 +100,28 @@ Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int
       }
     }
   }
-  Operator_Lattice lat;
   lat.kind = 1;
-  if (!found.empty()) {
-    lat.kind = 8;
-    for (int kind = 2; kind <= 7; ++kind) {
-      const std::span<const Vec3I> set = Centring_24ths(kind);
-      if (set.size() != found.size()) continue;
-      if (std::all_of(found.begin(), found.end(), [&](const Vec3I& v) {
-            return std::find(set.begin(), set.end(), v) != set.end();
-          })) {
-        lat.kind = kind;
-        break;
-      }
+  if (found.empty()) return {};
+  lat.kind = 8;
+  for (int kind = 2; kind <= 7; ++kind) {
+    const std::span<const Vec3I> set = Centring_24ths(kind);
+    if (set.size() != found.size()) continue;
+    if (std::all_of(found.begin(), found.end(), [&](const Vec3I& v) {
+          return std::find(set.begin(), set.end(), v) != set.end();
+        })) {
+      lat.kind = kind;
+      break;
     }
-    if (lat.kind == 8) lat.centring = found;
   }
-  const char letter = Lattice_Kind_Letters[static_cast<std::size_t>(lat.kind - 1)];
-  lattice_kind = lat.kind;
-  lattice_letter = std::string(1, letter);
-  std::vector<Vec3F> vectors;
-  for (const Vec3I& v : Centring_Of(lat)) vectors.push_back(From_24ths(v));
-  if (centring_count && centring_vectors) {
-    *centring_count = static_cast<int>(vectors.size());
-    *centring_vectors = vectors;
-  }
-  if (Status s = lat.kind == 8 ? detail::Lattice_Centring_Vectors("Z", vectors)
-                               : detail::Lattice_Centring_Vectors(lattice_letter);
-      s.failed())
-    return s;
+  if (lat.kind == 8) lat.centring = std::move(found);
+  return {};
+}
 
-  // 3. Centre of symmetry: the inversions are taken out; one at the origin
-  //    (or at a centring vector) wins.
-  Vec3I inv{0, 0, 0};
+// 3. Centre of symmetry: the inversions are taken out; one at the origin
+//    (or at a centring vector) wins.
+void Take_Out_Inversions(std::vector<Seitz_Operator>& ops, const Operator_Lattice& lat,
+                         int& centre_code, Vec3I& inv) {
+  inv = {0, 0, 0};
   for (Seitz_Operator& op : ops) {
     if (op.rot != Inversion_Rotation) continue;
     if (Is_Lattice_Vector(op.tr, lat)) {
@@ -154,40 +133,60 @@ Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int
     }
     op = Seitz_Operator{};
   }
+}
 
-  // 4. The operators left seed the completion; in a centric group each
-  //    improper one is replaced by its product with the inversion, so the
-  //    table holds proper rotations only.
+// The product of an improper operator (R, t) with the inversion (-I, s):
+// the proper operator (-R, s - t).
+void Make_Proper(Seitz_Operator& op, const Vec3I& inv) {
+  op.rot = Negated(op.rot);
+  op.tr = Mod24({inv[0] - op.tr[0], inv[1] - op.tr[1], inv[2] - op.tr[2]});
+}
+
+// The table of the reduction, the identity first, modulo the lattice.
+struct Reduction_Table {
+  const Operator_Lattice& lat;
+  std::vector<Vec3I>& grow;
   Operator_Table table;
-  table.op[0].rot = Identity_Rotation;
-  table.count = 1;
+
+  Reduction_Table(const Operator_Lattice& l, std::vector<Vec3I>& g) : lat(l), grow(g) {
+    table.op[0].rot = Identity_Rotation;
+    table.count = 1;
+  }
   // An overflow of the table that its members explain by translations
   // outside the lattice asks for the larger lattice (an ok status, `grow`
   // filled); any other is the failure given.
-  auto overflow = [&](Status failure, const Seitz_Operator* candidate) {
+  Status overflow(Status failure, const Seitz_Operator* candidate) {
     Operator_Table with = table;
     if (candidate && with.count < Operator_Table::capacity)
       with.op[static_cast<std::size_t>(with.count++)] = *candidate;
     grow = Implied_Translations(with, lat);
     return grow.empty() ? failure : Status();
-  };
-  auto seed = [&](const Seitz_Operator& op) {
+  }
+  // Adds op unless its coset is there already.
+  Status seed(const Seitz_Operator& op) {
     for (int m = 0; m < table.count; ++m)
       if (Same_Coset(op, table.op[static_cast<std::size_t>(m)], lat)) return Status();
     if (table.count >= 24)
       return overflow(Status::Failure(" Dimension of Table exceeded (I)"), &op);
     table.op[static_cast<std::size_t>(table.count++)] = op;
     return Status();
-  };
+  }
+};
+
+// 4. The operators left seed the completion; in a centric group each
+//    improper one is replaced by its product with the inversion, so the
+//    table holds proper rotations only.  A failed status, or an ok one with
+//    `grow` filled, ends the reduction.
+Status Seed_Table(const std::vector<Seitz_Operator>& ops, int centre_code, const Vec3I& inv,
+                  int& generator_count, Reduction_Table& t) {
+  Operator_Table& table = t.table;
+  const Operator_Lattice& lat = t.lat;
   for (const Seitz_Operator& op0 : ops) {
     if (op0.rot == kZero) continue;
     ++generator_count;
     Seitz_Operator op = op0;
-    if (centre_code != 1 && Rotation_Matrix_Kind(op.rot) < 0) {
-      op.rot = Negated(op.rot);
-      op.tr = Mod24({inv[0] - op.tr[0], inv[1] - op.tr[1], inv[2] - op.tr[2]});
-    }
-    if (Status s = seed(op); s.failed() || !grow.empty()) return s;
+    if (centre_code != 1 && Rotation_Matrix_Kind(op.rot) < 0) Make_Proper(op, inv);
+    if (Status s = t.seed(op); s.failed() || !t.grow.empty()) return s;
   }
   // The inversion (-I, s) maps each generator (R, t) onto (R, s - R s - t);
   // in a group that is one of its members already.  Seeding the conjugates
@@ -202,28 +201,67 @@ Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int
       for (int i = 0; i < 3; ++i)
         c.tr[i] = inv[i] - table.op[static_cast<std::size_t>(m)].tr[i] - rs[i];
       c.tr = Mod24(c.tr);
-      if (Status s = seed(c); s.failed() || !grow.empty()) return s;
+      if (Status s = t.seed(c); s.failed() || !t.grow.empty()) return s;
     }
   }
   // A rotation that maps a centring vector outside the lattice (a three-fold
   // axis with C centring) brings the image as a further translation; it is
   // seeded like the conjugates, so the completion holds it.
-  {
-    const std::vector<Vec3I> centring(Centring_Of(lat).begin(), Centring_Of(lat).end());
-    const int seeds = table.count;
-    for (int m = 1; m < seeds; ++m)
-      for (const Vec3I& v : centring) {
-        Seitz_Operator image;
-        image.rot = Identity_Rotation;
-        image.tr = Mod24(Rotate_24ths(table.op[static_cast<std::size_t>(m)].rot, v));
-        if (Is_Lattice_Vector(image.tr, lat)) continue;
-        if (Status s = seed(image); s.failed() || !grow.empty()) return s;
-      }
+  const std::vector<Vec3I> centring(Centring_Of(lat).begin(), Centring_Of(lat).end());
+  const int seeds = table.count;
+  for (int m = 1; m < seeds; ++m)
+    for (const Vec3I& v : centring) {
+      Seitz_Operator image;
+      image.rot = Identity_Rotation;
+      image.tr = Mod24(Rotate_24ths(table.op[static_cast<std::size_t>(m)].rot, v));
+      if (Is_Lattice_Vector(image.tr, lat)) continue;
+      if (Status s = t.seed(image); s.failed() || !t.grow.empty()) return s;
+    }
+  return {};
+}
+
+// One reduction of the operators given (already checked), with the centring
+// translations found among them.  When the table of the operators modulo
+// that lattice outgrows its room and its members imply pure translations
+// outside the lattice (a lattice the rotations do not keep, as an imposed R
+// centring with a four-fold axis), those translations are given in `grow`
+// instead, for a reduction with the larger lattice.
+Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int& count,
+                 std::span<Mat3I> rot, std::span<Vec3F> tr, std::string& lattice_symbol,
+                 Vec3F& centre, int& generator_count, std::string& lattice_letter,
+                 int* centring_count, std::vector<Vec3F>* centring_vectors,
+                 std::vector<Seitz_Operator>& ops, std::vector<Vec3I>& grow) {
+  grow.clear();
+  Relate_Pairs(ops);
+
+  Operator_Lattice lat;
+  if (Status s = Centring_Lattice(ops, lat); s.failed()) return s;
+  const char letter = Lattice_Kind_Letters[static_cast<std::size_t>(lat.kind - 1)];
+  lattice_kind = lat.kind;
+  lattice_letter = std::string(1, letter);
+  std::vector<Vec3F> vectors;
+  for (const Vec3I& v : Centring_Of(lat)) vectors.push_back(From_24ths(v));
+  if (centring_count && centring_vectors) {
+    *centring_count = static_cast<int>(vectors.size());
+    *centring_vectors = vectors;
   }
+  if (Status s = lat.kind == 8 ? detail::Lattice_Centring_Vectors("Z", vectors)
+                               : detail::Lattice_Centring_Vectors(lattice_letter);
+      s.failed())
+    return s;
+
+  Vec3I inv{0, 0, 0};
+  Take_Out_Inversions(ops, lat, centre_code, inv);
+
+  Reduction_Table reduction(lat, grow);
+  Operator_Table& table = reduction.table;
+  if (Status s = Seed_Table(ops, centre_code, inv, generator_count, reduction);
+      s.failed() || !grow.empty())
+    return s;
   if (Status s = Complete_Operator_Table(table, lat, " Dimension of Table exceeded (I)",
                                          " Dimension of Table exceeded (II): ", true);
       s.failed())
-    return overflow(s, nullptr);
+    return reduction.overflow(s, nullptr);
   Vec3I table_inv{};
   if (Split_Inversion(table, table_inv) && centre_code == 1) {
     if (Is_Lattice_Vector(table_inv, lat)) {
@@ -238,15 +276,12 @@ Status Reduce_Once(int& crystal_system, int& centre_code, int& lattice_kind, int
   // proper one, which is what the reduced set of a centric group lists.
   if (centre_code != 1)
     for (int k = 1; k < table.count; ++k)
-      if (Rotation_Matrix_Kind(table.op[static_cast<std::size_t>(k)].rot) < 0) {
-        Seitz_Operator& op = table.op[static_cast<std::size_t>(k)];
-        op.rot = Negated(op.rot);
-        op.tr = Mod24({inv[0] - op.tr[0], inv[1] - op.tr[1], inv[2] - op.tr[2]});
-      }
+      if (Rotation_Matrix_Kind(table.op[static_cast<std::size_t>(k)].rot) < 0)
+        Make_Proper(table.op[static_cast<std::size_t>(k)], inv);
   if (centre_code == 0)
     for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(inv[i]) / (2.0f * Translation_Unit);
   if (table.count > static_cast<int>(rot.size()) || table.count > static_cast<int>(tr.size()))
-    return overflow(Status::Failure(" Dimension of Table exceeded (I)"), nullptr);
+    return reduction.overflow(Status::Failure(" Dimension of Table exceeded (I)"), nullptr);
 
   count = table.count;
   for (int k = 0; k < count; ++k) {

@@ -130,6 +130,207 @@ std::string Centrosymmetry_Name(int code) {
   }
 }
 
+// The map q from old to new coordinates, from the table's maps from the
+// standard setting to conventions f and w; table_text is left holding the
+// last table text read.  False (Symm_Error set) when a text does not read or
+// a map is singular.
+bool Setting_Map(const tables::Setting_Transf_Type& row, const std::string& f, const std::string& w,
+                 std::string& table_text, Affine& q) {
+  auto read = [&](const std::string& code, Affine& a) {
+    table_text = Table_Text(row, code);
+    Sym_Operator op;
+    if (Status s = detail::Parse_SymOp_Text(text::Adjust_Left(table_text), op); s.failed()) {
+      Symm_Error.set(s.message());
+      return false;
+    }
+    a = From_Operator(op);
+    return true;
+  };
+  if (f == "IT") return read(w, q);
+  Affine tx, tx_inv;
+  if (!read(f, tx)) return false;
+  if (!Invert(tx, tx_inv)) {
+    Symm_Error.set("Inversion Matrix Failed");
+    return false;
+  }
+  if (w == "IT") {
+    q = tx_inv;
+    return true;
+  }
+  Affine ty;
+  if (!read(w, ty)) return false;
+  q = Compose(ty, tx_inv);
+  return true;
+}
+
+// The failure of the change from convention f to w, the text after the names.
+void Set_Change_Error(const std::string& f, const std::string& w, std::string_view what) {
+  Symm_Error.set(" Setting change " + f + " to " + w + std::string(what));
+}
+
+// The group of a record carried into the new setting of a conventional
+// setting change.
+struct Conjugated_Group {
+  Affine q;                        // old coordinates -> new coordinates
+  Affine q_inv;                    // new coordinates -> old coordinates
+  int nrep = 0;                    // operators without centring translation
+  std::vector<Sym_Operator> reps;  // their rotations in the new setting
+  std::vector<RVec> rep_t;         // and translations, modulo 1
+  std::vector<RVec> centrings;     // centring translations of the new cell, the null one first
+  int centre_code = 1;
+  Vec3F centre{};
+};
+
+// The record's centring translations, exact; false (Symm_Error set) when
+// its operator and centring lists do not agree or the edges of the new cell
+// are no translations of the group, whose operators then cannot be reduced
+// into that cell.
+bool Old_Centrings(const Spg_Record& spg, const Affine& q_inv, const std::string& f,
+                   const std::string& w, std::vector<RVec>& old_centrings) {
+  const int nlat = spg.Num_Lattice;
+  if (nlat < 1 || static_cast<int>(spg.Centring_Vectors.size()) < nlat ||
+      spg.Multiplicity % nlat != 0 || static_cast<int>(spg.Sym_Op.size()) < spg.Multiplicity) {
+    Symm_Error.set(" Setting change: the record's operator and centring lists do not agree");
+    return false;
+  }
+  for (int i = 0; i < nlat; ++i) {
+    const Vec3F& c = spg.Centring_Vectors[static_cast<std::size_t>(i)];
+    old_centrings.push_back({From_Float(c[0]), From_Float(c[1]), From_Float(c[2])});
+  }
+  for (int j = 0; j < 3; ++j) {
+    const RVec edge{q_inv.m[0][j], q_inv.m[1][j], q_inv.m[2][j]};
+    if (!In_Lattice(edge, old_centrings)) {
+      Set_Change_Error(f, w, ": the new cell edges are not lattice translations of the group");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The operators without centring translation, conjugated into the new
+// setting; false (Symm_Error set) when a rotation turns non-integral.
+bool Conjugate_Representatives(const Spg_Record& spg, const std::string& f, const std::string& w,
+                               Conjugated_Group& g) {
+  g.nrep = spg.Multiplicity / spg.Num_Lattice;
+  for (int k = 0; k < g.nrep; ++k) {
+    const Affine a =
+        Compose(Compose(g.q, From_Operator(spg.Sym_Op[static_cast<std::size_t>(k)])), g.q_inv);
+    Sym_Operator op;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (!Is_Integer(a.m[i][j])) {
+          Set_Change_Error(f, w, " gives non-integral rotations");
+          return false;
+        }
+        op.Rot[i][j] = static_cast<int>(a.m[i][j].n);
+      }
+    g.reps.push_back(op);
+    g.rep_t.push_back(Reduce(a.t));
+  }
+  return true;
+}
+
+// Centring translations of the new cell: the images of the old ones and of
+// the old cell edges, completed under addition modulo 1; false (Symm_Error
+// set) when they outgrow a lattice or the operators outgrow a group.
+bool New_Centrings(const std::vector<RVec>& old_centrings, const std::string& f,
+                   const std::string& w, Conjugated_Group& g) {
+  std::vector<RVec>& centrings = g.centrings;
+  centrings.assign(1, RVec{Make(0, 1), Make(0, 1), Make(0, 1)});
+  auto add = [&](const RVec& v) {
+    const RVec r = Reduce(v);
+    for (const RVec& c : centrings)
+      if (Same(c, r)) return true;
+    if (static_cast<int>(centrings.size()) >= Lattice_State::capacity) return false;
+    centrings.push_back(r);
+    return true;
+  };
+  bool fits = true;
+  for (const RVec& c : old_centrings) fits = fits && add(Apply_Linear(g.q.m, c));
+  for (int j = 0; j < 3; ++j) fits = fits && add(RVec{g.q.m[0][j], g.q.m[1][j], g.q.m[2][j]});
+  for (std::size_t a = 1; fits && a < centrings.size(); ++a)
+    for (std::size_t b = 1; fits && b <= a; ++b) {
+      const RVec s{centrings[a][0] + centrings[b][0], centrings[a][1] + centrings[b][1],
+                   centrings[a][2] + centrings[b][2]};
+      fits = add(s);
+    }
+  if (!fits || g.nrep * static_cast<int>(centrings.size()) > 192) {
+    Set_Change_Error(f, w, ": too many centring translations");
+    return false;
+  }
+  return true;
+}
+
+// Centre of symmetry: the conjugated inversion; when it is a lattice
+// translation away from the origin, the inversion at the origin stands for
+// it and the products with it are formed anew.
+void Conjugate_Centre(const Spg_Record& spg, Conjugated_Group& g) {
+  g.centre_code = spg.Centre_Code;
+  g.centre = Vec3F{};
+  const int nops = spg.Num_Ops;
+  if (g.centre_code == 1 || nops < 1 || 2 * nops > g.nrep) return;
+  const RVec& u = g.rep_t[static_cast<std::size_t>(nops)];
+  std::vector<Vec3F> centring_reals;
+  for (const RVec& c : g.centrings)
+    centring_reals.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
+  g.centre_code = Centre_From_Inversion({To_Float(u[0]), To_Float(u[1]), To_Float(u[2])},
+                                        centring_reals, g.centre);
+  if (g.centre_code != 2) return;
+  const RVec origin{Make(0, 1), Make(0, 1), Make(0, 1)};
+  g.rep_t[static_cast<std::size_t>(nops)] = origin;
+  for (int j = 1; j < nops; ++j) {
+    const RVec& t = g.rep_t[static_cast<std::size_t>(j)];
+    g.rep_t[static_cast<std::size_t>(nops + j)] =
+        Reduce(RVec{Make(0, 1) - t[0], Make(0, 1) - t[1], Make(0, 1) - t[2]});
+  }
+}
+
+// Writes the conjugated group into the record, every operator with every
+// centring translation; false (Symm_Error set, the record unchanged) when
+// the centring translations name no lattice.
+bool Store_Conjugated_Group(const Conjugated_Group& g, const std::string& changed,
+                            Spg_Record& spg) {
+  std::vector<Sym_Operator> ops;
+  for (const RVec& c : g.centrings)
+    for (int k = 0; k < g.nrep; ++k) {
+      Sym_Operator op = g.reps[static_cast<std::size_t>(k)];
+      const RVec& rt = g.rep_t[static_cast<std::size_t>(k)];
+      const RVec t = Reduce(RVec{rt[0] + c[0], rt[1] + c[1], rt[2] + c[2]});
+      for (int i = 0; i < 3; ++i) op.Tr[i] = To_Float(t[i]);
+      ops.push_back(op);
+    }
+  std::vector<Vec3F> vectors;
+  for (const RVec& c : g.centrings)
+    vectors.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
+  int nvec = static_cast<int>(vectors.size()) - 1;
+  std::vector<Vec3F> extra(vectors.begin() + 1, vectors.end());
+  std::string letter;
+  if (Status s = detail::Lattice_Letter_From_Vectors(nvec, extra, letter); s.failed()) {
+    Symm_Error.set(s.message());
+    return false;
+  }
+
+  if (g.centre_code != spg.Centre_Code) spg.Centrosymmetry = Centrosymmetry_Name(g.centre_code);
+  spg.Centre_Code = g.centre_code;
+  spg.Centre_Coord = g.centre;
+  spg.Num_Lattice = static_cast<int>(vectors.size());
+  spg.Centring_Vectors = vectors;
+  spg.Lattice_Letter = letter;
+  spg.Lattice_Symbol =
+      (spg.Lattice_Symbol.empty() ? std::string(" ") : spg.Lattice_Symbol.substr(0, 1)) + letter;
+  static constexpr std::string_view kinds = "PABCIRFZ";
+  spg.Centring_Info = text::Adjust_Left(Lattice_Description_Texts[kinds.find(letter[0])]);
+  spg.Multiplicity = static_cast<int>(ops.size());
+  spg.Sym_Op = ops;
+  spg.Sym_Op_Text.clear();
+  for (const Sym_Operator& op : ops) spg.Sym_Op_Text.push_back(SymOp_To_Text(op).substr(0, 50));
+  std::vector<Mat3I> rots;
+  for (const Sym_Operator& op : ops) rots.push_back(op.Rot);
+  spg.Hexagonal_Axes = Is_Hexagonal_Axes(static_cast<int>(rots.size()), rots);
+  spg.Setting_Type = changed;
+  return true;
+}
+
 }  // namespace
 
 void Invert_Setting_Operator(const Mat3I& rot, const Vec3F& tr, Mat3F& inv_rot, Vec3F& inv_tr) {
@@ -208,179 +409,24 @@ void Setting_Change_Conv(std::string_view from, std::string_view to, Spg_Record&
   // The maps from the standard setting to each convention involved.
   const tables::Setting_Transf_Type& row =
       tables::Setting_Transf_Table[static_cast<std::size_t>(spg.Number - 1)];
-  auto read = [&](const std::string& code, Affine& a) {
-    table_text = Table_Text(row, code);
-    Sym_Operator op;
-    if (Status s = detail::Parse_SymOp_Text(text::Adjust_Left(table_text), op); s.failed()) {
-      Symm_Error.set(s.message());
-      return false;
-    }
-    a = From_Operator(op);
-    return true;
-  };
-  Affine q;  // old coordinates -> new coordinates
-  if (f == "IT") {
-    if (!read(w, q)) return;
-  } else {
-    Affine tx, tx_inv;
-    if (!read(f, tx)) return;
-    if (!Invert(tx, tx_inv)) {
-      Symm_Error.set("Inversion Matrix Failed");
-      return;
-    }
-    if (w == "IT") {
-      q = tx_inv;
-    } else {
-      Affine ty;
-      if (!read(w, ty)) return;
-      q = Compose(ty, tx_inv);
-    }
-  }
-  Affine q_inv;
-  if (!Invert(q, q_inv)) {
+  Conjugated_Group g;
+  if (!Setting_Map(row, f, w, table_text, g.q)) return;
+  if (!Invert(g.q, g.q_inv)) {
     Symm_Error.set("Inversion Matrix Failed");
     return;
   }
-
-  const int nlat = spg.Num_Lattice;
-  if (nlat < 1 || static_cast<int>(spg.Centring_Vectors.size()) < nlat ||
-      spg.Multiplicity % nlat != 0 || static_cast<int>(spg.Sym_Op.size()) < spg.Multiplicity) {
-    Symm_Error.set(" Setting change: the record's operator and centring lists do not agree");
-    return;
-  }
   std::vector<RVec> old_centrings;
-  for (int i = 0; i < nlat; ++i) {
-    const Vec3F& c = spg.Centring_Vectors[static_cast<std::size_t>(i)];
-    old_centrings.push_back({From_Float(c[0]), From_Float(c[1]), From_Float(c[2])});
-  }
-  // The edges of the new cell, in old coordinates, must be translations of
-  // the group; otherwise its operators cannot be reduced into that cell.
-  for (int j = 0; j < 3; ++j) {
-    const RVec edge{q_inv.m[0][j], q_inv.m[1][j], q_inv.m[2][j]};
-    if (!In_Lattice(edge, old_centrings)) {
-      Symm_Error.set(" Setting change " + f + " to " + w +
-                     ": the new cell edges are not lattice translations of the group");
-      return;
-    }
-  }
-
-  // Operators without centring translation, conjugated into the new setting.
-  const int nrep = spg.Multiplicity / nlat;
-  std::vector<Sym_Operator> reps;
-  std::vector<RVec> rep_t;
-  for (int k = 0; k < nrep; ++k) {
-    const Affine g =
-        Compose(Compose(q, From_Operator(spg.Sym_Op[static_cast<std::size_t>(k)])), q_inv);
-    Sym_Operator op;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        if (!Is_Integer(g.m[i][j])) {
-          Symm_Error.set(" Setting change " + f + " to " + w + " gives non-integral rotations");
-          return;
-        }
-        op.Rot[i][j] = static_cast<int>(g.m[i][j].n);
-      }
-    reps.push_back(op);
-    rep_t.push_back(Reduce(g.t));
-  }
-
-  // Centring translations of the new cell: the images of the old ones and of
-  // the old cell edges, completed under addition modulo 1.
-  std::vector<RVec> centrings{RVec{Make(0, 1), Make(0, 1), Make(0, 1)}};
-  auto add = [&](const RVec& v) {
-    const RVec r = Reduce(v);
-    for (const RVec& c : centrings)
-      if (Same(c, r)) return true;
-    if (static_cast<int>(centrings.size()) >= Lattice_State::capacity) return false;
-    centrings.push_back(r);
-    return true;
-  };
-  bool fits = true;
-  for (const RVec& c : old_centrings) fits = fits && add(Apply_Linear(q.m, c));
-  for (int j = 0; j < 3; ++j) fits = fits && add(RVec{q.m[0][j], q.m[1][j], q.m[2][j]});
-  for (std::size_t a = 1; fits && a < centrings.size(); ++a)
-    for (std::size_t b = 1; fits && b <= a; ++b) {
-      const RVec s{centrings[a][0] + centrings[b][0], centrings[a][1] + centrings[b][1],
-                   centrings[a][2] + centrings[b][2]};
-      fits = add(s);
-    }
-  if (!fits || nrep * static_cast<int>(centrings.size()) > 192) {
-    Symm_Error.set(" Setting change " + f + " to " + w + ": too many centring translations");
+  if (!Old_Centrings(spg, g.q_inv, f, w, old_centrings) ||
+      !Conjugate_Representatives(spg, f, w, g) || !New_Centrings(old_centrings, f, w, g))
     return;
-  }
-
-  // Centre of symmetry: the conjugated inversion; when it is a lattice
-  // translation away from the origin, the inversion at the origin stands for
-  // it and the products with it are formed anew.
-  int code = spg.Centre_Code;
-  Vec3F centre{};
-  const int nops = spg.Num_Ops;
-  if (code != 1 && nops >= 1 && 2 * nops <= nrep) {
-    const RVec& u = rep_t[static_cast<std::size_t>(nops)];
-    std::vector<Vec3F> centring_reals;
-    for (const RVec& c : centrings)
-      centring_reals.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
-    code = Centre_From_Inversion({To_Float(u[0]), To_Float(u[1]), To_Float(u[2])}, centring_reals,
-                                 centre);
-    if (code == 2) {
-      // The inversion at the origin stands for it; the products with it are
-      // formed anew.
-      const RVec origin{Make(0, 1), Make(0, 1), Make(0, 1)};
-      rep_t[static_cast<std::size_t>(nops)] = origin;
-      for (int j = 1; j < nops; ++j) {
-        const RVec& t = rep_t[static_cast<std::size_t>(j)];
-        rep_t[static_cast<std::size_t>(nops + j)] =
-            Reduce(RVec{Make(0, 1) - t[0], Make(0, 1) - t[1], Make(0, 1) - t[2]});
-      }
-    }
-  }
-
-  // Every change is known to succeed from here on.
-  std::vector<Sym_Operator> ops;
-  for (const RVec& c : centrings)
-    for (int k = 0; k < nrep; ++k) {
-      Sym_Operator op = reps[static_cast<std::size_t>(k)];
-      const RVec t = Reduce(RVec{rep_t[static_cast<std::size_t>(k)][0] + c[0],
-                                 rep_t[static_cast<std::size_t>(k)][1] + c[1],
-                                 rep_t[static_cast<std::size_t>(k)][2] + c[2]});
-      for (int i = 0; i < 3; ++i) op.Tr[i] = To_Float(t[i]);
-      ops.push_back(op);
-    }
-  std::vector<Vec3F> vectors;
-  for (const RVec& c : centrings)
-    vectors.push_back({To_Float(c[0]), To_Float(c[1]), To_Float(c[2])});
-  int nvec = static_cast<int>(vectors.size()) - 1;
-  std::vector<Vec3F> extra(vectors.begin() + 1, vectors.end());
-  std::string letter;
-  if (Status s = detail::Lattice_Letter_From_Vectors(nvec, extra, letter); s.failed()) {
-    Symm_Error.set(s.message());
-    return;
-  }
-
-  if (code != spg.Centre_Code) spg.Centrosymmetry = Centrosymmetry_Name(code);
-  spg.Centre_Code = code;
-  spg.Centre_Coord = centre;
-  spg.Num_Lattice = static_cast<int>(vectors.size());
-  spg.Centring_Vectors = vectors;
-  spg.Lattice_Letter = letter;
-  spg.Lattice_Symbol =
-      (spg.Lattice_Symbol.empty() ? std::string(" ") : spg.Lattice_Symbol.substr(0, 1)) + letter;
-  static constexpr std::string_view kinds = "PABCIRFZ";
-  spg.Centring_Info = text::Adjust_Left(Lattice_Description_Texts[kinds.find(letter[0])]);
-  spg.Multiplicity = static_cast<int>(ops.size());
-  spg.Sym_Op = ops;
-  spg.Sym_Op_Text.clear();
-  for (const Sym_Operator& op : ops) spg.Sym_Op_Text.push_back(SymOp_To_Text(op).substr(0, 50));
-  std::vector<Mat3I> rots;
-  for (const Sym_Operator& op : ops) rots.push_back(op.Rot);
-  spg.Hexagonal_Axes = Is_Hexagonal_Axes(static_cast<int>(rots.size()), rots);
-  spg.Setting_Type = changed;
+  Conjugate_Centre(spg, g);
+  if (!Store_Conjugated_Group(g, changed, spg)) return;
 
   Mat3F mi{};
   Vec3F ti{};
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) mi[i][j] = To_Float(q_inv.m[i][j]);
-    ti[i] = To_Float(q_inv.t[i]);
+    for (int j = 0; j < 3; ++j) mi[i][j] = To_Float(g.q_inv.m[i][j]);
+    ti[i] = To_Float(g.q_inv.t[i]);
   }
   inverse_text = Coord_Text(mi, ti);
 }

@@ -99,6 +99,146 @@ bool Conventional_Form(const Mat3I& r, int kind) {
   return true;
 }
 
+// The lattice letter of the new cell: the first character of `lat` when
+// given, else the letter its centring translations name; false
+// (Symm_Error set) when they are too many or name none.
+bool New_Cell_Letter(const Mat3F& pinv, const Spg_Record& spg, float n,
+                     std::optional<std::string_view> lat, char& letter) {
+  if (lat) {
+    letter = lat->empty() ? ' ' : (*lat)[0];
+    return true;
+  }
+  std::vector<Vec3F> list;
+  if (!Setting_Centring_Candidates(pinv, spg, n, list)) {
+    Symm_Error.set("Too many centring vectors for a lattice: similar_SG");
+    return false;
+  }
+  int count = static_cast<int>(list.size());
+  std::string found;
+  if (Status s = detail::Lattice_Letter_From_Vectors(count, list, found); s.failed()) {
+    Symm_Error.set(s.message());
+    return false;
+  }
+  if (found == "Z") found = Lattice_Symbol_From_Vectors(count, list);
+  letter = found.empty() ? 'P' : found[0];
+  return true;
+}
+
+// Centring generators of the letter.
+std::vector<std::string> Centring_Generators(char letter) {
+  switch (letter) {
+    case 'A': return {"x,y+1/2,z+1/2"};
+    case 'B': return {"x+1/2,y,z+1/2"};
+    case 'C': return {"x+1/2,y+1/2,z"};
+    case 'I': return {"x+1/2,y+1/2,z+1/2"};
+    case 'F': return {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"};
+    case 'R': return {"x+2/3,y+1/3,z+1/3"};
+    default: return {};
+  }
+}
+
+// Appends to gen the operators 1..nops-1 of spg whose rotation P^-1 R P is
+// integral with entries -1, 0, 1 and whose translation in the new cell
+// passes the bounds; false (Symm_Error set) when they are too many.
+bool Add_Conventional_Operators(const Spg_Record& spg, int nops, const Mat3F& p, const Mat3F& pinv,
+                                const Vec3F& orig, const Bounds& bounds,
+                                std::vector<std::string>& gen) {
+  for (int k = 1; k < nops; ++k) {
+    const Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(k)];
+    Mat3F s{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b)
+            s[i][j] += pinv[i][a] * static_cast<float>(op.Rot[a][b]) * p[b][j];
+    bool keep = true;
+    Mat3I r{};
+    for (int i = 0; i < 3 && keep; ++i)
+      for (int j = 0; j < 3 && keep; ++j) {
+        r[i][j] = math::Nint(s[i][j]);
+        if (std::abs(r[i][j]) >= 2) keep = false;
+      }
+    if (!keep) continue;
+    Matrix<float> sm(3, 3);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        sm(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = s[i][j];
+    if (!math::Integral_Matrix(sm)) continue;
+    const Vec3F u = Setting_Translation(pinv, op.Rot, op.Tr, orig);
+    if (!bounds.Pass(u)) continue;
+    if (static_cast<int>(gen.size()) >= max_generators) {
+      Symm_Error.set("Too many generators: similar_SG");
+      return false;
+    }
+    gen.push_back(SymOp_To_Text(r, u).substr(0, 40));
+  }
+  return true;
+}
+
+// The crystal-system kind of the generators' rotations: 1 for none, 0 when
+// one is not crystallographic.
+int Kind_Of_Generators(const std::vector<std::string>& gen) {
+  if (gen.empty()) return 1;
+  std::vector<Mat3I> rots;
+  for (const std::string& g : gen) {
+    Mat3I r{};
+    int start = 1;
+    (void)detail::Parse_SymOp_Text(g, start, r, nullptr, false);
+    rots.push_back(r);
+  }
+  char family = 'a';
+  int kind = 0;
+  (void)detail::Crystal_System_From_Rotations(rots, kind, family);
+  return kind;
+}
+
+// Keeps the generators whose translation as written passes the bounds and
+// whose rotation has a conventional form of the crystal system.
+void Keep_Conventional_Generators(const Bounds& bounds, int kind, std::vector<std::string>& gen) {
+  std::vector<std::string> kept;
+  for (const std::string& g : gen) {
+    Mat3I r{};
+    Vec3F t{};
+    int start = 1;
+    (void)detail::Parse_SymOp_Text(g, start, r, &t, false);
+    if (bounds.Pass(t) && Conventional_Form(r, kind)) kept.push_back(g);
+  }
+  gen = kept;
+}
+
+// The group holds a translation its lattice does not know.
+bool Stray_Translation(const Spg_Record& g) {
+  for (const Sym_Operator& op : g.Sym_Op) {
+    std::string symbol = detail::Symmetry_Element_Symbol(op.Rot, op.Tr);
+    const std::size_t b = symbol.find_first_not_of(' ');
+    symbol = b == std::string::npos ? std::string() : symbol.substr(b);
+    if (!symbol.empty() && symbol[0] == 't' && !Is_Lattice_Translation(op.Tr, g.Lattice_Letter))
+      return true;
+  }
+  return false;
+}
+
+// Builds the group of the generators, keeping them in order: one that makes
+// the group hold a translation its lattice does not know (a lattice
+// translation of the old cell that is none of the new one, as a four-fold
+// screw along a doubled axis brings), or that gives no group, is left out,
+// and the others are kept (the inversion and the mirrors with it).
+Status Build_From_Generators(const std::vector<std::string>& gen, Spg_Record& new_spg) {
+  Status built = detail::Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
+  if ((built.ok() || !new_spg.Sym_Op.empty()) && !Stray_Translation(new_spg)) return built;
+  std::vector<std::string> accepted;
+  for (std::size_t k = 0; k < gen.size(); ++k) {
+    std::vector<std::string> trial = accepted;
+    trial.push_back(gen[k]);
+    Spg_Record candidate;
+    const Status s =
+        detail::Set_SpaceGroup("  ", candidate, trial, static_cast<int>(trial.size()), "GEN");
+    if ((s.failed() && candidate.Sym_Op.empty()) || Stray_Translation(candidate)) continue;
+    accepted = std::move(trial);
+  }
+  return detail::Set_SpaceGroup("  ", new_spg, accepted, static_cast<int>(accepted.size()), "GEN");
+}
+
 }  // namespace
 
 void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_Record& new_spg,
@@ -125,110 +265,19 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     return;
   }
 
-  // Lattice letter of the new cell.
   char letter = ' ';
-  if (lat) {
-    letter = lat->empty() ? ' ' : (*lat)[0];
-  } else {
-    std::vector<Vec3F> list;
-    if (!Setting_Centring_Candidates(pinv, spg, n, list)) {
-      Symm_Error.set("Too many centring vectors for a lattice: similar_SG");
-      return;
-    }
-    int count = static_cast<int>(list.size());
-    std::string found;
-    if (Status s = detail::Lattice_Letter_From_Vectors(count, list, found); s.failed()) {
-      Symm_Error.set(s.message());
-      return;
-    }
-    if (found == "Z") found = Lattice_Symbol_From_Vectors(count, list);
-    letter = found.empty() ? 'P' : found[0];
-  }
+  if (!New_Cell_Letter(pinv, spg, n, lat, letter)) return;
+  std::vector<std::string> gen = Centring_Generators(letter);
 
-  // Centring generators of the letter.
-  std::vector<std::string> gen;
-  switch (letter) {
-    case 'A':
-      gen = {"x,y+1/2,z+1/2"};
-      break;
-    case 'B':
-      gen = {"x+1/2,y,z+1/2"};
-      break;
-    case 'C':
-      gen = {"x+1/2,y+1/2,z"};
-      break;
-    case 'I':
-      gen = {"x+1/2,y+1/2,z+1/2"};
-      break;
-    case 'F':
-      gen = {"x+1/2,y+1/2,z", "x+1/2,y,z+1/2"};
-      break;
-    case 'R':
-      gen = {"x+2/3,y+1/3,z+1/3"};
-      break;
-    default:
-      break;
-  }
-
-  // Operators that keep a conventional form in the new cell.
-  Bounds bounds = Bounds_Of_System(spg.Crystal_System, letter);
+  // Operators that keep a conventional form in the new cell, then a second
+  // filter with the bounds of the crystal system of the rotations kept.
   const int nops = std::min<int>(spg.Num_Ops, static_cast<int>(spg.Sym_Op.size()));
-  for (int k = 1; k < nops; ++k) {
-    const Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(k)];
-    Mat3F s{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        for (int a = 0; a < 3; ++a)
-          for (int b = 0; b < 3; ++b)
-            s[i][j] += pinv[i][a] * static_cast<float>(op.Rot[a][b]) * p[b][j];
-    bool keep = true;
-    Mat3I r{};
-    for (int i = 0; i < 3 && keep; ++i)
-      for (int j = 0; j < 3 && keep; ++j) {
-        r[i][j] = math::Nint(s[i][j]);
-        if (std::abs(r[i][j]) >= 2) keep = false;
-      }
-    if (!keep) continue;
-    Matrix<float> sm(3, 3);
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        sm(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) = s[i][j];
-    if (!math::Integral_Matrix(sm)) continue;
-    const Vec3F u = Setting_Translation(pinv, op.Rot, op.Tr, orig);
-    if (!bounds.Pass(u)) continue;
-    if (static_cast<int>(gen.size()) >= max_generators) {
-      Symm_Error.set("Too many generators: similar_SG");
-      return;
-    }
-    gen.push_back(SymOp_To_Text(r, u).substr(0, 40));
-  }
-
-  // Bounds for the crystal system of the kept rotations.
-  int kind = 1;
-  if (!gen.empty()) {
-    std::vector<Mat3I> rots;
-    for (const std::string& g : gen) {
-      Mat3I r{};
-      int start = 1;
-      (void)detail::Parse_SymOp_Text(g, start, r, nullptr, false);
-      rots.push_back(r);
-    }
-    char family = 'a';
-    kind = 0;  // stays 0 when a rotation is not crystallographic
-    (void)detail::Crystal_System_From_Rotations(rots, kind, family);
-  }
-  bounds = Bounds_Of_Kind(kind, letter);
-
-  // Second filter: translations as written and the form of the rotations.
-  std::vector<std::string> kept;
-  for (const std::string& g : gen) {
-    Mat3I r{};
-    Vec3F t{};
-    int start = 1;
-    (void)detail::Parse_SymOp_Text(g, start, r, &t, false);
-    if (bounds.Pass(t) && Conventional_Form(r, kind)) kept.push_back(g);
-  }
-  gen = kept;
+  if (!Add_Conventional_Operators(spg, nops, p, pinv, orig,
+                                  Bounds_Of_System(spg.Crystal_System, letter), gen))
+    return;
+  const int kind = Kind_Of_Generators(gen);
+  const Bounds bounds = Bounds_Of_Kind(kind, letter);
+  Keep_Conventional_Generators(bounds, kind, gen);
 
   // The inversion, last.
   if (spg.Centre_Code != 1 && nops < static_cast<int>(spg.Sym_Op.size())) {
@@ -244,36 +293,7 @@ void similar_SG(const Mat3F& mat, const Vec3F& orig, const Spg_Record& spg, Spg_
     }
   }
 
-  // Build, keeping the generators in order: one that makes the group hold a
-  // translation its lattice does not know (a lattice translation of the old
-  // cell that is none of the new one, as a four-fold screw along a doubled
-  // axis brings), or that gives no group, is left out, and the others are
-  // kept (the inversion and the mirrors with it).
-  auto stray = [](const Spg_Record& g) {
-    for (const Sym_Operator& op : g.Sym_Op) {
-      std::string symbol = detail::Symmetry_Element_Symbol(op.Rot, op.Tr);
-      const std::size_t b = symbol.find_first_not_of(' ');
-      symbol = b == std::string::npos ? std::string() : symbol.substr(b);
-      if (!symbol.empty() && symbol[0] == 't' && !Is_Lattice_Translation(op.Tr, g.Lattice_Letter))
-        return true;
-    }
-    return false;
-  };
-  Status built = detail::Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
-  if ((built.failed() && new_spg.Sym_Op.empty()) || stray(new_spg)) {
-    std::vector<std::string> accepted;
-    for (std::size_t k = 0; k < gen.size(); ++k) {
-      std::vector<std::string> trial = accepted;
-      trial.push_back(gen[k]);
-      Spg_Record candidate;
-      const Status s =
-          detail::Set_SpaceGroup("  ", candidate, trial, static_cast<int>(trial.size()), "GEN");
-      if ((s.failed() && candidate.Sym_Op.empty()) || stray(candidate)) continue;
-      accepted = std::move(trial);
-    }
-    built =
-        detail::Set_SpaceGroup("  ", new_spg, accepted, static_cast<int>(accepted.size()), "GEN");
-  }
+  const Status built = Build_From_Generators(gen, new_spg);
   Set_From(Symm_Error, built);
   if (built.failed() && new_spg.Sym_Op.empty()) {
     // The generators build no group: the construction's message is left for
