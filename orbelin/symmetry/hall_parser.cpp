@@ -1,5 +1,7 @@
 #include "orbelin/symmetry/hall_parser.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "orbelin/symmetry/crystal_system.h"
@@ -72,18 +74,20 @@ Status Fail_Symbol(std::string_view symbol) {
 }
 
 // Centre of symmetry: a leading "-", or a "-1" part with translation
-// symbols, which is then taken out of the text.  lat_pos is left at the
-// lattice letter; false for a translation symbol that names none.
-bool Read_Centre(std::string& text, std::size_t& lat_pos, Vec3I& inversion, Hall_Group& group) {
+// symbols, which is then taken out of the text (text is a view of `buffer`,
+// moved in place).  lat_pos is left at the lattice letter; false for a
+// translation symbol that names none.
+bool Read_Centre(std::span<char> buffer, std::string_view& text, std::size_t& lat_pos,
+                 Vec3I& inversion, Hall_Group& group) {
   if (!text.empty() && text[0] == '-') {
     group.centre_code = 2;
     lat_pos = 1;
     return true;
   }
   const std::size_t q = text.rfind("-1");
-  if (q == std::string::npos || q == 0 || text[q - 1] != ' ') return true;
+  if (q == std::string_view::npos || q == 0 || text[q - 1] != ' ') return true;
   std::size_t end = text.find(' ', q);
-  if (end == std::string::npos) end = text.size();
+  if (end == std::string_view::npos) end = text.size();
   for (std::size_t k = q + 2; k < end; ++k) {
     const auto v = Translation_Symbol(text[k]);
     if (!v) return false;
@@ -91,8 +95,14 @@ bool Read_Centre(std::string& text, std::size_t& lat_pos, Vec3I& inversion, Hall
   }
   inversion = Mod24(inversion);
   group.centre_code = inversion == Vec3I{0, 0, 0} ? 2 : 0;
-  // The "-1" part is the centre only: it is not read again as a matrix symbol.
-  text = text::Adjust_Left(text.substr(0, q)) + text.substr(end);
+  // The "-1" part is the centre only: it is not read again as a matrix
+  // symbol.  What stands before it loses its trailing blanks (the text
+  // starts with no blank) and what follows it moves up.
+  const std::size_t head = text::Trim_Right(text.substr(0, q)).size();
+  const std::size_t tail = text.size() - end;
+  char* data = buffer.data() + (text.data() - buffer.data());
+  std::memmove(data + head, data + end, tail);
+  text = std::string_view(data, head + tail);
   return true;
 }
 
@@ -263,24 +273,31 @@ bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
 Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
   group = Hall_Group{};
 
-  // The first 16 characters, upper case, left-adjusted, without trailing blanks.
-  std::string text = text::Upper_Case(symbol.substr(0, 16));
-  text = text::Adjust_Left(text);
-  const std::string shown = text::Adjust_Left(symbol);
+  // The first 16 characters, upper case, left-adjusted, without trailing
+  // blanks: a view of a copy on the stack.
+  std::array<char, 16> upper;
+  const std::size_t read = std::min<std::size_t>(symbol.size(), upper.size());
+  for (std::size_t k = 0; k < read; ++k) {
+    const char c = symbol[k];
+    upper[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::string_view text = text::Trim(std::string_view(upper.data(), read));
+  // The symbol as the user wrote it, for the messages.
+  const auto fail = [symbol] { return Fail_Symbol(text::Trim(symbol)); };
   if (text.empty()) {
     return Status::Failure(" IBRAVL is Equal Zero");
   }
 
   // Origin shift: everything from the first "(" on.
-  std::string shift_text;
-  if (const std::size_t limit = text.find('('); limit != std::string::npos) {
+  std::string_view shift_text;
+  if (const std::size_t limit = text.find('('); limit != std::string_view::npos) {
     shift_text = text.substr(limit);
-    text = text::Adjust_Left(text.substr(0, limit));
+    text = text::Trim(text.substr(0, limit));
   }
 
   std::size_t lat_pos = 0;
   Vec3I inversion{0, 0, 0};
-  if (!Read_Centre(text, lat_pos, inversion, group)) return Fail_Symbol(shown);
+  if (!Read_Centre(upper, text, lat_pos, inversion, group)) return fail();
   if (lat_pos >= text.size()) {
     return Status::Failure(" IBRAVL is Equal Zero");
   }
@@ -296,24 +313,24 @@ Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
   Hall_Generators gens;
   std::size_t s = lat_pos + 1;
   if (s < text.size() && text[s] != ' ') {
-    return Fail_Symbol(shown);
+    return fail();
   }
   while (s < text.size()) {
     ++s;  // the blank before the symbol
     if (s >= text.size() || text[s] == ' ' || gens.count == kMaxMatrixSymbols) {
-      return Fail_Symbol(shown);
+      return fail();
     }
     std::size_t e = text.find(' ', s);
-    if (e == std::string::npos) e = text.size();
-    const std::string_view sym(text.data() + s, e - s);
+    if (e == std::string_view::npos) e = text.size();
+    const std::string_view sym = text.substr(s, e - s);
     s = e;
-    if (!Read_Matrix_Symbol(sym, gens)) return Fail_Symbol(shown);
+    if (!Read_Matrix_Symbol(sym, gens)) return fail();
   }
 
   // Origin shift v (twelfths in the symbol).
   if (!shift_text.empty()) {
     Vec3I v{};
-    if (!Read_Origin_Shift(shift_text, v)) return Fail_Symbol(shown);
+    if (!Read_Origin_Shift(shift_text, v)) return fail();
     Shift_Origin(v, gens, inversion, group);
   }
 
