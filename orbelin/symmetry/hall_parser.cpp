@@ -69,6 +69,18 @@ struct Hall_Generators {
   int count = 0;
 };
 
+// What the reader finds: the fields of Hall_Group, with the operators left
+// in the completion's own table (count of them, once the group is read).
+struct Hall_Reading {
+  int count = 0;
+  Operator_Table table;
+  int centre_code = 1;
+  Vec3I inversion{};
+  int lattice_kind = 0;
+  char letter = ' ';
+  int rotation_parts = 0;
+};
+
 Status Fail_Symbol(std::string_view symbol) {
   return Status::Failure(" Wrong Hall symbol: " + std::string(symbol));
 }
@@ -78,7 +90,7 @@ Status Fail_Symbol(std::string_view symbol) {
 // moved in place).  lat_pos is left at the lattice letter; false for a
 // translation symbol that names none.
 bool Read_Centre(std::span<char> buffer, std::string_view& text, std::size_t& lat_pos,
-                 Vec3I& inversion, Hall_Group& group) {
+                 Vec3I& inversion, Hall_Reading& group) {
   if (!text.empty() && text[0] == '-') {
     group.centre_code = 2;
     lat_pos = 1;
@@ -207,7 +219,7 @@ bool Read_Origin_Shift(std::string_view shift_text, Vec3I& v) {
 
 // Origin shift v: every generator G becomes S G S^-1, S = (I, v), and so
 // does the centre of symmetry.
-void Shift_Origin(const Vec3I& v, Hall_Generators& gens, Vec3I& inversion, Hall_Group& group) {
+void Shift_Origin(const Vec3I& v, Hall_Generators& gens, Vec3I& inversion, Hall_Reading& group) {
   for (int k = 0; k < gens.count; ++k) {
     Seitz_Operator& op = gens.gen[k].op;
     const Vec3I rv = Rotate_24ths(op.rot, v);
@@ -224,10 +236,10 @@ void Shift_Origin(const Vec3I& v, Hall_Generators& gens, Vec3I& inversion, Hall_
 // The reduced operators of the group: the identity and the generators,
 // completed under multiplication modulo the lattice of the given kind.
 Status Complete_Hall_Group(const Hall_Generators& gens, int kind, Vec3I inversion,
-                           Hall_Group& group) {
+                           Hall_Reading& group) {
   Operator_Lattice lat;
   lat.kind = kind;
-  Operator_Table table;
+  Operator_Table& table = group.table;
   table.op[0].rot = Identity_Rotation;
   table.count = 1;
   for (int k = 0; k < gens.count; ++k) {
@@ -253,26 +265,16 @@ Status Complete_Hall_Group(const Hall_Generators& gens, int kind, Vec3I inversio
       inversion = inv;
     }
   }
-  if (table.count > static_cast<int>(group.ops.size())) {
+  if (table.count > static_cast<int>(std::tuple_size_v<decltype(Hall_Group::ops)>)) {
     return Status::Failure(" Dimension of Table exceeded (I)");
   }
   group.count = table.count;
-  std::copy(table.op.begin(), table.op.begin() + table.count, group.ops.begin());
   group.inversion = group.centre_code == 0 ? inversion : Vec3I{0, 0, 0};
   return {};
 }
 
-}  // namespace
-
-bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
-  const Status status = detail::Read_Hall_Group(symbol, group);
-  Set_From(Symm_Error, status);
-  return status.ok();
-}
-
-Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
-  group = Hall_Group{};
-
+// The reading of a symbol into a fresh Hall_Reading.
+Status Read_Hall(std::string_view symbol, Hall_Reading& group) {
   // The first 16 characters, upper case, left-adjusted, without trailing
   // blanks: a view of a copy on the stack.
   std::array<char, 16> upper;
@@ -338,6 +340,28 @@ Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
   return Complete_Hall_Group(gens, kind, inversion, group);
 }
 
+}  // namespace
+
+bool Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
+  const Status status = detail::Read_Hall_Group(symbol, group);
+  Set_From(Symm_Error, status);
+  return status.ok();
+}
+
+Status detail::Read_Hall_Group(std::string_view symbol, Hall_Group& group) {
+  Hall_Reading read;
+  const Status status = Read_Hall(symbol, read);
+  group = Hall_Group{};
+  group.count = read.count;
+  std::copy(read.table.op.begin(), read.table.op.begin() + read.count, group.ops.begin());
+  group.centre_code = read.centre_code;
+  group.inversion = read.inversion;
+  group.lattice_kind = read.lattice_kind;
+  group.letter = read.letter;
+  group.rotation_parts = read.rotation_parts;
+  return status;
+}
+
 void Operators_From_Hall(int& crystal_system, int& centre_code, int& lattice_code, int& count,
                          std::span<Mat3I> rot, std::span<Vec3F> tr, std::string& lattice_symbol,
                          Vec3F& centre, int& rotation_parts, std::string_view symbol) {
@@ -360,8 +384,8 @@ Status detail::Operators_From_Hall(int& crystal_system, int& centre_code, int& l
   centre = {0.0f, 0.0f, 0.0f};
   rotation_parts = 1;
 
-  Hall_Group group;
-  const Status read = detail::Read_Hall_Group(symbol, group);
+  Hall_Reading group;
+  const Status read = Read_Hall(symbol, group);
   centre_code = group.centre_code;
   lattice_code = group.lattice_kind;
   if (group.centre_code == 0)
@@ -373,8 +397,8 @@ Status detail::Operators_From_Hall(int& crystal_system, int& centre_code, int& l
     return Status::Failure(" Dimension of Table exceeded (I)");
   count = group.count;
   for (int k = 0; k < count; ++k) {
-    rot[k] = group.ops[static_cast<std::size_t>(k)].rot;
-    tr[k] = From_24ths(group.ops[static_cast<std::size_t>(k)].tr);
+    rot[k] = group.table.op[static_cast<std::size_t>(k)].rot;
+    tr[k] = From_24ths(group.table.op[static_cast<std::size_t>(k)].tr);
   }
   int kind = 0;
   char family = ' ';

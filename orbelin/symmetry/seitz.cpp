@@ -364,16 +364,17 @@ bool Split_Inversion(Operator_Table& table, Vec3I& inv) {
     }
   if (at < 0) return false;
   inv = table.op[static_cast<std::size_t>(at)].tr;
-  Operator_Table kept;
+  // The members kept move up in place: the kept ones stand before the one
+  // read.
+  int kept = 0;
   for (int k = 0; k < table.count; ++k) {
     const Mat3I minus = Negated(table.op[static_cast<std::size_t>(k)].rot);
     bool paired = false;
-    for (int m = 0; m < kept.count && !paired; ++m)
-      paired = kept.op[static_cast<std::size_t>(m)].rot == minus;
-    if (!paired)
-      kept.op[static_cast<std::size_t>(kept.count++)] = table.op[static_cast<std::size_t>(k)];
+    for (int m = 0; m < kept && !paired; ++m)
+      paired = table.op[static_cast<std::size_t>(m)].rot == minus;
+    if (!paired) table.op[static_cast<std::size_t>(kept++)] = table.op[static_cast<std::size_t>(k)];
   }
-  table = kept;
+  table.count = kept;
   return true;
 }
 

@@ -151,8 +151,9 @@ Status Complete_Operator_Table(Operator_Table& table, const Operator_Lattice& la
                                bool closure_count);
 
 // When the completed table holds an inversion, removes it and every product
-// with it (keeping the first member of each pair), and returns its
-// translation through inv (true); otherwise returns false.
+// with it (keeping the first member of each pair, in place: entries past the
+// new count are left as they were), and returns its translation through inv
+// (true); otherwise returns false.
 bool Split_Inversion(Operator_Table& table, Vec3I& inv);
 
 }  // namespace orbelin::symmetry
