@@ -856,26 +856,28 @@ void Expand_Operators(const Work& w, bool fixed, Spg_Record& spg,
   for (int k = 0; k < nops; ++k)
     spg.Sym_Op.push_back(
         Sym_Operator{w.rot[static_cast<std::size_t>(k)], w.tr[static_cast<std::size_t>(k)]});
+  // The copies are written in place, component by component (an operator
+  // put together beside the list and then copied in stalls the copy).
   if (!fixed) {
     if (spg.Centre_Code != 1) {
       const Vec3F c = spg.Centre_Code == 0 ? spg.Centre_Coord : Vec3F{0.0f, 0.0f, 0.0f};
       for (int k = 0; k < nops; ++k) {
-        Sym_Operator op;
+        Sym_Operator& op = spg.Sym_Op.emplace_back();
         op.Rot = Negated(w.rot[static_cast<std::size_t>(k)]);
-        for (int i = 0; i < 3; ++i) op.Tr[i] = 2.0f * c[i] - w.tr[static_cast<std::size_t>(k)][i];
-        op.Tr = Reduce_Into_Cell(op.Tr);
-        spg.Sym_Op.push_back(op);
+        for (int i = 0; i < 3; ++i)
+          op.Tr[i] = math::Reduce_Unit(2.0f * c[i] - w.tr[static_cast<std::size_t>(k)][i]);
       }
     }
     const std::size_t base = spg.Sym_Op.size();
-    for (int l = 1; l < spg.Num_Lattice; ++l)
+    for (int l = 1; l < spg.Num_Lattice; ++l) {
+      const Vec3F c = spg.Centring_Vectors[static_cast<std::size_t>(l)];
       for (std::size_t k = 0; k < base; ++k) {
-        Sym_Operator op = spg.Sym_Op[k];
-        for (int i = 0; i < 3; ++i)
-          op.Tr[i] += spg.Centring_Vectors[static_cast<std::size_t>(l)][i];
-        op.Tr = Reduce_Into_Cell(op.Tr);
-        spg.Sym_Op.push_back(op);
+        Sym_Operator& op = spg.Sym_Op.emplace_back();
+        const Sym_Operator& from = spg.Sym_Op[k];
+        op.Rot = from.Rot;
+        for (int i = 0; i < 3; ++i) op.Tr[i] = math::Reduce_Unit(from.Tr[i] + c[i]);
       }
+    }
   }
   spg.Multiplicity = static_cast<int>(spg.Sym_Op.size());
   texts.resize(spg.Sym_Op.size());
