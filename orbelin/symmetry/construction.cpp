@@ -274,7 +274,7 @@ bool Exact_24ths(const Vec3F& t, Vec3I& out) { return To_24ths(t, out, 2.4e-3f);
 
 // The same for values already in [0, 1) (the memo keys): false for any
 // other value.
-bool Cell_24ths(const Vec3F& t, Vec3I& out) {
+inline bool Cell_24ths(const Vec3F& t, Vec3I& out) {
   for (int i = 0; i < 3; ++i) {
     if (!(t[i] >= 0.0f && t[i] < 1.0f)) return false;
     const float u = 24.0f * t[i];
@@ -671,12 +671,20 @@ void Clear_Record(Spg_Record& spg) {
 enum class Mode { Other, FIX, GEN, HAL, HMS, ITC };
 
 Mode Mode_Of(std::string_view name) {
-  const std::string m = text::Upper_Case(text::Trim(name)).substr(0, 3);
-  if (m == "FIX") return Mode::FIX;
-  if (m == "GEN") return Mode::GEN;
-  if (m == "HAL") return Mode::HAL;
-  if (m == "HMS") return Mode::HMS;
-  if (m == "ITC") return Mode::ITC;
+  const std::string_view given = text::Trim(name);
+  if (given.size() < 3) return Mode::Other;
+  // The first three characters in capitals.
+  std::array<char, 3> m{};
+  for (std::size_t k = 0; k < m.size(); ++k) {
+    const char c = given[k];
+    m[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view key(m.data(), m.size());
+  if (key == "FIX") return Mode::FIX;
+  if (key == "GEN") return Mode::GEN;
+  if (key == "HAL") return Mode::HAL;
+  if (key == "HMS") return Mode::HMS;
+  if (key == "ITC") return Mode::ITC;
   return Mode::Other;
 }
 

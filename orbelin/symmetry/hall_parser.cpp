@@ -378,14 +378,22 @@ Status detail::Operators_From_Hall(int& crystal_system, int& centre_code, int& l
   centre_code = 1;
   lattice_code = 0;
   count = 0;
-  for (Mat3I& r : rot) r = Mat3I{};
-  for (Vec3F& t : tr) t = Vec3F{};
   lattice_symbol = "  ";
   centre = {0.0f, 0.0f, 0.0f};
   rotation_parts = 1;
 
   Hall_Reading group;
   const Status read = Read_Hall(symbol, group);
+  // The operators read when they fit; the room past them is cleared.
+  const bool fits = static_cast<int>(rot.size()) >= group.count &&
+                    static_cast<int>(tr.size()) >= group.count;
+  const std::size_t written = read.ok() && fits ? static_cast<std::size_t>(group.count) : 0;
+  for (std::size_t k = 0; k < written; ++k) {
+    rot[k] = group.table.op[k].rot;
+    tr[k] = From_24ths(group.table.op[k].tr);
+  }
+  for (std::size_t k = written; k < rot.size(); ++k) rot[k] = Mat3I{};
+  for (std::size_t k = written; k < tr.size(); ++k) tr[k] = Vec3F{};
   centre_code = group.centre_code;
   lattice_code = group.lattice_kind;
   if (group.centre_code == 0)
@@ -393,13 +401,8 @@ Status detail::Operators_From_Hall(int& crystal_system, int& centre_code, int& l
       centre[i] = static_cast<float>(group.inversion[i]) / (2.0f * Translation_Unit);
   if (read.failed()) return read;
   rotation_parts = group.rotation_parts;
-  if (static_cast<int>(rot.size()) < group.count || static_cast<int>(tr.size()) < group.count)
-    return Status::Failure(" Dimension of Table exceeded (I)");
+  if (!fits) return Status::Failure(" Dimension of Table exceeded (I)");
   count = group.count;
-  for (int k = 0; k < count; ++k) {
-    rot[k] = group.table.op[static_cast<std::size_t>(k)].rot;
-    tr[k] = From_24ths(group.table.op[static_cast<std::size_t>(k)].tr);
-  }
   int kind = 0;
   char family = ' ';
   if (Status s = detail::Crystal_System_From_Rotations(std::span<const Mat3I>(rot.data(), count),
