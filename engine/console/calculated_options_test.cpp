@@ -25,12 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using run::testing::Scratch_Folder;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run::testing::Read_Text;
 
 // Each pair: a text of the control file and its replacement.
 using Edits = std::vector<std::pair<std::string, std::string>>;
@@ -50,7 +45,7 @@ struct Example_Copy {
       : code(code_) {
     for (const auto& e : fs::directory_iterator(testing::Examples_Folder() / folder))
       if (e.path().extension() != ".pcr") fs::copy_file(e.path(), dir.path / e.path().filename());
-    std::string pcr = read_file(testing::Examples_Folder() / folder / (code + ".pcr"));
+    std::string pcr = Read_Text(testing::Examples_Folder() / folder / (code + ".pcr"));
     if (transform) pcr = transform(pcr);
     for (const auto& [from, to] : edits) {
       const std::size_t at = pcr.find(from);
@@ -73,7 +68,7 @@ struct Example_Copy {
     o.console = c.text();
     return o;
   }
-  std::string file(const std::string& name) const { return read_file(dir.path / name); }
+  std::string file(const std::string& name) const { return Read_Text(dir.path / name); }
 };
 
 // The Rwp of the last "Conventional Rietveld R-factors" block of a console
@@ -164,7 +159,7 @@ Edits profile_matching_edits() {
 // The atom lines of the PbSO4 example, from the first atom to the profile
 // parameters.
 std::string pbso4_atom_lines() {
-  const std::string pcr = read_file(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");
+  const std::string pcr = Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");
   const std::size_t from = pcr.find("Pb     Pb"), to = pcr.find("!-------> Profile Parameters");
   return pcr.substr(from, to - from);
 }
@@ -340,19 +335,19 @@ TEST(CalculatedOptions, DisplacementWaveAmplitudeRefines) {
   dir.write("wave.dat", flat);
   dir.write("wave.pcr", lead_wave_control_file("  0.10000", "     0.00", 0, 1, 3));
   ASSERT_EQ(run_code(dir, "wave").status, 0);
-  const std::string calculated = read_file(dir.path / "wave1.sub");
+  const std::string calculated = Read_Text(dir.path / "wave1.sub");
   ASSERT_FALSE(calculated.empty());
   dir.write("wave.dat", calculated);
   dir.write("wave.pcr", lead_wave_control_file("  0.02000", "    11.00", 1, 10, 0));
   const Outcome o = run_code(dir, "wave");
   ASSERT_EQ(o.status, 0) << o.console;
-  const std::string pcr = read_file(dir.path / "wave.pcr");
+  const std::string pcr = Read_Text(dir.path / "wave.pcr");
   const std::size_t wave = pcr.rfind('\n', pcr.find(" <-DepPar")) + 1;
   std::istringstream amplitudes(pcr.substr(wave));
   double dx = 0, dy = 0, dz = 0;
   amplitudes >> dx >> dy >> dz;
   EXPECT_NEAR(dz, 0.1, 1.0e-4) << pcr;
-  const std::string listing = read_file(dir.path / "wave.out"), summary = read_file(dir.path / "wave.sum");
+  const std::string listing = Read_Text(dir.path / "wave.out"), summary = Read_Text(dir.path / "wave.sum");
   EXPECT_NE(listing.find("Parameter number    1 : Dz1_Pb_ph1"), std::string::npos) << listing;
   const std::size_t report = listing.rfind(" => Atomic Displacement parameters, shifts, and standard deviations");
   ASSERT_NE(report, std::string::npos);
@@ -405,7 +400,7 @@ std::string calculation_run(const std::string& pcr) {
 // line after its range line, or pairs of abscissa and contribution after a
 // title line beginning "!"; -1 without the file or without a value.
 double largest_contribution(const fs::path& file) {
-  std::istringstream in(read_file(file));
+  std::istringstream in(Read_Text(file));
   std::string head;
   if (!std::getline(in, head)) return -1.0;
   const bool pairs = head.rfind('!', 0) == 0;

@@ -32,12 +32,7 @@ struct Refined {
   double x = 0.0, sx = 0.0;  // the oxygen's x and its sigma
 };
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream t;
-  t << in.rdbuf();
-  return t.str();
-}
+using run::testing::Read_Text;
 
 // The end-of-run files of the mode phase: the QRL file read back by the
 // structure reader gives the displaced oxygen with the amplitude's sigma
@@ -45,7 +40,7 @@ std::string read_text(const fs::path& file) {
 // parent structure with an arrow on the moved oxygen (10 a dx, scaled so
 // that the longest is 1.2); the model holds the final positions.
 void check_mode_files(run::Run_Context& rc, const fs::path& dir, double a, double sa) {
-  const std::string qrl = read_text(dir / "modes_1.qrl");
+  const std::string qrl = Read_Text(dir / "modes_1.qrl");
   std::vector<std::string> lines;
   std::istringstream in(qrl);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -62,14 +57,14 @@ void check_mode_files(run::Run_Context& rc, const fs::path& dir, double a, doubl
   EXPECT_NEAR(cell.Lengths[2], 7.8, 1.0e-3);
   EXPECT_NE(qrl.find("\n!   Bravik instructions \nDISTANCE \nRESTRAINTS \nDMAX "), std::string::npos) << qrl;
   EXPECT_NEAR(rc.Model.atom(4).P(run::Atom_Column::X), 0.25 + 0.01 * a, 1.0e-6);
-  const std::string jqz = read_text(dir / "modes_1_mode_1.jqz");
+  const std::string jqz = Read_Text(dir / "modes_1_mode_1.jqz");
   EXPECT_EQ(jqz.rfind("!Title: Structure corresponding to the single mode #  1 with amplitude R4+_O2 :", 0), 0u) << jqz;
   EXPECT_NE(jqz.find("\nAtom O2     O    0.25000     0.75000     0.00000  \n"), std::string::npos) << jqz;
   EXPECT_NE(jqz.find("\nMSYM -u,v,w, 0.0"), std::string::npos);
   EXPECT_NE(jqz.find("\nMATOM O2     O      0.25000   0.75000   0.00000   Scale   2.2010\nSKP    1   1    -0.54520  -0.54520   0.00000"),
             std::string::npos) << jqz;
   EXPECT_EQ(jqz.find("MATOM Sr"), std::string::npos);
-  const std::string out = read_text(dir / "modes.out");
+  const std::string out = Read_Text(dir / "modes.out");
   EXPECT_NE(out.find("   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE:   1"), std::string::npos);
   EXPECT_NE(out.find(" => Final Complete Structure with contribution of all modes "), std::string::npos);
 
@@ -81,7 +76,7 @@ void check_mode_files(run::Run_Context& rc, const fs::path& dir, double a, doubl
   rc.Model.atom(4).P(run::Atom_Column::X) = 0.25f;
   rc.Model.atom(4).P(run::Atom_Column::Y) = 0.75f;
   outputs::Write_Mode_Structures(rc, 1, 4);
-  const std::string irrep = read_text(dir / "modes_1_Irrep_R4+____x.jqz");
+  const std::string irrep = Read_Text(dir / "modes_1_Irrep_R4+____x.jqz");
   EXPECT_EQ(irrep.rfind("!Title: Structure corresponding to the single Irreducible representation:R4+/../x\n", 0), 0u);
   EXPECT_NE(irrep.find("arrow_disp\n{\nLATTICE I\n"), std::string::npos);
 }

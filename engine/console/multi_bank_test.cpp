@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using run::testing::Scratch_Folder;
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run::testing::Read_Text;
 
 // Every occurrence of `from` in `text` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -44,7 +39,7 @@ struct Two_Banks {
   testing::Console_Outcome o;
   explicit Two_Banks(const std::function<std::string(const std::string&, std::string)>& edit = {}) {
     for (const char* name : {"two_banks.pcr", "two_banks.gsa", "two_banks.irf"}) {
-      std::string text = read_text(fs::path(QUORVANE_TESTDATA) / name);
+      std::string text = Read_Text(fs::path(QUORVANE_TESTDATA) / name);
       dir.write(name, edit ? edit(name, text) : text);
     }
   }
@@ -205,9 +200,9 @@ std::string Two_Patterns(const std::string& pcr, const std::string& data2, const
 TEST(RealData, PowgenBankAsTwoPatternsWithOneResolutionFile) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
-  const std::string irf = read_text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf");
+  const std::string irf = Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf");
   const std::string bank = irf.substr(irf.find('\n') + 1);
-  std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.pcr");
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.pcr");
   pcr = replaced(pcr, "\nPG3_22048.gsa\npowgen_nac.irf\n", "\n" + data + "\n");
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "named through a link" : "named twice");

@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using run::testing::Scratch_Folder;
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run::testing::Read_Text;
 
 // The first of `parts` not found, in order, in `text` (empty when all are).
 std::string missing_in_order(const std::string& text, const std::vector<std::string>& parts) {
@@ -70,7 +65,7 @@ struct Console_Run {
     for (const auto& e : fs::directory_iterator(src))
       fs::copy_file(e.path(), dir.path / e.path().filename());
     for (const auto& [name, text] : files) dir.write(name, text);
-    std::string pcr = read_text(dir.path / (code + ".pcr"));
+    std::string pcr = Read_Text(dir.path / (code + ".pcr"));
     for (const auto& [from, to] : edits) {
       EXPECT_NE(pcr.find(from), std::string::npos) << from;
       for (std::size_t at = pcr.find(from); at != std::string::npos;
@@ -88,7 +83,7 @@ struct Console_Run {
     }
     console = c.text();
   }
-  std::string file(const std::string& ext) const { return read_text(dir.path / (code + ext)); }
+  std::string file(const std::string& ext) const { return Read_Text(dir.path / (code + ext)); }
 };
 
 // The propagation vectors as the reader leaves them: a negative Nvk asks for

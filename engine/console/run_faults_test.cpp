@@ -40,12 +40,7 @@ fs::path example(const std::string& file) {
          "corundum" / file;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run::testing::Read_Text;
 
 // The corundum example in a scratch folder, with its control file changed
 // by `edit` (each pair: a text of the file and its replacement).
@@ -54,7 +49,7 @@ struct Corundum {
   Scratch_Folder dir;
   std::string pcr;
   explicit Corundum(const Edits& edit = {}) {
-    pcr = read_file(example("corundum.pcr"));
+    pcr = Read_Text(example("corundum.pcr"));
     for (const auto& [from, to] : edit) {
       const std::size_t at = pcr.find(from);
       EXPECT_NE(at, std::string::npos) << from;
@@ -66,7 +61,7 @@ struct Corundum {
   fs::path path(const std::string& name) const { return dir.path / name; }
   // Replaces the text `from` of the data file by `to`.
   void edit_data(const std::string& from, const std::string& to) const {
-    std::string data = read_file(path("corundum.dat"));
+    std::string data = Read_Text(path("corundum.dat"));
     const std::size_t at = data.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) data.replace(at, from.size(), to);
@@ -105,7 +100,7 @@ TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_NE(o.console.find("Singular matrix!!, problem with X_O_ph1"), std::string::npos) << o.console;
   EXPECT_NE(o.status, 0);
-  EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
   // A count of refined parameters beyond the codewords: a hole in the matrix.
   Corundum hole(Edits{{"      15    !Number", "      16    !Number"}});
   const Outcome h = run_here(hole.dir.path, {"corundum"});
@@ -114,7 +109,7 @@ TEST(RunFaults, RunsThatStopBeforeTheirResultsExitNonZero) {
   EXPECT_NE(h.console.find(" => The control file refines 16 parameters (its \"Number of refined parameters\" line)"),
             std::string::npos)
       << h.console;
-  EXPECT_EQ(read_file(hole.path("corundum.pcr")), hole.pcr);
+  EXPECT_EQ(Read_Text(hole.path("corundum.pcr")), hole.pcr);
 }
 
 // A run whose files cannot all be written: every size limit below the size
@@ -125,7 +120,7 @@ TEST(RunFaults, AFullDiskIsReportedAndKeepsTheControlFileWhole) {
   Corundum full(short_run);
   const Outcome whole = run_in_child(full.dir.path, {"corundum"});
   ASSERT_EQ(whole.status, 0) << whole.console;
-  const std::string new_pcr = read_file(full.path("corundum.pcr"));
+  const std::string new_pcr = Read_Text(full.path("corundum.pcr"));
   std::map<std::string, std::uintmax_t> sizes;
   for (const auto& e : fs::directory_iterator(full.dir.path))
     if (e.path().filename() != "corundum.dat") sizes[e.path().filename().string()] = e.file_size();
@@ -146,7 +141,7 @@ TEST(RunFaults, AFullDiskIsReportedAndKeepsTheControlFileWhole) {
                  o.console.find("The new parameters could not be written to the control file") !=
                      std::string::npos);
     EXPECT_TRUE(named) << o.console;
-    const std::string left = read_file(c.path("corundum.pcr"));
+    const std::string left = Read_Text(c.path("corundum.pcr"));
     EXPECT_TRUE(left == c.pcr || left == new_pcr);
     for (const auto& e : fs::directory_iterator(c.dir.path))
       EXPECT_NE(e.path().filename().string().rfind(".corundum.pcr.", 0), 0u) << e.path();
@@ -185,13 +180,13 @@ TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
                            "the new parameters are written to corundum.new"),
             std::string::npos)
       << o.console;
-  EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+  EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
   ASSERT_TRUE(c.dir.exists("corundum.new"));
-  EXPECT_NE(read_file(c.path("corundum.new")), c.pcr);
+  EXPECT_NE(Read_Text(c.path("corundum.new")), c.pcr);
 
   // The updated control file itself, run again: it would be rewritten.
   fs::permissions(c.path("corundum.new"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string kept = read_file(c.path("corundum.new"));
+  const std::string kept = Read_Text(c.path("corundum.new"));
   const Outcome again = Run_In_Child(
       [&] {
         run::testing::Captured_Context ctx;
@@ -214,7 +209,7 @@ TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
                                "the run rewrites it at the end"),
             std::string::npos)
       << again.console;
-  EXPECT_EQ(read_file(c.path("corundum.new")), kept);
+  EXPECT_EQ(Read_Text(c.path("corundum.new")), kept);
 
   Corundum hidden;
   fs::permissions(hidden.dir.path, fs::perms::all);
@@ -314,7 +309,7 @@ TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
     EXPECT_NE(o.status, 0);
     for (const char* m : k.messages) EXPECT_NE(o.console.find(m), std::string::npos) << m << "\n" << o.console;
     EXPECT_EQ(o.console.find("CYCLE:"), std::string::npos);
-    EXPECT_EQ(read_file(c.path("corundum.pcr")), c.pcr);
+    EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
   }
 }
 
@@ -331,7 +326,7 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
   c.edit_data("   10.0500        505.0     22.472", "   10.0500         -5.0      0.000");
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0) << o.console;
-  const std::string listing = read_file(c.path("corundum.out"));
+  const std::string listing = Read_Text(c.path("corundum.out"));
   EXPECT_NE(listing.find(" => Warning: 1 points with a negative count or a sigma not above 0; "
                          "the first: file corundum.dat, line 8, x 10.0500, count -5.00000, sigma 0.00000"),
             std::string::npos)
@@ -344,7 +339,7 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
 TEST(RunFaults, NegativeCountsAreCountedInEveryFormat) {
   Corundum c(Edits{{"  20  0.10", "   1  0.10"},
                    {"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1   0   0   0   0"}});
-  std::istringstream in(read_file(c.path("corundum.dat")));
+  std::istringstream in(Read_Text(c.path("corundum.dat")));
   std::string counts = "   10.0000   0.05000  150.0000\n";
   int n = 0;
   for (std::string line; std::getline(in, line);) {
@@ -356,7 +351,7 @@ TEST(RunFaults, NegativeCountsAreCountedInEveryFormat) {
   c.dir.write("corundum.dat", counts);
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0) << o.console;
-  const std::string listing = read_file(c.path("corundum.out"));
+  const std::string listing = Read_Text(c.path("corundum.out"));
   EXPECT_NE(listing.find(" => Warning: 2 points with a negative count or a sigma not above 0; "
                          "the first: file corundum.dat, point 3, x 10.1000, count -4.00000"),
             std::string::npos)
@@ -551,7 +546,7 @@ TEST(RunFaults, AxialDivergenceParametersRefineBack) {
   for (const char* name : {"axial.pcr", "axial.dat"})
     fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, dir.path / name);
   std::map<std::string, float> truth;
-  std::istringstream tv(read_file(fs::path(QUORVANE_TESTDATA) / "axial_true.txt"));
+  std::istringstream tv(Read_Text(fs::path(QUORVANE_TESTDATA) / "axial_true.txt"));
   for (std::string line; std::getline(tv, line);) {
     std::istringstream row(line);
     int k = 0;

@@ -43,12 +43,7 @@ using run::testing::Scratch_Folder;
 
 fs::path source_root() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path(); }
 
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run::testing::Read_Text;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -59,7 +54,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 const std::string& guide() {
-  static const std::string text = read_text(source_root() / "docs" / "user-guide.md");
+  static const std::string text = Read_Text(source_root() / "docs" / "user-guide.md");
   return text;
 }
 
@@ -119,7 +114,7 @@ struct Example_Model {
   Scratch_Folder dir;
   Captured_Context c;
   run::Run_Context& rc = c.rc;
-  explicit Example_Model(const std::string& pcr = read_text(bundled_control_file())) {
+  explicit Example_Model(const std::string& pcr = Read_Text(bundled_control_file())) {
     fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
     dir.write("pbso4.pcr", pcr);
     rc.Work_Folder = dir.folder();
@@ -162,7 +157,7 @@ std::string numbered_example() {
   std::string out = "```text\n";
   int n = 0;
   char number[16];
-  for (const std::string& l : lines_of(read_text(bundled_control_file()))) {
+  for (const std::string& l : lines_of(Read_Text(bundled_control_file()))) {
     std::snprintf(number, sizeof number, "%2d| ", ++n);
     out += number + l + "\n";
   }
@@ -332,7 +327,7 @@ const char* const kAtomsAutomatic =
     "                   1.00     0.00     0.00     1.00      0.00\n";
 
 std::string pyrite_control_file(const char* cell, const char* atoms, bool automatic) {
-  std::string t = read_text(bundled_control_file());
+  std::string t = Read_Text(bundled_control_file());
   auto replace = [&](const std::string& from, const std::string& to) {
     const std::size_t at = t.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -444,7 +439,7 @@ std::set<std::string> files_of_run(const std::string& pcr) {
 TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
   // Line 18 holds NCY; line 12 Mat Pcr NLI Rpa Sym Sho; line 14 Ipr Ppl Ioc
   // Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana.
-  const std::string one_cycle = with_field(read_text(bundled_control_file()), 18, 0, "1");
+  const std::string one_cycle = with_field(Read_Text(bundled_control_file()), 18, 0, "1");
   std::string other = with_field(one_cycle, 12, 1, "2");
   other = with_field(other, 12, 3, "-1");
   other = with_field(other, 12, 4, "1");
@@ -474,7 +469,7 @@ TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
 TEST(UserGuide, RecipeRefinesTheMeasuredXrayPattern) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
-  std::string pcr = read_text(bundled_control_file());
+  std::string pcr = Read_Text(bundled_control_file());
   pcr.replace(pcr.find("\npbso4.dat\n"), 11, "\nPBSO4.XRA\n");
   pcr = with_field(pcr, 14, 7, "12");
   pcr = with_field(pcr, 19, 1, "0.025000");
@@ -554,8 +549,8 @@ double summary_chi2(const std::string& sum, int n) {
 // what the listing says of the banks in a run of the console program, in
 // which each bank fits.
 TEST(UserGuide, TimeOfFlightBanksOfOneFile) {
-  const std::string pcr = read_text(console_testdata() / "two_banks.pcr");
-  const std::string irf = read_text(console_testdata() / "two_banks.irf");
+  const std::string pcr = Read_Text(console_testdata() / "two_banks.pcr");
+  const std::string irf = Read_Text(console_testdata() / "two_banks.irf");
   expect_block("tof-banks-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
   expect_block("tof-banks-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
   expect_block("tof-banks-resolution", fenced(irf));
@@ -579,7 +574,7 @@ TEST(UserGuide, TimeOfFlightBanksOfOneFile) {
 // the run of the console program returns the structure both patterns were
 // made with (each refined value within 4 sigma) and fits both.
 TEST(UserGuide, JointRefinementOfTwoPatterns) {
-  const std::string pcr = read_text(console_testdata() / "joint.pcr");
+  const std::string pcr = Read_Text(console_testdata() / "joint.pcr");
   expect_block("joint-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
   expect_block("joint-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
   Scratch_Folder dir;
@@ -600,7 +595,7 @@ TEST(UserGuide, JointRefinementOfTwoPatterns) {
   // file's; the time-of-flight ones are 30 to 37.
   std::map<int, double> truth;
   {
-    std::istringstream tv(read_text(source_root() / "examples" / "pbso4" / "true_values.txt"));
+    std::istringstream tv(Read_Text(source_root() / "examples" / "pbso4" / "true_values.txt"));
     for (std::string l; std::getline(tv, l);) {
       std::istringstream w(l);
       int k = 0;
@@ -642,8 +637,8 @@ const char* const kSingleCrystalXrayLines =
     "N  -0.000893 0.000520 2\n";
 
 TEST(UserGuide, SingleCrystalRoad) {
-  const std::string pcr = read_text(job_testdata() / "sx_sim.pcr");
-  const std::string data = read_text(job_testdata() / "sx_sim.int");
+  const std::string pcr = Read_Text(job_testdata() / "sx_sim.pcr");
+  const std::string data = Read_Text(job_testdata() / "sx_sim.int");
   expect_block("sx-control", numbered(pcr));
   expect_block("sx-int", numbered(data, 1, 6));
   expect_block("sx-xray", fenced(kSingleCrystalXrayLines));
@@ -732,8 +727,8 @@ const std::vector<Template_Edit>& magnetic_template_edits() {
 }
 
 TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
-  expect_block("mcif", fenced(read_text(console_testdata() / "mnf2.mcif")));
-  expect_block("mcif-settings", fenced(read_text(console_testdata() / "mnf2_inst_pcr.inf")));
+  expect_block("mcif", fenced(Read_Text(console_testdata() / "mnf2.mcif")));
+  expect_block("mcif-settings", fenced(Read_Text(console_testdata() / "mnf2_inst_pcr.inf")));
   Scratch_Folder dir;
   fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
   fs::copy_file(console_testdata() / "mnf2_inst_pcr.inf", dir.path / "inst_pcr.inf");

@@ -27,12 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using run::Atom_Column;
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run::testing::Read_Text;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> v;
@@ -51,7 +46,7 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 // coordinates from a random start, the scale and extinction at their
 // simulated values.
 std::string search_control(int seed, bool at_truth = false) {
-  std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
   replace_once(pcr, "   1   0   0   0   0   0   0\n", "   1   0   0   9   3   0   0\n");
   replace_once(pcr, "       9    !Number", "       9    !Number");
   replace_once(pcr, "                 21.00    31.00    41.00    61.00      0.00\n",
@@ -266,7 +261,7 @@ using pbso4_search::PbSO4_Matching_Control;
 // a cost within 5 % of the true structure's (O1, O2 and O3 may trade
 // places).
 TEST(AnnealingJob, SolvesPbSO4FromSimulatedIntensities) {
-  const std::string pcr = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
+  const std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_sa.pcr");
   Search_Job job(pcr, false, "pbso4_sa", "pbso4_sim.int");
   EXPECT_LT(pbso4_distance(job.rc.Model), 0.1) << job.out.str();
   Search_Job truth_job(PbSO4_At_Truth(pcr), false, "pbso4_sa", "pbso4_sim.int");
@@ -284,7 +279,7 @@ TEST(AnnealingJob, SolvesPbSO4FromTheProfilePointsOfAMatchingFit) {
   matching.dir.write("pbso4.pcr", PbSO4_Matching_Control(example));
   matching.run("pbso4");
   ASSERT_FALSE(matching.stopped);
-  const std::string sa = read_text(fs::path(QUORVANE_TESTDATA) / "pbso4_points_sa.pcr");
+  const std::string sa = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_points_sa.pcr");
   auto search = [&](const std::string& pcr) {
     auto job = std::make_unique<Search_Job>();
     for (const char* f : {"pbso4.spr", "pbso41_cltr.int"}) fs::copy_file(matching.dir.path / f, job->dir.path / f);

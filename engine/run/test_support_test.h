@@ -28,6 +28,14 @@ struct Captured_Context {
   std::string text() const { return out.str(); }
 };
 
+// The whole text of a file (empty when it cannot be read).
+inline std::string Read_Text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 // A folder of its own under the system's temporary folder, removed at the end.
 struct Scratch_Folder {
   std::filesystem::path path;
@@ -45,12 +53,7 @@ struct Scratch_Folder {
     std::ofstream(path / name) << content;
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(path / name); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) const { return Read_Text(path / name); }
 };
 
 // Records "case key rows cols values..." of a fixture.
