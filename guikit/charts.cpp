@@ -65,20 +65,46 @@ std::vector<Vertex> clip(const std::vector<Vertex>& p, double level, bool keep_a
 
 }  // namespace
 
+namespace {
+
+// The values of [lo, hi] at multiples of step.
+std::vector<double> ticks_at(double lo, double hi, double step) {
+  std::vector<double> t;
+  const double first = std::ceil(lo / step - 1e-9);
+  for (double k = first; k * step <= hi + step * 1e-9; ++k) {
+    const double v = k * step;
+    t.push_back(std::abs(v) < step * 1e-9 ? 0 : v);
+  }
+  return t;
+}
+
+}  // namespace
+
 std::vector<double> Nice_Ticks(double lo, double hi, int intervals) {
   if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) return {};
-  double raw = (hi - lo) / std::max(intervals, 1);
-  double p = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = p;
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * p >= raw * 0.999) {
-      step = m * p;
-      break;
+  // The wanted count of numbers: 5 to 10, or about intervals + 1 when given.
+  const int fewest = intervals > 0 ? intervals + 1 : 5, most = intervals > 0 ? intervals + 1 : 10;
+  auto miss = [&](std::size_t n) {
+    const int k = static_cast<int>(n);
+    return k < fewest ? fewest - k : k > most ? k - most : 0;
+  };
+  // The round steps from five times the range's power of ten down to a
+  // tenth of it (which gives at least ten numbers): the first, largest,
+  // step that misses the count least.
+  const double p = std::pow(10.0, std::floor(std::log10(hi - lo)));
+  std::vector<double> best;
+  int best_miss = 0;
+  for (double scale : {1.0, 0.1}) {
+    for (double m : {5.0, 2.0, 1.0}) {
+      std::vector<double> t = ticks_at(lo, hi, m * p * scale);
+      const int off = miss(t.size());
+      if (best.empty() || off < best_miss) {
+        best = std::move(t);
+        best_miss = off;
+      }
     }
-  std::vector<double> t;
-  double first = std::ceil(lo / step - 1e-9) * step;
-  for (double v = first; v <= hi + step * 1e-9; v += step) t.push_back(std::abs(v) < step * 1e-9 ? 0 : v);
-  return t;
+  }
+  return best;
 }
 
 std::string Tick_Text(double v, double step, std::string_view format) {
@@ -112,7 +138,7 @@ void Chart_Axes(const Axis_Spec& xs, const Axis_Spec& ys, double x_cross) {
   Draw_Line(x_lo, y_lo, x_lo, y_hi);
   double ch = std::abs(f.char_h()), cw = std::abs(f.char_w());
   // x axis: ticks down, numbers centred below.
-  auto xt = Nice_Ticks(x_lo, x_hi, xs.ticks > 0 ? xs.ticks : 5);
+  auto xt = Nice_Ticks(x_lo, x_hi, xs.ticks);
   double xstep = xt.size() > 1 ? xt[1] - xt[0] : 0;
   Set_Justify(Justify::Centre, 0);
   for (double t : xt) {
@@ -121,7 +147,7 @@ void Chart_Axes(const Axis_Spec& xs, const Axis_Spec& ys, double x_cross) {
   }
   if (!xs.title.empty()) Draw_Text((x_lo + x_hi) / 2, cross - tick_y - 2.8 * ch, xs.title);
   // y axis: ticks left, numbers right-justified left of them.
-  auto yt = Nice_Ticks(y_lo, y_hi, ys.ticks > 0 ? ys.ticks : 5);
+  auto yt = Nice_Ticks(y_lo, y_hi, ys.ticks);
   double ystep = yt.size() > 1 ? yt[1] - yt[0] : 0;
   std::size_t widest = 0;
   Set_Justify(Justify::Right, 0);

@@ -15,12 +15,14 @@ namespace guikit {
 
 struct Axis_Spec {
   std::string title{};
-  int ticks = 0;        // intervals between numbered ticks; 0: chosen (about 5)
+  int ticks = 0;        // intervals between numbered ticks; 0: chosen (5 to 10 numbers)
   std::string format{};   // number format ("(F8.2)"); empty: chosen from the step
 };
-// Tick values from lo to hi at a round step (1, 2 or 5 times a power of ten)
-// giving about `intervals` intervals; inside [lo, hi].
-std::vector<double> Nice_Ticks(double lo, double hi, int intervals = 5);
+// Tick values from lo to hi at a round step (1, 2 or 5 times a power of ten),
+// inside [lo, hi]: the largest step that gives 5 to 10 numbers (the nearest
+// count when none does), or about intervals + 1 numbers when intervals is
+// given.
+std::vector<double> Nice_Ticks(double lo, double hi, int intervals = 0);
 // The text of a tick value at the step (as many decimals as the step needs).
 std::string Tick_Text(double value, double step, std::string_view format = {});
 

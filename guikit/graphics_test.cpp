@@ -270,18 +270,25 @@ TEST(Hardcopy, DXFDrawingOfTheRecordedCalls) {
   EXPECT_EQ(text[6], (std::pair<int, std::string>{72, "1"}));   // centred
 }
 
+// An axis carries 5 to 10 numbers at a step of 1, 2 or 5 times a power of
+// ten (the largest such step); a given count of intervals is kept to.
 TEST(Charts, TicksAreRoundAndInsideTheRange) {
   struct Case {
     double lo, hi;
     std::vector<double> ticks;
+    int intervals = 0;
   } cases[] = {
       {0, 10, {0, 2, 4, 6, 8, 10}},
-      {10.3, 89.7, {20, 40, 60, 80}},
-      {-0.013, 0.021, {-0.01, 0, 0.01, 0.02}},
+      {10, 120, {20, 40, 60, 80, 100, 120}},
+      {10.3, 89.7, {20, 30, 40, 50, 60, 70, 80}},
+      {-0.013, 0.021, {-0.01, -0.005, 0, 0.005, 0.01, 0.015, 0.02}},
+      {0, 98000, {0, 20000, 40000, 60000, 80000}},
+      {0.5, 1.0, {0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
+      {0, 100, {0, 50, 100}, 2},
       {5, 5, {}},
   };
   for (const auto& c : cases) {
-    auto t = Nice_Ticks(c.lo, c.hi);
+    auto t = Nice_Ticks(c.lo, c.hi, c.intervals);
     ASSERT_EQ(t.size(), c.ticks.size()) << c.lo << " " << c.hi;
     for (std::size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i], c.ticks[i], 1e-12);
   }

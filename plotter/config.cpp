@@ -99,7 +99,7 @@ void init_configure(Plotter_Config& c, std::string_view os_family, std::string_v
     c.compressor = linux_kind ? "gzip" : "";
     c.terminal = "xterm";
     c.console_prefix = "xterm -e";
-    c.suite_programs = {"wqvrn",    "tolvex",  "vellmar",  "gbravik", "gsomneth", "gombrix",
+    c.suite_programs = {"wqvrn",    "tolvex",  "vellmar",  "gbravik", "somneth",  "gombrix",
                         "ondrel06", "trovik",  "treor90",  "Praxet",  "ito15",    "sarnoth"};
   }
   c.start_dir = guikit::Current_Folder();

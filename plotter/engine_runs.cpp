@@ -81,7 +81,9 @@ int load_run_profile(Plotter_State& st, const std::string& file) {
   Read_Profile_File(file, st.pattern(st.nperfiles), st.record(st.nperfiles), status, message,
                     st.config.dir_sep);
   if (status != 0) {
-    Error_Message_Box(message.substr(0, 8) == "ERROR 00" ? "PRF File not found" : "Unknown PRF Format");
+    // The reader's message names the file and the line it stopped at.
+    Error_Message_Box(message.substr(0, 8) == "ERROR 00" ? "PRF File not found (file " + file + ")"
+                                                        : "Unknown PRF Format: " + message);
     --st.nperfiles;
     return -1;
   }
@@ -275,7 +277,7 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   }
 
   // A run of several patterns writes the first one's profile as code_1.prf.
-  if (!guikit::File_Exists(profile)) profile = code + "_1.prf";
+  if (!guikit::File_Exists(profile) && guikit::File_Exists(code + "_1.prf")) profile = code + "_1.prf";
   return load_run_profile(st, profile);
 }
 

@@ -147,9 +147,10 @@ TEST_F(EngineRuns, AFailedRunGivesTheSlotBackAndSaysWhy) {
   std::ofstream(dir + "/bad.prf") << "title\nnot a count line\n";
   struct Case {
     const char* chosen;
-    const char* box;
+    std::string box;
   };
-  for (const Case& c : {Case{"gone.pcr", "PRF File not found"}, Case{"bad.pcr", "Unknown PRF Format"}}) {
+  for (const Case& c : {Case{"gone.pcr", "PRF File not found (file gone.prf)"},
+                        Case{"bad.pcr", "Unknown PRF Format: Error in number of columns (file bad.prf, line 2)"}}) {
     script().calls.clear();
     script().File(dir + "/" + c.chosen);
     EXPECT_EQ(Run_Engine_On_Pcr(st), -1);

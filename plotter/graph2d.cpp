@@ -171,22 +171,39 @@ void y_scale(const Plotter_State& st, const To_Window& tw) {
   }
 }
 
-// A text at a justification letter's place along a horizontal band.
-void band_text(const Plotter_State& st, int position, double y, std::string_view text) {
+// A text at a justification letter's place along a horizontal band, in
+// the colour and font of its style.  A text longer than the room between
+// its place and the window's edges (a pattern's title of many characters)
+// gets narrower characters so that it stays whole inside the window, on the
+// screen and in every export.
+void band_text(const Plotter_State& st, const Text_Style& style, double y, std::string_view text) {
   const double W = st.Window_Units.x2;
   const auto& a = st.Graph_Area;
+  const int position = style.position;
+  const double anchor = position == 2 ? a.x1 : position == 4 ? a.x2 : 0.5 * (a.x1 + a.x2);
+  const double margin = 0.01;
+  const double room = position == 2   ? 1 - anchor - margin
+                      : position == 4 ? anchor - margin
+                                      : 2 * (std::min(anchor, 1 - anchor) - margin);
+  guikit::Set_Colour(style.colour);
+  set_font(style.font, style.style, style.size);
+  std::size_t characters = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++characters;
+  if (characters > 0 && static_cast<double>(characters) * Milli_to_Units(style.size) > room)
+    guikit::Set_Font(Font_Family(style.font), font_style(style.style), room / static_cast<double>(characters), 0);
   switch (position) {
     case 2:
       guikit::Set_Justify(guikit::Justify::Left);
-      guikit::Draw_Text(a.x1 * W, y, text);
+      guikit::Draw_Text(anchor * W, y, text);
       break;
     case 4:
       guikit::Set_Justify(guikit::Justify::Right);
-      guikit::Draw_Text(a.x2 * W, y, text);
+      guikit::Draw_Text(anchor * W, y, text);
       break;
     default:
       guikit::Set_Justify(guikit::Justify::Centre);
-      guikit::Draw_Text(0.5 * (a.x1 + a.x2) * W, y, text);
+      guikit::Draw_Text(anchor * W, y, text);
       break;
   }
 }
@@ -428,9 +445,7 @@ void draw_graph_title(Plotter_State& st, int n, const To_Window& tw) {
   const std::string single(Trim_Right(pr.title_single));
   const std::string text =
       n == 1 ? (single.size() < 5 ? title : single) : std::string(Trim_Right(pr.title_multi));
-  guikit::Set_Colour(pr.title_text.colour);
-  set_font(pr.title_text.font, pr.title_text.style, pr.title_text.size);
-  band_text(st, pr.title_text.position, (st.Graph_Area.y2 + 0.03) * tw.H(), text);
+  band_text(st, pr.title_text, (st.Graph_Area.y2 + 0.03) * tw.H(), text);
 }
 
 // The y scale's numbers below zero covered by the background, when the
@@ -459,9 +474,7 @@ void draw_axis_titles(Plotter_State& st, int n, const To_Window& tw) {
   if (pr.label_x.position != 1) {
     if (n >= 1 && !Trim_Right(st.pattern(1).x_legend).empty() && !st.PRF_Loaded)
       st.XAxis_Title = st.pattern(1).x_legend;
-    guikit::Set_Colour(pr.label_x.colour);
-    set_font(pr.label_x.font, pr.label_x.style, pr.label_x.size);
-    band_text(st, pr.label_x.position, (st.Graph_Area.y1 - 0.1) * tw.H(), Trim_Right(st.XAxis_Title));
+    band_text(st, pr.label_x, (st.Graph_Area.y1 - 0.1) * tw.H(), Trim_Right(st.XAxis_Title));
   }
 }
 

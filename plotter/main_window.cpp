@@ -1,5 +1,6 @@
 #include "plotter/main_window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -76,23 +77,38 @@ std::string find_preferences(const Plotter_State& st) {
   return {};
 }
 
+// The data-file endings a file named on the command line may have.
+constexpr const char* Command_Line_Data_Endings[] = {"dat", "xys", "xy", "uxd", "xrdml", "csv", "xye", "udf"};
+
+// What the command line can open, for a file it cannot: the file, then the
+// endings, then where the other formats are opened.
+std::string command_line_endings(const std::string& name) {
+  std::string text = "The file " + name + " cannot be opened from the command line, which opens profile files (.prf) and data files (";
+  for (const char* e : Command_Line_Data_Endings) text += std::string(e == Command_Line_Data_Endings[0] ? "." : ", .") + e;
+  return text + ").\rOther patterns open through File > Open Pattern file, which asks for their format; "
+                "buffer files through File > Open Buffer file.";
+}
+
 void open_command_line_file(Plotter_State& st, const std::string& start_folder) {
   guikit::Change_Folder(start_folder);
   const std::string& name = st.Command_Line_File;
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) {
     guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Information, 1,
-                        "ERROR: Unkown Data File format", "Drevant");
+                        "ERROR: Unkown Data File format\r" + command_line_endings(name), "Drevant");
     return;
   }
   const std::string ext = orbelin::text::Lower_Case(name.substr(dot + 1, 6));
   if (ext == "prf") {
     Open_Prf_File(st, name);
     Plot_ReMake(st);
-  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" ||
-             ext == "csv" || ext == "xye" || ext == "udf") {
+  } else if (std::find(std::begin(Command_Line_Data_Endings), std::end(Command_Line_Data_Endings), ext) !=
+             std::end(Command_Line_Data_Endings)) {
     Open_Data_Files(st, name);
     Plot_ReMake(st);
+  } else {
+    // Said rather than left on the title screen without a word.
+    guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Information, 1, command_line_endings(name), "Drevant");
   }
 }
 

@@ -67,12 +67,27 @@ TEST_F(MainWindow, OpensAProfileFileOfTheCommandLineInItsFolder) {
   EXPECT_EQ(guikit::Window_Size(guikit::Main_Window).height, 700);
 }
 
-TEST_F(MainWindow, RefusesACommandLineNameWithoutExtension) {
-  Plotter_Startup(*st_, {"pattern"});
-  EXPECT_EQ(st_->nperfiles, 0);
-  const auto boxes = script().Calls("message_box");
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().texts, (std::vector<std::string>{"ERROR: Unkown Data File format", "Drevant"}));
+// A command-line file it cannot open is named, with what the command line
+// opens and where the other formats are opened.
+TEST_F(MainWindow, RefusesACommandLineFileItCannotOpenAndSaysWhy) {
+  for (const char* name : {"pattern", "FAP.XRA", "set.buf"}) {
+    SCOPED_TRACE(name);
+    Plotter_State st;
+    script().calls.clear();
+    Plotter_Startup(st, {name});
+    EXPECT_EQ(st.nperfiles, 0);
+    const auto boxes = script().Calls("message_box");
+    ASSERT_FALSE(boxes.empty());
+    const std::string& text = boxes.back().texts.at(0);
+    EXPECT_EQ(boxes.back().texts.at(1), "Drevant");
+    EXPECT_EQ(text.rfind("ERROR: Unkown Data File format", 0) == 0, std::string(name) == "pattern") << text;
+    EXPECT_NE(text.find("The file " + std::string(name) + " cannot be opened from the command line"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(.prf)"), std::string::npos) << text;
+    EXPECT_NE(text.find(".xrdml"), std::string::npos) << text;
+    EXPECT_NE(text.find("Open Pattern file"), std::string::npos) << text;
+  }
 }
 
 TEST_F(MainWindow, TheLoopDispatchesCommandsAndTheExitAsksFirst) {

@@ -134,7 +134,7 @@ void Open_Prf_File(Plotter_State& st, std::string_view name) {
   std::string message;
   Read_Profile_File(n, st.pattern(slot), st.record(slot), status, message, st.config.dir_sep);
   if (status != 0) {
-    Error_Message_Box(message.substr(0, 200));
+    Error_Message_Box(message);
     --st.nperfiles;
     return;
   }

@@ -120,7 +120,7 @@ TEST_F(OpenFiles, ASecondProfileFileReplacesTheFirstOnlyWhenTheUserAgrees) {
   EXPECT_EQ(st.record(1).file_name, "second.prf");
   script().calls.clear();
   Open_Prf_File(st, folder_.path() + "/none.prf");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"ERROR 00: File not found"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"ERROR 00: File not found (file " + folder_.path() + "/none.prf)"});
   EXPECT_EQ(st.nperfiles, 1);
 }
 

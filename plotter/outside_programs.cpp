@@ -111,9 +111,13 @@ std::vector<std::string> Setting_Words(std::string_view setting) {
   return split_words(whole);
 }
 
-std::string Suite_Program(const Plotter_State& st, int program) {
-  return trimmed(st.prefs.suite_folder) + st.config.dir_sep + bare(st, program);
+std::string Suite_Program(const Plotter_State& st, std::string_view name) {
+  const std::string folder = trimmed(st.prefs.suite_folder);
+  const std::string program = trimmed(name);
+  return folder.empty() ? program : folder + st.config.dir_sep + program;
 }
+
+std::string Suite_Program(const Plotter_State& st, int program) { return Suite_Program(st, bare(st, program)); }
 
 std::string Companion_File(const Plotter_State& st, std::string_view ending) {
   const std::string current = trimmed(st.config.engine_last_file);
@@ -284,9 +288,7 @@ bool Outside_Program_Command(Plotter_State& st, int command) {
         return true;
       }
       // The argument text holds the engine's words separated by blanks.
-      Start_Call(program_call(trimmed(st.prefs.suite_folder) + st.config.dir_sep +
-                                  trimmed(st.prefs.engine_executable),
-                              split_words(args), true));
+      Start_Call(program_call(Suite_Program(st, st.prefs.engine_executable), split_words(args), true));
       return true;
     }
     case cmd::Text_Editor:

@@ -35,8 +35,12 @@ struct Outside_Call {
 // path may hold blanks), else its blank-separated words.
 std::vector<std::string> Setting_Words(std::string_view setting);
 
-// The suite program of a place: the suite folder, the separator and its name.
+// The suite program of a place: the suite folder, the separator and its
+// name; without a suite folder the name alone, which is looked for beside
+// drevant and along PATH when it is started.
 std::string Suite_Program(const Plotter_State& st, int program);
+// The same for a program name of the settings (the engine).
+std::string Suite_Program(const Plotter_State& st, std::string_view name);
 // The current file's code followed by the ending; empty when the current
 // file is blank or has no ".".
 std::string Companion_File(const Plotter_State& st, std::string_view ending);

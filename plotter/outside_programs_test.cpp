@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "guikit/guikit.h"
 #include "plotter/open_files.h"
 #include "plotter/shell_test_support_test.h"
@@ -40,7 +44,7 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
       // A name with a blank is one argument, without quotes.
       {40117, "", "/opt/qv/tolvex", {base + ".pcr"}},
       {40104, "", "gedit", {base + ".pcr"}},
-      {40142, "", "/opt/qv/gsomneth", {}},
+      {40142, "", "/opt/qv/somneth", {}},
       {40128, "", "xterm", {}},
       {40188, "a b.onx", "/opt/qv/ondrel06", {"a b.onx"}},
       {40193, "t.inp", "/opt/qv/treor90", {"t.inp"}},
@@ -65,6 +69,35 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
   EXPECT_EQ(ito.args, Args{"ito_inp.dat"});
   EXPECT_EQ(ito.copy_from, "cell.ito");
   EXPECT_EQ(ito.copy_to, "ito_inp.dat");
+}
+
+// Without a suite folder (QUORVANE not set) the suite's programs go by
+// their names alone, found beside drevant or along PATH, as the other
+// windowed programs find theirs.
+TEST_F(Outside_Programs, WithoutASuiteFolderProgramsAreLookedForAlongPath) {
+  Plotter_State& st = Linux_Plotter(Start(), folder_.path() + "/job.pcr");
+  st.prefs.suite_folder = "";
+  const std::string bin = folder_.path() + "/bin";
+  guikit::Make_Folder(bin);
+  for (const char* name : {"somneth", "tolvex"}) {
+    const std::string exe = bin + "/" + name;
+    std::ofstream(exe) << "#!/bin/sh\n";
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+  }
+  const std::string old_path = guikit::Environment("PATH");
+  setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+  EXPECT_EQ(Outside_Command_Call(st, 40142, "").program, "somneth");
+  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40142, "").program), bin + "/somneth");
+  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40117, "").program), bin + "/tolvex");
+  EXPECT_EQ(Outside_Command_Call(st, 40193, "t.inp").program, "treor90");
+  setenv("PATH", old_path.c_str(), 1);
+  st.Runners.sequential = [](Plotter_State&, std::string& args, std::string&) {
+    args = "cyc job 1 5";
+    return 0;
+  };
+  Outside_Program_Command(st, 40161);
+  ASSERT_EQ(script().started.size(), 1u);
+  EXPECT_EQ(script().started[0].program, "wqvrn");
 }
 
 TEST_F(Outside_Programs, CompanionFilesArePassedOnlyWhenTheyExist) {

@@ -128,17 +128,29 @@ void Read_Preferences_File(std::string_view path, Plotter_Preferences& p, int& s
   const char* const environment = "Error reading enviroment preferences values";
   if (!title(environment)) return;
   p.archiver = cut(line, 200);
-  if (!title(environment)) return;
-  if (line.substr(0, 100).find("qvrn") != std::string::npos) {
-    p.engine_executable = cut(line, 30);
-  } else {
-    r.back();
+  // The engine and the console-prefix lines, either of which may be
+  // missing: the lines before the profile-data title (a line with "<").
+  // Two lines are the engine and the prefix whatever they name; a single
+  // one is the engine when it names it ("qvrn"), else the prefix.  A blank
+  // line keeps the value in memory.
+  std::vector<std::string> optional;
+  while (optional.size() < 2) {
+    if (!title(environment)) return;
+    if (line.substr(0, 100).find('<') != std::string::npos) {
+      r.back();
+      break;
+    }
+    optional.push_back(line);
   }
-  if (!title(environment)) return;
-  if (line.substr(0, 100).find('<') != std::string::npos) {
-    r.back();
-  } else if (!Trim_Right(line).empty()) {
-    p.console_prefix = cut(line, 30);
+  auto take = [](std::string& field, const std::string& text) {
+    if (!Trim_Right(text).empty()) field = cut(text, 30);
+  };
+  if (optional.size() == 2) {
+    take(p.engine_executable, optional[0]);
+    take(p.console_prefix, optional[1]);
+  } else if (optional.size() == 1) {
+    take(optional[0].substr(0, 100).find("qvrn") != std::string::npos ? p.engine_executable : p.console_prefix,
+         optional[0]);
   }
   if (!title("Error reading title section profiles data")) return;
   for (Profile_Style& s : p.profile_styles)

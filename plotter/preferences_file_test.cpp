@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "guikit/graphics.h"
@@ -105,6 +106,61 @@ TEST_F(PreferencesFile, TheEngineAndPrefixLinesAreOptional) {
   EXPECT_EQ(read.engine_executable, "kept");
   EXPECT_EQ(read.console_prefix, "kept too");
   EXPECT_EQ(read.profile_styles[11].marker_size, 9);
+}
+
+// The engine line reads back whatever program it names; a blank engine or
+// prefix keeps the value in memory, and the lines after them stay in step.
+TEST_F(PreferencesFile, AnyEngineNameReadsBack) {
+  Plotter_State& st = Start();
+  struct Case {
+    std::string engine, prefix, read_engine, read_prefix;
+  } cases[] = {
+      {"/usr/local/bin/refine", "konsole -e", "/usr/local/bin/refine", "konsole -e"},
+      {"engine", "", "engine", "kept prefix"},
+      {"", "xterm -hold -e", "kept engine", "xterm -hold -e"},
+      {"", "", "kept engine", "kept prefix"},
+  };
+  const std::string path = folder_.path() + "/.zxq/dvplot050.set";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine + "|" + c.prefix);
+    Plotter_Preferences written = Changed_Preferences(st.config);
+    written.engine_executable = c.engine;
+    written.console_prefix = c.prefix;
+    int status = 9;
+    std::string message;
+    Write_Preferences_File(st.config, written, "global", status, message);
+    ASSERT_EQ(status, 0) << message;
+    Plotter_Preferences read;
+    Set_Default_Plot_Preferences(read);
+    read.engine_executable = "kept engine";
+    read.console_prefix = "kept prefix";
+    Read_Preferences_File(path, read, status, message);
+    ASSERT_EQ(status, 0) << message;
+    EXPECT_EQ(read.engine_executable, c.read_engine);
+    EXPECT_EQ(read.console_prefix, c.read_prefix);
+    EXPECT_EQ(read.profile_styles[11].marker_size, 9);
+    EXPECT_EQ(read.title_single, "One pattern");
+    EXPECT_EQ(read.qv_colour, 5);
+  }
+  // An older file with one of the two lines: the engine when it names it,
+  // else the prefix.
+  auto lines = Lines_Of(path);
+  for (const auto& [line, engine, prefix] :
+       {std::tuple{"wqvrn", "wqvrn", "kept prefix"}, std::tuple{"xterm -e", "kept engine", "xterm -e"}}) {
+    auto one = lines;
+    one[13] = line;
+    one.erase(one.begin() + 14);
+    Write_Lines(path, one);
+    Plotter_Preferences read;
+    read.engine_executable = "kept engine";
+    read.console_prefix = "kept prefix";
+    int status = 9;
+    std::string message;
+    Read_Preferences_File(path, read, status, message);
+    ASSERT_EQ(status, 0) << message;
+    EXPECT_EQ(read.engine_executable, engine);
+    EXPECT_EQ(read.console_prefix, prefix);
+  }
 }
 
 TEST_F(PreferencesFile, StopsAtTheFirstFailingCheckedRead) {

@@ -25,13 +25,26 @@ class Lines {
  public:
   explicit Lines(std::ifstream& in) : in_(in) {}
   bool next(std::string& line) {
-    if (!std::getline(in_, line)) return false;
+    if (!std::getline(in_, line)) {
+      ended_ = true;
+      return false;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++count_;
     return true;
+  }
+  // Where the reading stopped, for a message: the last line read, or the
+  // end of the file after it.
+  std::string where(const std::string& file) const {
+    if (ended_) return count_ == 0 ? " (file " + file + " is empty)"
+                                   : " (file " + file + " ends after line " + std::to_string(count_) + ")";
+    return " (file " + file + ", line " + std::to_string(count_) + ")";
   }
 
  private:
   std::ifstream& in_;
+  long count_ = 0;
+  bool ended_ = false;
 };
 
 // The columns [start, start + width) of a line (0-based start); columns
@@ -563,16 +576,17 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
   Init_Diffraction_Pattern(pattern);
   Init_Profile_File_Record(record);
   status = -1;
+  message.clear();
   const std::string name(Trim_Right(file_name));
   std::ifstream in;
   std::error_code ec;
   if (name.empty() || !std::filesystem::exists(name, ec)) {
-    message = "ERROR 00: File not found";
+    message = "ERROR 00: File not found" + (name.empty() ? std::string() : " (file " + name + ")");
     return;
   }
   in.open(name, std::ios::binary);
   if (!in.is_open() || std::filesystem::is_directory(name, ec)) {
-    message = "Error open file";
+    message = "Error open file (file " + name + ")";
     return;
   }
   const std::size_t sep = name.rfind(dir_sep);
@@ -587,12 +601,12 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
   Lines lines(in);
   std::string line;
   if (!lines.next(line)) {
-    message = "ERROR: Reading line 1";
+    message = "ERROR: Reading line 1" + lines.where(name);
     return;
   }
   if (line.size() > 200) line.resize(200);
   if (line.compare(0, 4, "IGOR") == 0) {
-    message = "ERROR: file type IGOR";
+    message = "ERROR: file type IGOR" + lines.where(name);
     return;
   }
   std::string title = orbelin::text::Adjust_Left(line);
@@ -602,20 +616,26 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
   pattern.title = title;
 
   if (!lines.next(line)) {
-    message = "ERROR: Reading line 2";
+    message = "ERROR: Reading line 2" + lines.where(name);
     return;
   }
-  if (line.compare(0, 4, " Sin") == 0) {
-    status = Read_Integrated_Intensity_Layout(in, pattern, record, message);
-    return;
-  }
-  if (line.compare(0, 4, "# R ") == 0) {
-    status = Read_Pair_Distance_Layout(in, record.file_path, pattern, record, message);
+  if (line.compare(0, 4, " Sin") == 0 || line.compare(0, 4, "# R ") == 0) {
+    // These layouts read the rest of the file themselves.
+    status = line[0] == ' ' ? Read_Integrated_Intensity_Layout(in, pattern, record, message)
+                            : Read_Pair_Distance_Layout(in, record.file_path, pattern, record, message);
+    if (status != 0) {
+      // A failure the layout's reader gave no reason for is still named.
+      if (message.empty()) message = "ERROR: Reading the pair-distance layout";
+      message += " (file " + name + ")";
+    }
     return;
   }
   message = line.compare(0, 4, "3111") == 0 ? read_fixed_columns(lines, pattern, record)
                                             : read_tab_layout(lines, line, pattern, record);
-  if (message.empty()) status = 0;
+  if (message.empty())
+    status = 0;
+  else
+    message += lines.where(name);
 }
 
 }  // namespace plotter

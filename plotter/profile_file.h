@@ -16,8 +16,9 @@ inline constexpr int Max_Profile_Phases = 16;
 // Reads the profile file at file_name (trailing blanks ignored) into the
 // pattern and the record, both reset first.  status is -1 on entry and 0 on
 // success; on failure message says why ("ERROR 00: File not found" for a
-// missing file, the callers test its first eight characters) and the
-// records keep what was filled before the failure.  dir_sep is the
+// missing file, the callers test its first eight characters), followed by
+// the file's name and the line where the reading stopped, and the records
+// keep what was filled before the failure.  dir_sep is the
 // plotter's folder separator, at which the name is split into folder and
 // file name.  The first line is the title, the second chooses the layout:
 // "3111" the engine's fixed-column layout, " Sin" and "# R " the layouts of

@@ -140,7 +140,7 @@ TEST(ProfileFileTab, RefusesWhatItCannotRead) {
   for (const Case& c : cases) {
     const Result r = Read(t, c.text);
     EXPECT_EQ(r.status, -1);
-    EXPECT_EQ(r.message, c.message) << c.text;
+    EXPECT_EQ(r.message.substr(0, c.message.size()), c.message) << c.text;
   }
 }
 

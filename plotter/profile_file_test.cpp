@@ -184,14 +184,38 @@ TEST(ProfileFile, ReportsEachFailureWithItsMessage) {
   };
   Temp_Folder t;
   for (const Case& c : cases) {
-    const Read_Result r = Read(t.file("bad.prf", c.text));
+    const std::string path = t.file("bad.prf", c.text);
+    const Read_Result r = Read(path);
     EXPECT_EQ(r.status, -1) << c.message;
-    EXPECT_EQ(r.message, c.message) << c.text;
+    // The message, then the file it is about.
+    EXPECT_EQ(r.message.substr(0, c.message.size()), c.message) << c.text;
+    EXPECT_NE(r.message.find(" (file " + path), std::string::npos) << r.message;
   }
   const Read_Result missing = Read(t.path() + "/none.prf");
   EXPECT_EQ(missing.status, -1);
-  EXPECT_EQ(missing.message, "ERROR 00: File not found");
-  EXPECT_EQ(Read(t.path()).message, "Error open file");
+  EXPECT_EQ(missing.message, "ERROR 00: File not found (file " + t.path() + "/none.prf)");
+  EXPECT_EQ(Read(t.path()).message, "Error open file (file " + t.path() + ")");
+}
+
+// A failure names the file and the line where the reading stopped.
+TEST(ProfileFile, AFailureNamesTheFileAndTheLine) {
+  Temp_Folder t;
+  // The head of a picture saved as .prf.
+  static const char picture[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n\x01\x02 \x03\xff\n";
+  struct Case {
+    std::string text, where;
+  } cases[] = {
+      {"", " is empty)"},
+      {"title only\n", " ends after line 1)"},
+      {std::string(picture, sizeof picture - 1), ", line 2)"},
+      {"t\n3111\n  2x.000\n", ", line 3)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = t.file("x.prf", c.text);
+    const std::string message = Read(path).message;
+    EXPECT_NE(message.find(" (file " + path + c.where), std::string::npos) << message;
+  }
+  EXPECT_EQ(Read(t.file("x.prf", "")).message, "ERROR: Reading line 1 (file " + t.path() + "/x.prf is empty)");
 }
 
 TEST(ProfileFile, SplitsTheNameAtTheLastSeparatorFromTheSecondCharacterOn) {

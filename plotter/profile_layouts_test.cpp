@@ -101,12 +101,13 @@ TEST(PairDistanceLayout, ReadsTheCurveAndThePairDistancesOfEachPairsFile) {
   EXPECT_EQ(alone.r.nrefl, 0);
   EXPECT_EQ(alone.r.nphases, 1);
 
+  // Refused with a reason and the file's name.
   const Loaded no_colon = Read(t.file("bad.prf", "t\n# R  G(R)\n# points 1\n"));
   EXPECT_EQ(no_colon.status, -1);
-  EXPECT_EQ(no_colon.message, "before");
+  EXPECT_EQ(no_colon.message, "ERROR: Reading the pair-distance layout (file " + t.path() + "/bad.prf)");
   const Loaded no_points = Read(t.file("zero.prf", "t\n# R  G(R)\n# points: 0\n"));
   EXPECT_EQ(no_points.status, -1);
-  EXPECT_EQ(no_points.message, "before");
+  EXPECT_EQ(no_points.message, "ERROR: Reading the pair-distance layout (file " + t.path() + "/zero.prf)");
 }
 
 }  // namespace

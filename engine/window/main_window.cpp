@@ -14,6 +14,7 @@
 #include "engine/window/run_job.h"
 #include "engine/window/sequential.h"
 #include "guikit/system.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::window {
@@ -43,11 +44,23 @@ void set_mode(Shell& shell, int mode) {
   guikit::Menu_Set_Checked(Cmd_Normal, mode == 0);
 }
 
-// Writes the working folder and the code as the last-folder file's two lines.
+// Writes the working folder and the code as the last-folder file's two
+// lines.  The file is replaced whole (a failed write leaves it as it was),
+// and a blank working folder (no job settled one yet) leaves the folder the
+// file already holds.
 void record_last_folder(const Shell& shell) {
-  if (!shell.Last_Folder_Held) return;
-  std::ofstream out(shell.Last_Folder_File, std::ios::trunc);
-  out << Trim(shell.rc.Work_Folder) << '\n' << Trim(shell.rc.Code) << '\n';
+  if (!shell.Last_Folder_Held || Trim(shell.rc.Work_Folder).empty()) return;
+  std::string reason;
+  orbelin::text::Replace_File(shell.Last_Folder_File,
+                              std::string(Trim(shell.rc.Work_Folder)) + '\n' + std::string(Trim(shell.rc.Code)) + '\n',
+                              reason);
+}
+
+// Whether the last-folder file can be written (made empty when missing).
+// Its content stays until a Run or the exit rewrites it: a run that ends
+// the program on a bad control file leaves the folder recorded before.
+bool last_folder_writable(const std::string& path) {
+  return static_cast<bool>(std::ofstream(path, std::ios::app));
 }
 
 // The control file named on the command line: its folder and code, the
@@ -180,7 +193,7 @@ void Start_Up(Shell& shell, const std::vector<std::string>& args) {
   if (!args.empty()) {
     rc.Work_Folder = guikit::Current_Folder();
     with_separator(rc.Work_Folder, rc.Path_Sep);
-    shell.Last_Folder_Held = static_cast<bool>(std::ofstream(shell.Last_Folder_File, std::ios::trunc));
+    shell.Last_Folder_Held = last_folder_writable(shell.Last_Folder_File);
   } else {
     rc.Work_Folder.clear();
     std::error_code ec;
@@ -193,7 +206,7 @@ void Start_Up(Shell& shell, const std::vector<std::string>& args) {
         with_separator(rc.Work_Folder, rc.Path_Sep);
       }
     } else {
-      shell.Last_Folder_Held = static_cast<bool>(std::ofstream(shell.Last_Folder_File));
+      shell.Last_Folder_Held = last_folder_writable(shell.Last_Folder_File);
     }
   }
   if (!rc.Work_Folder.empty()) guikit::Change_Folder(Trim_Right(rc.Work_Folder));

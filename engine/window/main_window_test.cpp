@@ -100,7 +100,32 @@ TEST(StartUp, LastFolderFileIsReadAndRewrittenAtExit) {
   none.install(u.shell);
   u.script.Close();
   Engine_Main(u.shell, {});
-  EXPECT_EQ(u.dir.read(".quorvane_dir"), "\n\n");
+  // No job settled a folder: the file made at start stays empty rather than
+  // holding two blank lines.
+  EXPECT_EQ(u.dir.read(".quorvane_dir"), "");
+}
+
+// A run from the command line that ends the program on a bad control file
+// leaves the last-folder file as it was before the start (the file is
+// rewritten only at Run and at exit, which such a run never reaches).
+TEST(StartUp, ARunThatEndsTheProgramKeepsTheLastFolder) {
+  Window_Test t;
+  const fs::path work = t.dir.path / "work";
+  fs::create_directory(work);
+  t.dir.write(".quorvane_dir", work.string() + "/\ngood\n");
+  t.dir.write("bad.pcr", "bad\n!Job\n   0\nnot a control file\n");
+  t.dir.write("bad.dat", "");
+  t.script.buttons = {1, 1, 1, 1};
+  EXPECT_THROW(Start_Up(t.shell, {"bad"}), run::Program_Stop);
+  EXPECT_FALSE(t.script.Calls("message_box").empty());
+  EXPECT_EQ(t.dir.read(".quorvane_dir"), work.string() + "/\ngood\n");
+  // The next start opens in that folder, and its exit keeps it.
+  Window_Test u;
+  u.dir.write(".quorvane_dir", work.string() + "/\ngood\n");
+  u.script.Close();
+  Engine_Main(u.shell, {});
+  EXPECT_EQ(fs::current_path(), work);
+  EXPECT_EQ(u.dir.read(".quorvane_dir"), work.string() + "/\n\n");
 }
 
 TEST(CommandLine, ControlFileNamesAndDataFileSearch) {

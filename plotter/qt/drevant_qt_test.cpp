@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "plotter/qt/scratch_test.h"
+#include "plotter/commands.h"
 #include "plotter/graph2d.h"
+#include "plotter/graphics_export.h"
 #include "plotter/main_window.h"
 #include "plotter/open_files.h"
 
@@ -74,6 +79,61 @@ TEST(DrevantQt, ARealDragOverTheProfileZoomsToTheDraggedRange) {
   EXPECT_NEAR(st->Plot_XMin, expected(0.3), 3 * pixel);
   EXPECT_NEAR(st->Plot_XMax, expected(0.6), 3 * pixel);
   guikit::Close_Window(guikit::Main_Window);
+}
+
+// The graph exported as the user does it (File > Save Graphic: the PNG
+// format, the file, the options at their 1200 x 800): the title stays inside
+// the picture, clear of both edges, and spans more than a third of it.
+TEST(DrevantQt, APngExportKeepsTheTitleInsideThePicture) {
+  Scratch scratch;
+  guikit::Fresh_Qt_Kit();
+  // The start-up's box of the missing preferences: Enter closes it.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+  });
+  boxes.start(50);
+  auto st = std::make_unique<Plotter_State>();
+  Plotter_State& s = *st;
+  Plotter_Startup(s, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
+  boxes.stop();
+  Dispatch(s);
+  ASSERT_EQ(s.nperfiles, 1);
+  s.prefs.confirm_exit = false;
+  const std::string png = (scratch.path / "graph.png").string();
+  guikit::Scenario run;
+  run.Step("Save Graphic", [] { return guikit::Click_Command(guikit::Main_Window, cmd::Save_Graphic); });
+  run.Step("the PNG format", [] {
+    QWidget* d = guikit::Qt_Dialog(Export_Format_Dialog);
+    if (!d || !d->isVisible()) return false;
+    for (QRadioButton* b : d->findChildren<QRadioButton*>())
+      if (b->text().toStdString() == "BMP, PCX or PNG") QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return guikit::Click_Dialog_Button(Export_Format_Dialog, "OK");
+  });
+  run.Step("the file", [&] { return guikit::Type_Into_Chooser(png); });
+  run.Step("the options as they are", [] { return guikit::Click_Modal_Button("OK"); });
+  run.Step("exit", [&] { return fs::exists(png) && guikit::Click_Command(guikit::Main_Window, cmd::Exit); });
+  run.Start();
+  Plotter_Event_Loop(s);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  const QImage picture(QString::fromStdString(png));
+  ASSERT_EQ(picture.size(), QSize(1200, 800));
+  // The title's row band: above the graph's frame (the top 15 %), in the
+  // title's colour (dark red).
+  const QRgb title_colour = qRgb(128, 0, 64);
+  int left = picture.width(), right = -1;
+  for (int y = 0; y < picture.height() * 15 / 100; ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb c = picture.pixel(x, y);
+      if (std::abs(qRed(c) - qRed(title_colour)) < 60 && qGreen(c) < 90 && std::abs(qBlue(c) - qBlue(title_colour)) < 60) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  ASSERT_GE(right, 0) << "no title drawn";
+  EXPECT_GT(left, 2) << "the title is cut at the left edge";
+  EXPECT_LT(right, picture.width() - 3) << "the title is cut at the right edge";
+  EXPECT_GT(right - left, picture.width() / 3);
 }
 
 }  // namespace

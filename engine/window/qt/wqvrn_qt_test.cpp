@@ -18,6 +18,7 @@
 
 #include "engine/window/main_window.h"
 #include "engine/window/sequential.h"
+#include "guikit/backend.h"
 #include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
@@ -60,6 +61,17 @@ double share_of(const QImage& picture, QRgb colour) {
   return static_cast<double>(n) / (static_cast<double>(p.width()) * p.height());
 }
 
+// The Qt kit on a screen of a fixed size: the window is a share of the
+// screen, and the pictures compared with the golden images must not depend
+// on the display the tests run on.
+void fresh_kit_on_fixed_screen() {
+  guikit::Fresh_Qt_Kit();
+  guikit::Backend b = guikit::Current_Backend();
+  b.screen_width = [] { return 1280; };
+  b.screen_height = [] { return 800; };
+  guikit::Set_Backend(b);
+}
+
 std::string pane_text(int pane) {
   QWidget* w = guikit::Qt_Content(pane);
   if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText().toStdString();
@@ -68,7 +80,7 @@ std::string pane_text(int pane) {
 }
 
 TEST(WqvrnQt, ExampleRunShowsItsMessagesAndItsLivePlot) {
-  guikit::Fresh_Qt_Kit();
+  fresh_kit_on_fixed_screen();
   guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path);
   Shell shell;
@@ -135,7 +147,7 @@ TEST(WqvrnDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
 // series closed by its window, an editor that cannot be started named, and
 // the program left.
 TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
-  guikit::Fresh_Qt_Kit();
+  fresh_kit_on_fixed_screen();
   guikit::Scratch_Home dir("wqvrn_qt");
   copy_example(dir.path);
   Shell shell;
