@@ -19,6 +19,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
+#include "engine/console/user_guide_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
 #include "engine/data/pattern_data.h"
@@ -44,37 +45,12 @@ using run::testing::Scratch_Folder;
 fs::path source_root() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path(); }
 
 using run::testing::Read_Text;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  std::string line;
-  while (std::getline(s, line)) out.push_back(line);
-  return out;
-}
-
-const std::string& guide() {
-  static const std::string text = Read_Text(source_root() / "docs" / "user-guide.md");
-  return text;
-}
-
-// The guide's block NAME, without the newlines that open and close it.
-std::string guide_block(const std::string& name) {
-  const std::string open = "<!-- generated: " + name + " -->\n", close = "<!-- end: " + name + " -->";
-  const std::size_t a = guide().find(open);
-  if (a == std::string::npos) return "(no block " + name + ")";
-  const std::size_t b = guide().find(close, a);
-  if (b == std::string::npos) return "(block " + name + " not closed)";
-  std::string body = guide().substr(a + open.size(), b - a - open.size());
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  return body;
-}
-
-void expect_block(const std::string& name, const std::string& made) {
-  EXPECT_TRUE(guide_block(name) == made) << "docs/user-guide.md, block " << name
-                                         << ", should read:\n<!-- generated: " << name << " -->\n"
-                                         << made << "\n<!-- end: " << name << " -->";
-}
+using testing::Apply_Template_Edits;
+using testing::Expect_Guide_Block;
+using testing::Fenced;
+using testing::Guide_Block;
+using testing::Lines_Of;
+using testing::Template_Edit;
 
 fs::path bundled_control_file() { return source_root() / "examples" / "pbso4" / "pbso4.pcr"; }
 
@@ -83,7 +59,7 @@ fs::path bundled_control_file() { return source_root() / "examples" / "pbso4" / 
 // field; the value is right-aligned in the columns from the end of the field
 // before it to the end of this one.
 std::string with_field(const std::string& text, int line, int field, const std::string& value) {
-  std::vector<std::string> ls = lines_of(text);
+  std::vector<std::string> ls = Lines_Of(text);
   std::string& l = ls.at(static_cast<std::size_t>(line - 1));
   std::size_t start = 0, end = 0;
   for (int f = 0; f <= field; ++f) {
@@ -157,7 +133,7 @@ std::string numbered_example() {
   std::string out = "```text\n";
   int n = 0;
   char number[16];
-  for (const std::string& l : lines_of(Read_Text(bundled_control_file()))) {
+  for (const std::string& l : Lines_Of(Read_Text(bundled_control_file()))) {
     std::snprintf(number, sizeof number, "%2d| ", ++n);
     out += number + l + "\n";
   }
@@ -165,7 +141,7 @@ std::string numbered_example() {
 }
 
 TEST(UserGuide, AnnotatedExampleIsTheBundledControlFile) {
-  expect_block("example", numbered_example());
+  Expect_Guide_Block("example", numbered_example());
 }
 
 // ---- the data-format codes -----------------------------------------------
@@ -221,7 +197,7 @@ TEST(UserGuide, DataFormatCodesAreTheReadersCodes) {
   std::set<int> described;
   for (const auto& [code, words] : format_kinds()) described.insert(code);
   EXPECT_EQ(accepted, described) << "a data-format code was added or removed: describe it here and in the guide";
-  expect_block("formats", formats_table(accepted));
+  Expect_Guide_Block("formats", formats_table(accepted));
 }
 
 // ---- the profile functions ------------------------------------------------
@@ -249,7 +225,7 @@ TEST(UserGuide, ProfileFunctionsAreTheProfileCodes) {
     const bool refused = ex.stops([&] { profile::Profile_Function(ex.rc, 1, npr, 0.1f, 30.0f); });
     if (refused) continue;
     setup::detail::Profile_Description(ex.rc, 1);
-    std::string name = trimmed(lines_of(ex.listing_since() + "\n").front());
+    std::string name = trimmed(Lines_Of(ex.listing_since() + "\n").front());
     if (name.rfind("=> ", 0) == 0) name = trimmed(name.substr(3));
     const auto plain = plain_shapes().find(npr);
     if (name.empty() && plain != plain_shapes().end()) name = plain->second;
@@ -257,7 +233,7 @@ TEST(UserGuide, ProfileFunctionsAreTheProfileCodes) {
     table += "| " + std::to_string(npr) + " | " + name + " |\n";
   }
   table.pop_back();
-  expect_block("profiles", table);
+  Expect_Guide_Block("profiles", table);
 }
 
 // ---- the background kinds -------------------------------------------------
@@ -277,7 +253,7 @@ TEST(UserGuide, BackgroundKindsAreTheSetUpsKinds) {
     ex.listing_since();
     ex.stops([&] { setup::detail::Pattern_Conditions(ex.rc); });
     std::string line;
-    for (const std::string& l : lines_of(ex.listing_since()))
+    for (const std::string& l : Lines_Of(ex.listing_since()))
       if (l.find("=> Background") != std::string::npos) line = trimmed(l);
     EXPECT_FALSE(line.empty()) << "Nba " << nba;
     if (line.rfind("=> ", 0) == 0) line = trimmed(line.substr(3));
@@ -296,7 +272,7 @@ TEST(UserGuide, BackgroundKindsAreTheSetUpsKinds) {
     table += "| " + label + " | " + line + " |\n";
   }
   table.pop_back();
-  expect_block("backgrounds", table);
+  Expect_Guide_Block("backgrounds", table);
 }
 
 // ---- refinement codes: a cubic cell and an atom on a special position -----
@@ -344,16 +320,11 @@ std::string pyrite_control_file(const char* cell, const char* atoms, bool automa
   return t;
 }
 
-std::string fenced(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return "```text\n" + text + "\n```";
-}
-
 TEST(UserGuide, CodewordExamplesAreWhatTheEngineMakesOfThem) {
   auto rewritten = [](const std::string& pcr) {
     Example_Model ex(pcr);
     std::string cell, atoms;
-    const std::vector<std::string> ls = lines_of(control::Write_PCR_Text(ex.rc));
+    const std::vector<std::string> ls = Lines_Of(control::Write_PCR_Text(ex.rc));
     for (std::size_t i = 0; i + 2 < ls.size(); ++i) {
       if (ls[i].rfind("!     a ", 0) == 0) cell = ls[i] + "\n" + ls[i + 1] + "\n" + ls[i + 2] + "\n";
       if (ls[i].rfind("Fe ", 0) == 0 || ls[i].rfind("S  ", 0) == 0) atoms += ls[i] + "\n" + ls[i + 1] + "\n";
@@ -362,15 +333,15 @@ TEST(UserGuide, CodewordExamplesAreWhatTheEngineMakesOfThem) {
   };
   const std::string by_hand = std::string(kCellByHand) + kAtomsByHand;
   const std::string automatic = std::string(kCellAutomatic) + kAtomsAutomatic;
-  expect_block("codes-by-hand", fenced(by_hand));
-  expect_block("codes-automatic", fenced(automatic));
-  expect_block("codes-automatic-rewritten",
-               fenced(rewritten(pyrite_control_file(kCellAutomatic, kAtomsAutomatic, true))));
+  Expect_Guide_Block("codes-by-hand", Fenced(by_hand));
+  Expect_Guide_Block("codes-automatic", Fenced(automatic));
+  Expect_Guide_Block("codes-automatic-rewritten",
+               Fenced(rewritten(pyrite_control_file(kCellAutomatic, kAtomsAutomatic, true))));
   // Numbered by hand, the ties are kept as written (blanks aside).
   std::string kept = rewritten(pyrite_control_file(kCellByHand, kAtomsByHand, false));
   auto squeeze = [](const std::string& t) {
     std::string out;
-    for (const std::string& l : lines_of(t)) {
+    for (const std::string& l : Lines_Of(t)) {
       std::istringstream s(l);
       std::string w;
       while (s >> w) out += w + " ";
@@ -457,7 +428,7 @@ TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
     table += "| `" + std::string(name) + "` | " + r->second.when + " | " + r->second.holds + " |\n";
   }
   table.pop_back();
-  expect_block("outputs", table);
+  Expect_Guide_Block("outputs", table);
 }
 
 // ---- the guide tried on measured data -------------------------------------
@@ -505,7 +476,7 @@ fs::path job_testdata() { return source_root() / "engine" / "job" / "testdata"; 
 std::string numbered(const std::string& text, std::size_t first = 1, std::size_t last = 100000) {
   std::string out = "```text\n";
   char number[16];
-  const std::vector<std::string> ls = lines_of(text);
+  const std::vector<std::string> ls = Lines_Of(text);
   for (std::size_t n = first; n <= std::min(last, ls.size()); ++n) {
     std::snprintf(number, sizeof number, "%2zu| ", n);
     out += number + ls[n - 1] + "\n";
@@ -516,7 +487,7 @@ std::string numbered(const std::string& text, std::size_t first = 1, std::size_t
 // The number (1-based) of the first line of `text` that begins with `head`
 // (0 for none).
 std::size_t line_of(const std::string& text, const std::string& head) {
-  const std::vector<std::string> ls = lines_of(text);
+  const std::vector<std::string> ls = Lines_Of(text);
   for (std::size_t i = 0; i < ls.size(); ++i)
     if (ls[i].rfind(head, 0) == 0) return i + 1;
   return 0;
@@ -551,19 +522,19 @@ double summary_chi2(const std::string& sum, int n) {
 TEST(UserGuide, TimeOfFlightBanksOfOneFile) {
   const std::string pcr = Read_Text(console_testdata() / "two_banks.pcr");
   const std::string irf = Read_Text(console_testdata() / "two_banks.irf");
-  expect_block("tof-banks-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
-  expect_block("tof-banks-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
-  expect_block("tof-banks-resolution", fenced(irf));
+  Expect_Guide_Block("tof-banks-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
+  Expect_Guide_Block("tof-banks-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
+  Expect_Guide_Block("tof-banks-resolution", Fenced(irf));
   Scratch_Folder dir;
   for (const char* name : {"two_banks.pcr", "two_banks.gsa", "two_banks.irf"})
     fs::copy_file(console_testdata() / name, dir.path / name);
   const Console_Outcome o = run_console(dir, {"two_banks"});
   ASSERT_EQ(o.status, 0) << o.screen;
   std::string said;
-  for (const std::string& l : lines_of(dir.read("two_banks.out")))
+  for (const std::string& l : Lines_Of(dir.read("two_banks.out")))
     if (l.rfind(" => Bank ", 0) == 0 || l.rfind(" -> Bank ", 0) == 0 || l.find(" were passed over,") != std::string::npos)
       said += l + "\n";
-  expect_block("tof-banks-listing", fenced(said));
+  Expect_Guide_Block("tof-banks-listing", Fenced(said));
   const std::string sum = dir.read("two_banks.sum");
   for (int n = 1; n <= 2; ++n) EXPECT_LT(summary_chi2(sum, n), 1.2) << n;
 }
@@ -575,8 +546,8 @@ TEST(UserGuide, TimeOfFlightBanksOfOneFile) {
 // made with (each refined value within 4 sigma) and fits both.
 TEST(UserGuide, JointRefinementOfTwoPatterns) {
   const std::string pcr = Read_Text(console_testdata() / "joint.pcr");
-  expect_block("joint-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
-  expect_block("joint-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
+  Expect_Guide_Block("joint-control", numbered(pcr, 1, line_of(pcr, "!-----------") - 1));
+  Expect_Guide_Block("joint-phase", numbered(pcr, line_of(pcr, "!Contributions"), line_of(pcr, "P n m a") - 1));
   Scratch_Folder dir;
   dir.write("joint.pcr", pcr);
   fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
@@ -639,9 +610,9 @@ const char* const kSingleCrystalXrayLines =
 TEST(UserGuide, SingleCrystalRoad) {
   const std::string pcr = Read_Text(job_testdata() / "sx_sim.pcr");
   const std::string data = Read_Text(job_testdata() / "sx_sim.int");
-  expect_block("sx-control", numbered(pcr));
-  expect_block("sx-int", numbered(data, 1, 6));
-  expect_block("sx-xray", fenced(kSingleCrystalXrayLines));
+  Expect_Guide_Block("sx-control", numbered(pcr));
+  Expect_Guide_Block("sx-int", numbered(data, 1, 6));
+  Expect_Guide_Block("sx-xray", Fenced(kSingleCrystalXrayLines));
   Scratch_Folder dir;
   dir.write("sx_sim.pcr", pcr);
   dir.write("sx_sim.int", data);
@@ -688,10 +659,6 @@ TEST(UserGuide, SingleCrystalRoadOnThePublishedData) {
 // of testdata/mnf2_inst_pcr.inf, the guide's edits made to it, and the
 // console program run on it and the example's pattern: the moment refines
 // to the simulated 4.6 and the pattern fits.
-struct Template_Edit {
-  const char* why;
-  std::string from, to;
-};
 const std::vector<Template_Edit>& magnetic_template_edits() {
   static const std::vector<Template_Edit> edits = {
       {"refine (Job 1: neutrons, constant wavelength) instead of calculating (3)",
@@ -727,24 +694,16 @@ const std::vector<Template_Edit>& magnetic_template_edits() {
 }
 
 TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
-  expect_block("mcif", fenced(Read_Text(console_testdata() / "mnf2.mcif")));
-  expect_block("mcif-settings", fenced(Read_Text(console_testdata() / "mnf2_inst_pcr.inf")));
+  Expect_Guide_Block("mcif", Fenced(Read_Text(console_testdata() / "mnf2.mcif")));
+  Expect_Guide_Block("mcif-settings", Fenced(Read_Text(console_testdata() / "mnf2_inst_pcr.inf")));
   Scratch_Folder dir;
   fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
   fs::copy_file(console_testdata() / "mnf2_inst_pcr.inf", dir.path / "inst_pcr.inf");
   std::ostringstream said;
   ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
   std::string pcr = dir.read("mnf2.pcr");
-  std::string edits;
-  for (const Template_Edit& e : magnetic_template_edits()) {
-    const std::size_t at = pcr.find(e.from);
-    ASSERT_NE(at, std::string::npos) << e.from;
-    pcr.replace(at, e.from.size(), e.to);
-    if (*e.why != '\0') edits += "! " + std::string(e.why) + "\n";
-    for (const std::string& l : lines_of(e.from)) edits += "- " + l + "\n";
-    for (const std::string& l : lines_of(e.to)) edits += "+ " + l + "\n";
-  }
-  expect_block("mcif-edits", fenced(edits));
+  const std::string edits = Apply_Template_Edits(pcr, magnetic_template_edits());
+  Expect_Guide_Block("mcif-edits", Fenced(edits));
   dir.write("mnf2.pcr", pcr);
   fs::copy_file(source_root() / "examples" / "mnf2" / "mnf2.dat", dir.path / "mnf2.dat");
   const Console_Outcome o = run_console(dir, {"mnf2"});
@@ -760,6 +719,65 @@ TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
   for (std::string x; w >> x;) f.push_back(x);
   ASSERT_GE(f.size(), 12u);
   EXPECT_NEAR(std::stod(f[11]), 4.6, 0.2);
+}
+
+// Section 16: two species on the Pb site of the bundled example, their
+// positions and B tied, their occupancies tied with opposite codewords.  The
+// pattern was made with Pb alone, so the refinement takes the site back to
+// Pb, and the sum of the two occupancies stays the site's 0.5.
+TEST(UserGuide, TwoSpeciesOnOneSiteKeepTheSiteFull) {
+  const std::string pb =
+      "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
+      "                 141.00     0.00   151.00   161.00      0.00\n";
+  const std::string shared =
+      "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.45000   0   0   0    0\n"
+      "                 141.00     0.00   151.00   161.00    301.00\n"
+      "Ba     Ba     0.19190  0.25000  0.16320  1.83000   0.05000   0   0   0    0\n"
+      "                 141.00     0.00   151.00   161.00   -301.00\n";
+  Expect_Guide_Block("tied-species", Fenced(shared));
+  std::string pcr = Read_Text(bundled_control_file());
+  ASSERT_NE(pcr.find(pb), std::string::npos);
+  pcr.replace(pcr.find(pb), pb.size(), shared);
+  pcr = with_field(pcr, 21, 0, "30");
+  pcr = with_field(pcr, 34, 0, "6");
+  Scratch_Folder dir;
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  const Console_Outcome o = run_console(dir, {"pbso4"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  const std::string out = dir.read("pbso4.pcr");
+  auto occupancy = [&out](const std::string& label) {
+    const std::size_t at = out.find("\n" + label + " ");
+    EXPECT_NE(at, std::string::npos) << label << "\n" << out;
+    std::istringstream w(out.substr(at + 1, out.find('\n', at + 1) - at - 1));
+    std::vector<std::string> f;
+    for (std::string x; w >> x;) f.push_back(x);
+    return f.size() > 6 ? std::stod(f[6]) : -1.0;
+  };
+  const double pb_occ = occupancy("Pb"), ba_occ = occupancy("Ba");
+  EXPECT_NEAR(pb_occ + ba_occ, 0.5, 1e-4);
+  EXPECT_NEAR(ba_occ, 0.0, 0.02);
+}
+
+// Section 17: the files one run leaves in its folder, each named from the
+// code, so that runs in folders of their own never write the same file.
+TEST(UserGuide, TheFilesOfOneTaskAreInItsFolder) {
+  Scratch_Folder dir;
+  fs::copy_file(bundled_control_file(), dir.path / "pbso4.pcr");
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  const Console_Outcome o = run_console(dir, {"pbso4"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::set<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path)) names.insert(e.path().filename().string());
+  std::string listed;
+  for (const std::string& n : names) {
+    const char* role = n == "pbso4.dat" ? "the pattern (read)"
+                       : n == "pbso4.pcr" ? "the control file (read, and rewritten: Pcr 1)"
+                                          : "written by the run";
+    listed += n + std::string(n.size() < 12 ? 12 - n.size() : 1, ' ') + role + "\n";
+  }
+  Expect_Guide_Block("task-files", Fenced(listed));
 }
 
 }  // namespace
