@@ -99,8 +99,9 @@ void init_configure(Plotter_Config& c, std::string_view os_family, std::string_v
     c.compressor = linux_kind ? "gzip" : "";
     c.terminal = "xterm";
     c.console_prefix = "xterm -e";
-    c.suite_programs = {"wqvrn",    "tolvex",  "vellmar",  "gbravik", "somneth",  "gombrix",
-                        "ondrel06", "trovik",  "treor90",  "Praxet",  "ito15",    "sarnoth"};
+    // The suite's own programs by the names its build gives them.
+    c.suite_programs = {"wqvrn",    "tolvex",  "vellmar",  "bravik",  "somneth",  "gombrix",
+                        "ondrel06", "trovik",  "treor90",  "praxet",  "ito15",    "sarnoth"};
   }
   c.start_dir = guikit::Current_Folder();
   c.prefs_file = Preferences_File_Name(c.version_text);

@@ -50,8 +50,8 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
       {40193, "t.inp", "/opt/qv/treor90", {"t.inp"}},
       {40178, "k.sat", "xterm", {"-e", "/opt/qv/trovik", "k.sat"}},
       // The console only for a name with a blank.
-      {40197, "p.inp", "/opt/qv/Praxet", {"-fil", "p.inp"}},
-      {40197, "my p.inp", "xterm", {"-e", "/opt/qv/Praxet", "-fil", "my p.inp"}},
+      {40197, "p.inp", "/opt/qv/praxet", {"-fil", "p.inp"}},
+      {40197, "my p.inp", "xterm", {"-e", "/opt/qv/praxet", "-fil", "my p.inp"}},
       {40085, "", "acroread", {"/opt/qv/docs/Quorvane_Manual.pdf"}},
       {40121, "", "gedit", {"/opt/qv/docs/qvrn.inf"}},
       {40130, "", "open", {"-a", "firefox", "https://www.quorvane.org/drevant"}},
@@ -86,10 +86,20 @@ TEST_F(Outside_Programs, WithoutASuiteFolderProgramsAreLookedForAlongPath) {
   }
   const std::string old_path = guikit::Environment("PATH");
   setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+  // Found beside the running program first (a build tree holds them there),
+  // else along PATH.
+  auto found = [&bin](const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / name;
+    return !ec && std::filesystem::exists(beside) ? beside.string() : bin + "/" + name;
+  };
   EXPECT_EQ(Outside_Command_Call(st, 40142, "").program, "somneth");
-  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40142, "").program), bin + "/somneth");
-  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40117, "").program), bin + "/tolvex");
+  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40142, "").program), found("somneth"));
+  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40117, "").program), found("tolvex"));
   EXPECT_EQ(Outside_Command_Call(st, 40193, "t.inp").program, "treor90");
+  // The suite's own programs go by the names the build gives them.
+  EXPECT_EQ(Outside_Command_Call(st, 40197, "run.inp").program, "praxet");
+  EXPECT_EQ(Outside_Command_Call(st, 40129, "").program, "bravik");
   setenv("PATH", old_path.c_str(), 1);
   st.Runners.sequential = [](Plotter_State&, std::string& args, std::string&) {
     args = "cyc job 1 5";
