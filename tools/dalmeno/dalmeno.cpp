@@ -60,6 +60,10 @@ bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& o
     return false;
   }
   for (const std::string& w : warnings) out << " =>" << w << '\n';
+  std::vector<std::string> label_lines;
+  const bool labels_fit = Check_Magnetic_Labels(atoms, label_lines);
+  for (const std::string& l : label_lines) out << l << '\n';
+  if (!labels_fit) return false;
 
   const std::filesystem::path target = work / pcr;
   std::error_code ec;

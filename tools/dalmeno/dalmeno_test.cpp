@@ -7,6 +7,12 @@
 #include "orbelin/text/child_process_test.h"
 #include "tools/dalmeno/fixtures_test.h"
 
+#ifdef QUORVANE_WITH_ENGINE_READER
+#include "engine/control/read_pcr.h"
+#include "engine/run/run_context.h"
+#include "orbelin/text/free_format.h"
+#endif
+
 namespace tools::dalmeno {
 namespace {
 
@@ -186,6 +192,57 @@ TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
   ASSERT_EQ(Dalmeno({"def"}, f.path).status, 0);
   EXPECT_NE(Read_Whole(f.path / "def.pcr").find("\n 2.422600 2.422600   0.00000"), std::string::npos);
 }
+
+
+#ifdef QUORVANE_WITH_ENGINE_READER
+
+// The fixture with its atoms renamed ("Fe1 " becomes one + " ", "Fe2 " the
+// other).
+std::string Renamed(const std::string& one, const std::string& other) {
+  std::string text = Read_Whole(testing::Magnetic_Fixture("old_form.mcif"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Fe1 ", one + " "}, {"Fe2 ", other + " "}})
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// Labels longer than the engine reads in a magnetic phase (4 characters):
+// the control file that dalmeno writes is read by the engine, the magnetic
+// phase holding the labels cut, each cut said; labels that the cut would
+// make the same are refused, naming them and the limit.
+TEST(Dalmeno, MagneticLabelsAreWrittenAsTheEngineReadsThem) {
+  testing::Scratch_Folder f;
+  Write_Whole(f.path / "long.mcif", Renamed("Fe1ab", "Fe2cd"));
+  const Run_Result r = Dalmeno({"long"}, f.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            " => Warning: the label Fe1ab of a magnetic atom is written Fe1a in the magnetic phase, whose labels the "
+            "engine reads to 4 characters\n"
+            " => Warning: the label Fe2cd of a magnetic atom is written Fe2c in the magnetic phase, whose labels the "
+            "engine reads to 4 characters\n");
+  engine::run::Run_Context rc;
+  std::ostringstream console;
+  rc.Work_Folder = f.path.string() + "/";
+  rc.Console_Out = &console;
+  rc.Stop = [](int status) { throw engine::run::Program_Stop{status}; };
+  ASSERT_NO_THROW(engine::control::Read_PCR_Text(rc, Read_Whole(f.path / "long.pcr"))) << console.str();
+  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << orbelin::text::FreeFormat_Error.report[0];
+  ASSERT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
+  ASSERT_EQ(rc.Model.Nph, 2);
+  ASSERT_EQ(rc.Model.Atoms.size(), 5u);
+  const char* labels[] = {"Fe1ab", "Fe2cd", "O1", "Fe1a", "Fe2c"};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(rc.Model.Atoms[i].Label, labels[i]);
+
+  Write_Whole(f.path / "same.mcif", Renamed("Fe1_1", "Fe1_2"));
+  const Run_Result same = Dalmeno({"same"}, f.path);
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.out,
+            " => The labels Fe1_1 and Fe1_2 of two magnetic atoms are both Fe1_ in the magnetic phase, whose labels "
+            "the engine reads to 4 characters: give them labels that differ within 4 characters\n");
+  EXPECT_FALSE(fs::exists(f.path / "same.pcr"));
+}
+
+#endif
 
 }  // namespace
 }  // namespace tools::dalmeno
