@@ -186,6 +186,35 @@ TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {
   EXPECT_NE(Read_Whole(f.path / "w.pcr").find("\nFe1    MFE2  1  0"), std::string::npos);
 }
 
+// A plain CIF, by its name and renamed .mcif: the reader's messages, then
+// what dalmeno looks for and where a plain CIF goes.
+TEST(Dalmeno, PlainCifIsSentToTheEditor) {
+  testing::Scratch_Folder f;
+  const std::string cif =
+      "data_fap\n_cell_length_a 9.4\n_cell_length_b 9.4\n_cell_length_c 6.9\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 120\nloop_\n_space_group_symop_operation_xyz\nx,y,z\n-y,x-y,z\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Ca1 Ca 0.3333 0.6667 0.0010\n";
+  Write_Whole(f.path / "fap.cif", cif);
+  const std::string looks_for =
+      " => dalmeno takes the magnetic operators from _space_group_symop_magn_operation.xyz, "
+      "_space_group_symop.magn_operation_xyz or _magnetic_space_group_symop_operation_xyz: the file has none of them\n"
+      " => The file gives its operators under _space_group_symop_operation_xyz, as a plain CIF does: a plain CIF is "
+      "turned into a control file by the editor tolvex (Conversions, CIF -> PCR)\n";
+  const Run_Result named = Dalmeno({"fap.cif"}, f.path);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out, " => Input mCIF file: fap.cif.mcif\nThe file " + (f.path / "fap.cif.mcif").string() +
+                           " does not exist\n => The file fap.cif is there, but dalmeno reads fap.cif.mcif: it reads "
+                           "magnetic CIF files, named with the extension .mcif or without one\n" +
+                           looks_for);
+  fs::rename(f.path / "fap.cif", f.path / "fap.mcif");
+  const Run_Result renamed = Dalmeno({"fap"}, f.path);
+  EXPECT_EQ(renamed.status, 1);
+  EXPECT_EQ(renamed.out, " => Input mCIF file: fap.mcif\n No symmetry operators have been provided in the MCIF file " +
+                             (f.path / "fap.mcif").string() + "\n" + looks_for);
+  EXPECT_FALSE(fs::exists(f.path / "fap.pcr"));
+}
+
 TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
   Folder f;
   Write_Whole(f.path / "inst_pcr.inf", "lambda 2.4226\n");
