@@ -442,38 +442,67 @@ TEST(ReportLines, ChargeFlippingCellContentToTheNearestAtom) {
   EXPECT_NE(r.dir.read("edma.input").find("\ncomposition   Al12  O18\n"), std::string::npos);
 }
 
-// The corundum example's points as a csv file whose header announces more
-// points than it holds: the data end with the file, the run refines the
-// points read and the listing says how many were read of how many.
-TEST(ReportLines, CsvDataShorterThanItsCount) {
+// The corundum example's points (x, y).
+std::vector<std::pair<double, double>> Corundum_Points() {
   std::ifstream dat(testing::Examples_Folder() / "corundum" / "corundum.dat");
-  std::string line, points;
-  int n = 0;
+  std::string line;
+  std::vector<std::pair<double, double>> points;
   while (std::getline(dat, line)) {
     std::istringstream s(line);
     double x = 0, y = 0;
     if (line.find_first_not_of(" 0123456789.") != std::string::npos || !(s >> x >> y)) continue;
-    std::ostringstream p;
-    p << x << ',' << y << '\n';
-    points += p.str();
-    ++n;
+    points.emplace_back(x, y);
   }
+  return points;
+}
+
+// The corundum example run on its points in another format.
+Console_Run Corundum_Run(const std::string& name, const std::string& text) {
+  return Console_Run("corundum", "corundum",
+                     Edits{{"\ncorundum.dat\n", "\n" + name + "\n"},
+                           {"   0   0   1   0   0   0   1  10   0   0   0\n",
+                            "   0   0   1   0   0   0   1  13   0   0   0\n"}},
+                     {}, {{name, text}});
+}
+
+// The corundum example's points as a csv file whose header announces more
+// points than it holds: the data end with the file, the run refines the
+// points read and the listing and the screen say how many were read of how
+// many.
+TEST(ReportLines, CsvDataShorterThanItsCount) {
+  const auto points = Corundum_Points();
+  const int n = static_cast<int>(points.size());
   ASSERT_GT(n, 1000);
-  const std::string csv = "[Measurement conditions]\nNo. of points, " + std::to_string(n + 100) +
-                          "\n[Scan points]\nAngle,Intensity\n" + points;
-  const Console_Run r("corundum", "corundum",
-                      Edits{{"\ncorundum.dat\n", "\ncorundum.csv\n"},
-                            {"   0   0   1   0   0   0   1  10   0   0   0\n",
-                             "   0   0   1   0   0   0   1  13   0   0   0\n"}},
-                      {}, {{"corundum.csv", csv}});
+  std::ostringstream csv;
+  csv << "[Measurement conditions]\nNo. of points, " << n + 100 << "\n[Scan points]\nAngle,Intensity\n";
+  for (const auto& [x, y] : points) csv << x << ',' << y << '\n';
+  const Console_Run r = Corundum_Run("corundum.csv", csv.str());
   ASSERT_EQ(r.status, 0) << r.console;
   const std::string out = r.file(".out");
   char said[128];
   std::snprintf(said, sizeof said, " -> Points read: %6d of %6d\n", n, n + 100);
   EXPECT_NE(out.find(said), std::string::npos) << out.substr(0, 3000);
-  EXPECT_NE(out.find(" -> WARNING: the data end before the announced number of points: file "),
-            std::string::npos);
+  const std::string warning = " -> WARNING: the data end before the announced number of points: file ";
+  EXPECT_NE(out.find(warning), std::string::npos);
+  EXPECT_NE(r.console.find(warning), std::string::npos) << r.console;
   EXPECT_NE(out.find(" => CYCLE No.:"), std::string::npos);
+}
+
+// The same points as an XRDML list of counts in which one count is written
+// "84,9": the run stops before any cycle, the screen naming the file, its
+// line and the count.
+TEST(ReportLines, DamagedXrdmlCountStopsTheRun) {
+  const auto points = Corundum_Points();
+  std::ostringstream xrdml;
+  xrdml << "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>" << points.front().first
+        << "</startPosition>\n<endPosition>" << points.back().first
+        << "</endPosition>\n</positions>\n<intensities unit=\"counts\">";
+  for (std::size_t i = 0; i < points.size(); ++i) xrdml << (i == 10 ? "84,9" : std::to_string(points[i].second)) << ' ';
+  xrdml << "</intensities>\n";
+  const Console_Run r = Corundum_Run("corundum.xrdml", xrdml.str());
+  EXPECT_NE(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find("corundum.xrdml, line 5, field count 11: \"84,9\""), std::string::npos) << r.console;
+  EXPECT_EQ(r.file(".out").find(" => CYCLE No.:"), std::string::npos);
 }
 
 }  // namespace

@@ -630,11 +630,17 @@ void list_points_read(Reading& r, long long announced) {
                                 ? Place_Text(r.src.file_name(), i.first_unread_line, i.first_unread_field,
                                              i.first_unread_text).substr(4)
                                 : std::string();
+  std::string warning;
   if (i.unread_lines > 0)
-    listing(r, " -> WARNING: " + std::to_string(i.unread_lines) +
-                   " data line(s) not read whole, their missing intensities are zero; the first: " + where);
+    warning = " -> WARNING: " + std::to_string(i.unread_lines) +
+              " data line(s) not read whole, their missing intensities are zero; the first: " + where;
   else if (i.points_read < announced)
-    listing(r, " -> WARNING: the data end before the announced number of points: " + where);
+    warning = " -> WARNING: the data end before the announced number of points: " + where;
+  if (warning.empty()) return;
+  // On the listing and on the screen: the run goes on with fewer values
+  // than the file holds.
+  listing(r, warning);
+  run::Write_Msg(r.rc, warning);
 }
 
 void read_panalytical(Reading& r) {

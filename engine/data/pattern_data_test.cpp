@@ -381,6 +381,19 @@ TEST(PatternData, PanalyticalHeadersAndPointsRead) {
       at = f + part.size();
     }
   }
+  // A CSV line of three fields ends the data: the warning is on the screen
+  // too.
+  {
+    Data_File_Job job;
+    job.data(1, "t.csv", 13,
+             "No. of points, 3\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,77,578.0\n10.2,6\n");
+    Read_Pattern_Data(job.rc, 1);
+    EXPECT_EQ(job.m.pattern(1).NPTS, 1);
+    EXPECT_NE(job.cc.text().find("the data end before the announced number of points: file "),
+              std::string::npos)
+        << job.cc.text();
+    EXPECT_NE(job.cc.text().find("t.csv, line 5"), std::string::npos) << job.cc.text();
+  }
   // The x of a JCP data line that does not give it follows the line before.
   Data_File_Job job;
   job.data(1, "x.jcp",
@@ -565,6 +578,14 @@ TEST(PatternData, DamagedFilesThroughTheDispatcher) {
     s.resize(80, ' ');
     return s + "\n";
   };
+  // n lines of ten values (10F8.0).
+  auto tens = [](int n, std::string v) {
+    std::string line;
+    for (int k = 0; k < 10; ++k) line += std::string(8 - v.size(), ' ') + v;
+    std::string s;
+    for (int k = 0; k < n; ++k) s += line + "\n";
+    return s;
+  };
   const Case cases[] = {
       {12, "a.gsa", rec("t") + rec("BANK 1 2 1 CONST 1000 5 0 0 FXY") + rec("1 2 3"),
        "Only the data types STD, ESD, ALT and FXYE", "a.gsa, line 2"},
@@ -572,6 +593,23 @@ TEST(PatternData, DamagedFilesThroughTheDispatcher) {
       {9, "c.uxd", "_STEPSIZE=0.1\n_START=10\n_2THETACPS\n10 5\n10.1 6\n", "UXD", "c.uxd"},
       {13, "d.csv", "[Scan points]\nAngle,Intensity\n10,5\n", "", "d.csv"},
       {13, "e.csv", "No. of points, 3\n[Scan points]\nAngle,Intensity\nnone\n", "", "e.csv, line 4"},
+      // Values the reading would shift or leave out unseen: a word or two
+      // numbers in a counts field, more values than the count or the range
+      // says, a comma in a list of counts.
+      {9, "f.uxd", "_STEPSIZE=0.1\n_START=10\n_2THETACOUNTS\n10.0\t5\n10.1\tx6\n10.2\t7\n", "UXD",
+       "f.uxd, line 5, field intensity 2"},
+      {9, "g.uxd", "_STEPSIZE=0.1\n_START=10\n_2THETACOUNTS\n10.0\t5\n10.1\t2,8\n10.2\t7\n", "UXD",
+       "g.uxd, line 5, field intensity 2"},
+      {5, "h.dat", "t\nt\nt\n2 300 300 1 1000 1000\n10 0.1 10.1\n5 6 7\n2 2 3\n", "Error",
+       "h.dat, line 6, field intensity 3"},
+      {5, "i.dat", "t\nt\nt\n2 300 300 1 1000 1000\n10 0.1 10.1\n5 6\n2 2\n7 3\n", "Error",
+       "i.dat, line 8, field values after the 2 points"},
+      {8, "j.dat", "t\nt\nt\n10.0 1.0 29.0\n" + tens(3, "100.") + tens(3, "10."), "Error",
+       "j.dat, line 9, field values after the 20 points"},
+      {13, "k.xrdml",
+       "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n"
+       "<endPosition>10.2</endPosition>\n</positions>\n<counts unit=\"counts\">5 84,9 7</counts>\n",
+       "XRDML", "k.xrdml, line 5, field count 2"},
   };
   for (const Case& k : cases) {
     Data_File_Job job;

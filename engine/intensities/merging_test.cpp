@@ -171,6 +171,17 @@ TEST(MergeEquivalents, MergedSigmaAndSingleMembership) {
   EXPECT_EQ(r.equivalent_rows, 3);
   EXPECT_NEAR(r.R_internal, 100.0 * 2.0 / 33.0, 1e-9);
   EXPECT_NEAR(r.mean_sigma, 1.75, 1e-12);
+  // Equal images are a transitive test, calculated values within 1e-4 are
+  // not: of three rows of one s, calc 0 takes 0.00008 but not 0.00015,
+  // which starts its own group and, taking rows already grouped, would
+  // count 0.00008 a second time.
+  const std::vector<Merge_Row> chain = {
+      {{1, 0, 0}, 10.0f, 1.0f, 0.1f}, {{0, 1, 0}, 12.0f, 1.0f, 0.1f}, {{0, 0, 1}, 11.0f, 1.0f, 0.1f}};
+  const Merge_Result m = Merge_By_Calculated(chain, {0.0f, 0.00015f, 0.00008f});
+  ASSERT_EQ(m.groups.size(), 2u);
+  EXPECT_EQ(m.groups[0].members, (std::vector<int>{0, 2}));
+  EXPECT_EQ(m.groups[1].members, std::vector<int>{1});
+  EXPECT_EQ(m.equivalent_rows, 2);
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ bool values(std::string_view text, std::span<T> out) {
   return text::Read_List(text, out, got);
 }
 
+// The x and the intensity of a data line, "x,y" or "x y": exactly two
+// numbers, so that a third field ("41.99,77,578.0") is not dropped unseen.
+bool point_values(std::string_view line, std::array<float, 2>& xy) {
+  std::size_t pos = 0;
+  std::string_view item;
+  for (float& v : xy)
+    if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) return false;
+  return !text::Next_List_Item(line, pos, item);
+}
+
 // The header keeps the values the caller put in the record when the file
 // does not give them (the engine's control-file values); the library starts
 // from nothing.
@@ -137,11 +147,7 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   for (int i = 0; i < n; ++i) {
     const bool more = source.next(line);
     std::array<float, 2> xy{};
-    const std::size_t comma = more ? line.find(',') : std::string_view::npos;
-    const bool ok = more && (comma != std::string_view::npos
-                                 ? values(line.substr(0, comma), std::span<float>(&xy[0], 1)) &&
-                                       values(line.substr(comma + 1), std::span<float>(&xy[1], 1))
-                                 : values(line, std::span<float>(xy)));
+    const bool ok = more && point_values(line, xy);
     if (!ok) {
       const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
                                      : "point " + std::to_string(i + 1);

@@ -51,6 +51,30 @@ bool read_range(Line_Source& source, Diffraction_Pattern& p, std::string_view me
   return true;
 }
 
+// After the blocks of values the header counts, a line that begins with a
+// number means that the file holds more values than its count: read by the
+// count, the intensities past it would be taken for standard deviations and
+// the rest left out, so the file is refused, naming that line.  The source
+// is left where it was.
+bool nothing_more(Line_Source& source, std::string_view message, int n, std::string_view count) {
+  const int after = source.line_number();
+  std::string_view line;
+  while (source.next(line)) {
+    if (Is_Blank(line)) continue;
+    std::size_t pos = 0;
+    std::string_view item;
+    if (text::Next_List_Item(line, pos, item) && Written_As_Number(item)) {
+      Fail(message, source, source.line_number(),
+           "values after the " + std::to_string(n) + " points of the " + std::string(count),
+           Trim(line));
+      return false;
+    }
+    break;
+  }
+  source.seek(after);
+  return true;
+}
+
 bool store(Diffraction_Pattern& p, const std::vector<float>& y) {
   if (!Store_Points(p, y)) return false;
   Fill_Constant_X(p, p.n_points);
@@ -115,12 +139,13 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   if (Too_Many(source, n, options)) return;
   if (!read_range(source, p, message)) return;
   std::vector<float> y, s;
-  // The file says how many values it holds: one more on the last line is a
-  // damaged file (the library's rules).
-  if (!Read_Free_Count(source, n, y, message, "intensity", Single_Max, !engine)) return;
+  // The file says how many values it holds: one more on the last line, or
+  // lines of values after the blocks, is a damaged file.
+  if (!Read_Free_Count(source, n, y, message, "intensity", Single_Max, true)) return;
   if (flag != 0 &&
-      !Read_Free_Count(source, n, s, message, "standard deviation", Deviation_Max, !engine))
+      !Read_Free_Count(source, n, s, message, "standard deviation", Deviation_Max, true))
     return;
+  if (!nothing_more(source, message, n, "counting-conditions line")) return;
   if (info != nullptr) info->deviations_read = flag != 0;
   if (!store(p, y)) return;
   const float h = norm > 1.0f && monitor > 1.0f ? norm / monitor : 1.0f;
@@ -208,6 +233,14 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
                            : std::string_view(" Error in Intensity file (sigmas), check your instr "
                                               "parameter!"),
                     "standard deviation", Deviation_Max))
+    return;
+  if (!nothing_more(source,
+                    engine ? Engine_Error
+                           : std::string_view(sigmas ? " Error in Intensity file (sigmas), check "
+                                                       "your instr parameter!"
+                                                     : " Error in Intensity file (intensities), "
+                                                       "check your instr parameter!"),
+                    n, "range line"))
     return;
   if (!store(p, y)) return;
   for (int i = 0; i < n; ++i) {

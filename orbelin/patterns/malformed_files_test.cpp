@@ -3,8 +3,11 @@
 // none is read as other data without a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -272,6 +275,137 @@ TEST(MalformedPatterns, EachVariantIsReadOrRefusedWithItsPlace) {
     EXPECT_EQ(Pattern_Error_Where.file, "damaged.dat");
     EXPECT_EQ(Pattern_Error_Where.line, c.line) << Pattern_Error_Where.field;
     EXPECT_EQ(Pattern_Error_Where.field.rfind(c.field, 0), 0u) << Pattern_Error_Where.field;
+  }
+}
+
+}  // namespace
+}  // namespace orbelin::patterns
+
+namespace orbelin::patterns {
+namespace {
+
+void Read_By(const std::string& reader, Line_Source& s, Diffraction_Pattern& p,
+             Pattern_Rules rules) {
+  const Read_Options o{rules};
+  if (reader == "uxd") Read_Pattern_Socabim(s, p, o);
+  if (reader == "lx03") Read_Pattern_Lx03(s, p, o);
+  if (reader == "dmc") Read_Pattern_DMC(s, p, o);
+  if (reader == "xrdml") Read_Pattern_XRDML(s, p, o);
+  if (reader == "csv") Read_Pattern_CSV(s, p, o);
+}
+
+// Data a reader would otherwise read as other data, or leave out, without a
+// word: each is refused under both rules, naming the line and the field.
+TEST(MalformedPatterns, ValuesThatWouldShiftOrBeLeftOutAreRefused) {
+  struct Case {
+    const char* reader;
+    const char* fixture;
+    int line;
+    const char* field;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"uxd", "uxd_word_in_counts.uxd", 7, "intensity 3", "x30"},
+      {"uxd", "uxd_two_numbers_in_field.uxd", 6, "intensity 2", "2,8"},
+      {"lx03", "conditions_count_too_low.dat", 10, "values after the 20 points", "11.00"},
+      {"dmc", "dmc_range_too_short.dat", 8, "values after the 20 points", "11.0"},
+      {"xrdml", "xrdml_lone_comma.xrdml", 8, "count 3", ","},
+      {"xrdml", "xrdml_comma_in_count.xrdml", 8, "count 3", "84,9"},
+  };
+  for (const Pattern_Rules rules : {Pattern_Rules::library, Pattern_Rules::engine}) {
+    for (const Case& c : cases) {
+      // The engine's DMC layout has one more text line before the range.
+      if (rules == Pattern_Rules::engine && c.reader == std::string("dmc")) continue;
+      SCOPED_TRACE(std::string(c.fixture) + (rules == Pattern_Rules::engine ? " (engine)" : ""));
+      Line_Source s = testing::fixture(c.fixture);
+      Diffraction_Pattern p;
+      p.x_min = 10, p.step = 0.01f;
+      Read_By(c.reader, s, p, rules);
+      ASSERT_TRUE(Pattern_Error.flag) << "read " << p.n_points << " points";
+      EXPECT_NE(Pattern_Error_Where.file.find(c.fixture), std::string::npos);
+      EXPECT_EQ(Pattern_Error_Where.line, c.line) << Pattern_Error_Where.field;
+      EXPECT_EQ(Pattern_Error_Where.field.rfind(c.field, 0), 0u) << Pattern_Error_Where.field;
+      EXPECT_EQ(Pattern_Error_Where.text.rfind(c.text, 0), 0u) << Pattern_Error_Where.text;
+    }
+  }
+  // A CSV line of three fields: refused with the library's rules; with the
+  // engine's, a line that cannot be read ends the data, the points before it
+  // kept and the line reported.
+  Line_Source s = testing::fixture("csv_three_fields.csv");
+  Diffraction_Pattern p;
+  Read_Pattern_CSV(s, p);
+  ASSERT_TRUE(Pattern_Error.flag) << "read y " << p.y[2];
+  EXPECT_EQ(Pattern_Error_Where.line, 7);
+  EXPECT_EQ(Pattern_Error_Where.field, "x and intensity of point 3");
+  Line_Source e = testing::fixture("csv_three_fields.csv");
+  Read_Info info;
+  Read_Pattern_CSV(e, p, Read_Options{Pattern_Rules::engine}, &info);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.n_points, 2);
+  EXPECT_EQ(info.first_unread_line, 7);
+  EXPECT_EQ(info.first_unread_text, "41.99,77,578.0");
+}
+
+// The same damage made in real files, read in place: the reader stops at
+// the damaged line instead of reading the points after it shifted or not at
+// all.
+TEST(MalformedPatterns, DamageInRealFilesIsRefusedAtItsLine) {
+  PATTERN_REFERENCE(uxd, "BT86_.UXD");
+  PATTERN_REFERENCE(d1a, "D1A5.dat");
+  PATTERN_REFERENCE(dmc, "PSI_DMC.dat");
+  PATTERN_REFERENCE(xrdml, "empyrean.xrdml");
+  PATTERN_REFERENCE(examples, "examples.xrdml");
+  PATTERN_REFERENCE(csv, "210520step1_30min.csv");
+  // Each damage gives the offset of the line it touched.
+  using Damage = std::function<std::size_t(std::string&)>;
+  const auto replace = [](std::string from, std::string to) -> Damage {
+    return [=](std::string& t) {
+      const std::size_t at = t.find(from);
+      if (at != std::string::npos) t.replace(at, from.size(), to);
+      return at;
+    };
+  };
+  const auto insert_after = [](std::string key, std::string text) -> Damage {
+    return [=](std::string& t) {
+      std::size_t at = t.find(key);
+      if (at != std::string::npos) t.insert(at += key.size(), text);
+      return at;
+    };
+  };
+  struct Case {
+    std::string path;
+    const char* reader;
+    Damage damage;
+    std::string field;
+    int line;  // of the refusal; 0: the damaged line
+  };
+  const Case cases[] = {
+      {uxd, "uxd", replace("\n33.09\t", "\n33.09\tx"), "intensity", 0},
+      {uxd, "uxd", insert_after("\n11.03\t", "2,"), "intensity", 0},
+      // 1580 intensities and 1580 standard deviations, then the 100 left.
+      {d1a, "lx03", replace("  1680     -1.000", "  1580     -1.000"),
+       "values after the 1580 points", 322},
+      {dmc, "dmc", replace("   2.948   0.050 162.898", "   2.948   0.050 157.898"),
+       "values after the 3100 points", 624},
+      {xrdml, "xrdml", insert_after("<intensities unit=\"counts\">8 11", " ,"), "count 3", 0},
+      {examples, "xrdml", insert_after("<counts unit=\"counts\">10704", ",9"), "count 1", 0},
+      {csv, "csv", insert_after("Angle,Intensity\n", "5.00835563,1719,578.0\n"),
+       "x and intensity of point 1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.field);
+    std::ifstream in(c.path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = c.damage(text);
+    ASSERT_NE(at, std::string::npos);
+    const int line =
+        c.line > 0 ? c.line : static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n')) + 1;
+    Line_Source s = source_of(text, "damaged");
+    Diffraction_Pattern p;
+    Read_By(c.reader, s, p, Pattern_Rules::library);
+    ASSERT_TRUE(Pattern_Error.flag) << "read " << p.n_points << " points";
+    EXPECT_EQ(Pattern_Error_Where.field.rfind(c.field, 0), 0u) << Pattern_Error_Where.field;
+    EXPECT_EQ(Pattern_Error_Where.line, line) << Pattern_Error_Where.field;
   }
 }
 

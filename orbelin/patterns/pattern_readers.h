@@ -31,8 +31,9 @@
 //   (range lines, GSAS coefficient 2, UXD _STEPSIZE); a header count (GSAS
 //   NCHAN) is checked against the lines left before anything is allocated;
 //   with the library's rules a file that holds more values than its count
-//   says (a comma inside a number reads as two) is refused (free format,
-//   counting conditions).
+//   says (a comma inside a number reads as two) is refused (free format),
+//   and with either rules (counting conditions, DMC: the intensities past
+//   the count would be taken for standard deviations).
 //
 // Rules.  Where the engine's rules for a format differ from the library's,
 // Read_Options::rules chooses them; each parser's comment lists what
@@ -264,7 +265,10 @@ void Read_Pattern_Nx02(Line_Source& source, Diffraction_Pattern& pattern,
 // normalisation monitor M_n, monitor M: norm_monitor = M_n, monitor = M),
 // the range line and the intensities, free format; with the flag the
 // standard deviations follow, otherwise variance = |y|·M_n/M (1 when either
-// monitor is not above 1).  Reads what Write_Pattern_Numor_Format writes.
+// monitor is not above 1).  A number left on the line of the last value of
+// a block, or a line of numbers after the blocks, means more values than
+// the count: refused, naming that line.  Reads what
+// Write_Pattern_Numor_Format writes.
 // Library rules: a comment line begins with "!" after its blanks; a
 // variance below 1e-6 from a deviation becomes 1.
 // Engine rules (the engine's format 5): "!" in column 1; the title is not
@@ -276,7 +280,9 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& pattern,
 // (n = integer part of (last - first)/step + 1.005), intensities (10F8.0);
 // standard deviations in the same form follow when the next line that is
 // not blank holds them (library: when it reads as ten numbers; engine:
-// whenever there is such a line), otherwise variances from the counts.
+// whenever there is such a line), otherwise variances from the counts.  A
+// line of numbers after them means more values than the range gives:
+// refused, naming that line.
 // Library rules: the range on line 3; messages name the line ("(first
 // line)", "(second line)", "(third line)", "(intensities)", "(sigmas)").
 // Engine rules (the engine's format 8): the range after three text lines,
@@ -340,8 +346,10 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& pattern,
 // "_STEPCOUNT", "_WL1", "_WL2", "_WLRATIO" (library), then a data keyword:
 // "_COUNTS", "_CPS", "_2THETACOUNTS" or "_2THETACPS".  Data lines hold the
 // values blank-separated or split by the separator of the first data line
-// (tab, ";" or ","); the angle column is read and not kept; a line that is
-// not numbers ends the data.  As many points as the file holds (not fewer
+// (tab, ";" or ","); the angle column is read and not kept; a line that
+// begins with a word ends the data, while a word, an empty field or two
+// numbers in one field after a number of the line ("33.09<TAB>x30",
+// "11.03<TAB>2,8", an angle without its count) are refused.  As many points as the file holds (not fewer
 // than "_STEPCOUNT"); x from _START and _STEPSIZE (library: from the angle
 // column when the header lacks them).  Counts per second need "_STEPTIME".
 // Library rules: the record's range, count, wavelengths and title are reset
@@ -358,7 +366,8 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& pattern,
 // Read_Pattern_CSV: keyword lines ("Title 1", "K-Alpha1 wavelength",
 // "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1", "Data angle range",
 // "Scan step size", "No. of points") up to "[Scan points]", a column-title
-// line, then one "x,y" line (or "x y") a point; x is kept per point.
+// line, then one "x,y" line (or "x y") a point, exactly two numbers (a third
+// field makes the line one that cannot be read); x is kept per point.
 // Library rules: range, count, wavelengths and title reset first; a range
 // or step the header lacks comes from the points.
 // Engine rules: the record's x_min, x_max, step and n_points on entry stand
@@ -404,7 +413,8 @@ void Read_Pattern_JCP(Line_Source& source, Diffraction_Pattern& pattern,
 // Read_Pattern_XRDML: the first 2Theta scan of an XRDML file: the start and
 // end of the <positions axis="2Theta" ...> block and the counts of the
 // <intensities unit="counts"> (schema 1) or <counts unit="counts"> (schema
-// 2) element that follows, on one line or over several; step =
+// 2) element that follows, on one line or over several, blank-separated (a
+// lone "," or "84,9" is refused as a count that is no number); step =
 // (end - start)/(n - 1), 0 for one count; constant_step true.
 // Library rules: the wavelength tags kAlpha1, kAlpha2, ratioKAlpha2KAlpha1
 // and kBeta (conversion 0, 1, 2, 3), each found on its own, wherever it

@@ -217,8 +217,9 @@ struct Uxd_Data {
 enum class Data_Line { next, end, fault };
 
 // A line of data that cannot be read (a NUL byte, a comma inside a
-// blank-separated number, nan, a number beyond single precision) is an
-// error; a word ends the data.
+// blank-separated number, nan, a number beyond single precision, a word or
+// nothing after a number of the line) is an error; only a line that begins
+// with a word ends the data.
 void damaged(const Uxd_Read& r, const Uxd_Data& d, std::string_view item) {
   r.fail_data("intensity " + std::to_string(d.y.size() + 1), item);
 }
@@ -233,40 +234,37 @@ Data_Line read_blank_separated(const Uxd_Read& r, const Uxd_Layout& layout, std:
   std::size_t pos = 0;
   std::string_view item;
   std::vector<float> values;
-  const int wanted = items;
-  bool end = false;
-  for (int k = 0; k < wanted; ++k) {
+  for (int k = 0; k < items; ++k) {
     float v = 0;
     if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) {
-      if (Written_As_Number(item)) {
-        damaged(r, d, item);
-        return Data_Line::fault;
-      }
-      end = true;
-      break;
+      if (values.empty() && !Written_As_Number(item)) return Data_Line::end;  // a text line
+      damaged(r, d, item);
+      return Data_Line::fault;
     }
     values.push_back(v);
   }
-  if (end || (layout.angle && values.size() < 2))
-    return Data_Line::end;  // a text line ends the data
+  if (layout.angle && values.size() < 2) {
+    damaged(r, d, Trim(line));  // an angle without its count
+    return Data_Line::fault;
+  }
   if (layout.angle) d.angles.push_back(values[0]);
   d.y.insert(d.y.end(), values.begin() + (layout.angle ? 1 : 0), values.end());
   return Data_Line::next;
 }
 
-// One field of a separated line: 1 read, 0 a word (the data end), -1
-// damage (reported).
-int separated_field(const Uxd_Read& r, const Uxd_Data& d, std::string_view text, float& value) {
-  // Two numbers in one field ("100 1,100" split at the comma) would drop
-  // one of them.
-  if (text::Count_Items(Trim(text)) > 1) {
-    damaged(r, d, Trim(text));
-    return -1;
-  }
-  const bool ok = field_value(text, value);
-  if (ok) return 1;
-  if (!Written_As_Number(Trim(text))) return 0;
-  damaged(r, d, Trim(text));
+// One field of a separated line: 1 read, 0 a word (the data end when it is
+// the line's first field), -1 damage (reported).  The field holds one
+// number: two in one field ("2,8" of a tab-separated line, "100 1,100"
+// split at the comma) would drop one of them.
+int separated_field(const Uxd_Read& r, const Uxd_Data& d, std::string_view text, bool first,
+                    float& value) {
+  const std::string_view field = Trim(text);
+  std::size_t pos = 0;
+  std::string_view item;
+  const bool one = text::Next_List_Item(field, pos, item) && pos >= field.size();
+  if (one && text::Parse_Real(item, value)) return 1;
+  if (first && !Written_As_Number(field)) return 0;
+  damaged(r, d, field.empty() ? std::string_view("no value") : field);
   return -1;
 }
 
@@ -275,26 +273,33 @@ Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::strin
   const char separator = layout.separator;
   std::string_view rest = line;
   float v = 0;
-  int got = 1;
+  bool first = true;
   if (layout.angle) {
     const std::size_t s = rest.find(separator);
-    got = separated_field(r, d, s == std::string_view::npos ? rest : rest.substr(0, s), v);
+    const int got =
+        separated_field(r, d, s == std::string_view::npos ? rest : rest.substr(0, s), true, v);
     if (got < 0) return Data_Line::fault;
-    if (got == 0 || s == std::string_view::npos) return Data_Line::end;
+    if (got == 0) return Data_Line::end;
+    if (s == std::string_view::npos) {
+      damaged(r, d, Trim(line));  // an angle without its count
+      return Data_Line::fault;
+    }
     d.angles.push_back(v);
     rest = rest.substr(s + 1);
+    first = false;
   }
   for (long k = 0; k < layout.separators; ++k) {
     const std::size_t s = rest.find(separator);
     if (s == std::string_view::npos) break;
-    got = separated_field(r, d, rest.substr(0, s), v);
+    const int got = separated_field(r, d, rest.substr(0, s), first, v);
     if (got < 0) return Data_Line::fault;
-    if (got == 0) break;
+    if (got == 0) return Data_Line::end;
     d.y.push_back(v);
     rest = rest.substr(s + 1);
+    first = false;
   }
-  if (got == 0) return Data_Line::end;
-  got = separated_field(r, d, rest, v);
+  if (!first && Trim(rest).empty()) return Data_Line::next;  // a separator ends the line
+  const int got = separated_field(r, d, rest, first, v);
   if (got < 0) return Data_Line::fault;
   if (got == 0) return Data_Line::end;
   d.y.push_back(v);

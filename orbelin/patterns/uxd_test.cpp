@@ -49,8 +49,14 @@ TEST(UXD, SeparatorsAndAngleColumn) {
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
   EXPECT_EQ(p.n_points, 3);
   EXPECT_EQ(p.y[2], 9);
+  // Two points a line; a word after a number of the line is damage, not the
+  // end of the data.
   p = read(header + "_COUNTS\n1,2\n3,4\n5,x\n");
-  EXPECT_EQ(p.n_points, 5);  // two points a line; the bad field is not a point
+  ASSERT_TRUE(Pattern_Error.flag) << p.n_points;
+  EXPECT_EQ(Pattern_Error_Where.field, "intensity 6");
+  p = read(header + "_COUNTS\n1,2\n3,4\nEND,5\n");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.n_points, 4);
   p = read(header + "_2THETACOUNTS\n10.0\t1;2\n");  // a tab is found before ";"
   EXPECT_TRUE(Pattern_Error.flag);
   // A data keyword with "=" skips the line after it.

@@ -38,6 +38,18 @@ bool tag_value(std::string_view line, std::string_view open, std::string_view cl
   return true;
 }
 
+// The next blank-separated item of the count list at or after pos; false
+// when only blanks remain.
+bool next_count(std::string_view text, std::size_t& pos, std::string_view& item) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (pos < text.size() && blank(text[pos])) ++pos;
+  if (pos >= text.size()) return false;
+  const std::size_t a = pos;
+  while (pos < text.size() && !blank(text[pos])) ++pos;
+  item = text.substr(a, pos - a);
+  return true;
+}
+
 bool one_value(std::string_view text, float& v) {
   int got = 0;
   return text::Read_List(text, std::span<float>(&v, 1), got);
@@ -151,9 +163,11 @@ void Read_Pattern_XRDML(Line_Source& source, Diffraction_Pattern& p, const Read_
   for (;;) {
     const std::size_t end = rest.find(close);
     const std::string_view counts = end == std::string_view::npos ? rest : rest.substr(0, end);
+    // The list is blank-separated: a comma is no separator, so a lone ","
+    // or "84,9" is a damaged count, not a gap or two counts.
     std::size_t pos = 0;
     std::string_view item;
-    while (text::Next_List_Item(counts, pos, item)) {
+    while (next_count(counts, pos, item)) {
       float v = 0;
       if (!text::Parse_Real(item, v)) {
         Fail(read_error, source, source.line_number(), "count " + std::to_string(y.size() + 1),

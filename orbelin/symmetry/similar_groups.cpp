@@ -218,25 +218,18 @@ bool Stray_Translation(const Spg_Record& g) {
   return false;
 }
 
-// Builds the group of the generators, keeping them in order: one that makes
-// the group hold a translation its lattice does not know (a lattice
-// translation of the old cell that is none of the new one, as a four-fold
-// screw along a doubled axis brings), or that gives no group, is left out,
-// and the others are kept (the inversion and the mirrors with it).
-Status Build_From_Generators(const std::vector<std::string>& gen, Spg_Record& new_spg) {
-  Status built = detail::Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
-  if ((built.ok() || !new_spg.Sym_Op.empty()) && !Stray_Translation(new_spg)) return built;
-  std::vector<std::string> accepted;
-  for (std::size_t k = 0; k < gen.size(); ++k) {
-    std::vector<std::string> trial = accepted;
-    trial.push_back(gen[k]);
-    Spg_Record candidate;
-    const Status s =
-        detail::Set_SpaceGroup("  ", candidate, trial, static_cast<int>(trial.size()), "GEN");
-    if ((s.failed() && candidate.Sym_Op.empty()) || Stray_Translation(candidate)) continue;
-    accepted = std::move(trial);
+// Builds the group of the generators; while it holds a translation its
+// lattice does not know (a lattice translation of the old cell that is none
+// of the new one, as a three-fold screw along a doubled axis brings), the
+// last generator is left out and the group built again.  The inversion is
+// the last generator of a centric input, so it is the first to go.
+Status Build_From_Generators(std::vector<std::string> gen, Spg_Record& new_spg) {
+  for (;;) {
+    const Status built =
+        detail::Set_SpaceGroup("  ", new_spg, gen, static_cast<int>(gen.size()), "GEN");
+    if (gen.empty() || !Stray_Translation(new_spg)) return built;
+    gen.pop_back();
   }
-  return detail::Set_SpaceGroup("  ", new_spg, accepted, static_cast<int>(accepted.size()), "GEN");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ namespace orbelin::symmetry {
 // "it").  Only the operators whose rotation stays integral with elements -1,
 // 0, 1 and whose translation components are 0 or within the range of the
 // crystal system are kept; new_spg is built from them by Set_SpaceGroup in
-// mode "GEN" and identified by its Hall symbol.  `lat`, when given, imposes
+// mode "GEN" (while the group holds a pure translation that is no lattice
+// translation of its letter, the last generator is left out and the group
+// built again) and identified by its Hall symbol.  `lat`, when given, imposes
 // its first character as the lattice letter.  spg and new_spg must be
 // different records.  A singular mat sets Symm_Error and leaves new_spg
 // reset.

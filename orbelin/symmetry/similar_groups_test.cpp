@@ -53,18 +53,26 @@ TEST(SimilarSG, IdentityGivesEveryTableSettingItself) {
   EXPECT_EQ(out.Multiplicity, 32);
 }
 
-// The related group in a doubled cell: P 32 2 1 with c' = 2c keeps its
-// three-fold screws, whose translations of 1/6 and 1/3 of the new cell lie
+// A group that holds a translation its new lattice does not know loses its
+// last generator, and is built again, until it holds none.  P 31 with
+// c' = 2c: the three-fold screw of c/3 (c'/6) cubes to c'/2, so it goes
+// and the group is P 1.  P 32 2 1 with c' = 2c: its two-folds go first, then
+// the screw is kept, its translations of 1/6 and 1/3 of the new cell lying
 // on the bounds of the trigonal system (single precision made one of them
-// 0.166666031, below 1/6, and the group P 1), and the two-folds that fit
-// them; the two-folds that would bring the lost translation c/2 with them
-// are left out: P 31 2 1 (the screw of 2c/3 is one of c'/3).
-TEST(SimilarSG, TranslationsOnTheBoundsAreKept) {
-  Spg_Record out;
-  similar_SG(Mat3F{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, Vec3F{}, Group("P 32 2 1"), out);
-  ASSERT_FALSE(Symm_Error) << Symm_Error.message;
-  EXPECT_EQ(out.Number, 152);
-  EXPECT_EQ(out.Multiplicity, 6);
+// 0.166666031, below 1/6, and the group P 1): P 31.
+TEST(SimilarSG, StrayTranslationsDropTheLastGenerators) {
+  const Mat3F doubled{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}};
+  struct Case {
+    const char* symbol;
+    int number, order;
+  };
+  for (const Case& c : {Case{"P 31", 1, 1}, Case{"P 32 2 1", 144, 3}}) {
+    Spg_Record out;
+    similar_SG(doubled, Vec3F{}, Group(c.symbol), out);
+    ASSERT_FALSE(Symm_Error) << c.symbol << ": " << Symm_Error.message;
+    EXPECT_EQ(out.Number, c.number) << c.symbol;
+    EXPECT_EQ(out.Multiplicity, c.order) << c.symbol;
+  }
 }
 
 // A name is given only when the table row's operators are the result's: the
@@ -155,14 +163,14 @@ TEST(SimilarSG, SupercellsGiveAGroupOrAnError) {
   }
 }
 
-// A doubled cell keeps the inversion and the mirrors: only the generators
-// that bring the lost translation a/2 (the four-fold screws along a) are left
-// out, so P m -3 n and F m -3 c with a' = 2a give m m m (8 and, with the I
-// centring, 16 operators).  An imposed lattice that the rotations do not
+// A doubled cell: the generators are left out from the last (the inversion
+// first) until the lost translation a/2 is gone, so P m -3 n and F m -3 c
+// with a' = 2a keep the rotations of m m m without the inversion (4 and,
+// with the I centring, 8 operators).  An imposed lattice that the rotations do not
 // keep (R on tetragonal and cubic groups, P on F and I groups) gives the
 // group that the operators and the lattice generate, its lattice enlarged,
 // rather than a failure.
-TEST(SimilarSG, DoubledCellsKeepTheInversionAndImposedLatticesGiveAGroup) {
+TEST(SimilarSG, DoubledCellsAndImposedLatticesGiveAGroup) {
   const Mat3F doubled{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   struct Case {
     const char* symbol;
@@ -171,7 +179,7 @@ TEST(SimilarSG, DoubledCellsKeepTheInversionAndImposedLatticesGiveAGroup) {
     int order;            // 0: only a group is asked for
   };
   const Case cases[] = {
-      {"P m -3 n", &doubled, nullptr, 8},  {"F m -3 c", &doubled, nullptr, 16},
+      {"P m -3 n", &doubled, nullptr, 4},  {"F m -3 c", &doubled, nullptr, 8},
       {"P -4 m 2", &unit, "R", 0},         {"P -4 21 m", &unit, "R", 0},
       {"P m -3 n", &unit, "R", 0},         {"P 42 3 2", &unit, "R", 0},
       {"F 41 3 2", &unit, "P", 0},         {"I a -3 d", &unit, "P", 0},
@@ -188,7 +196,7 @@ TEST(SimilarSG, DoubledCellsKeepTheInversionAndImposedLatticesGiveAGroup) {
     ASSERT_GT(out.Multiplicity, 0) << what;
     if (c.order > 0) {
       EXPECT_EQ(out.Multiplicity, c.order) << what;
-      EXPECT_EQ(out.Centre_Code, 2) << what;
+      EXPECT_EQ(out.Centre_Code, 1) << what;
       EXPECT_EQ(out.Laue_Class, "mmm") << what;
     }
     std::set<Mat3I> rotations;

@@ -1,6 +1,9 @@
 #include "tools/dalmeno/dalmeno.h"
 
+#include <cctype>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -33,6 +36,48 @@ bool ends_with(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The tags of a CIF text (lower case: tags are read in any case) among
+// `tags`: the first found, empty when none is.
+std::string First_Tag(const std::string& lower_text, std::initializer_list<std::string_view> tags) {
+  for (std::string_view t : tags)
+    for (std::size_t at = lower_text.find(t); at != std::string::npos; at = lower_text.find(t, at + 1)) {
+      const std::size_t end = at + t.size();
+      const bool whole = (at == 0 || std::isspace(static_cast<unsigned char>(lower_text[at - 1]))) &&
+                         (end == lower_text.size() || std::isspace(static_cast<unsigned char>(lower_text[end])));
+      if (whole) return std::string(t);
+    }
+  return {};
+}
+
+// After a file that could not be read as a magnetic CIF: what dalmeno looks
+// for, and where a plain CIF goes instead.  `named` is the file as the
+// argument names it, `input` the file read.
+void Explain_Refused_Input(const std::filesystem::path& named, const std::filesystem::path& input, std::ostream& out) {
+  std::error_code ec;
+  std::filesystem::path file = input;
+  if (!std::filesystem::is_regular_file(input, ec)) {
+    if (named == input || !std::filesystem::is_regular_file(named, ec)) return;
+    out << " => The file " << named.filename().string() << " is there, but dalmeno reads "
+        << input.filename().string() << ": it reads magnetic CIF files, named with the extension .mcif or without one\n";
+    file = named;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!First_Tag(text, {"_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz",
+                        "_magnetic_space_group_symop_operation_xyz"})
+           .empty())
+    return;
+  out << " => dalmeno takes the magnetic operators from _space_group_symop_magn_operation.xyz, "
+         "_space_group_symop.magn_operation_xyz or _magnetic_space_group_symop_operation_xyz: the file has none of them\n";
+  const std::string plain = First_Tag(
+      text, {"_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz", "_symmetry_equiv_pos_as_xyz"});
+  if (!plain.empty())
+    out << " => The file gives its operators under " << plain
+        << ", as a plain CIF does: a plain CIF is turned into a control file by the editor tolvex "
+           "(Conversions, CIF -> PCR)\n";
+}
+
 // Reads one magnetic CIF and writes its control file; false after a
 // message when it cannot.
 bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& out,
@@ -57,9 +102,14 @@ bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& o
   if (orbelin::magnetic::Magnetic_Error.flag) {
     out << " => Input mCIF file: " << mcif << '\n';
     out << orbelin::magnetic::Magnetic_Error.message << '\n';
+    Explain_Refused_Input(std::filesystem::path(n).is_absolute() ? std::filesystem::path(n) : work / n, input, out);
     return false;
   }
   for (const std::string& w : warnings) out << " =>" << w << '\n';
+  std::vector<std::string> label_lines;
+  const bool labels_fit = Check_Magnetic_Labels(atoms, label_lines);
+  for (const std::string& l : label_lines) out << l << '\n';
+  if (!labels_fit) return false;
 
   const std::filesystem::path target = work / pcr;
   std::error_code ec;

@@ -7,6 +7,12 @@
 #include "orbelin/text/child_process_test.h"
 #include "tools/dalmeno/fixtures_test.h"
 
+#ifdef QUORVANE_WITH_ENGINE_READER
+#include "engine/control/read_pcr.h"
+#include "engine/run/run_context.h"
+#include "orbelin/text/free_format.h"
+#endif
+
 namespace tools::dalmeno {
 namespace {
 
@@ -180,12 +186,92 @@ TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {
   EXPECT_NE(Read_Whole(f.path / "w.pcr").find("\nFe1    MFE2  1  0"), std::string::npos);
 }
 
+// A plain CIF, by its name and renamed .mcif: the reader's messages, then
+// what dalmeno looks for and where a plain CIF goes.
+TEST(Dalmeno, PlainCifIsSentToTheEditor) {
+  testing::Scratch_Folder f;
+  const std::string cif =
+      "data_fap\n_cell_length_a 9.4\n_cell_length_b 9.4\n_cell_length_c 6.9\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 120\nloop_\n_space_group_symop_operation_xyz\nx,y,z\n-y,x-y,z\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Ca1 Ca 0.3333 0.6667 0.0010\n";
+  Write_Whole(f.path / "fap.cif", cif);
+  const std::string looks_for =
+      " => dalmeno takes the magnetic operators from _space_group_symop_magn_operation.xyz, "
+      "_space_group_symop.magn_operation_xyz or _magnetic_space_group_symop_operation_xyz: the file has none of them\n"
+      " => The file gives its operators under _space_group_symop_operation_xyz, as a plain CIF does: a plain CIF is "
+      "turned into a control file by the editor tolvex (Conversions, CIF -> PCR)\n";
+  const Run_Result named = Dalmeno({"fap.cif"}, f.path);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out, " => Input mCIF file: fap.cif.mcif\nThe file " + (f.path / "fap.cif.mcif").string() +
+                           " does not exist\n => The file fap.cif is there, but dalmeno reads fap.cif.mcif: it reads "
+                           "magnetic CIF files, named with the extension .mcif or without one\n" +
+                           looks_for);
+  fs::rename(f.path / "fap.cif", f.path / "fap.mcif");
+  const Run_Result renamed = Dalmeno({"fap"}, f.path);
+  EXPECT_EQ(renamed.status, 1);
+  EXPECT_EQ(renamed.out, " => Input mCIF file: fap.mcif\n No symmetry operators have been provided in the MCIF file " +
+                             (f.path / "fap.mcif").string() + "\n" + looks_for);
+  EXPECT_FALSE(fs::exists(f.path / "fap.pcr"));
+}
+
 TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
   Folder f;
   Write_Whole(f.path / "inst_pcr.inf", "lambda 2.4226\n");
   ASSERT_EQ(Dalmeno({"def"}, f.path).status, 0);
   EXPECT_NE(Read_Whole(f.path / "def.pcr").find("\n 2.422600 2.422600   0.00000"), std::string::npos);
 }
+
+
+#ifdef QUORVANE_WITH_ENGINE_READER
+
+// The fixture with its atoms renamed ("Fe1 " becomes one + " ", "Fe2 " the
+// other).
+std::string Renamed(const std::string& one, const std::string& other) {
+  std::string text = Read_Whole(testing::Magnetic_Fixture("old_form.mcif"));
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Fe1 ", one + " "}, {"Fe2 ", other + " "}})
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// Labels longer than the engine reads in a magnetic phase (4 characters):
+// the control file that dalmeno writes is read by the engine, the magnetic
+// phase holding the labels cut, each cut said; labels that the cut would
+// make the same are refused, naming them and the limit.
+TEST(Dalmeno, MagneticLabelsAreWrittenAsTheEngineReadsThem) {
+  testing::Scratch_Folder f;
+  Write_Whole(f.path / "long.mcif", Renamed("Fe1ab", "Fe2cd"));
+  const Run_Result r = Dalmeno({"long"}, f.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            " => Warning: the label Fe1ab of a magnetic atom is written Fe1a in the magnetic phase, whose labels the "
+            "engine reads to 4 characters\n"
+            " => Warning: the label Fe2cd of a magnetic atom is written Fe2c in the magnetic phase, whose labels the "
+            "engine reads to 4 characters\n");
+  engine::run::Run_Context rc;
+  std::ostringstream console;
+  rc.Work_Folder = f.path.string() + "/";
+  rc.Console_Out = &console;
+  rc.Stop = [](int status) { throw engine::run::Program_Stop{status}; };
+  ASSERT_NO_THROW(engine::control::Read_PCR_Text(rc, Read_Whole(f.path / "long.pcr"))) << console.str();
+  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << orbelin::text::FreeFormat_Error.report[0];
+  ASSERT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
+  ASSERT_EQ(rc.Model.Nph, 2);
+  ASSERT_EQ(rc.Model.Atoms.size(), 5u);
+  const char* labels[] = {"Fe1ab", "Fe2cd", "O1", "Fe1a", "Fe2c"};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(rc.Model.Atoms[i].Label, labels[i]);
+
+  Write_Whole(f.path / "same.mcif", Renamed("Fe1_1", "Fe1_2"));
+  const Run_Result same = Dalmeno({"same"}, f.path);
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.out,
+            " => The labels Fe1_1 and Fe1_2 of two magnetic atoms are both Fe1_ in the magnetic phase, whose labels "
+            "the engine reads to 4 characters: give them labels that differ within 4 characters\n");
+  EXPECT_FALSE(fs::exists(f.path / "same.pcr"));
+}
+
+#endif
 
 }  // namespace
 }  // namespace tools::dalmeno

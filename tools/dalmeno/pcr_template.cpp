@@ -29,6 +29,35 @@ constexpr float Magnetic_Threshold = 0.01f;
 
 }  // namespace
 
+std::string Magnetic_Label(std::string_view label) {
+  const std::string_view trimmed = orbelin::text::Trim(label);
+  return std::string(trimmed.substr(0, std::min(trimmed.size(), Magnetic_Label_Length)));
+}
+
+bool Check_Magnetic_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms, std::vector<std::string>& lines) {
+  const std::string limit =
+      " in the magnetic phase, whose labels the engine reads to " + std::to_string(Magnetic_Label_Length) + " characters";
+  std::vector<std::string> full, cut, warnings;
+  for (const auto& a : atoms.Atoms) {
+    if (a.Moment < Magnetic_Threshold) continue;
+    const std::string label(orbelin::text::Trim(a.Label));
+    const std::string written = Magnetic_Label(label);
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+      if (cut[k] != written || full[k] == label) continue;
+      lines.push_back(" => The labels " + full[k] + " and " + label + " of two magnetic atoms are both " + written +
+                      limit + ": give them labels that differ within " + std::to_string(Magnetic_Label_Length) +
+                      " characters");
+      return false;
+    }
+    if (written != label)
+      warnings.push_back(" => Warning: the label " + label + " of a magnetic atom is written " + written + limit);
+    full.push_back(label);
+    cut.push_back(written);
+  }
+  lines.insert(lines.end(), warnings.begin(), warnings.end());
+  return true;
+}
+
 Pcr_Settings Read_Inst_Settings(std::string_view text) {
   Pcr_Settings s;
   const Pcr_Settings built_in;
@@ -164,7 +193,7 @@ void Write_PCR_Template(std::string_view code, std::ostream& out, const orbelin:
       line("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh");
       for (const auto& a : atoms.Atoms) {
         if (a.Moment < Magnetic_Threshold) continue;
-        const std::string label = field(a.Label, 6);
+        const std::string label = field(Magnetic_Label(a.Label), 6);
         const std::string type = field(field(orbelin::magnetic::Magnetic_Form_Factor_Name(field(a.Sfac_Symbol, 4)), 6), 4);
         const auto& r = a.Coef_Real[0];
         const auto& im = a.Coef_Imag[0];

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orbelin/crystal/cell.h"
 #include "orbelin/magnetic/magnetic_group.h"
@@ -32,6 +33,17 @@ Pcr_Settings Read_Inst_Settings(std::string_view text);
 // The settings of the file inst_pcr.inf in the folder; the built-in values
 // when there is none.
 Pcr_Settings Inst_Settings_Of_Folder(const std::filesystem::path& folder);
+
+// The engine reads at most this many characters of an atom's label in a
+// magnetic phase; a magnetic atom's label is written there cut to them.
+inline constexpr std::size_t Magnetic_Label_Length = 4;
+std::string Magnetic_Label(std::string_view label);
+// The labels of the atoms of the magnetic phase against that limit: a
+// warning line for each label cut; false, with the line naming both labels,
+// when two labels cut are the same (the engine could not tell the atoms
+// apart).
+bool Check_Magnetic_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms,
+                           std::vector<std::string>& lines);
 
 // Writes the control file of the structure on out.  The code names the
 // structure in the comment line and the phase titles.

@@ -86,7 +86,8 @@ TEST(WritePcrTemplate, AtomsOfTheTwoPhases) {
   };
   EXPECT_EQ(count(lines.begin(), phase2, "Fe1_si Fe3+"), 1);
   EXPECT_EQ(count(lines.begin(), phase2, "Fe2    Fe3+"), 1);
-  EXPECT_EQ(count(phase2, lines.end(), "Fe1_si MFE3  1  0"), 1);
+  // The engine reads 4 characters of a label in a magnetic phase.
+  EXPECT_EQ(count(phase2, lines.end(), "Fe1_   MFE3  1  0"), 1);
   EXPECT_EQ(count(phase2, lines.end(), "Fe2 "), 0);
   EXPECT_EQ(count(phase2, lines.end(), "O1     MO2   1  0"), 1);
   EXPECT_EQ(phase2[3], "   2   0   0 0.0 0.0 1.0   1   0   2   0   0          0.000   0   7   0");

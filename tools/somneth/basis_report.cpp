@@ -31,7 +31,8 @@ std::string Separated_F(float v, int w, int d) {
   if (f[0] == ' ' && f.find('*') == std::string::npos) return f;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(v));
-  return std::string(" ") + buf;
+  const std::string_view text = buf[0] == '-' && Shows_Zero(buf) ? buf + 1 : buf;
+  return " " + std::string(text);
 }
 
 bool All_Integral(const Irrep_Basis& b, int r, bool imaginary) {

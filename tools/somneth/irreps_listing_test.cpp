@@ -93,7 +93,7 @@ TEST(IrrepsListing, StandardFormMovesPhasesWithTheShift) {
   const std::string r = c.report.str();
   EXPECT_NE(r.find("    Phase factor for correcting input data:  0.5000\n"), std::string::npos);
   EXPECT_NE(r.find("                     -1   0 \n                      0  -i \n"), std::string::npos);
-  EXPECT_NE(r.find("  Phase factor: -i = exp{2.pi.i. 0.75000} = (-0.00000,-1.00000)     Exponent(fraction 2pi) = 3/4\n"),
+  EXPECT_NE(r.find("  Phase factor: -i = exp{2.pi.i. 0.75000} = ( 0.00000,-1.00000)     Exponent(fraction 2pi) = 3/4\n"),
             std::string::npos);
   // The symbolic table: one-dimensional elements in 12 columns, of dimension 2 in 6.
   EXPECT_NE(r.find(" IRrep( 1):     1            -1\n"), std::string::npos);

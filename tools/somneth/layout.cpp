@@ -30,7 +30,19 @@ std::string A(std::string_view text, int w) {
 
 std::string I(long long value, int w) { return orbelin::text::Write_I(value, w); }
 
-std::string F(double value, int w, int d) { return orbelin::text::Write_F(value, w, d); }
+bool Shows_Zero(std::string_view text) {
+  return text.find_first_of("123456789*") == std::string_view::npos;
+}
+
+std::string F(double value, int w, int d) {
+  // A value that shows as zero is written without a sign: the sign of a
+  // cancelling sum's last bit (-0.00000 beside 0.00000) says nothing, and
+  // every table of the listing writes its zeros alike.
+  std::string text = orbelin::text::Write_F(value, w, d);
+  const std::size_t minus = text.find('-');
+  if (minus != std::string::npos && Shows_Zero(text)) text[minus] = ' ';
+  return text;
+}
 
 float Into_Cell(float& x) {
   if (!std::isfinite(x)) return 0.0f;

@@ -16,9 +16,12 @@ std::string Left(std::string_view text);
 // aW: right-adjusted in w columns when shorter, its first w characters when
 // longer.
 std::string A(std::string_view text, int w);
-// iW and fW.D (a value that does not fit fills the field with "*").
+// iW and fW.D (a value that does not fit fills the field with "*"; a value
+// that shows as zero has no sign).
 std::string I(long long value, int w);
 std::string F(double value, int w, int d);
+// True when a written number shows as zero (no digit but 0, no "*").
+bool Shows_Zero(std::string_view text);
 // x moved into [0, 1) by a whole number (as repeated steps of 1 would move
 // it, in one step for any magnitude); returns the number added.  A value
 // that is not finite is left as it is.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -234,24 +233,14 @@ TEST(Program, SiteResultDoesNotDependOnItsPlace) {
   EXPECT_EQ(gamma(Read_Text(f.path("first.bsr")), 1), gamma(Read_Text(f.path("second.bsr")), 2));
 }
 
-// The banner's version and date are not part of the comparison, nor the
-// sign of a value written as zero (the last bit of a cancelling sum may
-// differ between optimisation levels) but in the "Vector:" lines, whose
-// returning lattice translations show no sign on a zero.
+// The banner's version and date are not part of the comparison; every
+// other character is, signs included (a value that shows as zero is
+// written without one).
 std::string Masked(const std::string& text) {
   std::istringstream in(text);
   std::string line, out;
   while (std::getline(in, line)) {
     if (line.find("SOMNETH") != std::string::npos || line.rfind("  Version ", 0) == 0) line = "<banner>";
-    if (line.rfind("      Vector:", 0) == 0) {
-      out += line + "\n";
-      continue;
-    }
-    for (std::size_t p = line.find("-0."); p != std::string::npos; p = line.find("-0.", p + 1)) {
-      std::size_t e = p + 3;
-      while (e < line.size() && line[e] == '0') ++e;
-      if (e > p + 3 && (e == line.size() || !std::isdigit(static_cast<unsigned char>(line[e])))) line[p] = ' ';
-    }
     out += line + "\n";
   }
   return out;

@@ -31,16 +31,6 @@ std::string Letter(const Somneth_Run& run) { return std::string(1, run.Model.Lat
 
 std::string Vec_F(const Vec3F& v, int w, int d) { return F(v[0], w, d) + F(v[1], w, d) + F(v[2], w, d); }
 
-// A returning vector, a lattice translation found within the tolerance,
-// with a component that shows as zero written 0.0, not -0.0 (the leftover
-// of the tolerance is no sign of the translation).
-std::string Translation_F(const Vec3F& v) {
-  Vec3F t = v;
-  for (float& x : t)
-    if (std::fabs(x) < 0.05f) x = 0.0f;
-  return Vec_F(t, 4, 1);
-}
-
 }  // namespace
 
 bool Find_Image_Atom(Somneth_Run& run, int s, const Vec3F& p, int& m, Vec3F& a) {
@@ -133,7 +123,7 @@ void Site_Calculations(Somneth_Run& run, int s) {
       }
       out << ph << "\n";
       std::string vec = "      Vector:";
-      for (int j = j1; j < j2; ++j) vec += "    " + Translation_F(sa.Return_Vector[sa.at(g, j)]);
+      for (int j = j1; j < j2; ++j) vec += "    " + Vec_F(sa.Return_Vector[sa.at(g, j)], 4, 1);
       out << vec << "\n";
     }
     out << "      Vector Representation: " << vec_text << "\n";
