@@ -4,6 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
+#include "engine/control/model.h"
 #include "engine/control/model_edit.h"
 #include "engine/run/table_schema.h"
 #include "guikit/dialogs.h"
@@ -95,22 +96,6 @@ void Page_Buttons_State(const Editor& ed, bool on) {
   if (on && ed.rc.Model.Cry != 0) Enable({Button_Background}, false);
 }
 
-// The defaults of a pattern slot of a reset model.
-void Reset_Pattern_Slot(engine::run::Pattern_Record& p) {
-  p.Ioc = 1;
-  p.Job = 2;
-  p.Npr = 7;
-  p.Prf = 1;
-  p.Iabscor = 2;
-  p.Thmin = 1.0f;
-  p.Step = 0.02f;
-  p.Thmax = 150.0f;
-  p.Cthm = 0.91f;
-  p.Bkpos = 40.0f;
-  p.Wdt = 8.0f;
-  p.Cnorm = 1.0f;
-}
-
 // The navigation buttons: the weight shown is stored, the pattern chosen
 // shown.
 void Move_To(engine::run::PCR_Model& m, int b, int& current) {
@@ -186,7 +171,7 @@ bool Add_Pattern(Editor& ed) {
                                                           : engine::run::Edit_Scope::Model_Tables))
       return false;
     engine::run::Pattern_Record& p = m.pattern(m.NPATT + 1);
-    Reset_Pattern_Slot(p);
+    engine::control::Reset_Pattern(p);
     // A pattern the user adds is one to refine.
     p.Flag = 1;
   }

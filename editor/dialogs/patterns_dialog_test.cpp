@@ -1,7 +1,10 @@
 #include "editor/dialogs/patterns_dialog.h"
 
+#include <sstream>
+
 #include "editor/document.h"
 #include "editor/editor_test_support_test.h"
+#include "engine/control/model.h"
 #include "engine/control/model_edit.h"
 #include "guikit/dialogs.h"
 
@@ -89,6 +92,21 @@ TEST_F(Patterns, DeletingMovesTheLaterPatternsDown) {
   ASSERT_EQ(m.NPATT, 1);
   EXPECT_FLOAT_EQ(m.pattern(1).W_PAT, 0.75f);
   EXPECT_FLOAT_EQ(m.pattern(1).Thmin, 1.0f);
+}
+
+// A pattern the user adds has the defaults of a pattern of a reset model:
+// the dump of the model (every field that differs from a reset model of the
+// same size) names nothing of the new pattern but its flag and weight.
+TEST_F(Patterns, AnAddedPatternHasTheResetDefaults) {
+  ed->rc.Model.NPATT = 1;
+  engine::control::Reset_PCR_Model(ed->rc);
+  ASSERT_TRUE(Add_Pattern(*ed));
+  ASSERT_EQ(ed->rc.Model.NPATT, 2);
+  std::istringstream dump(engine::control::Dump_Model(ed->rc));
+  for (std::string line; std::getline(dump, line);) {
+    if (line.rfind("pattern[2].", 0) != 0) continue;
+    EXPECT_TRUE(line.rfind("pattern[2].Flag ", 0) == 0 || line.rfind("pattern[2].W_PAT ", 0) == 0) << line;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ using run::Run_Context;
 // Engine_Error and sizes the resolution values by NPATT.
 void Reset_PCR_Model(Run_Context& rc);
 
+// Gives a pattern the defaults of a reset model (the reset above and the
+// editor's new pattern both take them from here): its flag and weight are
+// left as they are.
+void Reset_Pattern(run::Pattern_Record& p);
+
 // Makes the phase tables for nph phases (1..16) with their reset values.
 void Size_Phase_Tables(PCR_Model& model, int nph);
 

@@ -29,6 +29,21 @@ void Size_Phase_Tables(PCR_Model& m, int nph) {
   }
 }
 
+void Reset_Pattern(run::Pattern_Record& p) {
+  p.Ioc = 1;
+  p.Job = 2;
+  p.Npr = 7;
+  p.Prf = 1;
+  p.Iabscor = 2;
+  p.Thmin = 1.0f;
+  p.Step = 0.02f;
+  p.Thmax = 150.0f;
+  p.Cthm = 0.91f;
+  p.Bkpos = 40.0f;
+  p.Wdt = 8.0f;
+  p.Cnorm = 1.0f;
+}
+
 void Reset_PCR_Model(Run_Context& rc) {
   PCR_Model& old = rc.Model;
   const int npatt = std::clamp(old.NPATT, 1, NPATT_Max);
@@ -45,18 +60,7 @@ void Reset_PCR_Model(Run_Context& rc) {
       p.Flag = old.pattern(n).Flag;
       p.W_PAT = old.pattern(n).W_PAT;
     }
-    p.Ioc = 1;
-    p.Job = 2;
-    p.Npr = 7;
-    p.Prf = 1;
-    p.Iabscor = 2;
-    p.Thmin = 1.0f;
-    p.Step = 0.02f;
-    p.Thmax = 150.0f;
-    p.Cthm = 0.91f;
-    p.Bkpos = 40.0f;
-    p.Wdt = 8.0f;
-    p.Cnorm = 1.0f;
+    Reset_Pattern(p);
   }
   Pattern_Record& p1 = m.pattern(1);
   p1.Set_Wavelengths(1.54056f, 1.54439f, 0.5f);
