@@ -131,6 +131,32 @@ TEST_F(Event_Loop, AFailedOpenKeepsTheStartUpPicture) {
   EXPECT_TRUE(named);
 }
 
+// A job file that cannot be read after a job was shown: the box names it,
+// and the previous job is no longer shown with a part of the new one.
+TEST_F(Event_Loop, AJobThatCannotBeReadLeavesNoJobShown) {
+  std::ofstream(folder / "plane.qrl") << "CELL 4 5 6 90 90 90\nSPGR P n m a\n";
+  std::ofstream(folder / "binary.qrl") << std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0\x01\n", 18);
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  ASSERT_TRUE(st.Plot_2D);
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 4), "P n m a");
+  script->calls.clear();
+  script->File((folder / "binary.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  const auto boxes = script->Calls("message_box");
+  ASSERT_EQ(boxes.size(), 1u);
+  bool named = false;
+  for (const auto& t : boxes[0].texts) named |= t.find("binary.qrl is not a text file") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(st.Plot_2D || st.Plot_3D);
+  EXPECT_FALSE(gk::Menu_Enabled(w::Cmd_Close));
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 2), " ");
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 4), " ");
+  EXPECT_TRUE(st.Input_File.empty());
+}
+
 TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   std::ofstream(folder / "refl.hkl") << "1 1 0 10 1\n2 0 1 20 1\n0 2 2 30 1\n";
   std::ofstream(folder / "plane.qrl") << "CELL 4 5 6 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\n";
