@@ -265,7 +265,9 @@ TEST_F(Event_Loop, EditorWindowsSaveAndCloseWithoutEndingTheProgram) {
 
 // The cell found from the spots is shown in a box and becomes the cell of
 // everything drawn: the status bar and the plane (its reflections, their
-// indices and spacings) are built on it.
+// indices and spacings) are built on it, and the job's reflections are
+// indexed in it (each keeps its spacing); the job's group, whose symbol
+// belongs to the job's axes, gives way to P 1, and the box says so.
 TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   std::ofstream refl(folder / "refl.hkl");
   for (int h = -2; h <= 2; ++h)
@@ -273,7 +275,7 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
       for (int l = -2; l <= 2; ++l)
         if (h || k || l) refl << h << ' ' << k << ' ' << l << " 10 1\n";
   refl.close();
-  std::ofstream(folder / "plane.qrl") << "CELL 7 5 4 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\nD_MIN 1.0\n";
+  std::ofstream(folder / "plane.qrl") << "CELL 7 5 4 90 90 90\nSPGR P n m a\nHKLFIL refl.hkl\nD_MIN 1.0\n";
   script->File((folder / "plane.qrl").string());
   script->Menu(w::Cmd_Open);
   Run();
@@ -282,6 +284,8 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   command(w::Cmd_View_3D);  // the observed reflections become the spots
   command(w::Cmd_View_2D);
   const std::string old_status = gk::Status_Text(gk::Main_Window, 2);
+  std::vector<float> spacing;
+  for (const auto& r : st.Recip.Obs_Reflections.Ref) spacing.push_back(r.S);
   script->calls.clear();
   command(w::Cmd_Determine_Cell);
   const auto& cell = st.Recip.Display_Cells[0];
@@ -301,6 +305,15 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   std::snprintf(a, sizeof a, "%.4f", cell.Lengths[0]);
   EXPECT_NE(box.find(a), std::string::npos) << box;
   EXPECT_NE(box.find("rthorhombic"), std::string::npos) << box;
+  EXPECT_NE(box.find("the space group P n m a of the job's cell is replaced by P 1"), std::string::npos) << box;
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 4), "P 1");
+  // Each reflection of the job is the same reflection in the found cell.
+  const auto& obs = st.Recip.Obs_Reflections.Ref;
+  ASSERT_EQ(obs.size(), spacing.size());
+  for (std::size_t i = 0; i < obs.size(); ++i) {
+    const orbelin::Vec3F h{float(obs[i].H[0]), float(obs[i].H[1]), float(obs[i].H[2])};
+    EXPECT_NEAR(0.5f * reciprocal::Metric_Norm(h, cell.GR), spacing[i], 1e-4) << i;
+  }
   // The plane is the new cell's: every reflection's spacing is its own.
   ASSERT_GT(st.Recip.Gen_Reflections.NRef, 0);
   for (const auto& r : st.Recip.Gen_Reflections.Ref) {
