@@ -245,7 +245,7 @@ void Add_Handlers(Main_Command_Table& t) {
   t.Handle({cmd::Pelgrax, cmd::Tessivar}, [](E&, int) {
     orbelin::messages::Info_Message_Box("Sorry! This option is under construction!");
   });
-  t.Handle(cmd::Somneth, [](E& ed, int) { Start_Program(ed, "somneth"); });
+  t.Handle(cmd::Somneth, [](E& ed, int) { Start_Program(ed, "somneth", true); });
   t.Handle(cmd::Gombrix, [](E& ed, int) { Start_Program(ed, "gombrix"); });
   t.Handle(cmd::Run_Engine, [](E& ed, int) {
     editor::Run_Engine(ed);
