@@ -93,7 +93,8 @@ TEST_F(Folder, ConsoleProgramsRunInATerminalAndAFailedStartIsSaid) {
   std::ofstream(bin / "refine") << "#!/bin/sh\necho \"Chi2:  1.23 for $1\"\n";
   fs::permissions(bin / "refine", fs::perms::owner_all);
   const std::string old_path = Environment("PATH");
-  setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  // Only these programs: the machine's own terminals are not looked at.
+  setenv("PATH", bin.c_str(), 1);
   const std::string odd = "my run;touch injected";
   const auto read = [](const fs::path& p) {
     std::ifstream in(p);

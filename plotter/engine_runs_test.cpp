@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "guikit/system.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {
@@ -41,7 +42,6 @@ class EngineRuns : public Shell {
     setenv("PATH", old_path_.c_str(), 1);
     Shell::TearDown();
   }
-  std::string Bin(const std::string& name) const { return folder_.path() + "/bin/" + name; }
   std::string old_path_;
 };
 
@@ -147,7 +147,7 @@ TEST_F(EngineRuns, SingleRunPassesTheDataFileByTheControlFilesHead) {
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "xterm");
   EXPECT_EQ(script().started[0].args,
-            (std::vector<std::string>{"-e", Bin("qvrn"), "lone", "other.xy", "lprompt"}));
+            (std::vector<std::string>{"-e", guikit::Find_Program("qvrn"), "lone", "other.xy", "lprompt"}));
   EXPECT_EQ(st.config.engine_last_data, dir + "/other.xy");
 
   // Cancelling the data file starts nothing.
@@ -188,7 +188,7 @@ TEST_F(EngineRuns, PairDistributionRunLoadsTheProfileNamedLikeItsInput) {
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "xterm");
   EXPECT_EQ(script().started[0].args,
-            (std::vector<std::string>{"-e", Bin(st.config.suite_programs[11]), "ni.qrl"}));
+            (std::vector<std::string>{"-e", guikit::Find_Program(st.config.suite_programs[11]), "ni.qrl"}));
   EXPECT_EQ(st.nperfiles, 1);
   EXPECT_TRUE(st.PRF_Loaded);
   EXPECT_EQ(st.record(1).file_name, "ni.prf");
