@@ -97,11 +97,18 @@ bool Read_Control_File(Editor& ed, bool report) {
     return false;
   }
   engine::run::Close_Channel(rc, 1);
+  // The reader's message names neither the file nor the line: the box adds
+  // them, as the engine's own report does.
+  const auto& ff = orbelin::text::FreeFormat_Error;
+  const std::string where = " => File: " + rc.Code + ".pcr" +
+                            (ff.line_number > 0 ? ", line " + std::to_string(ff.line_number) : std::string());
   if (rc.Engine_Error.flag) {
-    if (report) orbelin::messages::Error_Message_Box(rc.Engine_Error.message);
+    const std::string message(Trim_Right(rc.Engine_Error.message));
+    if (report)
+      orbelin::messages::Error_Message_Box(
+          message.find(rc.Code + ".pcr") == std::string::npos ? message + "\r => File: " + rc.Code + ".pcr" : message);
     return false;
   }
-  const auto& ff = orbelin::text::FreeFormat_Error;
   if (ff.error_code != 0) {
     if (report) {
       std::string text;
@@ -110,7 +117,7 @@ bool Read_Control_File(Editor& ed, bool report) {
         text += Trim(ff.report[static_cast<std::size_t>(i)]);
       }
       if (text.size() > 800) text.resize(800);
-      orbelin::messages::Error_Message_Box(text);
+      orbelin::messages::Error_Message_Box(text + '\r' + where);
     }
     return false;
   }
@@ -211,7 +218,19 @@ void Open_Current_Code(Editor& ed) {
     return;
   }
   ed.Doc.Known_File_Stamp = Stamp_Of(file);
-  if (!Read_Control_File(ed, true)) return;
+  if (!Read_Control_File(ed, true)) {
+    // What was read up to the error is no document: saving it (a close or a
+    // run saves first) would replace the file by a part of it.  The editor
+    // is left without a document, and its status line says so.
+    ed.Doc.Current_Code.clear();
+    ed.Doc.Known_File_Stamp = File_Stamp{};
+    Empty_Model(ed);
+    Set_Main_Buttons_State(false);
+    Set_Document_Menu_State(false);
+    Update_Status_Line(ed);
+    Show_Editor_Picture();
+    return;
+  }
   After_Read(ed);
   Set_Main_Buttons_State(true);
   Set_Document_Menu_State(true);

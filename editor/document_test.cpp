@@ -2,6 +2,8 @@
 
 #include <utime.h>
 
+#include <algorithm>
+
 #include "editor/editor_main.h"
 #include "editor/editor_test_support_test.h"
 #include "engine/control/model.h"
@@ -151,24 +153,42 @@ TEST_F(Document, NegativeBackgroundCountsAreShownSignedAndWrittenSigned) {
   EXPECT_NE(testing::Read_Text(root / "copy.pcr").find("  -1  10  -5"), std::string::npos);
 }
 
-TEST_F(Document, ReadFailuresAreShownAndLeaveTheDocumentAsItWas) {
+// A file that cannot be read is named in the box with the reader's message
+// and the line where reading stopped; the editor is then without a
+// document: the status line shows no counts of the file before, and a close
+// does not write the part that was read over the file.
+TEST_F(Document, ReadFailuresAreShownAndLeaveNoDocument) {
   ed->Doc.Current_Code = "absent";
   Open_Current_Code(*ed);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "The required input file wasn't found");
   EXPECT_EQ(ed->Doc.Current_Code, "");
 
-  {
-    std::ofstream bad(root / "bad.pcr");
-    bad << "A title\n!Nph Dum Ias Nre Cry Opt Aut\n   x   0   0\n";
-  }
-  Set_Document_Menu_State(false);
-  ed->Doc.Current_Code = "bad";
+  Place(Example("pbso4/pbso4.pcr"), "pbso4", {"pbso4.dat"});
+  ed->Doc.Current_Code = "pbso4";
+  Open_Current_Code(*ed);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "Profiles:  1   ");
+  // The file ends where its phase should begin.
+  const std::string whole = testing::Read_Text(root / "pbso4.pcr");
+  const std::size_t phase = whole.find("\nPbSO4 (anglesite)\n");
+  ASSERT_NE(phase, std::string::npos);
+  const std::string truncated = whole.substr(0, phase + 1);
+  std::ofstream(root / "cut.pcr") << truncated;
+  const long lines = std::count(truncated.begin(), truncated.end(), '\n');
+  ed->Doc.Current_Code = "cut";
   Open_Current_Code(*ed);
   ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_FALSE(Boxes()[1].empty());
-  EXPECT_EQ(ed->Doc.Current_Code, "bad");
+  EXPECT_EQ(Boxes()[1], "Error reading the phase name in PCR file. Phase:   1\r => File: cut.pcr, line " +
+                            std::to_string(lines));
+  EXPECT_EQ(ed->Doc.Current_Code, "");
   EXPECT_FALSE(Items_On());
+  EXPECT_FALSE(Buttons_On());
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 1), " ");
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 2), "Profiles:  0   ");
+  EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 3), "Phases:  0     ");
+  Close_Document(*ed);
+  EXPECT_EQ(testing::Read_Text(root / "cut.pcr"), truncated);
 }
 
 TEST_F(Document, MoreThanSevenPatternsAreRefused) {

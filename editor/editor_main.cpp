@@ -245,7 +245,7 @@ void Add_Handlers(Main_Command_Table& t) {
   t.Handle({cmd::Pelgrax, cmd::Tessivar}, [](E&, int) {
     orbelin::messages::Info_Message_Box("Sorry! This option is under construction!");
   });
-  t.Handle(cmd::Somneth, [](E& ed, int) { Start_Program(ed, "somneth"); });
+  t.Handle(cmd::Somneth, [](E& ed, int) { Start_Program(ed, "somneth", true); });
   t.Handle(cmd::Gombrix, [](E& ed, int) { Start_Program(ed, "gombrix"); });
   t.Handle(cmd::Run_Engine, [](E& ed, int) {
     editor::Run_Engine(ed);
@@ -291,11 +291,21 @@ Main_Command_Table& Main_Commands() {
 
 void Show_Help_Page(const Editor& ed, std::string_view page) {
   const std::string path = std::string(orbelin::text::Trim(ed.Settings.Help_Folder)) + std::string(page);
+  // A page that is not there, or a viewer that cannot be started, would show
+  // nothing at all: the box says where the page was looked for.
+  if (!guikit::File_Exists(path)) {
+    const std::string suite(orbelin::text::Trim(ed.Settings.Suite_Folder));
+    orbelin::messages::Error_Message_Box(
+        "The help page " + path + " was not found: the help pages are looked for in the folder tolvex_htman of " +
+        (suite.empty() ? std::string("the suite folder, which QUORVANE names (it is not set)")
+                       : "the suite folder " + suite + " (QUORVANE)"));
+    return;
+  }
   const std::string browser(orbelin::text::Trim(ed.Settings.Browser));
-  if (ed.Settings.OS_Kind == "UNIX" && !browser.empty())
-    guikit::Start(browser, {path}, {}, false);
-  else
-    guikit::Show_Document(path);
+  const guikit::Process_Result r = ed.Settings.OS_Kind == "UNIX" && !browser.empty()
+                                       ? guikit::Start(browser, {path}, {}, false)
+                                       : guikit::Show_Document(path);
+  if (!r.started) orbelin::messages::Error_Message_Box("The help page " + path + " could not be shown: " + r.error);
 }
 
 void Open_Main_Window(Editor& ed) {

@@ -134,5 +134,38 @@ TEST_F(Main_Program, UserToolsRunWithoutWaiting) {
   EXPECT_FALSE(script->started[1].wait);
 }
 
+// Help > Manual shows the page index.htm of the suite's help folder; when the
+// page is not there the box says where it was looked for.
+TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
+  Args({});
+  Start_Editor(*ed);
+  guikit::Event manual;
+  manual.kind = guikit::Event_Kind::Menu_Select;
+  manual.values[0] = cmd::Manual;
+  ed->Settings.Suite_Folder.clear();
+  ed->Settings.Help_Folder = "/tolvex_htman/";
+  EXPECT_TRUE(Handle_Event(*ed, manual));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("/tolvex_htman/index.htm was not found"), std::string::npos) << Boxes()[0];
+  EXPECT_NE(Boxes()[0].find("QUORVANE names (it is not set)"), std::string::npos) << Boxes()[0];
+  EXPECT_TRUE(script->started.empty());
+
+  fs::create_directories(root / "suite" / "tolvex_htman");
+  ed->Settings.Suite_Folder = (root / "suite").string();
+  ed->Settings.Help_Folder = (root / "suite" / "tolvex_htman").string() + "/";
+  EXPECT_TRUE(Handle_Event(*ed, manual));
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_NE(Boxes()[1].find("the suite folder " + (root / "suite").string() + " (QUORVANE)"), std::string::npos)
+      << Boxes()[1];
+
+  std::ofstream(root / "suite" / "tolvex_htman" / "index.htm") << "<html></html>\n";
+  ed->Settings.Browser = "firefox";
+  EXPECT_TRUE(Handle_Event(*ed, manual));
+  EXPECT_EQ(Boxes().size(), 2u);
+  ASSERT_EQ(script->started.size(), 1u);
+  EXPECT_EQ(script->started[0].program, "firefox");
+  EXPECT_EQ(script->started[0].args, std::vector<std::string>{(root / "suite" / "tolvex_htman" / "index.htm").string()});
+}
+
 }  // namespace
 }  // namespace editor

@@ -164,7 +164,12 @@ void Run_Engine(Editor& ed) {
   // The engine runs in the control file's folder, where its names lead.
   const std::size_t at = name.find_last_of(std::string{sep, '/'});
   const std::string folder = at == std::string::npos ? std::string() : name.substr(0, at);
-  const guikit::Process_Result r = guikit::Start(engine, args, folder, true);
+  // The console engine runs in a terminal of its own, where its report and
+  // its questions are seen; the windowed one ("w" before its name) has its
+  // own window.
+  const bool windowed = !Name_Part(engine, sep).empty() && Name_Part(engine, sep).front() == 'w';
+  const guikit::Process_Result r = windowed ? guikit::Start(engine, args, folder, true)
+                                            : guikit::Start_Console_Program(engine, args, folder, true);
   if (!r.started)
     orbelin::messages::Error_Message_Box("The program " + engine + " could not be started: " + r.error);
   orbelin::messages::Question_Box("Re-load PCR File?");
@@ -195,12 +200,13 @@ void Print_File(Editor&) {
   guikit::Print_Text_File(choice.path);
 }
 
-void Start_Program(Editor&, std::string_view command_line) {
+void Start_Program(Editor&, std::string_view command_line, bool console) {
   std::vector<std::string> words = guikit::Split_Command_Line(command_line);
   if (words.empty()) return;
   const std::string program = words.front();
   words.erase(words.begin());
-  const guikit::Process_Result r = guikit::Start(program, words, {}, false);
+  const guikit::Process_Result r = console ? guikit::Start_Console_Program(program, words, {}, false)
+                                           : guikit::Start(program, words, {}, false);
   if (!r.started)
     orbelin::messages::Error_Message_Box("The program " + program + " could not be started: " + r.error);
 }

@@ -13,11 +13,33 @@ namespace fs = std::filesystem;
 
 class Engine_Run : public Editor_Test {
  protected:
+  // A terminal and the console programs on PATH (the kit's scripted backend
+  // records the starts; the programs are only looked for).
   void SetUp() override {
     Editor_Test::SetUp();
     Open_Main_Window(*ed);
     ed->Settings.Engine = "qvrn";
+    fs::create_directories(root / "bin");
+    for (const char* name : {"xterm", "qvrn", "somneth"}) {
+      std::ofstream(root / "bin" / name) << "#!/bin/sh\n";
+      fs::permissions(root / "bin" / name, fs::perms::owner_all);
+    }
+    old_path = guikit::Environment("PATH");
+    setenv("PATH", (root / "bin").string().c_str(), 1);
   }
+  void TearDown() override {
+    setenv("PATH", old_path.c_str(), 1);
+    Editor_Test::TearDown();
+  }
+  // The console program a terminal start runs and its arguments.
+  static std::string Program_Run(const guikit::Started_Program& p) {
+    return p.args.size() > 2 ? fs::path(p.args[2]).filename().string() : std::string();
+  }
+  static std::vector<std::string> Arguments_Run(const guikit::Started_Program& p) {
+    return p.args.size() > 3 ? std::vector<std::string>(p.args.begin() + 3, p.args.end())
+                             : std::vector<std::string>{};
+  }
+  std::string old_path;
   void Open(const std::string& code) {
     ed->Doc.Current_Code = code;
     Open_Current_Code(*ed);
@@ -31,9 +53,11 @@ TEST_F(Engine_Run, TheEngineGetsTheNamesAsArgumentsAndTheReloadIsOffered) {
   script->buttons.push_back(guikit::Button_No);
   Run_Engine(*ed);
   ASSERT_EQ(script->started.size(), 1u);
-  EXPECT_EQ(script->started[0].program, "qvrn");
+  // The console engine runs in a terminal, where its report shows.
+  EXPECT_EQ(script->started[0].program, "xterm");
+  EXPECT_EQ(Program_Run(script->started[0]), "qvrn");
   // A name with a blank is one argument: no shell sees it.
-  EXPECT_EQ(script->started[0].args, std::vector<std::string>{"my run"});
+  EXPECT_EQ(Arguments_Run(script->started[0]), std::vector<std::string>{"my run"});
   EXPECT_TRUE(script->started[0].wait);
   EXPECT_TRUE(ed->Doc.Saved_Flag);  // saved before the run
   EXPECT_EQ(Boxes().back(), "Re-load PCR File?");
@@ -41,8 +65,29 @@ TEST_F(Engine_Run, TheEngineGetsTheNamesAsArgumentsAndTheReloadIsOffered) {
   ed->Doc.Current_Code = (root / "my run").string();
   Run_Engine(*ed);
   ASSERT_EQ(script->started.size(), 2u);
-  EXPECT_EQ(script->started[1].args, std::vector<std::string>{"my run"});
+  EXPECT_EQ(Arguments_Run(script->started[1]), std::vector<std::string>{"my run"});
   EXPECT_EQ(script->started[1].folder, root.string());
+  // The windowed engine has its own window.
+  ed->Settings.Engine = "wqvrn";
+  Run_Engine(*ed);
+  ASSERT_EQ(script->started.size(), 3u);
+  EXPECT_EQ(script->started[2].program, "wqvrn");
+}
+
+// An engine that cannot be started is named with where it was looked for;
+// the reload question still comes.
+TEST_F(Engine_Run, AnEngineThatCannotBeStartedIsSaid) {
+  Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
+  Open("run");
+  ed->Settings.Engine = "no-such-engine";
+  script->buttons.push_back(guikit::Button_No);
+  Run_Engine(*ed);
+  EXPECT_TRUE(script->started.empty());
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_NE(Boxes()[0].find("The program no-such-engine could not be started: Program not found: no-such-engine"),
+            std::string::npos)
+      << Boxes()[0];
+  EXPECT_EQ(Boxes()[1], "Re-load PCR File?");
 }
 
 TEST_F(Engine_Run, ADataFileIsAskedForOnlyForASinglePatternProfileWithoutOne) {
@@ -57,13 +102,13 @@ TEST_F(Engine_Run, ADataFileIsAskedForOnlyForASinglePatternProfileWithoutOne) {
   script->File((root / "pbso4.dat").string());
   Run_Engine(*ed);
   ASSERT_EQ(script->Calls("select_file").size(), 1u);
-  EXPECT_EQ(script->started.back().args, (std::vector<std::string>{"run", "pbso4"}));
+  EXPECT_EQ(Arguments_Run(script->started.back()), (std::vector<std::string>{"run", "pbso4"}));
 
   // With run.dat beside it, no dialog.
   std::ofstream(root / "run.dat") << "\n";
   Run_Engine(*ed);
   EXPECT_EQ(script->Calls("select_file").size(), 1u);
-  EXPECT_EQ(script->started.back().args, std::vector<std::string>{"run"});
+  EXPECT_EQ(Arguments_Run(script->started.back()), std::vector<std::string>{"run"});
 }
 
 TEST_F(Engine_Run, CommandLinesAreSplitIntoWords) {
@@ -92,7 +137,9 @@ TEST_F(Engine_Run, TheFourierAndRepresentationProgramsAreTheSuitesOwn) {
   }
   ASSERT_EQ(script->started.size(), 2u);
   EXPECT_EQ(script->started[0].program, "gombrix");
-  EXPECT_EQ(script->started[1].program, "somneth");
+  // somneth asks its questions on the console: it runs in a terminal.
+  EXPECT_EQ(script->started[1].program, "xterm");
+  EXPECT_EQ(Program_Run(script->started[1]), "somneth");
   EXPECT_FALSE(script->started[1].wait);
 }
 

@@ -147,6 +147,68 @@ Process_Result Start(std::string_view program, const std::vector<std::string>& a
   return start_process(std::string(program), args, std::string(folder), wait);
 }
 
+namespace {
+
+// Terminals and the options that keep the window open when the program
+// ends (so that its last messages can be read) and that run the command
+// following them.
+struct Known_Terminal {
+  const char* name;
+  std::vector<std::string> options;
+};
+const std::vector<Known_Terminal>& known_terminals() {
+  static const std::vector<Known_Terminal> t = {
+      {"xterm", {"-hold", "-e"}},          {"konsole", {"--hold", "-e"}},
+      {"xfce4-terminal", {"--hold", "-x"}}, {"gnome-terminal", {"--wait", "--"}},
+      {"x-terminal-emulator", {"-e"}},
+  };
+  return t;
+}
+
+}  // namespace
+
+std::vector<std::string> Console_Terminal(std::string_view configured) {
+  std::vector<std::string> words = Split_Command_Line(configured);
+  if (!words.empty()) return Find_Program(words.front()).empty() ? std::vector<std::string>{} : words;
+  for (const Known_Terminal& t : known_terminals()) {
+    if (Find_Program(t.name).empty()) continue;
+    words = {t.name};
+    words.insert(words.end(), t.options.begin(), t.options.end());
+    return words;
+  }
+  return {};
+}
+
+Process_Result Start_Console_Program(std::string_view program, const std::vector<std::string>& args,
+                                     std::string_view folder, bool wait, std::string_view terminal) {
+  Process_Result r;
+  const std::string exe = Find_Program(program);
+  if (exe.empty()) {
+    r.error = "Program not found: " + std::string(program) + " (" + Program_Places(program) + ")";
+    return r;
+  }
+  std::vector<std::string> words = Console_Terminal(terminal);
+  if (words.empty()) {
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return Start(exe, args, folder, wait);
+    const std::vector<std::string> named = Split_Command_Line(terminal);
+    if (!named.empty()) {
+      r.error = "The terminal " + named.front() + " that the settings name to run " + std::string(program) +
+                " in was not found (" + Program_Places(named.front()) + ")";
+    } else {
+      std::string names;
+      for (const Known_Terminal& t : known_terminals()) names += std::string(names.empty() ? "" : ", ") + t.name;
+      r.error = "No terminal window to run " + std::string(program) + " in was found (looked for " + names +
+                " along PATH)";
+    }
+    return r;
+  }
+  const std::string term = words.front();
+  words.erase(words.begin());
+  words.push_back(exe);
+  words.insert(words.end(), args.begin(), args.end());
+  return Start(term, words, folder, wait);
+}
+
 Process_Result Show_Document(std::string_view path) {
 #ifdef __APPLE__
   return Start("open", {std::string(path)}, {}, false);

@@ -17,6 +17,24 @@ namespace guikit {
 // started; the error then names it and where it was looked for.
 Process_Result Start(std::string_view program, const std::vector<std::string>& args,
                      std::string_view folder = {}, bool wait = true);
+// A console program started from a windowed one runs in a terminal window
+// of its own, where its messages show and its questions are answered.  The
+// terminal is the command `terminal` names (a program and its options, up to
+// the one after which the command to run follows, such as "xterm -e"), else
+// the first of the usual terminals found along PATH (Console_Terminal).  The
+// argument vector started is the terminal's words, the program's full path
+// and `args`: no shell.  With no terminal at all, a program started from a
+// terminal (standard input and output both one) runs in it.  Nothing is
+// started, and the error says why, when the program, the terminal named or
+// any terminal cannot be found.
+Process_Result Start_Console_Program(std::string_view program, const std::vector<std::string>& args,
+                                     std::string_view folder = {}, bool wait = true,
+                                     std::string_view terminal = {});
+// The words of the terminal Start_Console_Program uses: those of
+// `configured` when it names a program, else the first known terminal found
+// along PATH with the options that keep its window open after the program
+// ends; empty when there is none.
+std::vector<std::string> Console_Terminal(std::string_view configured = {});
 // The argument vector of a command line: words separated by blanks, a
 // word in double quotes kept whole without its quotes.
 std::vector<std::string> Split_Command_Line(std::string_view line);

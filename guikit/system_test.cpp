@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "guikit/guikit.h"
@@ -72,6 +73,65 @@ TEST_F(Folder, ExitStatusFolderAndProgramsThatDoNotStart) {
   EXPECT_TRUE(fs::exists(dir / "made"));
   EXPECT_FALSE(Find_Program("sh").empty());
   EXPECT_EQ(Find_Program("/no/such/path"), "");
+}
+
+// A console program runs in a terminal: the one the settings name, else one
+// found along PATH.  The terminal gets the program's full path and its
+// arguments as words of their own (no shell between); its window shows what
+// the program writes.  A program or terminal that is not there is said.
+TEST_F(Folder, ConsoleProgramsRunInATerminalAndAFailedStartIsSaid) {
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  // The terminal keeps its words and shows (here: keeps) the program's output.
+  const std::string terminal =
+      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.words\"\n"
+      "while [ \"$1\" != \"-e\" ]; do shift; done\nshift\nexec \"$@\" > \"$0.window\" 2>&1\n";
+  for (const char* name : {"myterm", "xterm"}) {
+    std::ofstream(bin / name) << terminal;
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  std::ofstream(bin / "refine") << "#!/bin/sh\necho \"Chi2:  1.23 for $1\"\n";
+  fs::permissions(bin / "refine", fs::perms::owner_all);
+  const std::string old_path = Environment("PATH");
+  // Only these programs: the machine's own terminals are not looked at.
+  setenv("PATH", bin.c_str(), 1);
+  const std::string odd = "my run;touch injected";
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+
+  Process_Result r = Start_Console_Program("refine", {odd}, dir.string(), true, "myterm -e");
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(read(bin / "myterm.words"), "-e\n" + (bin / "refine").string() + "\n" + odd + "\n");
+  EXPECT_EQ(read(bin / "myterm.window"), "Chi2:  1.23 for " + odd + "\n");
+  EXPECT_FALSE(fs::exists(dir / "injected"));
+
+  // No terminal named: the first known one along PATH, its window kept open.
+  EXPECT_EQ(Console_Terminal(), (std::vector<std::string>{"xterm", "-hold", "-e"}));
+  r = Start_Console_Program("refine", {"run"}, dir.string(), true);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(read(bin / "xterm.words"), "-hold\n-e\n" + (bin / "refine").string() + "\nrun\n");
+  EXPECT_EQ(read(bin / "xterm.window"), "Chi2:  1.23 for run\n");
+
+  r = Start_Console_Program("no-such-engine", {"run"}, dir.string(), true, "myterm -e");
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.error.find("Program not found: no-such-engine (looked for in"), std::string::npos) << r.error;
+  r = Start_Console_Program("refine", {"run"}, dir.string(), true, "no-such-terminal -e");
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.error.find("The terminal no-such-terminal that the settings name to run refine in was not found"),
+            std::string::npos)
+      << r.error;
+  fs::remove(bin / "xterm");
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    r = Start_Console_Program("refine", {"run"}, dir.string(), true);
+    EXPECT_FALSE(r.started);
+    EXPECT_NE(r.error.find("No terminal window to run refine in was found (looked for xterm"), std::string::npos)
+        << r.error;
+  }
+  setenv("PATH", old_path.c_str(), 1);
 }
 
 TEST_F(Folder, TheScriptedBackendKeepsTheArgumentVectorsAndAnswersStatuses) {

@@ -97,13 +97,14 @@ void start_waiting(const std::string& program, const std::vector<std::string>& a
   if (!r.started) orbelin::messages::Error_Message_Box(r.error);
 }
 
+// A console program (the first of `args`) run in the terminal of the
+// console prefix, waited for.
 void run_with_prefix(std::string_view prefix, std::vector<std::string> args) {
-  std::vector<std::string> words = guikit::Split_Command_Line(prefix);
-  words.insert(words.end(), args.begin(), args.end());
-  if (words.empty()) return;
-  const std::string program = words.front();
-  words.erase(words.begin());
-  start_waiting(program, words);
+  if (args.empty()) return;
+  const std::string program = args.front();
+  args.erase(args.begin());
+  const guikit::Process_Result r = guikit::Start_Console_Program(program, args, {}, true, prefix);
+  if (!r.started) orbelin::messages::Error_Message_Box(r.error);
 }
 
 // After a single run: the new profile in slot 1 shown alone, or the error.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "guikit/system.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {
@@ -22,7 +23,27 @@ std::string Read_All(const std::string& path) {
   return s.str();
 }
 
-using EngineRuns = Shell;
+// The console programs and the terminal of the console prefix on PATH (the
+// scripted backend records the starts; the programs are only looked for).
+class EngineRuns : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    const std::filesystem::path bin = std::filesystem::path(folder_.path()) / "bin";
+    std::filesystem::create_directories(bin);
+    for (const char* name : {"xterm", "qvrn", "sarnoth"}) {
+      std::ofstream(bin / name) << "#!/bin/sh\n";
+      std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    }
+    old_path_ = guikit::Environment("PATH");
+    setenv("PATH", bin.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    Shell::TearDown();
+  }
+  std::string old_path_;
+};
 
 TEST_F(EngineRuns, SequentialDialogBuildsTheArgumentsAndCancelKeepsThem) {
   Plotter_State& st = Start();
@@ -126,7 +147,7 @@ TEST_F(EngineRuns, SingleRunPassesTheDataFileByTheControlFilesHead) {
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "xterm");
   EXPECT_EQ(script().started[0].args,
-            (std::vector<std::string>{"-e", "qvrn", "lone", "other.xy", "lprompt"}));
+            (std::vector<std::string>{"-e", guikit::Find_Program("qvrn"), "lone", "other.xy", "lprompt"}));
   EXPECT_EQ(st.config.engine_last_data, dir + "/other.xy");
 
   // Cancelling the data file starts nothing.
@@ -168,7 +189,7 @@ TEST_F(EngineRuns, PairDistributionRunLoadsTheProfileNamedLikeItsInput) {
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "xterm");
   EXPECT_EQ(script().started[0].args,
-            (std::vector<std::string>{"-e", st.config.suite_programs[11], "ni.qrl"}));
+            (std::vector<std::string>{"-e", guikit::Find_Program(st.config.suite_programs[11]), "ni.qrl"}));
   EXPECT_EQ(st.nperfiles, 1);
   EXPECT_TRUE(st.PRF_Loaded);
   EXPECT_EQ(st.record(1).file_name, "ni.prf");

@@ -73,6 +73,13 @@ Outside_Call program_call(std::string program, std::vector<std::string> args, bo
   return call;
 }
 
+// A console program, run in the terminal of the console prefix.
+Outside_Call console_call(const Plotter_State& st, std::string program, std::vector<std::string> args) {
+  Outside_Call call = program_call(std::move(program), std::move(args));
+  call.terminal = trimmed(st.prefs.console_prefix);
+  return call;
+}
+
 // The companion file as the only argument when it exists, else none.
 std::vector<std::string> companion_argument(const Plotter_State& st, std::string_view ending) {
   const std::string f = Companion_File(st, ending);
@@ -151,11 +158,11 @@ Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const st
       return call;
     }
     case cmd::Trovik:
-      return with_setting(p.console_prefix, {Suite_Program(st, suite::Trovik), chosen});
+      return console_call(st, Suite_Program(st, suite::Trovik), {chosen});
     case cmd::Treor: return program_call(Suite_Program(st, suite::Treor), {chosen});
     case cmd::Praxet:
       if (chosen.find(' ') != std::string::npos)
-        return with_setting(p.console_prefix, {Suite_Program(st, suite::Praxet), "-fil", chosen});
+        return console_call(st, Suite_Program(st, suite::Praxet), {"-fil", chosen});
       return program_call(Suite_Program(st, suite::Praxet), {"-fil", chosen});
     case cmd::Guide: return with_setting(p.text_editor, {docs_path(st, "quorvane.ins")});
     case cmd::Manual_Pdf: return with_setting(p.pdf_reader, {docs_path(st, "Quorvane_Manual.pdf")});
@@ -181,7 +188,7 @@ Outside_Call Indexing_Call(const Plotter_State& st, int command, const std::stri
       return call;
     }
     case cmd::Peaks_Save_Trovik:
-      return with_setting(st.prefs.console_prefix, {bare(st, suite::Trovik), peak_file});
+      return console_call(st, bare(st, suite::Trovik), {peak_file});
     case cmd::Peaks_Save_Treor: return program_call(bare(st, suite::Treor), {peak_file}, true);
     default: return {};
   }
@@ -193,7 +200,9 @@ void Start_Call(const Outside_Call& call) {
     return;
   }
   if (call.wait) guikit::Busy_Cursor(true);
-  const guikit::Process_Result r = guikit::Start(call.program, call.args, {}, call.wait);
+  const guikit::Process_Result r =
+      call.terminal.empty() ? guikit::Start(call.program, call.args, {}, call.wait)
+                            : guikit::Start_Console_Program(call.program, call.args, {}, call.wait, call.terminal);
   if (call.wait) guikit::Busy_Cursor(false);
   if (!r.started)
     orbelin::messages::Error_Message_Box("Unable to start " + call.program +

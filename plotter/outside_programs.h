@@ -22,12 +22,15 @@ inline constexpr int Engine = 0, Tolvex = 1, Vellmar = 2, GBravik = 3, GSomneth 
 }
 
 // One start: the program, its arguments, whether the plotter waits, and a
-// file copied to `copy_to` in the working folder first (ITO's input).
+// file copied to `copy_to` in the working folder first (ITO's input).  A
+// console program carries the console prefix of the preferences as its
+// terminal and is started in it (guikit::Start_Console_Program).
 struct Outside_Call {
   std::string program{};
   std::vector<std::string> args{};
   bool wait = false;
   std::string copy_from{}, copy_to{};
+  std::string terminal{};
 };
 
 // The words of a program setting ("xterm -e", "open -a firefox"): the whole

@@ -48,10 +48,10 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
       {40128, "", "xterm", {}},
       {40188, "a b.onx", "/opt/qv/ondrel06", {"a b.onx"}},
       {40193, "t.inp", "/opt/qv/treor90", {"t.inp"}},
-      {40178, "k.sat", "xterm", {"-e", "/opt/qv/trovik", "k.sat"}},
+      {40178, "k.sat", "/opt/qv/trovik", {"k.sat"}},
       // The console only for a name with a blank.
       {40197, "p.inp", "/opt/qv/praxet", {"-fil", "p.inp"}},
-      {40197, "my p.inp", "xterm", {"-e", "/opt/qv/praxet", "-fil", "my p.inp"}},
+      {40197, "my p.inp", "/opt/qv/praxet", {"-fil", "my p.inp"}},
       {40085, "", "acroread", {"/opt/qv/docs/Quorvane_Manual.pdf"}},
       {40121, "", "gedit", {"/opt/qv/docs/qvrn.inf"}},
       {40130, "", "open", {"-a", "firefox", "https://www.quorvane.org/drevant"}},
@@ -64,6 +64,11 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
     EXPECT_EQ(call.args, c.args);
     EXPECT_FALSE(call.wait);
   }
+  // The console programs run in the terminal of the console prefix.
+  EXPECT_EQ(Outside_Command_Call(st, 40178, "k.sat").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, 40197, "my p.inp").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, 40197, "p.inp").terminal, "");
+  EXPECT_EQ(Outside_Command_Call(st, 40117, "").terminal, "");
   // Ito always gets the copy.
   const Outside_Call ito = Outside_Command_Call(st, 40192, "cell.ito");
   EXPECT_EQ(ito.args, Args{"ito_inp.dat"});
@@ -137,13 +142,14 @@ TEST_F(Outside_Programs, IndexingAfterAPeakFileUsesBareNamesAndWaits) {
   const Case cases[] = {{40098, "ondrel06", {"pk 1.onx"}, true},
                         {40160, "ito15", {"ito_inp.dat"}, true},
                         {40191, "treor90", {"pk 1.onx"}, true},
-                        {40177, "xterm", {"-e", "trovik", "pk 1.onx"}, false}};
+                        {40177, "trovik", {"pk 1.onx"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const Outside_Call call = Indexing_Call(st, c.command, "pk 1.onx");
     EXPECT_EQ(call.program, c.program);
     EXPECT_EQ(call.args, c.args);
     EXPECT_EQ(call.wait, c.wait);
+    EXPECT_EQ(call.terminal, c.command == 40177 ? "xterm -e" : "");
   }
   // Asked first: No starts nothing, Yes starts the program.
   script().buttons = {guikit::Button_No, guikit::Button_Yes};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -47,10 +48,18 @@ std::string Read_Text(const fs::path& p) {
 }
 
 // Runs `step` while the loop of a dialog or window runs, again every 50 ms
-// until it returns true.
+// until it returns true.  A step that never succeeds fails the test and
+// closes the open dialogs, so that the loop waiting for them ends.
 void While_Open(std::function<bool()> step, int tries = 100) {
   QTimer::singleShot(50, [step, tries] {
-    if (!step() && tries > 0) While_Open(step, tries - 1);
+    if (step()) return;
+    if (tries > 0) {
+      While_Open(step, tries - 1);
+      return;
+    }
+    ADD_FAILURE() << "a step found nothing to act on in 5 s: the open dialogs are closed";
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->close();
   });
 }
 
@@ -84,6 +93,12 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
     auto* box = qobject_cast<QSpinBox*>(spin);
     if (!box) box = spin->findChild<QSpinBox*>();
     if (!box) return false;
+    // Tab moves the focus only in the active window (an X server has no
+    // window manager here to make it so).
+    if (!box->isActiveWindow()) {
+      box->activateWindow();
+      return false;
+    }
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     // One key at a time, the dialog's loop running in between as it does
@@ -134,6 +149,10 @@ TEST(TolvexDialogsQt, TheTextWindowSavesWhatIsTypedIntoIt) {
       if (!w->isVisible() || w->windowTitle() != "External Tolvex Text Editor") continue;
       auto* text = w->findChild<QPlainTextEdit*>();
       if (!text) return false;
+      if (!w->isActiveWindow()) {
+        w->activateWindow();
+        return false;
+      }
       text->setFocus();
       QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
       QTest::keyClicks(text, "a note");

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -138,6 +139,16 @@ QWidget* make_content(int handle, Content content, QWidget* parent) {
 
 QString plain(const std::string& s) { return QString::fromStdString(s); }
 
+// A menu text may show its key after a tab ("&Open\tCtrl+O"): the key is
+// the action's shortcut, which Qt then shows in the menu itself.
+void set_menu_text(QAction* a, const std::string& text) {
+  const std::size_t tab = text.find('\t');
+  a->setText(plain(text.substr(0, tab)));
+  a->setShortcut(tab == std::string::npos
+                     ? QKeySequence()
+                     : QKeySequence::fromString(plain(text.substr(tab + 1)), QKeySequence::PortableText));
+}
+
 // The window's states of a command: its menu item, else the item kept for
 // its toolbar buttons.
 const Menu_Item* model_item(const Window_Model& w, int command) {
@@ -199,7 +210,7 @@ void build_menu(Frame* f, Window_Model& w) {
       continue;
     }
     QAction* a = action_for(f, w, m.command);
-    a->setText(plain(m.text));
+    set_menu_text(a, m.text);
     a->setStatusTip(plain(m.hint));
     owner->addAction(a);
   }
@@ -240,7 +251,7 @@ void sync_menu_states(Frame* f, const Window_Model& w, int command) {
     a->setCheckable(m->checkable);
     a->setChecked(m->checkable && m->checked);
     for (const auto& item : w.menu_items)
-      if (item.command == c) a->setText(plain(item.text));
+      if (item.command == c) set_menu_text(a, item.text);
   }
   // Popups that carry a command follow its enabled state.
   for (QMenu* menu : f->menuBar()->findChildren<QMenu*>()) {

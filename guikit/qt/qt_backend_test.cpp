@@ -131,6 +131,32 @@ TEST_F(QtWindows, MenuItemsFollowTheKitAndTheirTriggersBecomeEvents) {
   EXPECT_EQ(Qt_Window(0), nullptr);
 }
 
+// A key shown after a tab in a menu text ("&Open\tCtrl+O") is the item's
+// shortcut: the key typed in the window chooses the item, as long as the
+// item is enabled, also after the program has changed the text.
+TEST_F(QtWindows, TheShortcutAMenuItemShowsChoosesIt) {
+  Define_Menu(30002, {{0, 0, "&File"}, {1, 40007, "&Open\tCtrl+O"}, {1, 40008, "&Save\tCtrl+S"}});
+  Open_Main_Window({"Viewer", 400, 300, -1, -1, 30002, 0, {}});
+  QWidget* frame = Qt_Window(Main_Window);
+  ASSERT_NE(frame, nullptr);
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  Drain_Events();
+  EXPECT_EQ(action(0, 40007)->text(), "&Open");
+  QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+  Event e = Next_Event(false);
+  EXPECT_EQ(e.kind, Event_Kind::Menu_Select);
+  EXPECT_EQ(e.values[0], 40007);
+  Menu_Set_Text(40008, "&Save all\tCtrl+S");
+  QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+  e = Next_Event(false);
+  EXPECT_EQ(e.kind, Event_Kind::Menu_Select);
+  EXPECT_EQ(e.values[0], 40008);
+  Menu_Set_Enabled(40007, false);
+  QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Next_Event(false).kind, Event_Kind::None);
+}
+
 TEST_F(QtWindows, ToolbarButtonsWithoutAMenuItemFollowTheKit) {
   Define_Toolbar(30102, "", {{40072, "2D", "Contour 2D", -1, true}, {40033, "Exit", "Exit"}});
   Open_Main_Window({"Plot", 400, 300, -1, -1, 0, 30102});

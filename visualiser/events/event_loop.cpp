@@ -81,10 +81,19 @@ void Open_3D(Session& s) {
   plot::DRAW_PLOT_3D(st);
 }
 
+void Close(Session& s);
+
 void Open(Session& s) {
   w::SELECT_FILE(s.st);
+  const bool chosen = !s.st.Input_File.empty();
   jobfile::READ_INPUT_FILE(s.st, s.console);
-  if (s.st.Recip.Error_Flag) return;
+  if (s.st.Recip.Error_Flag) {
+    // The reader has replaced a part of the previous job: what was on screen
+    // no longer matches the state, so no job is shown (a cancelled choice
+    // reads nothing and changes nothing).
+    if (chosen) Close(s);
+    return;
+  }
   if (s.st.Recip.Diff_Geometry == -1)
     Open_2D(s);
   else

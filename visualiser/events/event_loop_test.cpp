@@ -131,6 +131,32 @@ TEST_F(Event_Loop, AFailedOpenKeepsTheStartUpPicture) {
   EXPECT_TRUE(named);
 }
 
+// A job file that cannot be read after a job was shown: the box names it,
+// and the previous job is no longer shown with a part of the new one.
+TEST_F(Event_Loop, AJobThatCannotBeReadLeavesNoJobShown) {
+  std::ofstream(folder / "plane.qrl") << "CELL 4 5 6 90 90 90\nSPGR P n m a\n";
+  std::ofstream(folder / "binary.qrl") << std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0\x01\n", 18);
+  script->File((folder / "plane.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  ASSERT_TRUE(st.Plot_2D);
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 4), "P n m a");
+  script->calls.clear();
+  script->File((folder / "binary.qrl").string());
+  script->Menu(w::Cmd_Open);
+  Run();
+  const auto boxes = script->Calls("message_box");
+  ASSERT_EQ(boxes.size(), 1u);
+  bool named = false;
+  for (const auto& t : boxes[0].texts) named |= t.find("binary.qrl is not a text file") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(st.Plot_2D || st.Plot_3D);
+  EXPECT_FALSE(gk::Menu_Enabled(w::Cmd_Close));
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 2), " ");
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 4), " ");
+  EXPECT_TRUE(st.Input_File.empty());
+}
+
 TEST_F(Event_Loop, ViewCommandsChangeThePlaneTheLayerAndTheDisplay) {
   std::ofstream(folder / "refl.hkl") << "1 1 0 10 1\n2 0 1 20 1\n0 2 2 30 1\n";
   std::ofstream(folder / "plane.qrl") << "CELL 4 5 6 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\n";
@@ -239,7 +265,9 @@ TEST_F(Event_Loop, EditorWindowsSaveAndCloseWithoutEndingTheProgram) {
 
 // The cell found from the spots is shown in a box and becomes the cell of
 // everything drawn: the status bar and the plane (its reflections, their
-// indices and spacings) are built on it.
+// indices and spacings) are built on it, and the job's reflections are
+// indexed in it (each keeps its spacing); the job's group, whose symbol
+// belongs to the job's axes, gives way to P 1, and the box says so.
 TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   std::ofstream refl(folder / "refl.hkl");
   for (int h = -2; h <= 2; ++h)
@@ -247,7 +275,7 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
       for (int l = -2; l <= 2; ++l)
         if (h || k || l) refl << h << ' ' << k << ' ' << l << " 10 1\n";
   refl.close();
-  std::ofstream(folder / "plane.qrl") << "CELL 7 5 4 90 90 90\nSPGR P 1\nHKLFIL refl.hkl\nD_MIN 1.0\n";
+  std::ofstream(folder / "plane.qrl") << "CELL 7 5 4 90 90 90\nSPGR P n m a\nHKLFIL refl.hkl\nD_MIN 1.0\n";
   script->File((folder / "plane.qrl").string());
   script->Menu(w::Cmd_Open);
   Run();
@@ -256,6 +284,8 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   command(w::Cmd_View_3D);  // the observed reflections become the spots
   command(w::Cmd_View_2D);
   const std::string old_status = gk::Status_Text(gk::Main_Window, 2);
+  std::vector<float> spacing;
+  for (const auto& r : st.Recip.Obs_Reflections.Ref) spacing.push_back(r.S);
   script->calls.clear();
   command(w::Cmd_Determine_Cell);
   const auto& cell = st.Recip.Display_Cells[0];
@@ -275,6 +305,15 @@ TEST_F(Event_Loop, TheDeterminedCellIsShownAndDrawnWith) {
   std::snprintf(a, sizeof a, "%.4f", cell.Lengths[0]);
   EXPECT_NE(box.find(a), std::string::npos) << box;
   EXPECT_NE(box.find("rthorhombic"), std::string::npos) << box;
+  EXPECT_NE(box.find("the space group P n m a of the job's cell is replaced by P 1"), std::string::npos) << box;
+  EXPECT_EQ(gk::Status_Text(gk::Main_Window, 4), "P 1");
+  // Each reflection of the job is the same reflection in the found cell.
+  const auto& obs = st.Recip.Obs_Reflections.Ref;
+  ASSERT_EQ(obs.size(), spacing.size());
+  for (std::size_t i = 0; i < obs.size(); ++i) {
+    const orbelin::Vec3F h{float(obs[i].H[0]), float(obs[i].H[1]), float(obs[i].H[2])};
+    EXPECT_NEAR(0.5f * reciprocal::Metric_Norm(h, cell.GR), spacing[i], 1e-4) << i;
+  }
   // The plane is the new cell's: every reflection's spacing is its own.
   ASSERT_GT(st.Recip.Gen_Reflections.NRef, 0);
   for (const auto& r : st.Recip.Gen_Reflections.Ref) {

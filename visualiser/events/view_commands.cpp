@@ -9,6 +9,8 @@
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/symmetry/construction.h"
+#include "orbelin/text/string_utilities.h"
 #include "visualiser/plot/crystal_dialogs.h"
 #include "visualiser/plot/plane_drawing.h"
 #include "visualiser/plot/settings_dialogs.h"
@@ -142,9 +144,13 @@ void User_View(Session& s) {
 
 // The cell search: the cell found becomes the crystal cell of the status
 // bar and of the display, which is built on it again, and is shown to the
-// user (the search's report goes to the console).
+// user (the search's report goes to the console).  Spots made from the
+// job's reflections take their indices in the found cell; when these differ
+// from the job's, the job's space group no longer describes them, and P 1
+// takes its place until the user chooses the group of the found cell.
 void Determine_Cell(Session& s) {
   auto& st = s.st;
+  const bool observed = reciprocal::Spots_Are_Observed(st.Recip);
   if (!reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console)) {
     orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! ");
     return;
@@ -156,6 +162,14 @@ void Determine_Cell(Session& s) {
                 "a = %.4f   b = %.4f   c = %.4f\nalpha = %.3f   beta = %.3f   gamma = %.3f\n\n%s\nR factor: %.4f",
                 cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2],
                 st.Recip.Found_Cell_Type.c_str(), st.Recip.Found_R);
+  std::string said = text;
+  if (observed && reciprocal::Reindex_Observed(st.Recip)) {
+    const std::string old_group(orbelin::text::Trim(st.SpG.HM_Symbol));
+    orbelin::symmetry::Set_SpaceGroup("P 1", st.SpG);
+    said += "\n\nThe reflections are indexed in this cell; the space group " + old_group +
+            " of the job's cell is replaced by P 1 (Settings > Change Space Group chooses the group of this cell).";
+    w::WRITE_SPGR_STATUSBAR(st.SpG);
+  }
   w::WRITE_CELL_STATUSBAR(cell);
   if (st.Plot_2D) {
     REDO_PLOT_2D(s);
@@ -165,7 +179,7 @@ void Determine_Cell(Session& s) {
     gk::Select_Target(gk::Main_Window);
     plot::DRAW_PLOT_3D(st);
   }
-  orbelin::messages::Info_Message_Box(text);
+  orbelin::messages::Info_Message_Box(said);
 }
 
 void Reciprocal_Cell(Session& s, int command) {

@@ -324,11 +324,20 @@ bool Read_Job(Quendra_State& st, std::ostream& console) {
                                         std::nullopt, nullptr, &file);
   const std::vector<std::string>& lines = file.lines;
   // A job file that is missing or empty gives nothing to show.
-  if (lines.empty()) {
-    const auto& error = orbelin::formats::Format_Error;
+  const auto& error = orbelin::formats::Format_Error;
+  if (lines.empty())
     return Fail(st, error.flag ? std::string(text::Trim_Right(error.message))
                                : "The file " + file_name + " contains nothing");
-  }
+  // Nor does one that is not text, or whose structure could not be read:
+  // its keywords would be taken from a part of it, over the previous job.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (std::any_of(lines[i].begin(), lines[i].end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return (u < 32 && c != '\t' && c != '\r') || u == 127;
+        }))
+      return Fail(st, "The file " + file_name + " is not a text file: line " + std::to_string(i + 1) +
+                          " holds characters that are not text");
+  if (error.flag) return Fail(st, std::string(text::Trim_Right(error.message)));
 
   st.Title = Key_Text(lines, "TITLE", 80);
   if (!Read_Cells(st, lines)) return false;

@@ -30,7 +30,9 @@ namespace visualiser::jobfile {
 
 // Reads the job file named by st.Input_File into the state.  A failure shows
 // its message in the library's error box and sets Recip.Error_Flag; what was
-// read before it stays.  The reports go to `console`.
+// read before it stays.  A file that is not text, or whose structure part
+// cannot be read (the structure reader's message names the file and the
+// line), fails before any keyword is taken.  The reports go to `console`.
 void READ_INPUT_FILE(state::Quendra_State& st, std::ostream& console);
 
 }  // namespace visualiser::jobfile

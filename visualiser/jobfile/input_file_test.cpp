@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "guikit/scripted_backend.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace visualiser::jobfile {
 namespace {
@@ -208,6 +209,30 @@ TEST_F(Job_File, ElectronDiffractionAndAngleFiles) {
   }
 }
 
+// A job file that is not text, or whose structure cannot be read (cut short,
+// a statement missing), fails with a box that names the file and the line.
+TEST_F(Job_File, AFileThatIsNotTextOrIsCutShortIsNamedWithItsLine) {
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0\x01\n", 18),
+       "The file job.qrl is not a text file: line 1 holds characters that are not text"},
+      {"TITLE PbSO4\nCELL 8.4868 5.4013 6.9646 90 90 90\nSPGR P n m a\nATOM Pb Pb 0.19 0.25 0.16 1.0 0.5\n"
+       "ATOM S S 0.0694 0.25",
+       "Error reading Coordinates of atom:S (file job.qrl, line 5: ATOM S)"},
+      {"TITLE PbSO4\nCELL 8.4868 5.4013 6.9646 90 90 90\nSP",
+       "Problems reading the Space Group symbol/number (file job.qrl: no Spgr, Spaceg, Gen or Symm statement)"},
+  };
+  for (const Case& c : cases) {
+    script_->calls.clear();
+    Read(c.text);
+    EXPECT_TRUE(st.Recip.Error_Flag) << c.message;
+    ASSERT_EQ(Error_Boxes().size(), 1u) << c.message;
+    EXPECT_EQ(orbelin::text::Trim(Error_Boxes()[0]), c.message);
+  }
+}
+
 TEST_F(Job_File, DetectorBlockStartsAtALineOfItsOwn) {
   Read(std::string(Iron) + "psd_data 3\nname_inst D19\n");
   EXPECT_TRUE(st.Psd_Name.empty());
@@ -222,3 +247,4 @@ TEST_F(Job_File, DetectorBlockStartsAtALineOfItsOwn) {
 
 }  // namespace
 }  // namespace visualiser::jobfile
+

@@ -1,7 +1,7 @@
 // Quendra on the Qt backend: every dialog shows its labels and fits the
 // screen (offscreen); the program itself driven with real mouse and key
-// events under a private X server: a job opened through the toolbar and the
-// file chooser, the plane seen along b*, the job edited and saved in an
+// events under a private X server: a job opened with the key its menu shows
+// and the file chooser, the plane seen along b*, the job edited and saved in an
 // editor window which is then closed, and the plane's picture against a
 // golden image.
 #include <gtest/gtest.h>
@@ -52,7 +52,16 @@ TEST(QuendraProgramQt, OpenViewEditAndClose) {
   QImage plane;
   int editor = 0;
   guikit::Scenario run;
-  run.Step("open the job", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Open); });
+  // The key its File menu shows for Open.
+  run.Step("open the job", [] {
+    QWidget* frame = guikit::Qt_Window(guikit::Main_Window);
+    if (!frame || !frame->isActiveWindow()) {
+      if (frame) frame->activateWindow();
+      return false;
+    }
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    return true;
+  });
   run.Step("choose it", [&] { return guikit::Type_Into_Chooser(job); });
   run.Step("view along b*", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_View_B); });
   // The job has no observed intensities: the calculated ones, from the menu.

@@ -12,6 +12,8 @@
 #include "orbelin/instrument/orientation_matrices.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/integer_vector.h"
+#include "orbelin/reflections/reflection_records.h"
+#include "visualiser/reciprocal/lattice_lists.h"
 
 namespace visualiser::reciprocal {
 
@@ -328,6 +330,29 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
   }
   Install_Best_Cell(rs, distinct.front(), n_spots, out);
   return true;
+}
+
+bool Spots_Are_Observed(const Reciprocal_Space& rs) {
+  const int n = rs.Obs_Reflections.NRef;
+  if (n <= 0 || rs.Spots.N_Spots != n || rs.Spots.Capacity() < n ||
+      static_cast<int>(rs.Obs_Reflections.Ref.size()) < n)
+    return false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+    if (rs.Spots.Hkl[i] != rs.Obs_Reflections.Ref[i].H) return false;
+  return true;
+}
+
+bool Reindex_Observed(Reciprocal_Space& rs) {
+  bool changed = false;
+  const auto n = static_cast<std::size_t>(std::max(rs.Obs_Reflections.NRef, 0));
+  for (std::size_t i = 0; i < n && i < rs.Spots.Hkl.size(); ++i) {
+    auto& r = rs.Obs_Reflections.Ref[i];
+    changed |= r.H != rs.Spots.Hkl[i];
+    r.H = rs.Spots.Hkl[i];
+    r.S = orbelin::reflections::Hkl_Sin_Theta_Lambda_Int(r.H, rs.Display_Cells[0]);
+  }
+  REFLEC_OBS_LIMITS(rs);
+  return changed;
 }
 
 Three_Reflection_Cell GET_CELL_FROM_3REFLECTIONS(const std::array<float, 3>& lengths, const std::array<float, 3>& angles,

@@ -18,6 +18,15 @@ namespace visualiser::reciprocal {
 // indices and the planes as they were.
 bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out);
 
+// Whether the spots are the job's observed reflections, one spot per
+// reflection with its indices (LIST_REFLEC_3D made them).
+bool Spots_Are_Observed(const Reciprocal_Space& rs);
+// After a search that indexed spots made from the observed reflections: each
+// reflection takes the indices of its spot and its sin(theta)/lambda in the
+// crystal cell, and the index limits are found again.  True when an index
+// changed, i.e. the indices of the job's cell no longer hold.
+bool Reindex_Observed(Reciprocal_Space& rs);
+
 // The cell of three reflections of known indices h1, h2, h3 from their
 // reciprocal lengths and the angles between them (degrees: between
 // reflections 2 and 3, 1 and 3, 1 and 2): the conventional cell when the
