@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "guikit/dialog_layout.h"
@@ -75,31 +76,61 @@ int decimals_of(const std::string& format) {
   return std::max(0, std::atoi(format.c_str() + dot + 1));
 }
 
+// The push button that Escape and the window's close button press: the
+// dialog's button 2 (its Cancel), else the button that reads "Cancel",
+// "Close", "Exit", "Return" or "Quit"; 0 when the dialog has none.  A
+// disabled or hidden one is not pressed (-1).
+int cancel_button(const Dialog_Model& d) {
+  auto reads = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+    while (!t.empty() && (t.back() == ' ' || t.back() == '.')) t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t == "cancel" || t == "close" || t == "exit" || t == "return" || t == "quit";
+  };
+  const Field_Model* found = nullptr;
+  for (const Field_Model& f : d.fields)
+    if (f.spec.kind == Control::Push_Button && f.spec.id == 2) found = &f;
+  for (const Field_Model& f : d.fields)
+    if (!found && f.spec.kind == Control::Push_Button && reads(f.text)) found = &f;
+  if (!found) return 0;
+  return found->state == Field_State::Enabled ? found->spec.id : -1;
+}
+
+// A dialog window: Escape and its close button act as its Cancel or Close
+// button, as the user expects of any dialog.  A modal dialog ends with that
+// button's number (2 when it has none); one that is not modal reports the
+// press of that button to the program's loop, or a close request of the
+// dialog when it has none.  A dialog shown inside a pane has neither.
 class Kit_Dialog : public QDialog {
  public:
   Kit_Dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    cancel();
+  }
+  void reject() override { cancel(); }  // Escape
+
+ private:
+  void cancel() {
     Dialog_View* v = view_of(id_);
-    if (v && v->modal) {
-      done(2);
-      e->accept();
+    const Dialog_Model* d = Dialog_Of(id_);
+    if (!v || !d || !isWindow()) return;
+    const int button = cancel_button(*d);
+    if (button < 0) return;
+    if (v->modal) {
+      done(button > 0 ? button : 2);
       return;
     }
     Event ev;
-    ev.kind = Event_Kind::Push_Button;
     ev.window = id_;
-    ev.values[0] = 2;
+    ev.kind = button > 0 ? Event_Kind::Push_Button : Event_Kind::Close_Request;
+    ev.values[0] = button;
     Qt_Post(ev);
-    e->ignore();
-  }
-  void reject() override {  // Escape
-    Dialog_View* v = view_of(id_);
-    if (v && v->modal) done(2);
   }
 
- private:
   int id_;
 };
 
