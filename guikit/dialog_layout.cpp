@@ -68,9 +68,13 @@ Dialog_Layout Lay_Out(const Dialog_Model& d) {
   boxes[0];
   for (const auto& f : d.fields)
     if (f.spec.kind == Control::Group || f.spec.kind == Control::Page) boxes[f.spec.id];
-  for (const auto& f : d.fields) {
+  for (std::size_t i = 0; i < d.fields.size(); ++i) {
+    const Field_Model& f = d.fields[i];
     if (f.spec.kind == Control::Page) continue;
-    if (own_button(f.spec)) {
+    // A button with controls declared on its row heads that row instead.
+    const bool heads_row = i + 1 < d.fields.size() && d.fields[i + 1].spec.same_row &&
+                           d.fields[i + 1].spec.container == f.spec.container;
+    if (own_button(f.spec) && !heads_row) {
       out.buttons.push_back(f.spec.id);
       continue;
     }

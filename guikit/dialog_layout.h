@@ -16,8 +16,9 @@
 //   it for the tall kinds: lists, multi-line texts, grids and trees);
 // - check boxes, radio buttons and push buttons show their label as their
 //   own text, groups as their title, pages as their tab's text;
-// - the push buttons placed directly in the dialog (not `same_row`) form one
-//   row at the bottom.
+// - the push buttons placed directly in the dialog (not `same_row`, and with
+//   no control declared `same_row` right after them) form one row at the
+//   bottom; a button followed by such a control heads that row.
 #include <map>
 #include <string>
 #include <vector>

@@ -777,6 +777,28 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
   return 0;
 }
 
+namespace {
+
+// The scroll area of a dialog in a pane: never narrower than the dialog
+// needs, as its content grows or shrinks (a list filled, a text put).
+class Pane_Scroll : public QScrollArea {
+ public:
+  QSize minimumSizeHint() const override {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (QWidget* w = widget())
+      s.setWidth(w->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    return s;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(o, e);
+  }
+};
+
+}  // namespace
+
 void Qt_Dialog_In_Pane(int id, int pane) {
   Dialog_Model* d = Dialog_Of(id);
   Window_Model* p = Window_Of(pane);
@@ -798,9 +820,18 @@ void Qt_Dialog_In_Pane(int id, int pane) {
   v.captions.clear();
   v.modal = false;
   build(*d, v);
-  auto* scroll = new QScrollArea;
+  // The pane follows the window: the dialog fills it, a dialog of placed
+  // controls stands in its middle.  The pane is never narrower than the
+  // dialog, so that nothing is cut at its right edge (the other panes give
+  // way); a window too low for it scrolls.
+  if (Lay_Out(*d).placed)
+    if (QLayout* all = v.dialog->layout(); all && all->count() > 0)
+      all->setAlignment(all->itemAt(0)->widget(), Qt::AlignCenter);
+  auto* scroll = new Pane_Scroll;
   scroll->setWidgetResizable(true);
   scroll->setWidget(v.dialog);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  split->setChildrenCollapsible(false);
   QWidget* old = content->second.data();
   split->replaceWidget(split->indexOf(old), scroll);
   // The window's shares again: the new content's size hint must not take them.

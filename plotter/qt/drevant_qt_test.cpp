@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -110,8 +111,7 @@ void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen
     }
     seen->shown = true;
     step(d);
-    QTimer::singleShot(1000, [=] {
-      QWidget* still = guikit::Qt_Dialog(dialog);
+    QTimer::singleShot(1000, [=, still = QPointer<QWidget>(d)] {
       if (!still || !still->isVisible()) return;
       seen->stayed = true;
       for (QPushButton* b : still->findChildren<QPushButton*>())
