@@ -113,22 +113,20 @@ TEST(DialogCloseQt, EscapeAndTheCloseButtonPressTheDialogsCancelOrClose) {
   struct Case {
     const char* what;
     std::vector<Control_Spec> buttons;
-    Event_Kind kind;
-    int button;
+    int pressed;
   } cases[] = {
-      {"Cancel is button 2", {{1, Control::Push_Button, "OK"}, {2, Control::Push_Button, "Cancel"}}, Event_Kind::Push_Button, 2},
-      {"a Close button", {{1532, Control::Push_Button, "Apply"}, {1533, Control::Push_Button, "Close"}}, Event_Kind::Push_Button, 1533},
-      {"a Return button", {{1, Control::Push_Button, "Return"}, {1324, Control::Push_Button, "Insert"}}, Event_Kind::Push_Button, 1},
-      {"no such button", {{5, Control::Push_Button, "Go"}}, Event_Kind::Close_Request, 0},
+      {"Cancel is button 2", {{1, Control::Push_Button, "OK"}, {2, Control::Push_Button, "Cancel"}}, 2},
+      {"a Close button", {{1532, Control::Push_Button, "Apply"}, {1533, Control::Push_Button, "Close"}}, 1533},
+      {"a Return button", {{1, Control::Push_Button, "Return"}, {1324, Control::Push_Button, "Insert"}}, 1},
+      {"a Close button of more words", {{1257, Control::Push_Button, "Close Light Control"}}, 1257},
+      {"no such button: 2, as a closed window gave", {{5, Control::Push_Button, "Go"}}, 2},
   };
   for (const Case& c : cases)
     for (auto act : {escape, close_button}) {
       const Event e = reported_after(c.buttons, act);
-      EXPECT_EQ(e.kind, c.kind) << c.what;
+      EXPECT_EQ(e.kind, Event_Kind::Push_Button) << c.what;
       EXPECT_EQ(e.window, 701) << c.what;
-      if (c.kind == Event_Kind::Push_Button) {
-        EXPECT_EQ(e.values[0], c.button) << c.what;
-      }
+      EXPECT_EQ(e.values[0], c.pressed) << c.what;
     }
 }
 

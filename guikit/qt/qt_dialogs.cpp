@@ -77,14 +77,16 @@ int decimals_of(const std::string& format) {
 }
 
 // The push button that Escape and the window's close button press: the
-// dialog's button 2 (its Cancel), else the button that reads "Cancel",
-// "Close", "Exit", "Return" or "Quit"; 0 when the dialog has none.  A
-// disabled or hidden one is not pressed (-1).
+// dialog's button 2 (its Cancel), else the button whose text begins with
+// the word "Cancel", "Close", "Exit", "Return" or "Quit" ("Close Light
+// Control"); 2 when the dialog has none, as a closed window always gave.
+// A disabled or hidden one is not pressed (-1).
 int cancel_button(const Dialog_Model& d) {
   auto reads = [](std::string t) {
     t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
-    while (!t.empty() && (t.back() == ' ' || t.back() == '.')) t.pop_back();
-    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    const auto start = t.find_first_not_of(' ');
+    t = start == std::string::npos ? std::string() : t.substr(start);
+    t = t.substr(0, t.find_first_of(" ."));
     for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t == "cancel" || t == "close" || t == "exit" || t == "return" || t == "quit";
   };
@@ -93,15 +95,14 @@ int cancel_button(const Dialog_Model& d) {
     if (f.spec.kind == Control::Push_Button && f.spec.id == 2) found = &f;
   for (const Field_Model& f : d.fields)
     if (!found && f.spec.kind == Control::Push_Button && reads(f.text)) found = &f;
-  if (!found) return 0;
+  if (!found) return 2;
   return found->state == Field_State::Enabled ? found->spec.id : -1;
 }
 
 // A dialog window: Escape and its close button act as its Cancel or Close
 // button, as the user expects of any dialog.  A modal dialog ends with that
-// button's number (2 when it has none); one that is not modal reports the
-// press of that button to the program's loop, or a close request of the
-// dialog when it has none.  A dialog shown inside a pane has neither.
+// button's number; one that is not modal reports the press of that button
+// to the program's loop.  A dialog shown inside a pane has neither.
 class Kit_Dialog : public QDialog {
  public:
   Kit_Dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
@@ -121,12 +122,12 @@ class Kit_Dialog : public QDialog {
     const int button = cancel_button(*d);
     if (button < 0) return;
     if (v->modal) {
-      done(button > 0 ? button : 2);
+      done(button);
       return;
     }
     Event ev;
     ev.window = id_;
-    ev.kind = button > 0 ? Event_Kind::Push_Button : Event_Kind::Close_Request;
+    ev.kind = Event_Kind::Push_Button;
     ev.values[0] = button;
     Qt_Post(ev);
   }
