@@ -58,8 +58,8 @@ Dialog_Layout Lay_Out(const Dialog_Model& dialog);
 std::string Field_Caption(int dialog, int field);
 
 // Whether a control shows no text of its own, so that a person learns what
-// it holds only from a caption or a heading: the one-line value fields
-// (text, number, spin, drop-down, list, trackbar) and Label controls
+// it holds only from a caption or a heading: the value fields (text,
+// number, spin, drop-down, list, trackbar) and Label controls
 // declared as a box of blanks (colour swatches; a Label declared empty is a
 // text the program fills, which names itself).  Grids and trees name their
 // columns and items themselves; a multi-line text or a progress bar is the
