@@ -5,6 +5,7 @@
 #include "editor/document.h"
 #include "editor/engine_run.h"
 #include "editor/settings.h"
+#include "guikit/dialog_pane.h"
 #include "guikit/dialogs.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
@@ -317,9 +318,14 @@ void Open_Main_Window(Editor& ed) {
   w.toolbar = Main_Toolbar;
   w.status_parts = {64, 9, 9, 9, 9};
   guikit::Open_Main_Window(w);
+  // The main dialog fills the window's client area: one pane that follows
+  // the window's size.
+  const std::vector<int> client =
+      guikit::Split_Window(guikit::Main_Window, guikit::Split::Stacked, {1}, {guikit::Content::Canvas});
   guikit::Dialog_Load(cmd::Main_Dialog, guikit::Main_Window);
   guikit::Put_Text(cmd::Credit, Credit_Line);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modeless);
+  if (client.empty() || !guikit::Dialog_In_Pane(cmd::Main_Dialog, client[0]))
+    guikit::Dialog_Show(guikit::Dialog_Mode::Modeless);
   Update_Status_Line(ed);
   Show_Code_Picture(ed);
 }

@@ -39,14 +39,19 @@ void Define_Efficiency_Dialog() {
     c.format = "(F10.4)";
     return c;
   };
+  // Each value field with the button that uses it beside it.
+  auto beside = [](guikit::Control_Spec c) {
+    c.same_row = true;
+    return c;
+  };
   d.controls = {{1008, Control::Label, "Multiply-Y / Shift-X patterns by user given values"},
                 grid,
-                real(X_Shift_Field, ""),
-                {Set_X_Shift, Control::Push_Button, "Set X-Shift"},
-                real(Y_Mult_Field, ""),
-                {Set_Y_Mult, Control::Push_Button, "Set Y-Multiplier"},
-                real(Target_Field, ""),
-                {Set_Normalize, Control::Push_Button, "Set Y-Multipliers to normalize maxima to the given value"},
+                real(X_Shift_Field, "X-Shift"),
+                beside({Set_X_Shift, Control::Push_Button, "Set X-Shift"}),
+                real(Y_Mult_Field, "Y-Multiplier"),
+                beside({Set_Y_Mult, Control::Push_Button, "Set Y-Multiplier"}),
+                real(Target_Field, "Given value"),
+                beside({Set_Normalize, Control::Push_Button, "Set Y-Multipliers to normalize maxima to the given value"}),
                 {Select_All, Control::Push_Button, "Selec. All"},
                 {Deselect_All, Control::Push_Button, "Deselec. All"},
                 {Apply, Control::Push_Button, "Apply"},

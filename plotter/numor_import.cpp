@@ -275,6 +275,11 @@ void Define_Numor_Dialogs() {
   guikit::Control_Spec interval{P_Temperature_Interval, Control::Real,
                                 "Temperature interval to add numors (in K)", P_Group};
   interval.format = "(F8.3)";
+  // A name field on the row of the check box whose text captions it.
+  auto beside = [](guikit::Control_Spec c) {
+    c.same_row = true;
+    return c;
+  };
   d.controls = {
       instrument,
       {P_Data_Folder, Control::Text, "Data Directory"},
@@ -285,7 +290,7 @@ void Define_Numor_Dialogs() {
       radio(P_Compressed, "Compressed", P_Uncompressed),
       {P_Save_Only, Control::Check, "Save only the Praxet file"},
       {P_Save_Input, Control::Check, "Save file to run Praxet       File Name:"},
-      {P_Input_Name, Control::Text, ""},
+      beside({P_Input_Name, Control::Text, ""}),
       {P_Input_Folder, Control::Text, "Directory for saving input file for Praxet and data files"},
       {P_Browse_Input, Control::Push_Button, ".Browse.."},
       {P_Group, Control::Group, "Items for running Praxet for powder instruments"},
@@ -294,7 +299,7 @@ void Define_Numor_Dialogs() {
       radio(P_Format_XY, "X,Y, Sigma", P_Format_XY, P_Group),
       radio(P_Format_Inst5, "Inst=5 Format", P_Format_XY, P_Group),
       {P_Use_Code, Control::Check, "Prepend a CodeFile to names     Codefile:", P_Group},
-      {P_Code_File, Control::Text, "", P_Group},
+      beside({P_Code_File, Control::Text, "", P_Group}),
       {P_Temperature_Label, Control::Check,
        "Append the Temperature (in 0.01K) to the name of the files", P_Group},
       radio(P_Add_Each, "Save each Numor independently", P_Add_Each, P_Group),

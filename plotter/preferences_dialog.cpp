@@ -155,6 +155,8 @@ constexpr int Title_3D = 1284, Type_3D = 1223, Title_Surface = 1287, Type_Surfac
               Title_Contour = 1286, Type_Contour = 1281, Granularity_List = 1442,
               Levels_Spin = 1484, Palette_A = 1506;
 constexpr int Fill_Swatch0 = 1444, Fill_Button0 = 1464;
+// The group boxes of pages 117 and 125, ids of their own next to the headings.
+constexpr int PRF_Group = 1890, Axe_Y_Group = 1891, Contour_Group = 1892, Fill_Group = 1893;
 
 // ------------------------------------------------------------ helpers
 
@@ -341,6 +343,19 @@ void Define_Preferences_Dialog() {
   const auto swatch = [&](int id, int page) { c.push_back({id, Control::Label, "    ", page}); };
   // The control just declared goes on the row of the one before it.
   const auto beside = [&] { c.back().same_row = true; };
+  // A text heading a row (or one column of a row): static, with an id of
+  // its own above those of the pages' fields.
+  int heading_id = 1900;
+  const auto heading = [&](const std::string& text, int page, bool same_row = false) {
+    c.push_back({heading_id++, Control::Label, text, page});
+    c.back().same_row = same_row;
+  };
+  // A row: its heading, the swatch and the colour button.
+  const auto colour_row = [&](const std::string& text, const Swatch& s, const char* button_text, int page) {
+    heading(text, page);
+    swatch(s.swatch, page), beside();
+    button(s.button, button_text, page), beside();
+  };
   // Environment.
   text(Suite_Text, "Path Quorvane", Page_Environment);
   button(Suite_Button, "Search...", Page_Environment);
@@ -353,37 +368,45 @@ void Define_Preferences_Dialog() {
     beside();
   }
   text(Prefix_Text, "Prefix command for invoking console programs", Page_Environment);
-  // Graphic 2D.
-  for (const Swatch& s : Swatches_2D) {
-    swatch(s.swatch, Page_2D);
-    button(s.button, "Color", Page_2D);
-    beside();
-  }
+  // Graphic 2D: each row a swatch and its colour button, then the text's
+  // position, font, style and size.
+  colour_row("Background", Swatches_2D[0], "Color", Page_2D);
+  colour_row("Foreground", Swatches_2D[1], "Color", Page_2D);
   text(Title_Single_Text, "Single", Page_2D);
   text(Title_Multi_Text, "Multi", Page_2D);
-  for (const Text_Row& r : {Title_Row, X_Row, Y_Row, Legend_Row, Scale_X_Row, Scale_Y_Row}) {
-    list(r.position, "", Page_2D);
-    list(r.font, "", Page_2D);
-    beside();
-    list(r.style, "", Page_2D);
-    beside();
-    spin(r.size, "", Page_2D, r.size_min, r.size_max);
-    beside();
+  const struct {
+    const char* name;
+    const Swatch* colour;
+    Text_Row row;
+  } text_rows[] = {{"Title", &Swatches_2D[2], Title_Row},  {"Label X", &Swatches_2D[3], X_Row},
+                   {"Label Y", &Swatches_2D[4], Y_Row},    {"Legend", nullptr, Legend_Row},
+                   {"Scale X", &Swatches_2D[5], Scale_X_Row}, {"Scale Y", &Swatches_2D[6], Scale_Y_Row}};
+  for (const auto& t : text_rows) {
+    if (t.colour)
+      colour_row(t.name, *t.colour, "Color", Page_2D);
+    else
+      heading(t.name, Page_2D);
+    const bool format = t.row.position == Scale_X_Row.position || t.row.position == Scale_Y_Row.position;
+    list(t.row.position, format ? "Format" : "", Page_2D), beside();
+    list(t.row.font, "", Page_2D), beside();
+    list(t.row.style, "", Page_2D), beside();
+    spin(t.row.size, "", Page_2D, t.row.size_min, t.row.size_max), beside();
   }
   // Graphic 3D, 3D surface, quick view.
   text(Title_3D, "Title for graph multi file 3D", Page_3D);
   list(Type_3D, "Type", Page_3D);
-  for (const Swatch& s : Swatches_3D) swatch(s.swatch, Page_3D), button(s.button, "Change", Page_3D), beside();
+  colour_row("Background", Swatches_3D[0], "Change", Page_3D);
   text(Title_Surface, "Title", Page_Surface);
   list(Type_Surface, "Type graph", Page_Surface);
-  for (const Swatch& s : Swatches_Surface)
-    swatch(s.swatch, Page_Surface), button(s.button, "Change", Page_Surface), beside();
-  for (const Swatch& s : Swatches_QuickView)
-    swatch(s.swatch, Page_QuickView), button(s.button, "Color", Page_QuickView), beside();
-  // Profiles data.
-  for (const Style_Row& r : Rows) {
-    // One row a profile style.
-    swatch(r.line_swatch, Page_Profiles);
+  const char* surface_rows[] = {"Background", "Lattice", "Minimun Z", "Maximum Z"};
+  for (int k = 0; k < 4; ++k) colour_row(surface_rows[k], Swatches_Surface[k], "Change", Page_Surface);
+  colour_row("Background", Swatches_QuickView[0], "Color", Page_QuickView);
+  colour_row("Foreground", Swatches_QuickView[1], "Color", Page_QuickView);
+  // Profiles data: one row a profile style, headed by its number.
+  for (std::size_t k = 0; k < 12; ++k) {
+    const Style_Row& r = Rows[k];
+    heading(std::to_string(k + 1), Page_Profiles);
+    swatch(r.line_swatch, Page_Profiles), beside();
     button(r.line_button, "C", Page_Profiles), beside();
     list(r.line_style, "", Page_Profiles), beside();
     list(r.pitch, "", Page_Profiles), beside();
@@ -393,44 +416,56 @@ void Define_Preferences_Dialog() {
     spin(r.marker_size, "", Page_Profiles, 1, 30), beside();
     check(r.match, "Match", Page_Profiles), beside();
   }
-  button(All_Line_Colour, "Same color", Page_Profiles);
-  list(All_Line_Style, "All", Page_Profiles), beside();
+  heading("All", Page_Profiles);
+  button(All_Line_Colour, "Same color", Page_Profiles), beside();
+  list(All_Line_Style, "", Page_Profiles), beside();
   list(All_Pitch, "", Page_Profiles), beside();
   button(All_Marker_Colour, "Same color", Page_Profiles), beside();
   list(All_Marker_Type, "", Page_Profiles), beside();
-  // Profile PRF.
-  c.push_back({PRF_Number, Control::Label, "Profile # :", Page_PRF});
-  c.push_back({PRF_Name, Control::Label, "Filename :", Page_PRF});
-  for (const Swatch& s : Swatches_PRF) swatch(s.swatch, Page_PRF), button(s.button, "Color", Page_PRF), beside();
-  list(Ycalc_Line, "Ycalc", Page_PRF);
+  // Profile PRF: the observed profile, the calculated and difference curves,
+  // the reflections and the excluded regions.
+  c.push_back({PRF_Group, Control::Group, "Yobs", Page_PRF});
+  heading("Profile # :", PRF_Group);
+  c.push_back({PRF_Number, Control::Label, "", PRF_Group}), beside();
+  heading("Filename :", PRF_Group);
+  c.push_back({PRF_Name, Control::Label, "", PRF_Group}), beside();
+  colour_row("Ycalc", Swatches_PRF[0], "Color", Page_PRF);
+  list(Ycalc_Line, "", Page_PRF), beside();
   list(Ycalc_Pitch, "", Page_PRF), beside();
   list(Ycalc_Marker, "", Page_PRF), beside();
   spin(Ycalc_Size, "", Page_PRF, 1, 30), beside();
-  list(Ydiff_Line, "Ydif", Page_PRF);
+  colour_row("Ydif", Swatches_PRF[1], "Color", Page_PRF);
+  list(Ydiff_Line, "", Page_PRF), beside();
   list(Ydiff_Pitch, "", Page_PRF), beside();
   list(Ydiff_Marker, "", Page_PRF), beside();
   spin(Ydiff_Size, "", Page_PRF, 1, 30), beside();
-  list(Refl_Pitch, "Reflections", Page_PRF);
+  colour_row("Reflections", Swatches_PRF[2], "Color", Page_PRF);
+  list(Refl_Pitch, "", Page_PRF), beside();
   check(Live_Box, "Enable Live mode  Reflexions", Page_PRF);
   check(Show_Excl_Box, "Show exclude regions", Page_PRF);
+  swatch(Swatches_PRF[3].swatch, Page_PRF), beside();
+  button(Swatches_PRF[3].button, "Color", Page_PRF), beside();
   check(Match_Fg_Box, "Match color with foreground", Page_PRF);
   check(Ignore_Sides_Box, "Ignore exclude region at sides", Page_PRF);
-  check(Hide_Negative_Box, "Hide negative values", Page_PRF);
+  c.push_back({Axe_Y_Group, Control::Group, "Axe Y", Page_PRF});
+  check(Hide_Negative_Box, "Hide negative values", Axe_Y_Group);
   // Graph 2D contour.
   text(Title_Contour, "Title for graph multi file 2D contour", Page_Contour);
   list(Type_Contour, "Type graph", Page_Contour);
-  for (const Swatch& s : Swatches_Contour)
-    swatch(s.swatch, Page_Contour), button(s.button, "Change", Page_Contour), beside();
-  list(Granularity_List, "Granularity", Page_Contour);
-  spin(Levels_Spin, "# Levels", Page_Contour, 3, 50);
-  // The fill colours four to a row (the granularity's groups).
+  c.push_back({Contour_Group, Control::Group, "Plot 2D contour", Page_Contour});
+  const char* contour_rows[] = {"Background", "Foreground", "Minimun Z", "Maximum Z"};
+  for (int k = 0; k < 4; ++k) colour_row(contour_rows[k], Swatches_Contour[k], "Change", Contour_Group);
+  c.push_back({Fill_Group, Control::Group, "Type graph Fill Custom setting", Page_Contour});
+  list(Granularity_List, "Granularity", Fill_Group);
+  spin(Levels_Spin, "# Levels", Fill_Group, 3, 50);
+  // The fill colours four to a row (the granularity's groups), each headed
+  // by its number.
   for (int k = 0; k < 20; ++k) {
-    swatch(Fill_Swatch0 + k, Page_Contour);
-    if (k % 4 != 0) beside();
-    c.push_back({Fill_Button0 + k, Control::Push_Button, "C", Page_Contour});
-    beside();
+    heading(std::to_string(k + 1), Fill_Group, k % 4 != 0);
+    swatch(Fill_Swatch0 + k, Fill_Group), beside();
+    button(Fill_Button0 + k, "C", Fill_Group), beside();
   }
-  button(Palette_A, "Palette A", Page_Contour);
+  button(Palette_A, "Palette A", Fill_Group);
   c.push_back({1, Control::Push_Button, "Apply"});
   c.push_back({2, Control::Push_Button, "Exit"});
   c.push_back({Save_Global, Control::Push_Button, "Save global preferences"});

@@ -192,12 +192,17 @@ void Define_Profile_Transform_Dialogs() {
               "Scaling Y manually from graphic", "(F12.1)");
   {
     guikit::Dialog_Spec d{Shift_Dialog, "Shift profiles", 0, 0, {}};
+    // Two rows, new and last values, of the x and y shifts side by side.
+    auto beside = [](guikit::Control_Spec c) {
+      c.same_row = true;
+      return c;
+    };
     d.controls = {{1338, Control::Label, "New value"},
                   {1334, Control::Real, "Shift X"},
-                  {1335, Control::Real, "Shift Y"},
+                  beside({1335, Control::Real, "Shift Y"}),
                   {1339, Control::Label, "Last value"},
                   {1336, Control::Real, ""},
-                  {1337, Control::Real, ""},
+                  beside({1337, Control::Real, ""}),
                   {1, Control::Push_Button, "OK"},
                   {2, Control::Push_Button, "Cancel"}};
     guikit::Define_Dialog(d);

@@ -49,7 +49,7 @@ void Define() {
   window.maximum = 100000;
   window.step = 0.5;
   b.controls.push_back(window);
-  b.controls.push_back(Control_Of(Field_File, Control::Text, ""));
+  b.controls.push_back(Control_Of(Field_File, Control::Text, "File name:"));
   b.controls.push_back(Control_Of(Button_Browse, Control::Push_Button, "Browse..."));
   Add_Dialog_Buttons(b);
   guikit::Define_Dialog(b);

@@ -27,6 +27,11 @@ guikit::Control_Spec Spec(int id, Control kind, std::string label, int container
 guikit::Control_Spec Spin(int id, std::string label, double lo, double hi, int container) {
   return Spin_Of(id, std::move(label), lo, hi, container);
 }
+// On the row of the control before it.
+guikit::Control_Spec Beside(guikit::Control_Spec c) {
+  c.same_row = true;
+  return c;
+}
 guikit::Control_Spec Real(int id, std::string label, int container) {
   return Real_Of(id, std::move(label), "(f8.3)", -guikit::No_Limit, guikit::No_Limit, container);
 }
@@ -84,8 +89,8 @@ void Define_Dialogs() {
       Spin(Spin_Seed, "Seed for Random number Generator (Optional):", 0, 1000000, 1060),
       Spec(Check_Nscalef, Control::Check, "Scale factor calculated automatically", 1060),
       Spec(Check_Swap, Control::Check, "Allow interchange of atoms in S.A. Algorithm each", 1060),
-      Spin(Spin_ISwap, "", 0, 10000, 1060),
-      Spec(1062, Control::Label, "Montecarlo cycles", 1060),
+      Beside(Spin(Spin_ISwap, "", 0, 10000, 1060)),
+      Beside(Spec(1062, Control::Label, "Montecarlo cycles", 1060)),
       Spec(1061, Control::Group, "Magnetic Structures"),
       switches,
       grid,

@@ -63,15 +63,24 @@ void Define() {
   } nav[] = {{Button_First, 1242, "First Phase", "Initial"},  {Button_Previous, 1243, "Previous Phase", "Previous"},
              {Button_Add, 1244, "Add Phase", "Add"},          {Button_Delete, 1245, "Delete Phase", "Del"},
              {Button_Next, 1246, "Next Phase", "Next"},       {Button_Last, 1247, "Last Phase", "Last"}};
+  // The six buttons side by side, each caption below its button; each of
+  // the other two buttons with its note beside it.
+  const auto beside = [&c] { c.back().same_row = true; };
   for (const auto& b : nav) {
     c.push_back(Control_Of(b.id, Control::Push_Button, b.tip));
+    if (&b != nav) beside();
+  }
+  for (const auto& b : nav) {
     c.push_back(Control_Of(b.caption, Control::Label, b.text));
+    if (&b != nav) beside();
   }
   c.push_back(Control_Of(Button_Contribution, Control::Push_Button, "Contribution to Patterns"));
   c.push_back(Control_Of(1284, Control::Label,
                          "Contribution to patterns, preferred orientation direction, reflection list, ..."));
+  beside();
   c.push_back(Control_Of(Button_Symmetry, Control::Push_Button, "Symmetry"));
   c.push_back(Control_Of(1233, Control::Label, "Space Group symbol/number, symmetry operators, basis functions, etc"));
+  beside();
   Add_Dialog_Buttons(d);
   Group_Radios(d, {Radio_Auto, Radio_User});
   guikit::Define_Dialog(d);

@@ -39,7 +39,9 @@ void Define() {
   c.push_back(total);
   c.push_back(Control_Of(Check_Analytical, Control::Check,
                          "Analytical Function / Df',Df'' + internal exponential expansion coefficients"));
+  // Each count beside the box of its sets.
   c.push_back(Spin_Of(Spin_Analytical, "", 0, 60));
+  c.back().same_row = true;
   guikit::Control_Spec a = Control_Of(Grid_Analytical, Control::Grid, "");
   a.columns.push_back(guikit::Grid_Column{"Label", guikit::Column_Kind::Text, 4, "", {}});
   for (int k = 2; k <= 12; ++k)
@@ -48,6 +50,7 @@ void Define() {
   c.push_back(a);
   c.push_back(Control_Of(Check_Tabulated, Control::Check, "Tabulated Form Factors"));
   c.push_back(Spin_Of(Spin_Tabulated, "", 0, 60));
+  c.back().same_row = true;
   guikit::Control_Spec t = Control_Of(Grid_Tabulated, Control::Grid, "");
   t.columns.push_back(guikit::Grid_Column{"Label", guikit::Column_Kind::Text, 4, "", {}});
   for (int k = 2; k <= 5; ++k)

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -25,6 +29,7 @@
 
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/phase_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/engine_run.h"
@@ -63,6 +68,21 @@ void While_Open(std::function<bool()> step, int tries = 100) {
   });
 }
 
+// A fresh kit and an editor on the run "run" of the scratch folder whose
+// first pattern has two excluded regions, 0 to 5 and 10 to 12.5.
+std::unique_ptr<Editor> Editor_With_Two_Regions() {
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  ed->Doc.Current_Code = "run";
+  Open_Current_Code(*ed);
+  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  p.Nex = 2;
+  p.Excluded.assign(2, {});
+  p.Excluded[0] = {0.0f, 5.0f};
+  p.Excluded[1] = {10.0f, 12.5f};
+  return ed;
+}
+
 TEST(TolvexDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
   guikit::Fresh_Qt_Kit();
   Define_Main_Dialogs();
@@ -75,15 +95,8 @@ TEST(TolvexDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
 // every keystroke made it one row first and wiped region 2).
 TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
   Scratch scratch(".", "run");
-  guikit::Fresh_Qt_Kit();
-  auto ed = std::make_unique<Editor>();
-  ed->Doc.Current_Code = "run";
-  Open_Current_Code(*ed);
+  auto ed = Editor_With_Two_Regions();
   engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
-  p.Nex = 2;
-  p.Excluded.assign(2, {});
-  p.Excluded[0] = {0.0f, 5.0f};
-  p.Excluded[1] = {10.0f, 12.5f};
   int rows_seen = 0;
   std::string region2_low, region2_high;
   While_Open([&] {
@@ -180,6 +193,110 @@ TEST(TolvexDialogsQt, TheTextWindowSavesWhatIsTypedIntoIt) {
   EXPECT_TRUE(guikit::Window_Open(guikit::Main_Window));
   guikit::Dialog_Unload(cmd::Main_Dialog);
   guikit::Close_Window(guikit::Main_Window);
+}
+
+// Escape and the window's close button cancel a dialog of the editor, as
+// its Cancel does (the count stays as it was).
+TEST(TolvexDialogsQt, EscapeAndTheCloseButtonCancelADialog) {
+  Scratch scratch(".", "run");
+  auto ed = Editor_With_Two_Regions();
+  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  const std::function<void(QWidget*)> acts[] = {
+      [](QWidget* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape); },
+      [](QWidget* d) {
+        QCloseEvent e;
+        QApplication::sendEvent(d, &e);
+      }};
+  for (const auto& act : acts) {
+    bool acted = false;
+    While_Open([&] {
+      QWidget* dialog = guikit::Qt_Dialog(dialogs::Excluded_Dialog_Id);
+      if (!dialog || !dialog->isVisible()) return false;
+      QWidget* spin = guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Spin_Count);
+      spin->setFocus();
+      if (auto* box = spin->findChild<QSpinBox*>()) box->setFocus();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : spin, Qt::Key_9);
+      act(dialog);
+      acted = true;
+      // A dialog that ignored it is left with its Cancel, so that the test ends.
+      While_Open([still = QPointer<QWidget>(dialog)] {
+        if (!still || !still->isVisible()) return true;
+        ADD_FAILURE() << "the dialog stayed open";
+        for (QPushButton* b : still->findChildren<QPushButton*>())
+          if (b->text() == "Cancel") QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+      }, 0);
+      return true;
+    });
+    int pattern = 1;
+    dialogs::Excluded_Regions_Dialog(*ed, pattern);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(p.Nex, 2);
+  }
+}
+
+// The main dialog fills the window's client area and follows its size: in
+// a large window it stands in the middle, in a small one the window keeps
+// it whole across (its seven buttons were once cut off).
+TEST(TolvexDialogsQt, TheMainDialogFollowsTheWindow) {
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  Open_Main_Window(*ed);
+  QWidget* window = guikit::Qt_Window(guikit::Main_Window);
+  QWidget* main = guikit::Qt_Dialog(cmd::Main_Dialog);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(window->isAncestorOf(main)) << "the main dialog is a window of its own";
+  auto* scroll = qobject_cast<QScrollArea*>(main->parentWidget() ? main->parentWidget()->parentWidget() : nullptr);
+  ASSERT_NE(scroll, nullptr);
+  const int buttons[] = {cmd::General, cmd::Patterns, cmd::Phases, cmd::Refinement, cmd::Constraints,
+                         cmd::Restraints, cmd::Output};
+  window->resize(1600, 1100);
+  QApplication::processEvents();
+  for (const std::string& cut : guikit::Fields_Cut(cmd::Main_Dialog, scroll->viewport(), true)) ADD_FAILURE() << cut;
+  const QRect area(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size());
+  QWidget* picture = guikit::Qt_Field(cmd::Main_Dialog, cmd::Picture);
+  QWidget* output = guikit::Qt_Field(cmd::Main_Dialog, cmd::Output);
+  const int left = picture->mapTo(window, QPoint(0, 0)).x() - area.left();
+  const int right = area.right() - (output->mapTo(window, QPoint(0, 0)).x() + output->width());
+  EXPECT_NEAR(left, right, 30) << "the panel is not in the middle of the window";
+  window->resize(300, 200);
+  QApplication::processEvents();
+  for (const std::string& cut : guikit::Fields_Cut(cmd::Main_Dialog, scroll->viewport())) ADD_FAILURE() << cut;
+  for (int b : buttons) EXPECT_TRUE(guikit::Qt_Field(cmd::Main_Dialog, b)->isVisible()) << b;
+  guikit::Dialog_Unload(cmd::Main_Dialog);
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+// "Phases Information": the six buttons side by side with each caption
+// below its own button, and each note beside its button (the captions once
+// stood in a column, away from the buttons in the dialog's bottom row).
+TEST(TolvexDialogsQt, ThePhasesCaptionsStandByTheirButtons) {
+  guikit::Fresh_Qt_Kit();
+  dialogs::Define_Phase_Dialog();
+  ASSERT_TRUE(guikit::Dialog_Load(dialogs::Phase_Dialog_Id));
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modeless);
+  QApplication::processEvents();
+  QWidget* d = guikit::Qt_Dialog(dialogs::Phase_Dialog_Id);
+  ASSERT_NE(d, nullptr);
+  const auto rect = [d](int field) {
+    QWidget* w = guikit::Qt_Field(dialogs::Phase_Dialog_Id, field);
+    return w ? QRect(w->mapTo(d, QPoint(0, 0)), w->size()) : QRect();
+  };
+  for (int k = 0; k < 6; ++k) {
+    const QRect button = rect(1136 + k), caption = rect(1242 + k);
+    EXPECT_TRUE(button.left() <= caption.center().x() && caption.center().x() <= button.right() + 1)
+        << "caption " << 1242 + k << " is not below its button";
+    EXPECT_GE(caption.top(), button.bottom() - 1) << 1242 + k;
+    EXPECT_LT(caption.top(), button.bottom() + 30) << 1242 + k;
+    EXPECT_EQ(rect(1136 + k).top(), rect(1136).top()) << "the buttons are not side by side";
+  }
+  for (auto [button, note] : {std::pair{1283, 1284}, {1232, 1233}}) {
+    const QRect b = rect(button), n = rect(note);
+    EXPECT_TRUE(b.top() <= n.center().y() && n.center().y() <= b.bottom() + 1) << note;
+    EXPECT_GT(n.left(), b.right()) << note;
+  }
+  for (const std::string& cut : guikit::Fields_Cut(dialogs::Phase_Dialog_Id, d, true)) ADD_FAILURE() << cut;
+  guikit::Dialog_Unload(dialogs::Phase_Dialog_Id);
 }
 
 }  // namespace

@@ -87,10 +87,11 @@ void Define_Input_Dialog() {
   // Space group.
   c.push_back(Radio(Radio_Group_Number, "Number on International Tables:", Page_Space_Group, Radio_Group_Number));
   c.push_back(Integer_Field(Field_Group_Number, "", Page_Space_Group, 0, 230));
+  c.back().same_row = true;  // each choice with the radio button that selects it
   c.push_back(Radio(Radio_Group_HM, "Hermann-Mauguin Symbol:", Page_Space_Group, Radio_Group_Number));
-  c.push_back({.id = Field_HM_List, .kind = Control::Drop_Down, .label = "", .container = Page_Space_Group});
+  c.push_back({.id = Field_HM_List, .kind = Control::Drop_Down, .label = "", .container = Page_Space_Group, .same_row = true});
   c.push_back(Radio(Radio_Group_Hall, "Hall Symbol:", Page_Space_Group, Radio_Group_Number));
-  c.push_back({.id = Field_Hall_List, .kind = Control::Drop_Down, .label = "", .container = Page_Space_Group});
+  c.push_back({.id = Field_Hall_List, .kind = Control::Drop_Down, .label = "", .container = Page_Space_Group, .same_row = true});
   // Fourier calculation.
   gk::Control_Spec synthesis{.id = Field_Synthesis, .kind = Control::Drop_Down, .label = "", .container = Page_Fourier};
   synthesis.items = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference", "Fobs Patterson", "Fcal Patterson",
@@ -107,9 +108,10 @@ void Define_Input_Dialog() {
   // Atoms.
   c.push_back(Radio(Radio_No_Atoms, "Not using atoms", Page_Atoms, Radio_No_Atoms));
   c.push_back(Radio(Radio_Atoms_File, "Atoms in a file", Page_Atoms, Radio_No_Atoms));
+  // The file of atoms and its button on the row of the radio button that selects it.
+  c.push_back({.id = Field_Atoms_File, .kind = Control::Text, .label = "", .container = Page_Atoms, .same_row = true});
+  c.push_back({.id = Button_Browse_Atoms, .kind = Control::Push_Button, .label = "Browse", .container = Page_Atoms, .same_row = true});
   c.push_back(Radio(Radio_Atoms_List, "Atoms list", Page_Atoms, Radio_No_Atoms));
-  c.push_back({.id = Field_Atoms_File, .kind = Control::Text, .label = "", .container = Page_Atoms});
-  c.push_back({.id = Button_Browse_Atoms, .kind = Control::Push_Button, .label = "Browse", .container = Page_Atoms});
   c.push_back(Integer_Field(Field_Atom_Count, "Number of Atoms:", Page_Atoms, 0, Max_Atoms));
   gk::Control_Spec grid{.id = Field_Atom_Grid, .kind = Control::Grid, .label = "", .container = Page_Atoms};
   grid.columns = {{"Label", gk::Column_Kind::Text, 4}};

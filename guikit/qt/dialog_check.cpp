@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <set>
 
+#include "guikit/backend.h"
 #include "guikit/dialog_layout.h"
 #include "guikit/dialogs.h"
 #include "guikit/qt/qt_backend.h"
@@ -52,6 +53,20 @@ void check_fields(int id, const Dialog_Spec& spec, std::set<std::string>& proble
   }
 }
 
+// A shown control that shows no text of its own and that neither a caption
+// nor a row heading names (a bare field, a colour swatch alone).
+void check_names(int id, std::set<std::string>& problems) {
+  Dialog_Model* d = Dialog_Of(id);
+  if (!d) return;
+  for (const Field_Model& f : d->fields) {
+    if (f.spec.id == 0 || !Needs_Name(f)) continue;
+    QWidget* w = Qt_Field(id, f.spec.id);
+    if (!w || !w->isVisible()) continue;
+    if (Field_Heading(id, f.spec.id).empty())
+      problems.insert("field " + std::to_string(f.spec.id) + ": no caption or row heading");
+  }
+}
+
 void check_dialog(int id, Dialog_Check_Limits limits, std::vector<std::string>& out) {
   const Dialog_Spec* spec = Dialog_Description(id);
   if (!spec || !Dialog_Load(id)) return;
@@ -72,6 +87,7 @@ void check_dialog(int id, Dialog_Check_Limits limits, std::vector<std::string>& 
       width = std::max(width, d->frameGeometry().width());
       height = std::max(height, d->frameGeometry().height());
       check_fields(id, *spec, problems);
+      check_names(id, problems);
     }
     if (width > limits.width || height > limits.height)
       problems.insert(std::to_string(width) + " x " + std::to_string(height) + " pixels, larger than " +

@@ -5,7 +5,9 @@
 // label (a caption beside a field, a check box's or button's own text, a
 // group's title, a tab's text), neither missing, hidden while its field is
 // shown, different nor cut short; and the dialog must fit the screen size
-// given.  A program's Qt test declares its dialogs and expects no problems:
+// given.  A control that shows no text of its own (a value field, a colour
+// swatch) must be named by a caption or a row heading (Field_Heading).  A
+// program's Qt test declares its dialogs and expects no problems:
 //
 //   Fresh_Qt_Kit();
 //   Define_My_Dialogs();

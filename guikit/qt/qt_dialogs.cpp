@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "guikit/dialog_layout.h"
@@ -75,31 +76,62 @@ int decimals_of(const std::string& format) {
   return std::max(0, std::atoi(format.c_str() + dot + 1));
 }
 
+// The push button that Escape and the window's close button press: the
+// dialog's button 2 (its Cancel), else the button whose text begins with
+// the word "Cancel", "Close", "Exit", "Return" or "Quit" ("Close Light
+// Control"); 2 when the dialog has none, as a closed window always gave.
+// A disabled or hidden one is not pressed (-1).
+int cancel_button(const Dialog_Model& d) {
+  auto reads = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+    const auto start = t.find_first_not_of(' ');
+    t = start == std::string::npos ? std::string() : t.substr(start);
+    t = t.substr(0, t.find_first_of(" ."));
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t == "cancel" || t == "close" || t == "exit" || t == "return" || t == "quit";
+  };
+  const Field_Model* found = nullptr;
+  for (const Field_Model& f : d.fields)
+    if (f.spec.kind == Control::Push_Button && f.spec.id == 2) found = &f;
+  for (const Field_Model& f : d.fields)
+    if (!found && f.spec.kind == Control::Push_Button && reads(f.text)) found = &f;
+  if (!found) return 2;
+  return found->state == Field_State::Enabled ? found->spec.id : -1;
+}
+
+// A dialog window: Escape and its close button act as its Cancel or Close
+// button, as the user expects of any dialog.  A modal dialog ends with that
+// button's number; one that is not modal reports the press of that button
+// to the program's loop.  A dialog shown inside a pane has neither.
 class Kit_Dialog : public QDialog {
  public:
   Kit_Dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
 
  protected:
   void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    cancel();
+  }
+  void reject() override { cancel(); }  // Escape
+
+ private:
+  void cancel() {
     Dialog_View* v = view_of(id_);
-    if (v && v->modal) {
-      done(2);
-      e->accept();
+    const Dialog_Model* d = Dialog_Of(id_);
+    if (!v || !d || !isWindow()) return;
+    const int button = cancel_button(*d);
+    if (button < 0) return;
+    if (v->modal) {
+      done(button);
       return;
     }
     Event ev;
-    ev.kind = Event_Kind::Push_Button;
     ev.window = id_;
-    ev.values[0] = 2;
+    ev.kind = Event_Kind::Push_Button;
+    ev.values[0] = button;
     Qt_Post(ev);
-    e->ignore();
-  }
-  void reject() override {  // Escape
-    Dialog_View* v = view_of(id_);
-    if (v && v->modal) done(2);
   }
 
- private:
   int id_;
 };
 
@@ -746,6 +778,28 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
   return 0;
 }
 
+namespace {
+
+// The scroll area of a dialog in a pane: never narrower than the dialog
+// needs, as its content grows or shrinks (a list filled, a text put).
+class Pane_Scroll : public QScrollArea {
+ public:
+  QSize minimumSizeHint() const override {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (QWidget* w = widget())
+      s.setWidth(w->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    return s;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(o, e);
+  }
+};
+
+}  // namespace
+
 void Qt_Dialog_In_Pane(int id, int pane) {
   Dialog_Model* d = Dialog_Of(id);
   Window_Model* p = Window_Of(pane);
@@ -767,9 +821,18 @@ void Qt_Dialog_In_Pane(int id, int pane) {
   v.captions.clear();
   v.modal = false;
   build(*d, v);
-  auto* scroll = new QScrollArea;
+  // The pane follows the window: the dialog fills it, a dialog of placed
+  // controls stands in its middle.  The pane is never narrower than the
+  // dialog, so that nothing is cut at its right edge (the other panes give
+  // way); a window too low for it scrolls.
+  if (Lay_Out(*d).placed)
+    if (QLayout* all = v.dialog->layout(); all && all->count() > 0)
+      all->setAlignment(all->itemAt(0)->widget(), Qt::AlignCenter);
+  auto* scroll = new Pane_Scroll;
   scroll->setWidgetResizable(true);
   scroll->setWidget(v.dialog);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  split->setChildrenCollapsible(false);
   QWidget* old = content->second.data();
   split->replaceWidget(split->indexOf(old), scroll);
   // The window's shares again: the new content's size hint must not take them.

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QWidget>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
@@ -94,6 +96,29 @@ inline void Expect_Like_Golden(const QImage& picture, const std::string& name) {
   ASSERT_FALSE(golden.isNull()) << path;
   double share = Differing_Share(picture, golden, 48);
   EXPECT_LE(share, 0.005) << name << ": " << share * 100 << " % of the pixels differ";
+}
+
+// The fields of a loaded dialog that `area` (the pane or window showing it)
+// does not show whole across, or with `down` also up and down: one line
+// each, "field 1002 cut: 250..420 shown in 0..300".
+inline std::vector<std::string> Fields_Cut(int dialog, QWidget* area, bool down = false) {
+  std::vector<std::string> out;
+  const Dialog_Spec* spec = Dialog_Description(dialog);
+  if (!spec || !area) return {"dialog " + std::to_string(dialog) + " not shown"};
+  for (const Control_Spec& c : spec->controls) {
+    QWidget* w = Qt_Field(dialog, c.id);
+    if (!w || !w->isVisible() || c.kind == Control::Page) continue;
+    const QRect r(w->mapTo(area->window(), QPoint(0, 0)), w->size());
+    const QRect a(area->mapTo(area->window(), QPoint(0, 0)), area->size());
+    const bool across = r.left() >= a.left() && r.right() <= a.right();
+    const bool upright = r.top() >= a.top() && r.bottom() <= a.bottom();
+    if (!across || (down && !upright))
+      out.push_back("field " + std::to_string(c.id) + " cut: " + std::to_string(r.left()) + ".." +
+                    std::to_string(r.right()) + " x " + std::to_string(r.top()) + ".." + std::to_string(r.bottom()) +
+                    " shown in " + std::to_string(a.left()) + ".." + std::to_string(a.right()) + " x " +
+                    std::to_string(a.top()) + ".." + std::to_string(a.bottom()));
+  }
+  return out;
 }
 
 }  // namespace guikit

@@ -63,6 +63,7 @@ void Define_Detector2D_Resources() {
      1001);
   in({.id = f::Load_Settings, .kind = Control::Check, .label = "Load instrument settings"}, 1001);
   in(text(f::Instrument_File), 1001);
+  c.back().same_row = true;  // the file of the settings, beside their check box
   in(button(f::Instrument_Browse, "..."), 1001);
   in({.id = 1056, .kind = Control::Group, .label = "Searching by Numor (QXV)"}, 0);
   in(label("Numor:"), 1056);
@@ -85,8 +86,8 @@ void Define_Detector2D_Resources() {
   in({.id = f::Read_From, .kind = Control::Spin, .minimum = 0}, 1020);
   in(label("to:"), 1020);
   in({.id = f::Read_To, .kind = Control::Spin, .minimum = 0}, 1020);
-  in({.id = f::Indicator, .kind = Control::Label, .label = " "}, 1020);
   in(button(f::Read, "Read"), 1020);
+  in({.id = f::Indicator, .kind = Control::Label, .label = " "}, 1020);
   in({.id = 1021, .kind = Control::Group, .label = "Display Numor"}, 0);
   in(integer(f::Display_Numor), 1021);
   for (auto [id, t] : {std::pair{f::First_Numor, "|<"}, {f::Previous_Numor, "<"},
@@ -123,6 +124,11 @@ void Define_Detector2D_Resources() {
     if (s.container != 1060 && (s.kind == Control::Push_Button || s.kind == Control::Label) &&
         s.id != f::Indicator && &s != &c.front() && (&s - 1)->kind != Control::Group)
       s.same_row = true;
+  // The Read button opens a row of its own, its light beside it.
+  for (auto& s : c) {
+    if (s.id == f::Read) s.same_row = false;
+    if (s.id == f::Indicator) s.same_row = true;
+  }
   for (auto& s : c)
     if (s.id == f::K_View || s.id == f::L_View || s.id == f::Preferences ||
         (s.kind == Control::Label && (s.label == "Angles:" || s.label == "Scan Type:" || s.label == "Wavelength:")))

@@ -1,10 +1,11 @@
 // The detector mode on the Qt backend (offscreen): its control panel sits
-// in the left pane of "Graphics in 2D" and a read numor is drawn as a map in
-// the right pane.
+// whole in the left pane of "Graphics in 2D" at any window size and a read
+// numor is drawn as a map in the right pane.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,21 @@ TEST(Detector2DQt, PanelBesideTheMapOfAReadNumor) {
   EXPECT_GT(changes, 10);
   if (const char* out = std::getenv("QUORVANE_SAVE_PICTURE"))
     guikit::Qt_Window(d.Win2D_Main)->grab().save(out);
+
+  // The panel stands whole across in its pane whatever the window's size:
+  // the pane is as wide as the filled panel and the map's pane gives way
+  // (the pane once took 3/10 of the window and cut the panel at its right
+  // edge).
+  auto* scroll = qobject_cast<QScrollArea*>(panel);
+  ASSERT_NE(scroll, nullptr);
+  QWidget* window = guikit::Qt_Window(d.Win2D_Main);
+  for (QSize size : {QSize(1000, 650), QSize(800, 500), QSize(1600, 1000)}) {
+    window->resize(size);
+    QApplication::processEvents();
+    for (const std::string& cut : guikit::Fields_Cut(Panel_Dialog, scroll->viewport()))
+      ADD_FAILURE() << size.width() << " x " << size.height() << ": " << cut;
+    EXPECT_GT(pane->width(), 0);
+  }
   Leave_Detector2D(st, d);
   testing::Reset_Instrument_Modules();
 }

@@ -2,6 +2,12 @@
 // shows its label and each dialog fits a screen of 1280 x 800.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
 #include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_test_support.h"
 #include "plotter/about.h"
@@ -70,6 +76,89 @@ TEST(DrevantDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
   EXPECT_GE(ids.size(), 40u);
   const std::vector<std::string> problems = guikit::Check_Dialogs(ids);
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+// The label showing `text` inside `box`, nullptr when there is none.
+QLabel* Label_In(QWidget* box, const QString& text) {
+  for (QLabel* l : box->findChildren<QLabel*>())
+    if (l->text() == text && l->isVisible()) return l;
+  return nullptr;
+}
+
+QGroupBox* Group_In(QWidget* box, const QString& title) {
+  for (QGroupBox* g : box->findChildren<QGroupBox*>())
+    if (g->title() == title) return g;
+  return nullptr;
+}
+
+// The preferences pages as a person sees them: each row heading ("Title",
+// "Ycalc", a profile's number, "Minimun Z", a fill colour's number) stands
+// at the start of its row, and the row's swatch, colour button, lists and
+// spin follow it on the same line, left to right; the groups carry their
+// titles.
+TEST(DrevantDialogsQt, ThePreferencesPagesHeadEachRowAndHoldItsFieldsOnIt) {
+  guikit::Fresh_Qt_Kit();
+  Define_Preferences_Dialog();
+  ASSERT_TRUE(guikit::Dialog_Load(Preferences_Dialog));
+  guikit::Dialog_Show(guikit::Dialog_Mode::Modeless);
+  QWidget* dialog = guikit::Qt_Dialog(Preferences_Dialog);
+  ASSERT_NE(dialog, nullptr);
+  auto* tabs = dialog->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  struct Row {
+    int page;
+    const char* group;  // the group box holding the row, "" the page itself
+    const char* heading;
+    std::vector<int> fields;
+  } rows[] = {
+      {111, "", "Title", {1077, 1078, 1080, 1079, 1081, 1088}},
+      {111, "", "Label X", {1083, 1084, 1085, 1086, 1087, 1296}},
+      {111, "", "Label Y", {1292, 1090, 1091, 1092, 1093, 1298}},
+      {111, "", "Legend", {1302, 1303, 1295, 1297}},
+      {111, "", "Scale X", {1095, 1096, 1098, 1294, 1099, 1100}},
+      {111, "", "Scale Y", {1101, 1102, 1103, 1104, 1105, 1304}},
+      {116, "", "1", {1107, 1187, 1108, 1109, 1110, 1199, 1213, 1082, 1114}},
+      {116, "", "12", {1178, 1179, 1180, 1181, 1173, 1183, 1184, 1185, 1186}},
+      {116, "", "All", {1188, 1189, 1190, 1192, 1193}},
+      {117, "", "Ycalc", {1251, 1255, 1243, 1242, 1244, 1194}},
+      {117, "", "Ydif", {1250, 1254, 1249, 1248, 1247, 1245}},
+      {117, "Yobs", "Profile # :", {1240}},
+      {117, "Yobs", "Filename :", {1241}},
+      {114, "", "Minimun Z", {1063, 1067}},
+      {114, "", "Maximum Z", {1064, 1068}},
+      {125, "Plot 2D contour", "Minimun Z", {1275, 1279}},
+      {125, "Plot 2D contour", "Maximum Z", {1276, 1280}},
+      {125, "Type graph Fill Custom setting", "1", {1444, 1464}},
+      {125, "Type graph Fill Custom setting", "6", {1449, 1469}},
+      {125, "Type graph Fill Custom setting", "20", {1463, 1483}},
+  };
+  for (const Row& r : rows) {
+    QWidget* page = guikit::Qt_Field(Preferences_Dialog, r.page);
+    ASSERT_NE(page, nullptr);
+    tabs->setCurrentWidget(page);
+    QApplication::processEvents();
+    QWidget* box = page;
+    if (*r.group) box = Group_In(page, r.group);
+    ASSERT_NE(box, nullptr) << r.group;
+    QLabel* heading = Label_In(box, r.heading);
+    ASSERT_NE(heading, nullptr) << r.page << " " << r.heading;
+    const QRect h(heading->mapTo(dialog, QPoint(0, 0)), heading->size());
+    int left = h.right();
+    for (int id : r.fields) {
+      QWidget* w = guikit::Qt_Field(Preferences_Dialog, id);
+      ASSERT_NE(w, nullptr) << id;
+      const QRect g(w->mapTo(dialog, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(g.top() <= h.center().y() && h.center().y() <= g.bottom())
+          << r.heading << ": field " << id << " is not on the heading's row";
+      EXPECT_GT(g.left(), left) << r.heading << ": field " << id << " is out of the row's order";
+      left = g.left();
+    }
+  }
+  QWidget* prf = guikit::Qt_Field(Preferences_Dialog, 117);
+  QGroupBox* axe_y = Group_In(prf, "Axe Y");
+  ASSERT_NE(axe_y, nullptr);
+  EXPECT_TRUE(axe_y->isAncestorOf(guikit::Qt_Field(Preferences_Dialog, 1397)));
+  guikit::Dialog_Unload(Preferences_Dialog);
 }
 
 }  // namespace

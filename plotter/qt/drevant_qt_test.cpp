@@ -3,7 +3,14 @@
 // the window's pixels and units.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -12,12 +19,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "plotter/qt/scratch_test.h"
 #include "plotter/commands.h"
+#include "plotter/efficiency.h"
+#include "plotter/excluded_regions.h"
 #include "plotter/graph2d.h"
 #include "plotter/graphics_export.h"
 #include "plotter/main_window.h"
@@ -134,6 +144,79 @@ TEST(DrevantQt, APngExportKeepsTheTitleInsideThePicture) {
   EXPECT_GT(left, 2) << "the title is cut at the left edge";
   EXPECT_LT(right, picture.width() - 3) << "the title is cut at the right edge";
   EXPECT_GT(right - left, picture.width() / 3);
+}
+
+// The main window's menu item with the text, "" when there is none.
+QAction* Menu_Item(const QString& text) {
+  auto* frame = qobject_cast<QMainWindow*>(guikit::Qt_Window(guikit::Main_Window));
+  if (!frame) return nullptr;
+  for (QMenu* m : frame->menuBar()->findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (a->text().remove('&') == text) return a;
+  return nullptr;
+}
+
+// Runs `step` on the dialog once it is shown (within five seconds) and
+// says whether it was; a dialog still open a second later is left with its
+// own Return or Close button (so that a failing test ends) and said so.
+struct Dialog_Seen {
+  bool shown = false, stayed = false;
+};
+void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen, int tries = 100) {
+  QTimer::singleShot(50, [=] {
+    QWidget* d = guikit::Qt_Dialog(dialog);
+    if (!d || !d->isVisible()) {
+      if (tries > 0) On_Dialog(dialog, step, seen, tries - 1);
+      return;
+    }
+    seen->shown = true;
+    step(d);
+    QTimer::singleShot(1000, [=, still = QPointer<QWidget>(d)] {
+      if (!still || !still->isVisible()) return;
+      seen->stayed = true;
+      for (QPushButton* b : still->findChildren<QPushButton*>())
+        if (b->text() == "Return" || b->text() == "Close") QTest::mouseClick(b, Qt::LeftButton);
+    });
+  });
+}
+
+// Escape and the window's close button end "Admin. Excluded Regions" and
+// "Multiply Y / Shift X" as their Return and Close buttons do, and the main
+// window's menus take commands again afterwards (they once stayed with the
+// dialog's loop, which never ended).
+TEST(DrevantQt, EscapeAndTheCloseButtonEndTheDialogsOfTheMenus) {
+  Scratch scratch;
+  guikit::Fresh_Qt_Kit();
+  Answer_Boxes();
+  auto st = std::make_unique<Plotter_State>();
+  Plotter_Startup(*st, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
+  Dispatch(*st);
+  ASSERT_EQ(st->nperfiles, 1);
+  const auto escape = [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); };
+  const auto close_button = [](QWidget* d) {
+    QCloseEvent e;
+    QApplication::sendEvent(d, &e);
+  };
+  struct Case {
+    const char* item;
+    int dialog;
+    std::function<void(QWidget*)> act;
+  } cases[] = {{"Admin excluded regions", Admin_Regions_Dialog, escape},
+               {"Multiply Y / Shift X / Normalize", Multiply_Shift_Dialog, escape},
+               {"Admin excluded regions", Admin_Regions_Dialog, close_button},
+               {"Multiply Y / Shift X / Normalize", Multiply_Shift_Dialog, close_button}};
+  for (const Case& c : cases) {
+    QAction* item = Menu_Item(c.item);
+    ASSERT_NE(item, nullptr) << c.item;
+    Dialog_Seen seen;
+    On_Dialog(c.dialog, c.act, &seen);
+    item->trigger();
+    Dispatch(*st);  // the dialog's own loop runs inside, until the dialog ends
+    EXPECT_TRUE(seen.shown) << c.item;
+    EXPECT_FALSE(seen.stayed) << c.item;
+    EXPECT_EQ(guikit::Qt_Dialog(c.dialog), nullptr) << c.item;
+  }
+  guikit::Close_Window(guikit::Main_Window);
 }
 
 }  // namespace

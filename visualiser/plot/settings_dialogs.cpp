@@ -105,7 +105,7 @@ void Declare_Settings_Dialogs() {
                        {grid,
                         {.id = Field_Check_All, .kind = Control::Check, .label = "Check All"},
                         {.id = Field_Uncheck_All, .kind = Control::Check, .label = "UnCheck all except plane #"},
-                        {.id = Field_Plane_Number, .kind = Control::Integer, .label = ""},
+                        {.id = Field_Plane_Number, .kind = Control::Integer, .label = "", .same_row = true},
                         Push(Button_Calculate_Cell, "Calculate Cell"),
                         Push(Button_Exit, "Exit")}});
   }
