@@ -314,11 +314,40 @@ bool basis_codes_fit(Atom_Context& a, int first, std::initializer_list<float> co
   return true;
 }
 
+// The field names of the two value lines of a four-row atom, as the comment
+// headers of the phase's kind give them.
+struct Four_Row_Names {
+  std::string first, second;
+};
+Four_Row_Names four_row_names(const Phase_Record& ph) {
+  const char* trio = "Mom Phic Phase";
+  const char* second = "Phi Theta unused unused unused unused unused";
+  if (ph.Jbt == 1 && ph.Isy == -2) {
+    trio = "C1 C2 C3";
+    second = "C4 C5 C6 C7 C8 C9 MagPh";
+  } else if (ph.Jbt == 1) {
+    trio = "Rx Ry Rz";
+    second = "Ix Iy Iz beta11 beta22 beta33 MagPh";
+  } else if (ph.Jbt == -1 && ph.Hel == 2) {
+    trio = "Mr Mi Chi";
+    second = "Phi Theta unused beta11 beta22 beta33 MagPh";
+  } else if (ph.Jbt == -1) {
+    trio = "Rm Rphi Rtheta";
+    second = "Im Iphi Itheta beta11 beta22 beta33 MagPh";
+  }
+  return {std::string("X Y Z Biso Occ ") + trio, second};
+}
+
 void read_four_row_atom(Atom_Context& a) {
   Values v;
   Atom_Record& at = a.atom;
   at.N_t = 1;
-  if (!atom_line(a, "44iiffffffff", v)) return;
+  const Four_Row_Names names = four_row_names(a.ph);
+  const std::string first_fields = "Atom Typ Mag Vek " + names.first;
+  const Layout first{"the atom line", first_fields};
+  const Layout first_codes{"the atom line", names.first, -1, true};
+  const Layout second{"the atom's second line", names.second};
+  if (!atom_line(a, "44iiffffffff", v, &first)) return;
   at.Label = v[0].s;
   at.Typ = v[1].s;
   at.Mag = v[2].i;
@@ -326,14 +355,14 @@ void read_four_row_atom(Atom_Context& a) {
   for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
   if (a.ph.Nvk == 0) at.Vek = 0;
   if (!vector_fits(a)) return;
-  if (!codes(a, "ffffffff", Atom_Column::X, 8)) return;
+  if (!codes(a, "ffffffff", Atom_Column::X, 8, &first_codes)) return;
   if (!basis_codes_fit(a, 1, {at.C(Atom_Column::X + 5), at.C(Atom_Column::X + 6), at.C(Atom_Column::X + 7)}))
     return;
   const Atom_Column order[7] = {Atom_Column::Ix, Atom_Column::Iy, Atom_Column::Iz, Atom_Column::Beta11,
                                  Atom_Column::Beta22, Atom_Column::Beta33, Atom_Column::Mphas};
-  if (!a.r.data("fffffff", v)) return;
+  if (!a.r.data("fffffff", v, second)) return;
   for (int i = 0; i < 7; ++i) at.P(order[i]) = v[static_cast<std::size_t>(i)].f;
-  if (!a.r.data("fffffff", v)) return;
+  if (!a.r.data("fffffff", v, second.codes_line())) return;
   for (int i = 0; i < 7; ++i) at.C(order[i]) = v[static_cast<std::size_t>(i)].f;
   if (!basis_codes_fit(a, 4, {v[0].f, v[1].f, v[2].f, v[3].f, v[4].f, v[5].f})) return;
   mark_vector(a);
