@@ -221,6 +221,24 @@ void basis_functions(std::string& pcr) {
           real + "BASI  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 -0.5\n");
 }
 
+// A code on a basis coefficient beyond the phase's N_Bas basis functions
+// is refused when the atom is read, naming the coefficient, the atom, N_Bas
+// and the line.
+TEST(InputChecks, ACodeOnABasisCoefficientBeyondNBasIsRefused) {
+  const std::string second = "    0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n";
+  const Console_Run r("mnf2", "mnf2",
+                      {{"   1   0   0   1  -1   0   0", "   1   0   0   1  -2   0   0"},
+                       {second + "     0.00    0.00    0.00    0.00    0.00    0.00     0.00",
+                        second + "     0.00    0.00    0.00    0.00  161.00    0.00     0.00"}},
+                      basis_functions);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.console.find(" The code of the coefficient C8 of atom Mn refines a basis function that phase 2 "
+                           "does not have (N_Bas = 7) -> line "),
+            std::string::npos)
+      << r.console;
+  EXPECT_EQ(r.console.find("CYCLE"), std::string::npos);
+}
+
 // The set-up's lines of each kind of pattern and phase: the displacement
 // lines of Debye-Scherrer patterns (Job 1 and 3, Ilo 3 and -2) against those
 // of flat-plate ones, the model lines of every Jbt with their summary

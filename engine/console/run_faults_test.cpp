@@ -471,6 +471,168 @@ Table_Run run_tables(const std::vector<Widths>& patterns) {
   return t;
 }
 
+// A line with fewer or more values than its layout is read as it stands and
+// named on the screen and the listing: the file, the line, the layout's
+// fields and how many values it holds.
+TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
+  const std::string values = "     360.000       0.000       0.000       0.000       0.000       0.000";
+  const std::string codes = "       21.00       31.00       41.00        0.00        0.00        0.00";
+  struct Case {
+    const char* what;
+    Edits pcr;
+    std::string message;
+    bool runs;  // the run still ends normally
+  };
+  const std::vector<Case> cases = {
+      {"a background line with 5 of its 6 values",
+       {{values, "     360.000       0.000       0.000       0.000       0.000"}},
+       " => Warning: file corundum.pcr, line 26 holds 5 of the 6 values of the background coefficients "
+       "1-6 (Bck1 Bck2 Bck3 Bck4 Bck5 Bck6); the missing ones are read as 0",
+       true},
+      {"a codes line with a value too many",
+       {{codes, codes + "        0.00"}},
+       " => Warning: file corundum.pcr, line 27 holds 7 values, more than the 6 of the codes of the "
+       "background coefficients 1-6 (Bck1 Bck2 Bck3 Bck4 Bck5 Bck6); the values after the 6th are not read",
+       true},
+      {"an atom line shifted by one field",
+       {{"O      O      0.31024  0.00000  0.25000", "O      O      0.31024  0.25000"}},
+       " => Warning: file corundum.pcr, line 46 holds 10 of the 11 values of the atom line (Atom Typ X Y Z "
+       "Biso Occ In Fin N_t Spc); the missing ones are read as 0",
+       false},
+      {"a misspelt W_PAT line",
+       {{"W_PAT   1.000", "W_PT    1.000"}},
+       " => Warning: file corundum.pcr, line 4 is read as the W_PAT line (W_PAT and the weights of the 1 "
+       "patterns) but begins with \"W_PT\"; its weights are used",
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corundum c(k.pcr);
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    EXPECT_NE(o.console.find(k.message), std::string::npos) << o.console;
+    if (k.runs) {
+      EXPECT_EQ(o.status, 0) << o.console;
+      EXPECT_NE(Read_Text(c.path("corundum.out")).find(k.message), std::string::npos);
+    }
+  }
+  // The example itself reads without a word about its lines.
+  Corundum plain(Edits{{"  20  0.10", "   1  0.10"}});
+  const Outcome o = run_here(plain.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console.find(" => Warning: file"), std::string::npos) << o.console;
+}
+
+// A misspelt keyword where the reader takes a numeric line: the reader's
+// message and a line naming the word and the keywords of that place.
+TEST(RunFaults, AMisspeltKeywordIsNamedWithTheKeywordsOfItsPlace) {
+  Corundum c(Edits{{"NPATT      1       1 <- Flags", "NPAT       1       1 <- Flags"}});
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.console.find("FindFMT: invalid character in a numeric field"), std::string::npos) << o.console;
+  EXPECT_NE(o.console.find(" => The first word of the line, \"NPAT\", is no keyword read at this place; "
+                           "the keywords of this place: NPATT"),
+            std::string::npos)
+      << o.console;
+}
+
+// An x-y file without its XYDATA header loses its first six lines as a
+// header: the screen says so, and the range line that no longer matches
+// the points is named.
+TEST(RunFaults, AnXyFileWithoutItsHeaderSaysWhatWasPassedOver) {
+  Corundum c(Edits{{"  20  0.10", "   1  0.10"}});
+  std::string data = Read_Text(c.path("corundum.dat"));
+  data.erase(0, data.find("   10.0000        456.0"));
+  c.dir.write("corundum.dat", data);
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(o.console.find(" => File corundum.dat does not begin with XYDATA: its first 6 lines were passed "
+                           "over as its header (6 of them read as points)"),
+            std::string::npos)
+      << o.console;
+  const std::string range = " => Warning: the range line of pattern 1 (Thmin    10.0000, Thmax   150.0000) "
+                            "differs by more than a step from the points read from corundum.dat";
+  EXPECT_NE(o.console.find(range), std::string::npos) << o.console;
+  EXPECT_NE(Read_Text(c.path("corundum.out")).find(range), std::string::npos);
+  // With its header the file says nothing of the kind.
+  Corundum whole(Edits{{"  20  0.10", "   1  0.10"}});
+  const Outcome w = run_here(whole.dir.path, {"corundum"});
+  EXPECT_EQ(w.console.find("does not begin with XYDATA"), std::string::npos);
+  EXPECT_EQ(w.console.find("the range line"), std::string::npos);
+}
+
+// A dimension file that names only the limit it changes sets that limit.
+TEST(RunFaults, ADimensionFileMayGiveOneLimit) {
+  Corundum c;
+  c.dir.write("quorvane.dim", "MaxPARAM  = 10        ! refinable parameters\n");
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.console.find(" The value 15 of number of refined parameters is outside 0 to 10"), std::string::npos)
+      << o.console;
+}
+
+// The simulated single-crystal job of the job tests, with an edit of its
+// control file or of its intensity file.
+struct Single_Crystal {
+  Scratch_Folder dir;
+  Single_Crystal(const Edits& pcr, const Edits& int_file = {}) {
+    const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
+    auto edited = [](std::string text, const Edits& edits) {
+      for (const auto& [from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+      }
+      return text;
+    };
+    dir.write("sx_sim.pcr", edited(Read_Text(src / "sx_sim.pcr"), pcr));
+    dir.write("sx_sim.int", edited(Read_Text(src / "sx_sim.int"), int_file));
+  }
+};
+
+// A cell edge not above 0 is refused when the control file is read, with
+// its line; the control file stays as it was.
+TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
+  for (const char* edge : {"   0.000000", "  -5.430000"}) {
+    SCOPED_TRACE(edge);
+    Single_Crystal s(Edits{{"   5.430000   7.120000", std::string(edge) + "   7.120000"}});
+    const std::string pcr = Read_Text(s.dir.path / "sx_sim.pcr");
+    const Outcome o = run_here(s.dir.path, {"sx_sim"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(" The cell edge a = " + std::string(edge[3] == '0' ? "0" : "-5.43") +
+                             " of phase 1 is not above 0 -> line 55"),
+              std::string::npos)
+        << o.console;
+    EXPECT_EQ(o.console.find("Convergence reached"), std::string::npos);
+    EXPECT_EQ(Read_Text(s.dir.path / "sx_sim.pcr"), pcr);
+  }
+}
+
+// A format line of an intensity file without the intensity fields is
+// completed, and the screen names the file and the line; when most
+// reflections are then left out, the screen says so too.
+TEST(RunFaults, AnIntensityFormatWithoutItsFieldsIsNamed) {
+  Single_Crystal s({{" 12  0.01", "  1  0.01"}}, {{"(3i4,2f14.4,i4)", "(3i4,f14.4)"}});
+  const Outcome o = run_here(s.dir.path, {"sx_sim"});
+  EXPECT_NE(o.console.find(" => Warning: file sx_sim.int, line 2: the format (3i4,f14.4) lacks intensity "
+                           "fields (1 of the 5 real fields read); it was completed to (3i4,f14.4,4f8.0)"),
+            std::string::npos)
+      << o.console;
+  // Every reflection after the first ten given the code 0: left out.
+  Single_Crystal most(Edits{{" 12  0.01", "  1  0.01"}});
+  std::istringstream in(Read_Text(most.dir.path / "sx_sim.int"));
+  std::string text, line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n > 13 && line.size() > 4 && line.compare(line.size() - 4, 4, "   1") == 0) line.replace(line.size() - 4, 4, "   0");
+    text += line + "\n";
+  }
+  most.dir.write("sx_sim.int", text);
+  const Outcome m = run_here(most.dir.path, {"sx_sim"});
+  EXPECT_NE(m.console.find(" => Warning: 169 of the 179 reflections of sx_sim.int are left out of the fit (169 "
+                           "with the code 0 or a code outside the domains 1 to 24); 10 are kept"),
+            std::string::npos)
+      << m.console;
+}
+
 // Every per-pattern quantity of the end-of-run tables of a two-pattern run
 // comes from its own pattern: each pattern's R factors and reflection rows
 // are those of a run of that pattern alone at the same values.

@@ -37,7 +37,7 @@ void warn(Atom_Context& a, const std::string& text, const std::string& tail) {
 
 // The atom line: the part before a "#" is read with the descriptor, the rest
 // (from the "#" on) is the atom's comment.
-bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v) {
+bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v, const Layout* layout = nullptr) {
   std::string rec;
   if (!a.r.data_record(rec)) return false;
   std::string fields = rec;
@@ -46,19 +46,21 @@ bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v) {
     a.atom.Comment = Cut(rec.substr(hash), 80);
     fields.resize(hash);
   }
-  return a.r.parse(fields, descriptor, v);
+  return a.r.parse(fields, descriptor, v, layout);
 }
 
 // A values line into P(first..) and, when `codes`, its codes line into C.
-bool values(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count) {
+bool values(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count,
+            const Layout* layout = nullptr) {
   Values v;
-  if (!a.r.data(descriptor, v)) return false;
+  if (!(layout != nullptr ? a.r.data(descriptor, v, *layout) : a.r.data(descriptor, v))) return false;
   for (int i = 0; i < count; ++i) a.atom.P(first + i) = v[static_cast<std::size_t>(i)].f;
   return true;
 }
-bool codes(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count) {
+bool codes(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count,
+           const Layout* layout = nullptr) {
   Values v;
-  if (!a.r.data(descriptor, v)) return false;
+  if (!(layout != nullptr ? a.r.data(descriptor, v, *layout) : a.r.data(descriptor, v))) return false;
   for (int i = 0; i < count; ++i) a.atom.C(first + i) = v[static_cast<std::size_t>(i)].f;
   return true;
 }
@@ -90,10 +92,15 @@ void check_betas(Atom_Context& a) {
       warn(a, " Warning!!, Some anisotropic Beta of atom ", " exceeds 0.5!");
 }
 
+constexpr Layout nuclear_atom{"the atom line", "Atom Typ X Y Z Biso Occ In Fin N_t Spc"};
+constexpr Layout atom_codes{"the atom's codes line", "X Y Z Biso Occ"};
+constexpr Layout betas{"the anisotropic betas", "B11 B22 B33 B12 B13 B23"};
+constexpr Layout beta_codes = betas.codes_line();
+
 bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
-  if (!values(a, "ffffff", Atom_Column::Beta11, 6)) return false;
+  if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas)) return false;
   check_betas(a);
-  return codes(a, code_descriptor, Atom_Column::Beta11, 6);
+  return codes(a, code_descriptor, Atom_Column::Beta11, 6, &beta_codes);
 }
 
 // Coefficient pairs into the form-factor columns (from FF), then the SASH
@@ -179,7 +186,7 @@ void mark_vector(Atom_Context& a) {
 
 void read_nuclear_atom(Atom_Context& a) {
   Values v;
-  if (!atom_line(a, "64fffffiiii", v)) return;
+  if (!atom_line(a, "64fffffiiii", v, &nuclear_atom)) return;
   Atom_Record& at = a.atom;
   at.Label = v[0].s;
   at.Typ = v[1].s;
@@ -190,7 +197,7 @@ void read_nuclear_atom(Atom_Context& a) {
   at.Spc = v[10].i;
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
-  if (!codes(a, "fffff", Atom_Column::X, 5)) return;
+  if (!codes(a, "fffff", Atom_Column::X, 5, &atom_codes)) return;
   if (at.N_t == 2) {
     if (!betas_pair(a)) return;
   } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
@@ -285,11 +292,62 @@ void read_jbt10_atom(Atom_Context& a) {
   mark_vector(a);
 }
 
+// With basis functions (Isy -2) the coefficients C1..C9 of an atom stand
+// in the moment columns; only C1..C(N_Bas) have basis functions, and a code
+// on a coefficient beyond them refines a parameter without a derivative.
+// `codes` are those of C(first), C(first+1), ... on the line just read.
+// The control-file editor reads such a file as it stands, to be mended.
+bool basis_codes_fit(Atom_Context& a, int first, std::initializer_list<float> codes) {
+  if (a.ph.Isy != -2 || a.r.for_edit) return true;
+  int k = first;
+  for (const float code : codes) {
+    if (k > a.ph.N_Bas && std::fabs(code) > 0.0f) {
+      a.r.fail(100, {" The code of the coefficient C" + std::to_string(k) + " of atom " + a.atom.Label +
+                         " refines a basis function that phase " + std::to_string(a.phase) +
+                         " does not have (N_Bas = " + std::to_string(a.ph.N_Bas) + ") -> line " +
+                         std::to_string(a.r.line())});
+      FreeFormat_Error.line_number = a.r.line();
+      return false;
+    }
+    ++k;
+  }
+  return true;
+}
+
+// The field names of the two value lines of a four-row atom, as the comment
+// headers of the phase's kind give them.
+struct Four_Row_Names {
+  std::string first, second;
+};
+Four_Row_Names four_row_names(const Phase_Record& ph) {
+  const char* trio = "Mom Phic Phase";
+  const char* second = "Phi Theta unused unused unused unused unused";
+  if (ph.Jbt == 1 && ph.Isy == -2) {
+    trio = "C1 C2 C3";
+    second = "C4 C5 C6 C7 C8 C9 MagPh";
+  } else if (ph.Jbt == 1) {
+    trio = "Rx Ry Rz";
+    second = "Ix Iy Iz beta11 beta22 beta33 MagPh";
+  } else if (ph.Jbt == -1 && ph.Hel == 2) {
+    trio = "Mr Mi Chi";
+    second = "Phi Theta unused beta11 beta22 beta33 MagPh";
+  } else if (ph.Jbt == -1) {
+    trio = "Rm Rphi Rtheta";
+    second = "Im Iphi Itheta beta11 beta22 beta33 MagPh";
+  }
+  return {std::string("X Y Z Biso Occ ") + trio, second};
+}
+
 void read_four_row_atom(Atom_Context& a) {
   Values v;
   Atom_Record& at = a.atom;
   at.N_t = 1;
-  if (!atom_line(a, "44iiffffffff", v)) return;
+  const Four_Row_Names names = four_row_names(a.ph);
+  const std::string first_fields = "Atom Typ Mag Vek " + names.first;
+  const Layout first{"the atom line", first_fields};
+  const Layout first_codes{"the atom line", names.first, -1, true};
+  const Layout second{"the atom's second line", names.second};
+  if (!atom_line(a, "44iiffffffff", v, &first)) return;
   at.Label = v[0].s;
   at.Typ = v[1].s;
   at.Mag = v[2].i;
@@ -297,13 +355,16 @@ void read_four_row_atom(Atom_Context& a) {
   for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
   if (a.ph.Nvk == 0) at.Vek = 0;
   if (!vector_fits(a)) return;
-  if (!codes(a, "ffffffff", Atom_Column::X, 8)) return;
+  if (!codes(a, "ffffffff", Atom_Column::X, 8, &first_codes)) return;
+  if (!basis_codes_fit(a, 1, {at.C(Atom_Column::X + 5), at.C(Atom_Column::X + 6), at.C(Atom_Column::X + 7)}))
+    return;
   const Atom_Column order[7] = {Atom_Column::Ix, Atom_Column::Iy, Atom_Column::Iz, Atom_Column::Beta11,
                                  Atom_Column::Beta22, Atom_Column::Beta33, Atom_Column::Mphas};
-  if (!a.r.data("fffffff", v)) return;
+  if (!a.r.data("fffffff", v, second)) return;
   for (int i = 0; i < 7; ++i) at.P(order[i]) = v[static_cast<std::size_t>(i)].f;
-  if (!a.r.data("fffffff", v)) return;
+  if (!a.r.data("fffffff", v, second.codes_line())) return;
   for (int i = 0; i < 7; ++i) at.C(order[i]) = v[static_cast<std::size_t>(i)].f;
+  if (!basis_codes_fit(a, 4, {v[0].f, v[1].f, v[2].f, v[3].f, v[4].f, v[5].f})) return;
   mark_vector(a);
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);

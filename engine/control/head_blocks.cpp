@@ -27,6 +27,7 @@ void Read_Vary_Fix_Lines(Reader& r, int pattern) {
   };
   take("VARY", p.Vary_Line, p.Vary_Given);
   take("FIX", p.Fix_Line, p.Fix_Given);
+  r.keywords = "VARY FIX";
 }
 
 namespace {

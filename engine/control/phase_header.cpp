@@ -229,13 +229,23 @@ bool read_name_and_commands(Reader& r, int phase) {
   return true;
 }
 
+// The layouts of the header lines, by the names of their comment headers.
+constexpr Layout header_single{"the phase header line",
+                               "Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More"};
+constexpr Layout more_single{"the phase's further-flag line",
+                             "Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains"};
+constexpr Layout header_multi{"the phase header line", "Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More"};
+constexpr Layout more_multi{"the phase's further-flag line", "Jvi Jdi Hel Sol Mom Ter N_Domains"};
+constexpr Layout phase_pattern_line{"the phase's pattern line", "Irf Npr Jtyp Nsp_Ref Ph_Shift"};
+constexpr Layout orientation_line{"the phase's orientation line", "Pr1 Pr2 Pr3 Brind. Rmua Rmub Rmuc"};
+
 // The header lines of the single form: counts, preferred orientation,
 // kinds, and the further line.
 bool read_single_form_header(Reader& r, int phase, int& third) {
   PCR_Model& m = r.m;
   Phase_Record& ph = m.phase(phase);
   Values v;
-  if (!r.data("iiifffiiiiifiii", v)) return false;
+  if (!r.data("iiifffiiiiifiii", v, header_single)) return false;
   Phase_Pattern_Record& pp = m.phase_pattern(phase, 1);
   ph.Nat = v[0].i;
   ph.Dis = v[1].i;
@@ -256,7 +266,7 @@ bool read_single_form_header(Reader& r, int phase, int& third) {
   pp.Jtyp = m.pattern(1).Job;
   if (!intensity_test(r, phase, 1)) return false;
   if (ph.More != 0) {
-    if (!r.data("iiiiiiffffiiii", v)) return false;
+    if (!r.data("iiiiiiffffiiii", v, more_single)) return false;
     ph.Jvi = v[0].i;
     ph.Jdi = v[1].i;
     ph.Hel = v[2].i;
@@ -287,7 +297,7 @@ bool read_multi_pattern_header(Reader& r, int phase, int& third) {
   Phase_Record& ph = m.phase(phase);
   const int npatt = r.m.NPATT;
   Values v;
-  if (!r.data("iiiiiiifii", v)) return false;
+  if (!r.data("iiiiiiifii", v, header_multi)) return false;
   ph.Nat = v[0].i;
   ph.Dis = v[1].i;
   third = v[2].i;
@@ -300,7 +310,7 @@ bool read_multi_pattern_header(Reader& r, int phase, int& third) {
   ph.More = v[9].i;
   if (!header_counts_fit(r, phase, third)) return false;
   if (ph.More != 0) {
-    if (!r.data("iiiiiii", v)) return false;
+    if (!r.data("iiiiiii", v, more_multi)) return false;
     ph.Jvi = v[0].i;
     ph.Jdi = v[1].i;
     ph.Hel = v[2].i;
@@ -310,13 +320,15 @@ bool read_multi_pattern_header(Reader& r, int phase, int& third) {
     ph.N_Domains = v[6].i;
     if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return false;
   }
-  if (!r.data(std::string(82, 'i'), v)) return false;
+  std::string contribution_fields;
+  for (int n = 1; n <= npatt; ++n) contribution_fields += (n > 1 ? " Pattern" : "Pattern") + std::to_string(n);
+  if (!r.data(std::string(82, 'i'), v, Layout{"the contributions line", contribution_fields})) return false;
   for (int n = 1; n <= npatt; ++n)
     m.phase_pattern(phase, n).Contribution = v[static_cast<std::size_t>(n - 1)].i;
   for (int n = 1; n <= npatt; ++n) {
     Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
     if (pp.Contribution == 0) continue;
-    if (!r.data("iiiii", v)) return false;
+    if (!r.data("iiiii", v, phase_pattern_line)) return false;
     pp.Irf = v[0].i;
     pp.Npr = v[1].i;
     pp.Jtyp = v[2].i;
@@ -325,7 +337,7 @@ bool read_multi_pattern_header(Reader& r, int phase, int& third) {
     if (r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR)) return false;
     if (!intensity_test(r, phase, n)) return false;
     pp.Jtyp = m.pattern(n).Job;
-    if (!r.data("fffffff", v)) return false;
+    if (!r.data("fffffff", v, orientation_line)) return false;
     pp.Pr1 = v[0].f;
     pp.Pr2 = v[1].f;
     pp.Pr3 = v[2].f;

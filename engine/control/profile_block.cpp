@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/control/profile_lines.h"
@@ -39,17 +40,44 @@ struct Block {
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 };
 
+// The layout of a values line: every field of the table, a model integer
+// after the places included; of a codes line: the places' fields.
+// A line whose places outnumber its field names (x-Lambda/2) is not counted.
+Layout values_layout(const Place_Line& line) {
+  if (Field_Count(line.fields) < line.count) return {line.name, {}};
+  return {line.name, line.fields, static_cast<int>(line.required != 0 ? line.required : line.count)};
+}
+Layout codes_layout(const Place_Line& line, std::string& fields) {
+  fields.clear();
+  if (Field_Count(line.fields) < line.count) return {line.name, {}};
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < line.count; ++i) {
+    const std::size_t start = line.fields.find_first_not_of(' ', from);
+    const std::size_t end = std::min(line.fields.find(' ', start), line.fields.size());
+    if (start == std::string_view::npos) break;
+    fields += (fields.empty() ? "" : " ") + std::string(line.fields.substr(start, end - start));
+    from = end;
+  }
+  return Layout{line.name, fields, line.required != 0 ? static_cast<int>(line.required) : -1, true};
+}
+
 // The values line of a line of places, read as `descriptor` gives it (`v`
 // keeps its fields, the integers after the places too); its codes line into
-// the same places; both with one descriptor.
-bool values_line(Block& b, const Place_Line& line, std::string_view descriptor, Values& v) {
-  if (!b.r.data(descriptor, v)) return false;
+// the same places; both with one descriptor.  `counted` is the line whose
+// fields the values are counted against, when the file holds more fields
+// than the places read (the axial-divergence pair after the asymmetry, left
+// unread without axial divergence).
+bool values_line(Block& b, const Place_Line& line, std::string_view descriptor, Values& v,
+                 const Place_Line* counted = nullptr) {
+  if (!b.r.data(descriptor, v, values_layout(counted != nullptr ? *counted : line))) return false;
   for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).value = v[i].f;
   return true;
 }
-bool codes_line(Block& b, const Place_Line& line, std::string_view descriptor) {
+bool codes_line(Block& b, const Place_Line& line, std::string_view descriptor,
+                const Place_Line* counted = nullptr) {
   Values c;
-  if (!b.r.data(descriptor, c)) return false;
+  std::string fields;
+  if (!b.r.data(descriptor, c, codes_layout(counted != nullptr ? *counted : line, fields))) return false;
   for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).code = c[i].f;
   return true;
 }
@@ -251,12 +279,22 @@ bool scale_lines(Block& b) {
     for (int k = 0; k < 4; ++k) pp.slot(Phase_Slot::Shape1 + k).code = 0.0f;
   };
   if (sx) {
-    if (!values_line(b, lines::Scales, ph.N_Domains == 0 ? "ffffffi" : "ffffff", v)) return false;
+    // As many scale factors as the data sets or domains have (the scale and
+    // the domain fractions, the last of them the rest of 1); with no domains
+    // the count of scale factors follows them.
+    const Layout scales{lines::Scales.name,
+                        ph.N_Domains == 0 ? "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6 Num_ScaleFact" : "Scale f1 f2 f3 f4 f5 f6", 1};
+    if (!r.data(ph.N_Domains == 0 ? "ffffffi" : "ffffff", v, scales)) return false;
+    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).value = v[i].f;
     if (ph.N_Domains == 0) {
       pp.Num_ScaleFact = v[6].i;
       if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
-    if (!codes_line(b, lines::Scales, "ffffff")) return false;
+    Values c;
+    if (!r.data("ffffff", c,
+                Layout{lines::Scales.name, ph.N_Domains == 0 ? lines::Scales.fields : "Scale f1 f2 f3 f4 f5", 1, true}))
+      return false;
+    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).code = c[i].f;
   } else {
     if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
     ph.Strain_Model = v[6].i;
@@ -328,8 +366,21 @@ bool cell_line(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Values v;
   std::string cell_line;
-  if (!r.data("ffffff", v, &cell_line)) return false;
+  if (!r.data("ffffff", v, values_layout(lines::Cell), &cell_line)) return false;
   for (std::size_t i = 0; i < lines::Cell.count; ++i) pp.slot(lines::Cell.places[i]).value = v[i].f;
+  // A cell edge not above 0 (or not a number) gives no metric: the run
+  // would go on with infinite and undefined values.  The control-file
+  // editor reads such a file as it stands, to be mended.
+  for (std::size_t i = 0; i < 3 && !r.for_edit; ++i) {
+    if (v[i].f > 0.0f && std::isfinite(v[i].f)) continue;
+    const char* edge[3] = {"a", "b", "c"};
+    std::ostringstream value;
+    value << v[i].f;
+    r.fail(100, {" The cell edge " + std::string(edge[i]) + " = " + value.str() + " of phase " +
+                     std::to_string(b.phase) + " is not above 0 -> line " + std::to_string(r.line())});
+    orbelin::text::FreeFormat_Error.line_number = r.line();
+    return false;
+  }
   if (b.pattern == 1) {
     const std::size_t hash = cell_line.find('#');
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);
@@ -363,9 +414,10 @@ bool orientation_lines(Block& b) {
     } else {
       // The set-up's messages name the lines of the pulse terms.
       const Place_Line& shape = p.Uni == 1 ? lines::Orientation_Shape_TOF : lines::Orientation_Asymmetry;
-      if (!values_line(b, shape, "ffffff", v)) return false;
+      const Place_Line* counted = p.Uni == 1 ? nullptr : &lines::Orientation_Asymmetry_Axial;
+      if (!values_line(b, shape, "ffffff", v, counted)) return false;
       if (p.Uni == 1) pp.Shape_Line = r.line();
-      if (!codes_line(b, shape, "ffffff")) return false;
+      if (!codes_line(b, shape, "ffffff", counted)) return false;
     }
     if (p.Uni == 1 && npr == 10) {
       if (!values_line(b, lines::Thermal_Shape_TOF, "ffffff", v)) return false;
@@ -416,7 +468,7 @@ bool shape_shift_lines(Block& b) {
     if (!line_pair(b, lines::Lambda2_Widths, "fff")) return false;
   // The value-code lines: each place's value followed by its code.
   auto value_code_line = [&](const Place_Line& line) {
-    if (!r.data(std::string(2 * line.count, 'f'), v)) return false;
+    if (!r.data(std::string(2 * line.count, 'f'), v, Layout{line.name, line.fields})) return false;
     for (std::size_t i = 0; i < line.count; ++i)
       pp.slot(line.places[i]) = {v[2 * i].f, v[2 * i + 1].f, pp.slot(line.places[i]).number};
     return true;

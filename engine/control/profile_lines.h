@@ -23,6 +23,9 @@ struct Place_Line {
   std::string_view fields;  // "U V W X Y GauSiz LorSiz Size-Model"
   std::array<run::Phase_Slot, 8> places{};
   std::size_t count = 0;
+  // The places a line must give; those after them may be left out (the
+  // axial-divergence pair of older files).  0: every place.
+  std::size_t required = 0;
   std::span<const run::Phase_Slot> slots() const { return {places.data(), count}; }
 };
 
@@ -47,7 +50,7 @@ inline constexpr Place_Line Cell{"the cell", "a b c alpha beta gamma",
                                  {S::Cell_A, S::Cell_B, S::Cell_C, S::Cell_D, S::Cell_E, S::Cell_F}, 6};
 inline constexpr Place_Line Orientation_Asymmetry_Axial{
     "the orientation and asymmetry line", "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L",
-    {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}, 8};
+    {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}, 8, 6};
 inline constexpr Place_Line Orientation_Asymmetry{"the orientation and asymmetry line",
                                                   "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4",
                                                   {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4}, 6};

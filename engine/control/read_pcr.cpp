@@ -6,6 +6,7 @@
 
 #include "engine/control/model.h"
 #include "engine/control/reader_internal.h"
+#include "engine/data/data_messages.h"
 #include "engine/data/resolution.h"
 #include "engine/run/allocation.h"
 #include "engine/run/dimension_file.h"
@@ -27,6 +28,7 @@ using namespace engine::run;
 using detail::Contains;
 using detail::I_Text;
 using detail::Left;
+using detail::Layout;
 using detail::Reader;
 using detail::Values;
 using orbelin::text::FreeFormat_Error;
@@ -123,6 +125,25 @@ void read_wght_group(Reader& r, int n, bool last) {
   }
 }
 
+// The layouts of the head lines, by the names of their comment headers
+// (PSD and Sent0 of the range, the code of a background point may be left out).
+constexpr Layout run_flags_single{"the run-flag line",
+                                  "Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"};
+constexpr Layout run_flags{"the run-flag line", "Nph Dum Ias Nre Cry Opt Aut"};
+constexpr Layout pattern_flags{"the pattern-flag line", "Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int"};
+constexpr Layout output_flags_single{"the output-flag line",
+                                     "Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana"};
+constexpr Layout output_flags{"the output-flag line", "Mat Pcr NLI Rpa Sym Sho"};
+constexpr Layout pattern_output_flags{"the pattern output-flag line", "Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana"};
+constexpr Layout bkpos_line{"the Bkpos line", "Bkpos Wdt Iabscor"};
+constexpr Layout wavelength_line{"the wavelength line",
+                                 "Lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz 2nd-muR"};
+constexpr Layout cycle_line_single{"the cycle line", "NCY Eps R_at R_an R_pr R_gl Thmin Step Thmax PSD Sent0", 9};
+constexpr Layout cycle_line{"the cycle line", "NCY Eps R_at R_an R_pr R_gl"};
+constexpr Layout range_line{"the range line", "Thmin Step Thmax PSD Sent0", 3};
+constexpr Layout background_point{"the background point", "Position Intensity Code", 2};
+constexpr Layout excluded_region{"the excluded region", "Low High"};
+
 // The run flags: one line of the single form, or the run line and one
 // line per pattern.
 bool read_run_flags(Reader& r) {
@@ -130,7 +151,7 @@ bool read_run_flags(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
   if (r.single_form) {
-    if (!r.data("iiiiiiiiiiiiiiiiiii", v)) return false;
+    if (!r.data("iiiiiiiiiiiiiiiiiii", v, run_flags_single)) return false;
     Pattern_Record& p = m.pattern(1);
     p.Job = v[0].i;
     p.Npr = v[1].i;
@@ -158,7 +179,7 @@ bool read_run_flags(Reader& r) {
     // refused by the first refinement cycle, without its line.
     if (r.out_of("Nor", p.Nor, 0, 3)) return false;
   } else {
-    if (!r.data("iiiiiii", v)) return false;
+    if (!r.data("iiiiiii", v, run_flags)) return false;
     m.Nph = v[0].i;
     m.Dum = v[1].i;
     m.Ias = v[2].i;
@@ -169,7 +190,7 @@ bool read_run_flags(Reader& r) {
     if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
     if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (!r.data("iiiiiiiiiiiiii", v)) return false;
+      if (!r.data("iiiiiiiiiiiiii", v, pattern_flags)) return false;
       Pattern_Record& p = m.pattern(n);
       p.Job = v[0].i;
       p.Npr = v[1].i;
@@ -336,7 +357,7 @@ bool read_output_flags(Reader& r) {
     return true;
   };
   if (r.single_form) {
-    if (!r.data("iiiiiiiiiiiiiiiii", v)) return false;
+    if (!r.data("iiiiiiiiiiiiiiiii", v, output_flags_single)) return false;
     Pattern_Record& p = m.pattern(1);
     p.Ipr = v[0].i;
     p.Ppl = v[1].i;
@@ -359,7 +380,7 @@ bool read_output_flags(Reader& r) {
     if (!known_prf(r, p.Prf, 1)) return false;
     if (!spr_name(1)) return false;
   } else {
-    if (!r.data("iiiiii", v)) return false;
+    if (!r.data("iiiiii", v, output_flags)) return false;
     m.Mat = v[0].i;
     m.Pcr = v[1].i;
     m.NLI = v[2].i;
@@ -368,7 +389,7 @@ bool read_output_flags(Reader& r) {
     m.Sho = v[5].i;
     if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (!r.data("iiiiiiiiiii", v)) return false;
+      if (!r.data("iiiiiiiiiii", v, pattern_output_flags)) return false;
       Pattern_Record& p = m.pattern(n);
       p.Ipr = v[0].i;
       p.Ppl = v[1].i;
@@ -442,7 +463,7 @@ bool read_instrument_lines(Reader& r) {
         continue;
       }
       if (p.Uni == 1 || p.Uni == 2) {
-        if (!r.data("ffi", v)) return false;
+        if (!r.data("ffi", v, bkpos_line)) return false;
         p.Bkpos = v[0].f;
         p.Wdt = v[1].f;
         p.Iabscor = v[2].i;
@@ -456,7 +477,7 @@ bool read_instrument_lines(Reader& r) {
         Read_SXtal_Laue_Block(r, n);
         if (!r.ok()) return false;
       } else {
-        if (!r.data("ffffffffff", v)) return false;
+        if (!r.data("ffffffffff", v, wavelength_line)) return false;
         const Resolution_File_Values& res = rc.Resolution[static_cast<std::size_t>(n - 1)];
         const bool with_res = p.Res != 0;
         float ratio = v[2].f;
@@ -503,7 +524,7 @@ bool read_cycle_lines(Reader& r) {
     }
   };
   if (r.single_form) {
-    if (!r.data("iffffffffff", v)) return false;
+    if (!r.data("iffffffffff", v, cycle_line_single)) return false;
     m.NCY = v[0].i;
     m.Eps = v[1].f;
     m.R_at = v[2].f;
@@ -512,7 +533,7 @@ bool read_cycle_lines(Reader& r) {
     m.R_gl = v[5].f;
     if (m.pattern(1).Uni != 10) take_range(m.pattern(1), v, 6);
   } else {
-    if (!r.data("ifffff", v)) return false;
+    if (!r.data("ifffff", v, cycle_line)) return false;
     m.NCY = v[0].i;
     m.Eps = v[1].f;
     m.R_at = v[2].f;
@@ -521,7 +542,7 @@ bool read_cycle_lines(Reader& r) {
     m.R_gl = v[5].f;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (m.pattern(n).Int) continue;
-      if (!r.data("fffff", v)) return false;
+      if (!r.data("fffff", v, range_line)) return false;
       take_range(m.pattern(n), v, 0);
     }
   }
@@ -543,7 +564,7 @@ bool read_background_points(Reader& r) {
       if (points) {
         p.Bkg_Positions.assign(static_cast<std::size_t>(p.Nba), 0.0f);
         for (int j = 1; j <= p.Nba; ++j) {
-          if (!r.data("fff", v)) return false;
+          if (!r.data("fff", v, background_point)) return false;
           p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
           p.background(j).value = v[1].f;
           p.background(j).code = v[2].f;
@@ -552,7 +573,7 @@ bool read_background_points(Reader& r) {
       }
       p.Excluded.clear();
       for (int j = 1; j <= p.Nex; ++j) {
-        if (!r.data("ff", v)) return false;
+        if (!r.data("ff", v, excluded_region)) return false;
         p.Excluded.push_back({v[0].f, v[1].f});
       }
       if (points) {
@@ -668,6 +689,19 @@ void read_tail(Reader& r) {
   if (m.pattern(m.Pattern_To_Plot).Ls2 == 0) m.pattern(m.Pattern_To_Plot).Ls2 = 4;
 }
 
+// The line after the NPATT line is the W_PAT line whatever it holds; one
+// that does not begin with W_PAT, or whose weights cannot be read (all 1
+// then), is named.
+void warn_weights(Reader& r, const std::string& wline, int npatt, bool read) {
+  const std::vector<std::string> items = Free_Form_Items(wline);
+  const std::string head = items.empty() ? std::string() : items[0];
+  data::Warning_Line(r.rc, " => Warning: file " + r.file_name() + ", line " + std::to_string(r.line()) +
+                               " is read as the W_PAT line (W_PAT and the weights of the " +
+                               std::to_string(npatt) + " patterns) but " +
+                               (read ? "begins with \"" + head + "\"; its weights are used"
+                                     : std::string("its weights cannot be read; every weight is taken as 1")));
+}
+
 void read_file(Reader& r) {
   Run_Context& rc = r.rc;
   PCR_Model& m = r.m;
@@ -720,11 +754,18 @@ void read_file(Reader& r) {
     std::string wline;
     std::vector<float> w(static_cast<std::size_t>(npatt), 1.0f);
     if (!r.raw(wline) || wline.size() <= 5 ||
-        !Read_Free_Form(std::string_view(wline).substr(5), std::span<float>(w)))
+        !Read_Free_Form(std::string_view(wline).substr(5), std::span<float>(w))) {
       w.assign(static_cast<std::size_t>(npatt), 1.0f);
+      warn_weights(r, wline, npatt, false);
+    } else if (detail::Upper(wline.substr(0, 5)) != "W_PAT") {
+      warn_weights(r, wline, npatt, true);
+    }
     for (int n = 1; n <= npatt; ++n) m.pattern(n).W_PAT = w[static_cast<std::size_t>(n - 1)];
   } else {
     if (have_line) r.step_back();
+    // The line is read as the run flags: a word there may be the keyword
+    // of the multi-pattern form misspelt.
+    r.keywords = "NPATT";
     if (Trim_Right(rc.Data_File[0]).empty()) {
       const std::string code(Trim_Right(rc.Code));
       Write_Msg(rc, "==> Give the name of data file (yy for yy.dat)  ");

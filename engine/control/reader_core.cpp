@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "engine/control/reader_internal.h"
+#include "engine/data/data_messages.h"
 #include "engine/run/free_form.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
@@ -108,12 +111,74 @@ bool Reader::refuse(std::string_view field, long long value, long long low, long
   return true;
 }
 
-bool Reader::parse(std::string& text, std::string_view descriptor, Values& v) {
+namespace {
+
+bool Starts_With_Letter(std::string_view word) {
+  return !word.empty() && std::isalpha(static_cast<unsigned char>(word[0])) != 0;
+}
+
+}  // namespace
+
+std::size_t Field_Count(std::string_view fields) {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < fields.size(); ++k)
+    if (fields[k] != ' ' && (k == 0 || fields[k - 1] == ' ')) ++n;
+  return n;
+}
+
+std::string Reader::file_name() const {
+  if (!rc.Control_File.empty()) return rc.Control_File;
+  if (!rc.Code.empty()) return rc.Code + ".pcr";
+  return "the control file";
+}
+
+void Reader::check_count(const Layout& layout) {
+  const auto& st = FreeFormat_Error;
+  const int n = static_cast<int>(Field_Count(layout.fields));
+  if (n == 0) return;
+  const int required = layout.required < 0 ? n : layout.required;
+  const int found = st.fields_found + st.values_left;
+  if (found >= required && found <= n) return;
+  const std::string what = std::string(layout.codes ? "the codes of " : "") + std::string(layout.name) +
+                           " (" + std::string(layout.fields) + ")";
+  const std::string where = " => Warning: file " + file_name() + ", line " + std::to_string(line()) + " holds ";
+  data::Warning_Line(rc, found < required
+                             ? where + std::to_string(found) + " of the " + std::to_string(n) + " values of " +
+                                   what + "; the missing ones are read as 0"
+                             : where + std::to_string(found) + " values, more than the " + std::to_string(n) +
+                                   " of " + what + "; the values after the " + std::to_string(n) +
+                                   "th are not read");
+}
+
+namespace {
+
+// The line added to the report of a numeric line that failed on its first
+// word, at a place where a keyword may stand.
+void Report_First_Word(Reader& r, std::string_view keywords, std::string_view text,
+                       std::string_view descriptor) {
+  if (keywords.empty() || descriptor.empty()) return;
+  const std::vector<std::string> items = Free_Form_Items(text);
+  if (items.empty() || !Starts_With_Letter(items[0])) return;
+  const char first = descriptor[0];
+  if (first != 'i' && first != 'I' && first != 'f' && first != 'F') return;
+  r.add_message(" => The first word of the line, \"" + items[0] + "\", is no keyword read at this place; " +
+                "the keywords of this place: " + std::string(keywords));
+}
+
+}  // namespace
+
+bool Reader::parse(std::string& text, std::string_view descriptor, Values& v, const Layout* layout) {
   auto& st = FreeFormat_Error;
   st.line_number = line();
   std::string format;
+  const std::string as_read = text;
+  const std::string_view expected = std::exchange(keywords, {});
   orbelin::text::Read_Free_Format_Line(nullptr, text, descriptor, format);
-  if (st.error_code != 0) return false;
+  if (st.error_code != 0) {
+    if (st.error_code > 0) Report_First_Word(*this, expected, as_read, descriptor);
+    return false;
+  }
+  if (layout != nullptr) check_count(*layout);
   const std::size_t n = Trim_Right(descriptor).size();
   v.assign(n, Value{});
   std::vector<orbelin::text::Edit_Target> targets;
@@ -155,6 +220,13 @@ bool Reader::data(std::string_view descriptor, Values& v, std::string* text) {
   if (!data_record(record)) return false;
   if (text != nullptr) *text = record;
   return parse(record, descriptor, v);
+}
+
+bool Reader::data(std::string_view descriptor, Values& v, const Layout& layout, std::string* text) {
+  std::string record;
+  if (!data_record(record)) return false;
+  if (text != nullptr) *text = record;
+  return parse(record, descriptor, v, &layout);
 }
 
 }  // namespace engine::control::detail

@@ -20,6 +20,8 @@ TEST_P(Fixtures, ReadToTheirExpectedModels) {
   const std::string expected =
       testing::Read_Text(testing::Testdata(c.rc.Code + ".dump"));
   EXPECT_TRUE(testing::Dump_Matches(Dump_Model(c.rc), expected)) << f.control_file;
+  // Every line holds the values of its layout.
+  EXPECT_EQ(c.out.str().find(" => Warning: file"), std::string::npos) << c.out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlFiles, Fixtures, ::testing::ValuesIn(testing::Reader_Fixtures()),

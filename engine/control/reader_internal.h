@@ -22,6 +22,22 @@ struct Value {
 };
 using Values = std::vector<Value>;
 
+// The layout of a data line, for the check of how many values it holds:
+// the line's name in the messages, the names of its fields (separated by
+// blanks) and how many of them must be there (all when `required` is -1).
+// A line with fewer values, or with numbers after its last field, is read
+// as it stands (missing values 0, extra ones not read) and reported on the
+// screen and the listing.  `codes` names the codes line of the same fields.
+struct Layout {
+  std::string_view name;
+  std::string_view fields;
+  int required = -1;
+  bool codes = false;
+  constexpr Layout codes_line() const { return {name, fields, required, true}; }
+};
+// The number of field names of a layout.
+std::size_t Field_Count(std::string_view fields);
+
 class Reader {
  public:
   Reader(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option, bool for_edit = false);
@@ -54,13 +70,23 @@ class Reader {
   // The next data line (blank lines and lines beginning with "!" or "#"
   // skipped) read with the descriptor; false with FreeFormat_Error set.
   bool data(std::string_view descriptor, Values& v, std::string* text = nullptr);
+  // The same, the values counted against the line's layout.
+  bool data(std::string_view descriptor, Values& v, const Layout& layout, std::string* text = nullptr);
   // The next data line itself (comments skipped); false at the end of the
   // file with the end-of-file error set.
   bool data_record(std::string& record);
   // The same descriptor read of a text held in memory.
-  bool parse(std::string& text, std::string_view descriptor, Values& v);
+  bool parse(std::string& text, std::string_view descriptor, Values& v, const Layout* layout = nullptr);
+  // The keywords a line may begin with at the place being read (blank-
+  // separated, empty for none); a numeric line that fails on a first word
+  // says so.  Cleared by the next data line.
+  std::string_view keywords;
 
   bool ok() const;
+  // The control file's name in the messages.
+  std::string file_name() const;
+  // The warning of a line whose values do not fill its layout, or overfill it.
+  void check_count(const Layout& layout);
   // Code and message lines in FreeFormat_Error; the lines are added after
   // those already held when `append`.
   void fail(int code, std::initializer_list<std::string> lines, bool append = false);

@@ -365,9 +365,13 @@ struct Generator {
         a.Vek = ph.Nvk > 0 ? d.in(0, ph.Nvk) : 0;
         a.N_t = 1;
         a.P(run::Atom_Column::Biso) = d.grid(0.0, 2.0, 5);
-        for (int c = 6; c <= 15; ++c)
+        for (int c = 6; c <= 15; ++c) {
           a.slot_at(c) = {
               c == 12 ? d.grid(-1.0, 1.0, 5) : d.grid(-5.0, 5.0, 3), d.code(), 0};
+          // With basis functions only C1..C(N_Bas) may be refined.
+          const int coefficient = c < 12 ? c - 5 : c - 6;
+          if (ph.Isy == -2 && c != 12 && coefficient > ph.N_Bas) a.slot_at(c).code = 0.0f;
+        }
       }
     }
   }

@@ -31,6 +31,11 @@ void Listing_Line(run::Run_Context& rc, std::string_view text) {
   if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
 }
 
+void Warning_Line(run::Run_Context& rc, std::string_view text) {
+  run::Write_Msg(rc, text);
+  Listing_Line(rc, text);
+}
+
 void Stop_Run(run::Run_Context& rc, std::string_view box_text, std::string_view place) {
   if (!place.empty()) {
     run::Write_Msg(rc, place);

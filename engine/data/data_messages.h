@@ -22,4 +22,7 @@ std::string Place_Text(std::string_view file, int line, std::string_view field,
 // A line on the listing (channel 7) when it is open.
 void Listing_Line(run::Run_Context& rc, std::string_view text);
 
+// A warning on the screen (the message channel) and the listing.
+void Warning_Line(run::Run_Context& rc, std::string_view text);
+
 }  // namespace engine::data

@@ -157,6 +157,7 @@ struct Intensity_Reader {
   int n_read = 0, n_beyond_dmin = 0, n_code_zero = 0, n_absent = 0;
   Int_Lines f;
   std::string title, format, line;
+  int format_line = 0;  // the line of the format in the file
   std::vector<bool> kinds;
   // The header line.
   float lambda = 0, polarp = 0, polarm = 0;
@@ -224,6 +225,7 @@ struct Intensity_Reader {
       const std::string t(Trim_Right(orbelin::text::Adjust_Left(line)));
       if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
         format = t.substr(0, 60);
+        format_line = f.line();
         break;
       }
     }
@@ -348,7 +350,13 @@ struct Intensity_Reader {
     }
     if (nf < need) {
       const int missing = need - nf;
+      const std::string given = format;
       format = format.substr(0, format.size() - 1) + "," + std::to_string(missing) + "f8.0)";
+      const std::string w = " => Warning: file " + f.file + ", line " + std::to_string(format_line) +
+                            ": the format " + given + " lacks intensity fields (" + std::to_string(nf) +
+                            " of the " + std::to_string(need) + " real fields read); it was completed to " +
+                            format;
+      Warning_Line(rc, w);
       for (int i = 0; i < missing; ++i) kinds.push_back(false);
       run::Write_Msg(rc, flipping ? (inuc == 0 ? " WARNING: For flipping ratio data the program "
                                                  "expect to read 5 final real numbers"
@@ -779,6 +787,12 @@ struct Intensity_Reader {
     reason(n_beyond_dmin, "with d below dmin");
     Listing_Line(rc, " -> Reflections read: " + std::to_string(n_read) + ", kept: " + std::to_string(kept) +
                          ", dropped: " + std::to_string(dropped) + (why.empty() ? "" : " (" + why + ")"));
+    if (kept > 0 && dropped > kept) {
+      const std::string w = " => Warning: " + std::to_string(dropped) + " of the " + std::to_string(n_read) +
+                            " reflections of " + f.file + " are left out of the fit (" + why + "); " +
+                            std::to_string(kept) + " are kept";
+      Warning_Line(rc, w);
+    }
     if (kept == 0 && n_read > 0) {
       const std::string w = " => Warning: no reflection of " + f.file + " takes part in the fit: " +
                             std::to_string(n_read) + " read, " + why +

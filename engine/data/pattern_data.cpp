@@ -1,5 +1,6 @@
 #include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
+#include "engine/run/free_form.h"
 
 #include <algorithm>
 #include <cmath>
@@ -891,6 +892,38 @@ void finish_pattern_data(run::Run_Context& rc, int p) {
   A.TXV(n + 1, up) = n >= 2 ? 2.0f * A.TXV(n, up) - A.TXV(n - 1, up) : A.TXV(n, up);
 }
 
+// An x-y-sigma file takes its first six lines as its header: a file that
+// does not begin with XYDATA loses them however they look, so the screen
+// says how many lines were passed over and how many of them read as points.
+void report_xy_header(Reading& r) {
+  const auto& h = r.info.header;
+  if (h.empty() || h[0].rfind("XYDATA", 0) == 0) return;
+  int numeric = 0;
+  for (const std::string& line : h) {
+    const auto items = run::Free_Form_Items(line);
+    float x = 0.0f, y = 0.0f;
+    if (items.size() >= 2 && run::Read_Free_Form(items[0], x) && run::Read_Free_Form(items[1], y)) ++numeric;
+  }
+  std::string text = " => File " + r.src.file_name() + " does not begin with XYDATA: its first " +
+                     std::to_string(h.size()) + " lines were passed over as its header";
+  if (numeric > 0) text += " (" + std::to_string(numeric) + " of them read as points)";
+  run::Write_Msg(r.rc, text);
+}
+
+// The range line of the control file against the points read: a start or
+// an end more than a step away is named on the screen and the listing.
+void check_range_line(Reading& r, float thmin, float thmax) {
+  const Pattern_Record& pat = r.pat;
+  const float step = std::max(std::fabs(pat.Step), 1.0e-6f);
+  auto differs = [&](float line, float data) { return std::fabs(line - data) > step * 1.0001f; };
+  if (!(thmin != 0.0f || thmax != 0.0f) || !(differs(thmin, pat.Thmin) || differs(thmax, pat.Thmax))) return;
+  Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (Thmin " +
+                         Write_F(thmin, 10, 4) + ", Thmax " + Write_F(thmax, 10, 4) +
+                         ") differs by more than a step from the points read from " + r.src.file_name() +
+                         " (" + Write_F(pat.Thmin, 10, 4) + " to " + Write_F(pat.Thmax, 10, 4) +
+                         "); the points are used");
+}
+
 }  // namespace
 
 void Read_Pattern_Data(run::Run_Context& rc, int p) {
@@ -935,7 +968,12 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   r.dp.n_points = pat.NPTS;
   if (r.src.at_end() && !continued)
     Stop_Run(rc, " Empty data file ", Place_Text(r.src.file_name(), 0, {}, {}));
+  const float range_min = pat.Thmin, range_max = pat.Thmax;
   read_by_format(r);
+  if (pat.Ins == 10 && !continued) {
+    report_xy_header(r);
+    if (pat.NPTS >= 1) check_range_line(r, range_min, range_max);
+  }
   if (pat.NPTS < 1)
     Stop_Run(rc, " No points in the intensity file ",
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));

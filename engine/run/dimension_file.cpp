@@ -1,10 +1,12 @@
 #include "engine/run/dimension_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
@@ -60,6 +62,18 @@ bool read_limit(std::string line, int ceiling, int& value) {
   return true;
 }
 
+// The limit (0 to 3, in the order of dynamic_limits) that the key of the
+// line, the text before its "=", names in any case; -1 for none.
+int limit_named(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return -1;
+  const std::string key = orbelin::text::Upper_Case(Trim_Right(orbelin::text::Adjust_Left(line.substr(0, eq))));
+  const char* names[4] = {"MAXPOINT", "MAXREFLX", "MAXPARAM", "MAXOVERL"};
+  for (int i = 0; i < 4; ++i)
+    if (key == names[i]) return i;
+  return -1;
+}
+
 }  // namespace
 
 void Read_Dim_File(Run_Context& rc) {
@@ -85,13 +99,31 @@ void Read_Dim_File(Run_Context& rc) {
     Write_Msg(rc, "                  Standard dimensions are adopted");
     return;
   }
-  for (const Dynamic_Limit& limit : dynamic_limits) {
-    std::string line;
+  // A line whose key (the text before "=") names a limit sets that limit;
+  // one of the first four lines without such a key sets the limit of its
+  // place.  So a file that names its limits may give any of them, in any
+  // order, and a limit it does not give keeps its default without a
+  // message; in a file read by the order of its lines a missing line is
+  // reported as an unreadable one.
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<const std::string*> given(4, nullptr);
+  bool keyed = false;
+  for (const std::string& line : lines)
+    if (const int named = limit_named(line); named >= 0) {
+      given[static_cast<std::size_t>(named)] = &line;
+      keyed = true;
+    }
+  for (std::size_t k = 0; k < std::min<std::size_t>(lines.size(), 4); ++k)
+    if (limit_named(lines[k]) < 0 && given[k] == nullptr) given[k] = &lines[k];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Dynamic_Limit& limit = dynamic_limits[i];
     int value = limit.default_value;
-    bool ok = static_cast<bool>(std::getline(in, line));
-    if (ok && !line.empty() && line.back() == '\r') line.pop_back();
-    ok = ok && read_limit(line, limit.ceiling, value);
-    if (!ok) {
+    const bool absent = given[i] == nullptr;
+    if (absent ? !keyed : !read_limit(*given[i], limit.ceiling, value)) {
       Write_Msg(rc, limit.first_message);
       Write_Msg(rc, limit.second_message);
       value = limit.default_value;

@@ -47,8 +47,13 @@ TEST(DimensionFile, Lines) {
       {"MaxPOINT  = 50000     ! points\nMaxREFLX  = 30000 ! r\nMaxPARAM  = 800 !\n"
        "MaxOVERL  = 3000 !\n",
        50000, 30000, 800, 3000, ""},
-      // The key plays no part; only the order of the lines does.
+      // A key that names no limit: the order of the lines decides.
       {"a=1!\nb=2!\nanything = 1500 ! c\nd= 7 8 !\n", 1, 2, 1500, 7, ""},
+      // A key that names a limit sets it wherever its line stands; the
+      // limits such a file leaves out keep their defaults, silently.
+      {"MaxREFLX  = 40000 ! reflections\n", 70000, 40000, 500, 2024, ""},
+      {"maxoverl = 3000 !\nMaxPOINT = 90000 !\n", 90000, 20000, 500, 3000, ""},
+      {"MaxPARAM = 900 !\nx = 60000 !\n", 70000, 60000, 900, 2024, ""},
       // No "!", or the "!" before the "=": no value.
       {"MaxPOINT = 50000\nx=1!\n!x=3\nx=4!\n", 70000, 1, 500, 4, warn_point + warn_param},
       {"x = 50000 !\nx = 30000 !\n", 50000, 30000, 500, 2024, warn_param + warn_overl},

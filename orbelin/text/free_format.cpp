@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "orbelin/text/string_utilities.h"
 
@@ -64,6 +65,24 @@ void report_and_locate(std::string_view line, int column) {
   Report_FindFMT_Error(line, column);
   add_report_line(" => Please check your input file at line: " +
                   right_number(FreeFormat_Error.line_number, 6) + " !");
+}
+
+// The numbers that follow column `col` of the line, up to its end or to the
+// first item that is no number (the text of a comment after the values).
+int count_numbers_left(std::string_view line, int col) {
+  int count = 0;
+  std::size_t k = static_cast<std::size_t>(col);
+  for (;;) {
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+    if (k >= line.size()) return count;
+    const std::size_t end = line.find_first_of(" \t", k);
+    const std::string item(line.substr(k, end == std::string_view::npos ? std::string_view::npos : end - k));
+    char* stop = nullptr;
+    std::strtod(item.c_str(), &stop);
+    if (stop == item.c_str() || *stop != '\0') return count;
+    ++count;
+    k = end == std::string_view::npos ? line.size() : end;
+  }
 }
 
 }  // namespace
@@ -334,6 +353,8 @@ void FindFMT(std::istream* unit, std::string& line, std::string_view descriptor,
   auto& st = FreeFormat_Error;
   format = "()";
   st.error_code = 0;
+  st.fields_found = 0;
+  st.values_left = 0;
   ++st.line_number;
   std::string_view desc = Trim_Right(descriptor);
   if (desc.empty()) {
@@ -392,6 +413,8 @@ void FindFMT(std::istream* unit, std::string& line, std::string_view descriptor,
     Append_Format_Item(kind, count, format, format_length);
     if (st.error_code != 0) return end_with_report(col);
   }
+  st.fields_found = position;
+  st.values_left = count_numbers_left(std::string_view(line).substr(0, static_cast<std::size_t>(n)), col);
   // Fields missing at the end of the line read as 0 or blank.
   while (position < static_cast<int>(desc.size())) {
     int kind = Next_Field_Kind(desc, position);

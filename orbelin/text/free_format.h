@@ -26,6 +26,11 @@ struct Free_Format_State {
   int error_code = 0;   // 0 none, -1 end of file, 1..12 FindFMT codes, < -100 read error
   int line_number = 0;  // number of the input line last taken
   int report_count = 0;  // report lines in use, 0 to 5
+  // Of the last line analysed: the fields found on it (the descriptor's
+  // fields beyond them read as 0 or blank) and the values left on it after
+  // the descriptor's last field (not read).
+  int fields_found = 0;
+  int values_left = 0;
   std::array<std::string, max_report_lines> report;  // each at most 132 characters
 };
 
