@@ -125,7 +125,13 @@ void Read_Map_Header(Gombrix& g, std::istream& in) {
   Map_File_Record r = Map_File_Record_Of(g.map);
   const Map_Item failed = orbelin::geometry::Read_Map_Header(in, r);
   Take_Record(g.map, std::move(r));
-  if (failed != Map_Item::None) Fail(g, Header_Message(failed));
+  if (failed != Map_Item::None) {
+    Fail(g, Header_Message(failed));
+    return;
+  }
+  // A map opened as a file holds the job's atoms in its atom list; a map
+  // just made by the job keeps the atoms the job was read with.
+  if (g.map.input_kind != 0) g.map.job_atoms = g.map.atoms;
 }
 
 void Allocate_Map_Grids(Gombrix& g) {
