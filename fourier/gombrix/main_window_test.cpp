@@ -242,5 +242,40 @@ TEST_F(Main_Window, ASaveAfterTheMapGivesBackTheJobsAtoms) {
                                            }));
 }
 
+// An input that Ombrix refuses leaves no map: the box names the map file
+// and gives Ombrix's reason from its listing, with the input's line.
+TEST_F(Main_Window, AnInputOmbrixRefusesNamesTheMapAndTheLine) {
+  const std::filesystem::path example =
+      std::filesystem::path(QUORVANE_TESTDATA).parent_path().parent_path() / "ombrix/testdata/pbso4";
+  std::filesystem::copy_file(example / "pbso4.fou", Path("pbso4.fou"));
+  const std::string job = Read((example / "pbso4.inp").string());
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut.inp", job.substr(0, job.find("Cell") + 20), "(cut.inp, line 6, "},
+      {"odd.inp", "Titl x\nCell 8 5 6 90 90 90\n\x7F" "ELF\x01\x02\n", "(odd.inp, line 3, "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, c.text);
+    {
+      fourier::ombrix::Ombrix_Run ombrix;
+      std::ostringstream screen;
+      ombrix.screen = &screen;
+      EXPECT_EQ(fourier::ombrix::Ombrix_Main(ombrix, std::vector<std::string>{c.name}), 1);
+    }
+    script_->calls.clear();
+    Gombrix fresh;
+    Run_With(fresh, c.name);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    const std::string stem = std::string(c.name).substr(0, 4);
+    EXPECT_EQ(boxes.back().rfind("Error opening the binary file: " + stem + "bin\n", 0), 0u) << boxes.back();
+    EXPECT_NE(boxes.back().find(c.reason), std::string::npos) << boxes.back();
+  }
+}
+
 }  // namespace
 }  // namespace fourier::gombrix
