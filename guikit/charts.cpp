@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 
 #include "guikit/format.h"
@@ -359,14 +360,12 @@ struct View_Box {
 
 }  // namespace
 
-void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height, int fill) {
-  const int one[1] = {fill};
-  Chart_Surface(g, elevation, rotation, height, std::span<const int>(one, 1));
-}
+namespace {
 
-void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height,
-                   std::span<const int> bands) {
-  if (!grid_ok(g) || bands.empty()) return;
+// The surface with each facet in the colour that `colour_of` gives for the
+// mean of its four corners, on the value range (lo, hi) of the grid.
+void Draw_Surface(const Grid_Data& g, double elevation, double rotation, double height,
+                  const std::function<int(double mean, double lo, double hi)>& colour_of) {
   Keep_Attributes keep;
   int edge = Kit().att.colour;
   double vmin = value(g, 0, 0), vmax = vmin;
@@ -395,29 +394,51 @@ void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double
     }
   // Far quads first, so that nearer ones cover them.
   std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
-  // The band of a facet: its mean height over equal divisions of the range.
-  auto band_of = [&](int i, int j) {
-    double mean = 0;
-    for (auto [a, b] : corners(i, j)) mean += value(g, a, b) / 4;
-    const double t = vmax > vmin ? (mean - vmin) / (vmax - vmin) : 0.0;
-    const auto n = static_cast<int>(bands.size());
-    return bands[static_cast<std::size_t>(std::clamp(static_cast<int>(t * n), 0, n - 1))];
-  };
   for (const auto& q : quads) {
     std::vector<double> x, y;
+    double mean = 0;
     for (auto [a, b] : corners(q.i, q.j)) {
       const auto& c = p[static_cast<std::size_t>(b * g.nx + a)];
       x.push_back(c[0]);
       y.push_back(c[1]);
+      mean += value(g, a, b) / 4;
     }
     Set_Fill(Fill::Solid);
-    Set_Colour(band_of(q.i, q.j));
+    Set_Colour(colour_of(mean, vmin, vmax));
     Draw_Polygon(x, y);
     x.push_back(x.front());
     y.push_back(y.front());
     Set_Colour(edge);
     Draw_Polyline(x, y);
   }
+}
+
+}  // namespace
+
+void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height, int fill) {
+  const int one[1] = {fill};
+  Chart_Surface(g, elevation, rotation, height, std::span<const int>(one, 1));
+}
+
+void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height,
+                   std::span<const int> bands) {
+  if (!grid_ok(g) || bands.empty()) return;
+  // The band of a facet: its mean height over equal divisions of the range.
+  Draw_Surface(g, elevation, rotation, height, [&](double mean, double lo, double hi) {
+    const double t = hi > lo ? (mean - lo) / (hi - lo) : 0.0;
+    const auto n = static_cast<int>(bands.size());
+    return bands[static_cast<std::size_t>(std::clamp(static_cast<int>(t * n), 0, n - 1))];
+  });
+}
+
+void Chart_Surface(const Grid_Data& g, double elevation, double rotation, double height,
+                   std::span<const double> levels, std::span<const int> colours) {
+  if (!grid_ok(g) || colours.empty()) return;
+  // The band of a facet's mean among the levels, as the filled contours.
+  Draw_Surface(g, elevation, rotation, height, [&](double mean, double, double) {
+    const auto k = static_cast<std::size_t>(std::upper_bound(levels.begin(), levels.end(), mean) - levels.begin());
+    return colours[std::min(k, colours.size() - 1)];
+  });
 }
 
 void Chart_Lines_3D(const std::vector<std::vector<double>>& x, const std::vector<std::vector<double>>& y,

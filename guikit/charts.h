@@ -72,6 +72,12 @@ void Chart_Surface(const Grid_Data& grid, double elevation, double rotation, dou
 // equal bands, the lowest in bands[0].
 void Chart_Surface(const Grid_Data& grid, double elevation, double rotation, double height,
                    std::span<const int> bands);
+// The same with the facets in the bands of the levels, as the filled
+// contours colour them: below levels[0] in colours[0], between levels[i-1]
+// and levels[i] in colours[i], above the last level in colours[levels.size()]
+// (the last colour for the bands it does not reach).
+void Chart_Surface(const Grid_Data& grid, double elevation, double rotation, double height,
+                   std::span<const double> levels, std::span<const int> colours);
 // Curves in 3-D: curve k runs through (x[k][i], y[k][i]) at depth z[k], seen
 // like a surface (x across, z into the picture, y up scaled to `height`);
 // far curves are drawn first.

@@ -150,6 +150,13 @@ class Wmf final : public Encoder {
     for (std::size_t at = 0; at < pts.size();) {
       // A record holds at most 16000 points; a long line goes on in the next.
       const std::size_t n = std::min<std::size_t>(pts.size() - at, 16000);
+      if (!closed && n == 2) {
+        // A line of two points as a move and a line to: some readers skip
+        // a polyline of fewer than three points.
+        record(0x0214, [&](Bytes& p) { p.i16(pts[at][1]), p.i16(pts[at][0]); });
+        record(0x0213, [&](Bytes& p) { p.i16(pts[at + 1][1]), p.i16(pts[at + 1][0]); });
+        break;
+      }
       record(closed ? 0x0324 : 0x0325, [&](Bytes& p) {
         p.u16(static_cast<unsigned>(n));
         for (std::size_t i = at; i < at + n; ++i) p.i16(pts[i][0]), p.i16(pts[i][1]);

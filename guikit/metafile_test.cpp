@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "guikit/graphics.h"
 #include "guikit/hardcopy.h"
@@ -144,7 +145,7 @@ TEST(WindowsMetafile, RecordsWalkToTheEndAndHoldThePicture) {
   EXPECT_EQ(objects.problems, std::vector<std::string>{});
   std::map<unsigned, int> count;
   for (const Record& r : records) ++count[r.type];
-  EXPECT_GE(count[0x0325], 2);  // polylines
+  EXPECT_GE(count[0x0325] + count[0x0213], 2);  // polylines and lines
   EXPECT_GE(count[0x0324], 3);  // polygons
   EXPECT_EQ(count[0x0F43], 1);  // the image
   EXPECT_EQ(count[0x001E], 1);  // one clip: saved, intersected, restored
@@ -154,6 +155,90 @@ TEST(WindowsMetafile, RecordsWalkToTheEndAndHoldThePicture) {
   for (const Record& r : records)
     if (r.type == 0x0521) text = r.params.substr(2, u16(r.params, 0)) == "Drevant \xC5";
   EXPECT_TRUE(text);
+}
+
+// The lines of a small picture as a reader strokes them: each a move and
+// a line to, or a polyline of three points or more (readers that skip a
+// polyline of two points draw all the others), with a visible pen of its
+// colour selected, inside the picture's bounds.
+TEST(WindowsMetafile, EveryLineIsStrokedWithItsPenInsideTheBounds) {
+  Use_Scripted_Backend();
+  Open_Main_Window({"Plot", 200, 100});
+  Set_Area(0, 0, 1, 1);
+  Set_Units(0, 0, 1, 1);
+  Set_Colour(Red);
+  Draw_Line(0.1, 0.1, 0.9, 0.9);
+  Set_Colour(Blue);
+  Set_Line_Width(3);
+  const double x[] = {0.1, 0.5, 0.9}, y[] = {0.9, 0.2, 0.9};
+  Draw_Polyline(x, y);
+  std::ostringstream out;
+  Write_Metafile(out, Window_Of(Main_Window)->commands, 200, 100, Metafile_Kind::Windows);
+  const std::string f = out.str();
+  const long w = static_cast<std::int16_t>(u16(f, 10)), h = static_cast<std::int16_t>(u16(f, 12));
+  struct Pen {
+    unsigned style = 5;
+    long width = 0;
+    std::uint32_t rgb = 0;
+  };
+  // The object table by slot: free, a pen, or a brush or font.
+  enum class Slot { Free, Pen, Other };
+  std::vector<Slot> slots;
+  std::vector<Pen> pens;
+  Pen pen;  // the one selected
+  struct Stroke {
+    std::uint32_t rgb;
+    std::size_t points;
+  };
+  std::vector<Stroke> strokes;
+  std::vector<std::string> problems;
+  bool moved = false;
+  // A point of x and y (polylines) or of y and x (moves and lines to).
+  auto inside = [&](const std::string& p, std::size_t at, bool y_first = false) {
+    long px = static_cast<std::int16_t>(u16(p, at)), py = static_cast<std::int16_t>(u16(p, at + 2));
+    if (y_first) std::swap(px, py);
+    if (px < 0 || px > w || py < 0 || py > h) problems.push_back("a point outside the bounds");
+  };
+  auto stroke = [&](std::size_t points) {
+    if (pen.style == 5 || pen.width <= 0) problems.push_back("a line drawn with no visible pen");
+    strokes.push_back({pen.rgb, points});
+  };
+  for (std::size_t at = 40; at + 6 <= f.size();) {
+    const std::size_t words = u32(f, at);
+    const unsigned type = u16(f, at + 4);
+    const std::string p = f.substr(at + 6, 2 * words - 6);
+    at += 2 * words;
+    if (type == 0x02FA || type == 0x02FB || type == 0x02FC) {  // made in the lowest free slot
+      std::size_t i = 0;
+      while (i < slots.size() && slots[i] != Slot::Free) ++i;
+      if (i == slots.size()) slots.push_back(Slot::Free), pens.emplace_back();
+      slots[i] = type == 0x02FA ? Slot::Pen : Slot::Other;
+      if (type == 0x02FA) pens[i] = {u16(p, 0), static_cast<std::int16_t>(u16(p, 2)), u32(p, 6)};
+    } else if (type == 0x012D) {
+      const unsigned i = u16(p, 0);
+      if (i < slots.size() && slots[i] == Slot::Pen) pen = pens[i];
+    } else if (type == 0x01F0) {
+      if (u16(p, 0) < slots.size()) slots[u16(p, 0)] = Slot::Free;
+    } else if (type == 0x0214) {
+      inside(p, 0, true);
+      moved = true;
+    } else if (type == 0x0213) {
+      if (!moved) problems.push_back("a line to without a move");
+      inside(p, 0, true);
+      stroke(2);
+      moved = false;
+    } else if (type == 0x0325) {
+      const std::size_t n = u16(p, 0);
+      if (n < 3) problems.push_back("a polyline of " + std::to_string(n) + " points");
+      for (std::size_t i = 0; i < n; ++i) inside(p, 2 + 4 * i);
+      stroke(n);
+    }
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  ASSERT_EQ(strokes.size(), 2u);
+  EXPECT_EQ(strokes[0].rgb, static_cast<std::uint32_t>(Red));
+  EXPECT_EQ(strokes[1].rgb, static_cast<std::uint32_t>(Blue));
+  EXPECT_EQ(strokes[1].points, 3u);
 }
 
 TEST(EnhancedMetafile, HeaderCountsTheRecordsAndBytes) {

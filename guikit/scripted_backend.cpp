@@ -242,10 +242,17 @@ int scripted_dialog_show(int id, Dialog_Mode mode) {
                               std::to_string(a.dialog));
     return 2;
   }
-  for (const auto& set : a.sets)
+  for (const auto& set : a.sets) {
+    // The user cannot change a field the program disabled.
+    Dialog_Model* d = Dialog_Of(id);
+    const Field_Model* f = d ? d->field(set.field) : nullptr;
+    if (f && f->state == Field_State::Disabled)
+      script.problems.push_back("field " + std::to_string(set.field) + " of dialog " + std::to_string(id) +
+                                " is disabled");
     if (!User_Set_Field(id, set))
       script.problems.push_back("no field " + std::to_string(set.field) + " in dialog " +
                                 std::to_string(id));
+  }
   return a.button;
 }
 

@@ -54,7 +54,9 @@ void Define_Export_Dialog() {
 
 void Export_Graphics(Plotter_State& st) {
   guikit::Dialog_Load(Export_Format_Dialog);
-  if (st.config.os_kind != "WIND") guikit::Set_Field_State(1285, guikit::Field_State::Disabled);
+  // Metafiles are greyed only where the kit cannot write them (it writes
+  // them itself on every system).
+  if (!guikit::Hardcopy_Writable(guikit::Hardcopy_Format::Metafile)) guikit::Set_Field_State(1285, guikit::Field_State::Disabled);
   const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
   const int chosen = guikit::Get_Radio(Formats[0].button);
   guikit::Dialog_Unload(Export_Format_Dialog);

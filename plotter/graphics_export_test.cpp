@@ -46,15 +46,17 @@ TEST_F(Graphics_Export, ExportAsksTheFormatThenTheFile) {
   script().File(ps);
   Export_Graphics(st);
   EXPECT_NE(Read(ps).find("Drevant Version: 0.50"), std::string::npos);
-  // The AutoCAD and the metafile choices write a DXF drawing and a binary
-  // CGM of the same picture, each with the signature's text.
+  // The AutoCAD and the metafile choices write a DXF drawing, a binary CGM
+  // and a placeable Windows metafile of the same picture, each with the
+  // signature's text (the kit writes metafiles on every system).
   struct Case {
     int button;
     const char* file;
     std::string head;
   };
   for (const Case& c : {Case{1023, "/export.dxf", "  0\nSECTION\n"},
-                        Case{1024, "/export.cgm", std::string("\x00\x29\x08Quorvane", 11)}}) {
+                        Case{1024, "/export.cgm", std::string("\x00\x29\x08Quorvane", 11)},
+                        Case{1285, "/export.wmf", "\xD7\xCD\xC6\x9A"}}) {
     const std::string path = folder_.path() + c.file;
     script().Answer(Export_Format_Dialog, 1, {{c.button, "1"}});
     script().File(path);
@@ -65,6 +67,7 @@ TEST_F(Graphics_Export, ExportAsksTheFormatThenTheFile) {
     EXPECT_NE(drawing.find("Drevant Version: 0.50"), std::string::npos) << c.file;
   }
   EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(script().problems, std::vector<std::string>{});
 }
 
 }  // namespace

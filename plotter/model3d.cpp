@@ -272,7 +272,9 @@ void hardcopy(const Plotter_State& st, const Model3D_Settings& m, guikit::Hardco
 
 void save(const Plotter_State& st, const Model3D_Settings& m) {
   guikit::Dialog_Load(Export_Format_Dialog, m.window);
-  if (st.config.os_kind != "WIND") guikit::Set_Field_State(1285, guikit::Field_State::Disabled);
+  // Metafiles are greyed only where the kit cannot write them (it writes
+  // them itself on every system).
+  if (!guikit::Hardcopy_Writable(guikit::Hardcopy_Format::Metafile)) guikit::Set_Field_State(1285, guikit::Field_State::Disabled);
   const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
   const int chosen = guikit::Get_Radio(1020);
   guikit::Dialog_Unload(Export_Format_Dialog);

@@ -271,6 +271,10 @@ void Draw_Contour_Section(Gombrix& g) {
   for (int k = 0; k < count; ++k) v.level_value[static_cast<std::size_t>(k)] = levels[static_cast<std::size_t>(k)];
   std::vector<int> colours;
   for (int k = 0; k < count; ++k) colours.push_back(guikit::Palette_Colour(Palette_First_Level + k));
+  // The bands of the filled views: above level k in level k's colour; below
+  // the first level no level's colour, the background.
+  std::vector<int> bands{guikit::Palette_Colour(Palette_Background)};
+  bands.insert(bands.end(), colours.begin(), colours.end());
 
   const guikit::Grid_Data grid{v.section, v.section_nx, v.section_ny};
   const std::string h_title = Axis_Titles[ax.h], v_title = Axis_Titles[ax.v];
@@ -284,14 +288,12 @@ void Draw_Contour_Section(Gombrix& g) {
     guikit::Set_Units(v.v_min, v.h_min, v.v_max, v.h_max);
     guikit::Set_Colour_Index(Palette_Foreground);
     guikit::Chart_Surface({transposed, v.section_ny, v.section_nx}, v.view_angles[1], v.view_angles[0], 0.5,
-                          colours[static_cast<std::size_t>(count / 2)]);
+                          levels, bands);
     if (!v.plane_mode) {
       guikit::Chart_Title(v_title + " / " + h_title + " / Density");
     }
   } else {
     if (v.view_mode == 2) {
-      std::vector<int> bands{guikit::Palette_Colour(Palette_Background)};
-      bands.insert(bands.end(), colours.begin(), colours.end());
       guikit::Chart_Filled_Contour(grid, levels, bands);
     } else {
       for (int k = 0; k < count; ++k) {

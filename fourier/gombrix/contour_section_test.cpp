@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/settings.h"
@@ -100,6 +102,30 @@ TEST_F(Contour_Section, ASectionIsDrawnWithItsLevelsAxesAndKey) {
     border = border || (l == "rectangle 0 0 1 1" && colour == "colour 200 210 220");
   }
   EXPECT_TRUE(border);
+}
+
+// The 3-D surface is coloured like the key: each facet in the colour of
+// the level band its values lie in.
+TEST_F(Contour_Section, TheSurfaceFacetsTakeTheColoursOfTheirLevels) {
+  Make_Map({8, 8, 2}, 90, [](int i, int j, int) { return static_cast<float>(i + j); });
+  g.view.view_mode = 3;
+  script_->drawing.clear();
+  Draw_Contour_Section(g);
+  auto rgb = [](int c) {
+    return "colour " + std::to_string(c & 255) + " " + std::to_string((c >> 8) & 255) + " " +
+           std::to_string((c >> 16) & 255);
+  };
+  std::set<std::string> levels, fills;
+  for (int k = 0; k < 20; ++k) levels.insert(rgb(guikit::Palette_Colour(Palette_First_Level + k)));
+  std::string colour;
+  for (const auto& l : script_->drawing) {
+    if (l.rfind("colour ", 0) == 0) colour = l;
+    if (l.rfind("polygon ", 0) == 0) fills.insert(colour);
+  }
+  // Values 0 to 14 in the closed grid, levels every 14/21: the facets, of
+  // means 1 to 13, lie above the first level and spread over its bands.
+  EXPECT_GT(fills.size(), 10u);
+  for (const auto& f : fills) EXPECT_TRUE(levels.count(f)) << f;
 }
 
 TEST_F(Contour_Section, AnHexagonalSectionIsAParallelogramWithBlankedCorners) {

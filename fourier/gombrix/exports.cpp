@@ -16,6 +16,7 @@ namespace {
 // The output areas of the printer and of the files, in pixels.
 constexpr int Printer_Width = 2480, Printer_Height = 3508;
 constexpr int File_Width = 2400, File_Height = 1800;
+constexpr int Dark_Limit = 0x3D3D3D;
 
 void Hardcopy_View(Gombrix& g, guikit::Hardcopy_Format format, const std::string& path, bool printer) {
   const guikit::Pixel_Size window = guikit::Window_Size(guikit::Main_Window);
@@ -25,6 +26,8 @@ void Hardcopy_View(Gombrix& g, guikit::Hardcopy_Format format, const std::string
   h.format = format;
   h.path = path;
   h.width = size[0], h.height = size[1];
+  // A background darker than 3D3D3D goes on white paper.
+  h.dark_background = g.settings.background_rgb >= 0 && g.settings.background_rgb < Dark_Limit;
   if (!guikit::Hardcopy_Begin(h)) return;
   Redraw_View(g);
   guikit::Hardcopy_End();

@@ -42,5 +42,26 @@ TEST_F(Exports, NamesFollowTheExtensionAndThePostScriptHoldsTheView) {
   EXPECT_EQ(Read("view.ps").substr(0, 4), "%!PS");
 }
 
+// A dark plot background goes on paper as white: the page's first fill is
+// white and the contours keep colours that show on it.  A background from
+// 3D3D3D up is drawn as it is.
+TEST_F(Exports, ADarkBackgroundIsPutOnWhitePaper) {
+  struct Case {
+    int rgb;
+    const char* first_fill;
+  } cases[] = {{guikit::Rgb(0, 0, 0), "1.00 1.00 1.00"}, {0x3D3D3C, "1.00 1.00 1.00"}, {0x3D3D3D, "0.24 0.24 0.24"}};
+  for (const auto& c : cases) {
+    g.settings.background_rgb = c.rgb;
+    guikit::Set_Palette(Palette_Background, c.rgb);
+    script_->File(Path("view"));
+    Export_PS(g);
+    const std::string ps = Read("view.ps");
+    // The kit's white page, then the plot's own clear.
+    const auto page = ps.find("rectfill\n");
+    ASSERT_NE(page, std::string::npos);
+    EXPECT_EQ(ps.substr(page + 9, 14), c.first_fill) << std::hex << c.rgb;
+  }
+}
+
 }  // namespace
 }  // namespace fourier::gombrix

@@ -82,10 +82,10 @@ void Write_Fourier_Lines(const Fourier_Map& m, std::ostream& out) {
   out << "\n \n !---- Space Group ----!\n Spgr " << Padded(m.spg_symbol, 20) << "\n \n";
   if (!orbelin::text::Trim(m.atoms_file).empty()) {
     out << " !---- Atoms file ----!\n File atom " << Padded(m.atoms_file, 150) << "\n \n";
-  } else if (m.atoms.Count > 0) {
+  } else if (m.job_atoms.Count > 0) {
     out << " !---- Atoms list ----!\n";
-    for (int i = 0; i < m.atoms.Count; ++i) {
-      const auto& a = m.atoms.Atoms[static_cast<std::size_t>(i)];
+    for (int i = 0; i < m.job_atoms.Count; ++i) {
+      const auto& a = m.job_atoms.Atoms[static_cast<std::size_t>(i)];
       out << " Atom  " << Padded(a.Label, 4);
       for (int j = 0; j < 3; ++j) out << Fixed(a.X[static_cast<std::size_t>(j)], 8, 4);
       if (a.Occ > 0.0f) out << Fixed(a.Occ, 8, 3);
@@ -417,6 +417,7 @@ void Read_Fourier_Input(Gombrix& g, std::istream& in) {
     orbelin::crystal::Allocate_Atom_List(r.read.Count, m.atoms);
     for (int i = 0; i < r.read.Count; ++i) m.atoms.Atoms[static_cast<std::size_t>(i)] = r.read.Atoms[static_cast<std::size_t>(i)];
   }
+  m.job_atoms = m.atoms;
 }
 
 }  // namespace fourier::gombrix

@@ -25,6 +25,7 @@ class Fourier_Input : public Session_Test {
     Write_Fourier_Lines(g.map, out);
     return out.str();
   }
+  // An atom of the job, as the Atoms page gives it.
   void Add_Atom(const char* label, float x, float occ) {
     auto& list = g.map.atoms;
     list.Atoms.emplace_back();
@@ -32,6 +33,7 @@ class Fourier_Input : public Session_Test {
     list.Atoms.back().X = {x, 0.25f, 0.5f};
     list.Atoms.back().Occ = occ;
     ++list.Count;
+    g.map.job_atoms = list;
   }
 };
 

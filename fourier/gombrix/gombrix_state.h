@@ -115,6 +115,11 @@ struct Fourier_Map {
   std::string spg_symbol;              // Hermann-Mauguin symbol, 20 characters at most
   Mat3F transformation{};
   bool binary_box = false, scan_box = false;
+  // The job's atoms as the input file or the Atoms page gave them (a map
+  // opened as a file gives its atom list): what a save writes.  The peak
+  // block of a map replaces `atoms` only, whose occupancies are the sites'
+  // and whose peaks are no atoms of the job.
+  orbelin::crystal::Atom_List job_atoms;
 };
 
 // One row of the atom cluster of the isosurface view.

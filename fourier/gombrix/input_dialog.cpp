@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,22 @@ void Size_Atom_Grid(int n) {
     for (int column = 1; column <= 6; ++column)
       gk::Grid_Cell_State(Field_Atom_Grid, row, column, row <= n ? Field_State::Enabled : Field_State::Read_Only);
   }
+}
+
+// Whether the rows read from the atom grid are the list as the page shows
+// it: the labels' first four characters and the values to four decimals.
+bool Rows_Show(const orbelin::crystal::Atom_List& rows, const orbelin::crystal::Atom_List& list) {
+  if (rows.Count != std::min(list.Count, Max_Atoms)) return false;
+  auto shown = [](float read, float value) { return std::fabs(read - value) <= 0.5e-4f + 1e-6f * std::fabs(value); };
+  for (int i = 0; i < rows.Count; ++i) {
+    const auto& r = rows.Atoms[static_cast<std::size_t>(i)];
+    const auto& a = list.Atoms[static_cast<std::size_t>(i)];
+    if (r.Label != std::string(orbelin::text::Trim(a.Label.substr(0, std::min<std::size_t>(4, a.Label.size()))))) return false;
+    for (std::size_t j = 0; j < 3; ++j)
+      if (!shown(r.X[j], a.X[j])) return false;
+    if (!shown(r.Occ, a.Occ) || !shown(r.Biso, a.Biso)) return false;
+  }
+  return true;
 }
 
 std::string Padded_Upper(std::string_view text, std::size_t length) {
@@ -393,6 +410,7 @@ void Atoms_Page(Gombrix& g, std::string_view mode, int changed) {
       if (choice == 1) {
         m.atoms_file.clear();
         orbelin::crystal::Release_Atom_List(m.atoms);
+        orbelin::crystal::Release_Atom_List(m.job_atoms);
       } else if (choice == 2) {
         m.atoms_file = gk::Get_Text(Field_Atoms_File).substr(0, Name_Length);
         if (orbelin::text::Trim(m.atoms_file).empty()) {
@@ -402,16 +420,23 @@ void Atoms_Page(Gombrix& g, std::string_view mode, int changed) {
       } else if (choice == 3) {
         m.atoms_file.clear();
         const long n = std::min<long>(gk::Get_Integer(Field_Atom_Count), Max_Atoms);
-        orbelin::crystal::Release_Atom_List(m.atoms);
+        orbelin::crystal::Atom_List rows;
         if (n > 0) {
-          orbelin::crystal::Allocate_Atom_List(static_cast<int>(n), m.atoms);
+          orbelin::crystal::Allocate_Atom_List(static_cast<int>(n), rows);
           for (int row = 1; row <= n; ++row) {
-            auto& a = m.atoms.Atoms[static_cast<std::size_t>(row - 1)];
+            auto& a = rows.Atoms[static_cast<std::size_t>(row - 1)];
             a.Label = std::string(orbelin::text::Trim(gk::Grid_Get_Text(Field_Atom_Grid, row, 1))).substr(0, 4);
             for (int j = 0; j < 3; ++j) a.X[static_cast<std::size_t>(j)] = static_cast<float>(gk::Grid_Get_Real(Field_Atom_Grid, row, 2 + j));
             a.Occ = static_cast<float>(gk::Grid_Get_Real(Field_Atom_Grid, row, 5));
             a.Biso = static_cast<float>(gk::Grid_Get_Real(Field_Atom_Grid, row, 6));
           }
+        }
+        // Rows as the page showed the atom list leave the list and the
+        // job's atoms as they are (a map's peak block is shown, not taken
+        // into the job); edited rows are the atoms of both.
+        if (!Rows_Show(rows, m.atoms)) {
+          m.atoms = rows;
+          m.job_atoms = std::move(rows);
         }
       }
       if (Kit_Failed()) Check_Failed(g, "Some fields on Atoms informations are undefined");

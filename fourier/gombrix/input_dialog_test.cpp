@@ -1,7 +1,9 @@
 #include "fourier/gombrix/input_dialog.h"
 
+#include <sstream>
 #include <string>
 
+#include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/main_window.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/settings.h"
@@ -127,6 +129,42 @@ TEST_F(Input_Dialog, AnEditShowsTheJobAndCancelKeepsIt) {
   // The symbol is kept in upper case once the page was written.
   EXPECT_EQ(orbelin::text::Trim(m.spg_symbol), "F M -3 M");
   EXPECT_FALSE(guikit::Dialog_Loaded(Dialog_Input));
+}
+
+// After a map is drawn the Atoms page shows its peak block; an OK that
+// leaves those rows as shown keeps the job's own atoms, edited rows become
+// the job's atoms.
+TEST_F(Input_Dialog, TheShownPeakBlockIsTakenIntoTheJobOnlyWhenEdited) {
+  std::istringstream job("Titl PbSO4\nCell 8.4868 5.4013 6.9646 90 90 90\nSpgr P n m a\n"
+                         "Atom Pb 0.18783 0.25 0.16721 1.0\nAtom S 0.0654 0.25 0.684 1.0\n"
+                         "Fourier Fobs\nFile fou pbso4.fou\nForm h k l fo fc ph\nEnd\n");
+  Read_Fourier_Input(g, job);
+  ASSERT_FALSE(g.input.error_flag);
+  g.input.code = "pbso4";
+  Fourier_Map& m = g.map;
+  const orbelin::crystal::Atom_List read = m.job_atoms;
+  orbelin::crystal::Atom_List block = read;
+  for (auto& a : block.Atoms) a.Occ = 0.5f;
+  block.Atoms.push_back(block.Atoms[0]);
+  block.Atoms.back().Label = "Pk_3";
+  block.Count = 3;
+  m.atoms = block;
+
+  script_->Button(Dialog_Input, 1, {{Field_Title, "PbSO4 anglesite"}});
+  Edit_Page_Command(g, -1);
+  ASSERT_TRUE(g.input.modified) << testing::PrintToString(Boxes());
+  EXPECT_EQ(m.title.substr(0, 15), "PbSO4 anglesite");
+  EXPECT_EQ(m.atoms.Count, 3);
+  ASSERT_EQ(m.job_atoms.Count, 2);
+  EXPECT_EQ(m.job_atoms.Atoms[0].X[0], 0.18783f);
+  EXPECT_EQ(m.job_atoms.Atoms[1].Occ, 1.0f);
+
+  script_->Button(Dialog_Input, 1, {{Field_Atom_Grid, "0.1900", 1, 2}});
+  Edit_Page_Command(g, Page_Atoms);
+  ASSERT_EQ(m.job_atoms.Count, 3);
+  EXPECT_FLOAT_EQ(m.job_atoms.Atoms[0].X[0], 0.19f);
+  EXPECT_EQ(m.job_atoms.Atoms[2].Label, "Pk_3");
+  EXPECT_FLOAT_EQ(m.atoms.Atoms[1].Occ, 0.5f);
 }
 
 TEST_F(Input_Dialog, PagesFollowTheirJobAndTheirChoices) {

@@ -220,7 +220,7 @@ void Open_Input(Gombrix& g) {
     const std::string& file = m.input_kind == 0 ? m.input_file : m.input_kind == 1 ? m.binary_file : m.map_file;
     static constexpr const char* Messages[] = {"Error opening the input file", "Error opening the binary file",
                                                "Error opening the ASC file", "Error opening the MAP file"};
-    if (!guikit::File_Exists(file)) Error_Box(g, Messages[std::clamp(m.input_kind, 0, 3)]);
+    if (!guikit::File_Exists(file)) Error_Box(g, std::string(Messages[std::clamp(m.input_kind, 0, 3)]) + ": " + file);
   }
   Draw_Title_Screen(g);
   if (in.error_flag || in.cancelled) return;
@@ -236,7 +236,7 @@ void Open_Input(Gombrix& g) {
       g.map_in.clear();
       g.map_in.open(m.binary_file, std::ios::binary);
       if (!g.map_in) {
-        Error_Box(g, "Error opening the binary file");
+        Error_Box(g, Binary_Open_Message(m.binary_file));
         return;
       }
       Read_Map_Header(g, g.map_in);

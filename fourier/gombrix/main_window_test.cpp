@@ -1,9 +1,13 @@
 #include "fourier/gombrix/main_window.h"
 
+#include <sstream>
+
+#include "fourier/gombrix/fourier_input.h"
 #include "fourier/gombrix/input_dialog.h"
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/settings.h"
 #include "fourier/gombrix/test_support_test.h"
+#include "fourier/ombrix/run_sequence.h"
 #include "guikit/system.h"
 #include "orbelin/geometry/map_file.h"
 #include "orbelin/symmetry/construction.h"
@@ -195,6 +199,82 @@ TEST_F(Main_Window, AnInputNamedOnTheCommandLineIsTheJobOfTheDialogs) {
   for (const auto& c : script_->Calls("status_text"))
     if (c.numbers.at(1) == 2) status = c.texts.at(0);
   EXPECT_EQ(status, "File: pb.inp");
+}
+
+// The lines of a written job that hold its atoms.
+std::vector<std::string> Atom_Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(" Atom ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// The PbSO4 example run and drawn, then saved unedited: the map's peak
+// block (the atoms with Ombrix's site occupancies, then the peaks near no
+// atom) is what the plot and the Atoms page show, and the job written is
+// the one read, its atoms as they were (read in lower case, as every
+// directive).
+TEST_F(Main_Window, ASaveAfterTheMapGivesBackTheJobsAtoms) {
+  const std::filesystem::path example =
+      std::filesystem::path(QUORVANE_TESTDATA).parent_path().parent_path() / "ombrix/testdata/pbso4";
+  for (const char* name : {"pbso4.inp", "pbso4.fou"}) std::filesystem::copy_file(example / name, Path(name));
+  {
+    fourier::ombrix::Ombrix_Run ombrix;
+    std::ostringstream screen;
+    ombrix.screen = &screen;
+    ASSERT_EQ(fourier::ombrix::Ombrix_Main(ombrix, std::vector<std::string>{"pbso4.inp"}), 0) << screen.str();
+  }
+  Gombrix fresh;
+  Run_With(fresh, "pbso4.inp");
+  ASSERT_FALSE(fresh.input.error_flag) << testing::PrintToString(Boxes());
+  ASSERT_GT(fresh.map.atoms.Count, 5);
+  EXPECT_EQ(fresh.map.atoms.Atoms[5].Label.substr(0, 3), "Pk_");
+  script_->File(Path("saved.inp"));
+  Write_Fourier_Input(fresh);
+  ASSERT_FALSE(fresh.input.error_flag);
+  EXPECT_EQ(Atom_Lines(Read("saved.inp")), (std::vector<std::string>{
+                                               " Atom  pb    0.1919  0.2500  0.1632   1.000",
+                                               " Atom  s     0.0694  0.2500  0.6797   1.000",
+                                               " Atom  o1    0.9120  0.2500  0.5915   1.000",
+                                               " Atom  o2    0.1975  0.2500  0.5393   1.000",
+                                               " Atom  o3    0.0852  0.0243  0.8048   2.000",
+                                           }));
+}
+
+// An input that Ombrix refuses leaves no map: the box names the map file
+// and gives Ombrix's reason from its listing, with the input's line.
+TEST_F(Main_Window, AnInputOmbrixRefusesNamesTheMapAndTheLine) {
+  const std::filesystem::path example =
+      std::filesystem::path(QUORVANE_TESTDATA).parent_path().parent_path() / "ombrix/testdata/pbso4";
+  std::filesystem::copy_file(example / "pbso4.fou", Path("pbso4.fou"));
+  const std::string job = Read((example / "pbso4.inp").string());
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut.inp", job.substr(0, job.find("Cell") + 20), "(cut.inp, line 6, "},
+      {"odd.inp", "Titl x\nCell 8 5 6 90 90 90\n\x7F" "ELF\x01\x02\n", "(odd.inp, line 3, "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, c.text);
+    {
+      fourier::ombrix::Ombrix_Run ombrix;
+      std::ostringstream screen;
+      ombrix.screen = &screen;
+      EXPECT_EQ(fourier::ombrix::Ombrix_Main(ombrix, std::vector<std::string>{c.name}), 1);
+    }
+    script_->calls.clear();
+    Gombrix fresh;
+    Run_With(fresh, c.name);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    const std::string stem = std::string(c.name).substr(0, 4);
+    EXPECT_EQ(boxes.back().rfind("Error opening the binary file: " + stem + "bin\n", 0), 0u) << boxes.back();
+    EXPECT_NE(boxes.back().find(c.reason), std::string::npos) << boxes.back();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "guikit/system.h"
 #include "orbelin/geometry/map_file.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace fourier::gombrix {
 
@@ -78,6 +79,24 @@ std::string_view Header_Message(Map_Item item) {
   return {};
 }
 
+// The reason Ombrix gave in its listing for a run that ended in error (it
+// names the input file and the line), printable characters only; empty
+// when the listing holds none.
+std::string Ombrix_Reason(const std::string& listing) {
+  constexpr std::string_view Mark = "=> Message Error: ";
+  constexpr std::size_t Longest = 200;
+  std::ifstream in(listing, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(Mark);
+    if (at == std::string::npos) continue;
+    std::string reason = line.substr(at + Mark.size(), Longest);
+    for (char& c : reason)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    return std::string(orbelin::text::Trim_Right(reason));
+  }
+  return {};
+}
+
 // A fraction brought into the cell: within the tolerance of 0 or 1 it is
 // that bound, else one shift up for a negative value and one down above 1.
 float Into_Cell(float u) {
@@ -89,6 +108,10 @@ float Into_Cell(float u) {
 }
 
 }  // namespace
+
+std::string Binary_Open_Message(std::string_view name) {
+  return "Error opening the binary file: " + std::string(orbelin::text::Trim(name));
+}
 
 std::string Name_With_Tail(const std::string& name, std::string_view tail) {
   const auto dot = name.rfind('.');
@@ -125,7 +148,13 @@ void Read_Map_Header(Gombrix& g, std::istream& in) {
   Map_File_Record r = Map_File_Record_Of(g.map);
   const Map_Item failed = orbelin::geometry::Read_Map_Header(in, r);
   Take_Record(g.map, std::move(r));
-  if (failed != Map_Item::None) Fail(g, Header_Message(failed));
+  if (failed != Map_Item::None) {
+    Fail(g, Header_Message(failed));
+    return;
+  }
+  // A map opened as a file holds the job's atoms in its atom list; a map
+  // just made by the job keeps the atoms the job was read with.
+  if (g.map.input_kind != 0) g.map.job_atoms = g.map.atoms;
 }
 
 void Allocate_Map_Grids(Gombrix& g) {
@@ -234,7 +263,13 @@ void Load_Binary_Map(Gombrix& g) {
   }
   std::ifstream in(m.binary_file, std::ios::binary);
   if (!in) {
-    Fail(g, "Error opening the binary file");
+    // The map Ombrix did not write: its reason, when the run just made
+    // ended in error.
+    std::string message = Binary_Open_Message(m.binary_file);
+    if (m.input_kind == 0)
+      if (const std::string reason = Ombrix_Reason(Name_With_Tail(m.input_file, "fout")); !reason.empty())
+        message += "\n" + reason;
+    Fail(g, message);
     return;
   }
   Reset_View_State(g);

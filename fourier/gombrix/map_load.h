@@ -3,6 +3,8 @@
 // three stages (header, density, peaks), the two grids and the closed grid
 // that all drawing uses.
 #include <istream>
+#include <string>
+#include <string_view>
 
 #include "fourier/gombrix/gombrix_state.h"
 #include "orbelin/geometry/map_file.h"
@@ -32,5 +34,7 @@ orbelin::geometry::Map_File_Record Map_File_Record_Of(const Fourier_Map& m);
 // The name up to and including its last "." followed by `tail` ("bin" for a
 // name without ".").
 std::string Name_With_Tail(const std::string& name, std::string_view tail);
+// "Error opening the binary file: " and the file's name.
+std::string Binary_Open_Message(std::string_view name);
 
 }  // namespace fourier::gombrix

@@ -119,7 +119,7 @@ TEST_F(Map_Load, DamagedFilesNameTheirGroupAndLeaveTheMenus) {
   EXPECT_TRUE(g.input.error_flag);
   EXPECT_TRUE(Boxes().empty());
   Load("missing.bin");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"Error opening the binary file"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Error opening the binary file: missing.bin"});
   // A short peak block still leaves the density in the grid.
   with_peaks.Write(Path("bad.bin"), 4);
   Load("bad.bin");

@@ -45,24 +45,20 @@ TEST(PbSO4Example, PeaksOfTheObservedMapAreTheAtoms) {
     site_peak.push_back(std::stoi(number));
   }
   ASSERT_EQ(site_peak.size(), 5u);  // Pb, S, O1, O2, O3
-  // An observed map's peaks are its maxima: no minimum of negative density
-  // is listed among them.  By density: Pb first, S second, the three O sites
-  // next.
+  // The peaks of either sign; by density the positive ones are Pb first, S
+  // second, the three O sites next.
   std::vector<int> positive;
-  for (int p = 1; p <= 15; ++p) {
-    EXPECT_GT(density[static_cast<std::size_t>(p)], 0.0f) << "peak " << p;
+  for (int p = 1; p <= 15; ++p)
     if (density[static_cast<std::size_t>(p)] > 0.0f) positive.push_back(p);
-  }
   std::sort(positive.begin(), positive.end(),
             [&](int a, int b) { return density[static_cast<std::size_t>(a)] > density[static_cast<std::size_t>(b)]; });
-  ASSERT_GE(positive.size(), 6u);
+  ASSERT_GE(positive.size(), 5u);
   EXPECT_EQ(positive[0], site_peak[0]);
   EXPECT_EQ(positive[1], site_peak[1]);
-  // The O3 maximum is split in two 0.3 A apart: the oxygen sites' peaks are
-  // among the next four.
-  const std::vector<int> next(positive.begin() + 2, positive.begin() + 6);
-  for (std::size_t o = 2; o < site_peak.size(); ++o)
-    EXPECT_NE(std::find(next.begin(), next.end(), site_peak[o]), next.end()) << "oxygen " << o - 1;
+  std::vector<int> oxygens(site_peak.begin() + 2, site_peak.end()), next(positive.begin() + 2, positive.begin() + 5);
+  std::sort(oxygens.begin(), oxygens.end());
+  std::sort(next.begin(), next.end());
+  EXPECT_EQ(next, oxygens);
 }
 
 }  // namespace

@@ -26,11 +26,10 @@ void Search_Map_Peaks(Ombrix_Run& run) {
   const long long room = std::max<long long>(1, static_cast<long long>(run.rho.v.size()) / 4);
   int n = static_cast<int>(std::min<long long>(job.peaks_wanted, room));
   orbelin::Matrix<float> found(4, static_cast<std::size_t>(n));
-  // Peaks of either sign only in a difference map, whose holes mark atoms
-  // placed where there is none; the other maps' peaks are their maxima (a
-  // minimum of an observed map is no site).
-  const bool either_sign = job.synthesis_type == 3;
-  orbelin::contour::Search_Peaks_Rho(run.rho, job.spg, job.cell, n, found, either_sign);
+  // Peaks of either sign in every map: a neutron map shows the atoms of
+  // negative scattering length (H, Ti, Mn) as minima, and a difference map
+  // its misplaced atoms as holes.
+  orbelin::contour::Search_Peaks_Rho(run.rho, job.spg, job.cell, n, found, true);
   job.peaks_wanted = n;
   run.peaks.resize(static_cast<std::size_t>(n));
   for (std::size_t p = 0; p < run.peaks.size(); ++p) {

@@ -138,6 +138,30 @@ TEST(PeakSearch, FewerPeaksThanAskedAndNone) {
   EXPECT_TRUE(run.error);
 }
 
+// Atoms of negative scattering length (H, Ti, Mn) are minima of a neutron
+// map: the search lists peaks of either sign whatever the synthesis.
+TEST(PeakSearch, MinimaAreListedInEveryMap) {
+  for (int synthesis : {1, 2, 3, 4}) {
+    SCOPED_TRACE(synthesis);
+    Scratch_Folder dir;
+    Ombrix_Run run;
+    orbelin::crystal::Build_Crystal_Cell({8.0f, 8.0f, 8.0f}, {90.0f, 90.0f, 90.0f}, run.job.cell);
+    orbelin::symmetry::Set_SpaceGroup("P 1", run.job.spg);
+    run.job.synthesis_type = synthesis;
+    run.rho = orbelin::contour::Rho_Map(16, 16, 16, 0.0f);
+    for (const auto& [i, j, k, h] : std::vector<std::array<int, 4>>{{3, 3, 3, 10}, {10, 4, 12, -6}, {6, 12, 8, 3}})
+      run.rho(i, j, k) = static_cast<float>(h);
+    run.job.peaks_file = dir / "n.pks";
+    run.job.peaks_wanted = 3;
+    Search_Map_Peaks(run);
+    ASSERT_EQ(run.peaks.size(), 3u);
+    EXPECT_EQ(run.peaks[0].density, 10.0f);
+    EXPECT_EQ(run.peaks[1].density, -6.0f);
+    EXPECT_NEAR(run.peaks[1].x, 10.0f / 16, 1e-4f);
+    EXPECT_EQ(run.peaks[2].density, 3.0f);
+  }
+}
+
 TEST(PeakSearch, TableColumns) {
   Ombrix_Run run;
   run.peaks.resize(12);

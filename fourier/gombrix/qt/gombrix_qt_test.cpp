@@ -3,7 +3,7 @@
 // events under a private X server: the PbSO4 example opened through the
 // toolbar and the file chooser, its cell shown by Edit > Cell Parameters,
 // Ombrix run by Fourier Program, the filled section against a golden image,
-// the listing's window opened and closed.
+// the listing's window opened and closed, the job saved from the File menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +15,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "fourier/gombrix/dialogs.h"
 #include "fourier/gombrix/input_dialog.h"
@@ -43,7 +45,7 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
   Gombrix g;
   g.ombrix_program = QUORVANE_OMBRIX;
-  const std::string input = (dir.path / "pbso4.inp").string();
+  const std::string input = (dir.path / "pbso4.inp").string(), saved = (dir.path / "saved.inp").string();
   std::string cell_a, cell_caption;
   QImage filled;
   int listing = 0;
@@ -89,6 +91,8 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
     QApplication::processEvents();
     return !guikit::Window_Open(listing) && guikit::Window_Open(guikit::Main_Window);
   });
+  run.Step("save the job unedited", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Save); });
+  run.Step("under a new name", [&] { return guikit::Type_Into_Chooser(saved); });
   run.Step("quit", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Quit); });
   run.Start();
   Gombrix_Main(g);
@@ -96,6 +100,17 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   EXPECT_EQ(cell_a, "8.4868");
   EXPECT_EQ(cell_caption, "a:");
   EXPECT_EQ(g.map.title.substr(0, 17), "PbSO4 (anglesite)");
+  // The job saved after the map was drawn holds its own atoms, not the
+  // map's peaks or site occupancies.
+  std::ifstream written(saved);
+  std::vector<std::string> atoms;
+  for (std::string line; std::getline(written, line);)
+    if (line.rfind(" Atom ", 0) == 0) atoms.push_back(line);
+  EXPECT_EQ(atoms, (std::vector<std::string>{" Atom  pb    0.1919  0.2500  0.1632   1.000",
+                                             " Atom  s     0.0694  0.2500  0.6797   1.000",
+                                             " Atom  o1    0.9120  0.2500  0.5915   1.000",
+                                             " Atom  o2    0.1975  0.2500  0.5393   1.000",
+                                             " Atom  o3    0.0852  0.0243  0.8048   2.000"}));
   // The first section of the observed map, filled, with its frame and axes.
   guikit::Expect_Like_Golden(filled, "pbso4_filled.png");
 }
