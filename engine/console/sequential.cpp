@@ -9,6 +9,7 @@
 #include "engine/refine/agreement.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::console {
@@ -22,7 +23,7 @@ using run::Run_Context;
 namespace {
 
 constexpr int log_channel = job::Sequential_Log_Channel;
-const char* const program = "Quorvane (Version 1.00 - Dec 2026 - QXV XJQ)";
+constexpr std::string_view program = orbelin::text::Program_Version;
 
 bool yes(char c) { return c == 'y' || c == 'Y'; }
 
@@ -82,8 +83,8 @@ void write_log_header(Output& out, const Run_Context& rc, const Sequential_Job& 
   else
     mode = "                (Console-version - Sequential mode)";
   for (const std::string& line :
-       {std::string(), std::string(), "     " + stars,
-        "        ** PROGRAM " + std::string(program) + " **", "     " + stars,
+       {std::string(), std::string(), "     " + stars, orbelin::text::Program_Banner_Line(8),
+        "     " + stars,
         std::string("                       M U L T I -- P A T T E R N                "),
         std::string("            Rietveld, Profile Matching & Integrated Intensity"),
         std::string("                 Refinement of X-ray and/or Neutron Data"), "     " + mode,

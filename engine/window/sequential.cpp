@@ -11,6 +11,7 @@
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::window {
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int log_channel = job::Sequential_Log_Channel;
-const char* const program = "Quorvane (Version 1.00 - Dec 2026 - QXV XJQ)";
+constexpr std::string_view program = orbelin::text::Program_Version;
 
 int digits_of(int n) { return static_cast<int>(std::to_string(n).size()); }
 
@@ -152,24 +153,27 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
 void Write_Heads(run::Run_Context& rc, const Series& s) {
   const std::string stars = "   **********************************************************";
   for (const std::string& line :
-       {std::string(), std::string(), "     " + stars, "        ** PROGRAM " + std::string(program) + " **",
-        "     " + stars, std::string("           Rietveld, Profile Matching & Integrated Intensity"),
+       {std::string(), std::string(), "     " + stars, orbelin::text::Program_Banner_Line(8),
+        "     " + stars,
+        std::string("           Rietveld, Profile Matching & Integrated Intensity"),
         std::string("                Refinement of X-ray and/or Neutron Data"),
-        std::string("             (Multi_Pattern: Windows-version - Sequential mode)"), std::string(),
-        std::string("                          L O G   F I L E"), std::string(), std::string()})
+        std::string("             (Multi_Pattern: Windows-version - Sequential mode)"),
+        std::string(), std::string("                          L O G   F I L E"), std::string(),
+        std::string()})
     log_line(rc, line);
   log_line(rc, " => Analysis of data files of code: " + s.Data_Code);
   log_line(rc, "    between  numbers " + Write_I(s.First, 4) + " and " + Write_I(s.Last, 4));
   log_line(rc, " => The code of the starting *.pcr file is:" + s.Code);
 
   rc.Message_Channel = 6;
-  for (const char* line : {" ", "        **********************************************************",
-                           "        ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
-                           "        **********************************************************",
-                           "                       M U L T I -- P A T T E R N",
-                           "            Rietveld, Profile Matching & Integrated Intensity",
-                           "                 Refinement of X-ray and/or Neutron Data",
-                           "                           Sequential Mode", " "})
+  for (const std::string& line : std::initializer_list<std::string>{
+           " ", "        **********************************************************",
+           orbelin::text::Program_Banner_Line(8),
+           "        **********************************************************",
+           "                       M U L T I -- P A T T E R N",
+           "            Rietveld, Profile Matching & Integrated Intensity",
+           "                 Refinement of X-ray and/or Neutron Data",
+           "                           Sequential Mode", " "})
     run::Write_Msg(rc, line);
 }
 
