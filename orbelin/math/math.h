@@ -2,8 +2,9 @@
 // orbelin/math in one include.  Arithmetic the whole library shares: fixed-size
 // vectors and matrices, tolerances and error states, 3-D algebra, dense linear
 // algebra, SVD, small integer systems, exact fractions, sorting, splines,
-// random deviates, trigonometry in degrees and Bessel functions, and the peak
-// shapes of constant-wavelength and time-of-flight patterns.
+// random deviates, radix-2 fast Fourier transforms, trigonometry in degrees
+// and Bessel functions, and the peak shapes of constant-wavelength and
+// time-of-flight patterns.
 
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/arrays.h"
@@ -15,6 +16,7 @@
 #include "orbelin/math/peak_shapes.h"
 #include "orbelin/math/random_deviates.h"
 #include "orbelin/math/rational.h"
+#include "orbelin/math/real_fft.h"
 #include "orbelin/math/small_systems.h"
 #include "orbelin/math/sorting.h"
 #include "orbelin/math/splines.h"
