@@ -3,8 +3,9 @@
 // vectors and matrices, tolerances and error states, 3-D algebra, dense linear
 // algebra, SVD, small integer systems, exact fractions, sorting, splines,
 // random deviates, radix-2 fast Fourier transforms, trigonometry in degrees
-// and Bessel functions, and the peak shapes of constant-wavelength and
-// time-of-flight patterns.
+// and Bessel functions, the peak shapes of constant-wavelength and
+// time-of-flight patterns and the two ways from a pseudo-Voigt back to its
+// Gaussian and Lorentzian widths.
 
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/arrays.h"
@@ -24,3 +25,4 @@
 #include "orbelin/math/tof_shapes.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/math/voigt_widths.h"
