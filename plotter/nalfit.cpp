@@ -15,6 +15,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/math/voigt_widths.h"
 #include "plotter/graph2d.h"
 #include "plotter/irf_file.h"
 #include "plotter/nalfit_model.h"
@@ -417,75 +418,6 @@ std::string Nalfit_Code(std::string_view file_name) {
   return name.substr(0, dot);
 }
 
-float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed) {
-  constexpr float EPS = 3e-8f;
-  float a = x1, b = x2, fa = f(a), fb = f(b);
-  bracketed = !((fa > 0 && fb > 0) || (fa < 0 && fb < 0));
-  float c = b, fc = fb, d = 0, e = 0;
-  for (int evaluations = 0;;) {
-    if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
-      c = a;
-      fc = fa;
-      d = e = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b, b = c, c = a;
-      fa = fb, fb = fc, fc = fa;
-    }
-    const float tol1 = 2 * EPS * std::fabs(b) + 0.5f * tol;
-    const float xm = 0.5f * (c - b);
-    if (std::fabs(xm) < tol1 || std::fabs(fb) < EPS) return b;
-    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-      const float s = fb / fa;
-      float p, q;
-      if (std::fabs(a - c) < EPS) {
-        p = 2 * xm * s;
-        q = 1 - s;
-      } else {
-        q = fa / fc;
-        const float r = fb / fc;
-        p = s * (2 * xm * q * (q - r) - (b - a) * (r - 1));
-        q = (q - 1) * (r - 1) * (s - 1);
-      }
-      if (p > 0) q = -q;
-      p = std::fabs(p);
-      if (2 * p < std::min(3 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = xm;
-        e = d;
-      }
-    } else {
-      d = xm;
-      e = d;
-    }
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);
-    fb = f(b);
-    if (++evaluations >= 100) return b;
-  }
-}
-
-bool Pseudo_Voigt_Widths(float H, float eta, float& HG, float& HL) {
-  if (H < 1e-6f || eta > 1 || eta < 1e-6f) return false;
-  bool bracketed = false;
-  const float q = Brent_Root([eta](float x) { return eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x); },
-                             0, 1, 1e-6f, bracketed);
-  const float hl = H * q;
-  HL = hl;
-  HG = Brent_Root(
-      [H, hl](float g) {
-        const float g2 = g * g, l2 = hl * hl;
-        const float sum = g2 * g2 * g + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * g * l2 + 4.47163f * g2 * l2 * hl +
-                          0.07842f * g * l2 * l2 + l2 * l2 * hl;
-        return H - std::pow(sum, 0.2f);
-      },
-      0, H, 1e-6f, bracketed);
-  return true;
-}
-
 namespace {
 
 // The resolution-function list: appended to when it exists, else created
@@ -599,7 +531,7 @@ int Run_Nalfit(Plotter_State& st, Peak_Fit_Setup& s, std::string_view file_name)
       const Nalfit_Line& L = model.Line(j, 0);
       irf << " " << Write_F(rec.value[static_cast<std::size_t>(s.nb + 9 + 4 * j)], 12, 6) << " ";
       float HG = 0, HL = 0;
-      if (Pseudo_Voigt_Widths(L.fwhm, L.eta, HG, HL))
+      if (orbelin::math::Voigt_Widths_By_TCH_Inversion(L.fwhm, L.eta, HG, HL))
         irf << Write_F(HG, 12, 6) << Write_F(HL, 12, 6);
       else
         irf << "    ******    ******";

@@ -10,7 +10,6 @@
 // eta shift); refine[0] selects the peak, refine[1..3] refine position,
 // intensity and FWHM shift, further_values[0] the eta shift, and
 // further_values[1..2] are the time-of-flight fit's further flags.
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,12 +72,5 @@ bool Choose_IRF_File(int dialog, int name_field, std::string_view title, IRF_Rec
 // character does not count), the trimmed name when there is none.
 std::string Nalfit_Code(std::string_view file_name);
 
-// Brent's root finder on [x1, x2] to tol; bracketed is false when f has
-// the same sign at both ends (the search runs anyway).
-float Brent_Root(const std::function<float(float)>& f, float x1, float x2, float tol, bool& bracketed);
-
-// Gaussian and Lorentzian FWHM of a pseudo-Voigt of FWHM H and mixing eta;
-// false (widths untouched) when H < 1e-6 or eta outside [1e-6, 1].
-bool Pseudo_Voigt_Widths(float H, float eta, float& HG, float& HL);
 
 }  // namespace plotter

@@ -107,23 +107,6 @@ TEST_F(Nalfit_Run, DialogGroupErrorsAndTheResolutionFileImport) {
   EXPECT_EQ(st.Peak_Fit.profile_flags[3], 1);
 }
 
-TEST(Nalfit, PseudoVoigtWidths) {
-  float HG = 0, HL = 0;
-  ASSERT_TRUE(Pseudo_Voigt_Widths(0.1f, 0.5f, HG, HL));
-  EXPECT_NEAR(HL, 0.042216f, 2e-6f);
-  EXPECT_NEAR(HG, 0.075334f, 2e-6f);
-  ASSERT_TRUE(Pseudo_Voigt_Widths(0.1f, 1.0f, HG, HL));
-  EXPECT_NEAR(HL, 0.1f, 1e-6f);
-  EXPECT_NEAR(HG, 0.0f, 1e-5f);
-  for (auto [H, eta] : {std::pair{0.1f, 1.01f}, {0.1f, 0.0f}, {1e-7f, 0.5f}})
-    EXPECT_FALSE(Pseudo_Voigt_Widths(H, eta, HG, HL)) << H << " " << eta;
-  bool bracketed = true;
-  Brent_Root([](float x) { return x * x + 1; }, 0, 1, 1e-6f, bracketed);
-  EXPECT_FALSE(bracketed);
-  EXPECT_NEAR(Brent_Root([](float x) { return std::cos(x) - x; }, 0, 1, 1e-7f, bracketed), 0.7390851f, 1e-6f);
-  EXPECT_TRUE(bracketed);
-}
-
 TEST(Nalfit, ReportNames) {
   for (auto [name, code] : {std::pair{"run.dat", "run"}, {" a.b.xy ", "a.b"}, {"plain  ", "plain"}, {".xy", ".xy"}})
     EXPECT_EQ(Nalfit_Code(name), code) << name;

@@ -21,12 +21,8 @@ void Smooth_Fourier(Plotter_State& st);
 // The five-point filter (-3, 12, 17, 12, -3) / 35 over the inner points of
 // v, every stride-th element from the first; ends and short vectors kept.
 void Smooth_Five_Points(std::span<float> v, std::size_t stride = 1);
-// The Fourier filter of the first n values with a window of pts points.
+// The Fourier filter of the first n values with a window of pts points
+// (its transforms are orbelin::math::Real_FFT's).
 void FFT_Smooth(std::span<float> y, int n, float pts);
-// Packed real transform of n values (n a power of two) and the radix-2
-// complex transform of nn complex values, in place; isign +1 or -1.  The
-// inverses are not normalised.
-void Real_FFT(std::span<float> data, int n, int isign);
-void Complex_FFT(std::span<float> data, int nn, int isign);
 
 }  // namespace plotter

@@ -20,43 +20,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Group_File = 3500,
-  Field_Name = 3501,
-  Button_Browse = 3502,
-  Button_Load = 3503,
-  Button_Save = 3504,
-  Group_General = 3505,
-  Field_Title = 3506,
-  Spin_Ireso = 3507,
-  Button_Exit = 3508,
-  Tabs = 3510,
-  Page_CW = 3511,
-  Page_TOF = 3512,
-  Page_Table = 3513,
-  // Constant wavelength.
-  Check_Job = 3520, List_Job = 3521,
-  Check_Prof = 3522, List_Prof = 3523, Grid_Shapes = 3524,
-  Check_Wave = 3525, Grid_Wave = 3526,
-  Check_Geom = 3527, List_Geom = 3528, Field_Geom = 3529,
-  Check_Cthm = 3530, Field_Cthm = 3531,
-  Check_Rkk = 3532, Field_Rkk = 3533,
-  Check_Asym = 3534, Grid_Asym = 3535,
-  Check_Thrg = 3536, Grid_Thrg = 3537,
-  Check_Uvw = 3538, Grid_Uvw = 3539,
-  // Time of flight.
-  Check_Tjob = 3540, List_Tjob = 3541,
-  Check_Twoth = 3542, Field_Twoth = 3543,
-  Check_Tofrg = 3544, Grid_Tofrg = 3545,
-  Check_D2tof = 3546, Grid_D2tof = 3547,
-  Check_Sigma = 3548, Grid_Sigma = 3549,
-  Check_Gamma = 3550, Grid_Gamma = 3551,
-  Check_D2tot = 3552, Grid_D2tot = 3553,
-  Check_Alfbe = 3554, Grid_Alfbe = 3555,
-  Check_Alfbt = 3556, Grid_Alfbt = 3557,
-  // Table.
-  Spin_Points = 3560, Grid_Points = 3561,
-};
+using namespace irf;
 constexpr int Max_Points = 60, Table_Rows = 30;
 
 const std::vector<std::string>& Jobs() {

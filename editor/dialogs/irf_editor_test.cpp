@@ -12,9 +12,7 @@ namespace {
 using editor::testing::Editor_Test;
 using editor::testing::Read_Text;
 
-enum : int { Name = 3501, Load = 3503, Save = 3504, Title = 3506, Ireso = 3507, Exit = 3508, Tabs = 3510,
-             Check_Job = 3520, List_Job = 3521, Check_Wave = 3525, Grid_Wave = 3526, Check_Uvw = 3538, Grid_Uvw = 3539,
-             Check_D2tof = 3546, Grid_D2tof = 3547, Points = 3560, Grid_Points = 3561 };
+using namespace irf;
 
 Irf_File Read_Back(const std::string& text, int ireso) {
   std::istringstream in(text);
@@ -104,16 +102,17 @@ TEST_F(Irf_Dialog, LoadSaveAndTheirMessages) {
     out << "D2B ireso    1\n!       JOBT\nJOBT NEUT\nWAVE       1.5940      1.5940      0.0000\n";
   }
   // Load fills the page; Save after ticking UVW writes its line.
-  script->Button(Irf_Dialog_Id, Load, {{Name, "d2b"}});
+  script->Button(Irf_Dialog_Id, Button_Load, {{Field_Name, "d2b"}});
   std::vector<guikit::Field_Set> uvw{{Check_Uvw, "1"}};
   for (int c = 1; c <= 6; ++c) uvw.push_back({Grid_Uvw, std::to_string(0.01 * c), 1, c});
   script->Field_Change(Irf_Dialog_Id, Check_Uvw, uvw);
-  script->Button(Irf_Dialog_Id, Save, {{Name, "copy"}});
+  script->Button(Irf_Dialog_Id, Button_Save, {{Field_Name, "copy"}});
   // A TOF job in a constant-wavelength file is refused.
-  script->Button(Irf_Dialog_Id, Save, {{Name, "bad"}, {Check_Job, "1"}, {List_Job, "5"}});
-  script->Button(Irf_Dialog_Id, Save, {{Name, " "}});
-  script->Button(Irf_Dialog_Id, Load, {{Name, "missing"}});
-  script->Button(Irf_Dialog_Id, Exit);
+  script->Button(Irf_Dialog_Id, Button_Save,
+                 {{Field_Name, "bad"}, {Check_Job, "1"}, {List_Job, "5"}});
+  script->Button(Irf_Dialog_Id, Button_Save, {{Field_Name, " "}});
+  script->Button(Irf_Dialog_Id, Button_Load, {{Field_Name, "missing"}});
+  script->Button(Irf_Dialog_Id, Button_Exit);
   IRF_Editor_Dialog(*ed);
   const std::string copy = Read_Text("copy.irf");
   EXPECT_EQ(copy.substr(0, copy.find('\n')), "D2B ireso    1");
@@ -137,13 +136,13 @@ TEST_F(Irf_Dialog, TableOfFivePointsAndTheZeroKind) {
     cells.push_back({Grid_Points, "0.2", r, c0 + 2});
   }
   cells.push_back({Grid_Points, "9", 3, 6});  // read-only past the fifth point: not written
-  script->Field_Change(Irf_Dialog_Id, Ireso, {{Ireso, "4"}});
-  script->Field_Change(Irf_Dialog_Id, Points, {{Points, "5"}});
-  cells.push_back({Name, "table"});
-  cells.push_back({Title, "Widths"});
-  script->Button(Irf_Dialog_Id, Save, cells);
-  script->Field_Change(Irf_Dialog_Id, Ireso, {{Ireso, "0"}});
-  script->Button(Irf_Dialog_Id, Exit);
+  script->Field_Change(Irf_Dialog_Id, Spin_Ireso, {{Spin_Ireso, "4"}});
+  script->Field_Change(Irf_Dialog_Id, Spin_Points, {{Spin_Points, "5"}});
+  cells.push_back({Field_Name, "table"});
+  cells.push_back({Field_Title, "Widths"});
+  script->Button(Irf_Dialog_Id, Button_Save, cells);
+  script->Field_Change(Irf_Dialog_Id, Spin_Ireso, {{Spin_Ireso, "0"}});
+  script->Button(Irf_Dialog_Id, Button_Exit);
   IRF_Editor_Dialog(*ed);
   const Irf_File f = [] {
     std::ifstream in("table.irf");

@@ -9,8 +9,7 @@ namespace {
 
 using editor::testing::Editor_Test;
 
-enum : int { Atom_Count = 1600, Vector_Count = 1691, Vectors = 1692, Mode_Count = 1693, Amplitudes = 1694,
-             Refine_Amplitudes = 1695 };
+using namespace atoms;
 
 // The symmetry-modes example: one polarisation vector, one amplitude.
 class Modes_Atoms : public Editor_Test {
@@ -46,12 +45,20 @@ TEST_F(Modes_Atoms, OkKeepsTheListsAndSetsTheFurtherParameters) {
 TEST_F(Modes_Atoms, AddedVectorAndAmplitudeAreStoredAfterAnAtomCountChange) {
   const int nat = Ph().Nat;
   // Changing the atom count disables the vector grid; its rows are stored all the same.
-  script->Field_Change(Modes_Atoms_Dialog_Id, Atom_Count, {{Atom_Count, std::to_string(nat)}});
-  std::vector<guikit::Field_Set> sets{{Vector_Count, "2"},         {Vectors, "2", 2, 1},     {Vectors, "O2", 2, 2},
-                                      {Vectors, "X5+", 2, 3},      {Vectors, "0.5", 2, 4},   {Vectors, "0", 2, 5},
-                                      {Vectors, "-0.5", 2, 6},     {Vectors, "0.02", 2, 7},  {Mode_Count, "2"},
-                                      {Amplitudes, "X5+_O2", 2, 1}, {Amplitudes, "0.25", 2, 2}, {Amplitudes, "1", 2, 4}};
-  script->Button(Modes_Atoms_Dialog_Id, Refine_Amplitudes, sets);
+  script->Field_Change(Modes_Atoms_Dialog_Id, Spin_Count, {{Spin_Count, std::to_string(nat)}});
+  std::vector<guikit::Field_Set> sets{{Spin_Vectors, "2"},
+                                      {Grid_Vectors, "2", 2, 1},
+                                      {Grid_Vectors, "O2", 2, 2},
+                                      {Grid_Vectors, "X5+", 2, 3},
+                                      {Grid_Vectors, "0.5", 2, 4},
+                                      {Grid_Vectors, "0", 2, 5},
+                                      {Grid_Vectors, "-0.5", 2, 6},
+                                      {Grid_Vectors, "0.02", 2, 7},
+                                      {Spin_Modes, "2"},
+                                      {Grid_Amplitudes, "X5+_O2", 2, 1},
+                                      {Grid_Amplitudes, "0.25", 2, 2},
+                                      {Grid_Amplitudes, "1", 2, 4}};
+  script->Button(Modes_Atoms_Dialog_Id, Button_Refine_Amplitudes, sets);
   script->Button(Modes_Atoms_Dialog_Id, 1);
   Symmetry_Modes_Page(*ed, phase);
   ASSERT_EQ(Ph().NV, 2);
@@ -68,7 +75,8 @@ TEST_F(Modes_Atoms, AddedVectorAndAmplitudeAreStoredAfterAnAtomCountChange) {
 
 TEST_F(Modes_Atoms, AnUnreadableCoefficientNamesTheVectorsAndStoresNothing) {
   const float coeff = Ph().Mode_Vectors[0].Coeff;
-  script->Button(Modes_Atoms_Dialog_Id, 1, {{Vectors, "", 1, 7}, {Amplitudes, "3", 1, 4}});
+  script->Button(Modes_Atoms_Dialog_Id, 1,
+                 {{Grid_Vectors, "", 1, 7}, {Grid_Amplitudes, "3", 1, 4}});
   script->Button(Modes_Atoms_Dialog_Id, 2);
   Symmetry_Modes_Page(*ed, phase);
   const std::vector<std::string> boxes = Boxes();

@@ -10,6 +10,7 @@
 #include "engine/job/run_driver.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::console {
@@ -28,12 +29,13 @@ void banner(Run_Context& rc) {
                          : rc.OS_Name == "MAC" ? "                     (Multi_Pattern: MacIntosh-version)"
                          : rc.OS_Name == "SOL" ? "                     (Multi_Pattern: Solaris-version)"
                                                : "                     (Multi_Pattern: generic-version)";
-  for (const char* line : {"        **********************************************************",
-                           "        ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
-                           "        **********************************************************",
-                           "                       M U L T I -- P A T T E R N                ",
-                           "            Rietveld, Profile Matching & Integrated Intensity",
-                           "                 Refinement of X-ray and/or Neutron Data", platform, " "})
+  for (const std::string& line : std::initializer_list<std::string>{
+           "        **********************************************************",
+           orbelin::text::Program_Banner_Line(8),
+           "        **********************************************************",
+           "                       M U L T I -- P A T T E R N                ",
+           "            Rietveld, Profile Matching & Integrated Intensity",
+           "                 Refinement of X-ray and/or Neutron Data", platform, " "})
     run::Write_Msg(rc, line);
 }
 

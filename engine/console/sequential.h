@@ -11,38 +11,32 @@
 #include <string>
 #include <string_view>
 
+#include "engine/job/sequential.h"
 #include "engine/run/run_context.h"
 
 namespace engine::console {
 
-// The items of a sequential job text:
+// The items of a sequential job text (the console's form, see
+// engine/job/sequential.h):
 //   code data first last [flags [prompt [count]]] [-temp file]
 // The data-file name is split at the first "." of its file-name part; the
 // five flag characters (blanks between them allowed) keep the profile,
 // reflection, micro-structure and distance files and write the calculated
 // pattern of every run; prompt "n" ends without waiting for Enter.
-struct Sequential_Job {
-  std::string Code;
-  std::string Data_Code;
-  std::string Data_Ext = ".dat";
-  int First = 0, Last = 0;
-  bool Save_Prf = false, Save_Hkl = false, Save_Mic = false, Save_Dis = false;
-  bool Save_Calc = false;
-  bool Final_Prompt = true;
-  int Start_Count = 0;
-  bool Temperature_Given = false;
-  std::string Temperature_File;
-  bool Multi_Pattern = false;
-};
+using Sequential_Job = job::Sequential_Series;
 
 // The job of a command text; nullopt when the code, the data-file name or
 // the two numbers are missing or unreadable.
-std::optional<Sequential_Job> Parse_Sequential_Job(std::string_view text);
+inline std::optional<Sequential_Job> Parse_Sequential_Job(std::string_view text) {
+  return job::Parse_Sequential_Series(text, job::Series_Form::Console);
+}
 
 // The number of a data-file name: its own digits for width 0, else W digits
 // with zeros in front (a number with more digits keeps them all).  Numbers
 // of 0 or below are written in 9 columns, blanks in front.
-std::string Number_Text(int n, int width);
+inline std::string Number_Text(int n, int width) {
+  return job::Series_Number_Text(n, width, job::Series_Form::Console);
+}
 
 // How one run of the series is made: the context of the job (the services
 // installed) and the run itself.

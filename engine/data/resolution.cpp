@@ -6,11 +6,11 @@
 #include <span>
 
 #include "engine/data/data_messages.h"
-#include "engine/physics/widths.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "engine/run/run_files.h"
+#include "orbelin/math/voigt_widths.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -777,7 +777,7 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
       const float H = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
       const float eta = X + Y * x;
       float hg = 0.0f, hl = 0.0f;
-      physics::Voigt_Widths_From_PV(H, eta, hg, hl);
+      orbelin::math::Voigt_Widths_From_PV(H, eta, hg, hl);
       A.GGI(ur, un) = hg * hg;
       A.CCI(ur, un) = hl;
       break;

@@ -3,18 +3,19 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "orbelin/text/file_replace.h"
 #include "engine/control/read_pcr.h"
 #include "engine/outputs/final_output.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/symmetry_constraints.h"
-#include "engine/search/annealing.h"
-#include "engine/search/monte_carlo.h"
-#include "engine/setup/setup.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
+#include "engine/search/annealing.h"
+#include "engine/search/monte_carlo.h"
+#include "engine/setup/setup.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
+#include "orbelin/text/program_version.h"
 
 namespace engine::job {
 
@@ -73,12 +74,13 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   const std::string control_file = rc.Code + (from_new == 1 ? ".new" : ".pcr");
   run::Open_Run_File(rc, 2, 0, 0);
   stop_on_open_error(rc);
-  for (const char* line : {"        **********************************************************",
-                           "        ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
-                           "        **********************************************************",
-                           "                       M U L T I -- P A T T E R N                 ",
-                           "            Rietveld, Profile Matching & Integrated Intensity     ",
-                           "                 Refinement of X-ray and/or Neutron Data"})
+  for (const std::string& line : std::initializer_list<std::string>{
+           "        **********************************************************",
+           orbelin::text::Program_Banner_Line(8),
+           "        **********************************************************",
+           "                       M U L T I -- P A T T E R N                 ",
+           "            Rietveld, Profile Matching & Integrated Intensity     ",
+           "                 Refinement of X-ray and/or Neutron Data"})
     both(rc, line);
   const std::string start = date_line(rc, " => START Date:");
   both(rc, rc.Stamp_Line);

@@ -5,12 +5,6 @@
 
 namespace engine::physics {
 
-namespace {
-
-constexpr float kL0 = 0.63661975f;  // 2/pi
-
-}  // namespace
-
 void TCH_FWHM_Eta(float hg, float hl, float& h, float& eta) {
   const float g2 = hg * hg, l2 = hl * hl;
   const float s = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 +
@@ -58,20 +52,6 @@ void TCH_FWHM_Eta_Derivs(float hg, float hl, float h, float& dh_dhg, float& dh_d
   TCH_Widths_Mode(2, hg, hl, hh, q, nullptr, nullptr, nullptr, &deta_dq);
   deta_dhg = -deta_dq * q * dh_dhg / h;
   deta_dhl = deta_dq * (1.0f - q * dh_dhl) / h;
-}
-
-void Voigt_Widths_From_PV(float h, float eta, float& hg, float& hl) {
-  const float phi = 2.0f * (eta / 3.14159265f + (1.0f - eta) / 2.1289341f);
-  const float beta = h / phi;
-  if (phi < kL0) {
-    hg = 2.0f * beta / 2.1289341f;
-    hl = 0.0f;
-    return;
-  }
-  const float bg = beta * (0.642f + 1.4187f * std::sqrt(phi - kL0) - 2.2043f * phi + 1.8706f * phi * phi);
-  const float bl = beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi);
-  hg = 2.0f * bg / 2.1289341f;
-  hl = bl * kL0;
 }
 
 }  // namespace engine::physics

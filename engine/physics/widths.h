@@ -31,7 +31,4 @@ void TCH_Widths_Mode(int mode, float hg, float hl, float& h, float& q, float* et
 void TCH_FWHM_Eta_Derivs(float hg, float hl, float h, float& dh_dhg, float& dh_dhl,
                          float& deta_dhg, float& deta_dhl);
 
-// The Gaussian and Lorentzian FWHM of a pseudo-Voigt of FWHM h and mixing eta.
-void Voigt_Widths_From_PV(float h, float eta, float& hg, float& hl);
-
 }  // namespace engine::physics

@@ -165,13 +165,6 @@ TEST(PeakFunctionsTest, EdgeCases) {
   physics::TCH_FWHM_Eta(0.0f, 0.3f, h, eta);
   EXPECT_FLOAT_EQ(h, 0.3f);
   EXPECT_NEAR(eta, 1.0f, 1e-5f);
-  float hg, hl;
-  physics::Voigt_Widths_From_PV(0.3f, 0.0f, hg, hl);
-  EXPECT_NEAR(hg, 0.3f, 0.01f);
-  EXPECT_NEAR(hl, 0.0f, 0.01f);
-  physics::Voigt_Widths_From_PV(0.3f, 1.0f, hg, hl);
-  EXPECT_NEAR(hg, 0.0f, 0.01f);
-  EXPECT_NEAR(hl, 0.3f, 0.01f);
   // Asymmetry functions.
   float fa, fb, fa2, fb2;
   Asymmetry_Fa_Fb(0.0f, fa, fb);

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "engine/intensities/ratios.h"
-#include "engine/run/dimension_file.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
+#include "engine/run/dimension_file.h"
+#include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/crystal/cell.h"
@@ -33,7 +34,7 @@ using run::Run_Context;
 
 namespace {
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using run::U;
 
 bool valid_param(const Run_Context& rc, int k) {
   return k >= 1 && k <= static_cast<int>(rc.Arrays.VLIM1.data.size()) - (1 - rc.Arrays.VLIM1.lower);

@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/magnetic_kernel.h"
-#include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/symmetry/positions.h"
+#include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -29,7 +30,7 @@ std::string padded(const std::string& s, std::size_t n) {
   return t;
 }
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using run::U;
 
 // The headings of the atom table of a magnetic phase: the banner and the
 // two column lines.

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
+#include "engine/run/dimension_file.h"
+#include "engine/run/index.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -33,7 +34,7 @@ using run::Run_Context;
 
 namespace {
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using run::U;
 
 float B(const Pattern_Record& p, int k) { return p.background(k).value; }
 

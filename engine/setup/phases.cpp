@@ -13,6 +13,7 @@
 #include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
 #include "engine/rigid_bodies/groups.h"
+#include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/species.h"
@@ -21,8 +22,8 @@
 #include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/element_symbols.h"
 #include "orbelin/symmetry/group_report.h"
-#include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
@@ -53,7 +54,7 @@ using run::Run_Context;
 
 namespace {
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using run::U;
 
 std::string padded(std::string s, std::size_t width) {
   if (s.size() < width) s.resize(width, ' ');

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/refine/test_support_test.h"
+#include "engine/run/index.h"
 #include "engine/setup/setup_fixture_test.h"
 #include "engine/setup/setup_internal.h"
 #include "engine/structure_factors/magnetic_kernel.h"
@@ -21,7 +22,7 @@ namespace {
 using testing::fixture;
 using testing::Setup_Run;
 
-std::size_t U(int i) { return static_cast<std::size_t>(i); }
+using run::U;
 
 using testing::expect_in_order;
 

@@ -8,6 +8,7 @@
 #include "engine/window/sequential.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "orbelin/text/program_version.h"
 
 namespace engine::window {
 
@@ -72,12 +73,13 @@ void Run_One_Job(Shell& shell) {
     system = "              (Multi_Pattern:  Linux-version)";
   else if (rc.OS_Kind == "UNIX" && rc.OS_Name == "MAC")
     system = "              (Multi_Pattern:  MAC OS-version)";
-  for (const char* line : {" ", "  **********************************************************",
-                           "  ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
-                           "  **********************************************************",
-                           "                  M U L T I -- P A T T E R N",
-                           "       Rietveld, Profile Matching & Integrated Intensity",
-                           "           Refinement of X-ray and/or Neutron Data"})
+  for (const std::string& line : std::initializer_list<std::string>{
+           " ", "  **********************************************************",
+           orbelin::text::Program_Banner_Line(2),
+           "  **********************************************************",
+           "                  M U L T I -- P A T T E R N",
+           "       Rietveld, Profile Matching & Integrated Intensity",
+           "           Refinement of X-ray and/or Neutron Data"})
     run::Write_Msg(rc, line);
   if (system != nullptr) run::Write_Msg(rc, system);
   run::Write_Msg(rc, " ");

@@ -1,25 +1,21 @@
 #include "engine/window/sequential.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <vector>
 
-#include "engine/refine/agreement.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
-#include "engine/setup/setup.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::window {
 
-using orbelin::text::Adjust_Left;
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_G;
@@ -29,77 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int log_channel = 34;
-const char* const program = "Quorvane (Version 1.00 - Dec 2026 - QXV XJQ)";
-
-std::string cut_word(std::string& text, bool& had_blank) {
-  text = Adjust_Left(text);
-  const std::size_t blank = text.find(' ');
-  had_blank = blank != std::string::npos;
-  std::string word = text.substr(0, blank);
-  text = had_blank ? Adjust_Left(text.substr(blank + 1)) : std::string();
-  return word;
-}
-
-bool read_integer(std::string& text, int& value) {
-  bool blank = false;
-  std::string copy = text;
-  const std::string word = cut_word(copy, blank);
-  const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec != std::errc() || ptr != word.data() + word.size() || word.empty()) return false;
-  text = copy;
-  return true;
-}
-
-bool exists(const run::Run_Context& rc, const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(run::Run_Path(rc, name), ec);
-}
-
-// The text placed from column `col` on.
-std::string at_column(std::string t, std::size_t col) {
-  t.resize(col - 1, ' ');
-  return t;
-}
+constexpr int log_channel = job::Sequential_Log_Channel;
+constexpr std::string_view program = orbelin::text::Program_Version;
 
 int digits_of(int n) { return static_cast<int>(std::to_string(n).size()); }
-
-struct Copy {
-  std::string source, target;
-};
-
-// The result copies of a run; every phase and pattern number is written with
-// all its digits.
-std::vector<Copy> result_copies(const run::Run_Context& job, const Series& s) {
-  std::vector<Copy> list;
-  const std::string& code = s.Code;
-  const std::string data(Trim_Right(job.Data_File[0]));
-  const int npatt = std::max(job.Model.NPATT, 1), nph = std::max(job.Model.Nph, 0);
-  auto name_of = [&](int p) { return std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)])); };
-  if (s.Save_Prf) {
-    if (!s.Multi_Pattern)
-      list.push_back({code + ".prf", data + ".prf"});
-    else
-      for (int p = 1; p <= npatt; ++p) list.push_back({code + "_" + std::to_string(p) + ".prf", name_of(p) + ".prf"});
-  }
-  for (int i = 1; i <= nph; ++i) {
-    const std::string k = std::to_string(i);
-    if (s.Save_Hkl) {
-      if (!s.Multi_Pattern)
-        list.push_back({code + k + ".hkl", data + "_" + k + ".hkl"});
-      else
-        for (int p = 1; p <= npatt; ++p)
-          list.push_back({code + k + "_" + std::to_string(p) + ".hkl", name_of(p) + "_" + k + ".hkl"});
-    }
-    if (s.Save_Mic) {
-      list.push_back({code + k + ".mic", data + "_" + k + ".mic"});
-      list.push_back({code + "_strain_" + k + ".str", data + "_strain_" + k + ".str"});
-      list.push_back({code + "_size_" + k + ".siz", data + "_size_" + k + ".siz"});
-    }
-    if (s.Save_Dis) list.push_back({code + "_" + k + ".dis", data + "_" + k + ".dis"});
-  }
-  return list;
-}
 
 void log_line(run::Run_Context& rc, const std::string& line) {
   if (std::fstream* s = run::Channel_Stream(rc, log_channel)) *s << line << '\n';
@@ -112,56 +41,6 @@ bool copy_file(const run::Run_Context& rc, const std::string& from, const std::s
 }
 
 }  // namespace
-
-std::string Series_Number(int n, int width) {
-  std::string digits = std::to_string(n);
-  if (width > 0 && static_cast<int>(digits.size()) < width)
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-  return digits;
-}
-
-std::optional<Series> Parse_Series(std::string_view text) {
-  Series s;
-  std::string rest(Trim(text));
-  bool blank = false;
-  s.Code = cut_word(rest, blank);
-  if (!blank || s.Code.empty()) return std::nullopt;
-  const std::string data = cut_word(rest, blank);
-  if (!blank || data.empty()) return std::nullopt;
-  s.Multi_Pattern = data.find("multi_pattern") != std::string::npos;
-  const std::size_t dot = data.rfind('.');
-  if (dot == std::string::npos) {
-    s.Base = data;
-    s.Data_Ext = ".dat";
-  } else {
-    s.Base = data.substr(0, dot);
-    s.Data_Ext = data.substr(dot, 6);
-  }
-  if (!read_integer(rest, s.First) || !read_integer(rest, s.Last)) return std::nullopt;
-  // Up to five flag characters (blanks between them allowed), stopping at a
-  // number or at "-temp".
-  bool* flags[] = {&s.Save_Prf, &s.Save_Hkl, &s.Save_Mic, &s.Save_Dis, &s.Save_Calc};
-  for (bool* f : flags) {
-    rest = Adjust_Left(rest);
-    if (rest.empty() || rest.rfind("-temp", 0) == 0 || (rest[0] >= '0' && rest[0] <= '9') || rest[0] == '-')
-      break;
-    *f = rest[0] == 'y' || rest[0] == 'Y';
-    rest.erase(0, 1);
-  }
-  rest = Adjust_Left(rest);
-  if (!rest.empty() && rest.rfind("-temp", 0) != 0) {
-    if (!read_integer(rest, s.Start_Count)) {
-      s.Start_Count = 0;
-      cut_word(rest, blank);
-    }
-  }
-  rest = Adjust_Left(rest);
-  if (rest.rfind("-temp", 0) == 0) {
-    s.Temp_Given = true;
-    s.Temp_File = Adjust_Left(rest.substr(5));
-  }
-  return s;
-}
 
 void Define_Sequential_Dialog() {
   using guikit::Control;
@@ -223,7 +102,7 @@ std::optional<Series> Sequential_Options_Dialog() {
     }
     Series s;
     s.Code = std::string(Trim(guikit::Get_Text(1007)));
-    s.Base = std::string(Trim(guikit::Get_Text(1009)));
+    s.Data_Code = std::string(Trim(guikit::Get_Text(1009)));
     s.Data_Ext = std::string(Trim(guikit::Get_Text(1011))).substr(0, 6);
     s.First = static_cast<int>(guikit::Get_Integer(1014));
     s.Last = static_cast<int>(guikit::Get_Integer(1015));
@@ -250,7 +129,7 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
       return std::nullopt;
     }
     Series s = *chosen;
-    s.Multi_Pattern = s.Base.find("multi_pattern") != std::string::npos;
+    s.Multi_Pattern = s.Data_Code.find("multi_pattern") != std::string::npos;
     if (s.Data_Ext.empty()) s.Data_Ext = ".dat";
     rc.Code = s.Code;
     return s;
@@ -265,7 +144,7 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
   // The starting control file is kept once: an earlier save (of an
   // earlier series) is not overwritten.
   const std::string save = parsed->Code + "_init_save.pcr";
-  if (!exists(rc, save) && !copy_file(rc, parsed->Code + ".pcr", save))
+  if (!job::Series_File_Exists(rc, save) && !copy_file(rc, parsed->Code + ".pcr", save))
     run::Write_Msg(rc, " => The starting control file " + parsed->Code + ".pcr could not be saved as " + save);
   return parsed;
 }
@@ -274,24 +153,27 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
 void Write_Heads(run::Run_Context& rc, const Series& s) {
   const std::string stars = "   **********************************************************";
   for (const std::string& line :
-       {std::string(), std::string(), "     " + stars, "        ** PROGRAM " + std::string(program) + " **",
-        "     " + stars, std::string("           Rietveld, Profile Matching & Integrated Intensity"),
+       {std::string(), std::string(), "     " + stars, orbelin::text::Program_Banner_Line(8),
+        "     " + stars,
+        std::string("           Rietveld, Profile Matching & Integrated Intensity"),
         std::string("                Refinement of X-ray and/or Neutron Data"),
-        std::string("             (Multi_Pattern: Windows-version - Sequential mode)"), std::string(),
-        std::string("                          L O G   F I L E"), std::string(), std::string()})
+        std::string("             (Multi_Pattern: Windows-version - Sequential mode)"),
+        std::string(), std::string("                          L O G   F I L E"), std::string(),
+        std::string()})
     log_line(rc, line);
-  log_line(rc, " => Analysis of data files of code: " + s.Base);
+  log_line(rc, " => Analysis of data files of code: " + s.Data_Code);
   log_line(rc, "    between  numbers " + Write_I(s.First, 4) + " and " + Write_I(s.Last, 4));
   log_line(rc, " => The code of the starting *.pcr file is:" + s.Code);
 
   rc.Message_Channel = 6;
-  for (const char* line : {" ", "        **********************************************************",
-                           "        ** PROGRAM Quorvane (Version 1.00 - Dec 2026 - QXV XJQ) **",
-                           "        **********************************************************",
-                           "                       M U L T I -- P A T T E R N",
-                           "            Rietveld, Profile Matching & Integrated Intensity",
-                           "                 Refinement of X-ray and/or Neutron Data",
-                           "                           Sequential Mode", " "})
+  for (const std::string& line : std::initializer_list<std::string>{
+           " ", "        **********************************************************",
+           orbelin::text::Program_Banner_Line(8),
+           "        **********************************************************",
+           "                       M U L T I -- P A T T E R N",
+           "            Rietveld, Profile Matching & Integrated Intensity",
+           "                 Refinement of X-ray and/or Neutron Data",
+           "                           Sequential Mode", " "})
     run::Write_Msg(rc, line);
 }
 
@@ -299,59 +181,45 @@ void Write_Heads(run::Run_Context& rc, const Series& s) {
 // width that names an existing file.  Nothing when no width does (the
 // error shown).
 std::optional<int> Name_Width(run::Run_Context& rc, const Series& s, const std::string& cmd) {
+  const int width = job::Series_Name_Width(rc, s, job::Series_Form::Window);
+  if (width >= 0) return width;
   const int low = std::min(s.First, s.Last);
-  const std::string plain = s.Base + Series_Number(low, 0);
-  if (s.Multi_Pattern || exists(rc, plain + s.Data_Ext)) return 0;
-  for (int w = 8; w > digits_of(low); --w)
-    if (exists(rc, s.Base + Series_Number(low, w) + s.Data_Ext)) return w;
+  const std::string plain = s.Data_Code + Series_Number(low, 0);
   const int shortest = digits_of(low) < 8 ? digits_of(low) + 1 : 8;
-  const std::string tried = digits_of(low) < 8 ? s.Base + Series_Number(low, shortest) : s.Base + "00000000";
+  const std::string tried =
+      digits_of(low) < 8 ? s.Data_Code + Series_Number(low, shortest) : s.Data_Code + "00000000";
   if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
   run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
   run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
   return std::nullopt;
 }
 
-// The run of data file number n: the job, its line of messages, and its
-// listing, summary and results kept under the data file's name.
-void Run_Number(Shell& shell, const Series& s, int n, int width) {
-  run::Run_Context& rc = shell.rc;
-  rc.Data_File[0] = s.Base + Series_Number(n, width);
-  rc.Data_Ext[0] = s.Data_Ext;
-  if (!s.Multi_Pattern && !exists(rc, rc.Data_File[0] + s.Data_Ext)) return;
-  Run_Job_Context(shell, std::nullopt, [&](run::Run_Context& job) {
-    if (s.Temp_Given) {
-      setup::Setup_State& st = setup::Setup_Data(job);
-      st.Temperature_From_File = true;
-      st.Temperature_File = s.Temp_File;
-    }
-  });
-  ++rc.Processed_Count;
-  const run::Run_Context& job = *shell.Last_Job;
-  const float chi2 = shell.Last_Job->State<refine::Agreement_State>().of(1).all.Chi2;
-  rc.Message_Channel = 6;
-  if (s.Multi_Pattern)
-    run::Write_Msg(rc, at_column("      ## Quorvane processing sequential multi_pattern file number: " +
-                                     Write_I(rc.Processed_Count, 3), 72) +
-                           ": Chi2 = " + Write_G(chi2, 12, 3));
-  else
-    run::Write_Msg(rc, at_column("      ## Quorvane processing " + std::string(Trim_Right(rc.Data_File[0])) +
-                                     std::string(Trim_Right(rc.Data_Ext[0])), 60) +
-                           ": Chi2 = " + Write_G(chi2, 12, 3));
-  rc.Message_Channel = log_channel;
-  // The listing and summary of the run are kept under the data file's
-  // name; then the code's go, so the next run starts them anew.
-  const std::string data(Trim_Right(job.Data_File[0]));
-  for (const char* ext : {".out", ".sum"}) {
-    if (exists(rc, s.Code + ext) && !copy_file(rc, s.Code + ext, data + ext))
-      log_line(rc, " => Cannot keep " + s.Code + ext + " as " + data + ext);
-    std::error_code ec;
-    fs::remove(run::Run_Path(rc, s.Code + ext), ec);
-  }
-  for (const Copy& c : result_copies(job, s))
-    if (exists(rc, c.source) && !copy_file(rc, c.source, c.target))
-      log_line(rc, " => Cannot copy " + c.source + " to " + c.target);
-  log_line(rc, std::string(80, '-'));
+// What the series asks of the window: each run a job of the shell with its
+// messages in the log, its line in the text pane, and the failures of its
+// file steps noted in the log.
+job::Series_Calls Window_Calls(Shell& shell) {
+  job::Series_Calls calls;
+  calls.Run = [&shell](run::Run_Context&,
+                       const std::function<void(run::Run_Context&)>& prepare) -> run::Run_Context& {
+    Run_Job_Context(shell, std::nullopt, prepare);
+    return *shell.Last_Job;
+  };
+  calls.Result_Line = [&shell](const std::string& head, float chi2) {
+    run::Run_Context& rc = shell.rc;
+    rc.Message_Channel = 6;
+    run::Write_Msg(rc, head + ": Chi2 = " + Write_G(chi2, 12, 3));
+    rc.Message_Channel = log_channel;
+  };
+  calls.File_Failure = [&shell](job::Series_File_Step step, const std::string& from,
+                                const std::string& to, const std::error_code&) {
+    if (step == job::Series_File_Step::Keep)
+      log_line(shell.rc, " => Cannot keep " + from + " as " + to);
+    else if (step == job::Series_File_Step::Copy)
+      log_line(shell.rc, " => Cannot copy " + from + " to " + to);
+    return false;
+  };
+  calls.Keep_Listings = true;
+  return calls;
 }
 
 }  // namespace
@@ -376,7 +244,6 @@ void Run_Sequential(Shell& shell, std::string_view command) {
     return;
   }
   rc.Processed_Count = s.Start_Count;
-  const int step = s.Last < s.First ? -1 : 1;
 
   // The log.
   auto log = std::make_shared<std::fstream>(run::Run_Path(rc, s.Code + ".log"), std::ios::out | std::ios::trunc);
@@ -404,8 +271,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   rc.Sequential_Save_Calc = s.Save_Calc;
   rc.Sequential_Mode = 1;
 
-  const int runs = (s.Last + step - s.First) / step;
-  for (int k = 0, n = s.First; k < runs; ++k, n += step) Run_Number(shell, s, n, *width);
+  job::Run_Series(rc, s, job::Series_Form::Window, *width, Window_Calls(shell));
 
   rc.Message_Channel = 6;
   if (rc.Processed_Count != s.Start_Count) {

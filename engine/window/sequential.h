@@ -9,33 +9,29 @@
 #include <string>
 #include <string_view>
 
+#include "engine/job/sequential.h"
 #include "engine/window/window_shell.h"
 
 namespace engine::window {
 
 inline constexpr int Sequential_Dialog = 101;
 
-struct Series {
-  std::string Code;       // the starting control file without ".pcr"
-  std::string Base;       // the data-file name without number and extension
-  std::string Data_Ext;   // with its dot
-  int First = 0, Last = 0;
-  bool Save_Prf = false, Save_Hkl = false, Save_Mic = false, Save_Dis = false, Save_Calc = false;
-  int Start_Count = 0;
-  bool Temp_Given = false;
-  std::string Temp_File;
-  bool Multi_Pattern = false;
-};
+// A series (the window's form, see engine/job/sequential.h).
+using Series = job::Sequential_Series;
 
 // The items of a command text:
 //   code data first last [flags] [count] [-temp file]
 // nullopt when it has no blank, the data-file name no blank after it, or
 // the numbers cannot be read.
-std::optional<Series> Parse_Series(std::string_view text);
+inline std::optional<Series> Parse_Series(std::string_view text) {
+  return job::Parse_Sequential_Series(text, job::Series_Form::Window);
+}
 
 // The number of a data-file name: its own digits for width 0 (0 is "0"),
 // else `width` digits with zeros in front.
-std::string Series_Number(int n, int width);
+inline std::string Series_Number(int n, int width) {
+  return job::Series_Number_Text(n, width, job::Series_Form::Window);
+}
 
 // Declares dialog 101.
 void Define_Sequential_Dialog();

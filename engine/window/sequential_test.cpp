@@ -35,7 +35,7 @@ TEST(SequentialCommand, ItemsOfTheCommandText) {
   const auto s = Parse_Series("x data.xy 1 3 y n Y 5 -temp  temps.txt");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->Code, "x");
-  EXPECT_EQ(s->Base, "data");
+  EXPECT_EQ(s->Data_Code, "data");
   EXPECT_EQ(s->Data_Ext, ".xy");
   EXPECT_EQ(s->First, 1);
   EXPECT_EQ(s->Last, 3);
@@ -44,8 +44,8 @@ TEST(SequentialCommand, ItemsOfTheCommandText) {
   EXPECT_TRUE(s->Save_Mic);
   EXPECT_FALSE(s->Save_Dis);
   EXPECT_EQ(s->Start_Count, 5);
-  EXPECT_TRUE(s->Temp_Given);
-  EXPECT_EQ(s->Temp_File, "temps.txt");
+  EXPECT_TRUE(s->Temperature_Given);
+  EXPECT_EQ(s->Temperature_File, "temps.txt");
   const auto plain = Parse_Series("x yy 10 1");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->Data_Ext, ".dat");

@@ -1,0 +1,315 @@
+#include "engine/job/sequential.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/refine/agreement.h"
+#include "engine/run/messages.h"
+#include "engine/setup/setup.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace engine::job {
+
+using orbelin::text::Adjust_Left;
+using orbelin::text::Trim;
+using orbelin::text::Trim_Right;
+using orbelin::text::Write_I;
+using run::Run_Context;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void skip_separators(std::string_view& text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == ',')) text.remove_prefix(1);
+}
+
+// The first blank-separated word of the text; the text keeps what follows,
+// left-adjusted.  `had_blank` tells whether a blank followed the word.
+std::string cut_word(std::string& text, bool& had_blank) {
+  text = Adjust_Left(text);
+  const std::size_t blank = text.find(' ');
+  had_blank = blank != std::string::npos;
+  std::string word = text.substr(0, blank);
+  text = had_blank ? Adjust_Left(text.substr(blank + 1)) : std::string();
+  return word;
+}
+
+// An integer that is the whole first word of the text; on success the text
+// loses the word.
+bool read_integer_word(std::string& text, int& value) {
+  bool blank = false;
+  std::string copy = text;
+  const std::string word = cut_word(copy, blank);
+  std::string_view w = word;
+  if (!Read_Series_Integer(w, value) || !w.empty()) return false;
+  text = copy;
+  return true;
+}
+
+// The next character of the flag items (a blank when none is left); the
+// rest loses it and is left-adjusted.
+char next_flag(std::string& rest) {
+  if (rest.empty()) return ' ';
+  const char c = rest.front();
+  rest = Adjust_Left(std::string_view(rest).substr(1));
+  return c;
+}
+
+bool yes(char c) { return c == 'y' || c == 'Y'; }
+
+// The data code and the extension of a data-file name.
+void split_data_name(const std::string& data, Series_Form form, Sequential_Series& s) {
+  std::size_t dot = std::string::npos;
+  if (form == Series_Form::Console) {
+    // Cut at the first dot of the file-name part, so dotted folders stay
+    // whole; a name starting with its dot has no extension.
+    const std::size_t sep = data.find_last_of("/\\");
+    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+    dot = data.find('.', start);
+    if (dot == start) dot = std::string::npos;
+  } else {
+    dot = data.rfind('.');
+  }
+  if (dot == std::string::npos) {
+    s.Data_Code = data;
+  } else {
+    s.Data_Code = data.substr(0, dot);
+    s.Data_Ext = data.substr(dot, 6);
+  }
+}
+
+// The numbers, the flags, the final prompt, the start count and the
+// temperature file after the data-file name.
+bool read_numbers_and_options(std::string& rest, Series_Form form, Sequential_Series& s) {
+  bool* flags[] = {&s.Save_Prf, &s.Save_Hkl, &s.Save_Mic, &s.Save_Dis, &s.Save_Calc};
+  bool blank = false;
+  if (form == Series_Form::Console) {
+    std::string_view numbers = rest;
+    if (!Read_Series_Integer(numbers, s.First)) return false;
+    skip_separators(numbers);
+    if (!Read_Series_Integer(numbers, s.Last)) return false;
+    rest = Adjust_Left(numbers);
+    for (bool* f : flags) *f = yes(next_flag(rest));
+    if (!rest.empty()) {
+      const char c = next_flag(rest);
+      s.Final_Prompt = !(c == 'n' || c == 'N');
+    }
+    if (!rest.empty() && rest.rfind("-temp", 0) != 0) {
+      std::string_view count = rest;
+      if (!Read_Series_Integer(count, s.Start_Count)) s.Start_Count = 0;
+      cut_word(rest, blank);
+    }
+  } else {
+    if (!read_integer_word(rest, s.First) || !read_integer_word(rest, s.Last)) return false;
+    for (bool* f : flags) {
+      rest = Adjust_Left(rest);
+      if (rest.empty() || rest.rfind("-temp", 0) == 0 || (rest[0] >= '0' && rest[0] <= '9') ||
+          rest[0] == '-')
+        break;
+      *f = yes(rest[0]);
+      rest.erase(0, 1);
+    }
+    rest = Adjust_Left(rest);
+    if (!rest.empty() && rest.rfind("-temp", 0) != 0 && !read_integer_word(rest, s.Start_Count)) {
+      s.Start_Count = 0;
+      cut_word(rest, blank);
+    }
+    rest = Adjust_Left(rest);
+  }
+  if (rest.rfind("-temp", 0) == 0) {
+    s.Temperature_Given = true;
+    s.Temperature_File = std::string(Trim(std::string_view(rest).substr(5)));
+  }
+  return true;
+}
+
+// Text of the result line: t placed up to column `col` (a longer text is
+// cut there).
+std::string at_column(std::string t, std::size_t col) {
+  t.resize(col - 1, ' ');
+  return t;
+}
+
+void log_line(Run_Context& rc, const std::string& line) {
+  if (std::fstream* s = run::Channel_Stream(rc, Sequential_Log_Channel)) *s << line << '\n';
+}
+
+// The file steps after a run: the listing and summary (kept, then removed)
+// and the result copies.  Returns true when one failed and the front end
+// counts it.
+bool file_steps(Run_Context& rc, const Run_Context& job, const Sequential_Series& s,
+                const Series_Calls& calls) {
+  bool failed = false;
+  auto report = [&](Series_File_Step step, const std::string& from, const std::string& to,
+                    const std::error_code& ec) {
+    if (calls.File_Failure && calls.File_Failure(step, from, to, ec)) failed = true;
+  };
+  const std::string data(Trim_Right(job.Data_File[0]));
+  for (const char* ext : {".out", ".sum"}) {
+    const std::string name = s.Code + ext;
+    std::error_code ec;
+    if (calls.Keep_Listings && Series_File_Exists(rc, name)) {
+      fs::copy_file(run::Run_Path(rc, name), run::Run_Path(rc, data + ext),
+                    fs::copy_options::overwrite_existing, ec);
+      if (ec) report(Series_File_Step::Keep, name, data + ext, ec);
+      ec.clear();
+    }
+    fs::remove(run::Run_Path(rc, name), ec);
+    if (ec) report(Series_File_Step::Delete, name, std::string(), ec);
+  }
+  for (const Result_Copy& c : Result_Copies(job, s)) {
+    if (!Series_File_Exists(rc, c.Source)) continue;
+    std::error_code ec;
+    fs::copy_file(run::Run_Path(rc, c.Source), run::Run_Path(rc, c.Target),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) report(Series_File_Step::Copy, c.Source, c.Target, ec);
+  }
+  return failed;
+}
+
+}  // namespace
+
+bool Read_Series_Integer(std::string_view& text, int& value) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr == begin) return false;
+  if (ptr != end && *ptr != ' ' && *ptr != ',') return false;
+  text.remove_prefix(static_cast<std::size_t>(ptr - begin));
+  return true;
+}
+
+std::optional<Sequential_Series> Parse_Sequential_Series(std::string_view text, Series_Form form) {
+  Sequential_Series s;
+  std::string rest(Trim(text));
+  bool blank = false;
+  s.Code = cut_word(rest, blank);
+  if (!blank || s.Code.empty()) return std::nullopt;
+  const std::string data = cut_word(rest, blank);
+  if (!blank || data.empty()) return std::nullopt;
+  const std::string_view marked = form == Series_Form::Console ? text : std::string_view(data);
+  s.Multi_Pattern = marked.find("multi_pattern") != std::string_view::npos;
+  split_data_name(data, form, s);
+  if (!read_numbers_and_options(rest, form, s)) return std::nullopt;
+  return s;
+}
+
+std::string Series_Number_Text(int n, int width, Series_Form form) {
+  if (n <= 0 && form == Series_Form::Console) return Write_I(n, 9);
+  std::string digits = std::to_string(n);
+  if (width > 0 && static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return digits;
+}
+
+bool Series_File_Exists(const Run_Context& rc, const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(run::Run_Path(rc, name), ec);
+}
+
+int Series_Name_Width(const Run_Context& rc, const Sequential_Series& s, Series_Form form) {
+  const int low = std::min(s.First, s.Last);
+  if (s.Multi_Pattern ||
+      Series_File_Exists(rc, s.Data_Code + Series_Number_Text(low, 0, form) + s.Data_Ext))
+    return 0;
+  // The digits of the smaller number: the console's count of 9 for numbers
+  // of 0 or below leaves no padded form to try.
+  int digits = static_cast<int>(std::to_string(low).size());
+  if (form == Series_Form::Console) {
+    digits = 9;
+    run::Int_To_Text(low, &digits);
+  }
+  for (int w = 8; w > digits; --w)
+    if (Series_File_Exists(rc, s.Data_Code + Series_Number_Text(low, w, form) + s.Data_Ext))
+      return w;
+  return -1;
+}
+
+std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_Series& s) {
+  std::vector<Result_Copy> list;
+  const std::string& code = s.Code;
+  const std::string data(Trim_Right(job.Data_File[0]));
+  const int npatt = std::max(job.Model.NPATT, 1);
+  const int nph = std::max(job.Model.Nph, 0);
+  auto name_of = [&](int p) {
+    return std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)]));
+  };
+  if (s.Save_Prf) {
+    if (!s.Multi_Pattern) {
+      list.push_back({code + ".prf", data + ".prf"});
+    } else {
+      for (int p = 1; p <= npatt; ++p)
+        list.push_back({code + "_" + std::to_string(p) + ".prf", name_of(p) + ".prf"});
+    }
+  }
+  if (s.Save_Hkl) {
+    if (!s.Multi_Pattern) {
+      for (int i = 1; i <= nph; ++i)
+        list.push_back({code + std::to_string(i) + ".hkl", data + "_" + std::to_string(i) + ".hkl"});
+    } else {
+      for (int p = 1; p <= npatt; ++p)
+        for (int i = 1; i <= nph; ++i)
+          list.push_back({code + std::to_string(i) + "_" + std::to_string(p) + ".hkl",
+                          name_of(p) + "_" + std::to_string(i) + ".hkl"});
+    }
+  }
+  if (s.Save_Mic) {
+    for (int i = 1; i <= nph; ++i) {
+      const std::string k = std::to_string(i);
+      list.push_back({code + k + ".mic", data + "_" + k + ".mic"});
+      list.push_back({code + "_strain_" + k + ".str", data + "_strain_" + k + ".str"});
+      list.push_back({code + "_size_" + k + ".siz", data + "_size_" + k + ".siz"});
+    }
+  }
+  if (s.Save_Dis) {
+    for (int i = 1; i <= nph; ++i) {
+      const std::string k = std::to_string(i);
+      list.push_back({code + "_" + k + ".dis", data + "_" + k + ".dis"});
+    }
+  }
+  return list;
+}
+
+bool Run_Series(Run_Context& rc, const Sequential_Series& s, Series_Form form, int width,
+                const Series_Calls& calls) {
+  const auto prepare = [&s](Run_Context& job) {
+    if (!s.Temperature_Given) return;
+    setup::Setup_State& st = setup::Setup_Data(job);
+    st.Temperature_From_File = true;
+    st.Temperature_File = s.Temperature_File;
+  };
+  bool failed = false;
+  const int step = s.Last < s.First ? -1 : 1;
+  for (int n = s.First;; n += step) {
+    rc.Data_File[0] = s.Data_Code + Series_Number_Text(n, width, form);
+    rc.Data_Ext[0] = s.Data_Ext;
+    if (s.Multi_Pattern || Series_File_Exists(rc, rc.Data_File[0] + s.Data_Ext)) {
+      Run_Context& job = calls.Run(rc, prepare);
+      if (calls.Check && !calls.Check(job, failed)) break;
+      ++rc.Processed_Count;
+      const float chi2 = job.State<refine::Agreement_State>().of(1).all.Chi2;
+      if (!s.Multi_Pattern)
+        calls.Result_Line(at_column("      ## Quorvane processing " +
+                                        std::string(Trim_Right(job.Data_File[0])) +
+                                        std::string(Trim_Right(job.Data_Ext[0])),
+                                    60),
+                          chi2);
+      else
+        calls.Result_Line(at_column("      ## Quorvane processing sequential multi_pattern file "
+                                    "number: " +
+                                        Write_I(rc.Processed_Count, 3),
+                                    72),
+                          chi2);
+      if (file_steps(rc, job, s, calls)) failed = true;
+      log_line(rc, std::string(80, '-'));
+    }
+    if (n == s.Last) break;
+  }
+  return failed;
+}
+
+}  // namespace engine::job

@@ -1,0 +1,122 @@
+#pragma once
+// The sequential mode shared by the console and the windowed engine: one
+// control file run over a numbered series of data files (yy1.dat, yy2.dat,
+// ... or yy001.dat, ...), the run's listing and summary removed after each
+// run, the result files asked for copied under names of their data file.
+// The front ends keep what is their own (the questions or the dialog, the
+// log's header, where the lines go and how a failure is told) and hand it to
+// the driver through `Series_Calls`.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "engine/run/run_context.h"
+
+namespace engine::job {
+
+// The channel of the series' log file code.log.
+inline constexpr int Sequential_Log_Channel = 34;
+
+// Where the two front ends' series differ:
+// - the console splits the data-file name at the first "." of its file-name
+//   part, the window at its last ".";
+// - the console reads the two numbers (and the start count) in free format,
+//   blanks or a comma after each, the window as whole blank-separated words;
+// - the console takes five flag characters and the final-prompt character
+//   by position, whatever they are; the window takes up to five flags and
+//   stops at a number or at "-temp";
+// - "multi_pattern" marks a multi-pattern series anywhere in the console's
+//   text, in the data-file name in the window's;
+// - the console writes numbers of 0 or below in 9 columns (no file has
+//   such a name), the window with their own digits.
+enum class Series_Form { Console, Window };
+
+// The items of a series:
+//   code data first last [flags [prompt] [count]] [-temp file]
+struct Sequential_Series {
+  std::string Code;       // the starting control file without ".pcr"
+  std::string Data_Code;  // the data-file name without number and extension
+  std::string Data_Ext = ".dat";  // with its dot
+  int First = 0, Last = 0;
+  bool Save_Prf = false, Save_Hkl = false, Save_Mic = false, Save_Dis = false;
+  bool Save_Calc = false;
+  bool Final_Prompt = true;  // the console's: wait for Enter at the end
+  int Start_Count = 0;
+  bool Temperature_Given = false;
+  std::string Temperature_File;
+  bool Multi_Pattern = false;
+};
+
+// The series of a command text; nullopt when the code, the data-file name
+// or the two numbers are missing or unreadable.
+std::optional<Sequential_Series> Parse_Sequential_Series(std::string_view text, Series_Form form);
+
+// Reads a whole integer token (sign and digits) at the start of the text,
+// followed by its end, a blank or a comma; on success the text loses the
+// token.
+bool Read_Series_Integer(std::string_view& text, int& value);
+
+// The number of a data-file name: its own digits for width 0, else `width`
+// digits with zeros in front (a number with more digits keeps them all).
+std::string Series_Number_Text(int n, int width, Series_Form form);
+
+// The number width of the series: 0 for names with the number's own digits
+// (or a multi-pattern series), W for W digits with zeros in front; -1 when
+// no data file of the smaller number exists under either form.
+int Series_Name_Width(const run::Run_Context& rc, const Sequential_Series& s, Series_Form form);
+
+// A file of the series' folder (relative to the context's work folder).
+bool Series_File_Exists(const run::Run_Context& rc, const std::string& name);
+
+// The result copies of one run, in their order: PRF, HKL (patterns outer,
+// phases inner), MIC/STR/SIZ and DIS; every number with all its digits.
+struct Result_Copy {
+  std::string Source, Target;
+};
+std::vector<Result_Copy> Result_Copies(const run::Run_Context& job, const Sequential_Series& s);
+
+// The file steps after a run that can fail.
+enum class Series_File_Step {
+  Keep,    // the listing or summary kept under the data file's name
+  Delete,  // the listing or summary removed
+  Copy,    // a result copy
+};
+
+// What the front end supplies.
+struct Series_Calls {
+  // Runs the job of the data file the shell's context names (pattern 1's
+  // Data_File and Data_Ext) in a context of its own, after `prepare` has set
+  // it up, and gives that context after the run; it stays valid until the
+  // next call.
+  std::function<run::Run_Context&(run::Run_Context& shell,
+                                  const std::function<void(run::Run_Context&)>& prepare)>
+      Run;
+  // Looks at a finished run before it is counted: sets `failed` for a run
+  // that failed, returns false to end the series there.  Empty: every run
+  // is counted.
+  std::function<bool(const run::Run_Context& job, bool& failed)> Check;
+  // The run's line: its text placed up to the Chi2 column, and pattern 1's
+  // Chi2.
+  std::function<void(const std::string& head, float chi2)> Result_Line;
+  // A file step that failed (`to` blank for a deletion); returns whether
+  // the series counts as failed.
+  std::function<bool(Series_File_Step step, const std::string& from, const std::string& to,
+                     const std::error_code& ec)>
+      File_Failure;
+  // The listing and summary of each run are first kept as data-file.out and
+  // data-file.sum.
+  bool Keep_Listings = false;
+};
+
+// Runs the numbers of the series (width as Series_Name_Width gave it) with
+// rc as the shell's context: a data file that does not exist is skipped
+// (not for a multi-pattern series), each run counted in Processed_Count,
+// and a line of 80 "-" closes each run's part of the log.  Returns true when
+// a check or a file step failed.
+bool Run_Series(run::Run_Context& rc, const Sequential_Series& s, Series_Form form, int width,
+                const Series_Calls& calls);
+
+}  // namespace engine::job
