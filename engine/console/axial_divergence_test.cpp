@@ -201,6 +201,11 @@ TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
     EXPECT_NE(r.o.status, 0);
     EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
     EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
+    // The stop names the parameter that depends on the others.
+    EXPECT_NE(r.o.screen.find(" ==> Singular matrix!!, problem with DL_asym_ph1_pat1 no.:"), std::string::npos)
+        << r.o.screen;
+    EXPECT_NE(r.dir.read("axial.out").find(" ==> Singular matrix!!, problem with parameter no.:    2 ->DL_asym_ph1_pat1"),
+              std::string::npos);
   }
   Console_Run one(ratios_only("0.03000", "0.03000", 5, "    11.00    11.00"));
   EXPECT_EQ(one.o.status, 0) << one.o.screen;
