@@ -529,6 +529,31 @@ const char* const No_Asymmetry =
     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
 
+// A run whose chi-square rises above 1.2 times its start (shifts applied
+// 2.5 times over) leaves the control file as it was and writes its values
+// to the .new file, also when the file (written by hand) holds no chi-square
+// line: the reference is then the first cycle's.  A reference given by the
+// file's line stays the reference.
+TEST(RunFaults, ADivergingRunKeepsAControlFileWithoutItsChi2Line) {
+  const std::pair<std::string, std::string> overshoot{"  20  0.10  1.00  1.00  1.00  1.00",
+                                                      "   3  0.10  2.50  2.50  2.50  2.50"};
+  const std::string kept = " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)";
+  {
+    Corundum c({overshoot});
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    ASSERT_EQ(o.status, 0) << o.console;
+    EXPECT_NE(o.console.find(kept), std::string::npos) << o.console;
+    EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
+    EXPECT_TRUE(fs::exists(c.path("corundum.new")));
+  }
+  Corundum c({overshoot, {"NPATT ", "! Current global Chi2 (Bragg contrib.) =      500.0\nNPATT "}});
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  EXPECT_EQ(o.console.find(kept), std::string::npos);
+  EXPECT_NE(Read_Text(c.path("corundum.pcr")), c.pcr);
+  EXPECT_FALSE(fs::exists(c.path("corundum.new")));
+}
+
 // Asy1, Asy2 from 0 with the asymmetry on (AsyLim 160).
 TEST(RunFaults, AsymmetryParametersRefineFromZero) {
   Expect_Refined_From({{No_Asymmetry,

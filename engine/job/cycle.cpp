@@ -419,9 +419,12 @@ struct Cycles {
     st.Chi2_Previous = 1.0e38f;
     st.Statistics_Option = 0;
     // The reference of the end-of-run choice of the control file: the
-    // chi-square the control file brought from the previous run (1e8
-    // without its comment line), replaced by the first cycle's below 1e-4.
+    // chi-square the control file brought from the previous run, replaced
+    // by the first cycle's when that is below 1e-4 or when the file brought
+    // none (a file written by hand: a run that diverges from it must not
+    // replace it).
     st.Chi2_Initial = m.Current_Global_Chi2;
+    const bool no_reference = m.Current_Global_Chi2 == run::No_Chi2_Line;
     auto& w = rc.Arrays;
     for (int c = 1; c <= m.NCY; ++c) {
       for (auto& marks : st.First_Call) marks = {false, false};
@@ -458,7 +461,7 @@ struct Cycles {
       m.Current_Global_Chi2 = chi2;
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
-        if (st.Chi2_Initial < 1.0e-4f) st.Chi2_Initial = chi2;
+        if (st.Chi2_Initial < 1.0e-4f || no_reference) st.Chi2_Initial = chi2;
       } else if (chi2 > 5000.0f * st.Chi2_Cycle1) {
         strong_divergence(c, abnormal);
         return;

@@ -541,6 +541,10 @@ struct SPR_Point {
   std::vector<float> jLPC_x_Omega;
 };
 
+// The current global chi-square that the reader leaves when the control file
+// holds no "! Current global Chi2 (Bragg contrib.) = " line.
+inline constexpr float No_Chi2_Line = 1.0e8f;
+
 struct PCR_Model {
   // Run level.
   std::string Title;  // 150
