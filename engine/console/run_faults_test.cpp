@@ -554,6 +554,30 @@ TEST(RunFaults, ADivergingRunKeepsAControlFileWithoutItsChi2Line) {
   EXPECT_FALSE(fs::exists(c.path("corundum.new")));
 }
 
+// A run whose last chi-square is above its first says so in its closing
+// lines, on the screen and in the listing; a run that improves the fit does
+// not.
+TEST(RunFaults, AFinalChi2AboveTheFirstIsSaid) {
+  const std::string said = " => The final Chi2 (";
+  {
+    Corundum c(Edits{{"  20  0.10  1.00  1.00  1.00  1.00", "   3  0.10  2.50  2.50  2.50  2.50"}});
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    ASSERT_EQ(o.status, 0) << o.console;
+    const std::size_t at = o.console.find(said);
+    ASSERT_NE(at, std::string::npos) << o.console;
+    const std::string line = o.console.substr(at, o.console.find('\n', at) - at);
+    EXPECT_NE(line.find(") is above that of the first cycle (69.82"), std::string::npos) << line;
+    EXPECT_NE(line.find("): the refinement made the fit worse"), std::string::npos) << line;
+    EXPECT_NE(Read_Text(c.path("corundum.out")).find(line), std::string::npos);
+  }
+  Corundum c;
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(o.console.find("Convergence reached"), std::string::npos);
+  EXPECT_EQ(o.console.find(said), std::string::npos);
+  EXPECT_EQ(Read_Text(c.path("corundum.out")).find(said), std::string::npos);
+}
+
 // Asy1, Asy2 from 0 with the asymmetry on (AsyLim 160).
 TEST(RunFaults, AsymmetryParametersRefineFromZero) {
   Expect_Refined_From({{No_Asymmetry,
