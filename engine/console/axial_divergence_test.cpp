@@ -212,6 +212,24 @@ TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
   EXPECT_EQ(one.o.screen.find(" => S_L and D_L of phase"), std::string::npos);
 }
 
+// With AsyLim 0 no peak is made asymmetric: the ratios cannot change the
+// pattern, and the singular matrix they make names that setting and its line.
+TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
+  std::string pcr = ratios_only("0.04500", "0.01500", 3);
+  const std::string limit = "   90.00    0.0000";
+  ASSERT_NE(pcr.find(limit), std::string::npos);
+  pcr.replace(pcr.find(limit), limit.size(), "    0.00    0.0000");
+  Console_Run r(pcr);
+  EXPECT_NE(r.o.status, 0);
+  const std::string said =
+      " => SL_asym_ph1_pat1 cannot change the calculated pattern: no reflection of pattern 1 is below AsyLim"
+      " (0 degrees, line 15 of axial.pcr), so no peak is made asymmetric";
+  EXPECT_NE(r.o.screen.find(" ==> Singular matrix!!, problem with SL_asym_ph1_pat1 no.:"), std::string::npos)
+      << r.o.screen;
+  EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
+  EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
+}
+
 // A shift that would take a ratio below 0 is undone and its multiplier
 // halved, with a warning: no cycle leaves a negative ratio (where the
 // profile takes D_L below 1e-6 as "S_L and D_L combined", another form).

@@ -19,6 +19,7 @@
 #include "engine/refine/normal_equations.h"
 #include "engine/refine/restraints.h"
 #include "engine/results/cycle_results.h"
+#include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/search/viewer_file.h"
@@ -111,6 +112,41 @@ void equal_axial_ratios(Run_Context& rc) {
       run::Write_Msg(rc, text);
       listing(rc, text);
     }
+  }
+}
+
+// A parameter whose diagonal element is zero may be one that another
+// setting keeps from changing the calculated pattern: an asymmetry term of
+// a constant-wavelength pattern none of whose reflections lies below AsyLim
+// (the asymmetry is applied only there).  That setting is named after the
+// singular-matrix lines.
+void name_blocking_setting(Run_Context& rc, int k) {
+  PCR_Model& m = rc.Model;
+  if (k < 1) return;
+  using S = run::Phase_Slot;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& pat = m.pattern(n);
+    if (pat.Flag == 0 || pat.Uni != 0 || pat.Int) continue;
+    const int count = results::Pattern_Reflection_Count(rc, n);
+    float lowest = 1.0e30f;
+    for (int r = 1; r <= count; ++r)
+      lowest = std::min(lowest, rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position,
+                                               static_cast<std::size_t>(n)));
+    if (count == 0 || !(lowest > pat.AsyLim)) continue;
+    for (int ph = 1; ph <= m.Nph; ++ph)
+      for (const S slot : {S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}) {
+        if (m.phase_pattern(ph, n).slot(slot).number != k) continue;
+        const std::string where =
+            pat.AsyLim_Line > 0 ? ", line " + std::to_string(pat.AsyLim_Line) + " of " + rc.Control_File : "";
+        const std::string text =
+            " => " + std::string(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(k))) +
+            " cannot change the calculated pattern: no reflection of pattern " + std::to_string(n) +
+            " is below AsyLim (" + value_text(pat.AsyLim) + " degrees" + where +
+            "), so no peak is made asymmetric; raise AsyLim above the peaks to correct, or fix the parameter";
+        run::Write_Msg(rc, text);
+        listing(rc, text);
+        return;
+      }
   }
 }
 
@@ -475,6 +511,7 @@ struct Cycles {
       equal_axial_ratios(rc);
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
+        name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));
         abnormal = 1;
         return;
       }

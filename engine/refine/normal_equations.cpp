@@ -363,18 +363,21 @@ void Symmetrize_Normal_Matrix(Work_Arrays& arrays, int nparam) {
           arrays.RJAC(static_cast<std::size_t>(c), static_cast<std::size_t>(r));
 }
 
+int Zero_Diagonal_Parameter(const Work_Arrays& arrays, int nparam) {
+  for (int k = 1; k <= nparam; ++k)
+    if (!(arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) >= 1.0e-30f)) return k;
+  return 0;
+}
+
 Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float chi2,
                                     std::vector<float>& shift_history, float& condition) {
   Work_Arrays& w = rc.Arrays;
   if (nparam < 1) return Solve_Result::Solved;
   Symmetrize_Normal_Matrix(w, nparam);
-  for (int k = 1; k <= nparam; ++k) {
-    const float d = w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k));
-    if (!(d >= 1.0e-30f)) {
-      singular_parameter(rc, k);
-      run::Stop_Warning_Box(rc, " Singular Matrix!! ", 0);
-      return Solve_Result::Singular_Diagonal;
-    }
+  if (const int k = Zero_Diagonal_Parameter(w, nparam); k != 0) {
+    singular_parameter(rc, k);
+    run::Stop_Warning_Box(rc, " Singular Matrix!! ", 0);
+    return Solve_Result::Singular_Diagonal;
   }
   const std::size_t ld = w.RJAC.rows;
   invert(rc, w.RJAC.data.data(), ld, &w.VX(1), nparam, condition);
