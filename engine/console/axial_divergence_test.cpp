@@ -22,6 +22,7 @@
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/text/free_format.h"
 
 namespace engine::console {
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using run::testing::Captured_Context;
+using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
 // The control file of the pattern with only S_L and D_L refined (parameters
@@ -230,26 +232,81 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
   EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
 }
 
-// A shift that would take a ratio below 0 is undone and its multiplier
-// halved, with a warning: no cycle leaves a negative ratio (where the
-// profile takes D_L below 1e-6 as "S_L and D_L combined", another form).
-TEST(AxialDivergence, ANegativeRatioReturnsToItsValue) {
-  Console_Run r(ratios_only("0.02000", "0.01000", 3));
+// From 0.02, 0.01 the first cycle's shift would take S_L below 0: it takes
+// it half-way there instead, with a warning, and the multiplier is kept, so
+// that the pair goes on to the minimum (the simulated pair, exchanged: the
+// profile is symmetric in the two) and converges, with no negative ratio in
+// any cycle.  (A ratio held at its value with its multiplier halved stayed
+// there while the other ran away, and the matrix became singular.)
+TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
+  Console_Run r(ratios_only("0.02000", "0.01000", 20));
   const std::string out = r.o.screen, listing = r.dir.read("axial.out");
-  EXPECT_NE(out.find(" WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"), std::string::npos)
-      << out;
+  ASSERT_EQ(r.o.status, 0) << out;
+  EXPECT_NE(out.find(" WARNING, parameter S_L < 0, set to half its previous value"), std::string::npos) << out;
+  EXPECT_NE(out.find("Convergence reached"), std::string::npos) << out;
   // Every cycle's values of the ratios (the listing's shape-parameter rows).
+  double sl = 0, dl = 0;
   int rows = 0;
   for (std::size_t at = listing.find(" => Further shape parameters (S_L and D_L): \n"); at != std::string::npos;
        at = listing.find(" => Further shape parameters (S_L and D_L): \n", at + 1)) {
     std::istringstream v(listing.substr(listing.find('\n', at) + 1));
-    double sl = 0, sl_shift = 0, sl_sigma = 0, dl = 0;
+    double sl_shift = 0, sl_sigma = 0;
     ASSERT_TRUE(v >> sl >> sl_shift >> sl_sigma >> dl) << listing.substr(at, 200);
     EXPECT_GE(sl, 0.0);
     EXPECT_GE(dl, 0.0);
     ++rows;
   }
-  EXPECT_GE(rows, 1);
+  EXPECT_GE(rows, 3);
+  EXPECT_NEAR(std::min(sl, dl), 0.015, 0.003);
+  EXPECT_NEAR(std::max(sl, dl), 0.045, 0.003);
+}
+
+// The measured PbSO4 neutron pattern (1.909 A; shared reference files,
+// skipped without them), refined by the console program from its control
+// file (testdata/pbso4_neutron.pcr: every other parameter refined with S_L
+// alone, D_L 0).  S_L and D_L freed together from starts on either side of
+// S_L = D_L end normally, with positive ratios and a chi-square within 1 %
+// of S_L's alone: on these data the best pair lies at S_L = D_L (the value
+// of S_L alone is their sum), where the two columns coincide, so the pair
+// only comes near it.  (Without a bound on their steps a cycle threw the
+// ratios far along the direction of their split, and the run diverged.)
+TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
+  const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_neutron.pcr");
+  const std::string ratios = "  0.13870  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  ASSERT_NE(start.find(ratios), std::string::npos);
+  auto run = [&](const std::string& sl, const std::string& dl, const std::string& codes) {
+    Scratch_Folder dir;
+    fs::copy_file(data, dir.path / "PBSO4.CWN");
+    std::string pcr = start;
+    pcr.replace(pcr.find(ratios), ratios.size(),
+                "  " + sl + "  " + dl + "\n     0.00     0.00     0.00     0.00     0.00     0.00" + codes);
+    dir.write("n.pcr", pcr);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"n"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << o.screen;
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    const std::size_t at = o.screen.rfind(key);
+    EXPECT_NE(at, std::string::npos);
+    const std::string written = dir.read("n.pcr");
+    const std::size_t line = written.rfind('\n', written.rfind("S_L      D_L\n")) + 1;
+    std::istringstream v(written.substr(written.find('\n', line) + 1));
+    std::vector<double> values(8);
+    for (double& x : values) v >> x;
+    return std::array<double, 3>{at == std::string::npos ? 1e9 : std::stod(o.screen.substr(at + key.size())),
+                                 values[6], values[7]};
+  };
+  const double alone = run("0.13870", "0.00000", "     1.00     0.00")[0];
+  EXPECT_LT(alone, 4.0);
+  for (const auto& [sl, dl] : {std::pair{"0.09000", "0.05000"}, std::pair{"0.06000", "0.02000"}}) {
+    SCOPED_TRACE(std::string(sl) + " " + dl);
+    const auto [chi2, s, d] = run(sl, dl, "     1.00     1.00");
+    EXPECT_LT(chi2, 1.01 * alone);
+    EXPECT_GT(s, 0.0);
+    EXPECT_GT(d, 0.0);
+    EXPECT_NEAR(s + d, 0.139, 0.01);
+  }
 }
 
 }  // namespace
