@@ -232,19 +232,27 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
   EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
 }
 
-// From 0.02, 0.01 the first cycle's shift would take S_L below 0: it takes
-// it half-way there instead, with a warning, and the multiplier is kept, so
-// that the pair goes on to the minimum (the simulated pair, exchanged: the
-// profile is symmetric in the two) and converges, with no negative ratio in
-// any cycle.  (A ratio held at its value with its multiplier halved stayed
-// there while the other ran away, and the matrix became singular.)
+// Two patterns (testdata/axial_two.pcr: the simulated pattern twice, the
+// ratios of the first held at the values it was made with, those of the
+// second refined from 0.02, 0.01): the first cycle's shift would take the
+// second's S_L below 0; it takes it half-way there instead, with a warning,
+// and the multiplier is kept, so that the pair goes on to the minimum (the
+// simulated pair, exchanged: the profile is symmetric in the two) and the
+// run converges, with no negative ratio in any cycle.  (Held at its value
+// with its multiplier halved, S_L stayed there while D_L ran away, and the
+// matrix became singular.)
 TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
-  Console_Run r(ratios_only("0.02000", "0.01000", 20));
-  const std::string out = r.o.screen, listing = r.dir.read("axial.out");
-  ASSERT_EQ(r.o.status, 0) << out;
-  EXPECT_NE(out.find(" WARNING, parameter S_L < 0, set to half its previous value"), std::string::npos) << out;
-  EXPECT_NE(out.find("Convergence reached"), std::string::npos) << out;
-  // Every cycle's values of the ratios (the listing's shape-parameter rows).
+  Scratch_Folder dir;
+  for (const char* name : {"axial.dat", "axial2.dat"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial.dat", dir.path / name);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial_two.pcr", dir.path / "axial_two.pcr");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"axial_two"});
+  const std::string listing = dir.read("axial_two.out");
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" WARNING, parameter S_L < 0, set to half its previous value"), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  // Every cycle's values of the ratios (the listing's shape-parameter rows,
+  // pattern 1 then pattern 2).
   double sl = 0, dl = 0;
   int rows = 0;
   for (std::size_t at = listing.find(" => Further shape parameters (S_L and D_L): \n"); at != std::string::npos;
@@ -256,7 +264,7 @@ TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
     EXPECT_GE(dl, 0.0);
     ++rows;
   }
-  EXPECT_GE(rows, 3);
+  EXPECT_GE(rows, 6);
   EXPECT_NEAR(std::min(sl, dl), 0.015, 0.003);
   EXPECT_NEAR(std::max(sl, dl), 0.045, 0.003);
 }
