@@ -22,6 +22,7 @@
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/text/free_format.h"
 
 namespace engine::console {
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using run::testing::Captured_Context;
+using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
 // The control file of the pattern with only S_L and D_L refined (parameters
@@ -201,32 +203,118 @@ TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
     EXPECT_NE(r.o.status, 0);
     EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
     EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
+    // The stop names the parameter that depends on the others.
+    EXPECT_NE(r.o.screen.find(" ==> Singular matrix!!, problem with DL_asym_ph1_pat1 no.:"), std::string::npos)
+        << r.o.screen;
+    EXPECT_NE(r.dir.read("axial.out").find(" ==> Singular matrix!!, problem with parameter no.:    2 ->DL_asym_ph1_pat1"),
+              std::string::npos);
   }
   Console_Run one(ratios_only("0.03000", "0.03000", 5, "    11.00    11.00"));
   EXPECT_EQ(one.o.status, 0) << one.o.screen;
   EXPECT_EQ(one.o.screen.find(" => S_L and D_L of phase"), std::string::npos);
 }
 
-// A shift that would take a ratio below 0 is undone and its multiplier
-// halved, with a warning: no cycle leaves a negative ratio (where the
-// profile takes D_L below 1e-6 as "S_L and D_L combined", another form).
-TEST(AxialDivergence, ANegativeRatioReturnsToItsValue) {
-  Console_Run r(ratios_only("0.02000", "0.01000", 3));
-  const std::string out = r.o.screen, listing = r.dir.read("axial.out");
-  EXPECT_NE(out.find(" WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"), std::string::npos)
-      << out;
-  // Every cycle's values of the ratios (the listing's shape-parameter rows).
+// With AsyLim 0 no peak is made asymmetric: the ratios cannot change the
+// pattern, and the singular matrix they make names that setting and its line.
+TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
+  std::string pcr = ratios_only("0.04500", "0.01500", 3);
+  const std::string limit = "   90.00    0.0000";
+  ASSERT_NE(pcr.find(limit), std::string::npos);
+  pcr.replace(pcr.find(limit), limit.size(), "    0.00    0.0000");
+  Console_Run r(pcr);
+  EXPECT_NE(r.o.status, 0);
+  const std::string said =
+      " => SL_asym_ph1_pat1 cannot change the calculated pattern: no reflection of pattern 1 is below AsyLim"
+      " (0 degrees, line 15 of axial.pcr), so no peak is made asymmetric";
+  EXPECT_NE(r.o.screen.find(" ==> Singular matrix!!, problem with SL_asym_ph1_pat1 no.:"), std::string::npos)
+      << r.o.screen;
+  EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
+  EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
+}
+
+// Two patterns (testdata/axial_two.pcr: the simulated pattern twice, the
+// ratios of the first held at the values it was made with, those of the
+// second refined from 0.02, 0.01): the first cycle's shift would take the
+// second's S_L below 0; it takes it half-way there instead, with a warning,
+// and the multiplier is kept, so that the pair goes on to the minimum (the
+// simulated pair, exchanged: the profile is symmetric in the two) and the
+// run converges, with no negative ratio in any cycle.  (Held at its value
+// with its multiplier halved, S_L stayed there while D_L ran away, and the
+// matrix became singular.)
+TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
+  Scratch_Folder dir;
+  for (const char* name : {"axial.dat", "axial2.dat"})
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial.dat", dir.path / name);
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial_two.pcr", dir.path / "axial_two.pcr");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"axial_two"});
+  const std::string listing = dir.read("axial_two.out");
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" WARNING, parameter S_L < 0, set to half its previous value"), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  // Every cycle's values of the ratios (the listing's shape-parameter rows,
+  // pattern 1 then pattern 2).
+  double sl = 0, dl = 0;
   int rows = 0;
   for (std::size_t at = listing.find(" => Further shape parameters (S_L and D_L): \n"); at != std::string::npos;
        at = listing.find(" => Further shape parameters (S_L and D_L): \n", at + 1)) {
     std::istringstream v(listing.substr(listing.find('\n', at) + 1));
-    double sl = 0, sl_shift = 0, sl_sigma = 0, dl = 0;
+    double sl_shift = 0, sl_sigma = 0;
     ASSERT_TRUE(v >> sl >> sl_shift >> sl_sigma >> dl) << listing.substr(at, 200);
     EXPECT_GE(sl, 0.0);
     EXPECT_GE(dl, 0.0);
     ++rows;
   }
-  EXPECT_GE(rows, 1);
+  EXPECT_GE(rows, 6);
+  EXPECT_NEAR(std::min(sl, dl), 0.015, 0.003);
+  EXPECT_NEAR(std::max(sl, dl), 0.045, 0.003);
+}
+
+// The measured PbSO4 neutron pattern (1.909 A; shared reference files,
+// skipped without them), refined by the console program from its control
+// file (testdata/pbso4_neutron.pcr: every other parameter refined with S_L
+// alone, D_L 0).  S_L and D_L freed together from starts on either side of
+// S_L = D_L end normally, with positive ratios and a chi-square within 1 %
+// of S_L's alone: on these data the best pair lies at S_L = D_L (the value
+// of S_L alone is their sum), where the two columns coincide, so the pair
+// only comes near it.  (Without a bound on their steps a cycle threw the
+// ratios far along the direction of their split, and the run diverged.)
+TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
+  const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_neutron.pcr");
+  const std::string ratios = "  0.13870  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  ASSERT_NE(start.find(ratios), std::string::npos);
+  auto run = [&](const std::string& sl, const std::string& dl, const std::string& codes) {
+    Scratch_Folder dir;
+    fs::copy_file(data, dir.path / "PBSO4.CWN");
+    std::string pcr = start;
+    pcr.replace(pcr.find(ratios), ratios.size(),
+                "  " + sl + "  " + dl + "\n     0.00     0.00     0.00     0.00     0.00     0.00" + codes);
+    dir.write("n.pcr", pcr);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"n"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << o.screen;
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    const std::size_t at = o.screen.rfind(key);
+    EXPECT_NE(at, std::string::npos);
+    const std::string written = dir.read("n.pcr");
+    const std::size_t line = written.rfind('\n', written.rfind("S_L      D_L\n")) + 1;
+    std::istringstream v(written.substr(written.find('\n', line) + 1));
+    std::vector<double> values(8);
+    for (double& x : values) v >> x;
+    return std::array<double, 3>{at == std::string::npos ? 1e9 : std::stod(o.screen.substr(at + key.size())),
+                                 values[6], values[7]};
+  };
+  const double alone = run("0.13870", "0.00000", "     1.00     0.00")[0];
+  EXPECT_LT(alone, 4.0);
+  for (const auto& [sl, dl] : {std::pair{"0.09000", "0.05000"}, std::pair{"0.06000", "0.02000"}}) {
+    SCOPED_TRACE(std::string(sl) + " " + dl);
+    const auto [chi2, s, d] = run(sl, dl, "     1.00     1.00");
+    EXPECT_LT(chi2, 1.01 * alone);
+    EXPECT_GT(s, 0.0);
+    EXPECT_GT(d, 0.0);
+    EXPECT_NEAR(s + d, 0.139, 0.01);
+  }
 }
 
 }  // namespace

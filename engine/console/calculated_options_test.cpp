@@ -348,7 +348,7 @@ TEST(CalculatedOptions, DisplacementWaveAmplitudeRefines) {
   amplitudes >> dx >> dy >> dz;
   EXPECT_NEAR(dz, 0.1, 1.0e-4) << pcr;
   const std::string listing = Read_Text(dir.path / "wave.out"), summary = Read_Text(dir.path / "wave.sum");
-  EXPECT_NE(listing.find("Parameter number    1 : Dz1_Pb_ph1"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Parameter number    1 : FF3_Pb_ph1"), std::string::npos) << listing;
   const std::size_t report = listing.rfind(" => Atomic Displacement parameters, shifts, and standard deviations");
   ASSERT_NE(report, std::string::npos);
   std::istringstream lines(listing.substr(report));

@@ -691,6 +691,55 @@ const char* const No_Asymmetry =
     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
 
+// A run whose chi-square rises above 1.2 times its start (shifts applied
+// 2.5 times over) leaves the control file as it was and writes its values
+// to the .new file, also when the file (written by hand) holds no chi-square
+// line: the reference is then the first cycle's.  A reference given by the
+// file's line stays the reference.
+TEST(RunFaults, ADivergingRunKeepsAControlFileWithoutItsChi2Line) {
+  const std::pair<std::string, std::string> overshoot{"  20  0.10  1.00  1.00  1.00  1.00",
+                                                      "   3  0.10  2.50  2.50  2.50  2.50"};
+  const std::string kept = " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)";
+  {
+    Corundum c({overshoot});
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    ASSERT_EQ(o.status, 0) << o.console;
+    EXPECT_NE(o.console.find(kept), std::string::npos) << o.console;
+    EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
+    EXPECT_TRUE(fs::exists(c.path("corundum.new")));
+  }
+  Corundum c({overshoot, {"NPATT ", "! Current global Chi2 (Bragg contrib.) =      500.0\nNPATT "}});
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  EXPECT_EQ(o.console.find(kept), std::string::npos);
+  EXPECT_NE(Read_Text(c.path("corundum.pcr")), c.pcr);
+  EXPECT_FALSE(fs::exists(c.path("corundum.new")));
+}
+
+// A run whose last chi-square is above its first says so in its closing
+// lines, on the screen and in the listing; a run that improves the fit does
+// not.
+TEST(RunFaults, AFinalChi2AboveTheFirstIsSaid) {
+  const std::string said = " => The final Chi2 (";
+  {
+    Corundum c(Edits{{"  20  0.10  1.00  1.00  1.00  1.00", "   3  0.10  2.50  2.50  2.50  2.50"}});
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    ASSERT_EQ(o.status, 0) << o.console;
+    const std::size_t at = o.console.find(said);
+    ASSERT_NE(at, std::string::npos) << o.console;
+    const std::string line = o.console.substr(at, o.console.find('\n', at) - at);
+    EXPECT_NE(line.find(") is above that of the first cycle (69.82"), std::string::npos) << line;
+    EXPECT_NE(line.find("): the refinement made the fit worse"), std::string::npos) << line;
+    EXPECT_NE(Read_Text(c.path("corundum.out")).find(line), std::string::npos);
+  }
+  Corundum c;
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(o.console.find("Convergence reached"), std::string::npos);
+  EXPECT_EQ(o.console.find(said), std::string::npos);
+  EXPECT_EQ(Read_Text(c.path("corundum.out")).find(said), std::string::npos);
+}
+
 // Asy1, Asy2 from 0 with the asymmetry on (AsyLim 160).
 TEST(RunFaults, AsymmetryParametersRefineFromZero) {
   Expect_Refined_From({{No_Asymmetry,

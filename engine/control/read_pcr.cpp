@@ -487,6 +487,7 @@ bool read_instrument_lines(Reader& r) {
         if (!with_res || !res.Gives_Cthm) p.Cthm = v[5].f;
         p.muR = v[6].f;
         p.AsyLim = v[7].f;
+        p.AsyLim_Line = r.line();
         if (!with_res || !res.Gives_Rpolarz) p.Rpolarz = v[8].f;
         p.muR2 = v[9].f;
         if (p.muR < 0.0f) {

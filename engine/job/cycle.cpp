@@ -19,6 +19,7 @@
 #include "engine/refine/normal_equations.h"
 #include "engine/refine/restraints.h"
 #include "engine/results/cycle_results.h"
+#include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/search/viewer_file.h"
@@ -111,6 +112,41 @@ void equal_axial_ratios(Run_Context& rc) {
       run::Write_Msg(rc, text);
       listing(rc, text);
     }
+  }
+}
+
+// A parameter whose diagonal element is zero may be one that another
+// setting keeps from changing the calculated pattern: an asymmetry term of
+// a constant-wavelength pattern none of whose reflections lies below AsyLim
+// (the asymmetry is applied only there).  That setting is named after the
+// singular-matrix lines.
+void name_blocking_setting(Run_Context& rc, int k) {
+  PCR_Model& m = rc.Model;
+  if (k < 1) return;
+  using S = run::Phase_Slot;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    const run::Pattern_Record& pat = m.pattern(n);
+    if (pat.Flag == 0 || pat.Uni != 0 || pat.Int) continue;
+    const int count = results::Pattern_Reflection_Count(rc, n);
+    float lowest = 1.0e30f;
+    for (int r = 1; r <= count; ++r)
+      lowest = std::min(lowest, rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position,
+                                               static_cast<std::size_t>(n)));
+    if (count == 0 || !(lowest > pat.AsyLim)) continue;
+    for (int ph = 1; ph <= m.Nph; ++ph)
+      for (const S slot : {S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}) {
+        if (m.phase_pattern(ph, n).slot(slot).number != k) continue;
+        const std::string where =
+            pat.AsyLim_Line > 0 ? ", line " + std::to_string(pat.AsyLim_Line) + " of " + rc.Control_File : "";
+        const std::string text =
+            " => " + std::string(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(k))) +
+            " cannot change the calculated pattern: no reflection of pattern " + std::to_string(n) +
+            " is below AsyLim (" + value_text(pat.AsyLim) + " degrees" + where +
+            "), so no peak is made asymmetric; raise AsyLim above the peaks to correct, or fix the parameter";
+        run::Write_Msg(rc, text);
+        listing(rc, text);
+        return;
+      }
   }
 }
 
@@ -419,9 +455,12 @@ struct Cycles {
     st.Chi2_Previous = 1.0e38f;
     st.Statistics_Option = 0;
     // The reference of the end-of-run choice of the control file: the
-    // chi-square the control file brought from the previous run (1e8
-    // without its comment line), replaced by the first cycle's below 1e-4.
+    // chi-square the control file brought from the previous run, replaced
+    // by the first cycle's when that is below 1e-4 or when the file brought
+    // none (a file written by hand: a run that diverges from it must not
+    // replace it).
     st.Chi2_Initial = m.Current_Global_Chi2;
+    const bool no_reference = m.Current_Global_Chi2 == run::No_Chi2_Line;
     auto& w = rc.Arrays;
     for (int c = 1; c <= m.NCY; ++c) {
       for (auto& marks : st.First_Call) marks = {false, false};
@@ -458,7 +497,7 @@ struct Cycles {
       m.Current_Global_Chi2 = chi2;
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
-        if (st.Chi2_Initial < 1.0e-4f) st.Chi2_Initial = chi2;
+        if (st.Chi2_Initial < 1.0e-4f || no_reference) st.Chi2_Initial = chi2;
       } else if (chi2 > 5000.0f * st.Chi2_Cycle1) {
         strong_divergence(c, abnormal);
         return;
@@ -472,6 +511,7 @@ struct Cycles {
       equal_axial_ratios(rc);
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
+        name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));
         abnormal = 1;
         return;
       }

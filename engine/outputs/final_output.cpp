@@ -50,8 +50,8 @@ void stop_on_open_error(Run_Context& rc) {
 void write_new_parameters(Run_Context& rc) {
   control::Restore_Cell_Limits(rc);
   const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
-  // The reference: the chi-square the control file brought (1e8 without the
-  // comment line), or the first cycle's when that was below 1e-4.
+  // The reference: the chi-square the control file brought, or the first
+  // cycle's when the file brought none or one below 1e-4.
   const float reference = cs.Chi2_Initial > 0.0f ? cs.Chi2_Initial : rc.Model.Current_Global_Chi2;
   if (!control::Write_Control_File_At_End(rc, reference, rc.Model.Current_Global_Chi2)) {
     const auto& st = orbelin::text::FreeFormat_Error;

@@ -28,10 +28,24 @@ void write_listing(Run_Context& rc, const std::string& line) {
   if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
 }
 
-// Messages and stop of a pivot below 1e-37.
-[[noreturn]] void singular_pivot_stop(Run_Context& rc) {
+// The parameter a singular matrix stops at, by number and name, on the
+// listing and the screen.
+void singular_parameter(Run_Context& rc, int k) {
+  const std::string name =
+      rc.Arrays.NAMPAR.allocated && k >= 1 && static_cast<std::size_t>(k) <= rc.Arrays.NAMPAR.data.size()
+          ? std::string(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(k)))
+          : std::string();
+  write_listing(rc, " ==> Singular matrix!!, problem with parameter no.:" + orbelin::text::Write_I(k, 5) + " ->" +
+                        name);
+  run::Write_Msg_Num(rc, " ==> Singular matrix!!, problem with " + name + " no.:", k, 0.0f, 1);
+}
+
+// Messages and stop of a pivot below 1e-37 at parameter k: parameter k
+// depends on the parameters before it.
+[[noreturn]] void singular_pivot_stop(Run_Context& rc, int k) {
   write_listing(rc, " ==> Singular matrix!!, fix some parameters!");
   run::Write_Msg(rc, " Singular matrix!!, fix some parameters!");
+  singular_parameter(rc, k);
   run::Stop_Warning_Box(rc, " Singular Matrix!! ", 1);
   run::Stop_Program(rc, 1);  // not reached: the box stops
 }
@@ -40,9 +54,10 @@ void write_listing(Run_Context& rc, const std::string& line) {
 // a is n x n by rows, b the right-hand side.  On return, with p the row
 // permutation, the inverse of the original matrix is inv(k, p(j)) =
 // a(p(k), j) / s(p(j)) and the solution x(k) = b(p(k)).  Returns false on a
-// pivot below 1e-37.
+// pivot below 1e-37, with the column of that pivot in failed.
 struct Elimination {
   int n = 0;
+  int failed = -1;
   std::vector<double> a, b, s;
   std::vector<int> p;
   double norm = 0.0;  // infinity norm of the matrix before the scaling
@@ -221,7 +236,10 @@ bool eliminate(Elimination& e) {
     q.width = std::min(Panel::width_max, N - q.first);
     std::fill(q.done.begin(), q.done.end(), 0);
     for (std::size_t k = q.first; k < q.first + q.width; ++k)
-      if (!pivot_step(e, q, k)) return false;
+      if (!pivot_step(e, q, k)) {
+        e.failed = static_cast<int>(k);
+        return false;
+      }
     end_of_panel(e, q);
   }
   return true;
@@ -270,7 +288,7 @@ void invert(Run_Context& rc, float* m, std::size_t ld, float* v, int n, float& c
   for (std::size_t j = 0; j < N; ++j)
     for (std::size_t i = 0; i < N; ++i) e.a[i * N + j] = m[j * ld + i];
   for (std::size_t i = 0; i < N; ++i) e.b[i] = v[i];
-  if (!eliminate(e)) singular_pivot_stop(rc);
+  if (!eliminate(e)) singular_pivot_stop(rc, e.failed + 1);
   condition = write_back(e, m, ld, v);
 }
 
@@ -345,22 +363,21 @@ void Symmetrize_Normal_Matrix(Work_Arrays& arrays, int nparam) {
           arrays.RJAC(static_cast<std::size_t>(c), static_cast<std::size_t>(r));
 }
 
+int Zero_Diagonal_Parameter(const Work_Arrays& arrays, int nparam) {
+  for (int k = 1; k <= nparam; ++k)
+    if (!(arrays.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) >= 1.0e-30f)) return k;
+  return 0;
+}
+
 Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float chi2,
                                     std::vector<float>& shift_history, float& condition) {
   Work_Arrays& w = rc.Arrays;
   if (nparam < 1) return Solve_Result::Solved;
   Symmetrize_Normal_Matrix(w, nparam);
-  for (int k = 1; k <= nparam; ++k) {
-    const float d = w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(k));
-    if (!(d >= 1.0e-30f)) {
-      const std::string name(orbelin::text::Trim_Right(w.NAMPAR(k)));
-      write_listing(rc, " ==> Singular matrix!!, problem with parameter no.:" +
-                            orbelin::text::Write_I(k, 5) + " ->" + name);
-      run::Write_Msg_Num(rc, " ==> Singular matrix!!, problem with " + name + " no.:", k, 0.0f,
-                         1);
-      run::Stop_Warning_Box(rc, " Singular Matrix!! ", 0);
-      return Solve_Result::Singular_Diagonal;
-    }
+  if (const int k = Zero_Diagonal_Parameter(w, nparam); k != 0) {
+    singular_parameter(rc, k);
+    run::Stop_Warning_Box(rc, " Singular Matrix!! ", 0);
+    return Solve_Result::Singular_Diagonal;
   }
   const std::size_t ld = w.RJAC.rows;
   invert(rc, w.RJAC.data.data(), ld, &w.VX(1), nparam, condition);

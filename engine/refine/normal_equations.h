@@ -97,6 +97,10 @@ enum class Solve_Result {
   Singular_Diagonal,  // a diagonal element below 1e-30: the cycles end abnormally
 };
 
+// The first parameter whose diagonal element of RJAC is below 1e-30 (not a
+// number included), 0 when there is none.
+int Zero_Diagonal_Parameter(const run::Work_Arrays& arrays, int nparam);
+
 // One solution of the cycle.  Symmetrises RJAC, tests its diagonal (the
 // first element below 1e-30 is reported with the name of its parameter from
 // NAMPAR and the result is Singular_Diagonal, RJAC and VX as they were after

@@ -96,29 +96,13 @@ std::string atom_base(const run::Phase_Record& ph, int slot) {
 
 }  // namespace
 
-namespace {
-
-// The base of a slot of a displacement wave (wave q of a modulated phase's
-// atom at slots 19 + 7(q - 1) .. 25 + 7(q - 1)): the real and imaginary
-// amplitudes and the phase, with the wave's number; blank for any other.
-std::string wave_base(const run::Phase_Record& ph, const run::Atom_Record& a, int slot) {
-  if (std::abs(ph.Jbt) != 15 || slot < 19) return {};
-  const int q = (slot - 19) / 7 + 1;
-  if (q > std::clamp(a.Nki, 0, 6)) return {};
-  static constexpr std::string_view bases[7] = {"Dx", "Dy", "Dz", "iDx", "iDy", "iDz", "DPhas"};
-  return std::string(bases[(slot - 19) % 7]) + num(q) + "_";
-}
-
-}  // namespace
-
 std::string Atom_Param_Name(const PCR_Model& m, int atom, int slot, int phase, int length) {
   const run::Phase_Record* ph = phase_of(m, phase);
   if (slot < 1 || slot > run::NAT_P || ph == nullptr || atom < 1 ||
       atom > static_cast<int>(m.Atoms.size()))
     return {};
-  const std::string wave = wave_base(*ph, m.atom(atom), slot);
-  return fit((wave.empty() ? atom_base(*ph, slot) : wave) +
-                 std::string(orbelin::text::Trim_Right(m.atom(atom).Label)) + "_ph" + num(phase),
+  return fit(atom_base(*ph, slot) + std::string(orbelin::text::Trim_Right(m.atom(atom).Label)) +
+                 "_ph" + num(phase),
              length);
 }
 

@@ -17,10 +17,9 @@ namespace engine::refine {
 inline constexpr int Name_Length = 20;
 
 // Atom slot 1..64 of an atom (numbered through all phases) of the phase:
-// the slot's base, the label and "_ph" with the phase number; the slots of
-// the displacement waves of a modulated phase's atom are named by their
-// amplitude (Dx, Dy, Dz, iDx, iDy, iDz) or phase (DPhas) and the wave's
-// number (Dz1_Pb_ph1), the other slots from 19 on FF1.. (FF3_Fe1_ph1).
+// the slot's base, the label and "_ph" with the phase number; the slots from
+// 19 on are FF1.. (FF3_Fe1_ph1), the displacement waves of a modulated
+// phase's atom among them (wave q's Dz is FF<7(q-1)+3>).
 std::string Atom_Param_Name(const run::PCR_Model& m, int atom, int slot, int phase,
                             int length = Name_Length);
 // Component 1..3 of a propagation vector of the phase.

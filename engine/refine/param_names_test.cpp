@@ -143,49 +143,63 @@ TEST(ParamNames, BuildParamNames) {
 
 // Every refinable place of a varied model (both data kinds, Laue data,
 // integrated data with domains, shift models, further parameters, special
-// reflections, atoms of every kind) gives a name that reads back to it.
+// reflections) gives a name that reads back to it, whatever the kind of the
+// first phase (nuclear, magnetic in each description, rigid bodies, cones,
+// modulated with two displacement waves per atom, basis functions, helices).
 TEST(ParseParamName, EveryNameReadsBackToItsPlace) {
-  Named_Model t(3, 3);
-  run::PCR_Model& m = t.m;
-  m.pattern(3).Uni = 10;
-  m.phase(1).Furth = 2;
-  m.phase(1).Further = {{"Occ_sum"}, {"Shp"}};
-  m.phase_pattern(1, 1).Nsp_Ref = 2;
-  m.phase(2).ModS = 100;
-  m.phase(2).Jbt = 5;
-  m.phase(3).Jbt = 4;
-  m.phase(3).N_Domains = 3;
-  for (int n = 1; n <= 3; ++n) m.phase_pattern(3, n).Irf = 4;
-  m.phase_pattern(1, 2).Npr = 12;
-  m.phase_pattern(2, 1).Npr = 11;
-  m.phase(3).Nvk = 2;
-  m.phase(3).Vectors.resize(2);
-  int checked = 0;
-  For_All_Places_Name_Order(
-      m,
-      [&](const Place& p) {
-        if (p.family == Family::Domain) return true;
-        const std::string name = Place_Name(m, p);
-        if (name.empty() || name.find("..?") != std::string::npos) return true;
-        if (p.family == Family::Phase && p.slot > 97 + 2 + 10 && p.phase == 1) return true;
-        int error = -9;
-        const Parsed_Name r = Parse_Param_Name(m, name, error);
-        EXPECT_EQ(error, 0) << name;
-        EXPECT_EQ(r.slot, p.slot) << name;
-        EXPECT_EQ(r.phase, p.family == Family::Pattern ? 0 : p.phase) << name;
-        EXPECT_EQ(r.pattern, p.pattern) << name;
-        EXPECT_EQ(r.atom, p.atom) << name;
-        EXPECT_EQ(r.vector, p.family == Family::Kvec ? p.index : 0) << name;
-        const int kind = p.family == Family::Pattern ? 1
-                         : p.family == Family::Atom  ? 2
-                         : p.family == Family::Phase ? 3
-                                                     : 4;
-        EXPECT_EQ(r.kind, kind) << name;
-        ++checked;
-        return !::testing::Test::HasFailure();
-      },
-      true);
-  EXPECT_GT(checked, 2000);
+  struct Kind {
+    int jbt, isy, hel;
+  };
+  const Kind kinds[] = {{0, 0, 0},   {1, 0, 0},  {-1, 0, 0}, {4, 0, 0},  {-4, 0, 0},
+                        {5, 0, 0},   {10, 0, 0}, {-10, 0, 0}, {15, 0, 0}, {-15, 0, 0},
+                        {1, -2, 0},  {1, 0, 2}};
+  for (const Kind& kind : kinds) {
+    Named_Model t(3, 3);
+    run::PCR_Model& m = t.m;
+    m.pattern(3).Uni = 10;
+    m.phase(1).Jbt = kind.jbt;
+    m.phase(1).Isy = kind.isy;
+    m.phase(1).Hel = kind.hel;
+    for (int a = 1; a <= 3; ++a) m.atom(a).Nki = 2;
+    m.phase(1).Furth = 2;
+    m.phase(1).Further = {{"Occ_sum"}, {"Shp"}};
+    m.phase_pattern(1, 1).Nsp_Ref = 2;
+    m.phase(2).ModS = 100;
+    m.phase(2).Jbt = 5;
+    m.phase(3).Jbt = 4;
+    m.phase(3).N_Domains = 3;
+    for (int n = 1; n <= 3; ++n) m.phase_pattern(3, n).Irf = 4;
+    m.phase_pattern(1, 2).Npr = 12;
+    m.phase_pattern(2, 1).Npr = 11;
+    m.phase(3).Nvk = 2;
+    m.phase(3).Vectors.resize(2);
+    int checked = 0;
+    For_All_Places_Name_Order(
+        m,
+        [&](const Place& p) {
+          if (p.family == Family::Domain) return true;
+          const std::string name = Place_Name(m, p);
+          if (name.empty() || name.find("..?") != std::string::npos) return true;
+          if (p.family == Family::Phase && p.slot > 97 + 2 + 10 && p.phase == 1) return true;
+          int error = -9;
+          const Parsed_Name r = Parse_Param_Name(m, name, error);
+          const int family_kind = p.family == Family::Pattern ? 1
+                                  : p.family == Family::Atom  ? 2
+                                  : p.family == Family::Phase ? 3
+                                                              : 4;
+          const bool back = error == 0 && r.kind == family_kind && r.slot == p.slot &&
+                            r.phase == (p.family == Family::Pattern ? 0 : p.phase) &&
+                            r.pattern == p.pattern && r.atom == p.atom &&
+                            r.vector == (p.family == Family::Kvec ? p.index : 0);
+          EXPECT_TRUE(back) << name << " (Jbt " << kind.jbt << ", Isy " << kind.isy << ", Hel "
+                            << kind.hel << ", slot " << p.slot << ") read as kind " << r.kind
+                            << " slot " << r.slot << " atom " << r.atom << " error " << error;
+          ++checked;
+          return back;
+        },
+        true);
+    EXPECT_GT(checked, 2000) << "Jbt " << kind.jbt;
+  }
 }
 
 TEST(ParseParamName, EdgeCases) {

@@ -21,6 +21,7 @@
 #include "engine/run/messages.h"
 #include "engine/structure_factors/mode_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::results {
 
@@ -51,6 +52,20 @@ void converged_with_fixed_widths(Run_Context& rc) {
     for (int ch : {7, 8})
       if (std::fstream* out = run::Channel_Stream(rc, ch)) *out << l << '\n';
   }
+}
+
+// The last cycle of a run whose chi-square ended above that of its first
+// cycle (by more than 0.1 %, beyond the noise of a converged run): the
+// refinement made the fit worse, whatever the convergence test said.
+void chi2_rose(Run_Context& rc, float final_chi2) {
+  const float first = rc.State<refine::Cycle_State>().Chi2_Cycle1;
+  if (!(first > 0.0f) || !(final_chi2 > 1.001f * first)) return;
+  const std::string line = " => The final Chi2 (" + std::string(orbelin::text::Trim(orbelin::text::Write_G(final_chi2, 14, 5))) +
+                           ") is above that of the first cycle (" +
+                           std::string(orbelin::text::Trim(orbelin::text::Write_G(first, 14, 5))) +
+                           "): the refinement made the fit worse";
+  run::Write_Msg(rc, line);
+  listing_line(rc, line);
 }
 
 bool magnetic(const run::Phase_Record& ph) {
@@ -649,6 +664,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     Write_Out_Of_Limits(rc, st.Summary, st.Out_Of_Limit_Count, m.NPARAM);
   Write_Chi2_Lines(rc, chi2);
   run::Write_Msg_Num(rc, " => Global user-weigthed Chi2 (Bragg contrib.): ", 0, chi2, 2);
+  if (st.Summary) chi2_rose(rc, chi2);
 
   // Unless Opt is set and the last phase written is not profile-matching.
   if (!(m.Opt && any_phase && std::abs(last_jbt) != 2 && std::abs(last_jbt) != 3))

@@ -90,6 +90,24 @@ struct Profile_Shifts {
     }
   }
 
+  // The step of an axial-divergence ratio (see keep_in_range).
+  void limit_axial_step(std::size_t K, run::Param_Slot& s, float& shift, const char* name) {
+    // The two ratios before this cycle: S_L comes first, so D_L is not
+    // shifted yet when S_L is, and S_L's value before is kept when D_L is.
+    const float before = sw.before[K];
+    const bool is_sl = K == index_of(run::Phase_Slot::S_L);
+    const float sl = is_sl ? before : sw.before[index_of(run::Phase_Slot::S_L)];
+    const float dl = is_sl ? pp.value(run::Phase_Slot::D_L) : before;
+    const float step = std::max(std::fabs(sl) + std::fabs(dl), 0.01f);
+    if (s.value < 0.0f) {
+      s.value = 0.5f * before;
+      warn(rc, std::string(" WARNING, parameter ") + name + " < 0, set to half its previous value");
+    } else if (std::fabs(s.value - before) > step) {
+      s.value = before + std::copysign(step, s.value - before);
+    }
+    shift = s.value - before;
+  }
+
   // A shifted value out of its range without shift limits: the value set,
   // the multiplier halved.
   void keep_in_range(int k, run::Param_Slot& s, float& sigma, float& shift) {
@@ -113,14 +131,13 @@ struct Profile_Shifts {
             " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
     }
     // The axial-divergence ratios of a constant-wavelength pattern are
-    // widths over a distance: a shift that takes one below 0 (where the
-    // profile changes its form) is undone, as the Gaussian sigma-1 of time
-    // of flight is.
-    if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L) &&
-        s.value < 0.0f)
-      fix(sw.before[K], 0.0f,
-          slot == Phase_Slot::S_L ? " WARNING, parameter S_L < 0, fixed to previous value: Multiplier divided by 2"
-                                  : " WARNING, parameter D_L < 0, fixed to previous value: Multiplier divided by 2");
+    // widths over a distance, and the profile depends on them far from
+    // linearly: one cycle moves a ratio at most by the sum of the two (or
+    // 0.01 when that is smaller), and a shift that would take it below 0
+    // (where the profile changes its form) takes it half-way there instead.
+    // The multiplier is kept, so that the next cycle can go back up.
+    if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
+      limit_axial_step(K, s, shift, slot == Phase_Slot::S_L ? "S_L" : "D_L");
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");

@@ -97,6 +97,7 @@ struct Pattern_Record {
   float Intensity1 = 0.0f, Ratio = 0.0f;  // the intensity pair (1.0, Ratio)
   float Bkpos = 0.0f, Wdt = 0.0f, Cthm = 0.0f, muR = 0.0f, muR2 = 0.0f, AsyLim = 0.0f,
         Rpolarz = 0.0f;
+  int AsyLim_Line = 0;  // the control-file line of AsyLim, which messages name; 0 when not read
   int Iabscor = 0;
   float Thmin = 0.0f, Step = 0.0f, Thmax = 0.0f, PSD = 0.0f, Sent0 = 0.0f;
   float Plot_2Th1 = 0.0f, Plot_2Th2 = 0.0f;  // plot range
@@ -540,6 +541,10 @@ struct SPR_Point {
   int Slot_First = 0, Slot_Last = 0;
   std::vector<float> jLPC_x_Omega;
 };
+
+// The current global chi-square that the reader leaves when the control file
+// holds no "! Current global Chi2 (Bragg contrib.) = " line.
+inline constexpr float No_Chi2_Line = 1.0e8f;
 
 struct PCR_Model {
   // Run level.
