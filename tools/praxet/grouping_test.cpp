@@ -108,6 +108,10 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
     Program_Run p(out);
     ASSERT_EQ(p.command("-ins nx02 -num 101 107 -add N 3 -cod b" + d), 0) << p.console();
     EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys"}));
+    // Run again: the files of the earlier run are replaced with no copy.
+    Program_Run again(out);
+    ASSERT_EQ(again.command("-ins nx02 -num 101 107 -add N 3 -cod b" + d), 0) << again.console();
+    EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys"}));
   }
   {  // the zero shift moves every x; excluded cells are left out
     Scratch_Folder out;
@@ -174,7 +178,9 @@ TEST(PraxetGrouping, AFullDiskKeepsTheEarlierFiles) {
       << o.console;
   for (const char* name : {"ymn2_000101.xys", "ymn2_000106.xys"})
     EXPECT_EQ(testing::read_file(out / name), "earlier pattern\n") << name;
-  EXPECT_EQ(out.files(), (std::set<std::string>{"ymn2_000101.xys", "ymn2_000106.xys", "ymn2.buf"}));
+  // Files that are no earlier output of the program are also kept as .bak.
+  EXPECT_EQ(out.files(), (std::set<std::string>{"ymn2_000101.xys", "ymn2_000106.xys", "ymn2_000101.xys.bak",
+                                                "ymn2_000106.xys.bak", "ymn2.buf"}));
   EXPECT_EQ(testing::read_file(out / "ymn2.buf"), "");
 }
 
