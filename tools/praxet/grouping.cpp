@@ -101,11 +101,6 @@ std::string free_form(float v) {
   return s.str();
 }
 
-std::string stem_of(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 // The single-crystal path: the grid of every numor of the list.
 void write_grid(Praxet_Run& run, Numor_List& list) {
   const Retrieval_Settings& s = run.settings;
@@ -214,9 +209,9 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
         Error_Message(run, "Cannot write the calibration image calib_nx03.bin: " + reason);
         run.failed = true;
       }
+      // Every group replaces "nx03.bin": the file holds the last group's image.
       Detector_Image_Integration(list.powder_numors, k, active, s.excluded_detectors, pattern, norm,
-                                 s.percentage, c, run.output_path(stem_of(name) + ".bin"),
-                                 run.console());
+                                 s.percentage, c, run.output_path("nx03.bin"), run.console());
     } else {
       text::Console_Info_Message(run.console(), "Not yet implemented");
       run.failed = true;
