@@ -124,6 +124,35 @@ TEST(CalculatedOptions, NumericalProfileFromTheShapeFileRefines) {
   EXPECT_LT(rwp, 20.0) << o.console;
 }
 
+// A table that starts inside the peak range on a rising interval: below its
+// first abscissa the profile goes on along that interval and turns
+// negative; the run says so once, on the screen and in the listing, with
+// the file and the abscissae.  The table of the test above starts in the
+// Gaussian's tail and is not warned of.
+TEST(CalculatedOptions, NumericalProfileNegativeBelowItsFirstAbscissaIsWarnedOnce) {
+  const std::string warning = " => WARNING: the numerical profile of pbso4.shp is extended below its first abscissa -1";
+  for (const float first_u : {-1.0f, -3.0f}) {
+    SCOPED_TRACE(first_u);
+    Example_Copy ex("pbso4", "pbso4", numerical_profile_edits());
+    ex.dir.write("pbso4.shp", gaussian_shape_file(first_u));
+    // (The refinement on such a table may fail; the warning comes first.)
+    const Outcome o = ex.run();
+    const std::string listing = ex.file("pbso4.out");
+    const int expected = first_u > -2.0f ? 1 : 0;
+    for (const std::string* text : {&o.console, &listing}) {
+      int n = 0;
+      for (std::size_t at = text->find(" => WARNING: the numerical profile of"); at != std::string::npos;
+           at = text->find(" => WARNING: the numerical profile of", at + 1))
+        ++n;
+      EXPECT_EQ(n, expected);
+    }
+    if (expected == 1) {
+      EXPECT_NE(o.console.find(warning), std::string::npos) << o.console;
+      EXPECT_NE(o.console.find(", and is negative from u = -1.16"), std::string::npos) << o.console;
+    }
+  }
+}
+
 // Abscissae that do not increase cannot be looked up: refused, naming the
 // file and the line.
 TEST(CalculatedOptions, NumericalProfileOutOfOrderIsRefused) {
