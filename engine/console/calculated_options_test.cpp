@@ -16,7 +16,6 @@
 
 #include "engine/console/console_main.h"
 #include "engine/console/examples_test.h"
-#include "engine/job/run_driver.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -298,37 +297,6 @@ TEST(CalculatedOptions, IntegratedIntensitiesStartFromTheObservedScale) {
     EXPECT_GT(chi2.back(), 0.0) << c.text();
   }
   EXPECT_LT(chi2[1], 1.2 * chi2[0]) << "near the true scale " << chi2[0];
-}
-
-// A global search (Monte Carlo, Cry 2) of the same intensities, the scale
-// among the searched parameters, also starts from the scale the
-// observations give: the search sees a starting scale near 2, not 6.
-TEST(CalculatedOptions, AGlobalSearchStartsFromTheObservedScale) {
-  Scratch_Folder dir;
-  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_sx.int", dir.path / "pbso4_sx.int");
-  std::string pcr = single_crystal_control_file("6.000");
-  const std::string run_line = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
-  ASSERT_NE(pcr.find(run_line), std::string::npos);
-  pcr.replace(pcr.find(run_line), run_line.size(), "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   1   2   0   0\n");
-  pcr += "! Limits for selected parameters :\n   1      0.0000     20.0000      0.0000   0  Scale\n"
-         "! Nconfg   Nsolu  Num_Ref  Nscalef\n   20       1      100        0\n";
-  dir.write("sx.pcr", pcr);
-  float starting_scale = -1.0f;
-  Job_Hooks hooks = Engine_Job_Hooks();
-  hooks.Run = [&](run::Run_Context& rc) {
-    job::Job_Calls calls;
-    const auto search = calls.MonteCarlo_Search;
-    calls.MonteCarlo_Search = [&, search](run::Run_Context& r) {
-      starting_scale = r.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value;
-      search(r);
-    };
-    job::Run_PCR_Job(rc, 0, std::nullopt, calls);
-  };
-  run::testing::Captured_Context c;
-  c.rc.Work_Folder = dir.folder();
-  const std::vector<std::string> args{"sx"};
-  EXPECT_EQ(Console_Main(c.rc, args, hooks), 0) << c.text();
-  EXPECT_NEAR(starting_scale, 2.0f, 0.5f) << c.text();
 }
 
 // One lead atom in P 1 whose displacement along c is modulated by

@@ -257,7 +257,11 @@ void Capacity_And_Scale(Run_Context& rc) {
     }
     bool domains = false;
     for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
-    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10) continue;
+    // A global search starts from a configuration that is no model to judge
+    // the scale by: its scales stay as given.
+    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10 || std::abs(m.Cry) == 2 ||
+        std::abs(m.Cry) == 3)
+      continue;
     // The reflections calculated once with the starting model.
     std::vector<float> ratio(run::NPHT, 0.0f);
     intensities::Observed_To_Calculated_Ratios(rc, ip, ratio);
