@@ -350,7 +350,8 @@ std::string Kept_File::message(const std::string& path) const {
 Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
   Kept_File k;
   std::error_code ec;
-  if (!fs::is_regular_file(fs::status(path, ec))) return k;
+  // An empty file holds nothing to keep.
+  if (!fs::is_regular_file(fs::status(path, ec)) || fs::file_size(path, ec) == 0 || ec) return k;
   std::ifstream in(path, std::ios::binary);
   k.backup = path + ".bak";
   if (!in) {

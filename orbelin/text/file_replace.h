@@ -126,7 +126,8 @@ struct Kept_File {
 // Before an output replaces `path`: an output this program wrote in an
 // earlier run starts with its own heading, so a regular file whose first
 // `lines` lines hold no `heading` (any file at all when the heading is
-// empty) is one the user made or brought.  That file is copied to
+// empty) is one the user made or brought; an empty file holds nothing to
+// keep.  That file is copied to
 // path + ".bak" through a replacement by rename (one generation: an older
 // copy is replaced; a failure leaves it as it was).
 Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines = 1);

@@ -125,6 +125,7 @@ TEST(KeepUserFile, CopiesOnlyAFileWithoutTheHeading) {
       {"heading below the lines looked at", "###\n\n# made by us\n", "made by us", 2, Keep_Action::Kept},
       {"a user's file", "data_mine\n_cell_length_a 5\n", "# made by us", 1, Keep_Action::Kept},
       {"no heading: every file is the user's", "1 2 3\n", "", 1, Keep_Action::Kept},
+      {"an empty file", "", "", 1, Keep_Action::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
