@@ -17,6 +17,7 @@
 #include "guikit/guikit.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -344,7 +345,32 @@ void Number_New_Codes(Editor& ed) {
   }
 }
 
+namespace {
+
+// A control file at `file` that is not the document's own (the file it was
+// read from or last saved to, unchanged since), for instance the user's
+// fap.pcr under a model started from fap.cif, is kept as NAME.bak before it
+// is replaced, and a box says so; false when it could not be kept (the box
+// says why) and nothing is to be written.
+bool Keep_Other_Control_File(const Editor& ed, std::string_view file) {
+  const std::string target(file);
+  if (!guikit::File_Exists(target)) return true;
+  const File_Stamp known = ed.Doc.Known_File_Stamp, now = Stamp_Of(target);
+  const std::string current = std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr";
+  if (current == target && known.size > 0 && known.size == now.size && known.time == now.time) return true;
+  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(target, "");
+  if (k.action == orbelin::text::Keep_Action::Failed) {
+    orbelin::messages::Error_Message_Box(k.message(target));
+    return false;
+  }
+  if (k.action == orbelin::text::Keep_Action::Kept) orbelin::messages::Info_Message_Box(k.message(target));
+  return true;
+}
+
+}  // namespace
+
 bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
+  if (!Keep_Other_Control_File(ed, file)) return false;
   engine::run::Run_Context& rc = ed.rc;
   engine::run::PCR_Model& m = rc.Model;
   m.Pcr = 1;

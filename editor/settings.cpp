@@ -1,10 +1,13 @@
 #include "editor/settings.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "editor/document.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace editor {
@@ -101,8 +104,8 @@ bool Write_Settings(Editor& ed) {
   }
   if (Trim_Right(s.Engine).empty()) s.Engine = "wqvrn";
   ed.Doc.Last_Directory = guikit::Current_Folder();
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return false;
+  // The file is replaced only once the new text is whole on disk.
+  std::ostringstream out;
   auto value = [](const std::string& v) { return std::string(Trim_Right(v)); };
   out << "! External ASCII Editor for Tolvex\n"
       << "  Editor = " << value(s.Editor) << "\n \n"
@@ -117,8 +120,12 @@ bool Write_Settings(Editor& ed) {
   for (const User_Tool& t : s.Tools)
     out << "  Tools Defined = " << value(t.command_line) << " Text= " << value(t.text) << "\n";
   out << " \n";
-  out.close();
-  return static_cast<bool>(out);
+  std::string reason;
+  if (orbelin::text::Replace_File(path, out.str(), reason) != orbelin::text::Replace_Outcome::Done) {
+    orbelin::messages::Warning_Message_Box("The settings file " + path + " could not be written: " + reason);
+    return false;
+  }
+  return true;
 }
 
 void Build_User_Tools_Menu(Editor& ed) {

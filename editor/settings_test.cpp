@@ -4,6 +4,7 @@
 #include "editor/editor_main.h"
 #include "editor/editor_test_support_test.h"
 #include "guikit/guikit.h"
+#include "orbelin/text/child_process_test.h"
 
 namespace editor {
 namespace {
@@ -121,6 +122,23 @@ TEST_F(Editor_Settings_File, ToolsBecomeItemsOfTheUserDefinedMenu) {
   Editor none;
   Build_User_Tools_Menu(none);
   EXPECT_FALSE(guikit::Menu_Enabled(cmd::User_Popup));
+}
+
+// A write that fails (a file-size limit standing for a full disk) says so
+// and leaves the old file whole, however long.
+TEST_F(Editor_Settings_File, AFailedWriteIsToldAndKeepsTheOldFile) {
+  const std::string old = "! External ASCII Editor for Tolvex\n  Editor = vim\n" + std::string(5000, '!') + "\n";
+  Write(old);
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        const bool written = Write_Settings(*ed);
+        const std::vector<std::string> boxes = Boxes();
+        return orbelin::text::testing::Child_Outcome{written ? 0 : 1, boxes.empty() ? "" : boxes.back()};
+      },
+      64);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, "The settings file " + File().string() + " could not be written: File too large");
+  EXPECT_EQ(testing::Read_Text(File()), old);
 }
 
 }  // namespace

@@ -77,6 +77,32 @@ TEST_F(Imports, CifOccupanciesAreSiteFractionsAndChargesLeaveTheType) {
   EXPECT_NEAR(M().atom(2).P_at(4), 78.956825 * 0.01, 1e-4);
 }
 
+// A model started from cubic.cif is saved as cubic.pcr: a control file of
+// that name that the user made is kept as cubic.pcr.bak, and a box says
+// so; saving again replaces the document's own file with no copy.
+TEST_F(Imports, SavingAnImportedModelKeepsTheUsersControlFile) {
+  std::ofstream(root / "cubic.cif") << "data_test\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                                       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                       "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+                                       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                       "_atom_site_fract_z\nTi1 0 0 0\n";
+  const std::string users = "My own cubic control file\n";
+  std::ofstream(root / "cubic.pcr") << users;
+  ASSERT_TRUE(Import_Cif_Structure(*ed, (root / "cubic.cif").string()));
+  ed->Doc.Current_Code = (root / "cubic").string();  // as the file dialog of the import sets it
+  Save_Document(*ed);
+  EXPECT_EQ(testing::Read_Text(root / "cubic.pcr.bak"), users);
+  EXPECT_NE(testing::Read_Text(root / "cubic.pcr"), users);
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find("the old file is kept as " + (root / "cubic.pcr.bak").string()), std::string::npos)
+      << boxes.back();
+  std::filesystem::remove(root / "cubic.pcr.bak");
+  Save_Document(*ed);
+  EXPECT_FALSE(std::filesystem::exists(root / "cubic.pcr.bak"));
+  EXPECT_EQ(Boxes().size(), boxes.size());
+}
+
 TEST_F(Imports, KeywordFilesAndACellThatCannotBeRead) {
   std::ofstream(root / "bad.txt") << "title keep me\ncell 4 4 4 90 90\natom A B 0 0 0\n";
   M().Title = "COMM the model before";

@@ -14,10 +14,8 @@ using orbelin::text::Trim_Right;
 bool Exit_Plotter(Plotter_State& st) {
   st.config.last_dir = guikit::Current_Folder();
   if (!Trim_Right(st.config.settings_dir).empty()) {
-    std::ofstream out(std::string(Trim_Right(st.config.settings_dir)) + st.config.dir_sep +
-                          "drevant.dir",
-                      std::ios::trunc);
-    if (out.is_open()) out << Trim_Right(st.config.last_dir) << '\n';
+    Write_Settings_Text(std::string(Trim_Right(st.config.settings_dir)) + st.config.dir_sep + "drevant.dir",
+                        std::string(Trim_Right(st.config.last_dir)) + '\n');
   }
   if (st.prefs.confirm_exit) {
     guikit::Message_Box(guikit::Buttons_Yes_No, guikit::Icon_Question, 2, "Are you sure?", "Exit");

@@ -12,6 +12,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/engine_runs.h"
@@ -250,6 +251,14 @@ void Prepare_PDF_Input(Plotter_State& st, PDF_Input_State& pdf, std::string& out
       Error_Message_Box(message);
       continue;
     }
+    // A QRL file this dialog did not write (its title line is not the
+    // dialog's: the structure imported, say) is kept as NAME.bak first.
+    const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(output_name, "Title   QRL-file ");
+    if (kept.action == orbelin::text::Keep_Action::Failed) {
+      Error_Message_Box(kept.message(output_name));
+      continue;
+    }
+    if (kept.action == orbelin::text::Keep_Action::Kept) orbelin::messages::Info_Message_Box(kept.message(output_name));
     std::ofstream out(output_name, std::ios::trunc);
     if (!out.is_open()) {
       Error_Message_Box("Unable to write the QRL file: " + output_name);

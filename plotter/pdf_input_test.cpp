@@ -111,6 +111,19 @@ TEST_F(PdfDialog, CancelKeepsTheDefaultsAndAnImportIsWrittenWithItsSettings) {
   EXPECT_EQ(run, 0);
   EXPECT_EQ(Lines(Read_All(folder_.path() + "/b.qrl"))[0], "Title   QRL-file created by Drevant:");
   EXPECT_EQ(Lines(Read_All(folder_.path() + "/b.qrl")).back(), "JOBTYPE X-rays");
+
+  // Saved over the structure file it was imported from: the user's file is
+  // kept as NAME.bak and a box says so; over a file of the dialog's own, no
+  // copy is made.
+  const std::string users = Read_All(qrl);
+  script().calls.clear();
+  script().Button(PDF_Dialog, 1706, {{1707, qrl}});
+  script().Button(PDF_Dialog, 1706, {{1707, folder_.path() + "/b.qrl"}});
+  Prepare_PDF_Input(st, pdf, name, run);
+  EXPECT_EQ(Read_All(qrl + ".bak"), users);
+  EXPECT_EQ(Lines(Read_All(qrl))[0], "Title   QRL-file created by Drevant:");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{" => " + qrl + " is replaced: the old file is kept as " + qrl + ".bak"});
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/b.qrl.bak"));
 }
 
 }  // namespace

@@ -599,7 +599,7 @@ void Preferences_Button(Plotter_State& st, int button) {
     int status = 0;
     std::string message;
     Write_Preferences_File(st.config, st.prefs, button == Save_Global ? "global" : "local", status, message);
-    if (status != 0) orbelin::messages::Error_Message_Box("Trouble saving preferences! Check file!");
+    if (status != 0) orbelin::messages::Error_Message_Box("Trouble saving preferences! Check file!\r" + message);
     return;
   }
   if (button == Load_Local) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <initializer_list>
 #include <variant>
@@ -9,6 +10,7 @@
 
 #include "guikit/system.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace plotter {
@@ -228,11 +230,9 @@ std::string Preferences_Write_Path(const Plotter_Config& c, const Plotter_Prefer
 void Write_Preferences_File(const Plotter_Config& c, const Plotter_Preferences& p,
                             std::string_view location, int& status, std::string& message) {
   status = -1;
-  std::ofstream out(Preferences_Write_Path(c, p, location), std::ios::trunc);
-  if (!out.is_open()) {
-    message = "Unable to write setting file";
-    return;
-  }
+  // The file is replaced only once the new text is whole on disk.
+  const std::string path = Preferences_Write_Path(c, p, location);
+  std::ostringstream out;
   auto line = [&](const std::string& text) { out << text << '\n'; };
   line("<<<<< Preferences setting file (do not edit and modify) >>>>>");
   line(cut(c.program_title, 30) + " " + cut(c.version_text, 30) + " " + cut(c.version_date, 30));
@@ -288,7 +288,11 @@ void Write_Preferences_File(const Plotter_Config& c, const Plotter_Preferences& 
   line(I_(10, p.qv_background) + I_(10, p.qv_foreground));
   line(L_(p.qv_option));
   line(I_(10, p.qv_colour));
-  out.close();
+  std::string reason;
+  if (orbelin::text::Replace_File(path, out.str(), reason) != orbelin::text::Replace_Outcome::Done) {
+    message = "The settings file " + path + " could not be written: " + reason;
+    return;
+  }
   status = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "guikit/graphics.h"
+#include "orbelin/text/child_process_test.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {
@@ -87,6 +88,33 @@ TEST_F(PreferencesFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read.surface_type, 3);
   EXPECT_FALSE(read.qv_option);
   EXPECT_EQ(read.qv_colour, 5);
+}
+
+// A write that fails (a file-size limit standing for a full disk) gives a
+// failed status with the file and the system's reason, and leaves the old
+// file whole.
+TEST_F(PreferencesFile, AFailedWriteIsToldAndKeepsTheOldFile) {
+  Plotter_State& st = Start();
+  int status = 9;
+  std::string message;
+  Write_Preferences_File(st.config, Changed_Preferences(st.config), "global", status, message);
+  ASSERT_EQ(status, 0) << message;
+  const std::string path = folder_.path() + "/.zxq/dvplot050.set";
+  std::ifstream in(path);
+  const std::string old = std::string(std::istreambuf_iterator<char>(in), {}) + std::string(5000, '!') + "\n";
+  std::ofstream(path) << old;
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        int s = 9;
+        std::string m;
+        Write_Preferences_File(st.config, Changed_Preferences(st.config), "global", s, m);
+        return orbelin::text::testing::Child_Outcome{s == 0 ? 0 : 1, m};
+      },
+      64);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, "The settings file " + path + " could not be written: File too large");
+  std::ifstream again(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), old);
 }
 
 TEST_F(PreferencesFile, TheEngineAndPrefixLinesAreOptional) {

@@ -123,6 +123,35 @@ TEST(CalculatedOptions, NumericalProfileFromTheShapeFileRefines) {
   EXPECT_LT(rwp, 20.0) << o.console;
 }
 
+// A table that starts inside the peak range on a rising interval: below its
+// first abscissa the profile goes on along that interval and turns
+// negative; the run says so once, on the screen and in the listing, with
+// the file and the abscissae.  The table of the test above starts in the
+// Gaussian's tail and is not warned of.
+TEST(CalculatedOptions, NumericalProfileNegativeBelowItsFirstAbscissaIsWarnedOnce) {
+  const std::string warning = " => WARNING: the numerical profile of pbso4.shp is extended below its first abscissa -1";
+  for (const float first_u : {-1.0f, -3.0f}) {
+    SCOPED_TRACE(first_u);
+    Example_Copy ex("pbso4", "pbso4", numerical_profile_edits());
+    ex.dir.write("pbso4.shp", gaussian_shape_file(first_u));
+    // (The refinement on such a table may fail; the warning comes first.)
+    const Outcome o = ex.run();
+    const std::string listing = ex.file("pbso4.out");
+    const int expected = first_u > -2.0f ? 1 : 0;
+    for (const std::string* text : {&o.console, &listing}) {
+      int n = 0;
+      for (std::size_t at = text->find(" => WARNING: the numerical profile of"); at != std::string::npos;
+           at = text->find(" => WARNING: the numerical profile of", at + 1))
+        ++n;
+      EXPECT_EQ(n, expected);
+    }
+    if (expected == 1) {
+      EXPECT_NE(o.console.find(warning), std::string::npos) << o.console;
+      EXPECT_NE(o.console.find(", and is negative from u = -1.16"), std::string::npos) << o.console;
+    }
+  }
+}
+
 // Abscissae that do not increase cannot be looked up: refused, naming the
 // file and the line.
 TEST(CalculatedOptions, NumericalProfileOutOfOrderIsRefused) {
@@ -640,6 +669,34 @@ std::vector<Option_Case> data_format_cases() {
     cases.push_back(k);
   }
   return cases;
+}
+
+// A GSAS bank of five-digit counts (11001 channels in 1101 records, as a
+// long synchrotron scan has): the listing keeps the bank number and the two
+// counts of its BANK line apart.
+TEST(CalculatedOptions, TheBankLineCountsOfALongGsasBankStayApart) {
+  using orbelin::text::Write_F;
+  using orbelin::text::Write_I;
+  constexpr int n = 11001;
+  std::string data = "GSAS constant-wavelength bank\nBANK 1 11001 1101 CONST 1400.0 1.0 0 0 STD\n";
+  for (int i = 0; i < n; ++i) data += Write_I(1, 2) + Write_F(100.0, 6, 0) + ((i + 1) % 10 == 0 || i + 1 == n ? "\n" : "");
+  Example_Copy ex("pbso4", "pbso4",
+                  {{"\npbso4.dat\n", "\npattern.dat\n"},
+                   {"   1  10   0   0   0", "   1  12   0   0   0"},
+                   {"    10.0000   0.020000   120.0000", "    14.0000   0.010000   124.0000"}},
+                  calculation_run);
+  ex.dir.write("pattern.dat", data);
+  const Outcome o = ex.run();
+  const std::string listing = ex.file("pbso4.out");
+  const std::string key = " -> IBANK,NCHAN,NREC: ";
+  const std::size_t at = listing.find(key);
+  ASSERT_NE(at, std::string::npos) << o.console.substr(0, 3000);
+  std::istringstream counts(listing.substr(at + key.size(), listing.find('\n', at) - at - key.size()));
+  int bank = 0, channels = 0, records = 0;
+  EXPECT_TRUE(counts >> bank >> channels >> records) << listing.substr(at, 80);
+  EXPECT_EQ(bank, 1);
+  EXPECT_EQ(channels, n);
+  EXPECT_EQ(records, 1101);
 }
 
 // Every profile code, structure model (Jbt) and data format that the

@@ -222,6 +222,34 @@ TEST(RunFaults, AReadOnlyControlFileWritesTheNewFile) {
   EXPECT_EQ(h.console.find("CYCLE:"), std::string::npos);
 }
 
+// A control file reached through a link into a folder that cannot be
+// written (its file can): it cannot be replaced, so the new parameters go
+// to the .new file of the working folder, which the message names, and the
+// linked file is left as it was.
+TEST(RunFaults, AControlFileLinkedIntoAFolderThatCannotBeWrittenKeepsTheNewParameters) {
+  Corundum c(Edits{{"  20  0.10", "   2  0.10"}});
+  fs::permissions(c.dir.path, fs::perms::all);
+  fs::permissions(c.path("corundum.dat"), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(c.path("fixed"));
+  fs::rename(c.path("corundum.pcr"), c.path("fixed/corundum.pcr"));
+  fs::permissions(c.path("fixed/corundum.pcr"), fs::perms::all);
+  fs::permissions(c.path("fixed"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  fs::create_symlink("fixed/corundum.pcr", c.path("corundum.pcr"));
+  const Outcome o = run_in_child(c.dir.path, {"corundum"}, RLIM_INFINITY, true);
+  EXPECT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(o.console.find(" => The control file corundum.pcr cannot be written (Permission denied): "
+                           "the new parameters are written to corundum.new in the working folder"),
+            std::string::npos)
+      << o.console;
+  EXPECT_EQ(Read_Text(c.path("fixed/corundum.pcr")), c.pcr);
+  ASSERT_TRUE(c.dir.exists("corundum.new"));
+  EXPECT_FALSE(fs::is_symlink(c.path("corundum.new")));
+  EXPECT_NE(Read_Text(c.path("corundum.new")), c.pcr);
+  EXPECT_NE(Read_Text(c.path("corundum.out")).find("the new parameters are written to corundum.new"),
+            std::string::npos);
+}
+
 // A data file that is no regular file is named for what it is.
 TEST(RunFaults, ADataFileThatIsNoFileIsNamedForWhatItIs) {
   struct Case {

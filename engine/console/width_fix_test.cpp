@@ -1,9 +1,10 @@
 // Widths that come out negative in a refinement, run by the console program
 // on the time-of-flight example with a Sig-0 that makes the Gaussian
 // variance of the short-d reflections negative: the calculation fixes them
-// at 1e-10 and goes on; the listing says so once per pattern and cycle, with
-// the number of reflections and the terms and parameters that make the
-// variance negative, and a run that converges so says it in the summary.
+// at 1e-10 and goes on; the listing gives a line for every reflection fixed
+// and, once per pattern and cycle, the number of reflections and the terms
+// and parameters that make the variance negative, and a run that converges
+// so says it in the summary.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,9 +43,15 @@ TEST(WidthFixes, NegativeGaussianVarianceIsReportedOncePerCycle) {
   const std::string listing = dir.read("tof.out"), summary = dir.read("tof.sum");
   const int cycles = count_of(screen, " ===================>>> CYCLE:");
   ASSERT_GT(cycles, 1);
-  // At most one report a cycle (not one line a reflection), each with its
-  // count; the last one of the last cycle.
-  EXPECT_GE(count_of(listing, " => Square of Gaussian-FWHM <0"), 2);
+  // A line for every reflection fixed, which the cycle's warning points to.
+  const std::size_t line = listing.find(" => Square of Gaussian-FWHM <0 :");
+  ASSERT_NE(line, std::string::npos) << listing.substr(0, 3000);
+  const std::string first = listing.substr(line, listing.find('\n', line) - line);
+  EXPECT_NE(first.find(" for phase no.   1 at TOF:"), std::string::npos) << first;
+  EXPECT_EQ(first.substr(first.size() - 21), " Fixing to HG=1.0e-10") << first;
+  EXPECT_GE(count_of(listing, " for phase no.   1 at TOF:"), cycles);
+  // Beside them, at most one report a cycle, each with its count; the last
+  // one of the last cycle.
   for (int cycle = 1; cycle <= cycles; ++cycle)
     EXPECT_LE(count_of(listing, " reflections of pattern 1 in cycle " + std::to_string(cycle) + " ("), 1) << cycle;
   const std::size_t last = listing.rfind(" => Square of Gaussian-FWHM <0 at ");

@@ -533,8 +533,9 @@ void read_gsas(Reading& r) {
   }
   if (pt::Pattern_Error.flag) parser_failure(r);
   listing(r, " => Number of items read in BANK line: " + Write_I(r.info.bank_items, 2));
-  listing(r, " -> IBANK,NCHAN,NREC: " + Write_I(r.info.bank, 5) + Write_I(r.info.nchan, 5) +
-                 Write_I(r.info.nrec, 5));
+  // Fields of 8: the counts of a long bank have five digits or more.
+  listing(r, " -> IBANK,NCHAN,NREC: " + Write_I(r.info.bank, 8) + Write_I(r.info.nchan, 8) +
+                 Write_I(r.info.nrec, 8));
   listing(r, " -> BINTYP          : " + r.info.bintyp);
   std::string coeffs;
   for (float c : r.info.coefficients) coeffs += Write_F(c, 14, 3);

@@ -183,6 +183,7 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
   }
   const Merge_Result r = Merge_By_Calculated(rows, calc);
   const std::string stem = rc.Code + "_" + std::to_string(q) + "_" + std::to_string(n);
+  if (!run::Keep_User_File(rc, stem + "_merged.int", m.Title.substr(0, 150))) return 0.0f;
   std::ofstream mint(run::Run_Path(rc, stem + "_merged.int"), std::ios::trunc);
   std::ofstream mrg(run::Run_Path(rc, stem + ".mrg"), std::ios::trunc);
   if (!mint || !mrg) {

@@ -8,6 +8,7 @@
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::intensities {
@@ -66,6 +67,7 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto N = static_cast<std::size_t>(n);
   const bool with_k = !ph.Vectors.empty() && ph.Nvk != 0;
+  if (!run::Keep_User_File(rc, rc.Code + "_calc.int", m.Title.substr(0, 150))) return;
   std::ofstream out(run::Run_Path(rc, rc.Code + "_calc.int"), std::ios::trunc);
   if (!out) {
     run::Write_Msg(rc, " => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int");

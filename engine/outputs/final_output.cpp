@@ -23,6 +23,7 @@
 #include "engine/structure_factors/magnetic_densities.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
 
@@ -45,8 +46,11 @@ void stop_on_open_error(Run_Context& rc) {
 // The new parameter values: the cell limits of the control file put back,
 // then the control file written in place, to Code.new (with warnings when
 // the final chi-square is not below 1.2 times the one the run started from)
-// or not at all (Pcr 0).  A file that cannot be written is reported with the
-// writer's reason; the run goes on, so the results still come out.
+// or not at all (Pcr 0).  A control file that cannot be replaced (reached
+// through a link into a folder that cannot be written) leaves the new
+// parameters in Code.new of the working folder, and the message names it;
+// a file that cannot be written at all is reported with the writer's
+// reason.  The run goes on either way, so the results still come out.
 void write_new_parameters(Run_Context& rc) {
   control::Restore_Cell_Limits(rc);
   const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
@@ -55,6 +59,16 @@ void write_new_parameters(Run_Context& rc) {
   const float reference = cs.Chi2_Initial > 0.0f ? cs.Chi2_Initial : rc.Model.Current_Global_Chi2;
   if (!control::Write_Control_File_At_End(rc, reference, rc.Model.Current_Global_Chi2)) {
     const auto& st = orbelin::text::FreeFormat_Error;
+    const std::string destination = control::PCR_Destination(rc);
+    const std::string fallback = std::string(orbelin::text::Trim_Right(rc.Code)) + ".new";
+    const std::string reason(orbelin::text::Trim(st.report_count > 1 ? st.report[1] : std::string()));
+    if (destination != fallback && control::Write_PCR_File(static_cast<const Run_Context&>(rc), fallback, nullptr)) {
+      const std::string line = " => The control file " + destination + " cannot be written (" + reason +
+                               "): the new parameters are written to " + fallback + " in the working folder";
+      run::Write_Msg(rc, line);
+      if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+      return;
+    }
     for (int i = 0; i < st.report_count && i < static_cast<int>(st.report.size()); ++i)
       run::Write_Msg(rc, st.report[static_cast<std::size_t>(i)]);
     run::Write_Msg(rc, " => The new parameters could not be written to the control file");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -170,7 +171,9 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   for (const std::string& l : {std::string(), eq, head, eq, std::string()}) put(rc, 8, l);
 
   const orbelin::crystal::Cell_Type& cell = ph.Cell;
-  std::ofstream qrl(run::Run_Path(rc, r.stem + ".qrl"), std::ios::trunc);
+  const bool qrl_free = run::Keep_User_File(rc, r.stem + ".qrl", "QRL-file generated from Quorvane", 2);
+  std::ofstream qrl;
+  if (qrl_free) qrl.open(run::Run_Path(rc, r.stem + ".qrl"), std::ios::trunc);
   qrl << "!\n" << "Title " << trim(" QRL-file generated from Quorvane for phase: " + pad(ph.Name, 164)) << '\n';
   std::string cl = "CELL";
   for (int i = 0; i < 3; ++i) cl += " " + V(cell.Lengths[static_cast<std::size_t>(i)], cell.Lengths_Sigma[static_cast<std::size_t>(i)]);

@@ -15,6 +15,7 @@
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -445,6 +446,7 @@ bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
   // file in blocks of their own, each with the buffer in one call.
   constexpr std::size_t buffer_size = std::size_t{1} << 16;
   const std::unique_ptr<char[]> buffer(new char[buffer_size]);
+  if (!run::Keep_User_File(rc, file, "# Powder diffraction pattern number", 3)) return false;
   std::ofstream out;
   out.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(buffer_size));
   out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);

@@ -138,6 +138,7 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   // A symmetry-mode phase's QRL file, with the final positions, is written
   // by the mode writer; it is only read here.
   if (std::abs(ph.Jbt) != 6) {
+    if (!run::Keep_User_File(rc, qrl, "QRL-file generated from Quorvane", 2)) return;
     std::ofstream out(run::Run_Path(rc, qrl), std::ios::out | std::ios::trunc);
     if (!out) {
       run::Write_Msg(rc, " => Error opening file: " + qrl);

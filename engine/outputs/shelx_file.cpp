@@ -11,6 +11,7 @@
 
 #include "engine/outputs/outputs.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -155,6 +156,9 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
 
 bool Write_SHELX_Ins(Run_Context& rc, int p) {
   const std::string file = SHELX_File_Name(rc);
+  std::string title(orbelin::text::Trim_Right(rc.Model.Title));
+  if (title.rfind("COMM", 0) == 0) title = std::string(orbelin::text::Trim_Right(title.substr(4)));
+  if (!run::Keep_User_File(rc, file, "TITL " + title)) return false;
   std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
     run::Write_Msg(rc, " => Error opening file: " + file);

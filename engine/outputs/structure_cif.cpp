@@ -15,6 +15,7 @@
 #include "engine/profile/cell_sigma.h"
 #include "engine/refine/agreement.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -898,6 +899,7 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p) {
 }
 
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p) {
+  if (!run::Keep_User_File(rc, file, "Quorvane-generated CIF output file", 2)) return false;
   std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
     run::Write_Msg(rc, " => Error opening file: " + file);

@@ -954,9 +954,10 @@ TEST(Calculation_Modes, PseudoVoigtModeCallsTheKernelOfItsPhase) {
   }
 }
 
-// Negative widths of every pair are fixed and tallied, not listed one by
-// one: the report of the pattern's pass gives their number, the most
-// negative one's terms and the parameters that make it negative.
+// Negative widths of every pair are fixed, listed one line a reflection
+// (the forms of the general and of the simple pair) and tallied: the report
+// of the pattern's pass gives their number, the most negative one's terms
+// and the parameters that make it negative.
 TEST(Calculation_Modes, NegativeWidthsAreReportedOnce) {
   for (const int mode : {0, 1}) {
     SCOPED_TRACE(mode);
@@ -970,7 +971,15 @@ TEST(Calculation_Modes, NegativeWidthsAreReportedOnce) {
     Prepare_Profile_State(f.t.rc, 0);
     for (int r = 1; r <= f.nref; ++r) CW_Calculators_For(mode).calc(f.t.rc, r, 1, g, l);
     EXPECT_TRUE(g && l);
-    EXPECT_TRUE(f.t.listing().empty()) << f.t.listing();
+    const std::string lines = f.t.listing();
+    EXPECT_EQ(static_cast<int>(std::count(lines.begin(), lines.end(), '\n')), 2 * f.nref) << lines;
+    EXPECT_EQ(lines.substr(0, lines.find('\n')),
+              mode == 0 ? " => Square of FWHM(G) < 0 at 2theta:    22.2960 for phase no.   1 -> Fixing to HG=1.0e-10"
+                        : " => Square of FWHM(G) < 0 at 2theta:    22.2960 for phase no.   1  Fixing to HG=1.0e-10");
+    EXPECT_NE(lines.find(mode == 0 ? " => Lorentzian FWHM < 0 at 2theta:    22.2960 for phase no.   1 -> Fixing to HL=1.0e-10\n"
+                                   : " => Lorentzian FWHM <0 at 2theta:    22.2960 for phase no.   1  Fixing to HL=1.0e-10\n"),
+              std::string::npos)
+        << lines;
     Profile(f.t.rc).fixes(1).reflections = f.nref;  // as the pass counts them
     Report_Width_Fixes(f.t.rc, 1);
     const std::string out = f.t.listing();

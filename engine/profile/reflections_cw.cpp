@@ -24,6 +24,13 @@ namespace {
 constexpr float kDeg2T = 114.59155f;  // 360 / pi: radians of theta to degrees of 2theta
 constexpr float kRadT = 0.0087266463f;  // pi / 360: degrees of 2theta to radians of theta
 
+// The listing line of one reflection whose width is fixed.
+void width_message(Run_Context& rc, const char* what, float tth, int phase, const char* fix) {
+  if (std::ostream* out = Listing(rc))
+    *out << what << orbelin::text::Write_F(tth, 10, 4) << " for phase no. "
+         << orbelin::text::Write_I(phase, 3) << fix << '\n';
+}
+
 // One calculator for the three constant-wavelength pairs.  The simple pair
 // serves phases without strain or size models, of codes 5, 7 and 12, and
 // forms F^2 of a phase of independent atoms with its own kernel; the
@@ -235,6 +242,8 @@ struct CW_Reflection {
     if (HG2 < 0.0f) {
       g_flag = true;
       w.HALFG(R, P) = 1.0e-10f;
+      width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase,
+                    simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
       Note_Width_Fix(fixes.gauss, HG2, phase, tth, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
         Add_Width_Term(t, "U*tan^2", U * tan2);
         Add_Width_Term(t, "Del_U*tan^2", dU * tan2);
@@ -264,6 +273,10 @@ struct CW_Reflection {
       HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
       HL_clamped = HL < 0.0f;
       if (HL < 0.0f) {
+        if constexpr (simple)
+          width_message(rc, " => Lorentzian FWHM <0 at 2theta: ", tth, phase, "  Fixing to HL=1.0e-10");
+        else
+          width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
         Note_Width_Fix(fixes.lorentz, HL, phase, tth, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
           const float X = pp().value(run::Phase_Slot::X), Y = pp().value(run::Phase_Slot::Y);
           Add_Width_Term(t, "X*tan", X * tant);

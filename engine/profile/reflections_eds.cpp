@@ -25,6 +25,13 @@ namespace engine::profile {
 
 namespace {
 
+// The listing line of one reflection whose width is fixed.
+void width_message(Run_Context& rc, const char* what, float energy, int phase, const char* fix) {
+  if (std::ostream* out = Listing(rc))
+    *out << what << orbelin::text::Write_F(energy, 10, 4) << " for phase no. " << orbelin::text::Write_I(phase, 3)
+         << fix << '\n';
+}
+
 // The quantities of one energy-dispersive reflection: position, widths,
 // F^2 and the derivative entries of its slot.
 struct EDS_Reflection {
@@ -120,6 +127,7 @@ struct EDS_Reflection {
     if (HG2 < 0.0f) {
       g_flag = true;
       w.HALFG(R, P) = 1.0e-10f;
+      width_message(rc, " => Square of FWHM(G) < 0 at Energy: ", Es, phase, " -> Fixing to HG=1.0e-10");
       Note_Width_Fix(fixes.gauss, HG2, phase, Es, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
         Add_Width_Term(t, "U*E^2", U * E0 * E0);
         Add_Width_Term(t, "strain*E^2", Sp * E0 * E0);
@@ -141,6 +149,7 @@ struct EDS_Reflection {
     if (code == 7) {
       gamma = g0 * E0 + w.CCI(R, P) + Lp;
       if (gamma < 0.0f) {
+        width_message(rc, " => Lorentzian FWHM < 0 at Energy: ", Es, phase, " -> Fixing to HL=1.0e-10");
         Note_Width_Fix(fixes.lorentz, gamma, phase, Es, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
           Add_Width_Term(t, "X*E", X * E0);
           Add_Width_Term(t, "strain*E", (g0 - X) * E0);

@@ -31,6 +31,13 @@ namespace {
 constexpr float kEightLn2 = 5.5451775f;
 constexpr float kFwhmPerSigma = 2.35482f;
 
+// The listing line of one reflection whose width is fixed.
+void width_message(Run_Context& rc, const char* what, float value, int phase, float tof, const char* fix) {
+  if (std::ostream* out = Listing(rc))
+    *out << what << orbelin::text::Write_G(value, 14, 6) << " for phase no. " << orbelin::text::Write_I(phase, 3)
+         << " at TOF:" << orbelin::text::Write_F(tof, 12, 3) << fix << '\n';
+}
+
 // The quantities of one time-of-flight reflection: position, rise and
 // decay of the pulse by the profile code, widths, F^2 and the derivative
 // entries of its slot.
@@ -230,6 +237,7 @@ struct TOF_Reflection {
     const float tof = w.REFS(R, run::Refs_Column::Position, P);
     Width_Fixes& fixes = st.fixes(p);
     if (sig2 < 0.0f) {
+      width_message(rc, " => Square of Gaussian-FWHM <0 :", sig2, phase, tof, " Fixing to HG=1.0e-10");
       Note_Width_Fix(fixes.gauss, sig2, phase, tof, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
         const float d4 = d2 * d2, Z1 = pp().value(run::Phase_Slot::Z1);
         Add_Width_Term(t, "Sig-2*d^4", S2 * d4);
@@ -256,6 +264,7 @@ struct TOF_Reflection {
       w.HALFG(R, P) = sig2;
     }
     if (gamma < 0.0f) {
+      width_message(rc, " => Lorentzian-FWHM <0 :", gamma, phase, tof, " Fixing to HL=1.0e-10");
       Note_Width_Fix(fixes.lorentz, gamma, phase, tof, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
         const float lstr = pp().value(run::Phase_Slot::LStr);
         Add_Width_Term(t, "Gam-2*d^2", G2 * d2);

@@ -8,6 +8,7 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::run {
@@ -64,6 +65,17 @@ bool open_on(Run_Context& rc, int channel, Mode mode) {
 }
 
 }  // namespace
+
+bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines) {
+  using orbelin::text::Keep_Action;
+  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(Run_Path(rc, name), heading, lines);
+  if (k.action == Keep_Action::None) return true;
+  const std::string text = k.message(std::string(name));
+  Write_Msg(rc, text);
+  if (rc.Message_Channel != 7)
+    if (std::fstream* listing = Channel_Stream(rc, 7)) *listing << text << '\n';
+  return k.action == Keep_Action::Kept;
+}
 
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {
   namespace fs = std::filesystem;
@@ -131,6 +143,15 @@ struct File_Opener {
       return false;
     }
     return true;
+  }
+  // A reflection file the run writes, whose first line holds `heading`: a
+  // file of the user's of that name is kept first.
+  bool open_output(const std::string& name, int channel, std::string_view heading) const {
+    if (!Keep_User_File(rc, name, heading)) {
+      set_failure(rc, " => The file " + name + " is not replaced: the old one could not be kept");
+      return false;
+    }
+    return open_named(name, channel, Mode::create_new);
   }
 
   // The control file, read and rewritten at the end of the run: one that
@@ -307,7 +328,7 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.open_named(C + S + ".fou", 9, Mode::create_new_read_write);
       return;
     case 8:
-      f.open_named(C + S + ".hkl", 10, Mode::create_new);
+      f.open_output(C + S + ".hkl", 10, ">");
       return;
     case 9:
       f.open_named(C + ".sav", 11, Mode::appended);
@@ -315,8 +336,7 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
     case 10: {
       std::string P;
       if (!f.phase_tag(k, P)) return;
-      f.open_named((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", 16,
-                   Mode::create_new);
+      f.open_output((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", 16, "Phase No:");
       return;
     }
     case 11:

@@ -20,6 +20,13 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k);
 // that leads nowhere (...)"); "" for a regular file or nothing at all.
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name);
 
+// Before the run writes an output over `name` (a name of the run): a file
+// there whose first `lines` lines do not hold the output's `heading` is not
+// one an earlier run wrote, and is kept as name + ".bak"; the message
+// channel and the listing say so.  False when it could not be kept (the
+// message says why): the caller then writes nothing over it.
+bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines = 1);
+
 }  // namespace engine::run
 
 namespace engine::run {

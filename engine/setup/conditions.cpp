@@ -52,6 +52,37 @@ void require_ascending(Run_Context& rc, const std::string& file, const std::vect
   }
 }
 
+// Below its first abscissa the numerical profile extends its first
+// interval linearly; a first interval that rises takes that line below zero
+// somewhere before the edge of the peak range (u = -Wdt), and the
+// calculated pattern with it.  Said once, on the screen and in the
+// listing, with the file, the abscissae where it happens and the lowest
+// value there against the profile's highest (the profile keeps the rule).
+void warn_negative_extension(Run_Context& rc, const std::string& file, const profile::Numerical_Shape_Tables& tb,
+                             float wdt) {
+  if (tb.U.size() < 2 || tb.T.empty() || !(tb.U[0] > -wdt)) return;
+  const float u0 = tb.U[0], du = tb.U[1] - tb.U[0];
+  float zero = -wdt, lowest = 0.0f;
+  for (int j = 1; j <= static_cast<int>(tb.T.size()); ++j) {
+    const float A = tb.value(1, j), slope = (tb.value(2, j) - A) / du;
+    const float at_edge = A + (-wdt - u0) * slope;
+    if (!(at_edge < 0.0f)) continue;
+    zero = std::max(zero, slope > 0.0f ? u0 - A / slope : u0);
+    lowest = std::min(lowest, at_edge);
+  }
+  // A line that stays within a ten-thousandth of the profile's height of
+  // zero is the tail of the profile, not a fault.
+  const float highest = *std::max_element(tb.V.begin(), tb.V.end());
+  if (!(lowest < -1.0e-4f * std::fabs(highest))) return;
+  auto num = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, 5))); };
+  const std::string text = " => WARNING: the numerical profile of " + file + " is extended below its first abscissa " +
+                           num(u0) + " along its first interval, and is negative from u = " + num(zero) +
+                           " down to u = " + num(-wdt) + " (the edge of the peak range): " + num(lowest) +
+                           " there, against its highest value " + num(highest);
+  run::Write_Msg(rc, text);
+  put(rc, listing, text);
+}
+
 // The numerical peak profile, read once for the first pattern with Npr 8,
 // and the tables of the profile calculation filled from it: the abscissae
 // u = Delta/H of the points, one angle per profile (its value read before
@@ -98,6 +129,7 @@ void Read_Numerical_Profile(Run_Context& rc, int n) {
   tb.V.assign(static_cast<std::size_t>(npts) * static_cast<std::size_t>(m), 0.0f);
   for (std::size_t j = 0; j < static_cast<std::size_t>(m); ++j)
     for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) tb.V[i + tb.U.size() * j] = np.Y[i][j][0];
+  warn_negative_extension(rc, f.name(), tb, rc.Model.pattern(n).Wdt);
 }
 
 std::string background_line(const Pattern_Record& p) {

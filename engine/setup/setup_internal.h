@@ -157,8 +157,9 @@ void Magnetic_Domain_Header(Run_Context& rc, int k);
 void Vector_And_Constraint_Report(Run_Context& rc, int k);
 
 // The variances of pattern p corrected from its weight file (Iwg 3), with
-// the listing lines and the two check files; the check files' names (by
-// code and pattern).
+// the listing lines and the two check files; the check files' names
+// ("test_var.xy" and "test_var2.xy" for the first pattern of Iwg 3, the
+// pattern's number added for a later one).
 void Apply_Variance_Correction(Run_Context& rc, int p);
 std::string Variance_Test_File_Name(const Run_Context& rc, int p, bool second);
 

@@ -49,8 +49,14 @@ bool numbers(const std::string& text, std::vector<double>& v) {
 }  // namespace
 
 std::string Variance_Test_File_Name(const Run_Context& rc, int p, bool second) {
-  return std::string(orbelin::text::Trim_Right(rc.Code)) + (second ? "_test_var2_" : "_test_var_") +
-         std::to_string(p) + ".xy";
+  // "test_var.xy" and "test_var2.xy" for the first pattern corrected; a later
+  // one adds its number, so that every pattern keeps its own pair.
+  const std::string stem = second ? "test_var2" : "test_var";
+  for (int k = 1; k < p && k <= static_cast<int>(rc.Model.Patterns.size()); ++k) {
+    const run::Pattern_Record& q = rc.Model.pattern(k);
+    if (q.Iwg == 3 && !q.Int) return stem + "_" + std::to_string(p) + ".xy";
+  }
+  return stem + ".xy";
 }
 
 void Apply_Variance_Correction(Run_Context& rc, int p) {

@@ -24,7 +24,10 @@ struct Weighted {
   explicit Weighted(int npatt = 1) : t(npatt, 1, 40, 100, 10) {
     rc.Code = "job";
     rc.Work_Folder = dir.folder();
-    for (int n = 0; n < npatt; ++n) rc.Data_File[static_cast<std::size_t>(n)] = "pattern";
+    for (int n = 0; n < npatt; ++n) {
+      rc.Data_File[static_cast<std::size_t>(n)] = "pattern";
+      rc.Model.pattern(n + 1).Iwg = 3;
+    }
     t.open_listing(dir.folder() + "job.out");
   }
   // n points x0 + step (i - 1) of variance var (or var0 + X) in pattern q.
@@ -87,19 +90,19 @@ TEST(VarianceCorrection, EqualsNumpyInterpolationOfTheSquares) {
                        " => Variances are modified according to Var= Var(statistics) - fact * corr \n"),
               std::string::npos)
         << out;
-    // The check files, named by code and pattern: one line per point, and
-    // one per corrected point.
+    // The check files of the first pattern corrected: one line per point,
+    // and one per corrected point.
     int lines = 0;
-    std::istringstream t1(w.dir.read("job_test_var_1.xy"));
+    std::istringstream t1(w.dir.read("test_var.xy"));
     for (std::string s; std::getline(t1, s);) ++lines;
     EXPECT_EQ(lines, 21);
-    EXPECT_TRUE(w.dir.exists("job_test_var2_1.xy"));
+    EXPECT_TRUE(w.dir.exists("test_var2.xy"));
   }
 }
 
-// Two patterns corrected in one run keep a pair of check files each, named
-// by the run and the pattern: one fixed name for every pattern would leave
-// the last pattern's only.
+// Two patterns corrected in one run keep a pair of check files each: the
+// first pattern's plain names, the later one's with its number (one fixed
+// name for every pattern would leave the last pattern's only).
 TEST(VarianceCorrection, EveryPatternKeepsItsCheckFiles) {
   Weighted w(2);
   w.points(21, 10.0f, 0.5f, 100.0f, true, 1);
@@ -107,15 +110,15 @@ TEST(VarianceCorrection, EveryPatternKeepsItsCheckFiles) {
   w.weights("pattern.wgt", "0 2.0", 8, 8.0, 2.0, 0.5, 0.1);
   detail::Apply_Variance_Correction(w.rc, 1);
   detail::Apply_Variance_Correction(w.rc, 2);
-  for (const auto& [file, lines] : {std::pair<std::string, int>{"job_test_var_1.xy", 21}, {"job_test_var_2.xy", 13}}) {
+  for (const auto& [file, lines] : {std::pair<std::string, int>{"test_var.xy", 21}, {"test_var_2.xy", 13}}) {
     ASSERT_TRUE(w.dir.exists(file)) << file;
     std::istringstream t(w.dir.read(file));
     int n = 0;
     for (std::string s; std::getline(t, s);) ++n;
     EXPECT_EQ(n, lines) << file;
   }
-  EXPECT_TRUE(w.dir.exists("job_test_var2_1.xy"));
-  EXPECT_TRUE(w.dir.exists("job_test_var2_2.xy"));
+  EXPECT_TRUE(w.dir.exists("test_var2.xy"));
+  EXPECT_TRUE(w.dir.exists("test_var2_2.xy"));
 }
 
 TEST(VarianceCorrection, EndsWithoutChangeOrStops) {

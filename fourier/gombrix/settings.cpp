@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "fourier/gombrix/main_menu.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
+#include "orbelin/messages/message_windows.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -193,11 +196,23 @@ void Read_Settings_File(Gombrix& g, const std::string& path) {
   if (s.level_colour_mode == 3) Put_Level_Colours(s.level_rgb);
 }
 
+namespace {
+
+// A settings file replaced by `text`, or a warning that names it and the
+// system's reason; the old file is then left as it was.
+void Write_Settings_Text(const std::string& path, const std::string& text) {
+  std::string reason;
+  if (orbelin::text::Replace_File(path, text, reason) != orbelin::text::Replace_Outcome::Done)
+    orbelin::messages::Warning_Message_Box("The settings file " + path + " could not be written: " + reason);
+}
+
+}  // namespace
+
 void Save_Settings_File(Gombrix& g, std::string_view variable) {
   Program_Settings& s = g.settings;
   s.settings_file = Settings_File_Name(g, variable, true);
-  std::ofstream out(s.settings_file, std::ios::trunc);
-  if (!out) return;
+  // The file is replaced only once the new text is whole on disk.
+  std::ostringstream out;
   out << "!---- Background /Foreground ----!\n"
       << Fixed("%20d%20d", s.background_rgb, s.foreground_rgb) << "\n"
       << "!---- Levels ----!\n"
@@ -218,6 +233,7 @@ void Save_Settings_File(Gombrix& g, std::string_view variable) {
     if (browser.size() < Line_Length) browser.resize(Line_Length, ' ');
     out << "!---- Browser for Linux version ----!\n  Browser = " << browser << "\n \n";
   }
+  Write_Settings_Text(s.settings_file, out.str());
 }
 
 void Last_Folder_File(Gombrix& g, std::string_view mode) {
@@ -236,8 +252,7 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
     toolbar = Join(g, base, "zvq.set");
   }
   if (letter == 'w') {
-    std::ofstream out(last, std::ios::trunc);
-    out << Trim_Right(guikit::Current_Folder()) << "\n";
+    Write_Settings_Text(last, std::string(Trim_Right(guikit::Current_Folder())) + "\n");
     return;
   }
   std::string line;

@@ -4,6 +4,7 @@
 #include "fourier/gombrix/test_support_test.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "orbelin/text/child_process_test.h"
 
 namespace fourier::gombrix {
 namespace {
@@ -162,6 +163,24 @@ TEST_F(Settings, AboutHelpTitleAndViewReset) {
   EXPECT_EQ(g.view.layer_z, 1);
   EXPECT_EQ(g.view.view_angles, (std::array<float, 2>{-90.0f, 22.5f}));
   EXPECT_EQ(g.map.oblique, (std::array<bool, 3>{}));
+}
+
+// A write that fails (a file-size limit standing for a full disk) says so
+// and leaves the old file whole.
+TEST_F(Settings, AFailedWriteIsToldAndKeepsTheOldFile) {
+  Start();
+  Save_Settings_File(g, "GOMBRIX");
+  const std::string old = Read(".zxq/gombrix.set") + std::string(5000, '!') + "\n";
+  std::ofstream(Path(".zxq/gombrix.set")) << old;
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        Save_Settings_File(g, "GOMBRIX");
+        const std::vector<std::string> boxes = Boxes();
+        return orbelin::text::testing::Child_Outcome{0, boxes.empty() ? "" : boxes.back()};
+      },
+      32);
+  EXPECT_EQ(o.console, "The settings file " + Path(".zxq/gombrix.set") + " could not be written: File too large");
+  EXPECT_EQ(Read(".zxq/gombrix.set"), old);
 }
 
 }  // namespace

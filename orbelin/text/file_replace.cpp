@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -331,6 +333,48 @@ Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
   const Replace_Outcome outcome = file.close();
   reason = file.reason();
   return outcome;
+}
+
+std::string Kept_File::message(const std::string& path) const {
+  switch (action) {
+    case Keep_Action::Kept:
+      return " => " + path + " is replaced: the old file is kept as " + path + ".bak";
+    case Keep_Action::Failed:
+      return " => " + path + " could not be kept as " + path + ".bak (" + reason +
+             "): it is left as it was and the new one is not written";
+    case Keep_Action::None: break;
+  }
+  return {};
+}
+
+Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
+  Kept_File k;
+  std::error_code ec;
+  // An empty file holds nothing to keep.
+  if (!fs::is_regular_file(fs::status(path, ec)) || fs::file_size(path, ec) == 0 || ec) return k;
+  std::ifstream in(path, std::ios::binary);
+  k.backup = path + ".bak";
+  if (!in) {
+    k.action = Keep_Action::Failed;
+    k.reason = system_reason(errno != 0 ? errno : EACCES);
+    return k;
+  }
+  if (!heading.empty()) {
+    std::string line;
+    for (int n = 0; n < lines && std::getline(in, line); ++n)
+      if (line.find(heading) != std::string::npos) return k;
+    in.clear();
+    in.seekg(0);
+  }
+  const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    k.action = Keep_Action::Failed;
+    k.reason = system_reason(EIO);
+    return k;
+  }
+  k.action = Replace_File(k.backup, old, k.reason) == Replace_Outcome::Done ? Keep_Action::Kept
+                                                                            : Keep_Action::Failed;
+  return k;
 }
 
 }  // namespace orbelin::text

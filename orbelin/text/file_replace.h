@@ -108,4 +108,28 @@ Replace_Outcome Replace_Files(const std::vector<File_Contents>& files, std::stri
 // folder.  Returns the number removed.
 int Remove_Stale_Temporaries(const std::string& path);
 
+// What Keep_User_File found at the name an output is about to be written to.
+enum class Keep_Action {
+  None,    // nothing there, no regular file, or a file this program wrote
+  Kept,    // a file of the user's, copied to NAME.bak before it is replaced
+  Failed,  // a file of the user's that could not be copied: write nothing
+};
+struct Kept_File {
+  Keep_Action action = Keep_Action::None;
+  std::string backup;  // the copy's name (Kept), or the name it could not take
+  std::string reason;  // the system's explanation (Failed)
+  // The line that tells the user ("" for None): the file, shown as `path`,
+  // and its copy, or why it was not written.
+  std::string message(const std::string& path) const;
+};
+
+// Before an output replaces `path`: an output this program wrote in an
+// earlier run starts with its own heading, so a regular file whose first
+// `lines` lines hold no `heading` (any file at all when the heading is
+// empty) is one the user made or brought; an empty file holds nothing to
+// keep.  That file is copied to
+// path + ".bak" through a replacement by rename (one generation: an older
+// copy is replaced; a failure leaves it as it was).
+Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines = 1);
+
 }  // namespace orbelin::text

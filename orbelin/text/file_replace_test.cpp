@@ -107,5 +107,57 @@ TEST(ReplaceFiles, ADeviceIsWrittenInPlace) {
   EXPECT_EQ(f.entries(), 1u);
 }
 
+// A file that holds the program's heading in its opening lines is the
+// program's own and is replaced with no copy; any other regular file is the
+// user's and is copied to NAME.bak first (an older copy replaced).
+TEST(KeepUserFile, CopiesOnlyAFileWithoutTheHeading) {
+  struct Case {
+    const char* what;
+    const char* old;  // nullptr: no file there
+    const char* heading;
+    int lines;
+    Keep_Action action;
+  };
+  const Case cases[] = {
+      {"nothing there", nullptr, "# made by us", 1, Keep_Action::None},
+      {"our heading on the first line", "# made by us, 2026\ndata\n", "# made by us", 1, Keep_Action::None},
+      {"our heading on the third line", "###\n\n# made by us\n", "made by us", 3, Keep_Action::None},
+      {"heading below the lines looked at", "###\n\n# made by us\n", "made by us", 2, Keep_Action::Kept},
+      {"a user's file", "data_mine\n_cell_length_a 5\n", "# made by us", 1, Keep_Action::Kept},
+      {"no heading: every file is the user's", "1 2 3\n", "", 1, Keep_Action::Kept},
+      {"an empty file", "", "", 1, Keep_Action::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    f.write("out.cif.bak", "an older copy\n");
+    if (c.old != nullptr) f.write("out.cif", c.old);
+    const Kept_File k = Keep_User_File(f.file("out.cif"), c.heading, c.lines);
+    EXPECT_EQ(k.action, c.action);
+    if (c.action == Keep_Action::Kept) {
+      EXPECT_EQ(k.backup, f.file("out.cif.bak"));
+      EXPECT_EQ(f.read("out.cif.bak"), c.old);
+      EXPECT_EQ(f.read("out.cif"), c.old);
+      EXPECT_NE(k.message(f.file("out.cif")).find("out.cif.bak"), std::string::npos);
+    } else {
+      EXPECT_EQ(f.read("out.cif.bak"), "an older copy\n");
+      EXPECT_EQ(k.message(f.file("out.cif")), "");
+    }
+  }
+}
+
+// A copy that cannot be made (its name is taken by a folder) is reported,
+// and the user's file is left whole.
+TEST(KeepUserFile, ACopyThatCannotBeMadeIsReported) {
+  Folder f;
+  f.write("pbso4.cif", "data_mine\n");
+  fs::create_directory(f.path / "pbso4.cif.bak");
+  const Kept_File k = Keep_User_File(f.file("pbso4.cif"), "# made by us");
+  EXPECT_EQ(k.action, Keep_Action::Failed);
+  EXPECT_FALSE(k.reason.empty());
+  EXPECT_NE(k.message(f.file("pbso4.cif")).find("not written"), std::string::npos);
+  EXPECT_EQ(f.read("pbso4.cif"), "data_mine\n");
+}
+
 }  // namespace
 }  // namespace orbelin::text

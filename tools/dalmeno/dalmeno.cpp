@@ -80,7 +80,7 @@ void Explain_Refused_Input(const std::filesystem::path& named, const std::filesy
 
 // Reads one magnetic CIF and writes its control file; false after a
 // message when it cannot.
-bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& out,
+bool Treat(const std::string& entry, bool list_mode, std::ostream& out,
            const std::filesystem::path& work) {
   const std::string n(orbelin::text::Trim_Right(entry));
   std::string mcif = n, code = n;
@@ -111,12 +111,11 @@ bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& o
   for (const std::string& l : label_lines) out << l << '\n';
   if (!labels_fit) return false;
 
+  // An existing control file is kept as NAME.pcr.bak before it is replaced.
   const std::filesystem::path target = work / pcr;
-  std::error_code ec;
-  if (!force && std::filesystem::exists(target, ec)) {
-    out << " => The control file " << pcr << " exists already and is not replaced (the option --force replaces it)\n";
-    return false;
-  }
+  const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(target.string(), "");
+  if (kept.action != orbelin::text::Keep_Action::None) out << kept.message(pcr) << '\n';
+  if (kept.action == orbelin::text::Keep_Action::Failed) return false;
   std::ostringstream text;
   Write_PCR_Template(code, text, cell, group, atoms, Inst_Settings_Of_Folder(work));
   // The new file replaces an existing one only once it is whole on disk.
@@ -132,11 +131,12 @@ bool Treat(const std::string& entry, bool list_mode, bool force, std::ostream& o
 }  // namespace
 
 int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const std::filesystem::path& work) {
-  bool force = false;
   std::string name;
+  // "--force" is taken and changes nothing: an existing control file is
+  // always replaced, its old text kept as NAME.pcr.bak.
   for (const std::string& a : arguments) {
     if (a == "--force") {
-      force = true;
+      continue;
     } else if (name.empty()) {
       name = a;
     }
@@ -146,7 +146,7 @@ int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const
     return 1;
   }
   name = cut(name, Name_Length);
-  if (!ends_with(std::string(orbelin::text::Trim_Right(name)), ".buf")) return Treat(name, false, force, out, work) ? 0 : 1;
+  if (!ends_with(std::string(orbelin::text::Trim_Right(name)), ".buf")) return Treat(name, false, out, work) ? 0 : 1;
 
   const std::filesystem::path list = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : work / name;
   std::ifstream in(list);
@@ -161,7 +161,7 @@ int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const
     entries.push_back(cut(line, Name_Length));
   }
   for (const std::string& e : entries)
-    if (!Treat(e, true, force, out, work)) return 1;
+    if (!Treat(e, true, out, work)) return 1;
   return 0;
 }
 

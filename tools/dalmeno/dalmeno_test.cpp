@@ -113,11 +113,11 @@ TEST(Dalmeno, SafetyOfTheOutputs) {
   const std::vector<Case> cases = {
       {{}, f.path, 1, " => The program should be invoked with the name of an mCIF file or a buffer file!", {}},
       {{"nothere.buf"}, f.path, 1, " => The list file nothere.buf cannot be opened", {}},
-      // A control file that exists is kept unless --force is given.
+      // A control file that exists is replaced, its old text kept as
+      // NAME.pcr.bak; --force is still taken.
       {{"abc"}, f.path, 0, "", f.path / "abc.pcr"},
-      {{"abc"}, f.path, 1,
-       " => The control file abc.pcr exists already and is not replaced (the option --force replaces it)", {}},
-      {{"--force", "abc"}, f.path, 0, "", {}},
+      {{"abc"}, f.path, 0, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak", f.path / "abc.pcr.bak"},
+      {{"--force", "abc"}, f.path, 0, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak", {}},
       // Inputs in other folders, outputs in the working folder.
       {{"inner/xyz.mcif"}, sub, 0, "", sub / "xyz.pcr"},
       {{"../" + f.path.filename().string() + "/def"}, f.path, 0, "", f.path / "def.pcr"},
@@ -138,11 +138,22 @@ TEST(Dalmeno, SafetyOfTheOutputs) {
   EXPECT_TRUE(fs::exists(sub / "xyz.pcr"));
   EXPECT_FALSE(fs::exists(sub / "inner" / "xyz.pcr"));
   EXPECT_FALSE(fs::exists(f.path.parent_path() / "def.pcr"));
-  // A control file refused keeps what it held.
+  // A control file replaced is kept whole as NAME.pcr.bak (one copy: an
+  // older one is replaced); a copy that cannot be made leaves the file as
+  // it was and writes nothing.
   Write_Whole(f.path / "keep.pcr", "user's file\n");
+  Write_Whole(f.path / "keep.pcr.bak", "older copy\n");
   fs::copy_file(f.path / "abc.mcif", f.path / "keep.mcif");
-  EXPECT_EQ(Dalmeno({"keep"}, f.path).status, 1);
-  EXPECT_EQ(Read_Whole(f.path / "keep.pcr"), "user's file\n");
+  EXPECT_EQ(Dalmeno({"keep"}, f.path).status, 0);
+  EXPECT_EQ(Read_Whole(f.path / "keep.pcr.bak"), "user's file\n");
+  EXPECT_NE(Read_Whole(f.path / "keep.pcr"), "user's file\n");
+  Write_Whole(f.path / "stuck.pcr", "user's file\n");
+  fs::create_directory(f.path / "stuck.pcr.bak");
+  fs::copy_file(f.path / "abc.mcif", f.path / "stuck.mcif");
+  const Run_Result stuck = Dalmeno({"stuck"}, f.path);
+  EXPECT_EQ(stuck.status, 1);
+  EXPECT_NE(stuck.out.find(" => stuck.pcr could not be kept as stuck.pcr.bak ("), std::string::npos) << stuck.out;
+  EXPECT_EQ(Read_Whole(f.path / "stuck.pcr"), "user's file\n");
 
   // A missing input and an empty one are told apart.
   Write_Whole(f.path / "empty.mcif", "");
@@ -167,9 +178,11 @@ TEST(Dalmeno, AFullDiskKeepsTheOldControlFile) {
       },
       4096);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, " => The control file abc.pcr cannot be written: File too large\n");
+  EXPECT_EQ(o.console, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak\n"
+                       " => The control file abc.pcr cannot be written: File too large\n");
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr"), "user's control file\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 3);
+  EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak"), "user's control file\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 4);
 }
 
 TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {

@@ -65,7 +65,7 @@ TEST(FerrindoNames, CompletionAndOutputName) {
   const Case cases[] = {
       {"mol", "mol.qrl", "mol.tpcr"},
       {"mol.qrl", "mol.qrl", "mol.tpcr"},
-      {"a.b.qrl", "a.b.qrl", "a.b.tpcr"},            // the last dot
+      {"a.b.qrl", "a.b.qrl", "a.tpcr"},              // the first dot of the file's name
       {"run.1/mol", "run.1/mol.qrl", "run.1/mol.tpcr"},  // a dot in a folder name
       {"run.1\\mol", "run.1\\mol.qrl", "run.1\\mol.tpcr"},
       {"dir/mol.", "dir/mol.", "dir/mol.tpcr"},

@@ -53,8 +53,9 @@ std::string Complete_Input_Name(const std::string& name) {
 
 std::string Output_Name(const std::string& name) {
   std::string n(Trim_Right(name));
-  const std::size_t dot = n.rfind('.');
-  if (dot == std::string::npos || dot < Name_Start(n)) return n + ".tpcr";
+  // The first "." of the file's own name: everything after it is replaced.
+  const std::size_t dot = n.find('.', Name_Start(n));
+  if (dot == std::string::npos) return n + ".tpcr";
   return n.substr(0, dot + 1) + "tpcr";
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::size_t Line_Length = 132;
 // the last / or \) has no dot.
 std::string Complete_Input_Name(const std::string& name);
 // The output name of a name (the output given, or else the input): the text
-// after the last dot of its file-name part replaced by "tpcr", or ".tpcr"
+// after the first dot of its file-name part replaced by "tpcr", or ".tpcr"
 // appended when that part has no dot.
 std::string Output_Name(const std::string& name);
 

@@ -7,6 +7,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/nubrex/output_files.h"
@@ -348,6 +349,12 @@ int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
     std::ifstream input(run.input_file);
     if (!input) Stop_Run(r, " => File: " + run.input_file + " not found!");
     if (!run.scale_given) run.scale = 1.0f;
+    // A reflection file of the user's under the output name (an earlier
+    // run's starts with the title) is kept as NAME.bak.
+    const orbelin::text::Kept_File kept =
+        orbelin::text::Keep_User_File(r.int_name, orbelin::text::Trim_Right(run.title));
+    if (kept.action != orbelin::text::Keep_Action::None) r.console() << kept.message(r.int_name) << '\n';
+    if (kept.action == orbelin::text::Keep_Action::Failed) Stop_Run(r, " => The output file " + r.int_name + " is not written");
     for (const auto& [file, name] : {std::pair{&r.lst, &r.out_name}, std::pair{&r.int_file, &r.int_name},
                                      std::pair{&r.rej, &r.rej_name}})
       if (!file->open(*name))

@@ -110,7 +110,9 @@ TEST(ControlFile, ARunThatStopsLosesNothing) {
     EXPECT_EQ(read_file(std::string("r") + ext), "earlier result\n") << ext;
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++files;
-  EXPECT_EQ(files, 5u);  // no temporary file left
+  EXPECT_EQ(files, 6u);  // no temporary file left
+  // The earlier r.int holds no title of this job: it is kept as r.int.bak.
+  EXPECT_EQ(read_file("r.int.bak"), "earlier result\n");
   write_file("r.int", cubic_hkl);
   write_file("s.red", control_text("r.int", "r", cubic_keys));
   Program_Run q;

@@ -14,6 +14,7 @@
 #include "orbelin/patterns/pattern_writers.h"
 #include "orbelin/text/console_messages.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/praxet/detector_image.h"
 #include "tools/praxet/reciprocal_grid.h"
@@ -98,11 +99,6 @@ std::string free_form(float v) {
   std::ostringstream s;
   s << v;
   return s.str();
-}
-
-std::string stem_of(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // The single-crystal path: the grid of every numor of the list.
@@ -213,9 +209,9 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
         Error_Message(run, "Cannot write the calibration image calib_nx03.bin: " + reason);
         run.failed = true;
       }
+      // Every group replaces "nx03.bin": the file holds the last group's image.
       Detector_Image_Integration(list.powder_numors, k, active, s.excluded_detectors, pattern, norm,
-                                 s.percentage, c, run.output_path(stem_of(name) + ".bin"),
-                                 run.console());
+                                 s.percentage, c, run.output_path("nx03.bin"), run.console());
     } else {
       text::Console_Info_Message(run.console(), "Not yet implemented");
       run.failed = true;
@@ -234,6 +230,18 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
     run.console() << " => Zero_Shift: " << free_form(s.zero_shift) << '\n';
     patterns::Init_Err_Pattern();
     const std::string path = run.output_path(name);
+    // A pattern file of the user's under this name is kept as NAME.bak: an
+    // earlier run's XYS file names itself on its fourth line, the other
+    // forms start with the pattern's title.
+    const bool xys = !(s.format_given && (s.format_code == 0 || s.format_code == 2));
+    const text::Kept_File kept = text::Keep_User_File(
+        path, xys ? "FILE: " + std::string(text::Trim_Right(path)) : std::string(text::Trim_Right(pattern.title)),
+        xys ? 4 : 1);
+    if (kept.action != text::Keep_Action::None) run.console() << kept.message(name) << '\n';
+    if (kept.action == text::Keep_Action::Failed) {
+      run.failed = true;
+      continue;
+    }
     if (s.format_given && s.format_code == 0) {
       patterns::Write_Pattern_Plain(path, pattern);
     } else if (s.format_given && s.format_code == 2) {

@@ -108,6 +108,10 @@ TEST(PraxetGrouping, WholeRunsOnNx02Numors) {
     Program_Run p(out);
     ASSERT_EQ(p.command("-ins nx02 -num 101 107 -add N 3 -cod b" + d), 0) << p.console();
     EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys"}));
+    // Run again: the files of the earlier run are replaced with no copy.
+    Program_Run again(out);
+    ASSERT_EQ(again.command("-ins nx02 -num 101 107 -add N 3 -cod b" + d), 0) << again.console();
+    EXPECT_EQ(out.files(), (std::set<std::string>{"b_0001.xys", "b_0002.xys"}));
   }
   {  // the zero shift moves every x; excluded cells are left out
     Scratch_Folder out;
@@ -174,34 +178,44 @@ TEST(PraxetGrouping, AFullDiskKeepsTheEarlierFiles) {
       << o.console;
   for (const char* name : {"ymn2_000101.xys", "ymn2_000106.xys"})
     EXPECT_EQ(testing::read_file(out / name), "earlier pattern\n") << name;
-  EXPECT_EQ(out.files(), (std::set<std::string>{"ymn2_000101.xys", "ymn2_000106.xys", "ymn2.buf"}));
+  // Files that are no earlier output of the program are also kept as .bak.
+  EXPECT_EQ(out.files(), (std::set<std::string>{"ymn2_000101.xys", "ymn2_000106.xys", "ymn2_000101.xys.bak",
+                                                "ymn2_000106.xys.bak", "ymn2.buf"}));
   EXPECT_EQ(testing::read_file(out / "ymn2.buf"), "");
 }
 
-// The detector image takes its name from the group's file, so that every
-// group keeps its own (one fixed name would hold the last group's image
-// only); the calibration image is calib_nx03.bin.
+// The groups of an Nx03 command in blocks of one numor: every group
+// replaces the detector image "nx03.bin", which holds the last group's
+// image (the image of that numor alone); the calibration image is
+// calib_nx03.bin.
 TEST(PraxetGrouping, ImageFilesOfTheGroupsAndTheCalibration) {
-  Scratch_Folder out;
-  Praxet_Run run;
-  std::ostringstream console;
-  run.out = &console;
-  run.work_folder = out.path();
-  Retrieval_Settings& s = run.settings;
-  s.instrument = "nx03";
-  s.code = "c3";
-  s.add_mode = true;
-  s.calibration_file = std::string(QUORVANE_TESTDATA) + "/../../../orbelin/instrument/testdata/calibration/nx03.cal";
-  Numor_List list;
-  s.block_size = 1;
-  list.powder_numors = {testing::detector_numor(0, 140.0f, 3), testing::detector_numor(1, 140.1f, 2)};
-  list.compressed = {false, false};
-  Write_Groups(run, list);
-  EXPECT_FALSE(run.failed) << console.str();
-  EXPECT_EQ(out.files(), (std::set<std::string>{"c3_0001.xys", "c3_0001.bin", "c3_0002.xys", "c3_0002.bin",
-                                                "calib_nx03.bin"}));
+  const std::vector<orbelin::instrument::Powder_Numor_Type> numors = {testing::detector_numor(0, 140.0f, 3),
+                                                                      testing::detector_numor(1, 140.1f, 2)};
+  auto groups = [](const Scratch_Folder& out, std::vector<orbelin::instrument::Powder_Numor_Type> in,
+                   std::ostringstream& console) {
+    Praxet_Run run;
+    run.out = &console;
+    run.work_folder = out.path();
+    Retrieval_Settings& s = run.settings;
+    s.instrument = "nx03";
+    s.code = "c3";
+    s.add_mode = true;
+    s.calibration_file =
+        std::string(QUORVANE_TESTDATA) + "/../../../orbelin/instrument/testdata/calibration/nx03.cal";
+    s.block_size = 1;
+    Numor_List list;
+    list.powder_numors = std::move(in);
+    list.compressed.assign(list.powder_numors.size(), false);
+    Write_Groups(run, list);
+    return !run.failed;
+  };
+  Scratch_Folder out, last;
+  std::ostringstream console, last_console;
+  EXPECT_TRUE(groups(out, numors, console)) << console.str();
+  EXPECT_EQ(out.files(), (std::set<std::string>{"c3_0001.xys", "c3_0002.xys", "nx03.bin", "calib_nx03.bin"}));
   EXPECT_NE(console.str().find(" => Writing file: c3_0002.xys"), std::string::npos);
-  EXPECT_NE(testing::read_file(out / "c3_0001.bin"), testing::read_file(out / "c3_0002.bin"));
+  EXPECT_TRUE(groups(last, {numors[1]}, last_console)) << last_console.str();
+  EXPECT_EQ(testing::read_file(out / "nx03.bin"), testing::read_file(last / "nx03.bin"));
   EXPECT_EQ(testing::read_file(out / "calib_nx03.bin").size(), 8u + 4u * 16384u);
 }
 

@@ -20,13 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file name of a code: its own name when it ends in an extension (a "."
+// The file name of a code: its own name when it has an extension (a "."
 // after the last folder separator), else XX.qrl when it exists, else XX.smb;
-// the code loses its extension.
+// the code loses everything from the first "." of the file's own name.
 std::string Input_File_Of(std::string& code) {
   const std::size_t sep = code.find_last_of("/\\");
-  const std::size_t dot = code.rfind('.');
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+  const std::size_t dot = code.find('.', sep == std::string::npos ? 0 : sep + 1);
+  if (dot != std::string::npos) {
     const std::string name = code;
     code = code.substr(0, dot);
     return name;

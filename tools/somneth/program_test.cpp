@@ -75,6 +75,11 @@ TEST(Program, InputAndOutputNames) {
   EXPECT_TRUE(fs::exists(f.path(dotted + ".qv")));
   EXPECT_EQ(Run_Program({f.path("run.v2/plain")}).status, 0);
   EXPECT_TRUE(fs::exists(f.path("run.v2/plain.bsr")));
+  // The first "." of the file's own name ends the code: a.b.smb gives a.bsr.
+  f.file("run.v2/a.b.smb", minimal);
+  EXPECT_EQ(Run_Program({f.path("run.v2/a.b.smb")}).status, 0);
+  EXPECT_TRUE(fs::exists(f.path("run.v2/a.bsr")));
+  EXPECT_TRUE(fs::exists(f.path("run.v2/a.qv")));
   // The code asked for at the console, with a comment after "!".
   const Result r2 = Run_Program({}, f.path("run.v2/plain") + " ! the comment\n");
   EXPECT_EQ(r2.status, 0);

@@ -1,9 +1,11 @@
 #include "visualiser/startup/settings.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "guikit/system.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace visualiser::startup {
@@ -73,12 +75,15 @@ void LINE_ARGUMENTS(state::Quendra_State& st) {
 void SAVE_SETTINGS_QNDV(state::Quendra_State& st) {
   st.Settings_File = Settings_Name(st, false, true);
   st.Last_Folder = guikit::Current_Folder();
-  {
-    std::ofstream out(st.Settings_File, std::ios::trunc);
-    out << "! Last Working Directory \n"
-        << "  LastDirectory = " << text::Trim_Right(st.Last_Folder) << '\n'
-        << "   \n";
-  }
+  // The file is replaced only once the new text is whole on disk.
+  std::ostringstream out;
+  out << "! Last Working Directory \n"
+      << "  LastDirectory = " << text::Trim_Right(st.Last_Folder) << '\n'
+      << "   \n";
+  std::string reason;
+  if (text::Replace_File(st.Settings_File, out.str(), reason) != text::Replace_Outcome::Done)
+    guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1,
+                        "The settings file " + st.Settings_File + " could not be written: " + reason, "Quendra");
   if (!text::Trim_Right(st.Work_Folder).empty()) guikit::Change_Folder(st.Work_Folder);
 }
 

@@ -8,6 +8,7 @@
 
 #include "guikit/scripted_backend.h"
 #include "guikit/system.h"
+#include "orbelin/text/child_process_test.h"
 
 namespace visualiser::startup {
 namespace {
@@ -111,6 +112,29 @@ TEST_F(Settings, TheArgumentGivesOnlyTheFolder) {
   EXPECT_EQ(st.Arg_Folder, "");
   EXPECT_EQ(st.File_Code, "garnet.qrl");
   guikit::Set_Command_Line(1, bare);
+}
+
+// A write that fails (a file-size limit standing for a full disk) says so
+// and leaves the old file whole.
+TEST_F(Settings, AFailedWriteIsToldAndKeepsTheOldFile) {
+  if (guikit::OS_Kind() != "UNIX") GTEST_SKIP() << "the settings live in the suite folder";
+  LOAD_SETTINGS_QNDV(st);
+  const std::string old = "! Last Working Directory \n  LastDirectory = " + (root / "work").string() + "\n" +
+                          std::string(5000, '!') + "\n";
+  fs::create_directories(root / "home" / ".zxq");
+  std::ofstream(root / "home" / ".zxq" / "qndv.set") << old;
+  guikit::Script& script = guikit::Use_Scripted_Backend();
+  const auto o = orbelin::text::testing::Run_In_Child(
+      [&] {
+        SAVE_SETTINGS_QNDV(st);
+        const auto boxes = script.Calls("message_box");
+        return orbelin::text::testing::Child_Outcome{0, boxes.empty() ? "" : boxes.back().texts.at(0)};
+      },
+      32);
+  EXPECT_EQ(o.console, "The settings file " + (root / "home" / ".zxq" / "qndv.set").string() +
+                           " could not be written: File too large");
+  std::ifstream in(root / "home" / ".zxq" / "qndv.set");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
 }
 
 }  // namespace

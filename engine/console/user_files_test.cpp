@@ -1,0 +1,90 @@
+// The whole program on a copy of the corundum example that writes its
+// structure files (CIF, SHELX input) and its reflection file beside files of
+// the same names that the user made: the user's files are kept as NAME.bak
+// and the screen and the listing say so; the files of an earlier run are
+// replaced with no copy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Read_Text;
+using run::testing::Scratch_Folder;
+
+fs::path example(const std::string& file) {
+  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" /
+         "corundum" / file;
+}
+
+// Corundum, three cycles, with the structure CIF (Rpa -1), the reflection
+// file (Hkl 1) and the SHELX input (Fou 2) asked for.
+struct Corundum_With_Outputs {
+  Scratch_Folder dir;
+  Corundum_With_Outputs() {
+    std::string pcr = Read_Text(example("corundum.pcr"));
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"Sym Sho\n   0   1   0   0   0   0", "Sym Sho\n   0   1   0  -1   0   0"},
+             {"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  10   1   2   0"},
+             {"  20  0.10", "   3  0.10"}}) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    dir.write("corundum.pcr", pcr);
+    fs::copy_file(example("corundum.dat"), dir.path / "corundum.dat");
+  }
+  testing::Console_Outcome run() const { return testing::Run_Console(dir.folder(), {"corundum"}); }
+};
+
+const char* const User_Files[][2] = {
+    {"corundum.cif", "data_corundum\n_cell_length_a 4.759\n# made by hand\n"},
+    {"corundum.ins", "TITL my own corundum\nCELL 1.5 4.759 4.759 12.99 90 90 120\nEND\n"},
+    {"corundum.hkl", "my reflections\n 1 0 4 12.5 0.3\n"},
+};
+
+TEST(UserFiles, AUsersStructureAndReflectionFilesAreKeptAsBak) {
+  Corundum_With_Outputs c;
+  for (const auto& [name, text] : User_Files) c.dir.write(name, text);
+  const testing::Console_Outcome o = c.run();
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::string listing = c.dir.read("corundum.out");
+  for (const auto& [name, text] : User_Files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(c.dir.read(std::string(name) + ".bak"), text);
+    EXPECT_NE(c.dir.read(name), text);
+    const std::string said = std::string(name) + " is replaced: the old file is kept as " +
+                             name + ".bak";
+    EXPECT_NE(o.screen.find(said), std::string::npos) << o.screen;
+    EXPECT_NE(listing.find(said), std::string::npos);
+  }
+  // A second run replaces the files of the first with no copy and no word.
+  for (const auto& [name, text] : User_Files) fs::remove(c.dir.path / (std::string(name) + ".bak"));
+  const testing::Console_Outcome again = c.run();
+  ASSERT_EQ(again.status, 0) << again.screen;
+  EXPECT_EQ(again.screen.find("the old file is kept as"), std::string::npos) << again.screen;
+  for (const auto& [name, text] : User_Files) EXPECT_FALSE(c.dir.exists(std::string(name) + ".bak")) << name;
+}
+
+// A copy that cannot be made (its name is a folder) leaves the user's CIF as
+// it was, and the screen says that the new one is not written.
+TEST(UserFiles, AUsersFileThatCannotBeKeptIsNotReplaced) {
+  Corundum_With_Outputs c;
+  c.dir.write("corundum.cif", User_Files[0][1]);
+  fs::create_directory(c.dir.path / "corundum.cif.bak");
+  const testing::Console_Outcome o = c.run();
+  EXPECT_EQ(c.dir.read("corundum.cif"), User_Files[0][1]);
+  EXPECT_NE(o.screen.find("corundum.cif could not be kept as corundum.cif.bak"),
+            std::string::npos)
+      << o.screen;
+}
+
+}  // namespace
+}  // namespace engine::console
