@@ -530,9 +530,8 @@ Main_Command_Table build() {
   declare_toolbars(t);
   window_commands(t);
   tool_commands(t);
-  for (int id : Profile_Commands()) t.Handle(id, [](St& st, int c) { Profile_Command(st, c); });
-  for (int id : Outside_Program_Commands())
-    t.Handle(id, [](St& st, int c) { Outside_Program_Command(st, c); });
+  Add_Profile_Commands(t);
+  Add_Outside_Program_Commands(t);
   return t;
 }
 

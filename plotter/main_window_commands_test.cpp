@@ -6,11 +6,14 @@
 #include "guikit/guikit.h"
 #include "plotter/command_table.h"
 #include "plotter/exports.h"
+#include "plotter/generic_graphics.h"
 #include "plotter/graph2d.h"
 #include "plotter/main_window.h"
+#include "plotter/model3d.h"
 #include "plotter/open_files.h"
 #include "plotter/peak_lists.h"
 #include "plotter/plot_modes.h"
+#include "plotter/quick_view.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {
@@ -125,6 +128,12 @@ TEST(CommandTable, EveryMenuAndToolbarCommandHasAHandlerAndEveryHandledOneIsReac
                              std::pair{cmd::GBravik, "GBravik"}, std::pair{cmd::Somneth, "Somneth"},
                              std::pair{cmd::Ondrel, "Ondrel"}})
     EXPECT_EQ(Main_Commands().Find(id)->button, caption) << id;
+}
+
+TEST(CommandTable, TheSecondaryWindowsTablesAgreeWithTheirMenusAndToolbars) {
+  EXPECT_EQ(Model3D_Commands().Check(), std::vector<std::string>{});
+  EXPECT_EQ(QuickView_Commands().Check(), std::vector<std::string>{});
+  EXPECT_EQ(Generic_Commands().Check(), std::vector<std::string>{});
 }
 
 // Commands picked as the user picks them: through the menu of the window,

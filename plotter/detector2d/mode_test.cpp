@@ -405,6 +405,8 @@ TEST(Detector2DTools, ResetAndReadTheMarks) {
   EXPECT_EQ(d.Display_Kind, 0);
   EXPECT_EQ(d.Intensity_Scale, 2);
   EXPECT_EQ(d.Select_Line, 0);
+  // Every button of the bar has its handler.
+  EXPECT_EQ(Detector2D_Commands().Check(), std::vector<std::string>{});
 }
 
 }  // namespace
