@@ -58,7 +58,7 @@ TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {
   Open_Prf_File(st, Testdata("corundum.prf"));
   Plot_ReMake(st);
   Command(st, cmd::Fit_Enable);
-  EXPECT_EQ(st.Plot_Mode, "calculation");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Calculation);
   EXPECT_EQ(st.Calc_Tool, 1);
   EXPECT_EQ(Status1(), "Select the range for fitting procedure on two Background points");
   st.Fit_Range[0].set = true;
@@ -79,7 +79,7 @@ TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {
   Command(st, cmd::Peaks_Clear);
   EXPECT_TRUE(st.Detected_Peaks.empty());
   Command(st, cmd::Peaks_Disable);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   EXPECT_EQ(st.Calc_Tool, 0);
   EXPECT_EQ(guikit::Cursor_Of(guikit::Main_Window), Cursor_Shape::Arrow);
 
@@ -95,7 +95,7 @@ TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {
   }
   EXPECT_EQ(st.Background_Points.size(), 1u);
   Command(st, cmd::Reset);
-  EXPECT_EQ(st.Plot_Mode, "none");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   st.MoveMode = 9;  // ignored: no handler in the mode "none"
   st.Event_Message = guikit::Event{Event_Kind::Mouse_Down, guikit::Main_Window, {1}, wx, wy};
   EXPECT_TRUE(Ihand_WinRoot(st));

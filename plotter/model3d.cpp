@@ -303,14 +303,14 @@ void close(Plotter_State& st, Model3D_Settings& m) {
   guikit::Close_Window(m.window);
   guikit::Select_Window(guikit::Main_Window);
   guikit::Select_Target(guikit::Main_Window);
-  const std::string mode(Trim_Right(st.Plot_Mode));
-  if (mode == "multi")
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode == Plot_Mode::Multi)
     Enter_Mode_Multi(st);
-  else if (mode == "graph2dcontour" || mode == "graph_2dcontour")
+  else if (mode == Plot_Mode::Graph2D_Contour || mode == Plot_Mode::Detector_Contour)
     Enter_Mode_Graph2DContour(st);
-  else if (mode == "graph3d")
+  else if (mode == Plot_Mode::Graph3D)
     Enter_Mode_Graph3D(st);
-  else if (mode == "graph3dsurf")
+  else if (mode == Plot_Mode::Graph3D_Surface)
     Enter_Mode_Graph3DSurf(st);
   else
     Fault("Fault: /dvr_3dmodel/Model3D_Main/019");

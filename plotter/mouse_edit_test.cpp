@@ -184,7 +184,7 @@ TEST_F(Mouse_Edit, ABandBecomesAnExcludedRegion) {
   Plotter_State& st = Start();
   Add_Profile(st, 10, "a.dat");
   Plot_ReMake(st);
-  ASSERT_EQ(st.Plot_Mode, "single");
+  ASSERT_EQ(st.Plot_Mode, Plot_Mode::Single);
   Pointer ptr{st};
   const Profile_File_Record& rec = st.record(1);
   // Right to left gives the ordered region; the mode ends with the band.

@@ -185,14 +185,14 @@ TEST_F(Outside_Programs, RunningAProgramLoadsItsProfileOrLeavesTheModeNone) {
   st.Runners.engine = [](Plotter_State&) { return -1; };
   Main_Commands().Run(st, cmd::Run_Engine);
   EXPECT_EQ(Boxes().back(), "Error loading PRF file ...");
-  EXPECT_EQ(st.Plot_Mode, "none");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   EXPECT_EQ(st.nperfiles, 0);
   st.Runners.engine = [](Plotter_State& s) {
     Open_Prf_File(s, testing::Testdata("corundum.prf"));
     return s.nperfiles == 1 ? 0 : -1;
   };
   Main_Commands().Run(st, cmd::Run_Engine);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   EXPECT_TRUE(st.PRF_Loaded);
   EXPECT_EQ(st.nperfiles, 1);
   // The sequential job: the dialog's words after the engine, waited for.

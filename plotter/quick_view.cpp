@@ -115,8 +115,8 @@ void close_view(Plotter_State& st) {
 }
 
 void hand_over(Plotter_State& st) {
-  const std::string_view mode = Trim_Right(st.Plot_Mode);
-  if (mode != "single" && mode != "multi" && mode != "none") {
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode != Plot_Mode::Single && mode != Plot_Mode::Multi && mode != Plot_Mode::None) {
     guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1,
                         "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting",
                         "Warning");
@@ -358,7 +358,7 @@ void ihand_winqvprf(Plotter_State& st) {
       QuickView_Commands().Run(st, e.values[0]);
       return;
     case Event_Kind::Close_Request:
-      if (Trim_Right(st.Plot_Mode) == "none")
+      if (st.Plot_Mode == Plot_Mode::None)
         for (Event_Kind k : {Event_Kind::Mouse_Move, Event_Kind::Mouse_Down, Event_Kind::Mouse_Up})
           guikit::Report_Events(k, false);
       close_view(st);
