@@ -17,7 +17,7 @@
 #include "orbelin/text/string_utilities.h"
 #include "plotter/graph2d.h"
 #include "plotter/irf_file.h"
-#include "plotter/nalfit_model.h"
+#include "plotter/calc/nalfit_model.h"
 
 namespace plotter {
 

@@ -16,8 +16,8 @@
 #include "guikit/guikit_types.h"
 #include "plotter/config.h"
 #include "plotter/model3d_settings.h"
-#include "plotter/nalfit_model.h"
-#include "plotter/peak_search.h"
+#include "plotter/calc/nalfit_model.h"
+#include "plotter/calc/peak_search.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
 
