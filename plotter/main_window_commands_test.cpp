@@ -161,7 +161,8 @@ TEST_F(Commands, NumorImportExportsAndIndexingPeakFilesAreReachedFromTheMenu) {
   script().Menu(cmd::Peaks_Save);                  // a popup, not a command: refused
   Plotter_Event_Loop(st);
   ASSERT_EQ(script().problems.size(), 1u) << ::testing::PrintToString(script().problems);
-  EXPECT_NE(script().problems[0].find("command 40008 cannot be picked"), std::string::npos);
+  const std::string refused = "command " + std::to_string(cmd::Peaks_Save) + " cannot be picked";
+  EXPECT_NE(script().problems[0].find(refused), std::string::npos);
   const auto choosers = script().Calls("select_file");
   ASSERT_GE(choosers.size(), 2u);
   EXPECT_EQ(choosers[0].texts[0], "Select Numors to open");
