@@ -13,7 +13,7 @@
 
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/math/tof_shapes.h"
-#include "plotter/nalfit_model.h"
+#include "plotter/calc/nalfit_model.h"
 #include "plotter/tof_fit.h"
 
 namespace {

@@ -272,6 +272,11 @@ void switch_spectral_lines(St& st, bool on) {
   if (!on) st.Spectral_Line_Shown.fill(0);
 }
 
+// The modes that draw the profiles in one graph.
+bool graph_of_profiles(Plot_Mode mode) {
+  return mode == Plot_Mode::Single || mode == Plot_Mode::Multi || mode == Plot_Mode::Calculation;
+}
+
 // The navigation commands of the second toolbar.
 void navigate(St& st, int command) {
   const float dx = st.Plot_XMax - st.Plot_XMin, dy = st.Plot_YMax - st.Plot_YMin;
@@ -286,8 +291,7 @@ void navigate(St& st, int command) {
     case Nav_Contract: st.Plot_XMin -= 0.05f * dx; st.Plot_XMax += 0.05f * dx; break;
     default: return;
   }
-  const std::string_view mode = Trim_Right(st.Plot_Mode);
-  if (mode != "single" && mode != "multi" && mode != "calculation") {
+  if (!graph_of_profiles(st.Plot_Mode)) {
     const bool vertical = command == Nav_Expand || command == Nav_Contract || command == Nav_Up ||
                           command == Nav_Down;
     Fault(vertical ? "/Fault: /dvr_win_root/ihand_winroot/035 Op. not permited"
@@ -339,8 +343,8 @@ void generic_graphs(St& st, int c) {
   guikit::Select_Window(guikit::Main_Window);
   // The remake belongs to the modes it can remake; the calculation and
   // multi-pattern views are redrawn as they are.
-  const std::string_view mode = Trim_Right(st.Plot_Mode);
-  if (mode == "none" || mode == "single" || mode == "multi")
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode == Plot_Mode::None || mode == Plot_Mode::Single || mode == Plot_Mode::Multi)
     Plot_ReMake(st);
   else
     Plot_by_Mode(st);
@@ -447,9 +451,7 @@ void window_commands(Main_Command_Table& t) {
     Draw_Title_Screen(st);
   });
   t.Handle(Focus, [](St& st, int) {
-    const std::string_view mode = Trim_Right(st.Plot_Mode);
-    if (mode != "single" && mode != "multi" && mode != "calculation")
-      Fault("Fault: dvr_win_root/ihand_win_root/017 focus no permited");
+    if (!graph_of_profiles(st.Plot_Mode)) Fault("Fault: dvr_win_root/ihand_win_root/017 focus no permited");
     Get_Plot_Limits(st);
     Plot_by_Mode(st);
   });
@@ -530,9 +532,8 @@ Main_Command_Table build() {
   declare_toolbars(t);
   window_commands(t);
   tool_commands(t);
-  for (int id : Profile_Commands()) t.Handle(id, [](St& st, int c) { Profile_Command(st, c); });
-  for (int id : Outside_Program_Commands())
-    t.Handle(id, [](St& st, int c) { Outside_Program_Command(st, c); });
+  Add_Profile_Commands(t);
+  Add_Outside_Program_Commands(t);
   return t;
 }
 

@@ -4,12 +4,10 @@
 // The menu, the toolbars and the dispatch of Ihand_WinRoot are built from it.
 #include <vector>
 
-#include "guikit/commands.h"
+#include "plotter/commands.h"
 #include "plotter/state.h"
 
 namespace plotter {
-
-using Main_Command_Table = guikit::Command_Table<Plotter_State>;
 
 const Main_Command_Table& Main_Commands();
 // Declares the main menu and the four toolbars from the table.

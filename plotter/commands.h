@@ -1,7 +1,13 @@
 #pragma once
 // The plotter main window's command numbers, by name: the one list that its
-// command table (main_window.cpp), the mode switches and the handlers use.
+// command table (command_table.cpp), the mode switches and the handlers use,
+// and the type of that table, to which the modules add their handlers.
+#include "guikit/commands.h"
+
 namespace plotter {
+
+struct Plotter_State;
+using Main_Command_Table = guikit::Command_Table<Plotter_State>;
 
 namespace cmd {
 inline constexpr int Open_Pattern = 40014, Open_Prf = 40016, Open_Buffer = 40015,

@@ -11,7 +11,7 @@
 #include "plotter/exit_procedure.h"
 #include "plotter/fault.h"
 #include "plotter/state.h"
-#include "plotter/test_support_test.h"
+#include "plotter/calc/test_support_test.h"
 
 namespace plotter {
 namespace {

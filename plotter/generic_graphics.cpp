@@ -24,8 +24,13 @@ using orbelin::messages::Error_Message_Box;
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 
-constexpr int Open = 40200, Close = 40203, Reload = 40198, Print = 40201, Export_PS = 40195,
-              Export_EMF = 40196, Exit = 40205, Preferences = 40206;
+using namespace generic_cmd;
+
+const std::vector<int> Generic_Toolbar_Ids = {Open, Close, Reload, 0, Print, 0, Exit};
+constexpr std::pair<int, const char*> Generic_Toolbar_Tips[] = {{Open, "Open a generic graphics file"},
+                                                                {Close, "Close a generic graphics file"},
+                                                                {Print, "Print the plot"},
+                                                                {Exit, "Exit from generic graphics mode"}};
 
 int fail(const char* message) {
   Error_Message_Box(message);
@@ -133,24 +138,14 @@ std::string Export_Name(const std::string& name, const std::string& kind) {
 }
 
 void Define_Generic_Resources() {
-  guikit::Define_Menu(Generic_Menu, {{0, 0, "&File"},
-                                     {1, Open, "Open ..."},
-                                     {1, Close, "Close"},
-                                     {1, Print, "Print"},
-                                     {1, 0, "Export Graphics as..."},
-                                     {2, Export_PS, "PostScript File (.ps)"},
-                                     {2, Export_EMF, "Enhanced Windows Metafile (.emf)"},
-                                     {1, Exit, "Exit"},
-                                     {0, 0, "&Options"},
-                                     {1, Preferences, "Preferences"}});
-  guikit::Define_Toolbar(Generic_Toolbar, "",
-                         {{Open, "Open", "Open a generic graphics file"},
-                          {Close, "Close", "Close a generic graphics file"},
-                          {Reload, "Reload", "Reload Information for plots"},
-                          {},
-                          {Print, "Print", "Print the plot"},
-                          {},
-                          {Exit, "Exit", "Exit from generic graphics mode"}});
+  const Generic_Command_Table& t = Generic_Commands();
+  t.Define_Menu(Generic_Menu);
+  // The buttons' tips are their own, not the menu items' hints.
+  std::vector<guikit::Toolbar_Button> bar = t.Toolbar_Buttons(Generic_Toolbar_Ids);
+  for (guikit::Toolbar_Button& b : bar)
+    for (auto [id, tip] : Generic_Toolbar_Tips)
+      if (b.command == id) b.tip = tip;
+  guikit::Define_Toolbar(Generic_Toolbar, "", bar);
 }
 
 int Read_Generic_Data_File(Generic_Graphics_State& g, const std::string& file) {
@@ -355,6 +350,103 @@ void Redraw_Generic_Plot(const Plotter_State& st, const Generic_Graphics_State& 
   legend_box(st, g, names);
 }
 
+namespace {
+
+// A file chosen in the chooser: false when it was cancelled.
+bool choose_file(Generic_Window& w) {
+  guikit::File_Request r;
+  r.title = "Generic Data Files";
+  r.filter = "Generic Data Files|*.gdf;*.seq|";
+  const guikit::File_Choice choice = guikit::Select_File(r);
+  if (!choice.ok) return false;
+  w.g.file_name = choice.path;
+  return true;
+}
+
+// The chosen file read by its ending: 0 when curves were built.
+int read_file(Generic_Window& w) {
+  Generic_Graphics_State& g = w.g;
+  const std::size_t dot = g.file_name.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : orbelin::text::Lower_Case(g.file_name.substr(dot, 4));
+  if (ext == ".gdf") return Read_Generic_Data_File(g, g.file_name);
+  if (ext == ".seq") return Read_Sequential_File(g, g.file_name, w.reread);
+  return fail("Incompatible format for Graphics representation!");
+}
+
+void open_and_draw(Generic_Window& w) {
+  if (choose_file(w) && read_file(w) == 0) draw(w.st, w.g);
+}
+
+void export_to(Generic_Window& w, const std::string& kind) {
+  guikit::File_Request r;
+  r.mode = guikit::File_Mode::Save;
+  r.title = "Export Graphics Files";
+  r.filter = "Graphic Plot File|*.ps; *.emf|";
+  const guikit::File_Choice choice = guikit::Select_File(r);
+  if (!choice.ok || Trim(choice.path).empty()) return;
+  guikit::Hardcopy h;
+  h.format = kind == "ps" ? guikit::Hardcopy_Format::PostScript : guikit::Hardcopy_Format::Metafile;
+  h.path = Export_Name(std::string(Trim_Right(choice.path)), kind);
+  if (!guikit::Hardcopy_Begin(h)) return;
+  Redraw_Generic_Plot(w.st, w.g);
+  guikit::Hardcopy_End();
+}
+
+Generic_Command_Table build_commands() {
+  using W = Generic_Window;
+  Generic_Command_Table t;
+  t.Add({Open, "&File|Open ...", "Open"});
+  t.Add({Close, "&File|Close", "Close"});
+  t.Add({Print, "&File|Print", "Print"});
+  t.Add({Export_PS, "&File|Export Graphics as...|PostScript File (.ps)"});
+  t.Add({Export_EMF, "&File|Export Graphics as...|Enhanced Windows Metafile (.emf)"});
+  t.Add({Exit, "&File|Exit", "Exit"});
+  t.Add({Preferences, "&Options|Preferences"});
+  t.Add({Reload, "", "Reload", "Reload Information for plots"});
+  t.Toolbar(Generic_Toolbar, Generic_Toolbar_Ids);
+
+  t.Handle(Open, [](W& w, int) { open_and_draw(w); });
+  t.Handle(Reload, [](W& w, int) {
+    if (Trim(w.g.file_name).empty()) {
+      open_and_draw(w);
+      return;
+    }
+    // The file read again; a sequential file shows its dialog on the
+    // quantities kept.
+    w.reread = false;
+    const int status = read_file(w);
+    w.reread = true;
+    if (status == 0) draw(w.st, w.g);
+  });
+  t.Handle(Close, [](W& w, int) {
+    reset(w.g);  // the file lines and the sequential tables go with it
+    draw(w.st, w.g);
+  });
+  t.Handle(Print, [](W& w, int) {
+    guikit::Hardcopy h;
+    h.format = guikit::Hardcopy_Format::Printer;
+    if (guikit::Hardcopy_Options(h) && guikit::Hardcopy_Begin(h)) {
+      Redraw_Generic_Plot(w.st, w.g);
+      guikit::Hardcopy_End();
+    }
+  });
+  t.Handle({Export_PS, Export_EMF}, [](W& w, int c) { export_to(w, c == Export_PS ? "ps" : "emf"); });
+  t.Handle(Preferences, [](W& w, int) {
+    Show_Preferences(w.st, w.g.window);
+    guikit::Select_Target(w.g.window);
+    draw(w.st, w.g);
+  });
+  t.Handle(Exit, [](W& w, int) { w.leave = true; });
+  return t;
+}
+
+}  // namespace
+
+const Generic_Command_Table& Generic_Commands() {
+  static const Generic_Command_Table table = build_commands();
+  return table;
+}
+
 void Generic_Graphics_Mode(Plotter_State& st, Generic_Graphics_State& g, int load_at_once) {
   guikit::Window_Spec spec;
   spec.title = "Generic Graphics on Drevant";
@@ -365,44 +457,12 @@ void Generic_Graphics_Mode(Plotter_State& st, Generic_Graphics_State& g, int loa
   reset(g);
   g.window = guikit::Open_Child(spec);
   guikit::Select_Window(g.window);
-  const auto open = [&]() {
-    guikit::File_Request r;
-    r.title = "Generic Data Files";
-    r.filter = "Generic Data Files|*.gdf;*.seq|";
-    const guikit::File_Choice choice = guikit::Select_File(r);
-    if (!choice.ok) return 1;
-    g.file_name = choice.path;
-    return -2;  // read below
-  };
-  bool reread = true;
-  const auto read = [&]() {
-    const std::size_t dot = g.file_name.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : orbelin::text::Lower_Case(g.file_name.substr(dot, 4));
-    if (ext == ".gdf") return Read_Generic_Data_File(g, g.file_name);
-    if (ext == ".seq") return Read_Sequential_File(g, g.file_name, reread);
-    return fail("Incompatible format for Graphics representation!");
-  };
-  const auto open_and_read = [&]() { return open() == 1 ? 1 : read(); };
-  const auto export_to = [&](const std::string& kind) {
-    guikit::File_Request r;
-    r.mode = guikit::File_Mode::Save;
-    r.title = "Export Graphics Files";
-    r.filter = "Graphic Plot File|*.ps; *.emf|";
-    const guikit::File_Choice choice = guikit::Select_File(r);
-    if (!choice.ok || Trim(choice.path).empty()) return;
-    guikit::Hardcopy h;
-    h.format = kind == "ps" ? guikit::Hardcopy_Format::PostScript : guikit::Hardcopy_Format::Metafile;
-    h.path = Export_Name(std::string(Trim_Right(choice.path)), kind);
-    if (!guikit::Hardcopy_Begin(h)) return;
-    Redraw_Generic_Plot(st, g);
-    guikit::Hardcopy_End();
-  };
-  if (load_at_once < 0) {
-    if (open_and_read() == 0) draw(st, g);
-  } else {
+  Generic_Window w{st, g};
+  if (load_at_once < 0)
+    open_and_draw(w);
+  else
     draw(st, g);
-  }
-  for (;;) {
+  while (!w.leave) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.kind == guikit::Event_Kind::Close_Request) {
       if (e.window == g.window) break;
@@ -412,33 +472,7 @@ void Generic_Graphics_Mode(Plotter_State& st, Generic_Graphics_State& g, int loa
       draw(st, g);
       continue;
     }
-    if (e.kind != guikit::Event_Kind::Menu_Select || e.window != g.window) continue;
-    const int c = e.values[0];
-    if (c == Exit) break;
-    if (c == Open || (c == Reload && Trim(g.file_name).empty())) {
-      if (open_and_read() == 0) draw(st, g);
-    } else if (c == Reload) {
-      reread = false;
-      const int status = read();
-      reread = true;
-      if (status == 0) draw(st, g);
-    } else if (c == Close) {
-      reset(g);  // the file lines and the sequential tables go with it
-      draw(st, g);
-    } else if (c == Print) {
-      guikit::Hardcopy h;
-      h.format = guikit::Hardcopy_Format::Printer;
-      if (guikit::Hardcopy_Options(h) && guikit::Hardcopy_Begin(h)) {
-        Redraw_Generic_Plot(st, g);
-        guikit::Hardcopy_End();
-      }
-    } else if (c == Export_PS || c == Export_EMF) {
-      export_to(c == Export_PS ? "ps" : "emf");
-    } else if (c == Preferences) {
-      Show_Preferences(st, g.window);
-      guikit::Select_Target(g.window);
-      draw(st, g);
-    }
+    if (e.kind == guikit::Event_Kind::Menu_Select && e.window == g.window) Generic_Commands().Run(w, e.values[0]);
   }
   guikit::Close_Window(g.window);
 }

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "guikit/commands.h"
 #include "plotter/state.h"
 
 namespace plotter {
 
 inline constexpr int Generic_Menu = 30004, Generic_Toolbar = 30108;
+namespace generic_cmd {
+inline constexpr int Open = 40200, Close = 40203, Reload = 40198, Print = 40201, Export_PS = 40195,
+                     Export_EMF = 40196, Exit = 40205, Preferences = 40206;
+}
 inline constexpr int Max_Generic_Curves = 40;
 
 struct Generic_Graphics_State {
@@ -36,6 +41,18 @@ struct Generic_Graphics_State {
     return v[static_cast<std::size_t>(c * max_points + p)];
   }
 };
+
+// What a command of the window acts on; a sequential file is parsed anew
+// unless `reread` is false; `leave` ends the mode.
+struct Generic_Window {
+  Plotter_State& st;
+  Generic_Graphics_State& g;
+  bool reread = true;
+  bool leave = false;
+};
+using Generic_Command_Table = guikit::Command_Table<Generic_Window>;
+// The window's menu, toolbar and handlers.
+const Generic_Command_Table& Generic_Commands();
 
 void Define_Generic_Resources();
 void Define_Sequential_Dialog();

@@ -99,7 +99,7 @@ TEST_F(Generic_Graphics, TheModeOpensAFileAndLeavesOnExit) {
   // Handles are handed out in order: the mode's window is the next one.
   const int probe = guikit::Open_Child({});
   guikit::Close_Window(probe);
-  script().Menu(40205, probe + 1);
+  script().Menu(generic_cmd::Exit, probe + 1);
   Generic_Graphics_Mode(st, g, -1);
   EXPECT_EQ(g.window, probe + 1);
   EXPECT_EQ(g.curves, 2);

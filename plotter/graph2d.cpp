@@ -290,8 +290,8 @@ void Set_Data_X_Extent(Plotter_State& st) {
 }
 
 void Plot_ReMake(Plotter_State& st) {
-  const std::string_view mode = Trim_Right(st.Plot_Mode);
-  if (mode != "none" && mode != "single" && mode != "multi")
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode != Plot_Mode::None && mode != Plot_Mode::Single && mode != Plot_Mode::Multi)
     Fault("Fault /dvr_graphics/Plot_ReMake/02 mode invalid por this subroutine");
   if (st.nperfiles == 0) {
     Draw_Title_Screen(st);

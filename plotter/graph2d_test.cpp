@@ -66,7 +66,7 @@ TEST_F(Graph, ProfileFileLimitsLeaveRoomForTickRowsAndTheDifference) {
   EXPECT_NEAR(st.Diff_Baseline, -44 * u, 1e-4);
   EXPECT_FLOAT_EQ(st.Plot_YMin, -20.0f);
   EXPECT_FLOAT_EQ(st.Plot_YMax, 105.0f);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   // Two ticks inside the x range, in the reflections' colour.
   const auto ticks = After(script().drawing, "colour 0 128 0");
   ASSERT_GE(ticks.size(), 2u);
@@ -132,7 +132,7 @@ TEST_F(Graph, TitleAndLegendFollowTheProfilesAndThePreferences) {
   for (int i = 2; i <= 33; ++i) Add_Profile(st, {1, 2, 3});
   script().drawing.clear();
   Plot_ReMake(st);
-  EXPECT_EQ(st.Plot_Mode, "multi");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Multi);
   EXPECT_FALSE(has_text("p33"));
   EXPECT_TRUE(has_text("Plot multi file"));
 }
@@ -157,7 +157,7 @@ TEST_F(Graph, IgnoringExcludedSidesNarrowsTheExtentUnlessNothingIsLeft) {
 TEST_F(Graph, RemakeOutsideTheProfileModesIsAFault) {
   Plotter_State& st = Start();
   Add_Profile(st, {1, 2, 3});
-  st.Plot_Mode = "graph3d";
+  st.Plot_Mode = Plot_Mode::Graph3D;
   EXPECT_THROW(Plot_ReMake(st), Plotter_Stop);
 }
 

@@ -146,7 +146,7 @@ TEST_F(HKL_Gen, SlidersMoveTheCellAndItsDependentParameters) {
   st.Event_Message = guikit::Event{Event_Kind::Push_Button, HKL_Gen_Dialog, {2}};
   Cell_Dialog_Markers(st);
   EXPECT_FALSE(st.HKL_Gen_Dialog_Open);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   EXPECT_GT(st.HKLGen_Count, 0);
 }
 

@@ -231,16 +231,17 @@ bool Ihand_WinRoot(Plotter_State& st) {
     case Event_Kind::Mouse_Down:
     case Event_Kind::Mouse_Up:
     case Event_Kind::Mouse_Move: {
-      const std::string_view mode = Trim_Right(st.Plot_Mode);
-      if (mode == "calculation" || ((mode == "single" || mode == "multi") && st.MoveMode == 0)) {
+      const Plot_Mode mode = st.Plot_Mode;
+      const bool profiles = mode == Plot_Mode::Single || mode == Plot_Mode::Multi;
+      if (mode == Plot_Mode::Calculation || (profiles && st.MoveMode == 0)) {
         MouseMovement_Zoom(st);
-      } else if ((mode == "single" || mode == "multi") && st.MoveMode == 1) {
+      } else if (profiles && st.MoveMode == 1) {
         MouseMovement_DragPlot(st);
-      } else if (mode == "graph2dcontour") {
+      } else if (mode == Plot_Mode::Graph2D_Contour) {
         MouseMovement_graph2dcontour(st);
-      } else if (mode == "graph3d" || mode == "graph3dsurf") {
+      } else if (mode == Plot_Mode::Graph3D || mode == Plot_Mode::Graph3D_Surface) {
         MouseMovement_View3D(st);
-      } else if (mode == "single" || mode == "multi") {
+      } else if (profiles) {
         switch (st.MoveMode) {
           case 2: MouseMovement_SelExclReg(st); break;
           case 3: MouseMovement_OffsetAlign(st, st.Selection_List); break;

@@ -6,11 +6,14 @@
 #include "guikit/guikit.h"
 #include "plotter/command_table.h"
 #include "plotter/exports.h"
+#include "plotter/generic_graphics.h"
 #include "plotter/graph2d.h"
 #include "plotter/main_window.h"
+#include "plotter/model3d.h"
 #include "plotter/open_files.h"
 #include "plotter/peak_lists.h"
 #include "plotter/plot_modes.h"
+#include "plotter/quick_view.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {
@@ -55,7 +58,7 @@ TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {
   Open_Prf_File(st, Testdata("corundum.prf"));
   Plot_ReMake(st);
   Command(st, cmd::Fit_Enable);
-  EXPECT_EQ(st.Plot_Mode, "calculation");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Calculation);
   EXPECT_EQ(st.Calc_Tool, 1);
   EXPECT_EQ(Status1(), "Select the range for fitting procedure on two Background points");
   st.Fit_Range[0].set = true;
@@ -76,7 +79,7 @@ TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {
   Command(st, cmd::Peaks_Clear);
   EXPECT_TRUE(st.Detected_Peaks.empty());
   Command(st, cmd::Peaks_Disable);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   EXPECT_EQ(st.Calc_Tool, 0);
   EXPECT_EQ(guikit::Cursor_Of(guikit::Main_Window), Cursor_Shape::Arrow);
 
@@ -92,7 +95,7 @@ TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {
   }
   EXPECT_EQ(st.Background_Points.size(), 1u);
   Command(st, cmd::Reset);
-  EXPECT_EQ(st.Plot_Mode, "none");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   st.MoveMode = 9;  // ignored: no handler in the mode "none"
   st.Event_Message = guikit::Event{Event_Kind::Mouse_Down, guikit::Main_Window, {1}, wx, wy};
   EXPECT_TRUE(Ihand_WinRoot(st));
@@ -127,6 +130,12 @@ TEST(CommandTable, EveryMenuAndToolbarCommandHasAHandlerAndEveryHandledOneIsReac
     EXPECT_EQ(Main_Commands().Find(id)->button, caption) << id;
 }
 
+TEST(CommandTable, TheSecondaryWindowsTablesAgreeWithTheirMenusAndToolbars) {
+  EXPECT_EQ(Model3D_Commands().Check(), std::vector<std::string>{});
+  EXPECT_EQ(QuickView_Commands().Check(), std::vector<std::string>{});
+  EXPECT_EQ(Generic_Commands().Check(), std::vector<std::string>{});
+}
+
 // Commands picked as the user picks them: through the menu of the window,
 // which the scripted backend refuses for commands it does not offer.
 TEST_F(Commands, NumorImportExportsAndIndexingPeakFilesAreReachedFromTheMenu) {
@@ -152,7 +161,8 @@ TEST_F(Commands, NumorImportExportsAndIndexingPeakFilesAreReachedFromTheMenu) {
   script().Menu(cmd::Peaks_Save);                  // a popup, not a command: refused
   Plotter_Event_Loop(st);
   ASSERT_EQ(script().problems.size(), 1u) << ::testing::PrintToString(script().problems);
-  EXPECT_NE(script().problems[0].find("command 40008 cannot be picked"), std::string::npos);
+  const std::string refused = "command " + std::to_string(cmd::Peaks_Save) + " cannot be picked";
+  EXPECT_NE(script().problems[0].find(refused), std::string::npos);
   const auto choosers = script().Calls("select_file");
   ASSERT_GE(choosers.size(), 2u);
   EXPECT_EQ(choosers[0].texts[0], "Select Numors to open");

@@ -29,7 +29,7 @@ TEST_F(MainWindow, StartsEmptyWithTheDefaultPreferencesAndItsTitle) {
             "WARNING: No preferences file.\rDefault preferences will be used\r"
             "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>");
   EXPECT_EQ(boxes[0].texts[1], "Loading preferences file");
-  EXPECT_EQ(st_->Plot_Mode, "none");
+  EXPECT_EQ(st_->Plot_Mode, Plot_Mode::None);
   EXPECT_EQ(st_->Present_XSpace, "----");
   EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 5), "none");
   EXPECT_EQ(guikit::Window_Toolbar(guikit::Main_Window), Toolbar_None);
@@ -53,7 +53,7 @@ TEST_F(MainWindow, OpensAProfileFileOfTheCommandLineInItsFolder) {
   EXPECT_EQ(st.nperfiles, 1);
   EXPECT_TRUE(st.PRF_Loaded);
   EXPECT_EQ(st.ProfilePRFactive, 1);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   EXPECT_EQ(st.XAxis_Title, "2theta (deg)");
   EXPECT_EQ(st.config.last_files[0], "CORUNDUM.PRF");
   EXPECT_EQ(guikit::Window_Toolbar(guikit::Main_Window), Toolbar_Single);

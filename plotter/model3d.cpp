@@ -14,6 +14,7 @@
 #include "plotter/fault.h"
 #include "plotter/graphics_export.h"
 #include "plotter/about.h"
+#include "plotter/commands.h"
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
 #include "plotter/redraw.h"
@@ -32,10 +33,7 @@ constexpr int Light_Elevation = 1258, Light_Rotation = 1259, Light_Picture = 104
               View_Elevation = 1263, View_Rotation = 1265, View_Distance = 1262,
               View_Picture = 1311, Close_Control = 1257;
 constexpr int Light_Fields[3] = {1271, 1272, 1293}, Eye_Fields[3] = {1268, 1269, 1270};
-constexpr int Save_As = 40032, Print = 40039, Empty = 40036, Exit = 40041, Render_First = 40050,
-              Light = 40046, View = 40047, Scale = 40062, Low_Pass = 40061, Material = 40063,
-              Edges = 40048, High = 40040, Medium = 40060, Low = 40071, Clockwise = 40073,
-              Anti_Clockwise = 40074, Stop = 40059, Info = 40078, Web = 40065, About = 40066;
+using namespace model3d_cmd;
 constexpr int Spin_Timer = 1;
 
 // Five-point smoothing of n values with a stride, on a copy.
@@ -307,14 +305,14 @@ void close(Plotter_State& st, Model3D_Settings& m) {
   guikit::Close_Window(m.window);
   guikit::Select_Window(guikit::Main_Window);
   guikit::Select_Target(guikit::Main_Window);
-  const std::string mode(Trim_Right(st.Plot_Mode));
-  if (mode == "multi")
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode == Plot_Mode::Multi)
     Enter_Mode_Multi(st);
-  else if (mode == "graph2dcontour" || mode == "graph_2dcontour")
+  else if (mode == Plot_Mode::Graph2D_Contour || mode == Plot_Mode::Detector_Contour)
     Enter_Mode_Graph2DContour(st);
-  else if (mode == "graph3d")
+  else if (mode == Plot_Mode::Graph3D)
     Enter_Mode_Graph3D(st);
-  else if (mode == "graph3dsurf")
+  else if (mode == Plot_Mode::Graph3D_Surface)
     Enter_Mode_Graph3DSurf(st);
   else
     Fault("Fault: /dvr_3dmodel/Model3D_Main/019");
@@ -322,39 +320,81 @@ void close(Plotter_State& st, Model3D_Settings& m) {
   Plot_by_Mode(st);
 }
 
+// The window's menu: its places in menu order and their handlers.
+Model3D_Command_Table build_commands() {
+  using W = Model3D_Window;
+  Model3D_Command_Table t;
+  t.Add({Save_As, "&File|Save as..."});
+  t.Add({Print, "&File|Print..."});
+  t.Add({Empty, "&File|Empty"});
+  t.Add({Exit, "&File|Exit 3D OpenGL Model"});
+  const char* renders[] = {"Wireframe", "Wireframe / Hidden lines", "Solid / No light", "Lit / Flat shading",
+                           "Lit / Gouraud shading", "Lit / Phong shading"};
+  for (int k = 0; k < 6; ++k) t.Add({Render_First + k, std::string("&Render|") + renders[k]});
+  t.Add({Light, "&Options|Light position"});
+  t.Add({View, "&Options|View position"});
+  t.Add({Scale, "&Options|Scale factor"});
+  t.Add({Low_Pass, "&Options|LowPass Filter"});
+  t.Add({Material, "&Options|Color of model material"});
+  t.Add({Edges, "&Options|Color of edge lines"});
+  for (auto [id, text] : {std::pair{High, "High"}, std::pair{Medium, "Medium"}, std::pair{Low, "Low"},
+                          std::pair{Clockwise, "Clockwise"}, std::pair{Anti_Clockwise, "Anti Clockwise"},
+                          std::pair{Stop, "Stop"}})
+    t.Add({id, std::string("&Animation|") + text});
+  t.Add({Info, "&Help|Info model"});
+  t.Add({Web, "&Help|Drevant Web Site"});
+  t.Add({About, "&Help|About..."});
+
+  t.Handle(Save_As, [](W& w, int) { save(w.st, w.m); });
+  t.Handle(Print, [](W& w, int) { print(w.st, w.m); });
+  t.Handle(Empty, [](W&, int) {});  // the placeholder item does nothing
+  t.Handle(Exit, [](W& w, int) {
+    close(w.st, w.m);
+    w.open = false;
+  });
+  for (int k = 0; k < 6; ++k)
+    t.Handle(Render_First + k, [](W& w, int c) {
+      w.m.render = static_cast<guikit::Render>(c - Render_First);
+      check_render(w.m);
+      redraw(w.st, w.m);
+    });
+  t.Handle(Scale, [](W& w, int) { scale_dialog(w.st, w.m); });
+  t.Handle(Low_Pass, [](W& w, int) {
+    Model3D_Smooth_Grid(w.st);
+    rebuild(w.st, w.m);
+  });
+  t.Handle({Material, Edges}, [](W& w, int c) {
+    int& colour = c == Material ? w.m.material_colour : w.m.edge_colour;
+    if (const auto chosen = guikit::Select_Colour(colour)) {
+      colour = *chosen;
+      rebuild(w.st, w.m);
+    }
+  });
+  t.Handle({High, Medium, Low}, [](W& w, int c) {
+    w.m.step = c == High ? 5 : c == Medium ? 2 : 1;
+    guikit::Report_Events(Event_Kind::Timer, true);
+    guikit::Select_Window(w.m.window);
+    guikit::Start_Timer(Spin_Timer, 30, true);
+  });
+  t.Handle(Clockwise, [](W& w, int) { w.m.step = std::fabs(w.m.step); });
+  t.Handle(Anti_Clockwise, [](W& w, int) { w.m.step = -std::fabs(w.m.step); });
+  t.Handle(Stop, [](W&, int) { guikit::Stop_Timer(Spin_Timer); });
+  t.Handle({Light, View}, [](W& w, int c) { position_dialog(w.st, w.m, c == Light); });
+  t.Handle(Info, [](W& w, int) { info_dialog(w.m); });
+  t.Handle(About, [](W& w, int) { Show_About(w.st, w.m.window); });
+  t.Handle(Web, [](W& w, int) { Start_Call(Outside_Command_Call(w.st, cmd::Web_Site, {})); });
+  return t;
+}
+
 }  // namespace
 
+const Model3D_Command_Table& Model3D_Commands() {
+  static const Model3D_Command_Table table = build_commands();
+  return table;
+}
+
 void Define_Model3D_Resources() {
-  guikit::Define_Menu(Model3D_Menu, {{0, 0, "&File"},
-                                     {1, Save_As, "Save as..."},
-                                     {1, Print, "Print..."},
-                                     {1, Empty, "Empty"},
-                                     {1, Exit, "Exit 3D OpenGL Model"},
-                                     {0, 0, "&Render"},
-                                     {1, 40050, "Wireframe"},
-                                     {1, 40051, "Wireframe / Hidden lines"},
-                                     {1, 40052, "Solid / No light"},
-                                     {1, 40053, "Lit / Flat shading"},
-                                     {1, 40054, "Lit / Gouraud shading"},
-                                     {1, 40055, "Lit / Phong shading"},
-                                     {0, 0, "&Options"},
-                                     {1, Light, "Light position"},
-                                     {1, View, "View position"},
-                                     {1, Scale, "Scale factor"},
-                                     {1, Low_Pass, "LowPass Filter"},
-                                     {1, Material, "Color of model material"},
-                                     {1, Edges, "Color of edge lines"},
-                                     {0, 0, "&Animation"},
-                                     {1, High, "High"},
-                                     {1, Medium, "Medium"},
-                                     {1, Low, "Low"},
-                                     {1, Clockwise, "Clockwise"},
-                                     {1, Anti_Clockwise, "Anti Clockwise"},
-                                     {1, Stop, "Stop"},
-                                     {0, 0, "&Help"},
-                                     {1, Info, "Info model"},
-                                     {1, Web, "Drevant Web Site"},
-                                     {1, About, "About..."}});
+  Model3D_Commands().Define_Menu(Model3D_Menu);
   using guikit::Control;
   guikit::Dialog_Spec s{Scale_Dialog, "Scale factor", 0, 0, {}};
   s.controls = {{1308, Control::Real, "X Axis (Right/Left)", 0, 0, 0, 0, 0, "(F8.3)"},
@@ -534,52 +574,9 @@ bool Model3D_Event(Plotter_State& st, Model3D_Settings& m, const guikit::Event& 
     return true;
   }
   if (e.kind != Event_Kind::Menu_Select) return true;
-  const int c = e.values[0];
-  if (c >= Render_First && c <= Render_First + 5) {
-    m.render = static_cast<guikit::Render>(c - Render_First);
-    check_render(m);
-    redraw(st, m);
-    return true;
-  }
-  switch (c) {
-    case Save_As: save(st, m); break;
-    case Print: print(st, m); break;
-    case Exit: close(st, m); return false;
-    case Scale: scale_dialog(st, m); break;
-    case Low_Pass:
-      Model3D_Smooth_Grid(st);
-      rebuild(st, m);
-      break;
-    case Material:
-    case Edges: {
-      int& colour = c == Material ? m.material_colour : m.edge_colour;
-      if (const auto chosen = guikit::Select_Colour(colour)) {
-        colour = *chosen;
-        rebuild(st, m);
-      }
-      break;
-    }
-    case High:
-    case Medium:
-    case Low:
-      m.step = c == High ? 5 : c == Medium ? 2 : 1;
-      guikit::Report_Events(Event_Kind::Timer, true);
-      guikit::Select_Window(m.window);
-      guikit::Start_Timer(Spin_Timer, 30, true);
-      break;
-    case Clockwise: m.step = std::fabs(m.step); break;
-    case Anti_Clockwise: m.step = -std::fabs(m.step); break;
-    case Stop: guikit::Stop_Timer(Spin_Timer); break;
-    case Light: position_dialog(st, m, true); break;
-    case View: position_dialog(st, m, false); break;
-    case Info: info_dialog(m); break;
-    case About: Show_About(st, m.window); break;
-    case Web:
-      Start_Call(Outside_Command_Call(st, 40130, {}));
-      break;
-    default: break;  // Empty
-  }
-  return true;
+  Model3D_Window w{st, m};
+  Model3D_Commands().Run(w, e.values[0]);
+  return w.open;
 }
 
 void Model3D_Open(Plotter_State& st, Model3D_Settings& m) {
@@ -599,8 +596,8 @@ void Model3D_Open(Plotter_State& st, Model3D_Settings& m) {
   guikit::Set_Area(0, 0, 1, 1);
   guikit::Set_Units(st.Window_Units.x1, st.Window_Units.y1, st.Window_Units.x2, st.Window_Units.y2);
   guikit::Set_Background(guikit::Rgb(192, 192, 192));
-  guikit::Menu_Set_Enabled(40051, false);
-  guikit::Menu_Set_Enabled(40055, false);
+  guikit::Menu_Set_Enabled(Render_First + 1, false);
+  guikit::Menu_Set_Enabled(Render_First + 5, false);
   guikit::Status_Bar_Text(m.window, 5, "Model 3D");
   m.render = guikit::Render::Lit_Gouraud;
   check_render(m);

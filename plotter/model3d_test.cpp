@@ -97,15 +97,15 @@ TEST_F(Model3D, TheMouseTurnsZoomsAndSpinsWithinBounds) {
   event(Event_Kind::Mouse_Up, 1);
   // The spin: from 178 at step 5 to -175; anticlockwise from -178 to 175;
   // "High" spins clockwise again.
-  event(Event_Kind::Menu_Select, 40040);
+  event(Event_Kind::Menu_Select, model3d_cmd::High);
   m.view_rotation = 178;
   event(Event_Kind::Timer, 1);
   EXPECT_NEAR(m.view_rotation, -175, 1e-9);
-  event(Event_Kind::Menu_Select, 40074);
+  event(Event_Kind::Menu_Select, model3d_cmd::Anti_Clockwise);
   m.view_rotation = -178;
   event(Event_Kind::Timer, 1);
   EXPECT_NEAR(m.view_rotation, 175, 1e-9);
-  event(Event_Kind::Menu_Select, 40040);
+  event(Event_Kind::Menu_Select, model3d_cmd::High);
   EXPECT_EQ(m.step, 5);
 }
 
@@ -132,11 +132,11 @@ TEST_F(Model3D, ScaleFactorsOutsideTheirRangeAreRefused) {
   Model3D_Settings m;
   m.window = guikit::Open_Child({});
   script().Answer(131, 1, {{1308, "0.2"}, {1309, "5.0"}, {1310, "1"}});
-  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40062}});
+  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {model3d_cmd::Scale}});
   EXPECT_EQ(m.scale_x, 0.2);
   EXPECT_EQ(m.scale_y, 5.0);
   script().Answer(131, 1, {{1308, "0.19"}, {1309, "1"}, {1310, "1"}});
-  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40062}});
+  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {model3d_cmd::Scale}});
   EXPECT_EQ(Boxes().back(), "Invalid value. Try again.");
   EXPECT_EQ(m.scale_x, 0.2);
 }
@@ -165,7 +165,7 @@ TEST_F(Model3D, TheLightAndViewDialogsMoveTheLightAndTheEye) {
   script().events.push_back({guikit::Event{Event_Kind::Field_Changed, 130, {1259, 1258}}, {{1259, "90"}}});
   script().Button(130, 1257);
   script().drawing.clear();
-  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40046}});
+  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {model3d_cmd::Light}});
   EXPECT_EQ(m.light_elevation, 30);
   EXPECT_EQ(m.light_rotation, 0);
   const auto light = Model3D_Light_Position(m);
@@ -187,7 +187,7 @@ TEST_F(Model3D, TheLightAndViewDialogsMoveTheLightAndTheEye) {
   script().Field_Change(123, 1265, {{1265, "90"}});
   script().Button(123, 2);
   script().drawing.clear();
-  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {40047}});
+  Model3D_Event(st, m, guikit::Event{Event_Kind::Menu_Select, m.window, {model3d_cmd::View}});
   EXPECT_NEAR(m.view_elevation, 89.9, 1e-9);
   EXPECT_EQ(m.view_distance, 5);
   EXPECT_EQ(m.view_rotation, 90);

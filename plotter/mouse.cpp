@@ -19,7 +19,6 @@ namespace plotter {
 namespace {
 
 using guikit::Event_Kind;
-using orbelin::text::Trim_Right;
 
 constexpr double Pi = 3.141592653589793;
 
@@ -123,7 +122,7 @@ void MouseMovement_Zoom(Plotter_State& st) {
       rubber_band(st, st.Zoom_Start, st.Zoom_Current);
     }
   } else if (e.kind == Event_Kind::Mouse_Down && e.values[0] == Right) {
-    if (st.Plot_Mode == "calculation") {
+    if (st.Plot_Mode == Plot_Mode::Calculation) {
       st.Plot_XMin = st.Data_XMin;
       st.Plot_XMax = st.Data_XMax;
       const float d = 0.05f * (st.Data_YMax - st.Data_YMin);
@@ -171,20 +170,20 @@ void MouseMovement_Zoom(Plotter_State& st) {
       st.Plot_XMin = static_cast<float>(std::min(a.x, b.x));
       st.Plot_XMax = static_cast<float>(std::max(a.x, b.x));
       plot_graph2d(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
-      if (st.Plot_Mode == "calculation") Plot_by_Mode(st);
+      if (st.Plot_Mode == Plot_Mode::Calculation) Plot_by_Mode(st);
       return;
     }
     st.Plot_XMin = st.Drawn_Limits[0];
     st.Plot_XMax = st.Drawn_Limits[1];
     st.Plot_YMin = st.Drawn_Limits[2];
     st.Plot_YMax = st.Drawn_Limits[3];
-    if (st.Plot_Mode == "calculation") {
+    if (st.Plot_Mode == Plot_Mode::Calculation) {
       if (!st.Pointer_In_Plot) return;
       Calculation_Tool_Click(st, static_cast<float>(a.x), static_cast<float>(a.y));
       Plot_by_Mode(st);
       return;
     }
-    if (st.Plot_Mode == "single" || st.Plot_Mode == "multi") {
+    if (st.Plot_Mode == Plot_Mode::Single || st.Plot_Mode == Plot_Mode::Multi) {
       if (!st.prefs.live_reflections) {
         guikit::Select_Target(guikit::Main_Window);
         guikit::Bitmap_Put(st.Plot_Bitmap, guikit::Main_Window);
@@ -193,7 +192,7 @@ void MouseMovement_Zoom(Plotter_State& st) {
       } else {
         plot_graph2d(st, st.nperfiles, st.Plot_XMin, st.Plot_XMax, st.Plot_YMin, st.Plot_YMax);
       }
-      if (st.Plot_Mode == "multi")
+      if (st.Plot_Mode == Plot_Mode::Multi)
         guikit::Status_Bar_Text(guikit::Main_Window, 2,
                                 "Pointed Pattern " + orbelin::text::Write_I(
                                                          Find_Pointed_Pattern(st, static_cast<float>(a.x),

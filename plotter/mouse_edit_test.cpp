@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "guikit/guikit.h"
+#include "plotter/commands.h"
 #include "plotter/excluded_regions.h"
 #include "plotter/graph2d.h"
 #include "plotter/main_window.h"
@@ -183,21 +184,21 @@ TEST_F(Mouse_Edit, ABandBecomesAnExcludedRegion) {
   Plotter_State& st = Start();
   Add_Profile(st, 10, "a.dat");
   Plot_ReMake(st);
-  ASSERT_EQ(st.Plot_Mode, "single");
+  ASSERT_EQ(st.Plot_Mode, Plot_Mode::Single);
   Pointer ptr{st};
   const Profile_File_Record& rec = st.record(1);
   // Right to left gives the ordered region; the mode ends with the band.
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   EXPECT_EQ(st.MoveMode, 2);
-  EXPECT_FALSE(guikit::Menu_Enabled(40110));
+  EXPECT_FALSE(guikit::Menu_Enabled(cmd::Select_Excluded));
   ptr.drag(17, 50, 13, 50);
   EXPECT_EQ(st.MoveMode, 0);
-  EXPECT_TRUE(guikit::Menu_Enabled(40110));
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::Select_Excluded));
   ASSERT_EQ(rec.nexcl, 1);
   EXPECT_NEAR(rec.excl_min[0], 13, 1e-3);
   EXPECT_NEAR(rec.excl_max[0], 17, 1e-3);
   // Started left of the graph: the band begins at its left edge.
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   ptr.window(Event_Kind::Mouse_Down, 1, 100, 400);
   ptr.at(Event_Kind::Mouse_Move, 1, 12, 50);
   ptr.at(Event_Kind::Mouse_Up, 1, 12, 50);
@@ -205,13 +206,13 @@ TEST_F(Mouse_Edit, ABandBecomesAnExcludedRegion) {
   EXPECT_NEAR(rec.excl_min[1], st.Drawn_Limits[0], 1e-3);
   EXPECT_NEAR(rec.excl_max[1], 12, 1e-3);
   // A right press leaves the mode without a region.
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   ptr.at(Event_Kind::Mouse_Down, 2, 12, 50);
   EXPECT_EQ(st.MoveMode, 0);
   EXPECT_EQ(rec.nexcl, 2);
   // The 101st region is refused.
   st.record(1).nexcl = 100;
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   ptr.drag(13, 50, 14, 50);
   EXPECT_EQ(rec.nexcl, 100);
   EXPECT_EQ(Boxes().back(), "Profile No a.dathas too much number of Excluded Regions");
@@ -223,7 +224,7 @@ TEST_F(Mouse_Edit, ABandStartedAtANegativeXBeginsAtZero) {
   Plot_ReMake(st);
   st.Drawn_Limits[0] = -5;
   st.Drawn_Limits[1] = 5;
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   Pointer ptr{st};
   ptr.drag(-2, 50, 3, 50);
   ASSERT_EQ(st.record(1).nexcl, 1);
@@ -236,7 +237,7 @@ TEST_F(Mouse_Edit, WithSeveralProfilesTheBandGoesToTheTickedOnes) {
   Add_Profile(st, 10, "a.dat");
   Add_Profile(st, 200, "b.dat");
   Plot_ReMake(st);
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   script().Button(Add_Region_Dialog, 1, {{1228, "1", 2, 3}});
   Pointer{st}.drag(13, 50, 17, 50);
   EXPECT_EQ(st.record(1).nexcl, 0);
@@ -260,7 +261,7 @@ TEST_F(Mouse_Edit, WithSeveralProfilesTheBandGoesToTheTickedOnes) {
   EXPECT_EQ(st.record(1).nexcl, 1);
   EXPECT_EQ(st.record(2).nexcl, 2);
   const std::size_t boxes = Boxes().size();
-  Menu(st, 40110);
+  Menu(st, cmd::Select_Excluded);
   script().Button(Add_Region_Dialog, 2);
   Pointer{st}.drag(13, 50, 17, 50);
   EXPECT_EQ(Boxes().size(), boxes);

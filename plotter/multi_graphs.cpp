@@ -431,7 +431,7 @@ void MouseMovement_View3D(Plotter_State& st) {
     }
     Show_View_Angles(st);
     st.View3D_Last = {e.x, e.y};
-    if (Trim_Right(st.Plot_Mode) == "graph3d")
+    if (st.Plot_Mode == Plot_Mode::Graph3D)
       Plot_Graph3D(st, st.nperfiles, st.Data_XMin, st.Data_XMax, st.Data_YMin, st.Data_YMax,
                    st.View_Rotation, st.View_Elevation);
     else

@@ -106,7 +106,7 @@ TEST_F(Multi_Graphs, TheContourMapZoomsByARectangleAndAClickRestoresIt) {
   Plot_ReMake(st);
   st.Event_Message = guikit::Event{Event_Kind::Menu_Select, guikit::Main_Window, {cmd::Graph_2D_Contour}};
   Ihand_WinRoot(st);
-  ASSERT_EQ(st.Plot_Mode, "graph2dcontour");
+  ASSERT_EQ(st.Plot_Mode, Plot_Mode::Graph2D_Contour);
   // The grid spans x 10.5 .. 19 over 180 .. 1020 and patterns 1 .. 6 over 120 .. 680.
   const auto wx = [](double x) { return 180 + (x - 10.5) / 8.5 * 840; };
   const auto wy = [](double k) { return 120 + (k - 1) / 5 * 560; };
@@ -139,7 +139,7 @@ TEST_F(Multi_Graphs, ADragTurnsThe3DViewOneDegreeAMoveWithinItsBounds) {
   Plot_ReMake(st);
   st.Event_Message = guikit::Event{Event_Kind::Menu_Select, guikit::Main_Window, {cmd::Graph_3D}};
   Ihand_WinRoot(st);
-  ASSERT_EQ(st.Plot_Mode, "graph3d");
+  ASSERT_EQ(st.Plot_Mode, Plot_Mode::Graph3D);
   EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 3), " Rotation :     0.00");
   Mouse(st, Event_Kind::Mouse_Down, 1, 500, 400);
   Mouse(st, Event_Kind::Mouse_Move, 1, 900, 700);  // far right and up: one degree each
@@ -162,7 +162,7 @@ TEST_F(Multi_Graphs, AFailedGridLeavesTheMode) {
   Plot_ReMake(st);
   st.Event_Message = guikit::Event{Event_Kind::Menu_Select, guikit::Main_Window, {cmd::Graph_3D_Surface}};
   Ihand_WinRoot(st);
-  EXPECT_EQ(st.Plot_Mode, "multi");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Multi);
   EXPECT_EQ(Boxes().back(), "ERROR: Data points along Y < 4");
 }
 

@@ -18,7 +18,7 @@
 #include "orbelin/math/voigt_widths.h"
 #include "plotter/graph2d.h"
 #include "plotter/irf_file.h"
-#include "plotter/nalfit_model.h"
+#include "plotter/calc/nalfit_model.h"
 
 namespace plotter {
 

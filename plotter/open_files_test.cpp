@@ -69,7 +69,7 @@ TEST_F(OpenFiles, ReadsASelectionFromTheLastNameOnAndKnowsAUniformSeries) {
   EXPECT_EQ(st.nperfiles, 3);
   EXPECT_FALSE(st.Uniform_Profiles);
   Plot_ReMake(st);
-  EXPECT_EQ(st.Plot_Mode, "multi");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Multi);
   EXPECT_FLOAT_EQ(st.Data_XMin, 10.0f);
   EXPECT_NEAR(st.Data_XMax, 13.9, 1e-4);
 }

@@ -254,87 +254,82 @@ void Offer_Indexing_Run(Plotter_State& st, int command, const std::string& peak_
   if (guikit::Last_Button() == guikit::Button_Yes) Start_Call(Indexing_Call(st, command, peak_file));
 }
 
-const std::vector<int>& Outside_Program_Commands() {
-  using namespace cmd;
-  static const std::vector<int> ids = {
-      Console,  Explorer,   Text_Editor, Sarnoth_QRL,   Run_Engine,      Tolvex,          GBravik,
-      Somneth,  GOmbrix,    Vellmar,     Ondrel,        Ito,             Trovik,          Treor,
-      Praxet,   Sarnoth,    Edit_Pcr,    Sequential,    Guide,           Manual_Pdf,      Manual_Html,
-      Vellmar_Guide, Drevant_News, Suite_News_Text, Suite_News_Html, Web_Site, Download_Drevant,
-      Download_Suite};
-  return ids;
+namespace {
+
+using St = Plotter_State;
+
+// The file the command's dialog asks for: false when the user cancelled;
+// `chosen` stays empty for a command without one.
+bool choose_file(int command, std::string& chosen) {
+  const File_Dialog* d = file_dialog_of(command);
+  if (d == nullptr) return true;
+  guikit::File_Request request;
+  request.title = d->title;
+  request.filter = d->filter;
+  const guikit::File_Choice choice = guikit::Select_File(request);
+  if (!choice.ok) return false;
+  chosen = choice.path;
+  return true;
 }
 
-bool Outside_Program_Command(Plotter_State& st, int command) {
-  const Profile_Runners& runners = st.Runners;
-  switch (command) {
-    case cmd::Run_Engine:
-      Run_And_Load_Profile(st, runners.engine);
-      return true;
-    case cmd::Sarnoth:
-    case cmd::Sarnoth_QRL: {
-      std::string qrl;
-      if (command == cmd::Sarnoth) {
-        guikit::File_Request request;
-        request.title = file_dialog_of(command)->title;
-        request.filter = file_dialog_of(command)->filter;
-        const guikit::File_Choice choice = guikit::Select_File(request);
-        if (!choice.ok) return true;
-        qrl = choice.path;
-      } else {
-        bool run = false;
-        if (!runners.qrl_dialog || runners.qrl_dialog(st, qrl, run) != 0 || !run) return true;
-      }
-      if (!runners.pair_distribution) return true;
-      Run_And_Load_Profile(st, [&](Plotter_State& s) { return runners.pair_distribution(s, qrl); });
-      return true;
-    }
-    case cmd::Sequential: {
-      if (!runners.sequential) return true;
-      std::string args, message;
-      if (runners.sequential(st, args, message) != 0) {
-        show_unless_cancelled(message);
-        return true;
-      }
-      // The argument text holds the engine's words separated by blanks.
-      Start_Call(program_call(Suite_Program(st, st.prefs.engine_executable), split_words(args), true));
-      return true;
-    }
-    case cmd::Text_Editor:
-    case cmd::Edit_Pcr:
-      if (st.prefs.internal_editor) {
-        Open_Editor_Window(st, command == cmd::Edit_Pcr ? trimmed(st.config.engine_last_file) : "");
-        return true;
-      }
-      Start_Call(Outside_Command_Call(st, command, {}));
-      return true;
-    default:
-      break;
-  }
+// Starts the command's program on the file its dialog asks for; a command
+// that starts nothing does nothing, or names the missing setting when
+// `setting_named` (a PDF reader not set).
+void start_command(St& st, int command, bool setting_named) {
   std::string chosen;
-  if (const File_Dialog* d = file_dialog_of(command)) {
-    guikit::File_Request request;
-    request.title = d->title;
-    request.filter = d->filter;
-    const guikit::File_Choice choice = guikit::Select_File(request);
-    if (!choice.ok) return true;
-    chosen = choice.path;
-  }
+  if (!choose_file(command, chosen)) return;
   const Outside_Call call = Outside_Command_Call(st, command, chosen);
   if (call.program.empty() && call.args.empty()) {
-    // A command of this module whose setting is blank (a PDF reader not
-    // set): nothing to start.
-    for (int c : {cmd::Console, cmd::Explorer, cmd::Guide, cmd::Manual_Pdf, cmd::Manual_Html,
-                  cmd::Vellmar_Guide, cmd::Drevant_News, cmd::Suite_News_Text, cmd::Suite_News_Html,
-                  cmd::Web_Site, cmd::Download_Drevant, cmd::Download_Suite})
-      if (c == command) {
-        orbelin::messages::Error_Message_Box("No program is set for this command (Options > Preferences)");
-        return true;
-      }
-    return false;
+    if (setting_named)
+      orbelin::messages::Error_Message_Box("No program is set for this command (Options > Preferences)");
+    return;
   }
   Start_Call(call);
-  return true;
+}
+
+// The pair-distribution program on a QRL file, its profile loaded.
+void run_pair_distribution(St& st, const std::string& qrl) {
+  const Profile_Runners& runners = st.Runners;
+  if (!runners.pair_distribution) return;
+  Run_And_Load_Profile(st, [&](St& s) { return runners.pair_distribution(s, qrl); });
+}
+
+}  // namespace
+
+void Add_Outside_Program_Commands(Main_Command_Table& t) {
+  using namespace cmd;
+  t.Handle({Tolvex, GBravik, Somneth, GOmbrix, Vellmar, Ondrel, Ito, Trovik, Treor, Praxet},
+           [](St& st, int c) { start_command(st, c, false); });
+  t.Handle({Console, Explorer, Guide, Manual_Pdf, Manual_Html, Vellmar_Guide, Drevant_News, Suite_News_Text,
+            Suite_News_Html, Web_Site, Download_Drevant, Download_Suite},
+           [](St& st, int c) { start_command(st, c, true); });
+  t.Handle({Text_Editor, Edit_Pcr}, [](St& st, int c) {
+    if (st.prefs.internal_editor)
+      Open_Editor_Window(st, c == Edit_Pcr ? trimmed(st.config.engine_last_file) : "");
+    else
+      Start_Call(Outside_Command_Call(st, c, {}));
+  });
+  t.Handle(Run_Engine, [](St& st, int) { Run_And_Load_Profile(st, st.Runners.engine); });
+  t.Handle(Sarnoth, [](St& st, int c) {
+    std::string qrl;
+    if (choose_file(c, qrl)) run_pair_distribution(st, qrl);
+  });
+  t.Handle(Sarnoth_QRL, [](St& st, int) {
+    std::string qrl;
+    bool run = false;
+    if (!st.Runners.qrl_dialog || st.Runners.qrl_dialog(st, qrl, run) != 0 || !run) return;
+    run_pair_distribution(st, qrl);
+  });
+  t.Handle(Sequential, [](St& st, int) {
+    if (!st.Runners.sequential) return;
+    std::string args, message;
+    if (st.Runners.sequential(st, args, message) != 0) {
+      show_unless_cancelled(message);
+      return;
+    }
+    // The argument text holds the engine's words separated by blanks.
+    Start_Call(program_call(Suite_Program(st, st.prefs.engine_executable), split_words(args), true));
+  });
 }
 
 }  // namespace plotter

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plotter/commands.h"
 #include "plotter/state.h"
 
 namespace plotter {
@@ -59,12 +60,11 @@ Outside_Call Indexing_Call(const Plotter_State& st, int command, const std::stri
 // Starts a call (copying its file first); the kit reports a failed start.
 void Start_Call(const Outside_Call& call);
 
-// A command of the Ext. Applications or Help menus or of the toolbar that
-// starts a program or a document; false when the command is none of them.
-// The routines that run a program and load its profile are st.Runners.
-bool Outside_Program_Command(Plotter_State& st, int command);
-// The commands Outside_Program_Command performs.
-const std::vector<int>& Outside_Program_Commands();
+// The handlers of the commands of the Ext. Applications and Help menus and
+// of the toolbar that start a program or a document, added to the main
+// window's table.  The routines that run a program and load its profile
+// are st.Runners.
+void Add_Outside_Program_Commands(Main_Command_Table& t);
 
 // After a peak file was written: asks whether to run the indexing program
 // and starts it on Yes.

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "guikit/guikit.h"
+#include "plotter/command_table.h"
+#include "plotter/commands.h"
 #include "plotter/open_files.h"
 #include "plotter/shell_test_support_test.h"
 
@@ -42,20 +44,20 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
   };
   const Case cases[] = {
       // A name with a blank is one argument, without quotes.
-      {40117, "", "/opt/qv/tolvex", {base + ".pcr"}},
-      {40104, "", "gedit", {base + ".pcr"}},
-      {40142, "", "/opt/qv/somneth", {}},
-      {40128, "", "xterm", {}},
-      {40188, "a b.onx", "/opt/qv/ondrel06", {"a b.onx"}},
-      {40193, "t.inp", "/opt/qv/treor90", {"t.inp"}},
-      {40178, "k.sat", "/opt/qv/trovik", {"k.sat"}},
+      {cmd::Tolvex, "", "/opt/qv/tolvex", {base + ".pcr"}},
+      {cmd::Edit_Pcr, "", "gedit", {base + ".pcr"}},
+      {cmd::Somneth, "", "/opt/qv/somneth", {}},
+      {cmd::Console, "", "xterm", {}},
+      {cmd::Ondrel, "a b.onx", "/opt/qv/ondrel06", {"a b.onx"}},
+      {cmd::Treor, "t.inp", "/opt/qv/treor90", {"t.inp"}},
+      {cmd::Trovik, "k.sat", "/opt/qv/trovik", {"k.sat"}},
       // The console only for a name with a blank.
-      {40197, "p.inp", "/opt/qv/praxet", {"-fil", "p.inp"}},
-      {40197, "my p.inp", "/opt/qv/praxet", {"-fil", "my p.inp"}},
-      {40085, "", "acroread", {"/opt/qv/docs/Quorvane_Manual.pdf"}},
-      {40121, "", "gedit", {"/opt/qv/docs/qvrn.inf"}},
-      {40130, "", "open", {"-a", "firefox", "https://www.quorvane.org/drevant"}},
-      {40079, "", "open", {"-a", "firefox", "https://www.quorvane.org/download"}},
+      {cmd::Praxet, "p.inp", "/opt/qv/praxet", {"-fil", "p.inp"}},
+      {cmd::Praxet, "my p.inp", "/opt/qv/praxet", {"-fil", "my p.inp"}},
+      {cmd::Manual_Pdf, "", "acroread", {"/opt/qv/docs/Quorvane_Manual.pdf"}},
+      {cmd::Suite_News_Text, "", "gedit", {"/opt/qv/docs/qvrn.inf"}},
+      {cmd::Web_Site, "", "open", {"-a", "firefox", "https://www.quorvane.org/drevant"}},
+      {cmd::Download_Suite, "", "open", {"-a", "firefox", "https://www.quorvane.org/download"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -65,12 +67,12 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
     EXPECT_FALSE(call.wait);
   }
   // The console programs run in the terminal of the console prefix.
-  EXPECT_EQ(Outside_Command_Call(st, 40178, "k.sat").terminal, "xterm -e");
-  EXPECT_EQ(Outside_Command_Call(st, 40197, "my p.inp").terminal, "xterm -e");
-  EXPECT_EQ(Outside_Command_Call(st, 40197, "p.inp").terminal, "");
-  EXPECT_EQ(Outside_Command_Call(st, 40117, "").terminal, "");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Trovik, "k.sat").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Praxet, "my p.inp").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Praxet, "p.inp").terminal, "");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Tolvex, "").terminal, "");
   // Ito always gets the copy.
-  const Outside_Call ito = Outside_Command_Call(st, 40192, "cell.ito");
+  const Outside_Call ito = Outside_Command_Call(st, cmd::Ito, "cell.ito");
   EXPECT_EQ(ito.args, Args{"ito_inp.dat"});
   EXPECT_EQ(ito.copy_from, "cell.ito");
   EXPECT_EQ(ito.copy_to, "ito_inp.dat");
@@ -98,32 +100,32 @@ TEST_F(Outside_Programs, WithoutASuiteFolderProgramsAreLookedForAlongPath) {
     const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / name;
     return !ec && std::filesystem::exists(beside) ? beside.string() : bin + "/" + name;
   };
-  EXPECT_EQ(Outside_Command_Call(st, 40142, "").program, "somneth");
-  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40142, "").program), found("somneth"));
-  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, 40117, "").program), found("tolvex"));
-  EXPECT_EQ(Outside_Command_Call(st, 40193, "t.inp").program, "treor90");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Somneth, "").program, "somneth");
+  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, cmd::Somneth, "").program), found("somneth"));
+  EXPECT_EQ(guikit::Find_Program(Outside_Command_Call(st, cmd::Tolvex, "").program), found("tolvex"));
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Treor, "t.inp").program, "treor90");
   // The suite's own programs go by the names the build gives them.
-  EXPECT_EQ(Outside_Command_Call(st, 40197, "run.inp").program, "praxet");
-  EXPECT_EQ(Outside_Command_Call(st, 40129, "").program, "bravik");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Praxet, "run.inp").program, "praxet");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::GBravik, "").program, "bravik");
   setenv("PATH", old_path.c_str(), 1);
   st.Runners.sequential = [](Plotter_State&, std::string& args, std::string&) {
     args = "cyc job 1 5";
     return 0;
   };
-  Outside_Program_Command(st, 40161);
+  Main_Commands().Run(st, cmd::Sequential);
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "wqvrn");
 }
 
 TEST_F(Outside_Programs, CompanionFilesArePassedOnlyWhenTheyExist) {
   Plotter_State& st = Linux_Plotter(Start(), folder_.path() + "/job.pcr");
-  EXPECT_EQ(Outside_Command_Call(st, 40129, "").args, Args{});
-  EXPECT_EQ(Outside_Command_Call(st, 40108, "").args, Args{});
+  EXPECT_EQ(Outside_Command_Call(st, cmd::GBravik, "").args, Args{});
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Vellmar, "").args, Args{});
   const std::string qrl = folder_.file("job.qrl", "x");
   const std::string jqz = folder_.file("job1.jqz", "x");
-  EXPECT_EQ(Outside_Command_Call(st, 40129, "").args, Args{qrl});
-  EXPECT_EQ(Outside_Command_Call(st, 40108, "").args, Args{jqz});
-  EXPECT_EQ(Outside_Command_Call(st, 40134, "").args, Args{});
+  EXPECT_EQ(Outside_Command_Call(st, cmd::GBravik, "").args, Args{qrl});
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Vellmar, "").args, Args{jqz});
+  EXPECT_EQ(Outside_Command_Call(st, cmd::GOmbrix, "").args, Args{});
   // No current file, or one without a ".": no companion.
   st.config.engine_last_file = "";
   EXPECT_EQ(Companion_File(st, ".qrl"), "");
@@ -139,23 +141,23 @@ TEST_F(Outside_Programs, IndexingAfterAPeakFileUsesBareNamesAndWaits) {
     Args args;
     bool wait;
   };
-  const Case cases[] = {{40098, "ondrel06", {"pk 1.onx"}, true},
-                        {40160, "ito15", {"ito_inp.dat"}, true},
-                        {40191, "treor90", {"pk 1.onx"}, true},
-                        {40177, "trovik", {"pk 1.onx"}, false}};
+  const Case cases[] = {{cmd::Peaks_Save_Ondrel, "ondrel06", {"pk 1.onx"}, true},
+                        {cmd::Peaks_Save_Ito, "ito15", {"ito_inp.dat"}, true},
+                        {cmd::Peaks_Save_Treor, "treor90", {"pk 1.onx"}, true},
+                        {cmd::Peaks_Save_Trovik, "trovik", {"pk 1.onx"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const Outside_Call call = Indexing_Call(st, c.command, "pk 1.onx");
     EXPECT_EQ(call.program, c.program);
     EXPECT_EQ(call.args, c.args);
     EXPECT_EQ(call.wait, c.wait);
-    EXPECT_EQ(call.terminal, c.command == 40177 ? "xterm -e" : "");
+    EXPECT_EQ(call.terminal, c.command == cmd::Peaks_Save_Trovik ? "xterm -e" : "");
   }
   // Asked first: No starts nothing, Yes starts the program.
   script().buttons = {guikit::Button_No, guikit::Button_Yes};
-  Offer_Indexing_Run(st, 40191, "pk.dat");
+  Offer_Indexing_Run(st, cmd::Peaks_Save_Treor, "pk.dat");
   EXPECT_TRUE(script().started.empty());
-  Offer_Indexing_Run(st, 40191, "pk.dat");
+  Offer_Indexing_Run(st, cmd::Peaks_Save_Treor, "pk.dat");
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "treor90");
   EXPECT_TRUE(script().started[0].wait);
@@ -166,20 +168,19 @@ TEST_F(Outside_Programs, MenuCommandsAskForTheirFileAndStartWithoutWaiting) {
   Plotter_State& st = Linux_Plotter(Start(), "");
   script().files.push_back({});  // cancelled
   script().File(folder_.file("cell.ito", "peaks"));
-  EXPECT_TRUE(Outside_Program_Command(st, 40192));
+  EXPECT_TRUE(Main_Commands().Run(st, cmd::Ito));
   EXPECT_TRUE(script().started.empty());
-  EXPECT_TRUE(Outside_Program_Command(st, 40192));
+  EXPECT_TRUE(Main_Commands().Run(st, cmd::Ito));
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "/opt/qv/ito15");
   EXPECT_FALSE(script().started[0].wait);
   EXPECT_TRUE(guikit::File_Exists("ito_inp.dat"));
-  EXPECT_FALSE(Outside_Program_Command(st, 40014));
 }
 
 TEST_F(Outside_Programs, TheInternalEditorOpensTheCurrentFile) {
   Plotter_State& st = Linux_Plotter(Start(), folder_.file("job.pcr", "COMM job\n"));
   st.prefs.internal_editor = true;
-  Outside_Program_Command(st, 40104);
+  Main_Commands().Run(st, cmd::Edit_Pcr);
   EXPECT_TRUE(script().started.empty());
   EXPECT_EQ(guikit::Window_Title(st.Editor_Window), "Drevant text editor");
   EXPECT_EQ(guikit::Text_Of(st.Editor_Window), "COMM job\n");
@@ -188,16 +189,16 @@ TEST_F(Outside_Programs, TheInternalEditorOpensTheCurrentFile) {
 TEST_F(Outside_Programs, RunningAProgramLoadsItsProfileOrLeavesTheModeNone) {
   Plotter_State& st = Linux_Plotter(Start(), "");
   st.Runners.engine = [](Plotter_State&) { return -1; };
-  Outside_Program_Command(st, 40135);
+  Main_Commands().Run(st, cmd::Run_Engine);
   EXPECT_EQ(Boxes().back(), "Error loading PRF file ...");
-  EXPECT_EQ(st.Plot_Mode, "none");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   EXPECT_EQ(st.nperfiles, 0);
   st.Runners.engine = [](Plotter_State& s) {
     Open_Prf_File(s, testing::Testdata("corundum.prf"));
     return s.nperfiles == 1 ? 0 : -1;
   };
-  Outside_Program_Command(st, 40135);
-  EXPECT_EQ(st.Plot_Mode, "single");
+  Main_Commands().Run(st, cmd::Run_Engine);
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Single);
   EXPECT_TRUE(st.PRF_Loaded);
   EXPECT_EQ(st.nperfiles, 1);
   // The sequential job: the dialog's words after the engine, waited for.
@@ -205,7 +206,7 @@ TEST_F(Outside_Programs, RunningAProgramLoadsItsProfileOrLeavesTheModeNone) {
     args = "cyc job 1 5 Y N";
     return 0;
   };
-  Outside_Program_Command(st, 40161);
+  Main_Commands().Run(st, cmd::Sequential);
   ASSERT_EQ(script().started.size(), 1u);
   EXPECT_EQ(script().started[0].program, "/opt/qv/wqvrn");
   EXPECT_EQ(script().started[0].args, (Args{"cyc", "job", "1", "5", "Y", "N"}));

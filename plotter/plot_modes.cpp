@@ -26,8 +26,6 @@ void mouse_reports(bool on) {
   guikit::Report_Events(guikit::Event_Kind::Mouse_Up, false);
 }
 
-enum class Mode { None, Single, Multi, Calculation, Contour, Graph3D, Surface };
-
 // The menu states of each mode: E enabled, D disabled, '.' unchanged, in
 // the order none, single, multi, calculation, contour, 3-D, surface.
 struct Menu_Row {
@@ -35,7 +33,7 @@ struct Menu_Row {
   const char* states;
 };
 
-void set_menu_states(Mode mode) {
+void set_menu_states(Plot_Mode mode) {
   using namespace cmd;
   static const Menu_Row rows[] = {
       {{Open_Pattern, Open_Prf, Open_Buffer, Open_Raw}, "EEEDDDD"},
@@ -67,19 +65,19 @@ void set_menu_states(Mode mode) {
 
 // Status part 5, the mouse reports and the arrow cursor of a mode switch.
 void announce(Plotter_State& st) {
-  guikit::Status_Bar_Text(guikit::Main_Window, 5, st.Plot_Mode);
+  guikit::Status_Bar_Text(guikit::Main_Window, 5, Plot_Mode_Name(st.Plot_Mode));
   mouse_reports(true);
   guikit::Busy_Cursor(false);
 }
 
-void switch_plain_mode(Plotter_State& st, Mode mode, const char* name) {
+void switch_plain_mode(Plotter_State& st, Plot_Mode mode) {
   guikit::Select_Window(guikit::Main_Window);
-  const bool to_single = mode == Mode::Single, to_multi = mode == Mode::Multi;
-  if ((to_single || to_multi) && st.Plot_Mode != name) {
+  const bool to_single = mode == Plot_Mode::Single, to_multi = mode == Plot_Mode::Multi;
+  if ((to_single || to_multi) && st.Plot_Mode != mode) {
     guikit::Set_Toolbar(guikit::Main_Window, to_single ? Toolbar_Single : Toolbar_Multi);
     guikit::Set_Second_Toolbar(guikit::Main_Window, Toolbar_Navigation);
   }
-  st.Plot_Mode = name;
+  st.Plot_Mode = mode;
   st.MoveMode = 0;
   if (to_single) Reset_Fit_Peaks(st);
   announce(st);
@@ -112,6 +110,20 @@ void graph_frame(const Plotter_State& st, float xmin, float xmax, float ymin, fl
 }
 
 }  // namespace
+
+const char* Plot_Mode_Name(Plot_Mode mode) {
+  switch (mode) {
+    case Plot_Mode::None: return "none";
+    case Plot_Mode::Single: return "single";
+    case Plot_Mode::Multi: return "multi";
+    case Plot_Mode::Calculation: return "calculation";
+    case Plot_Mode::Graph2D_Contour: return "graph2dcontour";
+    case Plot_Mode::Graph3D: return "graph3d";
+    case Plot_Mode::Graph3D_Surface: return "graph3dsurf";
+    case Plot_Mode::Detector_Contour: return "graph_2dcontour";
+  }
+  return "";
+}
 
 const char* Font_Family(int font) {
   switch (font) {
@@ -254,25 +266,21 @@ void Enter_Mode_Calculation(Plotter_State& st, int code) {
     default:
       break;
   }
-  st.Plot_Mode = "calculation";
+  st.Plot_Mode = Plot_Mode::Calculation;
   st.MoveMode = 0;
   announce(st);
-  set_menu_states(Mode::Calculation);
+  set_menu_states(Plot_Mode::Calculation);
 }
 
-void Enter_Mode_Single(Plotter_State& st) { switch_plain_mode(st, Mode::Single, "single"); }
-void Enter_Mode_Multi(Plotter_State& st) { switch_plain_mode(st, Mode::Multi, "multi"); }
-void Enter_Mode_Graph2DContour(Plotter_State& st) {
-  switch_plain_mode(st, Mode::Contour, "graph2dcontour");
-}
-void Enter_Mode_Graph3D(Plotter_State& st) { switch_plain_mode(st, Mode::Graph3D, "graph3d"); }
-void Enter_Mode_Graph3DSurf(Plotter_State& st) {
-  switch_plain_mode(st, Mode::Surface, "graph3dsurf");
-}
+void Enter_Mode_Single(Plotter_State& st) { switch_plain_mode(st, Plot_Mode::Single); }
+void Enter_Mode_Multi(Plotter_State& st) { switch_plain_mode(st, Plot_Mode::Multi); }
+void Enter_Mode_Graph2DContour(Plotter_State& st) { switch_plain_mode(st, Plot_Mode::Graph2D_Contour); }
+void Enter_Mode_Graph3D(Plotter_State& st) { switch_plain_mode(st, Plot_Mode::Graph3D); }
+void Enter_Mode_Graph3DSurf(Plotter_State& st) { switch_plain_mode(st, Plot_Mode::Graph3D_Surface); }
 
 void Enter_Mode_None(Plotter_State& st) {
   Enter_Mode_Calculation(st, 0);
-  st.Plot_Mode = "none";
+  st.Plot_Mode = Plot_Mode::None;
   st.Present_XSpace = "----";
   st.XAxis_Title.clear();
   st.YAxis_Title.clear();
@@ -282,16 +290,16 @@ void Enter_Mode_None(Plotter_State& st) {
   st.Mixed_Scattering_Variables = false;
   st.ProfilePRFactive = 0;
   guikit::Busy_Cursor(false);
-  guikit::Status_Bar_Text(guikit::Main_Window, 5, "none");
+  guikit::Status_Bar_Text(guikit::Main_Window, 5, Plot_Mode_Name(Plot_Mode::None));
   guikit::Report_Events(guikit::Event_Kind::Mouse_Move, false);
   guikit::Report_Events(guikit::Event_Kind::Mouse_Down, false);
   guikit::Report_Events(guikit::Event_Kind::Mouse_Up, false);
   guikit::Set_Toolbar(guikit::Main_Window, Toolbar_None);
   guikit::Set_Second_Toolbar(guikit::Main_Window, 0);
-  set_menu_states(Mode::None);
+  set_menu_states(Plot_Mode::None);
 }
 
-void Reset_Fit_Peaks(Plotter_State& st) {
+void Reset_Fit_Peaks(Tool_Overlays& st) {
   st.Fit_Cycles = 30;
   st.Fit_Peak_Count = 0;
   st.Fit_Range = {};
@@ -334,7 +342,7 @@ void Clear_All_Profiles(Plotter_State& st) {
   }
 }
 
-void Update_Last_Files_Menu(const Plotter_State& st) {
+void Update_Last_Files_Menu(const Plotter_Settings& st) {
   guikit::Select_Window(guikit::Main_Window);
   for (int k = 0; k < 5; ++k) {
     const std::string& name = st.config.last_files[static_cast<std::size_t>(k)];

@@ -22,9 +22,10 @@ void Enter_Mode_Graph3DSurf(Plotter_State& st);
 // points, 4 the HKL Gen reflections.
 void Enter_Mode_Calculation(Plotter_State& st, int code);
 
-void Reset_Fit_Peaks(Plotter_State& st);
+// The peak fits emptied, their cycle count back to 30.
+void Reset_Fit_Peaks(Tool_Overlays& tools);
 void Clear_All_Profiles(Plotter_State& st);
-void Update_Last_Files_Menu(const Plotter_State& st);
+void Update_Last_Files_Menu(const Plotter_Settings& settings);
 void Draw_Fit_Overlay(Plotter_State& st, float xmin, float xmax, float ymin, float ymax);
 
 // The overlay of the present calculation tool, drawn on the screen only.

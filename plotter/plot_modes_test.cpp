@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
 #include "plotter/axis_titles.h"
@@ -27,12 +29,29 @@ TEST_F(Modes, TheCalculationModeDisablesThePlotTypesAndTheToolItems) {
   EXPECT_TRUE(guikit::Menu_Checked(cmd::Peak_Detection));
   EXPECT_TRUE(guikit::Menu_Enabled(cmd::Peaks_Insert));
   EXPECT_FALSE(guikit::Menu_Enabled(cmd::Peaks_Satellites));  // no profile file
-  EXPECT_EQ(st.Plot_Mode, "calculation");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::Calculation);
   EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 5), "calculation");
   EXPECT_TRUE(guikit::Reported(guikit::Event_Kind::Mouse_Move));
   EXPECT_FALSE(guikit::Reported(guikit::Event_Kind::Mouse_Up));
   // The calculation mode keeps the toolbars it was entered from.
   EXPECT_EQ(guikit::Window_Toolbar(guikit::Main_Window), Toolbar_Multi);
+}
+
+TEST_F(Modes, EachModeShowsItsWordInTheStatusBar) {
+  Plotter_State& st = Start();
+  const std::tuple<void (*)(Plotter_State&), Plot_Mode, const char*> cases[] = {
+      {Enter_Mode_Single, Plot_Mode::Single, "single"},
+      {Enter_Mode_Multi, Plot_Mode::Multi, "multi"},
+      {Enter_Mode_Graph2DContour, Plot_Mode::Graph2D_Contour, "graph2dcontour"},
+      {Enter_Mode_Graph3D, Plot_Mode::Graph3D, "graph3d"},
+      {Enter_Mode_Graph3DSurf, Plot_Mode::Graph3D_Surface, "graph3dsurf"},
+      {Enter_Mode_None, Plot_Mode::None, "none"}};
+  for (const auto& [enter, mode, word] : cases) {
+    enter(st);
+    EXPECT_EQ(st.Plot_Mode, mode) << word;
+    EXPECT_EQ(guikit::Status_Text(guikit::Main_Window, 5), word);
+  }
+  EXPECT_STREQ(Plot_Mode_Name(Plot_Mode::Detector_Contour), "graph_2dcontour");
 }
 
 TEST_F(Modes, SingleFromSingleKeepsTheToolbarsAndNoneTakesThemAway) {
@@ -60,11 +79,11 @@ TEST_F(Modes, ARepaintDrawsTheOverlayOnlyInTheCalculationMode) {
   const std::string put = "bitmap_put " + std::to_string(st.Plot_Bitmap) + " 0";
   st.Detected_Peaks = {{2, 5, 0}, {4, 6, 0}};
   st.Calc_Tool = 2;
-  st.Plot_Mode = "single";
+  st.Plot_Mode = Plot_Mode::Single;
   script().drawing.clear();
   Refresh_by_Mode(st);
   EXPECT_EQ(script().drawing, (std::vector<std::string>{put}));
-  st.Plot_Mode = "calculation";
+  st.Plot_Mode = Plot_Mode::Calculation;
   script().drawing.clear();
   Refresh_by_Mode(st);
   const auto& log = script().drawing;
@@ -76,7 +95,7 @@ TEST_F(Modes, ARepaintDrawsTheOverlayOnlyInTheCalculationMode) {
   Refresh_by_Mode(st);
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("ellipse", 0) == 0; }), 0);
   // A repaint of the detector's contour puts the bitmap back; a redraw draws nothing.
-  st.Plot_Mode = "graph_2dcontour";
+  st.Plot_Mode = Plot_Mode::Detector_Contour;
   script().drawing.clear();
   Plot_by_Mode(st);
   EXPECT_TRUE(script().drawing.empty());

@@ -582,7 +582,7 @@ void Apply_Preferences(Plotter_State& st) {
     const auto& h = st.QuickView_Home_Limits;
     QuickView_Draw(st, h[0], h[1], h[2], h[3]);
   }
-  if (Trim_Right(st.Plot_Mode) != "graph_2dcontour") {
+  if (st.Plot_Mode != Plot_Mode::Detector_Contour) {
     Prepare_Contour_Data(st);
     Plot_by_Mode(st);
   }
@@ -784,15 +784,15 @@ void Preferences_Field_Changed(Plotter_State& st, int field) {
 }
 
 int Preferences_Start_Page(const Plotter_State& st) {
-  const std::string mode(Trim_Right(st.Plot_Mode));
+  const Plot_Mode mode = st.Plot_Mode;
   int page = Page_Environment;
-  if (mode == "single" || mode == "multi")
+  if (mode == Plot_Mode::Single || mode == Plot_Mode::Multi)
     page = st.PRF_Loaded ? Page_PRF : Page_2D;
-  else if (mode == "graph2dcontour" || mode == "graph_2dcontour")
+  else if (mode == Plot_Mode::Graph2D_Contour || mode == Plot_Mode::Detector_Contour)
     page = Page_Contour;
-  else if (mode == "graph3d")
+  else if (mode == Plot_Mode::Graph3D)
     page = Page_3D;
-  else if (mode == "graph3dsurf")
+  else if (mode == Plot_Mode::Graph3D_Surface)
     page = Page_Surface;
   return st.QuickView_Open ? Page_QuickView : page;
 }
@@ -802,8 +802,9 @@ void Show_Preferences(Plotter_State& st, int parent) {
   Fill_Preferences_Dialog(st);
   guikit::Dialog_Select(Preferences_Dialog);
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
-  const std::string mode(Trim_Right(st.Plot_Mode));
-  if (mode == "graph2dcontour" || mode == "graph_2dcontour" || mode == "graph3d" || mode == "graph3dsurf") {
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode == Plot_Mode::Graph2D_Contour || mode == Plot_Mode::Detector_Contour || mode == Plot_Mode::Graph3D ||
+      mode == Plot_Mode::Graph3D_Surface) {
     guikit::Tab_State(Tab, Page_Profiles, Field_State::Disabled);
     guikit::Tab_State(Tab, Page_PRF, Field_State::Disabled);
   }

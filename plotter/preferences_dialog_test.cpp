@@ -14,13 +14,14 @@ using Preferences_Dialog_Test = Shell;
 
 TEST_F(Preferences_Dialog_Test, TheFirstPageFollowsThePlotMode) {
   Plotter_State& st = Start();
-  const std::pair<const char*, int> cases[] = {{"none", 118}, {"single", 111}, {"graph3d", 112},
-                                               {"graph3dsurf", 114}, {"graph2dcontour", 125}};
+  const std::pair<Plot_Mode, int> cases[] = {{Plot_Mode::None, 118},           {Plot_Mode::Single, 111},
+                                             {Plot_Mode::Graph3D, 112},        {Plot_Mode::Graph3D_Surface, 114},
+                                             {Plot_Mode::Graph2D_Contour, 125}, {Plot_Mode::Detector_Contour, 125}};
   for (const auto& [mode, page] : cases) {
     st.Plot_Mode = mode;
-    EXPECT_EQ(Preferences_Start_Page(st), page) << mode;
+    EXPECT_EQ(Preferences_Start_Page(st), page) << Plot_Mode_Name(mode);
   }
-  st.Plot_Mode = "multi";
+  st.Plot_Mode = Plot_Mode::Multi;
   st.PRF_Loaded = true;
   EXPECT_EQ(Preferences_Start_Page(st), 117);
   st.QuickView_Open = true;

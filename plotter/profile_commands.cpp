@@ -92,150 +92,145 @@ void Install_Profile_Runners(Plotter_State& st) {
   };
 }
 
-const std::vector<int>& Profile_Commands() {
+namespace {
+
+using St = Plotter_State;
+
+// The file side and the Profiles and Options menus.
+void file_and_profile_commands(Main_Command_Table& t) {
   using namespace cmd;
-  static const std::vector<int> ids = {
-      Open_Raw, Open_Numors, Open_Instrument_Numors, View_Numor_Header, Export_Free_Format, Export_XY_File, Shift,
-      Offset_Align, Scaling_X, Scaling_Y, Normalize, Show, Sorting, Delete, Insert_Excluded, Admin_Excluded,
-      Playing, Summation, Difference, Multiply_Y, Average, Apply_Efficiency, Fourier_Filtering,
-      Polynomial_Filtering, Fit_Auto, Fit_Start, Peaks_Auto, Peaks_Satellites, Peaks_Save_Free,
-      Peaks_Save_Ondrel, Peaks_Save_Ito, Peaks_Save_Trovik, Peaks_Save_Treor, Background_Auto, Background_Save,
-      Spectral_Settings};
-  return ids;
+  t.Handle(Open_Raw, [](St& st, int) {
+    guikit::File_Request request;
+    request.title = "Select RawData file to open";
+    request.filter = "Input RawData File (*.lx01,*.lx05,*.lx01o)|*.lx01;*.lx05|";
+    const guikit::File_Choice choice = guikit::Select_File(request);
+    if (choice.ok) Open_Raw_Data_File(st, choice.path);
+    Plot_ReMake(st);
+  });
+  t.Handle(Open_Numors, [](St& st, int) {
+    Import_Numor_Files(st);
+    Plot_ReMake(st);
+  });
+  t.Handle(Open_Instrument_Numors, [](St& st, int) {
+    Import_Instrument_Numors(st);
+    Plot_ReMake(st);
+  });
+  t.Handle(View_Numor_Header, [](St& st, int) { View_Numor_Headers(st); });
+  t.Handle(Export_Free_Format, [](St& st, int) { Export_Free_Dat(st); });
+  t.Handle(Export_XY_File, [](St& st, int) { Export_Xys(st); });
+
+  // Profiles menu.
+  t.Handle(Shift, [](St& st, int) { run(st, [&](std::string& m) { return Shift_Profiles(st, m); }, Redraw::Remake); });
+  t.Handle(Offset_Align, [](St& st, int) { selection(st, Offset_Align_Profiles, 3, nullptr); });
+  t.Handle(Scaling_X,
+           [](St& st, int) { selection(st, Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); });
+  t.Handle(Scaling_Y,
+           [](St& st, int) { selection(st, Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); });
+  t.Handle(Normalize,
+           [](St& st, int) { run(st, [&](std::string& m) { return Normalize_Profiles(st, m); }, Redraw::Remake); });
+  t.Handle(Show, [](St& st, int) {
+    ShowProfile_Config(st);
+    Plot_by_Mode(st);
+  });
+  t.Handle(Sorting, [](St& st, int) {
+    Sort_Profiles_Dialog(st);
+    Plot_by_Mode(st);
+  });
+  t.Handle(Delete, [](St& st, int) {
+    Remove_Profiles(st);
+    Plot_ReMake(st);
+  });
+
+  // Options menu.
+  t.Handle(Insert_Excluded, [](St& st, int) {
+    std::string message;
+    const int status = Add_Excluded_Region(st, 0, 0, message);
+    outcome(st, status, message, st.prefs.ignore_excluded_sides ? Redraw::Remake : Redraw::By_Mode);
+  });
+  t.Handle(Admin_Excluded, [](St& st, int) {
+    Delete_Excluded_Regions(st);
+    Plot_ReMake(st);
+  });
+  t.Handle(Playing, [](St& st, int) {
+    Play_Profiles(st);
+    Plot_by_Mode(st);
+  });
+
 }
 
-bool Profile_Command(Plotter_State& st, int command) {
+// The Calculations menu, its fits, peak searches and background.
+void calculation_commands(Main_Command_Table& t) {
   using namespace cmd;
-  switch (command) {
-    // The file side.
-    case Open_Raw: {
-      guikit::File_Request request;
-      request.title = "Select RawData file to open";
-      request.filter = "Input RawData File (*.lx01,*.lx05,*.lx01o)|*.lx01;*.lx05|";
-      const guikit::File_Choice choice = guikit::Select_File(request);
-      if (choice.ok) Open_Raw_Data_File(st, choice.path);
-      Plot_ReMake(st);
-      break;
-    }
-    case Open_Numors:
-      Import_Numor_Files(st);
-      Plot_ReMake(st);
-      break;
-    case Open_Instrument_Numors:
-      Import_Instrument_Numors(st);
-      Plot_ReMake(st);
-      break;
-    case View_Numor_Header:
-      View_Numor_Headers(st);
-      break;
-    case Export_Free_Format: Export_Free_Dat(st); break;
-    case Export_XY_File: Export_Xys(st); break;
+  t.Handle(Summation, [](St& st, int) {
+    run(st, [&](std::string& m) { return Sum_Average_Profiles(st, 0, m); }, Redraw::Remake);
+  });
+  t.Handle(Difference,
+           [](St& st, int) { run(st, [&](std::string& m) { return Difference_Profiles(st, m); }, Redraw::Remake); });
+  t.Handle(Multiply_Y, [](St& st, int) {
+    run(st, [&](std::string& m) { return Multiply_Shift_Profiles(st, m); }, Redraw::By_Mode);
+  });
+  t.Handle(Average, [](St& st, int) {
+    run(st, [&](std::string& m) { return Sum_Average_Profiles(st, 1, m); }, Redraw::By_Mode, true);
+  });
+  t.Handle(Apply_Efficiency,
+           [](St& st, int) { run(st, [&](std::string& m) { return Read_Efficiency_File(st, m); }, Redraw::By_Mode); });
+  t.Handle({Fourier_Filtering, Polynomial_Filtering}, [](St& st, int c) {
+    if (c == Fourier_Filtering)
+      Smooth_Fourier(st);
+    else
+      Smooth_Polynomial(st);
+    if (st.nperfiles > 1) Enter_Mode_Multi(st);
+    Plot_by_Mode(st);
+  });
 
-    // Profiles menu.
-    case Shift: run(st, [&](std::string& m) { return Shift_Profiles(st, m); }, Redraw::Remake); break;
-    case Offset_Align: selection(st, Offset_Align_Profiles, 3, nullptr); break;
-    case Scaling_X: selection(st, Scale_X_Profiles, 5, "Select pivot reference point to scaling X"); break;
-    case Scaling_Y: selection(st, Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y"); break;
-    case Normalize: run(st, [&](std::string& m) { return Normalize_Profiles(st, m); }, Redraw::Remake); break;
-    case Show:
-      ShowProfile_Config(st);
-      Plot_by_Mode(st);
-      break;
-    case Sorting:
-      Sort_Profiles_Dialog(st);
-      Plot_by_Mode(st);
-      break;
-    case Delete:
-      Remove_Profiles(st);
-      Plot_ReMake(st);
-      break;
-
-    // Options menu.
-    case Insert_Excluded: {
-      std::string message;
-      const int status = Add_Excluded_Region(st, 0, 0, message);
-      outcome(st, status, message, st.prefs.ignore_excluded_sides ? Redraw::Remake : Redraw::By_Mode);
-      break;
-    }
-    case Admin_Excluded:
-      Delete_Excluded_Regions(st);
-      Plot_ReMake(st);
-      break;
-    case Playing:
-      Play_Profiles(st);
-      Plot_by_Mode(st);
-      break;
-
-    // Calculations menu.
-    case Summation: run(st, [&](std::string& m) { return Sum_Average_Profiles(st, 0, m); }, Redraw::Remake); break;
-    case Difference: run(st, [&](std::string& m) { return Difference_Profiles(st, m); }, Redraw::Remake); break;
-    case Multiply_Y: run(st, [&](std::string& m) { return Multiply_Shift_Profiles(st, m); }, Redraw::By_Mode); break;
-    case Average:
-      run(st, [&](std::string& m) { return Sum_Average_Profiles(st, 1, m); }, Redraw::By_Mode, true);
-      break;
-    case Apply_Efficiency:
-      run(st, [&](std::string& m) { return Read_Efficiency_File(st, m); }, Redraw::By_Mode);
-      break;
-    case Fourier_Filtering:
-    case Polynomial_Filtering:
-      if (command == Fourier_Filtering)
-        Smooth_Fourier(st);
-      else
-        Smooth_Polynomial(st);
-      if (st.nperfiles > 1) Enter_Mode_Multi(st);
-      Plot_by_Mode(st);
-      break;
-
-    // Profile fitting, peak detection and background.
-    case Fit_Auto:
-      guikit::Select_Window(guikit::Main_Window);
-      guikit::Menu_Set_Checked(Fit_Auto, true);
-      guikit::Status_Bar_Text(guikit::Main_Window, 1, "Insert or delete peaks can be done before to fit procedure");
-      Peaks_to_Fit(st);
-      Plot_by_Mode(st);
-      break;
-    case Fit_Start: Start_Peak_Fit(st); break;
-    case Peaks_Auto: run(st, [&](std::string& m) { return Auto_Search_Dialog(st, m); }, Redraw::By_Mode); break;
-    case Peaks_Satellites: run(st, [&](std::string& m) { return Satellites_Dialog(st, m); }, Redraw::By_Mode); break;
-    case Peaks_Save_Free: {
-      int status = 0;
-      std::string message;
-      Save_Peaks_File(st, "FreeFormat", status, message);
-      if (status != 0) outcome(st, status, message, Redraw::By_Mode);
-      break;
-    }
-    case Peaks_Save_Ondrel:
-    case Peaks_Save_Ito:
-    case Peaks_Save_Trovik:
-    case Peaks_Save_Treor: {
-      // The peak file of an indexing program, then the offer to run it.
-      const char* layout = command == Peaks_Save_Ondrel ? "OndrelFormat"
-                           : command == Peaks_Save_Ito  ? "ItoFormat"
-                           : command == Peaks_Save_Trovik ? "trovikFormat"
-                                                          : "TreorFormat";
+  // Profile fitting, peak detection and background.
+  t.Handle(Fit_Auto, [](St& st, int) {
+    guikit::Select_Window(guikit::Main_Window);
+    guikit::Menu_Set_Checked(Fit_Auto, true);
+    guikit::Status_Bar_Text(guikit::Main_Window, 1, "Insert or delete peaks can be done before to fit procedure");
+    Peaks_to_Fit(st);
+    Plot_by_Mode(st);
+  });
+  t.Handle(Fit_Start, [](St& st, int) { Start_Peak_Fit(st); });
+  t.Handle(Peaks_Auto,
+           [](St& st, int) { run(st, [&](std::string& m) { return Auto_Search_Dialog(st, m); }, Redraw::By_Mode); });
+  t.Handle(Peaks_Satellites,
+           [](St& st, int) { run(st, [&](std::string& m) { return Satellites_Dialog(st, m); }, Redraw::By_Mode); });
+  t.Handle(Peaks_Save_Free, [](St& st, int) {
+    int status = 0;
+    std::string message;
+    Save_Peaks_File(st, "FreeFormat", status, message);
+    if (status != 0) outcome(st, status, message, Redraw::By_Mode);
+  });
+  // The peak file of an indexing program, then the offer to run it.
+  for (auto [id, layout] : {std::pair{Peaks_Save_Ondrel, "OndrelFormat"}, std::pair{Peaks_Save_Ito, "ItoFormat"},
+                            std::pair{Peaks_Save_Trovik, "trovikFormat"}, std::pair{Peaks_Save_Treor, "TreorFormat"}})
+    t.Handle(id, [layout](St& st, int c) {
       int status = 0;
       std::string message, file;
       Save_Peaks_File(st, layout, status, message, &file);
       if (status != 0)
         outcome(st, status, message, Redraw::By_Mode);
       else
-        Offer_Indexing_Run(st, command, file);
-      break;
-    }
-    case Background_Auto:
-      run(st, [&](std::string& m) { return Background_Points_Dialog(st, m); }, Redraw::By_Mode);
-      break;
-    case Background_Save: {
-      int status = 0;
-      std::string message;
-      Save_Background_File(st, status, message);
-      if (status != 0) outcome(st, status, message, Redraw::By_Mode);
-      break;
-    }
-    case Spectral_Settings: Edit_Spectral_Lines(st); break;
-    default: return false;
-  }
-  return true;
+        Offer_Indexing_Run(st, c, file);
+    });
+  t.Handle(Background_Auto, [](St& st, int) {
+    run(st, [&](std::string& m) { return Background_Points_Dialog(st, m); }, Redraw::By_Mode);
+  });
+  t.Handle(Background_Save, [](St& st, int) {
+    int status = 0;
+    std::string message;
+    Save_Background_File(st, status, message);
+    if (status != 0) outcome(st, status, message, Redraw::By_Mode);
+  });
+  t.Handle(Spectral_Settings, [](St& st, int) { Edit_Spectral_Lines(st); });
+}
+
+}  // namespace
+
+void Add_Profile_Commands(Main_Command_Table& t) {
+  file_and_profile_commands(t);
+  calculation_commands(t);
 }
 
 }  // namespace plotter

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "plotter/combine.h"
+#include "plotter/command_table.h"
 #include "plotter/graph2d.h"
 #include "plotter/open_files.h"
 #include "plotter/plot_modes.h"
@@ -27,13 +28,12 @@ TEST_F(ProfileCommands, RunTheirOperationsAndShowTheirFailures) {
   // A peak search fills the table; a cancelled sum shows nothing; a fit
   // without a background line is refused with its message.
   script().Answer(Peak_Search_Dialog, 1);
-  EXPECT_TRUE(Profile_Command(st, cmd::Peaks_Auto));
+  EXPECT_TRUE(Main_Commands().Run(st, cmd::Peaks_Auto));
   EXPECT_FALSE(st.Detected_Peaks.empty());
   script().Button(Sum_Average_Dialog, 2);
-  EXPECT_TRUE(Profile_Command(st, cmd::Summation));
-  EXPECT_TRUE(Profile_Command(st, cmd::Fit_Start));
+  EXPECT_TRUE(Main_Commands().Run(st, cmd::Summation));
+  EXPECT_TRUE(Main_Commands().Run(st, cmd::Fit_Start));
   EXPECT_EQ(Boxes(), std::vector<std::string>{"ERROR: The background line is not yet selected!"});
-  EXPECT_FALSE(Profile_Command(st, cmd::Exit));
 }
 
 }  // namespace

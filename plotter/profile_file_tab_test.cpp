@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plotter/profile_file.h"
-#include "plotter/test_support_test.h"
+#include "plotter/calc/test_support_test.h"
 
 namespace plotter {
 namespace {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "plotter/test_support_test.h"
+#include "plotter/calc/test_support_test.h"
 
 namespace plotter {
 namespace {

@@ -51,7 +51,7 @@ TEST_F(ProfileTable, RemovesTheMarkedProfilesAfterConfirmation) {
   script().Button(Delete_Dialog, 1);
   Remove_Profiles(st);
   EXPECT_EQ(st.nperfiles, 0);
-  EXPECT_EQ(st.Plot_Mode, "none");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
 }
 
 TEST_F(ProfileTable, SortsByTemperatureOrCustomValues) {

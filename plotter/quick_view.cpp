@@ -10,6 +10,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/commands.h"
 #include "plotter/fault.h"
 #include "plotter/graph2d.h"
 #include "plotter/plot_modes.h"
@@ -24,8 +25,7 @@ using guikit::Event_Kind;
 using orbelin::messages::Error_Message_Box;
 using orbelin::text::Trim_Right;
 
-constexpr int Choose_Folder = 40127, Previous = 40103, Next = 40131, Hand_Over = 40126,
-              Close_View = 40114, Quick_View_Command = 40030;
+using namespace quick_view_cmd;
 constexpr int Progress_Dialog = 120, Progress_Bar = 1221;
 constexpr std::size_t Max_Files = 50;
 constexpr int Left = 1, Middle = 3;
@@ -109,14 +109,14 @@ void band(const Plotter_State& st) {
 
 void close_view(Plotter_State& st) {
   guikit::Select_Window(guikit::Main_Window);
-  guikit::Menu_Set_Enabled(Quick_View_Command, true);
+  guikit::Menu_Set_Enabled(cmd::Quick_View, true);
   st.QuickView_Open = false;
   guikit::Close_Window(st.QuickView_Window);
 }
 
 void hand_over(Plotter_State& st) {
-  const std::string_view mode = Trim_Right(st.Plot_Mode);
-  if (mode != "single" && mode != "multi" && mode != "none") {
+  const Plot_Mode mode = st.Plot_Mode;
+  if (mode != Plot_Mode::Single && mode != Plot_Mode::Multi && mode != Plot_Mode::None) {
     guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1,
                         "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting",
                         "Warning");
@@ -158,15 +158,39 @@ std::vector<double> doubles(const std::vector<float>& v, int n) {
   return {v.begin(), v.begin() + std::min<std::size_t>(v.size(), static_cast<std::size_t>(std::max(n, 0)))};
 }
 
+// The toolbar's buttons and their handlers.
+QuickView_Command_Table build_commands() {
+  QuickView_Command_Table t;
+  t.Add({Choose_Folder, "", "Folder", "Select directory"});
+  t.Add({Previous, "", "<", "Previous file"});
+  t.Add({Next, "", ">", "Next file"});
+  t.Add({Hand_Over, "", "To main", "Set PRF file to Main Window"});
+  t.Add({Close_View, "", "Close", "Close QuickView PRF window"});
+  t.Toolbar(QuickView_Toolbar, {Choose_Folder, Previous, Next, Hand_Over, Close_View});
+  t.Handle(Choose_Folder, [](Plotter_State& st, int) {
+    const auto folder = guikit::Select_Folder("Select Directory to Search", "");
+    if (folder) QuickView_Scan_Folder(st, *folder);
+  });
+  t.Handle({Previous, Next}, [](Plotter_State& st, int c) {
+    if (count(st) == 0) return;
+    st.QuickView_Index = std::clamp(st.QuickView_Index + (c == Next ? 1 : -1), 1, count(st));
+    buttons(st, st.QuickView_Index > 1, st.QuickView_Index < count(st), true);
+    show_file(st);
+  });
+  t.Handle(Hand_Over, [](Plotter_State& st, int) { hand_over(st); });
+  t.Handle(Close_View, [](Plotter_State& st, int) { close_view(st); });
+  return t;
+}
+
 }  // namespace
 
+const QuickView_Command_Table& QuickView_Commands() {
+  static const QuickView_Command_Table table = build_commands();
+  return table;
+}
+
 void Define_QuickView_Resources() {
-  guikit::Define_Toolbar(QuickView_Toolbar, "",
-                         {{Choose_Folder, "Folder", "Select directory"},
-                          {Previous, "<", "Previous file"},
-                          {Next, ">", "Next file"},
-                          {Hand_Over, "To main", "Set PRF file to Main Window"},
-                          {Close_View, "Close", "Close QuickView PRF window"}});
+  QuickView_Commands().Define_Toolbars();
   guikit::Dialog_Spec d{Progress_Dialog, "Reading PRF files", 0, 0, {}};
   d.controls = {{Progress_Bar, guikit::Control::Progress, ""}};
   guikit::Define_Dialog(d);
@@ -331,25 +355,10 @@ void ihand_winqvprf(Plotter_State& st) {
   select_view(st);
   switch (e.kind) {
     case Event_Kind::Menu_Select:
-      switch (e.values[0]) {
-        case Choose_Folder: {
-          const auto folder = guikit::Select_Folder("Select Directory to Search", "");
-          if (folder) QuickView_Scan_Folder(st, *folder);
-          return;
-        }
-        case Previous:
-        case Next:
-          if (count(st) == 0) return;
-          st.QuickView_Index = std::clamp(st.QuickView_Index + (e.values[0] == Next ? 1 : -1), 1, count(st));
-          buttons(st, st.QuickView_Index > 1, st.QuickView_Index < count(st), true);
-          show_file(st);
-          return;
-        case Hand_Over: hand_over(st); return;
-        case Close_View: close_view(st); return;
-        default: return;
-      }
+      QuickView_Commands().Run(st, e.values[0]);
+      return;
     case Event_Kind::Close_Request:
-      if (Trim_Right(st.Plot_Mode) == "none")
+      if (st.Plot_Mode == Plot_Mode::None)
         for (Event_Kind k : {Event_Kind::Mouse_Move, Event_Kind::Mouse_Down, Event_Kind::Mouse_Up})
           guikit::Report_Events(k, false);
       close_view(st);

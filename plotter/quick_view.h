@@ -3,11 +3,21 @@
 // folder one at a time (observed, calculated and difference curves,
 // reflection ticks, excluded regions), zooms with a rubber band and hands
 // the shown profile over to the main window.
+#include "guikit/commands.h"
 #include "plotter/state.h"
 
 namespace plotter {
 
 inline constexpr int QuickView_Toolbar = 30105;
+
+// The commands of the window's toolbar.
+namespace quick_view_cmd {
+inline constexpr int Choose_Folder = 40127, Previous = 40103, Next = 40131, Hand_Over = 40126,
+                     Close_View = 40114;
+}
+using QuickView_Command_Table = guikit::Command_Table<Plotter_State>;
+// The window's toolbar and its handlers.
+const QuickView_Command_Table& QuickView_Commands();
 
 void Define_QuickView_Resources();
 

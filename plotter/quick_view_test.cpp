@@ -40,17 +40,17 @@ TEST_F(Quick_View, LeafsThroughTheValidFilesOfAFolder) {
   ASSERT_TRUE(st.QuickView_Open);
   EXPECT_FALSE(guikit::Menu_Enabled(cmd::Quick_View));
   script().folders.push_back(dir);
-  Command(st, 40127);
+  Command(st, quick_view_cmd::Choose_Folder);
   EXPECT_EQ(Boxes().back(), "Unkown format files:\r\rb.prf");
   ASSERT_EQ(st.QuickView_Files, (std::vector<std::string>{"a.prf", "c.prf"}));
   guikit::Select_Window(st.QuickView_Window);
-  EXPECT_FALSE(guikit::Menu_Enabled(40103));
-  EXPECT_TRUE(guikit::Menu_Enabled(40131));
+  EXPECT_FALSE(guikit::Menu_Enabled(quick_view_cmd::Previous));
+  EXPECT_TRUE(guikit::Menu_Enabled(quick_view_cmd::Next));
   EXPECT_EQ(guikit::Status_Text(st.QuickView_Window, 2), "(  1 /  2 )");
-  Command(st, 40131);
+  Command(st, quick_view_cmd::Next);
   EXPECT_EQ(guikit::Status_Text(st.QuickView_Window, 2), "(  2 /  2 )");
-  EXPECT_FALSE(guikit::Menu_Enabled(40131));
-  EXPECT_TRUE(guikit::Menu_Enabled(40103));
+  EXPECT_FALSE(guikit::Menu_Enabled(quick_view_cmd::Next));
+  EXPECT_TRUE(guikit::Menu_Enabled(quick_view_cmd::Previous));
   // A band from right to left zooms; a middle click goes home.
   const auto home = st.QuickView_Home_Limits;
   const double x0 = home[0], x1 = home[1];
@@ -64,14 +64,14 @@ TEST_F(Quick_View, LeafsThroughTheValidFilesOfAFolder) {
   Event(st, Event_Kind::Mouse_Down, 3, 500, 400);
   EXPECT_EQ(st.QuickView_View_Limits, home);
   // Handed over into an empty main window, then refused an overwrite.
-  Command(st, 40126);
+  Command(st, quick_view_cmd::Hand_Over);
   ASSERT_EQ(st.nperfiles, 1);
   EXPECT_TRUE(st.PRF_Loaded);
   EXPECT_EQ(st.record(1).file_name, "c.prf");
   script().buttons.push_back(guikit::Button_No);
-  Command(st, 40126);
+  Command(st, quick_view_cmd::Hand_Over);
   EXPECT_EQ(st.nperfiles, 1);
-  Command(st, 40114);
+  Command(st, quick_view_cmd::Close_View);
   EXPECT_FALSE(st.QuickView_Open);
   guikit::Select_Window(guikit::Main_Window);
   EXPECT_TRUE(guikit::Menu_Enabled(cmd::Quick_View));
@@ -88,7 +88,7 @@ TEST_F(Quick_View, AFolderWithoutValidFilesShowsNothing) {
   EXPECT_EQ(Boxes().back(), "No valid PRF file in the selected directory");
   EXPECT_TRUE(st.QuickView_Files.empty());
   guikit::Select_Window(st.QuickView_Window);
-  EXPECT_FALSE(guikit::Menu_Enabled(40126));
+  EXPECT_FALSE(guikit::Menu_Enabled(quick_view_cmd::Hand_Over));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/patterns/pattern_operations.h"
 #include "orbelin/text/string_utilities.h"
-#include "plotter/peak_search.h"
+#include "plotter/calc/peak_search.h"
 
 namespace plotter {
 

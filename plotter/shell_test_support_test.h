@@ -12,7 +12,7 @@
 #include "guikit/guikit.h"
 #include "guikit/scripted_backend.h"
 #include "plotter/main_window.h"
-#include "plotter/test_support_test.h"
+#include "plotter/calc/test_support_test.h"
 
 namespace plotter::testing {
 

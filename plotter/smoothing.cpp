@@ -45,7 +45,7 @@ void run(Plotter_State& st, Kind kind) {
   guikit::Put_Text(Prompt, kind == Kind::Polynomial ? "Select order polynomial" : "No. points for Fourier window");
   guikit::Put_Integer(Value_Field, 5);
   guikit::Put_Radio(First_Profile);
-  const bool single = std::string(Trim_Right(st.Plot_Mode)) == "single";
+  const bool single = st.Plot_Mode == Plot_Mode::Single;
   for (int f : {First_Profile, All_Profiles})
     guikit::Set_Field_State(f, single ? guikit::Field_State::Disabled : guikit::Field_State::Enabled);
   if (kind == Kind::Polynomial) {

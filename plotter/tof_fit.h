@@ -20,42 +20,13 @@
 #include <vector>
 
 #include "orbelin/fitting/fit_records.h"
+#include "plotter/calc/tof_model.h"
 #include "plotter/nalfit.h"
 #include "plotter/state.h"
 
 namespace plotter {
 
 inline constexpr int TOF_Fit_Dialog_Id = 178;
-
-constexpr int TOF_Parameter_Count(int nb, int np) { return nb + 6 * np + 6; }
-
-// Every name cleared, then "Global-alpha" ... "Global-eta", "background_<i>"
-// and the six names of each peak.
-void Set_TOF_Parameter_Names(orbelin::fitting::Fit_Parameters& record, int nb, int np);
-
-// The model function; the record is read for the fixed parameters and the
-// codes, dtt is the d-to-TOF coefficient.
-class TOF_Peaks_Model {
- public:
-  TOF_Peaks_Model(const orbelin::fitting::Fit_Parameters& record, std::vector<float> background_x, float dtt);
-  void operator()(int i, float x, float& y, std::span<const float> a, std::span<float> dyda);
-  // Whether the last set-up asked for the Lorentzian part.
-  bool Lorentzian() const { return lorentz_; }
-
- private:
-  struct Peak {
-    float s2 = 0, intensity = 0;
-    std::array<float, 3> factors{};  // d^4, d^2, 1 (or 0 for a tiny variance)
-  };
-  void set_up(std::span<const float> a);
-
-  const orbelin::fitting::Fit_Parameters& record_;
-  std::vector<float> bx_;
-  float dtt_;
-  bool lorentz_ = false;
-  std::vector<float> P_, D_;
-  std::vector<Peak> peaks_;
-};
 
 void Define_TOF_Fit_Dialog();
 // 0 when the vector is ready, -1 when there is nothing to fit or the user

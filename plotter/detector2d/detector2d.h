@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "guikit/commands.h"
 #include "orbelin/instrument/numor_records.h"
 #include "plotter/state.h"
 
@@ -187,7 +188,14 @@ void Draw_Section(Plotter_State& st, Detector2D_State& d);
 // The mouse in the drawing pane.
 void Graph2D_Mouse(Plotter_State& st, Detector2D_State& d, const guikit::Event& e);
 
-// The tool bar.
+// The tool bar: its buttons and their handlers, and one command run
+// through them.
+struct Detector2D_Window {
+  Plotter_State& st;
+  Detector2D_State& d;
+};
+using Detector2D_Command_Table = guikit::Command_Table<Detector2D_Window>;
+const Detector2D_Command_Table& Detector2D_Commands();
 void Toolbar2D_Command(Plotter_State& st, Detector2D_State& d, int command);
 void Reset_Tool_States();
 void Read_Tool_States(Detector2D_State& d);

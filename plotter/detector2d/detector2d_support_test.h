@@ -16,7 +16,7 @@
 #include "orbelin/instrument/numor_location.h"
 #include "orbelin/instrument/numor_records.h"
 #include "plotter/detector2d/detector2d.h"
-#include "plotter/test_support_test.h"
+#include "plotter/calc/test_support_test.h"
 
 namespace plotter::detector2d::testing {
 

@@ -154,24 +154,7 @@ void Define_Detector2D_Resources() {
         button(1, "OK"),
         button(2, "Cancel")}});
 
-  std::vector<guikit::Toolbar_Button> bar;
-  for (auto [cmd, tip] : {std::pair{tool::Contour, "Contour Plot"}, {tool::Omega_Scan, "Omega Scan"},
-                          {0, ""}, {tool::Cross_Section, "Cross Section Plot"},
-                          {tool::Plot_3D, "3D Plot"}, {0, ""},
-                          {tool::Linear, "Linear intensity scale"},
-                          {tool::Root, "Root square intensity scale"},
-                          {tool::Logarithmic, "Logarithimic intensity scale"}, {0, ""},
-                          {tool::Rectangle, "rectangle select"}, {tool::Line, "line select"}}) {
-    guikit::Toolbar_Button b;
-    b.command = cmd;
-    if (cmd != 0) {
-      b.text = tip;
-      b.tip = tip;
-      b.toggle = true;
-    }
-    bar.push_back(b);
-  }
-  guikit::Define_Toolbar(Mode_Toolbar, "", bar);
+  Detector2D_Commands().Define_Toolbars();
 }
 
 void Init_Numor_Panel(Plotter_State&, Detector2D_State& d) {

@@ -64,7 +64,7 @@ TEST(Detector2DMode, LeavingBeforeLoadingRestoresThePlotterAndClosesTheWindows) 
   EXPECT_EQ(st.Graph_Area.y2, 0.9);
   EXPECT_EQ(st.Window_Units.x2, 1000);
   EXPECT_EQ(st.Window_Units.y2, 700);
-  EXPECT_EQ(orbelin::text::Trim_Right(st.Plot_Mode), "none");
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   EXPECT_EQ(d.N_Numors_Read, 2);
   EXPECT_TRUE(contains(s.drawing, "2D/3D Image Visualisation of 2D-detectors"));
   EXPECT_EQ(s.exhausted, 0);
@@ -405,6 +405,8 @@ TEST(Detector2DTools, ResetAndReadTheMarks) {
   EXPECT_EQ(d.Display_Kind, 0);
   EXPECT_EQ(d.Intensity_Scale, 2);
   EXPECT_EQ(d.Select_Line, 0);
+  // Every button of the bar has its handler.
+  EXPECT_EQ(Detector2D_Commands().Check(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -706,7 +706,7 @@ void toggle_projection(Plotter_State& st, Detector2D_State& d, int) {
 }
 
 void show_preferences(Plotter_State& st, Detector2D_State& d, int) {
-  st.Plot_Mode = "graph_2dcontour     ";
+  st.Plot_Mode = Plot_Mode::Detector_Contour;
   Show_Preferences(st, d.Win2D_Main);
   guikit::Dialog_Select(Panel_Dialog);
   if (d.Plot_Ready) Refresh_2D_Views(st, d);

@@ -67,7 +67,7 @@ TEST(DrevantQt, ARealDragOverTheProfileZoomsToTheDraggedRange) {
   Plotter_Startup(*st, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
   Dispatch(*st);
   ASSERT_EQ(st->nperfiles, 1);
-  ASSERT_EQ(st->Plot_Mode.substr(0, 6), "single");
+  ASSERT_EQ(st->Plot_Mode, Plot_Mode::Single);
   const float x0 = st->Plot_XMin, x1 = st->Plot_XMax;
   ASSERT_LT(x0, x1);
   QWidget* canvas = guikit::Qt_Content(guikit::Main_Window);

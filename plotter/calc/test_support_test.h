@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace plotter::testing {
+namespace plotter::calc::testing {
 
 // A fresh folder below the system's temporary folder, removed at the end.
 class Temp_Folder {
@@ -42,4 +42,10 @@ inline std::string Testdata(std::string_view name) {
   return std::string(QUORVANE_TESTDATA) + "/" + std::string(name);
 }
 
+}  // namespace plotter::calc::testing
+
+// The plotter's tests name them without the prefix.
+namespace plotter::testing {
+using calc::testing::Temp_Folder;
+using calc::testing::Testdata;
 }  // namespace plotter::testing

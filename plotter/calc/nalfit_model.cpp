@@ -1,10 +1,10 @@
-#include "plotter/nalfit_model.h"
+#include "plotter/calc/nalfit_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace plotter {
+namespace plotter::calc {
 
 using orbelin::fitting::Fit_Parameters;
 
@@ -148,4 +148,4 @@ void Nalfit_Model::operator()(int i, float x, float& y, std::span<const float> a
     if (record_.code[k] != 0) dyda[next++] = D_[k];
 }
 
-}  // namespace plotter
+}  // namespace plotter::calc

@@ -17,7 +17,7 @@
 #include "orbelin/fitting/fit_records.h"
 #include "orbelin/math/axial_asymmetry.h"
 
-namespace plotter {
+namespace plotter::calc {
 
 // The peak fits' settings beyond the peak count, the cycles and the two
 // background points (which the plotter state holds as Fit_Peak_Count,
@@ -82,4 +82,13 @@ class Nalfit_Model {
   std::vector<std::array<Nalfit_Line, 2>> lines_;
 };
 
+}  // namespace plotter::calc
+
+// The plotter names them without the prefix.
+namespace plotter {
+using calc::Peak_Fit_Globals;
+using calc::Set_Nalfit_Parameter_Names;
+using calc::Nalfit_Parameter_Count;
+using calc::Nalfit_Line;
+using calc::Nalfit_Model;
 }  // namespace plotter

@@ -1,11 +1,11 @@
-#include "plotter/nalfit_model.h"
+#include "plotter/calc/nalfit_model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-namespace plotter {
+namespace plotter::calc {
 namespace {
 
 using orbelin::fitting::Fit_Parameters;
@@ -122,4 +122,4 @@ TEST(Nalfit, ParameterNames) {
 }
 
 }  // namespace
-}  // namespace plotter
+}  // namespace plotter::calc

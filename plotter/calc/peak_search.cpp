@@ -1,4 +1,4 @@
-#include "plotter/peak_search.h"
+#include "plotter/calc/peak_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
-namespace plotter {
+namespace plotter::calc {
 
 namespace {
 
@@ -366,4 +366,4 @@ void Auto_Search_Profile(Search_Module& m, const Diffraction_Pattern& pattern, f
   release(m);
 }
 
-}  // namespace plotter
+}  // namespace plotter::calc

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "plotter/profile_record.h"
+#include "orbelin/patterns/pattern.h"
 
-namespace plotter {
+namespace plotter::calc {
+
+using orbelin::patterns::Diffraction_Pattern;
 
 struct Search_Parameters {
   float peak_threshold = 0.02f;
@@ -55,4 +57,12 @@ void Filter_Peaks_Above_Background(Search_Module& m, const std::vector<float>& x
                                    const std::vector<float>& yf, int M);
 void Remove_Doublet_Peaks(Search_Module& m);
 
+}  // namespace plotter::calc
+
+// The plotter names them without the prefix.
+namespace plotter {
+using calc::Search_Parameters;
+using calc::Search_Module;
+using calc::Search_Result;
+using calc::Auto_Search_Profile;
 }  // namespace plotter

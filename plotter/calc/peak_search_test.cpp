@@ -1,4 +1,4 @@
-#include "plotter/peak_search.h"
+#include "plotter/calc/peak_search.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "plotter/test_support_test.h"
+#include "plotter/calc/test_support_test.h"
 
-namespace plotter {
+namespace plotter::calc {
 namespace {
 
 using testing::Temp_Folder;
@@ -161,4 +161,4 @@ TEST(PeakFilters, DoubletPartnersAndPeaksBelowTheBackground) {
 }
 
 }  // namespace
-}  // namespace plotter
+}  // namespace plotter::calc
