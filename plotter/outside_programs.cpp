@@ -145,7 +145,11 @@ Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const st
     case cmd::Tolvex: return program_call(Suite_Program(st, suite::Tolvex), {current});
     case cmd::GBravik:
       return program_call(Suite_Program(st, suite::GBravik), companion_argument(st, ".qrl"));
-    case cmd::Somneth: return program_call(Suite_Program(st, suite::GSomneth), {});
+    case cmd::Somneth:
+      // Outside Windows the suite's entry is the console program somneth,
+      // which asks for its code: it runs in a terminal.
+      if (c.os_kind != "WIND") return console_call(st, Suite_Program(st, suite::GSomneth), {});
+      return program_call(Suite_Program(st, suite::GSomneth), {});
     case cmd::GOmbrix:
       return program_call(Suite_Program(st, suite::GOmbrix), companion_argument(st, ".inp"));
     case cmd::Vellmar:

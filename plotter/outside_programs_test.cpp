@@ -64,8 +64,10 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
     EXPECT_EQ(call.args, c.args);
     EXPECT_FALSE(call.wait);
   }
-  // The console programs run in the terminal of the console prefix.
+  // The console programs run in the terminal of the console prefix: on Unix
+  // Run Somneth starts the console program somneth.
   EXPECT_EQ(Outside_Command_Call(st, 40178, "k.sat").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, 40142, "").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, 40197, "my p.inp").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, 40197, "p.inp").terminal, "");
   EXPECT_EQ(Outside_Command_Call(st, 40117, "").terminal, "");
@@ -74,6 +76,9 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
   EXPECT_EQ(ito.args, Args{"ito_inp.dat"});
   EXPECT_EQ(ito.copy_from, "cell.ito");
   EXPECT_EQ(ito.copy_to, "ito_inp.dat");
+  // On Windows the suite's entry is the windowed front end gsomneth.exe.
+  init_configure(st.config, "WIND", "WINDOWS");
+  EXPECT_EQ(Outside_Command_Call(st, 40142, "").terminal, "");
 }
 
 // Without a suite folder (QUORVANE not set) the suite's programs go by
