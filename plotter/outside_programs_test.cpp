@@ -65,9 +65,11 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
     EXPECT_FALSE(call.wait);
   }
   // The console programs run in the terminal of the console prefix: on Unix
-  // Run Somneth starts the console program somneth.
+  // Run Somneth and Run GBravik start the console programs somneth and
+  // bravik.
   EXPECT_EQ(Outside_Command_Call(st, 40178, "k.sat").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, 40142, "").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, 40129, "").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, 40197, "my p.inp").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, 40197, "p.inp").terminal, "");
   EXPECT_EQ(Outside_Command_Call(st, 40117, "").terminal, "");
@@ -79,6 +81,7 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
   // On Windows the suite's entry is the windowed front end gsomneth.exe.
   init_configure(st.config, "WIND", "WINDOWS");
   EXPECT_EQ(Outside_Command_Call(st, 40142, "").terminal, "");
+  EXPECT_EQ(Outside_Command_Call(st, 40129, "").terminal, "");
 }
 
 // Without a suite folder (QUORVANE not set) the suite's programs go by
