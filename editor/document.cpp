@@ -152,6 +152,7 @@ bool Ensure_Arrays(Editor& ed) {
 
 void Empty_Model(Editor& ed) {
   Reset_Control_Model(ed);
+  ed.rc.Code.clear();
   ed.rc.Data_File[0].clear();
   ed.rc.Data_Ext[0].clear();
   ed.rc.Model.NPATT = 0;
@@ -175,6 +176,10 @@ std::string Padded(std::string text, std::size_t width) {
 
 void Reset_Control_Model(Editor& ed) {
   engine::control::Reset_PCR_Model(ed.rc);
+  // The engine's reset keeps the agreement line its reader has just read;
+  // the editor resets before it reads, so a model not read from a file
+  // never carries the last file's chi2.
+  ed.rc.Model.Current_Global_Chi2 = 0.0f;
   ed.Post_Read = false;
 }
 

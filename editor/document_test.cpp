@@ -3,9 +3,11 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "editor/editor_main.h"
 #include "editor/editor_test_support_test.h"
+#include "editor/structure_imports.h"
 #include "engine/control/model.h"
 #include "engine/control/model_edit.h"
 #include "engine/control/read_pcr.h"
@@ -283,6 +285,45 @@ TEST_F(Document, NamesFromTheCommandLineAndTheFileDialogs) {
   Save_Document(*ed);
   EXPECT_EQ(script->Calls("select_file").size(), dialogs);
   EXPECT_TRUE(fs::exists(root / "x.pcr"));
+}
+
+// A model that is not read from a file (File > New, a CIF's conversion)
+// keeps neither the agreement line nor the control-file name of the file
+// opened before it: its header names no file and gives no chi2.
+TEST_F(Document, ANewModelKeepsNothingOfThePreviousFilesHeader) {
+  std::ofstream(root / "cubic.cif") << "data_test\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+                                       "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                       "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+                                       "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                       "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                       "Ti Ti 0 0 0\n";
+  const struct {
+    const char* what;
+    std::function<void(Editor&)> start;
+  } cases[] = {
+      {"new", [](Editor& e) { New_Document(e); }},
+      {"cif", [this](Editor& e) { ASSERT_TRUE(Import_Cif_Structure(e, (root / "cubic.cif").string())); }},
+  };
+  std::string refined = testing::Read_Text(Example("pbso4/pbso4.pcr"));
+  refined.insert(refined.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =      1.055\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(Example("pbso4/pbso4.pcr"), "refined", {"pbso4.dat"});
+    std::ofstream(root / "refined.pcr") << refined;
+    ed->Doc.Current_Code = "refined";
+    Open_Current_Code(*ed);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+    c.start(*ed);
+    const fs::path saved = root / (std::string(c.what) + ".pcr");
+    script->File(saved.string());
+    Save_Document_As(*ed);
+    const std::string text = testing::Read_Text(saved);
+    EXPECT_EQ(text.find("Current global Chi2"), std::string::npos) << text;
+    const std::size_t name = text.find("PCR-file:");
+    if (name != std::string::npos) {
+      EXPECT_EQ(text.substr(name, text.find('\n', name) - name), "PCR-file: ") << text;
+    }
+  }
 }
 
 TEST_F(Document, CloseSavesAndEmptiesTheModel) {

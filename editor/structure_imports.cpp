@@ -74,6 +74,8 @@ void Start_Model(Editor& ed) {
   PCR_Model& m = ed.rc.Model;
   m.Single_Pattern_Form = true;
   m.Aut = true;
+  // No file is read: the header names none (the last file's code is gone).
+  ed.rc.Code.clear();
   ed.rc.Data_File[0].clear();
   ed.rc.Data_Ext[0].clear();
   m.Nph = 1;

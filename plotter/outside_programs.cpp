@@ -143,9 +143,16 @@ Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const st
     case cmd::Text_Editor: return with_setting(p.text_editor, {});
     case cmd::Edit_Pcr: return with_setting(p.text_editor, {current});
     case cmd::Tolvex: return program_call(Suite_Program(st, suite::Tolvex), {current});
+    // Outside Windows the suite's entries for these two front ends are the
+    // console programs bravik and somneth, which ask for their code: they
+    // run in a terminal.
     case cmd::GBravik:
+      if (c.os_kind != "WIND")
+        return console_call(st, Suite_Program(st, suite::GBravik), companion_argument(st, ".qrl"));
       return program_call(Suite_Program(st, suite::GBravik), companion_argument(st, ".qrl"));
-    case cmd::Somneth: return program_call(Suite_Program(st, suite::GSomneth), {});
+    case cmd::Somneth:
+      if (c.os_kind != "WIND") return console_call(st, Suite_Program(st, suite::GSomneth), {});
+      return program_call(Suite_Program(st, suite::GSomneth), {});
     case cmd::GOmbrix:
       return program_call(Suite_Program(st, suite::GOmbrix), companion_argument(st, ".inp"));
     case cmd::Vellmar:

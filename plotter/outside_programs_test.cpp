@@ -66,8 +66,12 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
     EXPECT_EQ(call.args, c.args);
     EXPECT_FALSE(call.wait);
   }
-  // The console programs run in the terminal of the console prefix.
+  // The console programs run in the terminal of the console prefix: on Unix
+  // Run Somneth and Run GBravik start the console programs somneth and
+  // bravik.
   EXPECT_EQ(Outside_Command_Call(st, cmd::Trovik, "k.sat").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Somneth, "").terminal, "xterm -e");
+  EXPECT_EQ(Outside_Command_Call(st, cmd::GBravik, "").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, cmd::Praxet, "my p.inp").terminal, "xterm -e");
   EXPECT_EQ(Outside_Command_Call(st, cmd::Praxet, "p.inp").terminal, "");
   EXPECT_EQ(Outside_Command_Call(st, cmd::Tolvex, "").terminal, "");
@@ -76,6 +80,10 @@ TEST_F(Outside_Programs, CommandLinesAreArgumentVectors) {
   EXPECT_EQ(ito.args, Args{"ito_inp.dat"});
   EXPECT_EQ(ito.copy_from, "cell.ito");
   EXPECT_EQ(ito.copy_to, "ito_inp.dat");
+  // On Windows the suite's entry is the windowed front end gsomneth.exe.
+  init_configure(st.config, "WIND", "WINDOWS");
+  EXPECT_EQ(Outside_Command_Call(st, 40142, "").terminal, "");
+  EXPECT_EQ(Outside_Command_Call(st, 40129, "").terminal, "");
 }
 
 // Without a suite folder (QUORVANE not set) the suite's programs go by

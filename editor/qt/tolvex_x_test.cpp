@@ -4,7 +4,8 @@
 // toolbar and the file dialog, view it in the text window and close that
 // window, open the Patterns dialog from the main dialog and cancel it, and
 // leave through the toolbar; the main dialog is then compared with a golden
-// image.
+// image.  A CIF converted after a refined control file was open is saved
+// without that file's header.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,11 +13,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "editor/dialogs/dialogs.h"
 #include "editor/dialogs/patterns_dialog.h"
+#include "editor/dialogs/template_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
@@ -87,6 +91,55 @@ TEST(TolvexX, OpenTheExampleViewItAndOpenAMainDialogAsAUserDoes) {
   EXPECT_TRUE(fs::exists(scratch.path / ".zxq" / "tolvex.set"));
   ASSERT_FALSE(picture.isNull());
   guikit::Expect_Like_Golden(picture, "tolvex_main_pbso4.png");
+}
+
+// Open a control file that a run has rewritten (its agreement line and its
+// name in the header), then Conversions > CIF -> PCR on the CIF of the
+// user's guide, OK in the template and Save: the control file written is
+// the guide's, naming no file and giving no chi2 of the file before.
+TEST(TolvexX, ACifConvertedAfterARefinedFileKeepsNothingOfIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  std::string refined;
+  {
+    std::ifstream in(runs / "pbso4.pcr");
+    refined.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  refined.insert(refined.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =      1.055\n");
+  std::ofstream(runs / "pbso4.pcr") << refined;
+  fs::create_directories(scratch.path / "cif");
+  const fs::path cif = scratch.path / "cif" / "anglesite.cif";
+  fs::copy_file(testing::Source_Root() / "editor" / "dialogs" / "testdata" / "anglesite.cif", cif);
+  guikit::Fresh_Qt_Kit();
+  char name[] = "tolvex";
+  char* argv[] = {name, nullptr};
+  guikit::Set_Command_Line(1, argv);
+  auto ed = std::make_unique<Editor>();
+  dialogs::Connect_Dialogs(ed->Commands);
+  guikit::Scenario run;
+  run.Step("the Open button of the toolbar", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the refined file chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
+  run.Step("Conversions > CIF -> PCR", [&] {
+    return !ed->Doc.Current_Code.empty() && guikit::Click_Menu(guikit::Main_Window, cmd::Cif_To_Pcr);
+  });
+  run.Step("the CIF chosen", [&] { return guikit::Type_Into_Chooser(cif.string()); });
+  run.Step("OK in the template", [] { return guikit::Click_Dialog_Button(dialogs::Template_Dialog_Id, "OK"); });
+  run.Step("Save", [] {
+    QWidget* d = guikit::Qt_Dialog(dialogs::Template_Dialog_Id);
+    if (d && d->isVisible()) return false;
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("Exit", [&] {
+    return fs::exists(scratch.path / "cif" / "anglesite.pcr") && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  std::ifstream in(scratch.path / "cif" / "anglesite.pcr");
+  std::string line, header;
+  for (int i = 0; i < 2 && std::getline(in, line); ++i) header += line + "\n";
+  EXPECT_EQ(header, "COMM\n! Files => DAT-file: ,  PCR-file: \n");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // (run_with_xvfb): the program's own event loop runs while real mouse and
 // key events open the bundled profile through the toolbar and the file
 // dialog, zoom into it with a drag, open the text editor and close it; the
-// main picture is then compared with a golden image.
+// main picture is then compared with a golden image.  Ext. Applications >
+// Run Somneth starts the console program in the terminal of the console
+// prefix.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -77,6 +80,46 @@ TEST(DrevantX, OpenTheProfileZoomAndCloseTheEditorAsAUserDoes) {
   EXPECT_LT(s.Plot_XMax - s.Plot_XMin, 0.5f * (s.Data_XMax - s.Data_XMin));
   ASSERT_FALSE(picture.isNull());
   guikit::Expect_Like_Golden(picture, "drevant_corundum_zoomed.png");
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+// The menu item Run Somneth, picked with the mouse: the terminal of the
+// console prefix (here a script that notes what it was asked to run) is
+// started with the suite's somneth, which asks for its code there.
+TEST(DrevantX, RunSomnethStartsItInATerminal) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path somneth = scratch.path / "suite" / "somneth";
+  const fs::path terminal = scratch.path / "terminal";
+  const fs::path noted = scratch.path / "terminal_ran";
+  std::ofstream(somneth) << "#!/bin/sh\nexit 0\n";
+  std::ofstream(terminal) << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\n";
+  for (const fs::path& p : {somneth, terminal}) fs::permissions(p, fs::perms::owner_all);
+  guikit::Fresh_Qt_Kit();
+  auto st = std::make_unique<Plotter_State>();
+  Plotter_State& s = *st;
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+      if (!qobject_cast<QFileDialog*>(box)) QTest::keyClick(box, Qt::Key_Return);
+  });
+  boxes.start(100);
+  Plotter_Startup(s, {});
+  boxes.stop();
+  s.prefs.confirm_exit = false;
+  s.prefs.console_prefix = terminal.string();
+  guikit::Scenario run;
+  run.Step("Ext. Applications > Run Somneth", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Somneth); });
+  run.Step("the terminal runs somneth, then Exit", [&] {
+    return fs::exists(noted) && fs::file_size(noted) > 0 && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit);
+  });
+  run.Start();
+  Plotter_Event_Loop(s);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  std::ifstream in(noted);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, somneth.string());
   guikit::Close_Window(guikit::Main_Window);
 }
 
