@@ -150,15 +150,14 @@ Satellite_Rules satellite_rules(const Phase_Record& ph) {
   return sr;
 }
 
-orbelin::symmetry::Spg_Record build(const Laue_Phase& g, const std::string& symbol) {
-  orbelin::symmetry::Spg_Record spg;
+// The group of the symbol, built in place.
+void build(const Laue_Phase& g, const std::string& symbol, orbelin::symmetry::Spg_Record& spg) {
   orbelin::symmetry::Init_Err_Symm();
   orbelin::symmetry::Set_SpaceGroup(symbol, spg);
   if (orbelin::symmetry::Symm_Error.flag)
     Stop_Run(g.rc, " Error in the space group used to generate the reflections ",
              " => Phase " + std::to_string(g.phase) + ", symbol \"" + symbol + "\": " +
                  std::string(orbelin::text::Trim_Right(orbelin::symmetry::Symm_Error.message)));
-  return spg;
 }
 
 // The group the reflections are generated from: the phase's own, its
@@ -175,10 +174,10 @@ orbelin::symmetry::Spg_Record generating_group(const Laue_Phase& g, int ajbt) {
           break;
         }
     }
-    spg = build(g, ph.Symbol);
+    build(g, ph.Symbol, spg);
   } else if (ph.Mag_Symmetry_Below && (ajbt == 10 || ajbt == 15)) {
     const std::string lattice = ph.Spg.Lattice_Letter.empty() ? "P" : ph.Spg.Lattice_Letter;
-    spg = build(g, Magnetic_Generation_Symbol(lattice, ph.Spg.Laue_Class));
+    build(g, Magnetic_Generation_Symbol(lattice, ph.Spg.Laue_Class), spg);
     magnetic_note = true;
   } else {
     spg = ph.Spg;
