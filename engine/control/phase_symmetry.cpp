@@ -202,370 +202,398 @@ void Read_Space_Group_Line(Reader& r, int phase) {
 
 namespace {
 
-// One phase's symmetry block after its space-group line.
-struct Symmetry_Reader {
+// The phase whose symmetry block is read, after its space-group line.
+struct Symmetry_Phase {
   Reader& r;
   const int phase;
   PCR_Model& m;
   Phase_Record& ph;
   const int ajbt;
   const bool magnetic;
-  Values v;
-  Symmetry_Work w;
-  int n = 1;  // the lattice centrings
-  bool warned = false;
 
-  Symmetry_Reader(Reader& r_, int phase_)
+  Symmetry_Phase(Reader& r_, int phase_)
       : r(r_), phase(phase_), m(r_.m), ph(m.phase(phase_)), ajbt(std::abs(ph.Jbt)),
         magnetic(magnetic_jbt(ph.Jbt)) {}
-
-  // The count line: operators, centre, Laue class and the matrices per
-  // operator (or the group's own for a symbol).
-  bool count_line() {
-    if (ph.Isy == 0) {
-      ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
-      ph.Cen = std::max(ph.Spg.Centre_Code, 1);
-    } else if (ajbt == 15) {
-      if (!r.data("iiiii", v)) return false;
-      ph.Nsym = v[0].i;
-      ph.Cen = v[1].i;
-      ph.Laue = v[2].i;
-      ph.DepMat = v[3].i;
-      ph.MagMat = v[4].i;
-    } else if (ph.Isy == -2) {
-      if (!r.data("iiiii", v)) return false;
-      ph.Nsym = v[0].i;
-      ph.Cen = v[1].i;
-      ph.Laue = v[2].i;
-      ph.Ireps = v[3].i;
-      ph.N_Bas = v[4].i;
-      if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return false;
-      if (!r.data("iiiiiiiiiiii", v)) return false;
-      ph.Basis_Imag_Flags.clear();
-      for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
-    } else {
-      if (!r.data("iiii", v)) return false;
-      ph.Nsym = v[0].i;
-      ph.Cen = v[1].i;
-      ph.Laue = v[2].i;
-      ph.MagMat = v[3].i;
-    }
-    return true;
-  }
-
-  // The counts of representations and matrices within their tables.
-  bool counts_in_range() {
-    if (ph.Isy == 2) ph.MagMat = 1;
-    if (ph.Isy == -2 && magnetic) {
-      int total = std::abs(ph.Ireps);
-      for (int k = 1; k < phase; ++k)
-        total += std::abs(m.phase(k).Isy == -2 ? m.phase(k).Ireps : m.phase(k).MagMat);
-      if (total > NIREPS) {
-        r.fail(100, {" Too many irreducible representations. Phase: " + I_Text(phase, 3)});
-        return false;
-      }
-    }
-    if (!magnetic) ph.MagMat = 0;
-    if (ajbt != 15) ph.DepMat = 0;
-    if (ph.MagMat > NMAGM) {
-      r.fail(100, {" Too many magnetic rotation matrices in phase " + I_Text(phase, 2)});
-      return false;
-    }
-    if (ph.DepMat > NMAGM) {
-      r.fail(100, {" Too many atomic shifts rotation matrices in phase " + I_Text(phase, 2)});
-      return false;
-    }
-    return true;
-  }
-
-  // The centring vectors, the multiplicities and the reference rotations.
-  void centring() {
-    if (ph.Isy == 2 && ph.Centring.size() > 1) {
-      n = static_cast<int>(ph.Centring.size());
-      for (std::size_t i = 1; i < ph.Centring.size(); ++i) w.lattice.push_back(ph.Centring[i].T);
-    } else if (ph.Isy == 0) {
-      n = std::max(ph.Spg.Num_Lattice, 1);
-      for (int i = 1; i < n; ++i) w.lattice.push_back(ph.Spg.Centring_Vectors[static_cast<std::size_t>(i)]);
-    } else {
-      orbelin::symmetry::Lattice_Centring_Vectors(ph.Symbol);
-      if (!Symm_Error) {
-        n = std::max(orbelin::symmetry::Current_Lattice.Count, 1);
-        for (int i = 1; i < n; ++i)
-          w.lattice.push_back(orbelin::symmetry::Current_Lattice.Vectors[static_cast<std::size_t>(i)]);
-      }
-      orbelin::symmetry::Init_Err_Symm();
-    }
-    if (ph.MagMat != 0) {
-      ph.Mult_Int = n * n;
-      ph.Mult_Real = static_cast<float>(n);
-    } else {
-      ph.Mult_Int = (n * ph.Cen) * (n * ph.Cen);
-      ph.Mult_Real = static_cast<float>(n * ph.Cen);
-    }
-    if (ph.Laue >= 8 && ph.Laue <= 12) {
-      w.first = 25;
-      w.last = 36;
-    }
-  }
-
-  // Isy 1: the numeric operator, then its atomic-shift and magnetic matrices.
-  bool numeric_operator(Phase_Operator& op, Mat3I& rot) {
-    if (!r.data("iiifiiifiiif", v)) return false;
-    for (int row = 0; row < 3; ++row) {
-      for (int c = 0; c < 3; ++c) rot[row][c] = v[static_cast<std::size_t>(4 * row + c)].i;
-      op.Tr[static_cast<std::size_t>(row)] = v[static_cast<std::size_t>(4 * row + 3)].f;
-    }
-    w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
-    for (int d = 0; d < (ajbt == 15 ? ph.DepMat : 0); ++d) {
-      int code = 0;
-      float p = 0.0f;
-      if (!matrix_line(r, phase, w, code, p)) return false;
-      op.Dep_Codes.push_back(code);
-      op.Dep_Phases.push_back(p);
-    }
-    for (int d = 0; d < (magnetic ? ph.MagMat : 0); ++d) {
-      int code = 0;
-      float p = 0.0f;
-      if (!matrix_line(r, phase, w, code, p)) return false;
-      op.Mag_Codes.push_back(code);
-      op.Mag_Phases.push_back(p);
-    }
-    return true;
-  }
-
-  // Isy 2: a Shubnikov operator, its time inversion as a sign or as the
-  // magnetic part of the operator.
-  bool shubnikov_operator(Phase_Operator& op, Mat3I& rot) {
-    std::string rec;
-    if (!symmetry_record(r, phase, rec)) return false;
-    std::string line = rec;
-    const std::size_t bang = line.find('!');
-    if (bang != std::string::npos) line.resize(bang);
-    std::array<std::string, 10> words;
-    int count = 0;
-    orbelin::text::Split_Words(line, words, count, 40);
-    if (count < 2 || count > 4) {
-      r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
-      return false;
-    }
-    std::string optext = words[1];
-    float t = 0.0f;
-    bool by_time = count == 2 || w.time_inversion_form;
-    Mat3I mag{};
-    const std::string tr_error = " Error Reading the time inversion part of the operator: " + rec +
-                                 "  for phase: " + I_Text(phase, 3);
-    if (count == 2) {
-      const std::size_t comma = optext.rfind(',');
-      if (comma == std::string::npos || !Read_Free_Form(optext.substr(comma + 1), t)) {
-        r.fail(100, {tr_error});
-        return false;
-      }
-      optext.resize(comma);
-    } else if (!by_time) {
-      std::string third = Lower(words[2]);
-      const bool uvw = third.find_first_of("uvw") != std::string::npos;
-      const bool mxyz = !uvw && Contains(third, "m") && third.find_first_of("xyz") != std::string::npos;
-      if (uvw || mxyz) {
-        if (mxyz) {
-          third.erase(std::remove(third.begin(), third.end(), 'm'), third.end());
-          for (char& c : third) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
-          third = orbelin::text::Remove_Blanks(third);
-        }
-        float dummy = 0.0f;
-        orbelin::symmetry::Read_SymOp_Checked(third + ",0.0", mag, dummy);
-        if (Symm_Error) {
-          r.fail(100, {tr_error});
-          return false;
-        }
-      } else {
-        by_time = true;
-      }
-    }
-    if (by_time && count > 2) {
-      if (!Read_Free_Form(words[2], t)) {
-        r.fail(100, {tr_error});
-        return false;
-      }
-      w.time_inversion_form = true;
-    }
-    int start = 1;
-    orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
-    if (Symm_Error) {
-      r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
-      return false;
-    }
-    if (by_time) {
-      const int det = orbelin::math::Det3_I(rot);
-      const int s = static_cast<int>(std::lround(t));
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) mag[a][b] = rot[a][b] * det * s;
-    }
-    w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
-    int code = 0;
-    if (!rotation_code(r, phase, mag, w, code)) return false;
-    op.Mag_Codes.push_back(code);
-    op.Mag_Phases.push_back(0.0f);
-    return true;
-  }
-
-  // The basis functions of the representations (real, and imaginary for
-  // negative Ireps) of one operator.
-  bool basis_functions(Phase_Operator& op) {
-    for (int rep = 0; rep < std::abs(ph.Ireps); ++rep) {
-      for (int kind = 0; kind < (ph.Ireps < 0 ? 2 : 1); ++kind) {
-        std::string basis;
-        if (!symmetry_record(r, phase, basis)) return false;
-        std::vector<float> x(static_cast<std::size_t>(3 * ph.N_Bas), 0.0f);
-        const std::string values = basis.size() > 4 ? basis.substr(4) : std::string();
-        if (!Read_Free_Form(values, std::span<float>(x))) {
-          r.fail(100, {std::string(kind == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
-                       " ...less Basis Functions than asked. Phase: " + I_Text(phase, 2)});
-          return false;
-        }
-        std::vector<Vec3F> vecs;
-        for (int b = 0; b < ph.N_Bas; ++b)
-          vecs.push_back({x[static_cast<std::size_t>(3 * b)], x[static_cast<std::size_t>(3 * b + 1)],
-                          x[static_cast<std::size_t>(3 * b + 2)]});
-        (kind == 0 ? op.Basis_Real : op.Basis_Imag).push_back(vecs);
-      }
-    }
-    return true;
-  }
-
-  // The text form: the operator, then its basis functions or its
-  // atomic-shift and magnetic lines.
-  bool text_operator(Phase_Operator& op, Mat3I& rot) {
-    std::string rec;
-    if (!symmetry_record(r, phase, rec)) return false;
-    const std::string low = Lower(Left(rec));
-    if (low.compare(0, 3, "neg") == 0) ph.Generators = true;
-    const std::string optext = rec.size() > 5 ? rec.substr(5) : std::string();
-    int start = 1;
-    orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
-    if (Symm_Error) {
-      r.fail(100, {" Error in a symmetry operator of phase " + I_Text(phase, 2) + " -> line " +
-                       std::to_string(r.line()),
-                   " " + Symm_Error.message});
-      return false;
-    }
-    w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
-    if (ph.Isy == -2 && magnetic && ph.Ireps != 0) return basis_functions(op);
-    for (int d = 0; d < (ajbt == 15 ? ph.DepMat : 0); ++d) {
-      std::string line;
-      if (!symmetry_record(r, phase, line)) return false;
-      int code = 0;
-      float p = 0.0f;
-      if (!uvw_line(r, phase, line, w, code, p)) return false;
-      op.Dep_Codes.push_back(code);
-      op.Dep_Phases.push_back(p);
-    }
-    for (int d = 0; d < (magnetic ? ph.MagMat : 0); ++d) {
-      std::string line;
-      if (!symmetry_record(r, phase, line)) return false;
-      int code = 0;
-      float p = 0.0f;
-      if (!uvw_line(r, phase, line, w, code, p)) return false;
-      op.Mag_Codes.push_back(code);
-      op.Mag_Phases.push_back(p);
-    }
-    return true;
-  }
-
-  // Every operator, kept unless it is a centred copy of one kept or beyond
-  // the table.
-  bool operators() {
-    ph.Operators.clear();
-    ph.Symmetry_Lines.clear();
-    ph.Generators = false;
-    for (int i = 1; i <= ph.Nsym; ++i) {
-      Phase_Operator op;
-      Mat3I rot{};
-      if (ph.Isy == 0) {
-        const auto& g = ph.Spg.Sym_Op[static_cast<std::size_t>(i - 1)];
-        rot = g.Rot;
-        op.Tr = g.Tr;
-      } else if (ph.Isy == 1) {
-        if (!numeric_operator(op, rot)) return false;
-      } else if (ph.Isy == 2) {
-        if (!shubnikov_operator(op, rot)) return false;
-      } else {
-        if (!text_operator(op, rot)) return false;
-      }
-      if (!rotation_code(r, phase, rot, w, op.Rot_Code)) return false;
-      if (n > 1 && ph.Isy != 2 && centred_copy(ph, op.Rot_Code, op.Tr, w)) continue;
-      if (static_cast<int>(ph.Operators.size()) >= N_EQ) {
-        if (!warned) {
-          Write_Msg(r.rc, " Warning!!, symmetry op. are possibly wrong!");
-          Write_Msg(r.rc, " Please, supply your own symmetry operators");
-          warned = true;
-        }
-        continue;
-      }
-      ph.Operators.push_back(std::move(op));
-    }
-    return true;
-  }
-
-  // The group of the operators given.
-  bool group_of_operators() {
-    if (ph.Isy != 0) {
-      orbelin::symmetry::Init_Err_Symm();
-      std::vector<std::string> texts;
-      for (const Phase_Operator& op : ph.Operators) {
-        Mat3I rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
-        if (op.Rot_Code < 0)
-          for (auto& row : rot)
-            for (int& x : row) x = -x;
-        texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
-      }
-      if (!texts.empty()) {
-        orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg, texts, static_cast<int>(texts.size()),
-                                          ph.Generators ? "GEN" : "FIX");
-        if (Symm_Error) {
-          r.fail(100, {" Error building the space group of the operators of phase " +
-                           I_Text(phase, 2),
-                       " " + Symm_Error.message});
-          return false;
-        }
-      }
-    }
-    ph.Nsym = static_cast<int>(ph.Operators.size());
-    return true;
-  }
-
-  // The time-reversal line of a magnetic phase given by its symbol.
-  void time_reversal() {
-    if (!((ajbt == 10 || ajbt == 15) && ph.Isy == 0 && ph.Mag_Symmetry_Below)) return;
-    ph.MagMat = 1;
-    if (!r.data(std::string(25, 'i'), v)) return;
-    const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
-    ph.Time_Reversal.clear();
-    for (int i = 0; i < count; ++i) {
-      const int t = i < 25 ? v[static_cast<std::size_t>(i)].i : 0;
-      if (t == 0) {
-        r.fail(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
-                     I_Text(count, 2) + " symmetry operators"});
-        return;
-      }
-      ph.Time_Reversal.push_back(t);
-    }
-    for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
-      Phase_Operator& op = ph.Operators[i];
-      const int det = op.Rot_Code < 0 ? -1 : 1;
-      op.Mag_Codes.assign(1, op.Rot_Code * ph.Time_Reversal[i] * det);
-      op.Mag_Phases.assign(1, 0.0f);
-    }
-  }
 };
+
+// The count line: operators, centre, Laue class and the matrices per
+// operator (or the group's own for a symbol).
+bool count_line(const Symmetry_Phase& s) {
+  Reader& r = s.r;
+  Phase_Record& ph = s.ph;
+  Values v;
+  if (ph.Isy == 0) {
+    ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
+    ph.Cen = std::max(ph.Spg.Centre_Code, 1);
+  } else if (s.ajbt == 15) {
+    if (!r.data("iiiii", v)) return false;
+    ph.Nsym = v[0].i;
+    ph.Cen = v[1].i;
+    ph.Laue = v[2].i;
+    ph.DepMat = v[3].i;
+    ph.MagMat = v[4].i;
+  } else if (ph.Isy == -2) {
+    if (!r.data("iiiii", v)) return false;
+    ph.Nsym = v[0].i;
+    ph.Cen = v[1].i;
+    ph.Laue = v[2].i;
+    ph.Ireps = v[3].i;
+    ph.N_Bas = v[4].i;
+    if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return false;
+    if (!r.data("iiiiiiiiiiii", v)) return false;
+    ph.Basis_Imag_Flags.clear();
+    for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
+  } else {
+    if (!r.data("iiii", v)) return false;
+    ph.Nsym = v[0].i;
+    ph.Cen = v[1].i;
+    ph.Laue = v[2].i;
+    ph.MagMat = v[3].i;
+  }
+  return true;
+}
+
+// The counts of representations and matrices within their tables.
+bool counts_in_range(const Symmetry_Phase& s) {
+  Reader& r = s.r;
+  Phase_Record& ph = s.ph;
+  const int phase = s.phase;
+  if (ph.Isy == 2) ph.MagMat = 1;
+  if (ph.Isy == -2 && s.magnetic) {
+    int total = std::abs(ph.Ireps);
+    for (int k = 1; k < phase; ++k)
+      total += std::abs(s.m.phase(k).Isy == -2 ? s.m.phase(k).Ireps : s.m.phase(k).MagMat);
+    if (total > NIREPS) {
+      r.fail(100, {" Too many irreducible representations. Phase: " + I_Text(phase, 3)});
+      return false;
+    }
+  }
+  if (!s.magnetic) ph.MagMat = 0;
+  if (s.ajbt != 15) ph.DepMat = 0;
+  if (ph.MagMat > NMAGM) {
+    r.fail(100, {" Too many magnetic rotation matrices in phase " + I_Text(phase, 2)});
+    return false;
+  }
+  if (ph.DepMat > NMAGM) {
+    r.fail(100, {" Too many atomic shifts rotation matrices in phase " + I_Text(phase, 2)});
+    return false;
+  }
+  return true;
+}
+
+// The centring vectors, the multiplicities and the reference rotations.
+int centring(const Symmetry_Phase& s, Symmetry_Work& w) {
+  Phase_Record& ph = s.ph;
+  int n = 1;
+  if (ph.Isy == 2 && ph.Centring.size() > 1) {
+    n = static_cast<int>(ph.Centring.size());
+    for (std::size_t i = 1; i < ph.Centring.size(); ++i) w.lattice.push_back(ph.Centring[i].T);
+  } else if (ph.Isy == 0) {
+    n = std::max(ph.Spg.Num_Lattice, 1);
+    for (int i = 1; i < n; ++i) w.lattice.push_back(ph.Spg.Centring_Vectors[static_cast<std::size_t>(i)]);
+  } else {
+    orbelin::symmetry::Lattice_Centring_Vectors(ph.Symbol);
+    if (!Symm_Error) {
+      n = std::max(orbelin::symmetry::Current_Lattice.Count, 1);
+      for (int i = 1; i < n; ++i)
+        w.lattice.push_back(orbelin::symmetry::Current_Lattice.Vectors[static_cast<std::size_t>(i)]);
+    }
+    orbelin::symmetry::Init_Err_Symm();
+  }
+  if (ph.MagMat != 0) {
+    ph.Mult_Int = n * n;
+    ph.Mult_Real = static_cast<float>(n);
+  } else {
+    ph.Mult_Int = (n * ph.Cen) * (n * ph.Cen);
+    ph.Mult_Real = static_cast<float>(n * ph.Cen);
+  }
+  if (ph.Laue >= 8 && ph.Laue <= 12) {
+    w.first = 25;
+    w.last = 36;
+  }
+  return n;
+}
+
+// Isy 1: the numeric operator, then its atomic-shift and magnetic matrices.
+bool numeric_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator& op, Mat3I& rot) {
+  Reader& r = s.r;
+  const Phase_Record& ph = s.ph;
+  const int phase = s.phase;
+  Values v;
+  if (!r.data("iiifiiifiiif", v)) return false;
+  for (int row = 0; row < 3; ++row) {
+    for (int c = 0; c < 3; ++c) rot[row][c] = v[static_cast<std::size_t>(4 * row + c)].i;
+    op.Tr[static_cast<std::size_t>(row)] = v[static_cast<std::size_t>(4 * row + 3)].f;
+  }
+  w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+  for (int d = 0; d < (s.ajbt == 15 ? ph.DepMat : 0); ++d) {
+    int code = 0;
+    float p = 0.0f;
+    if (!matrix_line(r, phase, w, code, p)) return false;
+    op.Dep_Codes.push_back(code);
+    op.Dep_Phases.push_back(p);
+  }
+  for (int d = 0; d < (s.magnetic ? ph.MagMat : 0); ++d) {
+    int code = 0;
+    float p = 0.0f;
+    if (!matrix_line(r, phase, w, code, p)) return false;
+    op.Mag_Codes.push_back(code);
+    op.Mag_Phases.push_back(p);
+  }
+  return true;
+}
+
+// Isy 2: a Shubnikov operator, its time inversion as a sign or as the
+// magnetic part of the operator.
+bool shubnikov_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator& op, Mat3I& rot) {
+  Reader& r = s.r;
+  const int phase = s.phase;
+  std::string rec;
+  if (!symmetry_record(r, phase, rec)) return false;
+  std::string line = rec;
+  const std::size_t bang = line.find('!');
+  if (bang != std::string::npos) line.resize(bang);
+  std::array<std::string, 10> words;
+  int count = 0;
+  orbelin::text::Split_Words(line, words, count, 40);
+  if (count < 2 || count > 4) {
+    r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
+    return false;
+  }
+  std::string optext = words[1];
+  float t = 0.0f;
+  bool by_time = count == 2 || w.time_inversion_form;
+  Mat3I mag{};
+  const std::string tr_error = " Error Reading the time inversion part of the operator: " + rec +
+                               "  for phase: " + I_Text(phase, 3);
+  if (count == 2) {
+    const std::size_t comma = optext.rfind(',');
+    if (comma == std::string::npos || !Read_Free_Form(optext.substr(comma + 1), t)) {
+      r.fail(100, {tr_error});
+      return false;
+    }
+    optext.resize(comma);
+  } else if (!by_time) {
+    std::string third = Lower(words[2]);
+    const bool uvw = third.find_first_of("uvw") != std::string::npos;
+    const bool mxyz = !uvw && Contains(third, "m") && third.find_first_of("xyz") != std::string::npos;
+    if (uvw || mxyz) {
+      if (mxyz) {
+        third.erase(std::remove(third.begin(), third.end(), 'm'), third.end());
+        for (char& c : third) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+        third = orbelin::text::Remove_Blanks(third);
+      }
+      float dummy = 0.0f;
+      orbelin::symmetry::Read_SymOp_Checked(third + ",0.0", mag, dummy);
+      if (Symm_Error) {
+        r.fail(100, {tr_error});
+        return false;
+      }
+    } else {
+      by_time = true;
+    }
+  }
+  if (by_time && count > 2) {
+    if (!Read_Free_Form(words[2], t)) {
+      r.fail(100, {tr_error});
+      return false;
+    }
+    w.time_inversion_form = true;
+  }
+  int start = 1;
+  orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
+  if (Symm_Error) {
+    r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
+    return false;
+  }
+  if (by_time) {
+    const int det = orbelin::math::Det3_I(rot);
+    const int sign = static_cast<int>(std::lround(t));
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) mag[a][b] = rot[a][b] * det * sign;
+  }
+  w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+  int code = 0;
+  if (!rotation_code(r, phase, mag, w, code)) return false;
+  op.Mag_Codes.push_back(code);
+  op.Mag_Phases.push_back(0.0f);
+  return true;
+}
+
+// The basis functions of the representations (real, and imaginary for
+// negative Ireps) of one operator.
+bool basis_functions(const Symmetry_Phase& s, Phase_Operator& op) {
+  Reader& r = s.r;
+  const Phase_Record& ph = s.ph;
+  const int phase = s.phase;
+  for (int rep = 0; rep < std::abs(ph.Ireps); ++rep) {
+    for (int kind = 0; kind < (ph.Ireps < 0 ? 2 : 1); ++kind) {
+      std::string basis;
+      if (!symmetry_record(r, phase, basis)) return false;
+      std::vector<float> x(static_cast<std::size_t>(3 * ph.N_Bas), 0.0f);
+      const std::string values = basis.size() > 4 ? basis.substr(4) : std::string();
+      if (!Read_Free_Form(values, std::span<float>(x))) {
+        r.fail(100, {std::string(kind == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
+                     " ...less Basis Functions than asked. Phase: " + I_Text(phase, 2)});
+        return false;
+      }
+      std::vector<Vec3F> vecs;
+      for (int b = 0; b < ph.N_Bas; ++b)
+        vecs.push_back({x[static_cast<std::size_t>(3 * b)], x[static_cast<std::size_t>(3 * b + 1)],
+                        x[static_cast<std::size_t>(3 * b + 2)]});
+      (kind == 0 ? op.Basis_Real : op.Basis_Imag).push_back(vecs);
+    }
+  }
+  return true;
+}
+
+// The text form: the operator, then its basis functions or its
+// atomic-shift and magnetic lines.
+bool text_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator& op, Mat3I& rot) {
+  Reader& r = s.r;
+  Phase_Record& ph = s.ph;
+  const int phase = s.phase;
+  std::string rec;
+  if (!symmetry_record(r, phase, rec)) return false;
+  const std::string low = Lower(Left(rec));
+  if (low.compare(0, 3, "neg") == 0) ph.Generators = true;
+  const std::string optext = rec.size() > 5 ? rec.substr(5) : std::string();
+  int start = 1;
+  orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
+  if (Symm_Error) {
+    r.fail(100, {" Error in a symmetry operator of phase " + I_Text(phase, 2) + " -> line " +
+                     std::to_string(r.line()),
+                 " " + Symm_Error.message});
+    return false;
+  }
+  w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+  if (ph.Isy == -2 && s.magnetic && ph.Ireps != 0) return basis_functions(s, op);
+  for (int d = 0; d < (s.ajbt == 15 ? ph.DepMat : 0); ++d) {
+    std::string line;
+    if (!symmetry_record(r, phase, line)) return false;
+    int code = 0;
+    float p = 0.0f;
+    if (!uvw_line(r, phase, line, w, code, p)) return false;
+    op.Dep_Codes.push_back(code);
+    op.Dep_Phases.push_back(p);
+  }
+  for (int d = 0; d < (s.magnetic ? ph.MagMat : 0); ++d) {
+    std::string line;
+    if (!symmetry_record(r, phase, line)) return false;
+    int code = 0;
+    float p = 0.0f;
+    if (!uvw_line(r, phase, line, w, code, p)) return false;
+    op.Mag_Codes.push_back(code);
+    op.Mag_Phases.push_back(p);
+  }
+  return true;
+}
+
+// Every operator, kept unless it is a centred copy of one kept or beyond
+// the table.
+bool operators(const Symmetry_Phase& s, Symmetry_Work& w, int n) {
+  Reader& r = s.r;
+  Phase_Record& ph = s.ph;
+  const int phase = s.phase;
+  bool warned = false;
+  ph.Operators.clear();
+  ph.Symmetry_Lines.clear();
+  ph.Generators = false;
+  for (int i = 1; i <= ph.Nsym; ++i) {
+    Phase_Operator op;
+    Mat3I rot{};
+    if (ph.Isy == 0) {
+      const auto& g = ph.Spg.Sym_Op[static_cast<std::size_t>(i - 1)];
+      rot = g.Rot;
+      op.Tr = g.Tr;
+    } else if (ph.Isy == 1) {
+      if (!numeric_operator(s, w, op, rot)) return false;
+    } else if (ph.Isy == 2) {
+      if (!shubnikov_operator(s, w, op, rot)) return false;
+    } else {
+      if (!text_operator(s, w, op, rot)) return false;
+    }
+    if (!rotation_code(r, phase, rot, w, op.Rot_Code)) return false;
+    if (n > 1 && ph.Isy != 2 && centred_copy(ph, op.Rot_Code, op.Tr, w)) continue;
+    if (static_cast<int>(ph.Operators.size()) >= N_EQ) {
+      if (!warned) {
+        Write_Msg(r.rc, " Warning!!, symmetry op. are possibly wrong!");
+        Write_Msg(r.rc, " Please, supply your own symmetry operators");
+        warned = true;
+      }
+      continue;
+    }
+    ph.Operators.push_back(std::move(op));
+  }
+  return true;
+}
+
+// The group of the operators given.
+bool group_of_operators(const Symmetry_Phase& s) {
+  Reader& r = s.r;
+  Phase_Record& ph = s.ph;
+  const int phase = s.phase;
+  if (ph.Isy != 0) {
+    orbelin::symmetry::Init_Err_Symm();
+    std::vector<std::string> texts;
+    for (const Phase_Operator& op : ph.Operators) {
+      Mat3I rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+      if (op.Rot_Code < 0)
+        for (auto& row : rot)
+          for (int& x : row) x = -x;
+      texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
+    }
+    if (!texts.empty()) {
+      orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg, texts, static_cast<int>(texts.size()),
+                                        ph.Generators ? "GEN" : "FIX");
+      if (Symm_Error) {
+        r.fail(100, {" Error building the space group of the operators of phase " +
+                         I_Text(phase, 2),
+                     " " + Symm_Error.message});
+        return false;
+      }
+    }
+  }
+  ph.Nsym = static_cast<int>(ph.Operators.size());
+  return true;
+}
+
+// The time-reversal line of a magnetic phase given by its symbol.
+void time_reversal(const Symmetry_Phase& s) {
+  Reader& r = s.r;
+  Phase_Record& ph = s.ph;
+  Values v;
+  if (!((s.ajbt == 10 || s.ajbt == 15) && ph.Isy == 0 && ph.Mag_Symmetry_Below)) return;
+  ph.MagMat = 1;
+  if (!r.data(std::string(25, 'i'), v)) return;
+  const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
+  ph.Time_Reversal.clear();
+  for (int i = 0; i < count; ++i) {
+    const int t = i < 25 ? v[static_cast<std::size_t>(i)].i : 0;
+    if (t == 0) {
+      r.fail(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+                   I_Text(count, 2) + " symmetry operators"});
+      return;
+    }
+    ph.Time_Reversal.push_back(t);
+  }
+  for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
+    Phase_Operator& op = ph.Operators[i];
+    const int det = op.Rot_Code < 0 ? -1 : 1;
+    op.Mag_Codes.assign(1, op.Rot_Code * ph.Time_Reversal[i] * det);
+    op.Mag_Phases.assign(1, 0.0f);
+  }
+}
 
 }  // namespace
 
 void Read_Phase_Symmetry(Reader& r, int phase) {
-  Symmetry_Reader s(r, phase);
-  if (!s.count_line() || !s.counts_in_range()) return;
-  s.centring();
-  if (!s.operators() || !s.group_of_operators()) return;
-  s.time_reversal();
+  const Symmetry_Phase s(r, phase);
+  if (!count_line(s) || !counts_in_range(s)) return;
+  Symmetry_Work w;
+  const int n = centring(s, w);
+  if (!operators(s, w, n) || !group_of_operators(s)) return;
+  time_reversal(s);
 }
 
 }  // namespace engine::control::detail
