@@ -45,6 +45,7 @@ class Program_Shell : public ::testing::Test {
 
 TEST_F(Program_Shell, SettingsPathsAreComposedWholeAndTheFolderMadeOnlyWhenAsked) {
   const std::string zxq = home.string() + "/.zxq";
+  const std::string long_suite = "/" + std::string(90, 's') + "/suite";
   struct Case {
     bool unix_system;
     std::string suite, expected;
@@ -52,6 +53,7 @@ TEST_F(Program_Shell, SettingsPathsAreComposedWholeAndTheFolderMadeOnlyWhenAsked
   const Case cases[] = {
       {true, "/ignored", zxq + "/tool.set"},
       {false, "/suite/folder   ", "/suite/folder/tool.set"},
+      {false, long_suite, long_suite + "/tool.set"},
       {false, "   ", "tool.set"},
       {false, "", "tool.set"},
   };
