@@ -7,6 +7,7 @@
 #include "editor/settings.h"
 #include "guikit/dialog_pane.h"
 #include "guikit/dialogs.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -331,11 +332,7 @@ void Open_Main_Window(Editor& ed) {
 }
 
 void Show_About_Box() {
-  guikit::Dialog_Load(About_Dialog);
-  guikit::Put_Text(1351, Program_Version);
-  guikit::Put_Text(1312, Release_Month);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
-  guikit::Dialog_Unload(About_Dialog);
+  guikit::Show_About_Box(About_Dialog, {{1351, Program_Version}, {1312, Release_Month}});
 }
 
 void Start_Editor(Editor& ed) {

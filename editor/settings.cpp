@@ -5,9 +5,8 @@
 
 #include "editor/document.h"
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
-#include "orbelin/messages/message_windows.h"
-#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace editor {
@@ -37,9 +36,7 @@ std::string Value_Of(const std::string& line) {
 
 std::string Settings_Path(const Editor& ed) {
   const Editor_Settings& s = ed.Settings;
-  const std::string suite(Trim_Right(s.Suite_Folder));
-  if (s.OS_Kind == "WIND") return suite.empty() ? "tolvex.set" : suite + s.Separator + "tolvex.set";
-  return guikit::Environment("HOME") + s.Separator + ".zxq" + s.Separator + "tolvex.set";
+  return guikit::Settings_File_Path(s.OS_Kind != "WIND", s.Suite_Folder, "tolvex.set", s.Separator, false);
 }
 
 void Read_Settings(Editor& ed) {
@@ -97,11 +94,8 @@ void Read_Settings(Editor& ed) {
 
 bool Write_Settings(Editor& ed) {
   Editor_Settings& s = ed.Settings;
-  const std::string path = Settings_Path(ed);
-  if (s.OS_Kind != "WIND") {
-    const std::string folder = guikit::Environment("HOME") + s.Separator + ".zxq";
-    if (!guikit::Folder_Exists(folder)) guikit::Make_Folder(folder);
-  }
+  const std::string path =
+      guikit::Settings_File_Path(s.OS_Kind != "WIND", s.Suite_Folder, "tolvex.set", s.Separator, true);
   if (Trim_Right(s.Engine).empty()) s.Engine = "wqvrn";
   ed.Doc.Last_Directory = guikit::Current_Folder();
   // The file is replaced only once the new text is whole on disk.
@@ -120,12 +114,7 @@ bool Write_Settings(Editor& ed) {
   for (const User_Tool& t : s.Tools)
     out << "  Tools Defined = " << value(t.command_line) << " Text= " << value(t.text) << "\n";
   out << " \n";
-  std::string reason;
-  if (orbelin::text::Replace_File(path, out.str(), reason) != orbelin::text::Replace_Outcome::Done) {
-    orbelin::messages::Warning_Message_Box("The settings file " + path + " could not be written: " + reason);
-    return false;
-  }
-  return true;
+  return guikit::Write_Settings_File(path, out.str());
 }
 
 void Build_User_Tools_Menu(Editor& ed) {

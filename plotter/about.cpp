@@ -3,6 +3,7 @@
 #include <string>
 
 #include "guikit/dialogs.h"
+#include "guikit/program_shell.h"
 
 namespace plotter {
 
@@ -20,13 +21,10 @@ void Define_About_Dialog() {
 }
 
 void Show_About(const Plotter_State& st, int parent) {
-  guikit::Dialog_Load(About_Dialog, parent);
-  guikit::Put_Text(1230, st.config.program_title);
   std::string version = st.config.version_text;
   version.resize(30, ' ');
-  guikit::Put_Text(1231, version + st.config.version_date);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
-  guikit::Dialog_Unload(About_Dialog);
+  guikit::Show_About_Box(About_Dialog, {{1230, st.config.program_title}, {1231, version + st.config.version_date}},
+                         parent);
 }
 
 }  // namespace plotter

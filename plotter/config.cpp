@@ -4,6 +4,7 @@
 
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -123,9 +124,7 @@ void init_directories(Plotter_Config& c) {
     c.settings_dir = c.suite_dir;
   } else {
     // Without HOME the settings folder is ".zxq" below the root.
-    const std::string home(Trim_Right(guikit::Environment("HOME")));
-    c.settings_dir = home + sep + ".zxq";
-    if (!guikit::Folder_Exists(c.settings_dir)) guikit::Make_Folder(c.settings_dir);
+    c.settings_dir = guikit::Home_Settings_Folder(sep, true);
   }
   c.last_dir.clear();
   c.engine_last_file.clear();
@@ -143,20 +142,15 @@ void init_directories(Plotter_Config& c) {
       line = orbelin::text::Adjust_Left(line);
       if (blank(line) || line[0] == '!') continue;
       if (orbelin::text::Upper_Case(line.substr(0, 5)) != "LASTD") continue;
-      const std::size_t eq = line.find('=');
-      c.last_dir = eq == std::string::npos
-                       ? std::string()
-                       : std::string(Trim_Right(orbelin::text::Adjust_Left(line.substr(eq + 1))));
+      c.last_dir = guikit::Settings_Value(line);
       if (!c.last_dir.empty()) guikit::Change_Folder(c.last_dir);
       break;
     }
   } else if (const std::string dir = path("drevant.dir"); guikit::File_Exists(dir)) {
     std::ifstream in(dir);
     if (!in.is_open()) return cannot_open("drevant.dir");
-    if (read_line(in, line)) {
-      c.last_dir = std::string(Trim_Right(line));
-      if (!c.last_dir.empty()) guikit::Change_Folder(c.last_dir);
-    }
+    c.last_dir = guikit::Read_Last_Folder(dir);
+    if (!c.last_dir.empty()) guikit::Change_Folder(c.last_dir);
   }
 
   if (const std::string qdir = path("quorvane.dir"); guikit::File_Exists(qdir)) {

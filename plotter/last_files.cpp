@@ -4,8 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "orbelin/messages/message_windows.h"
-#include "orbelin/text/file_replace.h"
+#include "guikit/program_shell.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace plotter {
@@ -51,14 +50,7 @@ void Read_Last_Files(Plotter_State& st) {
 void Write_Last_Files(const Plotter_State& st) {
   std::string text;
   for (const auto& entry : st.config.last_files) text += std::string(Trim_Right(entry)) + '\n';
-  Write_Settings_Text(list_path(st), text);
-}
-
-bool Write_Settings_Text(const std::string& path, const std::string& text) {
-  std::string reason;
-  if (orbelin::text::Replace_File(path, text, reason) == orbelin::text::Replace_Outcome::Done) return true;
-  orbelin::messages::Warning_Message_Box("The settings file " + path + " could not be written: " + reason);
-  return false;
+  guikit::Write_Settings_File(list_path(st), text);
 }
 
 }  // namespace plotter

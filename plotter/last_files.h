@@ -14,9 +14,4 @@ void Add_To_Last_Files(Plotter_State& st, std::string_view name);
 void Read_Last_Files(Plotter_State& st);
 void Write_Last_Files(const Plotter_State& st);
 
-// A settings file of the plotter (this list, the last folder) replaced by
-// `text` once it is whole on disk; false after a warning that names the
-// file and the system's reason, the old file left as it was.
-bool Write_Settings_Text(const std::string& path, const std::string& text);
-
 }  // namespace plotter

@@ -7,6 +7,7 @@
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -69,8 +70,7 @@ std::string find_preferences(const Plotter_State& st) {
     places.push_back(guikit::Current_Folder() + c.dir_sep + c.prefs_file);
     if (!c.suite_dir.empty()) places.push_back(c.suite_dir + c.dir_sep + c.prefs_file);
   } else {
-    places.push_back(std::string(Trim_Right(guikit::Environment("HOME"))) + c.dir_sep + ".zxq" +
-                     c.dir_sep + c.prefs_file);
+    places.push_back(guikit::Settings_File_Path(true, "", c.prefs_file, c.dir_sep, false));
   }
   for (const std::string& p : places)
     if (guikit::File_Exists(p)) return p;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
@@ -222,9 +223,7 @@ std::string Preferences_Write_Path(const Plotter_Config& c, const Plotter_Prefer
                                                                : std::string(Trim_Right(c.start_dir));
     return folder + c.dir_sep + name;
   }
-  const std::string folder = std::string(Trim_Right(guikit::Environment("HOME"))) + c.dir_sep + ".zxq";
-  if (!guikit::Folder_Exists(folder)) guikit::Make_Folder(folder);
-  return folder + c.dir_sep + name;
+  return guikit::Settings_File_Path(true, "", name, c.dir_sep, true);
 }
 
 void Write_Preferences_File(const Plotter_Config& c, const Plotter_Preferences& p,

@@ -13,6 +13,7 @@
 #include "engine/window/open_dialogs.h"
 #include "engine/window/run_job.h"
 #include "engine/window/sequential.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
@@ -198,13 +199,9 @@ void Start_Up(Shell& shell, const std::vector<std::string>& args) {
     rc.Work_Folder.clear();
     std::error_code ec;
     if (std::filesystem::exists(shell.Last_Folder_File, ec)) {
-      std::ifstream in(shell.Last_Folder_File);
-      shell.Last_Folder_Held = static_cast<bool>(in);
-      std::string line;
-      if (in && std::getline(in, line)) {
-        rc.Work_Folder = Adjust_Left(Trim_Right(line));
-        with_separator(rc.Work_Folder, rc.Path_Sep);
-      }
+      shell.Last_Folder_Held = static_cast<bool>(std::ifstream(shell.Last_Folder_File));
+      rc.Work_Folder = Adjust_Left(guikit::Read_Last_Folder(shell.Last_Folder_File));
+      with_separator(rc.Work_Folder, rc.Path_Sep);
     } else {
       shell.Last_Folder_Held = last_folder_writable(shell.Last_Folder_File);
     }

@@ -10,9 +10,8 @@
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
-#include "orbelin/messages/message_windows.h"
-#include "orbelin/text/file_replace.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -115,13 +114,8 @@ void Start_Up(Gombrix& g) {
   g.settings.level_colour_mode = 1;
   for (int k = 0; k < Max_Levels; ++k) g.settings.level_line[static_cast<std::size_t>(k)] = {196 + k + 1, 0, 1};
 
-  std::string path;
   const std::string suite = Adjust_Left(guikit::Environment("QUORVANE"));
-  if (Unix(g)) {
-    path = Join(g, Join(g, guikit::Environment("HOME"), ".zxq"), "gombrix.set");
-  } else {
-    path = Trim_Right(suite).empty() ? std::string("gombrix.set") : Join(g, Trim_Right(suite), "gombrix.set");
-  }
+  const std::string path = Settings_File_Name(g, "QUORVANE", false);
   g.settings.suite_folder = std::string(Trim_Right(suite));
   g.settings.settings_file = path;
   if (guikit::File_Exists(path)) Read_Settings_File(g, path);
@@ -129,13 +123,8 @@ void Start_Up(Gombrix& g) {
 }
 
 std::string Settings_File_Name(Gombrix& g, std::string_view variable, bool make_folder) {
-  if (Unix(g)) {
-    const std::string folder = Join(g, guikit::Environment("HOME"), ".zxq");
-    if (make_folder && !guikit::Folder_Exists(folder)) guikit::Make_Folder(folder);
-    return Join(g, folder, "gombrix.set");
-  }
-  const std::string value(Trim_Right(Adjust_Left(guikit::Environment(variable))));
-  return value.empty() ? std::string("gombrix.set") : Join(g, value, "gombrix.set");
+  return guikit::Settings_File_Path(Unix(g), Adjust_Left(guikit::Environment(variable)), "gombrix.set",
+                                    g.settings.dir_sep, make_folder);
 }
 
 void Load_Settings_File(Gombrix& g, std::string_view variable) {
@@ -196,18 +185,6 @@ void Read_Settings_File(Gombrix& g, const std::string& path) {
   if (s.level_colour_mode == 3) Put_Level_Colours(s.level_rgb);
 }
 
-namespace {
-
-// A settings file replaced by `text`, or a warning that names it and the
-// system's reason; the old file is then left as it was.
-void Write_Settings_Text(const std::string& path, const std::string& text) {
-  std::string reason;
-  if (orbelin::text::Replace_File(path, text, reason) != orbelin::text::Replace_Outcome::Done)
-    orbelin::messages::Warning_Message_Box("The settings file " + path + " could not be written: " + reason);
-}
-
-}  // namespace
-
 void Save_Settings_File(Gombrix& g, std::string_view variable) {
   Program_Settings& s = g.settings;
   s.settings_file = Settings_File_Name(g, variable, true);
@@ -233,7 +210,7 @@ void Save_Settings_File(Gombrix& g, std::string_view variable) {
     if (browser.size() < Line_Length) browser.resize(Line_Length, ' ');
     out << "!---- Browser for Linux version ----!\n  Browser = " << browser << "\n \n";
   }
-  Write_Settings_Text(s.settings_file, out.str());
+  guikit::Write_Settings_File(s.settings_file, out.str());
 }
 
 void Last_Folder_File(Gombrix& g, std::string_view mode) {
@@ -243,7 +220,7 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
   if (Unix(g)) {
     const std::string home = guikit::Environment("HOME");
     last = Join(g, home, ".gombrix_dir");
-    toolbar = Join(g, Join(g, home, ".zxq"), "zvq.set");
+    toolbar = guikit::Settings_File_Path(true, "", "zvq.set", g.settings.dir_sep, false);
   } else {
     std::string base(Trim_Right(Adjust_Left(guikit::Environment("QUORVANE"))));
     if (base.empty()) base = std::string(Trim_Right(Adjust_Left(guikit::Environment("GOMBRIX"))));
@@ -252,7 +229,7 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
     toolbar = Join(g, base, "zvq.set");
   }
   if (letter == 'w') {
-    Write_Settings_Text(last, std::string(Trim_Right(guikit::Current_Folder())) + "\n");
+    guikit::Write_Last_Folder(last, guikit::Current_Folder());
     return;
   }
   std::string line;
@@ -260,9 +237,7 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
     std::ifstream in(toolbar);
     while (Next_Line(in, line)) {
       if (line.find("LastD") == std::string::npos) continue;
-      const auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string folder(Trim_Right(Adjust_Left(line.substr(eq + 1))));
+      const std::string folder = guikit::Settings_Value(line);
       if (folder.empty()) continue;
       guikit::Change_Folder(folder);
       break;
@@ -270,11 +245,8 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
     return;
   }
   if (guikit::File_Exists(last)) {
-    std::ifstream in(last);
-    if (Next_Line(in, line)) {
-      const std::string folder(Trim_Right(line));
-      if (!Trim_Right(Adjust_Left(folder)).empty()) guikit::Change_Folder(folder);
-    }
+    const std::string folder = guikit::Read_Last_Folder(last);
+    if (!folder.empty()) guikit::Change_Folder(folder);
   }
 }
 
@@ -293,11 +265,7 @@ void Declare_About_Dialog() {
 
 void Show_About_Box(Gombrix&) {
   Declare_About_Dialog();
-  guikit::Dialog_Load(Dialog_About);
-  guikit::Put_Text(Field_About_Date, Program_Date);
-  guikit::Put_Text(Field_About_Version, Program_Version);
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
-  guikit::Dialog_Unload(Dialog_About);
+  guikit::Show_About_Box(Dialog_About, {{Field_About_Date, Program_Date}, {Field_About_Version, Program_Version}});
 }
 
 void Show_Help_File(Gombrix& g) {

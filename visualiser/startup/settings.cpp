@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
-#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace visualiser::startup {
@@ -16,17 +16,13 @@ namespace {
 
 constexpr std::size_t Folder_Length = 150;
 
-// The name of the settings file; `reading` picks the read spelling.
-std::string Settings_Name(state::Quendra_State& st, bool reading, bool make_folder) {
-  const std::string sep = st.Path_Sep;
-  if (st.OS_Kind == "UNIX") {
-    const std::string folder = guikit::Environment("HOME") + sep + ".zxq";
-    if (make_folder && !guikit::Folder_Exists(folder)) guikit::Make_Folder(folder);
-    return folder + sep + "qndv.set";
-  }
-  const std::string name = reading ? "QndV.set" : "qndv.set";
-  const std::string suite(text::Trim_Right(st.Suite_Folder));
-  return suite.empty() ? name : suite + sep + name;
+// The name of the settings file; `reading` picks the read spelling, which
+// differs only in the suite folder.
+std::string Settings_Name(const state::Quendra_State& st, bool reading, bool make_folder) {
+  const bool unix_system = st.OS_Kind == "UNIX";
+  return guikit::Settings_File_Path(unix_system, st.Suite_Folder,
+                                    reading && !unix_system ? "QndV.set" : "qndv.set", st.Path_Sep.at(0),
+                                    make_folder);
 }
 
 }  // namespace
@@ -46,10 +42,7 @@ void LOAD_SETTINGS_QNDV(state::Quendra_State& st) {
     const std::string line = text::Adjust_Left(record);
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     if (text::Lower_Case(line.substr(0, 5)) != "lastd") continue;
-    const std::size_t equals = line.find('=');
-    std::string value =
-        equals == std::string::npos ? "" : text::Adjust_Left(line.substr(equals + 1));
-    value = std::string(text::Trim_Right(value));
+    const std::string value = guikit::Settings_Value(line);
     st.Last_Folder = value;
     if (!value.empty()) guikit::Change_Folder(value);
   }
@@ -80,10 +73,7 @@ void SAVE_SETTINGS_QNDV(state::Quendra_State& st) {
   out << "! Last Working Directory \n"
       << "  LastDirectory = " << text::Trim_Right(st.Last_Folder) << '\n'
       << "   \n";
-  std::string reason;
-  if (text::Replace_File(st.Settings_File, out.str(), reason) != text::Replace_Outcome::Done)
-    guikit::Message_Box(guikit::Buttons_OK, guikit::Icon_Exclamation, 1,
-                        "The settings file " + st.Settings_File + " could not be written: " + reason, "Quendra");
+  guikit::Write_Settings_File(st.Settings_File, out.str(), "Quendra");
   if (!text::Trim_Right(st.Work_Folder).empty()) guikit::Change_Folder(st.Work_Folder);
 }
 

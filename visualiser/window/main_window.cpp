@@ -7,6 +7,7 @@
 #include "guikit/commands.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -198,10 +199,8 @@ void SELECT_FILE(state::Quendra_State& st) {
 }
 
 void ABOUT() {
-  guikit::Dialog_Load(About_Dialog);
-  guikit::Put_Text(About_Version_Field, "02.00");
-  guikit::Put_Text(About_Date_Field, "Dec - 2026");
-  guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
+  // The box stays loaded after it is closed.
+  guikit::Show_About_Box(About_Dialog, {{About_Version_Field, "02.00"}, {About_Date_Field, "Dec - 2026"}}, 0, false);
 }
 
 }  // namespace visualiser::window

@@ -1,0 +1,61 @@
+#include "guikit/program_shell.h"
+
+#include <fstream>
+
+#include "guikit/dialogs.h"
+#include "guikit/guikit.h"
+#include "guikit/system.h"
+#include "orbelin/text/file_replace.h"
+#include "orbelin/text/string_utilities.h"
+
+namespace guikit {
+
+using orbelin::text::Trim_Right;
+
+std::string Home_Settings_Folder(char separator, bool make) {
+  const std::string folder = Environment("HOME") + separator + ".zxq";
+  if (make && !Folder_Exists(folder)) Make_Folder(folder);
+  return folder;
+}
+
+std::string Settings_File_Path(bool unix_system, std::string_view suite_folder, std::string_view name,
+                               char separator, bool make_folder) {
+  if (unix_system) return Home_Settings_Folder(separator, make_folder) + separator + std::string(name);
+  const std::string suite(Trim_Right(suite_folder));
+  return suite.empty() ? std::string(name) : suite + separator + std::string(name);
+}
+
+bool Write_Settings_File(const std::string& path, std::string_view text, std::string_view box_title) {
+  std::string reason;
+  if (orbelin::text::Replace_File(path, text, reason) == orbelin::text::Replace_Outcome::Done) return true;
+  const std::string message = "The settings file " + path + " could not be written: " + reason;
+  Message_Box(Buttons_OK, Icon_Exclamation, 1, Trim_Right(message), box_title);
+  return false;
+}
+
+std::string Settings_Value(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return {};
+  return std::string(Trim_Right(orbelin::text::Adjust_Left(line.substr(eq + 1))));
+}
+
+std::string Read_Last_Folder(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return std::string(Trim_Right(line));
+}
+
+bool Write_Last_Folder(const std::string& path, std::string_view folder, std::string_view box_title) {
+  return Write_Settings_File(path, std::string(Trim_Right(folder)) + '\n', box_title);
+}
+
+void Show_About_Box(int dialog, const std::vector<About_Field>& fields, int parent, bool unload) {
+  Dialog_Load(dialog, parent);
+  for (const About_Field& f : fields) Put_Text(f.first, f.second);
+  Dialog_Show(Dialog_Mode::Modal);
+  if (unload) Dialog_Unload(dialog);
+}
+
+}  // namespace guikit
