@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QObject>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -69,8 +70,11 @@ class Scenario {
     std::function<bool()> action;
     double seconds;
   };
+  // The timer belongs to the scenario's own object: a scenario that ends
+  // (its test returned) takes its pending try with it, so no try of one
+  // test runs in the next one's event loop.
   void Schedule(int delay_ms) {
-    QTimer::singleShot(delay_ms, qApp, [this] { Try(); });
+    QTimer::singleShot(delay_ms, &owner_, [this] { Try(); });
   }
   void Try() {
     if (next_ >= steps_.size() || !failed_.empty()) return;
@@ -84,7 +88,7 @@ class Scenario {
     if (e.action()) {
       ++next_;
       started_ = false;
-      Schedule(50);
+      if (next_ < steps_.size()) Schedule(50);
       return;
     }
     if (std::chrono::duration<double>(now - since_).count() > e.seconds) {
@@ -101,6 +105,7 @@ class Scenario {
   bool started_ = false;
   std::chrono::steady_clock::time_point since_;
   std::string failed_;
+  QObject owner_;
 };
 
 // The action of a window that carries a command (one for its menu item and
