@@ -543,6 +543,44 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
       EXPECT_NE(Read_Text(c.path("corundum.out")).find(k.message), std::string::npos);
     }
   }
+  // The atom lines of the rigid-body and magnetic phases of the reader's
+  // fixtures: the warning comes while the file is read.
+  struct Fixture_Case {
+    const char* file;
+    std::pair<std::string, std::string> edit;
+    std::string message;
+  };
+  const std::string group_line = " of the group line (r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI P16 DEG KIND)";
+  const std::vector<Fixture_Case> fixture_cases = {
+      {"rigid_body", {"0.00000     1   -10", "0.00000     1   -10   0"},
+       ", line 57 holds 11 values, more than the 10" + group_line + "; the values after the 10th are not read"},
+      {"rigid_body", {"    1.00000  0.00000  0.00000\n", "    1.00000  0.00000\n"},
+       ", line 61 holds 2 of the 10 values" + group_line + "; the missing ones are read as 0"},
+      {"magnetic_multi",
+       {"      81.00      0.00      0.00      0.00      0.00      0.00      0.00",
+        "      81.00      0.00      0.00      0.00      0.00      0.00"},
+       ", line 139 holds 6 of the 7 values of the codes of the moment line (Rx Ry Rz Ix Iy Iz MagPh); the missing "
+       "ones are read as 0"},
+      {"magnetic_multi",
+       {"1.00000    1    0\n", "1.00000    1    0    0\n"},
+       ", line 136 holds 12 values, more than the 11 of the atom line (Atom Typ Mag Vek X Y Z Biso Occ N_t Spc); "
+       "the values after the 11th are not read"},
+  };
+  for (const Fixture_Case& k : fixture_cases) {
+    SCOPED_TRACE(k.message);
+    Scratch_Folder dir;
+    const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+    for (const auto& entry : fs::directory_iterator(src))
+      if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
+    std::string text = Read_Text(src / (std::string(k.file) + ".pcr"));
+    const std::size_t at = text.find(k.edit.first);
+    ASSERT_NE(at, std::string::npos) << k.edit.first;
+    text.replace(at, k.edit.first.size(), k.edit.second);
+    dir.write(std::string(k.file) + ".pcr", text);
+    const Outcome o = run_here(dir.path, {k.file});
+    EXPECT_NE(o.console.find(" => Warning: file " + std::string(k.file) + ".pcr" + k.message), std::string::npos)
+        << o.console;
+  }
   // The example itself reads without a word about its lines.
   Corundum plain(Edits{{"  20  0.10", "   1  0.10"}});
   const Outcome o = run_here(plain.dir.path, {"corundum"});
