@@ -543,6 +543,72 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
       EXPECT_NE(Read_Text(c.path("corundum.out")).find(k.message), std::string::npos);
     }
   }
+  // The rarer lines of the reader's fixtures (the atom lines of rigid-body
+  // and magnetic phases, soft constraints, limits, restraints, annealing):
+  // the warning comes while the file is read.
+  struct Fixture_Case {
+    const char* file;
+    std::pair<std::string, std::string> edit;
+    std::string message;
+  };
+  const std::string group_line = " of the group line (r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI P16 DEG KIND)";
+  const std::vector<Fixture_Case> fixture_cases = {
+      {"rigid_body", {"0.00000     1   -10", "0.00000     1   -10   0"},
+       ", line 57 holds 11 values, more than the 10" + group_line + "; the values after the 10th are not read"},
+      {"rigid_body", {"    1.00000  0.00000  0.00000\n", "    1.00000  0.00000\n"},
+       ", line 61 holds 2 of the 10 values" + group_line + "; the missing ones are read as 0"},
+      {"magnetic_multi",
+       {"      81.00      0.00      0.00      0.00      0.00      0.00      0.00",
+        "      81.00      0.00      0.00      0.00      0.00      0.00"},
+       ", line 139 holds 6 of the 7 values of the codes of the moment line (Rx Ry Rz Ix Iy Iz MagPh); the missing "
+       "ones are read as 0"},
+      {"magnetic_multi",
+       {"1.00000    1    0\n", "1.00000    1    0    0\n"},
+       ", line 136 holds 12 values, more than the 11 of the atom line (Atom Typ Mag Vek X Y Z Biso Occ N_t Spc); "
+       "the values after the 11th are not read"},
+      {"cw_neutron_multi",
+       {"1    0.00000    0.00000    0.00000    2.34000    0.00000", "1    0.00000    0.00000    0.00000"},
+       ", line 112 holds 6 of the 8 values of the soft distance (atom1 atom2 symop t1 t2 t3 distance sigma); the "
+       "missing ones are read as 0"},
+      {"cw_neutron_multi",
+       {"109.47 0.10", "109.47 0.10 0.5"},
+       ", line 114 holds 14 values, more than the 13 of the soft angle (atom1 atom2 atom3 symop1 symop2 t1 t2 t3 "
+       "t1' t2' t3' angle sigma); the values after the 13th are not read"},
+      {"magnetic_multi",
+       {"Fe   4.000 0.10000", "Fe   4.000"},
+       ", line 115 holds 2 of the 3 values of the soft moment (atom moment sigma); the missing ones are read as 0"},
+      {"cw_neutron_multi",
+       {"1  Biso_Ce", "1  Biso_Ce  7"},
+       ", line 117 holds 7 values, more than the 6 of the limit line (number low high step BoundCond name); the "
+       "values after the 6th are not read"},
+      {"cw_neutron_multi",
+       {"  1.0000  4   1.0000  5", "  1.0000  4   1.0000"},
+       ", line 121 holds 3 of the 4 values of the terms of the linear restraint (Coeff1 Par1 Coeff2 Par2); the "
+       "missing ones are read as 0"},
+      {"sa_spr",
+       {"200        0\n", "200        0    7    8\n"},
+       ", line 45 holds 8 values, more than the 7 of the annealing line (T_ini Anneal Accept NumTemps NumThCyc "
+       "InitConf Seed_Random); the values after the 7th are not read"},
+      {"sa_spr",
+       {"     100       1       0       1       0", "     100       1       0       1"},
+       ", line 47 holds 4 of the 5 values of the annealing cycle line (NCyclM Nsolu Num_Ref Nscalef NAlgor); the "
+       "missing ones are read as 0"},
+  };
+  for (const Fixture_Case& k : fixture_cases) {
+    SCOPED_TRACE(k.message);
+    Scratch_Folder dir;
+    const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+    for (const auto& entry : fs::directory_iterator(src))
+      if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
+    std::string text = Read_Text(src / (std::string(k.file) + ".pcr"));
+    const std::size_t at = text.find(k.edit.first);
+    ASSERT_NE(at, std::string::npos) << k.edit.first;
+    text.replace(at, k.edit.first.size(), k.edit.second);
+    dir.write(std::string(k.file) + ".pcr", text);
+    const Outcome o = run_here(dir.path, {k.file});
+    EXPECT_NE(o.console.find(" => Warning: file " + std::string(k.file) + ".pcr" + k.message), std::string::npos)
+        << o.console;
+  }
   // The example itself reads without a word about its lines.
   Corundum plain(Edits{{"  20  0.10", "   1  0.10"}});
   const Outcome o = run_here(plain.dir.path, {"corundum"});

@@ -96,6 +96,38 @@ constexpr Layout nuclear_atom{"the atom line", "Atom Typ X Y Z Biso Occ In Fin N
 constexpr Layout atom_codes{"the atom's codes line", "X Y Z Biso Occ"};
 constexpr Layout betas{"the anisotropic betas", "B11 B22 B33 B12 B13 B23"};
 constexpr Layout beta_codes = betas.codes_line();
+constexpr Layout jbt10_atom{"the atom line", "Atom Typ Mag Vek X Y Z Biso Occ N_t Spc"};
+constexpr Layout jbt15_atom{"the atom line", "Atom Typ Mag Vek X Y Z Biso Occ N_t Nki"};
+
+// The moment line of a Jbt 10 or 15 atom, and the wave lines of a Jbt 15
+// atom (the moment fields, then Dep and Dvek), by the phase's kind.
+Layout moment_line(const Phase_Record& ph) {
+  if (ph.Jbt == -10 && ph.Hel == 2) return {"the moment line", "Mr Mi Chi Phi Theta unused MagPh"};
+  if (ph.Jbt < 0) return {"the moment line", "Rm Rphi Rtheta Im Iphi Itheta MagPh"};
+  if (ph.Jbt == 10 && ph.Isy == -2) return {"the moment line", "C1 C2 C3 C4 C5 C6 MagPh"};
+  return {"the moment line", "Rx Ry Rz Ix Iy Iz MagPh"};
+}
+Layout wave_line(const Phase_Record& ph) {
+  return {"the wave line", ph.Jbt < 0 ? "Rm Rphi Rtheta Im Iphi Itheta MagPh Dep Dvek"
+                                      : "Rx Ry Rz Ix Iy Iz MagPh Dep Dvek"};
+}
+Layout wave_codes(const Phase_Record& ph) {
+  return {"the wave line", ph.Jbt < 0 ? "Rm Rphi Rtheta Im Iphi Itheta MagPh" : "Rx Ry Rz Ix Iy Iz MagPh", -1,
+          true};
+}
+
+// The lines of a rigid-body atom: the atom line, the codes of a free atom
+// (five used), of a group's first atom (eight) and of a further atom
+// (five), the group's internal line (eight values, DEG and KIND; a further
+// atom needs three values, its DEG and KIND being the group's) and its codes.
+constexpr Layout rigid_atom{"the atom line", "Atom Typ x y z B Occ P6 THETA PHI Spc"};
+constexpr Layout rigid_free_codes{"the atom line", "x y z B Occ P6", 5, true};
+constexpr Layout rigid_first_codes{"the atom line", "x y z B Occ P6 THETA PHI", -1, true};
+constexpr Layout rigid_further_codes{"the atom line", "x y z B Occ P6 THETA PHI", 5, true};
+constexpr Layout rigid_internal{"the group line", "r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI P16 DEG KIND"};
+constexpr Layout rigid_further_internal{"the group line", rigid_internal.fields, 3};
+constexpr Layout rigid_internal_codes{"the group line", "r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI", -1, true};
+constexpr Layout rigid_further_group_codes{"the group line", "r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI", 3, true};
 
 bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
   if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas)) return false;
@@ -210,7 +242,7 @@ void read_nuclear_atom(Atom_Context& a) {
 
 void read_jbt15_atom(Atom_Context& a) {
   Values v;
-  if (!atom_line(a, "44iifffffii", v)) return;
+  if (!atom_line(a, "44iifffffii", v, &jbt15_atom)) return;
   Atom_Record& at = a.atom;
   at.Label = v[0].s;
   at.Typ = v[1].s;
@@ -232,7 +264,7 @@ void read_jbt15_atom(Atom_Context& a) {
   if (!vector_fits(a)) return;
   check_coordinates(a, false, true);
   check_biso_occ(a, 0.0f);
-  if (!codes(a, "fffff", Atom_Column::X, 5)) return;
+  if (!codes(a, "fffff", Atom_Column::X, 5, &atom_codes)) return;
   mark_vector(a);
   if (at.N_t == 4 || at.N_t == 5) {
     if (!form_factor_lines(a, 2, false)) return;
@@ -240,24 +272,27 @@ void read_jbt15_atom(Atom_Context& a) {
   } else if (at.N_t == 2) {
     if (!betas_pair(a)) return;
   } else if (at.N_t != 0) {
-    if (!values(a, "fffffff", Atom_Column::Rx, 7)) return;
+    const Layout moment = moment_line(a.ph);
+    const Layout moment_codes = moment.codes_line();
+    if (!values(a, "fffffff", Atom_Column::Rx, 7, &moment)) return;
     check_moment(a);
-    if (!codes(a, "fffffff", Atom_Column::Rx, 7)) return;
+    if (!codes(a, "fffffff", Atom_Column::Rx, 7, &moment_codes)) return;
   }
+  const Layout wave = wave_line(a.ph), wave_code = wave_codes(a.ph);
   for (int j = 1; j <= at.Nki; ++j) {
-    if (!a.r.data("fffffffii", v)) return;
+    if (!a.r.data("fffffffii", v, wave)) return;
     for (int i = 0; i < 7; ++i) at.P(Atom_Column::Mphas + (7 * j + i)) = v[static_cast<std::size_t>(i)].f;
     at.Dep[static_cast<std::size_t>(j - 1)] = v[7].i;
     at.Dvek[static_cast<std::size_t>(j - 1)] = v[8].i;
     if (a.r.out_of("Dvek of atom " + at.Label, v[8].i, 0, a.ph.Nvk)) return;
-    if (!codes(a, "fffffff", Atom_Column::Mphas + 7 * j, 7)) return;
+    if (!codes(a, "fffffff", Atom_Column::Mphas + 7 * j, 7, &wave_code)) return;
     if (v[7].i != 0) a.ph.Dvek_Used[static_cast<std::size_t>(v[8].i)] = 1;
   }
 }
 
 void read_jbt10_atom(Atom_Context& a) {
   Values v;
-  if (!atom_line(a, "44iifffffii", v)) return;
+  if (!atom_line(a, "44iifffffii", v, &jbt10_atom)) return;
   Atom_Record& at = a.atom;
   at.Label = v[0].s;
   at.Typ = v[1].s;
@@ -270,16 +305,24 @@ void read_jbt10_atom(Atom_Context& a) {
   if (!vector_fits(a)) return;
   check_coordinates(a, true, false);
   check_biso_occ(a, 0.0f);
-  if (!codes(a, "fffff", Atom_Column::X, 5)) return;
+  if (!codes(a, "fffff", Atom_Column::X, 5, &atom_codes)) return;
   if (at.N_t == 1 || at.N_t == 3) {
-    if (!values(a, "fffffff", Atom_Column::Rx, 7) || !codes(a, "fffffff", Atom_Column::Rx, 7)) return;
+    const Layout moment = moment_line(a.ph);
+    const Layout moment_codes = moment.codes_line();
+    if (!values(a, "fffffff", Atom_Column::Rx, 7, &moment) ||
+        !codes(a, "fffffff", Atom_Column::Rx, 7, &moment_codes))
+      return;
     if (a.ph.Jbt > 0) check_moment(a);
     if (at.N_t == 3) {
-      if (!values(a, "ffffff", Atom_Column::Beta11, 6) || !codes(a, "fffffff", Atom_Column::Beta11, 6)) return;
+      if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas) ||
+          !codes(a, "fffffff", Atom_Column::Beta11, 6, &beta_codes))
+        return;
       check_betas(a);
     }
   } else if (at.N_t == 2) {
-    if (!values(a, "ffffff", Atom_Column::Beta11, 6) || !codes(a, "fffffff", Atom_Column::Beta11, 6)) return;
+    if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas) ||
+        !codes(a, "fffffff", Atom_Column::Beta11, 6, &beta_codes))
+      return;
     check_betas(a);
   } else if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
     const int pairs = at.Typ == "MULT" ? 5 : at.Typ == "HXAP" ? 3 : 2;
@@ -382,7 +425,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   Values v;
   Atom_Record& at = a.atom;
   at.N_t = 0;
-  if (!atom_line(a, "64ffffffffi", v)) return;
+  if (!atom_line(a, "64ffffffffi", v, &rigid_atom)) return;
   at.Label = v[0].s;
   at.Typ = v[1].s;
   for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(2 + k)].f;
@@ -390,7 +433,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   const std::string key = Cut(at.Label, 7);
   if (Has_No_Digit(key)) {
     at.N_t = orbelin::math::Nint(at.P(run::Atom_Column::Rx));
-    if (!codes(a, "ffffff", Atom_Column::X, 5)) return;
+    if (!codes(a, "ffffff", Atom_Column::X, 5, &rigid_free_codes)) return;
     if (at.N_t == 2) {
       if (!betas_pair(a)) return;
     } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
@@ -406,12 +449,12 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
                      std::to_string(a.r.line())});
       return;
     }
-    if (!codes(a, "ffffffff", Atom_Column::X, 8)) return;
-    if (!a.r.data("ffffffffii", v)) return;
+    if (!codes(a, "ffffffff", Atom_Column::X, 8, &rigid_first_codes)) return;
+    if (!a.r.data("ffffffffii", v, rigid_internal)) return;
     for (int i = 0; i < 8; ++i) at.P(Atom_Column::Ix + i) = v[static_cast<std::size_t>(i)].f;
     at.DEG() = v[8].i;
     at.KIND() = v[9].i;
-    if (!codes(a, "fffffff", Atom_Column::Ix, 7)) return;
+    if (!codes(a, "fffffff", Atom_Column::Ix, 7, &rigid_internal_codes)) return;
     g.first_atom = number;
   } else {
     if (g.first_atom == 0) {
@@ -423,9 +466,9 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     const Atom_Record& first = a.r.m.atom(g.first_atom);
     at.DEG() = first.Vek;
     at.KIND() = first.Mag;
-    if (!codes(a, "ffffffff", Atom_Column::X, 5)) return;
-    if (!values(a, "ffffffff", Atom_Column::Ix, 3)) return;
-    if (!codes(a, "fffffff", Atom_Column::Ix, 3)) return;
+    if (!codes(a, "ffffffff", Atom_Column::X, 5, &rigid_further_codes)) return;
+    if (!values(a, "ffffffff", Atom_Column::Ix, 3, &rigid_further_internal)) return;
+    if (!codes(a, "fffffff", Atom_Column::Ix, 3, &rigid_further_group_codes)) return;
     // An object carried by the group: its form-factor lines follow.
     if (run::Is_Object_Typ(at.Typ)) {
       at.N_t = 4;

@@ -38,6 +38,12 @@ std::string constraint_text(const char* kind, int k, std::initializer_list<const
 
 }  // namespace
 
+// The soft-constraint lines, as the written file names their fields; the
+// sigma of a distance or an angle may be left out (a small one is taken).
+constexpr Layout soft_distance{"the soft distance", "atom1 atom2 symop t1 t2 t3 distance sigma", 7};
+constexpr Layout soft_angle{"the soft angle", "atom1 atom2 atom3 symop1 symop2 t1 t2 t3 t1' t2' t3' angle sigma", 12};
+constexpr Layout soft_moment{"the soft moment", "atom moment sigma"};
+
 void Read_Soft_Constraints(Reader& r, int phase) {
   PCR_Model& m = r.m;
   Phase_Record& ph = m.phase(phase);
@@ -46,7 +52,7 @@ void Read_Soft_Constraints(Reader& r, int phase) {
   Values v;
   ph.Distances.clear();
   for (int k = 0; k < ph.Dis; ++k) {
-    if (!r.data("44ifffff", v)) return;
+    if (!r.data("44ifffff", v, soft_distance)) return;
     Soft_Distance d;
     d.Label1 = v[0].s;
     d.Label2 = v[1].s;
@@ -77,7 +83,7 @@ void Read_Soft_Constraints(Reader& r, int phase) {
   }
   ph.Angles.clear();
   for (int k = 0; k < ph.Ang; ++k) {
-    if (!r.data("444iiffffffff", v)) return;
+    if (!r.data("444iiffffffff", v, soft_angle)) return;
     Soft_Angle a;
     a.Label1 = v[0].s;
     a.Label2 = v[1].s;
@@ -111,7 +117,7 @@ void Read_Soft_Constraints(Reader& r, int phase) {
   }
   ph.Moments.clear();
   for (int k = 0; k < ph.Moment_Count; ++k) {
-    if (!r.data("2ff", v)) return;
+    if (!r.data("2ff", v, soft_moment)) return;
     Soft_Moment mo;
     mo.Label = v[0].s;
     mo.Moment = v[1].f;

@@ -21,6 +21,22 @@ using orbelin::text::Trim_Right;
 
 namespace {
 
+// The lines after the phases, as the written file names them.  A restraint's
+// terms line holds as many pairs as its first line names.
+constexpr Layout limit_line{"the limit line", "number low high step BoundCond name"};
+constexpr Layout monte_carlo_line{"the Monte Carlo line", "Nconfg Nsolu Num_Ref Nscalef"};
+constexpr Layout annealing_line{"the annealing line", "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random",
+                                6};
+constexpr Layout annealing_cycle_line{"the annealing cycle line", "NCyclM Nsolu Num_Ref Nscalef NAlgor"};
+constexpr Layout swap_line{"the swap line", "ISwap Var-Real/Imag"};
+constexpr Layout restraint_line{"the linear restraint line", "identifier n value sigma"};
+std::string restraint_terms(int n) {
+  std::string fields;
+  for (int t = 1; t <= n; ++t)
+    fields += (t > 1 ? " Coeff" : "Coeff") + std::to_string(t) + " Par" + std::to_string(t);
+  return fields;
+}
+
 int largest_limit_number(Reader& r) {
   int largest = 0;
   for (int j = 1; j <= r.m.Nre; ++j) largest = std::max(largest, r.rc.Arrays.ILI(j));
@@ -34,7 +50,7 @@ void read_restraints(Reader& r) {
   m.Restraints.clear();
   for (int i = 1; i <= m.NLI; ++i) {
     Linear_Restraint lr;
-    bool ok = r.data("8iff", v);
+    bool ok = r.data("8iff", v, restraint_line);
     if (ok) {
       lr.Id = v[0].s;
       lr.N = v[1].i;
@@ -46,7 +62,8 @@ void read_restraints(Reader& r) {
                      " must be above 0 -> line " + std::to_string(r.line())});
         return;
       }
-      ok = r.data("fifififififififififi", v);
+      const std::string terms = restraint_terms(lr.N);
+      ok = r.data("fifififififififififi", v, Layout{"the terms of the linear restraint", terms});
     }
     if (!ok) {
       const int line = r.line();
@@ -83,7 +100,7 @@ void Read_Tail_Lines(Reader& r) {
       a.VLIM2(j) = 0.0f;
     }
     for (int j = 1; j <= m.Nre; ++j) {
-      if (!r.data("ifffi8", v)) return;
+      if (!r.data("ifffi8", v, limit_line)) return;
       const int number = v[0].i;
       if (r.out_of("the parameter number of a limit", number, 1, r.rc.Dims.MaxPARAM)) return;
       a.ILI(j) = number;
@@ -98,14 +115,14 @@ void Read_Tail_Lines(Reader& r) {
   }
   if (std::abs(m.Cry) == 2) {
     m.NPARAM = largest_limit_number(r);
-    if (!r.data("iiii", v)) return;
+    if (!r.data("iiii", v, monte_carlo_line)) return;
     m.Nconfg = v[0].i;
     m.Nsolu = v[1].i;
     m.Num_Ref = v[2].i;
     m.Nscalef = v[3].i;
   } else if (m.Cry == 3) {
     m.NPARAM = largest_limit_number(r);
-    if (!r.data("fffiiii", v)) return;
+    if (!r.data("fffiiii", v, annealing_line)) return;
     m.T_ini = v[0].f;
     m.Anneal = v[1].f;
     m.Accept = v[2].f;
@@ -116,13 +133,13 @@ void Read_Tail_Lines(Reader& r) {
     m.Seeds.fill(m.Seed_Random);
     m.Accept_Negative = m.Accept < 0.0f;
     m.Accept = std::fabs(m.Accept);
-    if (!r.data("iiiii", v)) return;
+    if (!r.data("iiiii", v, annealing_cycle_line)) return;
     m.NCyclM = v[0].i;
     m.Nsolu = v[1].i;
     m.Num_Ref = v[2].i;
     m.Nscalef = v[3].i;
     m.NAlgor = v[4].i;
-    if (!r.data("iiiii", v)) return;
+    if (!r.data("iiiii", v, swap_line)) return;
     m.ISwap = v[0].i;
     m.Var_Real_Imag = v[1].i;
     if (m.Var_Real_Imag != 0 && m.phase(1).Isy == -2) {
