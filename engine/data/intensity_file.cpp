@@ -204,14 +204,14 @@ struct Intensity_Reader {
     run::Open_Run_File(rc, 6, n, phase);
     if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
     f.file = rc.Run_File_Name;
-    if (std::fstream* in = run::Channel_Stream(rc, 15)) {
+    if (std::fstream* in = run::Channel_Stream(rc, run::Reflection_Channel)) {
       std::string l;
       while (std::getline(*in, l)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
         f.lines.push_back(l);
       }
     }
-    run::Close_Channel(rc, 15);
+    run::Close_Channel(rc, run::Reflection_Channel);
   }
 
   void title_and_format() {

@@ -30,7 +30,7 @@ using run::Run_Context;
 namespace {
 
 void listing_line(Run_Context& rc, const std::string& text) {
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
 }
 
 // A run that converges while the last cycle fixed negative widths of some
@@ -301,7 +301,7 @@ std::string field(const std::string& text, std::size_t n) {
 // and this cycle writes its summary.
 std::fstream* record_file(Run_Context& rc) {
   if (rc.Model.Rpa <= 0 || !Cycle_Results(rc).Summary) return nullptr;
-  return run::Channel_Stream(rc, 2);
+  return run::Channel_Stream(rc, run::Rpa_Channel);
 }
 
 void record(std::fstream* f, std::string_view format, std::initializer_list<orbelin::text::Edit_Value> v) {

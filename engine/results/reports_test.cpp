@@ -26,7 +26,7 @@ struct Report_Context : Test_Context {
   Scratch_Folder dir;
   explicit Report_Context(int nparam) : Test_Context(1, 1) {
     open_listing((dir.path / "r.out").string());
-    rc.Channels[8] = std::make_shared<std::fstream>((dir.path / "r.sum").string(),
+    rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>((dir.path / "r.sum").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
     auto& m = rc.Model;
     m.NPARAM = nparam;
@@ -38,7 +38,7 @@ struct Report_Context : Test_Context {
     m.phase(1).Symbol = "P m -3 m";
   }
   std::string summary() {
-    std::fstream& s = *rc.Channels[8];
+    std::fstream& s = *rc.Channels[run::Summary_Channel];
     s.flush();
     s.seekg(0);
     std::stringstream t;
@@ -136,7 +136,7 @@ TEST(CycleReport, MagneticMomentLines) {
     m.pattern(1).Flag = 0;
     m.phase(1).Jbt = jbt;
     m.phase_pattern(1, 1).Phase_Cell = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
-    t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+    t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                       std::ios::in | std::ios::out | std::ios::trunc);
     for (const char* label : {"Fe", "Zero"}) {
       const int a = refine::testing::add_atom(m, 1, label, 1);
@@ -150,7 +150,7 @@ TEST(CycleReport, MagneticMomentLines) {
     t.param(2, 0.0f, 0.01f);
     Write_Cycle_Results(t.rc, 3, 0);
     const std::string l = t.listing(), s = t.summary();
-    std::fstream& r = *t.rc.Channels[2];
+    std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
     r.flush();
     r.seekg(0);
     std::stringstream rs;
@@ -325,7 +325,7 @@ TEST(CycleReport, ProfileBlockAndCell) {
     Report_Context t(1);
     auto& m = t.rc.Model;
     m.Rpa = 1;
-    t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+    t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                       std::ios::in | std::ios::out | std::ios::trunc);
     m.phase(1).Str = str;
     auto& pp = m.phase_pattern(1, 1);
@@ -340,7 +340,7 @@ TEST(CycleReport, ProfileBlockAndCell) {
     EXPECT_TRUE(has(l, " => Cell parameters: \n       5.050000   0.050000   0.000000\n")) << str;
     EXPECT_EQ(has(l, " => Strain parameters: "), str == 0) << str;
     EXPECT_TRUE(has(s, " => Cell parameters      :\n" + std::string(27, ' ') + "   5.05000   0.00000\n")) << str;
-    std::fstream& r = *t.rc.Channels[2];
+    std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
     r.flush();
     r.seekg(0);
     std::stringstream rt;
@@ -491,7 +491,7 @@ TEST(CycleReport, RefinedParameterRecords) {
   Report_Context t(3);
   auto& m = t.rc.Model;
   m.Rpa = 1;
-  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+  t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
   const int a = refine::testing::add_atom(m, 1, "Pb");
   m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
@@ -505,7 +505,7 @@ TEST(CycleReport, RefinedParameterRecords) {
   t.param(2, 0.002f, 0.001f * 0.001f);
   t.param(3, 1.0f, 0.25f);
   Write_Cycle_Results(t.rc, 3, 0);
-  t.rc.Channels[2]->flush();
+  t.rc.Channels[run::Rpa_Channel]->flush();
   std::ifstream in(t.dir.path / "r.rpa");
   std::stringstream s;
   s << in.rdbuf();
@@ -616,7 +616,7 @@ Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Ph
   Report_Context t(1);
   auto& m = t.rc.Model;
   m.Rpa = 1;
-  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+  t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
   auto& pp = m.phase_pattern(1, 1);
   pp.Contribution = 1;
@@ -626,7 +626,7 @@ Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Ph
   pp.slot(run::Phase_Slot::Scale).value = 0.5f;
   change(m, pp);
   Write_Cycle_Results(t.rc, 3, 0);
-  std::fstream& r = *t.rc.Channels[2];
+  std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
   r.flush();
   r.seekg(0);
   std::stringstream rt;

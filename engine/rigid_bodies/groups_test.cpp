@@ -194,14 +194,14 @@ TEST(Rigid_Setup, ZmatrixGroupPlacedAndListed) {
       p.atom(a).P_at(9 + k) = z[a - 1][3 + k];
     }
   const std::string path = (p.sc->dir.path / "run.out").string();
-  rc.Channels[7] = std::make_shared<std::fstream>(path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(path, std::ios::out | std::ios::trunc);
   State(rc).Last_Setup_Count = 1;
   p.setup();
   ASSERT_EQ(State(rc).Phase_Molecule_Groups[0], 1);
   ASSERT_EQ(State(rc).Molecule_Group_List.size(), 1u);
   EXPECT_EQ(State(rc).Molecule_Group_List[0].Count, 4);
   Setup_RGB_Molecules(rc, 1);
-  rc.Channels[7]->flush();
+  rc.Channels[run::Listing_Channel]->flush();
   // In the group frame: K1 (0,0,0), K2 (1.2,0,0), K3 (1.2,1.5,0) on K2 at
   // 90 degrees, K4 1 A from K3 at 90 degrees to K2 with a torsion of 90
   // about K3-K2, on the side of (K2 - K3) x (K1 - K2) = -z: (1.2,1.5,-1);
@@ -234,7 +234,7 @@ TEST(Rigid_Setup, ZmatrixGroupPlacedAndListed) {
   p.atom(3).P_at(9) = 2.0f;
   p.setup();
   Setup_RGB_Molecules(rc, 1);
-  rc.Channels[7]->flush();
+  rc.Channels[run::Listing_Channel]->flush();
   EXPECT_NEAR(State(rc).atom(3).Rel_Cart[1], 2.0f, 2e-6);
   std::ifstream again(path);
   const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
@@ -332,13 +332,13 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
                          0.001f, 0, 0.002f, 0.0005f, 0, 0, 0, 0, 0};
   for (int k = 0; k < 21; ++k) pp.slot_at(98 + k).value = tls[k];
   const std::string out_path = (p.sc->dir.path / "run.out").string(), sum_path = (p.sc->dir.path / "run.sum").string();
-  rc.Channels[7] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
-  rc.Channels[8] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
   p.sc->m().NCY = 3;
   rc.State<refine::Cycle_State>().Cycle = 3;
   p.setup();
-  rc.Channels[7]->flush();
-  rc.Channels[8]->flush();
+  rc.Channels[run::Listing_Channel]->flush();
+  rc.Channels[run::Summary_Channel]->flush();
   auto read = [](const std::string& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -378,10 +378,10 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
             std::string::npos);
   // Not the last cycle: nothing to the summary.
   std::ofstream(sum_path, std::ios::trunc).close();
-  rc.Channels[8] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
   rc.State<refine::Cycle_State>().Cycle = 2;
   p.setup();
-  rc.Channels[8]->flush();
+  rc.Channels[run::Summary_Channel]->flush();
   EXPECT_EQ(read(sum_path), "");
 }
 

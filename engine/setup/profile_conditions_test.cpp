@@ -21,9 +21,9 @@ using testing::Setup_Run;
 // The section of phase 1 in pattern 1 after the change, as listed.
 std::string section(Setup_Run& t, const std::function<void(run::PCR_Model&)>& change) {
   change(t.rc.Model);
-  t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "section.out", std::ios::out);
+  t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "section.out", std::ios::out);
   detail::Profile_Parameter_Report(t.rc, 1, 1);
-  t.rc.Channels[7]->flush();
+  t.rc.Channels[run::Listing_Channel]->flush();
   return t.dir.read("section.out");
 }
 
@@ -322,10 +322,10 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
 
 TEST(ProfileConditions, ModelDescriptionsWithoutText) {
   Setup_Run t(fixture("pbso4.pcr"));
-  t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "m.out", std::ios::out);
+  t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "m.out", std::ios::out);
   for (int model : {0, -10, -13, 23}) detail::Write_Size_Model(t.rc, model);
   for (int model : {0, 12, -1}) detail::Write_Strain_Model(t.rc, model);
-  t.rc.Channels[7]->flush();
+  t.rc.Channels[run::Listing_Channel]->flush();
   EXPECT_EQ(t.dir.read("m.out"), "");
 }
 
