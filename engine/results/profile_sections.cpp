@@ -139,12 +139,12 @@ void Sections::multi_axial(const std::vector<float>& before) {
   for (int i = 1; i < n; ++i) others += c[static_cast<std::size_t>(i - 1)].f;
   const float last = 1.0f - others;
   c[static_cast<std::size_t>(n - 1)].f = last;
-  pp.slot_at(84 + 2 * n).value = last;
+  pp.slot(run::Phase_Slot::PO_Axes + (2 * n - 1)).value = last;
   if (last < 0.0f) {
     const char* text = " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes";
     run::Write_Msg(rc, text);
     if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << text << '\n';
-    for (int i = 1; i <= n; ++i) pp.slot_at(84 + 2 * i).value = 1.0f / static_cast<float>(n);
+    for (int i = 1; i <= n; ++i) pp.slot(run::Phase_Slot::PO_Axes + (2 * i - 1)).value = 1.0f / static_cast<float>(n);
   }
   auto table = [&](std::fstream* f) {
     if (!f) return;

@@ -159,7 +159,7 @@ TEST(Refinement_Analysis, VerdictsByChiSquareBraggRAndRatios) {
       {"one parameter as profile and atom codeword", 5, 2.5f, 4.0f,
        [](run::PCR_Model& m) {
          m.NPARAM = 1;
-         m.phase_pattern(1, 1).slot_at(3).number = 1;
+         m.phase_pattern(1, 1).slot(run::Phase_Slot::U).number = 1;
          m.Atoms.resize(1);
          m.phase(1).Nat = 1;
          m.atom(1).Par[0].number = 1;

@@ -285,16 +285,16 @@ TEST(Rigid_Setup, CentreOfMassAndTls) {
   y1.P_at(16) = 2.0f;  // hangs on C2
   y1.P_at(11) = 1.0f;  // 1 A along z of its frame
   auto& pp = p.sc->m().phase_pattern(1, 1);
-  pp.slot_at(98 + 12).value = 0.002f;  // S11
-  pp.slot_at(98 + 13).value = 0.7f;    // S22, replaced
-  pp.slot_at(98 + 14).value = 0.003f;  // S33
+  pp.slot(run::Phase_Slot::Further + 12).value = 0.002f;  // S11
+  pp.slot(run::Phase_Slot::Further + 13).value = 0.7f;    // S22, replaced
+  pp.slot(run::Phase_Slot::Further + 14).value = 0.003f;  // S33
   p.setup();
   const RB_Group& g = State(p.sc->rc()).group(1);
   const float total = 12.01f + 16.0f + 16.0f;
   EXPECT_NEAR(g.Mass, total, 1e-4);
   EXPECT_NEAR(g.Centre_Of_Mass[0], (16.0f * 1.2f + 16.0f * 1.2f) / total, 1e-5);
   EXPECT_NEAR(g.Centre_Of_Mass[2], 16.0f * 1.0f / total, 1e-5);
-  EXPECT_NEAR(pp.slot_at(98 + 13).value, -0.005f, 1e-7);
+  EXPECT_NEAR(pp.slot(run::Phase_Slot::Further + 13).value, -0.005f, 1e-7);
   EXPECT_NEAR(y1.P_at(3), 0.6f, 1e-6);  // C2's place plus 1 A along z
   EXPECT_NEAR(y1.P_at(1), 0.62f, 1e-6);
 }
@@ -330,7 +330,7 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
   // T11 T22 T33 T12 T13 T23, L (10, 20, 30 degrees^2 on the diagonal), S.
   const float tls[21] = {0.02f, 0.02f, 0.05f, 0.01f, 0, 0, 10 / 3282.8064f, 20 / 3282.8064f, 30 / 3282.8064f, 0, 0, 0,
                          0.001f, 0, 0.002f, 0.0005f, 0, 0, 0, 0, 0};
-  for (int k = 0; k < 21; ++k) pp.slot_at(98 + k).value = tls[k];
+  for (int k = 0; k < 21; ++k) pp.slot(run::Phase_Slot::Further + k).value = tls[k];
   const std::string out_path = (p.sc->dir.path / "run.out").string(), sum_path = (p.sc->dir.path / "run.sum").string();
   rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
   rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);

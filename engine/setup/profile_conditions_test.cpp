@@ -301,9 +301,9 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
     EXPECT_NE(out.find(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )\n"),
               std::string::npos);
     const run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-    EXPECT_EQ(pp.slot_at(98).value, 0.5f);
-    EXPECT_EQ(pp.slot_at(99).value, -0.5f);
-    EXPECT_EQ(pp.slot_at(100).value, 0.25f);
+    EXPECT_EQ(pp.slot(run::Phase_Slot::Further).value, 0.5f);
+    EXPECT_EQ(pp.slot(run::Phase_Slot::Further + 1).value, -0.5f);
+    EXPECT_EQ(pp.slot(run::Phase_Slot::Further + 2).value, 0.25f);
   }
   {
     SCOPED_TRACE("the cell volume of a triclinic cell; negative X, Y of code 7 listed, then fixed");
@@ -316,7 +316,7 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
     // V = abc sqrt(1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g)
     EXPECT_NEAR(t.rc.Model.phase_pattern(1, 1).Cell_Volume, 203.3156, 2e-3);
     EXPECT_NE(out.find(" => X and Y parameters:      -0.2000      0.0000\n"), std::string::npos);
-    EXPECT_EQ(t.rc.Model.phase_pattern(1, 1).slot_at(15).value, 0.001f);
+    EXPECT_EQ(t.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::X).value, 0.001f);
   }
 }
 

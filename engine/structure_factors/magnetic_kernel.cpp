@@ -1015,7 +1015,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     run::Atom_Record& a = m.atom(iat0 + j + 1);
-    run::Param_Slot& phase_slot = a.slot_at(8);
+    run::Param_Slot& phase_slot = a.slot(run::Atom_Column::Phase);
     if (phase_slot.number != 0) phase_slot.value -= std::trunc(phase_slot.value);
     const double mom = a.P_at(6), phic = a.P_at(7) * deg;
     const double K = mom * (satellite ? std::sin(phic) : std::cos(phic));
