@@ -118,17 +118,17 @@ std::unique_ptr<Chain_Bench> Build(int n) {
     for (int k = 0; k < n; ++k) {
       engine::run::Atom_Record& a = m.atom(g * n + k + 1);
       a.KIND() = 3;
-      refine(a.slot_at(4));
-      refine(a.slot_at(5));
+      refine(a.slot(engine::run::Atom_Column::Biso));
+      refine(a.slot(engine::run::Atom_Column::Occ));
       if (k == 0) continue;
       // Built on the previous three atoms of the chain.
       for (int r = 0; r < std::min(k, 3); ++r) a.P_at(6 + r) = static_cast<float>(k - r);
       a.P_at(9) = 1.53f;
       a.P_at(10) = 112.0f * deg;
       a.P_at(11) = (360.0f * u(gen) - 180.0f) * deg;
-      refine(a.slot_at(9));
-      if (k >= 2) refine(a.slot_at(10));
-      if (k >= 3) refine(a.slot_at(11));
+      refine(a.slot(engine::run::Atom_Column::Dm_In));
+      if (k >= 2) refine(a.slot(engine::run::Atom_Column::TheIn));
+      if (k >= 3) refine(a.slot(engine::run::Atom_Column::PhiIn));
     }
   }
   b->rigid_params = number;

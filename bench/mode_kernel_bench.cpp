@@ -233,7 +233,7 @@ void BM_ObjectKernel(benchmark::State& state) {
           a.Typ = "ELLI";
           a.N_t = 4;
           const float ff[13] = {1.2f, 0.8f, 0.5f, 1.4f, 0, 0, 0, 0.3f, 0.9f, 0.2f, 1.0f, 0.5f, 0.2f};
-          for (int k = 0; k < 13; ++k) a.slot_at(19 + k) = {ff[k], 1.0f, k == 6 ? 0 : ++n};
+          for (int k = 0; k < 13; ++k) a.slot(er::Atom_Column::FF + k) = {ff[k], 1.0f, k == 6 ? 0 : ++n};
           s->rc.Model.pattern(1).Atom_Species[static_cast<std::size_t>(j - 1)][0] = -1;
         }
       }

@@ -10,12 +10,16 @@
 //    a folder that is no group,
 //  - a library file includes a test-only header (x_test.h, x_test_support.h
 //    or a header under testing/),
-//  - the declared group dependencies form a cycle.
+//  - the declared group dependencies form a cycle,
+//  - a file outside the home of the named slots (given by --slots-home as a
+//    path without extension: that file and its tests) calls slot_at with a
+//    number, where the slot's name belongs.
 // Declared dependencies that no library file of the group includes are
 // listed as notes.  The faults of the groups named after --pending (a
 // comma-separated list: groups whose restructuring is under way) are listed
 // as well but do not fail the check.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +49,7 @@ struct Include {
 std::map<std::string, Group> groups;
 std::map<std::string, std::vector<std::string>> aggregates;
 std::set<std::string> pending;
+std::string slots_home;  // e.g. engine/run/slots
 int failures = 0;
 int pending_faults = 0;
 
@@ -183,19 +188,75 @@ std::vector<Include> Scan(const fs::path& root, const std::string& rel) {
   return out;
 }
 
+// The lines of a file that call slot_at with a number ("slot_at(12)",
+// "slot_at(63 + row)"); comments are skipped.
+std::vector<int> Numbered_Slot_Calls(const fs::path& root, const std::string& rel) {
+  std::vector<int> out;
+  std::ifstream in(root / rel);
+  std::string line;
+  int number = 0;
+  bool in_comment = false;
+  const std::string call = "slot_at(";
+  auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  while (std::getline(in, line)) {
+    ++number;
+    std::string code;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (in_comment) {
+        if (line.compare(i, 2, "*/") == 0) {
+          in_comment = false;
+          ++i;
+        }
+      } else if (line.compare(i, 2, "/*") == 0) {
+        in_comment = true;
+        ++i;
+      } else if (line.compare(i, 2, "//") == 0) {
+        break;
+      } else {
+        code += line[i];
+      }
+    }
+    for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+      if (at > 0 && ident(code[at - 1])) continue;
+      const std::size_t arg = code.find_first_not_of(" \t", at + call.size());
+      if (arg != std::string::npos && std::isdigit(static_cast<unsigned char>(code[arg]))) {
+        out.push_back(number);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The home of the named slots: the file itself or one of its tests.
+bool In_Slots_Home(const std::string& file) {
+  if (slots_home.empty()) return true;
+  const std::string stem = (fs::path(file).parent_path() / Stem(file)).generic_string();
+  return stem == slots_home || stem.rfind(slots_home + "_test", 0) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--pending")) {
-    std::cerr << "usage: include_graph_check <group list> <source root> [--pending g1,g2...]\n";
+  bool usage = argc < 3 || argc % 2 == 0;
+  for (int i = 3; !usage && i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--pending") {
+      std::istringstream names(argv[i + 1]);
+      for (std::string name; std::getline(names, name, ',');)
+        if (!name.empty()) pending.insert(name);
+    } else if (option == "--slots-home") {
+      slots_home = argv[i + 1];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::cerr << "usage: include_graph_check <group list> <source root> [--pending g1,g2...]"
+                 " [--slots-home <path without extension>]\n";
     return 2;
   }
   const fs::path root = argv[2];
-  if (argc == 5) {
-    std::istringstream names(argv[4]);
-    for (std::string name; std::getline(names, name, ',');)
-      if (!name.empty()) pending.insert(name);
-  }
   {
     std::ifstream in(argv[1]);
     if (!in) {
@@ -275,6 +336,10 @@ int main(int argc, char** argv) {
     for (const auto& file : files) {
       const bool test_file = Is_Test_File(file.substr(group.folder.size() + 1));
       unit_edges[Stem(file)];
+      if (!In_Slots_Home(file))
+        for (int line : Numbered_Slot_Calls(root, file))
+          Fail(target, file + ":" + std::to_string(line) + ": slot_at with a number outside " + slots_home +
+                           ".h: use the slot's name");
       for (const auto& inc : Scan(root, file)) {
         std::string included = inc.path;
         // A bare name is a file beside the includer.

@@ -1,6 +1,6 @@
 # Runs the include-graph check on a small tree of known faults and requires
 # each of them to be reported (and the check to fail).
-execute_process(COMMAND ${CHECK} ${DATA}/groups.txt ${DATA} --pending top_pending
+execute_process(COMMAND ${CHECK} ${DATA}/groups.txt ${DATA} --pending top_pending --slots-home top/low/slots
                 OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 1)
   message(FATAL_ERROR "the check ended with ${status}, not 1:\n${out}")
@@ -15,15 +15,19 @@ foreach(expected
     "top/high/upper.cpp:2: \"top/side/side.h\" belongs to top_side, which is not among the dependencies of top_high"
     "top/side/side.h:3: \"nowhere/thing.h\" is in no group"
     "note: top_side declares top_low but no library file of it includes that group"
-    "pending (top_pending): the units of top_pending include each other in a cycle:")
+    "pending (top_pending): the units of top_pending include each other in a cycle:"
+    "top/low/numbered_slots.cpp:3: slot_at with a number outside top/low/slots.h: use the slot's name"
+    "top/low/numbered_slots.cpp:5: slot_at with a number outside top/low/slots.h: use the slot's name")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "not reported: ${expected}\n--- output:\n${out}")
   endif()
 endforeach()
 # The test file may use its test-only dependency; the commented include is
-# no include.
-foreach(unexpected "upper_test.cpp" "side.h:2")
+# no include; a slot by name, a slot_at in a comment, another function's
+# name and the slots' home with its test are no numbered slot.
+foreach(unexpected "upper_test.cpp" "side.h:2" "numbered_slots.cpp:2" "numbered_slots.cpp:4"
+        "numbered_slots.cpp:6" "top/low/slots.h:3" "slots_test.cpp:2")
   string(FIND "${out}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "wrongly reported: ${unexpected}\n--- output:\n${out}")

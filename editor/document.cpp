@@ -91,13 +91,13 @@ bool Read_Control_File(Editor& ed, bool report) {
       ed.Arrays_Allocated = true;
     }
   } catch (const Engine_Stop_Request&) {
-    engine::run::Close_Channel(rc, 1);
+    engine::run::Close_Channel(rc, engine::run::Control_Channel);
     if (report)
       orbelin::messages::Error_Message_Box(
           "The work arrays of this control file cannot be allocated: not enough memory");
     return false;
   }
-  engine::run::Close_Channel(rc, 1);
+  engine::run::Close_Channel(rc, engine::run::Control_Channel);
   // The reader's message names neither the file nor the line: the box adds
   // them, as the engine's own report does.
   const auto& ff = orbelin::text::FreeFormat_Error;

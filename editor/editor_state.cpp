@@ -11,7 +11,7 @@ std::ostream& Dropped_Lines() {
 }  // namespace
 
 Editor::Editor() {
-  rc.Message_Channel = 6;
+  rc.Message_Channel = engine::run::Console_Channel;
   rc.Console_Out = &Dropped_Lines();
   rc.Stop = [](int status) { throw Engine_Stop_Request{status}; };
 }

@@ -459,7 +459,7 @@ struct Atoms_Page_Run {
     Store_Result result(Store_Fields(Atom_Rows(st.rows, entries, st.param_rows, bvs), copy));
     // An anisotropic atom has no B.
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i] == 2) copy.atoms[i].slot_at(4) = {};
+      if (entries[i] == 2) copy.atoms[i].slot(engine::run::Atom_Column::Biso) = {};
     std::vector<engine::run::Form_Factor_Table_Record> records;
     if (modes)
       result += Read_Modes(copy.ph);

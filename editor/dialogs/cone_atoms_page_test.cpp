@@ -39,8 +39,8 @@ TEST_F(Cone_Atoms, ConeValuesAndTheirCodesGoToTheMagneticSlots) {
 }
 
 TEST_F(Cone_Atoms, FixAllClearsEveryCodeOfBothGrids) {
-  M().atom(First()).slot_at(6).code = 31.0f;
-  M().atom(First()).slot_at(1).code = 21.0f;
+  M().atom(First()).slot(engine::run::Atom_Column::Mom).code = 31.0f;
+  M().atom(First()).slot(engine::run::Atom_Column::X).code = 21.0f;
   script->Button(Cone_Atoms_Dialog_Id, 1646);
   script->Button(Cone_Atoms_Dialog_Id, 1);
   Cone_Atoms_Page(*ed, phase);

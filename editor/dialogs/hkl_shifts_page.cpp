@@ -211,7 +211,7 @@ bool Read_Relations(Page_Records& copy) {
     Page_Records trial = copy;
     if (!Store_Fields(Rule_Cells(row), trial).empty()) break;
     relations.push_back(trial.ph.Shift_Conditions[static_cast<std::size_t>(row - 1)]);
-    copy.pp.slot_at(63 + row) = trial.pp.slot_at(63 + row);
+    copy.pp.slot(engine::run::Phase_Slot::Shf + (row - 1)) = trial.pp.slot(engine::run::Phase_Slot::Shf + (row - 1));
   }
   if (relations.size() < 2) return false;
   copy.ph.ModS = -static_cast<int>(relations.size());

@@ -198,7 +198,7 @@ Bindings Fields_Shown(const engine::run::PCR_Model& m, int pattern, int npr, boo
     b.push_back({Grid_Cell, 1, 2 * k + 1, k < 3 ? "(f11.6)" : "(f11.3)", [k](Page_Records& r) {
                    Place place;
                    place.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)];
-                   place.code = &r.pp.slot_at(6 + k).code;
+                   place.code = &r.pp.slot(engine::run::Phase_Slot::Cell_A + k).code;
                    return place;
                  }});
   Name_Failure(b, 2, "Undefine Cell parameters");

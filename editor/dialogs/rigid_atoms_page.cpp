@@ -195,8 +195,8 @@ struct Page {
       } else if (const auto it = hidden.find(key); it != hidden.end()) {
         for (int k = 0; k < 4; ++k) guikit::Grid_Put_Text(Grid_Internal, row, 8 + k, it->second[static_cast<std::size_t>(k)]);
       } else if (const Atom_Record* a = Original(key)) {
-        Put(Grid_Internal, row, 8, a->slot_at(4));
-        Put(Grid_Internal, row, 10, a->slot_at(5));
+        Put(Grid_Internal, row, 8, a->slot(engine::run::Atom_Column::Biso));
+        Put(Grid_Internal, row, 10, a->slot(engine::run::Atom_Column::Occ));
       }
     }
     if (!z) hidden.clear();

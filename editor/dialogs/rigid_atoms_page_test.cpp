@@ -70,8 +70,8 @@ TEST_F(Rigid_Atoms, ABlockCutToThreeCharactersAndGrownByOneAtom) {
 }
 
 TEST_F(Rigid_Atoms, TheZmatrixLayoutKeepsBAndOccAndBisoSkipsIt) {
-  M().atom(3).slot_at(4).code = 0.0f;
-  M().atom(1).slot_at(4).code = 0.0f;
+  M().atom(3).slot(engine::run::Atom_Column::Biso).code = 0.0f;
+  M().atom(1).slot(engine::run::Atom_Column::Biso).code = 0.0f;
   script->Field_Change(Rigid_Atoms_Dialog_Id, Zmatrix, {{Zmatrix, "1"}});
   script->Button(Rigid_Atoms_Dialog_Id, Refine_Biso);
   script->Button(Rigid_Atoms_Dialog_Id, 1);

@@ -266,7 +266,7 @@ bool Read_Size_Rules(Page_Records& copy) {
     Page_Records trial = copy;
     if (!Store_Fields(Rule_Rows(row), trial).empty()) break;
     conditions.push_back(trial.ph.Size_Conditions[static_cast<std::size_t>(row - 1)]);
-    copy.pp.slot_at(50 + row) = trial.pp.slot_at(50 + row);
+    copy.pp.slot(engine::run::Phase_Slot::Size + (row - 1)) = trial.pp.slot(engine::run::Phase_Slot::Size + (row - 1));
   }
   copy.ph.Size_Model = -static_cast<int>(conditions.size());
   copy.ph.General_Size_Count = 0;

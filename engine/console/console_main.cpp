@@ -21,7 +21,7 @@ using run::Run_Context;
 
 namespace {
 
-constexpr int log_channel = 34;
+constexpr int log_channel = run::Log_Channel;
 
 void banner(Run_Context& rc) {
   const char* platform = rc.OS_Name == "WIN"   ? "                 (Multi_Pattern: WindowsConsole-version)"
@@ -84,7 +84,7 @@ Job_Hooks Engine_Job_Hooks() {
 }
 
 int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_Hooks& hooks) {
-  rc.Message_Channel = 6;
+  rc.Message_Channel = run::Console_Channel;
   const std::string command = Join_Arguments(args);
   if (!command.empty() && Is_Sequential(command))
     return sequential(rc, Sequential_Rest(command), hooks);

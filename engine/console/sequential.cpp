@@ -22,7 +22,7 @@ using run::Run_Context;
 
 namespace {
 
-constexpr int log_channel = job::Sequential_Log_Channel;
+constexpr int log_channel = run::Log_Channel;
 constexpr std::string_view program = orbelin::text::Program_Version;
 
 bool yes(char c) { return c == 'y' || c == 'Y'; }

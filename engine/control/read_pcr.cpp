@@ -849,7 +849,7 @@ void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> op
 
 void Read_PCR_File(Run_Context& rc, std::optional<int> option, Read_For use) {
   std::vector<std::string> lines;
-  if (std::fstream* in = Channel_Stream(rc, 1)) {
+  if (std::fstream* in = Channel_Stream(rc, Control_Channel)) {
     in->clear();
     in->seekg(0);
     std::string l;

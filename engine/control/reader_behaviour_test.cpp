@@ -339,7 +339,7 @@ TEST(ReaderFile, ReadsTheControlFileOpenOnChannelOne) {
   Read_PCR_File(c.rc);
   ASSERT_EQ(c.code(), 0) << c.messages();
   EXPECT_EQ(c.rc.Model.Title, "Base file for the checks");
-  EXPECT_NE(run::Channel_Stream(c.rc, 1), nullptr);  // the control file stays open
+  EXPECT_NE(run::Channel_Stream(c.rc, Control_Channel), nullptr);  // the control file stays open
   EXPECT_EQ(c.rc.Memory_Total, 12506813);
 }
 

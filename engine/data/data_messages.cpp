@@ -28,7 +28,7 @@ std::string Place_Text(std::string_view file, int line, std::string_view field,
 }
 
 void Listing_Line(run::Run_Context& rc, std::string_view text) {
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
 }
 
 void Warning_Line(run::Run_Context& rc, std::string_view text) {

@@ -248,14 +248,14 @@ Int_Lines open_lines(run::Run_Context& rc, int n, int phase) {
   if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
   Int_Lines f;
   f.file = rc.Run_File_Name;
-  if (std::fstream* in = run::Channel_Stream(rc, 15)) {
+  if (std::fstream* in = run::Channel_Stream(rc, run::Reflection_Channel)) {
     std::string l;
     while (std::getline(*in, l)) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       f.lines.push_back(l);
     }
   }
-  run::Close_Channel(rc, 15);
+  run::Close_Channel(rc, run::Reflection_Channel);
   return f;
 }
 

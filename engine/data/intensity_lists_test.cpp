@@ -21,13 +21,13 @@ struct Int_Job : testing::Data_Job {
     rc.Data_File[0] = "dat";
     phase_cell(1, 5.1f, 7.3f, 6.2f, 90, 102.5f, 90, "P 1 21/c 1");
     m.phase_pattern(1, 1).Rmub = 1.0f;
-    rc.Channels[7] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
+    rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
   }
   void file(int phase, const std::string& text) {
     dir.write("job" + std::to_string(phase) + ".int", text);
   }
   std::string listed() {
-    rc.Channels[7]->flush();
+    rc.Channels[run::Listing_Channel]->flush();
     return dir.read("out.lst");
   }
   auto& A() { return rc.Arrays; }

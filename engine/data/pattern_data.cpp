@@ -55,7 +55,7 @@ struct Reading {
 
 void listing(Reading& r, std::string_view text) { Listing_Line(r.rc, text); }
 void summary(Reading& r, std::string_view text) {
-  if (std::fstream* out = run::Channel_Stream(r.rc, 8)) *out << text << '\n';
+  if (std::fstream* out = run::Channel_Stream(r.rc, run::Summary_Channel)) *out << text << '\n';
 }
 
 // More points than MaxPOINT: the limit and the count on the listing and as
@@ -142,7 +142,7 @@ void mean_ratio(Reading& r, float floor) {
 
 void write_datt(Reading& r) {
   if (r.rc.Model.Rpa < 1) return;
-  std::fstream* out = run::Channel_Stream(r.rc, 2);
+  std::fstream* out = run::Channel_Stream(r.rc, run::Rpa_Channel);
   if (out == nullptr) return;
   *out << "DATT " << Write_I(r.pat.Numor, 8) << Write_I(r.st.Bank_No, 4)
        << Write_F(r.pat.Tsamp, 12, 2) << r.datt_extra << '\n';
@@ -823,8 +823,8 @@ void open_data_source(run::Run_Context& rc, int p, Data_Input_State& st) {
   run::Open_Run_File(rc, 5, p, 1);
   if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
   std::ostringstream text;
-  if (std::fstream* in = run::Channel_Stream(rc, 4)) text << in->rdbuf();
-  run::Close_Channel(rc, 4);
+  if (std::fstream* in = run::Channel_Stream(rc, run::Data_Channel)) text << in->rdbuf();
+  run::Close_Channel(rc, run::Data_Channel);
   st.source = std::make_shared<pt::Line_Source>(text.str(), rc.Run_File_Name);
   st.source_name = rc.Run_File_Name;
   st.file_info = pt::Read_Info{};

@@ -24,7 +24,7 @@ struct Data_File_Job : testing::Data_Job {
   run::testing::Scratch_Folder dir;
   explicit Data_File_Job(int npatt = 1) : Data_Job(npatt, 1, 8000, 100) {
     rc.Work_Folder = dir.folder();
-    rc.Channels[7] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
+    rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
   }
   // Pattern n reads `name` (with its extension) in format ins.
   void data(int n, const std::string& name, int ins, const std::string& text = {}) {
@@ -42,7 +42,7 @@ struct Data_File_Job : testing::Data_Job {
     m.pattern(n).Ins = ins;
   }
   std::string listed() {
-    rc.Channels[7]->flush();
+    rc.Channels[run::Listing_Channel]->flush();
     return dir.read("out.lst");
   }
   float Y(int i, int n = 1) {
@@ -419,7 +419,7 @@ TEST(PatternData, MoreInstrumentLayoutsAndTheDattRecord) {
   {
     Data_File_Job job;
     job.m.Rpa = 1;
-    job.rc.Channels[2] =
+    job.rc.Channels[run::Rpa_Channel] =
         std::make_shared<std::fstream>(job.dir.folder() + "run.rpa", std::ios::out);
     job.data(1, "f5.dat", 5,
              "t\nt2\nt3\n! comment\n4 295.5 300 0 2000 1000\n10 1 13\n10 20 30 40\n");
@@ -427,7 +427,7 @@ TEST(PatternData, MoreInstrumentLayoutsAndTheDattRecord) {
     EXPECT_FLOAT_EQ(job.m.pattern(1).Cnorm, 2.0f);
     EXPECT_FLOAT_EQ(job.VAR(2), 40.0f);
     EXPECT_FLOAT_EQ(job.m.pattern(1).Tsamp, 295.5f);
-    job.rc.Channels[2]->flush();
+    job.rc.Channels[run::Rpa_Channel]->flush();
     EXPECT_EQ(job.dir.read("run.rpa"), "DATT        0   1      295.50\n");
   }
   // Format 6: monitor ratio 2 in Cnorm and the variances.

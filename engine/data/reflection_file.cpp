@@ -175,9 +175,9 @@ struct Reflection_File_Reader {
       run::Open_Run_File(rc, 6, p, j);
       if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
       file = rc.Run_File_Name;
-      std::fstream* in = run::Channel_Stream(rc, 15);
+      std::fstream* in = run::Channel_Stream(rc, run::Reflection_Channel);
       if (in != nullptr) lines = stream_lines(*in);
-      run::Close_Channel(rc, 15);
+      run::Close_Channel(rc, run::Reflection_Channel);
     }
   }
 

@@ -63,7 +63,7 @@ class Res_Reader {
       line = src_.held_line;
       return true;
     }
-    std::fstream* in = run::Channel_Stream(rc_, 13);
+    std::fstream* in = run::Channel_Stream(rc_, run::Resolution_Channel);
     if (in == nullptr || !std::getline(*in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = Adjust_Left(line);
@@ -669,7 +669,7 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   }
   R.Last_Line = st.source->line - (st.source->held ? 1 : 0);
   if (!keep) {
-    run::Close_Channel(rc, 13);
+    run::Close_Channel(rc, run::Resolution_Channel);
     st.source.reset();
   }
   st.File_Open = keep;

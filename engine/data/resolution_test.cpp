@@ -25,10 +25,10 @@ struct Res_Job : testing::Data_Job {
     p.Uni = uni;
   }
   void listing() {
-    rc.Channels[7] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
+    rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(dir.folder() + "out.lst", std::ios::out);
   }
   std::string listed() {
-    rc.Channels[7]->flush();
+    rc.Channels[run::Listing_Channel]->flush();
     return dir.read("out.lst");
   }
 };
@@ -86,7 +86,7 @@ TEST(ResolutionFile, ConstantWavelengthBlocksSharedByTwoPatterns) {
   EXPECT_FALSE(r2.Given.Polarization);  // SYNC without a number
   EXPECT_FLOAT_EQ(r2.UVWXYZ[0][0], 0.5f);
   EXPECT_FLOAT_EQ(r2.UVWXYZ[1][0], 0.5f);  // the next line holds no six numbers
-  EXPECT_EQ(job.rc.Channels.count(13), 0u);
+  EXPECT_EQ(job.rc.Channels.count(run::Resolution_Channel), 0u);
 }
 
 TEST(ResolutionFile, UnreadableKeywordLinesWarnAndStayIgnored) {

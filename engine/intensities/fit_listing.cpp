@@ -50,7 +50,7 @@ struct Listing {
       : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
         pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == 10),
         flipping(pp.Itypdata == 2 && !laue),
-        out(run::Channel_Stream(rc_, 7)),
+        out(run::Channel_Stream(rc_, run::Listing_Channel)),
         bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
 
   run::Reflection_Code code(int row) const { return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), N)); }
@@ -217,7 +217,7 @@ struct Listing {
   // The Fourier lines of the group that row `closing` closes, its members
   // from the group's top row down.
   void fourier(const std::vector<Listed_Reflection>& rows, std::size_t closing) {
-    std::fstream* fou = pat.Fou != 0 && m.Cry != 0 ? run::Channel_Stream(rc, 9) : nullptr;
+    std::fstream* fou = pat.Fou != 0 && m.Cry != 0 ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
     if (!fou) return;
     const Listed_Reflection& C = rows[closing];
     if (flipping) {
@@ -281,7 +281,7 @@ struct Listing {
       run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
       return;
     }
-    std::fstream* prf = run::Channel_Stream(rc, 17);
+    std::fstream* prf = run::Channel_Stream(rc, run::Profile_Channel);
     if (!prf) return;
     std::string title = trimmed(m.Title.substr(0, 150));
     if (title.rfind("COMM", 0) == 0) title = trimmed(title.substr(4));
@@ -301,7 +301,7 @@ struct Listing {
            << Write_F(L->sigma, 12, d) << Write_F(L->delta_sigma, 12, d) << Write_I(c.h, 4) << Write_I(c.k, 4)
            << Write_I(c.l, 4) << Write_I(ivk(L->row), 5) << text(L->row) << '\n';
     }
-    run::Close_Channel(rc, 17);
+    run::Close_Channel(rc, run::Profile_Channel);
   }
 };
 
@@ -364,7 +364,7 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
                                     const std::vector<Listed_Reflection>& rows) {
   Listing w(rc, n, p);
   const run::Pattern_Record& pat = rc.Model.pattern(n);
-  if (std::fstream* fou = pat.Fou != 0 ? run::Channel_Stream(rc, 9) : nullptr;
+  if (std::fstream* fou = pat.Fou != 0 ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
       fou && (std::abs(pat.Fou) == 1 || std::abs(pat.Fou) == 2))
     *fou << " Phase no.: " << Write_I(p, 3) << ' ' << Padded(rc.Model.phase(p).Name.substr(0, 30), 30) << '\n';
   w.header();
@@ -417,7 +417,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
   const bool with_rf = std::abs(pp.iPow) < 2;
   using orbelin::text::Write_G;
   using orbelin::text::Write_I;
-  std::fstream* out = run::Channel_Stream(rc, 7);
+  std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
   if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != 10 && with_rf) {
     std::vector<std::string> flip{
         " => Phase:" + Write_I(p, 3),
@@ -445,7 +445,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
       return a.Chi2;
     }
     const std::string dash = "     -----------------------------------------------------";
-    for (int unit : {7, 8}) {
+    for (int unit : {run::Listing_Channel, run::Summary_Channel}) {
       std::fstream* s = run::Channel_Stream(rc, unit);
       if (!s) continue;
       *s << '\n' << dash << '\n'
@@ -475,7 +475,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
     return a.Chi2;
   }
   const std::string dash = "     -----------------------------------------------------";
-  for (int unit : {7, 8}) {
+  for (int unit : {run::Listing_Channel, run::Summary_Channel}) {
     std::fstream* s = run::Channel_Stream(rc, unit);
     if (!s) continue;
     *s << '\n' << dash << '\n'

@@ -516,10 +516,10 @@ TEST(FlippingRatios, ZeroMinusIntensityHasWeightZero) {
   EXPECT_EQ(a.Undefined, 1);
   EXPECT_EQ(a.N, x.nref - 1);
   EXPECT_LT(a.RF, 60.0f);  // the observation 50 is not in R(Flip)
-  x.rc().Channels[7] = std::make_shared<std::fstream>((x.dir.path / "flip.out").string(),
+  x.rc().Channels[run::Listing_Channel] = std::make_shared<std::fstream>((x.dir.path / "flip.out").string(),
                                                       std::ios::in | std::ios::out | std::ios::trunc);
   Write_Integrated_Fit_Listing(x.rc(), 1, 1, 0, 1);
-  x.rc().Channels[7]->flush();
+  x.rc().Channels[run::Listing_Channel]->flush();
   EXPECT_NE(x.dir.read("flip.out").find(" =>    Flipping ratios with I- = 0 (calculated as 1, weight 0):      1\n"),
             std::string::npos)
       << x.dir.read("flip.out");

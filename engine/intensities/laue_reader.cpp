@@ -20,7 +20,7 @@ using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 
 void put(run::Run_Context& rc, const std::string& line) {
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
 }
 
 [[noreturn]] void fail(run::Run_Context& rc, const std::string& text, const std::string& box) {

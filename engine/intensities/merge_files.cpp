@@ -128,7 +128,7 @@ bool Merge_Fourier_Text(run::Run_Context& rc, std::istream& in, std::string_view
 }
 
 void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
-  std::fstream* f = run::Channel_Stream(rc, 9);
+  std::fstream* f = run::Channel_Stream(rc, run::Fourier_Channel);
   if (f == nullptr) return;
   const std::string name = rc.Run_File_Name;
   f->flush();
@@ -136,7 +136,7 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
   f->seekg(0);
   std::stringstream text;
   text << f->rdbuf();
-  run::Close_Channel(rc, 9);
+  run::Close_Channel(rc, run::Fourier_Channel);
   const std::string mrg_name = rc.Code + ".mrg";
   std::ofstream mrg(run::Run_Path(rc, mrg_name), std::ios::trunc);
   std::ostringstream merged;
@@ -148,8 +148,8 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
   run::Close_Written_File(rc, mrg, mrg_name);
   // The Fourier file now holds the unique reflections only.
   run::Open_Run_File(rc, 7, n, 0);
-  if (std::fstream* out = run::Channel_Stream(rc, 9)) *out << merged.str();
-  run::Close_Channel(rc, 9);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Fourier_Channel)) *out << merged.str();
+  run::Close_Channel(rc, run::Fourier_Channel);
 }
 
 float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {

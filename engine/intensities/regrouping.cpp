@@ -90,7 +90,7 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
   } else {
     run::Open_Run_File(rc, 22, n, p);
     if (rc.Engine_Error.flag) run::Write_Msg(rc, rc.Engine_Error.message);
-    cltr = run::Channel_Stream(rc, 26);
+    cltr = run::Channel_Stream(rc, run::Cluster_Channel);
     if (cltr) {
       std::string label = "  Overlapped reflections re-grouped ";
       label += jvi == -11 ? " -> Obs = |F|" : " -> Obs = j LP F^2";
@@ -113,7 +113,7 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
       }
     }
   }
-  if (std::fstream* out = run::Channel_Stream(rc, 7))
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
     *out << "\n ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:\n\n"
          << "   a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2  cw = " << Write_F(cw, 5, 2) << '\n'
          << "   b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci  ci = " << Write_F(ci, 5, 2)
@@ -198,7 +198,7 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
   if (pow) {
     if (powf.is_open()) run::Close_Written_File(rc, powf, pow_name);
   } else {
-    run::Close_Channel(rc, 26);
+    run::Close_Channel(rc, run::Cluster_Channel);
   }
 }
 

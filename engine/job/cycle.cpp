@@ -52,7 +52,7 @@ void Require_Front_End(Run_Context& rc) {
 namespace {
 
 void listing(Run_Context& rc, const std::string& line) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
 }
 
 bool active(const PCR_Model& m, int n) { return m.pattern(n).Flag != 0; }
@@ -176,7 +176,7 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
           break;
         }
     }
-    const int channel = 130 + host;
+    const int channel = run::Viewer_Channel_Base + host;
     if (host == s) {
       auto file = std::make_shared<std::fstream>(
           run::Run_Path(rc, rc.Code + std::to_string(s) + ".jqz"),
@@ -187,8 +187,8 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
     if (out != nullptr) calls.Write_Viewer_File(rc, s, m.atoms_before(s), *out, kind);
   }
   for (int s = 1; s <= m.Nph; ++s) {
-    if (std::fstream* f = run::Channel_Stream(rc, 130 + s)) f->flush();
-    run::Close_Channel(rc, 130 + s);
+    if (std::fstream* f = run::Channel_Stream(rc, run::Viewer_Channel_Base + s)) f->flush();
+    run::Close_Channel(rc, run::Viewer_Channel_Base + s);
   }
 }
 
@@ -252,7 +252,7 @@ struct Cycles {
                                  " lies above the highest observed intensity at " + std::to_string(above) +
                                  " points, where it counts as 0: check its coefficients";
         run::Write_Msg(rc, text);
-        if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
       }
     }
     if (lsq) fourier_backgrounds();

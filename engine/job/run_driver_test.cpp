@@ -89,7 +89,7 @@ TEST(RunDriver, NormalRunWritesBannerAndFinalOutput) {
   EXPECT_NE(msg.find(" => Reading control file *.PCR ..."), std::string::npos);
   EXPECT_NE(msg.find(" => END   Date:"), std::string::npos);
   EXPECT_NE(msg.find("CPU Time:"), std::string::npos);
-  EXPECT_EQ(run::Channel_Stream(j.rc, 7), nullptr);  // closed
+  EXPECT_EQ(run::Channel_Stream(j.rc, run::Listing_Channel), nullptr);  // closed
   EXPECT_EQ(j.rc.Job_Status, 0);
 }
 

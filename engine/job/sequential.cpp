@@ -135,7 +135,7 @@ std::string at_column(std::string t, std::size_t col) {
 }
 
 void log_line(Run_Context& rc, const std::string& line) {
-  if (std::fstream* s = run::Channel_Stream(rc, Sequential_Log_Channel)) *s << line << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Log_Channel)) *s << line << '\n';
 }
 
 // The file steps after a run: the listing and summary (kept, then removed)

@@ -17,9 +17,6 @@
 
 namespace engine::job {
 
-// The channel of the series' log file code.log.
-inline constexpr int Sequential_Log_Channel = 34;
-
 // Where the two front ends' series differ:
 // - the console splits the data-file name at the first "." of its file-name
 //   part, the window at its last ".";

@@ -547,8 +547,8 @@ void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset) {
     rc.Engine_Error.flag = false;
     return;
   }
-  if (std::fstream* out = run::Channel_Stream(rc, 22)) Write_Atom_Coordinates_File(rc, *out, p, offset);
-  run::Close_Channel(rc, 22);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Atom_Channel)) Write_Atom_Coordinates_File(rc, *out, p, offset);
+  run::Close_Channel(rc, run::Atom_Channel);
 }
 
 }  // namespace engine::outputs

@@ -54,7 +54,7 @@ int viewer_partner(const Run_Context& rc, int p) {
 }
 
 void listing_line(Run_Context& rc, const std::string& text) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << text << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << text << '\n';
 }
 
 // Data of input format -11: the calculated profile times the per-point
@@ -169,12 +169,12 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   int v = 0;
   for (int k = 1; k <= m.Nph; ++k) v += m.phase(k).Nvk;
-  if (std::fstream* out = run::Channel_Stream(rc, 17)) {
+  if (std::fstream* out = run::Channel_Stream(rc, run::Profile_Channel)) {
     if (pat.Prf == 2) Write_IGOR_File(rc, *out, u, n, orbelin::text::Read_Clock());
     if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(run::Pattern_Slot::Zero).value, ymax);
     if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);
   }
-  run::Close_Channel(rc, 17);
+  run::Close_Channel(rc, run::Profile_Channel);
 }
 
 void Write_CIF_Files(Run_Context& rc) {

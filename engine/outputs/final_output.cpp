@@ -66,14 +66,14 @@ void write_new_parameters(Run_Context& rc) {
       const std::string line = " => The control file " + destination + " cannot be written (" + reason +
                                "): the new parameters are written to " + fallback + " in the working folder";
       run::Write_Msg(rc, line);
-      if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+      if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
       return;
     }
     for (int i = 0; i < st.report_count && i < static_cast<int>(st.report.size()); ++i)
       run::Write_Msg(rc, st.report[static_cast<std::size_t>(i)]);
     run::Write_Msg(rc, " => The new parameters could not be written to the control file");
     rc.Job_Status = 1;
-    if (std::fstream* s = run::Channel_Stream(rc, 7))
+    if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel))
       *s << " => The new parameters could not be written to the control file\n";
   }
 }
@@ -175,8 +175,8 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   if (m.Cry == 0 && !pat.Int) results::Write_Agreement_Summary(rc, u);
   // The end of the refined-intensity file.
   if (m.Rpa == 2) {
-    if (std::fstream* s = run::Channel_Stream(rc, 11)) *s << orbelin::text::Write_I(-100, 4) << '\n';
-    run::Close_Channel(rc, 11);
+    if (std::fstream* s = run::Channel_Stream(rc, run::Save_Channel)) *s << orbelin::text::Write_I(-100, 4) << '\n';
+    run::Close_Channel(rc, run::Save_Channel);
   }
   // The simulated pattern with counting noise.
   if (std::abs(pat.Job) > 1 && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
@@ -201,7 +201,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   // The profile files, the short observed-calculated table.
   if (pat.Prf != 0 && !pat.Int) Write_Profile_Files(rc, u);
   if (pat.Ipr == 1)
-    if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_Obs_Calc_Short(rc, *out, u);
+    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) Write_Obs_Calc_Short(rc, *out, u);
   // The magnetic structure-factor lists of the phases with a symmetry
   // description whose intensities are extracted.
   for (int p = 1; p <= m.Nph; ++p) {
@@ -237,7 +237,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   Write_Anomalous_Differences(rc);
   // The new parameters; the control file is closed.
   write_new_parameters(rc);
-  run::Close_Channel(rc, 1);
+  run::Close_Channel(rc, run::Control_Channel);
   // The structures of the symmetry-mode phases and the viewer files of
   // magnetic domains.
   for (int p = 1; p <= m.Nph; ++p) {
@@ -245,7 +245,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
     if (m.phase(p).Domain_Set != 0) search::Write_Magnetic_Domain_Viewer(rc, p);
   }
   // The correlations.
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Correlation_Listing(rc, *s);
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) results::Write_Correlation_Listing(rc, *s);
   // The profile-points files of a refinement, then the background joins the
   // calculated profiles.
   for (int u = 1; u <= m.NPATT; ++u)
@@ -275,8 +275,8 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   }
   if (irf.is_open()) run::Close_Written_File(rc, irf, irf_name);
   // The reflection files.
-  run::Close_Channel(rc, 9);
-  run::Close_Channel(rc, 10);
+  run::Close_Channel(rc, run::Fourier_Channel);
+  run::Close_Channel(rc, run::Hkl_Out_Channel);
   // The refinement analysis of every powder pattern that asks for it.
   for (int u = 1; u <= m.NPATT; ++u) {
     const run::Pattern_Record& p = m.pattern(u);
@@ -284,7 +284,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
       results::Write_Refinement_Analysis(rc, u);
   }
   // The final parameter list.
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) results::Write_Final_Parameter_List(rc, *s);
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) results::Write_Final_Parameter_List(rc, *s);
   // The background of every point.
   for (int u = 1; u <= m.NPATT; ++u)
     for (int j = 1; j <= m.pattern(u).NPTS; ++j)
@@ -295,9 +295,9 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   if (m.Rpa < -1) Write_Sequential_Summary(rc);
   // The end of the refined-parameter record file.
   if (m.Rpa > 0)
-    if (std::fstream* s = run::Channel_Stream(rc, 2)) *s << std::string(80, '-') << '\n';
-  run::Close_Channel(rc, 2);
-  run::Close_Channel(rc, 29);
+    if (std::fstream* s = run::Channel_Stream(rc, run::Rpa_Channel)) *s << std::string(80, '-') << '\n';
+  run::Close_Channel(rc, run::Rpa_Channel);
+  run::Close_Channel(rc, run::Mic_Channel);
   // The phase contributions.
   for (int u = 1; u <= m.NPATT; ++u) {
     if (m.pattern(u).Ipr <= 1) continue;
@@ -305,7 +305,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
       if (m.phase_pattern(p, u).Contribution != 0) Write_Phase_Contributions(rc, u, p);
   }
   // The dimensions of the run.
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) run::Write_Dimensions_Report(rc, *s);
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) run::Write_Dimensions_Report(rc, *s);
 }
 
 }  // namespace engine::outputs

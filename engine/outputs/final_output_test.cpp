@@ -181,7 +181,7 @@ TEST(Phase_Fractions, MagneticProfileMatchingAndBrindleyCases) {
   // The summary file gets the same lines.
   std::ifstream sum(f.dir.folder() + "job.sum");
   std::stringstream s;
-  f.rc.Channels[8]->flush();
+  f.rc.Channels[run::Summary_Channel]->flush();
   s << sum.rdbuf();
   EXPECT_NE(s.str().find(block), std::string::npos);
 

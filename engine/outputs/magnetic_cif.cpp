@@ -91,7 +91,7 @@ std::vector<std::string> unique_labels(const std::vector<Generated_Atom>& atoms,
 }
 
 void listing_note(run::Run_Context& rc, const std::string& text) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << text << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << text << '\n';
 }
 
 }  // namespace

@@ -95,12 +95,12 @@ TEST(MagneticCif, CoincidencesAndRefusals) {
   }
   for (const orbelin::Vec3F k : {orbelin::Vec3F{0.2f, 0.0f, 0.0f}, orbelin::Vec3F{1.0f / 3.0f, 0.0f, 0.0f}}) {
     Output_Run r;
-    r.rc.Channels[7] = std::make_shared<std::fstream>((r.dir.path / "run.out").string(),
+    r.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>((r.dir.path / "run.out").string(),
                                                       std::ios::in | std::ios::out | std::ios::trunc);
     magnetic_phase(r, "P m m m", k, {0.0f, 0.0f, 0.0f});
     EXPECT_FALSE(Write_MCIF_P1(r.rc, 1, 0));
     EXPECT_FALSE(r.dir.exists("run1.mcif"));
-    r.rc.Channels[7]->flush();
+    r.rc.Channels[run::Listing_Channel]->flush();
     EXPECT_NE(r.dir.read("run.out").find(" => Magnetic CIF in P1 of phase 1 not written: "), std::string::npos);
   }
 }

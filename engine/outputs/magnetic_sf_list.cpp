@@ -109,7 +109,7 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
     run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
     return;
   }
-  std::fstream* out = run::Channel_Stream(rc, 16);
+  std::fstream* out = run::Channel_Stream(rc, run::Phase_Hkl_Channel);
   if (out == nullptr) return;
   std::string title = ph.Name.substr(0, 30);
   title.resize(30, ' ');
@@ -205,7 +205,7 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
            << '\n';
     }
   }
-  run::Close_Channel(rc, 16);
+  run::Close_Channel(rc, run::Phase_Hkl_Channel);
 }
 
 }  // namespace engine::outputs

@@ -128,7 +128,7 @@ struct Mode_Report {
   // the viewer rows (when out is given) and the arrows.
   template <class F>
   void pass(std::ostream* out, bool own_coordinates, F&& take, std::vector<orbelin::Vec3>& arrow) {
-    put(rc, 7, "                         X           Y           Z           dx         dy        dz       Dist(A)");
+    put(rc, run::Listing_Channel, "                         X           Y           Z           dx         dy        dz       Dist(A)");
     const auto& L = ph.Cell.Lengths;
     for (int k = 0; k < ph.Nat; ++k) {
       const run::Atom_Record& a = m.atom(first + k);
@@ -142,7 +142,7 @@ struct Mode_Report {
       if (out != nullptr) *out << trim(line) << "  " << trim(search::Viewer_Display_Text(a.Comment)) << '\n';
       std::string listing = line;
       place(listing, 52, Write_F(d[0], 10, 5) + Write_F(d[1], 10, 5) + Write_F(d[2], 10, 5) + Write_F(length(d), 12, 5));
-      put(rc, 7, "     " + listing);
+      put(rc, run::Listing_Channel, "     " + listing);
       arrow[static_cast<std::size_t>(k)] = {10.0 * L[0] * d[0], 10.0 * L[1] * d[1], 10.0 * L[2] * d[2]};
     }
   }
@@ -167,8 +167,8 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   const std::string eq = "   " + std::string(71, '=');
   const std::string head = "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: " + orbelin::text::Write_I(p, 3);
   for (const std::string& l : {std::string(), eq, head, std::string("   ===    Preceded by the structures corresponding to single modes     ==="), eq, std::string()})
-    put(rc, 7, l);
-  for (const std::string& l : {std::string(), eq, head, eq, std::string()}) put(rc, 8, l);
+    put(rc, run::Listing_Channel, l);
+  for (const std::string& l : {std::string(), eq, head, eq, std::string()}) put(rc, run::Summary_Channel, l);
 
   const orbelin::crystal::Cell_Type& cell = ph.Cell;
   const bool qrl_free = run::Keep_User_File(rc, r.stem + ".qrl", "QRL-file generated from Quorvane", 2);
@@ -209,14 +209,14 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
         file << "!Title: Structure corresponding to the single mode #" << orbelin::text::Write_I(mm, 3) << title << '\n';
         r.viewer_head(file);
       }
-      put(rc, 7, "");
-      put(rc, 7, " => Structure corresponding to the single mode #" + orbelin::text::Write_I(mm, 3) + title);
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, " => Structure corresponding to the single mode #" + orbelin::text::Write_I(mm, 3) + title);
       r.pass(f >= 0 ? &file : nullptr, f == 1, [&](const run::Mode_Vector_Record& v) { return v.Nm == mm; }, arrow);
       if (f >= 0) {
         r.bond_lines(file);
         if (f == 1) r.arrows(file, arrow, n);
       }
-      put(rc, 7, "");
+      put(rc, run::Listing_Channel, "");
     }
   } else if (ph.Nat > 0 && std::abs(f1) == 2) {
     std::vector<std::string> labels;
@@ -242,26 +242,26 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
       std::ofstream file(run::Run_Path(rc, r.stem + "_Irrep_" + Mode_File_Name(L) + ".jqz"), std::ios::trunc);
       file << "!Title: Structure corresponding to the single Irreducible representation:" << L << '\n';
       r.viewer_head(file);
-      put(rc, 7, "");
-      put(rc, 7, " => Structure corresponding to the single Irreducible representation:" + L);
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, " => Structure corresponding to the single Irreducible representation:" + L);
       r.pass(&file, f1 == 2, [&](const run::Mode_Vector_Record& v) { return pad(v.Irrep, 12) == labels[l]; }, arrow);
       const std::string global = "   => Global Amplitude of Representation " + labels[l] + " : " + V(G[l], sG[l]);
-      put(rc, 7, "");
-      put(rc, 7, global);
-      put(rc, 8, global);
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, global);
+      put(rc, run::Summary_Channel, global);
       r.bond_lines(file);
       if (f1 == 2) r.arrows(file, arrow, n);
-      put(rc, 7, "");
+      put(rc, run::Listing_Channel, "");
     }
-    put(rc, 8, " ");
+    put(rc, run::Summary_Channel, " ");
   }
 
   // The final structure with every mode.
-  put(rc, 7, "");
-  put(rc, 7, " => Final Complete Structure with contribution of all modes ");
-  put(rc, 7, "                           X             Y             Z           Biso           Occ             dx        dy        dz       Dist(A)");
-  put(rc, 8, "");
-  put(rc, 8, "                           X             Y             Z           Biso           Occ     ");
+  put(rc, run::Listing_Channel, "");
+  put(rc, run::Listing_Channel, " => Final Complete Structure with contribution of all modes ");
+  put(rc, run::Listing_Channel, "                           X             Y             Z           Biso           Occ             dx        dy        dz       Dist(A)");
+  put(rc, run::Summary_Channel, "");
+  put(rc, run::Summary_Channel, "                           X             Y             Z           Biso           Occ     ");
   qrl << "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]\n";
   for (int k = 0; k < ph.Nat; ++k) {
     run::Atom_Record& a = m.atom(r.first + k);
@@ -282,16 +282,16 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
     place(line, 75, V(a.P(run::Atom_Column::Occ), r.svalx(a.slot(run::Atom_Column::Occ).number)));
     line = trim(line);
     qrl << line << '\n';
-    put(rc, 8, "     " + line);
+    put(rc, run::Summary_Channel, "     " + line);
     const orbelin::Vec3 d{P[0] - a.P_at(1), P[1] - a.P_at(2), P[2] - a.P_at(3)};
     std::string listing = line;
     place(listing, 88, Write_F(d[0], 10, 5) + Write_F(d[1], 10, 5) + Write_F(d[2], 10, 5) + Write_F(r.length(d), 12, 5));
-    put(rc, 7, "     " + listing);
+    put(rc, run::Listing_Channel, "     " + listing);
     for (std::size_t j = 0; j < 3; ++j) a.P_at(static_cast<int>(j) + 1) = static_cast<float>(P[j]);
   }
   qrl << "!\n";
-  put(rc, 8, "");
-  put(rc, 7, "");
+  put(rc, run::Summary_Channel, "");
+  put(rc, run::Listing_Channel, "");
   qrl << "!   Bravik instructions \n";
   if (ph.Jdi != 4) qrl << "DISTANCE \n" << "RESTRAINTS \n";
   qrl << "DMAX " << Write_F(ph.BV_Max_Dist, 8, 4) << Write_F(ph.BV_Max_Angle, 8, 4) << '\n';

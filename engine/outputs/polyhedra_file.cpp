@@ -106,8 +106,8 @@ void Write_Polyhedra_File(Run_Context& rc, int p) {
     run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
     return;
   }
-  if (std::fstream* out = run::Channel_Stream(rc, 18)) Write_Polyhedra_File(rc, *out, p);
-  run::Close_Channel(rc, 18);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Polyhedra_Channel)) Write_Polyhedra_File(rc, *out, p);
+  run::Close_Channel(rc, run::Polyhedra_Channel);
 }
 
 }  // namespace engine::outputs

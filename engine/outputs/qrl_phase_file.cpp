@@ -45,7 +45,7 @@ struct Tolerance_Scope {
 };
 
 void listing(Run_Context& rc, const std::string& line) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
 }
 
 // text placed from column `col` (1-based) of line, padding with blanks.

@@ -8,7 +8,7 @@ namespace engine::profile {
 
 // The listing's stream, or null when it is not open.
 inline std::ostream* Listing(run::Run_Context& rc) {
-  return run::Channel_Stream(rc, 7);
+  return run::Channel_Stream(rc, run::Listing_Channel);
 }
 
 }  // namespace engine::profile

@@ -21,10 +21,10 @@ struct Test_Context : physics::testing::Test_Context {
   using physics::testing::Test_Context::Test_Context;
   // A listing on channel 7 in memory-backed scratch file.
   void open_listing(const std::string& path) {
-    rc.Channels[7] = std::make_shared<std::fstream>(path, std::ios::in | std::ios::out | std::ios::trunc);
+    rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(path, std::ios::in | std::ios::out | std::ios::trunc);
   }
   std::string listing() {
-    auto it = rc.Channels.find(7);
+    auto it = rc.Channels.find(run::Listing_Channel);
     if (it == rc.Channels.end() || !it->second) return {};
     std::fstream& s = *it->second;
     s.flush();

@@ -142,11 +142,11 @@ void Scor_Correction(Run_Context& rc, int n, int cycle, int option) {
     vp = v;
   }
   a.Scor = count >= 2 ? root_ratio(A + B * B, a.bragg.S) : 0.0f;
-  put(rc, 8, " => Scor:" + Write_F(a.Scor, 10, 4));
-  put(rc, 7, "   Standard deviations have to be multiplied by:" + Write_F(a.Scor, 10, 4));
-  put(rc, 7, "   (correlated residuals) See references:");
-  put(rc, 7, "  - J. Appl. Cryst. 24, 1-5 (1991)");
-  put(rc, 7, "  - Accuracy in Powder Diffraction II, NIST Special Publication 846, 63 (1992)");
+  put(rc, run::Summary_Channel, " => Scor:" + Write_F(a.Scor, 10, 4));
+  put(rc, run::Listing_Channel, "   Standard deviations have to be multiplied by:" + Write_F(a.Scor, 10, 4));
+  put(rc, run::Listing_Channel, "   (correlated residuals) See references:");
+  put(rc, run::Listing_Channel, "  - J. Appl. Cryst. 24, 1-5 (1991)");
+  put(rc, run::Listing_Channel, "  - Accuracy in Powder Diffraction II, NIST Special Publication 846, 63 (1992)");
 }
 
 void Pattern_Fit_Indicators(Run_Context& rc, int n) {
@@ -168,51 +168,51 @@ void Write_Reliability_Factors(Run_Context& rc, int n, bool listing, bool summar
                              " DW-Stat.:" + Write_F(s.DW, 8, 4) + "   Patt#:" + Write_I(n, 3);
     const std::string expected = " => Expected :          " + r8(s.Rexp) + Write_F(s.DW_exp, 16, 4);
     if (listing) {
-      put(rc, 7, title + Write_I(n, 3));
-      put(rc, 7, rfac);
-      put(rc, 7, expected);
-      put(rc, 7, " => Deviance :" + g12(s.G) + "     Dev*: " + g12(s.Dev));
-      put(rc, 7, " => GoF-index:" + g12(s.GoF) + "     Sqrt(Residual/N)");
+      put(rc, run::Listing_Channel, title + Write_I(n, 3));
+      put(rc, run::Listing_Channel, rfac);
+      put(rc, run::Listing_Channel, expected);
+      put(rc, run::Listing_Channel, " => Deviance :" + g12(s.G) + "     Dev*: " + g12(s.Dev));
+      put(rc, run::Listing_Channel, " => GoF-index:" + g12(s.GoF) + "     Sqrt(Residual/N)");
     }
     run::Write_Msg(rc, rfac);
     run::Write_Msg(rc, expected);
     if (summary)
-      put(rc, 8, title + Write_I(n, 3) + "  => Cycle:" + Write_I(cycle, 4) + " => MaxCycle:" + Write_I(m.NCY, 4));
+      put(rc, run::Summary_Channel, title + Write_I(n, 3) + "  => Cycle:" + Write_I(cycle, 4) + " => MaxCycle:" + Write_I(m.NCY, 4));
     const std::string npc = " => N-P+C: " + Write_I(s.N - a.P_prime, 8);
-    if (listing) put(rc, 7, npc);
-    if (summary) put(rc, 8, npc);
+    if (listing) put(rc, run::Listing_Channel, npc);
+    if (summary) put(rc, run::Summary_Channel, npc);
     if (listing) {
-      put(rc, 7, " =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition");
+      put(rc, run::Listing_Channel, " =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition");
       const float condition = rc.State<Cycle_State>().Condition;
-      put(rc, 7, "   " + g12(s.SumYdif) + " " + g12(s.SumYobs) + " " + g12(s.SumYcal) + " " +
+      put(rc, run::Listing_Channel, "   " + g12(s.SumYdif) + " " + g12(s.SumYobs) + " " + g12(s.SumYcal) + " " +
                      g12(s.SumwYobsSQ) + " " + g12(s.S) + " " + g12(condition));
     }
     conventional(s);
     if (listing) {
-      put(rc, 7, " => Conventional Rietveld Rp,Rwp,Re and Chi2: " + r8(s.cRp) + r8(s.cRwp) + r8(s.cRexp) + g12(s.cChi2));
-      put(rc, 7, " => (Values obtained using Ynet, but true sigma(y))");
-      put(rc, 7, " =>  SumYnet, Sum(w Ynet**2): " + g12(s.SumYnet) + g12(s.SumwYnetSQ));
+      put(rc, run::Listing_Channel, " => Conventional Rietveld Rp,Rwp,Re and Chi2: " + r8(s.cRp) + r8(s.cRwp) + r8(s.cRexp) + g12(s.cChi2));
+      put(rc, run::Listing_Channel, " => (Values obtained using Ynet, but true sigma(y))");
+      put(rc, run::Listing_Channel, " =>  SumYnet, Sum(w Ynet**2): " + g12(s.SumYnet) + g12(s.SumwYnetSQ));
     }
     run::Write_Msg_Num(rc, " Conventional Rietveld R-factors for Pattern:", n, 0.0f, 1);
     run::Write_Msg(rc, " => Rp:" + r8(s.cRp) + " Rwp:" + r8(s.cRwp) + " Rexp:" + r8(s.cRexp) +
                            "                        Chi2:" + g12(s.cChi2));
     if (summary) {
-      put(rc, 8, " =>  R-factors (not corrected for background) for Pattern:" + Write_I(n, 3));
-      put(rc, 8, " => Rp:" + r8(s.Rp) + " Rwp:" + r8(s.Rwp) + " Rexp:" + r8(s.Rexp) + " Chi2:" + g12(s.Chi2) + "  " + label);
-      put(rc, 8, " => Conventional Rietveld R-factors for Pattern:" + Write_I(n, 3));
-      put(rc, 8, " => Rp:" + r8(s.cRp) + " Rwp:" + r8(s.cRwp) + " Rexp:" + r8(s.cRexp) + " Chi2:" + g12(s.cChi2));
-      put(rc, 8, " => Deviance: " + g12(s.G) + "Dev*  : " + g12(s.Dev));
-      put(rc, 8, " => DW-Stat.: " + Write_F(s.DW, 8, 4) + "     DW-exp: " + Write_F(s.DW_exp, 8, 4));
+      put(rc, run::Summary_Channel, " =>  R-factors (not corrected for background) for Pattern:" + Write_I(n, 3));
+      put(rc, run::Summary_Channel, " => Rp:" + r8(s.Rp) + " Rwp:" + r8(s.Rwp) + " Rexp:" + r8(s.Rexp) + " Chi2:" + g12(s.Chi2) + "  " + label);
+      put(rc, run::Summary_Channel, " => Conventional Rietveld R-factors for Pattern:" + Write_I(n, 3));
+      put(rc, run::Summary_Channel, " => Rp:" + r8(s.cRp) + " Rwp:" + r8(s.cRwp) + " Rexp:" + r8(s.cRexp) + " Chi2:" + g12(s.cChi2));
+      put(rc, run::Summary_Channel, " => Deviance: " + g12(s.G) + "Dev*  : " + g12(s.Dev));
+      put(rc, run::Summary_Channel, " => DW-Stat.: " + Write_F(s.DW, 8, 4) + "     DW-exp: " + Write_F(s.DW_exp, 8, 4));
     }
     if (rfile) {
       const std::string k = set == 0 ? "A" : "B";
-      put(rc, 2, "RF" + k + "R " + r8(s.Rp) + r8(s.Rwp) + r8(s.Rexp) + g12(s.Chi2));
-      put(rc, 2, "RF" + k + "C " + r8(s.cRp) + r8(s.cRwp) + r8(s.cRexp) + g12(s.cChi2));
-      put(rc, 2, "DEV" + k + " " + g12(s.G) + g12(s.Dev) + Write_F(s.DW, 8, 4) + Write_F(s.DW_exp, 8, 4));
+      put(rc, run::Rpa_Channel, "RF" + k + "R " + r8(s.Rp) + r8(s.Rwp) + r8(s.Rexp) + g12(s.Chi2));
+      put(rc, run::Rpa_Channel, "RF" + k + "C " + r8(s.cRp) + r8(s.cRwp) + r8(s.cRexp) + g12(s.cChi2));
+      put(rc, run::Rpa_Channel, "DEV" + k + " " + g12(s.G) + g12(s.Dev) + Write_F(s.DW, 8, 4) + Write_F(s.DW_exp, 8, 4));
     }
     const std::string ns = " => N-sigma of the GoF: " + Write_F(s.N_sigma, 12, 3);
-    if (listing) put(rc, 7, ns);
-    if (summary) put(rc, 8, ns);
+    if (listing) put(rc, run::Listing_Channel, ns);
+    if (summary) put(rc, run::Summary_Channel, ns);
   }
 }
 

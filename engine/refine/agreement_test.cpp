@@ -114,7 +114,7 @@ TEST(Agreement, ReportLines) {
   testing::Scratch_Folder dir;
   t.open_listing(dir.folder() + "x.out");
   auto r = std::make_shared<std::fstream>(dir.folder() + "x.rpa", std::ios::in | std::ios::out | std::ios::trunc);
-  t.rc.Channels[2] = r;
+  t.rc.Channels[run::Rpa_Channel] = r;
   t.rc.Model.NCY = 5;
   Scor_Correction(t.rc, 1, 2, 0);
   EXPECT_EQ(t.listing().find("Standard deviations"), std::string::npos);

@@ -25,7 +25,7 @@ constexpr int strip = detail::strip_width;
 int round_up(int v, int m) { return (v + m - 1) / m * m; }
 
 void write_listing(Run_Context& rc, const std::string& line) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
 }
 
 // The parameter a singular matrix stops at, by number and name, on the

@@ -56,10 +56,10 @@ struct Test_Context {
   // A listing on channel 7 in a scratch file; its text.
   void open_listing(const std::string& path) {
     auto s = std::make_shared<std::fstream>(path, std::ios::in | std::ios::out | std::ios::trunc);
-    rc.Channels[7] = s;
+    rc.Channels[run::Listing_Channel] = s;
   }
   std::string listing() {
-    auto it = rc.Channels.find(7);
+    auto it = rc.Channels.find(run::Listing_Channel);
     if (it == rc.Channels.end() || !it->second) return {};
     it->second->flush();
     std::fstream& s = *it->second;

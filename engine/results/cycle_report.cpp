@@ -25,10 +25,10 @@ using run::Run_Context;
 namespace {
 
 std::fstream* listing(Run_Context& rc) {
-  return Cycle_Results(rc).Listing ? run::Channel_Stream(rc, 7) : nullptr;
+  return Cycle_Results(rc).Listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr;
 }
 std::fstream* summary(Run_Context& rc) {
-  return Cycle_Results(rc).Summary ? run::Channel_Stream(rc, 8) : nullptr;
+  return Cycle_Results(rc).Summary ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr;
 }
 
 bool profile_matching(const run::Phase_Record& ph) {
@@ -529,7 +529,7 @@ void Write_Pattern_Head(Run_Context& rc, int n) {
       if (sum) *sum << none;
     } else if (out) {
       *out << " => Global parameters of Laue pattern\n\n";
-      if (std::fstream* s8 = run::Channel_Stream(rc, 8)) *s8 << " => Global parameters of Laue pattern\n\n";
+      if (std::fstream* s8 = run::Channel_Stream(rc, run::Summary_Channel)) *s8 << " => Global parameters of Laue pattern\n\n";
     }
     laue_sections(rc, n);
     return;

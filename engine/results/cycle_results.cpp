@@ -30,7 +30,7 @@ using run::Run_Context;
 namespace {
 
 void listing_line(Run_Context& rc, const std::string& text) {
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
 }
 
 // A run that converges while the last cycle fixed negative widths of some
@@ -301,7 +301,7 @@ std::string field(const std::string& text, std::size_t n) {
 // and this cycle writes its summary.
 std::fstream* record_file(Run_Context& rc) {
   if (rc.Model.Rpa <= 0 || !Cycle_Results(rc).Summary) return nullptr;
-  return run::Channel_Stream(rc, 2);
+  return run::Channel_Stream(rc, run::Rpa_Channel);
 }
 
 void record(std::fstream* f, std::string_view format, std::initializer_list<orbelin::text::Edit_Value> v) {
@@ -586,11 +586,11 @@ void pattern_results(Run_Context& rc, int n, int cycle) {
   if (p.Uni != 10) refresh_wavelength(p);
   Write_Pattern_Head(rc, n);
   if (std::fstream* rpa = p.Uni != 10 ? record_file(rc) : nullptr) {
-    record(rpa, "(A,2F10.5)", {"ZERO ", p.slot_at(1).value, st.Cycle_Sigma[1]});
-    if (p.slot_at(9).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot_at(9).value, st.Cycle_Sigma[9]});
+    record(rpa, "(A,2F10.5)", {"ZERO ", p.slot(run::Pattern_Slot::Zero).value, st.Cycle_Sigma[1]});
+    if (p.slot(run::Pattern_Slot::Lambda).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot(run::Pattern_Slot::Lambda).value, st.Cycle_Sigma[9]});
     if (p.MORE == 1 || p.MORE == 3)
-      record(rpa, "(A,6F10.5)", {"MICR ", p.slot_at(10).value, st.Cycle_Sigma[10], p.slot_at(11).value,
-                                 st.Cycle_Sigma[11], p.slot_at(12).value, st.Cycle_Sigma[12]});
+      record(rpa, "(A,6F10.5)", {"MICR ", p.slot(run::Pattern_Slot::P0_mabs).value, st.Cycle_Sigma[10], p.slot(run::Pattern_Slot::Cp_mabs).value,
+                                 st.Cycle_Sigma[11], p.slot(run::Pattern_Slot::Tau_mabs).value, st.Cycle_Sigma[12]});
   }
   if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
   Write_Microabsorption(rc, n);

@@ -42,7 +42,7 @@ struct Run_Fixture {
     rc.Code = "job";
     rc.Work_Folder = dir.folder();
     t.open_listing(dir.folder() + "job.out");
-    rc.Channels[8] = std::make_shared<std::fstream>(dir.folder() + "job.sum",
+    rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(dir.folder() + "job.sum",
                                                     std::ios::in | std::ios::out | std::ios::trunc);
     m.Pcr = 0;
     m.Cry = 0;

@@ -83,7 +83,7 @@ void Write_Agreement_Summary(Run_Context& rc, int u) {
   both(rc, "\n" + rule);
   both(rc, Write_Formatted("(a,i3)", {"     BRAGG R-Factors and weight fractions for Pattern #", u}));
   both(rc, rule);
-  std::fstream* rpa = m.Rpa > 0 ? run::Channel_Stream(rc, 2) : nullptr;
+  std::fstream* rpa = m.Rpa > 0 ? run::Channel_Stream(rc, run::Rpa_Channel) : nullptr;
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const run::Phase_Pattern_Record& pp = m.phase_pattern(k, u);

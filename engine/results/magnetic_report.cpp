@@ -34,13 +34,13 @@ std::string padded(const std::string& s, std::size_t n) {
 }
 
 std::fstream* listing_of(Run_Context& rc) {
-  return Cycle_Results(rc).Listing ? run::Channel_Stream(rc, 7) : nullptr;
+  return Cycle_Results(rc).Listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr;
 }
 std::fstream* summary_of(Run_Context& rc) {
-  return Cycle_Results(rc).Summary ? run::Channel_Stream(rc, 8) : nullptr;
+  return Cycle_Results(rc).Summary ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr;
 }
 std::fstream* rpa_of(Run_Context& rc) {
-  return Cycle_Results(rc).Summary && rc.Model.Rpa > 0 ? run::Channel_Stream(rc, 2) : nullptr;
+  return Cycle_Results(rc).Summary && rc.Model.Rpa > 0 ? run::Channel_Stream(rc, run::Rpa_Channel) : nullptr;
 }
 
 void put(std::fstream* out, const std::string& text) {

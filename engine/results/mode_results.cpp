@@ -35,27 +35,27 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
   using orbelin::text::Write_Formatted;
   if (jbt == 4) {
     if (listing) {
-      put(rc, 7, "");
-      put(rc, 7, "");
-      put(rc, 7, " => TLS parameters ==>");
-      put(rc, 7, "     Name            Value         Shift         Sigma");
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, " => TLS parameters ==>");
+      put(rc, run::Listing_Channel, "     Name            Value         Shift         Sigma");
     }
     if (summary) {
-      put(rc, 8, "");
-      put(rc, 8, " => TLS parameters  ==>");
-      put(rc, 8, "        Name               Value         Sigma");
+      put(rc, run::Summary_Channel, "");
+      put(rc, run::Summary_Channel, " => TLS parameters  ==>");
+      put(rc, run::Summary_Channel, "        Name               Value         Sigma");
     }
   } else if (jbt == 6) {
     if (listing) {
-      put(rc, 7, "");
-      put(rc, 7, "");
-      put(rc, 7, " => Amplitudes of symmetry modes ==>");
-      put(rc, 7, "        Name             Value         Shift         Sigma");
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, "");
+      put(rc, run::Listing_Channel, " => Amplitudes of symmetry modes ==>");
+      put(rc, run::Listing_Channel, "        Name             Value         Shift         Sigma");
     }
     if (summary) {
-      put(rc, 8, "");
-      put(rc, 8, " => Amplitudes of symmetry modes  ==>");
-      put(rc, 8, "          Name            Value         Sigma");
+      put(rc, run::Summary_Channel, "");
+      put(rc, run::Summary_Channel, " => Amplitudes of symmetry modes  ==>");
+      put(rc, run::Summary_Channel, "          Name            Value         Sigma");
     }
   }
   const int base = run::Slot_Number(run::Phase_Slot::Further);
@@ -70,19 +70,19 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
     std::string name;
     if (i <= static_cast<int>(ph.Further.size())) name = ph.Further[static_cast<std::size_t>(i - 1)].Name;
     if (jbt == 6 && i <= static_cast<int>(ph.Amplitudes.size())) name = ph.Amplitudes[static_cast<std::size_t>(i - 1)].Name;
-    if (listing) put(rc, 7, "    " + name14(name) + Write_Formatted("(3F14.6)", {v, shift, sigma}));
+    if (listing) put(rc, run::Listing_Channel, "    " + name14(name) + Write_Formatted("(3F14.6)", {v, shift, sigma}));
     if (summary) {
       const float a = std::abs(v);
       const float r = a > 0.0001f && a < 0.07f && sigma > 0.0001f ? 2.0f * sigma / a : 0.0f;
-      put(rc, 8, "     " + name14(name) + Write_Formatted("(2F14.6)", {v, sigma}) +
+      put(rc, run::Summary_Channel, "     " + name14(name) + Write_Formatted("(2F14.6)", {v, sigma}) +
                      (r > 1.0f ? " => Amplitude candidate to be nullified" : ""));
     }
     // The record file gets the run's results once, with the summary.
-    if (summary && m.Rpa > 0) put(rc, 2, name14(name) + Write_Formatted("(2F14.6)", {v, sigma}));
+    if (summary && m.Rpa > 0) put(rc, run::Rpa_Channel, name14(name) + Write_Formatted("(2F14.6)", {v, sigma}));
   }
   if (summary) {
-    put(rc, 8, "");
-    put(rc, 8, " ");
+    put(rc, run::Summary_Channel, "");
+    put(rc, run::Summary_Channel, " ");
   }
 }
 

@@ -28,7 +28,7 @@ std::string text_of(std::fstream& s) {
 struct Further_Context : Test_Context {
   Scratch_Folder dir;
   explicit Further_Context(int npatt) : Test_Context(npatt, 1) {
-    for (int ch : {7, 8, 2})
+    for (int ch : {run::Listing_Channel, run::Summary_Channel, run::Rpa_Channel})
       rc.Channels[ch] = std::make_shared<std::fstream>((dir.path / ("f" + std::to_string(ch))).string(),
                                                        std::ios::in | std::ios::out | std::ios::trunc);
     rc.Model.Rpa = 1;
@@ -72,7 +72,7 @@ TEST(FurtherResults, AmplitudesBoundedAndNoted) {
     st.Slot_Sigma[static_cast<std::size_t>(k)] = c.sigma;
     Write_Further_Results(t.rc, 1, 1, true, true);
     EXPECT_EQ(m.phase_pattern(1, 1).slot_at(k).value, c.kept);
-    const std::string l = t.channel(7), s = t.channel(8), r = t.channel(2);
+    const std::string l = t.channel(run::Listing_Channel), s = t.channel(run::Summary_Channel), r = t.channel(run::Rpa_Channel);
     EXPECT_NE(l.find(" => Amplitudes of symmetry modes ==>\n        Name             Value         Shift         Sigma\n"),
               std::string::npos);
     char v[64];
@@ -106,18 +106,18 @@ TEST(FurtherResults, PatternOneTlsHeadingsAndRecordFile) {
     st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
     st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
     Write_Further_Results(t.rc, 2, 1, true, true);
-    EXPECT_EQ(t.channel(7), "");
+    EXPECT_EQ(t.channel(run::Listing_Channel), "");
     EXPECT_EQ(m.phase_pattern(1, 2).slot_at(k).value, 0.9f);
     if (!in_pattern_one) continue;
     Write_Further_Results(t.rc, 1, 1, true, false);
     EXPECT_EQ(m.phase_pattern(1, 1).slot_at(k).value, 0.5f);
-    EXPECT_EQ(t.channel(2), "");
+    EXPECT_EQ(t.channel(run::Rpa_Channel), "");
     Write_Further_Results(t.rc, 1, 1, true, true);
-    const std::string l = t.channel(7), s = t.channel(8);
+    const std::string l = t.channel(run::Listing_Channel), s = t.channel(run::Summary_Channel);
     EXPECT_NE(l.find(" => TLS parameters ==>\n     Name            Value         Shift         Sigma\n"), std::string::npos) << l;
     EXPECT_NE(s.find(" => TLS parameters  ==>\n        Name               Value         Sigma\n"), std::string::npos) << s;
     EXPECT_NE(s.find("     T11                 0.500000      0.000000\n\n \n"), std::string::npos) << s;
-    EXPECT_EQ(t.channel(2), "T11                 0.500000      0.000000\n");
+    EXPECT_EQ(t.channel(run::Rpa_Channel), "T11                 0.500000      0.000000\n");
   }
 }
 

@@ -160,7 +160,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
   run::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   Phase_Agreement_State& st = Phase_Agreement(rc);
-  std::fstream* out = listing ? run::Channel_Stream(rc, 7) : nullptr;
+  std::fstream* out = listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr;
   for (int p = 1; p <= m.NPATT; ++p) {
     run::Pattern_Record& pat = m.pattern(p);
     if (pat.Flag == 0) continue;

@@ -221,9 +221,9 @@ struct Report_Writer {
   Report_Writer(Run_Context& rc, int pattern, int phase, bool listing, bool summary)
       : pat(rc.Model.pattern(pattern)), ph(rc.Model.phase(phase)), pp(rc.Model.phase_pattern(phase, pattern)),
         st(Cycle_Results(rc)), r{rc, pp, st}, sv{pp, st}, tof(pat.Uni == 1), scales(std::abs(pp.Irf) == 4),
-        strain(ph.Str == 0), out(listing ? run::Channel_Stream(rc, 7) : nullptr),
-        sum(summary ? run::Channel_Stream(rc, 8) : nullptr),
-        rpa(summary && rc.Model.Rpa > 0 ? run::Channel_Stream(rc, 2) : nullptr),
+        strain(ph.Str == 0), out(listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr),
+        sum(summary ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr),
+        rpa(summary && rc.Model.Rpa > 0 ? run::Channel_Stream(rc, run::Rpa_Channel) : nullptr),
         nvk(std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24)))),
         blank_label(std::abs(ph.Jbt) == 5) {}
 
@@ -385,9 +385,9 @@ void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing,
                                         : " ==> PROFILE PARAMETERS FOR PATTERN#") +
                            Write_I(pattern, 3) + '\n';
   if (listing)
-    if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line;
+    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line;
   if (summary)
-    if (std::fstream* sum = run::Channel_Stream(rc, 8)) *sum << line;
+    if (std::fstream* sum = run::Channel_Stream(rc, run::Summary_Channel)) *sum << line;
 }
 
 void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {

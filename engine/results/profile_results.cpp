@@ -42,7 +42,7 @@ namespace {
 // to the listing whatever the switches.
 void warn(Run_Context& rc, const std::string& text) {
   run::Write_Msg(rc, text);
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << text << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
 }
 
 struct Slot_Work {
@@ -193,7 +193,7 @@ struct Profile_Shifts {
         const int number = i < 6 ? static_cast<int>(i) + 1 : k;
         run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
         run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-        if (std::fstream* out = run::Channel_Stream(rc, 7))
+        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
           *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
         sw.repair(k, 1.0e-10f);
       }
@@ -202,7 +202,7 @@ struct Profile_Shifts {
     if (pp.slot(run::Phase_Slot::Scale).value < 0.0f) {
       run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
       run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-      if (std::fstream* out = run::Channel_Stream(rc, 7))
+      if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
         *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
       sw.repair(run::Slot_Number(run::Phase_Slot::Scale), 1.0e-10f);
     }
@@ -210,13 +210,13 @@ struct Profile_Shifts {
       if (pp.slot(run::Phase_Slot::Extinc).value < 0.0f) {
         run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
         run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-        if (std::fstream* out = run::Channel_Stream(rc, 7))
+        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
           *out << " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2\n";
         sw.repair(run::Slot_Number(run::Phase_Slot::Extinc), 0.0001f);
       }
       if (pat.Iabscor == 4 && pp.slot(run::Phase_Slot::S_L).value < 0.0f) {
         run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-        if (std::fstream* out = run::Channel_Stream(rc, 7))
+        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
           *out << " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2\n";
         sw.repair(run::Slot_Number(run::Phase_Slot::S_L), 0.0001f);
       }

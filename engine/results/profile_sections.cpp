@@ -43,8 +43,8 @@ struct Sections {
   Sections(Run_Context& rc_, int pattern_, int phase_, bool listing, bool summary)
       : rc(rc_), pattern(pattern_), phase(phase_), m(rc_.Model), pat(m.pattern(pattern_)), ph(m.phase(phase_)),
         pp(m.phase_pattern(phase_, pattern_)), st(Cycle_Results(rc_)),
-        out(listing ? run::Channel_Stream(rc_, 7) : nullptr), sum(summary ? run::Channel_Stream(rc_, 8) : nullptr),
-        rpa(summary && m.Rpa > 0 ? run::Channel_Stream(rc_, 2) : nullptr) {}
+        out(listing ? run::Channel_Stream(rc_, run::Listing_Channel) : nullptr), sum(summary ? run::Channel_Stream(rc_, run::Summary_Channel) : nullptr),
+        rpa(summary && m.Rpa > 0 ? run::Channel_Stream(rc_, run::Rpa_Channel) : nullptr) {}
 
   float value(int k) const { return pp.slot_at(k).value; }
   float shift(int k) const {
@@ -118,7 +118,7 @@ void Sections::multi_axial(const std::vector<float>& before) {
   std::vector<Copy> c(static_cast<std::size_t>(n));
   auto restore = [&](int k, const char* text) {
     run::Write_Msg(rc, text);
-    if (std::fstream* o = run::Channel_Stream(rc, 7)) *o << text << '\n';
+    if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << text << '\n';
     run::Param_Slot& s = pp.slot_at(k);
     const float old = static_cast<std::size_t>(k) < before.size() ? before[static_cast<std::size_t>(k)] : s.value - shift(k);
     s.value = old;
@@ -139,12 +139,12 @@ void Sections::multi_axial(const std::vector<float>& before) {
   for (int i = 1; i < n; ++i) others += c[static_cast<std::size_t>(i - 1)].f;
   const float last = 1.0f - others;
   c[static_cast<std::size_t>(n - 1)].f = last;
-  pp.slot_at(84 + 2 * n).value = last;
+  pp.slot(run::Phase_Slot::PO_Axes + (2 * n - 1)).value = last;
   if (last < 0.0f) {
     const char* text = " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes";
     run::Write_Msg(rc, text);
-    if (std::fstream* o = run::Channel_Stream(rc, 7)) *o << text << '\n';
-    for (int i = 1; i <= n; ++i) pp.slot_at(84 + 2 * i).value = 1.0f / static_cast<float>(n);
+    if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << text << '\n';
+    for (int i = 1; i <= n; ++i) pp.slot(run::Phase_Slot::PO_Axes + (2 * i - 1)).value = 1.0f / static_cast<float>(n);
   }
   auto table = [&](std::fstream* f) {
     if (!f) return;

@@ -314,7 +314,7 @@ struct Analysis_Writer {
   Analysis_Writer(Run_Context& rc_, int u_, const Refinement_Indicators& r_, std::fstream& out_)
       : rc(rc_), u(u_), r(r_), m(rc_.Model), pat(m.pattern(u_)),
         ag(rc_.State<refine::Agreement_State>().of(u_)), s(ag.bragg), out(out_),
-        rpa(m.Rpa > 0 ? run::Channel_Stream(rc_, 2) : nullptr),
+        rpa(m.Rpa > 0 ? run::Channel_Stream(rc_, run::Rpa_Channel) : nullptr),
         dtt1(pat.slot(run::Pattern_Slot::Dtt1).value) {}
 
   void L(std::string_view t) const { out << t << '\n'; }
@@ -612,7 +612,7 @@ void Write_Refinement_Analysis(Run_Context& rc, int u) {
   const int clock[1] = {0};
   run::Init_Random_Seed(rc, clock);
   const Refinement_Indicators r = Refinement_Analysis_Indicators(rc, u);
-  std::fstream* out = run::Channel_Stream(rc, 8);
+  std::fstream* out = run::Channel_Stream(rc, run::Summary_Channel);
   if (!out) return;
   Analysis_Writer a(rc, u, r, *out);
   a.reflection_range();

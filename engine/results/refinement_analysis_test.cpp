@@ -35,7 +35,7 @@ struct Synthetic {
   Synthetic(const std::vector<Reflection>& refl, std::array<float, 2> intensity = {1.0f, 0.0f}, int n = 1000) {
     rc.Work_Folder = dir.folder();
     rc.Code = "job";
-    rc.Channels[8] = std::make_shared<std::fstream>(dir.folder() + "job.sum", std::ios::out | std::ios::trunc);
+    rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(dir.folder() + "job.sum", std::ios::out | std::ios::trunc);
     run::Pattern_Record& p = m.pattern(1);
     p.NPTS = n;
     p.Thmin = 10.0f;
@@ -78,7 +78,7 @@ struct Synthetic {
     a.bragg.N = n;
   }
   std::string summary() {
-    rc.Channels[8]->flush();
+    rc.Channels[run::Summary_Channel]->flush();
     return dir.read("job.sum");
   }
 };
@@ -159,7 +159,7 @@ TEST(Refinement_Analysis, VerdictsByChiSquareBraggRAndRatios) {
       {"one parameter as profile and atom codeword", 5, 2.5f, 4.0f,
        [](run::PCR_Model& m) {
          m.NPARAM = 1;
-         m.phase_pattern(1, 1).slot_at(3).number = 1;
+         m.phase_pattern(1, 1).slot(run::Phase_Slot::U).number = 1;
          m.Atoms.resize(1);
          m.phase(1).Nat = 1;
          m.atom(1).Par[0].number = 1;
@@ -190,13 +190,13 @@ TEST(Refinement_Analysis, UndefinedIndicatorsAndRecords) {
   // Every reflection beyond the points: nothing to average.
   Synthetic s({{1, 500.0f, 0.2f}});
   s.m.Rpa = 1;
-  s.rc.Channels[2] = std::make_shared<std::fstream>(s.dir.folder() + "job.rpa", std::ios::out | std::ios::trunc);
+  s.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>(s.dir.folder() + "job.rpa", std::ios::out | std::ios::trunc);
   s.m.Nph = 1;
   Write_Refinement_Analysis(s.rc, 1);
   const std::string out = s.summary();
   EXPECT_NE(out.find("    The average FWHM is:      n/a  Fwhm(av)/step =      n/a\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" => Total number of \"independent\" reflections:      0\n"), std::string::npos);
-  s.rc.Channels[2]->flush();
+  s.rc.Channels[run::Rpa_Channel]->flush();
   const std::string rpa = s.dir.read("job.rpa");
   EXPECT_NE(rpa.find("REFL     0    0.00    0.00    0.00\n"), std::string::npos) << rpa;
   EXPECT_NE(rpa.find("\nSCOR1  "), std::string::npos) << rpa;

@@ -766,10 +766,10 @@ struct Phase_Table {
     an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
     an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
     pp.Current_RBragg = an.Bragg_R;
-    if (matching) run::Close_Channel(rc, 16);
+    if (matching) run::Close_Channel(rc, run::Phase_Hkl_Channel);
     if (mic) {
       if (pp.Npr == 7) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
-      run::Close_Channel(rc, 29);
+      run::Close_Channel(rc, run::Mic_Channel);
       mic = nullptr;
       if (std::abs(ph.Jvi) == 5) {
         if (n_size > 0 && !profile::Write_Size_File(rc, p, u)) run::Write_Msg(rc, rc.Engine_Error.message);

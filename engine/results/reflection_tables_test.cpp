@@ -170,12 +170,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Final_R_Factors,
 TEST(Reflection_Tables, ListingAndRefinedIntensityLines) {
   Peaks f(0.5f, {1.0, 2.0, 1.0});
   f.m.Rpa = 2;
-  f.rc.Channels[11] = std::make_shared<std::fstream>(f.dir.folder() + "job.sav",
+  f.rc.Channels[run::Save_Channel] = std::make_shared<std::fstream>(f.dir.folder() + "job.sav",
                                                      std::ios::in | std::ios::out | std::ios::trunc);
   f.m.Title = "COMMa title";
   Write_Sav_Header(f.rc, 1);
   Write_Phase_Reflections(f.rc, 1, 1);
-  f.rc.Channels[11]->flush();
+  f.rc.Channels[run::Save_Channel]->flush();
   const Peaks::Expected e = f.expected();
   const std::string sav = f.dir.read("job.sav");
   std::istringstream s(sav);
@@ -237,8 +237,8 @@ TEST(Reflection_Tables, HklAndFourierFiles) {
   run::Open_Run_File(f.rc, 8, 1, 0);
   ASSERT_FALSE(f.rc.Engine_Error.flag);
   Write_Phase_Reflections(f.rc, 1, 1);
-  run::Close_Channel(f.rc, 9);
-  run::Close_Channel(f.rc, 10);
+  run::Close_Channel(f.rc, run::Fourier_Channel);
+  run::Close_Channel(f.rc, run::Hkl_Out_Channel);
   const std::vector<std::string> hkl = file_lines(f.dir, "job.hkl");
   ASSERT_EQ(hkl.size(), 6u);
   EXPECT_EQ(hkl[0], ">Phase no.:   1 peaks                3 reflections, N&T:        0    0.00    (The # of eff. reflections may be lower)");
@@ -297,7 +297,7 @@ TEST(Reflection_Tables, ProfileMatchingGroupsKeepThePhasesOfF) {
   l >> h >> k >> ll >> mult >> E >> sE >> x >> H;
   EXPECT_EQ(mult, 12);
   EXPECT_NEAR(E, 2.0 * I0, 2e-3 * I0);
-  EXPECT_FALSE(f.rc.Channels.count(16) && f.rc.Channels[16]);
+  EXPECT_FALSE(f.rc.Channels.count(run::Phase_Hkl_Channel) && f.rc.Channels[run::Phase_Hkl_Channel]);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Report_Context : Test_Context {
   Scratch_Folder dir;
   explicit Report_Context(int nparam) : Test_Context(1, 1) {
     open_listing((dir.path / "r.out").string());
-    rc.Channels[8] = std::make_shared<std::fstream>((dir.path / "r.sum").string(),
+    rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>((dir.path / "r.sum").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
     auto& m = rc.Model;
     m.NPARAM = nparam;
@@ -38,7 +38,7 @@ struct Report_Context : Test_Context {
     m.phase(1).Symbol = "P m -3 m";
   }
   std::string summary() {
-    std::fstream& s = *rc.Channels[8];
+    std::fstream& s = *rc.Channels[run::Summary_Channel];
     s.flush();
     s.seekg(0);
     std::stringstream t;
@@ -136,7 +136,7 @@ TEST(CycleReport, MagneticMomentLines) {
     m.pattern(1).Flag = 0;
     m.phase(1).Jbt = jbt;
     m.phase_pattern(1, 1).Phase_Cell = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
-    t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+    t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                       std::ios::in | std::ios::out | std::ios::trunc);
     for (const char* label : {"Fe", "Zero"}) {
       const int a = refine::testing::add_atom(m, 1, label, 1);
@@ -150,7 +150,7 @@ TEST(CycleReport, MagneticMomentLines) {
     t.param(2, 0.0f, 0.01f);
     Write_Cycle_Results(t.rc, 3, 0);
     const std::string l = t.listing(), s = t.summary();
-    std::fstream& r = *t.rc.Channels[2];
+    std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
     r.flush();
     r.seekg(0);
     std::stringstream rs;
@@ -291,8 +291,8 @@ TEST(CycleReport, FormFactorLinesAndMultMoment) {
   m.atom(a).Typ = "MULT";
   m.atom(a).P_at(19) = 1.0f;
   m.atom(a).P_at(21) = 0.5f;
-  m.atom(a).slot_at(19) = {1.0f, 1.0f, 1};
-  m.atom(a).slot_at(21) = {0.5f, 1.0f, 2};
+  m.atom(a).slot(run::Atom_Column::FF) = {1.0f, 1.0f, 1};
+  m.atom(a).slot(run::Atom_Column::FF + 2) = {0.5f, 1.0f, 2};
   m.atom(a).P_at(33) = 0.125f;
   const int b = refine::testing::add_atom(m, 1, "Co1", 5);
   m.atom(b).Typ = "DIPO";
@@ -325,7 +325,7 @@ TEST(CycleReport, ProfileBlockAndCell) {
     Report_Context t(1);
     auto& m = t.rc.Model;
     m.Rpa = 1;
-    t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+    t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                       std::ios::in | std::ios::out | std::ios::trunc);
     m.phase(1).Str = str;
     auto& pp = m.phase_pattern(1, 1);
@@ -340,7 +340,7 @@ TEST(CycleReport, ProfileBlockAndCell) {
     EXPECT_TRUE(has(l, " => Cell parameters: \n       5.050000   0.050000   0.000000\n")) << str;
     EXPECT_EQ(has(l, " => Strain parameters: "), str == 0) << str;
     EXPECT_TRUE(has(s, " => Cell parameters      :\n" + std::string(27, ' ') + "   5.05000   0.00000\n")) << str;
-    std::fstream& r = *t.rc.Channels[2];
+    std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
     r.flush();
     r.seekg(0);
     std::stringstream rt;
@@ -367,11 +367,11 @@ TEST(CycleReport, IntegratedIntensityPhaseBlock) {
       pp.Irf = -4;
       pp.Num_ScaleFact = 7;
       pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-      pp.slot_at(1).value = 1.5f;
-      pp.slot_at(2).value = 0.25f;
-      pp.slot_at(3).value = 0.35f;
-      pp.slot_at(13).value = 0.125f;
-      pp.slot_at(35).value = 0.0625f;
+      pp.slot(run::Phase_Slot::Scale).value = 1.5f;
+      pp.slot(run::Phase_Slot::Scale + 1).value = 0.25f;
+      pp.slot(run::Phase_Slot::Scale + 2).value = 0.35f;
+      pp.slot(run::Phase_Slot::Ext1).value = 0.125f;
+      pp.slot(run::Phase_Slot::X_Lambda2).value = 0.0625f;
       Write_Cycle_Results(t.rc, 3, 0);
       const std::string l = t.listing(), s = t.summary();
       const std::string at = "domains " + std::to_string(domains) + " Uni " + std::to_string(uni);
@@ -491,7 +491,7 @@ TEST(CycleReport, RefinedParameterRecords) {
   Report_Context t(3);
   auto& m = t.rc.Model;
   m.Rpa = 1;
-  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+  t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
   const int a = refine::testing::add_atom(m, 1, "Pb");
   m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
@@ -500,12 +500,12 @@ TEST(CycleReport, RefinedParameterRecords) {
   p.Nba = 3;
   p.Nba_Sign = -1;
   p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 2};
-  p.slot_at(20) = {7.0f, 1.0f, 3};  // the seventh coefficient
+  p.slot(run::Pattern_Slot::Bck + 6) = {7.0f, 1.0f, 3};  // the seventh coefficient
   t.param(1, 0.0005f, 0.0001f * 0.0001f);
   t.param(2, 0.002f, 0.001f * 0.001f);
   t.param(3, 1.0f, 0.25f);
   Write_Cycle_Results(t.rc, 3, 0);
-  t.rc.Channels[2]->flush();
+  t.rc.Channels[run::Rpa_Channel]->flush();
   std::ifstream in(t.dir.path / "r.rpa");
   std::stringstream s;
   s << in.rdbuf();
@@ -616,7 +616,7 @@ Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Ph
   Report_Context t(1);
   auto& m = t.rc.Model;
   m.Rpa = 1;
-  t.rc.Channels[2] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
+  t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
   auto& pp = m.phase_pattern(1, 1);
   pp.Contribution = 1;
@@ -626,7 +626,7 @@ Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Ph
   pp.slot(run::Phase_Slot::Scale).value = 0.5f;
   change(m, pp);
   Write_Cycle_Results(t.rc, 3, 0);
-  std::fstream& r = *t.rc.Channels[2];
+  std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
   r.flush();
   r.seekg(0);
   std::stringstream rt;
@@ -649,16 +649,16 @@ TEST(CycleReport, ProfileSections) {
       {"phase shifts, cubic shift model, cubic S_HKL strain, quadratic-form size",
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          pp.Ph_Shift = 1;
-         pp.slot_at(95).value = 0.01f;
+         pp.slot(run::Phase_Slot::Zero_ph).value = 0.01f;
          phase(m).Sol = 1;
          phase(m).ModS = 113;
          phase(m).Str = 1;
          phase(m).Strain_Model = 13;
          phase(m).Size_Model = 30;
-         pp.slot_at(18).value = 0.5f;
-         pp.slot_at(19).value = 0.25f;
-         pp.slot_at(64).value = 0.125f;
-         pp.slot_at(57).value = 0.75f;
+         pp.slot(run::Phase_Slot::Strain).value = 0.5f;
+         pp.slot(run::Phase_Slot::Strain + 1).value = 0.25f;
+         pp.slot(run::Phase_Slot::Shf).value = 0.125f;
+         pp.slot(run::Phase_Slot::Size + 6).value = 0.75f;
        },
        {"\n\n =>  Phase-dependent shift parameters \n       Zero_Ph:       0.010000      0.000000      0.000000\n"
         "      SyCos_Ph:       0.000000      0.000000      0.000000\n",
@@ -679,7 +679,7 @@ TEST(CycleReport, ProfileSections) {
          phase(m).Sol = 1;
          phase(m).ModS = -3;
          phase(m).Shift_Conditions = {{{1, 0, 0, 2, 0}}, {{0, 1, 0, 2, 1}}, {{0, 0, 1, 3, -1}}};
-         for (int i = 0; i < 3; ++i) pp.slot_at(64 + i).value = 0.1f * static_cast<float>(i + 1);
+         for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Shf + i).value = 0.1f * static_cast<float>(i + 1);
        },
        {"   1H +   0K +   0L =   2n +/-   0   Shift-param:     0.10000     0.00000     0.00000\n"
         "     0H +   1K +   0L =   2n +/-   1   Shift-param:     0.20000     0.00000     0.00000\n"
@@ -697,7 +697,7 @@ TEST(CycleReport, ProfileSections) {
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          phase(m).Sol = 1;
          phase(m).ModS = 1;
-         pp.slot_at(39).value = 0.02f;
+         pp.slot(run::Phase_Slot::Shift2).value = 0.02f;
        },
        {"    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma \n"
         "   0.0000  0.0000  0.0000   0.0200  0.0000  0.0000   0.0000  0.0000  0.0000\n"},
@@ -706,8 +706,8 @@ TEST(CycleReport, ProfileSections) {
       {"generalized strain and size",
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          phase(m).Str = 3;
-         pp.slot_at(27).value = 2.5f;
-         pp.slot_at(56).value = 0.125f;
+         pp.slot(run::Phase_Slot::Strain + 9).value = 2.5f;
+         pp.slot(run::Phase_Slot::Size + 5).value = 0.125f;
        },
        {"\n\n => Generalized strain parameters:\n\n\n", "    2.50    0.00    0.00\n\n\n => Generalized size parameters ==>\n\n\n",
         "\n        0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.1250      0.0000      0.0000\n"},
@@ -719,7 +719,7 @@ TEST(CycleReport, ProfileSections) {
       {"spherical-harmonics strain",
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          phase(m).Str = 4;
-         pp.slot_at(18).value = 0.125f;
+         pp.slot(run::Phase_Slot::Strain).value = 0.125f;
        },
        {"\n\n => Spherical harmonics strain parameters:\n\n\n     0.125000    0.000000    0.000000     0.000000"},
        {"\n => Spherical harmonics strain parameters ==>\n\n    0.125000    0.000000"},
@@ -727,7 +727,7 @@ TEST(CycleReport, ProfileSections) {
       {"additional strain of a strain model above 8",
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          phase(m).Strain_Model = 9;
-         pp.slot_at(25).value = 1.5f;
+         pp.slot(run::Phase_Slot::Strain + 7).value = 1.5f;
        },
        {"\n\n => Additional strain parameters:\n\n\n", "    1.50    0.00    0.00\n\n\n\n"},
        {"\n => Additional strain parameters ==>\n\n   0.00000   0.00000   0.00000   0.00000   1.50000\n"},
@@ -745,7 +745,7 @@ TEST(CycleReport, ProfileSections) {
          run::Size_Condition c;
          c.R = {1.0f, 1.0f, 0.0f, 2.0f, 0.0f};
          phase(m).Size_Conditions = {c, c};
-         pp.slot_at(52).value = 3.5f;
+         pp.slot(run::Phase_Slot::Size + 1).value = 3.5f;
        },
        {"\n => Size-broadening parameters + hkl-conditions:\n"
         "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     0.00000     0.00000     0.00000\n"
@@ -754,14 +754,14 @@ TEST(CycleReport, ProfileSections) {
       {"size model 15",
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          phase(m).Size_Model = 15;
-         pp.slot_at(59).value = 0.5f;
+         pp.slot(run::Phase_Slot::Size + 8).value = 0.5f;
        },
        {"\n => Spherical Harmonics coeff.(size):\n\n", "      0.000000      0.000000       0.500000      0.000000      0.000000\n"},
        {"\n => Spherical Harmonics coeff.(size):\n\n", "    0.00000     0.50000    0.00000\n"}, {}, {}},
       {"size model 22 lists the same nine",
        [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
          phase(m).Size_Model = 22;
-         pp.slot_at(59).value = 0.5f;
+         pp.slot(run::Phase_Slot::Size + 8).value = 0.5f;
        },
        {"      0.000000      0.000000       0.500000      0.000000      0.000000\n"}, {"    0.00000     0.50000    0.00000\n"}, {}, {}},
       {"Lorentzian strain mixing",
@@ -769,7 +769,7 @@ TEST(CycleReport, ProfileSections) {
          phase(m).Strain_Model = 1;
          phase(m).Str = 1;
          pp.Npr = 7;
-         pp.slot_at(33).value = 0.25f;
+         pp.slot(run::Phase_Slot::LorStr).value = 0.25f;
        },
        {"\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n         0.250000    0.000000    0.000000\n"},
        {"\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n         0.250000    0.000000\n"}, {}, {}},
@@ -778,8 +778,8 @@ TEST(CycleReport, ProfileSections) {
          phase(m).Further_Slot_End = 97;
          pp.Nsp_Ref = 2;
          pp.Special = {{1, 1, 0, 0}, {2, 0, 0, 1}};
-         pp.slot_at(98).value = 0.5f;   // first reflection, D-HG^2
-         pp.slot_at(107).value = 0.25f;  // second reflection, Del_Y/gam2
+         pp.special(run::Slot_Number(run::Phase_Slot::Further), run::Special_Term::D_HG2).value = 0.5f;   // first reflection, D-HG^2
+         pp.special(run::Slot_Number(run::Phase_Slot::Further) + run::Special_Term_Count, run::Special_Term::Del_Y).value = 0.25f;  // second reflection, Del_Y/gam2
        },
        {"\n\n => Parameters of special reflections selected by the user:\n"
         "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma     Del_U/sig1    Sigma     Del_Y/gam2    Sigma\n"
@@ -849,8 +849,8 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
     pp.PO_Axes.assign(c.r.size(), run::PO_Axis{});
     for (std::size_t i = 0; i < c.r.size(); ++i) {
       pp.PO_Axes[i].Hkl_Q[i % 3] = 1.0f;
-      pp.slot_at(85 + 2 * static_cast<int>(i)).value = c.r[i];
-      pp.slot_at(86 + 2 * static_cast<int>(i)).value = c.f[i];
+      pp.slot(run::Phase_Slot::PO_Axes + 2 * static_cast<int>(i)).value = c.r[i];
+      pp.slot(run::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value = c.f[i];
     }
     if (c.shifted != 0) {
       pp.slot_at(c.shifted) = {pp.slot_at(c.shifted).value, 1.0f, 1};
@@ -858,8 +858,8 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
     }
     Write_Cycle_Results(t.rc, 3, 0);
     for (std::size_t i = 0; i < c.r.size(); ++i) {
-      EXPECT_NEAR(pp.slot_at(85 + 2 * static_cast<int>(i)).value, c.r_after[i], 1e-6f) << i;
-      EXPECT_NEAR(pp.slot_at(86 + 2 * static_cast<int>(i)).value, c.f_after[i], 1e-6f) << i;
+      EXPECT_NEAR(pp.slot(run::Phase_Slot::PO_Axes + 2 * static_cast<int>(i)).value, c.r_after[i], 1e-6f) << i;
+      EXPECT_NEAR(pp.slot(run::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value, c.f_after[i], 1e-6f) << i;
     }
     if (c.shifted != 0) {
       EXPECT_FLOAT_EQ(pp.slot_at(c.shifted).code, 0.5f);

@@ -86,8 +86,8 @@ float Apply_Shift_Limits(Run_Context& rc, float& value, float shift, float multi
 }
 
 void Write_Out_Of_Limits(Run_Context& rc, bool summary, int count, int /*nparam*/) {
-  std::fstream* out = run::Channel_Stream(rc, 7);
-  std::fstream* sum = summary ? run::Channel_Stream(rc, 8) : nullptr;
+  std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
+  std::fstream* sum = summary ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr;
   const std::string head = "\n => WARNING!! the following parameters have gone out of limits!\n\n";
   if (out) *out << head;
   if (sum) *sum << head;

@@ -46,7 +46,7 @@ bool Write_Background_File(Run_Context& rc, int u) {
   if (p.Ppl < 2 || p.Ppl > 4) return true;
   run::Open_Run_File(rc, -12, u, 0);
   if (rc.Engine_Error.flag) return false;
-  std::fstream* out = run::Channel_Stream(rc, 12);
+  std::fstream* out = run::Channel_Stream(rc, run::Background_Channel);
   if (!out) return false;
   const run::Work_Arrays& a = rc.Arrays;
   const std::size_t U = Z(u);
@@ -83,7 +83,7 @@ bool Write_Background_File(Run_Context& rc, int u) {
     *out << (p.Ppl == 2 ? "!  Background of: " : "!  Difference pattern for : ") << code << '\n';
     for (std::size_t j = 0; j < v.size(); ++j) *out << Write_Formatted("(2f14.4)", {x[j], v[j]}) << '\n';
   }
-  run::Close_Channel(rc, 12);
+  run::Close_Channel(rc, run::Background_Channel);
   return true;
 }
 
@@ -105,7 +105,7 @@ bool Write_Simulated_Pattern(Run_Context& rc, int u) {
   const run::Pattern_Record& p = m.pattern(u);
   run::Open_Run_File(rc, 14, u, 0);
   if (rc.Engine_Error.flag) return false;
-  std::fstream* out = run::Channel_Stream(rc, 14);
+  std::fstream* out = run::Channel_Stream(rc, run::Simulation_Channel);
   if (!out) return false;
   std::string title = m.Title.substr(0, 150);
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
@@ -117,7 +117,7 @@ bool Write_Simulated_Pattern(Run_Context& rc, int u) {
       line += orbelin::text::Write_I(static_cast<int>(std::lround(rc.Arrays.Y(Z(k), Z(u)))), 10);
     *out << line << '\n';
   }
-  run::Close_Channel(rc, 14);
+  run::Close_Channel(rc, run::Simulation_Channel);
   return true;
 }
 

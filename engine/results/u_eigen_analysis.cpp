@@ -64,7 +64,7 @@ void Write_U_Eigen_Analysis(std::ostream& out, const orbelin::crystal::Cell_Type
 }
 
 void Write_U_Eigen_Analysis(run::Run_Context& rc, int phase, const std::array<float, 6>& betas) {
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) Write_U_Eigen_Analysis(*out, rc.Model.phase(phase).Cell, betas);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) Write_U_Eigen_Analysis(*out, rc.Model.phase(phase).Cell, betas);
 }
 
 }  // namespace engine::results

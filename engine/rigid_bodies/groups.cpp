@@ -144,7 +144,7 @@ void internal_coordinates(const run::Atom_Record& at, RB_Atom& ra) {
 // A line to the screen and the listing.
 void both(Run_Context& rc, const std::string& line) {
   run::Write_Msg(rc, line);
-  if (std::fstream* out = run::Channel_Stream(rc, 7)) *out << line << '\n';
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
 }
 
 std::string f(double v, int w, int d) { return orbelin::text::Write_F(v, w, d); }
@@ -154,7 +154,7 @@ std::string f(double v, int w, int d) { return orbelin::text::Write_F(v, w, d); 
 // (x 100, A^2) and L (degrees^2) to the listing, and in the last cycle to
 // the summary.
 void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool last_cycle) {
-  std::fstream* out = run::Channel_Stream(rc, 7);
+  std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
   constexpr double deg2 = 3282.8064, deg = 57.29578;  // L and S in degrees
   const auto& t = g.TLS_T;
   const auto& l = g.TLS_L;
@@ -178,7 +178,7 @@ void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool
   run::Write_Msg(rc, "   |" + T(0) + T(3) + T(4) + "|   |" + L(0) + L(3) + L(4) + "|   |" + s1 + "|");
   run::Write_Msg(rc, " T=|       " + T(1) + T(5) + "| L=|       " + L(1) + L(5) + "| S=|" + s2 + "|");
   run::Write_Msg(rc, "   |              " + T(2) + "|   |              " + L(2) + "|   |" + s3 + "|");
-  std::fstream* sum = last_cycle ? run::Channel_Stream(rc, 8) : nullptr;
+  std::fstream* sum = last_cycle ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr;
   if (out) Write_TL_Eigen_Report(g.Symbol, t, l, gn, *out, sum, 1, 1);
 }
 
@@ -189,7 +189,7 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
   Rigid_Body_State& st = State(rc);
   const run::Phase_Record& ph = m.phase(phase);
   const Mat3F A = ph.Cell.Orth_Cr_cel;
-  std::fstream* out = run::Channel_Stream(rc, 7);
+  std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
   bool reported = false;
   for (int g = first_group + 1; g <= last_group; ++g) reported = reported || st.group(g).Kind < 0;
   if (reported) {

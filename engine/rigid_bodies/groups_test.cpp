@@ -194,14 +194,14 @@ TEST(Rigid_Setup, ZmatrixGroupPlacedAndListed) {
       p.atom(a).P_at(9 + k) = z[a - 1][3 + k];
     }
   const std::string path = (p.sc->dir.path / "run.out").string();
-  rc.Channels[7] = std::make_shared<std::fstream>(path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(path, std::ios::out | std::ios::trunc);
   State(rc).Last_Setup_Count = 1;
   p.setup();
   ASSERT_EQ(State(rc).Phase_Molecule_Groups[0], 1);
   ASSERT_EQ(State(rc).Molecule_Group_List.size(), 1u);
   EXPECT_EQ(State(rc).Molecule_Group_List[0].Count, 4);
   Setup_RGB_Molecules(rc, 1);
-  rc.Channels[7]->flush();
+  rc.Channels[run::Listing_Channel]->flush();
   // In the group frame: K1 (0,0,0), K2 (1.2,0,0), K3 (1.2,1.5,0) on K2 at
   // 90 degrees, K4 1 A from K3 at 90 degrees to K2 with a torsion of 90
   // about K3-K2, on the side of (K2 - K3) x (K1 - K2) = -z: (1.2,1.5,-1);
@@ -234,7 +234,7 @@ TEST(Rigid_Setup, ZmatrixGroupPlacedAndListed) {
   p.atom(3).P_at(9) = 2.0f;
   p.setup();
   Setup_RGB_Molecules(rc, 1);
-  rc.Channels[7]->flush();
+  rc.Channels[run::Listing_Channel]->flush();
   EXPECT_NEAR(State(rc).atom(3).Rel_Cart[1], 2.0f, 2e-6);
   std::ifstream again(path);
   const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
@@ -285,16 +285,16 @@ TEST(Rigid_Setup, CentreOfMassAndTls) {
   y1.P_at(16) = 2.0f;  // hangs on C2
   y1.P_at(11) = 1.0f;  // 1 A along z of its frame
   auto& pp = p.sc->m().phase_pattern(1, 1);
-  pp.slot_at(98 + 12).value = 0.002f;  // S11
-  pp.slot_at(98 + 13).value = 0.7f;    // S22, replaced
-  pp.slot_at(98 + 14).value = 0.003f;  // S33
+  pp.slot(run::Phase_Slot::Further + 12).value = 0.002f;  // S11
+  pp.slot(run::Phase_Slot::Further + 13).value = 0.7f;    // S22, replaced
+  pp.slot(run::Phase_Slot::Further + 14).value = 0.003f;  // S33
   p.setup();
   const RB_Group& g = State(p.sc->rc()).group(1);
   const float total = 12.01f + 16.0f + 16.0f;
   EXPECT_NEAR(g.Mass, total, 1e-4);
   EXPECT_NEAR(g.Centre_Of_Mass[0], (16.0f * 1.2f + 16.0f * 1.2f) / total, 1e-5);
   EXPECT_NEAR(g.Centre_Of_Mass[2], 16.0f * 1.0f / total, 1e-5);
-  EXPECT_NEAR(pp.slot_at(98 + 13).value, -0.005f, 1e-7);
+  EXPECT_NEAR(pp.slot(run::Phase_Slot::Further + 13).value, -0.005f, 1e-7);
   EXPECT_NEAR(y1.P_at(3), 0.6f, 1e-6);  // C2's place plus 1 A along z
   EXPECT_NEAR(y1.P_at(1), 0.62f, 1e-6);
 }
@@ -330,15 +330,15 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
   // T11 T22 T33 T12 T13 T23, L (10, 20, 30 degrees^2 on the diagonal), S.
   const float tls[21] = {0.02f, 0.02f, 0.05f, 0.01f, 0, 0, 10 / 3282.8064f, 20 / 3282.8064f, 30 / 3282.8064f, 0, 0, 0,
                          0.001f, 0, 0.002f, 0.0005f, 0, 0, 0, 0, 0};
-  for (int k = 0; k < 21; ++k) pp.slot_at(98 + k).value = tls[k];
+  for (int k = 0; k < 21; ++k) pp.slot(run::Phase_Slot::Further + k).value = tls[k];
   const std::string out_path = (p.sc->dir.path / "run.out").string(), sum_path = (p.sc->dir.path / "run.sum").string();
-  rc.Channels[7] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
-  rc.Channels[8] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
   p.sc->m().NCY = 3;
   rc.State<refine::Cycle_State>().Cycle = 3;
   p.setup();
-  rc.Channels[7]->flush();
-  rc.Channels[8]->flush();
+  rc.Channels[run::Listing_Channel]->flush();
+  rc.Channels[run::Summary_Channel]->flush();
   auto read = [](const std::string& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -378,10 +378,10 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
             std::string::npos);
   // Not the last cycle: nothing to the summary.
   std::ofstream(sum_path, std::ios::trunc).close();
-  rc.Channels[8] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
+  rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
   rc.State<refine::Cycle_State>().Cycle = 2;
   p.setup();
-  rc.Channels[8]->flush();
+  rc.Channels[run::Summary_Channel]->flush();
   EXPECT_EQ(read(sum_path), "");
 }
 

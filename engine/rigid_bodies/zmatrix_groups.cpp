@@ -99,7 +99,7 @@ void Setup_RGB_Molecules(Run_Context& rc, int phase) {
   if (H >= st.Phase_Molecule_Groups.size() || st.Phase_Molecule_Groups[H] <= 0) return;
   std::size_t p = 0;
   for (std::size_t q = 0; q < H; ++q) p += static_cast<std::size_t>(st.Phase_Molecule_Groups[q]);
-  std::fstream* listing = st.Last_Setup_Count == 1 ? run::Channel_Stream(rc, 7) : nullptr;
+  std::fstream* listing = st.Last_Setup_Count == 1 ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr;
   const std::size_t end = std::min(st.Molecule_Group_List.size(), p + static_cast<std::size_t>(st.Phase_Molecule_Groups[H]));
   for (; p < end; ++p) Place_Zmatrix_Group(rc, phase, p, listing);
 }

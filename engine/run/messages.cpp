@@ -26,7 +26,7 @@ bool starts_with_equals(std::string_view text) {
 // The stream of the message channel: standard output for 6, else the open
 // channel (a channel that is not open takes nothing).
 std::ostream* message_stream(Run_Context& rc) {
-  if (rc.Message_Channel == 6) return &Console_Output(rc);
+  if (rc.Message_Channel == Console_Channel) return &Console_Output(rc);
   return Channel_Stream(rc, rc.Message_Channel);
 }
 
@@ -42,7 +42,7 @@ void Write_Msg(Run_Context& rc, std::string_view text) {
     // The windowed form: " =>" directly before the text; the pane takes an
     // empty line for a blank text, a file two blanks.
     std::string line = t.empty() ? std::string() : starts_with_equals(t) ? std::string(t) : " =>" + std::string(t);
-    if (rc.Message_Channel == 6) {
+    if (rc.Message_Channel == Console_Channel) {
       rc.Services.Pane_Line(line);
     } else if (std::fstream* s = Channel_Stream(rc, rc.Message_Channel)) {
       *s << (line.empty() ? std::string("  ") : line) << '\n';
@@ -82,7 +82,7 @@ void Write_Msg_Num(Run_Context& rc, std::string_view text, int ival, float rval,
   }
   if (window) {
     std::string_view trimmed = Trim_Right(line);
-    if (rc.Message_Channel == 6)
+    if (rc.Message_Channel == Console_Channel)
       rc.Services.Pane_Line(trimmed);
     else
       write_line(rc, rc.Message_Channel, trimmed);
@@ -113,8 +113,8 @@ void CPU_Time_Report(Run_Context& rc, int mode) {
   t = t / 60.0f;
   const std::string b = std::string(23, ' ') + Write_F(t, 10, 3) + " minutes";
   Write_Msg(rc, b);
-  write_line(rc, 7, b);
-  write_line(rc, 8, b);
+  write_line(rc, Listing_Channel, b);
+  write_line(rc, Summary_Channel, b);
 }
 
 void Date_Time_Stamp(Run_Context& rc, std::string& date, std::string& time) {

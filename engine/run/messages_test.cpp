@@ -37,8 +37,8 @@ TEST(Messages, MessageLinesGoToTheOpenChannel) {
   testing::Scratch_Folder dir;
   Captured_Context cc;
   auto log = std::make_shared<std::fstream>(dir.folder() + "series.log", std::ios::out);
-  cc.rc.Channels[34] = log;
-  cc.rc.Message_Channel = 34;
+  cc.rc.Channels[Log_Channel] = log;
+  cc.rc.Message_Channel = Log_Channel;
   Write_Msg(cc.rc, "first");
   Write_Msg(cc.rc, "");
   log->close();

@@ -56,7 +56,7 @@ Run_Context Next_Job_Context(const Run_Context& previous) {
   next.Sequential_Save_Calc = previous.Sequential_Save_Calc;
   next.Console_Out = previous.Console_Out;
   next.Console_In = previous.Console_In;
-  if (previous.Message_Channel != 6) {
+  if (previous.Message_Channel != Console_Channel) {
     auto it = previous.Channels.find(previous.Message_Channel);
     if (it != previous.Channels.end()) next.Channels[it->first] = it->second;
   }
@@ -136,7 +136,7 @@ void Report_Write_Failure(Run_Context& rc, std::string_view name, int error) {
   line += error != 0 ? std::strerror(error) : "some output was not written";
   rc.Job_Status = 1;
   std::ostream* message = &Console_Output(rc);
-  if (rc.Message_Channel != 6) {
+  if (rc.Message_Channel != Console_Channel) {
     auto it = rc.Channels.find(rc.Message_Channel);
     if (it != rc.Channels.end() && it->second && it->second->is_open()) message = it->second.get();
   }

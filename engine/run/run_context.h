@@ -78,6 +78,40 @@ struct Program_Stop {
   int status = 1;
 };
 
+// The channels of the run's files, by what each holds (Open_Run_File opens
+// them, Channel_Stream finds them).  A phase's viewer file takes the channel
+// Viewer_Channel_Base + its phase number.
+enum Channel : int {
+  Control_Channel = 1,       // the control file (.pcr, or .new in its place)
+  Rpa_Channel = 2,           // the agreement factors appended run by run (.rpa)
+  Symmetry_Channel = 3,      // the symmetry operators (.sym)
+  Data_Channel = 4,          // a pattern's data file
+  Console_Channel = 6,       // standard output (or the test's stream)
+  Listing_Channel = 7,       // the listing (.out)
+  Summary_Channel = 8,       // the summary (.sum)
+  Fourier_Channel = 9,       // the Fourier reflection list (.fou)
+  Hkl_Out_Channel = 10,      // the reflection list written (.hkl)
+  Save_Channel = 11,         // the parameters saved cycle by cycle (.sav)
+  Background_Channel = 12,   // the background points (.bac)
+  Resolution_Channel = 13,   // the instrumental resolution file
+  Simulation_Channel = 14,   // the simulated pattern (.sim)
+  Reflection_Channel = 15,   // a phase's reflection or integrated-intensity file read
+  Phase_Hkl_Channel = 16,    // a phase's reflection list written (.hkl)
+  Profile_Channel = 17,      // the observed and calculated profile (.prf)
+  Polyhedra_Channel = 18,    // a phase's polyhedra (.sch)
+  Ins_Channel = 21,          // the structure for the solution programs (.ins, .inp)
+  Atom_Channel = 22,         // a phase's atom coordinates (.atm)
+  Sub_Channel = 23,          // a phase's pattern-wise file (.sub)
+  Shape_Channel = 24,        // the numerical peak shape (.shp, global.shp)
+  Correction_Channel = 25,   // the intensity corrections (.cor)
+  Cluster_Channel = 26,      // a phase's clustered intensities (_cltr.int)
+  Mic_Channel = 29,          // a phase's microstructure file (.mic)
+  Spf_Channel = 31,          // the .spf file
+  Edma_Channel = 32,         // edma.input
+  Log_Channel = 34,          // the log of a series or of a job run from the command line
+  Viewer_Channel_Base = 130, // + the phase number: the phase's viewer file (.jqz)
+};
+
 struct Run_Context {
   Run_Context();
   Run_Context(const Run_Context&) = delete;
@@ -86,7 +120,7 @@ struct Run_Context {
   Run_Context& operator=(Run_Context&&) = default;
 
   // The shell's job fields.
-  int Message_Channel = 6;  // 6 standard output, any other an open channel
+  int Message_Channel = Console_Channel;  // standard output, any other an open channel
   std::string Sequential_Command;
   std::array<std::string, NPATT_Max> Data_File{};  // pattern n at n - 1
   std::array<std::string, NPATT_Max> Data_Ext{};   // with the dot; blank: not settled

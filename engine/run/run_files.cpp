@@ -72,8 +72,8 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view hea
   if (k.action == Keep_Action::None) return true;
   const std::string text = k.message(std::string(name));
   Write_Msg(rc, text);
-  if (rc.Message_Channel != 7)
-    if (std::fstream* listing = Channel_Stream(rc, 7)) *listing << text << '\n';
+  if (rc.Message_Channel != Listing_Channel)
+    if (std::fstream* listing = Channel_Stream(rc, Listing_Channel)) *listing << text << '\n';
   return k.action == Keep_Action::Kept;
 }
 
@@ -163,18 +163,18 @@ struct File_Opener {
     rc.Run_File_Name = name;
     rc.Control_File = name;
     rc.Control_Read_Only.clear();
-    if (open_on(rc, 1, Mode::existing_read_write)) return;
+    if (open_on(rc, Control_Channel, Mode::existing_read_write)) return;
     const int error = errno;
     const std::string what = Not_A_File_Kind(rc, name);
     if (!what.empty()) {
       set_failure(rc, " => The control file " + name + " is " + what + ", not a file");
-    } else if (file_exists(rc, name) && open_on(rc, 1, Mode::existing_read)) {
+    } else if (file_exists(rc, name) && open_on(rc, Control_Channel, Mode::existing_read)) {
       rc.Control_Read_Only = std::strerror(error);
     } else if (file_exists(rc, name)) {
       set_failure(rc, " => The control file " + name + " cannot be read (" + std::strerror(error) +
                           "): make it readable or run a copy");
     } else {
-      Report_Open_Error(rc, 1);
+      Report_Open_Error(rc, Control_Channel);
     }
   }
 
@@ -186,10 +186,10 @@ struct File_Opener {
     std::string D;
     if (!data_file(D)) return;
     rc.Run_File_Name = C + S + ".bac";
-    if (open_on(rc, 12, Mode::create_new_read_write)) return;
+    if (open_on(rc, Background_Channel, Mode::create_new_read_write)) return;
     const std::string base = std::filesystem::path(D).filename().string() + ".bac";
     rc.Run_File_Name = base;
-    if (open_on(rc, 12, Mode::create_new_read_write)) return;
+    if (open_on(rc, Background_Channel, Mode::create_new_read_write)) return;
     set_failure(rc, " => Error opening a BAC-file: " + base);
   }
 
@@ -199,7 +199,7 @@ struct File_Opener {
     if (!data_file(D)) return;
     for (const std::string& name : {C + S + ".bac", D + ".bac"}) {
       rc.Run_File_Name = name;
-      if (file_exists(rc, name) && open_on(rc, 12, Mode::existing_read)) return;
+      if (file_exists(rc, name) && open_on(rc, Background_Channel, Mode::existing_read)) return;
     }
     set_failure(rc, " => Error opening a BAC-file: " + C + S + ".bac   - or - " + D + ".bac");
   }
@@ -212,11 +212,11 @@ struct File_Opener {
     if (Trim_Right(ext).empty()) ext = ".dat";
     rc.Run_File_Name = D + std::string(Trim_Right(ext));
     const std::string given = rc.Run_File_Name;
-    if (open_on(rc, 4, Mode::existing_read)) return;
+    if (open_on(rc, Data_Channel, Mode::existing_read)) return;
     for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
       ext = e;
       rc.Run_File_Name = D + e;
-      if (open_on(rc, 4, Mode::existing_read)) return;
+      if (open_on(rc, Data_Channel, Mode::existing_read)) return;
     }
     // A name given with its extension that is there but no regular file is
     // named for what it is.
@@ -229,7 +229,7 @@ struct File_Opener {
     }
     set_failure(rc,
                 " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
-                    D + " Unit:" + Write_I(4, 2));
+                    D + " Unit:" + Write_I(Data_Channel, 2));
   }
 
   // The reflection (or integrated-intensity) file of phase k: the data
@@ -243,20 +243,20 @@ struct File_Opener {
     bool try_code = true;
     if (with_int) {
       rc.Run_File_Name = D + std::string(Trim_Right(rc.Data_Ext[n - 1]));
-      if (open_on(rc, 15, Mode::existing_read_write)) return;
+      if (open_on(rc, Reflection_Channel, Mode::existing_read_write)) return;
       try_code = false;
     }
     if (try_code) {
       rc.Run_File_Name = C + P + S + ".hkl";
-      if (open_on(rc, 15, Mode::existing_read_write)) return;
+      if (open_on(rc, Reflection_Channel, Mode::existing_read_write)) return;
     }
     rc.Hkl_Fallback = 1;
     for (const std::string& name : {D + S + ".int", "hkl" + P + S + ".hkl", C + P + S + ".int"}) {
       rc.Run_File_Name = name;
-      if (open_on(rc, 15, Mode::existing_read_write)) return;
+      if (open_on(rc, Reflection_Channel, Mode::existing_read_write)) return;
     }
     set_failure(rc, " => Error opening a (hkl)-file: " + C + P + ".hkl" + "," + "hkl" + P +
-                        ".hkl" + "," + D + S + ".int" + " Unit:" + Write_I(15, 2));
+                        ".hkl" + "," + D + S + ".int" + " Unit:" + Write_I(Reflection_Channel, 2));
   }
 
   void resolution() const {
@@ -267,7 +267,7 @@ struct File_Opener {
     }
     const std::string name(Trim_Right(rc.Model.pattern(n).Resolution_File));
     rc.Run_File_Name = name;
-    if (!open_on(rc, 13, Mode::existing_read))
+    if (!open_on(rc, Resolution_Channel, Mode::existing_read))
       rc.Engine_Error.set("Error opening Instrumental Resolution File: " + name);
   }
 
@@ -309,14 +309,14 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.control_file(C + ".pcr");
       return;
     case 2:
-      if (!f.open_named(C + ".out", 7, Mode::create_new)) return;
-      f.open_named(C + ".sum", 8, Mode::create_new);
+      if (!f.open_named(C + ".out", Listing_Channel, Mode::create_new)) return;
+      f.open_named(C + ".sum", Summary_Channel, Mode::create_new);
       return;
     case 3:
-      f.open_named(C + ".sym", 3, Mode::create_new);
+      f.open_named(C + ".sym", Symmetry_Channel, Mode::create_new);
       return;
     case 4:
-      f.open_named(C + ".rpa", 2, Mode::appended);
+      f.open_named(C + ".rpa", Rpa_Channel, Mode::appended);
       return;
     case 5:
       f.pattern_data();
@@ -325,27 +325,27 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.reflection_list();
       return;
     case 7:
-      f.open_named(C + S + ".fou", 9, Mode::create_new_read_write);
+      f.open_named(C + S + ".fou", Fourier_Channel, Mode::create_new_read_write);
       return;
     case 8:
-      f.open_output(C + S + ".hkl", 10, ">");
+      f.open_output(C + S + ".hkl", Hkl_Out_Channel, ">");
       return;
     case 9:
-      f.open_named(C + ".sav", 11, Mode::appended);
+      f.open_named(C + ".sav", Save_Channel, Mode::appended);
       return;
     case 10: {
       std::string P;
       if (!f.phase_tag(k, P)) return;
-      f.open_output((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", 16, "Phase No:");
+      f.open_output((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", Phase_Hkl_Channel, "Phase No:");
       return;
     }
     case 11:
       if (k <= -2) {
         std::string P;
         if (!f.phase_tag(-k, P)) return;
-        f.open_named(C + S + P + ".prf", 17, Mode::create_new);
+        f.open_named(C + S + P + ".prf", Profile_Channel, Mode::create_new);
       } else {
-        f.open_named(C + S + ".prf", 17, Mode::create_new);
+        f.open_named(C + S + ".prf", Profile_Channel, Mode::create_new);
       }
       return;
     case 12:
@@ -355,37 +355,37 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.resolution();
       return;
     case 14:
-      f.open_named(C + ".sim", 14, Mode::create_new);
+      f.open_named(C + ".sim", Simulation_Channel, Mode::create_new);
       return;
     case 15:
-      f.phase_file("", ".sch", 18);
+      f.phase_file("", ".sch", Polyhedra_Channel);
       return;
     case 17:
-      f.open_named(C + (n == 0 ? ".ins" : ".inp"), 21, Mode::create_new);
+      f.open_named(C + (n == 0 ? ".ins" : ".inp"), Ins_Channel, Mode::create_new);
       return;
     case 18:
-      f.phase_file("", ".atm", 22);
+      f.phase_file("", ".atm", Atom_Channel);
       return;
     case 19:
-      f.phase_file(S, ".sub", 23);
+      f.phase_file(S, ".sub", Sub_Channel);
       return;
     case 20:
-      f.own_or_common(C + ".shp", "global.shp", 24);
+      f.own_or_common(C + ".shp", "global.shp", Shape_Channel);
       return;
     case 21:
-      f.own_or_common(C + S + ".cor", "cor" + S + ".cor", 25);
+      f.own_or_common(C + S + ".cor", "cor" + S + ".cor", Correction_Channel);
       return;
     case 22:
-      f.phase_file(n <= 1 ? std::string() : S, "_cltr.int", 26);
+      f.phase_file(n <= 1 ? std::string() : S, "_cltr.int", Cluster_Channel);
       return;
     case 24:
-      f.phase_file(S, ".mic", 29);
+      f.phase_file(S, ".mic", Mic_Channel);
       return;
     case 25:
-      f.open_named(C + ".spf", 31, Mode::create_new);
+      f.open_named(C + ".spf", Spf_Channel, Mode::create_new);
       return;
     case 26:
-      f.open_named("edma.input", 32, Mode::create_new);
+      f.open_named("edma.input", Edma_Channel, Mode::create_new);
       return;
     default:
       set_failure(rc, " => Illegal option nopf:" + Write_I(nopf, 4));

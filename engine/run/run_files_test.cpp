@@ -38,16 +38,16 @@ TEST_F(Run_Files, NamesOfTheOutputKinds) {
     int channel;
   };
   const Case cases[] = {
-      {false, 8, 2, 1, "lab.hkl", 10},         {true, 8, 2, 1, "lab_2.hkl", 10},
-      {false, 3, 2, 1, "lab.sym", 3},          {true, 3, 2, 1, "lab.sym", 3},
-      {true, 22, 1, 3, "lab3_cltr.int", 26},   {true, 22, 2, 3, "lab3_2_cltr.int", 26},
-      {false, 11, 1, -3, "lab3.prf", 17},      {false, 11, 1, -1, "lab.prf", 17},
-      {true, 11, 2, 5, "lab_2.prf", 17},       {false, 17, 0, 1, "lab.ins", 21},
-      {false, 17, 1, 1, "lab.inp", 21},        {true, 19, 3, 12, "lab12_3.sub", 23},
-      {false, 7, 1, 1, "lab.fou", 9},          {false, 14, 1, 1, "lab.sim", 14},
-      {false, 15, 1, 2, "lab2.sch", 18},       {false, 18, 1, 2, "lab2.atm", 22},
-      {true, 24, 1, 2, "lab2_1.mic", 29},      {false, 25, 1, 1, "lab.spf", 31},
-      {false, 26, 1, 1, "edma.input", 32},     {true, 10, 0, 1, "lab1_.hkl", 16},
+      {false, 8, 2, 1, "lab.hkl", Hkl_Out_Channel},         {true, 8, 2, 1, "lab_2.hkl", Hkl_Out_Channel},
+      {false, 3, 2, 1, "lab.sym", Symmetry_Channel},          {true, 3, 2, 1, "lab.sym", Symmetry_Channel},
+      {true, 22, 1, 3, "lab3_cltr.int", Cluster_Channel},   {true, 22, 2, 3, "lab3_2_cltr.int", Cluster_Channel},
+      {false, 11, 1, -3, "lab3.prf", Profile_Channel},      {false, 11, 1, -1, "lab.prf", Profile_Channel},
+      {true, 11, 2, 5, "lab_2.prf", Profile_Channel},       {false, 17, 0, 1, "lab.ins", Ins_Channel},
+      {false, 17, 1, 1, "lab.inp", Ins_Channel},        {true, 19, 3, 12, "lab12_3.sub", Sub_Channel},
+      {false, 7, 1, 1, "lab.fou", Fourier_Channel},          {false, 14, 1, 1, "lab.sim", Simulation_Channel},
+      {false, 15, 1, 2, "lab2.sch", Polyhedra_Channel},       {false, 18, 1, 2, "lab2.atm", Atom_Channel},
+      {true, 24, 1, 2, "lab2_1.mic", Mic_Channel},      {false, 25, 1, 1, "lab.spf", Spf_Channel},
+      {false, 26, 1, 1, "edma.input", Edma_Channel},     {true, 10, 0, 1, "lab1_.hkl", Phase_Hkl_Channel},
   };
   for (const Case& c : cases) {
     rc.Multi_Pattern_Naming = c.naming;
@@ -64,21 +64,21 @@ TEST_F(Run_Files, ListingAndSummaryAndTheControlFile) {
   EXPECT_EQ(open(-1, 0, 1), "! => Error opening file: lab.new Unit: 1");
   dir.write("lab.pcr", "title\n");
   EXPECT_EQ(open(1, 0, 1), "lab.pcr");
-  EXPECT_NE(Channel_Stream(rc, 1), nullptr);
+  EXPECT_NE(Channel_Stream(rc, Control_Channel), nullptr);
   EXPECT_EQ(open(2, 0, 1), "lab.sum");
-  EXPECT_NE(Channel_Stream(rc, 7), nullptr);
-  EXPECT_NE(Channel_Stream(rc, 8), nullptr);
+  EXPECT_NE(Channel_Stream(rc, Listing_Channel), nullptr);
+  EXPECT_NE(Channel_Stream(rc, Summary_Channel), nullptr);
   EXPECT_TRUE(dir.exists("lab.out"));
 }
 
 TEST_F(Run_Files, AppendedKindsKeepWhatTheFileHolds) {
   dir.write("lab.rpa", "old\n");
   ASSERT_EQ(open(4, 1, 1), "lab.rpa");
-  *Channel_Stream(rc, 2) << "new\n";
-  Close_Channel(rc, 2);
+  *Channel_Stream(rc, Rpa_Channel) << "new\n";
+  Close_Channel(rc, Rpa_Channel);
   EXPECT_EQ(dir.read("lab.rpa"), "old\nnew\n");
   ASSERT_EQ(open(9, 1, 1), "lab.sav");
-  Close_Channel(rc, 11);
+  Close_Channel(rc, Save_Channel);
   EXPECT_TRUE(dir.exists("lab.sav"));
 }
 

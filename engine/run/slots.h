@@ -155,6 +155,9 @@ enum class Atom_Column : int {
   Imon = 9,
   IPhi = 10,
   IThet = 11,
+  Mom = 6,  // the cone model: the moment, the cone angle Phic and the phase
+  Phic = 7,
+  Phase = 8,
   ThRGB = 7,
   PhRGB = 8,
   Dm_In = 9,

@@ -28,7 +28,7 @@ using run::Run_Context;
 
 namespace {
 
-constexpr int listing = 7, summary = 8;
+constexpr int listing = run::Listing_Channel, summary = run::Summary_Channel;
 
 void to_files(Run_Context& rc, const std::string& line) {
   for (int ch : {listing, summary})

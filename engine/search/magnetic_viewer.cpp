@@ -372,7 +372,7 @@ void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
     const std::string name = Magnetic_Domain_Viewer_Name(rc, n, d);
     std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
     if (!out) {
-      if (std::fstream* listing = run::Channel_Stream(rc, 7)) *listing << " => Error opening file: " << name << '\n';
+      if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
       continue;
     }
     out << "!   FILE for Vellmar: Magnetic Domain #" << Write_I(d, 2) << '\n';

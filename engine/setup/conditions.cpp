@@ -95,7 +95,7 @@ void Read_Numerical_Profile(Run_Context& rc, int n) {
   stop_on_open_failure(rc);
   std::fstream& in = channel(rc, 24);
   List_File f(in, rc.Run_File_Name);
-  run::Close_Channel(rc, 24);
+  run::Close_Channel(rc, run::Shape_Channel);
   f.skip_records(1);
   int npts = 0, m = 0;
   if (!f.next(npts) || !f.next(m)) read_failure(rc, f, "the number of points and profiles");
@@ -325,7 +325,7 @@ void Read_Correction_File(run::Run_Context& rc, int n) {
   run::Open_Run_File(rc, 21, n, 0);
   stop_on_open_failure(rc);
   List_File f(channel(rc, 25), rc.Run_File_Name);
-  run::Close_Channel(rc, 25);
+  run::Close_Channel(rc, run::Correction_Channel);
   run::Correction_Curve& t = p.Correction;
   if (p.Cor == 1) {
     t.Count = 0;

@@ -22,7 +22,7 @@ double det(const run::Mat3F& R) {
 
 TEST(LocalFrames, AxesFromFourAtoms) {
   Setup_Run t(fixture("pbso4.pcr"));
-  t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "f.out", std::ios::out);
+  t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "f.out", std::ios::out);
   const run::Mat3F& M = t.rc.Model.phase(1).Cell.Cr_Orth_cel;
   ASSERT_GT(std::fabs(det(M)), 1.0);
   // Pb -> S, in the plane of Pb -> O1.
@@ -53,7 +53,7 @@ TEST(LocalFrames, AxesFromFourAtoms) {
     EXPECT_NEAR(det(R), sign, 1e-6);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(R[i][static_cast<std::size_t>(ia - 1)], u[i], 1e-6);
   }
-  t.rc.Channels[7]->flush();
+  t.rc.Channels[run::Listing_Channel]->flush();
   EXPECT_EQ(t.dir.read("f.out"), "");
 }
 
@@ -63,11 +63,11 @@ TEST(LocalFrames, UnusableLinesGiveTheUnitMatrix) {
         std::pair{"1 2 Pb S Pb Xx9", " (atom Xx9 is not an atom of phase 1)"}}) {
     SCOPED_TRACE(line);
     Setup_Run t(fixture("pbso4.pcr"));
-    t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "f.out", std::ios::out);
+    t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "f.out", std::ios::out);
     const run::Mat3F R = detail::Set_Local_Frame_Matrix(t.rc, 0, 1, line);
     for (std::size_t i = 0; i < 3; ++i)
       for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(R[i][j], i == j ? 1.0f : 0.0f);
-    t.rc.Channels[7]->flush();
+    t.rc.Channels[run::Listing_Channel]->flush();
     EXPECT_EQ(t.dir.read("f.out"),
               "\n  => WARNING! The given atom information cannot be used for calculating the rotation matrix\n"
               "     The input line is:" + std::string(line) +

@@ -60,8 +60,8 @@ void background_from_file(Run_Context& rc, int n) {
   run::Open_Run_File(rc, 12, n, 1);
   detail::stop_on_open_failure(rc);
   const std::string name = rc.Run_File_Name;
-  List_File f(*run::Channel_Stream(rc, 12), name);
-  run::Close_Channel(rc, 12);
+  List_File f(*run::Channel_Stream(rc, run::Background_Channel), name);
+  run::Close_Channel(rc, run::Background_Channel);
   std::string line;
   if (!f.next_line(line)) stop(rc, " End of file *.BAC ");
   if (p.Const_Step == 1) {

@@ -21,9 +21,9 @@ using testing::Setup_Run;
 // The section of phase 1 in pattern 1 after the change, as listed.
 std::string section(Setup_Run& t, const std::function<void(run::PCR_Model&)>& change) {
   change(t.rc.Model);
-  t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "section.out", std::ios::out);
+  t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "section.out", std::ios::out);
   detail::Profile_Parameter_Report(t.rc, 1, 1);
-  t.rc.Channels[7]->flush();
+  t.rc.Channels[run::Listing_Channel]->flush();
   return t.dir.read("section.out");
 }
 
@@ -301,9 +301,9 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
     EXPECT_NE(out.find(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )\n"),
               std::string::npos);
     const run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-    EXPECT_EQ(pp.slot_at(98).value, 0.5f);
-    EXPECT_EQ(pp.slot_at(99).value, -0.5f);
-    EXPECT_EQ(pp.slot_at(100).value, 0.25f);
+    EXPECT_EQ(pp.slot(run::Phase_Slot::Further).value, 0.5f);
+    EXPECT_EQ(pp.slot(run::Phase_Slot::Further + 1).value, -0.5f);
+    EXPECT_EQ(pp.slot(run::Phase_Slot::Further + 2).value, 0.25f);
   }
   {
     SCOPED_TRACE("the cell volume of a triclinic cell; negative X, Y of code 7 listed, then fixed");
@@ -316,16 +316,16 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
     // V = abc sqrt(1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g)
     EXPECT_NEAR(t.rc.Model.phase_pattern(1, 1).Cell_Volume, 203.3156, 2e-3);
     EXPECT_NE(out.find(" => X and Y parameters:      -0.2000      0.0000\n"), std::string::npos);
-    EXPECT_EQ(t.rc.Model.phase_pattern(1, 1).slot_at(15).value, 0.001f);
+    EXPECT_EQ(t.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::X).value, 0.001f);
   }
 }
 
 TEST(ProfileConditions, ModelDescriptionsWithoutText) {
   Setup_Run t(fixture("pbso4.pcr"));
-  t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "m.out", std::ios::out);
+  t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "m.out", std::ios::out);
   for (int model : {0, -10, -13, 23}) detail::Write_Size_Model(t.rc, model);
   for (int model : {0, 12, -1}) detail::Write_Strain_Model(t.rc, model);
-  t.rc.Channels[7]->flush();
+  t.rc.Channels[run::Listing_Channel]->flush();
   EXPECT_EQ(t.dir.read("m.out"), "");
 }
 

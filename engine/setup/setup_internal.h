@@ -19,7 +19,8 @@ namespace engine::setup::detail {
 using orbelin::text::Edit_Value;
 using run::Run_Context;
 
-inline constexpr int listing = 7, summary = 8, rpa_file = 2, sym_file = 3;
+inline constexpr int listing = run::Listing_Channel, summary = run::Summary_Channel, rpa_file = run::Rpa_Channel,
+                     sym_file = run::Symmetry_Channel;
 
 // One line (or several separated by newlines) to a channel, when it is open.
 inline void put(Run_Context& rc, int channel, std::string_view text) {

@@ -219,11 +219,11 @@ TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
     p.slot(run::Pattern_Slot::SyCos) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SyCos).number};
     p.slot(run::Pattern_Slot::SySin) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SySin).number};
     c.change(p);
-    t.rc.Channels[7] = std::make_shared<std::fstream>(t.dir.folder() + "lines.out", std::ios::out);
-    t.rc.Channels[8] = std::make_shared<std::fstream>(t.dir.folder() + "lines.sum", std::ios::out);
+    t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "lines.out", std::ios::out);
+    t.rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "lines.sum", std::ios::out);
     detail::Pattern_Model_Lines(t.rc, 1);
-    t.rc.Channels[7]->flush();
-    t.rc.Channels[8]->flush();
+    t.rc.Channels[run::Listing_Channel]->flush();
+    t.rc.Channels[run::Summary_Channel]->flush();
     EXPECT_EQ(t.dir.read("lines.out"), c.listed);
     const std::string summary = p.MORE == 1 ? " => Microabsorption is refined\n"
                                 : p.Nba == 2 && p.Nba_Sign == -1 ? " => Window for Fourier filtering :   12.50\n"

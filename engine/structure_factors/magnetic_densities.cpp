@@ -30,7 +30,7 @@ std::string upper4(const std::string& typ) {
 }
 
 void listing(run::Run_Context& rc, const std::string& line) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
 }
 
 // The geometry of the atom against the grid: the local Cartesian vector

@@ -326,7 +326,7 @@ TEST(MagneticDensities, UnwritableMapFilesAreReported) {
     Map_Context t({6.0f, 6.0f, 6.5f}, "P -1");
     t.add("DIPO", {0.3f, 0.3f, 0.3f}, {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 2.5f}, {0, -2, 0, 0, 0, 0});
     const std::string listing = (t.dir.path / "abc.out").string();
-    t.rc.Channels[7] = std::make_shared<std::fstream>(listing, std::ios::out | std::ios::trunc);
+    t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(listing, std::ios::out | std::ios::trunc);
     const std::string which = c.name;
     if (which == "missing folder") {
       t.rc.Work_Folder = (t.dir.path / "missing" / "").string();
@@ -337,7 +337,7 @@ TEST(MagneticDensities, UnwritableMapFilesAreReported) {
       std::filesystem::create_directory(t.dir.path / "abc_dens_1.vts");
     }
     EXPECT_FALSE(Write_Density_Map(t.rc, 1, std::array<int, 3>{8, 8, 8})) << c.name;
-    t.rc.Channels[7]->close();
+    t.rc.Channels[run::Listing_Channel]->close();
     std::ifstream in(listing);
     std::stringstream text;
     text << in.rdbuf();

@@ -979,7 +979,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const run::Atom_Record& first = m.atom(iat0 + 1);
   const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
   if (!cone.ready || cone.phi != first.P_at(9) || cone.theta != first.P_at(10) || cone.cell != cell) {
-    if (std::fstream* out = run::Channel_Stream(rc, 7)) {
+    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) {
       if (icent != 1) *out << " Warning! ICENT should be equal to 1\n";
       if (nsym != 0) *out << " Warning! NSYM should be equal to 0\n";
     }
@@ -1015,7 +1015,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
     run::Atom_Record& a = m.atom(iat0 + j + 1);
-    run::Param_Slot& phase_slot = a.slot_at(8);
+    run::Param_Slot& phase_slot = a.slot(run::Atom_Column::Phase);
     if (phase_slot.number != 0) phase_slot.value -= std::trunc(phase_slot.value);
     const double mom = a.P_at(6), phic = a.P_at(7) * deg;
     const double K = mom * (satellite ? std::sin(phic) : std::cos(phic));
@@ -1066,7 +1066,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
 }
 
 void Write_Magnetic_Fourier_Coefs(Run_Context& rc, int ipat, int iph, int iat0) {
-  std::fstream* out = run::Channel_Stream(rc, 7);
+  std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
   if (out == nullptr) return;
   const run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(iph);
@@ -1106,7 +1106,7 @@ std::ostream* Magnetic_Domain_File(Run_Context& rc) {
     const std::string name = std::string(orbelin::text::Trim_Right(rc.Code)) + "_mdom.hkl";
     f.out.open(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
     if (!f.out)
-      if (std::fstream* listing = run::Channel_Stream(rc, 7)) *listing << " => Error opening file: " << name << '\n';
+      if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
   }
   return f.out.is_open() ? &f.out : nullptr;
 }

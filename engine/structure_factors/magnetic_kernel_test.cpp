@@ -330,8 +330,8 @@ TEST(MagneticKernel, ConeLimits) {
   EXPECT_NEAR(value({1, 0, 0}, 0, 0.0f).first, 0.0f, 1.0e-7f);
   a.P_at(7) = 0.0f;
   EXPECT_NEAR(value({1, 0, 0}, 1, 0.25f).first, 0.0f, 1.0e-7f);
-  a.slot_at(8).number = 1;
-  a.slot_at(8).code = 1.0f;
+  a.slot(run::Atom_Column::Phase).number = 1;
+  a.slot(run::Atom_Column::Phase).code = 1.0f;
   a.P_at(8) = 2.25f;
   value({1, 0, 0}, 1, 0.25f);
   EXPECT_NEAR(a.P_at(8), 0.25f, 1.0e-6f);
@@ -571,8 +571,8 @@ TEST(MagneticKernel, SearchKernelsTakeTheCallersFormFactors) {
       const int nat = ph.Nat;
       auto kernel = by_basis ? StrFac_Config_B : StrFac_Config_A;
       for (int a = 1; a <= nat; ++a) {
-        m.atom(a).slot_at(1).number = a;
-        m.atom(a).slot_at(1).code = 1.0f;
+        m.atom(a).slot(run::Atom_Column::X).number = a;
+        m.atom(a).slot(run::Atom_Column::X).code = 1.0f;
       }
       m.NPARAM = nat;
       const auto& coef = m.pattern(1).Species;

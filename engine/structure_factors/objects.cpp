@@ -239,7 +239,7 @@ const Mat3& cell_matrix(run::Run_Context& rc, Object_State& st, int iph, int ipa
 }
 
 void report_object(run::Run_Context& rc, const run::Atom_Record& a) {
-  std::fstream* s = run::Channel_Stream(rc, 7);
+  std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel);
   if (s == nullptr) return;
   using orbelin::text::Write_F;
   *s << " Form factor option\n"

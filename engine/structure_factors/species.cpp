@@ -46,7 +46,7 @@ std::string pad(const std::string& s, std::size_t n) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void listing(Run_Context& rc, const std::string& line) {
-  if (std::fstream* s = run::Channel_Stream(rc, 7)) *s << line << '\n';
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
 }
 
 [[noreturn]] void fail(Run_Context& rc, const std::string& line, const std::string& box,

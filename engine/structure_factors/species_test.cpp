@@ -57,7 +57,7 @@ struct Species_Context {
         m.Atoms.push_back(a);
       }
     }
-    c.rc.Channels[7] = std::make_shared<std::fstream>(dir.folder() + "out", std::ios::in | std::ios::out | std::ios::trunc);
+    c.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(dir.folder() + "out", std::ios::in | std::ios::out | std::ios::trunc);
   }
   run::Pattern_Record& p() { return c.rc.Model.pattern(1); }
   void run_phase(int phase, int nsc = 0, int column = 3) {
@@ -65,7 +65,7 @@ struct Species_Context {
     Set_Scattering_Coefficients(c.rc, 1, phase, c.rc.Model.phase(phase).Nat, nsc, column, radiation);
   }
   std::string listing() {
-    c.rc.Channels[7]->flush();
+    c.rc.Channels[run::Listing_Channel]->flush();
     std::ifstream in(dir.folder() + "out");
     std::stringstream t;
     t << in.rdbuf();

@@ -176,7 +176,7 @@ float Read_Window_Factor(const std::string& path, float factor) {
 
 void Start_Up(Shell& shell, const std::vector<std::string>& args) {
   run::Run_Context& rc = shell.rc;
-  rc.Message_Channel = 6;
+  rc.Message_Channel = run::Console_Channel;
   rc.Sequential_Command.clear();
   for (std::string& e : rc.Data_Ext) e.clear();
   shell.Window_Factor = 0.7f;

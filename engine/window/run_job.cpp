@@ -13,7 +13,7 @@
 namespace engine::window {
 
 Shell::Shell() {
-  rc.Message_Channel = 6;
+  rc.Message_Channel = run::Console_Channel;
   rc.Console_In = &No_Console;
   Run_Driver = [](run::Run_Context& job, std::optional<int> window_option) {
     job::Run_PCR_Job(job, 0, window_option);

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int log_channel = job::Sequential_Log_Channel;
+constexpr int log_channel = run::Log_Channel;
 constexpr std::string_view program = orbelin::text::Program_Version;
 
 int digits_of(int n) { return static_cast<int>(std::to_string(n).size()); }
@@ -165,7 +165,7 @@ void Write_Heads(run::Run_Context& rc, const Series& s) {
   log_line(rc, "    between  numbers " + Write_I(s.First, 4) + " and " + Write_I(s.Last, 4));
   log_line(rc, " => The code of the starting *.pcr file is:" + s.Code);
 
-  rc.Message_Channel = 6;
+  rc.Message_Channel = run::Console_Channel;
   for (const std::string& line : std::initializer_list<std::string>{
            " ", "        **********************************************************",
            orbelin::text::Program_Banner_Line(8),
@@ -206,7 +206,7 @@ job::Series_Calls Window_Calls(Shell& shell) {
   };
   calls.Result_Line = [&shell](const std::string& head, float chi2) {
     run::Run_Context& rc = shell.rc;
-    rc.Message_Channel = 6;
+    rc.Message_Channel = run::Console_Channel;
     run::Write_Msg(rc, head + ": Chi2 = " + Write_G(chi2, 12, 3));
     rc.Message_Channel = log_channel;
   };
@@ -229,7 +229,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   rc.Code.clear();
   rc.Data_Ext[0].clear();
   rc.Processed_Count = 0;
-  rc.Message_Channel = 6;
+  rc.Message_Channel = run::Console_Channel;
   const std::string cmd(Trim_Right(command));
   std::optional<Series> series = Series_Of(rc, cmd);
   if (!series) return;
@@ -273,7 +273,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
 
   job::Run_Series(rc, s, job::Series_Form::Window, *width, Window_Calls(shell));
 
-  rc.Message_Channel = 6;
+  rc.Message_Channel = run::Console_Channel;
   if (rc.Processed_Count != s.Start_Count) {
     run::Write_Msg_Num(rc, " Number of processed files: ", rc.Processed_Count, 0.0f, 1);
     run::Write_Msg(rc, " => Normal end...Details in " + s.Code + ".log file");

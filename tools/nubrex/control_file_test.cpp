@@ -237,7 +237,7 @@ TEST(ControlFile, TheEngineReadsTheIntensityFile) {
   ph.Symbol = "P 1 21/c 1";
   orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg);
   m.phase_pattern(1, 1).Rmub = 0.0f;
-  rc.Channels[7] = std::make_shared<std::fstream>(dir.path() + "/engine.lst", std::ios::out);
+  rc.Channels[engine::run::Listing_Channel] = std::make_shared<std::fstream>(dir.path() + "/engine.lst", std::ios::out);
   ASSERT_NO_THROW(engine::data::Read_Intensity_File(rc, 1, 1)) << console.str();
   ASSERT_EQ(m.phase_pattern(1, 1).Nrefl_Int, static_cast<int>(groups.size()));
   auto& A = rc.Arrays;
