@@ -77,7 +77,7 @@ namespace {
 // trailing ";" included), each held in 30 characters.
 std::vector<std::string> Cut_Generator_List(std::string_view text) {
   std::vector<std::string> pieces;
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = Trim_Right_String(text);
   std::size_t from = 0;
   for (;;) {
     const std::size_t p = trimmed.find(';', from);
@@ -91,9 +91,9 @@ std::vector<std::string> Cut_Generator_List(std::string_view text) {
 
 void Fail(Group_Setup_Error& error, std::string_view group_text, std::string_view reason) {
   error.failed = true;
-  error.lines = {" => Generators of the Space group: " + Trim(Left(group_text)) + " not determined!",
+  error.lines = {" => Generators of the Space group: " + Adjust_Left(group_text) + " not determined!",
                  " => Please provide the generators in a XX.in file"};
-  if (!reason.empty()) error.lines.push_back(" => " + Trim(Left(reason)));
+  if (!reason.empty()) error.lines.push_back(" => " + Adjust_Left(reason));
 }
 
 }  // namespace
@@ -115,12 +115,12 @@ void Space_Group_Generators(Coset_Data& cd, std::ostream& out, std::string_view 
     // Blank pieces (a list ending with ";") name no operator.
     std::vector<std::string> texts;
     for (const std::string& t : cd.Gen_Texts)
-      if (!Trim(t).empty()) texts.push_back(Trim(Left(t)));
+      if (!Trim_Right_String(t).empty()) texts.push_back(Adjust_Left(t));
     sym::Set_SpaceGroup("", spg, texts, static_cast<int>(texts.size()), "GEN");
   } else if (standard_symbol) {
-    sym::Set_SpaceGroup(Trim(*standard_symbol), spg, {}, -1, "ITC");
+    sym::Set_SpaceGroup(Trim_Right_String(*standard_symbol), spg, {}, -1, "ITC");
   } else {
-    sym::Set_SpaceGroup(Trim(Left(group_text)), spg, {}, -1, "", true);
+    sym::Set_SpaceGroup(Adjust_Left(group_text), spg, {}, -1, "", true);
   }
   if (sym::Symm_Error || spg.Multiplicity < 1 || spg.Sym_Op.empty()) {
     Fail(error, group_text, sym::Symm_Error ? sym::Symm_Error.message : std::string());
@@ -193,7 +193,7 @@ void Coset_Representatives(Coset_Data& cd, std::ostream& out, std::string_view g
   out << " " << Rule('-', 62) << " \n";
   for (std::size_t i = 0; i < cd.Cosets.size(); ++i)
     out << " (" << I(static_cast<long long>(i + 1), 3) << ")   "
-        << Pad(sym::SymOp_Text_To_Symbol(cd.Coset_Texts[i]), 40) << Trim(cd.Coset_Texts[i]) << "\n";
+        << Pad(sym::SymOp_Text_To_Symbol(cd.Coset_Texts[i]), 40) << Trim_Right_String(cd.Coset_Texts[i]) << "\n";
   out << "\n";
 }
 

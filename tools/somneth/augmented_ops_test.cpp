@@ -89,7 +89,7 @@ TEST(CosetRepresentatives, GeneratorsAndClosures) {
     for (std::size_t i = 0; i < cd.Cosets.size(); ++i) {
       const std::string row = " (" + I(static_cast<long long>(i + 1), 3) + ")   " +
                               Pad(orbelin::symmetry::SymOp_Text_To_Symbol(cd.Coset_Texts[i]), 40) +
-                              Trim(cd.Coset_Texts[i]);
+                              Trim_Right_String(cd.Coset_Texts[i]);
       EXPECT_NE(out.str().find(row + "\n"), std::string::npos) << row;
     }
   }
@@ -101,8 +101,8 @@ TEST(CosetRepresentatives, GeneratorTextsCutAtSemicolons) {
   Group_Setup_Error err;
   Coset_Representatives(cd, out, "-x,-y,z;-x,y,-z;", true, std::nullopt, err);
   ASSERT_EQ(cd.Gen_Texts.size(), 3u);
-  EXPECT_EQ(Trim(cd.Gen_Texts[0]), "-x,-y,z");
-  EXPECT_EQ(Trim(cd.Gen_Texts[2]), "");
+  EXPECT_EQ(Trim_Right_String(cd.Gen_Texts[0]), "-x,-y,z");
+  EXPECT_EQ(Trim_Right_String(cd.Gen_Texts[2]), "");
   EXPECT_EQ(cd.Gen_Texts[0].size(), 30u);
 }
 

@@ -117,7 +117,7 @@ void Write_Chain_Generators(std::ostream& out, const Gk_Chain& chain, std::strin
     out << " The little group can be generated from the following elements: \n\n";
   for (int j = 1; j <= steps; ++j) {
     const std::size_t e = chain.Chain.size() > 1 ? static_cast<std::size_t>(chain.Chain[static_cast<std::size_t>(j)]) : 0;
-    out << "  => GENk(" << I(j, 1) << "): " << Trim(Seitz_Text(chain.Ops[e])) << "\n";
+    out << "  => GENk(" << I(j, 1) << "): " << Trim_Right_String(Seitz_Text(chain.Ops[e])) << "\n";
   }
 }
 
@@ -160,7 +160,7 @@ void Little_Group_Irreps(Somneth_Run& run, const Vec3F& k, std::string_view labe
       << "\n\n";
   for (int i = 0; i < z.Order_Reached; ++i)
     out << "  Operator of Gk Number(" << I(i + 1, 2)
-        << "): " << Trim(Seitz_Text(ch.Ops[static_cast<std::size_t>(i)])) << "\n";
+        << "): " << Trim_Right_String(Seitz_Text(ch.Ops[static_cast<std::size_t>(i)])) << "\n";
 
   if (z.Order_Reached > Max_Gk_Ops) Capacity_Stop(run, "operators in G_k", Max_Gk_Ops);
   if (static_cast<int>(z.Irreps.size()) > Max_Irreps) Capacity_Stop(run, "irreps of G_k", Max_Irreps);
