@@ -13,12 +13,8 @@ namespace editor {
 
 namespace {
 
+using orbelin::text::Trim_Left;
 using orbelin::text::Trim_Right;
-
-std::string Left_Trimmed(std::string_view text) {
-  const std::size_t at = text.find_first_not_of(' ');
-  return at == std::string_view::npos ? std::string() : std::string(text.substr(at));
-}
 
 std::string Cut(std::string text, std::size_t width) {
   if (text.size() > width) text.resize(width);
@@ -29,7 +25,7 @@ std::string Cut(std::string text, std::size_t width) {
 // removed.
 std::string Value_Of(const std::string& line) {
   const std::size_t eq = line.find('=');
-  return Left_Trimmed(eq == std::string::npos ? line : line.substr(eq + 1));
+  return std::string(Trim_Left(eq == std::string::npos ? line : line.substr(eq + 1)));
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ void Read_Settings(Editor& ed) {
     while (std::getline(in, raw)) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
       // Whole lines: a folder path is kept however long it is.
-      const std::string line = Left_Trimmed(raw);
+      const std::string line(Trim_Left(raw));
       if (line.empty() || line[0] == '!') continue;
       const std::string key = line.substr(0, 5);
       if (key == "Edito") {
@@ -75,10 +71,10 @@ void Read_Settings(Editor& ed) {
         User_Tool tool;
         const std::size_t text_at = line.find("Text=");
         if (text_at != std::string::npos && text_at > eq) {
-          tool.command_line = std::string(Trim_Right(Left_Trimmed(line.substr(eq + 1, text_at - eq - 1))));
-          tool.text = Cut(Left_Trimmed(line.substr(text_at + 5)), 20);
+          tool.command_line = orbelin::text::Adjust_Left(line.substr(eq + 1, text_at - eq - 1));
+          tool.text = Cut(std::string(Trim_Left(line.substr(text_at + 5))), 20);
         } else {
-          tool.command_line = Left_Trimmed(line.substr(eq + 1));
+          tool.command_line = Trim_Left(line.substr(eq + 1));
           tool.text = Cut(tool.command_line, 20);
         }
         s.Tools.push_back(tool);

@@ -9,6 +9,7 @@
 #include "guikit/format.h"
 #include "guikit/graphics.h"
 #include "guikit/kit_state.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace guikit {
 
@@ -109,7 +110,7 @@ std::vector<double> Nice_Ticks(double lo, double hi, int intervals) {
 }
 
 std::string Tick_Text(double v, double step, std::string_view format) {
-  if (!format.empty()) return Trim_Left(Format_Real(v, format));
+  if (!format.empty()) return std::string(orbelin::text::Trim_Left(Format_Real(v, format)));
   char buf[40];
   if (std::abs(v) >= 1e6 || (v != 0 && std::abs(v) < 1e-4)) {
     std::snprintf(buf, sizeof buf, "%.3g", v);

@@ -7,6 +7,7 @@
 
 #include "guikit/format.h"
 #include "guikit/kit_state.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace guikit {
 
@@ -115,7 +116,7 @@ std::string real_format(const Field_Model& f, std::string_view format) {
 }
 
 std::string integer_text(long v, std::string_view format) {
-  return Trim_Left(Format_Integer(v, format));
+  return std::string(orbelin::text::Trim_Left(Format_Integer(v, format)));
 }
 
 // Reads the integer in a text, with the range of the spec.
@@ -409,7 +410,7 @@ long Get_Integer(int id) {
 
 void Put_Real(int id, double value, std::string_view format) {
   if (Field_Model* f = field(id)) {
-    f->text = Trim_Left(Format_Real(value, real_format(*f, format)));
+    f->text = orbelin::text::Trim_Left(Format_Real(value, real_format(*f, format)));
     changed(id);
   }
 }
@@ -761,7 +762,7 @@ void Grid_Put_Real(int id, int row, int column, double value, std::string_view f
   if (!cell_ok(f, row, column)) return;
   std::string fmt = !format.empty() ? std::string(format)
                                     : f->columns[static_cast<std::size_t>(column - 1)].format;
-  f->cell(row, column).text = Trim_Left(Format_Real(value, fmt));
+  f->cell(row, column).text = orbelin::text::Trim_Left(Format_Real(value, fmt));
   cell_changed(id, row, column);
 }
 

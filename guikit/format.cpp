@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace guikit {
 
@@ -19,22 +20,10 @@ std::string parenthesised(std::string_view format) {
   return f;
 }
 
-std::string trimmed(std::string_view text) {
-  std::size_t a = text.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  std::size_t b = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(a, b - a + 1));
-}
-
 }  // namespace
 
-std::string Trim_Left(std::string_view text) {
-  std::size_t a = text.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(text.substr(a));
-}
-
 std::string Format_Real(double value, std::string_view format) {
-  if (trimmed(format).empty()) {
+  if (orbelin::text::Trim_Spacing(format).empty()) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.7g", value);
     return buf;
@@ -43,12 +32,12 @@ std::string Format_Real(double value, std::string_view format) {
 }
 
 std::string Format_Integer(long value, std::string_view format) {
-  if (trimmed(format).empty()) return std::to_string(value);
+  if (orbelin::text::Trim_Spacing(format).empty()) return std::to_string(value);
   return orbelin::text::Write_Formatted(parenthesised(format), {static_cast<long long>(value)});
 }
 
 bool Parse_Real(std::string_view text, double& value) {
-  std::string t = trimmed(text);
+  std::string t(orbelin::text::Trim_Spacing(text));
   if (t.empty()) return false;
   for (char& c : t)
     if (c == 'd' || c == 'D') c = 'e';
@@ -61,7 +50,7 @@ bool Parse_Real(std::string_view text, double& value) {
 }
 
 bool Parse_Integer(std::string_view text, long& value) {
-  std::string t = trimmed(text);
+  std::string t(orbelin::text::Trim_Spacing(text));
   if (t.empty()) return false;
   errno = 0;
   char* end = nullptr;

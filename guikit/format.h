@@ -15,6 +15,5 @@ std::string Format_Integer(long value, std::string_view format);
 // letter allowed; nothing else after the number.
 bool Parse_Real(std::string_view text, double& value);
 bool Parse_Integer(std::string_view text, long& value);
-std::string Trim_Left(std::string_view text);
 
 }  // namespace guikit

@@ -19,8 +19,6 @@ using orbelin::text::Trim_Right;
 constexpr int Caption = 1338, Grid = 1331, Select_All = 1332, Deselect_All = 1333, List_A = 1226,
               List_B = 1227;
 
-std::string trim(std::string_view s) { return std::string(Trim_Right(s)); }
-
 bool fixed_kind(const Profile_File_Record& r) {
   const std::string k = Profile_Kind(r);
   return k == "PRF" || k == "MONO";
@@ -38,7 +36,7 @@ int append_copy(Plotter_State& st, int source, const char* kind, const std::stri
   Copy_Diffraction_Pattern(st.pattern(source), st.pattern(slot));
   Copy_Profile_File_Record(st.record(source), st.record(slot));
   Set_Profile_Kind(st.record(slot), kind, Profile_Format(st.record(source)));
-  st.pattern(slot).title = trim(title.substr(0, Diffraction_Pattern::title_length));
+  st.pattern(slot).title = orbelin::text::Trim_Right_String(title.substr(0, Diffraction_Pattern::title_length));
   st.record(slot).file_name = label;
   return slot;
 }
@@ -84,7 +82,7 @@ int Sum_Average_Profiles(Plotter_State& st, int mode, std::string& message) {
   guikit::Put_Text(Caption, mode == 0 ? "Sum of profiles" : "Average of profiles");
   guikit::Grid_Rows(Grid, st.nperfiles);
   for (int i = 1; i <= st.nperfiles; ++i) {
-    guikit::Grid_Put_Text(Grid, i, 1, trim(st.record(i).file_name));
+    guikit::Grid_Put_Text(Grid, i, 1, orbelin::text::Trim_Right_String(st.record(i).file_name));
     guikit::Grid_Put_Text(Grid, i, 2, Profile_Kind(st.record(i)));
     guikit::Grid_Put_Text(Grid, i, 3, std::to_string(st.pattern(i).x.size()));
     guikit::Grid_Put_Check(Grid, i, 4, false);
@@ -160,7 +158,7 @@ int Difference_Profiles(Plotter_State& st, std::string& message) {
   if (guikit::Dialog_Description(Difference_Dialog) == nullptr) Define_Combine_Dialogs();
   std::vector<std::string> entries;
   for (int i = 1; i <= st.nperfiles; ++i)
-    entries.push_back((orbelin::text::Write_I(i, 5) + ". " + trim(st.record(i).file_name)).substr(0, 20));
+    entries.push_back((orbelin::text::Write_I(i, 5) + ". " + orbelin::text::Trim_Right_String(st.record(i).file_name)).substr(0, 20));
   guikit::Dialog_Load(Difference_Dialog);
   guikit::Put_Options(List_A, entries, entries.empty() ? 0 : 1);
   guikit::Put_Options(List_B, entries, entries.empty() ? 0 : 1);
@@ -188,7 +186,7 @@ int Difference_Profiles(Plotter_State& st, std::string& message) {
     return -1;
   }
   const std::string title =
-      "Difference of profiles: " + trim(st.record(a).file_name) + " - " + trim(st.record(b).file_name);
+      "Difference of profiles: " + orbelin::text::Trim_Right_String(st.record(a).file_name) + " - " + orbelin::text::Trim_Right_String(st.record(b).file_name);
   const std::vector<float> yb = st.pattern(b).y;
   const int slot = append_copy(st, a, "DIFF", title, "<difference>", message);
   if (slot == 0) return -1;

@@ -28,8 +28,6 @@ constexpr int Pcr_Code = 1326, Select_Pcr = 1400, Data_Code = 1407, First_Number
               Last_Number = 1402, Temperature_File = 1674, Select_Temperature = 1711;
 constexpr int Save_Flags[5] = {1403, 1404, 1405, 1406, 1710};
 
-std::string trimmed(std::string_view s) { return std::string(Trim_Right(s)); }
-
 // The name after its last separator.
 std::string without_folder(std::string_view name, char sep) {
   const std::size_t at = name.rfind(sep);
@@ -191,17 +189,17 @@ int Sequential_Run_Dialog(Plotter_State& st, std::string& args, std::string& mes
     }
   }
   // Each piece is appended to the text so far without its trailing blanks.
-  auto add = [&](const std::string& piece) { args = trimmed(args) + piece; };
+  auto add = [&](const std::string& piece) { args = orbelin::text::Trim_Right_String(args) + piece; };
   char number[32];
   args = "cyc";
-  add(" " + trimmed(guikit::Get_Text(Pcr_Code)));
-  add(" " + trimmed(guikit::Get_Text(Data_Code)));
+  add(" " + orbelin::text::Trim_Right_String(guikit::Get_Text(Pcr_Code)));
+  add(" " + orbelin::text::Trim_Right_String(guikit::Get_Text(Data_Code)));
   std::snprintf(number, sizeof number, "%6ld", guikit::Get_Integer(First_Number));
   add(std::string(" ") + number);
   std::snprintf(number, sizeof number, "%6ld", guikit::Get_Integer(Last_Number));
   add(std::string(" ") + number);
   for (int flag : Save_Flags) add(guikit::Get_Check(flag) ? " Y" : " N");
-  const std::string temperatures = trimmed(guikit::Get_Text(Temperature_File));
+  const std::string temperatures = orbelin::text::Trim_Right_String(guikit::Get_Text(Temperature_File));
   if (!Trim(temperatures).empty()) add(" -temp " + temperatures);
   message.clear();
   guikit::Dialog_Unload(Sequential_Job_Dialog);
@@ -214,13 +212,13 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   guikit::File_Request request;
   request.title = "Quorvane Program";
   request.filter = "Input PCR File|*.pcr;*.new|";
-  request.initial = trimmed(c.engine_last_file);
+  request.initial = orbelin::text::Trim_Right_String(c.engine_last_file);
   // The engine receives the code without its folder and runs in the
   // current folder, which the dialog makes the control file's.
   request.change_folder = true;
   const guikit::File_Choice choice = guikit::Select_File(request);
   if (!choice.ok) return -1;
-  const std::string chosen = trimmed(choice.path.substr(0, 256));
+  const std::string chosen = orbelin::text::Trim_Right_String(choice.path.substr(0, 256));
   if (!guikit::File_Exists(chosen)) {
     Error_Message_Box("The file: " + chosen + " cannot be opened!");
     return -1;
@@ -249,11 +247,11 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
       dr.title = "Quorvane Program";
       dr.filter =
           "Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
-      dr.initial = trimmed(c.engine_last_data);
+      dr.initial = orbelin::text::Trim_Right_String(c.engine_last_data);
       dr.change_folder = true;
       const guikit::File_Choice d = guikit::Select_File(dr);
       if (!d.ok) return -1;
-      data = trimmed(d.path.substr(0, 256));
+      data = orbelin::text::Trim_Right_String(d.path.substr(0, 256));
       c.engine_last_data = data;
     }
   }
@@ -267,7 +265,7 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   std::vector<std::string> args{code};
   if (!data.empty()) args.push_back(data);
   // The engine and the console prefix of the preferences.
-  const std::string engine = trimmed(st.prefs.engine_executable);
+  const std::string engine = orbelin::text::Trim_Right_String(st.prefs.engine_executable);
   const std::string base = without_folder(engine, sep);
   if (!base.empty() && base.front() == 'w') {
     start_waiting(engine, args);
@@ -286,7 +284,7 @@ int Run_PDF_Program(Plotter_State& st, std::string_view file) {
   const std::string name = without_folder(Trim_Right(file), st.config.dir_sep);
   const std::size_t p = extension_point(name, st.config.dir_sep);
   const std::string profile = (p == std::string::npos ? name : name.substr(0, p)) + ".prf";
-  run_with_prefix(st.prefs.console_prefix, {trimmed(st.config.suite_programs[11]), name});
+  run_with_prefix(st.prefs.console_prefix, {orbelin::text::Trim_Right_String(st.config.suite_programs[11]), name});
   if (load_run_profile(st, profile) != 0) return -1;
   Set_Axis_Titles(st, st.pattern(st.nperfiles).scat_var, true);
   return 0;

@@ -71,8 +71,6 @@ const std::vector<Instrument_Group>& instrument_groups() {
   return groups;
 }
 
-std::string left_trimmed(const std::string& s) { return std::string(Trim_Right(Adjust_Left(s))); }
-
 // The folder of the current numor command, where the header file goes:
 // the current folder when a numor command is first used.
 const std::string& import_folder(Plotter_State& st) {
@@ -323,15 +321,15 @@ std::string Praxet_Command_Line(const Praxet_Choices& c) {
   const std::string range(Trim_Right(Adjust_Left(Write_I(c.first, 8) + Write_I(c.last, 8))));
   add("-ins " + std::string(Trim_Right(c.instrument)) + " -dir " + '"' +
       std::string(Trim_Right(c.data_folder)) + '"' + " -num " + range);
-  if (c.monitor > 99.0f) add(" -nor " + left_trimmed(Write_F(c.monitor, 12, 2)));
+  if (c.monitor > 99.0f) add(" -nor " + orbelin::text::Adjust_Left(Write_F(c.monitor, 12, 2)));
   add(c.xy_sigma ? " -fmt 1" : " -fmt 2");
   if (c.use_code_file)
     add(" -cod \"" + std::string(Trim_Right(c.code_file.substr(0, std::min<std::size_t>(20, c.code_file.size())))) +
         '"');
   if (c.temperature_label) add(" -lab T");
-  if (c.adding_mode == 2) add(" -add N " + left_trimmed(Write_I(c.block_size, 4)));
+  if (c.adding_mode == 2) add(" -add N " + orbelin::text::Adjust_Left(Write_I(c.block_size, 4)));
   if (c.adding_mode == 3) add(" -add ");
-  if (c.adding_mode == 4) add(" -add T " + left_trimmed(Write_F(c.temperature_interval, 8, 3)));
+  if (c.adding_mode == 4) add(" -add T " + orbelin::text::Adjust_Left(Write_F(c.temperature_interval, 8, 3)));
   return std::string(Trim_Right(line));
 }
 

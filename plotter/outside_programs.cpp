@@ -31,8 +31,6 @@ constexpr File_Dialog File_Dialogs[] = {
     {cmd::Sarnoth, "Run Sarnoth program", "Select a QRL file (*.qrl)|*.qrl|"},
 };
 
-std::string trimmed(std::string_view s) { return std::string(Trim_Right(s)); }
-
 std::vector<std::string> split_words(std::string_view text) {
   std::vector<std::string> words;
   std::size_t i = 0;
@@ -76,7 +74,7 @@ Outside_Call program_call(std::string program, std::vector<std::string> args, bo
 // A console program, run in the terminal of the console prefix.
 Outside_Call console_call(const Plotter_State& st, std::string program, std::vector<std::string> args) {
   Outside_Call call = program_call(std::move(program), std::move(args));
-  call.terminal = trimmed(st.prefs.console_prefix);
+  call.terminal = orbelin::text::Trim_Right_String(st.prefs.console_prefix);
   return call;
 }
 
@@ -89,11 +87,11 @@ std::vector<std::string> companion_argument(const Plotter_State& st, std::string
 
 std::string docs_path(const Plotter_State& st, std::string_view file) {
   const char sep = st.config.dir_sep;
-  return trimmed(st.prefs.suite_folder) + sep + "docs" + sep + std::string(file);
+  return orbelin::text::Trim_Right_String(st.prefs.suite_folder) + sep + "docs" + sep + std::string(file);
 }
 
 std::string bare(const Plotter_State& st, int program) {
-  return trimmed(st.config.suite_programs[static_cast<std::size_t>(program)]);
+  return orbelin::text::Trim_Right_String(st.config.suite_programs[static_cast<std::size_t>(program)]);
 }
 
 const File_Dialog* file_dialog_of(int command) {
@@ -119,15 +117,15 @@ std::vector<std::string> Setting_Words(std::string_view setting) {
 }
 
 std::string Suite_Program(const Plotter_State& st, std::string_view name) {
-  const std::string folder = trimmed(st.prefs.suite_folder);
-  const std::string program = trimmed(name);
+  const std::string folder = orbelin::text::Trim_Right_String(st.prefs.suite_folder);
+  const std::string program = orbelin::text::Trim_Right_String(name);
   return folder.empty() ? program : folder + st.config.dir_sep + program;
 }
 
 std::string Suite_Program(const Plotter_State& st, int program) { return Suite_Program(st, bare(st, program)); }
 
 std::string Companion_File(const Plotter_State& st, std::string_view ending) {
-  const std::string current = trimmed(st.config.engine_last_file);
+  const std::string current = orbelin::text::Trim_Right_String(st.config.engine_last_file);
   const std::size_t dot = current.rfind('.');
   if (current.empty() || dot == std::string::npos) return {};
   return current.substr(0, dot) + std::string(ending);
@@ -136,7 +134,7 @@ std::string Companion_File(const Plotter_State& st, std::string_view ending) {
 Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const std::string& chosen) {
   const Plotter_Config& c = st.config;
   const Plotter_Preferences& p = st.prefs;
-  const std::string current = trimmed(c.engine_last_file);
+  const std::string current = orbelin::text::Trim_Right_String(c.engine_last_file);
   switch (command) {
     case cmd::Console: return with_setting(c.terminal, {});
     case cmd::Explorer: return with_setting(c.file_manager, {});
@@ -178,9 +176,9 @@ Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const st
     case cmd::Drevant_News: return with_setting(p.text_editor, {docs_path(st, "drevant_news.txt")});
     case cmd::Suite_News_Text: return with_setting(p.text_editor, {docs_path(st, "qvrn.inf")});
     case cmd::Suite_News_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_News.htm")});
-    case cmd::Web_Site: return with_setting(p.web_browser, {trimmed(c.web_site)});
+    case cmd::Web_Site: return with_setting(p.web_browser, {orbelin::text::Trim_Right_String(c.web_site)});
     case cmd::Download_Drevant:
-    case cmd::Download_Suite: return with_setting(p.web_browser, {trimmed(c.download_page)});
+    case cmd::Download_Suite: return with_setting(p.web_browser, {orbelin::text::Trim_Right_String(c.download_page)});
     default: return {};
   }
 }
@@ -312,7 +310,7 @@ void Add_Outside_Program_Commands(Main_Command_Table& t) {
            [](St& st, int c) { start_command(st, c, true); });
   t.Handle({Text_Editor, Edit_Pcr}, [](St& st, int c) {
     if (st.prefs.internal_editor)
-      Open_Editor_Window(st, c == Edit_Pcr ? trimmed(st.config.engine_last_file) : "");
+      Open_Editor_Window(st, c == Edit_Pcr ? orbelin::text::Trim_Right_String(st.config.engine_last_file) : "");
     else
       Start_Call(Outside_Command_Call(st, c, {}));
   });

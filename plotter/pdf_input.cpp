@@ -31,8 +31,6 @@ constexpr int Cell_Field = 1709, Group_Field = 1373, Neutrons = 1700, Xrays = 17
 constexpr std::array<int, 8> Setting_Fields = {1689, 1691, 1693, 1695, 1699, 1697, 1703, 1705};
 constexpr std::array<float, 8> Setting_Defaults = {0.5f, 20.0f, 0.01f, 30.0f, 0.02f, 0.012f, 0.1f, 0.2f};
 
-std::string trim(std::string_view s) { return std::string(Trim_Right(s)); }
-
 struct Import_Button {
   int id;
   const char* title;
@@ -52,9 +50,9 @@ constexpr Import_Button Imports[] = {
 };
 
 void put_panels(const PDF_Input_State& pdf) {
-  guikit::Put_Text(Cell_Field, trim(pdf.cell_text));
-  guikit::Put_Text(Group_Field, trim(pdf.group_text));
-  guikit::Put_Text(Atoms_Field, trim(pdf.atom_text));
+  guikit::Put_Text(Cell_Field, orbelin::text::Trim_Right_String(pdf.cell_text));
+  guikit::Put_Text(Group_Field, orbelin::text::Trim_Right_String(pdf.group_text));
+  guikit::Put_Text(Atoms_Field, orbelin::text::Trim_Right_String(pdf.atom_text));
 }
 
 }  // namespace
@@ -100,7 +98,7 @@ void Fill_PDF_Panels(PDF_Input_State& pdf) {
     const auto& a = pdf.atoms.Atoms[static_cast<std::size_t>(k)];
     std::string symbol = a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size()));
     symbol.resize(2, ' ');
-    atoms += "Atom " + trim(a.Label) + "  " + symbol + "  ";
+    atoms += "Atom " + orbelin::text::Trim_Right_String(a.Label) + "  " + symbol + "  ";
     for (float v : {a.X[0], a.X[1], a.X[2], a.Biso, a.Occ}) atoms += Write_F(v, 9, 5);
     atoms += "\r\n";
     if (a.Thermal_Kind == "aniso") {
@@ -141,9 +139,9 @@ bool Parse_PDF_Panels(PDF_Input_State& pdf, std::string& message) {
     return false;
   }
   orbelin::crystal::Build_Crystal_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, pdf.cell);
-  orbelin::symmetry::Set_SpaceGroup(trim(orbelin::text::Adjust_Left(pdf.group_text)), pdf.spg);
+  orbelin::symmetry::Set_SpaceGroup(orbelin::text::Trim_Right_String(orbelin::text::Adjust_Left(pdf.group_text)), pdf.spg);
   if (orbelin::symmetry::Symm_Error.flag) {
-    message = "Error in the space group: " + trim(orbelin::symmetry::Symm_Error.message);
+    message = "Error in the space group: " + orbelin::text::Trim_Right_String(orbelin::symmetry::Symm_Error.message);
     return false;
   }
   const std::vector<std::string> lines = Split_Text_Lines(pdf.atom_text);
@@ -166,7 +164,7 @@ bool Parse_PDF_Panels(PDF_Input_State& pdf, std::string& message) {
 std::string PDF_QRL_Text(const PDF_Input_State& pdf, std::string_view title_source) {
   std::ostringstream out;
   if (!Trim_Right(title_source).empty())
-    out << "Title   QRL-file imported from file:" << trim(title_source) << '\n';
+    out << "Title   QRL-file imported from file:" << orbelin::text::Trim_Right_String(title_source) << '\n';
   else
     out << "Title   QRL-file created by Drevant:\n";
   orbelin::formats::Write_QRL(&out, pdf.cell, pdf.spg, pdf.atoms);
@@ -177,7 +175,7 @@ std::string PDF_QRL_Text(const PDF_Input_State& pdf, std::string_view title_sour
       << "DAMP  " << Write_F(s[5], 9, 4) << '\n'
       << "BROAD " << Write_F(s[4], 9, 4) << '\n'
       << "DELTAS" << Write_F(s[6], 9, 4) << Write_F(s[7], 9, 4) << '\n'
-      << "JOBTYPE " << trim(pdf.job_type) << '\n';
+      << "JOBTYPE " << orbelin::text::Trim_Right_String(pdf.job_type) << '\n';
   return out.str();
 }
 
@@ -194,7 +192,7 @@ void Prepare_PDF_Input(Plotter_State& st, PDF_Input_State& pdf, std::string& out
     Fill_PDF_Panels(pdf);
     put_panels(pdf);
     for (std::size_t i = 0; i < Setting_Fields.size(); ++i) guikit::Put_Real(Setting_Fields[i], pdf.settings[i]);
-    guikit::Put_Text(Output_Field, trim(pdf.output_name));
+    guikit::Put_Text(Output_Field, orbelin::text::Trim_Right_String(pdf.output_name));
     if (pdf.radiation == 1) guikit::Put_Radio(Neutrons);
     if (pdf.radiation == 2) guikit::Put_Radio(Xrays);
   } else {
@@ -231,7 +229,7 @@ void Prepare_PDF_Input(Plotter_State& st, PDF_Input_State& pdf, std::string& out
         Fill_PDF_Panels(pdf);
         put_panels(pdf);
       } else {
-        const std::string text = trim(error.message.substr(0, 150));
+        const std::string text = orbelin::text::Trim_Right_String(error.message.substr(0, 150));
         Error_Message_Box(error.flag && !text.empty() ? text : imp->zero_atoms);
       }
       continue;
@@ -239,7 +237,7 @@ void Prepare_PDF_Input(Plotter_State& st, PDF_Input_State& pdf, std::string& out
     if (button != Save_Button && button != Run_Button) continue;
     for (std::size_t i = 0; i < Setting_Fields.size(); ++i)
       pdf.settings[i] = static_cast<float>(guikit::Get_Real(Setting_Fields[i]));
-    output_name = trim(guikit::Get_Text(Output_Field));
+    output_name = orbelin::text::Trim_Right_String(guikit::Get_Text(Output_Field));
     pdf.output_name = output_name;
     pdf.radiation = guikit::Get_Radio(Neutrons);
     pdf.job_type = pdf.radiation == 2 ? "X-rays" : "Neutrons";

@@ -17,20 +17,19 @@ using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 
-std::string trim(std::string_view s) { return std::string(Trim_Right(s)); }
 std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
 // "! Data file : " + folder + separator + name of profile 1.
 std::string data_file_line(const Plotter_State& st) {
   const Profile_File_Record& r = st.records[0];
-  return "! Data file : " + trim(r.file_path) + st.config.dir_sep + trim(r.file_name);
+  return "! Data file : " + orbelin::text::Trim_Right_String(r.file_path) + st.config.dir_sep + orbelin::text::Trim_Right_String(r.file_name);
 }
 
-std::string instrument_of_first(const Plotter_State& st) { return trim(st.patterns[0].instrument); }
+std::string instrument_of_first(const Plotter_State& st) { return orbelin::text::Trim_Right_String(st.patterns[0].instrument); }
 
 // Profile 1's file name with its extension replaced.
 std::string with_extension(std::string_view name, const char* extension) {
-  std::string n = trim(name);
+  std::string n = orbelin::text::Trim_Right_String(name);
   if (const std::size_t dot = n.rfind('.'); dot != std::string::npos) n.resize(dot);
   return n + extension;
 }
@@ -39,7 +38,7 @@ std::string now_stamp() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
-  return trim(Date_Stamp(local));
+  return orbelin::text::Trim_Right_String(Date_Stamp(local));
 }
 
 // The wavelength preset of a program by the peak type of the last search.
@@ -70,7 +69,7 @@ std::string choose_file(const std::string& default_name, const char* title, cons
   request.initial = default_name;
   request.change_folder = change_folder;
   const guikit::File_Choice choice = guikit::Select_File(request);
-  const std::string name = choice.ok ? trim(choice.path.substr(0, 200)) : std::string();
+  const std::string name = choice.ok ? orbelin::text::Trim_Right_String(choice.path.substr(0, 200)) : std::string();
   if (name.empty()) {
     message = "Cancelled";
     return {};
@@ -109,8 +108,8 @@ bool ask_trovik(const Plotter_State& st, Trovik_Fields& f) {
   Trovik_Title_Presets(p.title, f);
   f.k_range = "   0.0  0.5    0.0  0.5    0.0  0.5 ";
   f.points = "      100         100         100 ";
-  f.wavelength = trim(Write_F(p.conversion[0], 14, 5));
-  const std::string var = trim(p.scat_var);
+  f.wavelength = orbelin::text::Trim_Right_String(Write_F(p.conversion[0], 14, 5));
+  const std::string var = orbelin::text::Trim_Right_String(p.scat_var);
   if (var == "2theta") f.tolerance = "  0.300 ";
   if (var == "TOF") f.tolerance = " 2000.00 ";
   guikit::Dialog_Load(Trovik_Dialog);
@@ -139,9 +138,9 @@ bool ask_trovik(const Plotter_State& st, Trovik_Fields& f) {
 
 bool ask_ondrel(const Plotter_State& st, Ondrel_Fields& f) {
   f = Ondrel_Fields{};
-  const std::string var = trim(st.patterns[0].scat_var);
+  const std::string var = orbelin::text::Trim_Right_String(st.patterns[0].scat_var);
   guikit::Dialog_Load(Ondrel_Dialog);
-  guikit::Put_Text(1386, trim(st.patterns[0].title));
+  guikit::Put_Text(1386, orbelin::text::Trim_Right_String(st.patterns[0].title));
   guikit::Put_Integer(1384, static_cast<long>(st.Detected_Peaks.size()));
   if (var == "2theta") guikit::Put_Radio(1021);
   if (var == "TOF") guikit::Put_Radio(1022);
@@ -176,13 +175,13 @@ bool ask_ondrel(const Plotter_State& st, Ondrel_Fields& f) {
 
 bool ask_ito(const Plotter_State& st, Ito_Fields& f) {
   guikit::Dialog_Load(Ito_Dialog);
-  guikit::Put_Text(1594, trim(st.patterns[0].title));
+  guikit::Put_Text(1594, orbelin::text::Trim_Right_String(st.patterns[0].title));
   guikit::Put_Real(1598, preset_wavelength(st, true));
   guikit::Put_Real(1602, 0.0);
   const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
   if (button == 1) {
     f.title = cut(guikit::Get_Text(1594), 30);
-    if (trim(f.title).empty()) f.title = "ITO input parameters";
+    if (orbelin::text::Trim_Right_String(f.title).empty()) f.title = "ITO input parameters";
     f.wavelength = static_cast<float>(guikit::Get_Real(1598));
     f.zero = static_cast<float>(guikit::Get_Real(1602));
   }
@@ -193,7 +192,7 @@ bool ask_ito(const Plotter_State& st, Ito_Fields& f) {
 bool ask_treor(const Plotter_State& st, Treor_Fields& f) {
   f = Treor_Fields{};
   guikit::Dialog_Load(Treor_Dialog);
-  guikit::Put_Text(1603, trim(st.patterns[0].title));
+  guikit::Put_Text(1603, orbelin::text::Trim_Right_String(st.patterns[0].title));
   guikit::Put_Radio(1605);
   guikit::Put_Real(1607, 20.0);
   guikit::Put_Real(1608, 1500.0);
@@ -204,7 +203,7 @@ bool ask_treor(const Plotter_State& st, Treor_Fields& f) {
   const int button = guikit::Dialog_Show(guikit::Dialog_Mode::Modal);
   if (button == 1) {
     f.title = cut(guikit::Get_Text(1603), 30);
-    if (trim(f.title).empty()) f.title = "Treor input parameters";
+    if (orbelin::text::Trim_Right_String(f.title).empty()) f.title = "Treor input parameters";
     f.spacing = guikit::Get_Radio(1604);
     f.cell_edge = static_cast<float>(guikit::Get_Real(1607));
     f.volume = static_cast<float>(guikit::Get_Real(1608));
@@ -225,35 +224,35 @@ std::string Date_Stamp(const std::tm& t) {
 }
 
 void Trovik_Title_Presets(std::string_view title, Trovik_Fields& f) {
-  std::string t = cut(trim(title), 200);
+  std::string t = cut(orbelin::text::Trim_Right_String(title), 200);
   t.resize(200, ' ');
   const std::size_t i = t.find("SPGR:"), j = t.find("CELL:");
-  f.lattice = i != std::string::npos ? trim(cut(std::string_view(t).substr(i + 5), 80)) : " P";
+  f.lattice = i != std::string::npos ? orbelin::text::Trim_Right_String(cut(std::string_view(t).substr(i + 5), 80)) : " P";
   if (j != std::string::npos) {
     const long length = i != std::string::npos ? static_cast<long>(i) - static_cast<long>(j) - 5 : 60;
     f.cell = length > 0 ? t.substr(j + 5, static_cast<std::size_t>(length)) : std::string();
-    f.title = trim(t.substr(0, j));
+    f.title = orbelin::text::Trim_Right_String(t.substr(0, j));
   } else {
     f.cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
-    f.title = trim(t);
+    f.title = orbelin::text::Trim_Right_String(t);
   }
 }
 
 std::string Trovik_Text(const Plotter_State& st, const Trovik_Fields& f, const std::string& stamp) {
-  std::string text = "! Input file for TROVIK\n! created by Drevant:" + trim(stamp) + "\n" +
-                     data_file_line(st) + "\nTITLE " + trim(f.title) + "\nSPGR    " + trim(f.lattice) +
-                     "\nCELL    " + trim(f.cell) + "\n";
+  std::string text = "! Input file for TROVIK\n! created by Drevant:" + orbelin::text::Trim_Right_String(stamp) + "\n" +
+                     data_file_line(st) + "\nTITLE " + orbelin::text::Trim_Right_String(f.title) + "\nSPGR    " + orbelin::text::Trim_Right_String(f.lattice) +
+                     "\nCELL    " + orbelin::text::Trim_Right_String(f.cell) + "\n";
   if (f.output >= 1 && f.output <= 3) {
     static const char* const outputs[] = {"SHORT-OUTPUT", "LONG-OUTPUT", "NO-OUTPUT"};
     text += std::string(outputs[f.output - 1]) + "\n";
   }
   if (f.commensurate) text += "K_COMMENSURATE\n";
-  const std::string var = trim(st.patterns[0].scat_var);
-  if (var == "2theta") text += "CWTOL " + trim(f.wavelength) + "  " + trim(f.tolerance) + "\n";
-  if (var == "TOF") text += "TOFTOL " + trim(f.wavelength) + "  " + trim(f.tolerance) + "\n";
-  text += "K_RANGE " + trim(f.k_range) + "\nK_DIV   " + trim(f.points) +
+  const std::string var = orbelin::text::Trim_Right_String(st.patterns[0].scat_var);
+  if (var == "2theta") text += "CWTOL " + orbelin::text::Trim_Right_String(f.wavelength) + "  " + orbelin::text::Trim_Right_String(f.tolerance) + "\n";
+  if (var == "TOF") text += "TOFTOL " + orbelin::text::Trim_Right_String(f.wavelength) + "  " + orbelin::text::Trim_Right_String(f.tolerance) + "\n";
+  text += "K_RANGE " + orbelin::text::Trim_Right_String(f.k_range) + "\nK_DIV   " + orbelin::text::Trim_Right_String(f.points) +
           "\n! peak_position  peak_intensity  peak_background\n";
-  const std::string space = trim(st.Present_XSpace);
+  const std::string space = orbelin::text::Trim_Right_String(st.Present_XSpace);
   const char* keyword = space == "2theta" || space == "----" ? "2THETA_LIST  "
                         : space == "TOF"                      ? "TOF_LIST  "
                         : space == "d-space"                  ? "D_LIST  "
@@ -275,10 +274,10 @@ std::string Ondrel_Text(const Plotter_State& st, const Ondrel_Fields& f, const s
   std::string line7 = " " + Write_I(n, 3) + " " + Write_I(f.spacing, 3);
   for (int s : f.symmetry) line7 += " " + Write_I(s, 3);
   auto f83 = [](float v) { return " " + Write_F(v, 8, 3); };
-  std::string text = "# Input file for WONDREL06\n# created by Drevant:" + trim(stamp) + "\n! DATA FILE: " +
-                     trim(st.records[0].file_name) + "\n! INSTRM: " + instrument_of_first(st) +
+  std::string text = "# Input file for WONDREL06\n# created by Drevant:" + orbelin::text::Trim_Right_String(stamp) + "\n! DATA FILE: " +
+                     orbelin::text::Trim_Right_String(st.records[0].file_name) + "\n! INSTRM: " + instrument_of_first(st) +
                      "\n! WAVE:  " + Write_F(l1, 8, 5) + " " + Write_F(l2, 8, 5) + " " + Write_F(ratio, 8, 5) +
-                     "\n " + trim(f.title) + "\n" + line7 + std::string(22, ' ') +
+                     "\n " + orbelin::text::Trim_Right_String(f.title) + "\n" + line7 + std::string(22, ' ') +
                      "! N,ITYPE,JC,JT,JH,JO,JM,JTR\n";
   text += Write_F(f.amax, 6, 1) + Write_F(f.bmax, 6, 1) + Write_F(f.cmax, 6, 1) + Write_F(f.volmin, 9, 1) +
           Write_F(f.volmax, 9, 1) + Write_F(f.bemin, 6, 1) + Write_F(f.bemax, 6, 1) + std::string(6, ' ') +
@@ -292,7 +291,7 @@ std::string Ondrel_Text(const Plotter_State& st, const Ondrel_Fields& f, const s
 }
 
 std::string Ito_Text(const Plotter_State& st, const Ito_Fields& f) {
-  std::string text = trim(f.title) + "\n";
+  std::string text = orbelin::text::Trim_Right_String(f.title) + "\n";
   if (f.wavelength < 0.001f)
     text += "9\n";
   else
@@ -306,7 +305,7 @@ std::string Ito_Text(const Plotter_State& st, const Ito_Fields& f) {
 }
 
 std::string Treor_Text(const Plotter_State& st, const Treor_Fields& f) {
-  std::string text = trim(f.title) + "\n" + peak_rows(st, 12, 5, 12, 5, "  ") + " \n";
+  std::string text = orbelin::text::Trim_Right_String(f.title) + "\n" + peak_rows(st, 12, 5, 12, 5, "  ") + " \n";
   text += "  CHOICE=" + Write_I(f.spacing + 1, 1) + ",\n  WAVE=" + Write_F(f.wavelength, 8, 5) + ",\n";
   if (f.beta > 0) text += "  MONO=" + Write_F(f.beta, 6, 2) + ",\n";
   text += "  VOL=" + Write_F(f.volume, 7, 0) + ",\n";
@@ -416,7 +415,7 @@ void Save_Peaks_File(Plotter_State& st, std::string_view layout, int& status, st
     message = "No peaks has been selected";
     return;
   }
-  const std::string kind = trim(layout);
+  const std::string kind = orbelin::text::Trim_Right_String(layout);
   if (kind != "FreeFormat" && kind != "trovikFormat" && kind != "OndrelFormat" && kind != "ItoFormat" &&
       kind != "TreorFormat") {
     message = "File format unknow!";

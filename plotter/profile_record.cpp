@@ -8,21 +8,13 @@
 
 namespace plotter {
 
-namespace {
-
-std::string trimmed(std::string_view text) {
-  return std::string(orbelin::text::Trim_Right(text));
-}
-
-}  // namespace
-
 std::string Profile_Kind(const Profile_File_Record& record) {
-  return trimmed(std::string_view(record.file_kind).substr(0, 10));
+  return orbelin::text::Trim_Right_String(std::string_view(record.file_kind).substr(0, 10));
 }
 
 std::string Profile_Format(const Profile_File_Record& record) {
   if (record.file_kind.size() <= 10) return {};
-  return trimmed(std::string_view(record.file_kind).substr(10, 30));
+  return orbelin::text::Trim_Right_String(std::string_view(record.file_kind).substr(10, 30));
 }
 
 void Set_Profile_Kind(Profile_File_Record& record, std::string_view kind,
@@ -33,7 +25,7 @@ void Set_Profile_Kind(Profile_File_Record& record, std::string_view kind,
     text.resize(10, ' ');
     text += tail;
   }
-  record.file_kind = trimmed(text);
+  record.file_kind = orbelin::text::Trim_Right_String(text);
 }
 
 void Init_Diffraction_Pattern(Diffraction_Pattern& p) {

@@ -25,8 +25,6 @@ constexpr int Play_Button = 1348, Rewind_Button = 1350, Stop_Button = 1349, Clos
               Step_Button = 1354, Play_Progress = 1221, Speed_Bar = 1347, Auto_Repeat = 1353,
               Reverse_Box = 1355, Profile_Label = 1315, Title_Label = 1352, Play_Timer = 1;
 
-std::string trim(std::string_view s) { return std::string(Trim_Right(s)); }
-
 bool expose(const guikit::Event& e) {
   return e.kind == guikit::Event_Kind::Expose && e.window == guikit::Main_Window;
 }
@@ -36,8 +34,8 @@ void fill_sort_rows(const Plotter_State& st, std::span<const float> values) {
   for (int i = 1; i <= st.nperfiles; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     guikit::Grid_Label_Row(Sort_Grid, i, std::to_string(i));
-    guikit::Grid_Put_Text(Sort_Grid, i, 1, trim(st.records[k].file_name));
-    guikit::Grid_Put_Text(Sort_Grid, i, 2, trim(st.patterns[k].title));
+    guikit::Grid_Put_Text(Sort_Grid, i, 1, orbelin::text::Trim_Right_String(st.records[k].file_name));
+    guikit::Grid_Put_Text(Sort_Grid, i, 2, orbelin::text::Trim_Right_String(st.patterns[k].title));
     guikit::Grid_Put_Real(Sort_Grid, i, 3, st.patterns[k].t_sample);
     guikit::Grid_Put_Real(Sort_Grid, i, 4, k < values.size() ? values[k] : 0.0f);
   }
@@ -141,11 +139,11 @@ void Remove_Profiles(Plotter_State& st) {
   guikit::Grid_Rows(Delete_Grid, st.nperfiles);
   for (int i = 1; i <= st.nperfiles; ++i) {
     guikit::Grid_Label_Row(Delete_Grid, i, std::to_string(i));
-    guikit::Grid_Put_Text(Delete_Grid, i, 1, trim(st.record(i).file_name));
+    guikit::Grid_Put_Text(Delete_Grid, i, 1, orbelin::text::Trim_Right_String(st.record(i).file_name));
     guikit::Grid_Put_Check(Delete_Grid, i, 2, false);
     guikit::Grid_Put_Text(Delete_Grid, i, 3, Profile_Kind(st.record(i)));
-    guikit::Grid_Put_Text(Delete_Grid, i, 4, trim(st.pattern(i).scat_var));
-    guikit::Grid_Put_Text(Delete_Grid, i, 5, trim(st.pattern(i).title));
+    guikit::Grid_Put_Text(Delete_Grid, i, 4, orbelin::text::Trim_Right_String(st.pattern(i).scat_var));
+    guikit::Grid_Put_Text(Delete_Grid, i, 5, orbelin::text::Trim_Right_String(st.pattern(i).title));
   }
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   for (;;) {
@@ -172,7 +170,7 @@ void Remove_Profiles(Plotter_State& st) {
       if (guikit::Grid_Get_Check(Delete_Grid, i, 2)) {
         marked[static_cast<std::size_t>(i - 1)] = true;
         ++count;
-        list += trim(st.record(i).file_name) + '\r';
+        list += orbelin::text::Trim_Right_String(st.record(i).file_name) + '\r';
       }
     if (count == 0) break;
     std::string text = "The following profiles will be delete:\r\r" + list + "\rAre you sure?";
@@ -265,7 +263,7 @@ void ShowProfile_Config(Plotter_State& st) {
   for (int f : {Prf_Group, Show_Ycalc, Show_Difference, Show_Reflections})
     guikit::Set_Field_State(f, guikit::Field_State::Disabled);
   if (st.PRF_Loaded && st.ProfilePRFactive >= 1) {
-    guikit::Put_Text(Prf_Group, "File PRF loaded : " + trim(st.record(st.ProfilePRFactive).file_name) + " ");
+    guikit::Put_Text(Prf_Group, "File PRF loaded : " + orbelin::text::Trim_Right_String(st.record(st.ProfilePRFactive).file_name) + " ");
     for (int f : {Prf_Group, Show_Ycalc, Show_Difference, Show_Reflections})
       guikit::Set_Field_State(f, guikit::Field_State::Enabled);
     guikit::Put_Check(Show_Ycalc, st.Show_Ycalc);
@@ -275,10 +273,10 @@ void ShowProfile_Config(Plotter_State& st) {
   guikit::Grid_Rows(Show_Grid, st.nperfiles);
   for (int i = 1; i <= st.nperfiles; ++i) {
     guikit::Grid_Label_Row(Show_Grid, i, std::to_string(i));
-    guikit::Grid_Put_Text(Show_Grid, i, 1, trim(st.record(i).file_name));
+    guikit::Grid_Put_Text(Show_Grid, i, 1, orbelin::text::Trim_Right_String(st.record(i).file_name));
     guikit::Grid_Put_Text(Show_Grid, i, 2, Profile_Kind(st.record(i)));
     guikit::Grid_Put_Check(Show_Grid, i, 3, st.Profile_Shown[static_cast<std::size_t>(i - 1)]);
-    guikit::Grid_Put_Text(Show_Grid, i, 4, trim(st.pattern(i).title));
+    guikit::Grid_Put_Text(Show_Grid, i, 4, orbelin::text::Trim_Right_String(st.pattern(i).title));
   }
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   for (;;) {
@@ -337,8 +335,8 @@ void Play_Profiles(Plotter_State& st) {
     st.Profile_Shown.assign(Max_Profiles, false);
     st.Profile_Shown[static_cast<std::size_t>(profile - 1)] = true;
     guikit::Put_Progress(Play_Progress, profile);
-    guikit::Put_Text(Profile_Label, trim(st.record(profile).file_name));
-    guikit::Put_Text(Title_Label, trim(st.pattern(profile).title));
+    guikit::Put_Text(Profile_Label, orbelin::text::Trim_Right_String(st.record(profile).file_name));
+    guikit::Put_Text(Title_Label, orbelin::text::Trim_Right_String(st.pattern(profile).title));
     Plot_by_Mode(st);
     guikit::Dialog_Select(Play_Dialog);
   };

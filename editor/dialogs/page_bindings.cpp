@@ -27,8 +27,8 @@ std::string Shown_Text(const Field_Binding& b) {
 // shows it as it was loaded (a value held with more digits than the format
 // shows is not rounded by an OK); false when the field holds no number.
 bool Read_Number(const Field_Binding& b, float& value, bool magnitude = false) {
-  const std::string shown = guikit::Trim_Left(Shown_Text(b));
-  const std::string loaded = guikit::Trim_Left(guikit::Format_Real(magnitude ? std::fabs(value) : value, b.format));
+  const std::string shown(orbelin::text::Trim_Left(Shown_Text(b)));
+  const std::string loaded(orbelin::text::Trim_Left(guikit::Format_Real(magnitude ? std::fabs(value) : value, b.format)));
   if (shown.substr(0, shown.find_last_not_of(' ') + 1) == loaded.substr(0, loaded.find_last_not_of(' ') + 1))
     return true;
   guikit::Info_Error();

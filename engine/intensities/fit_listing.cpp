@@ -12,6 +12,7 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::intensities {
 
@@ -25,11 +26,6 @@ constexpr float kDegrees = 57.29578f;
 const char* const kMagneticHeads =
     "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
     "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 struct Listing {
   run::Run_Context& rc;
@@ -65,7 +61,7 @@ struct Listing {
 
   std::string text(int row) const {
     const auto R = static_cast<std::size_t>(row);
-    std::string t = R <= A.extraSXinfo.rows && N <= A.extraSXinfo.cols ? trimmed(A.extraSXinfo(R, N)) : "";
+    std::string t = R <= A.extraSXinfo.rows && N <= A.extraSXinfo.cols ? orbelin::text::Trim_Right_String(A.extraSXinfo(R, N)) : "";
     return ("  " + t).substr(0, 60);
   }
 
@@ -283,8 +279,8 @@ struct Listing {
     }
     std::fstream* prf = run::Channel_Stream(rc, run::Profile_Channel);
     if (!prf) return;
-    std::string title = trimmed(m.Title.substr(0, 150));
-    if (title.rfind("COMM", 0) == 0) title = trimmed(title.substr(4));
+    std::string title = orbelin::text::Trim_Right_String(m.Title.substr(0, 150));
+    if (title.rfind("COMM", 0) == 0) title = orbelin::text::Trim_Right_String(title.substr(4));
     *prf << title << '\n'
          << " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
          << "        Additional information            \n";

@@ -27,13 +27,12 @@ std::string pad(std::string_view s, std::size_t n) {
   t.resize(n, ' ');
   return t;
 }
-std::string trim(std::string_view s) { return std::string(Trim_Right(s)); }
 // The text placed from column c: the line cut (or padded) after column c - 1.
 void place(std::string& line, std::size_t c, std::string_view text) {
   line.resize(c - 1, ' ');
   line += text;
 }
-std::string V(float v, float s = 0.0f) { return trim(orbelin::text::Value_Sigma_Text(v, s)); }
+std::string V(float v, float s = 0.0f) { return orbelin::text::Trim_Right_String(orbelin::text::Value_Sigma_Text(v, s)); }
 
 void put(Run_Context& rc, int channel, const std::string& line) {
   if (std::fstream* s = run::Channel_Stream(rc, channel)) *s << line << '\n';
@@ -65,7 +64,7 @@ struct Mode_Report {
 
   Mode_Report(Run_Context& rc_, int p_)
       : rc(rc_), p(p_), m(rc_.Model), ph(m.phase(p_)), first(m.atoms_before(p_) + 1) {
-    stem = trim(rc.Code) + "_" + std::to_string(p);
+    stem = orbelin::text::Trim_Right_String(rc.Code) + "_" + std::to_string(p);
   }
   float amplitude(int nm) const {
     return m.phase_pattern(p, m.further_home(p)).slot(run::Phase_Slot::Further + (nm - 1)).value;
@@ -99,7 +98,7 @@ struct Mode_Report {
   void bond_lines(std::ostream& out) const {
     for (int i = first; i < first + ph.Nat; ++i) {
       const std::string T = pad(m.atom(i).Comment, 80);
-      if (trim(T).empty()) continue;
+      if (orbelin::text::Trim_Right_String(T).empty()) continue;
       const std::string U = orbelin::text::Upper_Case(T);
       for (const char* key : {"BOND", "CONN", "POLY"})
         if (const std::size_t b = U.find(key); b != std::string::npos) out << T.substr(b) << '\n';
@@ -118,7 +117,7 @@ struct Mode_Report {
       if (std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]) < 1.0e-5) continue;
       std::string line = "MATOM " + pad(a.Label, 6) + " " + pad(a.Typ, 4);
       for (int j = 1; j <= 3; ++j) line += Write_F(a.P_at(j), 10, 5);
-      out << trim(line) << "   Scale " << Write_F(scale, 8, 4) << '\n';
+      out << orbelin::text::Trim_Right_String(line) << "   Scale " << Write_F(scale, 8, 4) << '\n';
       out << "SKP    1   1  " << Write_F(v[0], 10, 5) << Write_F(v[1], 10, 5) << Write_F(v[2], 10, 5)
           << "  0.00000  0.00000  0.00000    0.00000\n";
     }
@@ -139,7 +138,7 @@ struct Mode_Report {
         const double c = a.P_at(static_cast<int>(j) + 1) + (own_coordinates ? 0.0 : d[j]);
         place(line, cols[j], V(static_cast<float>(c)));
       }
-      if (out != nullptr) *out << trim(line) << "  " << trim(search::Viewer_Display_Text(a.Comment)) << '\n';
+      if (out != nullptr) *out << orbelin::text::Trim_Right_String(line) << "  " << orbelin::text::Trim_Right_String(search::Viewer_Display_Text(a.Comment)) << '\n';
       std::string listing = line;
       place(listing, 52, Write_F(d[0], 10, 5) + Write_F(d[1], 10, 5) + Write_F(d[2], 10, 5) + Write_F(length(d), 12, 5));
       put(rc, run::Listing_Channel, "     " + listing);
@@ -174,11 +173,11 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   const bool qrl_free = run::Keep_User_File(rc, r.stem + ".qrl", "QRL-file generated from Quorvane", 2);
   std::ofstream qrl;
   if (qrl_free) qrl.open(run::Run_Path(rc, r.stem + ".qrl"), std::ios::trunc);
-  qrl << "!\n" << "Title " << trim(" QRL-file generated from Quorvane for phase: " + pad(ph.Name, 164)) << '\n';
+  qrl << "!\n" << "Title " << orbelin::text::Trim_Right_String(" QRL-file generated from Quorvane for phase: " + pad(ph.Name, 164)) << '\n';
   std::string cl = "CELL";
   for (int i = 0; i < 3; ++i) cl += " " + V(cell.Lengths[static_cast<std::size_t>(i)], cell.Lengths_Sigma[static_cast<std::size_t>(i)]);
   for (int i = 0; i < 3; ++i) cl += " " + V(cell.Angles[static_cast<std::size_t>(i)], cell.Angles_Sigma[static_cast<std::size_t>(i)]);
-  qrl << cl << "\n!\n" << "SpGR  " << trim(ph.Spg.HM_Symbol) << "\n!\n";
+  qrl << cl << "\n!\n" << "SpGR  " << orbelin::text::Trim_Right_String(ph.Spg.HM_Symbol) << "\n!\n";
   r.spaceg = pad("SPACEG " + pad(ph.Spg.HM_Symbol, 20), 80);
   std::string cv = "CELL ";
   for (int i = 0; i < 3; ++i) cv += Write_F(cell.Lengths[static_cast<std::size_t>(i)], 11, 5);
@@ -201,7 +200,7 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   if (ph.Nat > 0 && std::abs(f1) < 2) {
     for (int mm = 1; mm <= na; ++mm) {
       const int f = flag(mm);
-      const std::string label = trim(ph.Amplitudes[static_cast<std::size_t>(mm - 1)].Name);
+      const std::string label = orbelin::text::Trim_Right_String(ph.Amplitudes[static_cast<std::size_t>(mm - 1)].Name);
       const std::string title = " with amplitude " + label + " :" + Write_F(r.amplitude(mm), 10, 5);
       std::ofstream file;
       if (f >= 0) {
@@ -238,7 +237,7 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
       sG[l] = static_cast<float>(G[l] > 1.0e-6f ? std::sqrt(ss) / G[l] : ss);
     }
     for (std::size_t l = 0; l < labels.size(); ++l) {
-      const std::string L = trim(labels[l]);
+      const std::string L = orbelin::text::Trim_Right_String(labels[l]);
       std::ofstream file(run::Run_Path(rc, r.stem + "_Irrep_" + Mode_File_Name(L) + ".jqz"), std::ios::trunc);
       file << "!Title: Structure corresponding to the single Irreducible representation:" << L << '\n';
       r.viewer_head(file);
@@ -280,7 +279,7 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
     for (std::size_t j = 0; j < 3; ++j) place(line, cols[j], V(static_cast<float>(P[j]), static_cast<float>(std::sqrt(s[j]))));
     place(line, 61, V(a.P(run::Atom_Column::Biso), r.svalx(a.slot(run::Atom_Column::Biso).number)));
     place(line, 75, V(a.P(run::Atom_Column::Occ), r.svalx(a.slot(run::Atom_Column::Occ).number)));
-    line = trim(line);
+    line = orbelin::text::Trim_Right_String(line);
     qrl << line << '\n';
     put(rc, run::Summary_Channel, "     " + line);
     const orbelin::Vec3 d{P[0] - a.P_at(1), P[1] - a.P_at(2), P[2] - a.P_at(3)};

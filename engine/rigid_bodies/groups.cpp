@@ -15,6 +15,7 @@
 #include "orbelin/math/tolerance.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::rigid_bodies {
 
@@ -106,14 +107,9 @@ std::string padded6(std::string s) {
   return s;
 }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // Where a message names an atom: its label, number and phase.
 std::string atom_name(const run::PCR_Model& m, int a, int phase) {
-  return "atom " + trimmed(m.atom(a).Label) + " (atom " + std::to_string(a) + ") of phase " +
+  return "atom " + orbelin::text::Trim_Right_String(m.atom(a).Label) + " (atom " + std::to_string(a) + ") of phase " +
          std::to_string(phase);
 }
 

@@ -6,6 +6,7 @@
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::rigid_bodies {
 
@@ -287,16 +288,10 @@ std::string fixed(std::string s, std::size_t width) {
   return s;
 }
 
-std::string trimmed(const std::string& s) {
-  std::size_t e = s.size();
-  while (e > 0 && s[e - 1] == ' ') --e;
-  return s.substr(0, e);
-}
-
 }  // namespace
 
 void Write_Engine_Molecule(const Engine_Molecule& mol, std::ostream& out) {
-  const std::string name = trimmed(mol.Mol_Name);
+  const std::string name = orbelin::text::Trim_Right_String(mol.Mol_Name);
   out << "\n\n =>  MOLECULE of name :  " << name << '\n';
   const char t = mol.Coord_Type;
   const char* description = "UNKNOWN ";

@@ -7,6 +7,7 @@
 #include "orbelin/geometry/primitives.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::rigid_bodies {
 
@@ -25,12 +26,7 @@ float angle_between(const Vec3F& u, const Vec3F& v) {
   return orbelin::math::Atan2_Deg(norm(c), u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
 }
 
-bool is_hydrogen(const std::string& label) {
-  std::size_t b = label.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  std::size_t e = label.find_last_not_of(' ');
-  return label.substr(b, e - b + 1) == "H";
-}
+bool is_hydrogen(const std::string& label) { return orbelin::text::Trim(label) == "H"; }
 
 }  // namespace
 

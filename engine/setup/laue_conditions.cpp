@@ -11,8 +11,6 @@ namespace engine::setup::detail {
 
 namespace {
 
-std::string trim(const std::string& s) { return std::string(orbelin::text::Trim_Right(s)); }
-
 using orbelin::text::Write_Formatted;
 using run::Pattern_Record;
 using run::Pattern_Slot;
@@ -34,7 +32,7 @@ void six_and_codes(Run_Context& rc, const Pattern_Record& p, Pattern_Slot first,
 // run, naming the file (and the line).
 void read_histogram(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
-  const std::string name = trim(p.Histogram_File);
+  const std::string name = orbelin::text::Trim_Right_String(p.Histogram_File);
   std::ifstream in(run::Run_Path(rc, name));
   if (!in) stop(rc, " The incident-spectrum histogram file cannot be opened: " + name);
   p.Histogram_Lambda.clear();
@@ -70,7 +68,7 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n) {
        {" => Number of Integrated intensity files to be read: ", static_cast<int>(p.Intensity_Files.size())});
   for (std::size_t k = 0; k < p.Intensity_Files.size(); ++k)
     put(rc, listing, Write_Formatted("(A,I4)", {"      -> File #", static_cast<int>(k + 1)}) + ":" +
-                         trim(p.Intensity_Files[k]));
+                         orbelin::text::Trim_Right_String(p.Intensity_Files[k]));
   putf(rc, listing, "(/,A,2F9.5,A)",
        {" => Calculated intensities to be generated in the sinTheta/Lambda range: ", p.Thmin, p.Thmax,
         " reciprocal angstroms"});
@@ -88,7 +86,7 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n) {
   } else if (p.Inc_Spect == 2) {
     read_histogram(rc, n);
     putf(rc, listing, "(/,A)", {" => Modelling of incident spectrum with FIXED Histogram"});
-    put(rc, listing, "    The histogram is stored in file: " + trim(p.Histogram_File));
+    put(rc, listing, "    The histogram is stored in file: " + orbelin::text::Trim_Right_String(p.Histogram_File));
     putf(rc, listing, "(A,I5,2(A,F10.5),A)",
          {"    It contains ", static_cast<int>(p.Histogram_Lambda.size()), " points between Lambda_min =",
           p.Lambda_min, " and lambda_max =", p.Lambda_max, " angstroms"});

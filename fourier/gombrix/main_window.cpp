@@ -25,8 +25,6 @@ using orbelin::text::Adjust_Left;
 using orbelin::text::Lower_Case;
 using orbelin::text::Trim_Right;
 
-std::string Trimmed(std::string_view text) { return std::string(orbelin::text::Trim(text)); }
-
 void Error_Box(Gombrix& g, std::string_view message) {
   orbelin::messages::Error_Message_Box(message);
   g.input.error_flag = true;
@@ -44,14 +42,14 @@ void Open_Name(Gombrix& g) {
   }
   const auto first_dot = in.code.find('.');
   if (first_dot != std::string::npos) {
-    m.input_file = Trimmed(in.code);
+    m.input_file = orbelin::text::Adjust_Left(in.code);
     in.code = in.code.substr(0, first_dot);
   } else {
-    m.input_file = Trimmed(in.code) + ".inp";
+    m.input_file = orbelin::text::Adjust_Left(in.code) + ".inp";
   }
-  const std::string full = Trimmed(in.working_folder).empty()
+  const std::string full = orbelin::text::Adjust_Left(in.working_folder).empty()
                                ? m.input_file
-                               : Trimmed(in.working_folder) + g.settings.dir_sep + m.input_file;
+                               : orbelin::text::Adjust_Left(in.working_folder) + g.settings.dir_sep + m.input_file;
   if (!guikit::File_Exists(full)) {
     Error_Box(g, "Input Control File Not Found");
     m.input_file.clear();
@@ -271,13 +269,13 @@ void New_Input(Gombrix& g) {
   Input_Data_Dialog(g);
   Draw_Title_Screen(g);
   if (in.cancelled) return;
-  if (!Trimmed(in.working_folder).empty()) guikit::Change_Folder(Trimmed(in.working_folder));
+  if (!orbelin::text::Adjust_Left(in.working_folder).empty()) guikit::Change_Folder(orbelin::text::Adjust_Left(in.working_folder));
   const auto dot = in.code.find('.');
-  m.input_file = dot != std::string::npos ? in.code.substr(0, dot + 1) + "inp" : Trimmed(in.code) + ".inp";
+  m.input_file = dot != std::string::npos ? in.code.substr(0, dot + 1) + "inp" : orbelin::text::Adjust_Left(in.code) + ".inp";
   m.input_kind = 0;
   Write_Fourier_Input(g);
   if (in.error_flag || in.cancelled) return;
-  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + Trimmed(m.input_file));
+  guikit::Status_Bar_Text(guikit::Main_Window, 2, "File: " + orbelin::text::Adjust_Left(m.input_file));
   for (int id : {Popup_Edit, Popup_Calculations, Cmd_Run}) guikit::Menu_Set_Enabled(id, true);
 }
 
@@ -345,7 +343,7 @@ int Gombrix_Main(Gombrix& g) {
   Start_Up(g);
   const std::vector<std::string> args = guikit::Command_Arguments();
   if (!args.empty()) g.input.code = args[0].substr(0, Name_Length);
-  if (!Trimmed(g.input.code).empty()) {
+  if (!orbelin::text::Adjust_Left(g.input.code).empty()) {
     Open_Argument_File(g);
     // An input file is read into the job as File > Open reads it: its dialogs
     // show what it holds, and it can be run again.

@@ -23,7 +23,6 @@ const char* const bad_cell = " => Problems reading Cell Parameters on PCR file "
 const char* const bad_group = " => Problems reading Space group on PCR file ";
 const char* const bad_atoms = " => Problems reading Atoms on PCR file ";
 
-std::string Working(std::string_view line) { return text::Adjust_Left(line); }
 bool Comment(const std::string& w) { return !w.empty() && w[0] == '!'; }
 bool Data(const std::string& w) { return !w.empty() && w[0] != '!'; }
 
@@ -47,7 +46,7 @@ std::string Before_Comment(const std::string& w) {
 // The first data line after `from` (exclusive) up to `last`; -1 when none.
 int Next_Data(std::span<const std::string> lines, int from, int last) {
   for (int i = from + 1; i <= last; ++i)
-    if (Data(Working(lines[i]))) return i;
+    if (Data(text::Adjust_Left(lines[i]))) return i;
   return -1;
 }
 
@@ -57,7 +56,7 @@ int Nearest(float v) { return static_cast<int>(std::lround(v)); }
 bool Multi_Pattern(std::span<const std::string> lines) {
   bool multi = false;
   for (const std::string& l : lines) {
-    const std::string w = Working(l);
+    const std::string w = text::Adjust_Left(l);
     if (Data(w) && w.find("NPATT ") != std::string::npos) multi = true;
   }
   return multi;
@@ -81,8 +80,8 @@ bool PCR_Phase_Starts(std::span<const std::string> lines, int& nph, std::vector<
   int at = -1;
   if (Multi_Pattern(lines)) {
     for (int i = 0; i + 1 < n && nph == 0; ++i) {
-      if (Working(lines[i]).compare(0, 4, "!Nph") != 0) continue;
-      const std::vector<float> v = Numbers_Of(Working(lines[i + 1]));
+      if (text::Adjust_Left(lines[i]).compare(0, 4, "!Nph") != 0) continue;
+      const std::vector<float> v = Numbers_Of(text::Adjust_Left(lines[i + 1]));
       if (v.size() > 1) {
         nph = static_cast<int>(v[0]);
         at = i + 1;
@@ -90,7 +89,7 @@ bool PCR_Phase_Starts(std::span<const std::string> lines, int& nph, std::vector<
     }
   } else {
     for (int i = 1; i < n; ++i) {
-      const std::string w = Working(lines[i]);
+      const std::string w = text::Adjust_Left(lines[i]);
       if (!Data(w)) continue;
       const std::vector<float> v = Numbers_Of(w);
       if (v.size() > 3) {
@@ -107,7 +106,7 @@ bool PCR_Phase_Starts(std::span<const std::string> lines, int& nph, std::vector<
   }
   bool awaiting_name = false;
   for (int i = 0; i < n && static_cast<int>(first_lines.size()) < nph; ++i) {
-    const std::string w = Working(lines[i]);
+    const std::string w = text::Adjust_Left(lines[i]);
     if (!awaiting_name) {
       if (w.find("Data for PHASE") != std::string::npos) awaiting_name = true;
     } else if (!Comment(w)) {
@@ -139,11 +138,11 @@ bool Read_Phase_Cell(const Phase_Lines& p, crystal::Cell_Type& cell, std::option
                      bool& cell_ok) {
   cell_ok = false;
   for (int i = p.first; i <= p.last; ++i) {
-    const std::string w = Working(p.lines[i]);
+    const std::string w = text::Adjust_Left(p.lines[i]);
     if (w.find("alpha") == std::string::npos || w.find("gamma") == std::string::npos) continue;
     const int d = Next_Data(p.lines, i, p.last);
     if (d < 0) break;
-    const std::string values = Before_Comment(Working(p.lines[d]));
+    const std::string values = Before_Comment(text::Adjust_Left(p.lines[d]));
     const std::vector<float> v = Numbers_Of(values);
     if (v.size() != 6) {
       Set_Format_Error(bad_cell, d, values);
@@ -165,7 +164,7 @@ bool Read_Phase_Cell(const Phase_Lines& p, crystal::Cell_Type& cell, std::option
 bool Read_Phase_Group(const Phase_Lines& p, symmetry::Spg_Record& spg, bool& group_ok) {
   group_ok = false;
   for (int i = p.first; i <= p.last; ++i) {
-    const std::string w = Working(p.lines[i]);
+    const std::string w = text::Adjust_Left(p.lines[i]);
     if (!Data(w)) continue;
     const std::size_t mark = w.find("<--Space");
     if (mark == std::string::npos) continue;
@@ -194,10 +193,10 @@ struct Atom_Count {
 Atom_Count Read_Atom_Count(const Phase_Lines& p) {
   Atom_Count n;
   for (int i = p.first; i <= p.last; ++i) {
-    if (Working(p.lines[i]).compare(0, 4, "!Nat") != 0) continue;
+    if (text::Adjust_Left(p.lines[i]).compare(0, 4, "!Nat") != 0) continue;
     n.line = Next_Data(p.lines, i, p.last);
     if (n.line < 0) break;
-    const std::string w = Working(p.lines[n.line]);
+    const std::string w = text::Adjust_Left(p.lines[n.line]);
     const std::vector<float> head = Numbers_Of(w.substr(0, 5));
     n.nat = head.empty() ? 0 : static_cast<int>(head[0]);
     const std::vector<float> all = Numbers_Of(w);
@@ -211,7 +210,7 @@ Atom_Count Read_Atom_Count(const Phase_Lines& p) {
 // The line of the atom heading (!Atom ... Typ); -1 when there is none.
 int Atom_Heading(const Phase_Lines& p) {
   for (int i = p.first; i <= p.last; ++i) {
-    const std::string w = Working(p.lines[i]);
+    const std::string w = text::Adjust_Left(p.lines[i]);
     if (w.find("!Atom") != std::string::npos && w.find("Typ") != std::string::npos) return i;
   }
   return -1;
@@ -224,14 +223,14 @@ enum class Atom_Step { taken, end, fault };
 // past the phase.  A line that begins with a number is past the atoms (the
 // profile lines of the phase): end.  A fault sets Format_Error.
 Atom_Step Read_Atom(const Phase_Lines& p, int& i, crystal::Atom_Record& a) {
-  std::string rest = Before_Comment(Working(p.lines[i]));
+  std::string rest = Before_Comment(text::Adjust_Left(p.lines[i]));
   crystal::Clear_Atom_Record(a);
   a.Label = text::Cut_First_Word(rest).substr(0, 20);
   if (!Numbers_Of(a.Label).empty()) return Atom_Step::end;
   const std::string type = text::Cut_First_Word(rest);
   const std::vector<float> v = Numbers_Of(rest);
   if (v.size() < 5) {
-    Set_Format_Error(bad_atoms, i, Working(p.lines[i]));
+    Set_Format_Error(bad_atoms, i, text::Adjust_Left(p.lines[i]));
     return Atom_Step::fault;
   }
   a.Chem_Symbol = Chemical_Symbol(type);
@@ -246,10 +245,10 @@ Atom_Step Read_Atom(const Phase_Lines& p, int& i, crystal::Atom_Record& a) {
     for (int k = 0; k < 4 && i >= 0; ++k) i = Next_Data(p.lines, i, p.last);  // form factors
   if (i >= 0 && (nt == 2 || nt == 5)) {
     const int b = Next_Data(p.lines, i, p.last);
-    const std::vector<float> beta = b >= 0 ? Numbers_Of(Working(p.lines[b])) : std::vector<float>{};
+    const std::vector<float> beta = b >= 0 ? Numbers_Of(text::Adjust_Left(p.lines[b])) : std::vector<float>{};
     if (beta.size() < 6) {
       Set_Format_Error(std::string(bad_atoms) + ": the six betas of atom " + a.Label, b,
-                       b >= 0 ? Working(p.lines[b]) : "");
+                       b >= 0 ? text::Adjust_Left(p.lines[b]) : "");
       return Atom_Step::fault;
     }
     std::copy_n(beta.begin(), 6, a.Aniso.begin());

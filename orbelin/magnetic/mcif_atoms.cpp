@@ -26,8 +26,6 @@ std::string cut(std::string s, std::size_t n) {
   return s;
 }
 
-std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 // The CIF marks of an unknown or inapplicable value.
 bool null_value(std::string_view v) { return v.empty() || v == "?" || v == "."; }
 
@@ -123,7 +121,7 @@ bool read_site(const Cif_Loop& sites, const Site_Columns& c, std::size_t j,
   }
   const auto failed = [&](std::string_view what) {
     Magnetic_Error.set(" Error reading the " + std::string(what) + " of atom " + a.Label +
-                       " in line: " + trimmed(line));
+                       " in line: " + text::Trim_Right_String(line));
     return false;
   };
   const std::array<int, 3> cx = {c.x, c.y, c.z};
@@ -175,7 +173,7 @@ bool read_moments(const Cif_Loop& mom, Magnetic_Atom_List& list, std::vector<boo
       Magnetic_Error.set(
           " Error reading magnetic moment #" + text::Write_I(static_cast<long long>(m + 1), 4) +
           " -> " + std::to_string(mom.tags.size()) +
-          " items expected in this line: 'Label mx my mz', read: " + trimmed(mom.lines[m]));
+          " items expected in this line: 'Label mx my mz', read: " + text::Trim_Right_String(mom.lines[m]));
       return false;
     }
     const std::string label = cut(mom.value(m, 0), 10);
@@ -212,7 +210,7 @@ bool apply_moment_constraints(const Cif_Loop& con, Magnetic_Atom_List& list) {
     Mat3F mat{};
     text::Parse_Three_Components(form, mat, {'x', 'y', 'z'});
     if (text::String_Error.flag) {
-      Magnetic_Error.set(" Error reading the moment constraints in line: " + trimmed(con.lines[c]));
+      Magnetic_Error.set(" Error reading the moment constraints in line: " + text::Trim_Right_String(con.lines[c]));
       return false;
     }
     for (Magnetic_Atom_Record& a : list.Atoms) {
@@ -223,7 +221,7 @@ bool apply_moment_constraints(const Cif_Loop& con, Magnetic_Atom_List& list) {
           for (std::size_t k = 0; k < 3; ++k) out[r] += mat[r][k] * set[k];
         set = out;
       }
-      a.Info = trimmed(cut(con.lines[c], 40));
+      a.Info = text::Trim_Right_String(cut(con.lines[c], 40));
       a.Moment = 99.0f;
       break;
     }

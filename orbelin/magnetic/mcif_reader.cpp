@@ -29,8 +29,6 @@ std::string cut(std::string s, std::size_t n) {
   return s;
 }
 
-std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 // The time reversal written after the last comma of "x,y,z,+1"; the text
 // keeps what stands before that comma.
 bool split_time_reversal(std::string& op_text, int& t) {
@@ -111,14 +109,14 @@ bool proper_rotation(const Mat3I& r) {
 constexpr int Max_Operators = 384;
 
 void time_reversal_fault(const std::string& line) {
-  Magnetic_Error.set(" Error reading the time inversion in line: " + trimmed(line));
+  Magnetic_Error.set(" Error reading the time inversion in line: " + text::Trim_Right_String(line));
 }
 
 bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_Space_Group_Type& g) {
   const Cif_Loop& loop = scan.operators;
   const int nops = static_cast<int>(loop.rows.size());
   if (scan.operator_form == Operator_Form::none || nops == 0) {
-    Magnetic_Error.set(" No symmetry operators have been provided in the MCIF file " + trimmed(file_name));
+    Magnetic_Error.set(" No symmetry operators have been provided in the MCIF file " + text::Trim_Right_String(file_name));
     return false;
   }
   const bool old_form = scan.operator_form == Operator_Form::separate_time_reversal;
@@ -145,7 +143,7 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
     Sym_Operator op;
     symmetry::Parse_SymOp_Text(op_text, op);
     if (Symm_Error.flag || !proper_rotation(op.Rot)) {
-      Magnetic_Error.set(" Error reading the symmetry operator in line: " + trimmed(loop.lines[r]));
+      Magnetic_Error.set(" Error reading the symmetry operator in line: " + text::Trim_Right_String(loop.lines[r]));
       return false;
     }
     Magnetic_Operator mop;
@@ -153,7 +151,7 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
     std::string moment_text = loop.value(r, c_mxyz);
     if (c_mxyz >= 0) {
       if (!moment_rotation(moment_text, mop.rotation) || !proper_rotation(mop.rotation)) {
-        Magnetic_Error.set(" Error reading the moment operator in line: " + trimmed(loop.lines[r]));
+        Magnetic_Error.set(" Error reading the moment operator in line: " + text::Trim_Right_String(loop.lines[r]));
         return false;
       }
     } else {
@@ -180,13 +178,13 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
       Sym_Operator centring;
       symmetry::Parse_SymOp_Text(op_text, centring);
       if (Symm_Error.flag) {
-        Magnetic_Error.set(" Error reading the centring operator in line: " + trimmed(cen.lines[c]));
+        Magnetic_Error.set(" Error reading the centring operator in line: " + text::Trim_Right_String(cen.lines[c]));
         return false;
       }
       const Vec3F& tau = centring.Tr;
       if (tc == 1 && math::Integral_Vector(std::span<const float>(tau.data(), 3))) continue;
       if (static_cast<int>(g.Symop.size()) + nops > Max_Operators) {
-        Magnetic_Error.set(" More than 384 symmetry operators in the MCIF file " + trimmed(file_name));
+        Magnetic_Error.set(" More than 384 symmetry operators in the MCIF file " + text::Trim_Right_String(file_name));
         return false;
       }
       for (int r = 0; r < nops; ++r) {
@@ -204,7 +202,7 @@ bool read_operators(const Mcif_Scan& scan, std::string_view file_name, Magnetic_
   }
   g.Multip = static_cast<int>(g.Symop.size());
   if (g.Multip > Max_Operators) {
-    Magnetic_Error.set(" More than 384 symmetry operators in the MCIF file " + trimmed(file_name));
+    Magnetic_Error.set(" More than 384 symmetry operators in the MCIF file " + text::Trim_Right_String(file_name));
     return false;
   }
   return true;
@@ -270,7 +268,7 @@ bool read_kvectors(const Cif_Loop& loop, Magnetic_Space_Group_Type& g) {
            k_component(loop.value(k, c_z), g.Kv[k][2]);
     }
     if (!ok) {
-      Magnetic_Error.set(" Error reading the propagation vector in line: " + trimmed(loop.lines[k]));
+      Magnetic_Error.set(" Error reading the propagation vector in line: " + text::Trim_Right_String(loop.lines[k]));
       return false;
     }
   }

@@ -22,8 +22,6 @@ std::string field(std::string_view s, std::size_t n) {
   return out;
 }
 
-std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 // "+1", "-1": the nearest integer in two columns, a leading blank as "+".
 std::string time_reversal_text(float phase) {
   std::string t = text::Write_I(math::Nint(phase), 2);
@@ -62,21 +60,21 @@ void Write_Heading(std::ostream& out) {
 void Write_Group_Names(std::ostream& out, const Magnetic_Space_Group_Type& g) {
   line(out, g.Standard_Setting ? "_magnetic_space_group_standard_setting  'yes'"
                                : "_magnetic_space_group_standard_setting  'no'");
-  line(out, "_parent_space_group.name_H-M  \"" + trimmed(g.Parent_Symbol) + "\"");
+  line(out, "_parent_space_group.name_H-M  \"" + text::Trim_Right_String(g.Parent_Symbol) + "\"");
   line(out, "_parent_space_group.IT_number  " + text::Write_I(g.Parent_Number, 3));
   line(out,
-       "_magnetic_space_group.transform_from_parent_Pp_abc  '" + trimmed(g.Trn_From_Parent) + "'");
+       "_magnetic_space_group.transform_from_parent_Pp_abc  '" + text::Trim_Right_String(g.Trn_From_Parent) + "'");
   line(out,
-       "_magnetic_space_group.transform_to_standard_Pp_abc  '" + trimmed(g.Trn_To_Standard) + "'");
+       "_magnetic_space_group.transform_to_standard_Pp_abc  '" + text::Trim_Right_String(g.Trn_To_Standard) + "'");
   line(out, "");
   if (!text::Trim(g.BNS_Number).empty())
-    line(out, "_space_group.magn_number_BNS  " + trimmed(g.BNS_Number));
+    line(out, "_space_group.magn_number_BNS  " + text::Trim_Right_String(g.BNS_Number));
   if (!text::Trim(g.BNS_Symbol).empty())
-    line(out, "_space_group.magn_name_BNS  \"" + trimmed(g.BNS_Symbol) + "\"");
+    line(out, "_space_group.magn_name_BNS  \"" + text::Trim_Right_String(g.BNS_Symbol) + "\"");
   if (!text::Trim(g.OG_Number).empty())
-    line(out, "_space_group.magn_number_OG " + trimmed(g.OG_Number));
+    line(out, "_space_group.magn_number_OG " + text::Trim_Right_String(g.OG_Number));
   if (!text::Trim(g.OG_Symbol).empty())
-    line(out, "_space_group.magn_name_OG  \"" + trimmed(g.OG_Symbol) + "\"");
+    line(out, "_space_group.magn_name_OG  \"" + text::Trim_Right_String(g.OG_Symbol) + "\"");
   line(out, "");
 }
 
@@ -94,7 +92,7 @@ void Write_Irreps(std::ostream& out, const Magnetic_Space_Group_Type& g) {
     return i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : 0;
   };
   auto text_at = [](const std::vector<std::string>& v, int i) {
-    return i < static_cast<int>(v.size()) ? trimmed(v[static_cast<std::size_t>(i)]) : std::string();
+    return i < static_cast<int>(v.size()) ? text::Trim_Right_String(v[static_cast<std::size_t>(i)]) : std::string();
   };
   bool small = false, modes = false;
   for (int i = 0; i < ni; ++i) {
@@ -113,7 +111,7 @@ void Write_Irreps(std::ostream& out, const Magnetic_Space_Group_Type& g) {
     if (at(g.Small_Irrep_Dim, i) >= 1) dim += text::Write_I(at(g.Small_Irrep_Dim, i), 4);
     std::string row = text_at(g.Irrep_Id, i) + "  " + dim + "   " + text_at(g.Irrep_Direction, i) +
                       "  " + text_at(g.Irrep_Action, i);
-    row = trimmed(row);
+    row = text::Trim_Right_String(row);
     if (at(g.Irrep_Modes_Number, i) > 0) row += text::Write_I(at(g.Irrep_Modes_Number, i), 4);
     line(out, row);
   }
@@ -141,12 +139,12 @@ void Write_Propagation_Vectors(std::ostream& out, const Magnetic_Space_Group_Typ
   line(out, "_magnetic_propagation_vector_kxkykz");
   for (int k = 0; k < nk; ++k) {
     std::string v = text::Vector_Fraction_Text10(g.Kv[static_cast<std::size_t>(k)]);
-    v = trimmed(v);
+    v = text::Trim_Right_String(v);
     if (v.size() >= 2) v = v.substr(1, v.size() - 2);
     const std::string label = k < static_cast<int>(g.Kv_Label.size())
-                                  ? trimmed(g.Kv_Label[static_cast<std::size_t>(k)])
+                                  ? text::Trim_Right_String(g.Kv_Label[static_cast<std::size_t>(k)])
                                   : "";
-    line(out, label + "  '" + trimmed(v) + "'");
+    line(out, label + "  '" + text::Trim_Right_String(v) + "'");
   }
 }
 
@@ -170,8 +168,8 @@ void Write_Operators(std::ostream& out, const Magnetic_Space_Group_Type& g) {
                 static_cast<int>(g.MSymop_Symbol.size()), static_cast<int>(g.MSymop.size())});
   for (int i = 0; i < m; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    line(out, text::Write_I(i + 1, 3) + " " + trimmed(g.Symop_Symbol[k]) + "," +
-                  time_reversal_text(g.MSymop[k].phase) + " " + trimmed(g.MSymop_Symbol[k]));
+    line(out, text::Write_I(i + 1, 3) + " " + text::Trim_Right_String(g.Symop_Symbol[k]) + "," +
+                  time_reversal_text(g.MSymop[k].phase) + " " + text::Trim_Right_String(g.MSymop_Symbol[k]));
   }
 }
 

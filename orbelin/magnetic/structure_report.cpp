@@ -21,8 +21,6 @@ namespace {
 using text::Write_F;
 using text::Write_I;
 
-std::string trimmed(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 std::string field(std::string_view s, std::size_t n) {
   std::string out(s.substr(0, std::min(s.size(), n)));
   out.resize(n, ' ');
@@ -72,7 +70,7 @@ Vec3F applied_field(const crystal::Cell_Type& cell, float strength, const Vec3F&
 void symmetry_part(std::ostream& out, const Magnetic_K_Symmetry& s, const Magnetic_Atom_List& atoms) {
   out << "\n===================================\n== Magnetic Symmetry Information ==\n"
       << "===================================\n\n";
-  out << " => Magnetic  model name: " << trimmed(s.model_name) << '\n';
+  out << " => Magnetic  model name: " << text::Trim_Right_String(s.model_name) << '\n';
   out << " => Crystal lattice type: " << s.lattice_symbol << '\n';
   if (s.irrep_count == 0) {
     out << " => Number of Magnetic operators/Crystallographic operator: " << Write_I(s.msym_count, 2) << '\n';
@@ -106,7 +104,7 @@ void symmetry_part(std::ostream& out, const Magnetic_K_Symmetry& s, const Magnet
     std::vector<std::string> lines(1, std::string(100, ' '));
     for (int t = 1; t <= nv; ++t) {
       const std::string cell = " => Latt(" + Write_I(t, 2) + "): " +
-                               trimmed(text::Vector_Fraction_Text10(s.lattice_translations[static_cast<std::size_t>(t)]));
+                               text::Trim_Right_String(text::Vector_Fraction_Text10(s.lattice_translations[static_cast<std::size_t>(t)]));
       lines.back().replace(t % 2 == 1 ? 0 : 50, 50, field(cell, 50));
       if (t % 2 == 0) lines.emplace_back(100, ' ');
     }
@@ -117,14 +115,14 @@ void symmetry_part(std::ostream& out, const Magnetic_K_Symmetry& s, const Magnet
     out << "\n => List of all Symmetry Operators and Symmetry Symbols\n\n";
     for (int i = 0; i < nops; ++i) {
       const std::size_t ii = static_cast<std::size_t>(i);
-      std::string line = " => SYMM(" + Write_I(i + 1, 3) + "): " + trimmed(s.op_texts[ii]);
-      put_at(line, 50, "Symbol: " + trimmed(symmetry::SymOp_Text_To_Symbol(s.op_texts[ii])));
+      std::string line = " => SYMM(" + Write_I(i + 1, 3) + "): " + text::Trim_Right_String(s.op_texts[ii]);
+      put_at(line, 50, "Symbol: " + text::Trim_Right_String(symmetry::SymOp_Text_To_Symbol(s.op_texts[ii])));
       out << line << '\n';
       if (s.irrep_count == 0) {
         const int nm = ii < s.mop_texts.size() ? std::min<int>(s.msym_count, static_cast<int>(s.mop_texts[ii].size())) : 0;
         for (int j = 0; j < nm; ++j)
           out << "    MSYMM(" << Write_I(i + 1, 2) << "," << Write_I(j + 1, 2)
-              << "): " << trimmed(s.mop_texts[ii][static_cast<std::size_t>(j)]) << '\n';
+              << "): " << text::Trim_Right_String(s.mop_texts[ii][static_cast<std::size_t>(j)]) << '\n';
       } else if (i < Magnetic_K_Symmetry::max_basis_ops) {
         for (int m = 0; m < std::min(s.irrep_count, Magnetic_K_Symmetry::max_irreps); ++m) {
           const std::size_t mm = static_cast<std::size_t>(m);
@@ -211,7 +209,7 @@ void primitive_cell(std::ostream& out, const Magnetic_K_Symmetry& s, const Magne
         if (symmetry::Is_Lattice_Translation({p[0] - q[0], p[1] - q[1], p[2] - q[2]}, s.lattice_symbol)) seen = true;
       if (seen) continue;
       printed.push_back(p);
-      const std::string head = " =>  Atom " + trimmed(a.Label) + "(" + Write_I(i + 1, 2) + ") :";
+      const std::string head = " =>  Atom " + text::Trim_Right_String(a.Label) + "(" + Write_I(i + 1, 2) + ") :";
       if (induced) {
         const Mat3F c = chi_matrix(a.Chi);
         const Mat3I& r = s.ops[ii].Rot;

@@ -71,17 +71,17 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
       Fail(" End of file *.dat", source, source.line_number(), "range line", "end of file");
       return;
     }
-    const std::string_view line = Trim_Left(raw);
+    const std::string_view line = orbelin::text::Trim_Left_Blanks_Tabs(raw);
     if (info != nullptr) info->header.emplace_back(raw);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
       if (line.find("Legend_X") != std::string_view::npos)
-        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")),
+        Set_Text(p.x_legend, orbelin::text::Trim_Left_Blanks_Tabs(After(line, "Legend_X")),
                  Diffraction_Pattern::legend_length);
       if (line.find("Legend_Y") != std::string_view::npos)
-        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")),
+        Set_Text(p.y_legend, orbelin::text::Trim_Left_Blanks_Tabs(After(line, "Legend_Y")),
                  Diffraction_Pattern::legend_length);
       if (line.find("Scattering variable:") != std::string_view::npos)
-        Set_Text(p.scat_var, Trim_Left(After(line, "Scattering variable:")),
+        Set_Text(p.scat_var, orbelin::text::Trim_Left_Blanks_Tabs(After(line, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
       Keyword_Temperature(line, "TSAMP", p, info);
       if (line.find("TITLE") != std::string_view::npos) {

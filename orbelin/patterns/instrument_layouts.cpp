@@ -8,6 +8,7 @@
 #include "orbelin/patterns/pattern_readers.h"
 #include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns {
 
@@ -52,7 +53,7 @@ void Read_Pattern_NLS(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       return;
     }
     if (info != nullptr) info->header.emplace_back(line);
-    const std::string_view left = Trim_Left(line);
+    const std::string_view left = orbelin::text::Trim_Left_Blanks_Tabs(line);
     if (!engine && first) Set_Text(p.title, left, Diffraction_Pattern::title_length);
     first = false;
     if (engine || left.empty() || left[0] != '!') break;

@@ -8,6 +8,7 @@
 #include "orbelin/patterns/pattern_readers.h"
 #include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns {
 
@@ -66,7 +67,7 @@ bool nothing_more(Line_Source& source, std::string_view message, int n, std::str
     if (text::Next_List_Item(line, pos, item) && Written_As_Number(item)) {
       Fail(message, source, source.line_number(),
            "values after the " + std::to_string(n) + " points of the " + std::string(count),
-           Trim(line));
+           orbelin::text::Trim_Blanks_Tabs(line));
       return false;
     }
     break;
@@ -99,7 +100,7 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
       Fail(message, source, source.line_number(), "counting-conditions line", "end of file");
       return;
     }
-    const std::string_view first = engine ? line : Trim_Left(line);
+    const std::string_view first = engine ? line : orbelin::text::Trim_Left_Blanks_Tabs(line);
     if (first.empty() || first[0] != '!') break;
     if (info != nullptr) info->header.emplace_back(line);
   }

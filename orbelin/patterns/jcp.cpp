@@ -9,6 +9,7 @@
 #include "orbelin/patterns/pattern_readers.h"
 #include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns {
 
@@ -177,7 +178,7 @@ bool read_keyword(const Jcp_Read& r, Jcp_Header& h, const Jcp_Key& k, std::strin
     r.info->keywords.push_back(kl);
   }
   if (!ok && !r.engine) {
-    r.fail(std::string(Trim(k.key.substr(0, k.key.size() - (k.what == 5 ? 1 : 0)))) + " value",
+    r.fail(std::string(orbelin::text::Trim_Blanks_Tabs(k.key.substr(0, k.key.size() - (k.what == 5 ? 1 : 0)))) + " value",
            value);
     return false;
   }

@@ -297,7 +297,7 @@ bool read_header_keywords(const Line_Source& source, std::string_view line, Diff
     state.intensity_factor = f;
   }
   if ((at = line.find("Instrument:")) != std::string_view::npos)
-    state.instrument = std::string(Trim(line.substr(at + 11)));
+    state.instrument = std::string(orbelin::text::Trim_Blanks_Tabs(line.substr(at + 11)));
   if ((at = line.find("Run number :")) != std::string_view::npos && !state.instrument.empty()) {
     const std::size_t name = line.find(state.instrument, at);
     if (name != std::string_view::npos) {

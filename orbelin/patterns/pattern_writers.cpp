@@ -46,8 +46,6 @@ class Pattern_File {
   bool overflow_ = false;
 };
 
-std::string trim(std::string_view s) { return std::string(text::Trim_Right(s)); }
-
 float standard_deviation(float variance) { return std::sqrt(std::max(variance, 0.0f)); }
 
 // Values `per_line` a line, each written by `field`.
@@ -71,9 +69,9 @@ void Write_Pattern_XYS(std::string_view file_name, const Diffraction_Pattern& p,
   if (!f.open()) return;
   using text::Write_F;
   f.line("XYDATA", false);
-  f.line("TITLE " + trim(p.title), false);
-  f.line("COND: " + trim(p.kind) + "-" + trim(p.scat_var) + "-" + trim(p.instrument), false);
-  f.line("FILE: " + trim(file_name), false);
+  f.line("TITLE " + text::Trim_Right_String(p.title), false);
+  f.line("COND: " + text::Trim_Right_String(p.kind) + "-" + text::Trim_Right_String(p.scat_var) + "-" + text::Trim_Right_String(p.instrument), false);
+  f.line("FILE: " + text::Trim_Right_String(file_name), false);
   f.line("TEMP" + Write_F(p.t_sample, 10, 3) + Write_F(p.t_setting, 10, 3));
   f.line("INTER " + Write_F(1.0, 8, 4) + Write_F(1.0, 8, 4) +
              text::Write_I(p.constant_step ? 2 : 0, 3) + Write_F(0.0, 8, 5) +
@@ -96,8 +94,8 @@ void Write_Pattern_Numor_Format(std::string_view file_name, const Diffraction_Pa
   Pattern_File f(file_name);
   if (!f.open()) return;
   using text::Write_F;
-  f.line(trim(p.title), false);
-  f.line(trim(p.kind) + " " + trim(p.scat_var) +
+  f.line(text::Trim_Right_String(p.title), false);
+  f.line(text::Trim_Right_String(p.kind) + " " + text::Trim_Right_String(p.scat_var) +
          ", Wavelength (angstroms): " + Write_F(p.conversion[0], 10, 5));
   f.line("! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor", false);
   if (p.y_max > 1e9f) {
@@ -125,7 +123,7 @@ void Write_Pattern_Plain(std::string_view file_name, const Diffraction_Pattern& 
   const std::string range =
       " " + Write_F(p.x_min, 14, 6) + " " + Write_F(p.step, 14, 6) + " " + Write_F(p.x_max, 14, 6);
   if (range.find('*') != std::string::npos) f.too_high();
-  f.line(range + "  " + trim(p.title), false);
+  f.line(range + "  " + text::Trim_Right_String(p.title), false);
   const int n = std::min<int>(p.n_points, static_cast<int>(p.y.size()));
   value_lines(f, n, 10, [&](int i) {
     const float y = p.y[i];

@@ -34,19 +34,6 @@ std::string Fault_Text(const Read_Fault& fault) {
   return fault.text;
 }
 
-std::string_view Trim_Left(std::string_view text) {
-  std::size_t a = 0;
-  while (a < text.size() && (text[a] == ' ' || text[a] == '\t')) ++a;
-  return text.substr(a);
-}
-
-std::string_view Trim(std::string_view text) {
-  text = Trim_Left(text);
-  std::size_t b = text.size();
-  while (b > 0 && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
-  return text.substr(0, b);
-}
-
 bool Starts_With(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }

@@ -38,10 +38,6 @@ void Fail_Read(std::string_view message, const Line_Source& source, const Read_F
 // item that is not a number.
 std::string Fault_Text(const Read_Fault& fault);
 
-// The text without leading blanks and trailing blanks.
-std::string_view Trim(std::string_view text);
-// The text without leading blanks.
-std::string_view Trim_Left(std::string_view text);
 bool Starts_With(std::string_view text, std::string_view prefix);
 bool Is_Blank(std::string_view text);
 // Columns first..last (1-based, inclusive) of the line; the part the line has.

@@ -9,6 +9,7 @@
 #include "orbelin/patterns/pattern_readers.h"
 #include "orbelin/patterns/reader_support.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns {
 
@@ -29,7 +30,7 @@ enum class Section { none, counts, cps, angle_counts, angle_cps };
 // it has none) up to its last non-blank character.
 std::string_view value_text(std::string_view line) {
   const std::size_t eq = line.find('=');
-  return Trim(eq == std::string_view::npos ? line : line.substr(eq + 1));
+  return orbelin::text::Trim_Blanks_Tabs(eq == std::string_view::npos ? line : line.substr(eq + 1));
 }
 
 // One value of a separated field, free format.
@@ -99,7 +100,7 @@ bool read_header_value(const Uxd_Read& r, Uxd_Header& h, std::string_view line) 
     ok = field_value(value, v);
   }
   if (!ok) {
-    r.fail_header(std::string(Trim(line.substr(0, line.find('=')))) + " value", value);
+    r.fail_header(std::string(orbelin::text::Trim_Blanks_Tabs(line.substr(0, line.find('=')))) + " value", value);
     return false;
   }
   Diffraction_Pattern& p = r.p;
@@ -244,7 +245,7 @@ Data_Line read_blank_separated(const Uxd_Read& r, const Uxd_Layout& layout, std:
     values.push_back(v);
   }
   if (layout.angle && values.size() < 2) {
-    damaged(r, d, Trim(line));  // an angle without its count
+    damaged(r, d, orbelin::text::Trim_Blanks_Tabs(line));  // an angle without its count
     return Data_Line::fault;
   }
   if (layout.angle) d.angles.push_back(values[0]);
@@ -258,7 +259,7 @@ Data_Line read_blank_separated(const Uxd_Read& r, const Uxd_Layout& layout, std:
 // split at the comma) would drop one of them.
 int separated_field(const Uxd_Read& r, const Uxd_Data& d, std::string_view text, bool first,
                     float& value) {
-  const std::string_view field = Trim(text);
+  const std::string_view field = orbelin::text::Trim_Blanks_Tabs(text);
   std::size_t pos = 0;
   std::string_view item;
   const bool one = text::Next_List_Item(field, pos, item) && pos >= field.size();
@@ -281,7 +282,7 @@ Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::strin
     if (got < 0) return Data_Line::fault;
     if (got == 0) return Data_Line::end;
     if (s == std::string_view::npos) {
-      damaged(r, d, Trim(line));  // an angle without its count
+      damaged(r, d, orbelin::text::Trim_Blanks_Tabs(line));  // an angle without its count
       return Data_Line::fault;
     }
     d.angles.push_back(v);
@@ -298,7 +299,7 @@ Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::strin
     rest = rest.substr(s + 1);
     first = false;
   }
-  if (!first && Trim(rest).empty()) return Data_Line::next;  // a separator ends the line
+  if (!first && orbelin::text::Trim_Blanks_Tabs(rest).empty()) return Data_Line::next;  // a separator ends the line
   const int got = separated_field(r, d, rest, first, v);
   if (got < 0) return Data_Line::fault;
   if (got == 0) return Data_Line::end;

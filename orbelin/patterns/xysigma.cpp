@@ -11,6 +11,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::patterns {
 
@@ -256,17 +257,17 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
         return;
       }
       if (info != nullptr) info->header.emplace_back(line);
-      const std::string_view left = Trim_Left(line);
+      const std::string_view left = orbelin::text::Trim_Left_Blanks_Tabs(line);
       if (Starts_With(left, "TITLE"))
-        Set_Text(p.title, Trim_Left(left.substr(5)), Diffraction_Pattern::title_length);
+        Set_Text(p.title, orbelin::text::Trim_Left_Blanks_Tabs(left.substr(5)), Diffraction_Pattern::title_length);
       if (line.find("Scattering variable:") != std::string_view::npos)
-        Set_Text(p.scat_var, Trim_Left(After(line, "Scattering variable:")),
+        Set_Text(p.scat_var, orbelin::text::Trim_Left_Blanks_Tabs(After(line, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
       if (line.find("Legend_X") != std::string_view::npos)
-        Set_Text(p.x_legend, Trim_Left(After(line, "Legend_X")),
+        Set_Text(p.x_legend, orbelin::text::Trim_Left_Blanks_Tabs(After(line, "Legend_X")),
                  Diffraction_Pattern::legend_length);
       if (line.find("Legend_Y") != std::string_view::npos)
-        Set_Text(p.y_legend, Trim_Left(After(line, "Legend_Y")),
+        Set_Text(p.y_legend, orbelin::text::Trim_Left_Blanks_Tabs(After(line, "Legend_Y")),
                  Diffraction_Pattern::legend_length);
       if (Starts_With(line, "TEMP")) {
         read_temp(line, p);
@@ -283,17 +284,17 @@ void library_rules(Line_Source& source, Diffraction_Pattern& p, Read_Info* info)
         Fail(header_error, source, source.line_number(), "first data line", "end of file");
         return;
       }
-      const std::string_view left = Trim_Left(line);
+      const std::string_view left = orbelin::text::Trim_Left_Blanks_Tabs(line);
       if (Starts_With(left, "TITLE")) {
-        Set_Text(p.title, Trim_Left(left.substr(5)), Diffraction_Pattern::title_length);
+        Set_Text(p.title, orbelin::text::Trim_Left_Blanks_Tabs(left.substr(5)), Diffraction_Pattern::title_length);
       } else if (left.find("Scattering variable:") != std::string_view::npos) {
-        Set_Text(p.scat_var, Trim_Left(After(left, "Scattering variable:")),
+        Set_Text(p.scat_var, orbelin::text::Trim_Left_Blanks_Tabs(After(left, "Scattering variable:")),
                  Diffraction_Pattern::scat_var_length);
       } else if (left.find("Legend_X") != std::string_view::npos) {
-        Set_Text(p.x_legend, Trim_Left(After(left, "Legend_X")),
+        Set_Text(p.x_legend, orbelin::text::Trim_Left_Blanks_Tabs(After(left, "Legend_X")),
                  Diffraction_Pattern::legend_length);
       } else if (left.find("Legend_Y") != std::string_view::npos) {
-        Set_Text(p.y_legend, Trim_Left(After(left, "Legend_Y")),
+        Set_Text(p.y_legend, orbelin::text::Trim_Left_Blanks_Tabs(After(left, "Legend_Y")),
                  Diffraction_Pattern::legend_length);
       } else if (!left.empty() && (left[0] == '!' || left[0] == '#')) {
       } else {
@@ -397,7 +398,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
       Fail(Engine_Error, source, source.line_number(), "first data line", "end of file");
       return;
     }
-    const std::string_view left = Trim_Left(line);
+    const std::string_view left = orbelin::text::Trim_Left_Blanks_Tabs(line);
     if (left.empty() || left[0] == '!' || left[0] == '#') continue;
     std::array<float, 2> two{};
     int got = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "orbelin/math/algebra3d.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -84,6 +85,33 @@ bool To_24ths(const Vec3F& t, Vec3I& out, float tolerance) {
   }
   out = r;
   return true;
+}
+
+Seitz_Operator Seitz_Product_Unreduced(const Seitz_Operator& a, const Seitz_Operator& b) {
+  Seitz_Operator c;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c.rot[i][j] += a.rot[i][k] * b.rot[k][j];
+    c.tr[i] = a.tr[i];
+    for (int k = 0; k < 3; ++k) c.tr[i] += a.rot[i][k] * b.tr[k];
+  }
+  return c;
+}
+
+Seitz_Operator Seitz_Inverse(const Seitz_Operator& a) {
+  const Mat3I& r = a.rot;
+  const int det = math::Det3_I(r);
+  Seitz_Operator v;
+  if (det == 0) return v;
+  // Adjugate: adj(r)(i,j) is the cofactor of r(j,i).
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3, i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      v.rot[i][j] = (r[j1][i1] * r[j2][i2] - r[j1][i2] * r[j2][i1]) / det;
+    }
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) v.tr[i] -= v.rot[i][k] * a.tr[k];
+  return v;
 }
 
 Vec3I Nearest_24ths(const Vec3F& t) {

@@ -64,6 +64,16 @@ inline Seitz_Operator Seitz_Product(const Seitz_Operator& a, const Seitz_Operato
   return p;
 }
 
+// The identity operator.
+inline constexpr Seitz_Operator Identity_Operator{Identity_Rotation, {0, 0, 0}};
+// a after b with the translation as formed, ra tb + ta, not reduced: the
+// lattice translation a product carries is kept (its phase against a
+// propagation vector is not that of the reduced product).
+Seitz_Operator Seitz_Product_Unreduced(const Seitz_Operator& a, const Seitz_Operator& b);
+// The inverse, adj(rot) / det(rot) and -rot^-1 tr, the translation not
+// reduced; the null operator (all entries 0) when det(rot) is 0.
+Seitz_Operator Seitz_Inverse(const Seitz_Operator& a);
+
 // The translation in whole 24ths, reduced into 0..23: false (out unchanged)
 // when a component is not finite or lies farther than `tolerance` (in 24ths)
 // from a whole number of 24ths.  The reduction happens before any integer

@@ -16,12 +16,34 @@ std::string_view Trim_Right(std::string_view text) {
   return n == std::string_view::npos ? std::string_view() : text.substr(0, n + 1);
 }
 
+std::string Trim_Right_String(std::string_view text) { return std::string(Trim_Right(text)); }
+
+std::string_view Trim_Left(std::string_view text) {
+  const std::size_t k = text.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string_view() : text.substr(k);
+}
+
 std::string_view Trim(std::string_view text) {
   const std::size_t k = text.find_first_not_of(' ');
   return k == std::string_view::npos ? std::string_view() : Trim_Right(text.substr(k));
 }
 
 std::string Adjust_Left(std::string_view text) { return std::string(Trim(text)); }
+
+std::string_view Trim_Left_Blanks_Tabs(std::string_view text) {
+  const std::size_t k = text.find_first_not_of(" \t");
+  return k == std::string_view::npos ? std::string_view() : text.substr(k);
+}
+
+std::string_view Trim_Blanks_Tabs(std::string_view text) {
+  text = Trim_Left_Blanks_Tabs(text);
+  return text.substr(0, text.find_last_not_of(" \t") + 1);
+}
+
+std::string_view Trim_Spacing(std::string_view text) {
+  text = Trim_Left_Blanks_Tabs(text);
+  return text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+}
 
 std::string Upper_Case(std::string_view text) {
   std::string s(text);

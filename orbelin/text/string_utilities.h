@@ -27,11 +27,21 @@ inline String_Module_State String_Module;
 inline Error_State& String_Error = String_Module.String_Error;
 void Init_Err_String();
 
-// The text without its trailing blanks; without its leading and trailing
-// blanks (Trim, and Adjust_Left as a string of its own).
+// The text without its trailing blanks (Trim_Right, and Trim_Right_String
+// as a string of its own); without its leading blanks; without its leading
+// and trailing blanks (Trim, and Adjust_Left as a string of its own).  Only
+// the blank ' ' counts: tabs and line ends stay.
 std::string_view Trim_Right(std::string_view text);
+std::string Trim_Right_String(std::string_view text);
+std::string_view Trim_Left(std::string_view text);
 std::string_view Trim(std::string_view text);
 std::string Adjust_Left(std::string_view text);
+// As Trim_Left and Trim with the tab counted as a blank too.
+std::string_view Trim_Left_Blanks_Tabs(std::string_view text);
+std::string_view Trim_Blanks_Tabs(std::string_view text);
+// The text without leading blanks and tabs and without trailing blanks,
+// tabs, carriage returns and line feeds (a typed field or a format).
+std::string_view Trim_Spacing(std::string_view text);
 
 std::string Upper_Case(std::string_view text);
 std::string Lower_Case(std::string_view text);

@@ -20,22 +20,33 @@ TEST(Case, OnlyAsciiLettersChange) {
 }
 
 TEST(Blanks, TrimOneOrBothEnds) {
-  // Only blanks are trimmed: a tab or a NUL is text.
+  // Only blanks are trimmed, a tab, a line end or a NUL is text, except in
+  // the forms named for tabs (both ends) and for spacing (tabs at the start;
+  // tabs, carriage returns and line feeds at the end).
   using namespace std::string_view_literals;
   const struct {
-    std::string_view in, right, both;
+    std::string_view in, right, left, both, left_tabs, tabs, spacing;
   } cases[] = {
-      {""sv, ""sv, ""sv},
-      {"   "sv, ""sv, ""sv},
-      {" a b "sv, " a b"sv, "a b"sv},
-      {"ab"sv, "ab"sv, "ab"sv},
-      {"\tx \t"sv, "\tx \t"sv, "\tx \t"sv},
-      {"x\0 "sv, "x\0"sv, "x\0"sv},
+      {""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
+      {"   "sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
+      {" a b "sv, " a b"sv, "a b "sv, "a b"sv, "a b "sv, "a b"sv, "a b"sv},
+      {"ab"sv, "ab"sv, "ab"sv, "ab"sv, "ab"sv, "ab"sv, "ab"sv},
+      {"\tx \t"sv, "\tx \t"sv, "\tx \t"sv, "\tx \t"sv, "x \t"sv, "x"sv, "x"sv},
+      {"x\0 "sv, "x\0"sv, "x\0 "sv, "x\0"sv, "x\0 "sv, "x\0"sv, "x\0"sv},
+      {" \t \t"sv, " \t \t"sv, "\t \t"sv, "\t \t"sv, ""sv, ""sv, ""sv},
+      {" x\r\n"sv, " x\r\n"sv, "x\r\n"sv, "x\r\n"sv, "x\r\n"sv, "x\r\n"sv, "x"sv},
+      {"\r\nx \r "sv, "\r\nx \r"sv, "\r\nx \r "sv, "\r\nx \r"sv, "\r\nx \r "sv, "\r\nx \r"sv, "\r\nx"sv},
+      {"\n"sv, "\n"sv, "\n"sv, "\n"sv, "\n"sv, "\n"sv, ""sv},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trim_Right(c.in), c.right) << '"' << c.in << '"';
+    EXPECT_EQ(Trim_Right_String(c.in), c.right) << '"' << c.in << '"';
+    EXPECT_EQ(Trim_Left(c.in), c.left) << '"' << c.in << '"';
     EXPECT_EQ(Trim(c.in), c.both) << '"' << c.in << '"';
     EXPECT_EQ(Adjust_Left(c.in), c.both) << '"' << c.in << '"';
+    EXPECT_EQ(Trim_Left_Blanks_Tabs(c.in), c.left_tabs) << '"' << c.in << '"';
+    EXPECT_EQ(Trim_Blanks_Tabs(c.in), c.tabs) << '"' << c.in << '"';
+    EXPECT_EQ(Trim_Spacing(c.in), c.spacing) << '"' << c.in << '"';
   }
 }
 

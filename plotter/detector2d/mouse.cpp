@@ -12,6 +12,7 @@
 #include "orbelin/instrument/current_instrument.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/splines.h"
+#include "orbelin/text/string_utilities.h"
 #include "plotter/detector2d/detector2d.h"
 
 namespace plotter::detector2d {
@@ -51,11 +52,6 @@ guikit::Point to_plot(const Plotter_State& st, Detector2D_State& d, guikit::Poin
 
 bool inside(const Plotter_State& st, guikit::Point p) {
   return st.Plot_XMin <= p.x && p.x <= st.Plot_XMax && st.Plot_YMin <= p.y && p.y <= st.Plot_YMax;
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 void status(const Detector2D_State& d, int part, const std::string& text) {
@@ -122,8 +118,8 @@ void read_out(Detector2D_State& d, guikit::Point p) {
     status(d, 3, " Int= " + guikit::Format_Real(p.y, "(F10.2)"));
     return;
   }
-  status(d, 3, trimmed(" X= " + guikit::Format_Real(p.x, "(F10.4)")));
-  status(d, 4, trimmed(" Y= " + guikit::Format_Real(p.y, "(F10.4)")));
+  status(d, 3, orbelin::text::Trim_Right_String(" X= " + guikit::Format_Real(p.x, "(F10.4)")));
+  status(d, 4, orbelin::text::Trim_Right_String(" Y= " + guikit::Format_Real(p.y, "(F10.4)")));
   const int nc = static_cast<int>(d.Image_X.size()), nr = static_cast<int>(d.Image_Y.size());
   int i = 0, j = 0;
   if (d.Reciprocal_View) {

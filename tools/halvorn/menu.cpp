@@ -17,8 +17,6 @@ using orbelin::text::Write_I;
 
 namespace {
 
-std::string Cut(std::string_view s) { return std::string(orbelin::text::Trim_Right(s)); }
-
 std::string OG_Label_Of(const Magnetic_Group_Entry& e) {
   return orbelin::text::Remove_Blanks(Write_I(e.og_number[0], 3) + "." + Write_I(e.og_number[1], 3) +
                                       "." + Write_I(e.og_number[2], 4));
@@ -31,9 +29,9 @@ std::string BNS_Label_Of(const Magnetic_Group_Entry& e) {
 
 template <class Key>
 int First(const Magnetic_Group_Database& db, std::string_view text, Key key) {
-  const std::string t = Cut(text);
+  const std::string t = orbelin::text::Trim_Right_String(text);
   for (std::size_t g = 0; g < db.groups.size(); ++g)
-    if (Cut(key(db.groups[g])) == t) return static_cast<int>(g);
+    if (orbelin::text::Trim_Right_String(key(db.groups[g])) == t) return static_cast<int>(g);
   return -1;
 }
 
@@ -140,8 +138,8 @@ int Find_Group(Menu_Run& m, int command) {
     m.out << '\n';
     if (!m.ask(Prompts[static_cast<std::size_t>(command - 1)])) return -2;
     const std::string text = m.line.substr(0, 14);
-    if (Cut(text).empty()) return -1;
-    const std::string shown = Cut(text);
+    if (orbelin::text::Trim_Right_String(text).empty()) return -1;
+    const std::string shown = orbelin::text::Trim_Right_String(text);
     if (command == 1) {
       int n = 0;
       if (!Read_Integer(text, n)) return -1;
@@ -203,7 +201,7 @@ Menu_Step List_Family(Menu_Run& m, int command) {
                "(eg: P2_12_12_1,P6_3/mmc,...): "))
       return Menu_Step::End;
     const std::string text = m.line.substr(0, 14);
-    if (Cut(text).empty()) return Menu_Step::Again;
+    if (orbelin::text::Trim_Right_String(text).empty()) return Menu_Step::Again;
     int number = 0;
     if (!Read_Integer(text, number)) {
       const int g = Find_By_BNS_Symbol(m.db, text);
@@ -224,7 +222,7 @@ Menu_Step List_Family(Menu_Run& m, int command) {
             << "  OG: " << ol << " " << os << "     Magnetic Group type:"
             << Write_I(e.group_type, 1) << '\n';
       if (e.group_type == 4)
-        m.out << "           OG-BNS transformation: " << Cut(Transformation_Text(e)) << '\n';
+        m.out << "           OG-BNS transformation: " << orbelin::text::Trim_Right_String(Transformation_Text(e)) << '\n';
     }
   }
 }
@@ -273,12 +271,12 @@ int Run_Menu(const Magnetic_Group_Database& db, std::istream& in, std::ostream& 
       if (!m.ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz "
                  "operators: "))
         break;
-      m.mxmymz = Cut(m.line.substr(0, 4)) == "2";
+      m.mxmymz = orbelin::text::Trim_Right_String(m.line.substr(0, 4)) == "2";
     }
     Show_Menu(out);
     out.flush();
     if (!Read_Line(in, m.line)) break;
-    const std::string option = Cut(orbelin::text::Adjust_Left(m.line.substr(0, 4)));
+    const std::string option = orbelin::text::Trim_Right_String(orbelin::text::Adjust_Left(m.line.substr(0, 4)));
     if (option.empty() || option == "0") break;
     orbelin::symmetry::Current_Hexagonal = false;
     const int command = option.size() == 1 && option[0] >= '1' && option[0] <= '7'
@@ -305,7 +303,7 @@ int Halvorn_Main(std::istream& in, std::ostream& out, std::string_view program_f
   std::string message;
   Load_Magnetic_Database(ok, message, out, program_folder, 140);
   if (!ok) {
-    out << " ... Error reading the database ....\n" << Cut(message) << '\n';
+    out << " ... Error reading the database ....\n" << orbelin::text::Trim_Right_String(message) << '\n';
     out << " ... Press <cr> to finish";
     out.flush();
     std::string line;

@@ -19,8 +19,6 @@ std::string Pad(std::string s, std::size_t width) {
   return s;
 }
 
-std::string Trimmed(const std::string& s) { return std::string(orbelin::text::Trim_Right(s)); }
-
 // Aw of a text: right-aligned in w columns, its first w characters when longer.
 std::string Right(const std::string& s, std::size_t w) {
   if (s.size() >= w) return s.substr(0, w);
@@ -60,7 +58,7 @@ void Description_Lines(const Magnetic_Group_Entry& e, const Mag_Group_Descriptio
   const int n = e.operator_count;
   for (int i = 1; i <= n; ++i) {
     out << "   #" << Write_I(i, 3) << ": "
-        << Right(Trimmed(Operator_Symbol(d.operators[static_cast<std::size_t>(i - 1)])), 25);
+        << Right(orbelin::text::Trim_Right_String(Operator_Symbol(d.operators[static_cast<std::size_t>(i - 1)])), 25);
     if (i % 4 == 0) out << "  \n";
   }
   out << "  \n";
@@ -68,7 +66,7 @@ void Description_Lines(const Magnetic_Group_Entry& e, const Mag_Group_Descriptio
   out << lattice_head << Write_I(nl, 3) << '\n';
   for (int j = 1; j <= nl; ++j) {
     const Mag_Lattice_Vector& l = d.lattice[static_cast<std::size_t>(j - 1)];
-    out << "   #" << Write_I(j, 3) << ": " << Right(Trimmed(Lattice_Text(l)), 20);
+    out << "   #" << Write_I(j, 3) << ": " << Right(orbelin::text::Trim_Right_String(Lattice_Text(l)), 20);
     if (to_file)
       out << "    " << Three_F(Quotient(l.numerators, l.denominator)) << '\n';
     else if (j % 4 == 0)
@@ -83,7 +81,7 @@ void Description_Lines(const Magnetic_Group_Entry& e, const Mag_Group_Descriptio
     const auto& positions = d.positions[static_cast<std::size_t>(k - 1)];
     for (int j = 1; j <= static_cast<int>(positions.size()); ++j) {
       const Mag_Wyckoff_Position& p = positions[static_cast<std::size_t>(j - 1)];
-      out << "   #" << Write_I(j, 3) << ": " << Right(Trimmed(Position_Text(p, mxmymz)), 35);
+      out << "   #" << Write_I(j, 3) << ": " << Right(orbelin::text::Trim_Right_String(Position_Text(p, mxmymz)), 35);
       if (to_file)
         out << "   Cryst:" << Nine_I(p.xyz_matrix) << "  Mag:" << Nine_I(p.moment_matrix)
             << "  Tr:" << Three_F(Quotient(p.shift, p.shift_denominator)) << '\n';
@@ -136,7 +134,7 @@ void Write_Group_Report(const Magnetic_Group_Database& db, int g, std::ostream& 
   out << "      Magnetic Group Symbols: " << Setting_Text("BNS:", e.bns_label, e.bns_symbol, true)
       << Setting_Text(" OG:", e.og_label, e.og_symbol, true) << '\n';
   if (type4) {
-    out << "       OG-BNS transformation: " << Trimmed(Transformation_Text(e)) << '\n';
+    out << "       OG-BNS transformation: " << orbelin::text::Trim_Right_String(Transformation_Text(e)) << '\n';
     out << "\n   ----------------------------------- \n"
            "   Belov-Neronova-Smirnova Description \n"
            "   ----------------------------------- \n\n";
@@ -163,21 +161,21 @@ void Write_Group_Report(const Magnetic_Group_Database& db, int g, std::ostream& 
 void Write_Group_Summary(const Magnetic_Group_Database& db, int g, std::ostream& out) {
   const Magnetic_Group_Entry& e = db.groups[static_cast<std::size_t>(g)];
   out << "Group Number:" << Write_I(g + 1, 5) << " "
-      << Trimmed(Setting_Text("BNS:", e.bns_label, e.bns_symbol, false)) << " "
-      << Trimmed(Setting_Text(" OG:", e.og_label, e.og_symbol, false)) << '\n';
+      << orbelin::text::Trim_Right_String(Setting_Text("BNS:", e.bns_label, e.bns_symbol, false)) << " "
+      << orbelin::text::Trim_Right_String(Setting_Text(" OG:", e.og_label, e.og_symbol, false)) << '\n';
   out << "Group Type:" << Write_I(e.group_type, 5) << '\n';
-  if (e.group_type == 4) out << Trimmed(Transformation_Text(e)) << '\n';
+  if (e.group_type == 4) out << orbelin::text::Trim_Right_String(Transformation_Text(e)) << '\n';
   auto block = [&](const Mag_Group_Description& d, std::string_view ops, std::string_view lat,
                    std::string_view sites) {
     out << ops << Write_I(e.operator_count, 4) << '\n';
-    for (const Mag_Operator& op : d.operators) out << Trimmed(Operator_Symbol(op)) << '\n';
+    for (const Mag_Operator& op : d.operators) out << orbelin::text::Trim_Right_String(Operator_Symbol(op)) << '\n';
     out << lat << Write_I(static_cast<long long>(d.lattice.size()), 4) << '\n';
-    for (const Mag_Lattice_Vector& l : d.lattice) out << Trimmed(Lattice_Text(l)) << '\n';
+    for (const Mag_Lattice_Vector& l : d.lattice) out << orbelin::text::Trim_Right_String(Lattice_Text(l)) << '\n';
     out << sites << Write_I(e.site_count, 4) << '\n';
     for (int k = 1; k <= e.site_count; ++k) {
       out << "Wyckoff site #" << Site_Line(k, e.sites[static_cast<std::size_t>(k - 1)]) << '\n';
       for (const Mag_Wyckoff_Position& p : d.positions[static_cast<std::size_t>(k - 1)])
-        out << Trimmed(Position_Text(p, false)) << '\n';
+        out << orbelin::text::Trim_Right_String(Position_Text(p, false)) << '\n';
     }
   };
   block(e.bns, "# Operators:", "# Lattice vectors:", "# Wyckoff sites:");
@@ -191,7 +189,7 @@ void Write_Group_Record(const Magnetic_Group_Database& db, int g, std::ostream& 
   Put_Int(out, e.group_type);
   Put_Text(out, Setting_Text("BNS:", e.bns_label, e.bns_symbol, true));
   Put_Text(out, Setting_Text(" OG:", e.og_label, e.og_symbol, true));
-  if (e.group_type == 4) Put_Text(out, Trimmed(Transformation_Text(e)));
+  if (e.group_type == 4) Put_Text(out, orbelin::text::Trim_Right_String(Transformation_Text(e)));
   auto block = [&](const Mag_Group_Description& d) {
     Put_Int(out, e.operator_count);
     for (const Mag_Operator& op : d.operators) Put_Text(out, Operator_Symbol(op));

@@ -16,68 +16,19 @@ namespace tools::somneth {
 
 namespace sym = orbelin::symmetry;
 
-Aug_Op Aug_Identity() {
-  Aug_Op a;
-  for (int i = 0; i < 3; ++i) a.R[i][i] = 1;
+Seitz_Operator Seitz_From_Operator(const Mat3I& rot, const Vec3F& tr) {
+  Seitz_Operator a;
+  a.rot = rot;
+  for (int i = 0; i < 3; ++i) a.tr[i] = orbelin::math::Nint(24.0f * tr[i]);
   return a;
 }
 
-Aug_Op Aug_Product(const Aug_Op& a, const Aug_Op& b) {
-  Aug_Op c;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c.R[i][j] += a.R[i][k] * b.R[k][j];
-    c.t[i] = a.t[i];
-    for (int k = 0; k < 3; ++k) c.t[i] += a.R[i][k] * b.t[k];
-  }
-  return c;
-}
+std::string Seitz_Text(const Seitz_Operator& a) { return sym::SymOp_To_Text(a.rot, From_24ths(a.tr)); }
 
-Aug_Op Aug_Inverse(const Aug_Op& a) {
-  const Mat3I& r = a.R;
-  const int det = orbelin::math::Det3_I(r);
-  Aug_Op v;
-  if (det == 0) return v;
-  // Adjugate: adj(r)(i,j) is the cofactor of r(j,i).
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3, i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-      v.R[i][j] = (r[j1][i1] * r[j2][i2] - r[j1][i2] * r[j2][i1]) / det;
-    }
-  for (int i = 0; i < 3; ++i) {
-    v.t[i] = 0;
-    for (int k = 0; k < 3; ++k) v.t[i] -= v.R[i][k] * a.t[k];
-  }
-  return v;
-}
-
-bool Same_Rotation(const Aug_Op& a, const Aug_Op& b) { return a.R == b.R; }
-
-Aug_Op Aug_From_Operator(const Mat3I& rot, const Vec3F& tr) {
-  Aug_Op a;
-  a.R = rot;
-  for (int i = 0; i < 3; ++i) a.t[i] = orbelin::math::Nint(24.0f * tr[i]);
-  return a;
-}
-
-Vec3F Aug_Translation(const Aug_Op& a) {
-  return {static_cast<float>(a.t[0]) / 24.0f, static_cast<float>(a.t[1]) / 24.0f,
-          static_cast<float>(a.t[2]) / 24.0f};
-}
-
-std::string Aug_Text(const Aug_Op& a) { return sym::SymOp_To_Text(a.R, Aug_Translation(a)); }
-
-std::vector<Aug_Op> Copy_Aug_Ops_Mod24(const std::vector<Aug_Op>& ops) {
-  std::vector<Aug_Op> out = ops;
-  for (Aug_Op& a : out)
-    for (int& t : a.t) t = (t + 24) % 24;
-  return out;
-}
-
-float Translation_Phase24(const Vec3F& k, const Aug_Op& a, const Aug_Op& b) {
+float Translation_Phase24(const Vec3F& k, const Seitz_Operator& a, const Seitz_Operator& b) {
   long double x = 0.0L;
   for (int i = 0; i < 3; ++i)
-    x += static_cast<long double>(static_cast<float>(a.t[i] - b.t[i])) *
+    x += static_cast<long double>(static_cast<float>(a.tr[i] - b.tr[i])) *
          static_cast<long double>(k[i]);
   float p = static_cast<float>(std::fmod(x, 24.0L));
   if (p < 0.0f) p += 24.0f;
@@ -85,14 +36,14 @@ float Translation_Phase24(const Vec3F& k, const Aug_Op& a, const Aug_Op& b) {
   return p;
 }
 
-bool Extend_Group_Chain(const Aug_Op& g, std::vector<Aug_Op>& h, int capacity) {
+bool Extend_Group_Chain(const Seitz_Operator& g, std::vector<Seitz_Operator>& h, int capacity) {
   const std::size_t order_k = h.size();
   const std::size_t start = h.size();
-  Aug_Op power = g;
+  Seitz_Operator power = g;
   for (;;) {
     bool known = false;
-    for (const Aug_Op& e : h)
-      if (Same_Rotation(e, power)) {
+    for (const Seitz_Operator& e : h)
+      if (Same_Rotation(e.rot, power.rot)) {
         known = true;
         break;
       }
@@ -103,17 +54,17 @@ bool Extend_Group_Chain(const Aug_Op& g, std::vector<Aug_Op>& h, int capacity) {
     }
     const std::size_t first = h.size();
     h.push_back(power);
-    for (std::size_t l = 1; l < order_k; ++l) h.push_back(Aug_Product(h[first], h[l]));
-    power = Aug_Product(g, h[first]);
+    for (std::size_t l = 1; l < order_k; ++l) h.push_back(Seitz_Product_Unreduced(h[first], h[l]));
+    power = Seitz_Product_Unreduced(g, h[first]);
   }
 }
 
-bool Close_Group_From_Generators(const std::vector<Aug_Op>& generators,
-                                 std::vector<Aug_Op>& group, std::vector<int>& positions,
+bool Close_Group_From_Generators(const std::vector<Seitz_Operator>& generators,
+                                 std::vector<Seitz_Operator>& group, std::vector<int>& positions,
                                  int capacity) {
-  group.assign(1, Aug_Identity());
+  group.assign(1, Identity_Operator);
   positions.clear();
-  for (const Aug_Op& g : generators) {
+  for (const Seitz_Operator& g : generators) {
     positions.push_back(static_cast<int>(group.size()));
     if (!Extend_Group_Chain(g, group, capacity)) return false;
   }
@@ -126,7 +77,7 @@ namespace {
 // trailing ";" included), each held in 30 characters.
 std::vector<std::string> Cut_Generator_List(std::string_view text) {
   std::vector<std::string> pieces;
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = Trim_Right_String(text);
   std::size_t from = 0;
   for (;;) {
     const std::size_t p = trimmed.find(';', from);
@@ -140,9 +91,9 @@ std::vector<std::string> Cut_Generator_List(std::string_view text) {
 
 void Fail(Group_Setup_Error& error, std::string_view group_text, std::string_view reason) {
   error.failed = true;
-  error.lines = {" => Generators of the Space group: " + Trim(Left(group_text)) + " not determined!",
+  error.lines = {" => Generators of the Space group: " + Adjust_Left(group_text) + " not determined!",
                  " => Please provide the generators in a XX.in file"};
-  if (!reason.empty()) error.lines.push_back(" => " + Trim(Left(reason)));
+  if (!reason.empty()) error.lines.push_back(" => " + Adjust_Left(reason));
 }
 
 }  // namespace
@@ -164,12 +115,12 @@ void Space_Group_Generators(Coset_Data& cd, std::ostream& out, std::string_view 
     // Blank pieces (a list ending with ";") name no operator.
     std::vector<std::string> texts;
     for (const std::string& t : cd.Gen_Texts)
-      if (!Trim(t).empty()) texts.push_back(Trim(Left(t)));
+      if (!Trim_Right_String(t).empty()) texts.push_back(Adjust_Left(t));
     sym::Set_SpaceGroup("", spg, texts, static_cast<int>(texts.size()), "GEN");
   } else if (standard_symbol) {
-    sym::Set_SpaceGroup(Trim(*standard_symbol), spg, {}, -1, "ITC");
+    sym::Set_SpaceGroup(Trim_Right_String(*standard_symbol), spg, {}, -1, "ITC");
   } else {
-    sym::Set_SpaceGroup(Trim(Left(group_text)), spg, {}, -1, "", true);
+    sym::Set_SpaceGroup(Adjust_Left(group_text), spg, {}, -1, "", true);
   }
   if (sym::Symm_Error || spg.Multiplicity < 1 || spg.Sym_Op.empty()) {
     Fail(error, group_text, sym::Symm_Error ? sym::Symm_Error.message : std::string());
@@ -192,24 +143,24 @@ void Space_Group_Generators(Coset_Data& cd, std::ostream& out, std::string_view 
   std::vector<std::size_t> kept;
   for (int j = 1; j <= n; ++j) {
     const sym::Sym_Operator& op = spg.Sym_Op[static_cast<std::size_t>(j)];
-    const Aug_Op a = Aug_From_Operator(op.Rot, op.Tr);
-    if (a == Aug_Identity()) continue;
+    const Seitz_Operator a = Seitz_From_Operator(op.Rot, op.Tr);
+    if (a == Identity_Operator) continue;
     cd.Gen_Ops.push_back(a);
     kept.push_back(static_cast<std::size_t>(j));
   }
   const std::size_t inv = static_cast<std::size_t>(spg.Num_Ops);
   if (spg.Centre_Code == 2) {
-    Aug_Op a;
-    for (int i = 0; i < 3; ++i) a.R[i][i] = -1;
+    Seitz_Operator a;
+    for (int i = 0; i < 3; ++i) a.rot[i][i] = -1;
     cd.Gen_Ops.push_back(a);
   } else if (spg.Centre_Code == 0) {
     if (inv >= spg.Sym_Op.size()) {
       Fail(error, group_text, "The inversion of the group is missing from its operators");
       return;
     }
-    Aug_Op a = Aug_From_Operator(spg.Sym_Op[inv].Rot, spg.Sym_Op[inv].Tr);
+    Seitz_Operator a = Seitz_From_Operator(spg.Sym_Op[inv].Rot, spg.Sym_Op[inv].Tr);
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) a.R[i][j] = i == j ? -1 : 0;
+      for (int j = 0; j < 3; ++j) a.rot[i][j] = i == j ? -1 : 0;
     cd.Gen_Ops.push_back(a);
   }
 
@@ -234,7 +185,7 @@ void Coset_Representatives(Coset_Data& cd, std::ostream& out, std::string_view g
          "Too many coset representatives: at most " + std::to_string(Max_Group_Order));
     return;
   }
-  for (const Aug_Op& a : cd.Cosets) cd.Coset_Texts.push_back(Aug_Text(a));
+  for (const Seitz_Operator& a : cd.Cosets) cd.Coset_Texts.push_back(Seitz_Text(a));
 
   out << "\n  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: "
       << Pad(group_text, generator_list ? 120 : 20) << "\n\n";
@@ -242,7 +193,7 @@ void Coset_Representatives(Coset_Data& cd, std::ostream& out, std::string_view g
   out << " " << Rule('-', 62) << " \n";
   for (std::size_t i = 0; i < cd.Cosets.size(); ++i)
     out << " (" << I(static_cast<long long>(i + 1), 3) << ")   "
-        << Pad(sym::SymOp_Text_To_Symbol(cd.Coset_Texts[i]), 40) << Trim(cd.Coset_Texts[i]) << "\n";
+        << Pad(sym::SymOp_Text_To_Symbol(cd.Coset_Texts[i]), 40) << Trim_Right_String(cd.Coset_Texts[i]) << "\n";
   out << "\n";
 }
 

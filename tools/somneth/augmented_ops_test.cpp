@@ -13,19 +13,7 @@
 namespace tools::somneth::testing {
 namespace {
 
-Aug_Op Op(Mat3I r, Vec3I t) { return Aug_Op{r, t}; }
-
-TEST(AugmentedOps, InverseProductAndModulo) {
-  const Aug_Op four = Op({{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 6});
-  const Aug_Op inv = Aug_Inverse(four);
-  EXPECT_EQ(inv.R, (Mat3I{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}));
-  EXPECT_EQ(inv.t, (Vec3I{0, 0, -6}));
-  EXPECT_EQ(Aug_Product(four, inv), Aug_Identity());
-  // Translations from -24 up come out in 0..23.
-  const std::vector<Aug_Op> m = Copy_Aug_Ops_Mod24({Op(four.R, {-24, -6, 30})});
-  EXPECT_EQ(m[0].t, (Vec3I{0, 18, 6}));
-  EXPECT_EQ(m[0].R, four.R);
-}
+Seitz_Operator Op(Mat3I r, Vec3I t) { return Seitz_Operator{r, t}; }
 
 TEST(AugmentedOps, TranslationPhaseAgainstK) {
   struct Row {
@@ -40,26 +28,26 @@ TEST(AugmentedOps, TranslationPhaseAgainstK) {
       {{0.3f, 0, 0}, {12, 0, 0}, {0, 0, 0}, 3.6f},      // incommensurate: not a whole 24th
   };
   for (const Row& r : rows) {
-    Aug_Op a = Aug_Identity(), b = Aug_Identity();
-    a.t = r.ta;
-    b.t = r.tb;
+    Seitz_Operator a = Identity_Operator, b = Identity_Operator;
+    a.tr = r.ta;
+    b.tr = r.tb;
     EXPECT_NEAR(Translation_Phase24(r.k, a, b), r.phase, 1e-4) << r.k[0] << " " << r.ta[0] << " " << r.tb[0];
   }
   // k.t = 0.999996 turn: 23.9999 units, taken as 0.
-  Aug_Op a = Aug_Identity();
-  a.t = {24, 0, 0};
-  EXPECT_EQ(Translation_Phase24({0.999996f, 0, 0}, a, Aug_Identity()), 0.0f);
+  Seitz_Operator a = Identity_Operator;
+  a.tr = {24, 0, 0};
+  EXPECT_EQ(Translation_Phase24({0.999996f, 0, 0}, a, Identity_Operator), 0.0f);
 }
 
 TEST(AugmentedOps, ExtendingByAKnownGeneratorChangesNothing) {
-  std::vector<Aug_Op> h = {Aug_Identity()};
-  const Aug_Op two = Op({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0, 0, 12});
+  std::vector<Seitz_Operator> h = {Identity_Operator};
+  const Seitz_Operator two = Op({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0, 0, 12});
   ASSERT_TRUE(Extend_Group_Chain(two, h));
   ASSERT_EQ(h.size(), 2u);
-  ASSERT_TRUE(Extend_Group_Chain(Op(two.R, {6, 0, 0}), h));
+  ASSERT_TRUE(Extend_Group_Chain(Op(two.rot, {6, 0, 0}), h));
   EXPECT_EQ(h.size(), 2u);
   // A matrix of infinite order never closes: the capacity ends it.
-  std::vector<Aug_Op> g = {Aug_Identity()};
+  std::vector<Seitz_Operator> g = {Identity_Operator};
   EXPECT_FALSE(Extend_Group_Chain(Op({{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), g));
   EXPECT_EQ(g.size(), 1u);
 }
@@ -93,15 +81,15 @@ TEST(CosetRepresentatives, GeneratorsAndClosures) {
     ASSERT_FALSE(err.failed) << err.lines[0];
     EXPECT_EQ(static_cast<int>(cd.Gen_Ops.size()), c.n_gen);
     ASSERT_EQ(static_cast<int>(cd.Cosets.size()), c.n_coset);
-    EXPECT_EQ(cd.Cosets[0], Aug_Identity());
+    EXPECT_EQ(cd.Cosets[0], Identity_Operator);
     // Every rotation once.
     for (std::size_t i = 0; i < cd.Cosets.size(); ++i)
-      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(cd.Cosets[i].R, cd.Cosets[j].R);
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(cd.Cosets[i].rot, cd.Cosets[j].rot);
     // Each row of the listing shows the symbol of its own representative.
     for (std::size_t i = 0; i < cd.Cosets.size(); ++i) {
       const std::string row = " (" + I(static_cast<long long>(i + 1), 3) + ")   " +
                               Pad(orbelin::symmetry::SymOp_Text_To_Symbol(cd.Coset_Texts[i]), 40) +
-                              Trim(cd.Coset_Texts[i]);
+                              Trim_Right_String(cd.Coset_Texts[i]);
       EXPECT_NE(out.str().find(row + "\n"), std::string::npos) << row;
     }
   }
@@ -113,8 +101,8 @@ TEST(CosetRepresentatives, GeneratorTextsCutAtSemicolons) {
   Group_Setup_Error err;
   Coset_Representatives(cd, out, "-x,-y,z;-x,y,-z;", true, std::nullopt, err);
   ASSERT_EQ(cd.Gen_Texts.size(), 3u);
-  EXPECT_EQ(Trim(cd.Gen_Texts[0]), "-x,-y,z");
-  EXPECT_EQ(Trim(cd.Gen_Texts[2]), "");
+  EXPECT_EQ(Trim_Right_String(cd.Gen_Texts[0]), "-x,-y,z");
+  EXPECT_EQ(Trim_Right_String(cd.Gen_Texts[2]), "");
   EXPECT_EQ(cd.Gen_Texts[0].size(), 30u);
 }
 
@@ -126,8 +114,8 @@ TEST(CosetRepresentatives, InversionAwayFromTheOrigin) {
   Coset_Representatives(cd, out, "F d -3 m:1", false, std::nullopt, err);
   ASSERT_FALSE(err.failed);
   ASSERT_EQ(cd.Spg.Centre_Code, 0);
-  EXPECT_EQ(cd.Gen_Ops.back().R, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
-  EXPECT_EQ(cd.Gen_Ops.back().t, (Vec3I{6, 6, 6}));
+  EXPECT_EQ(cd.Gen_Ops.back().rot, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(cd.Gen_Ops.back().tr, (Vec3I{6, 6, 6}));
   EXPECT_EQ(cd.Cosets.size(), 48u);
 }
 
@@ -171,11 +159,11 @@ TEST(LittleGroup, ChainOfFm3mAtGammaAndOfTheTrivialGroup) {
   // Diagonal twofold axes, then a threefold one, then a twofold one along a
   // face diagonal, the inversion last.
   const auto diag = [](const Mat3I& r) { return r[0][1] == 0 && r[0][2] == 0 && r[1][2] == 0 && r[1][0] == 0; };
-  EXPECT_TRUE(diag(ch.Ops[static_cast<std::size_t>(ch.Chain[1])].R));
-  EXPECT_TRUE(diag(ch.Ops[static_cast<std::size_t>(ch.Chain[2])].R));
-  const Mat3I& three = ch.Ops[static_cast<std::size_t>(ch.Chain[3])].R;
+  EXPECT_TRUE(diag(ch.Ops[static_cast<std::size_t>(ch.Chain[1])].rot));
+  EXPECT_TRUE(diag(ch.Ops[static_cast<std::size_t>(ch.Chain[2])].rot));
+  const Mat3I& three = ch.Ops[static_cast<std::size_t>(ch.Chain[3])].rot;
   EXPECT_EQ(three[0][0] + three[1][1] + three[2][2], 0);
-  EXPECT_EQ(ch.Ops[static_cast<std::size_t>(ch.Chain[5])].R, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(ch.Ops[static_cast<std::size_t>(ch.Chain[5])].rot, (Mat3I{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}));
   std::ostringstream listing;
   std::vector<float> phases;
   const Gk_Chain again = Little_Group_Generators(listing, "CF", "GM", {0, 0, 0}, cd.Cosets, phases);

@@ -64,7 +64,7 @@ std::string Basis_Line(const Irrep_Basis& basis, int j, bool imaginary) {
     else
       for (float x : v) line += Separated_F(x, 8, 4);
   }
-  return Trim(line);
+  return Trim_Right_String(line);
 }
 
 void Write_Site_Header(Somneth_Run& run, int s) {
@@ -114,7 +114,7 @@ void Write_Irrep_Output(Somneth_Run& run, int s, int nu, const Irrep_Basis& basi
     const int j2 = std::min(j1 + 4, na);
     std::string symm = "              SYMM  ", names = "              Atoms:    ";
     for (int j = j1; j < j2; ++j) {
-      symm += Trim(atoms[static_cast<std::size_t>(j)].Op_Text) + "   ";
+      symm += Trim_Right_String(atoms[static_cast<std::size_t>(j)].Op_Text) + "   ";
       names += "  " + Pad(atoms[static_cast<std::size_t>(j)].Label, 8) + "        ";
     }
     out << symm << "\n" << names << "\n";
@@ -160,7 +160,7 @@ void Write_Irrep_Output(Somneth_Run& run, int s, int nu, const Irrep_Basis& basi
         << F(a.Pos[1], 8, 4) << F(a.Pos[2], 8, 4) << "\n";
     blk << Basis_Line(basis, j, false) << "\n";
     blk << Basis_Line(basis, j, true) << "\n";
-    out << "       " << Trim(Sk_Expression(basis, j)) << "\n";
+    out << "       " << Trim_Right_String(Sk_Expression(basis, j)) << "\n";
   }
   if (!basis.Constants.empty()) {
     out << "\n\n        Values of real constants r0,r1,...\n";

@@ -42,7 +42,7 @@ std::string Sum_Text(const std::vector<int>& counts) {
   for (std::size_t nu = 0; nu < counts.size(); ++nu)
     if (counts[nu] != 0) t += " +" + I(counts[nu], 2) + " Irep_k(" + I(static_cast<long long>(nu + 1), 2) + ")";
   if (t.size() >= 2) t[1] = ' ';
-  return Trim(t);
+  return Trim_Right_String(t);
 }
 
 void Decompose_Representations(Somneth_Run& run) {

@@ -39,7 +39,7 @@ void Kvec_Line(Somneth_Run& run, std::size_t index) {
   if (!orbelin::text::Read_List(From_Column(line, 6), k, got))
     Input_Line_Error(run, index, "Unreadable propagation vector");
   for (int i = 0; i < 3; ++i) model.Kvec[i] = Snap_K_Component(k[static_cast<std::size_t>(i)]);
-  const std::string trimmed = Trim(line);
+  const std::string trimmed = Trim_Right_String(line);
   model.BZ_Label = trimmed.size() >= 2 ? trimmed.substr(trimmed.size() - 2) : Pad(trimmed, 2);
   out << " => Propagation vector: " << F(model.Kvec[0], 8, 4) << F(model.Kvec[1], 8, 4) << F(model.Kvec[2], 8, 4)
       << "\n => BZ-point labelled as " << Pad(model.BZ_Label, 2) << "\n";
@@ -58,7 +58,7 @@ void Kvec_Line(Somneth_Run& run, std::size_t index) {
   } else {
     out << " => The representations of Gk will be calculated \n";
     if (model.Generators_Given && model.Symbol_Given)
-      Little_Group_Irreps(run, model.Kvec, model.BZ_Label, Pad(model.Spg_Symbol, 20), false, Trim(model.Spg_Symbol));
+      Little_Group_Irreps(run, model.Kvec, model.BZ_Label, Pad(model.Spg_Symbol, 20), false, Trim_Right_String(model.Spg_Symbol));
     else if (model.Generators_Given)
       Little_Group_Irreps(run, model.Kvec, model.BZ_Label, Pad(model.Generators_Text, 120), true, std::nullopt);
     else
@@ -81,16 +81,16 @@ void Kvec_Line(Somneth_Run& run, std::size_t index) {
 void Spgr_Line(Somneth_Run& run, const std::string& line) {
   Input_Model& model = run.Model;
   std::ostream& out = run.report();
-  model.Spg_Symbol = Trim(Left(Pad(From_Column(line, 6), 20)));
+  model.Spg_Symbol = Adjust_Left(Pad(From_Column(line, 6), 20));
   model.Symbol_Given = true;
   model.Generators_Given = false;
-  out << " => Symbol of the space group: " << Trim(model.Spg_Symbol) << "\n";
+  out << " => Symbol of the space group: " << Trim_Right_String(model.Spg_Symbol) << "\n";
   std::string gens;
   orbelin::tables::Standard_Group_Generators(Pad(model.Spg_Symbol, 20), gens, 120);
   if (orbelin::tables::Spg_Tables_Error.flag) return;
-  model.Generators_Text = Trim(Left(gens));
-  out << " => The given space group " << Trim(model.Spg_Symbol) << " is standard, IT generators will be used \n";
-  out << " => List of space group generators: " << Trim(model.Generators_Text) << "\n";
+  model.Generators_Text = Adjust_Left(gens);
+  out << " => The given space group " << Trim_Right_String(model.Spg_Symbol) << " is standard, IT generators will be used \n";
+  out << " => List of space group generators: " << Trim_Right_String(model.Generators_Text) << "\n";
   model.Generators_Given = true;
 }
 
@@ -151,7 +151,7 @@ float Snap_K_Component(float k) {
 void Analysis_Driver(Somneth_Run& run, const std::vector<std::string>& lines) {
   Write_Report_Banner(run.report());
   run.Input_Lines.clear();
-  for (const std::string& l : lines) run.Input_Lines.push_back(Left(l));
+  for (const std::string& l : lines) run.Input_Lines.push_back(std::string(Trim_Left(l)));
   Input_Model& model = run.Model;
   run.Sites = {};
   model.Polar_Vectors = 1;
@@ -164,13 +164,13 @@ void Analysis_Driver(Somneth_Run& run, const std::vector<std::string>& lines) {
     run.Current_Line = i;
     const std::string word = orbelin::text::Upper_Case(line.substr(0, std::min<std::size_t>(line.find(' '), 13)));
     if (word == "TITLE") {
-      model.Title = Trim(Left(From_Column(line, 6))).substr(0, 132);
-      out << " => Title:" << Trim(model.Title) << "\n";
+      model.Title = Adjust_Left(From_Column(line, 6)).substr(0, 132);
+      out << " => Title:" << Trim_Right_String(model.Title) << "\n";
     } else if (word == "SPGR") {
       Spgr_Line(run, line);
     } else if (word == "GEN") {
-      model.Generators_Text = Trim(Left(From_Column(line, 6)).substr(0, 120));
-      out << " => List of space group generators: " << Trim(model.Generators_Text) << "\n";
+      model.Generators_Text = Trim_Right_String(Trim_Left(From_Column(line, 6)).substr(0, 120));
+      out << " => List of space group generators: " << Trim_Right_String(model.Generators_Text) << "\n";
       model.Generators_Given = true;
     } else if (word == "LITTLE_GROUP" || word == "FULL_GROUP_IR") {
       if (model.Kvec_Given)

@@ -133,7 +133,7 @@ TEST(Sites, OrbitsLabelsAndCell) {
   ASSERT_EQ(sp.size(), 4u);
   EXPECT_EQ(sp[1].Label, "Mn_2");
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(sp[1].Pos[i], (Vec3F{0.4f, -0.25f, 0.8f})[i], 1e-6);
-  EXPECT_EQ(Trim(sp[1].Op_Label), "(-x+1/2,-y,z+1/2)");
+  EXPECT_EQ(Trim_Right_String(sp[1].Op_Label), "(-x+1/2,-y,z+1/2)");
   EXPECT_EQ(sp[1].Op_Text, "-x+1/2,-y,z+1/2");
   EXPECT_EQ(c.run.Sites.Sites[1].Atoms.size(), 8u);
 
@@ -142,7 +142,7 @@ TEST(Sites, OrbitsLabelsAndCell) {
   Drive(cel, {"SPGR P n m a", "KVEC 0 0 0 GM", "BASIR CEL", "ATOM Mn Mn 0.1 0.25 0.3"});
   const auto& a = cel.run.Sites.Sites[0].Atoms;
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[1].Pos[i], (Vec3F{0.4f, 0.75f, 0.8f})[i], 1e-6);
-  EXPECT_EQ(Trim(a[1].Op_Label), "(-x+1/2,-y,z+1/2) + (0,1,0)");
+  EXPECT_EQ(Trim_Right_String(a[1].Op_Label), "(-x+1/2,-y,z+1/2) + (0,1,0)");
   EXPECT_EQ(a[1].Op_Text, "-x+1/2,-y+1,z+1/2");
 
   // A centred cell: images that differ by a centring vector are one atom;
@@ -154,9 +154,9 @@ TEST(Sites, OrbitsLabelsAndCell) {
   EXPECT_EQ(fa.size(), 8u);
   bool seen = false;
   for (const Site_Atom& at : fa)
-    if (Trim(at.Op_Label).rfind("(-x,-y,z)", 0) == 0) {
+    if (Trim_Right_String(at.Op_Label).rfind("(-x,-y,z)", 0) == 0) {
       seen = true;
-      EXPECT_EQ(Trim(at.Op_Label), "(-x,-y,z) + (1/2,1/2,0)");
+      EXPECT_EQ(Trim_Right_String(at.Op_Label), "(-x,-y,z) + (1/2,1/2,0)");
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(at.Pos[i], (Vec3F{0.2f, 0.2f, 0.1f})[i], 1e-6);
     }
   EXPECT_TRUE(seen);
@@ -192,7 +192,7 @@ TEST(Sites, GivenSublatticesAreChecked) {
             "POS -0.1 -0.2 -0.3"});
   const auto& a = c.run.Sites.Sites[0].Atoms;
   ASSERT_EQ(a.size(), 4u);
-  EXPECT_EQ(Trim(a[1].Op_Label), "(-x,y,-z) + (1,0,1)");
+  EXPECT_EQ(Trim_Right_String(a[1].Op_Label), "(-x,y,-z) + (1,0,1)");
   EXPECT_EQ(a[1].Op_Text, "-x+1,y,-z+1");
   // An atom that is no image of the first one.
   Captured_Run bad;
@@ -243,7 +243,7 @@ TEST(SiteRepresentation, LabelsOfAtomsInTheCell) {
   a2.Pos = {0.6f, 0.7f, 0.8f};
   c.run.Sites.Sites[0].Atoms = {a1, a2};
   Label_Site_Atoms(c.run, 0);
-  EXPECT_EQ(Trim(c.run.Sites.Sites[0].Atoms[1].Op_Label), "(x,y,z) + (1/2,1/2,1/2)");
+  EXPECT_EQ(Trim_Right_String(c.run.Sites.Sites[0].Atoms[1].Op_Label), "(x,y,z) + (1/2,1/2,1/2)");
   EXPECT_EQ(c.run.Sites.Sites[0].Atoms[1].Op_Text, "x+1/2,y+1/2,z+1/2");
 }
 

@@ -141,7 +141,7 @@ Component_Texts Components(const Irrep_Basis& basis, int j, bool imaginary) {
 }
 
 std::string Vector_Expression(std::string_view x, std::string_view y, std::string_view z) {
-  const std::string tx = Trim(x), ty = Trim(y), tz = Trim(z);
+  const std::string tx = Trim_Right_String(x), ty = Trim_Right_String(y), tz = Trim_Right_String(z);
   const std::string out = "(" + tx + "," + ty + "," + tz + ")";
   const std::size_t dot = out.find('.');
   if (dot == std::string::npos || dot < 2) return out;
@@ -152,15 +152,15 @@ std::string Vector_Expression(std::string_view x, std::string_view y, std::strin
 }
 
 std::string Join_Sk_Parts(std::string_view g, std::string_view h) {
-  return Join_And_Tidy(Remove_Blanks(Trim(g) + Trim(h)));
+  return Join_And_Tidy(Remove_Blanks(Trim_Right_String(g) + Trim_Right_String(h)));
 }
 
 std::string Sk_Expression(const Irrep_Basis& basis, int j) {
   const Component_Texts re = Components(basis, j, false), im = Components(basis, j, true);
   std::string g = "       Sk(" + I(j + 1, 2) + "): ";
-  if (re.any_term) g += Trim(Vector_Expression(re.x, re.y, re.z));
+  if (re.any_term) g += Trim_Right_String(Vector_Expression(re.x, re.y, re.z));
   std::string h;
-  if (im.any_term) h = (Trim(g).size() >= 16 ? "  + i  " : "    i  ") + Trim(Vector_Expression(im.x, im.y, im.z));
+  if (im.any_term) h = (Trim_Right_String(g).size() >= 16 ? "  + i  " : "    i  ") + Trim_Right_String(Vector_Expression(im.x, im.y, im.z));
   std::string w = Join_And_Tidy(Remove_Blanks(g) + Remove_Blanks(h));
   const std::size_t t = w.find(").(");
   if (t != std::string::npos && t >= 7) {

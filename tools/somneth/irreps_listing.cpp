@@ -28,7 +28,7 @@ constexpr std::string_view translation_letters = "pqrstuvwxyz";
 constexpr std::string_view phase_letters = "zabcdefghkmnopqrstuvw";
 
 // Text after its last non-blank character is appended.
-std::string Append_After(std::string text, std::string_view tail) { return Trim(text) + std::string(tail); }
+std::string Append_After(std::string text, std::string_view tail) { return Trim_Right_String(text) + std::string(tail); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ std::string Element_Text(float re, float im) {
   }
   const bool positive = im > 0.0f;
   if (re_int) {
-    if (!re_zero) e = Left(I(m::Nint(re), 4) + (positive ? "+" : ""));
+    if (!re_zero) e = Trim_Left(I(m::Nint(re), 4) + (positive ? "+" : ""));
     const int n = m::Nint(im);
     if (n == 1)
       e = Append_After(e, " i");
@@ -77,7 +77,7 @@ std::string Element_Text(float re, float im) {
     else
       e = Append_After(e, I(n, 4) + "i");
   } else {
-    e = Left(F(re, 8, 4) + (positive ? "+" : " "));
+    e = Trim_Left(F(re, 8, 4) + (positive ? "+" : " "));
     e = Append_After(e, F(im, 8, 4) + "i");
   }
   e = Remove_Blanks(e);
@@ -86,12 +86,12 @@ std::string Element_Text(float re, float im) {
 }
 
 std::string Seitz_Symbol(std::string_view op_text, std::string_view rot_text, std::string* int_symbol) {
-  const std::string isym = Left(orbelin::symmetry::SymOp_Text_To_Symbol(Trim(op_text)));
+  const std::string isym(Trim_Left(orbelin::symmetry::SymOp_Text_To_Symbol(Trim_Right_String(op_text))));
   if (int_symbol) *int_symbol = isym;
   const std::string padded = Pad(isym, 40);
   std::string rot3 = padded[0] == '-' ? padded.substr(0, 3) : " " + padded.substr(0, 2);
   std::array<std::string, 3> t = {" 0", " 0", " 0"};
-  const std::string op = Trim(op_text);
+  const std::string op = Trim_Right_String(op_text);
   const std::size_t c1 = op.find(','), c2 = op.rfind(',');
   if (c1 != std::string::npos && c2 != std::string::npos && c2 > c1) {
     const std::array<std::string, 3> comp = {Pad(op.substr(0, c1), 12), Pad(op.substr(c1 + 1, c2 - c1 - 1), 12),
@@ -109,7 +109,7 @@ std::string Seitz_Symbol(std::string_view op_text, std::string_view rot_text, st
     }
   }
   std::string seitz = Remove_Blanks("{" + rot3 + "|" + t[0] + t[1] + t[2] + "}");
-  std::string r = Left(rot_text.substr(0, std::min(rot_text.size(), rot_text.find("->"))));
+  std::string r(Trim_Left(rot_text.substr(0, std::min(rot_text.size(), rot_text.find("->")))));
   if (r.find('(') != std::string::npos) {
     r[r.find('(')] = '_';
     if (r.find(')') != std::string::npos) r[r.find(')')] = ' ';
@@ -117,7 +117,7 @@ std::string Seitz_Symbol(std::string_view op_text, std::string_view rot_text, st
       if (r.find(',') != std::string::npos) r[r.find(',')] = ' ';
     r = Remove_Blanks(r);
   }
-  return "{" + Trim(r) + seitz.substr(seitz.find('|'));
+  return "{" + Trim_Right_String(r) + seitz.substr(seitz.find('|'));
 }
 
 void List_Irreps(Somneth_Run& run) {
@@ -146,7 +146,7 @@ void List_Irreps(Somneth_Run& run) {
     const std::string rot_text = Pad(orbelin::symmetry::Rotation_Element_Label_Text(gk.Gk_Op_Rot[gi]), 30);
     seitz[gi] = Seitz_Symbol(gk.Gk_Op_Symbol[gi], rot_text, &int_symbols[gi]);
     out << " -> " << Pad(gk.Gk_Op_Name[gi], 10) << ":  " << Pad(gk.Gk_Op_Symbol[gi], 25) << ": " << rot_text
-        << "  Int. symbol: " << Trim(int_symbols[gi]) << "\n";
+        << "  Int. symbol: " << Trim_Right_String(int_symbols[gi]) << "\n";
     out << "    Phase factor for correcting input data:" << F(gk.Gk_Op_Phase[gi], 8, 4) << "\n";
     for (int r = 0; r < gk.N_Irreps; ++r) {
       out << "    Matrix of IRrep(" << I(r + 1, 2) << "):\n";
@@ -162,7 +162,7 @@ void List_Irreps(Somneth_Run& run) {
           const float im = mat.mod(a, b) * static_cast<float>(std::sin(ang));
           if (std::fabs(im) > 0.001f && !phases.Register(p))
             Capacity_Stop(run, "distinct phases in the matrices of the irreps", Max_Phase_Letters);
-          row += " " + Trim(Element_Text(re, im)) + " ";
+          row += " " + Trim_Right_String(Element_Text(re, im)) + " ";
         }
         out << row << "\n";
       }
@@ -222,9 +222,9 @@ void List_Irreps(Somneth_Run& run) {
         row += "  ";
       }
       if (a == 0)
-        out << " IRrep(" << I(r + 1, 2) << "):" << Trim(row) << "\n";
+        out << " IRrep(" << I(r + 1, 2) << "):" << Trim_Right_String(row) << "\n";
       else
-        out << "           " << Trim(row) << "\n";
+        out << "           " << Trim_Right_String(row) << "\n";
     }
   }
   const std::string rule63 = " " + Rule('-', 62);
@@ -240,7 +240,7 @@ void List_Irreps(Somneth_Run& run) {
     const double ang = two_pi * static_cast<double>(p);
     out << "  Phase factor: " << phases.Symbols[i] << " = exp{2.pi.i." << F(p, 8, 5) << "} = ("
         << F(std::cos(ang), 8, 5) << "," << F(std::sin(ang), 8, 5)
-        << ")     Exponent(fraction 2pi) = " << Trim(Left(frac)) << "\n";
+        << ")     Exponent(fraction 2pi) = " << Adjust_Left(frac) << "\n";
   }
 
   // Determinants and characters of the corrected matrices.

@@ -82,7 +82,7 @@ TEST(IrrepsListing, StandardFormMovesPhasesWithTheShift) {
   }
   EXPECT_EQ(gk.Gk_Op_Trans[1], (Vec3F{0.5f, 0, 0}));
   EXPECT_FLOAT_EQ(gk.Gk_Op_Phase[1], 0.5f);
-  EXPECT_EQ(Trim(gk.Gk_Op_Symbol[1]), "-x+1/2,y,-z");
+  EXPECT_EQ(Trim_Right_String(gk.Gk_Op_Symbol[1]), "-x+1/2,y,-z");
   EXPECT_FLOAT_EQ(gk.Matrix[0][1].phase(0, 0), 0.5f);
   EXPECT_FLOAT_EQ(gk.Matrix[1][1].phase(0, 0), 0.5f);
   EXPECT_FLOAT_EQ(gk.Matrix[1][1].phase(1, 1), 0.75f);

@@ -14,13 +14,6 @@ std::string Pad(std::string_view text, std::size_t n) {
   return s;
 }
 
-std::string Trim(std::string_view text) { return std::string(orbelin::text::Trim_Right(text)); }
-
-std::string Left(std::string_view text) {
-  const std::size_t p = text.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string() : std::string(text.substr(p));
-}
-
 std::string A(std::string_view text, int w) {
   if (w <= 0) return {};
   const std::size_t n = static_cast<std::size_t>(w);

@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "orbelin/text/string_utilities.h"
+
 namespace tools::somneth {
+
+using orbelin::text::Adjust_Left;
+using orbelin::text::Trim_Left;
+using orbelin::text::Trim_Right_String;
 
 // The text cut or blank-filled to n characters (a text variable of length n).
 std::string Pad(std::string_view text, std::size_t n);
-// The text without its trailing blanks.
-std::string Trim(std::string_view text);
-// The text without its leading blanks (trailing ones kept).
-std::string Left(std::string_view text);
 // aW: right-adjusted in w columns when shorter, its first w characters when
 // longer.
 std::string A(std::string_view text, int w);

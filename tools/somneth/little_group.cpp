@@ -49,14 +49,14 @@ bool K_Invariant(const Vec3F& k, const Mat3I& rot, std::string_view lattice_symb
   return true;
 }
 
-Gk_Chain Select_Little_Group(const Vec3F& k, const std::vector<Aug_Op>& cosets,
+Gk_Chain Select_Little_Group(const Vec3F& k, const std::vector<Seitz_Operator>& cosets,
                              std::string_view lattice_symbol) {
   Gk_Chain ch;
-  ch.Candidates.push_back(Aug_Identity());
+  ch.Candidates.push_back(Identity_Operator);
   std::vector<Candidate_Flags> flags(1);
   flags[0].f[0] = flags[0].f[4] = true;
   for (std::size_t i = 1; i < cosets.size(); ++i) {
-    const Mat3I& r = cosets[i].R;
+    const Mat3I& r = cosets[i].rot;
     if (!K_Invariant(k, r, lattice_symbol)) continue;
     Candidate_Flags fl;
     const int tr = Trace(r), det = orbelin::math::Det3_I(r);
@@ -71,7 +71,7 @@ Gk_Chain Select_Little_Group(const Vec3F& k, const std::vector<Aug_Op>& cosets,
   }
   const int nk = static_cast<int>(ch.Candidates.size());
   ch.Order = nk;
-  ch.Ops.assign(1, Aug_Identity());
+  ch.Ops.assign(1, Identity_Operator);
   ch.Chain.assign(1, 0);
 
   auto extend = [&](int m) {
@@ -83,7 +83,7 @@ Gk_Chain Select_Little_Group(const Vec3F& k, const std::vector<Aug_Op>& cosets,
     ch.Chain.push_back(before);
     for (int q = 1; q < nk; ++q)
       for (std::size_t e = static_cast<std::size_t>(before); e < ch.Ops.size(); ++e)
-        if (Same_Rotation(ch.Candidates[static_cast<std::size_t>(q)], ch.Ops[e])) {
+        if (Same_Rotation(ch.Candidates[static_cast<std::size_t>(q)].rot, ch.Ops[e].rot)) {
           flags[static_cast<std::size_t>(q)].f[3] = false;
           break;
         }
@@ -117,13 +117,13 @@ void Write_Chain_Generators(std::ostream& out, const Gk_Chain& chain, std::strin
     out << " The little group can be generated from the following elements: \n\n";
   for (int j = 1; j <= steps; ++j) {
     const std::size_t e = chain.Chain.size() > 1 ? static_cast<std::size_t>(chain.Chain[static_cast<std::size_t>(j)]) : 0;
-    out << "  => GENk(" << I(j, 1) << "): " << Trim(Aug_Text(chain.Ops[e])) << "\n";
+    out << "  => GENk(" << I(j, 1) << "): " << Trim_Right_String(Seitz_Text(chain.Ops[e])) << "\n";
   }
 }
 
 Gk_Chain Little_Group_Generators(std::ostream& out, std::string_view lattice_symbol,
                                  std::string_view label, const Vec3F& k,
-                                 const std::vector<Aug_Op>& cosets, std::vector<float>& phases) {
+                                 const std::vector<Seitz_Operator>& cosets, std::vector<float>& phases) {
   Gk_Chain ch = Select_Little_Group(k, cosets, lattice_symbol);
   Write_Chain_Generators(out, ch, label);
   phases.clear();
@@ -160,7 +160,7 @@ void Little_Group_Irreps(Somneth_Run& run, const Vec3F& k, std::string_view labe
       << "\n\n";
   for (int i = 0; i < z.Order_Reached; ++i)
     out << "  Operator of Gk Number(" << I(i + 1, 2)
-        << "): " << Trim(Aug_Text(ch.Ops[static_cast<std::size_t>(i)])) << "\n";
+        << "): " << Trim_Right_String(Seitz_Text(ch.Ops[static_cast<std::size_t>(i)])) << "\n";
 
   if (z.Order_Reached > Max_Gk_Ops) Capacity_Stop(run, "operators in G_k", Max_Gk_Ops);
   if (static_cast<int>(z.Irreps.size()) > Max_Irreps) Capacity_Stop(run, "irreps of G_k", Max_Irreps);
@@ -172,9 +172,9 @@ void Store_Little_Group(const Gk_Chain& chain, const Zak_Result& z, Gk_Irreps& g
   for (const Zak_Irrep& r : z.Irreps) dims.push_back(r.Dim);
   gk.Reset(z.Order_Reached, dims);
   for (int i = 0; i < gk.N_Gk_Ops; ++i) {
-    const Aug_Op& op = chain.Ops[static_cast<std::size_t>(i)];
-    gk.Gk_Op_Rot[static_cast<std::size_t>(i)] = op.R;
-    gk.Gk_Op_Trans[static_cast<std::size_t>(i)] = Aug_Translation(op);
+    const Seitz_Operator& op = chain.Ops[static_cast<std::size_t>(i)];
+    gk.Gk_Op_Rot[static_cast<std::size_t>(i)] = op.rot;
+    gk.Gk_Op_Trans[static_cast<std::size_t>(i)] = From_24ths(op.tr);
     gk.Gk_Op_Name[static_cast<std::size_t>(i)] = "SYMM_K(" + I(i + 1, 2) + ")";
     for (int r = 0; r < gk.N_Irreps; ++r) {
       const Zak_Irrep& zr = z.Irreps[static_cast<std::size_t>(r)];

@@ -18,11 +18,11 @@ namespace tools::somneth {
 
 // The chain of G_k chosen from the representatives.
 struct Gk_Chain {
-  std::vector<Aug_Op> Ops;   // G_k in chain order, Ops[0] the identity
+  std::vector<Seitz_Operator> Ops;   // G_k in chain order, Ops[0] the identity
   std::vector<int> Chain;    // Chain[0] = 0, Chain[j] = index of generator j
   int Order = 1;             // order of G_k (number of representatives kept)
   int Inversion = -1;        // index among the candidates of the inversion, -1 without
-  std::vector<Aug_Op> Candidates;  // the representatives that leave k invariant
+  std::vector<Seitz_Operator> Candidates;  // the representatives that leave k invariant
   bool Complete = true;      // the chain generates every candidate
   int Steps() const { return Chain.size() > 1 ? static_cast<int>(Chain.size()) - 1 : 1; }
 };
@@ -33,7 +33,7 @@ struct Gk_Chain {
 bool K_Invariant(const Vec3F& k, const Mat3I& rot, std::string_view lattice_symbol);
 
 // Selects G_k from the representatives and chooses its generator chain.
-Gk_Chain Select_Little_Group(const Vec3F& k, const std::vector<Aug_Op>& cosets,
+Gk_Chain Select_Little_Group(const Vec3F& k, const std::vector<Seitz_Operator>& cosets,
                              std::string_view lattice_symbol);
 
 // The generators of the chain as the listing writes them: the heading with
@@ -44,7 +44,7 @@ void Write_Chain_Generators(std::ostream& out, const Gk_Chain& chain, std::strin
 // chain and the phase of each generator against the identity in 1/24 turn.
 Gk_Chain Little_Group_Generators(std::ostream& out, std::string_view lattice_symbol,
                                  std::string_view label, const Vec3F& k,
-                                 const std::vector<Aug_Op>& cosets, std::vector<float>& phases);
+                                 const std::vector<Seitz_Operator>& cosets, std::vector<float>& phases);
 
 // The irreps of the chain stored in the record (operators in chain order,
 // translations t24 / 24, phases in turns).

@@ -27,7 +27,7 @@ struct Oracle_Irrep {
 };
 
 struct Oracle_Case {
-  std::vector<Aug_Op> ops;
+  std::vector<Seitz_Operator> ops;
   std::vector<Vec3F> ops_t;
   std::vector<Vec3F> atoms;
   std::vector<Oracle_Irrep> irreps;
@@ -62,9 +62,9 @@ Oracle_Case Load(const std::string& file, const std::string& name) {
     if (!inside) continue;
     if (key == "end") break;
     if (key == "op") {
-      Aug_Op a;
+      Seitz_Operator a;
       Vec3F t{};
-      for (auto& row : a.R)
+      for (auto& row : a.rot)
         for (int& v : row) ls >> v;
       for (float& v : t) ls >> v;
       c.ops.push_back(a);
@@ -108,7 +108,7 @@ std::vector<std::vector<Cd>> Expected_Characters(const Somneth_Run& run, const O
     const std::size_t gi = static_cast<std::size_t>(g);
     std::size_t o = c.ops.size();
     for (std::size_t i = 0; i < c.ops.size(); ++i)
-      if (c.ops[i].R == gk.Gk_Op_Rot[gi]) o = i;
+      if (c.ops[i].rot == gk.Gk_Op_Rot[gi]) o = i;
     EXPECT_LT(o, c.ops.size()) << "operator " << g + 1 << " of the run has a rotation the oracle's G_k lacks";
     if (o == c.ops.size()) return {};
     Vec3F tau{};

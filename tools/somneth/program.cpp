@@ -65,7 +65,7 @@ void Write_General_Information(Somneth_Run& run, int s) {
          "coefficients are \n";
   out << "       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}\n";
   out << "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
-  for (const Site_Atom& a : run.Sites.Sites[static_cast<std::size_t>(s)].Atoms) out << Trim(a.Label) << " ";
+  for (const Site_Atom& a : run.Sites.Sites[static_cast<std::size_t>(s)].Atoms) out << Trim_Right_String(a.Label) << " ";
   out << "\n";
   out << "       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be "
          "complex!)\n";
@@ -188,7 +188,7 @@ int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std
   console << "\n\n";
 
   std::string code;
-  if (!args.empty() && !Trim(args[0]).empty()) {
+  if (!args.empty() && !Trim_Right_String(args[0]).empty()) {
     code = args[0];
   } else {
     console << " => Code of the Input file (XX for XX.opr or XX.smb): \n";
@@ -197,7 +197,7 @@ int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std
     if (!code.empty() && code.back() == '\r') code.pop_back();
   }
   if (code.find('!') != std::string::npos) code = code.substr(0, code.find('!'));
-  code = Trim(Left(code));
+  code = Adjust_Left(code);
   const std::string input_name = Input_File_Of(code);
 
   std::error_code ec;

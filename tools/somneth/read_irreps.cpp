@@ -62,7 +62,7 @@ void Read_Irreps_Block(Somneth_Run& run, std::size_t index) {
     const std::size_t gi = static_cast<std::size_t>(i);
     gk.Gk_Op_Name[gi] = "SYMM_K(" + I(i + 1, 2) + ")";
     const std::size_t li = take("operators");
-    const std::string op_text = Trim(Pad(Left(From_Column(lines[li], 10)), 20));
+    const std::string op_text = Trim_Right_String(Pad(Trim_Left(From_Column(lines[li], 10)), 20));
     orbelin::symmetry::Sym_Operator op;
     orbelin::symmetry::Parse_SymOp_Text(op_text, op);
     if (orbelin::symmetry::Symm_Error || op_text.empty())
@@ -76,7 +76,7 @@ void Read_Irreps_Block(Somneth_Run& run, std::size_t index) {
       for (int kind = 0; kind < (gk.Phases_Given[static_cast<std::size_t>(r)] ? 2 : 1); ++kind) {
         const std::size_t lv = take("matrices");
         if (!orbelin::text::Read_List(From_Column(lines[lv], 10), std::span<float>(v), got)) {
-          run.console() << " => Error reading " << Trim(lines[lv]) << "\n";
+          run.console() << " => Error reading " << Trim_Right_String(lines[lv]) << "\n";
           Input_Line_Error(run, lv, kind == 0 ? "Unreadable matrix of an irrep" : "Unreadable phases of an irrep");
         }
         // The first index varies fastest.
@@ -103,7 +103,7 @@ void List_Read_Irreps(Somneth_Run& run) {
       << "\n"
       << dash << "\n\n";
   out << " => The conventional k-vector is: (" << F(model.Kvec[0], 9, 5) << F(model.Kvec[1], 9, 5)
-      << F(model.Kvec[2], 9, 5) << " )  with label: " << Trim(model.BZ_Label) << "\n\n";
+      << F(model.Kvec[2], 9, 5) << " )  with label: " << Trim_Right_String(model.BZ_Label) << "\n\n";
   const std::vector<std::string>& lines = run.Input_Lines;
   std::size_t first = lines.size();
   for (std::size_t i = 0; i < lines.size() && first == lines.size(); ++i)
@@ -111,7 +111,7 @@ void List_Read_Irreps(Somneth_Run& run) {
   if (first == lines.size()) return;
   std::size_t i = first;
   auto echo = [&]() {
-    if (i < lines.size()) out << Trim(lines[i]) << "\n";
+    if (i < lines.size()) out << Trim_Right_String(lines[i]) << "\n";
     ++i;
   };
   echo();

@@ -68,14 +68,14 @@ void Fatal(Somneth_Run& run, const std::vector<std::string>& lines) {
   std::vector<std::string> all = lines;
   if (run.Current_Line < run.Input_Lines.size())
     all.push_back(" => In line " + std::to_string(run.Current_Line + 1) + " of " + Input_File_Text(run) +
-                  ": " + Trim(run.Input_Lines[run.Current_Line]));
+                  ": " + Trim_Right_String(run.Input_Lines[run.Current_Line]));
   else if (!run.Input_Name.empty())
     all.push_back(" => In " + Input_File_Text(run));
   Stop_With(run, all);
 }
 
 void Input_Line_Error(Somneth_Run& run, std::size_t index, const std::string& what) {
-  const std::string line = index < run.Input_Lines.size() ? Trim(run.Input_Lines[index]) : std::string();
+  const std::string line = index < run.Input_Lines.size() ? Trim_Right_String(run.Input_Lines[index]) : std::string();
   Stop_With(run, {" => " + what + " in line " + std::to_string(index + 1) + " of " + Input_File_Text(run) + ":",
                   "    " + line});
 }

@@ -48,8 +48,8 @@ inline std::vector<Cd> Matrix_Of(const Gk_Irreps& gk, int r, int g) {
   return v;
 }
 
-inline Aug_Op Op_Of(const Gk_Irreps& gk, int g) {
-  return Aug_From_Operator(gk.Gk_Op_Rot[static_cast<std::size_t>(g)], gk.Gk_Op_Trans[static_cast<std::size_t>(g)]);
+inline Seitz_Operator Op_Of(const Gk_Irreps& gk, int g) {
+  return Seitz_From_Operator(gk.Gk_Op_Rot[static_cast<std::size_t>(g)], gk.Gk_Op_Trans[static_cast<std::size_t>(g)]);
 }
 
 // Largest deviation from Gamma(g1) Gamma(g2) = exp(2 pi i k.tau) Gamma(g3),
@@ -57,21 +57,21 @@ inline Aug_Op Op_Of(const Gk_Irreps& gk, int g) {
 inline double Homomorphism_Deviation(const Gk_Irreps& gk, const Vec3F& k) {
   double worst = 0.0;
   const int n = gk.N_Gk_Ops;
-  std::vector<Aug_Op> ops;
+  std::vector<Seitz_Operator> ops;
   for (int g = 0; g < n; ++g) ops.push_back(Op_Of(gk, g));
   std::vector<std::vector<std::vector<Cd>>> mats(static_cast<std::size_t>(gk.N_Irreps));
   for (int r = 0; r < gk.N_Irreps; ++r)
     for (int g = 0; g < n; ++g) mats[static_cast<std::size_t>(r)].push_back(Matrix_Of(gk, r, g));
   for (int g1 = 0; g1 < n; ++g1)
     for (int g2 = 0; g2 < n; ++g2) {
-      const Aug_Op p = Aug_Product(ops[static_cast<std::size_t>(g1)], ops[static_cast<std::size_t>(g2)]);
+      const Seitz_Operator p = Seitz_Product_Unreduced(ops[static_cast<std::size_t>(g1)], ops[static_cast<std::size_t>(g2)]);
       int g3 = -1;
       for (int g = 0; g < n; ++g)
-        if (ops[static_cast<std::size_t>(g)].R == p.R) g3 = g;
+        if (ops[static_cast<std::size_t>(g)].rot == p.rot) g3 = g;
       if (g3 < 0) return 1e9;
-      const Aug_Op& o3 = ops[static_cast<std::size_t>(g3)];
+      const Seitz_Operator& o3 = ops[static_cast<std::size_t>(g3)];
       double kt = 0.0;
-      for (int i = 0; i < 3; ++i) kt += static_cast<double>(k[i]) * (p.t[i] - o3.t[i]) / 24.0;
+      for (int i = 0; i < 3; ++i) kt += static_cast<double>(k[i]) * (p.tr[i] - o3.tr[i]) / 24.0;
       const Cd f = std::polar(1.0, 2.0 * M_PI * kt);
       for (int r = 0; r < gk.N_Irreps; ++r) {
         const int d = gk.Irrep_Dims[static_cast<std::size_t>(r)];

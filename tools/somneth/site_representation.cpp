@@ -154,7 +154,7 @@ void Check_Sublattice(Somneth_Run& run, int s) {
       assigned[j] = true;
       ++count;
       atoms[j].Op_Label =
-          Pad("(" + Trim(gk.Gk_Op_Symbol[gi]) + ")" + " + " + Trim(orbelin::text::Vector_Fraction_Text(a)), 60);
+          Pad("(" + Trim_Right_String(gk.Gk_Op_Symbol[gi]) + ")" + " + " + Trim_Right_String(orbelin::text::Vector_Fraction_Text(a)), 60);
       atoms[j].Op_Text = orbelin::text::Remove_Blanks(
           orbelin::symmetry::SymOp_To_Text(gk.Gk_Op_Rot[gi], Plus(gk.Gk_Op_Trans[gi], a)));
       break;
@@ -192,7 +192,7 @@ void Label_Site_Atoms(Somneth_Run& run, int s) {
         assigned[j] = true;
         ++count;
         atoms[j].Op_Label =
-            Pad("(" + Trim(gk.Gk_Op_Symbol[gi]) + ")" + " + " + Trim(orbelin::text::Vector_Fraction_Text(total)), 60);
+            Pad("(" + Trim_Right_String(gk.Gk_Op_Symbol[gi]) + ")" + " + " + Trim_Right_String(orbelin::text::Vector_Fraction_Text(total)), 60);
         atoms[j].Op_Text = orbelin::text::Remove_Blanks(
             orbelin::symmetry::SymOp_To_Text(gk.Gk_Op_Rot[gi], Plus(gk.Gk_Op_Trans[gi], total)));
         break;

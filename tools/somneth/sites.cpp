@@ -19,7 +19,7 @@ namespace {
 namespace txt = orbelin::text;
 
 std::string Atom_Label(const std::string& site_label, std::size_t count) {
-  return Trim(site_label) + "_" + (count < 10 ? I(static_cast<long long>(count), 1) : I(static_cast<long long>(count), 2));
+  return Trim_Right_String(site_label) + "_" + (count < 10 ? I(static_cast<long long>(count), 1) : I(static_cast<long long>(count), 2));
 }
 
 // The label word of an ATOM or SUBL line (first 5 characters) and the rest of
@@ -44,8 +44,8 @@ void Build_Site_Orbit(Somneth_Run& run, bool cell, const std::string& label, con
   Site_Atom first;
   first.Pos = x;
   first.Label = Atom_Label(label, 1);
-  first.Op_Label = Pad("(" + Trim(gk.Gk_Op_Symbol[0]) + ")", 60);
-  first.Op_Text = Trim(gk.Gk_Op_Symbol[0]);
+  first.Op_Label = Pad("(" + Trim_Right_String(gk.Gk_Op_Symbol[0]) + ")", 60);
+  first.Op_Text = Trim_Right_String(gk.Gk_Op_Symbol[0]);
   atoms.push_back(first);
   const std::string letter(1, run.Model.Lattice_Char);
   const std::vector<Vec3F>& centring = run.Spg().Centring_Vectors;
@@ -81,11 +81,11 @@ void Build_Site_Orbit(Somneth_Run& run, bool cell, const std::string& label, con
     Site_Atom at;
     const std::string shift_text = txt::Vector_Fraction_Text(shift);
     if (cell) {
-      at.Op_Label = Pad("(" + Trim(gk.Gk_Op_Symbol[li]) + ")" + " + " + Trim(shift_text), 60);
+      at.Op_Label = Pad("(" + Trim_Right_String(gk.Gk_Op_Symbol[li]) + ")" + " + " + Trim_Right_String(shift_text), 60);
       at.Pos = y;
       at.Op_Text = orbelin::symmetry::SymOp_To_Text(r, {t[0] + shift[0], t[1] + shift[1], t[2] + shift[2]});
     } else {
-      at.Op_Label = Pad("(" + Trim(gk.Gk_Op_Symbol[li]) + ")", 60);
+      at.Op_Label = Pad("(" + Trim_Right_String(gk.Gk_Op_Symbol[li]) + ")", 60);
       at.Pos = {y[0] - shift[0], y[1] - shift[1], y[2] - shift[2]};
       at.Op_Text = orbelin::symmetry::SymOp_To_Text(r, t);
     }
@@ -132,7 +132,7 @@ void Atom_Line(Somneth_Run& run, std::size_t index) {
     }
   if (n_orb >= 2) {
     run.Split_Messages.push_back(Pad("   -> The atom site: " + Pad(label, 5) + " is split in " + I(n_orb, 2) + " orbits", 80));
-    label = Pad(Trim(label) + "1", 5);
+    label = Pad(Trim_Right_String(label) + "1", 5);
   }
   Site_List& sl = run.Sites;
   auto new_site = [&](const std::string& lab, const Vec3F& pos) {
@@ -148,7 +148,7 @@ void Atom_Line(Somneth_Run& run, std::size_t index) {
   model.Atoms_Given = true;
   if (!new_site(label, x)) return;
   for (int i = 2; i <= n_orb; ++i) {
-    std::string lab = Trim(label);
+    std::string lab = Trim_Right_String(label);
     if (!lab.empty()) lab.back() = I(i, 1)[0];
     if (!new_site(lab, first_of[static_cast<std::size_t>(i)])) return;
   }

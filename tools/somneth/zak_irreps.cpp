@@ -82,9 +82,9 @@ std::vector<C> Multiply(const std::vector<C>& a, const std::vector<C>& b, int n)
 }
 
 // The element of ops[0 .. n-1] with the rotation of x; -1 when none has it.
-int Element_With_Rotation(const std::vector<Aug_Op>& ops, int n, const Aug_Op& x) {
+int Element_With_Rotation(const std::vector<Seitz_Operator>& ops, int n, const Seitz_Operator& x) {
   for (int m = 0; m < n; ++m)
-    if (Same_Rotation(ops[static_cast<std::size_t>(m)], x)) return m;
+    if (Same_Rotation(ops[static_cast<std::size_t>(m)].rot, x.rot)) return m;
   return -1;
 }
 
@@ -250,7 +250,7 @@ struct Chain_Step {
 
 // Builds step `step` of the chain; false with `error` when its index is not
 // 2 or 3, H is not invariant in G' or g^p falls outside H.
-bool Make_Chain_Step(const Vec3F& k, const std::vector<int>& chain, const std::vector<Aug_Op>& ops,
+bool Make_Chain_Step(const Vec3F& k, const std::vector<int>& chain, const std::vector<Seitz_Operator>& ops,
                      int step, int n_gen, Chain_Step& s, std::string& error) {
   const int order = static_cast<int>(ops.size());
   const int n_h = chain[static_cast<std::size_t>(step)];
@@ -264,10 +264,10 @@ bool Make_Chain_Step(const Vec3F& k, const std::vector<int>& chain, const std::v
   s.n_h = n_h;
   s.n_g = n_g;
   s.p = p;
-  const Aug_Op& g = ops[static_cast<std::size_t>(n_h)];
-  const Aug_Op g_inv = Aug_Inverse(g);
-  const Aug_Op g2 = Aug_Product(g, g);
-  const Aug_Op g2_inv = Aug_Product(g_inv, g_inv);
+  const Seitz_Operator& g = ops[static_cast<std::size_t>(n_h)];
+  const Seitz_Operator g_inv = Seitz_Inverse(g);
+  const Seitz_Operator g2 = Seitz_Product_Unreduced(g, g);
+  const Seitz_Operator g2_inv = Seitz_Product_Unreduced(g_inv, g_inv);
 
   s.conj_elem.assign(static_cast<std::size_t>(p), std::vector<int>(static_cast<std::size_t>(n_h)));
   s.conj_phase.assign(static_cast<std::size_t>(p),
@@ -275,9 +275,9 @@ bool Make_Chain_Step(const Vec3F& k, const std::vector<int>& chain, const std::v
   for (int j = 0; j < n_h; ++j) s.conj_elem[0][static_cast<std::size_t>(j)] = j;
   for (int a = 1; a < p; ++a)
     for (int j = 0; j < n_h; ++j) {
-      const Aug_Op& h = ops[static_cast<std::size_t>(j)];
-      const Aug_Op c = a == 1 ? Aug_Product(g_inv, Aug_Product(h, g))
-                              : Aug_Product(Aug_Product(g2_inv, h), g2);
+      const Seitz_Operator& h = ops[static_cast<std::size_t>(j)];
+      const Seitz_Operator c = a == 1 ? Seitz_Product_Unreduced(g_inv, Seitz_Product_Unreduced(h, g))
+                              : Seitz_Product_Unreduced(Seitz_Product_Unreduced(g2_inv, h), g2);
       const int m = Element_With_Rotation(ops, n_h, c);
       if (m < 0) {
         error = "A subgroup of the chain of G_k is not invariant in the next";
@@ -287,7 +287,7 @@ bool Make_Chain_Step(const Vec3F& k, const std::vector<int>& chain, const std::v
       s.conj_phase[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] =
           Translation_Phase24(k, c, ops[static_cast<std::size_t>(m)]);
     }
-  const Aug_Op gp = p == 2 ? g2 : Aug_Product(g, g2);
+  const Seitz_Operator gp = p == 2 ? g2 : Seitz_Product_Unreduced(g, g2);
   s.m0 = Element_With_Rotation(ops, n_h, gp);
   if (s.m0 < 0) {
     error = "A power of a generator of G_k falls outside the subgroup before it";
@@ -449,7 +449,7 @@ bool Induce_Irrep(const Zak_Irrep& ir, const Chain_Step& s, std::vector<Zak_Irre
 
 }  // namespace
 
-Zak_Result Zak_Irreps(const Vec3F& k, const std::vector<int>& chain, const std::vector<Aug_Op>& ops) {
+Zak_Result Zak_Irreps(const Vec3F& k, const std::vector<int>& chain, const std::vector<Seitz_Operator>& ops) {
   Zak_Result res;
   const int order = static_cast<int>(ops.size());
   const int n_gen = static_cast<int>(chain.size()) - 1;

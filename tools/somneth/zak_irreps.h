@@ -51,7 +51,7 @@ std::complex<float> Polar24(float modulus, float phase);
 // chain[j] (j = 1 .. n_gen) is the index of generator j, which is the order of
 // the subgroup of the generators before it (chain[0] = 0).  The elements of
 // H_i are ops[0 .. chain[i+1]-1], the last subgroup being the whole list.
-Zak_Result Zak_Irreps(const Vec3F& k, const std::vector<int>& chain, const std::vector<Aug_Op>& ops);
+Zak_Result Zak_Irreps(const Vec3F& k, const std::vector<int>& chain, const std::vector<Seitz_Operator>& ops);
 
 // The intertwining matrix W of a self-conjugate irrep delta of H (dimension d
 // of 2 or 3): W delta(g^-1 h g) = delta(h) W for the generators h of H, found

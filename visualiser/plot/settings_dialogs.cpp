@@ -23,8 +23,6 @@ using orbelin::Vec3F;
 using gk::Control;
 using gk::Field_State;
 
-std::string Trimmed(std::string_view s) { return std::string(orbelin::text::Trim_Right(s)); }
-
 std::string Fixed(double value, int width, int decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
@@ -225,7 +223,7 @@ void DIALOG_ED_ANGLES(state::Quendra_State& st) {
   for (int i = 1; i <= n; ++i) {
     const auto& p = st.Recip.Ed_Planes[static_cast<std::size_t>(i - 1)];
     const std::string label = static_cast<std::size_t>(i - 1) < st.ED_Plane_Labels.size()
-                                  ? Trimmed(st.ED_Plane_Labels[static_cast<std::size_t>(i - 1)])
+                                  ? orbelin::text::Trim_Right_String(st.ED_Plane_Labels[static_cast<std::size_t>(i - 1)])
                                   : std::string();
     gk::Grid_Put_Text(Field_Ed_Grid, i, 1, label);
     gk::Grid_Put_Text(Field_Ed_Grid, i, 2, Fixed(p.u1_module, 8, 4) + Fixed(p.u2_module, 8, 4) + Fixed(p.angle_u1u2, 8, 2));
@@ -297,7 +295,7 @@ void DIALOG_DYNAMIC_CELL(state::Quendra_State& st) {
 
 void DYNAMICCELL_PUTDIALOGVALUES(state::Quendra_State& st) {
   gk::Dialog_Select(Dynamic_Cell_Dialog);
-  gk::Put_Text(Field_Dyn_Group, Trimmed(st.SpG.HM_Symbol));
+  gk::Put_Text(Field_Dyn_Group, orbelin::text::Trim_Right_String(st.SpG.HM_Symbol));
   const auto& cell = st.Recip.Display_Cells[0];
   for (std::size_t k = 0; k < 6; ++k)
     gk::Put_Real(Field_Dyn_Value[k], k < 3 ? cell.Lengths[k] : cell.Angles[k - 3]);
@@ -311,7 +309,7 @@ void DYNAMICCELL_INITVALUES(state::Quendra_State& st) {
     gk::Put_Check(Field_Dyn_Fine[k], false);
     st.Dyn_Percent[k] = 100.0f;
   }
-  st.Dyn_Crystal_System = Trimmed(st.SpG.Crystal_System);
+  st.Dyn_Crystal_System = orbelin::text::Trim_Right_String(st.SpG.Crystal_System);
   DYNAMICCELL_PUTDIALOGVALUES(st);
   const auto& cell = st.Recip.Display_Cells[0];
   for (std::size_t k = 0; k < 6; ++k) st.Dyn_Cell[k] = k < 3 ? cell.Lengths[k] : cell.Angles[k - 3];
@@ -320,8 +318,8 @@ void DYNAMICCELL_INITVALUES(state::Quendra_State& st) {
 
 void DYNAMICCELL_CONFIGDIALOG(state::Quendra_State& st) {
   gk::Dialog_Select(Dynamic_Cell_Dialog);
-  gk::Put_Text(Field_Dyn_Group, Trimmed(st.SpG.HM_Symbol));
-  st.Dyn_Crystal_System = Trimmed(st.SpG.Crystal_System);
+  gk::Put_Text(Field_Dyn_Group, orbelin::text::Trim_Right_String(st.SpG.HM_Symbol));
+  st.Dyn_Crystal_System = orbelin::text::Trim_Right_String(st.SpG.Crystal_System);
   for (std::size_t k = 0; k < 6; ++k) {
     gk::Set_Field_State(Field_Dyn_Bar[k], Field_State::Disabled);
     gk::Set_Field_State(Field_Dyn_Fine[k], Field_State::Read_Only);
@@ -342,9 +340,9 @@ bool DYNAMICCELL_GETDIALOGVALUES(state::Quendra_State& st, std::string& message)
   message.clear();
   const orbelin::symmetry::Spg_Record kept = st.SpG;
   gk::Dialog_Select(Dynamic_Cell_Dialog);
-  const std::string symbol = Trimmed(gk::Get_Text(Field_Dyn_Group).substr(0, 80));
+  const std::string symbol = orbelin::text::Trim_Right_String(gk::Get_Text(Field_Dyn_Group).substr(0, 80));
   bool refused = false;
-  if (!symbol.empty() && symbol != Trimmed(st.SpG.HM_Symbol)) {
+  if (!symbol.empty() && symbol != orbelin::text::Trim_Right_String(st.SpG.HM_Symbol)) {
     orbelin::symmetry::Set_SpaceGroup(symbol, st.SpG);
     if (orbelin::symmetry::Symm_Error.flag) {
       message = orbelin::symmetry::Symm_Error.message;
@@ -353,7 +351,7 @@ bool DYNAMICCELL_GETDIALOGVALUES(state::Quendra_State& st, std::string& message)
       refused = true;
     }
   }
-  st.Dyn_Crystal_System = Trimmed(st.SpG.Crystal_System);
+  st.Dyn_Crystal_System = orbelin::text::Trim_Right_String(st.SpG.Crystal_System);
   gk::Dialog_Select(Dynamic_Cell_Dialog);
   for (std::size_t k = 0; k < 6; ++k) {
     gk::Info_Error();
