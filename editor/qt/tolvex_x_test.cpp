@@ -41,15 +41,21 @@ QWidget* Text_Window() {
   return nullptr;
 }
 
-TEST(TolvexX, OpenTheExampleViewItAndOpenAMainDialogAsAUserDoes) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
-  Scratch scratch;
+// A fresh kit and an editor started without arguments, its dialogs wired.
+std::unique_ptr<Editor> Fresh_Editor() {
   guikit::Fresh_Qt_Kit();
-  char name[] = "tolvex";
-  char* argv[] = {name, nullptr};
+  static char name[] = "tolvex";
+  static char* argv[] = {name, nullptr};
   guikit::Set_Command_Line(1, argv);
   auto ed = std::make_unique<Editor>();
   dialogs::Connect_Dialogs(ed->Commands);
+  return ed;
+}
+
+TEST(TolvexX, OpenTheExampleViewItAndOpenAMainDialogAsAUserDoes) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  auto ed = Fresh_Editor();
   const std::string pcr = (scratch.path / "runs" / "pbso4.pcr").string();
   bool viewed = false, patterns_shown = false;
   QImage picture;
@@ -111,12 +117,7 @@ TEST(TolvexX, ACifConvertedAfterARefinedFileKeepsNothingOfIt) {
   fs::create_directories(scratch.path / "cif");
   const fs::path cif = scratch.path / "cif" / "anglesite.cif";
   fs::copy_file(testing::Source_Root() / "editor" / "dialogs" / "testdata" / "anglesite.cif", cif);
-  guikit::Fresh_Qt_Kit();
-  char name[] = "tolvex";
-  char* argv[] = {name, nullptr};
-  guikit::Set_Command_Line(1, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
+  auto ed = Fresh_Editor();
   guikit::Scenario run;
   run.Step("the Open button of the toolbar", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
   run.Step("the refined file chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });

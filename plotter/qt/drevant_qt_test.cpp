@@ -59,13 +59,20 @@ void Dispatch(Plotter_State& st) {
   }
 }
 
-TEST(DrevantQt, ARealDragOverTheProfileZoomsToTheDraggedRange) {
-  Scratch scratch;
+// A fresh kit with drevant started on the corundum profile in a 900 x 600
+// window, its start's boxes answered and its first messages handled.
+std::unique_ptr<Plotter_State> Started_On_Corundum() {
   guikit::Fresh_Qt_Kit();
   Answer_Boxes();
   auto st = std::make_unique<Plotter_State>();
   Plotter_Startup(*st, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
   Dispatch(*st);
+  return st;
+}
+
+TEST(DrevantQt, ARealDragOverTheProfileZoomsToTheDraggedRange) {
+  Scratch scratch;
+  auto st = Started_On_Corundum();
   ASSERT_EQ(st->nperfiles, 1);
   ASSERT_EQ(st->Plot_Mode, Plot_Mode::Single);
   const float x0 = st->Plot_XMin, x1 = st->Plot_XMax;
@@ -186,11 +193,7 @@ void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen
 // dialog's loop, which never ended).
 TEST(DrevantQt, EscapeAndTheCloseButtonEndTheDialogsOfTheMenus) {
   Scratch scratch;
-  guikit::Fresh_Qt_Kit();
-  Answer_Boxes();
-  auto st = std::make_unique<Plotter_State>();
-  Plotter_Startup(*st, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
-  Dispatch(*st);
+  auto st = Started_On_Corundum();
   ASSERT_EQ(st->nperfiles, 1);
   const auto escape = [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); };
   const auto close_button = [](QWidget* d) {

@@ -27,21 +27,27 @@
 namespace plotter {
 namespace {
 
-TEST(DrevantX, OpenTheProfileZoomAndCloseTheEditorAsAUserDoes) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
-  Scratch scratch;
+// A fresh kit with drevant started without preferences: Enter closes each
+// of the two boxes of such a start.
+std::unique_ptr<Plotter_State> Started_Without_Preferences() {
   guikit::Fresh_Qt_Kit();
   auto st = std::make_unique<Plotter_State>();
-  Plotter_State& s = *st;
-  // The two boxes of a start without preferences: Enter closes each.
   QTimer boxes;
   QObject::connect(&boxes, &QTimer::timeout, [] {
     if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
       if (!qobject_cast<QFileDialog*>(box)) QTest::keyClick(box, Qt::Key_Return);
   });
   boxes.start(100);
-  Plotter_Startup(s, {});
+  Plotter_Startup(*st, {});
   boxes.stop();
+  return st;
+}
+
+TEST(DrevantX, OpenTheProfileZoomAndCloseTheEditorAsAUserDoes) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
   s.prefs.internal_editor = true;
   s.prefs.confirm_exit = false;
   const std::string prf = std::string(QUORVANE_TESTDATA) + "/corundum.prf";
@@ -95,17 +101,8 @@ TEST(DrevantX, RunSomnethStartsItInATerminal) {
   std::ofstream(somneth) << "#!/bin/sh\nexit 0\n";
   std::ofstream(terminal) << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\n";
   for (const fs::path& p : {somneth, terminal}) fs::permissions(p, fs::perms::owner_all);
-  guikit::Fresh_Qt_Kit();
-  auto st = std::make_unique<Plotter_State>();
+  auto st = Started_Without_Preferences();
   Plotter_State& s = *st;
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-      if (!qobject_cast<QFileDialog*>(box)) QTest::keyClick(box, Qt::Key_Return);
-  });
-  boxes.start(100);
-  Plotter_Startup(s, {});
-  boxes.stop();
   s.prefs.confirm_exit = false;
   s.prefs.console_prefix = terminal.string();
   guikit::Scenario run;
