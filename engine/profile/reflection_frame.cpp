@@ -40,8 +40,24 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
   return Q > 0.0f;
 }
 
-Reflection_Slot& Reflection_Frame::open_slot(run::Run_Context& rc, int r) const {
-  Profile_State& st = Profile(rc);
+Special_Terms Reflection_Frame::special_terms(run::Run_Context& rc, int r) const {
+  auto& w = rc.Arrays;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(pattern);
+  Special_Terms sp;
+  const bool special = (w.SPEC_REF(R, P) & 1) != 0;
+  sp.k0 = special ? w.ICOD(R, P) : 0;
+  sp.given = special && sp.k0 >= 1 && sp.k0 + run::Special_Term_Count - 1 <= run::MPAR;
+  if (sp.given) {
+    sp.dHG2 = pp->special(sp.k0, run::Special_Term::D_HG2).value;
+    sp.dHL = pp->special(sp.k0, run::Special_Term::D_HL).value;
+    sp.dShift = pp->special(sp.k0, run::Special_Term::Shift).value;
+    sp.dU = pp->special(sp.k0, run::Special_Term::Del_U).value;
+    sp.dY = pp->special(sp.k0, run::Special_Term::Del_Y).value;
+  }
+  return sp;
+}
+
+Reflection_Slot& Reflection_Frame::open_slot(Profile_State& st, int r) const {
   Reflection_Slot& slot = st.slot(r);
   slot.reflection = r;
   slot.pattern = pattern;

@@ -2,15 +2,25 @@
 // What every per-reflection calculator of a dispersive pattern forms first
 // and last: the reflection's phase, its real indices (shifted by the
 // propagation vector of a satellite), 1/d^2 and the reciprocal quadratic
-// form; its squared structure factor by the phase's Jbt; the derivative of
-// 1/d^2 by the vector's components; and the intensity entries gathered in
-// DERIV.
+// form; its special-reflection terms and the phase's axis term; its squared
+// structure factor by the phase's Jbt; the derivative of 1/d^2 by the
+// vector's components; and the intensity entries gathered in DERIV.
 #include <array>
+#include <cmath>
 
 #include "engine/profile/profile_state.h"
 #include "engine/run/run_context.h"
 
 namespace engine::profile {
+
+// The terms of a special reflection: the first place k0 of its terms
+// (ICOD) and, when it is special and its terms lie within the parameters
+// (`given`), D-HG^2, D-HL, the shift, Del_U and Del_Y; zeros otherwise.
+struct Special_Terms {
+  int k0 = 0;
+  bool given = false;
+  float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
+};
 
 struct Reflection_Frame {
   run::Reflection_Code code;
@@ -30,8 +40,27 @@ struct Reflection_Frame {
   // range, a phase that does not contribute, 1/d^2 not positive).
   bool begin(run::Run_Context& rc, int r, int p, int n);
 
-  // The reflection's ring-buffer slot, emptied for its new entries.
-  Reflection_Slot& open_slot(run::Run_Context& rc, int r) const;
+  // The terms of reflection r when it is a special reflection.
+  Special_Terms special_terms(run::Run_Context& rc, int r) const;
+
+  // The phase's axis term a at spacing d: a coefficient times the index
+  // along the chosen axis (1 a, 2 b, 3 c) times d, for a reflection with
+  // an index off that axis; 0 for the others and without an axis term.
+  float axis_term(float d) const {
+    const int t = ph->Axis_Term_Code;
+    auto nz = [](float x) { return std::lround(x) != 0; };
+    const run::Vec3F& cf = ph->Axis_Term_Coef;
+    const float hh = h[0], kk = h[1], ll = h[2];
+    float a = 0.0f;
+    if (t == 1 && (nz(kk) || nz(ll))) a = hh * cf[0] * cf[0] * d;
+    if (t == 2 && (nz(ll) || nz(hh))) a = kk * cf[1] * cf[1] * d;
+    if (t == 3 && (nz(kk) || nz(hh))) a = ll * cf[2] * cf[2] * d;
+    return a;
+  }
+
+  // The reflection's ring-buffer slot in st (the run's Profile), emptied
+  // for its new entries.
+  Reflection_Slot& open_slot(Profile_State& st, int r) const;
 
   // F^2 by the phase's kernel (profile matching keeps FF), stored in FF;
   // s2 is (sin(theta)/lambda)^2.

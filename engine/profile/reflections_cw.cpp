@@ -1,19 +1,26 @@
 // The quantities of one constant-wavelength reflection, formed once per
 // cycle: position, widths, shape, F^2 with its correction, and the
 // derivative entries of the reflection's ring-buffer slot.
-#include <algorithm>
+//
+// One set of steps serves the three constant-wavelength pairs.  The simple
+// pair serves phases without strain or size models, of codes 5, 7 and 12,
+// and forms F^2 of a phase of independent atoms with its own kernel; the
+// pseudo-Voigt pair takes every reflection as one of code 7.  Terms that
+// the run set-up does not exclude from a pair (the instrumental Gaussian
+// width, the phase's own zero and displacements, the axis term, special
+// reflections, hkl-dependent shifts) are kept, so that the pair gives the
+// general calculator's results.
+#include <array>
 #include <cmath>
-#include <string>
+#include <optional>
+#include <vector>
 
 #include "engine/data/preferred_orientation.h"
 #include "engine/physics/broadening.h"
-#include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
 #include "engine/profile/pattern_pass.h"
-#include "engine/profile/peak_functions.h"
-#include "engine/rigid_bodies/rigid_kernel.h"
-#include "engine/structure_factors/kernels.h"
+#include "engine/profile/reflection_frame.h"
 #include "engine/structure_factors/simple_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -21,7 +28,7 @@ namespace engine::profile {
 
 namespace {
 
-constexpr float kDeg2T = 114.59155f;  // 360 / pi: radians of theta to degrees of 2theta
+constexpr float kDeg2T = 114.59155f;    // 360 / pi: radians of theta to degrees of 2theta
 constexpr float kRadT = 0.0087266463f;  // pi / 360: degrees of 2theta to radians of theta
 
 // The listing line of one reflection whose width is fixed.
@@ -31,545 +38,645 @@ void width_message(Run_Context& rc, const char* what, float tth, int phase, cons
          << orbelin::text::Write_I(phase, 3) << fix << '\n';
 }
 
-// One calculator for the three constant-wavelength pairs.  The simple pair
-// serves phases without strain or size models, of codes 5, 7 and 12, and
-// forms F^2 of a phase of independent atoms with its own kernel; the
-// pseudo-Voigt pair takes every reflection as one of code 7.  Terms that
-// the run set-up does not exclude from a pair (the instrumental Gaussian
-// width, the phase's own zero and displacements, the axis term, special
-// reflections, hkl-dependent shifts) are kept, so that the pair gives the
-// general calculator's results.
-template <Pair K>
-struct CW_Reflection {
-  static constexpr bool general = K == Pair::general;
-  static constexpr bool simple = K == Pair::simple;
-
+// The reflection being calculated: its row, pattern, frame and phase, the
+// profile code it is calculated with (7 for every reflection of the
+// pseudo-Voigt pair), its wavelength (1 or 2) and its place in the ring of
+// the per-reflection tables (TANN, TANN2, HSS).
+struct CW_Row {
   Run_Context& rc;
   const int r, p;
-  bool& g_flag;
-  bool& l_flag;
   run::Work_Arrays& w;
   Profile_State& st;
   const std::size_t R, P;
   const int n;
-  run::Reflection_Code rcode{};
-  int phase = 0, code = 0, lc = 1, iv = 0;
-  run::Phase_Pattern_Record* ppp = nullptr;
-  const run::Phase_Record* php = nullptr;
-  const run::Pattern_Record* patp = nullptr;
-  // Width parameters (the second wavelength may have its own).
+  const Reflection_Frame& fr;
+  const run::Pattern_Record& pat;
+  const int phase;
+  run::Phase_Pattern_Record& pp;
+  const run::Phase_Record& ph;
+  const int code;
+  const int lc;
+  const std::size_t ring;
+
+  CW_Row(Run_Context& rc_, int r_, int p_, Profile_State& st_, const Reflection_Frame& fr_,
+         int code_)
+      : rc(rc_),
+        r(r_),
+        p(p_),
+        w(rc_.Arrays),
+        st(st_),
+        R(static_cast<std::size_t>(r_)),
+        P(static_cast<std::size_t>(p_)),
+        n(st_.n),
+        fr(fr_),
+        pat(rc_.Model.pattern(p_)),
+        phase(fr_.phase),
+        pp(*fr_.pp),
+        ph(*fr_.ph),
+        code(code_),
+        lc(fr_.code.wavelength == 2 ? 2 : 1),
+        ring(static_cast<std::size_t>(r_ % static_cast<int>(st_.slots.size())) + 1) {}
+};
+
+// The Gaussian width parameters of the reflection's wavelength (the second
+// wavelength may have its own U, V, W, from kU on) and the size part IG.
+struct CW_Width_Params {
   run::Phase_Slot kU = run::Phase_Slot::U;
   float U = 0.0f, V = 0.0f, W = 0.0f, IG = 0.0f;
-  // Special reflection parameters.
-  int k0 = 0;
-  float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
-  // Real indices, 1/d^2 and the angles.
-  run::Vec3F h{};
-  float sigma_v = 1.0f;
-  bool satellite = false;
-  float A = 0.0f, B = 0.0f, C = 0.0f, D = 0.0f, E = 0.0f, F = 0.0f, hh = 0.0f, kk = 0.0f, ll = 0.0f;
-  float Q = 0.0f, lambda = 0.0f, sin2 = 0.0f, s2 = 0.0f, cos2 = 0.0f, tan2 = 0.0f, d = 0.0f;
+};
+
+// The real indices, the wavelength, (sin(theta)/lambda)^2 = s2, d and the
+// functions of theta.
+struct CW_Angles {
+  float hh = 0.0f, kk = 0.0f, ll = 0.0f;
+  float lambda = 0.0f, sin2 = 0.0f, s2 = 0.0f, cos2 = 0.0f, tan2 = 0.0f, d = 0.0f;
   float tant = 0.0f, theta = 0.0f, sint = 0.0f, cost = 0.0f, tan2t = 0.0f;
-  Reflection_Slot* slot = nullptr;
-  std::size_t ring = 0;
-  // Broadening and position.
-  float A_ax = 0.0f;
-  run::Mat3F Qm{};
-  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
-  float S = 0.0f, Fsz = 0.0f, xi = 0.0f, RS = 0.0f, Up = 0.0f, Xp = 0.0f, Yp = 0.0f, tth = 0.0f;
+};
+
+// The axis term of the Gaussian width (in degrees of 2theta), strain and
+// size with their derivatives, the hkl shift's derivatives, the widths'
+// inputs by code (Up, Xp, Yp), the stored position and whether the
+// asymmetry applies there.
+struct CW_Broadening {
+  float A_ax = 0.0f, S = 0.0f, Fsz = 0.0f, xi = 0.0f, RS = 0.0f, Up = 0.0f, Xp = 0.0f, Yp = 0.0f,
+        tth = 0.0f;
   bool asym = false;
-  // Widths.
+  physics::Broadening_Derivs dS{}, dSz{}, dSh{};
+};
+
+// The squared Gaussian width and the squared right-side width (code 11)
+// as formed (a negative one is fixed in HALFG or HALFL only); the
+// Lorentzian width of code 7 as stored (1e-10 for a negative one); the
+// stored FWHM; whether the displaced position is at or below 90 degrees.
+struct CW_Widths {
   bool low = false;
-  float HG2 = 0.0f, HL = 0.0f, HR2 = 0.0f;
+  float HG2 = 0.0f, HL = 0.0f, HR2 = 0.0f, H = 0.0f;
   bool HL_clamped = false;  // a negative Lorentzian width was set to 1e-10
-  // The corrected intensity.
-  float I = 0.0f;
-  // Derivatives by theta and by the stored position.
+};
+
+// The derivatives of the widths and of the shape by theta and by the
+// stored position, for the parameters that move them (cell, wavelength,
+// shifts); dcot and dcot2 are -d(1/tan(theta))/dtheta and
+// -d(1/tan(2 theta))/dtheta, the entries of dA per Asy parameter being
+// -1/tan.
+struct Theta_Slopes {
   float dHG2_dth = 0.0f, dHL_dth = 0.0f, dHR2_dth = 0.0f, deta_dt = 0.0f, detar_dt = 0.0f;
   float dcot = 0.0f, dcot2 = 0.0f;
+};
 
-  CW_Reflection(Run_Context& rc_, int r_, int p_, bool& g, bool& l)
-      : rc(rc_), r(r_), p(p_), g_flag(g), l_flag(l), w(rc_.Arrays), st(Profile(rc_)),
-        R(static_cast<std::size_t>(r_)), P(static_cast<std::size_t>(p_)), n(st.n) {}
+CW_Width_Params width_params(const CW_Row& t) {
+  CW_Width_Params wp;
+  const bool own2 = t.lc == 2 && t.pat.Ratio_Negative;  // the second wavelength's U, V, W given
+  wp.kU = own2 ? run::Phase_Slot::U2 : run::Phase_Slot::U;
+  wp.U = t.pp.value(wp.kU), wp.V = t.pp.value(wp.kU + 1), wp.W = t.pp.value(wp.kU + 2);
+  wp.IG = t.pp.value(run::Phase_Slot::GauSiz);
+  return wp;
+}
 
-  run::Phase_Pattern_Record& pp() const { return *ppp; }
-  const run::Phase_Record& ph() const { return *php; }
-  const run::Pattern_Record& pat() const { return *patp; }
+// The angles; none beyond the reach of the wavelength.
+std::optional<CW_Angles> angles(const CW_Row& t) {
+  CW_Angles a;
+  a.hh = t.fr.h[0], a.kk = t.fr.h[1], a.ll = t.fr.h[2];
+  const float Q = t.fr.Q;
+  a.lambda = t.lc == 2 ? t.pat.Lambda2 : t.pat.Lambda1;
+  a.sin2 = Q * a.lambda * a.lambda / 4.0f;
+  if (!(a.sin2 <= 1.0f)) return std::nullopt;
+  a.s2 = Q / 4.0f;
+  a.cos2 = 1.0f - a.sin2;
+  a.tan2 = a.sin2 / a.cos2;
+  a.d = 1.0f / std::sqrt(Q);
+  a.tant = std::sqrt(a.tan2);
+  a.theta = std::atan(a.tant);
+  a.sint = std::sin(a.theta), a.cost = std::cos(a.theta);
+  a.tan2t = std::tan(2.0f * a.theta);
+  return a;
+}
 
-  void calculate() {
-    for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
-    if (!open()) return;
-    if (!angles()) return;
-    open_slot();
-    broadening_and_position();
-    widths();
-    intensity();
-    st.reflections_calculated += 1;
-    if (n == 0) return;
-    derivative_entries();
+// The reflection's ring-buffer slot, cleared for this calculation, with
+// its code and tangents (also in TANN and TANN2).
+Reflection_Slot& open_slot(const CW_Row& t, const CW_Angles& a) {
+  Reflection_Slot& slot = t.fr.open_slot(t.st, t.r);
+  slot.code = t.code;
+  slot.tan_t = a.tant;
+  slot.tan_2t = a.tan2t;
+  if (t.w.TANN.allocated && t.ring <= t.w.TANN.data.size()) {
+    t.w.TANN(static_cast<int>(t.ring)) = a.tant;
+    t.w.TANN2(static_cast<int>(t.ring)) = a.tan2t;
   }
+  return slot;
+}
 
-  // The reflection's phase, its width and special-reflection parameters and
-  // its real indices; false for a phase outside the run or without a
-  // contribution.
-  bool open() {
-    run::PCR_Model& m = rc.Model;
-    rcode = run::Reflection_Code::Decode(w.IREFS(R, P));
-    phase = rcode.phase;
-    if (phase < 1 || phase > m.Nph) return false;
-    ppp = &m.phase_pattern(phase, p);
-    if (pp().Contribution == 0) return false;
-    php = &m.phase(phase);
-    patp = &m.pattern(p);
-    code = K == Pair::pseudo_voigt ? 7 : pp().Npr;
-    lc = rcode.wavelength == 2 ? 2 : 1;
-
-    const bool own2 = lc == 2 && pat().Ratio_Negative;  // the second wavelength's U, V, W given
-    kU = own2 ? run::Phase_Slot::U2 : run::Phase_Slot::U;
-    U = pp().value(kU), V = pp().value(kU + 1), W = pp().value(kU + 2), IG = pp().value(run::Phase_Slot::GauSiz);
-
-    const bool special = (w.SPEC_REF(R, P) & 1) != 0;
-    k0 = special ? w.ICOD(R, P) : 0;
-    if (special && k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR) {
-      dHG2 = pp().special(k0, run::Special_Term::D_HG2).value;
-      dHL = pp().special(k0, run::Special_Term::D_HL).value;
-      dShift = pp().special(k0, run::Special_Term::Shift).value;
-      dU = pp().special(k0, run::Special_Term::Del_U).value;
-      dY = pp().special(k0, run::Special_Term::Del_Y).value;
-    }
-
-    iv = w.IHKL(R, P);
-    h = {static_cast<float>(rcode.h), static_cast<float>(rcode.k), static_cast<float>(rcode.l)};
-    satellite = iv != 0 && std::abs(iv) <= static_cast<int>(ph().Vectors.size());
-    if (satellite) {
-      const run::Propagation_Vector& v = ph().Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
-      sigma_v = iv < 0 ? -1.0f : 1.0f;
-      for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
-    }
-    return true;
+// The axis term, strain and size, the hkl shift and the stored position
+// (with the spacing in REFS); the slot's strain width and asymmetry mark.
+template <Pair K>
+CW_Broadening broadening(const CW_Row& t, const CW_Width_Params& wp, const Special_Terms& spc,
+                         const CW_Angles& a, Reflection_Slot& slot) {
+  constexpr bool simple = K == Pair::simple;
+  const Reflection_Frame& fr = t.fr;
+  const run::Phase_Pattern_Record& pp = t.pp;
+  const bool derivs = t.n > 0;
+  CW_Broadening b;
+  b.A_ax = kDeg2T * a.lambda * fr.axis_term(a.d) / a.cost;
+  // The simple pair's phases have neither strain nor size models.
+  if constexpr (!simple) {
+    b.S = physics::STRAIN(t.rc, t.p, t.r, fr.h, t.phase, fr.Q, fr.Qm, derivs ? &b.dS : nullptr);
+    b.Fsz = physics::Size_Broadening(t.rc, t.p, t.r, t.lc, fr.h, t.phase, fr.Q, fr.Qm,
+                                     derivs ? &b.dSz : nullptr);
   }
-
-  // 1/d^2 and the angles; false beyond the reach of the wavelength.
-  bool angles() {
-    A = pp().value(run::Phase_Slot::Cell_A), B = pp().value(run::Phase_Slot::Cell_B), C = pp().value(run::Phase_Slot::Cell_C);
-    D = pp().value(run::Phase_Slot::Cell_D), E = pp().value(run::Phase_Slot::Cell_E), F = pp().value(run::Phase_Slot::Cell_F);
-    hh = h[0], kk = h[1], ll = h[2];
-    Q = physics::Inverse_D2(A, B, C, D, E, F, hh, kk, ll);
-    lambda = lc == 2 ? pat().Lambda2 : pat().Lambda1;
-    sin2 = Q * lambda * lambda / 4.0f;
-    if (!(sin2 <= 1.0f) || !(Q > 0.0f)) return false;
-    s2 = Q / 4.0f;
-    cos2 = 1.0f - sin2;
-    tan2 = sin2 / cos2;
-    d = 1.0f / std::sqrt(Q);
-    tant = std::sqrt(tan2);
-    theta = std::atan(tant);
-    sint = std::sin(theta), cost = std::cos(theta);
-    tan2t = std::tan(2.0f * theta);
-    return true;
+  b.xi = pp.value(run::Phase_Slot::LorStr);
+  b.RS = std::sqrt(std::abs(b.S));
+  if (t.code == 7) {
+    b.Up = wp.U + spc.dU + b.S * (1.0f - b.xi) * (1.0f - b.xi);
+    slot.hss = b.RS;
+    b.Xp = b.xi * b.RS + pp.value(run::Phase_Slot::X);
+    b.Yp = spc.dY + b.Fsz + pp.value(run::Phase_Slot::Y);
+  } else {
+    b.Up = wp.U + b.S;
+    slot.hss = 0.0f;
   }
+  if (t.w.HSS.allocated && t.ring <= t.w.HSS.data.size())
+    t.w.HSS(static_cast<int>(t.ring)) = slot.hss;
+  const float Shv = !simple || t.ph.ModS != 0
+                        ? physics::Peak_Shift_HKL(t.rc, t.p, t.r, t.lc, fr.h, t.phase, a.tant, fr.Q,
+                                                  fr.Qm, derivs ? &b.dSh : nullptr)
+                        : 0.0f;
+  b.tth = spc.dShift + Shv + 2.0f * a.theta * 57.29578f;
+  t.w.REFS(t.R, run::Refs_Column::Position, t.P) = b.tth;
+  t.w.REFS(t.R, run::Refs_Column::Spacing, t.P) = a.d;
+  b.asym = !(b.tth > t.pat.AsyLim);
+  slot.asym = b.asym;
+  return b;
+}
 
-  // The reflection's ring-buffer slot, cleared for this calculation.
-  void open_slot() {
-    slot = &st.slot(r);
-    slot->reflection = r;
-    slot->pattern = p;
-    slot->code = code;
-    slot->tan_t = tant;
-    slot->tan_2t = tan2t;
-    slot->entries.clear();
-    slot->cache.ready = false;
-    st.value_terms(r).key = 0;
-    ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
-    if (w.TANN.allocated && ring <= w.TANN.data.size()) {
-      w.TANN(static_cast<int>(ring)) = tant;
-      w.TANN2(static_cast<int>(ring)) = tan2t;
+// A negative square of the Gaussian width: the message, and what made it
+// up for the width fixes.
+template <Pair K>
+void note_gauss_fix(const CW_Row& t, Width_Fixes& fixes, const CW_Width_Params& wp,
+                    const Special_Terms& spc, const CW_Angles& a, const CW_Broadening& b,
+                    const CW_Widths& wd) {
+  constexpr bool general = K == Pair::general, simple = K == Pair::simple;
+  const float ggi = t.w.GGI(t.R, t.P);
+  width_message(t.rc, " => Square of FWHM(G) < 0 at 2theta: ", b.tth, t.phase,
+                simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+  Note_Width_Fix(fixes.gauss, wd.HG2, t.phase, b.tth, a.d,
+                 [&](std::vector<Width_Term>& terms, std::vector<Width_Term>& par) {
+                   const float strain = b.Up - wp.U - spc.dU;
+                   Add_Width_Term(terms, "U*tan^2", wp.U * a.tan2);
+                   Add_Width_Term(terms, "Del_U*tan^2", spc.dU * a.tan2);
+                   Add_Width_Term(terms, "strain*tan^2", strain * a.tan2);
+                   Add_Width_Term(terms, "V*tan", wp.V * a.tant);
+                   Add_Width_Term(terms, "W", wp.W);
+                   Add_Width_Term(terms, "GauSiz/cos^2", wp.IG / a.cos2);
+                   Add_Width_Term(terms, "resolution file", ggi);
+                   Add_Width_Term(terms, "D-HG^2", spc.dHG2);
+                   Add_Width_Term(terms, "axis term", b.A_ax * b.A_ax);
+                   if (general && t.code == 11 && wd.low)
+                     Add_Width_Term(terms, "S_L/tan^2", t.pp.value(run::Phase_Slot::S_L) / a.tan2);
+                   const bool second = wp.kU != run::Phase_Slot::U;
+                   Add_Width_Parameter(par, second ? "U-Lam2" : "U", wp.U);
+                   Add_Width_Parameter(par, second ? "V-Lam2" : "V", wp.V);
+                   Add_Width_Parameter(par, second ? "W-Lam2" : "W", wp.W);
+                   Add_Width_Parameter(par, "GauSiz", wp.IG);
+                   Add_Width_Parameter(par, "strain term", strain);
+                   Add_Width_Parameter(par, "D-HG^2", spc.dHG2);
+                   Add_Width_Parameter(par, "Del_U", spc.dU);
+                   Add_Width_Parameter(par, "Gaussian width of the resolution file", 0.0f, ggi);
+                 });
+}
+
+// A negative Lorentzian width: the message, and what made it up for the
+// width fixes.
+template <Pair K>
+void note_lorentz_fix(const CW_Row& t, Width_Fixes& fixes, const Special_Terms& spc,
+                      const CW_Angles& a, const CW_Broadening& b, float HL) {
+  if constexpr (K == Pair::simple)
+    width_message(t.rc, " => Lorentzian FWHM <0 at 2theta: ", b.tth, t.phase,
+                  "  Fixing to HL=1.0e-10");
+  else
+    width_message(t.rc, " => Lorentzian FWHM < 0 at 2theta: ", b.tth, t.phase,
+                  " -> Fixing to HL=1.0e-10");
+  const float cci = t.w.CCI(t.R, t.P);
+  Note_Width_Fix(fixes.lorentz, HL, t.phase, b.tth, a.d,
+                 [&](std::vector<Width_Term>& terms, std::vector<Width_Term>& par) {
+                   const float X = t.pp.value(run::Phase_Slot::X),
+                               Y = t.pp.value(run::Phase_Slot::Y);
+                   Add_Width_Term(terms, "X*tan", X * a.tant);
+                   Add_Width_Term(terms, "strain*tan", (b.Xp - X) * a.tant);
+                   Add_Width_Term(terms, "Y/cos", Y / a.cost);
+                   Add_Width_Term(terms, "size/cos", b.Fsz / a.cost);
+                   Add_Width_Term(terms, "Del_Y/cos", spc.dY / a.cost);
+                   Add_Width_Term(terms, "D-HL", spc.dHL);
+                   Add_Width_Term(terms, "resolution file", cci);
+                   Add_Width_Parameter(par, "X", X);
+                   Add_Width_Parameter(par, "Y", Y);
+                   Add_Width_Parameter(par, "size term", b.Fsz);
+                   Add_Width_Parameter(par, "D-HL", spc.dHL);
+                   Add_Width_Parameter(par, "Del_Y", spc.dY);
+                   Add_Width_Parameter(par, "Lorentzian width of the resolution file", 0.0f, cci);
+                 });
+}
+
+// The Gaussian, Lorentzian and right-side widths (HALFG, HALFL, GAM and
+// the FWHM in REFS); a negative square or width is fixed, with a message,
+// and raises g_flag or l_flag.
+template <Pair K>
+CW_Widths widths(const CW_Row& t, const CW_Width_Params& wp, const Special_Terms& spc,
+                 const CW_Angles& a, const CW_Broadening& b, bool& g_flag, bool& l_flag) {
+  constexpr bool general = K == Pair::general;
+  run::Work_Arrays& w = t.w;
+  const std::size_t R = t.R, P = t.P;
+  const run::Phase_Pattern_Record& pp = t.pp;
+  const float SyCos = t.pat.slot(run::Pattern_Slot::SyCos).value,
+              SySin = t.pat.slot(run::Pattern_Slot::SySin).value;
+  const float tth_d = b.tth +
+                      SyCos * (t.pat.Pattern_Kind_Flag ? std::cos(2.0f * a.theta) : a.cost) +
+                      SySin * std::sin(2.0f * a.theta);
+  CW_Widths o;
+  o.low = !(tth_d > 90.0f);
+  o.HG2 = physics::Caglioti_H2(b.Up, wp.V, wp.W, wp.IG, a.tant, a.cos2) + w.GGI(R, P) + spc.dHG2 +
+          b.A_ax * b.A_ax;
+  if (general && t.code == 11 && o.low) o.HG2 += pp.value(run::Phase_Slot::S_L) / a.tan2;
+  Width_Fixes& fixes = t.st.fixes(t.p);
+  const float HG = o.HG2 < 0.0f ? 1.0e-10f : std::sqrt(o.HG2);
+  w.HALFG(R, P) = HG;
+  if (o.HG2 < 0.0f) {
+    g_flag = true;
+    note_gauss_fix<K>(t, fixes, wp, spc, a, b, o);
+  }
+  if (t.code == 7) {
+    o.HL = spc.dHL + w.CCI(R, P) + b.Xp * a.tant + b.Yp / a.cost;
+    o.HL_clamped = o.HL < 0.0f;
+    if (o.HL < 0.0f) {
+      note_lorentz_fix<K>(t, fixes, spc, a, b, o.HL);
+      o.HL = 1.0e-10f;
+      l_flag = true;
+    }
+    w.HALFL(R, P) = o.HL;
+    float eta = 0.0f;
+    physics::TCH_FWHM_Eta(HG, o.HL, o.H, eta);
+    w.GAM(R, P) = eta;
+  } else {
+    o.H = HG;
+  }
+  w.REFS(R, run::Refs_Column::Width, P) = o.H;
+  if (general && t.code == 11) {
+    o.HR2 = physics::Caglioti_H2(b.S + pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr),
+                                 pp.value(run::Phase_Slot::Wr), wp.IG, a.tant, a.cos2);
+    if (!o.low) o.HR2 += pp.value(run::Phase_Slot::D_L) / a.tan2;
+    w.HALFL(R, P) = o.HR2 < 0.0f ? 1.0e-10f : std::sqrt(o.HR2);
+  }
+  return o;
+}
+
+// The structure factor of a phase of independent atoms at the other
+// wavelength of a doublet, formed already in this pass (not with stored
+// parts, which belong to each reflection); its A, B, phase and derivatives
+// are taken over.  The key is the reflection code without the wavelength,
+// with the satellite index.
+struct Twin_Share {
+  bool active = false;
+  bool phase_kept = false;  // the kernel keeps the phase of F
+  long long key = 0;
+};
+
+Twin_Share twin_share(const CW_Row& t) {
+  Twin_Share s;
+  s.active = t.st.twins.active && t.ph.Jbt == 0 && t.pp.Irf != 3 && t.pp.Irf != -4;
+  s.phase_kept = t.pat.Fou != 0 || t.rc.Model.Rpa == -1;
+  if (s.active) {
+    const run::Reflection_Code& c = t.fr.code;
+    const long long hkl =
+        ((static_cast<long long>(t.phase) * 256 + (c.h + 128)) * 256 + (c.k + 128)) * 256 +
+        (c.l + 128);
+    s.key = hkl * 8192 + (t.fr.vector + 4096);
+  }
+  return s;
+}
+
+// F^2 (kept for profile matching, else stored in FF) by the phase's
+// kernel, or the simple pair's own kernel for independent atoms, or taken
+// over from the doublet's twin.
+template <Pair K>
+float structure_factor(const CW_Row& t, const CW_Angles& a) {
+  run::Work_Arrays& w = t.w;
+  const std::size_t R = t.R, P = t.P;
+  Twin_Cache& twins = t.st.twins;
+  const Twin_Share share = twin_share(t);
+  if (share.active) {
+    if (auto it = twins.entries.find(share.key); it != twins.entries.end()) {
+      const Twin_Structure_Factor& tw = it->second;
+      w.ASFA(R, P) = tw.A;
+      w.BSFA(R, P) = tw.B;
+      if (share.phase_kept) w.FHASEN(R, P) = tw.phase;
+      for (std::size_t j = tw.first; j < tw.first + tw.count; ++j)
+        w.DERIV(twins.derivatives[j].first) += twins.derivatives[j].second;
+      w.FF(R, P) = tw.F2;
+      return tw.F2;
     }
   }
-
-  // The axis term of the Gaussian width, strain and size, the hkl shift and
-  // the stored position.
-  void broadening_and_position() {
-    float a_ax = 0.0f;
-    {
-      const int t = ph().Axis_Term_Code;
-      auto nz = [](float x) { return std::lround(x) != 0; };
-      const run::Vec3F& cf = ph().Axis_Term_Coef;
-      if (t == 1 && (nz(kk) || nz(ll))) a_ax = hh * cf[0] * cf[0] * d;
-      if (t == 2 && (nz(ll) || nz(hh))) a_ax = kk * cf[1] * cf[1] * d;
-      if (t == 3 && (nz(kk) || nz(hh))) a_ax = ll * cf[2] * cf[2] * d;
-    }
-    A_ax = kDeg2T * lambda * a_ax / cost;
-
-    Qm = physics::Metric_Triangle(A, B, C, D, E, F);
-    // The simple pair's phases have neither strain nor size models.
-    if constexpr (!simple) {
-      S = physics::STRAIN(rc, p, r, h, phase, Q, Qm, n > 0 ? &dS : nullptr);
-      Fsz = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, Qm, n > 0 ? &dSz : nullptr);
-    }
-    xi = pp().value(run::Phase_Slot::LorStr);
-    RS = std::sqrt(std::abs(S));
-    if (code == 7) {
-      Up = U + dU + S * (1.0f - xi) * (1.0f - xi);
-      slot->hss = RS;
-      Xp = xi * RS + pp().value(run::Phase_Slot::X);
-      Yp = dY + Fsz + pp().value(run::Phase_Slot::Y);
-    } else {
-      Up = U + S;
-      slot->hss = 0.0f;
-    }
-    if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot->hss;
-    const float Shv = !simple || ph().ModS != 0
-                          ? physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, tant, Q, Qm, n > 0 ? &dSh : nullptr)
-                          : 0.0f;
-    tth = dShift + Shv + 2.0f * theta * 57.29578f;
-    w.REFS(R, run::Refs_Column::Position, P) = tth;
-    w.REFS(R, run::Refs_Column::Spacing, P) = d;
-    asym = !(tth > pat().AsyLim);
-    slot->asym = asym;
+  float F2 = 0.0f;
+  if (K == Pair::simple && t.ph.Jbt == 0) {
+    F2 = structure_factors::StrFac_Jbt0_B(t.rc, t.p, t.r, t.phase, t.fr.h, a.s2, t.n > 0);
+    w.FF(R, P) = F2;
+  } else {
+    F2 = t.fr.structure_factor(t.rc, t.r, t.p, a.s2, t.n);
   }
-
-  // The Gaussian, Lorentzian and right-side widths; a negative square or
-  // width is fixed, with a message.
-  void widths() {
-    const float SyCos = pat().slot(run::Pattern_Slot::SyCos).value, SySin = pat().slot(run::Pattern_Slot::SySin).value;
-    const float tth_d = tth + SyCos * (pat().Pattern_Kind_Flag ? std::cos(2.0f * theta) : cost) +
-                        SySin * std::sin(2.0f * theta);
-    low = !(tth_d > 90.0f);
-    HG2 = physics::Caglioti_H2(Up, V, W, IG, tant, cos2) + w.GGI(R, P) + dHG2 + A_ax * A_ax;
-    if (general && code == 11 && low) HG2 += pp().value(run::Phase_Slot::S_L) / tan2;
-    Width_Fixes& fixes = st.fixes(p);
-    if (HG2 < 0.0f) {
-      g_flag = true;
-      w.HALFG(R, P) = 1.0e-10f;
-      width_message(rc, " => Square of FWHM(G) < 0 at 2theta: ", tth, phase,
-                    simple ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
-      Note_Width_Fix(fixes.gauss, HG2, phase, tth, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
-        Add_Width_Term(t, "U*tan^2", U * tan2);
-        Add_Width_Term(t, "Del_U*tan^2", dU * tan2);
-        Add_Width_Term(t, "strain*tan^2", (Up - U - dU) * tan2);
-        Add_Width_Term(t, "V*tan", V * tant);
-        Add_Width_Term(t, "W", W);
-        Add_Width_Term(t, "GauSiz/cos^2", IG / cos2);
-        Add_Width_Term(t, "resolution file", w.GGI(R, P));
-        Add_Width_Term(t, "D-HG^2", dHG2);
-        Add_Width_Term(t, "axis term", A_ax * A_ax);
-        if (general && code == 11 && low) Add_Width_Term(t, "S_L/tan^2", pp().value(run::Phase_Slot::S_L) / tan2);
-        const bool second = kU != run::Phase_Slot::U;
-        Add_Width_Parameter(par, second ? "U-Lam2" : "U", U);
-        Add_Width_Parameter(par, second ? "V-Lam2" : "V", V);
-        Add_Width_Parameter(par, second ? "W-Lam2" : "W", W);
-        Add_Width_Parameter(par, "GauSiz", IG);
-        Add_Width_Parameter(par, "strain term", Up - U - dU);
-        Add_Width_Parameter(par, "D-HG^2", dHG2);
-        Add_Width_Parameter(par, "Del_U", dU);
-        Add_Width_Parameter(par, "Gaussian width of the resolution file", 0.0f, w.GGI(R, P));
-      });
-    } else {
-      w.HALFG(R, P) = std::sqrt(HG2);
-    }
-    const float HG = w.HALFG(R, P);
-    if (code == 7) {
-      HL = dHL + w.CCI(R, P) + Xp * tant + Yp / cost;
-      HL_clamped = HL < 0.0f;
-      if (HL < 0.0f) {
-        if constexpr (simple)
-          width_message(rc, " => Lorentzian FWHM <0 at 2theta: ", tth, phase, "  Fixing to HL=1.0e-10");
-        else
-          width_message(rc, " => Lorentzian FWHM < 0 at 2theta: ", tth, phase, " -> Fixing to HL=1.0e-10");
-        Note_Width_Fix(fixes.lorentz, HL, phase, tth, d, [&](std::vector<Width_Term>& t, std::vector<Width_Term>& par) {
-          const float X = pp().value(run::Phase_Slot::X), Y = pp().value(run::Phase_Slot::Y);
-          Add_Width_Term(t, "X*tan", X * tant);
-          Add_Width_Term(t, "strain*tan", (Xp - X) * tant);
-          Add_Width_Term(t, "Y/cos", Y / cost);
-          Add_Width_Term(t, "size/cos", Fsz / cost);
-          Add_Width_Term(t, "Del_Y/cos", dY / cost);
-          Add_Width_Term(t, "D-HL", dHL);
-          Add_Width_Term(t, "resolution file", w.CCI(R, P));
-          Add_Width_Parameter(par, "X", X);
-          Add_Width_Parameter(par, "Y", Y);
-          Add_Width_Parameter(par, "size term", Fsz);
-          Add_Width_Parameter(par, "D-HL", dHL);
-          Add_Width_Parameter(par, "Del_Y", dY);
-          Add_Width_Parameter(par, "Lorentzian width of the resolution file", 0.0f, w.CCI(R, P));
-        });
-        HL = 1.0e-10f;
-        l_flag = true;
-      }
-      w.HALFL(R, P) = HL;
-      float H = 0.0f, eta = 0.0f;
-      physics::TCH_FWHM_Eta(HG, HL, H, eta);
-      w.GAM(R, P) = eta;
-      w.REFS(R, run::Refs_Column::Width, P) = H;
-    } else {
-      w.REFS(R, run::Refs_Column::Width, P) = HG;
-    }
-    if (general && code == 11) {
-      HR2 = physics::Caglioti_H2(S + pp().value(run::Phase_Slot::Ur), pp().value(run::Phase_Slot::Vr),
-                                 pp().value(run::Phase_Slot::Wr), IG, tant, cos2);
-      if (!low) HR2 += pp().value(run::Phase_Slot::D_L) / tan2;
-      w.HALFL(R, P) = HR2 < 0.0f ? 1.0e-10f : std::sqrt(HR2);
-    }
+  if (share.active) {
+    const float phase = share.phase_kept ? w.FHASEN(R, P) : 0.0f;
+    Twin_Structure_Factor tw{F2, w.ASFA(R, P), w.BSFA(R, P), phase, twins.derivatives.size(), 0};
+    for (int j = 1; j <= t.n; ++j)
+      if (const float v = w.DERIV(j); v != 0.0f) twins.derivatives.emplace_back(j, v);
+    tw.count = twins.derivatives.size() - tw.first;
+    twins.entries.emplace(share.key, tw);
   }
+  return F2;
+}
 
-  // F^2 (kept for profile matching) and its corrections: CORR and the
-  // derivatives of the intensity parameters.
-  void intensity() {
-    float F2 = w.FF(R, P);
-    const int jbt = ph().Jbt;
-    const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
-    if (!matching) {
-      // The twin at the other wavelength of a doublet, when its structure
-      // factor is formed already in this pass (not with stored parts,
-      // which belong to each reflection).
-      Twin_Cache& twins = st.twins;
-      const bool share = twins.active && jbt == 0 && pp().Irf != 3 && pp().Irf != -4;
-      const bool phase_kept = pat().Fou != 0 || rc.Model.Rpa == -1;  // the kernel keeps the phase of F
-      long long key = 0;
-      if (share) {
-        key = (((static_cast<long long>(phase) * 256 + (rcode.h + 128)) * 256 + (rcode.k + 128)) * 256 +
-               (rcode.l + 128)) * 8192 + (iv + 4096);
-        if (auto it = twins.entries.find(key); it != twins.entries.end()) {
-          const Twin_Structure_Factor& t = it->second;
-          F2 = t.F2;
-          w.ASFA(R, P) = t.A;
-          w.BSFA(R, P) = t.B;
-          if (phase_kept) w.FHASEN(R, P) = t.phase;
-          for (std::size_t j = t.first; j < t.first + t.count; ++j)
-            w.DERIV(twins.derivatives[j].first) += twins.derivatives[j].second;
-          w.FF(R, P) = F2;
-          I = F2;
-          data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);
-          return;
-        }
-      }
-      const std::array<int, 4> hkl{rcode.h, rcode.k, rcode.l, iv};
-      if (simple && jbt == 0)
-        F2 = structure_factors::StrFac_Jbt0_B(rc, p, r, phase, h, s2, n > 0);
-      else if (const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt))
-        F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);
-      w.FF(R, P) = F2;
-      if (share) {
-        Twin_Structure_Factor t{F2, w.ASFA(R, P), w.BSFA(R, P), phase_kept ? w.FHASEN(R, P) : 0.0f,
-                                twins.derivatives.size(), 0};
-        for (int j = 1; j <= n; ++j)
-          if (const float v = w.DERIV(j); v != 0.0f) twins.derivatives.emplace_back(j, v);
-        t.count = twins.derivatives.size() - t.first;
-        twins.entries.emplace(key, t);
-      }
-    }
-    I = F2;
-    data::PO_CW(rc, p, lc, r, phase, Q, s2, h, Qm, sint, I, n > 0 ? 1 : 0);
+template <Pair K>
+Theta_Slopes theta_slopes(const CW_Row& t, const CW_Width_Params& wp, const CW_Angles& a,
+                          const CW_Broadening& b, const CW_Widths& wd) {
+  constexpr bool general = K == Pair::general;
+  const run::Phase_Pattern_Record& pp = t.pp;
+  const int code = t.code;
+  const float sec2 = 1.0f / a.cos2;
+  Theta_Slopes k;
+  k.dHG2_dth = physics::Caglioti_H2_By_Theta(b.Up, wp.V, wp.IG, a.tant, a.cos2);
+  if (general && code == 11 && wd.low)
+    k.dHG2_dth -= 2.0f * pp.value(run::Phase_Slot::S_L) * sec2 / (a.tan2 * a.tant);
+  k.dHL_dth = code == 7 ? b.Xp * sec2 + b.Yp * a.tant / a.cost : 0.0f;
+  if (general && code == 11) {
+    k.dHR2_dth = physics::Caglioti_H2_By_Theta(
+        b.S + pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr), wp.IG, a.tant, a.cos2);
+    if (!wd.low) k.dHR2_dth -= 2.0f * pp.value(run::Phase_Slot::D_L) * sec2 / (a.tan2 * a.tant);
   }
+  if (code == 5 || code == 11 || code == 12) k.deta_dt = pp.value(run::Phase_Slot::X);
+  if (general && code == 11) k.detar_dt = pp.value(run::Phase_Slot::Xr);
+  if (general && code == 6)
+    k.deta_dt = -100.0f * pp.value(run::Phase_Slot::X) / (b.tth * b.tth) -
+                20000.0f * pp.value(run::Phase_Slot::Y) / (b.tth * b.tth * b.tth);
+  k.dcot = 1.0f / a.sin2;
+  const float s2t = std::sin(2.0f * a.theta);
+  k.dcot2 = 2.0f / (s2t * s2t);
+  return k;
+}
 
-  void add(const run::Param_Slot& s, Chain_Class kind, float value) {
-    if (s.number < 1 || s.number > n || value == 0.0f) return;
-    if (kind == Chain_Class::intensity)
-      w.DERIV(s.number) += s.code * value;
-    else
-      slot->entries.push_back({s.number - 1, kind, s.code * value});
-  }
+// Files the entries of the slot, with the gates of the widths: a fixed
+// width has no derivatives; the Lorentzian width's parameters have
+// derivatives while the width is not negative (at a width of 0, X = Y = 0,
+// the derivatives are the limits for a width going to 0: the widths'
+// derivatives are analytic there).  A parameter that moves the stored
+// position files its entries through `position`.
+struct CW_Adder {
+  Entry_Sink sink;
+  Theta_Slopes k;
+  bool hg2_live = false, hr2_live = false, hl_live = false;
+  bool hl_moves = false;  // code 7 with a Lorentzian width above 1e-10
+  bool asym = false;
+  float asy1 = 0.0f, asy2 = 0.0f, asy3 = 0.0f, asy4 = 0.0f;
 
-  // e = I d(2theta)/dp of a parameter that moves the stored position;
-  // through_theta when it moves theta as well.
-  void add_position(const run::Param_Slot& s, float e, bool through_theta) {
-    add(s, Chain_Class::pos_t, e);
-    if (deta_dt != 0.0f) add(s, Chain_Class::eta, e * deta_dt);
-    if (detar_dt != 0.0f) add(s, Chain_Class::eta_r, e * detar_dt);
+  void operator()(const run::Param_Slot& s, Chain_Class kind, float v) const { sink(s, kind, v); }
+  float l2() const { return hg2_live ? 1.0f : 0.0f; }
+  float r2() const { return hr2_live ? 1.0f : 0.0f; }
+  float ll2() const { return hl_live ? 1.0f : 0.0f; }
+
+  // e = I d(2theta)/dp; through_theta when the parameter moves theta as
+  // well.
+  void position(const run::Param_Slot& s, float e, bool through_theta) const {
+    sink(s, Chain_Class::pos_t, e);
+    if (k.deta_dt != 0.0f) sink(s, Chain_Class::eta, e * k.deta_dt);
+    if (k.detar_dt != 0.0f) sink(s, Chain_Class::eta_r, e * k.detar_dt);
     if (!through_theta) return;
     const float dth = e * kRadT;
-    if (HG2 >= 0.0f) add(s, Chain_Class::hg2, dth * dHG2_dth);
-    if (code == 7 && HL > 1.0e-10f) add(s, Chain_Class::hl, dth * dHL_dth);
-    if (general && code == 11 && HR2 >= 0.0f) add(s, Chain_Class::hr2, dth * dHR2_dth);
+    if (hg2_live) sink(s, Chain_Class::hg2, dth * k.dHG2_dth);
+    if (hl_moves) sink(s, Chain_Class::hl, dth * k.dHL_dth);
+    if (hr2_live) sink(s, Chain_Class::hr2, dth * k.dHR2_dth);
     if (asym) {
       // A = 1 - d depends on theta through 1/tan(theta) and 1/tan(2 theta).
-      add(s, Chain_Class::asy_a, dth * (pp().value(run::Phase_Slot::Asy1) * dcot + pp().value(run::Phase_Slot::Asy3) * dcot2));
-      add(s, Chain_Class::asy_b, dth * (pp().value(run::Phase_Slot::Asy2) * dcot + pp().value(run::Phase_Slot::Asy4) * dcot2));
-    }
-  }
-
-  void derivative_entries() {
-    if (pp().value(run::Phase_Slot::Scale) != 0.0f) add(pp().slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp().value(run::Phase_Slot::Scale));
-    derivatives_by_theta();
-    position_entries();
-    width_entries();
-    shape_entries();
-    special_entries();
-    zero_and_asymmetry_entries();
-    // The intensity entries gathered in DERIV.
-    for (int j = 1; j <= n; ++j) {
-      const float v = w.DERIV(j);
-      if (v != 0.0f) slot->entries.push_back({j - 1, Chain_Class::intensity, v});
-    }
-  }
-
-  // The derivatives of the widths and of the shape by theta and by the
-  // stored position, for the parameters that move them (cell, wavelength,
-  // shifts).
-  void derivatives_by_theta() {
-    const float sec2 = 1.0f / cos2;
-    dHG2_dth = physics::Caglioti_H2_By_Theta(Up, V, IG, tant, cos2);
-    if (general && code == 11 && low) dHG2_dth -= 2.0f * pp().value(run::Phase_Slot::S_L) * sec2 / (tan2 * tant);
-    dHL_dth = code == 7 ? Xp * sec2 + Yp * tant / cost : 0.0f;
-    if (general && code == 11) {
-      dHR2_dth = physics::Caglioti_H2_By_Theta(S + pp().value(run::Phase_Slot::Ur), pp().value(run::Phase_Slot::Vr), IG, tant, cos2);
-      if (!low) dHR2_dth -= 2.0f * pp().value(run::Phase_Slot::D_L) * sec2 / (tan2 * tant);
-    }
-    if (code == 5 || code == 11 || code == 12) deta_dt = pp().value(run::Phase_Slot::X);
-    if (general && code == 11) detar_dt = pp().value(run::Phase_Slot::Xr);
-    if (general && code == 6)
-      deta_dt = -100.0f * pp().value(run::Phase_Slot::X) / (tth * tth) - 20000.0f * pp().value(run::Phase_Slot::Y) / (tth * tth * tth);
-    // -d(1/tan(theta))/dtheta and -d(1/tan(2 theta))/dtheta, the entries of
-    // dA per Asy parameter being -1/tan.
-    dcot = 1.0f / sin2;
-    const float s2t = std::sin(2.0f * theta);
-    dcot2 = 2.0f / (s2t * s2t);
-  }
-
-  // The hkl-dependent shifts, the cell and the propagation vector.
-  void position_entries() {
-    if (ph().ModS != 0) {
-      const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph());
-      for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j)
-        add_position(pp().slot(sh[j]), I * dSh[j], false);
-    }
-    // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
-    const float Pc = 0.5f * (lambda * lambda / 4.0f) * kDeg2T / (sint * cost);
-    add_position(pp().slot(run::Phase_Slot::Cell_A), I * Pc * hh * hh, true);
-    add_position(pp().slot(run::Phase_Slot::Cell_B), I * Pc * kk * kk, true);
-    add_position(pp().slot(run::Phase_Slot::Cell_C), I * Pc * ll * ll, true);
-    add_position(pp().slot(run::Phase_Slot::Cell_D), I * Pc * kk * ll, true);
-    add_position(pp().slot(run::Phase_Slot::Cell_E), I * Pc * hh * ll, true);
-    add_position(pp().slot(run::Phase_Slot::Cell_F), I * Pc * hh * kk, true);
-    if (satellite) {
-      const run::Propagation_Vector& v = ph().Vectors[static_cast<std::size_t>(std::abs(iv) - 1)];
-      const float gx = E * ll + F * kk + 2.0f * A * hh;
-      const float gy = D * ll + 2.0f * B * kk + F * hh;
-      const float gz = 2.0f * C * ll + D * kk + E * hh;
-      const float g3[3] = {gx, gy, gz};
-      for (std::size_t c = 0; c < 3; ++c) {
-        const int num = static_cast<int>(v.Number[c]);
-        if (num < 1 || num > n) continue;
-        run::Param_Slot s;
-        s.number = num;
-        s.code = v.Code[c];  // the multiplier once the codewords are decoded
-        add_position(s, I * Pc * sigma_v * g3[c], true);
-      }
-    }
-  }
-
-  // A fixed width has no derivatives.
-  float left2() const { return HG2 >= 0.0f ? 1.0f : 0.0f; }
-  float right2() const { return general && code == 11 && HR2 >= 0.0f ? 1.0f : 0.0f; }
-  // The Lorentzian width's parameters have derivatives while the width is
-  // not negative: at a width of 0 (X = Y = 0) the derivatives are the limits
-  // for a width going to 0 (the widths' derivatives are analytic there).
-  float live_l() const { return code == 7 && !HL_clamped && HL >= 0.0f ? 1.0f : 0.0f; }
-
-  // The Gaussian widths and the strain.
-  void width_entries() {
-    const float l2 = left2(), r2 = right2();
-    add(pp().slot(kU), Chain_Class::hg2, l2 * I * tan2);
-    add(pp().slot(kU + 1), Chain_Class::hg2, l2 * I * tant);
-    add(pp().slot(kU + 2), Chain_Class::hg2, l2 * I);
-    add(pp().slot(run::Phase_Slot::GauSiz), Chain_Class::hg2, l2 * I / cos2);
-    if (general && code == 11) add(pp().slot(run::Phase_Slot::GauSiz), Chain_Class::hr2, r2 * I / cos2);
-    const float sgn = S < 0.0f ? -1.0f : 1.0f;
-    for (int j = 0; !simple && j < 15; ++j) {
-      if (dS[static_cast<std::size_t>(j)] == 0.0f) continue;
-      const float ds = I * dS[static_cast<std::size_t>(j)];
-      if (code == 7) {
-        add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hg2, l2 * ds * (1.0f - xi) * (1.0f - xi) * tan2);
-        if (RS > 0.0f && HL > 1.0e-10f) add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hl, ds * xi * tant * sgn / (2.0f * RS));
-      } else {
-        add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hg2, l2 * ds * tan2);
-        if (code == 11) add(pp().slot(run::Phase_Slot::Strain + j), Chain_Class::hr2, r2 * ds * tan2);
-      }
-    }
-  }
-
-  // xi, X, Y and the shape parameters of each code.
-  void shape_entries() {
-    const float l2 = left2(), r2 = right2(), ll2 = live_l();
-    run::Phase_Pattern_Record& q = pp();
-    if (code == 7) {
-      add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hg2, l2 * I * (-2.0f) * (1.0f - xi) * S * tan2);
-      add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hl, ll2 * I * RS * tant);
-      add(q.slot(run::Phase_Slot::X), Chain_Class::hl, ll2 * I * tant);
-      add(q.slot(run::Phase_Slot::Y), Chain_Class::hl, ll2 * I / cost);
-      if (!simple && (ph().Size_Model != 0 || ph().Str == 2 || ph().Str == 3))
-        for (int j = 0; j < 9; ++j) add(q.slot(run::Phase_Slot::Size + j), Chain_Class::hl, ll2 * I * dSz[static_cast<std::size_t>(j)] / cost);
-    } else if (code == 5 || code == 12 || (general && code == 11)) {
-      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-      add(q.slot(run::Phase_Slot::X), Chain_Class::eta, I * tth);
-      add(q.slot(run::Phase_Slot::LorStr), Chain_Class::eta, I * w.REFS(R, run::Refs_Column::Width, P));
-    } else if (general && code == 6) {
-      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-      add(q.slot(run::Phase_Slot::X), Chain_Class::eta, 100.0f * I / tth);
-      add(q.slot(run::Phase_Slot::Y), Chain_Class::eta, 10000.0f * I / (tth * tth));
-    } else if (general && code == 4) {
-      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-      add(q.slot(run::Phase_Slot::X), Chain_Class::trip_x, I);
-      add(q.slot(run::Phase_Slot::Y), Chain_Class::trip_y, I);
-      add(q.slot(run::Phase_Slot::S_L), Chain_Class::trip_d, I * tant * 57.29578f);
-      add(q.slot(run::Phase_Slot::D_L), Chain_Class::trip_y, I * tant);
-    }
-    if (general && code == 11) {
-      add(q.slot(run::Phase_Slot::Ur), Chain_Class::hr2, r2 * I * tan2);
-      add(q.slot(run::Phase_Slot::Vr), Chain_Class::hr2, r2 * I * tant);
-      add(q.slot(run::Phase_Slot::Wr), Chain_Class::hr2, r2 * I);
-      add(q.slot(run::Phase_Slot::Etar0), Chain_Class::eta_r, I);
-      add(q.slot(run::Phase_Slot::Xr), Chain_Class::eta_r, I * tth);
-      if (low)
-        add(q.slot(run::Phase_Slot::S_L), Chain_Class::hg2, l2 * I / tan2);
-      else
-        add(q.slot(run::Phase_Slot::D_L), Chain_Class::hr2, r2 * I / tan2);
-    }
-    const bool axial = code == 7 || code == 12;
-    if (axial && asym) {
-      add(q.slot(run::Phase_Slot::S_L), Chain_Class::sl, I);
-      add(q.slot(run::Phase_Slot::D_L), Chain_Class::dl, I);
-    }
-  }
-
-  void special_entries() {
-    if (!(k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR)) return;
-    const float l2 = left2(), ll2 = live_l();
-    add(pp().special(k0, run::Special_Term::D_HG2), Chain_Class::hg2, l2 * I);
-    add_position(pp().special(k0, run::Special_Term::Shift), I, false);
-    if (code == 7) {
-      add(pp().special(k0, run::Special_Term::D_HL), Chain_Class::hl, ll2 * I);
-      add(pp().special(k0, run::Special_Term::Del_U), Chain_Class::hg2, l2 * I * tan2);
-      add(pp().special(k0, run::Special_Term::Del_Y), Chain_Class::hl, ll2 * I / cost);
-    }
-  }
-
-  // Zero and displacements act on the displaced position; the wavelength
-  // moves theta; then the asymmetry.
-  void zero_and_asymmetry_entries() {
-    const float kdisp = pat().Pattern_Kind_Flag ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
-    const float sdisp = std::sin(tth * 0.017453292f);
-    add(pat().slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
-    add(pat().slot(run::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);
-    add(pat().slot(run::Pattern_Slot::SySin), Chain_Class::pos, I * sdisp);
-    if (pat().Lambda1 != 0.0f) add_position(pat().slot(run::Pattern_Slot::Lambda), I * kDeg2T * tant / pat().Lambda1, true);
-    if (pp().Ph_Shift != 0) {
-      add(pp().slot(run::Phase_Slot::Zero_ph), Chain_Class::pos, I);
-      add(pp().slot(run::Phase_Slot::SyCos_ph), Chain_Class::pos, I * kdisp);
-      add(pp().slot(run::Phase_Slot::SySin_ph), Chain_Class::pos, I * sdisp);
-    }
-    if (asym) {
-      add(pp().slot(run::Phase_Slot::Asy1), Chain_Class::asy_a, -I / tant);
-      add(pp().slot(run::Phase_Slot::Asy2), Chain_Class::asy_b, -I / tant);
-      add(pp().slot(run::Phase_Slot::Asy3), Chain_Class::asy_a, -I / tan2t);
-      add(pp().slot(run::Phase_Slot::Asy4), Chain_Class::asy_b, -I / tan2t);
+      sink(s, Chain_Class::asy_a, dth * (asy1 * k.dcot + asy3 * k.dcot2));
+      sink(s, Chain_Class::asy_b, dth * (asy2 * k.dcot + asy4 * k.dcot2));
     }
   }
 };
 
 template <Pair K>
+CW_Adder adder(const CW_Row& t, Reflection_Slot& slot, const CW_Width_Params& wp,
+               const CW_Angles& a, const CW_Broadening& b, const CW_Widths& wd) {
+  constexpr bool general = K == Pair::general;
+  const run::Phase_Pattern_Record& pp = t.pp;
+  CW_Adder add{Entry_Sink{t.rc, slot, t.n}, theta_slopes<K>(t, wp, a, b, wd)};
+  add.hg2_live = wd.HG2 >= 0.0f;
+  add.hr2_live = general && t.code == 11 && wd.HR2 >= 0.0f;
+  add.hl_live = t.code == 7 && !wd.HL_clamped && wd.HL >= 0.0f;
+  add.hl_moves = t.code == 7 && wd.HL > 1.0e-10f;
+  add.asym = b.asym;
+  add.asy1 = pp.value(run::Phase_Slot::Asy1), add.asy2 = pp.value(run::Phase_Slot::Asy2);
+  add.asy3 = pp.value(run::Phase_Slot::Asy3), add.asy4 = pp.value(run::Phase_Slot::Asy4);
+  return add;
+}
+
+// d(1/d^2)/dh, dk, dl of the real indices from the cell terms, summed in
+// this order (Reflection_Frame::vector_components adds the same terms the
+// other way round, which may differ in the last bit).
+std::array<float, 3> inverse_d2_gradient(const Reflection_Frame& fr, const CW_Angles& a) {
+  const run::Mat3F& q = fr.Qm;
+  const float A = q[0][0], B = q[1][1], C = q[2][2], D = q[1][2], E = q[0][2], F = q[0][1];
+  return {E * a.ll + F * a.kk + 2.0f * A * a.hh, D * a.ll + 2.0f * B * a.kk + F * a.hh,
+          2.0f * C * a.ll + D * a.kk + E * a.hh};
+}
+
+// The hkl-dependent shifts, the cell and the propagation vector.
+void position_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a,
+                      const CW_Broadening& b, float I) {
+  run::Phase_Pattern_Record& pp = t.pp;
+  if (t.ph.ModS != 0) {
+    const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(t.ph);
+    for (std::size_t j = 0; j < sh.size() && j < b.dSh.size(); ++j)
+      add.position(pp.slot(sh[j]), I * b.dSh[j], false);
+  }
+  // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
+  const float Pc = 0.5f * (a.lambda * a.lambda / 4.0f) * kDeg2T / (a.sint * a.cost);
+  const float hh = a.hh, kk = a.kk, ll = a.ll;
+  add.position(pp.slot(run::Phase_Slot::Cell_A), I * Pc * hh * hh, true);
+  add.position(pp.slot(run::Phase_Slot::Cell_B), I * Pc * kk * kk, true);
+  add.position(pp.slot(run::Phase_Slot::Cell_C), I * Pc * ll * ll, true);
+  add.position(pp.slot(run::Phase_Slot::Cell_D), I * Pc * kk * ll, true);
+  add.position(pp.slot(run::Phase_Slot::Cell_E), I * Pc * hh * ll, true);
+  add.position(pp.slot(run::Phase_Slot::Cell_F), I * Pc * hh * kk, true);
+  if (!t.fr.satellite) return;
+  const run::Propagation_Vector& v =
+      t.ph.Vectors[static_cast<std::size_t>(std::abs(t.fr.vector) - 1)];
+  const std::array<float, 3> g3 = inverse_d2_gradient(t.fr, a);
+  for (std::size_t c = 0; c < 3; ++c) {
+    const int num = static_cast<int>(v.Number[c]);
+    if (num < 1 || num > t.n) continue;
+    run::Param_Slot s;
+    s.number = num;
+    s.code = v.Code[c];  // the multiplier once the codewords are decoded
+    add.position(s, I * Pc * t.fr.sigma_v * g3[c], true);
+  }
+}
+
+// The Gaussian widths and the strain.
+template <Pair K>
+void width_entries(const CW_Row& t, const CW_Adder& add, const CW_Width_Params& wp,
+                   const CW_Angles& a, const CW_Broadening& b, const CW_Widths& wd, float I) {
+  constexpr bool general = K == Pair::general, simple = K == Pair::simple;
+  run::Phase_Pattern_Record& pp = t.pp;
+  const int code = t.code;
+  const float l2 = add.l2(), r2 = add.r2(), xi = b.xi;
+  add(pp.slot(wp.kU), Chain_Class::hg2, l2 * I * a.tan2);
+  add(pp.slot(wp.kU + 1), Chain_Class::hg2, l2 * I * a.tant);
+  add(pp.slot(wp.kU + 2), Chain_Class::hg2, l2 * I);
+  add(pp.slot(run::Phase_Slot::GauSiz), Chain_Class::hg2, l2 * I / a.cos2);
+  if (general && code == 11)
+    add(pp.slot(run::Phase_Slot::GauSiz), Chain_Class::hr2, r2 * I / a.cos2);
+  const float sgn = b.S < 0.0f ? -1.0f : 1.0f;
+  for (int j = 0; !simple && j < 15; ++j) {
+    if (b.dS[static_cast<std::size_t>(j)] == 0.0f) continue;
+    const float ds = I * b.dS[static_cast<std::size_t>(j)];
+    const run::Param_Slot& s = pp.slot(run::Phase_Slot::Strain + j);
+    if (code == 7) {
+      add(s, Chain_Class::hg2, l2 * ds * (1.0f - xi) * (1.0f - xi) * a.tan2);
+      if (b.RS > 0.0f && wd.HL > 1.0e-10f)
+        add(s, Chain_Class::hl, ds * xi * a.tant * sgn / (2.0f * b.RS));
+    } else {
+      add(s, Chain_Class::hg2, l2 * ds * a.tan2);
+      if (code == 11) add(s, Chain_Class::hr2, r2 * ds * a.tan2);
+    }
+  }
+}
+
+// xi, X, Y and the shape parameters of each code.
+template <Pair K>
+void shape_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a, const CW_Broadening& b,
+                   const CW_Widths& wd, float I) {
+  constexpr bool general = K == Pair::general, simple = K == Pair::simple;
+  const float l2 = add.l2(), r2 = add.r2(), ll2 = add.ll2(), xi = b.xi, tth = b.tth;
+  const int code = t.code;
+  run::Phase_Pattern_Record& q = t.pp;
+  if (code == 7) {
+    add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hg2,
+        l2 * I * (-2.0f) * (1.0f - xi) * b.S * a.tan2);
+    add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hl, ll2 * I * b.RS * a.tant);
+    add(q.slot(run::Phase_Slot::X), Chain_Class::hl, ll2 * I * a.tant);
+    add(q.slot(run::Phase_Slot::Y), Chain_Class::hl, ll2 * I / a.cost);
+    if (!simple && (t.ph.Size_Model != 0 || t.ph.Str == 2 || t.ph.Str == 3))
+      for (int j = 0; j < 9; ++j)
+        add(q.slot(run::Phase_Slot::Size + j), Chain_Class::hl,
+            ll2 * I * b.dSz[static_cast<std::size_t>(j)] / a.cost);
+  } else if (code == 5 || code == 12 || (general && code == 11)) {
+    add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(q.slot(run::Phase_Slot::X), Chain_Class::eta, I * tth);
+    add(q.slot(run::Phase_Slot::LorStr), Chain_Class::eta, I * wd.H);
+  } else if (general && code == 6) {
+    add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(q.slot(run::Phase_Slot::X), Chain_Class::eta, 100.0f * I / tth);
+    add(q.slot(run::Phase_Slot::Y), Chain_Class::eta, 10000.0f * I / (tth * tth));
+  } else if (general && code == 4) {
+    add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(q.slot(run::Phase_Slot::X), Chain_Class::trip_x, I);
+    add(q.slot(run::Phase_Slot::Y), Chain_Class::trip_y, I);
+    add(q.slot(run::Phase_Slot::S_L), Chain_Class::trip_d, I * a.tant * 57.29578f);
+    add(q.slot(run::Phase_Slot::D_L), Chain_Class::trip_y, I * a.tant);
+  }
+  if (general && code == 11) {
+    add(q.slot(run::Phase_Slot::Ur), Chain_Class::hr2, r2 * I * a.tan2);
+    add(q.slot(run::Phase_Slot::Vr), Chain_Class::hr2, r2 * I * a.tant);
+    add(q.slot(run::Phase_Slot::Wr), Chain_Class::hr2, r2 * I);
+    add(q.slot(run::Phase_Slot::Etar0), Chain_Class::eta_r, I);
+    add(q.slot(run::Phase_Slot::Xr), Chain_Class::eta_r, I * tth);
+    if (wd.low)
+      add(q.slot(run::Phase_Slot::S_L), Chain_Class::hg2, l2 * I / a.tan2);
+    else
+      add(q.slot(run::Phase_Slot::D_L), Chain_Class::hr2, r2 * I / a.tan2);
+  }
+  const bool axial = code == 7 || code == 12;
+  if (axial && b.asym) {
+    add(q.slot(run::Phase_Slot::S_L), Chain_Class::sl, I);
+    add(q.slot(run::Phase_Slot::D_L), Chain_Class::dl, I);
+  }
+}
+
+void special_entries(const CW_Row& t, const CW_Adder& add, const Special_Terms& spc,
+                     const CW_Angles& a, float I) {
+  if (!spc.given) return;
+  run::Phase_Pattern_Record& pp = t.pp;
+  const float l2 = add.l2(), ll2 = add.ll2();
+  add(pp.special(spc.k0, run::Special_Term::D_HG2), Chain_Class::hg2, l2 * I);
+  add.position(pp.special(spc.k0, run::Special_Term::Shift), I, false);
+  if (t.code == 7) {
+    add(pp.special(spc.k0, run::Special_Term::D_HL), Chain_Class::hl, ll2 * I);
+    add(pp.special(spc.k0, run::Special_Term::Del_U), Chain_Class::hg2, l2 * I * a.tan2);
+    add(pp.special(spc.k0, run::Special_Term::Del_Y), Chain_Class::hl, ll2 * I / a.cost);
+  }
+}
+
+// Zero and displacements act on the displaced position; the wavelength
+// moves theta; then the asymmetry.
+void zero_and_asymmetry_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a,
+                                const CW_Broadening& b, float I) {
+  const run::Pattern_Record& pat = t.pat;
+  run::Phase_Pattern_Record& pp = t.pp;
+  const float tth = b.tth;
+  const float kdisp =
+      pat.Pattern_Kind_Flag ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
+  const float sdisp = std::sin(tth * 0.017453292f);
+  add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
+  add(pat.slot(run::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);
+  add(pat.slot(run::Pattern_Slot::SySin), Chain_Class::pos, I * sdisp);
+  if (pat.Lambda1 != 0.0f)
+    add.position(pat.slot(run::Pattern_Slot::Lambda), I * kDeg2T * a.tant / pat.Lambda1, true);
+  if (pp.Ph_Shift != 0) {
+    add(pp.slot(run::Phase_Slot::Zero_ph), Chain_Class::pos, I);
+    add(pp.slot(run::Phase_Slot::SyCos_ph), Chain_Class::pos, I * kdisp);
+    add(pp.slot(run::Phase_Slot::SySin_ph), Chain_Class::pos, I * sdisp);
+  }
+  if (b.asym) {
+    add(pp.slot(run::Phase_Slot::Asy1), Chain_Class::asy_a, -I / a.tant);
+    add(pp.slot(run::Phase_Slot::Asy2), Chain_Class::asy_b, -I / a.tant);
+    add(pp.slot(run::Phase_Slot::Asy3), Chain_Class::asy_a, -I / a.tan2t);
+    add(pp.slot(run::Phase_Slot::Asy4), Chain_Class::asy_b, -I / a.tan2t);
+  }
+}
+
+// The derivative entries of the reflection's slot: scale, position,
+// widths, shape, special terms, zero and asymmetry, then the intensity
+// entries gathered in DERIV.
+template <Pair K>
+void derivative_entries(const CW_Row& t, Reflection_Slot& slot, const CW_Width_Params& wp,
+                        const Special_Terms& spc, const CW_Angles& a, const CW_Broadening& b,
+                        const CW_Widths& wd, float I) {
+  const run::Phase_Pattern_Record& pp = t.pp;
+  const CW_Adder add = adder<K>(t, slot, wp, a, b, wd);
+  if (pp.value(run::Phase_Slot::Scale) != 0.0f)
+    add(pp.slot(run::Phase_Slot::Scale), Chain_Class::intensity,
+        I / pp.value(run::Phase_Slot::Scale));
+  position_entries(t, add, a, b, I);
+  width_entries<K>(t, add, wp, a, b, wd, I);
+  shape_entries<K>(t, add, a, b, wd, I);
+  special_entries(t, add, spc, a, I);
+  zero_and_asymmetry_entries(t, add, a, b, I);
+  Gather_Intensity_Entries(t.rc, slot, t.n);
+}
+
+template <Pair K>
 void calc_reflection(Run_Context& rc, int r, int p, bool& g_flag, bool& l_flag) {
-  CW_Reflection<K>(rc, r, p, g_flag, l_flag).calculate();
+  Profile_State& st = Profile(rc);
+  Reflection_Frame fr;
+  if (!fr.begin(rc, r, p, st.n)) return;
+  const CW_Row t(rc, r, p, st, fr, K == Pair::pseudo_voigt ? 7 : fr.pp->Npr);
+  const std::optional<CW_Angles> a = angles(t);
+  if (!a) return;
+  const Special_Terms spc = fr.special_terms(rc, r);
+  const CW_Width_Params wp = width_params(t);
+  Reflection_Slot& slot = open_slot(t, *a);
+  const CW_Broadening b = broadening<K>(t, wp, spc, *a, slot);
+  const CW_Widths wd = widths<K>(t, wp, spc, *a, b, g_flag, l_flag);
+  float I = structure_factor<K>(t, *a);
+  data::PO_CW(rc, p, t.lc, r, t.phase, fr.Q, a->s2, fr.h, fr.Qm, a->sint, I, t.n > 0 ? 1 : 0);
+  st.reflections_calculated += 1;
+  if (t.n == 0) return;
+  derivative_entries<K>(t, slot, wp, spc, *a, b, wd, I);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ struct EDS_Reflection {
     Q = fr.Q;
     s = std::sqrt(Q), d = 1.0f / s;
     E0 = StE1 * s;
-    slot = &fr.open_slot(rc, r);
+    slot = &fr.open_slot(st, r);
     slot->tan_t = E0;
   }
 

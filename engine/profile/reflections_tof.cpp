@@ -63,13 +63,6 @@ struct Tof_Row {
         Dtt1(pat.Eff_Dtt1), Dtt2(pat.Eff_Dtt2) {}
 };
 
-// The terms of a special reflection (none when `given` is false).
-struct Special_Terms {
-  int k0 = 0;
-  bool given = false;
-  float dHG2 = 0.0f, dHL = 0.0f, dShift = 0.0f, dU = 0.0f, dY = 0.0f;
-};
-
 // The width parameters, refinable plus instrumental parts.
 struct Width_Params {
   float S2 = 0.0f, S1 = 0.0f, S0 = 0.0f, G2 = 0.0f, G1 = 0.0f, G0 = 0.0f;
@@ -105,21 +98,6 @@ struct Tof_Pulse {
 struct Tof_Widths {
   float lcoef = 0.0f, gcoef = 0.0f, gamma = 0.0f, c2 = 0.0f, sig2 = 0.0f;
 };
-
-Special_Terms special_terms(const Tof_Row& t) {
-  Special_Terms sp;
-  const bool special = (t.w.SPEC_REF(t.R, t.P) & 1) != 0;
-  sp.k0 = special ? t.w.ICOD(t.R, t.P) : 0;
-  sp.given = special && sp.k0 >= 1 && sp.k0 + run::Special_Term_Count - 1 <= run::MPAR;
-  if (sp.given) {
-    sp.dHG2 = t.pp.special(sp.k0, run::Special_Term::D_HG2).value;
-    sp.dHL = t.pp.special(sp.k0, run::Special_Term::D_HL).value;
-    sp.dShift = t.pp.special(sp.k0, run::Special_Term::Shift).value;
-    sp.dU = t.pp.special(sp.k0, run::Special_Term::Del_U).value;
-    sp.dY = t.pp.special(sp.k0, run::Special_Term::Del_Y).value;
-  }
-  return sp;
-}
 
 Width_Params width_params(const Tof_Row& t) {
   const run::Phase_Pattern_Record& pp = t.pp;
@@ -164,16 +142,7 @@ Tof_Broadening broadening(const Tof_Row& t, const Tof_Spacing& sp, Reflection_Sl
   Tof_Broadening b;
   const std::size_t ring = static_cast<std::size_t>(t.r % static_cast<int>(t.st.slots.size())) + 1;
   const float d = sp.d;
-  float a_ax = 0.0f;
-  {
-    const int c = t.ph.Axis_Term_Code;
-    auto nz = [](float x) { return std::lround(x) != 0; };
-    const run::Vec3F& cf = t.ph.Axis_Term_Coef;
-    if (c == 1 && (nz(sp.kk) || nz(sp.ll))) a_ax = sp.hh * cf[0] * cf[0] * d;
-    if (c == 2 && (nz(sp.ll) || nz(sp.hh))) a_ax = sp.kk * cf[1] * cf[1] * d;
-    if (c == 3 && (nz(sp.kk) || nz(sp.hh))) a_ax = sp.ll * cf[2] * cf[2] * d;
-  }
-  b.wa = t.Dtt1 * sp.d2 * a_ax;
+  b.wa = t.Dtt1 * sp.d2 * t.fr.axis_term(d);
   const run::Vec3F& h = t.fr.h;
   const bool derivs = t.n > 0;
   b.S = physics::STRAIN(t.rc, t.p, t.r, h, t.phase, sp.Q, t.fr.Qm, derivs ? &b.dS : nullptr);
@@ -559,11 +528,11 @@ void Calc_Reflections_TOF(Run_Context& rc, int r, int p, bool& g_flag, bool& l_f
   Reflection_Frame fr;
   if (!fr.begin(rc, r, p, st.n)) return;
   const Tof_Row t(rc, r, p, st, res, fr);
-  const Special_Terms spc = special_terms(t);
+  const Special_Terms spc = fr.special_terms(rc, r);
   const Width_Params wp = width_params(t);
   const Pulse_Params pa = pulse_params(t);
   const Tof_Spacing sp = spacing(fr);
-  Reflection_Slot& slot = fr.open_slot(rc, r);
+  Reflection_Slot& slot = fr.open_slot(st, r);
   const Tof_Broadening b = broadening(t, sp, slot);
   const Tof_Pulse pu = position_rise_decay(t, pa, spc, sp, b);
   const Tof_Widths wd = widths(t, wp, spc, sp, b, g_flag, l_flag);
