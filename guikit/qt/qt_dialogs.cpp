@@ -103,11 +103,18 @@ int cancel_button(const Dialog_Model& d) {
 // button, as the user expects of any dialog.  A modal dialog ends with that
 // button's number; one that is not modal reports the press of that button
 // to the program's loop.  A dialog shown inside a pane has neither.
+// A dialog window takes the keyboard when it is shown: without a window
+// manager (a bare X server) nothing else would activate it, and Escape or
+// typed keys would go to the window below until the dialog was clicked.
 class Kit_Dialog : public QDialog {
  public:
   Kit_Dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    if (isWindow()) take_keyboard();
+  }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     cancel();
@@ -115,6 +122,23 @@ class Kit_Dialog : public QDialog {
   void reject() override { cancel(); }  // Escape
 
  private:
+  // Raised and made the active window, with the keyboard focus on its first
+  // field that takes it (or on its default button when none does).
+  void take_keyboard() {
+    raise();
+    activateWindow();
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+      if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+          !qobject_cast<QPushButton*>(w)) {
+        w->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+      }
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->isDefault() && b->isVisibleTo(this) && b->isEnabled()) {
+        b->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+      }
+  }
   void cancel() {
     Dialog_View* v = view_of(id_);
     const Dialog_Model* d = Dialog_Of(id_);
