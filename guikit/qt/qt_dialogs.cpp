@@ -678,6 +678,45 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
   return new QWidget(parent);
 }
 
+// A group box of a placed dialog holds the controls placed inside it (those
+// of its container whose corner lies in its box): a wrapped label grows to
+// the height its text needs at its width, measured in the dialog's font,
+// and the box grows to hold them clear of its frame and title.  Where the
+// box cannot grow upwards, the controls that reach into its title move down
+// below it.
+void fit_placed_groups(Dialog_Model& d, Dialog_View& v) {
+  for (const Field_Model& g : d.fields) {
+    auto* box = g.spec.kind == Control::Group ? qobject_cast<QGroupBox*>(v.widgets[g.spec.id]) : nullptr;
+    if (!box) continue;
+    const QRect declared = box->geometry();
+    std::vector<QWidget*> members;
+    QRect held;
+    for (const Field_Model& f : d.fields) {
+      if (f.spec.kind == Control::Group || f.spec.container != g.spec.container) continue;
+      QWidget* w = v.widgets[f.spec.id];
+      if (!w || !declared.contains(w->geometry().topLeft())) continue;
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+        w->resize(w->width(), std::max(w->height(), label->heightForWidth(w->width())));
+      members.push_back(w);
+      held |= w->geometry();
+    }
+    if (members.empty()) continue;
+    // The margins of its frame and title as the style draws them.
+    box->ensurePolished();
+    const QMargins m = box->contentsMargins();
+    QRect fitted = declared;
+    fitted.setLeft(std::max(0, std::min(declared.left(), held.left() - m.left())));
+    fitted.setTop(std::max(0, std::min(declared.top(), held.top() - m.top())));
+    if (const int down = fitted.top() + m.top() - held.top(); down > 0) {
+      for (QWidget* w : members) w->move(w->x(), w->y() + down);
+      held.translate(0, down);
+    }
+    fitted.setRight(std::max(declared.right(), held.right() + m.right()));
+    fitted.setBottom(std::max(declared.bottom(), held.bottom() + m.bottom()));
+    box->setGeometry(fitted);
+  }
+}
+
 // Builds the widgets and places them on the rows of the kit's layout
 // (dialog_layout.h): the captions it gives become labels, the dialog's own
 // push buttons a row at the bottom.  Controls with a geometry are placed
@@ -772,6 +811,15 @@ void build(Dialog_Model& d, Dialog_View& v) {
   v.updating = true;
   for (auto& f : d.fields) refresh(d, f, v.widgets[f.spec.id]);
   v.updating = false;
+  if (layout.placed) {
+    // The groups are fitted once their titles and texts are shown; the
+    // dialog holds what they grew.
+    fit_placed_groups(d, v);
+    QSize least = root->minimumSize();
+    for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      least = least.expandedTo(QSize(child->geometry().right() + 1 + 8, child->geometry().bottom() + 1 + 8));
+    root->setMinimumSize(least);
+  }
 }
 
 }  // namespace
