@@ -254,17 +254,31 @@ std::string Program_Folder() {
   return ec ? std::string() : self.parent_path().string();
 }
 
-Suite_File Find_Suite_File(std::string_view suite_folder, std::string_view below) {
+namespace {
+
+// The suite folder as named, without its trailing blanks; empty when blank.
+std::string Named_Suite(std::string_view suite_folder) {
   std::string suite(suite_folder);
   while (!suite.empty() && suite.back() == ' ') suite.pop_back();
-  const bool named = !suite.empty();
-  if (!named) suite = Program_Folder();
+  return suite;
+}
+
+}  // namespace
+
+std::string Suite_File_Path(std::string_view suite_folder, std::string_view below) {
+  std::string suite = Named_Suite(suite_folder);
+  if (suite.empty()) suite = Program_Folder();
+  return suite.empty() ? std::string() : (fs::path(suite) / std::string(below)).string();
+}
+
+Suite_File Find_Suite_File(std::string_view suite_folder, std::string_view below) {
+  const bool named = !Named_Suite(suite_folder).empty();
+  const std::string path = Suite_File_Path(suite_folder, below);
   Suite_File f;
-  if (suite.empty()) {
+  if (path.empty()) {
     f.places = "nowhere: QUORVANE, which names the suite folder, is not set";
     return f;
   }
-  const std::string path = (fs::path(suite) / std::string(below)).string();
   if (File_Exists(path)) f.path = path;
   f.places = path + (named ? " (in the suite folder, which QUORVANE names)"
                            : " (beside the program: QUORVANE, which names the suite folder, is not set)");

@@ -54,6 +54,10 @@ std::string Program_Folder();
 // folder (`below`, such as "tolvex_htman/index.htm"): in `suite_folder` when
 // one is named (QUORVANE), else beside the running program, whose folder
 // is the suite folder of an installed suite (its bin/) and of a build.
+// Suite_File_Path gives the path whether the file is there or not (for a
+// viewer the user configured); Find_Suite_File says whether it is and
+// where it was looked for.
+std::string Suite_File_Path(std::string_view suite_folder, std::string_view below);
 struct Suite_File {
   std::string path;    // empty when the file is not there
   std::string places;  // where it was looked for, as a user reads it
