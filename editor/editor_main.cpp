@@ -292,15 +292,15 @@ Main_Command_Table& Main_Commands() {
 }
 
 void Show_Help_Page(const Editor& ed, std::string_view page) {
-  const std::string path = std::string(orbelin::text::Trim(ed.Settings.Help_Folder)) + std::string(page);
-  // A page that is not there, or a viewer that cannot be started, would show
-  // nothing at all: the box says where the page was looked for.
-  if (!guikit::File_Exists(path)) {
-    const std::string suite(orbelin::text::Trim(ed.Settings.Suite_Folder));
-    orbelin::messages::Error_Message_Box(
-        "The help page " + path + " was not found: the help pages are looked for in the folder tolvex_htman of " +
-        (suite.empty() ? std::string("the suite folder, which QUORVANE names (it is not set)")
-                       : "the suite folder " + suite + " (QUORVANE)"));
+  // The pages are in the folder tolvex_htman of the suite folder, or beside
+  // the program when QUORVANE is unset.  A page that is not there, or a
+  // viewer that cannot be started, would show nothing at all: the box says
+  // where the page was looked for.
+  const guikit::Suite_File found = guikit::Find_Suite_File(ed.Settings.Suite_Folder, "tolvex_htman/" + std::string(page));
+  const std::string& path = found.path;
+  if (path.empty()) {
+    orbelin::messages::Error_Message_Box("The help page " + std::string(page) + " was not found: looked for " +
+                                         found.places);
     return;
   }
   const std::string browser(orbelin::text::Trim(ed.Settings.Browser));

@@ -134,8 +134,10 @@ TEST_F(Main_Program, UserToolsRunWithoutWaiting) {
   EXPECT_FALSE(script->started[1].wait);
 }
 
-// Help > Manual shows the page index.htm of the suite's help folder; when the
-// page is not there the box says where it was looked for.
+// Help > Manual shows the page index.htm of the help folder tolvex_htman:
+// the suite folder's, or the one beside the program when QUORVANE is unset
+// (never one below the root); when the page is not there the box says where
+// it was looked for.
 TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
   Args({});
   Start_Editor(*ed);
@@ -143,19 +145,21 @@ TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
   manual.kind = guikit::Event_Kind::Menu_Select;
   manual.values[0] = cmd::Manual;
   ed->Settings.Suite_Folder.clear();
-  ed->Settings.Help_Folder = "/tolvex_htman/";
+  const fs::path beside = fs::path(guikit::Program_Folder()) / "tolvex_htman" / "index.htm";
+  ASSERT_FALSE(fs::exists(beside));
   EXPECT_TRUE(Handle_Event(*ed, manual));
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_NE(Boxes()[0].find("/tolvex_htman/index.htm was not found"), std::string::npos) << Boxes()[0];
-  EXPECT_NE(Boxes()[0].find("QUORVANE names (it is not set)"), std::string::npos) << Boxes()[0];
+  EXPECT_EQ(Boxes()[0], "The help page index.htm was not found: looked for " + beside.string() +
+                            " (beside the program: QUORVANE, which names the suite folder, is not set)");
   EXPECT_TRUE(script->started.empty());
 
   fs::create_directories(root / "suite" / "tolvex_htman");
   ed->Settings.Suite_Folder = (root / "suite").string();
-  ed->Settings.Help_Folder = (root / "suite" / "tolvex_htman").string() + "/";
   EXPECT_TRUE(Handle_Event(*ed, manual));
   ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_NE(Boxes()[1].find("the suite folder " + (root / "suite").string() + " (QUORVANE)"), std::string::npos)
+  EXPECT_NE(Boxes()[1].find((root / "suite" / "tolvex_htman" / "index.htm").string() +
+                            " (in the suite folder, which QUORVANE names)"),
+            std::string::npos)
       << Boxes()[1];
 
   std::ofstream(root / "suite" / "tolvex_htman" / "index.htm") << "<html></html>\n";
@@ -165,6 +169,18 @@ TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
   ASSERT_EQ(script->started.size(), 1u);
   EXPECT_EQ(script->started[0].program, "firefox");
   EXPECT_EQ(script->started[0].args, std::vector<std::string>{(root / "suite" / "tolvex_htman" / "index.htm").string()});
+
+  // Unset, the pages beside the program are shown (an installed suite's or
+  // the build's bin/ folder).
+  fs::create_directories(beside.parent_path());
+  std::ofstream(beside) << "<html></html>\n";
+  ed->Settings.Suite_Folder.clear();
+  EXPECT_TRUE(Handle_Event(*ed, manual));
+  std::error_code ec;
+  fs::remove_all(beside.parent_path(), ec);
+  EXPECT_EQ(Boxes().size(), 2u);
+  ASSERT_EQ(script->started.size(), 2u);
+  EXPECT_EQ(script->started[1].args, std::vector<std::string>{beside.string()});
 }
 
 }  // namespace

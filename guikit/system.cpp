@@ -221,10 +221,8 @@ std::string Find_Program(std::string_view program) {
   if (program.empty()) return {};
   if (program.find('/') != std::string_view::npos)
     return executable(path_of(program)) ? std::string(program) : std::string();
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path p = self.parent_path() / std::string(program);
+  if (const std::string self = Program_Folder(); !self.empty()) {
+    fs::path p = fs::path(self) / std::string(program);
     if (executable(p)) return p.string();
   }
   std::string path = Environment("PATH");
@@ -244,13 +242,47 @@ std::string Program_Places(std::string_view program) {
   if (program.find('/') != std::string_view::npos)
     return "no executable file " + std::string(program) +
            "; the suite's programs are looked for in the suite folder, which QUORVANE names";
-  std::string places;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) places = self.parent_path().string();
+  const std::string places = Program_Folder();
   const std::string path = Environment("PATH");
   return "looked for in " + (places.empty() ? std::string() : places + " (beside this program) and ") +
          "the folders of PATH: " + (path.empty() ? std::string("(empty)") : path);
+}
+
+std::string Program_Folder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+namespace {
+
+// The suite folder as named, without its trailing blanks; empty when blank.
+std::string Named_Suite(std::string_view suite_folder) {
+  std::string suite(suite_folder);
+  while (!suite.empty() && suite.back() == ' ') suite.pop_back();
+  return suite;
+}
+
+}  // namespace
+
+std::string Suite_File_Path(std::string_view suite_folder, std::string_view below) {
+  std::string suite = Named_Suite(suite_folder);
+  if (suite.empty()) suite = Program_Folder();
+  return suite.empty() ? std::string() : (fs::path(suite) / std::string(below)).string();
+}
+
+Suite_File Find_Suite_File(std::string_view suite_folder, std::string_view below) {
+  const bool named = !Named_Suite(suite_folder).empty();
+  const std::string path = Suite_File_Path(suite_folder, below);
+  Suite_File f;
+  if (path.empty()) {
+    f.places = "nowhere: QUORVANE, which names the suite folder, is not set";
+    return f;
+  }
+  if (File_Exists(path)) f.path = path;
+  f.places = path + (named ? " (in the suite folder, which QUORVANE names)"
+                           : " (beside the program: QUORVANE, which names the suite folder, is not set)");
+  return f;
 }
 
 std::string OS_Kind() { return "UNIX"; }

@@ -47,6 +47,22 @@ std::string Find_Program(std::string_view program);
 // a program named with its folder, else the folder of the running program
 // and the folders of PATH.
 std::string Program_Places(std::string_view program);
+// The folder of the running program; empty when the system does not tell.
+std::string Program_Folder();
+
+// A file of the suite (a help page, a manual) by its place below the suite
+// folder (`below`, such as "tolvex_htman/index.htm"): in `suite_folder` when
+// one is named (QUORVANE), else beside the running program, whose folder
+// is the suite folder of an installed suite (its bin/) and of a build.
+// Suite_File_Path gives the path whether the file is there or not (for a
+// viewer the user configured); Find_Suite_File says whether it is and
+// where it was looked for.
+std::string Suite_File_Path(std::string_view suite_folder, std::string_view below);
+struct Suite_File {
+  std::string path;    // empty when the file is not there
+  std::string places;  // where it was looked for, as a user reads it
+};
+Suite_File Find_Suite_File(std::string_view suite_folder, std::string_view below);
 
 // The system: "UNIX" or "WIND", "LIN", "MAC" or "WIN", and the separator.
 std::string OS_Kind();

@@ -85,9 +85,10 @@ std::vector<std::string> companion_argument(const Plotter_State& st, std::string
   return {};
 }
 
+// The suite's documents are in its folder docs (beside the program when no
+// suite folder is named).
 std::string docs_path(const Plotter_State& st, std::string_view file) {
-  const char sep = st.config.dir_sep;
-  return orbelin::text::Trim_Right_String(st.prefs.suite_folder) + sep + "docs" + sep + std::string(file);
+  return guikit::Suite_File_Path(orbelin::text::Trim_Right_String(st.prefs.suite_folder), "docs/" + std::string(file));
 }
 
 std::string bare(const Plotter_State& st, int program) {

@@ -115,6 +115,10 @@ TEST_F(Outside_Programs, WithoutASuiteFolderProgramsAreLookedForAlongPath) {
   // The suite's own programs go by the names the build gives them.
   EXPECT_EQ(Outside_Command_Call(st, cmd::Praxet, "run.inp").program, "praxet");
   EXPECT_EQ(Outside_Command_Call(st, cmd::GBravik, "").program, "bravik");
+  // The suite's documents are those beside drevant (never a folder docs
+  // below the root).
+  EXPECT_EQ(Outside_Command_Call(st, cmd::Manual_Pdf, "").args,
+            Args{guikit::Program_Folder() + "/docs/Quorvane_Manual.pdf"});
   setenv("PATH", old_path.c_str(), 1);
   st.Runners.sequential = [](Plotter_State&, std::string& args, std::string&) {
     args = "cyc job 1 5";

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -263,6 +264,33 @@ TEST(TolvexDialogsQt, TheMainDialogFollowsTheWindow) {
   QApplication::processEvents();
   for (const std::string& cut : guikit::Fields_Cut(cmd::Main_Dialog, scroll->viewport())) ADD_FAILURE() << cut;
   for (int b : buttons) EXPECT_TRUE(guikit::Qt_Field(cmd::Main_Dialog, b)->isVisible()) << b;
+  guikit::Dialog_Unload(cmd::Main_Dialog);
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+// The frame "Information" of the main dialog holds its notes: each note's
+// text fits its label, measured in the dialog's font, and each label lies
+// inside the frame, clear of its border and title (they once ran past the
+// frame's right and bottom edges).
+TEST(TolvexDialogsQt, TheInformationFrameHoldsItsNotes) {
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  Open_Main_Window(*ed);
+  QApplication::processEvents();
+  QWidget* main = guikit::Qt_Dialog(cmd::Main_Dialog);
+  ASSERT_NE(main, nullptr);
+  auto* frame = qobject_cast<QGroupBox*>(guikit::Qt_Field(cmd::Main_Dialog, 1015));
+  ASSERT_NE(frame, nullptr);
+  const QRect inside = frame->contentsRect().translated(frame->mapTo(main, QPoint(0, 0)));
+  for (int id : {1010, 1011, 1012, 1013, 1021, 1014, 1056}) {
+    auto* note = qobject_cast<QLabel*>(guikit::Qt_Field(cmd::Main_Dialog, id));
+    ASSERT_NE(note, nullptr) << id;
+    const QRect at(note->mapTo(main, QPoint(0, 0)), note->size());
+    EXPECT_TRUE(inside.contains(at)) << "note " << id << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                     << at.height() << " outside the frame's inside " << inside.x() << ","
+                                     << inside.y() << " " << inside.width() << "x" << inside.height();
+    EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the text of note " << id << " is cut";
+  }
   guikit::Dialog_Unload(cmd::Main_Dialog);
   guikit::Close_Window(guikit::Main_Window);
 }

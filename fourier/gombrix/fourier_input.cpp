@@ -164,10 +164,9 @@ void Write_Fourier_Input(Gombrix& g) {
 
 namespace {
 
-// What a directive leaves the reading with: the next record, the end of the
-// directives, or the end after a record that could not be read (the
-// stream's error is then not asked).
-enum class Read_On { Next, End, Stopped };
+// What a directive leaves the reading with: the next record or the end of
+// the directives (a malformed record ends them too, with its message).
+enum class Read_On { Next, End };
 
 // The reading of one job's directives into the map.
 struct Input_Reader {
@@ -175,11 +174,28 @@ struct Input_Reader {
   std::istream& in;
   Fourier_Map& m;
   orbelin::crystal::Atom_List read{};
+  int line_number = 0;
+  // The keyword of the record being read, as written.
+  std::string field{};
+  // Where and why the reading failed; empty while it goes on.
+  std::string failure{};
 
-  void Fail() { g.input.error_flag = true; }
+  // The reading stops at the record being read: the message names the file,
+  // the line and the directive.
+  Read_On Fail(std::string_view reason) {
+    g.input.error_flag = true;
+    if (failure.empty()) {
+      const std::string file(orbelin::text::Trim(m.input_file));
+      failure = "Error reading the input file" + (file.empty() ? std::string() : " " + file) + ", line " +
+                std::to_string(line_number) + (field.empty() ? std::string() : ", field " + field) + ": " +
+                std::string(reason);
+    }
+    return Read_On::End;
+  }
   // The next record as the run time reads it (at most 120 characters).
   bool Next_Record(std::string& line) {
     if (!std::getline(in, line)) return false;
+    ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > Record_Length) line.resize(Record_Length);
     return true;
@@ -207,10 +223,8 @@ struct Input_Reader {
   Read_On Atom(std::string& rest) {
     const std::string label = Cut_First_Word(rest).substr(0, 4);
     const Numbers n = Numbers_Of(rest);
-    if (label.empty() || Numbers_Of(label).count > 0 || n.count < 3) {
-      Fail();
-      return Read_On::End;
-    }
+    if (label.empty() || Numbers_Of(label).count > 0) return Fail("the atom needs a name");
+    if (n.count < 3) return Fail("the atom needs three coordinates");
     if (read.Count < Max_Job_Atoms) {
       orbelin::crystal::Atom_Record a;
       a.Label = label;
@@ -259,10 +273,7 @@ struct Input_Reader {
         row = 1;
       }
       for (; row < 3; ++row)
-        if (!row_from_record(row)) {
-          Fail();
-          return Read_On::Stopped;
-        }
+        if (!row_from_record(row)) return Fail("each row of the matrix needs three numbers");
     }
     return Read_On::Next;
   }
@@ -273,8 +284,7 @@ struct Input_Reader {
     Read_On on = Read_On::Next;
     auto need = [&](int count) {
       if (n.count == count) return true;
-      Fail();
-      on = Read_On::Stopped;
+      on = Fail(count == 2 ? "the range needs two numbers" : "the limit needs one number");
       return false;
     };
     if (word == "sran") {
@@ -293,10 +303,7 @@ struct Input_Reader {
     std::array<std::string, 15> words;
     int count = 0;
     orbelin::text::Split_Words(rest, words, count);
-    if (count <= 0) {
-      Fail();
-      return Read_On::End;
-    }
+    if (count <= 0) return Fail("the columns of the reflection file are missing");
     m.columns = {};
     for (int j = 0; j < count; ++j) {
       const std::string token = Prefix(words[static_cast<std::size_t>(j)], 2);
@@ -362,10 +369,7 @@ struct Input_Reader {
       return Reflection_Limits(rest);
     } else if (key == "grid") {
       const Numbers n = Numbers_Of(rest);
-      if (n.count != 3) {
-        Fail();
-        return Read_On::End;
-      }
+      if (n.count != 3) return Fail("the grid needs three numbers");
       m.grid = {static_cast<int>(n.v[0]), static_cast<int>(n.v[1]), static_cast<int>(n.v[2])};
     } else if (key == "form") {
       return Format(rest);
@@ -373,10 +377,7 @@ struct Input_Reader {
       File(rest);
     } else if (key == "scan") {
       const Numbers n = Numbers_Of(rest);
-      if (n.count != 1) {
-        Fail();
-        return Read_On::End;
-      }
+      if (n.count != 1) return Fail("the number of peaks is needed");
       m.n_peaks = static_cast<int>(n.v[0]);
       m.scan_box = true;
     } else if (key == "list") {
@@ -395,23 +396,23 @@ void Read_Fourier_Input(Gombrix& g, std::istream& in) {
   Input_Reader r{g, in, m};
   r.Reset();
   std::string line;
-  bool stop = false;
   while (r.Next_Record(line)) {
     line = orbelin::text::Adjust_Left(line);
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     std::string title = line;  // the title keeps the case it is written in
+    std::string words = line;
+    r.field = Cut_First_Word(words);
     orbelin::text::Lower_Case_InPlace(line);
     const std::string key = Prefix(line, 4);
     std::string rest = line;
     Cut_First_Word(rest);
-    const Read_On on = r.Directive(key, rest, title);
-    stop = on == Read_On::Stopped;
-    if (on != Read_On::Next) break;
+    if (r.Directive(key, rest, title) != Read_On::Next) break;
   }
-  if (!stop && in.bad()) {
-    orbelin::messages::Error_Message_Box("Reading instructions on Input File");
-    r.Fail();
+  if (r.failure.empty() && in.bad()) {
+    r.field.clear();
+    r.Fail("the file could not be read past this line");
   }
+  if (!r.failure.empty()) orbelin::messages::Error_Message_Box(r.failure);
   orbelin::crystal::Release_Atom_List(m.atoms);
   if (r.read.Count > 0) {
     orbelin::crystal::Allocate_Atom_List(r.read.Count, m.atoms);

@@ -13,7 +13,9 @@ namespace fourier::gombrix {
 void Write_Fourier_Input(Gombrix& g);
 // Writes the job to an open stream.
 void Write_Fourier_Lines(const Fourier_Map& job, std::ostream& out);
-// Reads the opened input file into the job; sets the error flag on failure.
+// Reads the opened input file into the job; a malformed line ends the
+// reading with an error box naming the file (the job's input_file), the line
+// and the directive, and sets the error flag.
 void Read_Fourier_Input(Gombrix& g, std::istream& in);
 
 // The "Form" list of the job's columns.

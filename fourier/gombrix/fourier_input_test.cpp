@@ -152,20 +152,30 @@ TEST_F(Fourier_Input, DirectivesOfTheEditor) {
   EXPECT_FLOAT_EQ(m.stl_max, 0.4f);
   EXPECT_EQ(m.n_peaks, 0);  // after the failing line
 
+  // A malformed record ends the reading with a box naming the file, the
+  // line and the directive as written.
+  g.map.input_file = "job.inp";
   struct Case {
     const char* text;
-    bool error;
+    const char* message;  // empty: read without error
   } cases[] = {
-      {"atom 12 0 0 0\n", true},      // a numeric label
-      {"atom pb1 0 0\n", true},       // two coordinates
-      {"refl sran 0.1\n", true},      // one number for the range
-      {"form\n", true},               // no columns
-      {"tran matr 1 0 0\n0 1\n", true},
-      {"cell 1 2 3\nfoo\nend\ngrid 1\n", false},  // reading stops at end
+      {"Atom 12 0 0 0\n", "line 1, field Atom: the atom needs a name"},
+      {"titl x\n! note\nATOM pb1 0 0\n", "line 3, field ATOM: the atom needs three coordinates"},
+      {"refl sran 0.1\n", "line 1, field refl: the range needs two numbers"},
+      {"Reflec Smax\n", "line 1, field Reflec: the limit needs one number"},
+      {"Form\n", "line 1, field Form: the columns of the reflection file are missing"},
+      {"Tran matr 1 0 0\n0 1\n", "line 2, field Tran: each row of the matrix needs three numbers"},
+      {"Scan many\n", "line 1, field Scan: the number of peaks is needed"},
+      {"cell 1 2 3\nfoo\nend\ngrid 1\n", ""},  // reading stops at end
   };
   for (const auto& c : cases) {
+    script_->calls.clear();
     Read_Text(c.text);
-    EXPECT_EQ(g.input.error_flag, c.error) << c.text;
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(g.input.error_flag, c.message[0] != 0);
+    EXPECT_EQ(Boxes(), c.message[0] ? std::vector<std::string>{std::string("Error reading the input file job.inp, ") +
+                                                                c.message}
+                                    : std::vector<std::string>{});
   }
   // Atoms past 800 are accepted and dropped.
   std::string many;

@@ -53,11 +53,9 @@ void Define_Main_Menu() {
 }
 
 void Open_Help(Gombrix& g) {
-  const char sep = g.settings.dir_sep;
-  const std::string path = g.settings.os_kind == "WIND"
-                               ? g.settings.suite_folder + sep + "Help" + sep + "fourier.chm"
-                               : g.settings.suite_folder + sep + "Html" + sep + "fourier.html";
-  guikit::Show_Document(path);
+  // In the suite folder, or beside the program when none is named.
+  guikit::Show_Document(guikit::Suite_File_Path(
+      g.settings.suite_folder, g.settings.os_kind == "WIND" ? "Help/fourier.chm" : "Html/fourier.html"));
 }
 
 }  // namespace fourier::gombrix

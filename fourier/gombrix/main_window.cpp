@@ -81,7 +81,8 @@ void After_Plot(Gombrix& g) {
 }
 
 // The job of the Fourier input file just opened, read into the editor's
-// fields; false (with the error box) when it cannot be opened.
+// fields; false (with the error box) when it cannot be opened or holds a
+// malformed line.
 bool Read_Opened_Input(Gombrix& g) {
   std::ifstream file(g.map.input_file);
   if (!file) {
@@ -89,8 +90,45 @@ bool Read_Opened_Input(Gombrix& g) {
     return false;
   }
   Read_Fourier_Input(g, file);
-  return true;
+  return !g.input.error_flag;
 }
+
+// What the Open command clears before it reads the chosen file, kept so
+// that an open that fails gives the session back as it was: the job with
+// its names and edits (the map's grids stay where they are: nothing is
+// read into them before the file proved readable).
+class Kept_Session {
+ public:
+  explicit Kept_Session(Gombrix& g)
+      : input_(g.input), argument_(g.argument), metafile_(g.metafile_name), postscript_(g.postscript_name),
+        settings_changed_(g.settings.settings_changed) {
+    Swap_Grids(g.map);
+    map_ = g.map;
+    Swap_Grids(g.map);
+  }
+  void Restore(Gombrix& g) {
+    Swap_Grids(g.map);
+    g.map = std::move(map_);
+    Swap_Grids(g.map);
+    g.input = input_;
+    g.input.error_flag = true;
+    g.argument = argument_;
+    g.metafile_name = metafile_;
+    g.postscript_name = postscript_;
+    g.settings.settings_changed = settings_changed_;
+  }
+
+ private:
+  void Swap_Grids(Fourier_Map& m) {
+    std::swap(m.rho, rho_);
+    std::swap(m.rho_closed, rho_closed_);
+  }
+  Input_State input_;
+  Fourier_Map map_;
+  orbelin::contour::Rho_Map rho_, rho_closed_;
+  std::string argument_, metafile_, postscript_;
+  bool settings_changed_;
+};
 
 // The file opened, in the status bar, and the commands on it.
 void Show_Opened_File(Gombrix& g) {
@@ -207,8 +245,8 @@ void Open_Input(Gombrix& g) {
     Draw_Title_Screen(g);
     return;
   }
+  Kept_Session kept(g);
   Init_Map_State(g);
-  Reset_View_State(g);
   in.code = Adjust_Left(choice.path);
   in.error_flag = false;
   Open_Name(g);
@@ -220,11 +258,18 @@ void Open_Input(Gombrix& g) {
                                                "Error opening the ASC file", "Error opening the MAP file"};
     if (!guikit::File_Exists(file)) Error_Box(g, std::string(Messages[std::clamp(m.input_kind, 0, 3)]) + ": " + file);
   }
+  // A Fourier input file is read before the view is reset: one that cannot
+  // be read leaves the job that was open, its view and its menus as they were.
+  if (!in.error_flag && m.input_kind == 0) Read_Opened_Input(g);
+  if (in.error_flag) {
+    kept.Restore(g);
+    Draw_Title_Screen(g);
+    return;
+  }
+  Reset_View_State(g);
   Draw_Title_Screen(g);
-  if (in.error_flag || in.cancelled) return;
   switch (m.input_kind) {
     case 0: {
-      if (!Read_Opened_Input(g)) return;
       guikit::Menu_Set_Enabled(Cmd_Run, true);
       guikit::Menu_Set_Enabled(Cmd_Plot, false);
       break;

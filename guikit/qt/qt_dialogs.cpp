@@ -103,11 +103,18 @@ int cancel_button(const Dialog_Model& d) {
 // button, as the user expects of any dialog.  A modal dialog ends with that
 // button's number; one that is not modal reports the press of that button
 // to the program's loop.  A dialog shown inside a pane has neither.
+// A dialog window takes the keyboard when it is shown: without a window
+// manager (a bare X server) nothing else would activate it, and Escape or
+// typed keys would go to the window below until the dialog was clicked.
 class Kit_Dialog : public QDialog {
  public:
   Kit_Dialog(int id, QWidget* parent) : QDialog(parent), id_(id) {}
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    if (isWindow()) take_keyboard();
+  }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     cancel();
@@ -115,6 +122,23 @@ class Kit_Dialog : public QDialog {
   void reject() override { cancel(); }  // Escape
 
  private:
+  // Raised and made the active window, with the keyboard focus on its first
+  // field that takes it (or on its default button when none does).
+  void take_keyboard() {
+    raise();
+    activateWindow();
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+      if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+          !qobject_cast<QPushButton*>(w)) {
+        w->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+      }
+    for (QPushButton* b : findChildren<QPushButton*>())
+      if (b->isDefault() && b->isVisibleTo(this) && b->isEnabled()) {
+        b->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+      }
+  }
   void cancel() {
     Dialog_View* v = view_of(id_);
     const Dialog_Model* d = Dialog_Of(id_);
@@ -654,6 +678,45 @@ QWidget* make_widget(int dialog, Field_Model& f, QWidget* parent, bool modal_clo
   return new QWidget(parent);
 }
 
+// A group box of a placed dialog holds the controls placed inside it (those
+// of its container whose corner lies in its box): a wrapped label grows to
+// the height its text needs at its width, measured in the dialog's font,
+// and the box grows to hold them clear of its frame and title.  Where the
+// box cannot grow upwards, the controls that reach into its title move down
+// below it.
+void fit_placed_groups(Dialog_Model& d, Dialog_View& v) {
+  for (const Field_Model& g : d.fields) {
+    auto* box = g.spec.kind == Control::Group ? qobject_cast<QGroupBox*>(v.widgets[g.spec.id]) : nullptr;
+    if (!box) continue;
+    const QRect declared = box->geometry();
+    std::vector<QWidget*> members;
+    QRect held;
+    for (const Field_Model& f : d.fields) {
+      if (f.spec.kind == Control::Group || f.spec.container != g.spec.container) continue;
+      QWidget* w = v.widgets[f.spec.id];
+      if (!w || !declared.contains(w->geometry().topLeft())) continue;
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+        w->resize(w->width(), std::max(w->height(), label->heightForWidth(w->width())));
+      members.push_back(w);
+      held |= w->geometry();
+    }
+    if (members.empty()) continue;
+    // The margins of its frame and title as the style draws them.
+    box->ensurePolished();
+    const QMargins m = box->contentsMargins();
+    QRect fitted = declared;
+    fitted.setLeft(std::max(0, std::min(declared.left(), held.left() - m.left())));
+    fitted.setTop(std::max(0, std::min(declared.top(), held.top() - m.top())));
+    if (const int down = fitted.top() + m.top() - held.top(); down > 0) {
+      for (QWidget* w : members) w->move(w->x(), w->y() + down);
+      held.translate(0, down);
+    }
+    fitted.setRight(std::max(declared.right(), held.right() + m.right()));
+    fitted.setBottom(std::max(declared.bottom(), held.bottom() + m.bottom()));
+    box->setGeometry(fitted);
+  }
+}
+
 // Builds the widgets and places them on the rows of the kit's layout
 // (dialog_layout.h): the captions it gives become labels, the dialog's own
 // push buttons a row at the bottom.  Controls with a geometry are placed
@@ -748,6 +811,15 @@ void build(Dialog_Model& d, Dialog_View& v) {
   v.updating = true;
   for (auto& f : d.fields) refresh(d, f, v.widgets[f.spec.id]);
   v.updating = false;
+  if (layout.placed) {
+    // The groups are fitted once their titles and texts are shown; the
+    // dialog holds what they grew.
+    fit_placed_groups(d, v);
+    QSize least = root->minimumSize();
+    for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      least = least.expandedTo(QSize(child->geometry().right() + 1 + 8, child->geometry().bottom() + 1 + 8));
+    root->setMinimumSize(least);
+  }
 }
 
 }  // namespace

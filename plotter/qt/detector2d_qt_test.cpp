@@ -17,18 +17,10 @@
 #include "plotter/detector2d/detector2d.h"
 #include "plotter/detector2d/detector2d_support_test.h"
 #include "plotter/preferences.h"
+#include "plotter/qt/scratch_test.h"
 
 namespace plotter::detector2d {
 namespace {
-
-// Presses Return on every modal box that comes up in the next seconds.
-void Answer_Boxes(int times = 100) {
-  if (times <= 0) return;
-  QTimer::singleShot(50, [times] {
-    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
-    Answer_Boxes(times - 1);
-  });
-}
 
 void Dispatch(Plotter_State& st, Detector2D_State& d) {
   QApplication::processEvents();
@@ -40,7 +32,7 @@ void Dispatch(Plotter_State& st, Detector2D_State& d) {
 TEST(Detector2DQt, PanelBesideTheMapOfAReadNumor) {
   guikit::Fresh_Qt_Kit();
   testing::Reset_Instrument_Modules();
-  Answer_Boxes();
+  Boxes_Answered boxes;
   plotter::testing::Temp_Folder folder;
   testing::Synthetic_Numor n;
   n.count = [](int fr, int p) { return (p % 32 - 16) * (p % 32 - 16) + (p / 32) * fr; };

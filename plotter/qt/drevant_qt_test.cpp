@@ -37,16 +37,6 @@ namespace plotter {
 namespace {
 
 
-// Presses Return on every modal box that comes up in the next five seconds
-// (the start-up's warning that no preferences file exists).
-void Answer_Boxes(int times = 100) {
-  if (times <= 0) return;
-  QTimer::singleShot(50, [times] {
-    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
-    Answer_Boxes(times - 1);
-  });
-}
-
 // The events that Qt queued, handed to the main window as the event loop
 // hands them.
 void Dispatch(Plotter_State& st) {
@@ -63,7 +53,7 @@ void Dispatch(Plotter_State& st) {
 // window, its start's boxes answered and its first messages handled.
 std::unique_ptr<Plotter_State> Started_On_Corundum() {
   guikit::Fresh_Qt_Kit();
-  Answer_Boxes();
+  Boxes_Answered boxes;
   auto st = std::make_unique<Plotter_State>();
   Plotter_Startup(*st, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
   Dispatch(*st);
@@ -104,16 +94,12 @@ TEST(DrevantQt, ARealDragOverTheProfileZoomsToTheDraggedRange) {
 TEST(DrevantQt, APngExportKeepsTheTitleInsideThePicture) {
   Scratch scratch;
   guikit::Fresh_Qt_Kit();
-  // The start-up's box of the missing preferences: Enter closes it.
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
-  });
-  boxes.start(50);
   auto st = std::make_unique<Plotter_State>();
   Plotter_State& s = *st;
-  Plotter_Startup(s, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
-  boxes.stop();
+  {
+    Boxes_Answered boxes;  // the start-up's box of the missing preferences
+    Plotter_Startup(s, {std::string(QUORVANE_TESTDATA) + "/corundum.prf", "900", "600"});
+  }
   Dispatch(s);
   ASSERT_EQ(s.nperfiles, 1);
   s.prefs.confirm_exit = false;
@@ -166,11 +152,13 @@ QAction* Menu_Item(const QString& text) {
 // Runs `step` on the dialog once it is shown (within five seconds) and
 // says whether it was; a dialog still open a second later is left with its
 // own Return or Close button (so that a failing test ends) and said so.
+// The tries are timed on the Dialog_Seen: they end with it.
 struct Dialog_Seen {
   bool shown = false, stayed = false;
+  QObject owner;
 };
 void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen, int tries = 100) {
-  QTimer::singleShot(50, [=] {
+  QTimer::singleShot(50, &seen->owner, [=] {
     QWidget* d = guikit::Qt_Dialog(dialog);
     if (!d || !d->isVisible()) {
       if (tries > 0) On_Dialog(dialog, step, seen, tries - 1);
@@ -178,7 +166,7 @@ void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen
     }
     seen->shown = true;
     step(d);
-    QTimer::singleShot(1000, [=, still = QPointer<QWidget>(d)] {
+    QTimer::singleShot(1000, &seen->owner, [=, still = QPointer<QWidget>(d)] {
       if (!still || !still->isVisible()) return;
       seen->stayed = true;
       for (QPushButton* b : still->findChildren<QPushButton*>())

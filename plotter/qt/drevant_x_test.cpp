@@ -32,14 +32,8 @@ namespace {
 std::unique_ptr<Plotter_State> Started_Without_Preferences() {
   guikit::Fresh_Qt_Kit();
   auto st = std::make_unique<Plotter_State>();
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-      if (!qobject_cast<QFileDialog*>(box)) QTest::keyClick(box, Qt::Key_Return);
-  });
-  boxes.start(100);
+  Boxes_Answered boxes;
   Plotter_Startup(*st, {});
-  boxes.stop();
   return st;
 }
 

@@ -1,5 +1,6 @@
 // GOmbrix on the Qt backend: every dialog shows its labels and fits the
-// screen (offscreen); the program itself driven with real mouse and key
+// screen, and a malformed input file opened over the example is told and
+// leaves the example open (offscreen); the program itself driven with real mouse and key
 // events under a private X server: the PbSO4 example opened through the
 // toolbar and the file chooser, its cell shown by Edit > Cell Parameters,
 // Ombrix run by Fourier Program, the filled section against a golden image,
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <unistd.h>
 
 #include <array>
@@ -36,6 +38,58 @@ TEST(GombrixDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
   guikit::Fresh_Qt_Kit();
   Define_Gombrix_Dialogs();
   for (const std::string& problem : guikit::Check_Dialogs()) ADD_FAILURE() << problem;
+}
+
+// A Fourier input file with a malformed line, opened from the toolbar over
+// the example: the error box names the file, the line and the field, and
+// the example's job stays open (its cell, its title, its name in the
+// status bar, the Fourier program ready to run it).
+TEST(GombrixOpenQt, AMalformedInputFileIsToldAndTheOpenJobKept) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("gombrix_open");
+  fs::copy_file(fs::path(QUORVANE_EXAMPLE) / "pbso4.inp", dir.path / "pbso4.inp");
+  std::ofstream(dir.path / "bad.inp") << "Titl  Two numbers for the grid\n"
+                                          "Cell 5 5 5 90 90 90\n"
+                                          "\n"
+                                          "Grid 32 32\n"
+                                          "End\n";
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
+  Gombrix g;
+  std::string message, cell_a, status;
+  bool run_enabled = false;
+  guikit::Scenario run;
+  run.Step("open the example", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
+  run.Step("choose it", [&] { return guikit::Type_Into_Chooser((dir.path / "pbso4.inp").string()); });
+  run.Step("open the malformed file", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
+  run.Step("choose it", [&] { return guikit::Type_Into_Chooser((dir.path / "bad.inp").string()); });
+  run.Step("read the error box", [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return false;
+    message = box->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("the example's cell", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Cell); });
+  run.Step("read the cell page", [&] {
+    auto* a = qobject_cast<QLineEdit*>(guikit::Qt_Field(Dialog_Input, 1008));
+    if (!a || !a->isVisible()) return false;
+    cell_a = a->text().trimmed().toStdString();
+    return guikit::Click_Dialog_Button(Dialog_Input, "Cancel");
+  });
+  run.Step("the status bar and the menus", [&] {
+    status = guikit::Status_Text(guikit::Main_Window, 2);
+    run_enabled = guikit::Menu_Enabled(Cmd_Run);
+    return guikit::Click_Command(guikit::Main_Window, Cmd_Quit);
+  });
+  run.Start();
+  Gombrix_Main(g);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(message, "Error reading the input file bad.inp, line 4, field Grid: the grid needs three numbers");
+  EXPECT_EQ(cell_a, "8.4868");
+  EXPECT_EQ(g.map.title.substr(0, 17), "PbSO4 (anglesite)");
+  EXPECT_EQ(g.map.input_file, "pbso4.inp");
+  EXPECT_EQ(g.map.job_atoms.Count, 5);
+  EXPECT_EQ(status, "File: pbso4.inp");
+  EXPECT_TRUE(run_enabled);
 }
 
 TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
