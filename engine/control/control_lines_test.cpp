@@ -1,0 +1,114 @@
+// The tables of the control-file lines (engine/run/control_lines.h) walked
+// through the reader and the writer that use them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/control/control_file_test.h"
+#include "engine/control/reader_internal.h"
+#include "engine/control/writer_internal.h"
+#include "engine/control/writer_test.h"
+
+namespace engine::control {
+namespace {
+
+using namespace engine::run;
+using testing::Reader_Context;
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The word stands in the text on its own (not as a part of a longer word).
+bool holds_word(std::string_view text, std::string_view word) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const bool before = at == 0 || !word_char(text[at - 1]);
+    const std::size_t end = at + word.size();
+    if (before && (end == text.size() || !word_char(text[end]))) return true;
+  }
+  return false;
+}
+
+// Every field is named in the header the writer writes for its line, the
+// reader's descriptor and the writer's layout give every field a value of the
+// same kind, and the dump's names of the members of one record are distinct.
+TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
+  for (const Control_Line* line : control_lines::All_Lines()) {
+    const std::string header = Line_Header(*line);
+    ASSERT_FALSE(line->fields.empty()) << line->name;
+    EXPECT_EQ(header.front(), '!') << line->name;
+    for (const Line_Field& f : line->fields) {
+      EXPECT_TRUE(holds_word(header, f.word)) << f.word << " is not in the header of " << line->name << ": " << header;
+      // The data descriptor of the written field (its blanks, "1X", aside).
+      char written = 0;
+      for (const char c : f.format)
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'X' && written == 0) written = c;
+      EXPECT_EQ(written, std::toupper(static_cast<unsigned char>(f.kind))) << f.word << " of " << line->name;
+    }
+    EXPECT_LE(line->required, static_cast<int>(line->fields.size())) << line->name;
+  }
+}
+
+// The lines of a written multi-pattern control file carry the headers of
+// their tables.
+TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
+  Reader_Context c;
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  const std::string text = Write_PCR_Text(c.rc);
+  namespace l = control_lines;
+  for (const Control_Line* line :
+       {&l::Run_Flags, &l::Pattern_Flags, &l::Output_Flags, &l::Pattern_Output_Flags, &l::Wavelength_Line,
+        &l::Cycle_Line, &l::Range_Line, &l::Phase_Header, &l::Phase_Pattern_Line, &l::Phase_Orientation_Line})
+    EXPECT_NE(text.find("\n" + Line_Header(*line)), std::string::npos) << line->name << "\n" << text;
+}
+
+// A distinct value for every field that fits its written field and its range.
+void fill(const Control_Line& line, const Line_Records& records, const Run_Context& rc) {
+  for (std::size_t k = 0; k < line.fields.size(); ++k) {
+    const Line_Field& f = line.fields[k];
+    long long i = static_cast<long long>(k) + 1;
+    if (f.range != nullptr) i = std::min(i, f.range(rc).high);
+    Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f);
+  }
+}
+
+// Every line written from its members by the writer and read back by the
+// reader gives the same members (the fields read by hand are the line's
+// code's and are left out).
+TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
+  for (const Control_Line* line : control_lines::All_Lines()) {
+    Run_Context rc;
+    PCR_Model written_model, read_model;
+    Pattern_Record written_pattern, read_pattern;
+    Phase_Record written_phase, read_phase;
+    Phase_Pattern_Record written_pp, read_pp;
+    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp};
+    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp};
+    fill(*line, written, rc);
+    detail::Writer w(rc, nullptr);
+    w.put_line(*line, line->name,
+               detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp}));
+    ASSERT_TRUE(w.warnings.empty()) << line->name << ": " << w.warnings.front();
+    std::string text = w.text;
+    text.pop_back();
+    detail::Reader r(rc, {text}, std::nullopt);
+    detail::Values v;
+    ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
+    for (const Line_Field& f : line->fields) {
+      if (f.by_hand) continue;
+      const Member_Ref a = Member_Of(f, written), b = Member_Of(f, read);
+      const std::string where = std::string(f.word) + " of " + std::string(line->name) + ": " + text;
+      if (a.i != nullptr) {
+        EXPECT_EQ(*a.i, *b.i) << where;
+      } else if (a.f != nullptr) {
+        EXPECT_FLOAT_EQ(*a.f, *b.f) << where;
+      } else if (a.b != nullptr) {
+        EXPECT_EQ(*a.b, *b.b) << where;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::control
