@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "engine/control/control_file_test.h"
+#include "engine/control/profile_lines.h"
 #include "engine/control/reader_internal.h"
 #include "engine/control/writer_internal.h"
 #include "engine/control/writer_test.h"
+#include "engine/refine/param_names.h"
 
 namespace engine::control {
 namespace {
@@ -107,6 +109,43 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
         EXPECT_EQ(*a.b, *b.b) << where;
       }
     }
+  }
+}
+
+// The name the listings give every refinable place of the tables (the
+// profile lines and the coefficient sets of the models) reads back to that
+// place through the parameter-name parser.
+TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
+  Reader_Context c;
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  PCR_Model& m = c.rc.Model;
+  m.phase(1).ModS = 101;
+  namespace l = detail::lines;
+  std::vector<Phase_Slot> places;
+  for (const detail::Place_Line* line :
+       {&l::Scale_CW, &l::Scale_TOF, &l::Width_CW, &l::Sigma_TOF, &l::Right_Widths, &l::Gamma_TOF, &l::Cell,
+        &l::Orientation_Asymmetry_Axial, &l::Orientation_Shape_TOF, &l::Thermal_Shape_TOF, &l::Phase_Shifts,
+        &l::Lambda2_Widths, &l::Shape, &l::Shift, &l::Lorentzian_Strain, &l::Scales, &l::Extinction, &l::X_Lambda2})
+    for (const Phase_Slot s : line->slots()) places.push_back(s);
+  std::vector<Coefficient_Set> sets = Strain_Coefficients(1, false);
+  for (auto more : {Size_Coefficients(15), Shift_Coefficients(101)}) sets.insert(sets.end(), more.begin(), more.end());
+  for (const Coefficient_Set& set : sets) {
+    int k = 0;
+    for (const Coefficient_Group& g : set.groups)
+      for (int i = 0; i < g.count; ++i) places.push_back(set.first + k++);
+  }
+  for (const Phase_Slot place : places) {
+    const int slot = Slot_Number(place);
+    const std::string name = refine::Phase_Param_Name(m, 1, slot, 1);
+    ASSERT_FALSE(name.empty()) << "slot " << slot;
+    int error = 0;
+    const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
+    EXPECT_EQ(error, 0) << name;
+    EXPECT_EQ(back.kind, 3) << name;
+    EXPECT_EQ(back.slot, slot) << name;
+    EXPECT_EQ(back.phase, 1) << name;
+    EXPECT_EQ(back.pattern, 1) << name;
   }
 }
 

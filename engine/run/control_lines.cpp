@@ -112,6 +112,273 @@ void Store(const Line_Field& field, const Line_Records& records, int i, float f)
   if (ref.b != nullptr) *ref.b = field.nonzero_true ? i != 0 : i == 1;
 }
 
+
+namespace {
+
+// A set of groups whose formats not given are the set's.
+Coefficient_Set make_set(std::string_view name, Phase_Slot first, std::vector<Coefficient_Group> groups,
+                         std::string_view value_format, std::string_view code_format) {
+  for (Coefficient_Group& g : groups) {
+    if (g.value_format.empty()) g.value_format = value_format;
+    if (g.code_format.empty()) g.code_format = code_format;
+  }
+  return {name, first, std::move(groups)};
+}
+
+}  // namespace
+
+std::string Group_Names(const Coefficient_Group& group) {
+  if (!group.names.empty()) return std::string(group.names);
+  std::string out;
+  std::size_t k = 0;
+  const std::string_view h = group.header;
+  while (k < h.size()) {
+    while (k < h.size() && h[k] == ' ') ++k;
+    std::size_t end = k;
+    while (end < h.size() && h[end] != ' ') ++end;
+    const std::string_view word = h.substr(k, end - k);
+    if (!word.empty() && word.front() == '(') break;
+    if (!word.empty() && word != "!") out += (out.empty() ? "" : " ") + std::string(word);
+    k = end;
+  }
+  return out;
+}
+
+std::vector<Coefficient_Set> Shift_Coefficients(int mods) {
+  std::vector<Coefficient_Group> d2, d4;
+  switch (mods) {
+    case -102:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)", 4}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_112      D4_310      D4_130", 4}};
+      break;
+    case 101:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
+             6}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_211      D4_121      D4_112      D4_310", 5},
+            {"!   D4_301      D4_130      D4_103      D4_013      D4_031", 5}};
+      break;
+    case 102:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ", 4}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_121      D4_301      D4_103", 4}};
+      break;
+    case 103:
+      d2 = {{"!   D2_200      D2_020      D2_002    (Laue:mmm)", 3}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022", 6}};
+      break;
+    case 104:
+      d2 = {{"!   D2_200      D2_002     (Laue:4/m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
+      break;
+    case 105:
+      d2 = {{"!   D2_200      D2_002     (Laue:4/mmm) ", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
+      break;
+    case 106:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3 R)  ", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112      D4_211 ", 4}};
+      break;
+    case 107:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3m R)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112      D4_211", 4}};
+      break;
+    case 108:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3 H)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 109:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3m1)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 110:
+      d2 = {{"!   D2_200      D2_002     (Laue:-31m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 111:
+      d2 = {{"!   D2_200      D2_002     (Laue:6/m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 112:
+      d2 = {{"!   D2_200      D2_002     (Laue:6/mmm)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 113:
+      d2 = {{"!   D2_200     (Laue: m3)", 1}};
+      d4 = {{"!   D4_400      D4_220    ", 2}};
+      break;
+    case 114:
+      d2 = {{"!   D2_200     (Laue: m3m)", 1}};
+      d4 = {{"!   D4_400      D4_220    ", 2}};
+      break;
+    default:
+      return {};
+  }
+  return {make_set("the D2 shift coefficients", Phase_Slot::Shf, d2, "F12.5", "F12.2"),
+          make_set("the D4 shift coefficients", Phase_Slot::D4_Shf, d4, "F12.5", "F12.2")};
+}
+
+std::vector<Coefficient_Set> Size_Coefficients(int model) {
+  std::vector<Coefficient_Group> groups;
+  switch (std::abs(model)) {
+    case 15:
+      groups = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 6},
+                {"!   Y42-       Y44+        Y44-", 3}};
+      break;
+    case 16:
+      groups = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 6},
+                {"!   Y66+ ", 1}};
+      break;
+    case 17:
+      groups = {{"!   K00        K41         K61        K62         K81 ", 5}};
+      break;
+    case 18:
+      groups = {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 6}};
+      break;
+    case 19:
+      groups = {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 6}};
+      break;
+    case 20:
+      groups = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 5}};
+      break;
+    case 21:
+      groups = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 6},
+                {"!   Y64+       Y64-+ ", 2}};
+      break;
+    case 22:
+      groups = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 6}};
+      break;
+    default:
+      // Other models of 15 and above read six coefficients too.
+      groups = {{"!   Size coefficients", 6, {}, {}, "Size1 Size2 Size3 Size4 Size5 Size6"}};
+      break;
+  }
+  return {make_set("the size coefficients", Phase_Slot::Size, groups, "F11.6", "F11.2")};
+}
+
+std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics) {
+  std::vector<Coefficient_Group> groups;
+  if (!harmonics) {
+    switch (model) {
+      case 1:
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
+                   "F14.2"},
+                  {"!   S_022         S_211         S_121         S_112         S_310", 5, "F14.6",
+                   "F14.2"},
+                  {"!   S_301         S_130         S_103         S_013         S_031", 5, "F14.6",
+                   "F14.2"}};
+        break;
+      case 2:
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
+                   "F14.6"},
+                  {"!       S_022         S_121         S_301         S_103", 4, "F14.6", "F14.2"}};
+        break;
+      case -2:
+        groups = {{"!       S_400         S_040         S_004         S_220         S_202", 5,
+                   "F14.6", "F14.2"},
+                  {"!       S_022         S_112         S_310         S_130", 4, "F14.6", "F14.2"}};
+        break;
+      case 3:
+        groups = {{"!      S_400        S_040        S_004        S_220        S_202        S_022",
+                   6, "F13.6", "F13.2"}};
+        break;
+      case 4:
+      case 5:
+        groups = {{"!       S_400         S_004         S_220         S_202", 4, "F14.6", "F14.2"}};
+        break;
+      case 6:
+      case 7:
+        groups = {{"!       S_400         S_004         S_112         S_211", 4, "F14.6", "F14.2"}};
+        break;
+      case 13:
+      case 14:
+        groups = {{"!       S_400         S_220", 2, "F14.6", "F14.2"}};
+        break;
+      default:
+        groups = {{"!       S_400         S_004         S_112", 3, "F14.6", "F14.2"}};
+        break;
+    }
+  } else {
+    switch (model) {
+      case 1:
+        groups = {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 5,
+                   "F14.6", "F14.2"},
+                  {"!     Y22-                                                         (Strain)", 1,
+                   "F14.6", "F14.2"}};
+        break;
+      case 2:
+        groups = {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)",
+                   5, "F14.6", "F14.2"},
+                  {"!       Y42+          Y42-          Y44+          Y44-               (Strain)",
+                   4, "F14.6", "F14.2"}};
+        break;
+      case -2:
+        groups = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5,
+                   "F14.6", "F14.2"},
+                  {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4,
+                   "F14.6", "F14.2"}};
+        break;
+      case 3:
+        groups = {
+            {"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  "
+             "(Strain)",
+             6, "F13.6", "F13.2"}};
+        break;
+      case 4:
+        groups = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4, "F14.6",
+                   "F14.2"}};
+        break;
+      case 5:
+        groups = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y60           Y64+                               (Strain)", 2, "F14.6",
+                   "F14.2"}};
+        break;
+      case 6:
+      case 8:
+        groups = {{"!       Y00           Y20           Y40           Y43+   (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y43-                                             (Strain)", 1, "F14.6",
+                   "F14.2"}};
+        break;
+      case 7:
+      case 9:
+      case 10:
+        groups = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y60           Y63-          Y66+                (Strain)", 3, "F14.6",
+                   "F14.2"}};
+        break;
+      case 11:
+        groups = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y66+          Y66-                                (Strain)", 2, "F14.6",
+                   "F14.2"}};
+        break;
+      case 12:
+        groups = {{"!       Y00           Y20           Y40           Y60      (Strain)", 4,
+                   "F14.6", "F14.2"},
+                  {"!       Y66+                                               (Strain)", 1,
+                   "F14.6", "F14.2"}};
+        break;
+      case 13:
+        groups = {
+            {"!         K00            K41           K61           K62           K81   (Strain)", 5,
+             "F14.6", "F14.2"}};
+        break;
+      default:
+        groups = {{"!          K00           K41           K61           K81   (Strain)", 4,
+                   "F14.6", "F14.2"}};
+        break;
+    }
+  }
+  // Consecutive places from the first strain coefficient (Str1) on.
+  return {make_set("the strain coefficients", Phase_Slot::Strain, groups, "F14.6", "F14.2")};
+}
+
 namespace control_lines {
 
 namespace {

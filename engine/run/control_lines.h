@@ -16,9 +16,11 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/run/pcr_model.h"
 #include "engine/run/run_context.h"
+#include "engine/run/slots.h"
 
 namespace engine::run {
 
@@ -102,6 +104,33 @@ Member_Const_Ref Member_Of(const Line_Field& field, const Line_Const_Records& re
 
 // The value read for a field stored in its member (a bool by its rule).
 void Store(const Line_Field& field, const Line_Records& records, int i, float f);
+
+// The runs of places whose length depends on a model number (the strain,
+// size and hkl-dependent shift coefficients): each set is read and written
+// as groups of consecutive places from its first place, a group as a line
+// of values and a line of codes under the writer's header, its coefficients
+// named by the words of the header (up to a word in parentheses) unless
+// `names` gives them.
+struct Coefficient_Group {
+  std::string_view header;  // "!   S_400         S_040 ..."
+  int count = 0;
+  std::string_view value_format{}, code_format{};  // of one value: "F14.6", "F14.2"
+  std::string_view names{};
+};
+struct Coefficient_Set {
+  std::string_view name;  // "the strain coefficients"
+  Phase_Slot first{};
+  std::vector<Coefficient_Group> groups;
+};
+// The names of a group's coefficients, separated by blanks.
+std::string Group_Names(const Coefficient_Group& group);
+// The D2 and D4 sets of ModS 101 to 114 and -102 (none for another ModS).
+std::vector<Coefficient_Set> Shift_Coefficients(int mods);
+// The set of a Size-Model of 15 and above (by its absolute value).
+std::vector<Coefficient_Set> Size_Coefficients(int model);
+// The set of Strain-Model 1 to 14 and -2, of the quartic form or of the
+// spherical harmonics (Str 4).
+std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics);
 
 namespace control_lines {
 
