@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "engine/control/control_file_test.h"
-#include "engine/control/profile_lines.h"
 #include "engine/control/reader_internal.h"
 #include "engine/control/writer_internal.h"
 #include "engine/control/writer_test.h"
@@ -121,9 +120,9 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
   ASSERT_EQ(c.code(), 0) << c.messages();
   PCR_Model& m = c.rc.Model;
   m.phase(1).ModS = 101;
-  namespace l = detail::lines;
+  namespace l = profile_lines;
   std::vector<Phase_Slot> places;
-  for (const detail::Place_Line* line :
+  for (const Place_Line* line :
        {&l::Scale_CW, &l::Scale_TOF, &l::Width_CW, &l::Sigma_TOF, &l::Right_Widths, &l::Gamma_TOF, &l::Cell,
         &l::Orientation_Asymmetry_Axial, &l::Orientation_Shape_TOF, &l::Thermal_Shape_TOF, &l::Phase_Shifts,
         &l::Lambda2_Widths, &l::Shape, &l::Shift, &l::Lorentzian_Strain, &l::Scales, &l::Extinction, &l::X_Lambda2})

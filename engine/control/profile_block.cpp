@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/control/profile_lines.h"
+#include "engine/run/control_lines.h"
 #include "engine/control/reader_internal.h"
 #include "engine/physics/metric.h"
 #include "engine/refine/cell_constraints.h"
@@ -19,6 +19,8 @@
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
+
+namespace lines = run::profile_lines;
 
 using orbelin::text::FreeFormat_Error;
 

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/control/profile_lines.h"
+#include "engine/run/control_lines.h"
 #include "engine/control/writer_internal.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
+
+namespace lines = run::profile_lines;
 
 using orbelin::text::Trim_Right;
 
