@@ -17,6 +17,7 @@ std::string Line_Words(const Control_Line& line) {
 }
 
 std::string Line_Descriptor(const Control_Line& line) {
+  if (!line.descriptor.empty()) return std::string(line.descriptor);
   std::string out;
   for (const Line_Field& f : line.fields) out += f.kind;
   return out;
@@ -526,6 +527,23 @@ constexpr Line_Field phase_orientation_line[] = {
     listed(F("Brind.", &Q::Brind, "F7.3"), "Brind"), F("Rmua", &Q::Rmua, "F7.3"),
     F("Rmub", &Q::Rmub, "F7.3"), F("Rmuc", &Q::Rmuc, "F7.3")};
 
+// The global searches.
+constexpr Line_Field monte_carlo_line[] = {I("Nconfg", &M::Nconfg, "I8"), I("Nsolu", &M::Nsolu, "I8"),
+                                           I("Num_Ref", &M::Num_Ref, "I8"), I("Nscalef", &M::Nscalef, "I8")};
+// The sign of Accept is the annealing code's.
+constexpr std::array<Line_Field, 6> annealing_no_seed{
+    F("T_ini", &M::T_ini, "F8.3"),       F("Anneal", &M::Anneal, "F8.3"),
+    by_hand(F("Accept", &M::Accept, "F8.3")), I("NumTemps", &M::NumTemps, "I9"),
+    I("NumThCyc", &M::NumThCyc, "I9"),   I("InitConf", &M::InitConf, "I9")};
+constexpr std::array<Line_Field, 1> seed{I("Seed_Random", &M::Seed_Random, "I13")};
+constexpr auto annealing_line = join(annealing_no_seed, seed);
+constexpr Line_Field annealing_cycle_line[] = {I("NCyclM", &M::NCyclM, "I8"), I("Nsolu", &M::Nsolu, "I8"),
+                                               I("Num_Ref", &M::Num_Ref, "I8"), I("Nscalef", &M::Nscalef, "I8"),
+                                               I("NAlgor", &M::NAlgor, "I8")};
+// The count of the real-imaginary switches is checked where they are read.
+constexpr Line_Field swap_line[] = {I("ISwap", &M::ISwap, "I8"),
+                                    listed(I("Var-Real/Imag", &M::Var_Real_Imag, "I8"), "Var_Real_Imag")};
+
 constexpr std::string_view cycle_header = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
 
 }  // namespace
@@ -573,6 +591,16 @@ const Control_Line Phase_Pattern_Line{"the phase's pattern line", phase_pattern_
 const Control_Line Phase_Orientation_Line{"the phase's orientation line", phase_orientation_line,
                                           "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#"};
 
+const Control_Line Monte_Carlo_Line{"the Monte Carlo line", monte_carlo_line, "! Nconfg   Nsolu  Num_Ref  Nscalef"};
+// Seed_Random may be left out.
+const Control_Line Annealing_Line{"the annealing line", annealing_line,
+                                  "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random", 6};
+const Control_Line Annealing_Line_No_Seed{"the annealing line", annealing_no_seed,
+                                          "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf"};
+const Control_Line Annealing_Cycle_Line{"the annealing cycle line", annealing_cycle_line,
+                                        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor"};
+const Control_Line Swap_Line{"the swap line", swap_line, "! ISwap     Var-Real/Imag", -1, "iiiii"};
+
 namespace {
 
 const Control_Line* const all_lines[] = {
@@ -583,8 +611,12 @@ const Control_Line* const all_lines[] = {
     &Range_Line,           &Range_Line_TOF,     &Range_Line_Energy,
     &Phase_Header_Single,  &Phase_Header_Single_Moments, &Phase_More_Single,
     &Phase_Header,         &Phase_Header_Moments, &Phase_More,
-    &Phase_Pattern_Line,   &Phase_Orientation_Line};
-const Control_Line* const model_listing[] = {&Run_Flags, &Output_Flags, &Cycle_Line};
+    &Phase_Pattern_Line,   &Phase_Orientation_Line, &Monte_Carlo_Line,
+    &Annealing_Line,       &Annealing_Line_No_Seed, &Annealing_Cycle_Line,
+    &Swap_Line};
+const Control_Line* const model_listing[] = {&Run_Flags,      &Output_Flags,         &Cycle_Line,
+                                             &Monte_Carlo_Line, &Annealing_Line, &Annealing_Cycle_Line,
+                                             &Swap_Line};
 const Control_Line* const pattern_listing[] = {&Pattern_Flags, &Pattern_Output_Flags, &Wavelength_Line,
                                                &Bkpos_Line, &Range_Line};
 const Control_Line* const phase_listing[] = {&Phase_Header, &Phase_Header_Moments, &Phase_More};

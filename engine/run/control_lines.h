@@ -58,6 +58,8 @@ struct Control_Line {
   std::string_view header{};
   // The fields a line must give (the others may be left out); -1: all.
   int required = -1;
+  // The reader's descriptor, when it reads more values than the line names.
+  std::string_view descriptor{};
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
@@ -169,6 +171,14 @@ extern const Control_Line Phase_Header_Moments;
 extern const Control_Line Phase_More;
 extern const Control_Line Phase_Pattern_Line;
 extern const Control_Line Phase_Orientation_Line;
+// The lines of the global searches after the limits: the Monte Carlo line
+// (|Cry| 2), and the annealing line (written without Seed_Random when it is
+// 0), the annealing cycle line and the swap line (Cry 3).
+extern const Control_Line Monte_Carlo_Line;
+extern const Control_Line Annealing_Line;
+extern const Control_Line Annealing_Line_No_Seed;
+extern const Control_Line Annealing_Cycle_Line;
+extern const Control_Line Swap_Line;
 
 // Every line above, for the walks of the tests.
 std::span<const Control_Line* const> All_Lines();
