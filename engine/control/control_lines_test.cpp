@@ -112,8 +112,8 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
 }
 
 // The name the listings give every refinable place of the tables (the
-// profile lines and the coefficient sets of the models) reads back to that
-// place through the parameter-name parser.
+// profile lines, the coefficient sets of the models and the pattern places)
+// reads back to that place through the parameter-name parser.
 TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
   Reader_Context c;
   Read_PCR_Text(c.rc, testing::Control_File{}.text());
@@ -145,6 +145,20 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
     EXPECT_EQ(back.slot, slot) << name;
     EXPECT_EQ(back.phase, 1) << name;
     EXPECT_EQ(back.pattern, 1) << name;
+  }
+  // The pattern places, by both names where time of flight and energy have
+  // their own.
+  for (const int uni : {0, 1}) {
+    m.pattern(1).Uni = uni;
+    for (const Pattern_Place_Name& e : Pattern_Place_Names) {
+      const std::string name = refine::Pattern_Param_Name(m, Slot_Number(e.place), 1);
+      EXPECT_EQ(name, std::string(uni != 0 && !e.tof_energy_name.empty() ? e.tof_energy_name : e.name) + "_pat1");
+      int error = 0;
+      const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
+      EXPECT_EQ(error, 0) << name;
+      EXPECT_EQ(back.kind, 1) << name;
+      EXPECT_EQ(back.slot, Slot_Number(e.place)) << name;
+    }
   }
 }
 

@@ -134,6 +134,24 @@ std::vector<Coefficient_Set> Size_Coefficients(int model);
 // spherical harmonics (Str 4).
 std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics);
 
+// The listing names of a pattern's refinable places before its background,
+// as the parameter names give them ("Zero_pat1") and the parameter-name
+// parser reads them back: the name of a constant-wavelength pattern and the
+// one of time of flight and energy where it differs.
+struct Pattern_Place_Name {
+  Pattern_Slot place;
+  std::string_view name;
+  std::string_view tof_energy_name{};
+};
+inline constexpr Pattern_Place_Name Pattern_Place_Names[] = {
+    {Pattern_Slot::Zero, "Zero"},        {Pattern_Slot::SyCos, "SyCos", "Dtt1"},
+    {Pattern_Slot::SySin, "SySin", "Dtt2"}, {Pattern_Slot::Ztherm, "Ztherm"},
+    {Pattern_Slot::Dtt1t, "Dtt1t"},      {Pattern_Slot::Dtt2t, "Dtt2t"},
+    {Pattern_Slot::Xcross, "Xcross"},    {Pattern_Slot::Wcross, "Wcross"},
+    {Pattern_Slot::Lambda, "Lambda", "TOF_2Theta"}, {Pattern_Slot::P0_mabs, "P0_mabs"},
+    {Pattern_Slot::Cp_mabs, "Cp_mabs"},  {Pattern_Slot::Tau_mabs, "Tau_mabs"},
+    {Pattern_Slot::Lambda_rat, "Lambda_rat"}};
+
 namespace control_lines {
 
 // Run flags: the line of the single-pattern form, and the run line and the
