@@ -47,11 +47,6 @@ std::size_t Field_Index(const Control_Line& line, std::string_view word) {
   return k;
 }
 
-const Line_Field* Find_Field(const Control_Line& line, std::string_view word) {
-  const std::size_t k = Field_Index(line, word);
-  return k < line.fields.size() ? &line.fields[k] : nullptr;
-}
-
 namespace {
 
 template <class T>

@@ -1,15 +1,24 @@
 #pragma once
+// The home of the control file's line tables:
+// - the fixed lines (run and output flags, instrument, cycle and range lines,
+//   the phase header lines, the search lines of the tail), below;
+// - the strain, size and shift coefficient sets of each model
+//   (`Coefficient_Set`);
+// - the refinable lines of a phase's profile block (`profile_lines`);
+// - the listing names of the pattern places (`Pattern_Place_Names`).
+//
 // The fixed lines of the control file, each described once: for every field
 // of a line its header word, the member of the model that holds it, the
 // reader's descriptor letter, the writer's edit descriptor, the range the
 // reader checks and the name of the field in the model's listing (the
-// dump).  The reader (engine/control/read_pcr.cpp, phase_header.cpp) reads a
-// line into the members by walking its table and checks the ranges; the
-// writer (write_pcr.cpp, write_patterns.cpp, write_phases.cpp) writes the
-// header and the values of the same table; the dump lists the members of the
-// tables.  A field without a member, or one marked `by_hand`, is read or
-// written by the line's own code (a value the reader converts, such as the
-// sign of Nba or of muR), found there by its word.
+// dump).  The reader (engine/control/read_pcr.cpp, phase_header.cpp,
+// tail_lines.cpp) reads a line into the members by walking its table and
+// checks the ranges; the writer (write_pcr.cpp, write_patterns.cpp,
+// write_phases.cpp, write_tail.cpp) writes the header and the values of the
+// same table; the dump lists the members of the tables.  A field without a
+// member, or one marked `by_hand`, is read or written by the line's own code
+// (a value the reader converts, such as the sign of Nba or of muR), found
+// there by its word.
 #include <array>
 #include <cstddef>
 #include <span>
@@ -69,8 +78,6 @@ std::string Line_Words(const Control_Line& line);
 std::string Line_Descriptor(const Control_Line& line);
 std::string Line_Format(const Control_Line& line, std::string_view trailer = {});
 std::string Line_Header(const Control_Line& line);
-// The field of a word; null when the line has none.
-const Line_Field* Find_Field(const Control_Line& line, std::string_view word);
 // Its position in the line; fields().size() when absent.
 std::size_t Field_Index(const Control_Line& line, std::string_view word);
 
