@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/control/control_file_test.h"
+#include "engine/control/fixtures_test.h"
 #include "engine/control/reader_internal.h"
 #include "engine/control/writer_internal.h"
 #include "engine/control/writer_test.h"
@@ -159,6 +160,36 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
       EXPECT_EQ(back.kind, 1) << name;
       EXPECT_EQ(back.slot, Slot_Number(e.place)) << name;
     }
+  }
+}
+
+// The cubic quartic strain (Strain-Model 13) reads its line of two numbers
+// with a descriptor of five: the places after S_400 and S_220 (slot 20, the
+// scale line's Str3, to 22) become 0, so that a Str3 given on the scale line
+// is neither kept nor refined.
+TEST(ControlLines, ACubicStrainLineClearsThePlacesItsDescriptorCovers) {
+  std::string text = testing::Read_Text(testing::Testdata("multi_phase.pcr"));
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("  0.10000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
+          "    21.00000      0.000     0.000     0.000     0.000     0.000\n",
+          "  0.10000     0.00000   0.00000   0.00000   0.00000   0.70000      13\n"
+          "    21.00000      0.000     0.000     0.000     0.000    31.000\n");
+  replace("     0.100000     0.200000     0.300000     0.400000     0.500000     0.600000\n"
+          "        91.00         0.00         0.00         0.00         0.00         0.00\n",
+          "     0.100000     0.200000\n        91.00         0.00\n");
+  Reader_Context c;
+  Read_PCR_Text(c.rc, text);
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  const Phase_Pattern_Record& pp = c.rc.Model.phase_pattern(1, 1);
+  EXPECT_FLOAT_EQ(pp.slot(Phase_Slot::Strain).value, 0.1f);
+  EXPECT_FLOAT_EQ(pp.slot(Phase_Slot::Strain + 1).value, 0.2f);
+  for (int k = 2; k < 5; ++k) {
+    EXPECT_EQ(pp.slot(Phase_Slot::Strain + k).value, 0.0f) << "slot " << 18 + k;
+    EXPECT_EQ(pp.slot(Phase_Slot::Strain + k).code, 0.0f) << "slot " << 18 + k;
   }
 }
 

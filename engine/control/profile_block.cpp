@@ -119,6 +119,7 @@ bool coefficient_sets(Block& b, const std::vector<Coefficient_Set>& sets) {
       for (int i = 0; i < g.count; ++i) b.pp.slot(slot + i).value = v[static_cast<std::size_t>(i)].f;
       if (!b.r.data(descriptor, v, values.codes_line())) return false;
       for (int i = 0; i < g.count; ++i) b.pp.slot(slot + i).code = v[static_cast<std::size_t>(i)].f;
+      for (int i = g.count; i < g.read; ++i) b.pp.slot(slot + i).value = b.pp.slot(slot + i).code = 0.0f;
       slot = slot + g.count;
     }
   }

@@ -1,6 +1,7 @@
 #include "engine/run/control_lines.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <type_traits>
 
 #include "engine/run/dimensions.h"
@@ -119,6 +120,14 @@ Coefficient_Set make_set(std::string_view name, Phase_Slot first, std::vector<Co
     if (g.code_format.empty()) g.code_format = code_format;
   }
   return {name, first, std::move(groups)};
+}
+
+// The widths of the reader's descriptors, group by group, where they exceed
+// the coefficients their lines carry.
+void read_widths(std::vector<Coefficient_Group>& groups, std::initializer_list<int> widths) {
+  std::size_t k = 0;
+  for (const int w : widths)
+    if (k < groups.size()) groups[k++].read = w;
 }
 
 }  // namespace
@@ -250,6 +259,10 @@ std::vector<Coefficient_Set> Size_Coefficients(int model) {
       groups = {{"!   Size coefficients", 6, {}, {}, "Size1 Size2 Size3 Size4 Size5 Size6"}};
       break;
   }
+  // The sets read as six values and three (15, 16, 21) or six (17, 20).
+  const int size_model = std::abs(model);
+  if (size_model == 16 || size_model == 21) read_widths(groups, {6, 3});
+  if (size_model == 17 || size_model == 20) read_widths(groups, {6});
   return {make_set("the size coefficients", Phase_Slot::Size, groups, "F11.6", "F11.2")};
 }
 
@@ -371,6 +384,14 @@ std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics) {
         break;
     }
   }
+  // The reader's descriptors: "fffff" for the two coefficients of the cubic
+  // quartic form (slots 20 to 22 become 0) and for the cubic harmonics,
+  // "fffff" twice for the triclinic harmonics, "ffff" twice for the
+  // harmonics of models 4 to 12.
+  if (!harmonics && (model == 13 || model == 14)) read_widths(groups, {5});
+  if (harmonics && model == 1) read_widths(groups, {5, 5});
+  if (harmonics && model >= 4 && model <= 12) read_widths(groups, {4, 4});
+  if (harmonics && (model == 13 || model == 14)) read_widths(groups, {5});
   // Consecutive places from the first strain coefficient (Str1) on.
   return {make_set("the strain coefficients", Phase_Slot::Strain, groups, "F14.6", "F14.2")};
 }

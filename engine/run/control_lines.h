@@ -125,6 +125,10 @@ struct Coefficient_Group {
   int count = 0;
   std::string_view value_format{}, code_format{};  // of one value: "F14.6", "F14.2"
   std::string_view names{};
+  // The places the reader's descriptor covers when it is wider than the
+  // coefficients the line carries ("fffff" for S_400 S_220): those after the
+  // coefficients become 0, value and code.  0: the coefficients alone.
+  int read = 0;
 };
 struct Coefficient_Set {
   std::string_view name;  // "the strain coefficients"
