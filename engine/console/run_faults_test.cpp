@@ -593,6 +593,18 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        {"     100       1       0       1       0", "     100       1       0       1"},
        ", line 47 holds 4 of the 5 values of the annealing cycle line (NCyclM Nsolu Num_Ref Nscalef NAlgor); the "
        "missing ones are read as 0"},
+      // The coefficient sets chosen by a model: the strain coefficients of
+      // Strain-Model 3, the D4 shift coefficients of ModS 103.
+      {"multi_phase",
+       {"     0.100000     0.200000     0.300000     0.400000     0.500000     0.600000",
+        "     0.100000     0.200000     0.300000     0.400000     0.500000"},
+       ", line 119 holds 5 of the 6 values of the strain coefficients (S_400 S_040 S_004 S_220 S_202 S_022); the "
+       "missing ones are read as 0"},
+      {"multi_phase",
+       {"     4.00000     5.00000     6.00000     7.00000     8.00000     9.00000",
+        "     4.00000     5.00000     6.00000     7.00000     8.00000     9.00000    10.00000"},
+       ", line 112 holds 7 values, more than the 6 of the D4 shift coefficients (D4_400 D4_040 D4_004 D4_220 "
+       "D4_202 D4_022); the values after the 6th are not read"},
   };
   for (const Fixture_Case& k : fixture_cases) {
     SCOPED_TRACE(k.message);

@@ -1,10 +1,13 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <span>
 #include <ostream>
 #include <sstream>
 
 #include "engine/control/model.h"
+#include "engine/run/control_lines.h"
 
 namespace engine::control {
 
@@ -88,53 +91,33 @@ class Fields {
   }
 };
 
+// The members of the lines of the control-file tables, each once under its
+// listing name.
+void line_fields(Fields& f, std::span<const Control_Line* const> lines, const Line_Const_Records& records,
+                 const std::string& b) {
+  std::set<std::string_view> listed;
+  for (const Control_Line* line : lines)
+    for (const Line_Field& field : line->fields) {
+      const Member_Const_Ref ref = Member_Of(field, records);
+      if ((ref.i == nullptr && ref.f == nullptr && ref.b == nullptr) || !listed.insert(field.name()).second)
+        continue;
+      const std::string k = (b.empty() ? "" : b + ".") + std::string(field.name());
+      if (ref.i != nullptr)
+        f.scalar(k, *ref.i);
+      else if (ref.f != nullptr)
+        f.scalar(k, *ref.f);
+      else
+        f.scalar(k, *ref.b);
+    }
+}
+
 std::string idx(const std::string& base, int i) { return base + "[" + std::to_string(i) + "]"; }
 
 void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
   f.scalar(b + ".Flag", p.Flag);
   f.scalar(b + ".W_PAT", p.W_PAT);
-  f.scalar(b + ".Job", p.Job);
-  f.scalar(b + ".Npr", p.Npr);
-  f.scalar(b + ".Nba", p.Nba);
-  f.scalar(b + ".Nex", p.Nex);
-  f.scalar(b + ".Nsc", p.Nsc);
-  f.scalar(b + ".Nor", p.Nor);
-  f.scalar(b + ".Iwg", p.Iwg);
-  f.scalar(b + ".Ilo", p.Ilo);
-  f.scalar(b + ".Res", p.Res);
-  f.scalar(b + ".Ste", p.Ste);
-  f.scalar(b + ".Uni", p.Uni);
-  f.scalar(b + ".Cor", p.Cor);
-  f.scalar(b + ".Anm", p.Anm);
-  f.scalar(b + ".Int", p.Int);
-  f.scalar(b + ".Ipr", p.Ipr);
-  f.scalar(b + ".Ppl", p.Ppl);
-  f.scalar(b + ".Ioc", p.Ioc);
-  f.scalar(b + ".Ls1", p.Ls1);
-  f.scalar(b + ".Ls2", p.Ls2);
-  f.scalar(b + ".Ls3", p.Ls3);
-  f.scalar(b + ".Prf", p.Prf);
-  f.scalar(b + ".Ins", p.Ins);
-  f.scalar(b + ".Hkl", p.Hkl);
-  f.scalar(b + ".Fou", p.Fou);
-  f.scalar(b + ".Ana", p.Ana);
-  f.scalar(b + ".Lambda1", p.Lambda1);
-  f.scalar(b + ".Lambda2", p.Lambda2);
+  line_fields(f, control_lines::Pattern_Listing(), {nullptr, &p}, b);
   f.scalar(b + ".Intensity1", p.Intensity1);
-  f.scalar(b + ".Ratio", p.Ratio);
-  f.scalar(b + ".Bkpos", p.Bkpos);
-  f.scalar(b + ".Wdt", p.Wdt);
-  f.scalar(b + ".Cthm", p.Cthm);
-  f.scalar(b + ".muR", p.muR);
-  f.scalar(b + ".muR2", p.muR2);
-  f.scalar(b + ".AsyLim", p.AsyLim);
-  f.scalar(b + ".Rpolarz", p.Rpolarz);
-  f.scalar(b + ".Iabscor", p.Iabscor);
-  f.scalar(b + ".Thmin", p.Thmin);
-  f.scalar(b + ".Step", p.Step);
-  f.scalar(b + ".Thmax", p.Thmax);
-  f.scalar(b + ".PSD", p.PSD);
-  f.scalar(b + ".Sent0", p.Sent0);
   f.scalar(b + ".Plot_2Th1", p.Plot_2Th1);
   f.scalar(b + ".Plot_2Th2", p.Plot_2Th2);
   f.scalar(b + ".Resolution_File", p.Resolution_File);
@@ -226,25 +209,8 @@ void phase_header_fields(Fields& f, const Phase_Record& ph, const std::string& b
   f.scalar(b + ".Save_Mag_Strf", ph.Save_Mag_Strf);
   f.scalar(b + ".Domain_Set", ph.Domain_Set);
   f.list(b + ".Reflection_Files", ph.Reflection_Files);
-  f.scalar(b + ".Nat", ph.Nat);
-  f.scalar(b + ".Dis", ph.Dis);
-  f.scalar(b + ".Ang", ph.Ang);
-  f.scalar(b + ".Jbt", ph.Jbt);
-  f.scalar(b + ".Isy", ph.Isy);
-  f.scalar(b + ".Str", ph.Str);
-  f.scalar(b + ".Furth", ph.Furth);
-  f.scalar(b + ".More", ph.More);
-  f.scalar(b + ".Jvi", ph.Jvi);
-  f.scalar(b + ".Jdi", ph.Jdi);
-  f.scalar(b + ".Hel", ph.Hel);
-  f.scalar(b + ".Sol", ph.Sol);
-  f.scalar(b + ".Mom", ph.Mom);
-  f.scalar(b + ".Ter", ph.Ter);
-  f.scalar(b + ".N_Domains", ph.N_Domains);
-  f.scalar(b + ".Nvk", ph.Nvk);
-  f.scalar(b + ".Moment_Count", ph.Moment_Count);
+  line_fields(f, control_lines::Phase_Listing(), {nullptr, nullptr, &ph}, b);
   f.scalar(b + ".Minus_K", ph.Minus_K);
-  f.scalar(b + ".ATZ", ph.ATZ);
   f.scalar(b + ".BV_Max_Dist", ph.BV_Max_Dist);
   f.scalar(b + ".BV_Max_Angle", ph.BV_Max_Angle);
   f.scalar(b + ".BV_Keyword", ph.BV_Keyword);
@@ -417,18 +383,7 @@ void phase_fields(Fields& f, const Phase_Record& ph, const std::string& b) {
 
 void phase_pattern_fields(Fields& f, const Phase_Pattern_Record& pp, const std::string& b) {
   f.scalar(b + ".Contribution", pp.Contribution);
-  f.scalar(b + ".Irf", pp.Irf);
-  f.scalar(b + ".Npr", pp.Npr);
-  f.scalar(b + ".Nsp_Ref", pp.Nsp_Ref);
-  f.scalar(b + ".Ph_Shift", pp.Ph_Shift);
-  f.scalar(b + ".Jtyp", pp.Jtyp);
-  f.scalar(b + ".Pr1", pp.Pr1);
-  f.scalar(b + ".Pr2", pp.Pr2);
-  f.scalar(b + ".Pr3", pp.Pr3);
-  f.scalar(b + ".Brind", pp.Brind);
-  f.scalar(b + ".Rmua", pp.Rmua);
-  f.scalar(b + ".Rmub", pp.Rmub);
-  f.scalar(b + ".Rmuc", pp.Rmuc);
+  line_fields(f, control_lines::Phase_Pattern_Listing(), {nullptr, nullptr, nullptr, &pp}, b);
   f.scalar(b + ".PO_Q", pp.PO_Q);
   f.scalar(b + ".Current_RBragg", pp.Current_RBragg);
   f.array(b + ".Phase_Cell", pp.Phase_Cell);
@@ -480,25 +435,7 @@ void run_fields(Fields& f, const Run_Context& rc) {
   f.scalar("Title", m.Title);
   f.scalar("Current_Global_Chi2", m.Current_Global_Chi2);
   f.scalar("W_PAT_Sum", m.W_PAT_Sum);
-  f.scalar("Nph", m.Nph);
-  f.scalar("Dum", m.Dum);
-  f.scalar("Ias", m.Ias);
-  f.scalar("Nre", m.Nre);
-  f.scalar("Cry", m.Cry);
-  f.scalar("Opt", m.Opt);
-  f.scalar("Aut", m.Aut);
-  f.scalar("Mat", m.Mat);
-  f.scalar("Pcr", m.Pcr);
-  f.scalar("NLI", m.NLI);
-  f.scalar("Rpa", m.Rpa);
-  f.scalar("Sym", m.Sym);
-  f.scalar("Sho", m.Sho);
-  f.scalar("NCY", m.NCY);
-  f.scalar("Eps", m.Eps);
-  f.scalar("R_at", m.R_at);
-  f.scalar("R_an", m.R_an);
-  f.scalar("R_pr", m.R_pr);
-  f.scalar("R_gl", m.R_gl);
+  line_fields(f, control_lines::Model_Listing(), {&m}, "");
   f.scalar("NPATT", m.NPATT);
   f.scalar("Single_Pattern_Form", m.Single_Pattern_Form);
   f.scalar("Pattern_To_Plot", m.Pattern_To_Plot);
@@ -511,23 +448,8 @@ void run_fields(Fields& f, const Run_Context& rc) {
   f.scalar("Symmetry_Modes", m.Symmetry_Modes);
   f.scalar("Extinction_Flag", m.Extinction_Flag);
   f.scalar("Shift_Test_Flag", m.Shift_Test_Flag);
-  f.scalar("Nconfg", m.Nconfg);
-  f.scalar("Nsolu", m.Nsolu);
-  f.scalar("Num_Ref", m.Num_Ref);
-  f.scalar("Nscalef", m.Nscalef);
-  f.scalar("T_ini", m.T_ini);
-  f.scalar("Anneal", m.Anneal);
-  f.scalar("Accept", m.Accept);
-  f.scalar("NumTemps", m.NumTemps);
-  f.scalar("NumThCyc", m.NumThCyc);
-  f.scalar("InitConf", m.InitConf);
-  f.scalar("Seed_Random", m.Seed_Random);
   f.array("Seeds", m.Seeds);
   f.scalar("Accept_Negative", m.Accept_Negative);
-  f.scalar("NCyclM", m.NCyclM);
-  f.scalar("NAlgor", m.NAlgor);
-  f.scalar("ISwap", m.ISwap);
-  f.scalar("Var_Real_Imag", m.Var_Real_Imag);
   f.list("Real_Imag_Switch", m.Real_Imag_Switch);
   f.scalar("SX_Lambda", m.SX_Lambda);
   f.scalar("Polarp", m.Polarp);

@@ -229,62 +229,22 @@ bool read_name_and_commands(Reader& r, int phase) {
   return true;
 }
 
-// The layouts of the header lines, by the names of their comment headers.
-constexpr Layout header_single{"the phase header line",
-                               "Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More"};
-constexpr Layout more_single{"the phase's further-flag line",
-                             "Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains"};
-constexpr Layout header_multi{"the phase header line", "Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More"};
-constexpr Layout more_multi{"the phase's further-flag line", "Jvi Jdi Hel Sol Mom Ter N_Domains"};
-constexpr Layout phase_pattern_line{"the phase's pattern line", "Irf Npr Jtyp Nsp_Ref Ph_Shift"};
-constexpr Layout orientation_line{"the phase's orientation line", "Pr1 Pr2 Pr3 Brind. Rmua Rmub Rmuc"};
-
 // The header lines of the single form: counts, preferred orientation,
 // kinds, and the further line.
 bool read_single_form_header(Reader& r, int phase, int& third) {
   PCR_Model& m = r.m;
   Phase_Record& ph = m.phase(phase);
   Values v;
-  if (!r.data("iiifffiiiiifiii", v, header_single)) return false;
   Phase_Pattern_Record& pp = m.phase_pattern(phase, 1);
-  ph.Nat = v[0].i;
-  ph.Dis = v[1].i;
-  third = v[2].i;
-  pp.Pr1 = v[3].f;
-  pp.Pr2 = v[4].f;
-  pp.Pr3 = v[5].f;
-  ph.Jbt = v[6].i;
-  pp.Irf = v[7].i;
-  ph.Isy = v[8].i;
-  ph.Str = v[9].i;
-  ph.Furth = v[10].i;
-  ph.ATZ = v[11].f;
-  ph.Nvk = v[12].i;
-  pp.Npr = v[13].i;
-  ph.More = v[14].i;
+  const Control_Line& header = control_lines::Phase_Header_Single;
+  if (!r.read_line(header, {&m, &m.pattern(1), &ph, &pp}, v)) return false;
+  third = v[Field_Index(header, "Ang")].i;
   if (!header_counts_fit(r, phase, third)) return false;
   pp.Jtyp = m.pattern(1).Job;
   if (!intensity_test(r, phase, 1)) return false;
   if (ph.More != 0) {
-    if (!r.data("iiiiiiffffiiii", v, more_single)) return false;
-    ph.Jvi = v[0].i;
-    ph.Jdi = v[1].i;
-    ph.Hel = v[2].i;
-    ph.Sol = v[3].i;
-    ph.Mom = v[4].i;
-    ph.Ter = v[5].i;
-    pp.Brind = v[6].f;
-    pp.Rmua = v[7].f;
-    pp.Rmub = v[8].f;
-    pp.Rmuc = v[9].f;
-    pp.Jtyp = v[10].i;
-    pp.Nsp_Ref = v[11].i;
-    pp.Ph_Shift = v[12].i;
-    ph.N_Domains = v[13].i;
+    if (!r.read_line(control_lines::Phase_More_Single, {&m, &m.pattern(1), &ph, &pp}, v)) return false;
     pp.Jtyp = m.pattern(1).Job;
-    if (r.out_of("N_Domains", ph.N_Domains, -24, 24) ||
-        r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR))
-      return false;
   }
   pp.Contribution = 1;
   return true;
@@ -297,28 +257,12 @@ bool read_multi_pattern_header(Reader& r, int phase, int& third) {
   Phase_Record& ph = m.phase(phase);
   const int npatt = r.m.NPATT;
   Values v;
-  if (!r.data("iiiiiiifii", v, header_multi)) return false;
-  ph.Nat = v[0].i;
-  ph.Dis = v[1].i;
-  third = v[2].i;
-  ph.Jbt = v[3].i;
-  ph.Isy = v[4].i;
-  ph.Str = v[5].i;
-  ph.Furth = v[6].i;
-  ph.ATZ = v[7].f;
-  ph.Nvk = v[8].i;
-  ph.More = v[9].i;
+  const Control_Line& header = control_lines::Phase_Header;
+  if (!r.read_line(header, {&m, nullptr, &ph}, v)) return false;
+  third = v[Field_Index(header, "Ang")].i;
   if (!header_counts_fit(r, phase, third)) return false;
   if (ph.More != 0) {
-    if (!r.data("iiiiiii", v, more_multi)) return false;
-    ph.Jvi = v[0].i;
-    ph.Jdi = v[1].i;
-    ph.Hel = v[2].i;
-    ph.Sol = v[3].i;
-    ph.Mom = v[4].i;
-    ph.Ter = v[5].i;
-    ph.N_Domains = v[6].i;
-    if (r.out_of("N_Domains", ph.N_Domains, -24, 24)) return false;
+    if (!r.read_line(control_lines::Phase_More, {&m, nullptr, &ph}, v)) return false;
   }
   std::string contribution_fields;
   for (int n = 1; n <= npatt; ++n) contribution_fields += (n > 1 ? " Pattern" : "Pattern") + std::to_string(n);
@@ -328,23 +272,11 @@ bool read_multi_pattern_header(Reader& r, int phase, int& third) {
   for (int n = 1; n <= npatt; ++n) {
     Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
     if (pp.Contribution == 0) continue;
-    if (!r.data("iiiii", v, phase_pattern_line)) return false;
-    pp.Irf = v[0].i;
-    pp.Npr = v[1].i;
-    pp.Jtyp = v[2].i;
-    pp.Nsp_Ref = v[3].i;
-    pp.Ph_Shift = v[4].i;
-    if (r.out_of("Nsp_Ref", pp.Nsp_Ref, -MPAR, MPAR)) return false;
+    const Line_Records records{&m, &m.pattern(n), &ph, &pp};
+    if (!r.read_line(control_lines::Phase_Pattern_Line, records, v)) return false;
     if (!intensity_test(r, phase, n)) return false;
     pp.Jtyp = m.pattern(n).Job;
-    if (!r.data("fffffff", v, orientation_line)) return false;
-    pp.Pr1 = v[0].f;
-    pp.Pr2 = v[1].f;
-    pp.Pr3 = v[2].f;
-    pp.Brind = v[3].f;
-    pp.Rmua = v[4].f;
-    pp.Rmub = v[5].f;
-    pp.Rmuc = v[6].f;
+    if (!r.read_line(control_lines::Phase_Orientation_Line, records, v)) return false;
   }
   return true;
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/control/profile_lines.h"
+#include "engine/run/control_lines.h"
 #include "engine/control/reader_internal.h"
 #include "engine/physics/metric.h"
 #include "engine/refine/cell_constraints.h"
@@ -19,6 +19,8 @@
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
+
+namespace lines = run::profile_lines;
 
 using orbelin::text::FreeFormat_Error;
 
@@ -103,6 +105,27 @@ bool direction(Block& b, std::array<float, 4>& axis) {
   return true;
 }
 
+// The groups of a set of coefficients (engine/run/control_lines.h), each a
+// values line and a codes line counted against the group's coefficients.
+bool coefficient_sets(Block& b, const std::vector<Coefficient_Set>& sets) {
+  Values v;
+  for (const Coefficient_Set& set : sets) {
+    Phase_Slot slot = set.first;
+    for (const Coefficient_Group& g : set.groups) {
+      const std::string names = Group_Names(g);
+      const std::string descriptor(static_cast<std::size_t>(g.count), 'f');
+      const Layout values{set.name, names};
+      if (!b.r.data(descriptor, v, values)) return false;
+      for (int i = 0; i < g.count; ++i) b.pp.slot(slot + i).value = v[static_cast<std::size_t>(i)].f;
+      if (!b.r.data(descriptor, v, values.codes_line())) return false;
+      for (int i = 0; i < g.count; ++i) b.pp.slot(slot + i).code = v[static_cast<std::size_t>(i)].f;
+      for (int i = g.count; i < g.read; ++i) b.pp.slot(slot + i).value = b.pp.slot(slot + i).code = 0.0f;
+      slot = slot + g.count;
+    }
+  }
+  return true;
+}
+
 // The hkl-dependent shift set chosen by ModS.
 bool shift_set(Block& b) {
   const int mods = b.ph.ModS;
@@ -124,33 +147,7 @@ bool shift_set(Block& b) {
     b.r.fail(100, {" Too many shift conditions! "});
     return false;
   }
-  struct Shape {
-    const char* d2;
-    std::vector<const char*> d4;
-  };
-  Shape shape{nullptr, {}};
-  if (mods == 101)
-    shape = {"ffffff", {"fffff", "fffff", "fffff"}};
-  else if (mods == 102 || mods == -102)
-    shape = {"ffff", {"fffff", "ffff"}};
-  else if (mods == 103)
-    shape = {"fff", {"ffffff"}};
-  else if (mods >= 104 && mods <= 107)
-    shape = {"ff", {"ffff"}};
-  else if (mods >= 108 && mods <= 112)
-    shape = {"ff", {"fff"}};
-  else if (mods == 113 || mods == 114)
-    shape = {"f", {"ff"}};
-  else
-    return true;
-  if (!run(b, shape.d2, Phase_Slot::Shf, static_cast<int>(std::string_view(shape.d2).size()))) return false;
-  Phase_Slot slot = Phase_Slot::D4_Shf;
-  for (const char* d : shape.d4) {
-    const int n = static_cast<int>(std::string_view(d).size());
-    if (!run(b, d, slot, n)) return false;
-    slot = slot + n;
-  }
-  return true;
+  return coefficient_sets(b, Shift_Coefficients(mods));
 }
 
 bool size_set(Block& b) {
@@ -172,11 +169,7 @@ bool size_set(Block& b) {
     }
     return true;
   }
-  if (std::abs(sm) >= 15 && sm != 30 && sm != -30) {
-    if (!run(b, "ffffff", Phase_Slot::Size, 6)) return false;
-    if (std::abs(sm) == 15 || std::abs(sm) == 16 || std::abs(sm) == 21)
-      return run(b, "fff", Phase_Slot::Size + 6, 3);
-  }
+  if (std::abs(sm) >= 15 && sm != 30 && sm != -30) return coefficient_sets(b, Size_Coefficients(sm));
   return true;
 }
 
@@ -186,41 +179,7 @@ bool strain_table(Block& b) {
   const bool harmonics = b.ph.Str == 4;
   if (model == 0) return run(b, "ffffff", Phase_Slot::Strain + 3, 6) && run(b, "ffffff", Phase_Slot::Strain + 9, 6);
   if (!((model >= 1 && model <= 14) || model == -2)) return true;
-  if (!harmonics) {
-    switch (model) {
-      case 1:
-        return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "fffff", Phase_Slot::Strain + 5, 5) && run(b, "fffff", Phase_Slot::Strain + 10, 5);
-      case 2:
-      case -2:
-        return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "ffff", Phase_Slot::Strain + 5, 4);
-      case 3:
-        return run(b, "ffffff", Phase_Slot::Strain, 6);
-      case 4:
-      case 5:
-      case 6:
-      case 7:
-        return run(b, "ffff", Phase_Slot::Strain, 4);
-      case 13:
-      case 14:
-        return run(b, "fffff", Phase_Slot::Strain, 5);
-      default:
-        return run(b, "fff", Phase_Slot::Strain, 3);
-    }
-  }
-  switch (model) {
-    case 1:
-      return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "fffff", Phase_Slot::Strain + 5, 5);
-    case 2:
-    case -2:
-      return run(b, "fffff", Phase_Slot::Strain, 5) && run(b, "ffff", Phase_Slot::Strain + 5, 4);
-    case 3:
-      return run(b, "ffffff", Phase_Slot::Strain, 6);
-    case 13:
-    case 14:
-      return run(b, "fffff", Phase_Slot::Strain, 5);
-    default:
-      return run(b, "ffff", Phase_Slot::Strain, 4) && run(b, "ffff", Phase_Slot::Strain + 4, 4);
-  }
+  return coefficient_sets(b, Strain_Coefficients(model, harmonics));
 }
 
 bool size_and_strain(Block& b) {

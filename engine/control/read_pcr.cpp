@@ -125,90 +125,22 @@ void read_wght_group(Reader& r, int n, bool last) {
   }
 }
 
-// The layouts of the head lines, by the names of their comment headers
-// (PSD and Sent0 of the range, the code of a background point may be left out).
-constexpr Layout run_flags_single{"the run-flag line",
-                                  "Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"};
-constexpr Layout run_flags{"the run-flag line", "Nph Dum Ias Nre Cry Opt Aut"};
-constexpr Layout pattern_flags{"the pattern-flag line", "Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int"};
-constexpr Layout output_flags_single{"the output-flag line",
-                                     "Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana"};
-constexpr Layout output_flags{"the output-flag line", "Mat Pcr NLI Rpa Sym Sho"};
-constexpr Layout pattern_output_flags{"the pattern output-flag line", "Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana"};
-constexpr Layout bkpos_line{"the Bkpos line", "Bkpos Wdt Iabscor"};
-constexpr Layout wavelength_line{"the wavelength line",
-                                 "Lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz 2nd-muR"};
-constexpr Layout cycle_line_single{"the cycle line", "NCY Eps R_at R_an R_pr R_gl Thmin Step Thmax PSD Sent0", 9};
-constexpr Layout cycle_line{"the cycle line", "NCY Eps R_at R_an R_pr R_gl"};
-constexpr Layout range_line{"the range line", "Thmin Step Thmax PSD Sent0", 3};
+// The layouts of the head lines without a table (the code of a background
+// point may be left out).
 constexpr Layout background_point{"the background point", "Position Intensity Code", 2};
 constexpr Layout excluded_region{"the excluded region", "Low High"};
 
 // The run flags: one line of the single form, or the run line and one
 // line per pattern.
 bool read_run_flags(Reader& r) {
-  Run_Context& rc = r.rc;
   PCR_Model& m = r.m;
   Values v;
   if (r.single_form) {
-    if (!r.data("iiiiiiiiiiiiiiiiiii", v, run_flags_single)) return false;
-    Pattern_Record& p = m.pattern(1);
-    p.Job = v[0].i;
-    p.Npr = v[1].i;
-    m.Nph = v[2].i;
-    p.Nba = v[3].i;
-    p.Nex = v[4].i;
-    p.Nsc = v[5].i;
-    p.Nor = v[6].i;
-    m.Dum = v[7].i;
-    p.Iwg = v[8].i;
-    p.Ilo = v[9].i;
-    m.Ias = v[10].i;
-    p.Res = v[11].i;
-    p.Ste = v[12].i;
-    m.Nre = v[13].i;
-    m.Cry = v[14].i;
-    p.Uni = v[15].i;
-    p.Cor = v[16].i;
-    m.Opt = v[17].i == 1;
-    m.Aut = v[18].i == 1;
-    if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
-    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
-    if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
-    // The preferred-orientation models 0 to 3; another value would only be
-    // refused by the first refinement cycle, without its line.
-    if (r.out_of("Nor", p.Nor, 0, 3)) return false;
+    if (!r.read_line(control_lines::Run_Flags_Single, {&m, &m.pattern(1)}, v)) return false;
   } else {
-    if (!r.data("iiiiiii", v, run_flags)) return false;
-    m.Nph = v[0].i;
-    m.Dum = v[1].i;
-    m.Ias = v[2].i;
-    m.Nre = v[3].i;
-    m.Cry = v[4].i;
-    m.Opt = v[5].i == 1;
-    m.Aut = v[6].i == 1;
-    if (r.out_of("Nph", m.Nph, 0, NPHT)) return false;
-    if (r.out_of("Nre", m.Nre, 0, rc.Dims.MaxPARAM)) return false;
-    for (int n = 1; n <= m.NPATT; ++n) {
-      if (!r.data("iiiiiiiiiiiiii", v, pattern_flags)) return false;
-      Pattern_Record& p = m.pattern(n);
-      p.Job = v[0].i;
-      p.Npr = v[1].i;
-      p.Nba = v[2].i;
-      p.Nex = v[3].i;
-      p.Nsc = v[4].i;
-      p.Nor = v[5].i;
-      p.Iwg = v[6].i;
-      p.Ilo = v[7].i;
-      p.Res = v[8].i;
-      p.Ste = v[9].i;
-      p.Uni = v[10].i;
-      p.Cor = v[11].i;
-      p.Anm = v[12].i;
-      p.Int = v[13].i != 0;
-      if (r.out_of("Nsc", p.Nsc, -N_SPE, N_SPE)) return false;
-      if (r.out_of("Nor", p.Nor, 0, 3)) return false;
-    }
+    if (!r.read_line(control_lines::Run_Flags, {&m}, v)) return false;
+    for (int n = 1; n <= m.NPATT; ++n)
+      if (!r.read_line(control_lines::Pattern_Flags, {&m, &m.pattern(n)}, v)) return false;
   }
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
@@ -357,52 +289,14 @@ bool read_output_flags(Reader& r) {
     return true;
   };
   if (r.single_form) {
-    if (!r.data("iiiiiiiiiiiiiiiii", v, output_flags_single)) return false;
-    Pattern_Record& p = m.pattern(1);
-    p.Ipr = v[0].i;
-    p.Ppl = v[1].i;
-    p.Ioc = v[2].i;
-    m.Mat = v[3].i;
-    m.Pcr = v[4].i;
-    p.Ls1 = v[5].i;
-    p.Ls2 = v[6].i;
-    p.Ls3 = v[7].i;
-    m.NLI = v[8].i;
-    p.Prf = v[9].i;
-    p.Ins = v[10].i;
-    m.Rpa = v[11].i;
-    m.Sym = v[12].i;
-    p.Hkl = v[13].i;
-    p.Fou = v[14].i;
-    m.Sho = v[15].i;
-    p.Ana = v[16].i;
-    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return false;
-    if (!known_prf(r, p.Prf, 1)) return false;
+    if (!r.read_line(control_lines::Output_Flags_Single, {&m, &m.pattern(1)}, v)) return false;
+    if (!known_prf(r, m.pattern(1).Prf, 1)) return false;
     if (!spr_name(1)) return false;
   } else {
-    if (!r.data("iiiiii", v, output_flags)) return false;
-    m.Mat = v[0].i;
-    m.Pcr = v[1].i;
-    m.NLI = v[2].i;
-    m.Rpa = v[3].i;
-    m.Sym = v[4].i;
-    m.Sho = v[5].i;
-    if (r.out_of("NLI", m.NLI, -N_LINC, N_LINC)) return false;
+    if (!r.read_line(control_lines::Output_Flags, {&m}, v)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (!r.data("iiiiiiiiiii", v, pattern_output_flags)) return false;
-      Pattern_Record& p = m.pattern(n);
-      p.Ipr = v[0].i;
-      p.Ppl = v[1].i;
-      p.Ioc = v[2].i;
-      p.Ls1 = v[3].i;
-      p.Ls2 = v[4].i;
-      p.Ls3 = v[5].i;
-      p.Prf = v[6].i;
-      p.Ins = v[7].i;
-      p.Hkl = v[8].i;
-      p.Fou = v[9].i;
-      p.Ana = v[10].i;
-      if (!known_prf(r, p.Prf, n)) return false;
+      if (!r.read_line(control_lines::Pattern_Output_Flags, {&m, &m.pattern(n)}, v)) return false;
+      if (!known_prf(r, m.pattern(n).Prf, n)) return false;
       if (!spr_name(n)) return false;
     }
   }
@@ -463,10 +357,7 @@ bool read_instrument_lines(Reader& r) {
         continue;
       }
       if (p.Uni == 1 || p.Uni == 2) {
-        if (!r.data("ffi", v, bkpos_line)) return false;
-        p.Bkpos = v[0].f;
-        p.Wdt = v[1].f;
-        p.Iabscor = v[2].i;
+        if (!r.read_line(control_lines::Bkpos_Line, {&m, &p}, v)) return false;
         Read_Vary_Fix_Lines(r, n);
         p.Set_Wavelengths(1.0f, 1.0f, 1.0f);
         if (p.Uni == 1) {
@@ -477,19 +368,15 @@ bool read_instrument_lines(Reader& r) {
         Read_SXtal_Laue_Block(r, n);
         if (!r.ok()) return false;
       } else {
-        if (!r.data("ffffffffff", v, wavelength_line)) return false;
+        const Control_Line& line = control_lines::Wavelength_Line;
+        if (!r.read_line(line, {&m, &p}, v)) return false;
+        auto value = [&](std::string_view word) { return v[Field_Index(line, word)].f; };
         const Resolution_File_Values& res = rc.Resolution[static_cast<std::size_t>(n - 1)];
         const bool with_res = p.Res != 0;
-        float ratio = v[2].f;
-        if (!with_res || !res.Gives_Wavelengths) p.Set_Wavelengths(v[0].f, v[1].f, ratio);
-        p.Bkpos = v[3].f;
-        p.Wdt = v[4].f;
-        if (!with_res || !res.Gives_Cthm) p.Cthm = v[5].f;
-        p.muR = v[6].f;
-        p.AsyLim = v[7].f;
+        if (!with_res || !res.Gives_Wavelengths) p.Set_Wavelengths(value("Lambda1"), value("Lambda2"), value("Ratio"));
+        if (!with_res || !res.Gives_Cthm) p.Cthm = value("Cthm");
         p.AsyLim_Line = r.line();
-        if (!with_res || !res.Gives_Rpolarz) p.Rpolarz = v[8].f;
-        p.muR2 = v[9].f;
+        if (!with_res || !res.Gives_Rpolarz) p.Rpolarz = value("Rpolarz");
         if (p.muR < 0.0f) {
           p.Iabscor = 4;
           p.muR = std::fabs(p.muR);
@@ -517,34 +404,23 @@ bool read_instrument_lines(Reader& r) {
 bool read_cycle_lines(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
-  auto take_range = [&](Pattern_Record& p, const Values& vals, std::size_t first) {
-    float* target[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-    for (int i = 0; i < 5; ++i) {
-      const float value = vals[first + static_cast<std::size_t>(i)].f;
-      *target[i] = p.Res != 0 ? std::max(value, *target[i]) : value;
+  // The range as read, or narrowed to the resolution file's range.
+  auto take_range = [&](const Control_Line& line, Pattern_Record& p) {
+    for (std::size_t k = Field_Index(line, "Thmin"); k < line.fields.size(); ++k) {
+      const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
+      *target.f = p.Res != 0 ? std::max(v[k].f, *target.f) : v[k].f;
     }
   };
   if (r.single_form) {
-    if (!r.data("iffffffffff", v, cycle_line_single)) return false;
-    m.NCY = v[0].i;
-    m.Eps = v[1].f;
-    m.R_at = v[2].f;
-    m.R_an = v[3].f;
-    m.R_pr = v[4].f;
-    m.R_gl = v[5].f;
-    if (m.pattern(1).Uni != 10) take_range(m.pattern(1), v, 6);
+    const Control_Line& line = control_lines::Cycle_Line_Single;
+    if (!r.read_line(line, {&m}, v)) return false;
+    if (m.pattern(1).Uni != 10) take_range(line, m.pattern(1));
   } else {
-    if (!r.data("ifffff", v, cycle_line)) return false;
-    m.NCY = v[0].i;
-    m.Eps = v[1].f;
-    m.R_at = v[2].f;
-    m.R_an = v[3].f;
-    m.R_pr = v[4].f;
-    m.R_gl = v[5].f;
+    if (!r.read_line(control_lines::Cycle_Line, {&m}, v)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (m.pattern(n).Int) continue;
-      if (!r.data("fffff", v, range_line)) return false;
-      take_range(m.pattern(n), v, 0);
+      if (!r.read_line(control_lines::Range_Line, {&m}, v)) return false;
+      take_range(control_lines::Range_Line, m.pattern(n));
     }
   }
   if (m.Eps < 0.001f) m.Eps = 0.01f;

@@ -229,4 +229,20 @@ bool Reader::data(std::string_view descriptor, Values& v, const Layout& layout, 
   return parse(record, descriptor, v, &layout);
 }
 
+bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
+  const std::string words = Line_Words(line);
+  const Layout layout{line.name, words, line.required};
+  if (!data(Line_Descriptor(line), v, layout)) return false;
+  for (std::size_t k = 0; k < line.fields.size(); ++k)
+    if (!line.fields[k].by_hand) Store(line.fields[k], records, v[k].i, v[k].f);
+  for (const Line_Field& f : line.fields) {
+    if (f.range == nullptr) continue;
+    const Line_Range range = f.range(rc);
+    const Member_Ref ref = Member_Of(f, records);
+    const long long value = ref.i != nullptr ? *ref.i : v[Field_Index(line, f.word)].i;
+    if (out_of(f.word, value, range.low, range.high)) return false;
+  }
+  return true;
+}
+
 }  // namespace engine::control::detail

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run/control_lines.h"
 #include "engine/run/run_context.h"
 
 namespace engine::control::detail {
@@ -72,6 +73,11 @@ class Reader {
   bool data(std::string_view descriptor, Values& v, std::string* text = nullptr);
   // The same, the values counted against the line's layout.
   bool data(std::string_view descriptor, Values& v, const Layout& layout, std::string* text = nullptr);
+  // The next data line read by its table (engine/run/control_lines.h): the
+  // values counted against its fields and stored in their members (those of
+  // fields read by hand are left in `v` for the caller), then the ranges of
+  // its fields checked; false with the error set or a value refused.
+  bool read_line(const Control_Line& line, const Line_Records& records, Values& v);
   // The next data line itself (comments skipped); false at the end of the
   // file with the end-of-file error set.
   bool data_record(std::string& record);

@@ -24,11 +24,6 @@ namespace {
 // The lines after the phases, as the written file names them.  A restraint's
 // terms line holds as many pairs as its first line names.
 constexpr Layout limit_line{"the limit line", "number low high step BoundCond name"};
-constexpr Layout monte_carlo_line{"the Monte Carlo line", "Nconfg Nsolu Num_Ref Nscalef"};
-constexpr Layout annealing_line{"the annealing line", "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random",
-                                6};
-constexpr Layout annealing_cycle_line{"the annealing cycle line", "NCyclM Nsolu Num_Ref Nscalef NAlgor"};
-constexpr Layout swap_line{"the swap line", "ISwap Var-Real/Imag"};
 constexpr Layout restraint_line{"the linear restraint line", "identifier n value sigma"};
 std::string restraint_terms(int n) {
   std::string fields;
@@ -115,33 +110,17 @@ void Read_Tail_Lines(Reader& r) {
   }
   if (std::abs(m.Cry) == 2) {
     m.NPARAM = largest_limit_number(r);
-    if (!r.data("iiii", v, monte_carlo_line)) return;
-    m.Nconfg = v[0].i;
-    m.Nsolu = v[1].i;
-    m.Num_Ref = v[2].i;
-    m.Nscalef = v[3].i;
+    if (!r.read_line(control_lines::Monte_Carlo_Line, {&m}, v)) return;
   } else if (m.Cry == 3) {
     m.NPARAM = largest_limit_number(r);
-    if (!r.data("fffiiii", v, annealing_line)) return;
-    m.T_ini = v[0].f;
-    m.Anneal = v[1].f;
-    m.Accept = v[2].f;
-    m.NumTemps = v[3].i;
-    m.NumThCyc = v[4].i;
-    m.InitConf = v[5].i;
-    m.Seed_Random = v[6].i;
+    const Control_Line& annealing = control_lines::Annealing_Line;
+    if (!r.read_line(annealing, {&m}, v)) return;
+    const float accept = v[Field_Index(annealing, "Accept")].f;
     m.Seeds.fill(m.Seed_Random);
-    m.Accept_Negative = m.Accept < 0.0f;
-    m.Accept = std::fabs(m.Accept);
-    if (!r.data("iiiii", v, annealing_cycle_line)) return;
-    m.NCyclM = v[0].i;
-    m.Nsolu = v[1].i;
-    m.Num_Ref = v[2].i;
-    m.Nscalef = v[3].i;
-    m.NAlgor = v[4].i;
-    if (!r.data("iiiii", v, swap_line)) return;
-    m.ISwap = v[0].i;
-    m.Var_Real_Imag = v[1].i;
+    m.Accept_Negative = accept < 0.0f;
+    m.Accept = std::fabs(accept);
+    if (!r.read_line(control_lines::Annealing_Cycle_Line, {&m}, v)) return;
+    if (!r.read_line(control_lines::Swap_Line, {&m}, v)) return;
     if (m.Var_Real_Imag != 0 && m.phase(1).Isy == -2) {
       if (r.out_of("Var-Real/Imag", m.Var_Real_Imag, -12, 12)) return;
       if (!r.data("iiiiiiiiiiii", v)) return;

@@ -30,24 +30,21 @@ void vary_fix_lines(Writer& w, const Pattern_Record& p, bool close_after_fix) {
 
 void constant_wavelength_block(Writer& w, int n) {
   const Pattern_Record& p = w.m.pattern(n);
-  const float ratio = p.Ratio_Negative ? -p.Ratio : p.Ratio;
-  const float mur = p.Iabscor == 4 ? -p.muR : p.muR;
-  w.put("(A,A,I2)", "", "",
-        {"! Lambda1  Lambda2    Ratio",
-         "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", n});
-  w.put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", "the wavelength line" + of_pattern(n),
-        "Lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz 2nd-muR",
-        {p.Lambda1, p.Lambda2, p.Ratio_Negative ? calc(ratio) : Out_Value(p.Ratio), p.Bkpos, p.Wdt,
-         p.Cthm, p.Iabscor == 4 ? calc(mur) : Out_Value(p.muR), p.AsyLim, p.Rpolarz, p.muR2});
+  const Control_Line& line = control_lines::Wavelength_Line;
+  std::vector<Out_Value> v = Line_Values(line, {&w.m, &p});
+  if (p.Ratio_Negative) Set_Value(v, line, "Ratio", calc(-p.Ratio));
+  if (p.Iabscor == 4) Set_Value(v, line, "muR", calc(-p.muR));
+  w.put("(A,I2)", "", "", {Line_Header(line), n});
+  w.put_line(line, "the wavelength line" + of_pattern(n), std::move(v));
   vary_fix_lines(w, p, false);
   w.line("!");
 }
 
 void time_of_flight_block(Writer& w, int n) {
   const Pattern_Record& p = w.m.pattern(n);
-  w.put("(A,I3)", "", "", {"!  Bkpos        Wdt    Iabscor for Pattern#", n});
-  w.put("(F12.3,F8.2,I6)", "the Bkpos line" + of_pattern(n), "Bkpos Wdt Iabscor",
-        {p.Bkpos, p.Wdt, p.Iabscor});
+  const Control_Line& line = control_lines::Bkpos_Line;
+  w.put("(A,I3)", "", "", {Line_Header(line), n});
+  w.put_line(line, "the Bkpos line" + of_pattern(n), Line_Values(line, {&w.m, &p}));
   vary_fix_lines(w, p, false);
 }
 
@@ -163,52 +160,32 @@ void Write_Instrument_Blocks(Writer& w) {
 }
 
 void Write_Cycle_Lines(Writer& w) {
+  namespace lines = control_lines;
   const PCR_Model& m = w.m;
-  const std::string heading = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
-  const char* names = "NCY Eps R_at R_an R_pr R_gl";
+  auto put = [&](const Control_Line& line, const Pattern_Record* p, std::string_view what) {
+    w.put_line(line, what, Line_Values(line, {&m, p}));
+  };
   if (Compact_Layout(m)) {
     const Pattern_Record& p = m.pattern(1);
-    const std::string cycle_names = std::string(names) + " Thmin Step Thmax PSD Sent0";
-    if (p.Uni == 10) {
-      w.line(heading);
-      w.put("(I3,1X,5(F5.2,1X),3f12.4)", "the cycle line", names,
-            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl});
-    } else if (p.Uni == 1) {
-      w.line(heading + "    TOF-min      <Step>       TOF-max ");
-      w.put("(I3,1X,5(F5.2,1X),3f12.4)", "the cycle line", cycle_names,
-            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax});
-    } else if (p.Uni == 2) {
-      w.line(heading + "      Emin       <Step>       Emax    ");
-      w.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", "the cycle line", cycle_names,
-            {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax});
-    } else {
-      // Every other abscissa reads its range on the cycle line too.
-      w.line(heading + "     Thmin       Step       Thmax    PSD    Sent0");
-      w.put(
-          "(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", "the cycle line", cycle_names,
-          {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl, p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0});
-    }
+    // Every abscissa but the single crystal's reads its range on the cycle line.
+    const Control_Line& line = p.Uni == 10  ? lines::Cycle_Line
+                               : p.Uni == 1 ? lines::Cycle_Line_Single_TOF
+                               : p.Uni == 2 ? lines::Cycle_Line_Single_Energy
+                                            : lines::Cycle_Line_Single;
+    w.line(Line_Header(line));
+    put(line, &p, "the cycle line");
   } else {
-    w.line(heading);
-    w.put("(I3,1X,5(F5.2,1X))", "the cycle line", names,
-          {m.NCY, m.Eps, m.R_at, m.R_an, m.R_pr, m.R_gl});
+    w.line(Line_Header(lines::Cycle_Line));
+    put(lines::Cycle_Line, nullptr, "the cycle line");
     for (int n = 1; n <= m.NPATT; ++n) {
       const Pattern_Record& p = m.pattern(n);
       if (p.Int) continue;
-      const std::string what = "the range line" + of_pattern(n);
-      if (p.Uni == 1) {
-        w.put("(A,I2)", "", "", {"!    TOF-min      <Step>       TOF-max  -> Patt#:", n});
-        w.put("(3F12.4)", what, "TOF-min Step TOF-max", {p.Thmin, p.Step, p.Thmax});
-      } else if (p.Uni == 2) {
-        w.put("(A,I2)", "", "", {"!      Emin      <Step>       Emax    -> Patt#:", n});
-        w.put("(F11.4,F11.6,F11.4,2F8.3)", what, "Emin Step Emax", {p.Thmin, p.Step, p.Thmax});
-      } else {
-        // Every other abscissa has a range line to read.
-        w.put("(A,I2)", "", "",
-              {"!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", n});
-        w.put("(F11.4,F11.6,F11.4,2F8.3)", what, "Thmin Step Thmax PSD Sent0",
-              {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0});
-      }
+      // Every other abscissa has a range line to read.
+      const Control_Line& line = p.Uni == 1   ? lines::Range_Line_TOF
+                                 : p.Uni == 2 ? lines::Range_Line_Energy
+                                              : lines::Range_Line;
+      w.put("(A,I2)", "", "", {Line_Header(line), n});
+      put(line, &p, "the range line" + of_pattern(n));
     }
   }
   w.line("!");

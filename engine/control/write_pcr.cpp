@@ -117,6 +117,32 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   line_count_ += 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
 }
 
+void Writer::put_line(const Control_Line& line, std::string_view what, std::vector<Out_Value> values,
+                      std::string_view trailer, std::initializer_list<Out_Value> extra) {
+  values.insert(values.end(), extra);
+  put(Line_Format(line, trailer), what, Line_Words(line), values);
+}
+
+std::vector<Out_Value> Line_Values(const Control_Line& line, const Line_Const_Records& records) {
+  std::vector<Out_Value> out;
+  out.reserve(line.fields.size());
+  for (const Line_Field& f : line.fields) {
+    const Member_Const_Ref ref = Member_Of(f, records);
+    if (ref.f != nullptr)
+      out.emplace_back(*ref.f);
+    else if (ref.i != nullptr)
+      out.emplace_back(*ref.i);
+    else
+      out.emplace_back(ref.b != nullptr && *ref.b ? 1 : 0);
+  }
+  return out;
+}
+
+void Set_Value(std::vector<Out_Value>& values, const Control_Line& line, std::string_view word,
+               Out_Value value) {
+  values.at(Field_Index(line, word)) = std::move(value);
+}
+
 Out_Value Writer::code(const Param_Slot& s) const {
   if (!m.Codewords_Decoded) return Out_Value(s.code);
   return calc(refine::Encode_Codeword(s.number, s.code, m.Aut));
@@ -205,13 +231,14 @@ void Write_Header_Blocks(Writer& w) {
            std::string(Trim_Right(rc.Data_Ext[0])) +
            ",  PCR-file: " + std::string(Trim_Right(rc.Code)));
   const int aut = Written_Aut(m) ? 1 : 0;
-  const int opt = m.Opt ? 1 : 0;
   if (compact) {
     const Pattern_Record& p = m.pattern(1);
-    w.line("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-    w.put("(19I4)", "the run flags", "",
-          {p.Job, p.Npr, m.Nph, Written_Nba(p), p.Nex, p.Nsc, p.Nor, m.Dum, p.Iwg, p.Ilo, m.Ias,
-           p.Res, p.Ste, m.Nre, m.Cry, p.Uni, p.Cor, opt, aut});
+    const Control_Line& line = control_lines::Run_Flags_Single;
+    std::vector<Out_Value> v = Line_Values(line, {&m, &p});
+    Set_Value(v, line, "Nba", Written_Nba(p));
+    Set_Value(v, line, "Aut", aut);
+    w.line(Line_Header(line));
+    w.put_line(line, "the run flags", std::move(v));
     if (p.Iwg == 3) weighting_line(w, 1);
   } else {
     std::vector<Out_Value> v{"NPATT  ", m.NPATT};
@@ -225,14 +252,18 @@ void Write_Header_Blocks(Writer& w) {
     std::vector<Out_Value> weights{"W_PAT  "};
     for (int n = 1; n <= m.NPATT; ++n) weights.emplace_back(m.pattern(n).W_PAT * m.W_PAT_Sum);
     w.put("(A,90F6.3)", "the W_PAT line", "", weights);
-    w.line("!Nph Dum Ias Nre Cry Opt Aut");
-    w.put("(17I4)", "the run flags", "", {m.Nph, m.Dum, m.Ias, m.Nre, m.Cry, opt, aut});
-    w.line("!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int");
+    std::vector<Out_Value> flags_v = Line_Values(control_lines::Run_Flags, {&m});
+    Set_Value(flags_v, control_lines::Run_Flags, "Aut", aut);
+    w.line(Line_Header(control_lines::Run_Flags));
+    w.put_line(control_lines::Run_Flags, "the run flags", std::move(flags_v));
+    const Control_Line& line = control_lines::Pattern_Flags;
+    w.line(Line_Header(line));
     for (int n = 1; n <= m.NPATT; ++n) {
       const Pattern_Record& p = m.pattern(n);
-      w.put("(14I4,A,I2)", "the run flags of pattern " + std::to_string(n), "",
-            {p.Job, p.Npr, Written_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
-             p.Cor, p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", n});
+      std::vector<Out_Value> pv = Line_Values(line, {&m, &p});
+      Set_Value(pv, line, "Nba", Written_Nba(p));
+      w.put_line(line, "the run flags of pattern " + std::to_string(n), std::move(pv), "A,I2",
+                 {"  !-> Patt#:", n});
     }
     w.line("!");
     for (int n = 1; n <= m.NPATT; ++n)
@@ -255,23 +286,26 @@ void Write_Header_Blocks(Writer& w) {
   const int rpa = m.Rpa == -3 ? -2 : m.Rpa;
   if (compact) {
     const Pattern_Record& p = m.pattern(1);
-    w.line("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-    w.put("(17I4)", "the output flags", "",
-          {p.Ipr, p.Ppl, p.Ioc, m.Mat, m.Pcr, p.Ls1, p.Ls2, p.Ls3, m.NLI, p.Prf, p.Ins, rpa, m.Sym,
-           p.Hkl, p.Fou, m.Sho, p.Ana});
+    const Control_Line& line = control_lines::Output_Flags_Single;
+    std::vector<Out_Value> v = Line_Values(line, {&m, &p});
+    Set_Value(v, line, "Rpa", rpa);
+    w.line(Line_Header(line));
+    w.put_line(line, "the output flags", std::move(v));
     if (p.Ipr == -2) {
       w.line("!  File name (or filecode) of the *.spr file containing profile points information");
       w.line(Pad(p.SPR_File, 512));
     }
   } else {
-    w.line("!Mat Pcr NLI Rpa Sym Sho");
-    w.put("(6I4)", "the output flags", "", {m.Mat, m.Pcr, m.NLI, rpa, m.Sym, m.Sho});
-    w.line("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+    std::vector<Out_Value> v = Line_Values(control_lines::Output_Flags, {&m});
+    Set_Value(v, control_lines::Output_Flags, "Rpa", rpa);
+    w.line(Line_Header(control_lines::Output_Flags));
+    w.put_line(control_lines::Output_Flags, "the output flags", std::move(v));
+    const Control_Line& line = control_lines::Pattern_Output_Flags;
+    w.line(Line_Header(line));
     for (int n = 1; n <= m.NPATT; ++n) {
       const Pattern_Record& p = m.pattern(n);
-      w.put("(11I4,A,I2)", "the output flags of pattern " + std::to_string(n), "",
-            {p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana,
-             "  !-> Patt#:", n});
+      w.put_line(line, "the output flags of pattern " + std::to_string(n), Line_Values(line, {&m, &p}),
+                 "A,I2", {"  !-> Patt#:", n});
       if (p.Ipr == -2) {
         w.line("!  File name of the *.spr file containing profile points information");
         w.line(Pad(p.SPR_File, 512));

@@ -112,38 +112,34 @@ void Write_Phase_Header(Writer& w, int k) {
     for (const std::string& l : command_lines(w, ph)) w.line(l);
     w.line("END COMMANDS");
   }
-  const int third = moments_header(ph) ? ph.Moment_Count : ph.Ang;
-  const int nvk = Written_Nvk(ph);
+  namespace lines = control_lines;
+  const bool moments = moments_header(ph);
   if (Compact_Layout(m)) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
-    w.line(moments_header(ph)
-               ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"
-               : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
-    w.put("(3I4,3F4.1,5I4,F15.3,3I4)", "the header line" + what,
-          "Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More",
-          {ph.Nat, ph.Dis, third, pp.Pr1, pp.Pr2, pp.Pr3, ph.Jbt, pp.Irf, ph.Isy, ph.Str, ph.Furth,
-           ph.ATZ, nvk, pp.Npr, ph.More});
+    const Line_Const_Records records{&m, &m.pattern(1), &ph, &pp};
+    const Control_Line& header = moments ? lines::Phase_Header_Single_Moments : lines::Phase_Header_Single;
+    std::vector<Out_Value> v = Line_Values(header, records);
+    Set_Value(v, header, "Nvk", Written_Nvk(ph));
+    w.line(Line_Header(header));
+    w.put_line(header, "the header line" + what, std::move(v));
     w.line("!");
     if (ph.More != 0) {
-      w.line(
-          "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift "
-          "N_Domains");
-      w.put("(6I4,4F8.4,I5,3I7)", "the second header line" + what,
-            "Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains",
-            {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc,
-             pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift, ph.N_Domains});
+      w.line(Line_Header(lines::Phase_More_Single));
+      w.put_line(lines::Phase_More_Single, "the second header line" + what,
+                 Line_Values(lines::Phase_More_Single, records));
       w.line("!");
     }
     return;
   }
-  w.line(moments_header(ph) ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
-                            : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
-  w.put("(7I4,F16.4,2I4)", "the header line" + what, "Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More",
-        {ph.Nat, ph.Dis, third, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, nvk, ph.More});
+  const Line_Const_Records records{&m, nullptr, &ph};
+  const Control_Line& header = moments ? lines::Phase_Header_Moments : lines::Phase_Header;
+  std::vector<Out_Value> v = Line_Values(header, records);
+  Set_Value(v, header, "Nvk", Written_Nvk(ph));
+  w.line(Line_Header(header));
+  w.put_line(header, "the header line" + what, std::move(v));
   if (ph.More != 0) {
-    w.line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
-    w.put("(6I4,I7)", "the second header line" + what, "Jvi Jdi Hel Sol Mom Ter N_Domains",
-          {ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains});
+    w.line(Line_Header(lines::Phase_More));
+    w.put_line(lines::Phase_More, "the second header line" + what, Line_Values(lines::Phase_More, records));
   }
   w.put("(A,I3,A)", "", "", {"!Contributions (0/1) of this phase to the", m.NPATT, " patterns"});
   std::vector<Out_Value> flags;
@@ -153,13 +149,14 @@ void Write_Phase_Header(Writer& w, int k) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
     if (pp.Contribution == 0) continue;
     const std::string in = what + " in pattern " + std::to_string(n);
-    w.put("(A,I3)", "", "", {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", n});
-    w.put("(2I4,I5,2I7)", "the pattern line" + in, "Irf Npr Jtyp Nsp_Ref Ph_Shift",
-          {Written_Irf(m, k, n), pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift});
-    w.put("(A,I3)", "", "",
-          {"! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", n});
-    w.put("(7F7.3)", "the orientation line" + in, "Pr1 Pr2 Pr3 Brind. Rmua Rmub Rmuc",
-          {pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc});
+    const Line_Const_Records in_pattern{&m, &m.pattern(n), &ph, &pp};
+    std::vector<Out_Value> pv = Line_Values(lines::Phase_Pattern_Line, in_pattern);
+    Set_Value(pv, lines::Phase_Pattern_Line, "Irf", Written_Irf(m, k, n));
+    w.put("(A,I3)", "", "", {Line_Header(lines::Phase_Pattern_Line), n});
+    w.put_line(lines::Phase_Pattern_Line, "the pattern line" + in, std::move(pv));
+    w.put("(A,I3)", "", "", {Line_Header(lines::Phase_Orientation_Line), n});
+    w.put_line(lines::Phase_Orientation_Line, "the orientation line" + in,
+               Line_Values(lines::Phase_Orientation_Line, in_pattern));
   }
   w.line("!");
 }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/control/profile_lines.h"
+#include "engine/run/control_lines.h"
 #include "engine/control/writer_internal.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
+
+namespace lines = run::profile_lines;
 
 using orbelin::text::Trim_Right;
 
@@ -52,17 +54,17 @@ struct Block {
   }
   // The same for `count` consecutive slots from `first`, with the field of
   // the layout repeated.
-  void run(const char* comment, const char* value_field, const char* code_field, Phase_Slot first,
-           int count, const std::string& line) const {
-    if (comment != nullptr) w.line(comment);
+  void run(std::string_view comment, std::string_view value_field, std::string_view code_field,
+           Phase_Slot first, int count, const std::string& line) const {
+    if (!comment.empty()) w.line(comment);
     std::vector<Out_Value> vals, codes;
     for (int k = 0; k < count; ++k) {
       vals.push_back(v(first + k));
       codes.push_back(c(first + k));
     }
     const std::string n = std::to_string(count);
-    w.put("(" + n + value_field + ")", what(line), "", vals);
-    w.put("(" + n + code_field + ")", what("the codes of " + line), "", codes);
+    w.put("(" + n + std::string(value_field) + ")", what(line), "", vals);
+    w.put("(" + n + std::string(code_field) + ")", what("the codes of " + line), "", codes);
   }
 };
 
@@ -319,140 +321,20 @@ void orientation_and_asymmetry(const Block& b) {
   }
 }
 
-void shift_table(const Block& b) {
-  const int mods = b.ph.ModS;
-  struct Group {
-    const char* comment;
-    int count;
-  };
-  std::vector<Group> d2, d4;
-  switch (mods) {
-    case -102:
-      d2 = {{"!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)", 4}};
-      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
-            {"!   D4_022      D4_112      D4_310      D4_130", 4}};
-      break;
-    case 101:
-      d2 = {{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
-             6}};
-      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
-            {"!   D4_022      D4_211      D4_121      D4_112      D4_310", 5},
-            {"!   D4_301      D4_130      D4_103      D4_013      D4_031", 5}};
-      break;
-    case 102:
-      d2 = {{"!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ", 4}};
-      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
-            {"!   D4_022      D4_121      D4_301      D4_103", 4}};
-      break;
-    case 103:
-      d2 = {{"!   D2_200      D2_020      D2_002    (Laue:mmm)", 3}};
-      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022", 6}};
-      break;
-    case 104:
-      d2 = {{"!   D2_200      D2_002     (Laue:4/m)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
-      break;
-    case 105:
-      d2 = {{"!   D2_200      D2_002     (Laue:4/mmm) ", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
-      break;
-    case 106:
-      d2 = {{"!   D2_200      D2_002     (Laue:-3 R)  ", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112      D4_211 ", 4}};
-      break;
-    case 107:
-      d2 = {{"!   D2_200      D2_002     (Laue:-3m R)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112      D4_211", 4}};
-      break;
-    case 108:
-      d2 = {{"!   D2_200      D2_002     (Laue:-3 H)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
-      break;
-    case 109:
-      d2 = {{"!   D2_200      D2_002     (Laue:-3m1)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
-      break;
-    case 110:
-      d2 = {{"!   D2_200      D2_002     (Laue:-31m)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
-      break;
-    case 111:
-      d2 = {{"!   D2_200      D2_002     (Laue:6/m)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
-      break;
-    case 112:
-      d2 = {{"!   D2_200      D2_002     (Laue:6/mmm)", 2}};
-      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
-      break;
-    case 113:
-      d2 = {{"!   D2_200     (Laue: m3)", 1}};
-      d4 = {{"!   D4_400      D4_220    ", 2}};
-      break;
-    case 114:
-      d2 = {{"!   D2_200     (Laue: m3m)", 1}};
-      d4 = {{"!   D4_400      D4_220    ", 2}};
-      break;
-    default:
-      return;
-  }
-  // The D2 coefficients from Shf on, the D4 ones from D4_Shf on.
-  Phase_Slot slot = Phase_Slot::Shf;
-  for (const Group& g : d2) {
-    b.run(g.comment, "F12.5", "F12.2", slot, g.count, "the D2 shift coefficients");
-    slot = slot + g.count;
-  }
-  slot = Phase_Slot::D4_Shf;
-  for (const Group& g : d4) {
-    b.run(g.comment, "F12.5", "F12.2", slot, g.count, "the D4 shift coefficients");
-    slot = slot + g.count;
+// The groups of a set of coefficients, each a values line and a codes line.
+void coefficient_sets(const Block& b, const std::vector<Coefficient_Set>& sets) {
+  for (const Coefficient_Set& set : sets) {
+    Phase_Slot slot = set.first;
+    for (const Coefficient_Group& g : set.groups) {
+      b.run(g.header, g.value_format, g.code_format, slot, g.count, std::string(set.name));
+      slot = slot + g.count;
+    }
   }
 }
 
-void size_table(const Block& b) {
-  struct Group {
-    const char* comment;
-    int count;
-  };
-  std::vector<Group> groups;
-  switch (std::abs(b.size_model())) {
-    case 15:
-      groups = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 6},
-                {"!   Y42-       Y44+        Y44-", 3}};
-      break;
-    case 16:
-      groups = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 6},
-                {"!   Y66+ ", 1}};
-      break;
-    case 17:
-      groups = {{"!   K00        K41         K61        K62         K81 ", 5}};
-      break;
-    case 18:
-      groups = {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 6}};
-      break;
-    case 19:
-      groups = {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 6}};
-      break;
-    case 20:
-      groups = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 5}};
-      break;
-    case 21:
-      groups = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 6},
-                {"!   Y64+       Y64-+ ", 2}};
-      break;
-    case 22:
-      groups = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 6}};
-      break;
-    default:
-      // Other models of 15 and above read six coefficients too.
-      groups = {{"!   Size coefficients", 6}};
-      break;
-  }
-  Phase_Slot slot = Phase_Slot::Size;
-  for (const Group& g : groups) {
-    b.run(g.comment, "F11.6", "F11.2", slot, g.count, "the size coefficients");
-    slot = slot + g.count;
-  }
-}
+void shift_table(const Block& b) { coefficient_sets(b, Shift_Coefficients(b.ph.ModS)); }
+
+void size_table(const Block& b) { coefficient_sets(b, Size_Coefficients(b.size_model())); }
 
 void quadratic_size(const Block& b, const char* heading) {
   b.w.line(heading);
@@ -480,135 +362,7 @@ void strain_table(const Block& b) {
     return;
   }
   if (!((model >= 1 && model <= 14) || model == -2)) return;
-  struct Group {
-    const char* comment;
-    int count;
-    const char* value_field;
-    const char* code_field;
-  };
-  std::vector<Group> groups;
-  if (b.ph.Str != 4) {
-    switch (model) {
-      case 1:
-        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
-                   "F14.2"},
-                  {"!   S_022         S_211         S_121         S_112         S_310", 5, "F14.6",
-                   "F14.2"},
-                  {"!   S_301         S_130         S_103         S_013         S_031", 5, "F14.6",
-                   "F14.2"}};
-        break;
-      case 2:
-        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
-                   "F14.6"},
-                  {"!       S_022         S_121         S_301         S_103", 4, "F14.6", "F14.2"}};
-        break;
-      case -2:
-        groups = {{"!       S_400         S_040         S_004         S_220         S_202", 5,
-                   "F14.6", "F14.2"},
-                  {"!       S_022         S_112         S_310         S_130", 4, "F14.6", "F14.2"}};
-        break;
-      case 3:
-        groups = {{"!      S_400        S_040        S_004        S_220        S_202        S_022",
-                   6, "F13.6", "F13.2"}};
-        break;
-      case 4:
-      case 5:
-        groups = {{"!       S_400         S_004         S_220         S_202", 4, "F14.6", "F14.2"}};
-        break;
-      case 6:
-      case 7:
-        groups = {{"!       S_400         S_004         S_112         S_211", 4, "F14.6", "F14.2"}};
-        break;
-      case 13:
-      case 14:
-        groups = {{"!       S_400         S_220", 2, "F14.6", "F14.2"}};
-        break;
-      default:
-        groups = {{"!       S_400         S_004         S_112", 3, "F14.6", "F14.2"}};
-        break;
-    }
-  } else {
-    switch (model) {
-      case 1:
-        groups = {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 5,
-                   "F14.6", "F14.2"},
-                  {"!     Y22-                                                         (Strain)", 1,
-                   "F14.6", "F14.2"}};
-        break;
-      case 2:
-        groups = {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)",
-                   5, "F14.6", "F14.2"},
-                  {"!       Y42+          Y42-          Y44+          Y44-               (Strain)",
-                   4, "F14.6", "F14.2"}};
-        break;
-      case -2:
-        groups = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5,
-                   "F14.6", "F14.2"},
-                  {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4,
-                   "F14.6", "F14.2"}};
-        break;
-      case 3:
-        groups = {
-            {"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  "
-             "(Strain)",
-             6, "F13.6", "F13.2"}};
-        break;
-      case 4:
-        groups = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4, "F14.6",
-                   "F14.2"},
-                  {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4, "F14.6",
-                   "F14.2"}};
-        break;
-      case 5:
-        groups = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4, "F14.6",
-                   "F14.2"},
-                  {"!       Y60           Y64+                               (Strain)", 2, "F14.6",
-                   "F14.2"}};
-        break;
-      case 6:
-      case 8:
-        groups = {{"!       Y00           Y20           Y40           Y43+   (Strain)", 4, "F14.6",
-                   "F14.2"},
-                  {"!       Y43-                                             (Strain)", 1, "F14.6",
-                   "F14.2"}};
-        break;
-      case 7:
-      case 9:
-      case 10:
-        groups = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4, "F14.6",
-                   "F14.2"},
-                  {"!       Y60           Y63-          Y66+                (Strain)", 3, "F14.6",
-                   "F14.2"}};
-        break;
-      case 11:
-        groups = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4, "F14.6",
-                   "F14.2"},
-                  {"!       Y66+          Y66-                                (Strain)", 2, "F14.6",
-                   "F14.2"}};
-        break;
-      case 12:
-        groups = {{"!       Y00           Y20           Y40           Y60      (Strain)", 4,
-                   "F14.6", "F14.2"},
-                  {"!       Y66+                                               (Strain)", 1,
-                   "F14.6", "F14.2"}};
-        break;
-      case 13:
-        groups = {
-            {"!         K00            K41           K61           K62           K81   (Strain)", 5,
-             "F14.6", "F14.2"}};
-        break;
-      default:
-        groups = {{"!          K00           K41           K61           K81   (Strain)", 4,
-                   "F14.6", "F14.2"}};
-        break;
-    }
-  }
-  // Consecutive places from the first strain coefficient (Str1) on.
-  Phase_Slot slot = Phase_Slot::Strain;
-  for (const Group& g : groups) {
-    b.run(g.comment, g.value_field, g.code_field, slot, g.count, "the strain coefficients");
-    slot = slot + g.count;
-  }
+  coefficient_sets(b, Strain_Coefficients(model, b.ph.Str == 4));
 }
 
 void size_and_strain(const Block& b) {

@@ -49,28 +49,21 @@ void limits(Writer& w) {
 }
 
 void run_mode_lines(Writer& w) {
+  namespace lines = control_lines;
   const PCR_Model& m = w.m;
   if (std::abs(m.Cry) == 2) {
-    w.line("! Nconfg   Nsolu  Num_Ref  Nscalef");
-    w.put("(4I8)", "the Monte Carlo line", "Nconfg Nsolu Num_Ref Nscalef",
-          {m.Nconfg, m.Nsolu, m.Num_Ref, m.Nscalef});
+    w.line(Line_Header(lines::Monte_Carlo_Line));
+    w.put_line(lines::Monte_Carlo_Line, "the Monte Carlo line", Line_Values(lines::Monte_Carlo_Line, {&m}));
   } else if (m.Cry == 3) {
-    const Out_Value accept = m.Accept_Negative ? calc(-m.Accept) : Out_Value(m.Accept);
-    if (m.Seed_Random != 0) {
-      w.line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random");
-      w.put("(3F8.3,3I9,I13)", "the annealing line",
-            "T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random",
-            {m.T_ini, m.Anneal, accept, m.NumTemps, m.NumThCyc, m.InitConf, m.Seed_Random});
-    } else {
-      w.line("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf");
-      w.put("(3F8.3,3I9)", "the annealing line", "T_ini Anneal Accept NumTemps NumThCyc InitConf",
-            {m.T_ini, m.Anneal, accept, m.NumTemps, m.NumThCyc, m.InitConf});
+    const Control_Line& annealing = m.Seed_Random != 0 ? lines::Annealing_Line : lines::Annealing_Line_No_Seed;
+    std::vector<Out_Value> values = Line_Values(annealing, {&m});
+    if (m.Accept_Negative) Set_Value(values, annealing, "Accept", calc(-m.Accept));
+    w.line(Line_Header(annealing));
+    w.put_line(annealing, "the annealing line", std::move(values));
+    for (const Control_Line* line : {&lines::Annealing_Cycle_Line, &lines::Swap_Line}) {
+      w.line(Line_Header(*line));
+      w.put_line(*line, line->name, Line_Values(*line, {&m}));
     }
-    w.line("! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
-    w.put("(5I8)", "the annealing cycle line", "NCyclM Nsolu Num_Ref Nscalef NAlgor",
-          {m.NCyclM, m.Nsolu, m.Num_Ref, m.Nscalef, m.NAlgor});
-    w.line("! ISwap     Var-Real/Imag");
-    w.put("(2I8)", "the swap line", "ISwap Var-Real/Imag", {m.ISwap, m.Var_Real_Imag});
     if (m.Var_Real_Imag != 0 && !m.Phases.empty() && m.phase(1).Isy == -2) {
       w.line("! Coefficients for Real/Imag switch");
       // The reader takes one line of them (and one without any).

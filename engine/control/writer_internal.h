@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/control/write_trace.h"
+#include "engine/run/control_lines.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -54,6 +55,12 @@ class Writer {
   void put(std::string_view layout, std::string_view what, std::string_view names,
            const std::vector<Out_Value>& values);
 
+  // A line of a table (engine/run/control_lines.h): its layout made of the
+  // fields' edit descriptors (and `trailer`, for the `extra` values written
+  // after them), its words naming the values.
+  void put_line(const Control_Line& line, std::string_view what, std::vector<Out_Value> values,
+                std::string_view trailer = {}, std::initializer_list<Out_Value> extra = {});
+
   // The codeword written for a place: the codeword as held, or the one
   // encoded from its number and multiplier while the model is decoded.
   Out_Value code(const Param_Slot& s) const;
@@ -71,6 +78,12 @@ class Writer {
 // Texts of the writer.
 std::string Pad(std::string_view s, std::size_t width);  // blank-padded on the right
 bool Starts_With(std::string_view s, std::string_view prefix);
+
+// The values of a line's fields from their members (a field without one
+// is 0 until its value is set by its word).
+std::vector<Out_Value> Line_Values(const Control_Line& line, const Line_Const_Records& records);
+void Set_Value(std::vector<Out_Value>& values, const Control_Line& line, std::string_view word,
+               Out_Value value);
 
 // Derived values written in place of stored ones.
 int Written_Nba(const Pattern_Record& p);

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "engine/run/control_lines.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
@@ -247,14 +248,11 @@ std::string Pattern_Param_Name(const PCR_Model& m, int slot, int pattern, int le
   }
   if (slot <= 0) return fit("GLB_unknown" + suffix, length);
   if (slot >= 14) return fit("Bck_" + num(slot - 14) + suffix, length);
-  static constexpr std::string_view bases[13] = {
-      "Zero",   "SyCos",   "SySin",   "Ztherm",   "Dtt1t",    "Dtt2t",     "Xcross",
-      "Wcross", "Lambda",  "P0_mabs", "Cp_mabs",  "Tau_mabs", "Lambda_rat"};
-  std::string base(bases[slot - 1]);
-  if (uni != 0 && slot == 2) base = "Dtt1";
-  if (uni != 0 && slot == 3) base = "Dtt2";
-  if (uni != 0 && slot == 9) base = "TOF_2Theta";
-  return fit(base + suffix, length);
+  for (const run::Pattern_Place_Name& e : run::Pattern_Place_Names)
+    if (run::Slot_Number(e.place) == slot)
+      return fit(std::string(uni != 0 && !e.tof_energy_name.empty() ? e.tof_energy_name : e.name) + suffix,
+                 length);
+  return fit("GLB_unknown" + suffix, length);
 }
 
 std::string Place_Name(const PCR_Model& m, const Place& p, int length) {

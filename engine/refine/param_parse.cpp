@@ -6,10 +6,12 @@
 // taken for O12).  Names typed otherwise fall back to the first-match rules
 // of the tables (an entry beginning the name, or contained in it).
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string_view>
 
 #include "engine/refine/param_names.h"
+#include "engine/run/control_lines.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
@@ -84,12 +86,23 @@ constexpr Entry atom_table[] = {
     {"bet23_", 18}, {"FF", 19},
 };
 
-constexpr Entry pattern_table[] = {
-    {"Zero", 1},    {"SyCos", 2},       {"Dtt1", 2},    {"SySin", 3},    {"Dtt2", 3},
-    {"Ztherm", 4},  {"Dtt1t", 5},       {"Dtt2t", 6},   {"Xcross", 7},   {"Wcross", 8},
-    {"Lambda", 9},  {"TOF_2Theta", 9},  {"P0_mabs", 10}, {"Cp_mabs", 11}, {"Tau_mabs", 12},
-    {"Lambda_rat", 13}, {"Bck_", 14},
-};
+// The pattern places by their listing names (engine/run/control_lines.h):
+// each place's names in turn, then the prefix of the background.
+constexpr std::size_t pattern_name_count() {
+  std::size_t n = 0;
+  for (const run::Pattern_Place_Name& e : run::Pattern_Place_Names) n += e.tof_energy_name.empty() ? 1 : 2;
+  return n + 1;
+}
+constexpr std::array<Entry, pattern_name_count()> pattern_table = [] {
+  std::array<Entry, pattern_name_count()> t{};
+  std::size_t k = 0;
+  for (const run::Pattern_Place_Name& e : run::Pattern_Place_Names) {
+    t[k++] = {e.name, run::Slot_Number(e.place)};
+    if (!e.tof_energy_name.empty()) t[k++] = {e.tof_energy_name, run::Slot_Number(e.place)};
+  }
+  t[k] = {"Bck_", run::Slot_Number(run::Pattern_Slot::Bck)};
+  return t;
+}();
 constexpr Numbered laue_numbered[] = {
     {"Laue_DEff_", 1, 1, 12}, {"Laue_Abs_", 13, 1, 28}, {"Laue_flux_", 41, 1, 260}};
 
@@ -141,16 +154,16 @@ int lookup_numbered(std::string_view ubase, const Numbered* table, std::size_t c
   return 0;
 }
 
-template <std::size_t N>
-int lookup_exact(std::string_view ubase, const Entry (&table)[N]) {
+template <class Table>
+int lookup_exact(std::string_view ubase, const Table& table) {
   for (const Entry& e : table)
     if (ubase == upper(e.base)) return e.slot;
   return 0;
 }
 
 // The longest entry that begins (or, with contains, occurs in) the text.
-template <std::size_t N>
-int lookup_longest(std::string_view u, const Entry (&table)[N], bool contains) {
+template <class Table>
+int lookup_longest(std::string_view u, const Table& table, bool contains) {
   int slot = 0;
   std::size_t best = 0;
   for (const Entry& e : table) {

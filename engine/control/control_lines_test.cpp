@@ -1,0 +1,197 @@
+// The tables of the control-file lines (engine/run/control_lines.h) walked
+// through the reader and the writer that use them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/control/control_file_test.h"
+#include "engine/control/fixtures_test.h"
+#include "engine/control/reader_internal.h"
+#include "engine/control/writer_internal.h"
+#include "engine/control/writer_test.h"
+#include "engine/refine/param_names.h"
+
+namespace engine::control {
+namespace {
+
+using namespace engine::run;
+using testing::Reader_Context;
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The word stands in the text on its own (not as a part of a longer word).
+bool holds_word(std::string_view text, std::string_view word) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const bool before = at == 0 || !word_char(text[at - 1]);
+    const std::size_t end = at + word.size();
+    if (before && (end == text.size() || !word_char(text[end]))) return true;
+  }
+  return false;
+}
+
+// Every field is named in the header the writer writes for its line, the
+// reader's descriptor and the writer's layout give every field a value of the
+// same kind, and the dump's names of the members of one record are distinct.
+TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
+  for (const Control_Line* line : control_lines::All_Lines()) {
+    const std::string header = Line_Header(*line);
+    ASSERT_FALSE(line->fields.empty()) << line->name;
+    EXPECT_EQ(header.front(), '!') << line->name;
+    for (const Line_Field& f : line->fields) {
+      EXPECT_TRUE(holds_word(header, f.word)) << f.word << " is not in the header of " << line->name << ": " << header;
+      // The data descriptor of the written field (its blanks, "1X", aside).
+      char written = 0;
+      for (const char c : f.format)
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'X' && written == 0) written = c;
+      EXPECT_EQ(written, std::toupper(static_cast<unsigned char>(f.kind))) << f.word << " of " << line->name;
+    }
+    EXPECT_LE(line->required, static_cast<int>(line->fields.size())) << line->name;
+  }
+}
+
+// The lines of a written multi-pattern control file carry the headers of
+// their tables.
+TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
+  Reader_Context c;
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  const std::string text = Write_PCR_Text(c.rc);
+  namespace l = control_lines;
+  for (const Control_Line* line :
+       {&l::Run_Flags, &l::Pattern_Flags, &l::Output_Flags, &l::Pattern_Output_Flags, &l::Wavelength_Line,
+        &l::Cycle_Line, &l::Range_Line, &l::Phase_Header, &l::Phase_Pattern_Line, &l::Phase_Orientation_Line})
+    EXPECT_NE(text.find("\n" + Line_Header(*line)), std::string::npos) << line->name << "\n" << text;
+}
+
+// A distinct value for every field that fits its written field and its range.
+void fill(const Control_Line& line, const Line_Records& records, const Run_Context& rc) {
+  for (std::size_t k = 0; k < line.fields.size(); ++k) {
+    const Line_Field& f = line.fields[k];
+    long long i = static_cast<long long>(k) + 1;
+    if (f.range != nullptr) i = std::min(i, f.range(rc).high);
+    Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f);
+  }
+}
+
+// Every line written from its members by the writer and read back by the
+// reader gives the same members (the fields read by hand are the line's
+// code's and are left out).
+TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
+  for (const Control_Line* line : control_lines::All_Lines()) {
+    Run_Context rc;
+    PCR_Model written_model, read_model;
+    Pattern_Record written_pattern, read_pattern;
+    Phase_Record written_phase, read_phase;
+    Phase_Pattern_Record written_pp, read_pp;
+    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp};
+    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp};
+    fill(*line, written, rc);
+    detail::Writer w(rc, nullptr);
+    w.put_line(*line, line->name,
+               detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp}));
+    ASSERT_TRUE(w.warnings.empty()) << line->name << ": " << w.warnings.front();
+    std::string text = w.text;
+    text.pop_back();
+    detail::Reader r(rc, {text}, std::nullopt);
+    detail::Values v;
+    ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
+    for (const Line_Field& f : line->fields) {
+      if (f.by_hand) continue;
+      const Member_Ref a = Member_Of(f, written), b = Member_Of(f, read);
+      const std::string where = std::string(f.word) + " of " + std::string(line->name) + ": " + text;
+      if (a.i != nullptr) {
+        EXPECT_EQ(*a.i, *b.i) << where;
+      } else if (a.f != nullptr) {
+        EXPECT_FLOAT_EQ(*a.f, *b.f) << where;
+      } else if (a.b != nullptr) {
+        EXPECT_EQ(*a.b, *b.b) << where;
+      }
+    }
+  }
+}
+
+// The name the listings give every refinable place of the tables (the
+// profile lines, the coefficient sets of the models and the pattern places)
+// reads back to that place through the parameter-name parser.
+TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
+  Reader_Context c;
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  PCR_Model& m = c.rc.Model;
+  m.phase(1).ModS = 101;
+  namespace l = profile_lines;
+  std::vector<Phase_Slot> places;
+  for (const Place_Line* line :
+       {&l::Scale_CW, &l::Scale_TOF, &l::Width_CW, &l::Sigma_TOF, &l::Right_Widths, &l::Gamma_TOF, &l::Cell,
+        &l::Orientation_Asymmetry_Axial, &l::Orientation_Shape_TOF, &l::Thermal_Shape_TOF, &l::Phase_Shifts,
+        &l::Lambda2_Widths, &l::Shape, &l::Shift, &l::Lorentzian_Strain, &l::Scales, &l::Extinction, &l::X_Lambda2})
+    for (const Phase_Slot s : line->slots()) places.push_back(s);
+  std::vector<Coefficient_Set> sets = Strain_Coefficients(1, false);
+  for (auto more : {Size_Coefficients(15), Shift_Coefficients(101)}) sets.insert(sets.end(), more.begin(), more.end());
+  for (const Coefficient_Set& set : sets) {
+    int k = 0;
+    for (const Coefficient_Group& g : set.groups)
+      for (int i = 0; i < g.count; ++i) places.push_back(set.first + k++);
+  }
+  for (const Phase_Slot place : places) {
+    const int slot = Slot_Number(place);
+    const std::string name = refine::Phase_Param_Name(m, 1, slot, 1);
+    ASSERT_FALSE(name.empty()) << "slot " << slot;
+    int error = 0;
+    const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
+    EXPECT_EQ(error, 0) << name;
+    EXPECT_EQ(back.kind, 3) << name;
+    EXPECT_EQ(back.slot, slot) << name;
+    EXPECT_EQ(back.phase, 1) << name;
+    EXPECT_EQ(back.pattern, 1) << name;
+  }
+  // The pattern places, by both names where time of flight and energy have
+  // their own.
+  for (const int uni : {0, 1}) {
+    m.pattern(1).Uni = uni;
+    for (const Pattern_Place_Name& e : Pattern_Place_Names) {
+      const std::string name = refine::Pattern_Param_Name(m, Slot_Number(e.place), 1);
+      EXPECT_EQ(name, std::string(uni != 0 && !e.tof_energy_name.empty() ? e.tof_energy_name : e.name) + "_pat1");
+      int error = 0;
+      const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
+      EXPECT_EQ(error, 0) << name;
+      EXPECT_EQ(back.kind, 1) << name;
+      EXPECT_EQ(back.slot, Slot_Number(e.place)) << name;
+    }
+  }
+}
+
+// The cubic quartic strain (Strain-Model 13) reads its line of two numbers
+// with a descriptor of five: the places after S_400 and S_220 (slot 20, the
+// scale line's Str3, to 22) become 0, so that a Str3 given on the scale line
+// is neither kept nor refined.
+TEST(ControlLines, ACubicStrainLineClearsThePlacesItsDescriptorCovers) {
+  std::string text = testing::Read_Text(testing::Testdata("multi_phase.pcr"));
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("  0.10000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
+          "    21.00000      0.000     0.000     0.000     0.000     0.000\n",
+          "  0.10000     0.00000   0.00000   0.00000   0.00000   0.70000      13\n"
+          "    21.00000      0.000     0.000     0.000     0.000    31.000\n");
+  replace("     0.100000     0.200000     0.300000     0.400000     0.500000     0.600000\n"
+          "        91.00         0.00         0.00         0.00         0.00         0.00\n",
+          "     0.100000     0.200000\n        91.00         0.00\n");
+  Reader_Context c;
+  Read_PCR_Text(c.rc, text);
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  const Phase_Pattern_Record& pp = c.rc.Model.phase_pattern(1, 1);
+  EXPECT_FLOAT_EQ(pp.slot(Phase_Slot::Strain).value, 0.1f);
+  EXPECT_FLOAT_EQ(pp.slot(Phase_Slot::Strain + 1).value, 0.2f);
+  for (int k = 2; k < 5; ++k) {
+    EXPECT_EQ(pp.slot(Phase_Slot::Strain + k).value, 0.0f) << "slot " << 18 + k;
+    EXPECT_EQ(pp.slot(Phase_Slot::Strain + k).code, 0.0f) << "slot " << 18 + k;
+  }
+}
+
+}  // namespace
+}  // namespace engine::control

@@ -1,0 +1,651 @@
+#include "engine/run/control_lines.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <type_traits>
+
+#include "engine/run/dimensions.h"
+
+namespace engine::run {
+
+std::string Line_Words(const Control_Line& line) {
+  std::string out;
+  for (const Line_Field& f : line.fields) {
+    if (!out.empty()) out += ' ';
+    out += f.word;
+  }
+  return out;
+}
+
+std::string Line_Descriptor(const Control_Line& line) {
+  if (!line.descriptor.empty()) return std::string(line.descriptor);
+  std::string out;
+  for (const Line_Field& f : line.fields) out += f.kind;
+  return out;
+}
+
+std::string Line_Format(const Control_Line& line, std::string_view trailer) {
+  std::string out = "(";
+  for (const Line_Field& f : line.fields) {
+    if (out.size() > 1) out += ',';
+    out += f.format;
+  }
+  if (!trailer.empty()) {
+    out += ',';
+    out += trailer;
+  }
+  return out + ")";
+}
+
+std::string Line_Header(const Control_Line& line) {
+  if (!line.header.empty()) return std::string(line.header);
+  return "!" + Line_Words(line);
+}
+
+std::size_t Field_Index(const Control_Line& line, std::string_view word) {
+  std::size_t k = 0;
+  while (k < line.fields.size() && line.fields[k].word != word) ++k;
+  return k;
+}
+
+namespace {
+
+template <class T>
+struct member_type;
+template <class C, class V>
+struct member_type<V C::*> {
+  using owner = C;
+};
+
+template <class C, class Records>
+auto owner_in(const Records& r) {
+  if constexpr (std::is_same_v<C, PCR_Model>)
+    return r.model;
+  else if constexpr (std::is_same_v<C, Pattern_Record>)
+    return r.pattern;
+  else if constexpr (std::is_same_v<C, Phase_Record>)
+    return r.phase;
+  else
+    return r.phase_pattern;
+}
+
+template <class Ref, class Records>
+Ref member_of(const Line_Field& field, const Records& r) {
+  Ref out;
+  std::visit(
+      [&](auto pointer) {
+        using Pointer = decltype(pointer);
+        if constexpr (!std::is_same_v<Pointer, std::monostate>) {
+          auto* owner = owner_in<typename member_type<Pointer>::owner>(r);
+          if (owner == nullptr) return;
+          auto& value = owner->*pointer;
+          using V = std::remove_cvref_t<decltype(value)>;
+          if constexpr (std::is_same_v<V, int>)
+            out.i = &value;
+          else if constexpr (std::is_same_v<V, float>)
+            out.f = &value;
+          else
+            out.b = &value;
+        }
+      },
+      field.member);
+  return out;
+}
+
+}  // namespace
+
+Member_Ref Member_Of(const Line_Field& field, const Line_Records& records) {
+  return member_of<Member_Ref>(field, records);
+}
+
+Member_Const_Ref Member_Of(const Line_Field& field, const Line_Const_Records& records) {
+  return member_of<Member_Const_Ref>(field, records);
+}
+
+void Store(const Line_Field& field, const Line_Records& records, int i, float f) {
+  const Member_Ref ref = Member_Of(field, records);
+  if (ref.i != nullptr) *ref.i = i;
+  if (ref.f != nullptr) *ref.f = f;
+  if (ref.b != nullptr) *ref.b = field.nonzero_true ? i != 0 : i == 1;
+}
+
+
+namespace {
+
+// A set of groups whose formats not given are the set's.
+Coefficient_Set make_set(std::string_view name, Phase_Slot first, std::vector<Coefficient_Group> groups,
+                         std::string_view value_format, std::string_view code_format) {
+  for (Coefficient_Group& g : groups) {
+    if (g.value_format.empty()) g.value_format = value_format;
+    if (g.code_format.empty()) g.code_format = code_format;
+  }
+  return {name, first, std::move(groups)};
+}
+
+// The widths of the reader's descriptors, group by group, where they exceed
+// the coefficients their lines carry.
+void read_widths(std::vector<Coefficient_Group>& groups, std::initializer_list<int> widths) {
+  std::size_t k = 0;
+  for (const int w : widths)
+    if (k < groups.size()) groups[k++].read = w;
+}
+
+}  // namespace
+
+std::string Group_Names(const Coefficient_Group& group) {
+  if (!group.names.empty()) return std::string(group.names);
+  std::string out;
+  std::size_t k = 0;
+  const std::string_view h = group.header;
+  while (k < h.size()) {
+    while (k < h.size() && h[k] == ' ') ++k;
+    std::size_t end = k;
+    while (end < h.size() && h[end] != ' ') ++end;
+    const std::string_view word = h.substr(k, end - k);
+    if (!word.empty() && word.front() == '(') break;
+    if (!word.empty() && word != "!") out += (out.empty() ? "" : " ") + std::string(word);
+    k = end;
+  }
+  return out;
+}
+
+std::vector<Coefficient_Set> Shift_Coefficients(int mods) {
+  std::vector<Coefficient_Group> d2, d4;
+  switch (mods) {
+    case -102:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)", 4}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_112      D4_310      D4_130", 4}};
+      break;
+    case 101:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)",
+             6}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_211      D4_121      D4_112      D4_310", 5},
+            {"!   D4_301      D4_130      D4_103      D4_013      D4_031", 5}};
+      break;
+    case 102:
+      d2 = {{"!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) ", 4}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202", 5},
+            {"!   D4_022      D4_121      D4_301      D4_103", 4}};
+      break;
+    case 103:
+      d2 = {{"!   D2_200      D2_020      D2_002    (Laue:mmm)", 3}};
+      d4 = {{"!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022", 6}};
+      break;
+    case 104:
+      d2 = {{"!   D2_200      D2_002     (Laue:4/m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
+      break;
+    case 105:
+      d2 = {{"!   D2_200      D2_002     (Laue:4/mmm) ", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_220      D4_202 ", 4}};
+      break;
+    case 106:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3 R)  ", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112      D4_211 ", 4}};
+      break;
+    case 107:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3m R)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112      D4_211", 4}};
+      break;
+    case 108:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3 H)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 109:
+      d2 = {{"!   D2_200      D2_002     (Laue:-3m1)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 110:
+      d2 = {{"!   D2_200      D2_002     (Laue:-31m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 111:
+      d2 = {{"!   D2_200      D2_002     (Laue:6/m)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 112:
+      d2 = {{"!   D2_200      D2_002     (Laue:6/mmm)", 2}};
+      d4 = {{"!   D4_400      D4_004      D4_112", 3}};
+      break;
+    case 113:
+      d2 = {{"!   D2_200     (Laue: m3)", 1}};
+      d4 = {{"!   D4_400      D4_220    ", 2}};
+      break;
+    case 114:
+      d2 = {{"!   D2_200     (Laue: m3m)", 1}};
+      d4 = {{"!   D4_400      D4_220    ", 2}};
+      break;
+    default:
+      return {};
+  }
+  return {make_set("the D2 shift coefficients", Phase_Slot::Shf, d2, "F12.5", "F12.2"),
+          make_set("the D4 shift coefficients", Phase_Slot::D4_Shf, d4, "F12.5", "F12.2")};
+}
+
+std::vector<Coefficient_Set> Size_Coefficients(int model) {
+  std::vector<Coefficient_Group> groups;
+  switch (std::abs(model)) {
+    case 15:
+      groups = {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 6},
+                {"!   Y42-       Y44+        Y44-", 3}};
+      break;
+    case 16:
+      groups = {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 6},
+                {"!   Y66+ ", 1}};
+      break;
+    case 17:
+      groups = {{"!   K00        K41         K61        K62         K81 ", 5}};
+      break;
+    case 18:
+      groups = {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 6}};
+      break;
+    case 19:
+      groups = {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 6}};
+      break;
+    case 20:
+      groups = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 5}};
+      break;
+    case 21:
+      groups = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 6},
+                {"!   Y64+       Y64-+ ", 2}};
+      break;
+    case 22:
+      groups = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 6}};
+      break;
+    default:
+      // Other models of 15 and above read six coefficients too.
+      groups = {{"!   Size coefficients", 6, {}, {}, "Size1 Size2 Size3 Size4 Size5 Size6"}};
+      break;
+  }
+  // The sets read as six values and three (15, 16, 21) or six (17, 20).
+  const int size_model = std::abs(model);
+  if (size_model == 16 || size_model == 21) read_widths(groups, {6, 3});
+  if (size_model == 17 || size_model == 20) read_widths(groups, {6});
+  return {make_set("the size coefficients", Phase_Slot::Size, groups, "F11.6", "F11.2")};
+}
+
+std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics) {
+  std::vector<Coefficient_Group> groups;
+  if (!harmonics) {
+    switch (model) {
+      case 1:
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
+                   "F14.2"},
+                  {"!   S_022         S_211         S_121         S_112         S_310", 5, "F14.6",
+                   "F14.2"},
+                  {"!   S_301         S_130         S_103         S_013         S_031", 5, "F14.6",
+                   "F14.2"}};
+        break;
+      case 2:
+        groups = {{"!   S_400         S_040         S_004         S_220         S_202", 5, "F14.6",
+                   "F14.6"},
+                  {"!       S_022         S_121         S_301         S_103", 4, "F14.6", "F14.2"}};
+        break;
+      case -2:
+        groups = {{"!       S_400         S_040         S_004         S_220         S_202", 5,
+                   "F14.6", "F14.2"},
+                  {"!       S_022         S_112         S_310         S_130", 4, "F14.6", "F14.2"}};
+        break;
+      case 3:
+        groups = {{"!      S_400        S_040        S_004        S_220        S_202        S_022",
+                   6, "F13.6", "F13.2"}};
+        break;
+      case 4:
+      case 5:
+        groups = {{"!       S_400         S_004         S_220         S_202", 4, "F14.6", "F14.2"}};
+        break;
+      case 6:
+      case 7:
+        groups = {{"!       S_400         S_004         S_112         S_211", 4, "F14.6", "F14.2"}};
+        break;
+      case 13:
+      case 14:
+        groups = {{"!       S_400         S_220", 2, "F14.6", "F14.2"}};
+        break;
+      default:
+        groups = {{"!       S_400         S_004         S_112", 3, "F14.6", "F14.2"}};
+        break;
+    }
+  } else {
+    switch (model) {
+      case 1:
+        groups = {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 5,
+                   "F14.6", "F14.2"},
+                  {"!     Y22-                                                         (Strain)", 1,
+                   "F14.6", "F14.2"}};
+        break;
+      case 2:
+        groups = {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)",
+                   5, "F14.6", "F14.2"},
+                  {"!       Y42+          Y42-          Y44+          Y44-               (Strain)",
+                   4, "F14.6", "F14.2"}};
+        break;
+      case -2:
+        groups = {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 5,
+                   "F14.6", "F14.2"},
+                  {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 4,
+                   "F14.6", "F14.2"}};
+        break;
+      case 3:
+        groups = {
+            {"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  "
+             "(Strain)",
+             6, "F13.6", "F13.2"}};
+        break;
+      case 4:
+        groups = {{"!       Y00           Y20           Y40           Y44+  (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 4, "F14.6",
+                   "F14.2"}};
+        break;
+      case 5:
+        groups = {{"!       Y00           Y20           Y40           Y44+   (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y60           Y64+                               (Strain)", 2, "F14.6",
+                   "F14.2"}};
+        break;
+      case 6:
+      case 8:
+        groups = {{"!       Y00           Y20           Y40           Y43+   (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y43-                                             (Strain)", 1, "F14.6",
+                   "F14.2"}};
+        break;
+      case 7:
+      case 9:
+      case 10:
+        groups = {{"!       Y00           Y20           Y40           Y43-  (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y60           Y63-          Y66+                (Strain)", 3, "F14.6",
+                   "F14.2"}};
+        break;
+      case 11:
+        groups = {{"!       Y00           Y20           Y40           Y60     (Strain)", 4, "F14.6",
+                   "F14.2"},
+                  {"!       Y66+          Y66-                                (Strain)", 2, "F14.6",
+                   "F14.2"}};
+        break;
+      case 12:
+        groups = {{"!       Y00           Y20           Y40           Y60      (Strain)", 4,
+                   "F14.6", "F14.2"},
+                  {"!       Y66+                                               (Strain)", 1,
+                   "F14.6", "F14.2"}};
+        break;
+      case 13:
+        groups = {
+            {"!         K00            K41           K61           K62           K81   (Strain)", 5,
+             "F14.6", "F14.2"}};
+        break;
+      default:
+        groups = {{"!          K00           K41           K61           K81   (Strain)", 4,
+                   "F14.6", "F14.2"}};
+        break;
+    }
+  }
+  // The reader's descriptors: "fffff" for the two coefficients of the cubic
+  // quartic form (slots 20 to 22 become 0) and for the cubic harmonics,
+  // "fffff" twice for the triclinic harmonics, "ffff" twice for the
+  // harmonics of models 4 to 12.
+  if (!harmonics && (model == 13 || model == 14)) read_widths(groups, {5});
+  if (harmonics && model == 1) read_widths(groups, {5, 5});
+  if (harmonics && model >= 4 && model <= 12) read_widths(groups, {4, 4});
+  if (harmonics && (model == 13 || model == 14)) read_widths(groups, {5});
+  // Consecutive places from the first strain coefficient (Str1) on.
+  return {make_set("the strain coefficients", Phase_Slot::Strain, groups, "F14.6", "F14.2")};
+}
+
+namespace control_lines {
+
+namespace {
+
+using M = PCR_Model;
+using P = Pattern_Record;
+using H = Phase_Record;
+using Q = Phase_Pattern_Record;
+
+Line_Range phases(const Run_Context&) { return {0, NPHT}; }
+Line_Range restraints(const Run_Context& rc) { return {0, rc.Dims.MaxPARAM}; }
+Line_Range species(const Run_Context&) { return {-N_SPE, N_SPE}; }
+// The preferred-orientation models 0 to 3; another value would only be
+// refused by the first refinement cycle, without its line.
+Line_Range orientation_models(const Run_Context&) { return {0, 3}; }
+Line_Range linear_restraints(const Run_Context&) { return {-N_LINC, N_LINC}; }
+Line_Range domains(const Run_Context&) { return {-24, 24}; }
+Line_Range special_reflections(const Run_Context&) { return {-MPAR, MPAR}; }
+
+// A field of the reader's kind i or f.
+constexpr Line_Field I(std::string_view word, Line_Member member, std::string_view format = "I4") {
+  return {word, 'i', format, member};
+}
+constexpr Line_Field F(std::string_view word, Line_Member member, std::string_view format) {
+  return {word, 'f', format, member};
+}
+constexpr Line_Field checked(Line_Field f, Line_Range (*range)(const Run_Context&)) {
+  f.range = range;
+  return f;
+}
+constexpr Line_Field listed(Line_Field f, std::string_view listing) {
+  f.listing = listing;
+  return f;
+}
+constexpr Line_Field nonzero(Line_Field f) {
+  f.nonzero_true = true;
+  return f;
+}
+constexpr Line_Field by_hand(Line_Field f) {
+  f.by_hand = true;
+  return f;
+}
+
+// Run flags.
+constexpr Line_Field run_flags_single[] = {
+    I("Job", &P::Job), I("Npr", &P::Npr), checked(I("Nph", &M::Nph), phases), I("Nba", &P::Nba),
+    I("Nex", &P::Nex), checked(I("Nsc", &P::Nsc), species), checked(I("Nor", &P::Nor), orientation_models),
+    I("Dum", &M::Dum), I("Iwg", &P::Iwg), I("Ilo", &P::Ilo), I("Ias", &M::Ias), I("Res", &P::Res),
+    I("Ste", &P::Ste), checked(I("Nre", &M::Nre), restraints), I("Cry", &M::Cry), I("Uni", &P::Uni),
+    I("Cor", &P::Cor), I("Opt", &M::Opt), I("Aut", &M::Aut)};
+constexpr Line_Field run_flags[] = {checked(I("Nph", &M::Nph), phases),      I("Dum", &M::Dum),
+                                    I("Ias", &M::Ias),
+                                    checked(I("Nre", &M::Nre), restraints), I("Cry", &M::Cry),
+                                    I("Opt", &M::Opt),                      I("Aut", &M::Aut)};
+constexpr Line_Field pattern_flags[] = {
+    I("Job", &P::Job), I("Npr", &P::Npr), I("Nba", &P::Nba), I("Nex", &P::Nex),
+    checked(I("Nsc", &P::Nsc), species), checked(I("Nor", &P::Nor), orientation_models), I("Iwg", &P::Iwg),
+    I("Ilo", &P::Ilo), I("Res", &P::Res), I("Ste", &P::Ste), I("Uni", &P::Uni), I("Cor", &P::Cor),
+    I("Anm", &P::Anm), nonzero(I("Int", &P::Int))};
+
+// Output flags.
+constexpr Line_Field output_flags_single[] = {
+    I("Ipr", &P::Ipr), I("Ppl", &P::Ppl), I("Ioc", &P::Ioc), I("Mat", &M::Mat), I("Pcr", &M::Pcr),
+    I("Ls1", &P::Ls1), I("Ls2", &P::Ls2), I("Ls3", &P::Ls3), checked(I("NLI", &M::NLI), linear_restraints),
+    I("Prf", &P::Prf), I("Ins", &P::Ins), I("Rpa", &M::Rpa), I("Sym", &M::Sym), I("Hkl", &P::Hkl),
+    I("Fou", &P::Fou), I("Sho", &M::Sho), I("Ana", &P::Ana)};
+constexpr Line_Field output_flags[] = {I("Mat", &M::Mat), I("Pcr", &M::Pcr),
+                                       checked(I("NLI", &M::NLI), linear_restraints),
+                                       I("Rpa", &M::Rpa), I("Sym", &M::Sym), I("Sho", &M::Sho)};
+constexpr Line_Field pattern_output_flags[] = {
+    I("Ipr", &P::Ipr), I("Ppl", &P::Ppl), I("Ioc", &P::Ioc), I("Ls1", &P::Ls1),
+    I("Ls2", &P::Ls2), I("Ls3", &P::Ls3), I("Prf", &P::Prf), I("Ins", &P::Ins),
+    I("Hkl", &P::Hkl), I("Fou", &P::Fou), I("Ana", &P::Ana)};
+
+// Instrument lines.  The wavelengths, Cthm and Rpolarz are read by the
+// wavelength line's code (a resolution file may give them).
+constexpr Line_Field bkpos_line[] = {F("Bkpos", &P::Bkpos, "F12.3"), F("Wdt", &P::Wdt, "F8.2"),
+                                     I("Iabscor", &P::Iabscor, "I6")};
+constexpr Line_Field wavelength_line[] = {
+    by_hand(F("Lambda1", &P::Lambda1, "F9.6")), by_hand(F("Lambda2", &P::Lambda2, "F9.6")),
+    by_hand(F("Ratio", &P::Ratio, "F9.5")),     F("Bkpos", &P::Bkpos, "F9.3"),
+    F("Wdt", &P::Wdt, "F8.4"),                  by_hand(F("Cthm", &P::Cthm, "F8.4")),
+    F("muR", &P::muR, "F8.4"),                  F("AsyLim", &P::AsyLim, "F8.2"),
+    by_hand(F("Rpolarz", &P::Rpolarz, "1X,F9.4")), listed(F("2nd-muR", &P::muR2, "F8.4"), "muR2")};
+
+// One array of the fields of several parts of a line.
+template <std::size_t... N>
+constexpr auto join(const std::array<Line_Field, N>&... parts) {
+  std::array<Line_Field, (N + ...)> out{};
+  std::size_t k = 0;
+  ((std::copy(parts.begin(), parts.end(), out.begin() + static_cast<std::ptrdiff_t>(k)), k += N), ...);
+  return out;
+}
+
+// Cycle and range lines: the range is taken by the reader's code (a
+// resolution file may narrow it).
+constexpr std::array<Line_Field, 6> cycle_line{
+    I("NCY", &M::NCY, "I3,1X"),      F("Eps", &M::Eps, "F5.2,1X"),   F("R_at", &M::R_at, "F5.2,1X"),
+    F("R_an", &M::R_an, "F5.2,1X"), F("R_pr", &M::R_pr, "F5.2,1X"), F("R_gl", &M::R_gl, "F5.2,1X")};
+constexpr std::array<Line_Field, 3> range(std::string_view min, std::string_view max, std::string_view f1,
+                                          std::string_view f2, std::string_view f3) {
+  return {by_hand(F(min, &P::Thmin, f1)), by_hand(F("Step", &P::Step, f2)), by_hand(F(max, &P::Thmax, f3))};
+}
+constexpr std::array<Line_Field, 2> detector{by_hand(F("PSD", &P::PSD, "F8.3")),
+                                             by_hand(F("Sent0", &P::Sent0, "F8.3"))};
+constexpr auto range_line = join(range("Thmin", "Thmax", "F11.4", "F11.6", "F11.4"), detector);
+constexpr auto range_line_tof = range("TOF-min", "TOF-max", "F12.4", "F12.4", "F12.4");
+constexpr auto range_line_energy = range("Emin", "Emax", "F11.4", "F11.6", "F11.4");
+constexpr auto cycle_line_single = join(cycle_line, range_line);
+constexpr auto cycle_line_single_tof = join(cycle_line, range_line_tof);
+constexpr auto cycle_line_single_energy = join(cycle_line, range_line_energy);
+
+// Phase header lines.  The third column is read by the header code (its
+// counts are checked together); Nvk and Irf are written as the writer
+// derives them.
+constexpr std::array<Line_Field, 1> ang{by_hand(I("Ang", &H::Ang))};
+constexpr std::array<Line_Field, 1> mom{by_hand(listed(I("Mom", &H::Moment_Count), "Moment_Count"))};
+constexpr std::array<Line_Field, 2> nat_dis{I("Nat", &H::Nat), I("Dis", &H::Dis)};
+constexpr std::array<Line_Field, 12> header_single_rest{
+    F("Pr1", &Q::Pr1, "F4.1"), F("Pr2", &Q::Pr2, "F4.1"),    F("Pr3", &Q::Pr3, "F4.1"), I("Jbt", &H::Jbt),
+    I("Irf", &Q::Irf),         I("Isy", &H::Isy),            I("Str", &H::Str),         I("Furth", &H::Furth),
+    F("ATZ", &H::ATZ, "F15.3"), I("Nvk", &H::Nvk),           I("Npr", &Q::Npr),         I("More", &H::More)};
+constexpr std::array<Line_Field, 7> header_rest{I("Jbt", &H::Jbt), I("Isy", &H::Isy),
+                                                I("Str", &H::Str), I("Furth", &H::Furth),
+                                                F("ATZ", &H::ATZ, "F16.4"), I("Nvk", &H::Nvk),
+                                                I("More", &H::More)};
+constexpr auto phase_header_single = join(nat_dis, ang, header_single_rest);
+constexpr auto phase_header_single_moments = join(nat_dis, mom, header_single_rest);
+constexpr auto phase_header = join(nat_dis, ang, header_rest);
+constexpr auto phase_header_moments = join(nat_dis, mom, header_rest);
+constexpr Line_Field phase_more_single[] = {
+    I("Jvi", &H::Jvi), I("Jdi", &H::Jdi), I("Hel", &H::Hel), I("Sol", &H::Sol), I("Mom", &H::Mom),
+    I("Ter", &H::Ter), F("Brind", &Q::Brind, "F8.4"), listed(F("RMua", &Q::Rmua, "F8.4"), "Rmua"),
+    listed(F("RMub", &Q::Rmub, "F8.4"), "Rmub"), listed(F("RMuc", &Q::Rmuc, "F8.4"), "Rmuc"),
+    I("Jtyp", &Q::Jtyp, "I5"), checked(I("Nsp_Ref", &Q::Nsp_Ref, "I7"), special_reflections),
+    I("Ph_Shift", &Q::Ph_Shift, "I7"), checked(I("N_Domains", &H::N_Domains, "I7"), domains)};
+constexpr Line_Field phase_more[] = {I("Jvi", &H::Jvi), I("Jdi", &H::Jdi), I("Hel", &H::Hel),
+                                     I("Sol", &H::Sol), I("Mom", &H::Mom), I("Ter", &H::Ter),
+                                     checked(I("N_Domains", &H::N_Domains, "I7"), domains)};
+constexpr Line_Field phase_pattern_line[] = {
+    I("Irf", &Q::Irf), I("Npr", &Q::Npr), I("Jtyp", &Q::Jtyp, "I5"),
+    checked(I("Nsp_Ref", &Q::Nsp_Ref, "I7"), special_reflections), I("Ph_Shift", &Q::Ph_Shift, "I7")};
+constexpr Line_Field phase_orientation_line[] = {
+    F("Pr1", &Q::Pr1, "F7.3"),  F("Pr2", &Q::Pr2, "F7.3"),  F("Pr3", &Q::Pr3, "F7.3"),
+    listed(F("Brind.", &Q::Brind, "F7.3"), "Brind"), F("Rmua", &Q::Rmua, "F7.3"),
+    F("Rmub", &Q::Rmub, "F7.3"), F("Rmuc", &Q::Rmuc, "F7.3")};
+
+// The global searches.
+constexpr Line_Field monte_carlo_line[] = {I("Nconfg", &M::Nconfg, "I8"), I("Nsolu", &M::Nsolu, "I8"),
+                                           I("Num_Ref", &M::Num_Ref, "I8"), I("Nscalef", &M::Nscalef, "I8")};
+// The sign of Accept is the annealing code's.
+constexpr std::array<Line_Field, 6> annealing_no_seed{
+    F("T_ini", &M::T_ini, "F8.3"),       F("Anneal", &M::Anneal, "F8.3"),
+    by_hand(F("Accept", &M::Accept, "F8.3")), I("NumTemps", &M::NumTemps, "I9"),
+    I("NumThCyc", &M::NumThCyc, "I9"),   I("InitConf", &M::InitConf, "I9")};
+constexpr std::array<Line_Field, 1> seed{I("Seed_Random", &M::Seed_Random, "I13")};
+constexpr auto annealing_line = join(annealing_no_seed, seed);
+constexpr Line_Field annealing_cycle_line[] = {I("NCyclM", &M::NCyclM, "I8"), I("Nsolu", &M::Nsolu, "I8"),
+                                               I("Num_Ref", &M::Num_Ref, "I8"), I("Nscalef", &M::Nscalef, "I8"),
+                                               I("NAlgor", &M::NAlgor, "I8")};
+// The count of the real-imaginary switches is checked where they are read.
+constexpr Line_Field swap_line[] = {I("ISwap", &M::ISwap, "I8"),
+                                    listed(I("Var-Real/Imag", &M::Var_Real_Imag, "I8"), "Var_Real_Imag")};
+
+constexpr std::string_view cycle_header = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+
+}  // namespace
+
+const Control_Line Run_Flags_Single{"the run-flag line", run_flags_single};
+const Control_Line Run_Flags{"the run-flag line", run_flags};
+const Control_Line Pattern_Flags{"the pattern-flag line", pattern_flags};
+const Control_Line Output_Flags_Single{"the output-flag line", output_flags_single};
+const Control_Line Output_Flags{"the output-flag line", output_flags};
+const Control_Line Pattern_Output_Flags{"the pattern output-flag line", pattern_output_flags};
+const Control_Line Bkpos_Line{"the Bkpos line", bkpos_line, "!  Bkpos        Wdt    Iabscor for Pattern#"};
+const Control_Line Wavelength_Line{"the wavelength line", wavelength_line,
+                                   "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   "
+                                   "Rpolarz  2nd-muR -> Patt#"};
+const Control_Line Cycle_Line{"the cycle line", cycle_line, cycle_header};
+// PSD and Sent0 of the range may be left out.
+const Control_Line Cycle_Line_Single{"the cycle line", cycle_line_single,
+                                     "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
+                                     9};
+const Control_Line Cycle_Line_Single_TOF{"the cycle line", cycle_line_single_tof,
+                                         "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max "};
+const Control_Line Cycle_Line_Single_Energy{"the cycle line", cycle_line_single_energy,
+                                            "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    "};
+const Control_Line Range_Line{"the range line", range_line,
+                              "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", 3};
+const Control_Line Range_Line_TOF{"the range line", range_line_tof,
+                                  "!    TOF-min      <Step>       TOF-max  -> Patt#:"};
+const Control_Line Range_Line_Energy{"the range line", range_line_energy,
+                                     "!      Emin      <Step>       Emax    -> Patt#:"};
+const Control_Line Phase_Header_Single{"the phase header line", phase_header_single,
+                                       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"};
+const Control_Line Phase_Header_Single_Moments{
+    "the phase header line", phase_header_single_moments,
+    "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"};
+const Control_Line Phase_More_Single{
+    "the phase's further-flag line", phase_more_single,
+    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains"};
+const Control_Line Phase_Header{"the phase header line", phase_header,
+                                "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More"};
+const Control_Line Phase_Header_Moments{"the phase header line", phase_header_moments,
+                                        "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"};
+const Control_Line Phase_More{"the phase's further-flag line", phase_more, "!Jvi Jdi Hel Sol Mom Ter  N_Domains"};
+const Control_Line Phase_Pattern_Line{"the phase's pattern line", phase_pattern_line,
+                                      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#"};
+const Control_Line Phase_Orientation_Line{"the phase's orientation line", phase_orientation_line,
+                                          "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#"};
+
+const Control_Line Monte_Carlo_Line{"the Monte Carlo line", monte_carlo_line, "! Nconfg   Nsolu  Num_Ref  Nscalef"};
+// Seed_Random may be left out.
+const Control_Line Annealing_Line{"the annealing line", annealing_line,
+                                  "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random", 6};
+const Control_Line Annealing_Line_No_Seed{"the annealing line", annealing_no_seed,
+                                          "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf"};
+const Control_Line Annealing_Cycle_Line{"the annealing cycle line", annealing_cycle_line,
+                                        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor"};
+const Control_Line Swap_Line{"the swap line", swap_line, "! ISwap     Var-Real/Imag", -1, "iiiii"};
+
+namespace {
+
+const Control_Line* const all_lines[] = {
+    &Run_Flags_Single,     &Run_Flags,          &Pattern_Flags,
+    &Output_Flags_Single,  &Output_Flags,       &Pattern_Output_Flags,
+    &Bkpos_Line,           &Wavelength_Line,    &Cycle_Line,
+    &Cycle_Line_Single,    &Cycle_Line_Single_TOF, &Cycle_Line_Single_Energy,
+    &Range_Line,           &Range_Line_TOF,     &Range_Line_Energy,
+    &Phase_Header_Single,  &Phase_Header_Single_Moments, &Phase_More_Single,
+    &Phase_Header,         &Phase_Header_Moments, &Phase_More,
+    &Phase_Pattern_Line,   &Phase_Orientation_Line, &Monte_Carlo_Line,
+    &Annealing_Line,       &Annealing_Line_No_Seed, &Annealing_Cycle_Line,
+    &Swap_Line};
+const Control_Line* const model_listing[] = {&Run_Flags,      &Output_Flags,         &Cycle_Line,
+                                             &Monte_Carlo_Line, &Annealing_Line, &Annealing_Cycle_Line,
+                                             &Swap_Line};
+const Control_Line* const pattern_listing[] = {&Pattern_Flags, &Pattern_Output_Flags, &Wavelength_Line,
+                                               &Bkpos_Line, &Range_Line};
+const Control_Line* const phase_listing[] = {&Phase_Header, &Phase_Header_Moments, &Phase_More};
+const Control_Line* const phase_pattern_listing[] = {&Phase_Pattern_Line, &Phase_Orientation_Line};
+
+}  // namespace
+
+std::span<const Control_Line* const> All_Lines() { return all_lines; }
+std::span<const Control_Line* const> Model_Listing() { return model_listing; }
+std::span<const Control_Line* const> Pattern_Listing() { return pattern_listing; }
+std::span<const Control_Line* const> Phase_Listing() { return phase_listing; }
+std::span<const Control_Line* const> Phase_Pattern_Listing() { return phase_pattern_listing; }
+
+}  // namespace control_lines
+
+}  // namespace engine::run

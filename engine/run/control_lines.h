@@ -1,0 +1,301 @@
+#pragma once
+// The home of the control file's line tables:
+// - the fixed lines (run and output flags, instrument, cycle and range lines,
+//   the phase header lines, the search lines of the tail), below;
+// - the strain, size and shift coefficient sets of each model
+//   (`Coefficient_Set`);
+// - the refinable lines of a phase's profile block (`profile_lines`);
+// - the listing names of the pattern places (`Pattern_Place_Names`).
+//
+// The fixed lines of the control file, each described once: for every field
+// of a line its header word, the member of the model that holds it, the
+// reader's descriptor letter, the writer's edit descriptor, the range the
+// reader checks and the name of the field in the model's listing (the
+// dump).  The reader (engine/control/read_pcr.cpp, phase_header.cpp,
+// tail_lines.cpp) reads a line into the members by walking its table and
+// checks the ranges; the writer (write_pcr.cpp, write_patterns.cpp,
+// write_phases.cpp, write_tail.cpp) writes the header and the values of the
+// same table; the dump lists the members of the tables.  A field without a
+// member, or one marked `by_hand`, is read or written by the line's own code
+// (a value the reader converts, such as the sign of Nba or of muR), found
+// there by its word.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/run/pcr_model.h"
+#include "engine/run/run_context.h"
+#include "engine/run/slots.h"
+
+namespace engine::run {
+
+// The member of the model that holds a field.
+using Line_Member =
+    std::variant<std::monostate, int PCR_Model::*, float PCR_Model::*, bool PCR_Model::*,
+                 int Pattern_Record::*, float Pattern_Record::*, bool Pattern_Record::*,
+                 int Phase_Record::*, float Phase_Record::*, int Phase_Pattern_Record::*,
+                 float Phase_Pattern_Record::*>;
+
+// The values the reader accepts for a count or an index.
+struct Line_Range {
+  long long low = 0, high = 0;
+};
+
+struct Line_Field {
+  std::string_view word;     // the header word: "Job"
+  char kind = 'i';           // the reader's descriptor letter: 'i' or 'f'
+  std::string_view format;   // the writer's edit descriptor: "I4", "F5.2,1X"
+  Line_Member member{};      // monostate: the line's own code reads and writes it
+  Line_Range (*range)(const Run_Context&) = nullptr;  // checked after the line is read
+  std::string_view listing{};  // the name in the dump; empty: the word
+  // A bool member is true for the value 1, or for any value but 0.
+  bool nonzero_true = false;
+  // The writer takes the member; the reader leaves it to the line's code.
+  bool by_hand = false;
+  constexpr std::string_view name() const { return listing.empty() ? word : listing; }
+};
+
+struct Control_Line {
+  std::string_view name;  // "the run-flag line"
+  std::span<const Line_Field> fields;
+  // The writer's header text, when it is not "!" and the words separated by
+  // blanks (column-aligned headers).
+  std::string_view header{};
+  // The fields a line must give (the others may be left out); -1: all.
+  int required = -1;
+  // The reader's descriptor, when it reads more values than the line names.
+  std::string_view descriptor{};
+};
+
+// The header words separated by blanks ("Job Npr Nph ..."), the reader's
+// descriptor ("iiif..."), the writer's layout ("(I4,I4,...)") and its header
+// line.
+std::string Line_Words(const Control_Line& line);
+std::string Line_Descriptor(const Control_Line& line);
+std::string Line_Format(const Control_Line& line, std::string_view trailer = {});
+std::string Line_Header(const Control_Line& line);
+// Its position in the line; fields().size() when absent.
+std::size_t Field_Index(const Control_Line& line, std::string_view word);
+
+// The records a line's members belong to (those a line does not use may be
+// null).
+struct Line_Records {
+  PCR_Model* model = nullptr;
+  Pattern_Record* pattern = nullptr;
+  Phase_Record* phase = nullptr;
+  Phase_Pattern_Record* phase_pattern = nullptr;
+};
+struct Line_Const_Records {
+  const PCR_Model* model = nullptr;
+  const Pattern_Record* pattern = nullptr;
+  const Phase_Record* phase = nullptr;
+  const Phase_Pattern_Record* phase_pattern = nullptr;
+};
+
+// A field's member in the records: one of the three pointers is set (none
+// for a field without a member).
+struct Member_Ref {
+  int* i = nullptr;
+  float* f = nullptr;
+  bool* b = nullptr;
+};
+struct Member_Const_Ref {
+  const int* i = nullptr;
+  const float* f = nullptr;
+  const bool* b = nullptr;
+};
+Member_Ref Member_Of(const Line_Field& field, const Line_Records& records);
+Member_Const_Ref Member_Of(const Line_Field& field, const Line_Const_Records& records);
+
+// The value read for a field stored in its member (a bool by its rule).
+void Store(const Line_Field& field, const Line_Records& records, int i, float f);
+
+// The runs of places whose length depends on a model number (the strain,
+// size and hkl-dependent shift coefficients): each set is read and written
+// as groups of consecutive places from its first place, a group as a line
+// of values and a line of codes under the writer's header, its coefficients
+// named by the words of the header (up to a word in parentheses) unless
+// `names` gives them.
+struct Coefficient_Group {
+  std::string_view header;  // "!   S_400         S_040 ..."
+  int count = 0;
+  std::string_view value_format{}, code_format{};  // of one value: "F14.6", "F14.2"
+  std::string_view names{};
+  // The places the reader's descriptor covers when it is wider than the
+  // coefficients the line carries ("fffff" for S_400 S_220): those after the
+  // coefficients become 0, value and code.  0: the coefficients alone.
+  int read = 0;
+};
+struct Coefficient_Set {
+  std::string_view name;  // "the strain coefficients"
+  Phase_Slot first{};
+  std::vector<Coefficient_Group> groups;
+};
+// The names of a group's coefficients, separated by blanks.
+std::string Group_Names(const Coefficient_Group& group);
+// The D2 and D4 sets of ModS 101 to 114 and -102 (none for another ModS).
+std::vector<Coefficient_Set> Shift_Coefficients(int mods);
+// The set of a Size-Model of 15 and above (by its absolute value).
+std::vector<Coefficient_Set> Size_Coefficients(int model);
+// The set of Strain-Model 1 to 14 and -2, of the quartic form or of the
+// spherical harmonics (Str 4).
+std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics);
+
+// The listing names of a pattern's refinable places before its background,
+// as the parameter names give them ("Zero_pat1") and the parameter-name
+// parser reads them back: the name of a constant-wavelength pattern and the
+// one of time of flight and energy where it differs.
+struct Pattern_Place_Name {
+  Pattern_Slot place;
+  std::string_view name;
+  std::string_view tof_energy_name{};
+};
+inline constexpr Pattern_Place_Name Pattern_Place_Names[] = {
+    {Pattern_Slot::Zero, "Zero"},        {Pattern_Slot::SyCos, "SyCos", "Dtt1"},
+    {Pattern_Slot::SySin, "SySin", "Dtt2"}, {Pattern_Slot::Ztherm, "Ztherm"},
+    {Pattern_Slot::Dtt1t, "Dtt1t"},      {Pattern_Slot::Dtt2t, "Dtt2t"},
+    {Pattern_Slot::Xcross, "Xcross"},    {Pattern_Slot::Wcross, "Wcross"},
+    {Pattern_Slot::Lambda, "Lambda", "TOF_2Theta"}, {Pattern_Slot::P0_mabs, "P0_mabs"},
+    {Pattern_Slot::Cp_mabs, "Cp_mabs"},  {Pattern_Slot::Tau_mabs, "Tau_mabs"},
+    {Pattern_Slot::Lambda_rat, "Lambda_rat"}};
+
+namespace control_lines {
+
+// Run flags: the line of the single-pattern form, and the run line and the
+// pattern lines of the multi-pattern form.
+extern const Control_Line Run_Flags_Single;
+extern const Control_Line Run_Flags;
+extern const Control_Line Pattern_Flags;
+// Output flags, by the same forms.
+extern const Control_Line Output_Flags_Single;
+extern const Control_Line Output_Flags;
+extern const Control_Line Pattern_Output_Flags;
+// The instrument lines of a powder pattern: time of flight and energy (the
+// Bkpos line), the other abscissas (the wavelength line).
+extern const Control_Line Bkpos_Line;
+extern const Control_Line Wavelength_Line;
+// The cycle line, of the multi-pattern form and the single form (with the
+// range of the pattern, by its abscissa: the reader reads every form as the
+// 2theta one), and the range lines of the multi-pattern form.
+extern const Control_Line Cycle_Line;
+extern const Control_Line Cycle_Line_Single;      // 2theta and other abscissas
+extern const Control_Line Cycle_Line_Single_TOF;  // time of flight
+extern const Control_Line Cycle_Line_Single_Energy;
+extern const Control_Line Range_Line;
+extern const Control_Line Range_Line_TOF;
+extern const Control_Line Range_Line_Energy;
+// The phase header: the header line and the further-flag line of the single
+// form, and of the multi-pattern form with its pattern and orientation
+// lines.  The third column (Ang, or Mom of a magnetic phase with soft
+// moment constraints) is the header code's.
+extern const Control_Line Phase_Header_Single;
+extern const Control_Line Phase_Header_Single_Moments;
+extern const Control_Line Phase_More_Single;
+extern const Control_Line Phase_Header;
+extern const Control_Line Phase_Header_Moments;
+extern const Control_Line Phase_More;
+extern const Control_Line Phase_Pattern_Line;
+extern const Control_Line Phase_Orientation_Line;
+// The lines of the global searches after the limits: the Monte Carlo line
+// (|Cry| 2), and the annealing line (written without Seed_Random when it is
+// 0), the annealing cycle line and the swap line (Cry 3).
+extern const Control_Line Monte_Carlo_Line;
+extern const Control_Line Annealing_Line;
+extern const Control_Line Annealing_Line_No_Seed;
+extern const Control_Line Annealing_Cycle_Line;
+extern const Control_Line Swap_Line;
+
+// Every line above, for the walks of the tests.
+std::span<const Control_Line* const> All_Lines();
+// The lines whose members the dump lists, in its order, by owner: the model,
+// a pattern, a phase, a phase in a pattern (a member on several lines is
+// listed once).
+std::span<const Control_Line* const> Model_Listing();
+std::span<const Control_Line* const> Pattern_Listing();
+std::span<const Control_Line* const> Phase_Listing();
+std::span<const Control_Line* const> Phase_Pattern_Listing();
+
+}  // namespace control_lines
+
+// The lines of a phase's profile block that hold refinable places, each
+// described once: the name the messages give it, the names of its fields as
+// its "!" header gives them, and its places in their order.  The reader
+// (engine/control/profile_block.cpp) reads a values line into the places,
+// then a codes line into the same places; the writer (write_profile.cpp)
+// writes both lines from them.  The round trip of the control files guards
+// these tables.
+struct Place_Line {
+  std::string_view name;    // "the width line"
+  std::string_view fields;  // "U V W X Y GauSiz LorSiz Size-Model"
+  std::array<Phase_Slot, 8> places{};
+  std::size_t count = 0;
+  // The places a line must give; those after them may be left out (the
+  // axial-divergence pair of older files).  0: every place.
+  std::size_t required = 0;
+  std::span<const Phase_Slot> slots() const { return {places.data(), count}; }
+};
+
+namespace profile_lines {
+
+using S = Phase_Slot;
+
+// Powder patterns.
+inline constexpr Place_Line Scale_CW{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
+                                     {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6};
+inline constexpr Place_Line Scale_TOF{"the scale line", "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
+                                      {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6};
+inline constexpr Place_Line Width_CW{"the width line", "U V W X Y GauSiz LorSiz Size-Model",
+                                     {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7};
+inline constexpr Place_Line Sigma_TOF{"the sigma line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
+                                      {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7};
+inline constexpr Place_Line Right_Widths{"the right-side widths", "Ur Vr Wr Etar0 Xr",
+                                         {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5};
+inline constexpr Place_Line Gamma_TOF{"the gamma line", "Gam-2 Gam-1 Gam-0 LStr LSiz",
+                                      {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5};
+inline constexpr Place_Line Cell{"the cell", "a b c alpha beta gamma",
+                                 {S::Cell_A, S::Cell_B, S::Cell_C, S::Cell_D, S::Cell_E, S::Cell_F}, 6};
+inline constexpr Place_Line Orientation_Asymmetry_Axial{
+    "the orientation and asymmetry line", "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L",
+    {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}, 8, 6};
+inline constexpr Place_Line Orientation_Asymmetry{"the orientation and asymmetry line",
+                                                  "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4",
+                                                  {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4}, 6};
+inline constexpr Place_Line Orientation_Shape_TOF{"the orientation and shape line",
+                                                  "Pref1 Pref2 alph0 beta0 alph1 beta1",
+                                                  {S::Pref1, S::Pref2, S::Alph0, S::Beta0, S::Alph1, S::Beta1}, 6};
+inline constexpr Place_Line Thermal_Shape_TOF{"the thermal shape line", "alph0t beta0t alph1t beta1t",
+                                              {S::Alph0t, S::Beta0t, S::Alph1t, S::Beta1t}, 4};
+inline constexpr Place_Line Phase_Shifts{"the phase shifts", "Zero_ph SyCos_ph SySin_ph",
+                                         {S::Zero_ph, S::SyCos_ph, S::SySin_ph}, 3};
+inline constexpr Place_Line Lambda2_Widths{"the lambda(2) widths", "U2 V2 W2", {S::U2, S::V2, S::W2}, 3};
+inline constexpr Place_Line Shape{"the additional shape line", "Shp1 code Shp2 code", {S::Shp1, S::Shp2}, 2};
+inline constexpr Place_Line Shift{"the shift line", "Shift1 Shift2 Shift3 ModS",
+                                  {S::Shift1, S::Shift2, S::Shift3}, 3};
+inline constexpr Place_Line Lorentzian_Strain{"the Lorentzian strain", "value code", {S::LorStr}, 1};
+
+// Integrated intensities: the first six scale factors (Sc1..Sc6, or the
+// scale and the first domain fractions), the extinction line and the
+// x-Lambda/2 line.
+constexpr S Scale_Place(std::size_t i) { return Place_Number<S>(Integrated_Scale_Numbers[i]); }
+inline constexpr Place_Line Scales{"the scale factors", "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6",
+                                   {Scale_Place(0), Scale_Place(1), Scale_Place(2), Scale_Place(3),
+                                    Scale_Place(4), Scale_Place(5)},
+                                   6};
+inline constexpr Place_Line Extinction{"the extinction parameters",
+                                       "Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7 Ext-Model",
+                                       {S::Ext1, S::Ext1 + 1, S::Ext1 + 2, S::Ext1 + 3, S::Ext1 + 4,
+                                        S::Ext1 + 5, S::Ext1 + 6},
+                                       7};
+inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
+                                      {S::X_Lambda2, S::X_Lambda2 + 1, S::X_Lambda2 + 2, S::X_Lambda2 + 3,
+                                       S::X_Lambda2 + 4},
+                                      5};
+
+}  // namespace profile_lines
+
+
+}  // namespace engine::run
