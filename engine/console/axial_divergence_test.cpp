@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/console/console_run_test.h"
@@ -237,8 +238,8 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
 // second refined from 0.02, 0.01): the first cycle's shift would take the
 // second's S_L below 0; it takes it half-way there instead, with a warning,
 // and the multiplier is kept, so that the pair goes on to the minimum (the
-// simulated pair, exchanged: the profile is symmetric in the two) and the
-// run converges, with no negative ratio in any cycle.  (Held at its value
+// simulated pair or its exchange: the profile is symmetric in the two) and
+// the run converges, with no negative ratio in any cycle.  (Held at its value
 // with its multiplier halved, S_L stayed there while D_L ran away, and the
 // matrix became singular.)
 TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
@@ -273,11 +274,14 @@ TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
 // skipped without them), refined by the console program from its control
 // file (testdata/pbso4_neutron.pcr: every other parameter refined with S_L
 // alone, D_L 0).  S_L and D_L freed together from starts on either side of
-// S_L = D_L end normally, with positive ratios and a chi-square within 1 %
-// of S_L's alone: on these data the best pair lies at S_L = D_L (the value
-// of S_L alone is their sum), where the two columns coincide, so the pair
-// only comes near it.  (Without a bound on their steps a cycle threw the
-// ratios far along the direction of their split, and the run diverged.)
+// S_L = D_L converge, with positive ratios, a chi-square within 1 % of
+// S_L's alone, the sum of the two at S_L's alone and one split |S_L - D_L|
+// (about 0.024; the profile is symmetric in the two, so a start may end at
+// either (S_L, D_L) or its exchange).  The split is the part of the pair the
+// data fix least: without a bound on the ratios' steps a cycle threw them
+// far along it and the run diverged; with that bound alone, from two of
+// these starts the split went back and forth around the optimum to the last
+// cycle, and from (0.105, 0.01) it crossed S_L = D_L twice and diverged.
 TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
@@ -302,19 +306,25 @@ TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
     std::istringstream v(written.substr(written.find('\n', line) + 1));
     std::vector<double> values(8);
     for (double& x : values) v >> x;
-    return std::array<double, 3>{at == std::string::npos ? 1e9 : std::stod(o.screen.substr(at + key.size())),
-                                 values[6], values[7]};
+    const bool converged = o.screen.find("Convergence reached") != std::string::npos;
+    return std::tuple<double, double, double, bool>{
+        at == std::string::npos ? 1e9 : std::stod(o.screen.substr(at + key.size())), values[6], values[7], converged};
   };
-  const double alone = run("0.13870", "0.00000", "     1.00     0.00")[0];
+  const double alone = std::get<0>(run("0.13870", "0.00000", "     1.00     0.00"));
   EXPECT_LT(alone, 4.0);
-  for (const auto& [sl, dl] : {std::pair{"0.09000", "0.05000"}, std::pair{"0.06000", "0.02000"}}) {
+  std::vector<double> splits;
+  for (const auto& [sl, dl] : {std::pair{"0.09000", "0.05000"}, std::pair{"0.06000", "0.02000"},
+                               std::pair{"0.12000", "0.03000"}, std::pair{"0.10500", "0.01000"}}) {
     SCOPED_TRACE(std::string(sl) + " " + dl);
-    const auto [chi2, s, d] = run(sl, dl, "     1.00     1.00");
+    const auto [chi2, s, d, converged] = run(sl, dl, "     1.00     1.00");
+    EXPECT_TRUE(converged);
     EXPECT_LT(chi2, 1.01 * alone);
     EXPECT_GT(s, 0.0);
     EXPECT_GT(d, 0.0);
     EXPECT_NEAR(s + d, 0.139, 0.01);
+    splits.push_back(std::fabs(s - d));
   }
+  EXPECT_LT(*std::max_element(splits.begin(), splits.end()) - *std::min_element(splits.begin(), splits.end()), 0.004);
 }
 
 }  // namespace
