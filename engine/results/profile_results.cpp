@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/resolution.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/results/mode_results.h"
@@ -150,7 +151,12 @@ struct Profile_Shifts {
       float step = v[0] - v[1] - split0;
       if (last.Last_Step != 0.0f && step != 0.0f && (step < 0.0f) != (last.Last_Step < 0.0f)) last.Factor *= 0.5f;
       float split = split0 + step * last.Factor;
-      if (split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
+      // The exchange gives the same profile only when the phase's ratios are
+      // the whole asymmetry: a resolution file that adds S_L and D_L of the
+      // instrument (Res 8, or its ASYM line) moves the kink elsewhere.
+      const bool instrument_ratios =
+          rc.Model.pattern(pattern).Res == 8 || data::Pattern_Resolution(rc, pattern).Given.Asym;
+      if (!instrument_ratios && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
       v = {0.5f * (sum + split), 0.5f * (sum - split)};
       last.Last_Step = split - split0;
     }
