@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/console/console_run_test.h"
@@ -237,8 +238,8 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
 // second refined from 0.02, 0.01): the first cycle's shift would take the
 // second's S_L below 0; it takes it half-way there instead, with a warning,
 // and the multiplier is kept, so that the pair goes on to the minimum (the
-// simulated pair, exchanged: the profile is symmetric in the two) and the
-// run converges, with no negative ratio in any cycle.  (Held at its value
+// simulated pair or its exchange: the profile is symmetric in the two) and
+// the run converges, with no negative ratio in any cycle.  (Held at its value
 // with its multiplier halved, S_L stayed there while D_L ran away, and the
 // matrix became singular.)
 TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
@@ -270,50 +271,74 @@ TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
 }
 
 // The measured PbSO4 neutron pattern (1.909 A; shared reference files,
-// skipped without them), refined by the console program from its control
-// file (testdata/pbso4_neutron.pcr: every other parameter refined with S_L
-// alone, D_L 0).  S_L and D_L freed together from starts on either side of
-// S_L = D_L end normally, with positive ratios and a chi-square within 1 %
-// of S_L's alone: on these data the best pair lies at S_L = D_L (the value
-// of S_L alone is their sum), where the two columns coincide, so the pair
-// only comes near it.  (Without a bound on their steps a cycle threw the
-// ratios far along the direction of their split, and the run diverged.)
+// skipped without them), refined by the console program from two control
+// files that refine the zero, U V W and Y, the cell, the atoms' positions
+// and Biso and the scale with S_L alone, D_L 0: testdata/pbso4_neutron.pcr
+// with three polynomial terms of background (chi-square 3.9, most of the
+// misfit the background's) and testdata/pbso4_neutron_chebyshev.pcr with a
+// 24-term Chebyshev background (2.87).  S_L and D_L freed together from
+// starts on either side of S_L = D_L converge, with positive ratios, a
+// chi-square within 1 % of S_L's alone, the sum of the two at S_L's alone
+// and one split |S_L - D_L| (about 0.024; the profile is symmetric in the
+// two, so a start may end at either (S_L, D_L) or its exchange).  The split
+// is the part of the pair the data fix least: with a bound on the ratios'
+// steps alone, from the first two starts of the first file the split went
+// back and forth around the optimum to the last cycle, and from
+// (0.105, 0.01) it crossed S_L = D_L twice and diverged.
 TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
-  const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_neutron.pcr");
-  const std::string ratios = "  0.13870  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
-  ASSERT_NE(start.find(ratios), std::string::npos);
-  auto run = [&](const std::string& sl, const std::string& dl, const std::string& codes) {
-    Scratch_Folder dir;
-    fs::copy_file(data, dir.path / "PBSO4.CWN");
-    std::string pcr = start;
-    pcr.replace(pcr.find(ratios), ratios.size(),
-                "  " + sl + "  " + dl + "\n     0.00     0.00     0.00     0.00     0.00     0.00" + codes);
-    dir.write("n.pcr", pcr);
-    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"n"});
-    EXPECT_EQ(o.status, 0) << o.screen;
-    EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << o.screen;
-    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
-    const std::size_t at = o.screen.rfind(key);
-    EXPECT_NE(at, std::string::npos);
-    const std::string written = dir.read("n.pcr");
-    const std::size_t line = written.rfind('\n', written.rfind("S_L      D_L\n")) + 1;
-    std::istringstream v(written.substr(written.find('\n', line) + 1));
-    std::vector<double> values(8);
-    for (double& x : values) v >> x;
-    return std::array<double, 3>{at == std::string::npos ? 1e9 : std::stod(o.screen.substr(at + key.size())),
-                                 values[6], values[7]};
+  struct Case {
+    const char* file;
+    double alone_below;  // the chi-square of S_L alone
+    std::vector<std::pair<const char*, const char*>> starts;
   };
-  const double alone = run("0.13870", "0.00000", "     1.00     0.00")[0];
-  EXPECT_LT(alone, 4.0);
-  for (const auto& [sl, dl] : {std::pair{"0.09000", "0.05000"}, std::pair{"0.06000", "0.02000"}}) {
-    SCOPED_TRACE(std::string(sl) + " " + dl);
-    const auto [chi2, s, d] = run(sl, dl, "     1.00     1.00");
-    EXPECT_LT(chi2, 1.01 * alone);
-    EXPECT_GT(s, 0.0);
-    EXPECT_GT(d, 0.0);
-    EXPECT_NEAR(s + d, 0.139, 0.01);
+  const std::vector<Case> cases{
+      {"pbso4_neutron.pcr", 4.0, {{"0.09000", "0.05000"}, {"0.12000", "0.03000"}, {"0.10500", "0.01000"}}},
+      {"pbso4_neutron_chebyshev.pcr", 3.0, {{"0.06000", "0.02000"}, {"0.10500", "0.01000"}}}};
+  const std::string ratios = "  0.13870  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / c.file);
+    ASSERT_NE(start.find(ratios), std::string::npos);
+    auto run = [&](const std::string& sl, const std::string& dl, const std::string& codes) {
+      Scratch_Folder dir;
+      fs::copy_file(data, dir.path / "PBSO4.CWN");
+      std::string pcr = start;
+      pcr.replace(pcr.find(ratios), ratios.size(),
+                  "  " + sl + "  " + dl + "\n     0.00     0.00     0.00     0.00     0.00     0.00" + codes);
+      dir.write("n.pcr", pcr);
+      const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"n"});
+      EXPECT_EQ(o.status, 0) << o.screen;
+      EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << o.screen;
+      const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+      const std::size_t at = o.screen.rfind(key);
+      EXPECT_NE(at, std::string::npos);
+      const std::string written = dir.read("n.pcr");
+      const std::size_t line = written.rfind('\n', written.rfind("S_L      D_L\n")) + 1;
+      std::istringstream v(written.substr(written.find('\n', line) + 1));
+      std::vector<double> values(8);
+      for (double& x : values) v >> x;
+      const bool converged = o.screen.find("Convergence reached") != std::string::npos;
+      return std::tuple<double, double, double, bool>{
+          at == std::string::npos ? 1e9 : std::stod(o.screen.substr(at + key.size())), values[6], values[7],
+          converged};
+    };
+    const double alone = std::get<0>(run("0.13870", "0.00000", "     1.00     0.00"));
+    EXPECT_LT(alone, c.alone_below);
+    std::vector<double> splits;
+    for (const auto& [sl, dl] : c.starts) {
+      SCOPED_TRACE(std::string(sl) + " " + dl);
+      const auto [chi2, s, d, converged] = run(sl, dl, "     1.00     1.00");
+      EXPECT_TRUE(converged);
+      EXPECT_LT(chi2, 1.01 * alone);
+      EXPECT_GT(s, 0.0);
+      EXPECT_GT(d, 0.0);
+      EXPECT_NEAR(s + d, 0.139, 0.01);
+      splits.push_back(std::fabs(s - d));
+    }
+    EXPECT_LT(*std::max_element(splits.begin(), splits.end()) - *std::min_element(splits.begin(), splits.end()),
+              0.004);
   }
 }
 

@@ -452,6 +452,7 @@ struct Cycles {
         pc.File_Background = File_Background(m.pattern(n));
       }
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
+    st.Axial_Split_Steps.clear();
     st.Chi2_Previous = 1.0e38f;
     st.Statistics_Option = 0;
     // The reference of the end-of-run choice of the control file: the

@@ -34,6 +34,14 @@ struct Cycle_State {
   int Statistics_Option = 0;  // 0 during the cycles, 123 once converged
   bool Negative_Width = false;
   std::vector<float> Shift_History;
+  // Per phase and pattern ([phase - 1][pattern - 1]): the change of the
+  // axial-divergence split S_L - D_L applied in the last cycle (0 before
+  // the first) and the factor its steps take, halved at each reversal (the
+  // shifts of the ratios keep them, engine/results).
+  struct Axial_Split {
+    float Last_Step = 0.0f, Factor = 1.0f;
+  };
+  std::vector<std::vector<Axial_Split>> Axial_Split_Steps;
   std::vector<Pattern_Cycle> Patterns;  // pattern n at n - 1
   // The chi-square of every phase on every integrated pattern, as the fit
   // listings return it: [phase - 1][pattern - 1].

@@ -1,11 +1,15 @@
 #include "engine/results/profile_results.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/data/resolution.h"
 #include "engine/profile/cell_sigma.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/results/mode_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
@@ -90,22 +94,83 @@ struct Profile_Shifts {
     }
   }
 
-  // The step of an axial-divergence ratio (see keep_in_range).
-  void limit_axial_step(std::size_t K, run::Param_Slot& s, float& shift, const char* name) {
-    // The two ratios before this cycle: S_L comes first, so D_L is not
-    // shifted yet when S_L is, and S_L's value before is kept when D_L is.
-    const float before = sw.before[K];
-    const bool is_sl = K == index_of(run::Phase_Slot::S_L);
-    const float sl = is_sl ? before : sw.before[index_of(run::Phase_Slot::S_L)];
-    const float dl = is_sl ? pp.value(run::Phase_Slot::D_L) : before;
-    const float step = std::max(std::fabs(sl) + std::fabs(dl), 0.01f);
-    if (s.value < 0.0f) {
-      s.value = 0.5f * before;
-      warn(rc, std::string(" WARNING, parameter ") + name + " < 0, set to half its previous value");
-    } else if (std::fabs(s.value - before) > step) {
-      s.value = before + std::copysign(step, s.value - before);
+  // The value a refined slot takes from this cycle's solution alone.
+  float solved_value(run::Phase_Slot slot) const {
+    const run::Param_Slot& s = pp.slot(slot);
+    const int n = s.number;
+    if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() || static_cast<std::size_t>(n) > w.RJAC.rows)
+      return s.value;
+    return s.value + m.R_pr * s.code * w.VX(n);
+  }
+
+  // The split S_L - D_L of this phase in this pattern as the cycles left it.
+  refine::Cycle_State::Axial_Split& split_state() {
+    auto& steps = rc.State<refine::Cycle_State>().Axial_Split_Steps;
+    if (steps.size() < static_cast<std::size_t>(phase)) steps.resize(static_cast<std::size_t>(phase));
+    auto& row = steps[static_cast<std::size_t>(phase - 1)];
+    if (row.size() < static_cast<std::size_t>(pattern)) row.resize(static_cast<std::size_t>(pattern));
+    return row[static_cast<std::size_t>(pattern - 1)];
+  }
+
+  // The new values of S_L and D_L (see keep_in_range), worked out at the
+  // first of the two that is refined: S_L comes first in slot order, so at
+  // its turn D_L is not shifted yet, and when S_L is not refined it keeps
+  // its value.
+  std::array<float, 2> axial_values(std::size_t K) {
+    using run::Phase_Slot;
+    const std::size_t isl = index_of(Phase_Slot::S_L);
+    const bool at_sl = K == isl;
+    const run::Param_Slot &sls = pp.slot(Phase_Slot::S_L), &dls = pp.slot(Phase_Slot::D_L);
+    const std::array<float, 2> before{sw.before[isl], at_sl ? dls.value : sw.before[K]};
+    std::array<float, 2> v{sls.value, at_sl ? solved_value(Phase_Slot::D_L) : dls.value};
+    // Each ratio moves at most by the sum of the two (0.01 at least).
+    const float bound = std::max(std::fabs(before[0]) + std::fabs(before[1]), 0.01f);
+    for (std::size_t i = 0; i < 2; ++i)
+      if (std::fabs(v[i] - before[i]) > bound) v[i] = before[i] + std::copysign(bound, v[i] - before[i]);
+    // A ratio shifted below 0 (where the profile changes its form) goes
+    // half-way there instead.
+    for (std::size_t i = 0; i < 2; ++i)
+      if (v[i] < 0.0f) {
+        v[i] = 0.5f * before[i];
+        warn(rc, std::string(" WARNING, parameter ") + (i == 0 ? "S_L" : "D_L") +
+                     " < 0, set to half its previous value");
+      }
+    if (sls.number != 0 && dls.number != 0 && sls.number != dls.number) {
+      // Refined as two parameters, the split S_L - D_L is the part of the
+      // pair the data fix least, and with a misfit of a few chi-square
+      // units the linear step along it overshoots: its steps take a factor
+      // that is halved each time a step reverses the last one (the optimum
+      // lies between the last two values).  The profile is the same for
+      // (S_L, D_L) and (D_L, S_L), with a kink where the two are equal
+      // (there the two derivative columns coincide): a step that would
+      // carry the split across 0 is taken to the exchanged pair, which
+      // makes the same profile, so the ratios keep their order and the
+      // split never lands on the kink.  The sum of the two keeps its step.
+      refine::Cycle_State::Axial_Split& last = split_state();
+      const float split0 = before[0] - before[1], sum = v[0] + v[1];
+      float step = v[0] - v[1] - split0;
+      if (last.Last_Step != 0.0f && step != 0.0f && (step < 0.0f) != (last.Last_Step < 0.0f)) last.Factor *= 0.5f;
+      float split = split0 + step * last.Factor;
+      // The exchange gives the same profile only when the phase's ratios are
+      // the whole asymmetry: a resolution file that adds S_L and D_L of the
+      // instrument (Res 8, or its ASYM line) moves the kink elsewhere.
+      const bool instrument_ratios =
+          rc.Model.pattern(pattern).Res == 8 || data::Pattern_Resolution(rc, pattern).Given.Asym;
+      if (!instrument_ratios && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
+      v = {0.5f * (sum + split), 0.5f * (sum - split)};
+      last.Last_Step = split - split0;
     }
-    shift = s.value - before;
+    return v;
+  }
+
+  // The new values of the pair, kept from the turn of the first refined one.
+  std::optional<std::array<float, 2>> axial;
+
+  // The step of an axial-divergence ratio.
+  void limit_axial_step(std::size_t K, run::Param_Slot& s, float& shift) {
+    if (!axial) axial = axial_values(K);
+    s.value = (*axial)[K == index_of(run::Phase_Slot::S_L) ? 0 : 1];
+    shift = s.value - sw.before[K];
   }
 
   // A shifted value out of its range without shift limits: the value set,
@@ -134,10 +199,11 @@ struct Profile_Shifts {
     // widths over a distance, and the profile depends on them far from
     // linearly: one cycle moves a ratio at most by the sum of the two (or
     // 0.01 when that is smaller), and a shift that would take it below 0
-    // (where the profile changes its form) takes it half-way there instead.
-    // The multiplier is kept, so that the next cycle can go back up.
+    // (where the profile changes its form) takes it half-way there instead;
+    // refined apart, their split is held as axial_values says.  The
+    // multipliers are kept, so that the next cycle can go back.
     if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
-      limit_axial_step(K, s, shift, slot == Phase_Slot::S_L ? "S_L" : "D_L");
+      limit_axial_step(K, s, shift);
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
