@@ -9,6 +9,7 @@
 #include "engine/results/mode_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/trig_bessel.h"
@@ -83,7 +84,7 @@ struct Profile_Shifts {
   Profile_Shifts(Run_Context& rc_, int pattern_, int phase_, int& count_)
       : rc(rc_), pattern(pattern_), phase(phase_), count(count_), m(rc_.Model), pat(m.pattern(pattern_)),
         ph(m.phase(phase_)), pp(m.phase_pattern(phase_, pattern_)), st(Cycle_Results(rc_)), w(rc_.Arrays),
-        sw{rc_, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)}, tof(pat.Uni == 1), limits(m.Nre != 0) {
+        sw{rc_, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)}, tof(pat.Uni == run::uni::Time_Of_Flight), limits(m.Nre != 0) {
     if (st.Slot_Shift.size() < run::MPAR + 1) {
       st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
       st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
@@ -121,7 +122,7 @@ struct Profile_Shifts {
     };
     using run::Phase_Slot;
     const auto slot = run::Place_Number<Phase_Slot>(k);
-    if (pp.Npr == 7 || pp.Npr == 4) {
+    if (pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
       if (slot == Phase_Slot::X && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
       else if (slot == Phase_Slot::Y && s.value < 0.0f)
@@ -136,15 +137,15 @@ struct Profile_Shifts {
     // 0.01 when that is smaller), and a shift that would take it below 0
     // (where the profile changes its form) takes it half-way there instead.
     // The multiplier is kept, so that the next cycle can go back up.
-    if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
+    if ((pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Axial_Pseudo_Voigt) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
       limit_axial_step(K, s, shift, slot == Phase_Slot::S_L ? "S_L" : "D_L");
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Gam1 && pat.Res == 0 && s.value < 0.0f)
+      else if (slot == Phase_Slot::Gam1 && pat.Res == run::res::None && s.value < 0.0f)
         fix(sw.before[K], 0.0f,
             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Sig1 && pat.Res == 0 && s.value < 0.0f)
+      else if (slot == Phase_Slot::Sig1 && pat.Res == run::res::None && s.value < 0.0f)
         fix(sw.before[K], 0.0f,
             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
     }
@@ -184,7 +185,7 @@ struct Profile_Shifts {
   // Scales, extinction, absorption and preferred orientation out of their
   // ranges are repaired, with warnings.
   void range_checks() {
-    if (std::abs(pp.Irf) == 4) {
+    if (std::abs(pp.Irf) == run::irf::Integrated) {
       for (std::size_t i = 0; i < run::Integrated_Scale_Numbers.size(); ++i) {
         const int k = run::Integrated_Scale_Numbers[i];
         if (!(pp.slot_at(k).value < 0.0f)) continue;
@@ -229,7 +230,7 @@ struct Profile_Shifts {
       warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
       sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 1.0f);
     }
-    if (pat.Nor == 1 && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
+    if (pat.Nor == run::nor::Modified_March && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
       warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
       sw.repair(run::Slot_Number(run::Phase_Slot::Pref1), 1.0f);
     }
