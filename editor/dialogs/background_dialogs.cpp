@@ -4,6 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -114,12 +115,12 @@ void Region_Rows(int count) {
 
 int Background_Row(int nba) {
   switch (nba) {
-    case 0: return 1;
-    case -3: return 2;
-    case -1: return 3;
-    case -4: return 4;
-    case -2: return 5;
-    case 1: return 6;
+    case engine::run::nba::Polynomial: return 1;
+    case engine::run::nba::Polynomial_12: return 2;
+    case engine::run::nba::Debye_Polynomial: return 3;
+    case engine::run::nba::Fourier_Cosine: return 4;
+    case engine::run::nba::Fourier_Filter: return 5;
+    case engine::run::nba::Background_File: return 6;
     default: break;
   }
   if (nba >= 2) return 7;

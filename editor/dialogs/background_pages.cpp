@@ -7,6 +7,7 @@
 #include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/slots.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -319,23 +320,23 @@ void Background_Models_Page(Editor& ed, int& pattern) {
   guikit::Dialog_Load(Background_Models_Dialog_Id);
   const char* title = "";
   switch (p.Nba) {
-    case 1: title = "Background read from file and transformed by 4 coefficients expression: "; break;
-    case 0: title = "6 Coefficients Polynomial Background: "; break;
-    case -1: title = "Debye-like (12 Coeff.) + Polynomial Function: "; break;
-    case -3: title = "12 Coefficients Polynomial Background: "; break;
-    case -4: title = "12 Coefficients Fourier-Cosine series background: "; break;
+    case engine::run::nba::Background_File: title = "Background read from file and transformed by 4 coefficients expression: "; break;
+    case engine::run::nba::Polynomial: title = "6 Coefficients Polynomial Background: "; break;
+    case engine::run::nba::Debye_Polynomial: title = "Debye-like (12 Coeff.) + Polynomial Function: "; break;
+    case engine::run::nba::Polynomial_12: title = "12 Coefficients Polynomial Background: "; break;
+    case engine::run::nba::Fourier_Cosine: title = "12 Coefficients Fourier-Cosine series background: "; break;
     default: break;
   }
   guikit::Dialog_Title(std::string(title) + "Pattern " + std::to_string(pattern));
   for (int g : {Grid_Debye_1, Grid_Debye_2, Grid_Polynomial}) guikit::Grid_Label_Row(g, 1, g == Grid_Polynomial ? "Coefficients" : "Coefficents");
-  if (p.Nba == 1) {
+  if (p.Nba == engine::run::nba::Background_File) {
     for (int c = 9; c <= 12; ++c) guikit::Grid_Cell_State(Grid_Polynomial, 1, c, guikit::Field_State::Read_Only);
     Enable({Grid_Debye_1, Grid_Debye_2}, false);
     guikit::Put_Text(Group_Polynomial, "");
-  } else if (p.Nba == 0) {
+  } else if (p.Nba == engine::run::nba::Polynomial) {
     Enable({Grid_Debye_1, Grid_Debye_2}, false);
     guikit::Put_Text(Group_Debye, "");
-  } else if (p.Nba == -3 || p.Nba == -4) {
+  } else if (p.Nba == engine::run::nba::Polynomial_12 || p.Nba == engine::run::nba::Fourier_Cosine) {
     guikit::Put_Text(Group_Debye, "Background Polynomial");
     guikit::Put_Text(Group_Polynomial, "");
     Enable({Grid_Polynomial}, false);

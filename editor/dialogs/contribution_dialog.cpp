@@ -5,6 +5,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -84,7 +85,7 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-bool Cluster_Labels(const engine::run::Phase_Record& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == 2; }
+bool Cluster_Labels(const engine::run::Phase_Record& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == engine::run::jbt::Profile_Matching; }
 
 // The page as the resource starts it.
 void Clear_Page() {
@@ -159,12 +160,12 @@ void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
     Enable(Page_Fields, false);
     return;
   }
-  Enable({Radio_Code_Shp, Radio_Global_Shp}, pp.Npr == 8);
+  Enable({Radio_Code_Shp, Radio_Global_Shp}, pp.Npr == engine::run::npr::Numerical);
   if (ph.More == 0) {
     Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
     return;
   }
-  if (pp.Irf == 4 || pp.Irf == -4) {
+  if (pp.Irf == engine::run::irf::Integrated || pp.Irf == engine::run::irf::Integrated_Stored) {
     Enable({Field_Rmua}, true);
   } else {
     Enable({Field_Rmua}, false);
@@ -228,18 +229,18 @@ void Contribution_Changed(const engine::run::Phase_Record& ph, int field) {
 
 Bindings Contribution_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
   const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  return Contribution_Bindings(pp.Contribution != 0, m.phase(phase).More != 0, pp.Irf == 4 || pp.Irf == -4);
+  return Contribution_Bindings(pp.Contribution != 0, m.phase(phase).More != 0, pp.Irf == engine::run::irf::Integrated || pp.Irf == engine::run::irf::Integrated_Stored);
 }
 
 int Reflection_List_Position(int irf) {
   switch (irf) {
-    case 0: return 1;
-    case -1: return 2;
-    case 1: return 3;
-    case 2: return 4;
-    case 3: return 5;
-    case 4:
-    case -4: return 6;
+    case engine::run::irf::Generate: return 1;
+    case engine::run::irf::Satellites_Only: return 2;
+    case engine::run::irf::Reflection_List: return 3;
+    case engine::run::irf::Intensity_List: return 4;
+    case engine::run::irf::Structure_Factor_List: return 5;
+    case engine::run::irf::Integrated:
+    case engine::run::irf::Integrated_Stored: return 6;
     default: return 0;
   }
 }
@@ -252,7 +253,7 @@ int Reflection_List_Irf(int position, int irf) {
     case 4: return 2;
     case 5: return 3;
     // Integrated intensities keep the sign the phase had.
-    case 6: return irf == -4 ? -4 : 4;
+    case 6: return irf == engine::run::irf::Integrated_Stored ? -4 : 4;
     default: return irf;
   }
 }

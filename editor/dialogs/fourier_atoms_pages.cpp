@@ -6,6 +6,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -244,7 +245,7 @@ struct Page {
     const char* cart[6] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
     const char* basis[6] = {"C1", "C2", "C3", "C4", "C5", "C6"};
     const char* sph[6] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
-    const char* const* h = jbt > 0 ? cart : (!modulated && m.phase(p).Isy == -2 ? basis : sph);
+    const char* const* h = jbt > 0 ? cart : (!modulated && m.phase(p).Isy == engine::run::isy::Basis_Functions ? basis : sph);
     for (int k = 0; k < 6; ++k) guikit::Grid_Label_Column(Grid_Moments, 2 * k + 1, h[k]);
     guikit::Grid_Label_Column(Grid_Moments, 13, "MPhase");
   }

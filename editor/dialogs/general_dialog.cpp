@@ -4,6 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -232,8 +233,8 @@ void General_Dialog(Editor& ed) {
   engine::run::PCR_Model& m = ed.rc.Model;
   Define_Dialogs();
   guikit::Dialog_Load(General_Dialog_Id);
-  Set_State(Button_Options, m.Cry == 3);
-  if (m.Cry == 2) orbelin::messages::Info_Message_Box("Option not available in Tolvex");
+  Set_State(Button_Options, m.Cry == engine::run::cry::Annealing);
+  if (m.Cry == engine::run::cry::Monte_Carlo) orbelin::messages::Info_Message_Box("Option not available in Tolvex");
   const Bindings fields = General_Fields(m);
   Page_Records r = Take_Model(m);
   Load_Fields(m, fields, r);

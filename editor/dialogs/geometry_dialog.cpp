@@ -3,6 +3,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "engine/data/resolution.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -122,7 +123,7 @@ Choice Counted_Choice(int& value, int entries) {
 // (it decides which correction the dialog shows).
 Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool with_file, int ilo) {
   const engine::run::Pattern_Record& p = m.pattern(pattern);
-  const bool two_theta = p.Uni == 0;
+  const bool two_theta = p.Uni == engine::run::uni::Two_Theta;
   auto real = [](int field, const char* format, float engine::run::Pattern_Record::*member) {
     return Real_Field(field, format, [member](Page_Records& r) -> float& { return r.p.*member; });
   };
@@ -158,9 +159,9 @@ Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool wi
   b.push_back(Radio_Field(std::vector<int>(Nor_Controls, Nor_Controls + 4),
                           [](Page_Records& r) { return Counted_Choice(r.p.Nor, 4); }));
   if (two_theta) b.push_back(real(Field_Sent0, "(f8.3)", &P::Sent0));
-  if (m.Cry == 0) {
-    if (ilo == 2) b.push_back(real(Field_Rpolarz, "(f9.4)", &P::Rpolarz));
-    if (ilo == 3) b.push_back(real(Field_Rpolarz, "(g12.5)", &P::Rpolarz));
+  if (m.Cry == engine::run::cry::Refinement) {
+    if (ilo == engine::run::ilo::Transmission) b.push_back(real(Field_Rpolarz, "(f9.4)", &P::Rpolarz));
+    if (ilo == engine::run::ilo::Synchrotron) b.push_back(real(Field_Rpolarz, "(g12.5)", &P::Rpolarz));
     b.push_back(real(Field_Cthm, "(f8.4)", &P::Cthm));
     b.push_back(real(Field_MuR, "(f8.4)", &P::muR));
     b.push_back(real(Field_AsyLim, "(f8.2)", &P::AsyLim));
@@ -174,29 +175,29 @@ Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool wi
 }  // namespace
 
 Bindings Geometry_Fields(const engine::run::PCR_Model& m, int pattern) {
-  return Geometry_Bindings(m, pattern, m.pattern(pattern).Res != 0, m.pattern(pattern).Ilo);
+  return Geometry_Bindings(m, pattern, m.pattern(pattern).Res != engine::run::res::None, m.pattern(pattern).Ilo);
 }
 
 void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
   engine::run::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
   engine::run::Pattern_Record& p = m.pattern(pattern);
-  const bool two_theta = p.Uni == 0;
+  const bool two_theta = p.Uni == engine::run::uni::Two_Theta;
   const int ilo = p.Ilo;
   Define();
   guikit::Dialog_Load(Geometry_Dialog_Id);
   guikit::Dialog_Title("Pattern Diffraction Geometry Information: Pattern " + std::to_string(pattern));
-  if (p.Res == 0) Enable({Field_Irf, Button_Browse}, false);
+  if (p.Res == engine::run::res::None) Enable({Field_Irf, Button_Browse}, false);
   if (two_theta) {
     Enable({Res_Controls[6], Res_Controls[7]}, false);
   } else {
-    if (p.Npr == 9) Enable({Res_Controls[7]}, false);
-    if (p.Npr == 10) Enable({Res_Controls[6]}, false);
+    if (p.Npr == engine::run::npr::TOF_Back_To_Back) Enable({Res_Controls[7]}, false);
+    if (p.Npr == engine::run::npr::TOF_Epithermal_Thermal) Enable({Res_Controls[6]}, false);
   }
   if (!two_theta) Enable({Field_Sent0}, false);
-  if (m.Cry == 0) {
-    if (p.Ilo == 3) guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
-    if (p.Ilo != 2 && p.Ilo != 3) Enable({Field_Rpolarz}, false);
+  if (m.Cry == engine::run::cry::Refinement) {
+    if (p.Ilo == engine::run::ilo::Synchrotron) guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
+    if (p.Ilo != engine::run::ilo::Transmission && p.Ilo != engine::run::ilo::Synchrotron) Enable({Field_Rpolarz}, false);
   } else {
     Enable({Field_Rpolarz, Field_Cthm, Field_MuR, Field_AsyLim}, false);
   }
@@ -210,7 +211,7 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
     const int f = e.values[0];
     if (f == List_Geometry) {
       // The geometry is taken at once (Cancel keeps it).
-      if (m.Cry == 0) {
+      if (m.Cry == engine::run::cry::Refinement) {
         const int entry = guikit::Get_Option(List_Geometry);
         guikit::Put_Text(Label_Rpolarz, entry == 5 ? Synchrotron_Label : Mosaic_Label);
         if (entry >= 1 && entry <= 5) p.Ilo = Geometry_Codes[entry - 1];

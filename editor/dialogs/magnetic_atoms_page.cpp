@@ -4,6 +4,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -122,7 +123,7 @@ Bindings Magnetic_Rows(int rows, const Layout& layout) {
 }  // namespace
 
 Bindings Magnetic_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
-  return Magnetic_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms), Layout_Of(m.phase(phase).Isy == -2));
+  return Magnetic_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms), Layout_Of(m.phase(phase).Isy == engine::run::isy::Basis_Functions));
 }
 
 void Magnetic_Atoms_Page(Editor& ed, int& phase) {
@@ -130,7 +131,7 @@ void Magnetic_Atoms_Page(Editor& ed, int& phase) {
   if (phase < 1 || phase > m.Nph) return;
   const int p = phase;
   const engine::run::Phase_Record& ph = m.phase(p);
-  const bool basis = ph.Isy == -2;
+  const bool basis = ph.Isy == engine::run::isy::Basis_Functions;
   const Layout layout = Layout_Of(basis);
   Define();
   guikit::Dialog_Load(Magnetic_Atoms_Dialog_Id);

@@ -6,6 +6,7 @@
 #include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/phase_output_page.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -239,7 +240,7 @@ Bindings General_Output_Fields(const engine::run::PCR_Model& m) {
     b.push_back(Out_Cell(5, p, &P::Ioc, [](int v) { return v == 1 || v == 2; }, [](int e, int) { return e == 1 ? 1 : 0; }));
     b.push_back(Out_Cell(6, p, &P::Ioc, [](int v) { return v == 2; }, [](int e, int v) { return e == 1 ? 2 : v == 2 ? 1 : v; }));
     // A simulated pattern is asked for by any pattern and not taken back.
-    if (std::abs(r.Job) > 1)
+    if (!engine::run::job::Is_X_Ray_Or_Neutron_Data(r.Job))
       b.push_back({Grid_Sim, 1, p, "", [=](Page_Records& rec) {
                      Place place;
                      place.choice = Flag_Of(model(rec).Dum, [](int v) { return v == 1; }, 1, 0);
@@ -354,7 +355,7 @@ void General_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
     case 'f': {
       for (int g : {Grid_Out, Grid_Sim, Grid_Sum}) Label_Grid(m, g);
       for (int p = 1; p <= n; ++p)
-        if (std::abs(m.pattern(p).Job) <= 1) {
+        if (engine::run::job::Is_X_Ray_Or_Neutron_Data(m.pattern(p).Job)) {
           guikit::Grid_Put_Text(Grid_Sim, 1, p, "");
           guikit::Grid_Column_State(Grid_Sim, p, guikit::Field_State::Disabled);
         }
@@ -383,7 +384,7 @@ void Pattern_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
     case 'f': {
       for (const Exclusive& x : groups) Label_Grid(m, x.grid);
       for (int p = 1; p <= n; ++p)
-        if (std::abs(m.pattern(p).Hkl) == 1 && std::abs(m.pattern(p).Job) > 1)
+        if (std::abs(m.pattern(p).Hkl) == 1 && !engine::run::job::Is_X_Ray_Or_Neutron_Data(m.pattern(p).Job))
           guikit::Grid_Label_Row(Grid_Hkl, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
       std::vector<bool> plot;
       for (int grid : {Grid_Sav, Grid_Plot}) {
@@ -441,7 +442,7 @@ void Output_Dialog(Editor& ed) {
   bool atoms = false, integrated = false;
   for (int p = 1; p <= m.Nph; ++p) {
     atoms = atoms || m.phase(p).Nat != 0;
-    integrated = integrated || m.phase(p).Jbt == 2;
+    integrated = integrated || m.phase(p).Jbt == engine::run::jbt::Profile_Matching;
   }
   if (!atoms)
     for (int page : {318, 317}) guikit::Tab_State(Tabs_Phases, page, guikit::Field_State::Disabled);

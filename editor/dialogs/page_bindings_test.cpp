@@ -29,6 +29,7 @@
 #include "editor/document.h"
 #include "editor/editor_test_support_test.h"
 #include "engine/control/model.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/dialogs.h"
 #include "guikit/format.h"
 
@@ -121,7 +122,7 @@ std::vector<Bound_Page> Bound_Pages() {
        }),
        [](Editor& ed, int& k, int&) { Pattern_Contribution_Dialog(ed, k); }},
       {"atoms", Atoms_Dialog_Id, Scope::Phase, of_phase(Atoms_Fields), [](Editor& ed, int& k, int&) { Atoms_Page(ed, k); },
-       atoms, [](const Model& m, int k, int) { return std::abs(m.phase(k).Jbt) == 0 || std::abs(m.phase(k).Jbt) == 2; }},
+       atoms, [](const Model& m, int k, int) { return std::abs(m.phase(k).Jbt) == engine::run::jbt::Nuclear || std::abs(m.phase(k).Jbt) == engine::run::jbt::Profile_Matching; }},
       {"symmetry-mode atoms", Modes_Atoms_Dialog_Id, Scope::Phase, of_phase(Atoms_Fields),
        [](Editor& ed, int& k, int&) { Symmetry_Modes_Page(ed, k); }, atoms, jbt(6)},
       {"magnetic atoms", Magnetic_Atoms_Dialog_Id, Scope::Phase, of_phase(Magnetic_Atoms_Fields),

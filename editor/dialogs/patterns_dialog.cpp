@@ -6,6 +6,7 @@
 #include "editor/editor_main.h"
 #include "engine/control/model.h"
 #include "engine/control/model_edit.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/table_schema.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
@@ -93,7 +94,7 @@ void Show_Weight(const engine::run::PCR_Model& m, int current) {
 
 void Page_Buttons_State(const Editor& ed, bool on) {
   for (int b : Page_Buttons) Enable({b}, on);
-  if (on && ed.rc.Model.Cry != 0) Enable({Button_Background}, false);
+  if (on && ed.rc.Model.Cry != engine::run::cry::Refinement) Enable({Button_Background}, false);
 }
 
 // The navigation buttons: the weight shown is stored, the pattern chosen
@@ -210,7 +211,7 @@ void Patterns_Dialog(Editor& ed) {
     Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
     Page_Buttons_State(ed, false);
   }
-  if (m.Cry != 0) Enable({Button_Background}, false);
+  if (m.Cry != engine::run::cry::Refinement) Enable({Button_Background}, false);
   Page_Events page;
   page.dialog = Patterns_Dialog_Id;
   page.help_page = "dialog_patterns.htm";

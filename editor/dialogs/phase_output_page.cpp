@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace editor::dialogs {
@@ -223,7 +224,7 @@ void Store_Phase_Output(engine::run::PCR_Model& m) {
     engine::run::Phase_Record& ph = m.phase(p);
     const bool sch = guikit::Grid_Get_Check(Grid_Sch, 1, p), str = guikit::Grid_Get_Check(Grid_Sch, 2, p);
     ph.Jvi = sch != str ? (sch ? 1 : 2) : 0;
-    if (ph.Jbt == 2 && guikit::Grid_Get_Check(Grid_Int, 1, p)) ph.Jvi = 11;
+    if (ph.Jbt == engine::run::jbt::Profile_Matching && guikit::Grid_Get_Check(Grid_Int, 1, p)) ph.Jvi = 11;
   }
   if (Has_Atoms(m)) {
     const Geometry_Columns& c = Columns();

@@ -6,6 +6,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/slots.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -88,27 +89,27 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
   };
   if (tof_layout) {
     for (int k = 0; k < 5; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
-    if (npr == 4 || npr >= 8)
+    if (npr == engine::run::npr::Tripled_Pseudo_Voigt || npr >= engine::run::npr::Numerical)
       shape({17, 41, 42});
     else
       shape({17});
     return cells;
   }
-  if (npr == 11) {
+  if (npr == engine::run::npr::Split_Pseudo_Voigt) {
     for (int k = 0; k < 3; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
     cells.push_back({Grid_FWHM, 15, 41});
     cells.push_back({Grid_FWHM, 17, 42});
   }
   switch (npr) {
-    case 4: shape({17, 15, 16, 41}); break;
-    case 5: shape({17, 15}); break;
-    case 6: shape({17, 15, 16}); break;
-    case 7: shape({15, 16, 51}); break;
-    case 8:
-    case 9:
-    case 10: shape({41, 42}); break;
-    case 11: shape({17, 15, 49, 50}); break;
-    case 12: shape({17, 15}); break;
+    case engine::run::npr::Tripled_Pseudo_Voigt: shape({17, 15, 16, 41}); break;
+    case engine::run::npr::Pseudo_Voigt: shape({17, 15}); break;
+    case engine::run::npr::Pearson_VII: shape({17, 15, 16}); break;
+    case engine::run::npr::TCH_Pseudo_Voigt: shape({15, 16, 51}); break;
+    case engine::run::npr::Numerical:
+    case engine::run::npr::TOF_Back_To_Back:
+    case engine::run::npr::TOF_Epithermal_Thermal: shape({41, 42}); break;
+    case engine::run::npr::Split_Pseudo_Voigt: shape({17, 15, 49, 50}); break;
+    case engine::run::npr::Axial_Pseudo_Voigt: shape({17, 15}); break;
     default: break;
   }
   return cells;
@@ -116,9 +117,9 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
 
 std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
   std::vector<Cell> cells{{Grid_Asym, 1, 14}, {Grid_Asym, 3, 35}, {Grid_Asym, 5, 36}, {Grid_Asym, 7, 37}};
-  if (uni == 1 && npr == 10)
+  if (uni == engine::run::uni::Time_Of_Flight && npr == engine::run::npr::TOF_Epithermal_Thermal)
     for (int k = 0; k < 4; ++k) cells.push_back({Grid_Asym_T, 1 + 2 * k, 60 + k});
-  if (npr == 7 || npr == 12) {
+  if (npr == engine::run::npr::TCH_Pseudo_Voigt || npr == engine::run::npr::Axial_Pseudo_Voigt) {
     cells.push_back({Grid_SL_DL, 1, 41});
     cells.push_back({Grid_SL_DL, 3, 42});
   }
@@ -138,47 +139,47 @@ void Read_Only_Columns(int grid, int first, int last) {
 }
 
 void Width_Headings(int uni, int npr) {
-  if (uni == 1) {
+  if (uni == engine::run::uni::Time_Of_Flight) {
     Headings(Grid_FWHM, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     Headings(Grid_Shape, {"Extinc", "Abs1", "Abs2", " "});
     Read_Only_Columns(Grid_Shape, 7, 8);
     Enable({Check_Second, Grid_Second}, false);
     return;
   }
-  if (npr == 11) {
+  if (npr == engine::run::npr::Split_Pseudo_Voigt) {
     Headings(Grid_FWHM, {"Ul", "Vl", "Wl"});
   } else {
     guikit::Grid_Columns(Grid_FWHM, 8);
   }
   switch (npr) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
+    case engine::run::npr::Gaussian:
+    case engine::run::npr::Lorentzian:
+    case engine::run::npr::Modified_Lorentzian:
+    case engine::run::npr::Intermediate_Lorentzian:
       Headings(Grid_Shape, {" ", " ", " ", " "});
       Read_Only_Columns(Grid_Shape, 1, 8);
       break;
-    case 4: Headings(Grid_Shape, {"Eta_0", "X", "Y", "Shp1"}); break;
-    case 5:
-    case 12:
+    case engine::run::npr::Tripled_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0", "X", "Y", "Shp1"}); break;
+    case engine::run::npr::Pseudo_Voigt:
+    case engine::run::npr::Axial_Pseudo_Voigt:
       Headings(Grid_Shape, {"Eta_0", "X", " ", " "});
       Read_Only_Columns(Grid_Shape, 5, 8);
       break;
-    case 6:
+    case engine::run::npr::Pearson_VII:
       Headings(Grid_Shape, {"m_0", "X", "Y", " "});
       Read_Only_Columns(Grid_Shape, 7, 8);
       break;
-    case 7:
+    case engine::run::npr::TCH_Pseudo_Voigt:
       Headings(Grid_Shape, {"X", "Y", "SZ", " "});
       Read_Only_Columns(Grid_Shape, 7, 8);
       break;
-    case 8:
-    case 9:
-    case 10:
+    case engine::run::npr::Numerical:
+    case engine::run::npr::TOF_Back_To_Back:
+    case engine::run::npr::TOF_Epithermal_Thermal:
       Headings(Grid_Shape, {"Shp1", "Shp2", " ", " "});
       Read_Only_Columns(Grid_Shape, 5, 8);
       break;
-    case 11: Headings(Grid_Shape, {"Eta_0l", "X_l", "Eta_0r", "X_r "}); break;
+    case engine::run::npr::Split_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0l", "X_l", "Eta_0r", "X_r "}); break;
     default: break;
   }
 }
@@ -191,7 +192,7 @@ void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
 // and `axes` axes of a multi-axial orientation.
 Bindings Fields_Shown(const engine::run::PCR_Model& m, int pattern, int npr, bool second, int axes) {
   const engine::run::Pattern_Record& p = m.pattern(pattern);
-  const bool tof_layout = p.Uni == 1;
+  const bool tof_layout = p.Uni == engine::run::uni::Time_Of_Flight;
   Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, 1, "(g12.5)"), Phase_Slot_Cell(Grid_Factors, 1, 3, 2, "(g12.5)")};
   Name_Failure(b, 0, "Undefine Scale or Overall Displacement parameters");
   for (int k = 0; k < 6; ++k)
@@ -210,8 +211,8 @@ Bindings Fields_Shown(const engine::run::PCR_Model& m, int pattern, int npr, boo
   Add_Cells(b, Asymmetry_Cells(p.Uni, npr));
   Name_Failure(b, group, "Some fields are undefined (2)");
   group = b.size();
-  if (p.Nor >= 2) {
-    if (p.Nor == 3)
+  if (p.Nor >= engine::run::nor::March_Dollase_Multiaxial) {
+    if (p.Nor == engine::run::nor::March_Dollase_Numeric)
       b.push_back({Spin_Steps, 0, 0, "", [](Page_Records& r) { return Place{.integer = &r.pp.N_Int_steps}; }});
     for (int i = 1; i <= axes; ++i) {
       for (int c = 0; c < 3; ++c)
@@ -263,7 +264,7 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const int uni = p.Uni, npr = pp.Npr;
   // Energy-dispersive and Laue patterns are shown as constant-wavelength ones.
-  const bool tof_layout = uni == 1;
+  const bool tof_layout = uni == engine::run::uni::Time_Of_Flight;
   Define();
   guikit::Dialog_Load(Profile_Dialog_Id);
   guikit::Dialog_Title(Refinement_Page_Title("Profile Parameters: ", phase, pattern));
@@ -275,23 +276,23 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   }
   // The asymmetry page.
   Enable({Grid_Asym_T}, false);
-  if (uni != 0) {
+  if (uni != engine::run::uni::Two_Theta) {
     guikit::Put_Text(Page_Asymmetry, "Exponential Decay Parameters");
-    Headings(Grid_Asym, {"Alph0", "Beta0", "Alph1", npr == 13 ? "kappa" : "Beta1"});
-    if (npr == 10) {
+    Headings(Grid_Asym, {"Alph0", "Beta0", "Alph1", npr == engine::run::npr::TOF_Moderator ? "kappa" : "Beta1"});
+    if (npr == engine::run::npr::TOF_Epithermal_Thermal) {
       Enable({Grid_Asym_T}, true);
       Headings(Grid_Asym_T, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
     }
   } else {
     Headings(Grid_Asym, {"Asym1", "Asym2", "Asym3", "Asym4"});
   }
-  if (!(npr == 7 || npr == 12)) Enable({Grid_SL_DL}, false);
+  if (!(npr == engine::run::npr::TCH_Pseudo_Voigt || npr == engine::run::npr::Axial_Pseudo_Voigt)) Enable({Grid_SL_DL}, false);
   // The preferred-orientation page.
-  const bool axes = p.Nor >= 2;
+  const bool axes = p.Nor >= engine::run::nor::March_Dollase_Multiaxial;
   if (axes) {
     // The count of axes sizes the grid: the page reads it apart.
     guikit::Put_Integer(Spin_Axes, pp.naxes);
-    if (p.Nor == 2) Enable({Spin_Steps}, false);
+    if (p.Nor == engine::run::nor::March_Dollase_Multiaxial) Enable({Spin_Steps}, false);
     Axis_Rows(std::min(pp.naxes, 5));
   } else {
     guikit::Put_Integer(Spin_Axes, 1);
@@ -312,7 +313,7 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   guikit::Dialog_Select(Profile_Dialog_Id);
   Page_Events page;
   page.dialog = Profile_Dialog_Id;
-  page.help_page = uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm";
+  page.help_page = uni != engine::run::uni::Two_Theta ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm";
   page.changed = [&](const guikit::Event& e) {
     const int f = e.values[0];
     if (f == Check_Second) {

@@ -5,6 +5,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/slots.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -169,10 +170,10 @@ void Show_Pattern_Page(const Editor& ed, int n) {
   const engine::run::Pattern_Record& p = m.pattern(n);
   guikit::Range_Integer(Spin_Ste, 0, 1000);
   guikit::Put_Integer(Spin_Ste, p.Ste);
-  if (p.Iwg >= 0 && p.Iwg <= 2) guikit::Put_Radio(Radio_LSQ + p.Iwg);
-  if (p.Nba == -2) Enable({Button_Background}, false);
-  if (m.Cry != 0) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
-  if ((p.Job != 0 && p.Job != 2) || p.Ilo != 0) Enable({Button_Micro}, false);
+  if (p.Iwg >= 0 && p.Iwg <= engine::run::iwg::Unit) guikit::Put_Radio(Radio_LSQ + p.Iwg);
+  if (p.Nba == engine::run::nba::Fourier_Filter) Enable({Button_Background}, false);
+  if (m.Cry != engine::run::cry::Refinement) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
+  if ((p.Job != engine::run::job::X_Ray && p.Job != engine::run::job::X_Ray_Calculation) || p.Ilo != engine::run::ilo::Bragg_Brentano) Enable({Button_Micro}, false);
 }
 
 void Show_Phase_Page(const Editor& ed, int n) {
@@ -197,7 +198,7 @@ void Show_Phase_Page(const Editor& ed, int n) {
   }
   if (first > 0) {
     guikit::Put_Radio(Radio_Pattern_1 + first - 1);
-    if (std::abs(m.phase_pattern(n, first).Irf) == 4) {
+    if (std::abs(m.phase_pattern(n, first).Irf) == engine::run::irf::Integrated) {
       guikit::Put_Text(Button_Profile, "Intensities");
       Enable({Button_Micro_Structure}, false);
     }
@@ -222,7 +223,7 @@ void Rewrite_All(int grid, int rows, bool refine, std::string_view format) {
 
 int Background_Page_Kind(int nba) {
   if (nba >= 2 || nba <= -6) return 1;
-  if (nba == 1 || nba == 0 || nba == -1 || nba == -3 || nba == -4) return 2;
+  if (nba == engine::run::nba::Background_File || nba == engine::run::nba::Polynomial || nba == engine::run::nba::Debye_Polynomial || nba == engine::run::nba::Polynomial_12 || nba == engine::run::nba::Fourier_Cosine) return 2;
   return 0;
 }
 
@@ -247,7 +248,7 @@ void Refinement_Dialog(Editor& ed) {
     guikit::Put_Check(Check_R_Factor, true);
     Enable({List_Others}, false);
   }
-  guikit::Put_Radio(m.Ias == 1 ? Radio_Each_Cycle : Radio_First_Cycle);
+  guikit::Put_Radio(m.Ias == engine::run::ias::Every_Cycle ? Radio_Each_Cycle : Radio_First_Cycle);
   int pattern = m.NPATT >= 1 ? 1 : 0;
   int phase = m.Nph >= 1 ? 1 : 0;
   Show_Pattern_Page(ed, pattern);
@@ -334,7 +335,7 @@ void Refinement_Dialog(Editor& ed) {
         back();
         break;
       case Button_Profile:
-        if (phase >= 1 && chosen >= 1 && std::abs(m.phase_pattern(phase, chosen).Irf) == 4)
+        if (phase >= 1 && chosen >= 1 && std::abs(m.phase_pattern(phase, chosen).Irf) == engine::run::irf::Integrated)
           phase_pattern_page(c.Intensities_Page);
         else
           phase_pattern_page(c.Profile_Page);

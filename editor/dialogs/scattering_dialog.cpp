@@ -5,6 +5,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/page_bindings.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -63,7 +64,8 @@ void Define() {
 
 bool Tabulated(const Scattering_Factor_Entry& s, int job) {
   if (s.Kind != 0) return false;
-  if (std::abs(job) == 1 || std::abs(job) == 3) return false;
+  if (std::abs(job) == engine::run::job::Neutron || std::abs(job) == engine::run::job::Neutron_Calculation)
+    return false;
   return std::fabs(s.Coeff[2]) <= 0.001f;
 }
 
@@ -117,7 +119,7 @@ void Fill_Sets(const engine::run::Pattern_Record& p) {
       Put(Grid_Analytical, row, 2, s.Value1);
       int coefficients = 0;
       if (s.Kind == 1) coefficients = 7;
-      if (s.Kind == 0 && !(std::abs(p.Job) == 1 || std::abs(p.Job) == 3)) coefficients = 9;
+      if (s.Kind == 0 && !(std::abs(p.Job) == engine::run::job::Neutron || std::abs(p.Job) == engine::run::job::Neutron_Calculation)) coefficients = 9;
       if (s.Kind != 0 || coefficients > 0) Put(Grid_Analytical, row, 3, s.Value2);
       for (int c = 0; c < coefficients; ++c) Put(Grid_Analytical, row, 4 + c, s.Coeff[static_cast<std::size_t>(c)]);
     }

@@ -8,6 +8,7 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -242,7 +243,7 @@ Bindings Rule_Rows(int rules) {
 }
 
 // The general-size formulations.
-bool General_Size(int str) { return str == -1 || str == 2 || str == 3; }
+bool General_Size(int str) { return str == -1 || str == engine::run::str::General_Size || str == engine::run::str::General_Size_Strain; }
 
 // The fields of the size models: platelets, rules, harmonics (as the model
 // says), and the generalised parameters of the general formulations.
@@ -299,17 +300,17 @@ Bindings Size_Strain_Fields(const engine::run::PCR_Model& m, int phase, int patt
   const engine::run::Phase_Record& ph = m.phase(phase);
   const int str = ph.Str, sm = ph.Strain_Model;
   Bindings b;
-  if (str == 0 || str == 3 || (str == 1 && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, 18, "(f10.5)", ""));
-  if ((sm != 0 || str == 1 || str == 3) && m.phase_pattern(phase, pattern).Npr >= 7)
+  if (str == engine::run::str::Models || str == engine::run::str::General_Size_Strain || (str == engine::run::str::General_Strain && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, 18, "(f10.5)", ""));
+  if ((sm != 0 || str == engine::run::str::General_Strain || str == engine::run::str::General_Size_Strain) && m.phase_pattern(phase, pattern).Npr >= engine::run::npr::TCH_Pseudo_Voigt)
     Append(b, Coded_Row(Grid_Xi, 1, 33, Wide, ""));
-  if (str == 0 && sm == 7)
+  if (str == engine::run::str::Models && sm == 7)
     Append(b, Vector_Row(Grid_Axial, &engine::run::Phase_Record::Strain_Axis, "(f8.4)", ""));
-  else if (str == 0 && sm >= 9)
+  else if (str == engine::run::str::Models && sm >= 9)
     Append(b, Coded_Row(Grid_Additional, 5, 21, Wide, ""));
-  else if (std::abs(str) == 1 && sm != 0)
+  else if (std::abs(str) == engine::run::str::General_Strain && sm != 0)
     Append(b, Coded_Row(Grid_Quartic, std::min(Quartic_Count(sm), Quartic_Of(sm) ? Quartic_Of(sm)->columns / 2 : 1), 18,
                         Wide, ""));
-  else if ((std::abs(str) == 1 && sm == 0) || str == 3)
+  else if ((std::abs(str) == engine::run::str::General_Strain && sm == 0) || str == engine::run::str::General_Size_Strain)
     Append(b, Coded_Row(Grid_Additional, 12, 21, Wide, ""));
   Append(b, Size_Fields(str, ph.Size_Model));
   return b;
@@ -320,10 +321,10 @@ namespace {
 // The lists, tabs and grid layouts of the page for the phase's models.
 void Lay_Out_Models(const engine::run::Phase_Record& ph) {
   const int str = ph.Str, sm = ph.Strain_Model, zm = ph.Size_Model;
-  const int formulation_entry = str == -1 ? 4 : str == 0 ? 1 : str == 1 ? 2 : str == 2 ? 3 : str == 3 ? 5 : 1;
+  const int formulation_entry = str == -1 ? 4 : str == engine::run::str::Models ? 1 : str == engine::run::str::General_Strain ? 2 : str == engine::run::str::General_Size ? 3 : str == engine::run::str::General_Size_Strain ? 5 : 1;
   guikit::Put_Option(List_Formulation, formulation_entry);
   // Strain: the values of Str1..Str3 the formulation does not use are shown 0.
-  const bool str_shown = str == 0 || str == 3 || (str == 1 && sm == 0);
+  const bool str_shown = str == engine::run::str::Models || str == engine::run::str::General_Size_Strain || (str == engine::run::str::General_Strain && sm == 0);
   if (!str_shown)
     for (int k = 1; k <= 3; ++k) Grid_Put_Coded_Value(Grid_Str, 2 * k - 1, 1, 0.0, "fixed", "(f10.5)");
   Pages(Tabs_Strain, {Page_Axial, Page_Additional, Page_Quartic}, Field_State::Disabled);
@@ -334,7 +335,7 @@ void Lay_Out_Models(const engine::run::Phase_Record& ph) {
     guikit::Put_Tab(Tabs_Strain, Page_Additional);
     General_Strain_Grid();
   };
-  if (str == 0) {
+  if (str == engine::run::str::Models) {
     if (sm == 7) {
       guikit::Put_Option(List_Strain, 2);
       guikit::Tab_State(Tabs_Strain, Page_Axial, Field_State::Enabled);
@@ -348,7 +349,7 @@ void Lay_Out_Models(const engine::run::Phase_Record& ph) {
       guikit::Put_Tab(Tabs_Strain, Page_Axial);
       Enable({Grid_Axial}, false);
     }
-  } else if (std::abs(str) == 1) {
+  } else if (std::abs(str) == engine::run::str::General_Strain) {
     if (sm != 0) {
       guikit::Put_Option(List_Strain, 4);
       guikit::Tab_State(Tabs_Strain, Page_Quartic, Field_State::Enabled);
@@ -358,7 +359,7 @@ void Lay_Out_Models(const engine::run::Phase_Record& ph) {
       guikit::Tab_State(Tabs_Strain, Page_Additional, Field_State::Enabled);
       general_strain();
     }
-  } else if (str == 3) {
+  } else if (str == engine::run::str::General_Size_Strain) {
     general_strain();
   }
   // Size.
@@ -477,8 +478,8 @@ std::string Store_Models(Page_Records& copy) {
                         copy));
       break;
     case 3:
-      nph.Strain_Model = nph.Str != 0 ? 0 : 9;
-      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != 0 ? 12 : 5, 21, Wide,
+      nph.Strain_Model = nph.Str != engine::run::str::Models ? 0 : 9;
+      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != engine::run::str::Models ? 12 : 5, 21, Wide,
                                   "Additional Strain Parameters are undefined"),
                         copy));
       break;
@@ -492,7 +493,7 @@ std::string Store_Models(Page_Records& copy) {
     }
     default: nph.Strain_Model = 0; break;
   }
-  if (nph.Str == 0 || nph.Str == 3 || (nph.Str == 1 && nph.Strain_Model == 0))
+  if (nph.Str == engine::run::str::Models || nph.Str == engine::run::str::General_Size_Strain || (nph.Str == engine::run::str::General_Strain && nph.Strain_Model == 0))
     for (int k = 18; k <= 20; ++k) copy.pp.slot_at(k) = temp.pp.slot_at(k);
   switch (guikit::Get_Option(List_Size)) {
     case 2:

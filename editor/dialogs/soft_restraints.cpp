@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -59,7 +60,7 @@ std::string Translation_Text(const engine::run::Vec3F& t, int width, int decimal
   return buf;
 }
 
-bool Magnetic(const engine::run::Phase_Record& ph) { return std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5; }
+bool Magnetic(const engine::run::Phase_Record& ph) { return std::abs(ph.Jbt) == engine::run::jbt::Magnetic || std::abs(ph.Jbt) == engine::run::jbt::Cone; }
 
 void Rows(int grid, int n) {
   Enable({grid}, n > 0);

@@ -9,6 +9,7 @@
 #include "engine/data/resolution.h"
 #include "engine/run/allocation.h"
 #include "engine/run/dimension_file.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/slots.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -225,15 +226,15 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
         if (irf) {
           p.Resolution_File = name;
           p.Res = Get_IRF_Ireso(name);
-          if (p.Res != 0) {
+          if (p.Res != engine::run::res::None) {
             try {
               ed.rc.Engine_Error.clear();
               engine::data::Read_Resolution_File(ed.rc, 1);
             } catch (const Engine_Stop_Request&) {
             }
             Clear_Instrumental_Widths(m);
-            if (p.Res == 5) m.phase_pattern(1, 1).Npr = 9;
-            if (p.Res == 6) m.phase_pattern(1, 1).Npr = 10;
+            if (p.Res == engine::run::res::TOF_Analytic) m.phase_pattern(1, 1).Npr = 9;
+            if (p.Res == engine::run::res::TOF_Epithermal_Thermal) m.phase_pattern(1, 1).Npr = 10;
           }
         }
         open = false;

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/run/flag_codes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
 
@@ -114,13 +115,13 @@ const Cylinder_Coefs& Pattern_Cylinder_Coefs(Run_Context& rc, int n) {
 
 float Correction_Curve(const Run_Context& rc, int n, float x) {
   const Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Cor == 1) return table_value(p.Correction, x);
+  if (p.Cor == run::cor::Table) return table_value(p.Correction, x);
   return polynomial_value(p.Correction, x);
 }
 
 float Spectrum_Factor(const Run_Context& rc, int n, float x) {
   const Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Cor == 1) return table_value(p.Correction, x);
+  if (p.Cor == run::cor::Table) return table_value(p.Correction, x);
   if (p.Correction.Poly) return polynomial_value(p.Correction, x);
   return 1.0f;
 }

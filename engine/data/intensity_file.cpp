@@ -10,6 +10,7 @@
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "engine/run/run_files.h"
@@ -550,7 +551,7 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
   A.extraSXinfo(r, un) = rec.extra;
   const Vec3I ih{h, k, l};
   if (code == 0) ++drops.code_zero;
-  if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
+  if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) && (ph.Jbt == run::jbt::Nuclear || ph.Jbt == run::jbt::Rigid_Body || ph.Jbt == run::jbt::Nuclear_Magnetic)) {
     if (ph.Mag_Symmetry_Below || ph.MagMat != 0) {
       A.ICOD(r, un) = -code;
     } else {
@@ -567,7 +568,7 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
   if (!with_k && r <= A.IWW.rows) {
     const Vec3I h2{2 * h, 2 * k, 2 * l};
     const bool off =
-        !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) && (ph.Jbt == 0 || ph.Jbt == 10));
+        !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) && (ph.Jbt == run::jbt::Nuclear || ph.Jbt == run::jbt::Nuclear_Magnetic));
     A.IWW(r, un) = off ? 0 : code;
     if (!off && code != 0) ++rows.companions;
   }
@@ -580,7 +581,7 @@ void count_observed(Int_Target& t, const List_Layout& lay, std::size_t r, const 
   if (t.A.ICOD(r, t.un) == 0) return;
   run::Intensity_Statistics& st = t.st;
   const float value = rec.value, sigma = rec.sigma, rmub = t.pp.Rmub;
-  const bool weight_one = t.pat.Iwg == 1;
+  const bool weight_one = t.pat.Iwg == run::iwg::Maximum_Likelihood;
   auto wterm = [&](float x) { return weight_one ? x * x : x * x / (sigma * sigma); };
   if (lay.flipping) {
     const float dev = std::fabs(value - 1.0f);
@@ -740,7 +741,7 @@ void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Cou
     check_rows();
     count_observed(t, file.layout, r, rec);
     t.A.REFS(r, run::Refs_Column::Spacing, t.un) = rec.s;
-    if (t.pp.Irf == -4) {
+    if (t.pp.Irf == run::irf::Integrated_Stored) {
       t.A.ASFA(r, t.un) = rec.r[1];
       t.A.BSFA(r, t.un) = rec.r[2];
     }
@@ -759,7 +760,7 @@ void sums_from_f(Int_Target& t, int first_row, int last_row) {
   run::Work_Arrays& A = t.A;
   const std::size_t un = t.un;
   const float rmub = t.pp.Rmub;
-  const bool weight_one = t.pat.Iwg == 1;
+  const bool weight_one = t.pat.Iwg == run::iwg::Maximum_Likelihood;
   st.SumF = st.SumF2;
   st.SumF_Main = st.SumF2_Main;
   st.SumF_Sat = st.SumF2_Sat;
@@ -814,7 +815,7 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
     for (int row = first_row; row <= last_row; ++row) fn(static_cast<std::size_t>(row));
   };
   const float rmub = t.pp.Rmub;
-  const bool weight_one = t.pat.Iwg == 1;
+  const bool weight_one = t.pat.Iwg == run::iwg::Maximum_Likelihood;
   const int itypdata = file.header.itypdata;
   if (itypdata == 1) {
     sums_from_f(t, first_row, last_row);
@@ -896,10 +897,10 @@ void keep_and_report(Int_Target& t, const Int_Lines& f, const Int_Header& h, con
   Listing_Line(rc, " -> SumF:" + Write_F(st.SumF, 14, 2) + " SumF2:" + Write_F(st.SumF2, 14, 2) +
                        " SumF2w:" + Write_F(st.SumF2w, 14, 2));
   Listing_Line(rc, " => Weighting Scheme:");
-  if (t.pat.Iwg == 1) {
+  if (t.pat.Iwg == run::iwg::Maximum_Likelihood) {
     Listing_Line(rc, " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     Listing_Line(rc, "    Mean Variance for unit Weighting:" + Write_F(st.MeanVariance, 14, 4));
-  } else if (t.pat.Iwg == 2) {
+  } else if (t.pat.Iwg == run::iwg::Unit) {
     Listing_Line(rc, " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     Listing_Line(rc, " => Conventional weight: w(H)=1.0/Variance(GobsH)");

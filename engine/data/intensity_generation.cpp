@@ -9,6 +9,7 @@
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/trig_bessel.h"
@@ -70,7 +71,7 @@ struct Int_Generation {
   }
 
   void group() {
-    if (ph.Isy != 0) {
+    if (ph.Isy != run::isy::Space_Group) {
       orbelin::symmetry::Init_Err_Symm();
       orbelin::symmetry::Set_SpaceGroup(ph.Symbol, spg);
       if (orbelin::symmetry::Symm_Error.flag)
@@ -167,7 +168,7 @@ struct Int_Generation {
           const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(v, ph.Cell);
           if (s < smin || s > smax) continue;
           if (c > bound) break;
-          if (j == 0 && pp.Irf == -1) continue;
+          if (j == 0 && pp.Irf == run::irf::Satellites_Only) continue;
           put(v, s, hkl, j, rec.Mult);
         }
       }

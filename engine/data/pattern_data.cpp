@@ -1,5 +1,6 @@
 #include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/free_form.h"
 
 #include <algorithm>
@@ -513,7 +514,7 @@ void read_time_variable(Reading& r) {
 }
 
 void read_gsas(Reading& r) {
-  r.opt.time_of_flight = r.pat.Job < 0;
+  r.opt.time_of_flight = run::job::Is_TOF(r.pat.Job);
   // One record for the banks of one file: what the file's header says (its
   // intensities multiplied by the bin widths) holds for every bank, and a
   // BANK line without BINTYP and coefficients keeps the previous bank's.
@@ -760,12 +761,12 @@ void check_abscissae(Reading& r) {
     const float x = A.TXV(static_cast<std::size_t>(i), up);
     const bool own_kind = r.pat.Ins == 12 || std::abs(r.pat.Ins) == 14;
     const bool in_range = own_kind                           ? true
-                          : r.pat.Uni == 0                   ? std::fabs(x) < 180.0f
-                          : r.pat.Uni == 1 || r.pat.Uni == 2 ? x > 0.0f
+                          : r.pat.Uni == run::uni::Two_Theta                   ? std::fabs(x) < 180.0f
+                          : r.pat.Uni == run::uni::Time_Of_Flight || r.pat.Uni == run::uni::Energy ? x > 0.0f
                                                              : true;
     if (!in_range || !std::isfinite(x))
       refuse(" Abscissa out of range ", i,
-             r.pat.Uni == 0 ? "lies outside -180 < 2theta < 180" : "is not a positive number");
+             r.pat.Uni == run::uni::Two_Theta ? "lies outside -180 < 2theta < 180" : "is not a positive number");
     if (i > 1 && !(x > A.TXV(static_cast<std::size_t>(i - 1), up)))
       refuse(" Abscissae not increasing ", i,
              "is not above that of point " + std::to_string(i - 1) + ": " +
@@ -958,7 +959,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   r.opt.max_points = maxp;
   r.opt.continued = continued;
   const Resolution_Data& res = Pattern_Resolution(rc, p);
-  if (pat.Res != 0 && res.Given.Range) {
+  if (pat.Res != run::res::None && res.Given.Range) {
     r.opt.tof_low = res.TOF_Range[0];
     r.opt.tof_high = res.TOF_Range[1];
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/run_context.h"
 
 namespace engine::data {
@@ -87,10 +88,10 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
   const bool energy = in.kind == Correction_Kind::energy;
   const bool tof = in.kind == Correction_Kind::time_of_flight;
   switch (in.Nor) {
-    case 0:
+    case run::nor::Rietveld_Toraya:
       r.PO = exponential_po(in.G1, in.G2, in.c_H, energy ? 1.0e-7 : 1.0e-8, r.dG1, r.dG2);
       return true;
-    case 1: {
+    case run::nor::Modified_March: {
       double dmean;
       const double mbar = energy ? md_mean(in.G1, &in.c_H, 1, dmean)
                                  : md_mean(in.G1, in.c_eq.data(), in.n_eq, dmean);
@@ -99,14 +100,14 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
       r.dG2 = (1.0 - mbar) / r.PO;
       return true;
     }
-    case 2:
-    case 3: {
+    case run::nor::March_Dollase_Multiaxial:
+    case run::nor::March_Dollase_Numeric: {
       if (energy) {
         r.fault =
-            in.Nor == 2 ? Correction_Fault::model_not_available : Correction_Fault::illegal_nori;
+            in.Nor == run::nor::March_Dollase_Multiaxial ? Correction_Fault::model_not_available : Correction_Fault::illegal_nori;
         return false;
       }
-      if (in.Nor == 3 && tof) {
+      if (in.Nor == run::nor::March_Dollase_Numeric && tof) {
         r.fault = Correction_Fault::illegal_nori_tof;
         return false;
       }
@@ -117,7 +118,7 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
       double po = 0.0;
       for (int i = 0; i < na; ++i) {
         const auto ui = static_cast<std::size_t>(i);
-        mbar[ui] = in.Nor == 2 ? md_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, dmean[ui])
+        mbar[ui] = in.Nor == run::nor::March_Dollase_Multiaxial ? md_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, dmean[ui])
                                : mdw_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, in.sin2_theta,
                                           in.NOrstp, dmean[ui]);
         const double fi = i + 1 < na ? in.f[ui] : f_last;
@@ -217,17 +218,17 @@ Correction_Result Evaluate_Correction(const Correction_Inputs& in, bool derivati
   Correction_Result r;
   const bool energy = in.kind == Correction_Kind::energy;
   const bool no_po = std::fabs(in.G1) < 1.0e-7 && !in.G1_refined && std::fabs(in.G2) < 1.0e-7 &&
-                     !in.G2_refined && (energy || in.Nor < 2);
+                     !in.G2_refined && (energy || in.Nor < run::nor::March_Dollase_Multiaxial);
   if (!no_po) {
     r.po_evaluated = true;
-    if (in.Nor == 3 && !energy && in.kind != Correction_Kind::time_of_flight && in.NOrstp < 1) {
+    if (in.Nor == run::nor::March_Dollase_Numeric && !energy && in.kind != Correction_Kind::time_of_flight && in.NOrstp < 1) {
       r.fault = Correction_Fault::no_integration_steps;
       return r;
     }
     if (!po_factor(in, r)) return r;
   }
   if (derivatives) {
-    const bool known = energy ? (in.Nor == 0 || in.Nor == 1) : (in.Nor >= 0 && in.Nor <= 3);
+    const bool known = energy ? (in.Nor == run::nor::Rietveld_Toraya || in.Nor == run::nor::Modified_March) : (in.Nor >= 0 && in.Nor <= run::nor::March_Dollase_Numeric);
     if (!known) {
       r.fault = Correction_Fault::model_not_available;
       return r;
@@ -340,7 +341,7 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   const Vec3F P{pp.Pr1, pp.Pr2, pp.Pr3};
   const bool energy = in.kind == Correction_Kind::energy;
-  if (in.Nor == 0 || energy) {
+  if (in.Nor == run::nor::Rietveld_Toraya || energy) {
     const Direction d = direction(P, G);
     const double h[3] = {H[0], H[1], H[2]};
     in.c_H = cos2(h, d, q2);
@@ -348,7 +349,7 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
   }
   std::array<std::array<double, 3>, Max_Equivalents> K;
   in.n_eq = equivalents(rc.Model.phase(j), H, K);
-  if (in.Nor == 1) {
+  if (in.Nor == run::nor::Modified_March) {
     const Direction d = direction(P, G);
     for (int k = 0; k < in.n_eq; ++k)
       in.c_eq[static_cast<std::size_t>(k)] = cos2(K[static_cast<std::size_t>(k)].data(), d, q2);
@@ -421,7 +422,7 @@ void apply(Run_Context& rc, int p, int n, int j, const Correction_Inputs& in,
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   add(pp.slot(run::Phase_Slot::Bov), r.dBov);
   if (r.po_evaluated) {
-    if (in.Nor <= 1) {
+    if (in.Nor <= run::nor::Modified_March) {
       add(pp.slot(run::Phase_Slot::Pref1), r.dG1);
       add(pp.slot(run::Phase_Slot::Pref2), r.dG2);
     } else {
@@ -470,8 +471,8 @@ void PO_CW(Run_Context& rc, int p, int w, int n, int j, float q2, float s2, cons
   fill_directions(rc, p, j, q2, H, G, in);
   in.sin2_theta = static_cast<double>(sin_theta) * sin_theta;
   in.microabsorption = (pat.MORE == 1 || pat.MORE == 3) &&
-                       (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
-                       (pat.Job == 0 || pat.Job == 2);
+                       (pat.Ilo == run::ilo::Bragg_Brentano || pat.Ilo == run::ilo::Synchrotron || pat.Ilo == run::ilo::No_Lorentz_Polarisation || pat.Ilo == run::ilo::Debye_Scherrer) &&
+                       (pat.Job == run::job::X_Ray || pat.Job == run::job::X_Ray_Calculation);
   in.P0 = pat.slot(run::Pattern_Slot::P0_mabs).value;
   in.Cp = pat.slot(run::Pattern_Slot::Cp_mabs).value;
   in.Tau = pat.slot(run::Pattern_Slot::Tau_mabs).value;

@@ -11,6 +11,7 @@
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
 #include "engine/physics/widths.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -89,10 +90,10 @@ struct Reflection_File_Reader {
              static_cast<float>(pat.NPTS - 1);
     const float dtt1 = pat.Eff_Dtt1;
     switch (pat.Uni) {
-      case 0: {
+      case run::uni::Two_Theta: {
         const float thmax = pat.Thmax * pi / 360.0f;
         float ext = 0.0f;
-        if (std::abs(ph.Jbt) != 2) {
+        if (std::abs(ph.Jbt) != run::jbt::Profile_Matching) {
           const float t = std::tan(thmax);
           // The width without the size term.
           const float H = std::sqrt(std::fabs(physics::Caglioti_H2(pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V),
@@ -108,7 +109,7 @@ struct Reflection_File_Reader {
         if (L2 > 0.0f && L2 < L1) smax *= L1 / L2;
         break;
       }
-      case 1: {
+      case run::uni::Time_Of_Flight: {
         const float g = pat.Thmin / dtt1;
         float dmin0 = g < 0.5f ? g - 0.05f : g < 0.6f ? g - 0.08f : g < 0.7f ? g - 0.1f : g - 0.15f;
         dmin0 = std::max(dmin0, 0.1f);
@@ -119,18 +120,18 @@ struct Reflection_File_Reader {
         D0 = 4.0f * pi * V * step / dtt1;
         break;
       }
-      case 2:
+      case run::uni::Energy:
         smax = pat.Thmax / (2.0f * dtt1);
         xmin = pat.Thmin;
         xmax = pat.Thmax;
         D0 = 4.0f * pi * V * step / dtt1;
         break;
-      case 3:
+      case run::uni::Q:
         smax = pat.Thmax / (4.0f * pi);
         xmin = pat.Thmin;
         xmax = pat.Thmax;
         break;
-      case 4:
+      case run::uni::Inverse_D:
         smax = pat.Thmax / 2.0f;
         xmin = pat.Thmin;
         xmax = pat.Thmax;
@@ -141,15 +142,15 @@ struct Reflection_File_Reader {
     if (du > 0.001f) {
       Listing_Line(rc, " => Reading of reflections limited by user to d > " + Write_F(du, 10, 5) +
                            " Angtroms");
-      if (pat.Uni == 0) {
+      if (pat.Uni == run::uni::Two_Theta) {
         xmax = std::min(xmax, 2.0f * orbelin::math::Asin_Deg(L1 / (2.0f * du)));
         Listing_Line(rc, "                                2Theta(max) = " + Write_F(xmax, 10, 4) +
                              " degrees ");
-      } else if (pat.Uni == 1) {
+      } else if (pat.Uni == run::uni::Time_Of_Flight) {
         xmin = std::max(xmin, du * dtt1);
         Listing_Line(rc, "                                T.O.F.(min) = " + Write_F(xmin, 12, 3) +
                              " micro-seconds ");
-      } else if (pat.Uni == 2) {
+      } else if (pat.Uni == run::uni::Energy) {
         xmax = std::min(xmax, dtt1 / du);
         Listing_Line(
             rc, "                                Energy(max) = " + Write_F(xmax, 10, 4) + " KeV ");
@@ -202,7 +203,7 @@ struct Reflection_File_Reader {
   void propagation_vectors() {
     if (ph.Nvk == 0) return;
     const int irf = std::abs(pp.Irf);
-    const bool magnetic = irf == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10);
+    const bool magnetic = irf == run::irf::Reflection_List && (std::abs(ph.Jbt) == run::jbt::Magnetic || std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic);
     std::string l;
     if (!next(l))
       fail(" Error reading the reflection file: no count of k-vectors ", "k-vectors",
@@ -254,7 +255,7 @@ struct Reflection_File_Reader {
     const int start = counter;
     const float L1 = pat.Lambda1, L2 = pat.Lambda2;
     const int nw = (std::fabs(L2) < 0.001f || std::fabs(L2 - L1) < 1.0e-6f) ? 1 : 2;
-    const int nreal = irf == 3 ? 2 : (irf == 2 || ph.Sol == 1) ? 1 : 0;
+    const int nreal = irf == run::irf::Structure_Factor_List ? 2 : (irf == run::irf::Intensity_List || ph.Sol == 1) ? 1 : 0;
     const char* names[] = {"h", "k", "l", "ivk", "multiplicity"};
     std::string l;
     while (next(l)) {
@@ -271,7 +272,7 @@ struct Reflection_File_Reader {
       float rv[2] = {0.0f, 0.0f};
       for (int i = 0; i < nreal; ++i) {
         const std::size_t at_item = nint + static_cast<std::size_t>(i);
-        const std::string field = irf == 3 ? (i == 0 ? "A" : "B") : irf == 2 ? "F" : "x";
+        const std::string field = irf == run::irf::Structure_Factor_List ? (i == 0 ? "A" : "B") : irf == run::irf::Intensity_List ? "F" : "x";
         if (at_item >= items.size()) fail(" Error reading the reflection file ", field, "missing");
         if (!run::Read_Free_Form(items[at_item], rv[i]))
           fail(" Error reading the reflection file ", field, items[at_item]);
@@ -310,10 +311,10 @@ struct Reflection_File_Reader {
         req.D0 = D0;
         req.special = {h, k, ll, ivk};
         req.file_values = true;
-        if (irf == 3) {
+        if (irf == run::irf::Structure_Factor_List) {
           req.A = rv[0];
           req.B = rv[1];
-        } else if (irf == 2) {
+        } else if (irf == run::irf::Intensity_List) {
           req.F = rv[0];
         } else if (ph.Sol == 1) {
           req.x = rv[0];

@@ -13,6 +13,7 @@
 #include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/peak_shapes.h"
@@ -108,7 +109,7 @@ void position_tof(const Slot_Source& q, float zero_total, Slot_Place& at) {
   const Pattern_Record& pat = q.pat;
   const float d = at.d;
   const float sh = q.shift(d);
-  if (pat.Npr == 10) {
+  if (pat.Npr == run::npr::TOF_Epithermal_Thermal) {
     const float width = pat.slot(run::Pattern_Slot::Wcross).value + q.res.wcross_i;
     const float xcross = pat.slot(run::Pattern_Slot::Xcross).value + q.res.xcross_i;
     at.crossover = 0.5f * orbelin::math::Erfc_Sp(width * (xcross - 1.0f / d));
@@ -133,7 +134,7 @@ bool position(const Slot_Source& q, Slot_Place& at) {
   at.d = s > 0.0f ? 0.5f / s : 0.0f;
   const float zero_total = pat.slot(run::Pattern_Slot::Zero).value + q.res.Zero_i;
   switch (pat.Uni) {
-    case 0: {
+    case run::uni::Two_Theta: {
       const float S = q.s2 * q.lambda * q.lambda;
       if (S < 1.0e-10f || S >= 1.0f) return false;
       at.tan_t = std::sqrt(S / (1.0f - S));
@@ -149,21 +150,21 @@ bool position(const Slot_Source& q, Slot_Place& at) {
       at.r = S;
       break;
     }
-    case 1:
+    case run::uni::Time_Of_Flight:
       position_tof(q, zero_total, at);
       break;
-    case 2:
+    case run::uni::Energy:
       at.pos = pat.Eff_Dtt1 * 2.0f * s;
       at.z = zero_total;
       at.ds = pat.Eff_Dtt2 * q.q2 + q.shift(2.0f * s);
       at.r = at.d;
       break;
-    case 3:
+    case run::uni::Q:
       at.pos = 6.2831853f * 2.0f * s;
       at.z = zero_total;
       at.r = at.d;
       break;
-    case 4:
+    case run::uni::Inverse_D:
       at.pos = 2.0f * s;
       at.z = zero_total;
       at.r = at.d;
@@ -220,12 +221,12 @@ Slot_Broadening resolution_and_broadening(const Slot_Source& q, const Slot_Row& 
   const int p = q.p, n = row.n;
   A.GGI(un, upat) = A.CCI(un, upat) = A.ALFI(un, upat) = A.BETI(un, upat) = 0.0f;
   A.SL_I(un, upat) = A.DL_I(un, upat) = 0.0f;
-  if (pat.Res != 0) {
-    if (pat.Uni == 0)
+  if (pat.Res != run::res::None) {
+    if (pat.Uni == run::uni::Two_Theta)
       Resolution_Widths_CW(q.rc, p, q.w, n, at.pos, at.tan_t * at.tan_t, at.tan_t, at.cos_t);
-    else if (pat.Uni == 1 && (q.res.Given.SigGam_List || q.res.Given.AlfBet_List))
+    else if (pat.Uni == run::uni::Time_Of_Flight && (q.res.Given.SigGam_List || q.res.Given.AlfBet_List))
       Resolution_Widths_TOF(q.rc, p, n, at.d);
-    else if (pat.Uni == 2)
+    else if (pat.Uni == run::uni::Energy)
       Resolution_Widths_CW(q.rc, p, q.w, n, at.pos, at.pos * at.pos, at.pos, 1.0f);
   }
   Slot_Broadening b;
@@ -260,7 +261,7 @@ float widths_cw(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at,
   const float t = at.tan_t, c = at.cos_t;
   const float Sg = b.La * 114.59156f * q.lambda / c;
   float dens = 0.0f;
-  if (npr == 7) {
+  if (npr == run::npr::TCH_Pseudo_Voigt) {
     const float hg2 = physics::Caglioti_H2(U + b.Dst, V, W, GauSiz, t, c * c) + Sg * Sg + A.GGI(un, upat);
     const float hg = root0(hg2);
     const float hl = X * t + A.CCI(un, upat) + (b.Ls + Y) / c;
@@ -272,10 +273,10 @@ float widths_cw(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at,
     A.GAM(un, upat) = eta;
   } else {
     float hg2 = physics::Caglioti_H2(U + b.Dst, V, W, GauSiz, t, c * c) + Sg * Sg;
-    if (npr == 11 && at.x <= 90.0f && t != 0.0f) hg2 += pp.slot(run::Phase_Slot::S_L).value / (t * t);
+    if (npr == run::npr::Split_Pseudo_Voigt && at.x <= 90.0f && t != 0.0f) hg2 += pp.slot(run::Phase_Slot::S_L).value / (t * t);
     row.width(A) = root0(hg2);
     dens = q.req.D0 * c * at.sin_t * at.sin_t;
-    if (npr == 11) {
+    if (npr == run::npr::Split_Pseudo_Voigt) {
       float hr2 = physics::Caglioti_H2(pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr),
                                        pp.value(run::Phase_Slot::Wr), 0.0f, t, 1.0f);
       if (at.x > 90.0f && t != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (t * t);
@@ -292,7 +293,7 @@ void pulse_tof(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at) 
   run::Work_Arrays& A = q.A;
   const std::size_t un = row.un, upat = row.upat;
   const float d = at.d, d2 = d * d, crossover = at.crossover;
-  const bool own = pp.Npr >= 8;
+  const bool own = pp.Npr >= run::npr::Numerical;
   auto par = [&](run::Phase_Slot slot) { return own ? pp.value(slot) : 0.0f; };
   const float a0 = par(run::Phase_Slot::Asy1) + res.Alpha0_i, b0 = par(run::Phase_Slot::Asy2) + res.Beta0_i;
   const float a1 = par(run::Phase_Slot::Asy3) + res.Alpha1_i, b1 = par(run::Phase_Slot::Asy4) + res.Beta1_i;
@@ -300,15 +301,15 @@ void pulse_tof(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at) 
   const float a1t = par(run::Phase_Slot::Alph1t) + res.Alpha1t_i, b1t = par(run::Phase_Slot::Beta1t) + res.Beta1t_i;
   const float alfi = A.ALFI(un, upat), beti = A.BETI(un, upat);
   switch (q.pat.Npr) {
-    case 9:
+    case run::npr::TOF_Back_To_Back:
       A.REFS(un, run::Refs_Column::Alpha, upat) = a0 + alfi + a1 / d;
       A.REFS(un, run::Refs_Column::Beta, upat) = b0 + b1 / (d2 * d2) + beti;
       break;
-    case 10:
+    case run::npr::TOF_Epithermal_Thermal:
       A.REFS(un, run::Refs_Column::Alpha, upat) = 1.0f / (crossover * (a0 + a1 * d) + (1.0f - crossover) * (a0t - a1t / d));
       A.REFS(un, run::Refs_Column::Beta, upat) = 1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
       break;
-    case 13:
+    case run::npr::TOF_Moderator:
       A.REFS(un, run::Refs_Column::Alpha, upat) =
           1.0f / (a0 + a1 * q.pat.slot(run::Pattern_Slot::TOF_2Theta).value * d) + alfi;
       A.REFS(un, run::Refs_Column::Beta, upat) = beti + 1.0f / b0;
@@ -343,7 +344,7 @@ float widths_tof(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at
   row.width(A) = h;
   A.GAM(un, upat) = eta;
   const float dens = d2 > 0.0f ? q.req.D0 / (d2 * d2) : 0.0f;
-  if (pp.Npr == 7) {
+  if (pp.Npr == run::npr::TCH_Pseudo_Voigt) {
     A.REFS(un, run::Refs_Column::Alpha, upat) = 0.0f;
     A.REFS(un, run::Refs_Column::Beta, upat) = 0.0f;
   } else {
@@ -363,7 +364,7 @@ float widths_energy(const Slot_Source& q, const Slot_Row& row, const Slot_Place&
   const int npr = pp.Npr;
   const float E = at.pos;
   float dens = 0.0f;
-  if (npr == 7) {
+  if (npr == run::npr::TCH_Pseudo_Voigt) {
     const float hg = root0(W + GauSiz + V * E + (U + b.Dst) * E * E + A.GGI(un, upat));
     const float hl = b.Ls + Y + X * E + A.CCI(un, upat);
     A.HALFG(un, upat) = hg;
@@ -375,7 +376,7 @@ float widths_energy(const Slot_Source& q, const Slot_Row& row, const Slot_Place&
   } else {
     row.width(A) = root0(b.Ls + GauSiz + W + V * E + (U + b.Dst) * E * E);
     dens = q.req.D0 * q.q2;
-    if (npr == 11) {
+    if (npr == run::npr::Split_Pseudo_Voigt) {
       float hr2 = pp.slot(run::Phase_Slot::Ur).value * E * E + pp.slot(run::Phase_Slot::Vr).value * E +
                   pp.slot(run::Phase_Slot::Wr).value;
       if (at.x > 90.0f && E != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (E * E);
@@ -392,18 +393,18 @@ void widths_other(const Slot_Source& q, const Slot_Row& row, const Slot_Broadeni
   const float GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
   const float qq = 2.0f * q.s;
   float v = std::fabs(b.Ls + GauSiz + W + (V + b.Dst) * qq + U * qq * qq);
-  if (q.pat.Uni == 3) v *= 6.2831853f;
+  if (q.pat.Uni == run::uni::Q) v *= 6.2831853f;
   row.width(q.A) = v;
 }
 
 // The widths by the kind of pattern; the density factor is returned.
 float widths(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at, const Slot_Broadening& b) {
   switch (q.pat.Uni) {
-    case 0:
+    case run::uni::Two_Theta:
       return widths_cw(q, row, at, b);
-    case 1:
+    case run::uni::Time_Of_Flight:
       return widths_tof(q, row, at, b);
-    case 2:
+    case run::uni::Energy:
       return widths_energy(q, row, at, b);
     default:
       widths_other(q, row, b);
@@ -421,22 +422,22 @@ void matching_intensity(const Slot_Source& q, const Slot_Row& row, const Slot_Pl
   const int jbt = q.ph.Jbt, irf = std::abs(q.pp.Irf), p = q.p;
   const float K = q.w == 2 ? pat.Ratio : 1.0f;
   const float mr = static_cast<float>(req.mult) * row.R;
-  if (jbt == -3 || (jbt == -2 && irf == 2)) A.FF(un, upat) = req.F * req.F;
+  if (jbt == run::jbt::Profile_Matching_Scaled_F2 || (jbt == run::jbt::Profile_Matching_F2 && irf == run::irf::Intensity_List)) A.FF(un, upat) = req.F * req.F;
   A.CORR(un, upat) = 1.0f;
   float unused = 1.0f;
-  if (pat.Uni == 0)
+  if (pat.Uni == run::uni::Two_Theta)
     PO_CW(q.rc, p, q.w, row.n, q.j, q.q2, q.s2, req.H, q.G, at.sin_t, unused, 0);
-  else if (pat.Uni == 1)
+  else if (pat.Uni == run::uni::Time_Of_Flight)
     PO_TOF(q.rc, p, row.n, q.j, q.q2, q.s2, req.H, q.G, unused, 0);
-  else if (pat.Uni == 2)
+  else if (pat.Uni == run::uni::Energy)
     PO_Energy(q.rc, p, row.n, q.j, q.q2, q.s2, req.H, q.G, unused, 0);
   const float corr = A.CORR(un, upat);
   const float scale = q.pp.slot(run::Phase_Slot::Scale).value;
-  if (jbt == 3) {
+  if (jbt == run::jbt::Profile_Matching_Scaled) {
     A.FF(un, upat) = req.F * K / (mr * corr);
-  } else if (jbt == 2 && irf == 2) {
+  } else if (jbt == run::jbt::Profile_Matching && irf == run::irf::Intensity_List) {
     A.FF(un, upat) = req.F * K / (mr * scale * corr);
-  } else if (std::abs(jbt) == 2 && irf == 1) {
+  } else if (std::abs(jbt) == run::jbt::Profile_Matching && irf == run::irf::Reflection_List) {
     const int i = Point_At(q.rc, p, at.x);
     float est = 0.001f;
     if (i >= 1) {
@@ -454,16 +455,16 @@ void file_values(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at
   run::Work_Arrays& A = q.A;
   const std::size_t un = row.un, upat = row.upat;
   const int jbt = q.ph.Jbt, irf = std::abs(q.pp.Irf);
-  if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+  if (std::abs(jbt) == run::jbt::Profile_Matching || std::abs(jbt) == run::jbt::Profile_Matching_Scaled) {
     matching_intensity(q, row, at, dens);
-  } else if (irf == 2) {
+  } else if (irf == run::irf::Intensity_List) {
     A.REFS(un, run::Refs_Column::Factor, upat) = req.F * row.R;
   }
-  if (irf == 3) {
+  if (irf == run::irf::Structure_Factor_List) {
     A.ASFA(un, upat) = req.A;
     A.BSFA(un, upat) = req.B;
   }
-  if (irf == 1 && q.ph.Sol == 1) {
+  if (irf == run::irf::Reflection_List && q.ph.Sol == 1) {
     // coeff(hkl) of the hkl-dependent shift, in its own table sized like
     // FHASEN (which keeps the phase of F).
     auto& C = A.HKL_COEF;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/data/data_messages.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -216,7 +217,7 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
       }
       continue;
     }
-    if (pat.Res == 4 && starts(line, "S2ENRG")) {
+    if (pat.Res == run::res::Width_Table && starts(line, "S2ENRG")) {
       std::array<float, 3> v{};
       if (keyword_values(line, 6, v)) {
         R.Dtt1_i = v[0];
@@ -233,7 +234,7 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
   if (!run::Read_Free_Form(line, count))
     rd.fail(" Error reading the instrumental resolution file: no row count ", "row count", line);
   check_count(rd, count);
-  if (pat.Res == 4) {
+  if (pat.Res == run::res::Width_Table) {
     const int cols[3] = {col_x, col_G, col_L};
     read_rows(rd, R, count, cols, " Error reading the rows of the instrumental resolution table ");
   } else {
@@ -356,7 +357,7 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
     };
     if (starts(line, "JOBT")) {
       const std::string w = word_after(line, 4);
-      if (word_is(w, "tof") && pat.Job != -3) pat.Job = -1;
+      if (word_is(w, "tof") && pat.Job != run::job::Neutron_TOF_Calculation) pat.Job = -1;
       if (word_is(w, "tofc")) pat.Job = -3;
     } else if (starts(line, "NPROF") || starts(line, "PROF")) {
       int npr = 0;
@@ -366,18 +367,18 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         rd.warn("PROF", line);
     } else if (starts(line, "ZD2TOF")) {
       std::array<float, 3> v{};
-      if (pat.Res == 5 && vals(6, v, "ZD2TOF")) {
+      if (pat.Res == run::res::TOF_Analytic && vals(6, v, "ZD2TOF")) {
         R.Zero_i = v[0];
         R.Dtt1_i = v[1];
         R.Dtt2_i = v[2];
-      } else if (pat.Res == 6 && vals(6, std::span<float>(v.data(), 2), "ZD2TOF")) {
+      } else if (pat.Res == run::res::TOF_Epithermal_Thermal && vals(6, std::span<float>(v.data(), 2), "ZD2TOF")) {
         R.Zero_i = v[0];
         R.Dtt1_i = v[1];
         R.Dtt2_i = 0.0f;
       }
     } else if (starts(line, "D2TOF")) {
       std::array<float, 3> v{};
-      if (pat.Res == 5) {
+      if (pat.Res == run::res::TOF_Analytic) {
         const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : "";
         if (Count_Separated_Items(rest) == 3) {
           if (vals(5, v, "D2TOF")) {
@@ -389,7 +390,7 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
           R.Dtt1_i = v[0];
           R.Dtt2_i = v[1];
         }
-      } else if (pat.Res == 6) {
+      } else if (pat.Res == run::res::TOF_Epithermal_Thermal) {
         pat.Npr = 10;
         if (vals(5, std::span<float>(v.data(), 1), "D2TOF")) R.Dtt1_i = v[0];
       }
@@ -481,7 +482,7 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
   for (;;) {
     if (!rd.next(line)) {
       // The widths of Res 1, 2, 3 and -1 need the parameter line.
-      if (pat.Res == 1 || pat.Res == 2 || pat.Res == 3 || pat.Res == -1)
+      if (pat.Res == run::res::Tan_Cos || pat.Res == run::res::Tan_Quadratic || pat.Res == run::res::Quadratic || pat.Res == run::res::Pseudo_Voigt)
         rd.fail(" Error reading the instrumental resolution file: no line U V W X Y Z ",
                 "U V W X Y Z", "end of file");
       return;
@@ -497,9 +498,9 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       if (word_is(w, "neuc")) {
         pat.Job = 3;
       } else if (word_is(w, "neut")) {
-        if (pat.Job != 3) pat.Job = 1;
+        if (pat.Job != run::job::Neutron_Calculation) pat.Job = 1;
       } else if (word_is(w, "xr")) {
-        if (pat.Job != 2) pat.Job = 0;
+        if (pat.Job != run::job::X_Ray_Calculation) pat.Job = 0;
       } else if (word_is(w, "crx")) {
         pat.Job = 2;
       }
@@ -569,7 +570,7 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       if (items.size() >= 4 && run::Read_Free_Form(items[0], npr) &&
           run::Read_Free_Form(std::string_view(line).substr(4), std::span<float>(v))) {
         pat.Npr = npr;
-        if (npr != 7)
+        if (npr != run::npr::TCH_Pseudo_Voigt)
           for (int k = 1; k <= m.Nph && k <= static_cast<int>(m.Phases.size()); ++k) {
             auto& pp = m.phase_pattern(k, n);
             pp.slot(run::Phase_Slot::Shape1).value = v[1];
@@ -654,9 +655,9 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   R.Bank = ++st.source->banks;
   R.Shared = keep || continued;
   R.First_Line = st.source->line + (st.source->held ? 0 : 1);
-  if (pat.Res == 4 || pat.Res == 8) {
+  if (pat.Res == run::res::Width_Table || pat.Res == run::res::Width_Table_Asymmetry) {
     read_table_dialect(rc, rd, n, R);
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == run::uni::Time_Of_Flight) {
     const int keywords = read_tof_dialect(rc, rd, n, R, keep);
     // A pattern that goes on with the file of the one before finds its own
     // bank there, or the run stops naming the file.
@@ -673,7 +674,7 @@ void Read_Resolution_File(Run_Context& rc, int n) {
     st.source.reset();
   }
   st.File_Open = keep;
-  if (std::abs(pat.Job) == 1 || std::abs(pat.Job) == 3) pat.Cthm = 0.0f;
+  if (std::abs(pat.Job) == run::job::Neutron || std::abs(pat.Job) == run::job::Neutron_Calculation) pat.Cthm = 0.0f;
 
   // What the control-file reader takes from the file.
   if (static_cast<int>(rc.Resolution.size()) < n) rc.Resolution.resize(static_cast<std::size_t>(n));
@@ -705,7 +706,7 @@ void Read_Resolution_File(Run_Context& rc, int n) {
 }
 
 std::string Resolution_Source_Text(Run_Context& rc, int n) {
-  if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size()) || rc.Model.pattern(n).Res == 0) return {};
+  if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size()) || rc.Model.pattern(n).Res == run::res::None) return {};
   const Resolution_Data& R = Pattern_Resolution(rc, n);
   if (R.File.empty()) return {};
   std::string t = " (resolution file " + R.File;
@@ -760,19 +761,19 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
   const auto& k = R.UVWXYZ[w == 2 ? 1 : 0];
   const float U = k[0], V = k[1], W = k[2], X = k[3], Y = k[4], Z = k[5];
   switch (pat.Res) {
-    case 1:
+    case run::res::Tan_Cos:
       A.GGI(ur, un) = U * t2 + V * t + W;
       A.CCI(ur, un) = X * t + Y / c + Z;
       break;
-    case 2:
+    case run::res::Tan_Quadratic:
       A.GGI(ur, un) = U * t2 + V * t + W;
       A.CCI(ur, un) = (X * x + Y) * x + Z;
       break;
-    case 3:
+    case run::res::Quadratic:
       A.GGI(ur, un) = (U * x + V) * x + W;
       A.CCI(ur, un) = (X * x + Y) * x + Z;
       break;
-    case -1: {
+    case run::res::Pseudo_Voigt: {
       const float h2 = U * t2 + V * t + W;
       const float H = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
       const float eta = X + Y * x;
@@ -782,15 +783,15 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
       A.CCI(ur, un) = hl;
       break;
     }
-    case 4:
-    case 8: {
+    case run::res::Width_Table:
+    case run::res::Width_Table_Asymmetry: {
       const int cols[2] = {col_G, col_L};
       float v[2];
       if (table_values(R, x, cols, v)) {
         A.GGI(ur, un) = v[0] * v[0];
         A.CCI(ur, un) = v[1];
       }
-      if (pat.Res == 8) {
+      if (pat.Res == run::res::Width_Table_Asymmetry) {
         const int acols[2] = {col_SL, col_DL};
         if (table_values(R, x, acols, v)) {
           A.SL_I(ur, un) = v[0];

@@ -6,6 +6,7 @@
 
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -71,7 +72,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   // Laue patterns: every negative observation is a group member, no
   // half-wavelength companion, and observations matched to no generated
   // reflection take no part (as in their least squares).
-  const bool laue = m.pattern(n).Uni == 10;
+  const bool laue = m.pattern(n).Uni == run::uni::Laue;
   const bool flipping = pp.Itypdata == 2 && !laue;
   const std::vector<std::vector<int>>& laue_match = rc.State<Laue_Tables>().match;
   // With twin domains the observed rows are calculated directly.
@@ -82,7 +83,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const double chi_factor = Chi2_Variance_Factor(pp);
   const bool plot = m.pattern(n).Ls2 == 4 && m.pattern(n).Ipr >= 0 && A.Y.allocated && A.Y.cols >= N;
   // Flipping ratios are compared as calculated: no scale, no correction.
-  const bool flip_phase = flipping && std::abs(ph.Jbt) == 10;
+  const bool flip_phase = flipping && std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic;
   const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
@@ -108,7 +109,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
         L.Ical += L.half;
       }
       L.Imag = static_cast<double>(s) * A.Magnetic_F2(i, n) * A.CORR(I, N);
-      if (m.Cry == 4) A.FOBS(I, N) = static_cast<float>(L.Ical);
+      if (m.Cry == run::cry::Single_Crystal_Calculation) A.FOBS(I, N) = static_cast<float>(L.Ical);
     }
     G += L.Ical;
     const float Io = A.FOBS(I, N), sigma = A.SIGM(I, N);

@@ -9,6 +9,7 @@
 #include "engine/intensities/merge_files.h"
 #include "engine/intensities/simulation.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -44,7 +45,7 @@ struct Listing {
 
   Listing(run::Run_Context& rc_, int n_, int p_)
       : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
-        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == 10),
+        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == run::uni::Laue),
         flipping(pp.Itypdata == 2 && !laue),
         out(run::Channel_Stream(rc_, run::Listing_Channel)),
         bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
@@ -131,7 +132,7 @@ struct Listing {
   }
 
   void open_bad() {
-    if (m.Cry == 4) return;
+    if (m.Cry == run::cry::Single_Crystal_Calculation) return;
     const std::string name = rc.Code + "_bad_refl.hkl";
     bad.open(run::Run_Path(rc, name), std::ios::trunc);
     if (!bad) return;
@@ -213,7 +214,7 @@ struct Listing {
   // The Fourier lines of the group that row `closing` closes, its members
   // from the group's top row down.
   void fourier(const std::vector<Listed_Reflection>& rows, std::size_t closing) {
-    std::fstream* fou = pat.Fou != 0 && m.Cry != 0 ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
+    std::fstream* fou = pat.Fou != 0 && m.Cry != run::cry::Refinement ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
     if (!fou) return;
     const Listed_Reflection& C = rows[closing];
     if (flipping) {
@@ -393,7 +394,7 @@ void Refresh_Live_Plot(run::Run_Context& rc, int n, const Integrated_Agreement& 
 float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle) {
   std::vector<Listed_Reflection> rows;
   const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
-  if (rc.Model.Cry == 4) Write_Calculated_Int_File(rc, n, p);
+  if (rc.Model.Cry == run::cry::Single_Crystal_Calculation) Write_Calculated_Int_File(rc, n, p);
   Refresh_Live_Plot(rc, n, a, cycle);
   if (mode == 2) return a.Chi2;
   if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
@@ -403,9 +404,9 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
     const run::PCR_Model& m = rc.Model;
     // The merging of equivalents: the Fourier file of the pattern after its
     // last phase, the reflections of a magnetic phase that asks for it.
-    if (m.pattern(n).Fou == 5 && m.Cry != 0 && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
+    if (m.pattern(n).Fou == 5 && m.Cry != run::cry::Refinement && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
     const int jbt = std::abs(m.phase(p).Jbt);
-    if ((jbt == 1 || jbt == 5) && m.phase(p).Mag_Merge) {
+    if ((jbt == run::jbt::Magnetic || jbt == run::jbt::Cone) && m.phase(p).Mag_Merge) {
       const float RF = Merge_Magnetic_Reflections(rc, n, p);
       run::Write_Msg(rc, " => RF-factor (obs-calc) after averaging     : " + orbelin::text::Write_F(RF, 6, 2));
     }
@@ -414,7 +415,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
   using orbelin::text::Write_G;
   using orbelin::text::Write_I;
   std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
-  if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != 10 && with_rf) {
+  if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != run::uni::Laue && with_rf) {
     std::vector<std::string> flip{
         " => Phase:" + Write_I(p, 3),
         " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = " +
@@ -487,7 +488,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
          << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
     }
   }
-  if (rc.Model.pattern(n).Uni == 10) {
+  if (rc.Model.pattern(n).Uni == run::uni::Laue) {
     const Laue_Tables& T = rc.State<Laue_Tables>();
     const auto k = static_cast<std::size_t>(n - 1);
     if (T.listing.size() > k && T.listed.size() > k) {

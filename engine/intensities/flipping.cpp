@@ -7,6 +7,7 @@
 
 #include "engine/intensities/polarised_extinction.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/magnetic_form_factors.h"
 #include "engine/structure_factors/magnetic_kernel.h"
@@ -154,7 +155,7 @@ cplx nuclear_amplitude(run::Run_Context& rc, int n, int i, int p, const std::arr
 // (or helix, or basis-function coefficients) and its phase.
 std::vector<int> magnetic_columns(const run::Phase_Record& ph) {
   if (ph.Hel == 2) return {6, 7, 8, 9, 10, 12};
-  if (ph.Isy == -2) return {6, 7, 8, 9, 10, 11, 13, 14, 15};
+  if (ph.Isy == run::isy::Basis_Functions) return {6, 7, 8, 9, 10, 11, 13, 14, 15};
   return {6, 7, 8, 9, 10, 11, 12};
 }
 
@@ -234,7 +235,7 @@ struct Flipping_Calc {
                 bool derivatives)
       : rc(rc_), m(rc_.Model), A(rc_.Arrays), n(n_), i(i_), p(p_), v(v_), h(h_), s2(s2_), ph(m.phase(p_)),
         pp(m.phase_pattern(p_, n_)), I(static_cast<std::size_t>(i_)), N(static_cast<std::size_t>(n_)),
-        FN(nuclear_amplitude(rc_, n_, i_, p_, h_, s2_)), refining(derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2),
+        FN(nuclear_amplitude(rc_, n_, i_, p_, h_, s2_)), refining(derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo),
         dens(rc_.State<structure_factors::Density_Magnetic_Amplitude>()) {
     // The density-model and MPOL atoms' share, with its derivatives by
     // their refined form-factor parameters: the same in every domain.

@@ -10,6 +10,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 
 namespace engine::intensities {
@@ -105,7 +106,7 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
     for (int i = f.last; i >= f.first; --i)
       if (static_cast<std::size_t>(i) <= A.IWW.rows && A.IWW(static_cast<std::size_t>(i), static_cast<std::size_t>(n)) != 0)
         ++companions;
-    if (nref <= 0 || !(std::abs(pp.Irf) == 4 || m.Cry == 4)) continue;
+    if (nref <= 0 || !(std::abs(pp.Irf) == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation)) continue;
     f.lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(run::Pattern_Slot::Lambda).value;
     const run::Param_Slot& h2 = pp.slot(Phase_Slot::Asy2);
     f.half_lambda = h2.number != 0 || h2.value > 1.0e-4f;
@@ -161,15 +162,15 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
   Variance r;
   const double sig2 = static_cast<double>(sigma) * sigma;
   switch (m.pattern(n).Iwg) {
-    case 1:
+    case run::iwg::Maximum_Likelihood:
       r.v = pp.Int_Stats.MeanVariance;
       break;
-    case 2: {
+    case run::iwg::Unit: {
       const double P = (Iobs + 2.0 * Icalc) / 3.0;
       r.v = sig2 + iwg2 * P * P;
       break;
     }
-    case 3: {
+    case run::iwg::Weight_File: {
       const float* w = rc.Arrays.WGHT(n).Values;
       const double a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
       const double t2 = static_cast<double>(s) * s;
@@ -209,7 +210,7 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
     run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     Scales scales;
     scales.set(pp, ph.N_Domains);
-    const bool flipping = !laue && std::abs(ph.Jbt) == 10 && pp.Itypdata == 2;
+    const bool flipping = !laue && std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
     const bool half_lambda = f.half_lambda && !laue;
     const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
     const double chi_factor = Chi2_Variance_Factor(pp);

@@ -10,6 +10,7 @@
 #include "engine/intensities/spectrum.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/reflections/reflection_records.h"
@@ -35,7 +36,7 @@ void Phase_Rows(const run::Run_Context& rc, int n, int p, int& first, int& last)
 
 bool Laue_Phase_Of(const run::PCR_Model& m, int p, int n) {
   const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
-  return m.pattern(n).Uni == 10 && (std::abs(pp.Irf) == 4 || m.Cry == 4);
+  return m.pattern(n).Uni == run::uni::Laue && (std::abs(pp.Irf) == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation);
 }
 
 // Adds v (times the place's multiplier) at the parameter of the place.
@@ -62,7 +63,7 @@ void Setup_Laue_Spectrum(run::Run_Context& rc) {
     vmax = std::max(vmax, ph.Cell.Volume);
     if (ph.Spg.Multiplicity > 0) mult = mult == 0 ? ph.Spg.Multiplicity : std::min(mult, ph.Spg.Multiplicity);
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (m.pattern(n).Uni != 10 || m.phase_pattern(p, n).Contribution == 0) continue;
+      if (m.pattern(n).Uni != run::uni::Laue || m.phase_pattern(p, n).Contribution == 0) continue;
       laue[static_cast<std::size_t>(p - 1)] = 1;
       smin = std::min(smin, m.pattern(n).Thmin);
       smax = std::max(smax, m.pattern(n).Thmax);
@@ -85,7 +86,7 @@ void Setup_Laue_Spectrum(run::Run_Context& rc) {
     L.matched.assign(L.s.size(), 0);
   }
   for (int n = 1; n <= m.NPATT; ++n)
-    if (m.pattern(n).Uni == 10) Assign_Laue_Reflections(rc, n);
+    if (m.pattern(n).Uni == run::uni::Laue) Assign_Laue_Reflections(rc, n);
 }
 
 void Assign_Laue_Reflections(run::Run_Context& rc, int n) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/reflections/reflection_conditions.h"
@@ -70,9 +71,9 @@ struct Laue_Reader {
     vectors = ph.Nvk != 0;
     multiphase = pat.Multiphase;
     const int jbt = ph.Jbt;
-    nuclear = jbt == 0 || jbt == 4 || jbt == 10;
+    nuclear = jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body || jbt == run::jbt::Nuclear_Magnetic;
     magnetic_group = ph.MagMat != 0 ||
-                     ((std::abs(jbt) == 10 || std::abs(jbt) == 15) && ph.Symbol.find("Mag") != std::string::npos);
+                     ((std::abs(jbt) == run::jbt::Nuclear_Magnetic || std::abs(jbt) == run::jbt::Modulated) && ph.Symbol.find("Mag") != std::string::npos);
     capacity = std::min<int>(rc.Dims.MaxREFLX, static_cast<int>(A.IREFS.rows)) - earlier_gen - earlier;
   }
 
@@ -217,7 +218,7 @@ struct Laue_Reader {
       (A.IHKL(r, N) == 0 ? st.SumF_Main : st.SumF_Sat) += f;
     }
     if (st.Nobserv > 0) st.MeanVariance /= static_cast<float>(st.Nobserv);
-    if (pat.Iwg == 1 && st.MeanVariance > 0.0f) {
+    if (pat.Iwg == run::iwg::Maximum_Likelihood && st.MeanVariance > 0.0f) {
       st.SumF2w /= st.MeanVariance;
       if (vectors) {
         st.SumF2w_Main /= st.MeanVariance;
@@ -234,10 +235,10 @@ struct Laue_Reader {
                 Write_F(st.SumF2w, 12, 1));
     put(rc, "");
     put(rc, " => Weighting Scheme:");
-    if (pat.Iwg == 1) {
+    if (pat.Iwg == run::iwg::Maximum_Likelihood) {
       put(rc, " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
       put(rc, "    Mean Variance for unit Weighting:" + Write_F(st.MeanVariance, 12, 1));
-    } else if (pat.Iwg == 2) {
+    } else if (pat.Iwg == run::iwg::Unit) {
       put(rc, " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     } else {
       put(rc, " => Conventional weight: w(H)=1.0/Variance(GobsH)");

@@ -10,6 +10,7 @@
 #include "engine/intensities/agreement.h"
 #include "engine/intensities/merging.h"
 #include "engine/intensities/simulation.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/crystal/cell.h"
@@ -86,7 +87,7 @@ bool Merge_Fourier_Text(run::Run_Context& rc, std::istream& in, std::string_view
                         std::ostream& mrg, std::ostream& fou) {
   const run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(phase);
-  const bool friedel = m.NPATT >= 1 && m.pattern(1).Job != 0;
+  const bool friedel = m.NPATT >= 1 && m.pattern(1).Job != run::job::X_Ray;
   std::vector<Merge_Row> rows;
   std::vector<Carried> extra;
   std::string line;

@@ -7,6 +7,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 
 namespace engine::intensities {
@@ -21,7 +22,7 @@ void Observed_To_Calculated_Ratios(run::Run_Context& rc, int n, std::vector<floa
     const int p = f.phase;
     const run::Phase_Record& ph = m.phase(p);
     run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
-    const bool flipping = std::abs(ph.Jbt) == 10 && pp.Itypdata == 2;
+    const bool flipping = std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
     double sum_obs = 0.0, sum_calc = 0.0, G = 0.0;
     int c = f.companion_base;
     float lambda_i = f.lambda;
@@ -40,7 +41,7 @@ void Observed_To_Calculated_Ratios(run::Run_Context& rc, int n, std::vector<floa
         if (flipping) {
           A.CORR(I, N) = 1.0f;
           s = 1.0;
-          if (m.Cry == 4) A.FOBS(I, N) = F2;
+          if (m.Cry == run::cry::Single_Crystal_Calculation) A.FOBS(I, N) = F2;
         } else {
           s = Code_Scale(pp, ph.N_Domains, std::abs(icod));
           lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;

@@ -4,6 +4,7 @@
 
 #include "engine/intensities/flipping.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/structure_factors/magnetic_domains.h"
@@ -47,13 +48,13 @@ float reflection_value(run::Run_Context& rc, int n, int i, int p, const std::arr
                        const std::array<float, 3>& h, float s2, bool derivatives, bool laue) {
   const int jbt = rc.Model.phase(p).Jbt;
   float value = 0.0f;
-  if (std::abs(jbt) == 10) {
+  if (std::abs(jbt) == run::jbt::Nuclear_Magnetic) {
     if (!laue && rc.Model.phase_pattern(p, n).Itypdata == 2)
       value = Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
     else
       value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives, laue);
   } else {
-    if (laue && std::abs(jbt) == 15) return 0.0f;
+    if (laue && std::abs(jbt) == run::jbt::Modulated) return 0.0f;
     const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
     if (k == nullptr) return 0.0f;
     value = k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v}, s2,

@@ -6,6 +6,7 @@
 
 #include "engine/intensities/fit_listing.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/tables/element_table.h"
@@ -70,7 +71,7 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
   const auto P = static_cast<std::size_t>(n);
   const int N = std::min<int>(static_cast<int>(slots.size()), static_cast<int>(A.FOBS.rows));
   const int jvi = ph.Jvi;
-  const bool pow = std::abs(jvi) == 12, vectors = ph.Nvk != 0, tof = pat.Uni == 1;
+  const bool pow = std::abs(jvi) == 12, vectors = ph.Nvk != 0, tof = pat.Uni == run::uni::Time_Of_Flight;
   const float cw = pp.Rmub < 0.01f ? 1.0f : pp.Rmub, ci = pp.Rmuc < 0.01f ? 0.2f : pp.Rmuc;
   const auto slot = [&](int k) { return static_cast<std::size_t>(slots[static_cast<std::size_t>(k - 1)]); };
   const auto K = [](int k) { return static_cast<std::size_t>(k); };

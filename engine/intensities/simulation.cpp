@@ -7,6 +7,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -78,7 +79,7 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   // The data description: the calculation line of the control file in the
   // calculation mode, else the phase's intensity file.
   const run::Pattern_Record& pat = m.pattern(n);
-  const bool calc = m.Cry == 4;
+  const bool calc = m.Cry == run::cry::Single_Crystal_Calculation;
   float lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(run::Pattern_Slot::Lambda).value;
   if (calc && m.SX_Lambda > 0.0f) lambda = m.SX_Lambda;
   const int itypdata = calc ? pat.itypd : pp.Itypdata, ipow = calc ? pat.ipow : pp.iPow;

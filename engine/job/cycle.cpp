@@ -21,6 +21,7 @@
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -97,10 +98,10 @@ std::string value_text(float v) {
 void equal_axial_ratios(Run_Context& rc) {
   const PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
-    if (m.pattern(n).Uni == 1 || m.pattern(n).Flag == 0) continue;
+    if (m.pattern(n).Uni == run::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
     for (int k = 1; k <= m.Nph; ++k) {
       const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || (pp.Npr != 7 && pp.Npr != 12)) continue;
+      if (pp.Contribution == 0 || (pp.Npr != run::npr::TCH_Pseudo_Voigt && pp.Npr != run::npr::Axial_Pseudo_Voigt)) continue;
       const run::Param_Slot &sl = pp.slot(run::Phase_Slot::S_L), &dl = pp.slot(run::Phase_Slot::D_L);
       if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
       if (!(std::fabs(sl.value - dl.value) <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value))))
@@ -126,7 +127,7 @@ void name_blocking_setting(Run_Context& rc, int k) {
   using S = run::Phase_Slot;
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& pat = m.pattern(n);
-    if (pat.Flag == 0 || pat.Uni != 0 || pat.Int) continue;
+    if (pat.Flag == 0 || pat.Uni != run::uni::Two_Theta || pat.Int) continue;
     const int count = results::Pattern_Reflection_Count(rc, n);
     float lowest = 1.0e30f;
     for (int r = 1; r <= count; ++r)
@@ -164,9 +165,9 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
   };
   for (int s = 1; s <= m.Nph; ++s) {
     const int jbt = m.phase(s).Jbt;
-    int kind = jbt == 10 ? -10 : 0;
+    int kind = jbt == run::jbt::Nuclear_Magnetic ? -10 : 0;
     int host = s;
-    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) {
+    if (std::abs(jbt) == run::jbt::Magnetic || std::abs(jbt) == run::jbt::Cone) {
       kind = -1;
       const std::string tag = "magph" + std::to_string(s);
       for (int f = 1; f < s; ++f)
@@ -219,7 +220,7 @@ struct Cycles {
     bool any = false;
     for (int n = 1; n <= m.NPATT; ++n) {
       const run::Pattern_Record& p = m.pattern(n);
-      if (!profile(n) || !(p.Nba == 2 && p.Nba_Sign < 0) || (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)) continue;
+      if (!profile(n) || run::nba::File_Value(p.Nba, p.Nba_Sign) != run::nba::Fourier_Filter || (p.Uni != run::uni::Two_Theta && p.Uni != run::uni::Time_Of_Flight && p.Uni != run::uni::Energy)) continue;
       if (!any) acc.Reset(0);
       any = true;
       bool gauss = false, lorentz = false;  // said by the least-squares pass
@@ -237,7 +238,7 @@ struct Cycles {
   void profiles(int c, bool lsq) {
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
-      if (m.Ias == 1 || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
+      if (m.Ias == run::ias::Every_Cycle || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
     }
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
@@ -262,7 +263,7 @@ struct Cycles {
       if (!profile(n)) continue;
       run::Write_Msg_Num(rc, " Calculation for pattern:", n, 0.0f, 1);
       const int uni = m.pattern(n).Uni;
-      if (uni != 0 && uni != 1 && uni != 2) continue;
+      if (uni != run::uni::Two_Theta && uni != run::uni::Time_Of_Flight && uni != run::uni::Energy) continue;
       bool gauss = false, lorentz = false;
       calls.Pattern_Pass(rc, n, gauss, lorentz);
       profile::Report_Width_Fixes(rc, n);
@@ -282,7 +283,7 @@ struct Cycles {
     for (int n = 1; n <= m.NPATT; ++n) {
       const run::Pattern_Record& p = m.pattern(n);
       if (!active(m, n) || !p.Int) continue;
-      if (m.Cry == 4) {
+      if (m.Cry == run::cry::Single_Crystal_Calculation) {
         if (p.itypd == 2) {
           run::Write_Msg(rc, " Simulation of flipping ratios");
           intensities::Simulate_Flipping_Ratios(rc, n);
@@ -296,7 +297,7 @@ struct Cycles {
         run::Write_Msg(rc, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
       // Each calculator applies the phases' extinction models and twin
       // domains itself.
-      if (p.Uni == 10)
+      if (p.Uni == run::uni::Laue)
         intensities::Calc_Laue_Intensities_LSQ(rc, n, nparam);
       else
         intensities::Calc_Integrated_LSQ(rc, n, nparam);
@@ -318,7 +319,7 @@ struct Cycles {
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!active(m, n)) continue;
       const run::Pattern_Record& p = m.pattern(n);
-      const bool listed = p.Int || (m.Cry != 0 && m.Single_Pattern_Form);
+      const bool listed = p.Int || (m.Cry != run::cry::Refinement && m.Single_Pattern_Form);
       if (listed) {
         for (int k = 1; k <= m.Nph; ++k) {
           const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
@@ -326,11 +327,11 @@ struct Cycles {
           float& chi = integrated_chi2(k, n);
           // The fit listing follows the Laue rules for a Laue pattern.
           if (list) chi = intensities::Write_Integrated_Fit_Listing(rc, n, k, 2, c);
-          if (std::abs(pp.Irf) == 4) chi2 += p.W_PAT * chi;
+          if (std::abs(pp.Irf) == run::irf::Integrated) chi2 += p.W_PAT * chi;
         }
         continue;
       }
-      if (m.Cry != 0) continue;
+      if (m.Cry != run::cry::Refinement) continue;
       Scor_Correction(rc, n, c, st.Statistics_Option);
       const Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
       const int pp = m.NPATT > 0 ? m.NPARAM / m.NPATT : 0;
@@ -424,7 +425,7 @@ struct Cycles {
 
   void after_loop() {
     const run::Pattern_Record& p1 = m.pattern(1);
-    if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && m.Cry != 4) {
+    if (std::abs(p1.Ls2) == 4 && !run::job::Is_X_Ray_Or_Neutron_Data(p1.Job) && m.Cry != run::cry::Single_Crystal_Calculation) {
       // Other than a background read from a file, the background is BK.
       const bool file = File_Background(p1);
       for (int i = 1; i <= p1.NPTS; ++i) {
@@ -478,14 +479,14 @@ struct Cycles {
       Normal_Accumulator& acc = Normal_Equations(rc);
       // A calculation-only run stops after this pass: no derivatives.
       const run::Pattern_Record& first = m.pattern(1);
-      const bool lsq = !(std::abs(first.Job) > 1 && first.Job != 4);
+      const bool lsq = !run::job::Is_Calculation(first.Job);
       acc.Reset(lsq ? nparam : 0);
-      if (m.Cry == 0) profiles(c, lsq);
-      if (m.Cry == 0 && not_finite_pattern(c, abnormal)) return;
+      if (m.Cry == run::cry::Refinement) profiles(c, lsq);
+      if (m.Cry == run::cry::Refinement && not_finite_pattern(c, abnormal)) return;
       if (m.Integrated_Present) integrated();
       acc.Store(w);
       const run::Pattern_Record& p1 = m.pattern(1);
-      if (std::abs(p1.Job) > 1 && p1.Job != 4) break;  // calculation only
+      if (run::job::Is_Calculation(p1.Job)) break;  // calculation only
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
       const float chi2 = chi_square(c, true);
       if (!std::isfinite(chi2)) {
@@ -550,7 +551,7 @@ struct Cycles {
       st.Statistics_Option = 123;
       for (int k = 1; k <= nparam; ++k) w.VX(k) = 0.0f;
       st.Cycle = m.NCY;
-      if (m.Cry == 0) chi_square(c, false);
+      if (m.Cry == run::cry::Refinement) chi_square(c, false);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       break;
     }

@@ -16,6 +16,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/refine/background.h"
 #include "engine/results/end_of_run.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -150,7 +151,7 @@ float asymmetry(Run_Context& rc, int p, int j, int phase, float H, float delta) 
   const Pattern_Record& pat = rc.Model.pattern(p);
   const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
   const float t = rc.Arrays.REFS(J, run::Refs_Column::Position, P);
-  if (t > pat.AsyLim || pat.Uni == 1) return 1.0f;
+  if (t > pat.AsyLim || pat.Uni == run::uni::Time_Of_Flight) return 1.0f;
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   float fa = 0.0f, fb = 0.0f;
   profile::Asymmetry_Fa_Fb(delta / H, fa, fb);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/run/flag_codes.h"
 #include "engine/search/cell_metric.h"
 #include "engine/structure_factors/modulated_kernel.h"
 #include "engine/run/messages.h"
@@ -227,9 +228,9 @@ struct Coordinates_Writer {
 
   Coordinates_Writer(Run_Context& rc_, std::ostream& out_, int p_, int offset_)
       : rc(rc_), out(out_), p(p_), offset(offset_), m(rc_.Model), ph(m.phase(p_)),
-        ajbt(std::abs(ph.Jbt)), irf(m.phase_pattern(p_, 1).Irf), j15(ajbt == 15), helix(ajbt == 5),
-        mag(ajbt == 1 || ajbt == 5 || ajbt == 10 || (j15 && ph.Jdi != 2)),
-        spherical(ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15), cell(m.phase_pattern(p_, 1).Phase_Cell) {}
+        ajbt(std::abs(ph.Jbt)), irf(m.phase_pattern(p_, 1).Irf), j15(ajbt == run::jbt::Modulated), helix(ajbt == run::jbt::Cone),
+        mag(ajbt == run::jbt::Magnetic || ajbt == run::jbt::Cone || ajbt == run::jbt::Nuclear_Magnetic || (j15 && ph.Jdi != 2)),
+        spherical(ph.Jbt == run::jbt::Magnetic_Spherical || ph.Jbt == run::jbt::Nuclear_Magnetic_Spherical || ph.Jbt == run::jbt::Modulated_Spherical), cell(m.phase_pattern(p_, 1).Phase_Cell) {}
 
   // The title, cell, group and the propagation vectors, each labelled by
   // what its atoms do with it.
@@ -245,7 +246,7 @@ struct Coordinates_Writer {
     auto used = [](const std::vector<int>& v, int j) { return j < static_cast<int>(v.size()) && v[static_cast<std::size_t>(j)] != 0; };
     if (!mag && !j15) return;
     out << "JBTV   1\n";
-    if (helix && irf == 0) {
+    if (helix && irf == run::irf::Generate) {
       out << "VECK " << Write_I(nk + 1, 3) << '\n';
       out << "Vk_1 " << fields({0.0f, 0.0f, 0.0f}, 9, 5) << '\n';
       out << "Vk_2 " << fields(nk > 0 ? ph.Vectors[0].K : Vec3F{}, 9, 5) << '\n';
@@ -323,7 +324,7 @@ struct Coordinates_Writer {
         ops.push_back(x);
       }
     }
-    if (ph.Jbt == 5 || ops.empty()) {
+    if (ph.Jbt == run::jbt::Cone || ops.empty()) {
       if (ops.empty()) ops.push_back({});
       ops.resize(1);
       ops[0].R = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
@@ -359,7 +360,7 @@ struct Coordinates_Writer {
       };
       at.R = crystal(hu, mom * orbelin::math::Sin_Deg(phic));
       at.I = crystal(hv, mom * orbelin::math::Sin_Deg(phic));
-      if (irf == 0) at.K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
+      if (irf == run::irf::Generate) at.K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
     } else if (mag) {
       at.R = {a.P_at(6), a.P_at(7), a.P_at(8)};
       at.I = {a.P_at(9), a.P_at(10), a.P_at(11)};
@@ -427,7 +428,7 @@ struct Coordinates_Writer {
     };
     if (ph.Jdi == -1 && helix) {
       out << atom_line() << '\n';
-      if (irf != 0) {
+      if (irf != run::irf::Generate) {
         out << mk_p(at.vprime, x.Rp, x.Ip, x.phase) << '\n';
       } else {
         out << mk_p(1, at.K0, {0.0f, 0.0f, 0.0f}, 0.0f) << '\n' << mk_p(2, x.Rp, x.Ip, x.phase) << '\n';
@@ -488,7 +489,7 @@ struct Coordinates_Writer {
   // of the supercell, until an operator gives a position already written.
   void atom(int k) {
     const run::Atom_Record& a = m.atom(offset + k);
-    if ((ajbt == 10 || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) return;
+    if ((ajbt == run::jbt::Nuclear_Magnetic || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) return;
     const Atom_Source at = source(k);
     const int nops = static_cast<int>(ops.size());
     std::vector<Vec3F> list;

@@ -7,6 +7,7 @@
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -73,7 +74,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
     for (int i = 1; i <= npts; ++i) {
       const float x = w.TXV(static_cast<std::size_t>(i), N);
       float xc = x - zero;
-      if (p.Uni == 0) {
+      if (p.Uni == run::uni::Two_Theta) {
         const float theta = 0.5f * x * deg;
         xc = x - (zero + sysin * std::sin(theta) + sycos * (cos2 ? std::cos(2.0f * theta) : std::cos(theta)));
       }

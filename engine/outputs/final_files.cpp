@@ -12,6 +12,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
@@ -126,8 +127,8 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
   const int a = m.atoms_before(p);
   const int jbt = std::abs(ph.Jbt);
   int mode = 0;
-  if (jbt == 10) mode = -10;
-  if (jbt == 1 || jbt == 5) {
+  if (jbt == run::jbt::Nuclear_Magnetic) mode = -10;
+  if (jbt == run::jbt::Magnetic || jbt == run::jbt::Cone) {
     mode = -1;
     // Appended to the partner's file when that file is open; a partner
     // without a file of its own gives the magnetic phase its own file.
@@ -182,9 +183,9 @@ void Write_CIF_Files(Run_Context& rc) {
   // Every powder pattern of a refinement gets its profile CIF beside the
   // structure CIF, named by Profile_CIF_Name so that patterns never share
   // one; patterns of integrated intensities have no profile to write.
-  if (m.Cry != 0 || m.NPATT == 1) {
+  if (m.Cry != run::cry::Refinement || m.NPATT == 1) {
     Write_Structure_CIF(rc, code(rc) + ".cif", m.Nph, 1);
-    if (m.Cry == 0 && !m.pattern(1).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, 1), 1);
+    if (m.Cry == run::cry::Refinement && !m.pattern(1).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, 1), 1);
     return;
   }
   for (int e = 1; e <= m.NPATT; ++e) {

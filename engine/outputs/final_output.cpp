@@ -17,6 +17,7 @@
 #include "engine/run/boxes.h"
 #include "engine/run/dimension_file.h"
 #include "engine/run/dimensions.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
@@ -37,7 +38,7 @@ namespace {
 // A pattern with observed data to compare (|Job| below 2, or Job 4); the
 // others are calculated patterns, which take the calculated profile as
 // their observed one.
-bool simulated(const run::Pattern_Record& p) { return std::abs(p.Job) > 1 && p.Job != 4; }
+bool simulated(const run::Pattern_Record& p) { return run::job::Is_Calculation(p.Job); }
 
 void stop_on_open_error(Run_Context& rc) {
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
@@ -129,7 +130,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
       // the QRL file with its distance report (Jdi 3, 4).
       if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2)
         Write_Polyhedra_File(rc, p);
-      else if (std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3)
+      else if (std::abs(ph.Jbt) != run::jbt::Profile_Matching && std::abs(ph.Jbt) != run::jbt::Profile_Matching_Scaled)
         Write_Phase_Viewer_File(rc, p, viewer);
       if (ph.Jdi == 3 || ph.Jdi == 4) Write_QRL_Phase_File(rc, p);
     }
@@ -138,7 +139,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   // The magnetic CIF in P1 of each magnetic phase with at most two vectors.
   for (int p = 1; p <= m.Nph; ++p) {
     const run::Phase_Record& ph = m.phase(p);
-    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10) && ph.Vectors.size() <= 2)
+    if ((std::abs(ph.Jbt) == run::jbt::Magnetic || std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic) && ph.Vectors.size() <= 2)
       Write_MCIF_P1(rc, p, m.atoms_before(p));
   }
   // The reflection files of the pattern.
@@ -172,14 +173,14 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     results::Write_Phase_Reflections(rc, u, p);
   }
   // The agreement and fraction summary.
-  if (m.Cry == 0 && !pat.Int) results::Write_Agreement_Summary(rc, u);
+  if (m.Cry == run::cry::Refinement && !pat.Int) results::Write_Agreement_Summary(rc, u);
   // The end of the refined-intensity file.
   if (m.Rpa == 2) {
     if (std::fstream* s = run::Channel_Stream(rc, run::Save_Channel)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, run::Save_Channel);
   }
   // The simulated pattern with counting noise.
-  if (std::abs(pat.Job) > 1 && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
+  if (!run::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
     stop_on_open_error(rc);
   // The magnetisation-density map of every phase refined against flipping
   // ratios, with the first pattern when its Fourier option asks for it.
@@ -194,7 +195,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     for (int p = 1; p <= m.Nph; ++p)
       if (m.phase(p).Jdi != 0) Write_Atom_Coordinates_File(rc, p, m.atoms_before(p));
   // Other run modes process the first active pattern only.
-  if (m.Cry != 0) return false;
+  if (m.Cry != run::cry::Refinement) return false;
   // The calculated pattern of a sequential series.
   if (rc.Sequential_Mode == 1 && rc.Sequential_Save_Calc)
     Write_Calc_File(rc, u, st.Plot_Max[static_cast<std::size_t>(u - 1)]);
@@ -207,7 +208,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   for (int p = 1; p <= m.Nph; ++p) {
     const run::Phase_Record& ph = m.phase(p);
     const int irf = m.phase_pattern(p, u).Irf;
-    if (ph.Isy != 0 && irf < 1 && irf != -4 && !ph.Phase_Inactive && m.phase_pattern(p, u).Contribution != 0)
+    if (ph.Isy != run::isy::Space_Group && irf < run::irf::Reflection_List && irf != run::irf::Integrated_Stored && !ph.Phase_Inactive && m.phase_pattern(p, u).Contribution != 0)
       Write_Magnetic_SF_List(rc, u, p);
   }
   st.Exports_Done = true;
@@ -241,7 +242,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The structures of the symmetry-mode phases and the viewer files of
   // magnetic domains.
   for (int p = 1; p <= m.Nph; ++p) {
-    if (std::abs(m.phase(p).Jbt) == 6) Write_Mode_Structures(rc, p, m.phase(p).Nat);
+    if (std::abs(m.phase(p).Jbt) == run::jbt::Symmetry_Modes) Write_Mode_Structures(rc, p, m.phase(p).Nat);
     if (m.phase(p).Domain_Set != 0) search::Write_Magnetic_Domain_Viewer(rc, p);
   }
   // The correlations.
@@ -249,14 +250,14 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The profile-points files of a refinement, then the background joins the
   // calculated profiles.
   for (int u = 1; u <= m.NPATT; ++u)
-    if (m.pattern(u).Flag == 1 && m.pattern(u).Ipr == -1 && m.Cry == 0) Write_SPR_File(rc, u, m.pattern(u).NPTS);
+    if (m.pattern(u).Flag == 1 && m.pattern(u).Ipr == -1 && m.Cry == run::cry::Refinement) Write_SPR_File(rc, u, m.pattern(u).NPTS);
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1) add_background(rc, st, u);
   // Patterns that get a time-of-flight resolution table, and its file.
   bool any_irf = false;
   for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u) {
     bool& flag = st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)];
-    flag = m.pattern(u).Res == 0 && m.pattern(u).Uni == 1;
+    flag = m.pattern(u).Res == run::res::None && m.pattern(u).Uni == run::uni::Time_Of_Flight;
     any_irf = any_irf || (flag && m.pattern(u).Flag == 1);
   }
   std::ofstream irf;
@@ -280,7 +281,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The refinement analysis of every powder pattern that asks for it.
   for (int u = 1; u <= m.NPATT; ++u) {
     const run::Pattern_Record& p = m.pattern(u);
-    if (m.Cry == 0 && !p.Int && std::abs(p.Job) <= 1 && p.Ana != 0 && m.NPARAM != 0 && p.Flag == 1)
+    if (m.Cry == run::cry::Refinement && !p.Int && run::job::Is_X_Ray_Or_Neutron_Data(p.Job) && p.Ana != 0 && m.NPARAM != 0 && p.Flag == 1)
       results::Write_Refinement_Analysis(rc, u);
   }
   // The final parameter list.

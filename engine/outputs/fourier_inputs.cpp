@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -235,7 +236,7 @@ std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
   symbol.resize(20, ' ');
   l.insert(l.end(), {"", "  ! Space group symbol", "Spgr " + symbol, "", "  ! Type of Fourier synthesis "});
   const int jbt = std::abs(ph.Jbt);
-  l.emplace_back(jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  l.emplace_back(jbt == run::jbt::Profile_Matching || jbt == run::jbt::Profile_Matching_Scaled ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
   l.insert(l.end(), {"", "  ! Name of the Fourier-reflection file", "File  fou " + Fourier_Reflection_File_Name(rc, p),
                      "", "  ! Format of the Fourier-reflection file"});
   if (std::abs(fou) == 3) l.insert(l.end(), {"Form    h k l   A  B  fo ", ""});

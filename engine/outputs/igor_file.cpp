@@ -9,6 +9,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/write_support.h"
 #include "engine/refine/agreement.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -32,8 +33,8 @@ void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   const int N = pat.NPTS, nph = m.Nph;
-  const bool full = std::abs(pat.Job) <= 1;
-  const std::string xw = pat.Job < 0 ? "TOF" : "TwoTheta";
+  const bool full = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
+  const std::string xw = run::job::Is_TOF(pat.Job) ? "TOF" : "TwoTheta";
   auto line = [&](std::string_view s) { out << s << '\n'; };
   auto two = [](int v, int w) {
     std::string s = std::to_string(v);
@@ -151,7 +152,7 @@ void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
   }
   line(box + "\"");
   line("X Label left \"\\Z14Intensity\"");
-  line(pat.Job < 0 ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
+  line(run::job::Is_TOF(pat.Job) ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
   line("X TileWindows/O=1/C");
   line("X ShowInfo");
   line("X | Title of data set: " + title);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/cell_metric.h"
@@ -154,7 +155,7 @@ std::vector<V3> cell_translations(const Phase_Record& ph, const std::array<int, 
 // operator's magnetic matrix of the atom's set.
 V3 operator_moment(const Phase_Record& ph, const run::Atom_Record& a, const run::Phase_Operator* op, const V3& mom) {
   V3 M{};
-  if (ph.Isy == -2) {
+  if (ph.Isy == run::isy::Basis_Functions) {
     const int set = a.Mag - 1;
     const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
     for (int b = 0; op != nullptr && b < std::min(ph.N_Bas, 9); ++b) {
@@ -192,10 +193,10 @@ std::vector<Generated_Atom> magnetic_cell_atoms(const run::PCR_Model& m, const P
   const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
   for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
     const run::Atom_Record& a = m.atom(i);
-    if (ph.Isy == -2 && (a.N_t == 0 || a.N_t == 2)) continue;
+    if (ph.Isy == run::isy::Basis_Functions && (a.N_t == 0 || a.N_t == 2)) continue;
     const V3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
     V3 mom{a.P_at(6), a.P_at(7), a.P_at(8)};
-    if (ph.Jbt == -1) {
+    if (ph.Jbt == run::jbt::Magnetic_Spherical) {
       const orbelin::Vec3F v = Cell_Metric_B(a.P_at(6), a.P_at(7), a.P_at(8), C, ph.Cell.Lengths);
       mom = {v[0], v[1], v[2]};
     }

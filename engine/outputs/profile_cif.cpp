@@ -14,6 +14,7 @@
 #include "engine/outputs/write_support.h"
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -181,16 +182,16 @@ void write_radiation(std::ostream& out, const run::Pattern_Record& pat) {
   line("     ");
   const char* probe = nullptr;
   switch (pat.Job) {
-    case 0:
-    case 2: probe = "x-rays"; break;
-    case 1:
-    case 3: probe = "neutrons"; break;
-    case 4:
-    case -4: probe = "electrons"; break;
+    case run::job::X_Ray:
+    case run::job::X_Ray_Calculation: probe = "x-rays"; break;
+    case run::job::Neutron:
+    case run::job::Neutron_Calculation: probe = "neutrons"; break;
+    case run::job::Electron:
+    case run::job::Electron_Calculation: probe = "electrons"; break;
     default: break;
   }
   if (probe) line(std::string("_diffrn_radiation_probe                ") + probe + " ");
-  if (pat.Uni == 0) line(padded("_diffrn_radiation_wavelength", 36) + Write_F(pat.Lambda1, 10, 4));
+  if (pat.Uni == run::uni::Two_Theta) line(padded("_diffrn_radiation_wavelength", 36) + Write_F(pat.Lambda1, 10, 4));
 }
 
 // 4. The agreement factors of pattern p, without and with the background
@@ -246,7 +247,7 @@ void write_refinement_description(std::ostream& out, const run::Pattern_Record& 
   line("_pd_calc_method  \"   Rietveld Refinement\" ");
   line(blank79);
   line(padded("#---- raw/calc data loop -----", 33));
-  if (pat.Uni != 0) return;
+  if (pat.Uni != run::uni::Two_Theta) return;
   const float zero = pat.slot(run::Pattern_Slot::Zero).value;
   auto range = [&](std::string_view key, float v) { line(padded(key, 26) + Write_F(v, 14, 6)); };
   range("_pd_meas_2theta_range_min", pat.Thmin);
@@ -263,9 +264,9 @@ void write_profile_items(std::ostream& out, const run::Pattern_Record& pat) {
   line(" ");
   line("loop_");
   line("_pd_proc_point_id");
-  if (pat.Uni == 0) line(padded("_pd_proc_2theta_corrected", 28));
-  if (pat.Uni == 1) line(padded("_pd_proc_d_spacing", 19));
-  if (pat.Uni == 2) line(padded("_pd_proc_energy_incident", 26));
+  if (pat.Uni == run::uni::Two_Theta) line(padded("_pd_proc_2theta_corrected", 28));
+  if (pat.Uni == run::uni::Time_Of_Flight) line(padded("_pd_proc_d_spacing", 19));
+  if (pat.Uni == run::uni::Energy) line(padded("_pd_proc_energy_incident", 26));
   line("_pd_proc_intensity_total");
   line("_pd_calc_intensity_total");
   line("_pd_proc_intensity_bkg_calc");
@@ -315,7 +316,7 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
     return false;
   };
   const float zero = pat.slot(run::Pattern_Slot::Zero).value;
-  const float zero_i = pat.Uni == 1 ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
+  const float zero_i = pat.Uni == run::uni::Time_Of_Flight ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
   int written = 0;
   // The columns and settings in locals: the text's stores could be stores
@@ -329,15 +330,15 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
     const float x = txv[k];
     if (any_excluded && excluded(x)) continue;
     at = Put_Int<6>(at, i);
-    if (uni == 0) {
+    if (uni == run::uni::Two_Theta) {
       at = std::fill_n(at, 3, ' ');
       at = Put_Fixed<8, 4>(at, x - zero);
       at = std::fill_n(at, 3, ' ');
-    } else if (uni == 1) {
+    } else if (uni == run::uni::Time_Of_Flight) {
       at = std::fill_n(at, 3, ' ');
       at = Put_Fixed<8, 4>(at, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
       at = std::fill_n(at, 3, ' ');
-    } else if (uni == 2) {
+    } else if (uni == run::uni::Energy) {
       // The energy in eV, in columns 7 to 18; the intensities from column 21.
       at = Put_Fixed<12, 4>(at, (x - zero) * 1000.0f);
       at = std::fill_n(at, 2, ' ');

@@ -12,6 +12,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/write_support.h"
 #include "engine/refine/background.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -45,7 +46,7 @@ std::vector<int> vector_counts(const PCR_Model& m, int first, int last) {
 // conversion constants (time of flight, energy).
 std::vector<double> head_reals(Run_Context& rc, int p) {
   const Pattern_Record& pat = rc.Model.pattern(p);
-  if (pat.Uni == 0)
+  if (pat.Uni == run::uni::Two_Theta)
     return {pat.Lambda1, pat.Lambda2, pat.slot(run::Pattern_Slot::Zero).value, pat.slot(run::Pattern_Slot::SyCos).value, pat.slot(run::Pattern_Slot::SySin).value};
   const float zero_i = data::Pattern_Resolution(rc, p).Zero_i;
   return {pat.Lambda1, pat.Lambda2, pat.slot(run::Pattern_Slot::Zero).value + zero_i, pat.Eff_Dtt1, pat.Eff_Dtt2};
@@ -133,7 +134,7 @@ void write_current(Run_Context& rc, std::ostream& out, int p, int nref, int nk, 
   if (nk != 0) propagation_vectors(m, out);
   for (const auto& r : pat.Excluded) out << Write_F(r[0], 14, 5) << Write_F(r[1], 14, 5) << '\n';
   static constexpr const char* x_labels[] = {" 2Theta", " T.O.F.", " Energy"};
-  if (pat.Uni >= 0 && pat.Uni <= 2) {
+  if (pat.Uni >= 0 && pat.Uni <= run::uni::Energy) {
     out << x_labels[pat.Uni];
     for (const char* h : {"Yobs", "Ycal", "Yobs-Ycal", "Backg"}) out << TAB << h;
     if (form == -3) out << TAB << "Bragg";
@@ -212,7 +213,7 @@ float Reflection_Tick_Position(Run_Context& rc, int p, int j) {
   const float t = Refs(rc.Arrays, J, 2, P);
   const float d = Refs(rc.Arrays, J, 4, P);
   switch (pat.Uni) {
-    case 0: {
+    case run::uni::Two_Theta: {
       const auto& pp = rc.Model.phase_pattern(f, p);
       const bool own = pp.Ph_Shift != 0;
       const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f);
@@ -222,11 +223,11 @@ float Reflection_Tick_Position(Run_Context& rc, int p, int j) {
       const double c = pat.Pattern_Kind_Flag ? std::cos(rad) : std::cos(0.5 * rad);
       return static_cast<float>(t + zero + syc * c + sys * std::sin(rad));
     }
-    case 1:
-      if (pat.Npr == 10) return t;
+    case run::uni::Time_Of_Flight:
+      if (pat.Npr == run::npr::TOF_Epithermal_Thermal) return t;
       return t + pat.slot(run::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, p).Zero_i +
              pat.Eff_Dtt2 * d * d;
-    case 2:
+    case run::uni::Energy:
       return t + pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
     default:
       return t;

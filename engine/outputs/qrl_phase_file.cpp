@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/bondvalence/bv_species.h"
@@ -137,7 +138,7 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   const std::string qrl = S + ".qrl";
   // A symmetry-mode phase's QRL file, with the final positions, is written
   // by the mode writer; it is only read here.
-  if (std::abs(ph.Jbt) != 6) {
+  if (std::abs(ph.Jbt) != run::jbt::Symmetry_Modes) {
     if (!run::Keep_User_File(rc, qrl, "QRL-file generated from Quorvane", 2)) return;
     std::ofstream out(run::Run_Path(rc, qrl), std::ios::out | std::ios::trunc);
     if (!out) {

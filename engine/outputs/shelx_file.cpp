@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -77,7 +78,7 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
 
   std::string title(Trim_Right(m.Title));
   if (title.rfind("COMM", 0) == 0) title = std::string(Trim_Right(title.substr(4)));
-  const float lambda = std::abs(pp.Irf) == 4 || m.Cry == 4 ? pp.Int_Lambda : pat.Lambda1;
+  const float lambda = std::abs(pp.Irf) == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation ? pp.Int_Lambda : pat.Lambda1;
   line("TITL " + title);
   const auto& cell = ph.Cell;
   std::string s = "CELL " + Write_F(lambda, 8, 4);
@@ -139,7 +140,7 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
     s = padded(names[static_cast<std::size_t>(i)], 6) + " " + Write_I(entry[static_cast<std::size_t>(i)], 2) + " ";
     for (int j = 0; j < 3; ++j) s += Write_F(a.P(run::Atom_Column::X + j), 12, 5);
     s += Write_F(10.0 + c * a.P(run::Atom_Column::Occ), 12, 5);
-    if (a.N_t == 2 && std::abs(ph.Jbt) != 4) {
+    if (a.N_t == 2 && std::abs(ph.Jbt) != run::jbt::Rigid_Body) {
       orbelin::crystal::Tensor6 beta{};
       for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(run::Atom_Column::Beta11 + j);
       const orbelin::crystal::Tensor6 u = orbelin::crystal::Beta_To_U(beta, cell);

@@ -14,6 +14,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/refine/agreement.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -524,7 +525,7 @@ void Writer::radiation(int k) {
   const int jtyp = k >= 1 ? m.phase_pattern(k, p).Jtyp : 0;
   const std::string wavelength = "_diffrn_radiation_wavelength      " + Write_F(pat.Lambda1, 12, 5);
   if (jtyp == 0 || jtyp == 2) {
-    if (pat.Ilo == 3) {
+    if (pat.Ilo == run::ilo::Synchrotron) {
       // The beam-line is a comment after an unknown value (an opening quote
       // before the comment would leave the text unclosed).
       line("_diffrn_source          'Synchrotron' ");
@@ -539,7 +540,7 @@ void Writer::radiation(int k) {
     lines({"_diffrn_source                   'Electron Microscope' ", "_diffrn_radiation_type           'Electrons' "});
     line(wavelength);
     line("_diffrn_source_type  ?  # Put here the type of electron microscope and site");
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == run::uni::Time_Of_Flight) {
     lines({"_diffrn_source           'spallation source'",
            "_diffrn_source_target     ?  # Put here the type of target ",
            "_diffrn_radiation_type   'TOF Neutron Diffraction' ",
@@ -570,7 +571,7 @@ void Writer::powder_measurement() {
   value("_pd_meas_2theta_range_min", Write_F(pat.Thmin, 12, 5));
   value("_pd_meas_2theta_range_max", Write_F(pat.Thmax, 12, 5));
   value("_pd_meas_2theta_range_inc", Write_F(pat.Step, 12, 6));
-  if (pat.Uni == 1) {
+  if (pat.Uni == run::uni::Time_Of_Flight) {
     lines({" ", "# The following three items are used for time-of-flight measurements only.", " "});
     value("_pd_instr_dist_src/spec", "?");
     value("_pd_instr_dist_spec/detc", "?");
@@ -676,7 +677,7 @@ void Writer::powder_refinement(int k) {
   i12("_refine_ls_number_parameters      ", m.NPARAM);
   i12("_refine_ls_number_restraints      ",
       ph ? static_cast<long long>(ph->Distances.size() + ph->Angles.size()) : 0);
-  if (pat.Uni == 0) {
+  if (pat.Uni == run::uni::Two_Theta) {
     lines({" ",
            "# The following four items apply to angular dispersive measurements.",
            "# 2theta minimum, maximum and increment (in degrees) are for the ",
@@ -748,7 +749,7 @@ void Writer::atom_sites(int k) {
       const run::Param_Slot& coordinate = a.slot(run::Atom_Column::X + (c - 1));
       const int n = coordinate.number;
       float su = n != 0 ? svalx(n) : 0.0f;
-      if (ph.Jbt == 6) {
+      if (ph.Jbt == run::jbt::Symmetry_Modes) {
         // Positions from symmetry modes: the uncertainties of the amplitudes
         // that move the atom, combined in quadrature.
         double s2 = 0.0;
@@ -886,7 +887,7 @@ std::vector<std::string> CIF_Block_Names(const Run_Context& rc) {
 void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p) {
   const PCR_Model& m = rc.Model;
   const Pattern_Record& pat = m.pattern(p);
-  Writer w{rc, out, p, m, pat, m.Cry == 0 && !pat.Int, {}};
+  Writer w{rc, out, p, m, pat, m.Cry == run::cry::Refinement && !pat.Int, {}};
   w.global_block();
   const std::vector<std::string> names = CIF_Block_Names(rc);
   nph = std::min(nph, m.Nph);

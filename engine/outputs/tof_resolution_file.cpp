@@ -11,6 +11,7 @@
 
 #include "engine/data/resolution.h"
 #include "engine/outputs/final_output.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -54,12 +55,12 @@ std::vector<Table_Row> bank_rows(Run_Context& rc, int u) {
       const float stored = w.REFS(J, run::Refs_Column::Position, U);
       // Code 10 stores the whole time of flight; the others without Zero
       // and the Dtt2 term.
-      const float x = pp.Npr == 10 ? stored
+      const float x = pp.Npr == run::npr::TOF_Epithermal_Thermal ? stored
                                    : stored + pat.slot(run::Pattern_Slot::Zero).value + zero_i +
                                          pat.Eff_Dtt2 * d * d;
       if (x > pat.Thmax) continue;
       if (!(d > last_d + 0.001f)) continue;
-      float shift = pp.Npr == 10 ? x - pat.Eff_Dtt1 * d : 0.0f;
+      float shift = pp.Npr == run::npr::TOF_Epithermal_Thermal ? x - pat.Eff_Dtt1 * d : 0.0f;
       const int k0 = w.ICOD(J, U);
       if ((w.SPEC_REF(J, U) & 1) != 0 && k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR)
         shift += pp.special(k0, run::Special_Term::Shift).value;

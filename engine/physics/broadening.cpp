@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -52,11 +53,11 @@ Dual sin_deg(const Dual& a) {
 
 float strain_factor(const run::Pattern_Record& pat) {
   switch (pat.Uni) {
-    case 0:
+    case run::uni::Two_Theta:
       return 1.8203743e-4f;
-    case 1:
+    case run::uni::Time_Of_Flight:
       return 2.5e-9f * pat.Eff_Dtt1 * pat.Eff_Dtt1;
-    case 2:
+    case run::uni::Energy:
       return 1.0e-8f * pat.Eff_Dtt1;
     default:
       return 0.0f;
@@ -322,11 +323,11 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
     return d;
   };
 
-  if (ph.Str == 0) {
+  if (ph.Str == run::str::Models) {
     if (model < 1 || model > 11) return 0.0f;
     return dual_result(fixed_model(model, dual_params(), h, k, l, sq, pp, ph, Q, F));
   }
-  if (ph.Str == 1 && !(model == 0 || model == -1 || model < -2 || model > 14)) {
+  if (ph.Str == run::str::General_Strain && !(model == 0 || model == -1 || model < -2 || model > 14)) {
     const std::vector<double> T = quartic_terms(model, h, k, l);
     const double f = F / (static_cast<double>(sq) * sq);
     double term = 0.0;
@@ -336,7 +337,7 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
     }
     return static_cast<float>(f * term);
   }
-  if (ph.Str == 4) {
+  if (ph.Str == run::str::Spherical_Harmonics) {
     const Vec3F u = Reciprocal_Unit_Vector(rc, phase, p, hv, sq);
     const std::vector<Harmonic> Y = strain_harmonics(model);
     if (model == -1 || model == 0 || model < -2 || model > 14 || Y.empty()) return 0.0f;
@@ -478,9 +479,9 @@ float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   double N = 0.0;
   switch (pat.Uni) {
-    case 0: N = 0.036475625 * (w == 2 ? pat.Lambda2 : pat.Lambda1); break;
-    case 1:
-    case 2: N = 0.00063661975 * pat.value(run::Pattern_Slot::Dtt1); break;
+    case run::uni::Two_Theta: N = 0.036475625 * (w == 2 ? pat.Lambda2 : pat.Lambda1); break;
+    case run::uni::Time_Of_Flight:
+    case run::uni::Energy: N = 0.00063661975 * pat.value(run::Pattern_Slot::Dtt1); break;
     default: return 0.0f;
   }
   const double h = hv[0], k = hv[1], l = hv[2];
@@ -492,7 +493,7 @@ float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int
     return static_cast<float>(N * sz(1) * factor);
   };
   const int model = ph.Size_Model;
-  if (ph.Str == 2 || ph.Str == 3 || model == 30) {
+  if (ph.Str == run::str::General_Size || ph.Str == run::str::General_Size_Strain || model == 30) {
     const std::array<double, 6> m{h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
     double s = 0.0;
     for (std::size_t j = 0; j < 6; ++j) {
@@ -590,9 +591,9 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   double b = 0.0;
   switch (pat.Uni) {
-    case 0: b = 0.02 * t / sq; break;
-    case 1: b = -0.01 * pat.value(run::Pattern_Slot::Dtt1) * t / sq; break;
-    case 2: b = 0.005 * pat.value(run::Pattern_Slot::Dtt1) / t; break;
+    case run::uni::Two_Theta: b = 0.02 * t / sq; break;
+    case run::uni::Time_Of_Flight: b = -0.01 * pat.value(run::Pattern_Slot::Dtt1) * t / sq; break;
+    case run::uni::Energy: b = 0.005 * pat.value(run::Pattern_Slot::Dtt1) / t; break;
     default: break;
   }
   const double h = hv[0], k = hv[1], l = hv[2];

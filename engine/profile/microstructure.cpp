@@ -10,6 +10,7 @@
 #include "engine/physics/widths.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/profile_state.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -92,11 +93,11 @@ void combine(float hg, float hl, float& h, float& eta) {
 
 void Write_Mic_Header(run::Run_Context& rc, int phase, int p, std::ostream& out) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
-  if (pat.Uni == 1) {
+  if (pat.Uni == run::uni::Time_Of_Flight) {
     out << "!   Microstructural analysis not available at present for T.O.F.\n";
     return;
   }
-  if (pat.Uni != 0) return;
+  if (pat.Uni != run::uni::Two_Theta) return;
   out << "!  MICRO-STRUCTURAL ANALYSIS FROM QUORVANE (still under development!)\n"
       << "!  ==================================================================\n"
       << "!  Pattern No:" << Write_I(p, 3) << " Phase No: " << Write_I(phase, 3) << ' '
@@ -123,10 +124,10 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
 
   // Observed and instrumental widths.
   float HGo = w.HALFG(R, P), HGi = 0.0f, HLo = w.HALFL(R, P), HLi = 0.0f;
-  if (pat.Uni == 0) {
+  if (pat.Uni == run::uni::Two_Theta) {
     HGi = std::sqrt(std::max(0.0f, w.GGI(R, P)));
     HLi = w.CCI(R, P);
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == run::uni::Time_Of_Flight) {
     const run::Resolution_File_Values res =
         P <= rc.Resolution.size() ? rc.Resolution[P - 1] : run::Resolution_File_Values{};
     HGo = 2.35482f * std::sqrt(std::max(0.0f, w.HALFG(R, P)));
@@ -171,7 +172,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
       dHL = pp.special(k0, run::Special_Term::D_HL).value;
     }
   }
-  if (pat.Uni != 0) return;
+  if (pat.Uni != run::uni::Two_Theta) return;
 
   const float theta = 0.5f * w.REFS(R, run::Refs_Column::Position, P);
   const float cost = orbelin::math::Cos_Deg(theta), tant = orbelin::math::Tan_Deg(theta);

@@ -24,6 +24,7 @@
 #include "engine/refine/normal_equations.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/kernels.h"
 #include "orbelin/math/integer_vector.h"
@@ -168,7 +169,7 @@ void List_Points(Run_Context& rc, int p, int n_points) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
   static constexpr const char* kUnits[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                            "  S-value "};
-  const std::string unit = pat.Uni >= 0 && pat.Uni <= 4 ? kUnits[pat.Uni] : "          ";
+  const std::string unit = pat.Uni >= 0 && pat.Uni <= run::uni::Inverse_D ? kUnits[pat.Uni] : "          ";
   if (pat.Const_Step != 0) {
     *out << "Pattern from " << Write_F(pat.Thmin, 10, 4) << " to " << Write_F(pat.Thmax, 10, 4)
          << " in steps of " << Write_F(pat.Step, 10, 4) << unit << '\n';
@@ -230,10 +231,10 @@ void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std
     if (phase < 1 || phase > m.Nph) continue;
     const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
     const float H = w.REFS(R, run::Refs_Column::Width, P), xr = w.REFS(R, run::Refs_Column::Position, P);
-    float left = wdt * H, right = pp.Npr == 11 ? wdt * w.HALFL(R, P) : left;
+    float left = wdt * H, right = pp.Npr == run::npr::Split_Pseudo_Voigt ? wdt * w.HALFL(R, P) : left;
     float s = 0.0f;
     switch (pat.Uni) {
-      case 0: {
+      case run::uni::Two_Theta: {
         const bool own = pp.Ph_Shift != 0;
         const float targ = pat.Pattern_Kind_Flag ? xr * kDegRad : 0.5f * xr * kDegRad;
         s = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
@@ -241,18 +242,18 @@ void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std
             (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * std::cos(targ);
         break;
       }
-      case 1: {
-        if (pp.Npr != 7) {
+      case run::uni::Time_Of_Flight: {
+        if (pp.Npr != run::npr::TCH_Pseudo_Voigt) {
           const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
           if (a != 0.0f) left = wdt * (H + 1.3862944f / a);
           if (b != 0.0f) right = wdt * (H + 1.3862944f / b);
         }
         // Code 10 stores the whole position; the others without Zero and Dtt2.
         const float d = w.REFS(R, run::Refs_Column::Spacing, P);
-        s = pp.Npr == 10 ? 0.0f : pat.slot(run::Pattern_Slot::Zero).value + pat.Eff_Dtt2 * d * d;
+        s = pp.Npr == run::npr::TOF_Epithermal_Thermal ? 0.0f : pat.slot(run::Pattern_Slot::Zero).value + pat.Eff_Dtt2 * d * d;
         break;
       }
-      case 2: {
+      case run::uni::Energy: {
         const float d = w.REFS(R, run::Refs_Column::Spacing, P);
         s = pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
         break;
@@ -353,7 +354,7 @@ void refuse_invalid_settings(Run_Context& rc, int p, int any) {
     run::Stop_Warning_Box(rc, " NO REFLECTIONS FOUND -> Check your input data", 1);
     return;
   }
-  if (pat.Uni == 0 && m.Nph >= 1) {
+  if (pat.Uni == run::uni::Two_Theta && m.Nph >= 1) {
     const int r1 = w.KR(static_cast<std::size_t>(any), P).First;
     if (!(w.REFS(static_cast<std::size_t>(r1), run::Refs_Column::Position, P) < pat.AsyLim) &&
         m.phase_pattern(1, p).slot(run::Phase_Slot::Asy1).number != 0) {
@@ -419,10 +420,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     st.setup_checked = true;
   }
   const run::Pattern_Record& pat = m.pattern(p);
-  if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2) return;
-  if (pat.Uni != 0) Refresh_Instrument_Constants(rc, p);
-  const CW_Calculators pair = pat.Uni == 1   ? CW_Calculators{Calc_Reflections_TOF, Profile_Sum_TOF}
-                              : pat.Uni == 2 ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
+  if (pat.Uni != run::uni::Two_Theta && pat.Uni != run::uni::Time_Of_Flight && pat.Uni != run::uni::Energy) return;
+  if (pat.Uni != run::uni::Two_Theta) Refresh_Instrument_Constants(rc, p);
+  const CW_Calculators pair = pat.Uni == run::uni::Time_Of_Flight   ? CW_Calculators{Calc_Reflections_TOF, Profile_Sum_TOF}
+                              : pat.Uni == run::uni::Energy ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
                                              : CW_Calculators_For(pat.Calc_Mode);
   Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
   // The widths the calculators fix in this pass, and its reflections.
@@ -434,7 +435,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   } fix_count{st, st.fixes(p) = Width_Fixes{}, st.reflections_calculated};
   st.twins.clear();
   // Doublets: the reflection list holds each reflection at both wavelengths.
-  st.twins.active = pat.Uni == 0 && std::fabs(pat.Lambda2) >= 0.001f &&
+  st.twins.active = pat.Uni == run::uni::Two_Theta && std::fabs(pat.Lambda2) >= 0.001f &&
                     std::fabs(pat.Lambda2 - pat.Lambda1) >= 1.0e-6f;
   struct Twins_Off {
     Twin_Cache& t;
@@ -447,7 +448,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
   const bool bkg = background_refined(pat);
-  if (std::abs(pat.Job) >= 2 && pair.values != nullptr) {
+  if (!run::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && pair.values != nullptr) {
     value_pass(rc, st, pc, pair, p, npts, g, l);
     return;
   }
@@ -492,16 +493,16 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
       const std::string where = " (pattern " + std::to_string(n) + ")";
       const int c = pp.Npr, jb = ph.Jbt;
       switch (pat.Uni) {
-        case 0:
+        case run::uni::Two_Theta:
           if (c < 0 || c > 12 || c == 9 || c == 10) return code_fault + " constant-wavelength peak shape" + where;
           break;
-        case 1:
+        case run::uni::Time_Of_Flight:
           if (c != 7 && c != 9 && c != 10 && c != 13) return code_fault + " time-of-flight peak shape" + where;
           if (jb == -4 || jb == 7 || jb == -7 || jb == 8 || jb == -8 || jb == 9 || jb == -9)
             return " => Phase " + std::to_string(k) + ": Jbt = " + std::to_string(jb) +
                    " has no time-of-flight calculation" + where;
           break;
-        case 2:
+        case run::uni::Energy:
           if (c != 0 && c != 1 && c != 2 && c != 3 && c != 5 && c != 7)
             return code_fault + "n energy-dispersive peak shape" + where;
           if (jb != 0 && jb != 4 && jb != 2 && jb != -2 && jb != 3 && jb != -3)
@@ -514,7 +515,7 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
     }
     if (!used) continue;
     const int jbt = ph.Jbt;
-    const bool matching = jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3;
+    const bool matching = jbt == run::jbt::Profile_Matching || jbt == run::jbt::Profile_Matching_Scaled || jbt == run::jbt::Profile_Matching_F2 || jbt == run::jbt::Profile_Matching_Scaled_F2;
     if (!matching && rigid_bodies::Kernel_For(jbt) == nullptr)
       return " => Phase " + std::to_string(k) + ": no structure-factor calculation for Jbt = " +
              std::to_string(jbt);

@@ -16,6 +16,7 @@
 #include "engine/refine/background.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 
 namespace engine::profile {
 
@@ -346,7 +347,7 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
   Background_Cursor& cur = Profile(rc).cursor(p);
   if (i < cur.last_point) cur.J = 1;
   cur.last_point = i;
-  const int file_nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
+  const int file_nba = run::nba::File_Value(pat.Nba, pat.Nba_Sign);
   if (refine::File_Background(pat)) {
     std::array<float, 4> d{};
     refine::Background_At_Point(rc, i, p, d);
@@ -371,14 +372,14 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       add(pat.background(J), 1.0 - u);
       add(pat.background(J + 1), u);
     }
-  } else if (file_nba == -5) {
+  } else if (file_nba == run::nba::Chebyshev) {
     const float mid = 0.5f * (pat.Thmin + pat.Thmax), half = pat.Thmax - pat.Thmin;
     const float t = std::clamp(half != 0.0f ? 2.0f * (x - mid) / half : 0.0f, -1.0f, 1.0f);
     const double th = std::acos(t);
     add(pat.background(1), 1.0);
     for (int k = 1; k <= 23; ++k) add(pat.background(k + 1), std::cos(k * th));
-  } else if (file_nba == -4) {
-    const double f = pat.Uni == 1 && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
+  } else if (file_nba == run::nba::Fourier_Cosine) {
+    const double f = pat.Uni == run::uni::Time_Of_Flight && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
     add(pat.background(1), 1.0);
     for (int k = 1; k <= 17; ++k) add(pat.background(k + 1), std::cos(k * f * x * kDegRad));
   } else {
@@ -392,14 +393,14 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
     add(pat.background(10), 1.0 / xc);
     add(pat.background(11), 1.0 / (xc * xc));
     add(pat.background(12), 1.0 / (xc * xc * xc));
-    if (file_nba == -1) {
+    if (file_nba == run::nba::Debye_Polynomial) {
       // The scattering vector of the point, as the refreshed background forms it.
       double q = 0.0;
       const double ste1 = pat.value(run::Pattern_Slot::Dtt1);
       switch (pat.Uni) {
-        case 0: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
-        case 1: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
-        case 2: q = ste1 != 0.0 ? 6.2831853 * x / ste1 : 0.0; break;
+        case run::uni::Two_Theta: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
+        case run::uni::Time_Of_Flight: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
+        case run::uni::Energy: q = ste1 != 0.0 ? 6.2831853 * x / ste1 : 0.0; break;
         default: break;
       }
       if (q > 0.0)
@@ -440,7 +441,7 @@ void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vec
   double var = w.VAR(I, P);
   double wt;
   switch (pat.Iwg) {
-    case 1: {
+    case run::iwg::Maximum_Likelihood: {
       const int iww = w.IWW.allocated ? w.IWW(I, P) : 1;
       // The counting factor: the pattern's normalisation of the counts.
       const double cf = pat.Cnorm != 0.0f ? pat.Cnorm : 1.0;
@@ -449,12 +450,12 @@ void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vec
       wt = v > 0.0 ? 1.0 / v : 0.0;
       break;
     }
-    case 2: {
+    case run::iwg::Unit: {
       const double g = 0.2 * (2.0 * c + y) / 3.0;
       wt = 1.0 / (g * g + var);
       break;
     }
-    case 3: {
+    case run::iwg::Weight_File: {
       // Values holds the 2nd to 7th reals of the record: a, b, (c), d, (e), f.
       const double a = wr ? wr[0] : 0.0, b = wr ? wr[1] : 0.0, d = wr ? wr[3] : 0.0, f = wr ? wr[5] : 0.0;
       const double Pv = f * y + (1.0 - f) * c;
@@ -542,7 +543,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = st.n;
-  const bool lsq = std::abs(pat.Job) < 2;
+  const bool lsq = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
   const bool want = lsq && n > 0;
   std::vector<double>& row = st.point_deriv;
   if (want) std::fill(row.begin(), row.end(), 0.0);
@@ -689,7 +690,7 @@ void profile_row(Run_Context& rc, int p, int r, const float* x, float* value, in
 
 void Reflection_Profile_Row(Run_Context& rc, int p, int r, const float* x, float* value, int n) {
   const run::Pattern_Record& pat = rc.Model.pattern(p);
-  if (pat.Uni != 0) {
+  if (pat.Uni != run::uni::Two_Theta) {
     for (int i = 0; i < n; ++i) value[i] = Reflection_Profile_TOF_EDS(rc, p, r, x[i]);
     return;
   }

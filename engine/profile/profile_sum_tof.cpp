@@ -14,6 +14,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/math/tof_shapes.h"
 
@@ -46,7 +47,7 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
   k.inv_H = k.H > 0.0f ? 1.0f / k.H : 0.0f;
   k.d = w.REFS(R, run::Refs_Column::Spacing, P);
   k.factor = pp.slot(run::Phase_Slot::Scale).value * w.REFS(R, run::Refs_Column::Factor, P);
-  if (pat.Uni == 1) {
+  if (pat.Uni == run::uni::Time_Of_Flight) {
     const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
     k.alpha = w.REFS(R, run::Refs_Column::Alpha, P);
     k.beta = w.REFS(R, run::Refs_Column::Beta, P);
@@ -270,7 +271,7 @@ inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflectio
   if (fresh || !k.ready) {
     prepare(rc, p, r, k);
     k.classes = Entry_Classes(held.entries);
-    if (holds && k.valid && rc.Model.pattern(p).Uni == 1) lorentz_at_zero(held, k);
+    if (holds && k.valid && rc.Model.pattern(p).Uni == run::uni::Time_Of_Flight) lorentz_at_zero(held, k);
   }
   return k;
 }
@@ -281,7 +282,7 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   const Sum_Cache& k = reflection_cache(rc, st, held, p, r);
   used = held.holds(r, p) ? &held : nullptr;
   if (!k.valid) return false;
-  return rc.Model.pattern(p).Uni == 1 ? tof_at(k, x, want, out) : eds_at(rc, ps, p, k, x, want, out);
+  return rc.Model.pattern(p).Uni == run::uni::Time_Of_Flight ? tof_at(k, x, want, out) : eds_at(rc, ps, p, k, x, want, out);
 }
 
 // The sums of the point's time-of-flight reflections first..last in order;
@@ -380,7 +381,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = st.n;
-  const bool lsq = std::abs(pat.Job) < 2;
+  const bool lsq = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
   const bool want = lsq && n > 0;
   std::vector<double>& row = st.point_deriv;
   if (want) std::fill(row.begin(), row.end(), 0.0);
@@ -389,7 +390,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   // The slots of first..last follow one another round the ring.
   const std::size_t ring = st.slots.size();
   std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
-  if (pat.Uni == 1 && first > 0) {
+  if (pat.Uni == run::uni::Time_Of_Flight && first > 0) {
     ycal = tof_reflections(rc, st, p, x, first, last, want, row);
     first = 0;  // the loop below is the energy-dispersive one
   } else if (!want && first > 0) {

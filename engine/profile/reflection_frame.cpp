@@ -6,6 +6,7 @@
 
 #include "engine/physics/metric.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 
 namespace engine::profile {
@@ -75,7 +76,7 @@ float Reflection_Frame::structure_factor(run::Run_Context& rc, int r, int p, flo
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   float F2 = w.FF(R, P);
   const int jbt = ph->Jbt;
-  if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3) return F2;  // profile matching
+  if (jbt == run::jbt::Profile_Matching || jbt == run::jbt::Profile_Matching_Scaled || jbt == run::jbt::Profile_Matching_F2 || jbt == run::jbt::Profile_Matching_Scaled_F2) return F2;  // profile matching
   const std::array<int, 4> hkl{code.h, code.k, code.l, vector};
   if (const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt))
     F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);

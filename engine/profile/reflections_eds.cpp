@@ -19,6 +19,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/profile/reflection_frame.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::profile {
@@ -249,7 +250,7 @@ struct EDS_Reflection {
       add_l(q.slot(run::Phase_Slot::LorStr), I * RS * E0);
       add_l(q.slot(run::Phase_Slot::X), I * E0);
       add_l(q.slot(run::Phase_Slot::Y), I);
-      if (ph().Size_Model != 0 || ph().Str == 2 || ph().Str == 3)
+      if (ph().Size_Model != 0 || ph().Str == run::str::General_Size || ph().Str == run::str::General_Size_Strain)
         for (int j = 0; j < 9; ++j) add_l(q.slot(run::Phase_Slot::Size + j), I * dSz[static_cast<std::size_t>(j)]);
     } else if (code == 5) {
       add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);

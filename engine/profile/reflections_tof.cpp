@@ -21,6 +21,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/profile/reflection_frame.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/math/peak_shapes.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -480,7 +481,7 @@ void width_entries(const Tof_Row& t, const Tof_Adder& add, const Special_Terms& 
   add.gam(q.slot(run::Phase_Slot::LorStr), I * b.hss * d);
   add.sig(q.slot(run::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * d2);
   // Size.
-  if (t.ph.Size_Model != 0 || t.ph.Str == 2 || t.ph.Str == 3)
+  if (t.ph.Size_Model != 0 || t.ph.Str == run::str::General_Size || t.ph.Str == run::str::General_Size_Strain)
     for (int j = 0; j < 9; ++j) add.gam(q.slot(run::Phase_Slot::Size + j), I * d2 * b.dSz[static_cast<std::size_t>(j)]);
 }
 

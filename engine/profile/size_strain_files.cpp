@@ -16,6 +16,7 @@
 #include "engine/profile/cell_sigma.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/exports.h"
@@ -234,10 +235,10 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   write_cell_block(rc, phase, p, out);
   // The isotropic strain terms by the kind of pattern.
   Param_Info Giso, Liso;
-  if (pat.Uni == 0) {
+  if (pat.Uni == run::uni::Two_Theta) {
     Giso = info(rc, pp.slot(run::Phase_Slot::U));
     Liso = info(rc, pp.slot(run::Phase_Slot::X));
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == run::uni::Time_Of_Flight) {
     Giso = info(rc, pp.slot(run::Phase_Slot::V));
     const Param_Info gam1 = info(rc, pp.slot(run::Phase_Slot::Vr)), lstr = info(rc, pp.slot(run::Phase_Slot::Etar0));
     Liso = pp.slot(run::Phase_Slot::Etar0).number > 0 ? lstr : gam1;
@@ -255,8 +256,8 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   out << "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc\n"
       << ' ' << std::string(92, '-') << '\n';
 
-  const float K = pat.Uni == 1 ? 2.35482f : 1.0f;
-  const float C = pat.Uni == 0 ? 21.816616f : pat.Uni == 1 ? 1250.0f : 0.0f;
+  const float K = pat.Uni == run::uni::Time_Of_Flight ? 2.35482f : 1.0f;
+  const float C = pat.Uni == run::uni::Two_Theta ? 21.816616f : pat.Uni == run::uni::Time_Of_Flight ? 1250.0f : 0.0f;
   const float z = Xi.value, one_z = 1.0f - z;
   Diagram_Table table{};
   for_each_direction(rc.Model.phase(phase).Cell, [&](const Direction& d) {

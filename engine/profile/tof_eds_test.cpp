@@ -16,6 +16,7 @@
 #include "engine/profile/test_support_test.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
+#include "engine/run/flag_codes.h"
 
 namespace engine::profile {
 namespace {
@@ -354,7 +355,7 @@ struct Single_Reflection {
     Refresh_Instrument_Constants(t.rc, 1);
     Prepare_Profile_State(t.rc, 0);
     bool g = false, l = false;
-    (p.Uni == 1 ? Calc_Reflections_TOF : Calc_Reflections_EDS)(t.rc, 1, 1, g, l);
+    (p.Uni == run::uni::Time_Of_Flight ? Calc_Reflections_TOF : Calc_Reflections_EDS)(t.rc, 1, 1, g, l);
   }
 };
 

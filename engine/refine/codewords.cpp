@@ -9,6 +9,7 @@
 
 #include "engine/refine/param_names.h"
 #include "engine/refine/places.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/free_format.h"
 
@@ -102,7 +103,7 @@ struct Decoder {
         }
         if (!failed && ph.Hel == 1) helix(ph, at, cosines);
       }
-      if (std::abs(ph.Jbt) == 4) ph.Phase_Atom_Level = 1;
+      if (std::abs(ph.Jbt) == run::jbt::Rigid_Body) ph.Phase_Atom_Level = 1;
     }
     if (!For_Vector_Places(m, k, [&](const Place& p) { return decode(p, inactive); })) return false;
     if (run::Domain_Set* set = Phase_Domains(m, k)) {
@@ -145,7 +146,7 @@ void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, r
   using run::Atom_Column;
   auto s = [&](Atom_Column k) -> float& { return at.P(k); };
   auto number = [&](Atom_Column k) -> int& { return at.slot(k).number; };
-  if (ph.Jbt == 1 && number(Atom_Column::Rz) != 0) {
+  if (ph.Jbt == run::jbt::Magnetic && number(Atom_Column::Rz) != 0) {
     // Cartesian moments: the imaginary z part follows from the others.
     const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
     const float den = s(Atom_Column::Rx) * cb + s(Atom_Column::Rz) + s(Atom_Column::Ry) * ca;
@@ -161,7 +162,7 @@ void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, r
         den;
     at.C(Atom_Column::Iz) = 0.0f;
     number(Atom_Column::Iz) = 0;
-  } else if (ph.Jbt == -1 && number(Atom_Column::RPhi) != 0) {
+  } else if (ph.Jbt == run::jbt::Magnetic_Spherical && number(Atom_Column::RPhi) != 0) {
     // Spherical moments: the phase of the imaginary part follows.
     if (std::abs(s(Atom_Column::RThet) - s(Atom_Column::IThet)) > 90.0f) {
       s(Atom_Column::IPhi) = s(Atom_Column::RPhi);
@@ -320,7 +321,7 @@ void Check_Phase_Refined_Flags(Run_Context& rc) {
     run::Phase_Record& ph = m.phase(k);
     // The amplitudes (and TLS parameters) are further slots of the phase's
     // home pattern.
-    if (!refined && (std::abs(ph.Jbt) == 4 || std::abs(ph.Jbt) == 6))
+    if (!refined && (std::abs(ph.Jbt) == run::jbt::Rigid_Body || std::abs(ph.Jbt) == run::jbt::Symmetry_Modes))
       for (int i = 0; i < ph.Furth && run::Slot_Number(run::Phase_Slot::Further) + i <= run::MPAR; ++i)
         refined = refined || m.phase_pattern(k, m.further_home(k)).slot(run::Phase_Slot::Further + i).number != 0;
     if (!refined) ph.No_Atom_Refinement = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -302,7 +303,7 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
     if (!ph.Moments.empty()) {
       const int first = m.atoms_before(k) + 1;
       const int last = std::min(first + ph.Nat - 1, natoms);
-      const bool components = ph.Jbt == 1 || ph.Jbt == 10 || ph.Jbt == 15;
+      const bool components = ph.Jbt == run::jbt::Magnetic || ph.Jbt == run::jbt::Nuclear_Magnetic || ph.Jbt == run::jbt::Modulated;
       for (int a = first; a <= last; ++a) {
         run::Atom_Record& at = m.atom(a);
         if (at.Mag == 0 || at.Mag == 2) continue;

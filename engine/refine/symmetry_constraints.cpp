@@ -7,6 +7,7 @@
 #include "engine/refine/cell_constraints.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/site_constraints.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/tolerance.h"
@@ -349,12 +350,12 @@ void Set_Phase_Symmetry_Constraints(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     negative_vectors(rc, k);
     apply_dlim(rc, k, m.phase(k).Name);
-    if (!m.Aut || m.Cry == 3) continue;
+    if (!m.Aut || m.Cry == run::cry::Annealing) continue;
     Phase_Commands c;
     read_commands(rc, k, c);
     cell_codes(rc, k, c);
     const int jbt = std::abs(m.phase(k).Jbt);
-    if (m.phase(k).Jbt == 0 || jbt == 6 || jbt == 10) atom_constraints(rc, k, c);
+    if (m.phase(k).Jbt == run::jbt::Nuclear || jbt == run::jbt::Symmetry_Modes || jbt == run::jbt::Nuclear_Magnetic) atom_constraints(rc, k, c);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
 #include "engine/results/u_eigen_analysis.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -128,7 +129,7 @@ void laue_sections(Run_Context& rc, int n) {
   }
   if (p.Det_Eff == 1) {
     *out << " \n -> Detector Efficiency correction coefficients \n";
-    if (p.Job == 0 || p.Job == 2) *out << "    The First coefficient is the synchrotron polarisation: rho \n";
+    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation) *out << "    The First coefficient is the synchrotron polarisation: rho \n";
     for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_DEff, run::Pattern_Slot::Laue_DEff + 6}) {
       *out << '\n';
       six_block(rc, *out, n, s);
@@ -152,7 +153,7 @@ void Write_Summary_Header(Run_Context& rc) {
 void Write_Phase_Header(Run_Context& rc, int o) {
   const run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(o);
-  const bool pm = profile_matching(ph), rigid = std::abs(ph.Jbt) == 4;
+  const bool pm = profile_matching(ph), rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
   if (std::fstream* out = listing(rc)) {
     const std::string dashes = ' ' + std::string(87, '-') + '\n';
     *out << dashes << " => Phase " << Write_I(o, 2) << " Name: " << Write_A(ph.Name, 70) << '\n' << dashes;
@@ -175,7 +176,7 @@ void Write_Phase_Header(Run_Context& rc, int o) {
       const run::Pattern_Record& pat = m.pattern(p);
       const run::Phase_Pattern_Record& pp = m.phase_pattern(o, p);
       if (pat.Flag == 0 || pp.Contribution != 1) continue;
-      const int count = std::abs(pp.Irf) == 4 ? pp.Nrefl_Int : pp.Reflection_Count;
+      const int count = std::abs(pp.Irf) == run::irf::Integrated ? pp.Nrefl_Int : pp.Reflection_Count;
       const char* suffix = std::abs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
       *sum << " =>  No. of reflections for pattern#: " << Write_I(p, 3) << ':' << Write_I(count, 6)
            << suffix << "\n\n";
@@ -193,7 +194,7 @@ void Write_Phase_Header(Run_Context& rc, int o) {
 }
 
 void Write_Anisotropic_Header(Run_Context& rc, int o) {
-  const bool rigid = std::abs(rc.Model.phase(o).Jbt) == 4;
+  const bool rigid = std::abs(rc.Model.phase(o).Jbt) == run::jbt::Rigid_Body;
   if (std::fstream* out = listing(rc)) {
     if (rigid)
       *out << "\n Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11\n"
@@ -337,7 +338,7 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
   const run::Phase_Record& ph = rc.Model.phase(o);
   run::Atom_Record& a = rc.Model.atom(atom);
   const Cycle_Results_State& st = Cycle_Results(rc);
-  const bool rigid = std::abs(ph.Jbt) == 4;
+  const bool rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
   const std::string label = padded(a.Label, 6);
   auto value = [&](int s) { return static_cast<double>(a.P_at(s)); };
   auto shift = [&](int s) { return static_cast<double>(st.Cycle_Shift[static_cast<std::size_t>(s)]); };
@@ -419,7 +420,7 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
   const run::Phase_Record& ph = rc.Model.phase(o);
   const run::Atom_Record& a = rc.Model.atom(atom);
   const Cycle_Results_State& st = Cycle_Results(rc);
-  const bool rigid = std::abs(ph.Jbt) == 4;
+  const bool rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
   const bool degrees = rigid && a.Vek >= 1;  // DEG of a rigid-body atom
   // Columns X..Occ, and the orientation ThRGB, PhRGB of a rigid body.
   const int first = run::Slot_Number(run::Atom_Column::X), last = run::Slot_Number(run::Atom_Column::Occ);
@@ -522,7 +523,7 @@ void Write_Pattern_Head(Run_Context& rc, int n) {
   const std::string head = "\n ==> GLOBAL PARAMETERS FOR PATTERN#" + Write_I(n, 3) + "\n\n";
   if (out) *out << head;
   if (sum) *sum << head;
-  if (p.Uni == 10) {
+  if (p.Uni == run::uni::Laue) {
     if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
       const char* none = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS\n";
       if (out) *out << none;
@@ -548,7 +549,7 @@ void Write_Pattern_Head(Run_Context& rc, int n) {
 
 void Write_Microabsorption(Run_Context& rc, int n) {
   const run::Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Uni == 10 || !(p.MORE == 1 || p.MORE == 3)) return;
+  if (p.Uni == run::uni::Laue || !(p.MORE == 1 || p.MORE == 3)) return;
   if (std::fstream* out = listing(rc)) {
     *out << "\n => Microabsorption parameters ==> \n";
     for (int k = 0; k < 3; ++k) *out << ' ' << triple(rc, n, run::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
@@ -565,7 +566,7 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
   const run::Pattern_Record& p = rc.Model.pattern(n);
   std::fstream* out = listing(rc);
   std::fstream* sum = summary(rc);
-  const int nba = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
+  const int nba = run::nba::File_Value(p.Nba, p.Nba_Sign);
   const bool interp = nba >= 2;
   // Background.
   if (interp) {
@@ -577,18 +578,18 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
     }
   }
-  if (nba == 0 || nba == -1 || nba == -3) {
+  if (nba == run::nba::Polynomial || nba == run::nba::Debye_Polynomial || nba == run::nba::Polynomial_12) {
     const char* h = " => Background Polynomial Parameters ==>\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    const int count = nba == -3 ? 12 : 6;
+    const int count = nba == run::nba::Polynomial_12 ? 12 : 6;
     for (int j = 0; j < count; ++j) {
       if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
       if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
     }
     if (sum) *sum << " \n";
   }
-  if (nba == -1) {
+  if (nba == run::nba::Debye_Polynomial) {
     if (out) {
       *out << "\n => Background Debye-Parameters ==>\n\n     Bc       DBc       SBc           d       Dd        Sd\n\n";
       for (int i = 0; i < 6; ++i) *out << triple(rc, n, run::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << triple(rc, n, run::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
@@ -599,13 +600,13 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       *sum << " \n";
     }
   }
-  if (nba == -4 || nba == -5) {
-    const int count = nba == -4 ? 18 : 24;
+  if (nba == run::nba::Fourier_Cosine || nba == run::nba::Chebyshev) {
+    const int count = nba == run::nba::Fourier_Cosine ? 18 : 24;
     if (out)
-      *out << (nba == -4 ? " =>  Cosine Fourier Background Parameters ==>\n"
+      *out << (nba == run::nba::Fourier_Cosine ? " =>  Cosine Fourier Background Parameters ==>\n"
                          : " =>  Chebychev Polynomials Background Parameters ==>\n");
     if (sum)
-      *sum << (nba == -4 ? " => Cosine Fourier Background Parameters ==>\n"
+      *sum << (nba == run::nba::Fourier_Cosine ? " => Cosine Fourier Background Parameters ==>\n"
                          : " => Chebychev Polynomials Background Parameters ==>\n");
     for (int j = 0; j < count; ++j) {
       if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
@@ -622,7 +623,7 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
     }
   }
-  if (nba == 1) {
+  if (nba == run::nba::Background_File) {
     if (out) {
       *out << "\n => Background transforming coefficients ==>\n";
       for (int j = 0; j < 4; ++j) *out << std::string(10, ' ') << triple(rc, n, run::Pattern_Slot::Bck + j, 16, 6) << '\n';
@@ -639,12 +640,12 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
     }
   }
   // Shift constants.
-  if (p.Uni == 1) {
+  if (p.Uni == run::uni::Time_Of_Flight) {
     const char* texts[7] = {" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):",
                             " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
                             " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
                             " => T.O.F.- Width of cross-over in  dsp :"};
-    const int count = p.Npr == 10 ? 7 : 2;
+    const int count = p.Npr == run::npr::TOF_Epithermal_Thermal ? 7 : 2;
     if (out) *out << '\n';
     if (sum) *sum << '\n';
     for (int k = 0; k < count; ++k) {
@@ -652,7 +653,7 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       if (out) *out << texts[k] << triple(rc, n, run::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
       if (sum) *sum << texts[k] << pair(rc, n, run::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
     }
-  } else if (p.Uni == 2) {
+  } else if (p.Uni == run::uni::Energy) {
     if (out)
       *out << "\n => Energy-StE1 (       Eo=StE1*s       ):" << triple(rc, n, run::Pattern_Slot::Dtt1, 12, 5)
            << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << triple(rc, n, run::Pattern_Slot::Dtt2, 12, 5) << '\n';

@@ -18,6 +18,7 @@
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/mode_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -106,7 +107,7 @@ int linked_mode_phase(const run::PCR_Model& m, int p) {
   if (!m.Symmetry_Modes) return 0;
   const std::string tag = "magph" + std::to_string(p);
   for (int i = 1; i < p; ++i) {
-    if (std::abs(m.phase(i).Jbt) != 6) continue;
+    if (std::abs(m.phase(i).Jbt) != run::jbt::Symmetry_Modes) continue;
     const std::string& name = m.phase(i).Name;
     for (std::size_t at = name.find(tag); at != std::string::npos; at = name.find(tag, at + 1)) {
       const std::size_t next = at + tag.size();
@@ -148,7 +149,7 @@ void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::At
   Cycle_Results_State& st = Cycle_Results(rc);
   const int jbt = ph.Jbt;
   const bool helix = ph.Hel == 2;
-  const int last = (std::abs(jbt) == 5 || (ph.Isy == -2 && jbt >= 0)) ? 15 : 12;
+  const int last = (std::abs(jbt) == run::jbt::Cone || (ph.Isy == run::isy::Basis_Functions && jbt >= 0)) ? 15 : 12;
   for (int s = 6; s <= last; ++s) {
     run::Param_Slot& p = a.slot_at(s);
     float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
@@ -162,8 +163,8 @@ void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::At
     } else {
       if (jbt < 0 && s > 6 && s != 9 && s != 12) p.value = reduced(p.value, 360.0f);
       if (jbt < 0 && s == 6 && std::abs(p.value) < 1.0e-3f) p.value = 1.0e-3f;
-      if (jbt == 5 && (s == 7 || s >= 9)) p.value = reduced(p.value, 360.0f);
-      if (jbt != 5 && s == 12) p.value -= std::trunc(p.value);
+      if (jbt == run::jbt::Cone && (s == 7 || s >= 9)) p.value = reduced(p.value, 360.0f);
+      if (jbt != run::jbt::Cone && s == 12) p.value -= std::trunc(p.value);
     }
     if (p.value != v) Record_Again(rc, p, shift - (v - p.value));
   }
@@ -453,7 +454,7 @@ void linear_restraints(Run_Context& rc) {
 
 // A phase whose atoms carry displacement waves: a modulated phase with
 // displacement matrices.
-bool with_waves(const run::Phase_Record& ph) { return std::abs(ph.Jbt) == 15 && ph.DepMat != 0; }
+bool with_waves(const run::Phase_Record& ph) { return std::abs(ph.Jbt) == run::jbt::Modulated && ph.DepMat != 0; }
 
 // The displacement waves of the atoms of phase o after their basic groups:
 // per atom its waves (slots 7i+12 .. 7i+18 of wave i) with R_at, then its
@@ -484,7 +485,7 @@ void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool pm) {
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(o);
   const int before = m.atoms_before(o);
-  const bool rigid = std::abs(ph.Jbt) == 4;
+  const bool rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
   bool aniso = !pm && rigid;
   for (int j = 1; j <= ph.Nat && !pm; ++j) {
     const int kind = m.atom(before + j).N_t;
@@ -505,7 +506,7 @@ void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool pm) {
   }
   // Form-factor parameters (in a rigid-body phase, of its objects).
   bool objects = ph.Phase_Atom_Level == 3;
-  if (std::abs(ph.Jbt) == 4)
+  if (std::abs(ph.Jbt) == run::jbt::Rigid_Body)
     for (int j = 1; j <= ph.Nat; ++j) objects = objects || m.atom(before + j).N_t >= 4;
   if (!pm && objects) {
     Write_Form_Factor_Header(rc, o);
@@ -562,7 +563,7 @@ void phase_results(Run_Context& rc, int o) {
     for (int j = 1; j <= ph.Nat; ++j) {
       run::Atom_Record& a = m.atom(before + j);
       apply_magnetic_shifts(rc, ph, a);
-      if (ph.Hel == 1 && ph.Isy != -2 && a.N_t != 0 && a.N_t != 2)
+      if (ph.Hel == 1 && ph.Isy != run::isy::Basis_Functions && a.N_t != 0 && a.N_t != 2)
         refine::Apply_Helix_Conditions(rc, ph, a, cosines);
       Write_Magnetic_Atom(rc, o, before + j);
     }
@@ -583,19 +584,19 @@ void pattern_results(Run_Context& rc, int n, int cycle) {
   for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot_at(s).value;
   auto place = [&p](int s) -> run::Param_Slot& { return p.slot_at(s); };
   apply_group(rc, place, 1, run::NGL, rc.Model.R_gl, true, false);
-  if (p.Uni != 10) refresh_wavelength(p);
+  if (p.Uni != run::uni::Laue) refresh_wavelength(p);
   Write_Pattern_Head(rc, n);
-  if (std::fstream* rpa = p.Uni != 10 ? record_file(rc) : nullptr) {
+  if (std::fstream* rpa = p.Uni != run::uni::Laue ? record_file(rc) : nullptr) {
     record(rpa, "(A,2F10.5)", {"ZERO ", p.slot(run::Pattern_Slot::Zero).value, st.Cycle_Sigma[1]});
     if (p.slot(run::Pattern_Slot::Lambda).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot(run::Pattern_Slot::Lambda).value, st.Cycle_Sigma[9]});
     if (p.MORE == 1 || p.MORE == 3)
       record(rpa, "(A,6F10.5)", {"MICR ", p.slot(run::Pattern_Slot::P0_mabs).value, st.Cycle_Sigma[10], p.slot(run::Pattern_Slot::Cp_mabs).value,
                                  st.Cycle_Sigma[11], p.slot(run::Pattern_Slot::Tau_mabs).value, st.Cycle_Sigma[12]});
   }
-  if (p.Uni != 10 && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
+  if (p.Uni != run::uni::Laue && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
   Write_Microabsorption(rc, n);
   // The transforming coefficients of a file background are bounded.
-  if (p.Nba == 1 && p.Nba_Sign > 0) {
+  if (run::nba::File_Value(p.Nba, p.Nba_Sign) == run::nba::Background_File) {
     auto bound = [&](int j, float limit) {
       run::Param_Slot& c = p.background(j);
       const auto s = static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + (j - 1)));
@@ -626,7 +627,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
   st.Cycle = cycle;
   st.Status = status;
   for (int n = 1; n <= run::NPATT_Max; ++n) {
-    const bool ml = n <= m.NPATT && m.pattern(n).Flag != 0 && m.pattern(n).Iwg == 1;
+    const bool ml = n <= m.NPATT && m.pattern(n).Flag != 0 && m.pattern(n).Iwg == run::iwg::Maximum_Likelihood;
     st.Fit_Label[static_cast<std::size_t>(n - 1)] = ml ? "M.L." : "L.S.";
   }
   st.Summary = cycle == m.NCY || status == 123;
@@ -654,7 +655,7 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
   }
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || (p.Int && p.Uni != 10)) continue;
+    if (p.Flag == 0 || (p.Int && p.Uni != run::uni::Laue)) continue;
     pattern_results(rc, n, cycle);
   }
 

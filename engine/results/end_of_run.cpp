@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -24,7 +25,7 @@ int Pattern_Reflection_Count(const Run_Context& rc, int u) {
 
 void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out) {
   const PCR_Model& m = rc.Model;
-  const bool annealing = m.Cry == 3;
+  const bool annealing = m.Cry == run::cry::Annealing;
   const std::string rule(annealing ? 87 : 65, '-');
   out << "\n     " << rule << '\n';
   out << "     "

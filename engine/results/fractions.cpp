@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "engine/results/end_of_run.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 bool crystalline(int jbt) {
   const int a = std::abs(jbt);
-  return jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
+  return jbt == run::jbt::Nuclear || a == run::jbt::Profile_Matching_Scaled || a == run::jbt::Rigid_Body || a == run::jbt::Symmetry_Modes || a == run::jbt::Nuclear_Magnetic;
 }
 
 void both(Run_Context& rc, const std::string& text) {
@@ -48,7 +49,7 @@ void Phase_Weight_Fractions(Run_Context& rc, int u) {
     run::Phase_Record& ph = m.phase(k);
     if (ph.Phase_Inactive) continue;
     const int a = std::abs(ph.Jbt);
-    if (a == 1 || a == 5) continue;  // purely magnetic phases
+    if (a == run::jbt::Magnetic || a == run::jbt::Cone) continue;  // purely magnetic phases
     run::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     if (pp.Contribution == 0 || !crystalline(ph.Jbt)) continue;
@@ -87,10 +88,10 @@ void Write_Agreement_Summary(Run_Context& rc, int u) {
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const run::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
-    if (std::abs(pp.Irf) == 4) continue;
+    if (std::abs(pp.Irf) == run::irf::Integrated) continue;
     const Phase_Analysis& an = st.analysis(u, k);
     const int a = std::abs(ph.Jbt);
-    if (a == 1 || a == 5) {
+    if (a == run::jbt::Magnetic || a == run::jbt::Cone) {
       both(rc, Write_Formatted("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)",
                                {k, std::string_view(ph.Name), an.Bragg_R}));
       continue;

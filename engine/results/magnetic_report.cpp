@@ -11,6 +11,7 @@
 #include "engine/refine/restraints.h"
 #include "engine/results/magnetic_report.h"
 #include "engine/results/shifts.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/crystal/cell.h"
@@ -50,9 +51,9 @@ void put(std::fstream* out, const std::string& text) {
 enum class Branch { Cone, Helix, Basis, Cartesian, Spherical };
 
 Branch branch_of(const run::Phase_Record& ph) {
-  if (std::abs(ph.Jbt) == 5) return Branch::Cone;
+  if (std::abs(ph.Jbt) == run::jbt::Cone) return Branch::Cone;
   if (ph.Hel == 2) return Branch::Helix;
-  if (std::abs(ph.Jbt) == 1 && ph.Isy == -2) return Branch::Basis;
+  if (std::abs(ph.Jbt) == run::jbt::Magnetic && ph.Isy == run::isy::Basis_Functions) return Branch::Basis;
   return ph.Jbt < 0 ? Branch::Spherical : Branch::Cartesian;
 }
 

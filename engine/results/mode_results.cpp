@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/results/shifts.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -33,7 +34,7 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
   Cycle_Results_State& st = Cycle_Results(rc);
   const int jbt = std::abs(ph.Jbt);
   using orbelin::text::Write_Formatted;
-  if (jbt == 4) {
+  if (jbt == run::jbt::Rigid_Body) {
     if (listing) {
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, "");
@@ -45,7 +46,7 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
       put(rc, run::Summary_Channel, " => TLS parameters  ==>");
       put(rc, run::Summary_Channel, "        Name               Value         Sigma");
     }
-  } else if (jbt == 6) {
+  } else if (jbt == run::jbt::Symmetry_Modes) {
     if (listing) {
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, "");
@@ -69,7 +70,7 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
     const float sigma = K < st.Slot_Sigma.size() ? st.Slot_Sigma[K] : 0.0f;
     std::string name;
     if (i <= static_cast<int>(ph.Further.size())) name = ph.Further[static_cast<std::size_t>(i - 1)].Name;
-    if (jbt == 6 && i <= static_cast<int>(ph.Amplitudes.size())) name = ph.Amplitudes[static_cast<std::size_t>(i - 1)].Name;
+    if (jbt == run::jbt::Symmetry_Modes && i <= static_cast<int>(ph.Amplitudes.size())) name = ph.Amplitudes[static_cast<std::size_t>(i - 1)].Name;
     if (listing) put(rc, run::Listing_Channel, "    " + name14(name) + Write_Formatted("(3F14.6)", {v, shift, sigma}));
     if (summary) {
       const float a = std::abs(v);

@@ -10,6 +10,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -42,9 +43,9 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   const float H = w.REFS(R, run::Refs_Column::Width, P), x0 = w.REFS(R, run::Refs_Column::Position, P);
   Placed out;
   out.left = out.right = pat.Wdt * H;
-  if (pp.Npr == 11) out.right = pat.Wdt * w.HALFL(R, P);
+  if (pp.Npr == run::npr::Split_Pseudo_Voigt) out.right = pat.Wdt * w.HALFL(R, P);
   float s = 0.0f, zero = pat.slot(run::Pattern_Slot::Zero).value;
-  if (pat.Uni == 0) {
+  if (pat.Uni == run::uni::Two_Theta) {
     // As the profile sum places it: the phase's own shifts when it has them.
     const bool own = pp.Ph_Shift != 0;
     const double t0 = 0.5 * x0 * kDegRad;
@@ -52,16 +53,16 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
     s = static_cast<float>((own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
                            (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * c +
                            (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(2.0 * t0));
-  } else if (pat.Uni == 1) {
+  } else if (pat.Uni == run::uni::Time_Of_Flight) {
     const float d = w.REFS(R, run::Refs_Column::Spacing, P);
-    if (pp.Npr == 10) zero = 0.0f;
+    if (pp.Npr == run::npr::TOF_Epithermal_Thermal) zero = 0.0f;
     else s = pat.Eff_Dtt2 * d * d;
-    if (pp.Npr != 7) {
+    if (pp.Npr != run::npr::TCH_Pseudo_Voigt) {
       const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
       if (a != 0.0f) out.left = pat.Wdt * (H + 1.3862944f / a);
       if (b != 0.0f) out.right = pat.Wdt * (H + 1.3862944f / b);
     }
-  } else if (pat.Uni == 2) {
+  } else if (pat.Uni == run::uni::Energy) {
     const float d = w.REFS(R, run::Refs_Column::Spacing, P);
     if (d != 0.0f) s = pat.Eff_Dtt2 / (d * d);
   }
@@ -185,7 +186,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
     for (int k = 1; k <= m.Nph; ++k) {
       run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
       const run::Phase_Record& ph = m.phase(k);
-      if ((std::abs(pp.Irf) == 4 && pp.Contribution == 1) || m.Cry == 4) {
+      if ((std::abs(pp.Irf) == run::irf::Integrated && pp.Contribution == 1) || m.Cry == run::cry::Single_Crystal_Calculation) {
         intensities::Write_Integrated_Fit_Listing(rc, p, k, 0, cycle);
         continue;
       }
@@ -215,11 +216,11 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         const double fc = f3 != 0.0 ? std::sqrt(std::abs(ic / f3)) : 0.0;
         sum_fo += fo;
         sum_df += std::abs(fo - fc);
-        if (std::abs(ph.Jbt) == 2) {
+        if (std::abs(ph.Jbt) == run::jbt::Profile_Matching) {
           // The second-wavelength copy of a reflection takes the intensity
           // found for its first-wavelength partner.
           int partner = 0;
-          if (pat.Uni == 0 && code.wavelength >= 2)
+          if (pat.Uni == run::uni::Two_Theta && code.wavelength >= 2)
             for (int t = r - 1; t >= 1 && partner == 0; --t) {
               const auto T = static_cast<std::size_t>(t);
               const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(T, P));
@@ -237,7 +238,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       st.rf(p, k) = RF;
       pp.Current_RBragg = RB;
       const int jbt = std::abs(ph.Jbt);
-      if (jbt == 1 || jbt == 5) {
+      if (jbt == run::jbt::Magnetic || jbt == run::jbt::Cone) {
         if (out) *out << " => Phase:" << Write_I(k, 3) << "\n => Magnetic R-factor:" << Write_G(RB, 10, 3) << '\n';
         run::Write_Msg_Num(rc, " => Phase:", k, 0.0f, 1);
         run::Write_Msg_Num(rc, " => Magnetic R-factor:", 0, RB, 2);

@@ -13,6 +13,7 @@
 #include "engine/results/mode_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/trig_bessel.h"
@@ -87,7 +88,7 @@ struct Profile_Shifts {
   Profile_Shifts(Run_Context& rc_, int pattern_, int phase_, int& count_)
       : rc(rc_), pattern(pattern_), phase(phase_), count(count_), m(rc_.Model), pat(m.pattern(pattern_)),
         ph(m.phase(phase_)), pp(m.phase_pattern(phase_, pattern_)), st(Cycle_Results(rc_)), w(rc_.Arrays),
-        sw{rc_, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)}, tof(pat.Uni == 1), limits(m.Nre != 0) {
+        sw{rc_, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)}, tof(pat.Uni == run::uni::Time_Of_Flight), limits(m.Nre != 0) {
     if (st.Slot_Shift.size() < run::MPAR + 1) {
       st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
       st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
@@ -155,7 +156,7 @@ struct Profile_Shifts {
       // the whole asymmetry: a resolution file that adds S_L and D_L of the
       // instrument (Res 8, or its ASYM line) moves the kink elsewhere.
       const bool instrument_ratios =
-          rc.Model.pattern(pattern).Res == 8 || data::Pattern_Resolution(rc, pattern).Given.Asym;
+          rc.Model.pattern(pattern).Res == run::res::Width_Table_Asymmetry || data::Pattern_Resolution(rc, pattern).Given.Asym;
       if (!instrument_ratios && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
       v = {0.5f * (sum + split), 0.5f * (sum - split)};
       last.Last_Step = split - split0;
@@ -186,7 +187,7 @@ struct Profile_Shifts {
     };
     using run::Phase_Slot;
     const auto slot = run::Place_Number<Phase_Slot>(k);
-    if (pp.Npr == 7 || pp.Npr == 4) {
+    if (pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
       if (slot == Phase_Slot::X && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
       else if (slot == Phase_Slot::Y && s.value < 0.0f)
@@ -202,15 +203,16 @@ struct Profile_Shifts {
     // (where the profile changes its form) takes it half-way there instead;
     // refined apart, their split is held as axial_values says.  The
     // multipliers are kept, so that the next cycle can go back.
-    if ((pp.Npr == 7 || pp.Npr == 12) && !tof && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
+    if ((pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Axial_Pseudo_Voigt) && !tof &&
+        (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
       limit_axial_step(K, s, shift);
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Gam1 && pat.Res == 0 && s.value < 0.0f)
+      else if (slot == Phase_Slot::Gam1 && pat.Res == run::res::None && s.value < 0.0f)
         fix(sw.before[K], 0.0f,
             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Sig1 && pat.Res == 0 && s.value < 0.0f)
+      else if (slot == Phase_Slot::Sig1 && pat.Res == run::res::None && s.value < 0.0f)
         fix(sw.before[K], 0.0f,
             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
     }
@@ -250,7 +252,7 @@ struct Profile_Shifts {
   // Scales, extinction, absorption and preferred orientation out of their
   // ranges are repaired, with warnings.
   void range_checks() {
-    if (std::abs(pp.Irf) == 4) {
+    if (std::abs(pp.Irf) == run::irf::Integrated) {
       for (std::size_t i = 0; i < run::Integrated_Scale_Numbers.size(); ++i) {
         const int k = run::Integrated_Scale_Numbers[i];
         if (!(pp.slot_at(k).value < 0.0f)) continue;
@@ -295,7 +297,7 @@ struct Profile_Shifts {
       warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
       sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 1.0f);
     }
-    if (pat.Nor == 1 && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
+    if (pat.Nor == run::nor::Modified_March && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
       warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
       sw.repair(run::Slot_Number(run::Phase_Slot::Pref1), 1.0f);
     }

@@ -13,6 +13,7 @@
 
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -150,7 +151,7 @@ void Sections::multi_axial(const std::vector<float>& before) {
     if (!f) return;
     *f << "\n\n =>  March-Dollase multi-axial model for preferred orientation \n";
     put(f, Write_Formatted("(A,I5)", {std::string_view("     Number of Preferred Orientation Directions: "), n}));
-    if (pat.Nor == 3)
+    if (pat.Nor == run::nor::March_Dollase_Numeric)
       put(f, Write_Formatted("(A,I5)", {std::string_view("     Number of Steps for Integration of cones around (hkl): "),
                                         pp.N_Int_steps}));
     *f << "     Pref-hkl         March-Dollase(r)          Fraction  \n";
@@ -252,7 +253,7 @@ void Sections::hkl_shifts() {
 }
 
 void Sections::additional_strain() {
-  if (ph.Strain_Model <= 8 || ph.Str != 0) return;
+  if (ph.Strain_Model <= 8 || ph.Str != run::str::Models) return;
   put(out, Write_Formatted("(/,/,A,/,/)", {std::string_view(" => Additional strain parameters:")}));
   put(out, slots_line(21, 25, "F8.2"));
   put(out, Write_Formatted("(/,/)", {}));
@@ -299,7 +300,7 @@ void Sections::quadratic_size() {
 }
 
 void Sections::strain_models() {
-  const bool harmonics = ph.Str == 4, general = (ph.Str == 1 || ph.Str == 3) && ph.Strain_Model == 0;
+  const bool harmonics = ph.Str == run::str::Spherical_Harmonics, general = (ph.Str == run::str::General_Strain || ph.Str == run::str::General_Size_Strain) && ph.Strain_Model == 0;
   if (harmonics || general) {
     const char* name = harmonics ? "Spherical harmonics" : "Generalized";
     const std::string f = harmonics ? "F12.6" : "F8.2";
@@ -318,7 +319,7 @@ void Sections::strain_models() {
       for (int from : {18, 23}) put(rpa, Write_Formatted("('GSTR ',5F10.5,/,'SIGM ',5F10.5)", values_then_sigmas(from, from + 4)));
     return;
   }
-  if (ph.Str == 1 || ph.Str == 3) shkl_strain();
+  if (ph.Str == run::str::General_Strain || ph.Str == run::str::General_Size_Strain) shkl_strain();
 }
 
 // The S_HKL strain of the Laue class given by the strain model: the names
@@ -400,7 +401,7 @@ void Sections::shkl_strain() {
 }
 
 void Sections::lorentzian_mixing() {
-  if (ph.Strain_Model == 0 || pp.Npr < 7) return;
+  if (ph.Strain_Model == 0 || pp.Npr < run::npr::TCH_Pseudo_Voigt) return;
   const char* header = " =>   Lorentzian-Anisotropic-Strain Mixing Parameter";
   put(out, Write_Formatted("(/,A)", {std::string_view(header)}));
   put(out, Write_Formatted("(5X,3F12.6)", triples(33, 33)));
@@ -409,7 +410,7 @@ void Sections::lorentzian_mixing() {
 }
 
 void Sections::generalized_size() {
-  if (ph.Str != 2 && ph.Str != 3) return;
+  if (ph.Str != run::str::General_Size && ph.Str != run::str::General_Size_Strain) return;
   if (out) {
     *out << "\n\n => Generalized size parameters ==>\n\n\n";
     put(out, Write_Formatted("(2X,9F12.4)", triples(51, 53)));
@@ -429,7 +430,7 @@ void Sections::special_reflections() {
   *out << "\n\n => Parameters of special reflections selected by the user:\n"
        << "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma"
        << "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma\n";
-  const char* f = pat.Uni == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+  const char* f = pat.Uni == run::uni::Time_Of_Flight ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
   for (int j = 1; j <= n; ++j) {
     const run::Special_Reflection& r = pp.Special[static_cast<std::size_t>(j - 1)];
     const int b = m.special_first(phase, pattern, j);
@@ -442,9 +443,9 @@ void Sections::special_reflections() {
 void Write_Profile_Sections(Run_Context& rc, int pattern, int phase, bool listing, bool summary,
                             const std::vector<float>& before) {
   Sections s(rc, pattern, phase, listing, summary);
-  if (std::abs(s.pp.Irf) == 4) return;
+  if (std::abs(s.pp.Irf) == run::irf::Integrated) return;
   s.phase_shifts();
-  if (s.pat.Nor == 2 || s.pat.Nor == 3) s.multi_axial(before);
+  if (s.pat.Nor == run::nor::March_Dollase_Multiaxial || s.pat.Nor == run::nor::March_Dollase_Numeric) s.multi_axial(before);
   s.hkl_shifts();
   s.additional_strain();
   s.size_models();

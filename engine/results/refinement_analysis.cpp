@@ -9,6 +9,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -69,11 +70,11 @@ struct Analysis {
     auto& w = rc.Arrays;
     const double T = w.REFS(Z(j), run::Refs_Column::Position, Z(u));
     const double zero = pat.slot(run::Pattern_Slot::Zero).value;
-    if (pat.Uni == 1) {
+    if (pat.Uni == run::uni::Time_Of_Flight) {
       const double d = w.REFS(Z(j), run::Refs_Column::Spacing, Z(u));
       return T + zero + pat.slot(run::Pattern_Slot::Dtt2).value * d * d;
     }
-    if (pat.Uni == 2) {
+    if (pat.Uni == run::uni::Energy) {
       const double d = w.REFS(Z(j), run::Refs_Column::Spacing, Z(u));
       return T + zero + (d != 0.0 ? pat.slot(run::Pattern_Slot::Dtt2).value / (d * d) : 0.0);
     }
@@ -84,7 +85,7 @@ struct Analysis {
       cph = pp.value(run::Phase_Slot::SyCos_ph);
       sph = pp.value(run::Phase_Slot::SySin_ph);
     }
-    const double c = (std::abs(pat.Job) == 1 || std::abs(pat.Job) == 3) ? std::cos(T * deg)
+    const double c = (std::abs(pat.Job) == run::job::Neutron || std::abs(pat.Job) == run::job::Neutron_Calculation) ? std::cos(T * deg)
                                                                           : std::cos(0.5 * T * deg);
     return T + zero + (pat.slot(run::Pattern_Slot::SyCos).value + cph) * c + zph +
            (pat.slot(run::Pattern_Slot::SySin).value + sph) * std::sin(T * deg);
@@ -104,7 +105,7 @@ struct Analysis {
     for (int k = 1; k <= m.Nph; ++k) {
       Phase_Indicators& f = r.phases[Z(k - 1)];
       const Phase_Analysis& an = st.analysis(u, k);
-      f.counted = m.phase_pattern(k, u).Irf != 4;
+      f.counted = m.phase_pattern(k, u).Irf != run::irf::Integrated;
       f.S = an.Sw;
       f.Bragg_R = an.Bragg_R;
       f.RF = an.RF_Factor;
@@ -342,8 +343,8 @@ struct Analysis_Writer {
     auto& w = rc.Arrays;
     auto T_of = [&](int j) { return j >= 1 ? w.REFS(Z(j), run::Refs_Column::Position, Z(u)) : 0.0f; };
     auto s_of = [&](double T) -> double {
-      if (pat.Uni == 1) return T != 0.0 ? dtt1 / T : 0.0;
-      if (pat.Uni == 2) return dtt1 != 0.0f ? T / dtt1 : 0.0;
+      if (pat.Uni == run::uni::Time_Of_Flight) return T != 0.0 ? dtt1 / T : 0.0;
+      if (pat.Uni == run::uni::Energy) return dtt1 != 0.0f ? T / dtt1 : 0.0;
       return pat.Lambda1 != 0.0f ? 2.0 * std::sin(0.5 * T * deg) / pat.Lambda1 : 0.0;
     };
     if (r.n_ind > 0) {
@@ -430,8 +431,8 @@ struct Analysis_Writer {
       const Phase_Indicators& f = r.phases[Z(k - 1)];
       const double F_ = f.min_fwhm, P = f.sharpest;
       double Q = 0, DQ = 0, rel = 0;
-      if (pat.Uni == 1 || pat.Uni == 2) {
-        Q = pat.Uni == 1 ? (P != 0.0 ? 2.0 * pi * dtt1 / P : 0.0) : (dtt1 != 0.0f ? 2.0 * pi * P / dtt1 : 0.0);
+      if (pat.Uni == run::uni::Time_Of_Flight || pat.Uni == run::uni::Energy) {
+        Q = pat.Uni == run::uni::Time_Of_Flight ? (P != 0.0 ? 2.0 * pi * dtt1 / P : 0.0) : (dtt1 != 0.0f ? 2.0 * pi * P / dtt1 : 0.0);
         DQ = P != 0.0 ? F_ * Q / P : 0.0;
         rel = P != 0.0 ? 100.0 * F_ / P : 0.0;
       } else if (pat.Lambda1 != 0.0f) {
@@ -557,7 +558,7 @@ struct Analysis_Writer {
              "  of the data are not correct and/or you are using an excessive", "  number of parameters"});
       ++W;
     }
-    if (r.preferred_orientation && std::abs(pat.Job) == 1) {
+    if (r.preferred_orientation && std::abs(pat.Job) == run::job::Neutron) {
       L(" => WARNING!:");
       L("  Are you really dealing with a preferred orientation problem?");
       ++W;

@@ -14,6 +14,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -100,8 +101,8 @@ struct Listing_Row {
 enum class Layout { voigt, split, other };
 
 Layout layout_of(int npr) {
-  if (npr == 7 || npr == 9 || npr == 10 || npr == 13) return Layout::voigt;
-  if (npr == 11) return Layout::split;
+  if (npr == run::npr::TCH_Pseudo_Voigt || npr == run::npr::TOF_Back_To_Back || npr == run::npr::TOF_Epithermal_Thermal || npr == run::npr::TOF_Moderator) return Layout::voigt;
+  if (npr == run::npr::Split_Pseudo_Voigt) return Layout::split;
   return Layout::other;
 }
 
@@ -117,7 +118,7 @@ std::string listing_header(Layout L, bool vectors, bool jbt10, int uni) {
         t = std::string("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") +
             "      Icalc       Imag       Iobs      Sigma     HwG       HwL     " +
             " ETA        d-hkl    CORR";
-      else if (uni == 0)
+      else if (uni == run::uni::Two_Theta)
         t = std::string("   No.  Code     H   K   L  Mult     Hw         2theta") +
             "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR";
       else
@@ -161,18 +162,18 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
   switch (L) {
     case Layout::voigt:
       if (vectors)
-        return uni == 1
+        return uni == run::uni::Time_Of_Flight
                    ? Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)",
                                      {No, c, h, k, l, v, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, H1, H2, H3, d, C})
                    : Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
                                      {No, c, h, k, l, v, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, H1, H2, H3, d, C});
       if (jbt10)
-        return uni == 1
+        return uni == run::uni::Time_Of_Flight
                    ? Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)",
                                      {No, c, h, k, l, M, r.H, x, Ic, r.Imag, Io, S, r.HwG, r.HwL, r.eta, d, C})
                    : Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
                                      {No, c, h, k, l, M, r.H, x, Ic, r.Imag, Io, S, r.HwG, r.HwL, r.eta, d, C});
-      if (uni == 0)
+      if (uni == run::uni::Two_Theta)
         return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
                                {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, C});
       // Time-of-flight widths reach thousands of microseconds.
@@ -234,10 +235,10 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
     << Write_Formatted("(a,6f12.5)", {std::string_view("!  SPGR: " + ph.Symbol + ";  CELL: "), c[0], c[1],
                                       c[2], c[3], c[4], c[5]})
     << '\n';
-  const bool observed = std::abs(pat.Job) < 2;
+  const bool observed = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
   switch (pat.Hkl) {
     case 1:
-      if (observed || pat.Job == 4)
+      if (observed || pat.Job == run::job::Electron)
         s << " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   io-ic\n";
       else
         s << "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )\n";
@@ -288,12 +289,12 @@ void hkl_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflect
   const bool first = c.wavelength == 1;
   const double sf = o.fsc != 0.0 ? o.r.Sigma / o.fsc : 0.0;
   if (hkl == 1) {
-    if (std::abs(pat.Job) < 2) {
+    if (run::job::Is_X_Ray_Or_Neutron_Data(pat.Job)) {
       if (!vectors)
-        s << Write_Formatted(pat.Uni == 1 ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
+        s << Write_Formatted(pat.Uni == run::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
                              {c.wavelength, c.h, c.k, c.l, o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc, o.r.dI});
       else
-        s << Write_Formatted(pat.Uni == 1 ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
+        s << Write_Formatted(pat.Uni == run::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
                              {o.v, o.Hreal[0], o.Hreal[1], o.Hreal[2], o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc});
       s << '\n';
     } else if (first) {
@@ -345,7 +346,7 @@ void fou_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflect
   const auto J = static_cast<std::size_t>(o.j), U = static_cast<std::size_t>(u);
   const double A = w.ASFA(J, U), B = w.BSFA(J, U), phase = w.FHASEN(J, U);
   const double Fc0 = std::sqrt(A * A + B * B);
-  const bool matching = std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3;
+  const bool matching = std::abs(ph.Jbt) == run::jbt::Profile_Matching || std::abs(ph.Jbt) == run::jbt::Profile_Matching_Scaled;
   const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.r.g)) : Fc0 / o.r.g;
   double s1 = matching ? 0.0 : o.r.s * Fc0;
   if (s1 < 0.01 && Fo1 < 0.01) s1 = 1.0;
@@ -409,7 +410,7 @@ void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
 
 void matching_line(const run::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
   double E, sE;
-  if (ph.Jbt == 2) {
+  if (ph.Jbt == run::jbt::Profile_Matching) {
     E = std::max(I0 / o.r.g, 1.0e-6);
     sE = o.r.Sigma;
   } else {
@@ -531,7 +532,7 @@ struct Phase_Table {
   Phase_Table(Run_Context& rc_, int u_, int p_)
       : rc(rc_), u(u_), p(p_), m(rc_.Model), w(rc_.Arrays), pat(m.pattern(u_)), ph(m.phase(p_)),
         pp(m.phase_pattern(p_, u_)), U(static_cast<std::size_t>(u_)), out(channel(rc_, 7)),
-        st(End_Of_Run(rc_)), matching(std::abs(ph.Jbt) == 2),
+        st(End_Of_Run(rc_)), matching(std::abs(ph.Jbt) == run::jbt::Profile_Matching),
         groups(matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12)) {}
 
   // The files of the phase and its banner; false for integrated
@@ -550,14 +551,14 @@ struct Phase_Table {
            << " Pattern#" << orbelin::text::Write_I(u, 3) << " Phase No: " << orbelin::text::Write_I(p, 3)
            << " Phase name: " << padded(ph.Name, 30) << '\n'
            << ' ' << std::string(110, '-') << '\n';
-    if ((std::abs(pp.Irf) == 4 && pp.Contribution != 0) || m.Cry == 4) {
+    if ((std::abs(pp.Irf) == run::irf::Integrated && pp.Contribution != 0) || m.Cry == run::cry::Single_Crystal_Calculation) {
       const int cycle_now = rc.State<refine::Cycle_State>().Cycle;
       // The fit listing follows the Laue rules for a Laue pattern.
       intensities::Write_Integrated_Fit_Listing(rc, u, p, 1, cycle_now);
       return false;
     }
     // The micro-structure file of a pattern with a resolution file.
-    if (pat.Res != 0) {
+    if (pat.Res != run::res::None) {
       run::Open_Run_File(rc, 24, u, p);
       if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
       mic = channel(rc, 29);
@@ -567,9 +568,9 @@ struct Phase_Table {
     if (fou && pat.Fou != 7) *fou << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
     hkl = pat.Hkl != 0 ? channel(rc, 10) : nullptr;
     if (hkl) hkl_header(rc, u, p, *hkl);
-    observed = !(std::abs(pat.Job) > 1 && pat.Job != 4);
+    observed = !run::job::Is_Calculation(pat.Job);
     vectors = ph.Nvk != 0;
-    jbt10 = std::abs(ph.Jbt) == 10;
+    jbt10 = std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic;
     L = layout_of(pp.Npr);
     kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
     widen = m.Dum == 3 ? 1.0f : 0.0f;
@@ -665,7 +666,7 @@ struct Phase_Table {
     row.x = o.x;
     row.HwG = w.HALFG(J, U);
     row.HwL = w.HALFL(J, U);
-    row.eta = (pp.Npr == 7 || pp.Npr == 9 || pp.Npr == 10) ? w.GAM(J, U) : pk.eta;
+    row.eta = (pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::TOF_Back_To_Back || pp.Npr == run::npr::TOF_Epithermal_Thermal) ? w.GAM(J, U) : pk.eta;
     row.eta_r = pk.eta_r;
     row.FF = w.FF(J, U);
     row.d = o.d;
@@ -721,7 +722,7 @@ struct Phase_Table {
     if (fou && code.wavelength == 1) fou_line(rc, u, ph, o, *fou);
     if (hkl) hkl_line(rc, u, ph, o, *hkl);
     // The observed magnetic intensity for the magnetic structure-factor list.
-    if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
+    if (ph.Isy != run::isy::Space_Group && pp.Irf < run::irf::Reflection_List && pp.Irf != run::irf::Integrated_Stored) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
     if (matching && code.wavelength == 1) {
       if (groups) overlap_group_entry(o, I0);
       if (pm) matching_line(ph, o, I0, *pm);
@@ -739,7 +740,7 @@ struct Phase_Table {
     // separate Gaussian and Lorentzian widths; not a satellite, not a
     // phase of magnetic intensities).
     const int npr = pp.Npr;
-    if (mic && (npr == 7 || npr == 9 || npr == 10 || npr == 13) && !(vectors && o.v != 0) && !jbt10) {
+    if (mic && (npr == run::npr::TCH_Pseudo_Voigt || npr == run::npr::TOF_Back_To_Back || npr == run::npr::TOF_Epithermal_Thermal || npr == run::npr::TOF_Moderator) && !(vectors && o.v != 0) && !jbt10) {
       int no_size = 0, no_strain = 0;
       profile::Size_Strain_Per_Reflection(rc, u, j, static_cast<float>(r.Icalc), static_cast<float>(r.Iobs),
                                           mic_sums, no_size, no_strain, *mic);
@@ -768,7 +769,7 @@ struct Phase_Table {
     pp.Current_RBragg = an.Bragg_R;
     if (matching) run::Close_Channel(rc, run::Phase_Hkl_Channel);
     if (mic) {
-      if (pp.Npr == 7) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
+      if (pp.Npr == run::npr::TCH_Pseudo_Voigt) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
       run::Close_Channel(rc, run::Mic_Channel);
       mic = nullptr;
       if (std::abs(ph.Jvi) == 5) {

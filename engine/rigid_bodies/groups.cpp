@@ -8,6 +8,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/masses.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/orientation.h"
@@ -490,7 +491,7 @@ struct Group_Setup {
     const int gn = group_count;
     g.Symbol = ra.Label_Symbol;
     g.First_Atom = i;
-    if (std::abs(m.Cry) >= 2) at.P(Atom_Column::Rx) = std::abs(at.P(Atom_Column::Rx));
+    if (std::abs(m.Cry) >= run::cry::Monte_Carlo) at.P(Atom_Column::Rx) = std::abs(at.P(Atom_Column::Rx));
     const P6_Code code = Decode_P6(at.P(Atom_Column::Rx));
     int k = code.Kind;
     g.Option = code.Option;

@@ -8,6 +8,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/masses.h"
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/object_sums.h"
@@ -891,7 +892,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   const bool sine = icent == 1;
-  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
   const auto N = static_cast<std::size_t>(natm);
   rotated_operators(ph, nsym, hkl, w);
@@ -903,7 +904,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   double A = e.a1 - e.a2 - e.a3 - e.a4, B = e.b1 - e.b2 + e.b3 + e.b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
     const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
     A += ad;
     e.a1 += ad;
@@ -965,7 +966,7 @@ float rigid_bodies_kernel(Run_Context& rc, int pattern, int reflection, int phas
 }  // namespace
 
 structure_factors::Kernel Kernel_For(int jbt) {
-  if (jbt == 4 || jbt == -4) return rigid_bodies_kernel;
+  if (std::abs(jbt) == run::jbt::Rigid_Body) return rigid_bodies_kernel;
   return structure_factors::Kernel_For(jbt);
 }
 

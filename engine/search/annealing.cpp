@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
 #include "engine/search/current_structure.h"
@@ -61,7 +62,7 @@ std::array<std::array<float, 3>, 3> metric_of(const run::Phase_Pattern_Record& p
   return {{{A, F, E}, {F, B, D}, {E, D, C}}};
 }
 
-bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.phase_pattern(p, 1).Irf) == 4; }
+bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.phase_pattern(p, 1).Irf) == run::irf::Integrated; }
 
 // Rows of 8: names, numbers and values of the parameters of the lines.
 // Rows of 8, each starting with 2 blanks: names (a blank and A8), numbers
@@ -124,14 +125,14 @@ struct Anneal_Logs {
     snl << "\nLATT " << m.phase(p).Spg.Lattice_Letter.substr(0, 1) << '\n';
     const run::Phase_Record& ph = m.phase(p);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt == 0 || jbt == 4) snl << "Crystal Structure \n";
-    if (jbt != 1 && jbt != 5) return;
+    if (jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body) snl << "Crystal Structure \n";
+    if (jbt != run::jbt::Magnetic && jbt != run::jbt::Cone) return;
     snl << "Magnetic Structure \n";
     const int nk = std::min<int>(ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk, static_cast<int>(ph.Vectors.size()));
     auto vector_line = [&](int i, const std::array<float, 3>& k) {
       snl << "Vk_" << i % 10 << ' ' << Write_Formatted("(3F9.5)", {k[0], k[1], k[2]}) << '\n';
     };
-    if (jbt == 5 && pp.Irf == 0) {
+    if (jbt == run::jbt::Cone && pp.Irf == run::irf::Generate) {
       snl << "VECK " << Write_Formatted("(I3)", {nk + 1}) << '\n' << "Vk_1    0.00000  0.00000  0.00000\n";
       if (!ph.Vectors.empty()) vector_line(2, {ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]});
       return;
@@ -157,13 +158,13 @@ struct Current_Structure_File {
   std::optional<Rewritten_File> file;
   std::ostringstream text;
   void write(Run_Context& rc, const Phase_Frame& f, int jbt) {
-    const bool viewer = jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10;
-    if (jbt != 6 && !viewer) return;
+    const bool viewer = jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body || jbt == run::jbt::Magnetic || jbt == run::jbt::Cone || jbt == run::jbt::Nuclear_Magnetic;
+    if (jbt != run::jbt::Symmetry_Modes && !viewer) return;
     text.str("");
-    if (jbt == 6)
+    if (jbt == run::jbt::Symmetry_Modes)
       Write_Current_Structure(rc, f, text);
     else
-      Write_Viewer_File(rc, f.phase, f.first, text, jbt == 0 || jbt == 4 ? 0 : jbt == 10 ? -10 : -1);
+      Write_Viewer_File(rc, f.phase, f.first, text, jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body ? 0 : jbt == run::jbt::Nuclear_Magnetic ? -10 : -1);
     if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
     file->Replace(text.str());
   }
@@ -440,11 +441,11 @@ struct Phase_Anneal {
     Anneal_Logs& logs = r.logs;
     logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
     if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) r.current.write(rc, f, jbt);
-    if (logs.frames && (jbt == 0 || jbt == 4)) {
+    if (logs.frames && (jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body)) {
       Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
       logs.first_frame = false;
     }
-    if (logs.frames && (jbt == 1 || jbt == 5 || jbt == 10)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
+    if (logs.frames && (jbt == run::jbt::Magnetic || jbt == run::jbt::Cone || jbt == run::jbt::Nuclear_Magnetic)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
   }
 
   // One temperature step: its cycles, its statistics and report, then the

@@ -10,6 +10,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/magnetic_domains.h"
 
 namespace engine::search {
@@ -50,7 +51,7 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
 }
 
 bool Has_Search_Model(int jbt) {
-  return jbt == 0 || std::abs(jbt) == 6 || rigid_bodies::Kernel_For(jbt) != nullptr;
+  return jbt == run::jbt::Nuclear || std::abs(jbt) == run::jbt::Symmetry_Modes || rigid_bodies::Kernel_For(jbt) != nullptr;
 }
 
 namespace {
@@ -69,19 +70,19 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
   const int jbt = rc.Model.phase(phase).Jbt, n = c.pattern;
   const auto N = static_cast<std::size_t>(n);
   auto& A = rc.Arrays;
-  if (std::abs(jbt) == 4) {
+  if (std::abs(jbt) == run::jbt::Rigid_Body) {
     rigid_bodies::Rigid_Body_State& st = rigid_bodies::State(rc);
     st.fit(rc.Model.Nph, static_cast<int>(rc.Model.Atoms.size()));
     st.Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
   }
   const run::Phase_Record& ph = rc.Model.phase(phase);
-  const bool flipping = std::abs(jbt) == 10 && rc.Model.phase_pattern(phase, n).Itypdata == 2;
+  const bool flipping = std::abs(jbt) == run::jbt::Nuclear_Magnetic && rc.Model.phase_pattern(phase, n).Itypdata == 2;
   // Nuclear and magnetic scatterers: the nuclear part from the atom sums,
   // a satellite magnetic only, a fundamental reflection of a phase without
   // vectors plus the magnetic part of its moments (never a helix).
-  const bool combined = std::abs(jbt) == 10 && !flipping;
+  const bool combined = std::abs(jbt) == run::jbt::Nuclear_Magnetic && !flipping;
   if (combined) Search_Cost(rc).Sums.Evaluate(rc, lower);
-  const bool k0_moments = ph.Nvk == 0 && (ph.Isy == -2 ? ph.Ireps != 0 : ph.MagMat > 0);
+  const bool k0_moments = ph.Nvk == 0 && (ph.Isy == run::isy::Basis_Functions ? ph.Ireps != 0 : ph.MagMat > 0);
   const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
   if (k == nullptr && !flipping) return;
   for (int r = c.upper; r >= std::max(lower, c.lower); --r) {
@@ -111,7 +112,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
       continue;
     }
     float F2 = 0.0f;
-    if (std::abs(jbt) == 1) {
+    if (std::abs(jbt) == run::jbt::Magnetic) {
       F2 = structure_factors::Magnetic_Value(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, v, c.s2[e], false, true, fm);
     } else {
       const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
@@ -119,7 +120,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
              false);
     }
     A.FF(R, N) = F2;
-    if (std::abs(jbt) == 1 || std::abs(jbt) == 5) rc.Arrays.Store_Magnetic_F2(r, n, F2);
+    if (std::abs(jbt) == run::jbt::Magnetic || std::abs(jbt) == run::jbt::Cone) rc.Arrays.Store_Magnetic_F2(r, n, F2);
   }
 }
 
@@ -128,8 +129,8 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
 void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
   const run::Phase_Record& ph = rc.Model.phase(phase);
   Cost_State& s = Search_Cost(rc);
-  if (std::abs(ph.Jbt) == 6) rc.State<Mode_Positions>().Clear(phase);
-  if (ph.Jbt == 0 || std::abs(ph.Jbt) == 6)
+  if (std::abs(ph.Jbt) == run::jbt::Symmetry_Modes) rc.State<Mode_Positions>().Clear(phase);
+  if (ph.Jbt == run::jbt::Nuclear || std::abs(ph.Jbt) == run::jbt::Symmetry_Modes)
     s.Sums.Evaluate(rc, lower);
   else
     kernel_f2(rc, phase, lower);
@@ -203,9 +204,9 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
     const double d = static_cast<double>(p.yobs) - p.ycal;
     if (chi2) {
       double v = p.sigma2;
-      if (iwg == 1) {
+      if (iwg == run::iwg::Maximum_Likelihood) {
         v = m.Mean_Sigma2;
-      } else if (iwg == 2 || iwg == 3) {
+      } else if (iwg == run::iwg::Unit || iwg == run::iwg::Weight_File) {
         // The weights of the agreement factors, with the point's variance.
         v = intensities::Observation_Variance(rc, pattern, phase, p.yobs, std::sqrt(std::max(p.sigma2, 0.0f)),
                                               p.ycal, 0.0f, intensities::Iwg2_Agreement_Factor).v;
@@ -273,7 +274,7 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
       const float s = A.REFS(R, run::Refs_Column::Spacing, N);
       const intensities::Variance v = intensities::Observation_Variance(
           rc, pattern, phase, fobs, sigma, static_cast<float>(u), s, intensities::Iwg2_Agreement_Factor);
-      const double w = iwg == 3 ? v.q : 1.0;
+      const double w = iwg == run::iwg::Weight_File ? v.q : 1.0;
       num += w * d * d / std::max(v.v, 1.0e-10);
     } else {
       num += std::abs(d);

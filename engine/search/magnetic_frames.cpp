@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/run/flag_codes.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -81,7 +82,7 @@ void copies(Frame_State& st, const run::Phase_Record& ph) {
   st.tr.clear();
   st.op.clear();
   const int n = std::min<int>(ph.Nsym, static_cast<int>(ph.Operators.size()));
-  if (ph.Jbt == 5 || n <= 0) {
+  if (ph.Jbt == run::jbt::Cone || n <= 0) {
     st.rot.push_back(identity());
     st.tr.push_back({0, 0, 0});
     st.op.push_back(0);
@@ -146,7 +147,7 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
   }
   out << "   " << Write_I(ncopies, 3) << '\n';
   const int ajbt = std::abs(ph.Jbt);
-  const bool spherical = ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15;
+  const bool spherical = ph.Jbt == run::jbt::Magnetic_Spherical || ph.Jbt == run::jbt::Nuclear_Magnetic_Spherical || ph.Jbt == run::jbt::Modulated_Spherical;
   const float gamma = ph.Cell.Angles[2];
   const run::Atom_Record& lead = m.atom(first + 1);
   auto k_of = [&](int v) {
@@ -161,7 +162,7 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
     V3 r{a.P_at(1), a.P_at(2), a.P_at(3)}, R{}, I{}, F{};
     double phase_a = 0.0;
     int v = 1;
-    if (ajbt == 5) {
+    if (ajbt == run::jbt::Cone) {
       const float Phi = lead.P_at(9), Theta = lead.P_at(10), M = a.P_at(6);
       const auto re = Cell_Metric_A(M, Phi + 180.0f, 90.0f - Theta, gamma);
       const auto im = Cell_Metric_A(M, Phi - 90.0f, 90.0f, gamma);
@@ -191,7 +192,7 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
     for (int c = 0; c < ncopies; ++c) {
       V3 rc_ = r;
       V3 nc{};
-      if (ajbt != 5) {
+      if (ajbt != run::jbt::Cone) {
         rc_ = times(st.rot[static_cast<std::size_t>(c)], r);
         for (std::size_t i = 0; i < 3; ++i) rc_[i] += st.tr[static_cast<std::size_t>(c)][i];
       }
@@ -201,13 +202,13 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
         repeated = repeated || std::abs(s[0] - rc_[0]) + std::abs(s[1] - rc_[1]) + std::abs(s[2] - rc_[2]) <= 0.0003;
       if (repeated) continue;
       seen.push_back(rc_);
-      const int vv = ajbt == 5 || v < 1 || v > 384 ? 1 : v;
+      const int vv = ajbt == run::jbt::Cone || v < 1 || v > 384 ? 1 : v;
       double psi = ph.Nvk != 0 ? dot(k_of(vv), nc) : 0.0;
       psi += phase_a;
-      if (ajbt == 5) {
+      if (ajbt == run::jbt::Cone) {
         psi = a.P_at(8) + psi - dot(k_of(1), rc_);
         out << atom_line(a, rc_) << '\n';
-        if (m.phase_pattern(p, 1).Irf == 0) out << sk_line(F, V3{0, 0, 0}, 0.0) << '\n';
+        if (m.phase_pattern(p, 1).Irf == run::irf::Generate) out << sk_line(F, V3{0, 0, 0}, 0.0) << '\n';
         out << sk_line(R, I, psi) << '\n';
         continue;
       }

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/run/flag_codes.h"
 #include "engine/search/cell_metric.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/symmetry/operator_text.h"
@@ -134,7 +135,7 @@ struct Magnetic_Block {
   Magnetic_Block(const run::PCR_Model& m_, int n, int atom_offset, std::ostream& out_, int mode_,
                  const Viewer_Domain* domain_)
       : m(m_), ph(m_.phase(n)), out(out_), mode(domain_ != nullptr ? -1 : mode_), domain(domain_),
-        cone(domain_ == nullptr && std::abs(ph.Jbt) == 5), basis(!cone && ph.Isy == -2),
+        cone(domain_ == nullptr && std::abs(ph.Jbt) == run::jbt::Cone), basis(!cone && ph.Isy == run::isy::Basis_Functions),
         irf1(m_.NPATT >= 1 ? m_.phase_pattern(n, 1).Irf : 1), first(atom_offset + 1), last(atom_offset + ph.Nat),
         poly_ends(domain_ == nullptr && (mode > 0 || (mode == -10 && basis))) {}
 
@@ -325,7 +326,7 @@ struct Magnetic_Block {
                  std::cos(f) * std::cos(c) - std::sin(f) * std::cos(t) * std::sin(c), std::sin(t) * std::sin(c)};
       re = crystal_components(ph, {P(6) * u[0], P(6) * u[1], P(6) * u[2]});
       im = crystal_components(ph, {P(7) * w[0], P(7) * w[1], P(7) * w[2]});
-    } else if (ph.Jbt == -1 || ph.Jbt == -10) {
+    } else if (ph.Jbt == run::jbt::Magnetic_Spherical || ph.Jbt == run::jbt::Nuclear_Magnetic_Spherical) {
       re = spherical(ph, P(6), P(7), P(8));
       im = spherical(ph, P(9), P(10), P(11));
     } else {

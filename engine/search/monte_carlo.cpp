@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/intensities/integrated_lsq.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
 #include "engine/search/links.h"
@@ -80,7 +81,7 @@ void MonteCarlo_Search(Run_Context& rc) {
     const int upper = nref + std::max(rc.Dims.MaxREFLX - S, 0);
     const int all_lower = std::max(rc.Dims.MaxREFLX - S, 0) + 1;
     const int lower = std::max(upper - m.Num_Ref, 0) + 1;
-    if (std::abs(pp.Irf) != 4) continue;
+    if (std::abs(pp.Irf) != run::irf::Integrated) continue;
     last_searched = p;
     const Phase_Frame f{1, p, m.atoms_before(p), m.phase(p).Nat};
     const float A_ = pp.value(Phase_Slot::Cell_A), B_ = pp.value(Phase_Slot::Cell_A + 1),

@@ -7,6 +7,7 @@
 
 #include "engine/intensities/extinction.h"
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
@@ -162,8 +163,8 @@ Finish_Terms finish_terms(const Run_Context& rc, int pattern, int phase) {
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
   Finish_Terms t;
   t.fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
-  t.stored = pp.Irf == 3 || pp.Irf == -4;
-  t.cross = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  t.stored = pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored;
+  t.cross = std::abs(pp.Irf) == run::irf::Integrated && std::abs(pp.iPow) < 2;
   t.M = static_cast<float>(ph.Mult_Int != 0 ? ph.Mult_Int : 1);
   return t;
 }
@@ -358,7 +359,7 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
   const int n_ref = c.n_ref();
   const run::Phase_Record& ph = rc.Model.phase(phase_);
   const bool acentric = ph.Cen == 1;
-  const bool displaced = std::abs(ph.Jbt) == 6;
+  const bool displaced = std::abs(ph.Jbt) == run::jbt::Symmetry_Modes;
   const std::vector<std::array<float, 3>>* X = displaced ? &mode_positions(rc, phase_, first_, n_at_) : nullptr;
   for (int j = 0; j < n_at_; ++j) {
     const auto J = static_cast<std::size_t>(j);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/search/viewer_file.h"
+#include "engine/run/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -175,7 +176,7 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
   view_and_background(ph.Name, view, bkg);
   out << "!   FILE for Vellmar: generated automatically by Quorvane \n";
   out << "!Title: " << (mode == -10 ? std::string(Trim_Right(ph.Name)) : padded(ph.Name, 164)) << '\n';
-  if (mode == -10 && (ph.Isy == -1 || ph.Isy == 2))
+  if (mode == -10 && (ph.Isy == run::isy::Operators_Text || ph.Isy == run::isy::Shubnikov))
     generator_lines(ph, out);
   else
     out << "SPACEG " << padded(ph.Symbol, 20) << '\n';

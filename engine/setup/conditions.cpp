@@ -12,6 +12,7 @@
 
 #include "engine/data/resolution.h"
 #include "engine/profile/peak_functions.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -135,19 +136,20 @@ void Read_Numerical_Profile(Run_Context& rc, int n) {
 std::string background_line(const Pattern_Record& p) {
   const int nba = p.Nba;
   const bool minus = p.Nba_Sign == -1;
-  if (nba == 0) return " => Background refined by polynomial function";
-  if (nba == 1)
-    return minus ? " => Background refined by Debye-like and Polynomial functions"
-                 : " => Background read from file";
+  const int code = minus ? -nba : nba;  // the control file's Nba
+  if (code == run::nba::Polynomial) return " => Background refined by polynomial function";
+  if (code == run::nba::Debye_Polynomial)
+    return " => Background refined by Debye-like and Polynomial functions";
+  if (code == run::nba::Background_File) return " => Background read from file";
   if (minus) {
-    switch (nba) {
-      case 2:
+    switch (code) {
+      case run::nba::Fourier_Filter:
         return " => Background adjusted by Fourier filtering ";
-      case 3:
+      case run::nba::Polynomial_12:
         return " => Background adjusted by 12-terms polynomial function ";
-      case 4:
+      case run::nba::Fourier_Cosine:
         return " => Background adjusted by 12/18-terms cosine Fourier series ";
-      case 5:
+      case run::nba::Chebyshev:
         return " => Background adjusted by 24-terms Chebychev polynomials ";
       default:
         return Write_Formatted(
@@ -165,20 +167,20 @@ void geometry_and_abscissa_lines(Run_Context& rc, int n) {
   const Pattern_Record& p = rc.Model.pattern(n);
   if (Setup_Data(rc).pattern(n).Xray_Pattern == 1) {
     switch (p.Ilo) {
-      case 0: both(rc, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
-      case -1: both(rc, "    Lorentz-Polarisation not applied: profile LP-corrected"); break;
-      case 1: both(rc, "    Flat plate with PSD"); break;
-      case 2: both(rc, "    Transmission Geometry (Flat Sample)"); break;
-      case -2: both(rc, "    Debye-Scherrer Geometry (X-rays)"); break;
-      case 3: both(rc, "    Synchrotron Debye-Scherrer Geometry"); break;
+      case run::ilo::Bragg_Brentano: both(rc, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
+      case run::ilo::No_Lorentz_Polarisation: both(rc, "    Lorentz-Polarisation not applied: profile LP-corrected"); break;
+      case run::ilo::Flat_Plate_PSD: both(rc, "    Flat plate with PSD"); break;
+      case run::ilo::Transmission: both(rc, "    Transmission Geometry (Flat Sample)"); break;
+      case run::ilo::Debye_Scherrer: both(rc, "    Debye-Scherrer Geometry (X-rays)"); break;
+      case run::ilo::Synchrotron: both(rc, "    Synchrotron Debye-Scherrer Geometry"); break;
       default: break;
     }
   }
   switch (p.Uni) {
-    case 1: both(rc, " => Abcisa variable is T.O.F. in microsecs"); break;
-    case 2: both(rc, " => Abcisa variable is Energy in Kev"); break;
-    case 3: both(rc, " => Abcisa variable is Q in recipr. Angstr"); break;
-    case 4: both(rc, " => Abcisa variable is S in recipr. Angstr"); break;
+    case run::uni::Time_Of_Flight: both(rc, " => Abcisa variable is T.O.F. in microsecs"); break;
+    case run::uni::Energy: both(rc, " => Abcisa variable is Energy in Kev"); break;
+    case run::uni::Q: both(rc, " => Abcisa variable is Q in recipr. Angstr"); break;
+    case run::uni::Inverse_D: both(rc, " => Abcisa variable is S in recipr. Angstr"); break;
     default: break;
   }
 }
@@ -231,17 +233,17 @@ void weighting_lines(Run_Context& rc, int n, bool profile) {
   if (static_cast<int>(rc.Arrays.WGHT.data.size()) >= n) w = rc.Arrays.WGHT(n);
   const float* c = w.Values;  // a, b, c, d, e, f
   switch (p.Iwg) {
-    case 1:
+    case run::iwg::Maximum_Likelihood:
       put(rc, listing,
           profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
                   : " => Same weights for all reflections will be applied, using average variance");
       return;
-    case 2:
+    case run::iwg::Unit:
       put(rc, listing,
           profile ? " => Unit weights will be applied"
                   : " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)");
       return;
-    case 3:
+    case run::iwg::Weight_File:
       if (profile) {
         put(rc, listing, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
         put(rc, listing, "    with P = f*max(0,yobs)+(1-f)*ycal");
@@ -271,17 +273,17 @@ void weighting_lines(Run_Context& rc, int n, bool profile) {
 void radiation_banner(Run_Context& rc, const Pattern_Record& p) {
   const int cry = rc.Model.Cry;
   auto banner = [&](std::string_view text) { both(rc, text); };
-  if (std::abs(p.Job) == 1) {
+  if (std::abs(p.Job) == run::job::Neutron) {
     banner(
-        cry != 0 || p.Int
+        cry != run::cry::Refinement || p.Int
             ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) "
               "data or Flipping Ratios"
             : " => Global Refinement of neutron powder data ");
-    if (p.Job < 0) banner(" => Neutron Time-Of-Flight data");
-  } else if (std::abs(p.Job) == 4) {
-    banner(cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+    if (run::job::Is_TOF(p.Job)) banner(" => Neutron Time-Of-Flight data");
+  } else if (std::abs(p.Job) == run::job::Electron) {
+    banner(cry != run::cry::Refinement ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
                     : " => Global Refinement of Electron diffraction data ");
-    if (p.Job < 0) banner(" => Calculation of Electron Diffraction structure factors");
+    if (p.Job == run::job::Electron_Calculation) banner(" => Calculation of Electron Diffraction structure factors");
   }
 }
 
@@ -327,7 +329,7 @@ void Read_Correction_File(run::Run_Context& rc, int n) {
   List_File f(channel(rc, 25), rc.Run_File_Name);
   run::Close_Channel(rc, run::Correction_Channel);
   run::Correction_Curve& t = p.Correction;
-  if (p.Cor == 1) {
+  if (p.Cor == run::cor::Table) {
     t.Count = 0;
     for (int k = 0; k < run::NPRC; ++k) {
       float a = 0.0f, b = 0.0f;
@@ -342,7 +344,7 @@ void Read_Correction_File(run::Run_Context& rc, int n) {
       t.Y[static_cast<std::size_t>(k)] = b;
       ++t.Count;
     }
-  } else if (p.Cor == 2) {
+  } else if (p.Cor == run::cor::Empirical) {
     f.skip_records(1);
     int mode = 0, function = 0, count = 0;
     if (!f.next(mode) || !f.next(function) || !f.next(count))
@@ -389,13 +391,14 @@ void Pattern_Conditions(Run_Context& rc) {
     Pattern_Record& p = m.pattern(i);
     Pattern_Setup& ps = st.pattern(i);
     // The pattern's code or a phase's own code in it may ask for the shape.
-    bool numerical = p.Npr == 8;
+    bool numerical = p.Npr == run::npr::Numerical;
     for (int k = 1; k <= m.Nph; ++k)
-      numerical = numerical || (m.phase_pattern(k, i).Contribution != 0 && m.phase_pattern(k, i).Npr == 8);
+      numerical = numerical || (m.phase_pattern(k, i).Contribution != 0 && m.phase_pattern(k, i).Npr == run::npr::Numerical);
     if (numerical) Read_Numerical_Profile(rc, i);
-    if (p.Cor != 0) Read_Correction_File(rc, i);
+    if (p.Cor != run::cor::None) Read_Correction_File(rc, i);
     ps.Bac_Background =
-        (p.Nba == 1 && p.Nba_Sign == 1) || ((p.Nba == 2 || p.Nba == 3) && p.Nba_Sign == -1);
+        (p.Nba == run::nba::Background_File && p.Nba_Sign == 1) ||
+        (p.Nba_Sign == -1 && (-p.Nba == run::nba::Fourier_Filter || -p.Nba == run::nba::Polynomial_12));
     // The end of run would write the background, difference or XYDATA file
     // over the .bac file this run reads its background from.
     if (ps.Bac_Background && p.Ppl >= 2 && p.Ppl <= 4) {
@@ -404,50 +407,50 @@ void Pattern_Conditions(Run_Context& rc) {
       stop(rc, " Ppl 2, 3 or 4 with a background read from a .bac file ");
     }
     bothf(rc, "(/,A,I3,/)", {" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", i});
-    if (p.Job == 0) {
+    if (p.Job == run::job::X_Ray) {
       ps.Xray_Pattern = 1;
-      both(rc, m.Cry != 0 || p.Int
+      both(rc, m.Cry != run::cry::Refinement || p.Int
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data");
-      if (p.Uni == 2) both(rc, " => Energy Dispersive X-ray data");
+      if (p.Uni == run::uni::Energy) both(rc, " => Energy Dispersive X-ray data");
     } else {
       radiation_banner(rc, p);
     }
-    if (p.Cor != 0) both(rc, " => Intensities corrections in file *.cor");
-    if (m.Cry != 0) continue;
-    if (p.Job == 2) {
+    if (p.Cor != run::cor::None) both(rc, " => Intensities corrections in file *.cor");
+    if (m.Cry != run::cry::Refinement) continue;
+    if (p.Job == run::job::X_Ray_Calculation) {
       ps.Xray_Pattern = 1;
       put(rc, listing, " => Pattern calculation, X-ray");
     }
     geometry_and_abscissa_lines(rc, i);
-    if (std::abs(p.Job) == 3) put(rc, listing, " => Pattern calculation, Neutrons");
-    if (std::abs(p.Job) > 4) stop(rc, " Invalid JOBTYP ");
+    if (std::abs(p.Job) == run::job::Neutron_Calculation) put(rc, listing, " => Pattern calculation, Neutrons");
+    if (std::abs(p.Job) > run::job::Electron) stop(rc, " Invalid JOBTYP ");
     putf(rc, listing, "(A,A,/)", {" => Title:", title});
     putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
          {" => Number of phases: ", m.Nph, " => Number of excluded regions: ", p.Nex,
           " => Number of scattering factors supplied: ", std::abs(p.Nsc)});
     switch (p.Nor) {
-      case 1:
+      case run::nor::Modified_March:
         put(rc, listing, " => March-Dollase model for preferred orientation");
         break;
-      case 2:
+      case run::nor::March_Dollase_Multiaxial:
         put(rc, listing, " => Multi-axial March-Dollase model for preferred orientation");
         break;
-      case 3:
+      case run::nor::March_Dollase_Numeric:
         put(rc, listing, " => Multi-axial March-Dollase-Wright model for preferred orientation");
         break;
       default:
         break;
     }
-    weighting_lines(rc, i, m.Cry == 0 && !p.Int);
+    weighting_lines(rc, i, m.Cry == run::cry::Refinement && !p.Int);
     if (p.Int) continue;
     put(rc, listing,
         " => Asymmetry correction as in J.-F. Berar & G. Baldinozzi, J. Appl. Cryst. 26, "
         "128-129 (1993)");
     put(rc, listing, background_line(p));
     bothf(rc, "(A,I4,A)", {" => The ", p.Npr, "th default profile function was selected"});
-    if (p.Npr >= 4 && p.Npr <= 13) Profile_Description(rc, i);
+    if (p.Npr >= run::npr::Tripled_Pseudo_Voigt && p.Npr <= run::npr::TOF_Moderator) Profile_Description(rc, i);
   }
 }
 
@@ -469,23 +472,23 @@ void Profile_Description(Run_Context& rc, int n) {
     if (!orbelin::math::Gauss_Legendre_Set) orbelin::math::Set_Gauss_Legendre_Tables();
   };
   switch (p.Npr) {
-    case 4:
+    case run::npr::Tripled_Pseudo_Voigt:
       lines({" => Tripled pseudo-Voigt function (ETA unique)",
              "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
              "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case 5:
+    case run::npr::Pseudo_Voigt:
       lines({" => Pseudo-Voigt function (ETA variable)",
              "                 X-parameter correspond to: ETA=ETA0+X*2theta",
              "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case 6:
+    case run::npr::Pearson_VII:
       lines({" => Normalized Pearson VII (m exponent variable)",
              "                 X and Y parameters correspond to:",
              "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
       break;
-    case 7:
-      if (p.Uni == 1) {
+    case run::npr::TCH_Pseudo_Voigt:
+      if (p.Uni == run::uni::Time_Of_Flight) {
         lines({" => T-C-H Pseudo-Voigt function for Time-of-flight",
                "    This function is supposedly appropriate for pulse-shaping TOF machines "});
       } else {
@@ -495,17 +498,17 @@ void Profile_Description(Run_Context& rc, int n) {
       put(rc, listing, "");
       tables();
       break;
-    case 8:
+    case run::npr::Numerical:
       lines({" => Numerical profile provided by user in file GLOBAL.SHP"});
       break;
-    case 9:
-    case 10:
+    case run::npr::TOF_Back_To_Back:
+    case run::npr::TOF_Epithermal_Thermal:
       lines({" => T.O.F Profile Function #1 ",
              "    Decay double Exponential convoluted with pseudo-Voigt:",
              "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
              "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
       break;
-    case 11:
+    case run::npr::Split_Pseudo_Voigt:
       lines({" => Split pseudo-Voigt function ",
              "    For x<=0 eta and FWHM (H) are different than for x>0",
              "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
@@ -513,7 +516,7 @@ void Profile_Description(Run_Context& rc, int n) {
              "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
              "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
       break;
-    case 12:
+    case run::npr::Axial_Pseudo_Voigt:
       lines({" => Pseudo-Voigt function (ETA variable)",
              "                 X-parameter correspond to: ETA=ETA0+X*2theta",
              "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
@@ -521,7 +524,7 @@ void Profile_Description(Run_Context& rc, int n) {
       put(rc, listing, "");
       tables();
       break;
-    case 13:
+    case run::npr::TOF_Moderator:
       lines({" => T.O.F Profile Function #3 ",
              "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
              "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
@@ -533,11 +536,11 @@ void Profile_Description(Run_Context& rc, int n) {
 
 void Run_Mode_Counts(Run_Context& rc, bool after_restraints) {
   const run::PCR_Model& m = rc.Model;
-  if (!after_restraints && m.Cry == 2) {
+  if (!after_restraints && m.Cry == run::cry::Monte_Carlo) {
     bothf(rc, "(A,I3,A)", {" => Montecarlo search for a number of ", m.Nre, " parameters"});
     if (m.Nre == 0) stop(rc, "Montecarlo search for 0 parameters???");
   }
-  if (after_restraints && m.Cry == 3) {
+  if (after_restraints && m.Cry == run::cry::Annealing) {
     bothf(rc, "(A,I3,A)", {" => Simulated Annealing for a number of ", m.Nre, " parameters"});
     if (m.Nre == 0) stop(rc, "Simulated Annealing for 0 parameters???");
   }
@@ -636,7 +639,7 @@ void Input_Output_Options(Run_Context& rc) {
     }
   }
   // F. Output files of each pattern.
-  if (m.Cry == 0)
+  if (m.Cry == run::cry::Refinement)
     for (int i = 1; i <= m.NPATT; ++i) {
       const Pattern_Record& p = m.pattern(i);
       if (p.Int) continue;
@@ -652,7 +655,7 @@ void Input_Output_Options(Run_Context& rc) {
   if (m.Mat != 0 && m.NPARAM > 1) put(rc, listing, " => Output Correlation Matrix");
   if (m.Pcr != 0) put(rc, listing, " => Generate new input file *.PCR");
   // H. Data format and listings of each pattern.
-  if (m.Cry != 0) return;
+  if (m.Cry != run::cry::Refinement) return;
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);
     if (p.Int) continue;
@@ -682,12 +685,12 @@ void Cycles_And_Scattering(Run_Context& rc) {
   // A. Number of cycles: one for calculated patterns and global optimisation.
   for (int i = 1; i <= m.NPATT; ++i) {
     const int job = std::abs(m.pattern(i).Job);
-    const bool measured = job <= 1 || job == 4;
-    if (!measured || m.Cry >= 2) m.NCY = 1;
+    const bool measured = job <= run::job::Neutron || job == run::job::Electron;
+    if (!measured || m.Cry >= run::cry::Monte_Carlo) m.NCY = 1;
   }
   putf(rc, listing, "(/,A,I4)", {" => Number of cycles: ", m.NCY});
   // B. Relaxation factors; C. convergence factor.
-  if (m.Cry == 0)
+  if (m.Cry == run::cry::Refinement)
     putf(rc, listing, "(A,A,F5.2,/,A,F5.2,/,A,F5.2,/,A,F5.2)",
          {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
           " => for anisotropic temperature factors: ", m.R_an,
@@ -697,16 +700,16 @@ void Cycles_And_Scattering(Run_Context& rc) {
     putf(rc, listing, "(A,A,F5.2,/,A,F5.2)",
          {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
           " => for anisotropic temperature factors: ", m.R_an});
-  if (m.Cry < 2) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
+  if (m.Cry < run::cry::Monte_Carlo) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
   // D. The low-angle scale factor of X-ray patterns.
   for (int i = 1; i <= m.NPATT; ++i) {
     const Pattern_Record& p = m.pattern(i);
-    if (!p.Int && p.Sent0 > 0.0f && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1) && st.pattern(i).Xray_Pattern == 1)
+    if (!p.Int && p.Sent0 > 0.0f && (p.Ilo == run::ilo::Bragg_Brentano || p.Ilo == run::ilo::Synchrotron || p.Ilo == run::ilo::No_Lorentz_Polarisation) && st.pattern(i).Xray_Pattern == 1)
       putf(rc, listing, "(A,F8.2)",
            {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0});
   }
   // E. Background points and excluded regions.
-  if (m.Cry == 0)
+  if (m.Cry == run::cry::Refinement)
     for (int i = 1; i <= m.NPATT; ++i) {
       Pattern_Record& p = m.pattern(i);
       if (p.Int) continue;
@@ -747,7 +750,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
     if (p.Nsc == 0) continue;
     const int ns = std::min(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
     const int job = std::abs(p.Job);
-    const bool neutron = job == 1 || job == 3;
+    const bool neutron = job == run::job::Neutron || job == run::job::Neutron_Calculation;
     int type_sum = 0;
     // The listed species as the control file gives them, before the atoms
     // are matched to them and before flag 2 completes them from the table.
@@ -766,13 +769,13 @@ void Cycles_And_Scattering(Run_Context& rc) {
       }
       type_sum += e.Kind;
     }
-    if (p.Job == 0 || p.Job == 2 || type_sum != 0 || job == 4) {
+    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation || type_sum != 0 || job == run::job::Electron) {
       put(rc, listing, " => Scattering factors ==>");
       if (p.Nsc < 0) {
         Write_Tabulated_Scattering_Factors(rc, i);
         continue;
       }
-      if (job == 4) Clear_Electron_Dispersion(rc, i);
+      if (job == run::job::Electron) Clear_Electron_Dispersion(rc, i);
       for (int k = 1; k <= ns; ++k) {
         const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
         const auto& c = e.Coeff;
@@ -791,7 +794,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
   }
   // G. Resolution reports; H. refined parameters.
   for (int i = 1; i <= m.NPATT; ++i)
-    if (m.pattern(i).Res != 0) data::Write_Resolution_Report(rc, i);
+    if (m.pattern(i).Res != run::res::None) data::Write_Resolution_Report(rc, i);
   putf(rc, listing, "(A,I5)", {" => Number of Least-Squares parameters varied: ", m.NPARAM});
 }
 

@@ -13,6 +13,7 @@
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/run/dimension_file.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -92,7 +93,7 @@ void Parameter_Limits(Run_Context& rc) {
 // (Cry 3) in sentences (the signed Cry: a negative one reports nothing).
 void Global_Optimisation_Settings(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
-  if (m.Cry == 2) {
+  if (m.Cry == run::cry::Monte_Carlo) {
     put(rc, listing, "");
     putf(rc, listing, "(A,I7,A,I4,A)",
          {"  => A number of ", m.Nconfg, " random configurations will be tested on ", m.Num_Ref, " observations"});
@@ -100,7 +101,7 @@ void Global_Optimisation_Settings(Run_Context& rc) {
     if (m.Nscalef != 0) put(rc, listing, "     The scale factor will be calculated automatically");
     return;
   }
-  if (m.Cry != 3) return;
+  if (m.Cry != run::cry::Annealing) return;
   put(rc, listing, "");
   put(rc, listing, "  => SIMULATED ANNELING PARAMETERS    ");
   put(rc, listing, "");
@@ -133,7 +134,7 @@ void Parameter_Names(Run_Context& rc) {
   const int n = m.NPARAM;
   if (n > 0) {
     refine::Build_Param_Names(rc, n);
-    if (m.Cry != 0)
+    if (m.Cry != run::cry::Refinement)
       for (int k = 1; k <= n; ++k) {
         std::string name = w.NAMPAR(k);
         const auto at = name.rfind("_ph1");
@@ -174,7 +175,7 @@ void Coverage_Check(Run_Context& rc) {
   run::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   const int n = m.NPARAM;
-  if (std::abs(m.Cry) < 2 && n > 0) {
+  if (std::abs(m.Cry) < run::cry::Monte_Carlo && n > 0) {
     std::vector<char> found(U(n + 1), 0);
     auto mark = [&](int k) {
       if (k < 1 || k > n || found[U(k)]) return false;
@@ -223,7 +224,7 @@ void Coverage_Check(Run_Context& rc) {
       stop(rc, " Hole(s) in the Normal Matrix ");
     }
   }
-  if (m.Cry != 0) return;
+  if (m.Cry != run::cry::Refinement) return;
   auto& w = rc.Arrays;
   for (int ip = 1; ip <= m.NPATT; ++ip) {
     const run::Pattern_Record& p = m.pattern(ip);
@@ -249,8 +250,8 @@ void Capacity_And_Scale(Run_Context& rc) {
     for (int ph = 1; ph <= m.Nph; ++ph) {
       run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       reflections += pp.Reflection_Count + pp.Nrefl_Int;
-      if (std::abs(m.phase(ph).Jbt) == 2) pp.Irf = 2;
-      if (pp.Irf == 4 && m.Cry != 4) to_scale = true;
+      if (std::abs(m.phase(ph).Jbt) == run::jbt::Profile_Matching) pp.Irf = 2;
+      if (pp.Irf == run::irf::Integrated && m.Cry != run::cry::Single_Crystal_Calculation) to_scale = true;
     }
     if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS) {
       run::Write_Raise_Limit(rc, "MaxPOINT", static_cast<long long>(reflections) + m.pattern(ip).NPTS + 1);
@@ -260,8 +261,8 @@ void Capacity_And_Scale(Run_Context& rc) {
     for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
     // A global search starts from a configuration that is no model to judge
     // the scale by: its scales stay as given.
-    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == 10 || std::abs(m.Cry) == 2 ||
-        std::abs(m.Cry) == 3)
+    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == run::uni::Laue || std::abs(m.Cry) == run::cry::Monte_Carlo ||
+        std::abs(m.Cry) == run::cry::Annealing)
       continue;
     // The reflections calculated once with the starting model.
     std::vector<float> ratio(run::NPHT, 0.0f);
@@ -270,13 +271,13 @@ void Capacity_And_Scale(Run_Context& rc) {
       run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       const float r = ratio[U(ph - 1)];
       // A phase whose calculated intensities vanish gives no estimate.
-      if (pp.Irf != 4 || !(r > 0.0f) || std::abs(r - 1.0f) * 100.0f <= 50.0f) continue;
+      if (pp.Irf != run::irf::Integrated || !(r > 0.0f) || std::abs(r - 1.0f) * 100.0f <= 50.0f) continue;
       const int jbt = m.phase(ph).Jbt;
       if (pp.slot(run::Phase_Slot::Scale).number != 0 || m.NPARAM == 0) {
-        if (std::abs(jbt) == 1) continue;
+        if (std::abs(jbt) == run::jbt::Magnetic) continue;
         for (const int s : run::Integrated_Scale_Numbers)
           if (pp.slot_at(s).number != 0) pp.slot_at(s).value *= r;
-      } else if (jbt == 1 || jbt == 10 || jbt == -1 || jbt == -10) {
+      } else if (jbt == run::jbt::Magnetic || jbt == run::jbt::Nuclear_Magnetic || jbt == run::jbt::Magnetic_Spherical || jbt == run::jbt::Nuclear_Magnetic_Spherical) {
         const float f = std::sqrt(r);
         const int first = m.atoms_before(ph) + 1;
         for (int a = first; a < first + m.phase(ph).Nat; ++a) {
@@ -355,7 +356,7 @@ void Set_Calculation_Modes(Run_Context& rc) {
     int& mode = st.pattern(ip).Calc_Mode;
     bool all7 = true;
     for (int ph = 1; ph <= m.Nph; ++ph)
-      if (detail::contributes(m, ph, ip) && m.phase_pattern(ph, ip).Npr != 7) all7 = false;
+      if (detail::contributes(m, ph, ip) && m.phase_pattern(ph, ip).Npr != run::npr::TCH_Pseudo_Voigt) all7 = false;
     if (all7) mode = 10;
     for (int ph = 1; ph <= m.Nph; ++ph) {
       if (!detail::contributes(m, ph, ip)) continue;
@@ -363,20 +364,20 @@ void Set_Calculation_Modes(Run_Context& rc) {
       const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       int& pm = st.phase(ph).Calc_Mode;
       pm = 0;
-      const bool plain = r.Size_Model == 0 && r.Str == 0 && r.Strain_Model == 0 &&
-                         (pp.Npr == 5 || (pp.Npr == 7 && m.pattern(ip).Uni == 0) || pp.Npr == 12);
+      const bool plain = r.Size_Model == 0 && r.Str == run::str::Models && r.Strain_Model == 0 &&
+                         (pp.Npr == run::npr::Pseudo_Voigt || (pp.Npr == run::npr::TCH_Pseudo_Voigt && m.pattern(ip).Uni == run::uni::Two_Theta) || pp.Npr == run::npr::Axial_Pseudo_Voigt);
       const int jt = pp.Jtyp;
-      if (r.Jbt == 4) {
+      if (r.Jbt == run::jbt::Rigid_Body) {
         if (jt == 0 || jt == 2)
           pm = 7;
         else if (std::abs(jt) == 1 || std::abs(jt) == 3)
           pm = 4;
-      } else if (r.Jbt == 0 || std::abs(r.Jbt) == 2 || std::abs(r.Jbt) == 3) {
+      } else if (r.Jbt == run::jbt::Nuclear || std::abs(r.Jbt) == run::jbt::Profile_Matching || std::abs(r.Jbt) == run::jbt::Profile_Matching_Scaled) {
         if (jt == 0 || jt == 2)
           pm = plain ? 5 : 6;
         else if (jt == 1 || jt == 3)
           pm = plain ? 1 : 3;
-      } else if (std::abs(r.Jbt) == 1) {
+      } else if (std::abs(r.Jbt) == run::jbt::Magnetic) {
         pm = 2;
       }
     }
@@ -419,7 +420,7 @@ void Final_Sequence(Run_Context& rc) {
   Global_Optimisation_Settings(rc);
   Parameter_Names(rc);
   for (int ip = 1; ip <= m.NPATT; ++ip)
-    if (std::abs(m.pattern(ip).Job) > 1) return;
+    if (!run::job::Is_X_Ray_Or_Neutron_Data(m.pattern(ip).Job)) return;
   Coverage_Check(rc);
   Capacity_And_Scale(rc);
   if (m.Sym == 1) run::Close_Channel(rc, sym_file);

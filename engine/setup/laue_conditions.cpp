@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/run/flag_codes.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -128,7 +129,7 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n) {
     putf(rc, listing, "(/,A)", {" => No Efficiency correction (just use 1/cos(Nu))"});
   } else if (p.Det_Eff == 1) {
     putf(rc, listing, "(/,A)", {" => Detector Efficiency correction coefficients and codes"});
-    if (p.Job == 0 || p.Job == 2) put(rc, listing, " -> The First coefficient is the synchrotron polarisation: rho ");
+    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation) put(rc, listing, " -> The First coefficient is the synchrotron polarisation: rho ");
     six_and_codes(rc, p, Pattern_Slot::Laue_DEff);
     six_and_codes(rc, p, Pattern_Slot::Laue_DEff + 6);
   }

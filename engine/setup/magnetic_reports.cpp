@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/run/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -41,15 +42,15 @@ struct Magnetic_Heading {
 };
 
 Magnetic_Heading heading_of(const Phase_Record& ph) {
-  if (std::abs(ph.Jbt) == 5)
+  if (std::abs(ph.Jbt) == run::jbt::Cone)
     return {" => Initial parameters ==>",
             " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
             "                            THETA       PHI       P11       P13       P14       P15       P12"};
-  if (ph.Jbt == 1 && ph.Isy == -2)
+  if (ph.Jbt == run::jbt::Magnetic && ph.Isy == run::isy::Basis_Functions)
     return {" => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
             " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
             "                              C4        C5        C6        C7        C8       C9     MagPhase"};
-  if (ph.Jbt == 1)
+  if (ph.Jbt == run::jbt::Magnetic)
     return {" => Initial parameters ==>",
             " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
             "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase"};
@@ -86,7 +87,7 @@ constexpr const char* see_listing = "    (See output file *.OUT for symmetry det
 }  // namespace
 
 bool Magnetic_Phase_Listed(const Phase_Record& ph) {
-  return (ph.Jbt == 1 || ph.Jbt == -1 || std::abs(ph.Jbt) == 5) && ph.Isy != 2;
+  return (ph.Jbt == run::jbt::Magnetic || ph.Jbt == run::jbt::Magnetic_Spherical || std::abs(ph.Jbt) == run::jbt::Cone) && ph.Isy != run::isy::Shubnikov;
 }
 
 void Magnetic_Atom_Listing(Run_Context& rc, int k) {
@@ -96,7 +97,7 @@ void Magnetic_Atom_Listing(Run_Context& rc, int k) {
   Phase_Setup& ps = st.phase(k);
   const Magnetic_Heading h = heading_of(ph);
   putf(rc, listing, "(/,A,/,A,/,A)", {h.banner, h.line1, h.line2});
-  const char* tag = std::abs(ph.Jbt) == 5 ? "P9-15->" : (ph.Isy == -2 || ph.Hel == 2) ? "       " : " Imm-> ";
+  const char* tag = std::abs(ph.Jbt) == run::jbt::Cone ? "P9-15->" : (ph.Isy == run::isy::Basis_Functions || ph.Hel == 2) ? "       " : " Imm-> ";
   const int first = m.atoms_before(k) + 1;
   const int nat = std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1);
   for (int j = 0; j < nat; ++j) {
@@ -131,7 +132,7 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
   run::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(k);
   Setup_State& st = Setup_Data(rc);
-  const bool modulated = std::abs(ph.Jbt) == 15;
+  const bool modulated = std::abs(ph.Jbt) == run::jbt::Modulated;
   putf(rc, listing, "(/,A,/,A)",
        {" => Initial parameters ==>",
         modulated ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult "

@@ -11,6 +11,7 @@
 #include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
 #include "engine/run/dimension_file.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -167,7 +168,8 @@ void Pattern_Background(Run_Context& rc, int n) {
   auto b = [&](int i) -> float& { return bk(U(i), U(n)); };
   const bool minus = p.Nba_Sign == -1;
   const int nba = p.Nba;
-  if (nba == 0 || ((nba == 1 || nba == 3) && minus)) {
+  const int code = minus ? -nba : nba;  // the control file's Nba
+  if (nba == run::nba::Polynomial || code == run::nba::Debye_Polynomial || code == run::nba::Polynomial_12) {
     if (p.Bkpos == 0.0f) {
       run::Write_Msg(rc, " => The origin of the background polynomial (Bkpos) of pattern " +
                              std::to_string(n) + " is zero");
@@ -188,7 +190,7 @@ void Pattern_Background(Run_Context& rc, int n) {
       }
       b(i) = s;
     }
-    if (nba == 1 && minus) {
+    if (code == run::nba::Debye_Polynomial) {
       for (int i = 1; i <= npts; ++i) {
         const float q = p.Lambda1 != 0.0f
                             ? 12.566370f * std::sin(x(i) * 0.5f * 0.017453292f) / p.Lambda1
@@ -199,15 +201,15 @@ void Pattern_Background(Run_Context& rc, int n) {
         }
       }
     }
-  } else if (nba == 4 && minus) {
-    const float s = p.Uni == 1 && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
+  } else if (code == run::nba::Fourier_Cosine) {
+    const float s = p.Uni == run::uni::Time_Of_Flight && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
     for (int i = 1; i <= npts; ++i) {
       float v = B(p, 1);
       for (int k = 1; k <= 17; ++k)
         v += B(p, k + 1) * std::cos(static_cast<float>(k) * x(i) * s * 0.017453292f);
       b(i) = v;
     }
-  } else if (nba == 5 && minus) {
+  } else if (code == run::nba::Chebyshev) {
     const float span = p.Thmax - p.Thmin, mid = 0.5f * (p.Thmax + p.Thmin);
     for (int i = 1; i <= npts; ++i) {
       const float u = span != 0.0f ? std::clamp(2.0f * (x(i) - mid) / span, -1.0f, 1.0f) : 0.0f;
@@ -270,7 +272,7 @@ void Pattern_Background(Run_Context& rc, int n) {
 void Apply_Intensity_Correction(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
   const run::Correction_Curve& t = p.Correction;
-  if (p.Cor != 2 || t.Mark1 != 2 || (t.Mark2 != 1 && t.Mark2 != 2)) return;
+  if (p.Cor != run::cor::Empirical || t.Mark1 != 2 || (t.Mark2 != 1 && t.Mark2 != 2)) return;
   const int nc = std::clamp(t.Count, 0, run::NPRC);
   auto a = [&](int k) { return k <= nc ? static_cast<double>(t.Y[U(k - 1)]) : 0.0; };
   auto s = [&](int k) { return k <= nc ? static_cast<double>(t.X[U(k - 1)]) : 0.0; };
@@ -325,15 +327,15 @@ void Read_Measured_Pattern(Run_Context& rc, int n) {
   data::Read_Pattern_Data(rc, n);
   Apply_Intensity_Correction(rc, n);
   if (p.Const_Step == 0 && p.Prf == 1) p.Prf = -3;
-  if (p.Iwg == 2)
+  if (p.Iwg == run::iwg::Unit)
     for (int i = 1; i <= std::min(p.NPTS, static_cast<int>(rc.Arrays.VAR.rows)); ++i)
       rc.Arrays.VAR(U(i), U(n)) = 1.0f;
-  if (p.Iwg == 3 && !p.Int) Apply_Variance_Correction(rc, n);
+  if (p.Iwg == run::iwg::Weight_File && !p.Int) Apply_Variance_Correction(rc, n);
   if (p.Ste > 1)
     putf(rc, listing, "(A,I2)",
          {" => The number of data points has been reduced by a factor of ", p.Ste});
-  if (p.Uni == 1 || p.Uni == 2) {
-    const bool tof = p.Uni == 1;
+  if (p.Uni == run::uni::Time_Of_Flight || p.Uni == run::uni::Energy) {
+    const bool tof = p.Uni == run::uni::Time_Of_Flight;
     put(rc, summary,
         tof ? " ==> T.O.F. range, and number of points:"
             : " ==> Energy range, and number of points:");
@@ -393,7 +395,7 @@ void Pattern_Checks(Run_Context& rc, int n) {
     run::Write_Raise_Limit(rc, "MaxPOINT", p.NPTS);
     stop(rc, " Too many data points ");
   }
-  if (p.Nba == 2 && p.Nba_Sign == -1) {
+  if (p.Nba_Sign == -1 && -p.Nba == run::nba::Fourier_Filter) {
     const long long w = std::lround(p.FWINDOW);
     const long long t = 2 * (p.NPTS + w);
     long long M = 2;
@@ -421,7 +423,7 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
     v.emplace_back(p.slot(s).value);
     v.emplace_back(p.slot(s).code);
   };
-  if ((p.MORE == 1 || p.MORE == 3) && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1)) {
+  if ((p.MORE == 1 || p.MORE == 3) && (p.Ilo == run::ilo::Bragg_Brentano || p.Ilo == run::ilo::Synchrotron || p.Ilo == run::ilo::No_Lorentz_Polarisation)) {
     put(rc, summary, " => Microabsorption is refined");
     std::vector<Edit_Value> v{" => Microabsorption parameters P0,Cp,Tau: "};
     for (const S s : {S::P0_mabs, S::Cp_mabs, S::Tau_mabs}) vc(s, v);
@@ -438,22 +440,23 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
     put(rc, listing, Write_Formatted("(6F12.2)", c));
   };
   const bool minus = p.Nba_Sign == -1;
-  if (p.Nba == 2 && minus) bothf(rc, "(A,F8.2)", {" => Window for Fourier filtering :", p.FWINDOW});
-  if (p.Nba == 0 || (p.Nba == 3 && minus)) {
+  const int code = minus ? -p.Nba : p.Nba;  // the control file's Nba
+  if (code == run::nba::Fourier_Filter) bothf(rc, "(A,F8.2)", {" => Window for Fourier filtering :", p.FWINDOW});
+  if (code == run::nba::Polynomial || code == run::nba::Polynomial_12) {
     std::vector<Edit_Value> v{" => Background parameters and codes ==>",
                               " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
     for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
     for (int k = 1; k <= 6; ++k) v.emplace_back(p.background(k).code);
     // Times of flight and energies need the wider field.
-    put(rc, listing, Write_Formatted(p.Uni == 0 ? "(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)" : "(A,/,A,F12.3,A,/,6E12.5,/,6F12.2)", v));
-    if (p.Nba == 3) six(7, "(6G15.6)");
-  } else if (p.Nba == 4 && minus) {
+    put(rc, listing, Write_Formatted(p.Uni == run::uni::Two_Theta ? "(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)" : "(A,/,A,F12.3,A,/,6E12.5,/,6F12.2)", v));
+    if (code == run::nba::Polynomial_12) six(7, "(6G15.6)");
+  } else if (code == run::nba::Fourier_Cosine) {
     put(rc, listing, " => Background parameters and codes for cosine Fourier series ==>");
     for (int k = 1; k <= 13; k += 6) six(k, "(6G12.5)");
-  } else if (p.Nba == 5 && minus) {
+  } else if (code == run::nba::Chebyshev) {
     put(rc, listing, " => Background parameters and codes for Chebychev polynomials ==>");
     for (int k = 1; k <= 19; k += 6) six(k, "(6F12.5)");
-  } else if (p.Nba == 1 && minus) {
+  } else if (code == run::nba::Debye_Polynomial) {
     const std::pair<const char*, int> blocks[] = {{" => Background Polynomial parameters and codes ==>", 1},
                                                   {" => Background Bc(i) parameters and codes ==>", 13},
                                                   {" => Background D(i) parameters and codes ==>", 19}};
@@ -462,7 +465,7 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
       put(rc, listing, "");
       six(k, "(6G12.5)");
     }
-  } else if (p.Nba == 1) {
+  } else if (code == run::nba::Background_File) {
     putf(rc, listing, "(/,A,/,A,/)",
          {" => Background read from file and transformed according to:",
           "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"});
@@ -476,8 +479,8 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
     put(rc, listing, Write_Formatted("(10X,4F12.6)", v));
     put(rc, listing, Write_Formatted("(10X,4F12.2)", c));
   }
-  if (p.Uni == 1 || p.Uni == 2) {
-    const bool tof = p.Uni == 1;
+  if (p.Uni == run::uni::Time_Of_Flight || p.Uni == run::uni::Energy) {
+    const bool tof = p.Uni == run::uni::Time_Of_Flight;
     std::vector<Edit_Value> v{tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: "
                                   : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: "};
     vc(S::Dtt1, v);
@@ -488,7 +491,7 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
                        : " => X-rays Energy Dispersive 2theta detector angle: ");
     v.emplace_back(p.Bank_Angle);
     put(rc, listing, Write_Formatted("(A,2F10.3,/,A,2F10.3,/,A,F10.3)", v));
-    if (tof && p.Npr == 10) {
+    if (tof && p.Npr == run::npr::TOF_Epithermal_Thermal) {
       std::vector<Edit_Value> t;
       const std::pair<const char*, S> rows[] = {{" => T.O.F. Zero for Thermal spectrum and code : ", S::Ztherm},
                                                 {" => D-spacing to T.O.F. coefficient 1 and code: ", S::Dtt1t},
@@ -519,11 +522,11 @@ void Pattern_Points(Run_Context& rc) {
   Setup_State& st = Setup_Data(rc);
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);
-    if (p.Int && p.Uni != 10) continue;
+    if (p.Int && p.Uni != run::uni::Laue) continue;
     putf(rc, listing, "(/,A)", {" =>--------------------------->"});
     putf(rc, listing, "(A,I3)", {" =>------->  PATTERN number:", i});
     put(rc, listing, " =>--------------------------->");
-    if (p.Uni == 10) {
+    if (p.Uni == run::uni::Laue) {
       detail::Integrated_Pattern_Conditions(rc, i);
       continue;
     }
@@ -531,14 +534,14 @@ void Pattern_Points(Run_Context& rc) {
          {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(run::Pattern_Slot::Zero).value,
           p.slot(run::Pattern_Slot::Zero).code});
     run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
-    if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == 0) {
+    if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == run::uni::Two_Theta) {
       p.Set_Wavelength(lambda.value);
       put(rc, summary, " => Wavelength is refined");
       putf(rc, listing, "(A,F9.6,F8.2)", {" => Refined Wavelength: ", lambda.value, lambda.code});
     }
     Pattern_Model_Lines(rc, i);
     const int job = p.Job;
-    if (job == 0 || job == 1 || job == -1 || job == 4) {
+    if (job == run::job::X_Ray || job == run::job::Neutron || job == run::job::Neutron_TOF || job == run::job::Electron) {
       Read_Measured_Pattern(rc, i);
     } else {
       // A calculated pattern: the abscissae on a constant step, checked
@@ -571,7 +574,7 @@ void Pattern_Points(Run_Context& rc) {
     const Pattern_Record& p = m.pattern(i);
     Pattern_Setup& ps = st.pattern(i);
     ps.Anode_Index = 0;
-    if (p.Job == 0 || p.Job == 2 || std::abs(p.Job) == 4) ps.Anode_Index = Anode_Column(p.Lambda1);
+    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation || std::abs(p.Job) == run::job::Electron) ps.Anode_Index = Anode_Column(p.Lambda1);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
 #include "engine/rigid_bodies/groups.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -97,13 +98,13 @@ void Model_Lines(Run_Context& rc, int k, int p) {
     put(rc, listing, listed);
     putf(rc, summary, "(A,I2)", {summed, k});
   };
-  if (std::abs(pp.Irf) == 4) {
+  if (std::abs(pp.Irf) == run::irf::Integrated) {
     ph.Str = 0;
     bothf(rc, "(A,I2)",
           {" => Integrated intensities or Flipping Ratios as observations for phase: ", k});
-    if (pp.Irf == -4) both(rc, "    Partial Structure Factors, Fp=A+iB, read from file");
+    if (pp.Irf == run::irf::Integrated_Stored) both(rc, "    Partial Structure Factors, Fp=A+iB, read from file");
   }
-  if (jbt == 0) both_with_phase(" => Crystal Structure Refinement", " => Crystal Structure Refinement for phase:");
+  if (jbt == run::jbt::Nuclear) both_with_phase(" => Crystal Structure Refinement", " => Crystal Structure Refinement for phase:");
   if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
     static constexpr const char* axis[3] = {"a: x", "b: y", "c: z"};
     const std::string text = std::string(" => Layered structure along ") + axis[ph.Layer_Kind - 1] +
@@ -111,7 +112,7 @@ void Model_Lines(Run_Context& rc, int k, int p) {
     put(rc, listing, text);
     putf(rc, summary, "(A,A,I2)", {text, "for phase:", k});
   }
-  if (std::abs(jbt) == 4) {
+  if (std::abs(jbt) == run::jbt::Rigid_Body) {
     both_with_phase(" => Structural model: Rigid-Body refinement", " => Rigid-Body refinement for phase:");
     putf(rc, listing, "(/,/,A,I2)", {" ==>  Rigid Body constraints for phase ", k});
     putf(rc, listing, "(A,/,5X,A,/,A,/,A,/)",
@@ -120,16 +121,16 @@ void Model_Lines(Run_Context& rc, int k, int p) {
           " => TLS: T (translations), L (librations) and S (screw correlations) tensors give the",
           "    anisotropic displacement factors of the atoms of each group"});
   }
-  if (std::abs(jbt) == 6)
+  if (std::abs(jbt) == run::jbt::Symmetry_Modes)
     both_with_phase(" => Structural model: Structure refinement in terms of amplitudes of symmetry modes",
                     " => Structure refinement in terms of amplitudes of symmetry modes for phase:");
-  if (jbt == 1) both_with_phase(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:");
-  if (jbt == -1) {
+  if (jbt == run::jbt::Magnetic) both_with_phase(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:");
+  if (jbt == run::jbt::Magnetic_Spherical) {
     put(rc, listing, " => Magnetic Structure Refinement (Spherical)");
     putf(rc, summary, "(A,A,I2)", {" => Magnetic Structure Refinement (Spherical)", " for phase:", k});
   }
-  if (std::abs(jbt) == 10 || std::abs(jbt) == 15) {
-    if (std::abs(jbt) == 15) put(rc, listing, " => Modulated structure description");
+  if (std::abs(jbt) == run::jbt::Nuclear_Magnetic || std::abs(jbt) == run::jbt::Modulated) {
+    if (std::abs(jbt) == run::jbt::Modulated) put(rc, listing, " => Modulated structure description");
     const char* t = jbt >= 0 ? " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"
                              : " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement";
     put(rc, listing, t);
@@ -153,7 +154,7 @@ void Model_Lines(Run_Context& rc, int k, int p) {
          {" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
           k});
   }
-  if (std::abs(jbt) == 5) {
+  if (std::abs(jbt) == run::jbt::Cone) {
     both_with_phase(" => Magnetic model provided by user", " => Magnetic model provided by user for phase:");
     Conical_Structure_Comments(rc, k);
   }
@@ -163,11 +164,11 @@ void Model_Lines(Run_Context& rc, int k, int p) {
 void Profile_Matching_Lines(Run_Context& rc, int k, int p) {
   const Phase_Record& ph = rc.Model.phase(k);
   const int jbt = ph.Jbt;
-  if (std::abs(jbt) == 2) {
+  if (std::abs(jbt) == run::jbt::Profile_Matching) {
     put(rc, listing, " => Profile Matching (fixed scale)");
     putf(rc, summary, "(A,I2)", {" => Profile Matching (fixed scale) for phase:", k});
     rc.Model.Shift_Test_Flag = 0;  // the cycles end without the convergence test
-  } else if (std::abs(jbt) == 3) {
+  } else if (std::abs(jbt) == run::jbt::Profile_Matching_Scaled) {
     put(rc, listing, " => Profile Matching (variable scale)");
     putf(rc, summary, "(A,I2)", {" => Profile Matching (variable scale) for phase:", k});
   } else {
@@ -176,7 +177,7 @@ void Profile_Matching_Lines(Run_Context& rc, int k, int p) {
   put(rc, listing,
       jbt > 0 ? " => Input data if irf=2: Integrated Intensities"
               : " => Input data if irf=2: F(H)^2");
-  if (std::abs(jbt) == 3 && rc.Model.phase_pattern(k, p).Irf != 2) {
+  if (std::abs(jbt) == run::jbt::Profile_Matching_Scaled && rc.Model.phase_pattern(k, p).Irf != run::irf::Intensity_List) {
     run::Write_Msg_Num(rc, "  Illegal JBT and IRF for phase:", k, 0.0f, 1);
     run::Write_Msg(rc, "  If ABS(JBT)=3 then IRF must be = 2");
     stop(rc, " Illegal JBT and IRF ");
@@ -250,18 +251,18 @@ void Phase_Header(Run_Context& rc, int k) {
     }
     if (p.Int) continue;
     Profile_Matching_Lines(rc, k, i);
-    if (pp.Irf == 3)
+    if (pp.Irf == run::irf::Structure_Factor_List)
       put(rc, listing, " => Reflection list & partial structure factors read from file");
-    if (pp.Npr != p.Npr && std::abs(pp.Irf) != 4 && m.Cry != 4) {
+    if (pp.Npr != p.Npr && std::abs(pp.Irf) != run::irf::Integrated && m.Cry != run::cry::Single_Crystal_Calculation) {
       bothf(rc, "(A,I4,A,I2)",
             {" => The ", pp.Npr, "th profile function was selected for phase no. ", k});
-      if ((pp.Npr == 7 || pp.Npr == 12) && !orbelin::math::Gauss_Legendre_Set)
+      if ((pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Axial_Pseudo_Voigt) && !orbelin::math::Gauss_Legendre_Set)
         orbelin::math::Set_Gauss_Legendre_Tables();
     }
     putf(rc, listing, "(A,3F8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
   }
   putf(rc, listing, "(/,A,I2)", {" =>-------> Data for PHASE:", k});
-  if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5)
+  if (std::abs(ph.Jbt) == run::jbt::Magnetic || std::abs(ph.Jbt) == run::jbt::Cone)
     putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
          {" => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
           " => Number of magnetic moment constraints: ", ph.Moment_Count});
@@ -408,14 +409,14 @@ void Phase_Atoms(Run_Context& rc, int k) {
   st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
   const int general = std::max(ph.Spg.Multiplicity, 1);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == 4) {
+  if (ajbt == run::jbt::Rigid_Body) {
     Rigid_Atom_Listing(rc, k);
-  } else if (ajbt == 10 || ajbt == 15) {
+  } else if (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) {
     Combined_Atom_Listing(rc, k);
   } else {
     ordinary_atom_table(rc, k, general);
   }
-  if (std::abs(ph.Jbt) == 6) detail::Symmetry_Mode_Listing(rc, k);
+  if (std::abs(ph.Jbt) == run::jbt::Symmetry_Modes) detail::Symmetry_Mode_Listing(rc, k);
   Multiple_Cell_Matrix(rc, k);
   // First site and occupation.
   auto& ratio = st.Occupancy_Ratio;
@@ -554,7 +555,7 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
   const run::Pattern_Record& pat = m.pattern(p);
   const int capacity = rc.Dims.MaxREFLX;
-  if (m.Cry == 4) {
+  if (m.Cry == run::cry::Single_Crystal_Calculation) {
     const run::Pattern_Record& p1 = m.pattern(1);
     const Phase_Record& ph = m.phase(k);
     const run::Mat3F* ub = ph.UB_Given_Flag ? &ph.Phase_UB : (p1.UB_Given ? &p1.UB : nullptr);
@@ -562,18 +563,18 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     return;
   }
   const int irf = pp.Irf;
-  if (irf == 0 || irf == -1) {
+  if (irf == run::irf::Generate || irf == run::irf::Satellites_Only) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Generating reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                          Phase number: ", k, 0.0f, 1);
     data::Generate_Reflections_Laue(rc, p, capacity, k);
-  } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
+  } else if (irf == run::irf::Reflection_List || std::abs(irf) == run::irf::Intensity_List || std::abs(irf) == run::irf::Structure_Factor_List) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Reading reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                       Phase number: ", k, 0.0f, 1);
     data::Generate_Reflections(rc, p, capacity, k);
-  } else if (std::abs(irf) == 4) {
-    if (pat.Uni == 10) {
+  } else if (std::abs(irf) == run::irf::Integrated) {
+    if (pat.Uni == run::uni::Laue) {
       intensities::Read_Laue_Data(rc, p, k);
     } else {
       data::Read_Intensity_File(rc, p, k);
@@ -586,7 +587,7 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
 // A profile-matching phase with atoms takes the first intensities of the
 // reflections it generates from its atoms: their scattering coefficients
 // must be set before the reflections are made.
-bool scattering_first(const Phase_Record& ph) { return std::abs(ph.Jbt) == 2 && ph.Nat != 0; }
+bool scattering_first(const Phase_Record& ph) { return std::abs(ph.Jbt) == run::jbt::Profile_Matching && ph.Nat != 0; }
 
 // The scattering coefficients of the phase's atoms in pattern p (none for a
 // profile-matching phase without atoms) and their initial magnetic form
@@ -598,14 +599,14 @@ void Phase_Scattering_Setup(Run_Context& rc, int k, int p) {
   const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
   const int jtyp = std::abs(pp.Jtyp);
   int column = Setup_Data(rc).pattern(p).Anode_Index;
-  float lambda = pat.Uni == 0 ? pat.Lambda1 : 0.0f;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
+  float lambda = pat.Uni == run::uni::Two_Theta ? pat.Lambda1 : 0.0f;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == run::irf::Integrated) {
     column = Anode_Column(pp.Int_Lambda);
     lambda = pp.Int_Lambda;
   }
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 3 && !(jbt == 2 && ph.Nat == 0)) {
+  if (jbt != run::jbt::Profile_Matching_Scaled && !(jbt == run::jbt::Profile_Matching && ph.Nat == 0)) {
     structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp, lambda);
     detail::Initial_Density_Form_Factors(rc, k, p);
   }
@@ -640,7 +641,7 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
   if (w.REFS_data.empty() || w.refs_rows == 0) return;
   const int rows = static_cast<int>(w.refs_rows);
   if (pat.Ls1 == 1) {
-    const bool tch = pp.Npr == 7, vk = ph.Nvk != 0;
+    const bool tch = pp.Npr == run::npr::TCH_Pseudo_Voigt, vk = ph.Nvk != 0;
     const char* header =
         !tch
             ? (!vk ? "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    "
@@ -682,7 +683,7 @@ bool magnetic_phase(const Phase_Record& ph) {
 }
 
 // Operators given with the basis functions of irreducible representations.
-bool basis_mode(const Phase_Record& ph) { return ph.Isy == -2 && magnetic_phase(ph); }
+bool basis_mode(const Phase_Record& ph) { return ph.Isy == run::isy::Basis_Functions && magnetic_phase(ph); }
 
 // The moment text of a magnetic (or, with D for M, a second-vector) matrix
 // code: 19 characters on hexagonal axes, else the first 13.
@@ -735,7 +736,7 @@ void Operator_Magnetic_Lines(const Phase_Record& ph, const run::Phase_Operator& 
                                                   label, phase}));
     }
   };
-  if (std::abs(ph.Jbt) == 15) matrices(op.Dep_Codes, op.Dep_Phases, ph.DepMat, 'D', " DPhas: ");
+  if (std::abs(ph.Jbt) == run::jbt::Modulated) matrices(op.Dep_Codes, op.Dep_Phases, ph.DepMat, 'D', " DPhas: ");
   if (magnetic_phase(ph)) matrices(op.Mag_Codes, op.Mag_Phases, ph.MagMat, 'M', " MPhas: ");
 }
 
@@ -749,7 +750,7 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
   bool hexagonal = false;
   const std::string header =
       "  No.  IT   Symmetry symbol    Rotation part     Associated Translation";
-  if (ph.Isy != 0) {
+  if (ph.Isy != run::isy::Space_Group) {
     line("");
     line(" => Symmetry operators read from file");
     line("");
@@ -916,7 +917,7 @@ void Phase_Loop(Run_Context& rc) {
     Phase_Header(rc, k);
     const int jbt = std::abs(ph.Jbt);
     Setup_Data(rc).phase(k).Kvec_Magnetic.assign(ph.Vectors.size(), 0);
-    if (!(jbt == 3 || (jbt == 2 && ph.Nat == 0))) Phase_Atoms(rc, k);
+    if (!(jbt == run::jbt::Profile_Matching_Scaled || (jbt == run::jbt::Profile_Matching && ph.Nat == 0))) Phase_Atoms(rc, k);
     orbelin::math::Set_Default_Tolerance();
     for (int p = 1; p <= m.NPATT; ++p)
       if (contributes(m, k, p)) Phase_Profile_Step(rc, k, p);
@@ -933,7 +934,7 @@ void Phase_Loop(Run_Context& rc) {
 bool End_Of_Phase_Loop(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
   bool laue = false;
-  for (const run::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == 10;
+  for (const run::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == run::uni::Laue;
   if (laue) intensities::Setup_Laue_Spectrum(rc);
   refine::Decode_Codewords(rc);
   if (orbelin::text::FreeFormat_Error.error_code > 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data/corrections.h"
+#include "engine/run/flag_codes.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/math/tolerance.h"
 
@@ -111,7 +112,7 @@ void scale_factor_lines(Run_Context& rc, const Phase_Pattern_Record& pp, bool co
 }
 
 bool integrated(const Run_Context& rc, const Phase_Pattern_Record& pp) {
-  return std::abs(pp.Irf) == 4 || rc.Model.Cry == 4;
+  return std::abs(pp.Irf) == run::irf::Integrated || rc.Model.Cry == run::cry::Single_Crystal_Calculation;
 }
 
 // The scale factors, domain fractions, extinction, cell and Lambda/2 of an
@@ -175,22 +176,22 @@ void Time_Of_Flight_Listing(Run_Context& rc, const Phase_Pattern_Record& pp) {
          " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", value(pp, 14),
          value(pp, 35), value(pp, 36), value(pp, 37),
          " => Strain parameters s2,s1,s0: ", value(pp, 18), value(pp, 19), value(pp, 20)});
-  if (pp.Npr == 10)
+  if (pp.Npr == run::npr::TOF_Epithermal_Thermal)
     vline(rc, "(A,4F10.4)", labelled(thermal_label, values_of(pp, {60, 61, 62, 63})));
 }
 
 // The lines of the shapes with additional parameters.
 void Shape_Lines(Run_Context& rc, const Phase_Pattern_Record& pp, int uni) {
-  if (pp.Npr == 11) {
+  if (pp.Npr == run::npr::Split_Pseudo_Voigt) {
     vline(rc, "(A,3F10.5)", labelled(" => Split pV right halfwidth parameters Ur,Vr,Wr: ",
                                      values_of(pp, {46, 47, 48})));
     vline(rc, "(A,2F10.5)",
           labelled(" => Split pV right EtaR0 and Xr parameters: ", values_of(pp, {49, 50})));
     vline(rc, "(A,2F10.5)",
           labelled(" => Left and right Par (FWHM ~ Par/tanT):", values_of(pp, {41, 42})));
-  } else if (pp.Npr == 4) {
+  } else if (pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
     vline(rc, "(A,2F10.5)", labelled(" => Further shape parameters :", values_of(pp, {41, 42})));
-  } else if (pp.Npr == 12 || (pp.Npr == 7 && uni == 0)) {
+  } else if (pp.Npr == run::npr::Axial_Pseudo_Voigt || (pp.Npr == run::npr::TCH_Pseudo_Voigt && uni == run::uni::Two_Theta)) {
     vline(rc, "(A,2F10.5)",
           labelled(" => Further shape parameters (S_L and D_L):", values_of(pp, {41, 42})));
     line(rc, "    S_L is source width/detector distance");
@@ -216,18 +217,18 @@ void Multi_Axial_List(Run_Context& rc, const Phase_Pattern_Record& pp) {
 // scale, a March-Dollase parameter of exactly 1, negative X and Y of the
 // Thompson-Cox-Hastings function.
 void Fixed_Scale(Run_Context& rc, int k, Phase_Pattern_Record& pp) {
-  if (std::abs(rc.Model.phase(k).Jbt) == 2 && std::abs(pp.slot(Phase_Slot::Scale).code) >= 1.0e-7f) {
+  if (std::abs(rc.Model.phase(k).Jbt) == run::jbt::Profile_Matching && std::abs(pp.slot(Phase_Slot::Scale).code) >= 1.0e-7f) {
     run::Write_Msg_Num(rc, " Scale factor fixed for phase:", k, 0.0f, 1);
     pp.slot(Phase_Slot::Scale).code = 0.0f;
   }
 }
 void March_Dollase_Fix(const run::Pattern_Record& pat, Phase_Pattern_Record& pp) {
-  if (pat.Nor == 1 && !pat.Int && std::abs(pp.slot(Phase_Slot::Pref1).code) >= 0.2f &&
+  if (pat.Nor == run::nor::Modified_March && !pat.Int && std::abs(pp.slot(Phase_Slot::Pref1).code) >= 0.2f &&
       std::abs(pp.slot(Phase_Slot::Pref1).value - 1.0f) < 1.0e-5f)
     pp.slot(Phase_Slot::Pref1).value = 0.999f;
 }
 void Negative_XY_Fix(Run_Context& rc, Phase_Pattern_Record& pp) {
-  if (pp.Npr == 7 && (pp.slot(Phase_Slot::X).value < 0.0f || pp.slot(Phase_Slot::Y).value < 0.0f)) {
+  if (pp.Npr == run::npr::TCH_Pseudo_Voigt && (pp.slot(Phase_Slot::X).value < 0.0f || pp.slot(Phase_Slot::Y).value < 0.0f)) {
     run::Write_Msg(rc, " Input X and/or Y parameters negative!");
     run::Write_Msg(rc, "                (value fixed at 0.001)");
     for (const Phase_Slot s : {Phase_Slot::X, Phase_Slot::Y})
@@ -572,7 +573,7 @@ void Write_Strain_Model(Run_Context& rc, int model) {
 
 void Size_Model_Report(Run_Context& rc, int k, int p) {
   const Phase_Record& ph = rc.Model.phase(k);
-  if (ph.Str > 1) return;
+  if (ph.Str > run::str::General_Strain) return;
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
   const int sm = ph.Size_Model;
   if (sm != 0) {
@@ -696,7 +697,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
     line(rc, "");
     fline(rc, "(A,I3)", {" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", p});
     line(rc, "");
-    if (pat.Uni == 1) {
+    if (pat.Uni == run::uni::Time_Of_Flight) {
       vline(rc, "(A,E13.6)", labelled(" => Codeword - Overall scale factor: ", codes({1})));
       vline(rc, "(A,F8.4)", labelled(" => Codeword  - T.O.F. Extinction parameter: ", codes({17})));
       vline(rc, "(A,F12.5)", labelled(" => Codeword  - Overall temperature factor: ", codes({2})));
@@ -717,7 +718,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
             labelled(" => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ",
                      codes({14, 35, 36, 37})));
       vline(rc, "(A,3F12.5)", labelled(" => Codewords - Strain parameters s2,s1,s0: ", codes({18, 19, 20})));
-      if (pp.Npr == 10)
+      if (pp.Npr == run::npr::TOF_Epithermal_Thermal)
         vline(rc, "(A,4F10.4)",
               labelled(" => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal and thermal "
                        "two-exponential pulse): ",
@@ -734,18 +735,18 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
       vline(rc, "(A,4F8.3)", labelled(" => Asymmetry parameters     : ", codes({14, 35, 36, 37})));
       vline(rc, "(A,3F8.3)",
             labelled(" => Strain parameters        : ",
-                     ph.Str == 0 ? codes({18, 19, 20})
+                     ph.Str == run::str::Models ? codes({18, 19, 20})
                                  : std::vector<Edit_Value>{0.0f, 0.0f, 0.0f}));
       vline(rc, "(A,2F8.3)", labelled(" => Size   parameters        : ", codes({34, 51})));
     }
     if (pat.Ratio_Negative)
       vline(rc, "(A,3F8.3)", labelled(" => CU2,CV2,CW2 for lambda(2) :", codes({43, 44, 45})));
-    if (pp.Npr == 11) {
+    if (pp.Npr == run::npr::Split_Pseudo_Voigt) {
       vline(rc, "(A,3F8.3)",
             labelled(" => Split pV right halfwidth parameters CUr,CVr,CWr: ", codes({46, 47, 48})));
       vline(rc, "(A,2F8.3)", labelled(" => Split pV right CEtaR0 and CXr parameters: ", codes({49, 50})));
       vline(rc, "(A,2F8.3)", labelled(" => Left and right CPar (FWHM~Par/TanT):", codes({41, 42})));
-    } else if (pp.Npr == 4) {
+    } else if (pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
       vline(rc, "(A,2F8.3)", labelled(" => Further shape parameters :", codes({41, 42})));
     }
   }
@@ -759,7 +760,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
   if (ph.Furth != 0) {
     const int jbt = std::abs(ph.Jbt);
     const int first = N(Phase_Slot::Further);
-    if (jbt == 4) {
+    if (jbt == run::jbt::Rigid_Body) {
       line(rc, "\n\n => TLS parameters : \n\n");
       for (int i = 1; i <= ph.Furth; ++i) {
         std::string name = i <= static_cast<int>(ph.Further.size())
@@ -768,7 +769,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
         name.resize(14, ' ');
         fline(rc, "(2X,A,2F12.4)", {name, value(pp, first + i - 1), code(pp, first + i - 1)});
       }
-    } else if (jbt == 6) {
+    } else if (jbt == run::jbt::Symmetry_Modes) {
       if (ph.Max_Amplitude_Given) {
         const float amax = ph.Max_Amplitude;
         fline(rc, "(A,2F8.4,A)",
@@ -782,13 +783,13 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
       }
     }
   }
-  if (ph.Str == 2) {
+  if (ph.Str == run::str::General_Size) {
     Size_Group(rc, pp);
-  } else if (ph.Str != 0) {
+  } else if (ph.Str != run::str::Models) {
     Strain_Group(rc, ph, pp);
-    if (ph.Str >= 3) Size_Group(rc, pp);
+    if (ph.Str >= run::str::General_Size_Strain) Size_Group(rc, pp);
   }
-  if (ph.Strain_Model != 0 && pp.Npr >= 7) {
+  if (ph.Strain_Model != 0 && pp.Npr >= run::npr::TCH_Pseudo_Voigt) {
     line(rc, " =>  Lorentzian strain coeff.+ code ");
     fline(rc, "(2F14.6)", {value(pp, N(Phase_Slot::LorStr)), code(pp, N(Phase_Slot::LorStr))});
   }
@@ -801,7 +802,7 @@ void Profile_Parameter_Report(Run_Context& rc, int k, int p) {
   const run::Pattern_Record& pat = m.pattern(p);
   const bool ii = integrated(rc, pp);
   line(rc, "");
-  if (pp.Irf == 4 || m.Cry == 4)
+  if (pp.Irf == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation)
     fline(rc, "(A,I3)", {" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", p});
   else
     fline(rc, "(A,I3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", p});
@@ -813,14 +814,14 @@ void Profile_Parameter_Report(Run_Context& rc, int k, int p) {
   pp.Cell_Volume = static_cast<float>(static_cast<double>(c[0]) * c[1] * c[2] * std::sqrt(std::max(q, 0.0)));
   // A time-of-flight bank of a cylindrical sample: its absorption
   // coefficients at half the bank angle.
-  if ((pp.Npr == 4 || pp.Npr > 7) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+  if ((pp.Npr == run::npr::Tripled_Pseudo_Voigt || pp.Npr > run::npr::TCH_Pseudo_Voigt) && pat.Uni == run::uni::Time_Of_Flight && (pat.Iabscor == 2 || pat.Iabscor == 4))
     data::Cylinder_Absorption_Coefs(rc, p, static_cast<float>(std::sin(0.5 * pat.Bank_Angle * r)));
   Fixed_Scale(rc, k, pp);
   if (ii) {
     Integrated_Listing(rc, k, pp);
   } else {
     March_Dollase_Fix(pat, pp);
-    if (pat.Uni == 1)
+    if (pat.Uni == run::uni::Time_Of_Flight)
       Time_Of_Flight_Listing(rc, pp);
     else
       Constant_Wavelength_Listing(rc, pp);
@@ -828,11 +829,11 @@ void Profile_Parameter_Report(Run_Context& rc, int k, int p) {
       vline(rc, "(A,3F10.5)", labelled(" => U2,V2,W2 for lambda(2) :", values_of(pp, {43, 44, 45})));
     Shape_Lines(rc, pp, pat.Uni);
     Negative_XY_Fix(rc, pp);
-    if (pat.Nor == 2 || pat.Nor == 3) Multi_Axial_List(rc, pp);
+    if (pat.Nor == run::nor::March_Dollase_Multiaxial || pat.Nor == run::nor::March_Dollase_Numeric) Multi_Axial_List(rc, pp);
   }
   Write_Profile_Codewords(rc, k, p);
   Size_Model_Report(rc, k, p);
-  if (ph.Str == 0 && ph.Strain_Model != 0) {
+  if (ph.Str == run::str::Models && ph.Strain_Model != 0) {
     line(rc, model_line(ph.Strain_Model, "strain"));
     line(rc, "");
     Write_Strain_Model(rc, ph.Strain_Model);

@@ -12,6 +12,7 @@
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/refine/places.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/run_files.h"
 #include "engine/search/annealing.h"
 #include "engine/setup/setup_internal.h"
@@ -150,20 +151,20 @@ void Refuse_Unsupported(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     const run::Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
+    if (jbt != run::jbt::Nuclear && jbt != run::jbt::Magnetic && jbt != run::jbt::Profile_Matching && jbt != run::jbt::Profile_Matching_Scaled && jbt != run::jbt::Rigid_Body && jbt != run::jbt::Cone && jbt != run::jbt::Symmetry_Modes && jbt != run::jbt::Nuclear_Magnetic && jbt != run::jbt::Modulated)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt));
     // The Laue calculations have no value for modulated phases.
-    if (jbt == 15)
+    if (jbt == run::jbt::Modulated)
       for (int n = 1; n <= m.NPATT; ++n)
-        if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == 10)
+        if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == run::uni::Laue)
           refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " in the Laue pattern " +
                  std::to_string(n) + " (modulated phases)");
-    if (jbt == 6) {
+    if (jbt == run::jbt::Symmetry_Modes) {
       const std::string limit = detail::Mode_File_Limit_Fault(m, k);
       if (!limit.empty()) refuse(limit);
     }
-    if (jbt == 2 && ph.Nat == 0) continue;
-    if (jbt == 3) continue;
+    if (jbt == run::jbt::Profile_Matching && ph.Nat == 0) continue;
+    if (jbt == run::jbt::Profile_Matching_Scaled) continue;
     const int first = m.atoms_before(k) + 1;
     for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
       const run::Atom_Record& at = m.atom(a);
@@ -177,7 +178,7 @@ void Refuse_Unsupported(Run_Context& rc) {
       const std::string key = typ.substr(0, std::min<std::size_t>(4, typ.size()));
       const bool density = key == "MULT" || key == "DIPO" || key == "QUAD" || key == "HXAP" ||
                            key == "DISP" || key == "MPOL";
-      if (density && jbt == 10) {
+      if (density && jbt == run::jbt::Nuclear_Magnetic) {
         bool powder = false;
         for (int n = 1; n <= m.NPATT; ++n)
           if (m.phase_pattern(k, n).Contribution != 0 && !m.pattern(n).Int) powder = true;
@@ -254,14 +255,14 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
     const std::string pattern = " of pattern " + std::to_string(n);
     // Time of flight and energy: Dtt1 (with its instrumental part) turns d
     // into the abscissa, as the wavelength does at constant wavelength.
-    if (p.Uni == 1 || p.Uni == 2) {
+    if (p.Uni == run::uni::Time_Of_Flight || p.Uni == run::uni::Energy) {
       if (!(p.Eff_Dtt1 > 0.0f))
-        refuse(std::string(p.Uni == 1 ? "the time-of-flight constant" : "the energy constant") +
+        refuse(std::string(p.Uni == run::uni::Time_Of_Flight ? "the time-of-flight constant" : "the energy constant") +
                    " Dtt1" + pattern + data::Resolution_Source_Text(rc, n),
                p.Eff_Dtt1);
       continue;
     }
-    if (p.Uni != 0) continue;
+    if (p.Uni != run::uni::Two_Theta) continue;
     if (!(p.Lambda1 > 0.0f)) refuse("the wavelength Lambda1" + pattern, p.Lambda1);
     const run::Param_Slot& refined = p.slot(run::Pattern_Slot::Lambda);
     if (refined.code != 0.0f && !(refined.value > 0.0f))
@@ -274,13 +275,13 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
   // pattern's d range would make the matrix singular without a word.
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || p.Uni != 1 || p.Int || !(p.Eff_Dtt1 > 0.0f)) continue;
+    if (p.Flag == 0 || p.Uni != run::uni::Time_Of_Flight || p.Int || !(p.Eff_Dtt1 > 0.0f)) continue;
     const data::Resolution_Data& res = data::Pattern_Resolution(rc, n);
     if (res.Given.AlfBet_List) continue;
     const float zero = p.slot(run::Pattern_Slot::Zero).value + res.Zero_i;
     for (int k = 1; k <= m.Nph; ++k) {
       const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || pp.Npr != 9) continue;
+      if (pp.Contribution == 0 || pp.Npr != run::npr::TOF_Back_To_Back) continue;
       const float a0 = pp.value(run::Phase_Slot::Alph0) + res.Alpha0_i, a1 = pp.value(run::Phase_Slot::Alph1) + res.Alpha1_i;
       const float b0 = pp.value(run::Phase_Slot::Beta0) + res.Beta0_i, b1 = pp.value(run::Phase_Slot::Beta1) + res.Beta1_i;
       const std::string where =
@@ -313,7 +314,7 @@ void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
   if (w.REFS_data.empty() || w.refs_rows == 0) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || p.Uni != 1 || p.Int || p.Npr != 10) continue;
+    if (p.Flag == 0 || p.Uni != run::uni::Time_Of_Flight || p.Int || p.Npr != run::npr::TOF_Epithermal_Thermal) continue;
     int total = 0;
     for (int k = 1; k <= m.Nph; ++k) total += m.phase_pattern(k, n).Reflection_Count;
     total = std::min(total, static_cast<int>(w.refs_rows));
@@ -322,7 +323,7 @@ void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
       const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, N));
       if (code.phase < 1 || code.phase > m.Nph) continue;
       const run::Phase_Pattern_Record& pp = m.phase_pattern(code.phase, n);
-      if (pp.Contribution == 0 || pp.Npr != 10) continue;
+      if (pp.Contribution == 0 || pp.Npr != run::npr::TOF_Epithermal_Thermal) continue;
       const float alpha = w.REFS(R, run::Refs_Column::Alpha, N), beta = w.REFS(R, run::Refs_Column::Beta, N);
       const bool rise = !(alpha > 0.0f && std::isfinite(alpha));
       if (!rise && beta > 0.0f && std::isfinite(beta)) continue;
@@ -353,8 +354,8 @@ void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
 // counts, whose own stops come first).
 void Refuse_Unusable_Search(Run_Context& rc) {
   const int cry = std::abs(rc.Model.Cry);
-  if (cry != 2 && cry != 3) return;
-  const std::string fault = search::Check_Search_Setup(rc, cry == 3);
+  if (cry != run::cry::Monte_Carlo && cry != run::cry::Annealing) return;
+  const std::string fault = search::Check_Search_Setup(rc, cry == run::cry::Annealing);
   if (fault.empty()) return;
   run::Write_Msg(rc, " => This version cannot set up: " + fault);
   stop(rc, " Not available: " + fault);
@@ -365,7 +366,7 @@ void Refuse_Unusable_Search(Run_Context& rc) {
 // that leaves the working folder, is refused before anything is written.
 void Refuse_Unsafe_Output_Names(Run_Context& rc) {
   const run::PCR_Model& m = rc.Model;
-  if (m.Cry != 0) return;
+  if (m.Cry != run::cry::Refinement) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     if (m.pattern(n).Ipr != -1 || m.pattern(n).Flag != 1) continue;
     const std::string fault = run::Points_File_Name_Fault(rc, n);

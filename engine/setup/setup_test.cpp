@@ -1,3 +1,4 @@
+#include "engine/run/flag_codes.h"
 #include "engine/setup/setup.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
     t.rc.Channels[run::Summary_Channel]->flush();
     EXPECT_EQ(t.dir.read("lines.out"), c.listed);
     const std::string summary = p.MORE == 1 ? " => Microabsorption is refined\n"
-                                : p.Nba == 2 && p.Nba_Sign == -1 ? " => Window for Fourier filtering :   12.50\n"
+                                : run::nba::File_Value(p.Nba, p.Nba_Sign) == run::nba::Fourier_Filter ? " => Window for Fourier filtering :   12.50\n"
                                                                  : "";
     EXPECT_EQ(t.dir.read("lines.sum"), summary);
   }

@@ -1,5 +1,6 @@
 #include "engine/structure_factors/kernels.h"
 
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/mode_kernel.h"
@@ -53,7 +54,7 @@ float combined(run::Run_Context& rc, int pattern, int reflection, int phase, con
     magnetic = StrFac_Jbt1_Phase(rc, pattern, reflection, phase, h, hkl[3], s2, derivatives);
   } else {
     nuclear = StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
-    const bool has_moments = ph.Isy == -2 ? ph.Ireps != 0 : ph.MagMat > 0;
+    const bool has_moments = ph.Isy == run::isy::Basis_Functions ? ph.Ireps != 0 : ph.MagMat > 0;
     if (ph.Nvk == 0 && has_moments)
       magnetic = Magnetic_Value(rc, pattern, reflection, phase, h, 0, s2, derivatives, false);
   }
@@ -90,17 +91,17 @@ struct Kernel_Row {
 
 // One row per structure model that has a kernel.
 constexpr Kernel_Row kernel_table[] = {
-    {0, independent_atoms},
-    {1, magnetic_moments},
-    {-1, magnetic_moments},
-    {5, conical},
-    {6, symmetry_modes},
-    {-6, symmetry_modes},
-    {-5, conical},
-    {10, combined},
-    {-10, combined},
-    {15, modulated},
-    {-15, modulated},
+    {run::jbt::Nuclear, independent_atoms},
+    {run::jbt::Magnetic, magnetic_moments},
+    {run::jbt::Magnetic_Spherical, magnetic_moments},
+    {run::jbt::Cone, conical},
+    {run::jbt::Symmetry_Modes, symmetry_modes},
+    {-run::jbt::Symmetry_Modes, symmetry_modes},
+    {-run::jbt::Cone, conical},
+    {run::jbt::Nuclear_Magnetic, combined},
+    {run::jbt::Nuclear_Magnetic_Spherical, combined},
+    {run::jbt::Modulated, modulated},
+    {run::jbt::Modulated_Spherical, modulated},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -30,7 +31,7 @@ float kernel(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::V
     o.Shift = nullptr;
     return StrFac_Jbt1_C(rc, ipat, iref, iph, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, o);
   }
-  if (ph.Isy == -2) {
+  if (ph.Isy == run::isy::Basis_Functions) {
     Magnetic_Call_Options o = opt;
     o.Shift = nullptr;
     return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, o);
@@ -70,7 +71,7 @@ float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const or
   const run::Phase_Record& ph = m.phase(iph);
   Domain_State& st = rc.State<Domain_State>();
   const bool deriv =
-      derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !rc.Arrays.DERIV.data.empty();
+      derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !rc.Arrays.DERIV.data.empty();
   Magnetic_Call_Options opt;
   opt.Vector = vector;
   opt.Form_Factors = form_factors;

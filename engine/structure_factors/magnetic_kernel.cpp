@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
@@ -421,7 +422,7 @@ std::array<double, 3> reflection_of(const orbelin::Vec3F& h_in, const Magnetic_C
 // reverses time takes the sum of sines and cosines (ICENT 1).
 int magnetic_centring(const run::Phase_Record& ph, int icent) {
   const int ajbt = std::abs(ph.Jbt);
-  if ((ajbt == 10 || ajbt == 15) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
+  if ((ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
       ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
     return 1;
   return icent;
@@ -431,7 +432,7 @@ int magnetic_centring(const run::Phase_Record& ph, int icent) {
 // the cosine sums of a combined phase.
 double magnetic_amplitude(const run::Phase_Record& ph, int icent) {
   const int ajbt = std::abs(ph.Jbt);
-  return (ajbt == 10 || ajbt == 15) && icent == 2 ? 0.1348 : 0.2696;
+  return (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) && icent == 2 ? 0.1348 : 0.2696;
 }
 
 // h R_g and h.t_g of every operator; operator 1 is the identity.
@@ -480,7 +481,7 @@ Magnetic_Square magnetic_square(run::Work_Arrays& arr, const run::Phase_Record& 
 // Whether the call forms the derivatives: asked for, parameters refined,
 // a powder or integrated-intensity refinement, the atoms refined.
 bool derivatives_wanted(const run::PCR_Model& m, const run::Phase_Record& ph, bool derivatives) {
-  return derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  return derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
 }
 
 // One call of the kernel of moments carried by magnetic matrices: the
@@ -917,7 +918,7 @@ void basis_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Basis_Call
 
 float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                   const orbelin::Vec3F& h, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
-  const Moment_Model model = rc.Model.phase(iph).Jbt >= 1 ? Moment_Model::Axis : Moment_Model::Spherical;
+  const Moment_Model model = rc.Model.phase(iph).Jbt >= run::jbt::Magnetic ? Moment_Model::Axis : Moment_Model::Spherical;
   return moment_kernel(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, derivatives, opt, model);
 }
 
@@ -1035,7 +1036,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const double h2 = re * re + im * im;
   const double result = geo * h2;
 
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
   auto add = [&](const run::Atom_Record& a, int column, double d) {
     const run::Param_Slot& ps = a.slot_at(column);
@@ -1135,11 +1136,11 @@ Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph,
   opt.Vector = std::max(vector, 0);
   opt.Vector_Out = &r.M;
   opt.Form_Factors = {};
-  if (ph.Hel == 2 || ph.Isy == -2) opt.Shift = nullptr;
+  if (ph.Hel == 2 || ph.Isy == run::isy::Basis_Functions) opt.Shift = nullptr;
   const int nat = ph.Nat, iat0 = rc.Model.atoms_before(iph);
   if (ph.Hel == 2)
     r.M_perp2 = StrFac_Jbt1_C(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
-  else if (ph.Isy == -2)
+  else if (ph.Isy == run::isy::Basis_Functions)
     r.M_perp2 = StrFac_Jbt1_B(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
   else
     r.M_perp2 = StrFac_Jbt1(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);

@@ -1,3 +1,4 @@
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 
 #include <gtest/gtest.h>
@@ -404,9 +405,9 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
         ASSERT_EQ(Magnetic_Vector_Factors(ph, 1).ksign, -1);
       }
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
-      const bool spherical = m.phase(1).Jbt < 1 && m.phase(1).Hel != 2;
+      const bool spherical = m.phase(1).Jbt < run::jbt::Magnetic && m.phase(1).Hel != 2;
       const bool helix = m.phase(1).Hel == 2;
-      const bool cone = std::abs(m.phase(1).Jbt) == 5;
+      const bool cone = std::abs(m.phase(1).Jbt) == run::jbt::Cone;
       if (cone && (by_basis || cen == 2)) continue;
       auto angle = [&](int col) {
         return (spherical && col >= 7 && col != 9 && col != 12) || (helix && col >= 8 && col <= 10) ||

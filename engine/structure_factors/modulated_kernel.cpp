@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/object_sums.h"
 #include "engine/structure_factors/objects.h"
@@ -271,7 +272,7 @@ float StrFac_Jbt15(Run_Context& rc, int ipat, int iref, int iph, int nsym, int n
   const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   natm = std::max(natm, 0);
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && natm >= 1;
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && natm >= 1;
   const Reflection_Frame fr = reflection_frame(m, ipat, iph, nsym, icent, hf, deriv);
 
   // The four phase sums: a = sum g X, b = sum (e Y + g YI), c = sum g Y,
@@ -291,12 +292,12 @@ float StrFac_Jbt15(Run_Context& rc, int ipat, int iref, int iph, int nsym, int n
   }
 
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
     sa += arr.ASFA(R, P);
     sc += arr.BSFA(R, P);
   }
   const double A = sa - sb, B = sc + sd;
-  if (pp.Irf != 3 && pp.Irf != -4) {
+  if (pp.Irf != run::irf::Structure_Factor_List && pp.Irf != run::irf::Integrated_Stored) {
     arr.ASFA(R, P) = static_cast<float>(A);
     arr.BSFA(R, P) = static_cast<float>(B);
   }

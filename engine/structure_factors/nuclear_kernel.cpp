@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/object_sums.h"
 #include "engine/structure_factors/objects.h"
 #include "engine/structure_factors/species.h"
@@ -364,7 +365,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   auto& arr = rc.Arrays;
   Work<Real>& w = work_of<Real>(rc);
   const bool sine = icent == 1;
-  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   natm = std::max(natm, 0);
   w.size_phase(static_cast<std::size_t>(natm));
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
@@ -390,7 +391,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
     const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
     A += ad;
     a1 += ad;
@@ -461,7 +462,7 @@ void Interp_User_FormFactor(const Run_Context& rc, int ipat, float x, int sp, fl
 
 bool Exact_Case(const Run_Context& rc, int ipat, int iph) {
   const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(iph, ipat);
-  return std::abs(pp.Irf) == 4 && std::abs(pp.Itypdata) < 2;
+  return std::abs(pp.Irf) == run::irf::Integrated && std::abs(pp.Itypdata) < 2;
 }
 
 float StrFac_Jbt0(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/run/flag_codes.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
@@ -79,7 +80,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
   const int natm = std::max(ph.Nat, 0), iat0 = m.atoms_before(phase);
   const bool sine = ph.Cen == 1;
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < 2 && !ph.No_Atom_Refinement;
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   const double s2 = s2f;
   const double hh[3] = {h[0], h[1], h[2]};
   const auto& species = pat.Atom_Species;
@@ -161,7 +162,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   // F = (A' - B'') + i (A'' + B'), times the phase's factor when stored.
   const double fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
     Ap += arr.ASFA(R, P) / fmult;
     Bp += arr.BSFA(R, P) / fmult;
   } else {
@@ -170,7 +171,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   }
   const double Fr = Ap - Bpp, Fi = App + Bp;
   // The Friedel average, or |F(h)|^2 for single integrated reflections.
-  const bool exact = std::abs(pp.Irf) == 4 && std::abs(pp.Itypdata) < 2;
+  const bool exact = std::abs(pp.Irf) == run::irf::Integrated && std::abs(pp.Itypdata) < 2;
   const double S = exact ? Fr * Fr + Fi * Fi : Ap * Ap + Bp * Bp + App * App + Bpp * Bpp;
   const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   if (pat.Fou != 0 || m.Rpa == -1) {

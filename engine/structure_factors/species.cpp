@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
+#include "engine/run/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/tables/anomalous_table.h"
 #include "orbelin/tables/element_table.h"
@@ -250,7 +251,7 @@ void neutron_branch(Run_Context& rc, Species_List& sl, int phase, int nsc,
   run::PCR_Model& m = rc.Model;
   const run::Phase_Record& ph = m.phase(phase);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == 1 || ajbt == 5) {
+  if (ajbt == run::jbt::Magnetic || ajbt == run::jbt::Cone) {
     magnetic_branch(rc, sl, nsc, offset, natm);
     return;
   }
@@ -303,7 +304,7 @@ void neutron_branch(Run_Context& rc, Species_List& sl, int phase, int nsc,
     }
   }
   sl.p.Species_Count = sl.cnt;
-  if (ajbt == 10 || ajbt == 15) magnetic_branch(rc, sl, nsc, offset, natm);
+  if (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) magnetic_branch(rc, sl, nsc, offset, natm);
 }
 
 // Where the form factors and anomalous terms of an X-ray phase's species

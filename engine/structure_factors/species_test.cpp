@@ -1,5 +1,6 @@
 // Species of the patterns: the matching rules of each radiation, the
 // numbering after the listed species, the listing lines and the failures.
+#include "engine/run/flag_codes.h"
 #include "engine/structure_factors/species.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ struct Species_Context {
   }
   run::Pattern_Record& p() { return c.rc.Model.pattern(1); }
   void run_phase(int phase, int nsc = 0, int column = 3) {
-    const int radiation = std::abs(p().Job) == 1 || std::abs(p().Job) == 3 ? 1 : 0;
+    const int radiation = std::abs(p().Job) == run::job::Neutron || std::abs(p().Job) == run::job::Neutron_Calculation ? 1 : 0;
     Set_Scattering_Coefficients(c.rc, 1, phase, c.rc.Model.phase(phase).Nat, nsc, column, radiation);
   }
   std::string listing() {

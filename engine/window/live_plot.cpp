@@ -8,6 +8,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
+#include "engine/run/flag_codes.h"
 #include "guikit/charts.h"
 #include "guikit/graphics.h"
 #include "orbelin/math/integer_vector.h"
@@ -195,7 +196,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
     guikit::Draw_Markers(x, diff);
     guikit::Draw_Line(ps.Xmin, b, ps.Xmax, b);
   } else {
-    const bool with_background = rc.Model.Cry == 0 || (!integ && p.Ipr >= 0);
+    const bool with_background = rc.Model.Cry == run::cry::Refinement || (!integ && p.Ipr >= 0);
     for (std::size_t k = 0; k < x.size(); ++k) {
       const int i = static_cast<int>(k) + 1;
       const double bg = with_background ? refine::Background_At_Point(rc, i, n) : 0.0;
@@ -210,7 +211,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
     guikit::Set_Colour(guikit::Blue);
     guikit::Draw_Polyline(x, diff);
   }
-  if (p.Ipr >= 0 || rc.Model.Cry == 0) {
+  if (p.Ipr >= 0 || rc.Model.Cry == run::cry::Refinement) {
     // Reflection ticks: one row a phase below the observed minimum.
     const double t = ps.Ymargin / std::max(4, rc.Model.Nph + 1);
     guikit::Set_Colour(guikit::Dark_Green);
@@ -241,13 +242,13 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
   if (integ && p.Ipr >= 0) {
     ax.title = "sin(Theta)/Lambda";
     ay.title = "Intensity (arb. units)";
-  } else if (p.Uni == 0) {
+  } else if (p.Uni == run::uni::Two_Theta) {
     ax.title = "2Theta";
     ay.title = "Intensity (arb. units)";
-  } else if (p.Uni == 1) {
+  } else if (p.Uni == run::uni::Time_Of_Flight) {
     ax.title = "TOF (usec)";
     ay.title = "Intensity (arb. units)";
-  } else if (p.Uni == 2) {
+  } else if (p.Uni == run::uni::Energy) {
     ax.title = "Energy (KeV)";
   }
   guikit::Chart_Axes(ax, ay, ybottom);
@@ -256,7 +257,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
                            std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(n - 1)]));
   const float chi2 = rc.State<refine::Agreement_State>().of(n).all.Chi2;
   std::string label;
-  if (rc.Model.Cry == 3)
+  if (rc.Model.Cry == run::cry::Annealing)
     label = "Function evaluations: " + Write_I(cycle, 10) + std::string(11, ' ') + file;
   else if (p.Tsamp > 1e-6f)
     label = "Temperature: " + Write_F(p.Tsamp, 8, 2) + "    Cycle:" + Write_I(cycle, 3) +
