@@ -70,7 +70,7 @@ void fill(const Control_Line& line, const Line_Records& records, const Run_Conte
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     long long i = static_cast<long long>(k) + 1;
-    if (f.range != nullptr) i = std::min(i, f.range(rc).high);
+    if (f.range != nullptr) i = std::min(i, f.range(rc.Dims).high);
     Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f);
   }
 }

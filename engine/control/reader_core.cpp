@@ -237,7 +237,7 @@ bool Reader::read_line(const Control_Line& line, const Line_Records& records, Va
     if (!line.fields[k].by_hand) Store(line.fields[k], records, v[k].i, v[k].f);
   for (const Line_Field& f : line.fields) {
     if (f.range == nullptr) continue;
-    const Line_Range range = f.range(rc);
+    const Line_Range range = f.range(rc.Dims);
     const Member_Ref ref = Member_Of(f, records);
     const long long value = ref.i != nullptr ? *ref.i : v[Field_Index(line, f.word)].i;
     if (out_of(f.word, value, range.low, range.high)) return false;

@@ -405,15 +405,15 @@ using P = Pattern_Record;
 using H = Phase_Record;
 using Q = Phase_Pattern_Record;
 
-Line_Range phases(const Run_Context&) { return {0, NPHT}; }
-Line_Range restraints(const Run_Context& rc) { return {0, rc.Dims.MaxPARAM}; }
-Line_Range species(const Run_Context&) { return {-N_SPE, N_SPE}; }
+Line_Range phases(const Engine_Dimensions&) { return {0, NPHT}; }
+Line_Range restraints(const Engine_Dimensions& dims) { return {0, dims.MaxPARAM}; }
+Line_Range species(const Engine_Dimensions&) { return {-N_SPE, N_SPE}; }
 // The preferred-orientation models 0 to 3; another value would only be
 // refused by the first refinement cycle, without its line.
-Line_Range orientation_models(const Run_Context&) { return {0, 3}; }
-Line_Range linear_restraints(const Run_Context&) { return {-N_LINC, N_LINC}; }
-Line_Range domains(const Run_Context&) { return {-24, 24}; }
-Line_Range special_reflections(const Run_Context&) { return {-MPAR, MPAR}; }
+Line_Range orientation_models(const Engine_Dimensions&) { return {0, 3}; }
+Line_Range linear_restraints(const Engine_Dimensions&) { return {-N_LINC, N_LINC}; }
+Line_Range domains(const Engine_Dimensions&) { return {-24, 24}; }
+Line_Range special_reflections(const Engine_Dimensions&) { return {-MPAR, MPAR}; }
 
 // A field of the reader's kind i or f.
 constexpr Line_Field I(std::string_view word, Line_Member member, std::string_view format = "I4") {
@@ -422,7 +422,7 @@ constexpr Line_Field I(std::string_view word, Line_Member member, std::string_vi
 constexpr Line_Field F(std::string_view word, Line_Member member, std::string_view format) {
   return {word, 'f', format, member};
 }
-constexpr Line_Field checked(Line_Field f, Line_Range (*range)(const Run_Context&)) {
+constexpr Line_Field checked(Line_Field f, Line_Range (*range)(const Engine_Dimensions&)) {
   f.range = range;
   return f;
 }

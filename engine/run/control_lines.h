@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/run/pcr_model.h"
-#include "engine/run/run_context.h"
+#include "engine/run/dimensions.h"
 #include "engine/run/slots.h"
 
 namespace engine::run {
@@ -50,7 +50,7 @@ struct Line_Field {
   char kind = 'i';           // the reader's descriptor letter: 'i' or 'f'
   std::string_view format;   // the writer's edit descriptor: "I4", "F5.2,1X"
   Line_Member member{};      // monostate: the line's own code reads and writes it
-  Line_Range (*range)(const Run_Context&) = nullptr;  // checked after the line is read
+  Line_Range (*range)(const Engine_Dimensions&) = nullptr;  // checked after the line is read
   std::string_view listing{};  // the name in the dump; empty: the word
   // A bool member is true for the value 1, or for any value but 0.
   bool nonzero_true = false;
