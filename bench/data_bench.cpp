@@ -49,7 +49,7 @@ void BM_Sort_Reflections(benchmark::State& state) {
   auto& A = job.rc.Arrays;
   auto fill = [&] {
     for (int r = 1; r <= n; ++r) {
-      A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1) = static_cast<float>(n - r) * 0.01f;
+      A.REFS(static_cast<std::size_t>(r), model::Refs_Column::Position, 1) = static_cast<float>(n - r) * 0.01f;
       A.IREFS(static_cast<std::size_t>(r), 1) = r;
     }
   };
@@ -92,12 +92,12 @@ void BM_PO_CW_MarchDollase(benchmark::State& state) {
   orbelin::symmetry::Set_SpaceGroup("F m -3 m", ph.Spg);
   auto& pp = m.phase_pattern(1, 1);
   const float a2 = 1.0f / 64.0f;
-  for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = i < 3 ? a2 : 0.0f;
+  for (int i = 0; i < 6; ++i) pp.slot(model::Phase_Slot::Cell_A + i).value = i < 3 ? a2 : 0.0f;
   pp.Pr1 = 1;
   pp.Pr2 = 1;
   pp.Pr3 = 0;
-  pp.slot(run::Phase_Slot::Pref1).value = 0.8f;
-  pp.slot(run::Phase_Slot::Pref2).value = 0.1f;
+  pp.slot(model::Phase_Slot::Pref1).value = 0.8f;
+  pp.slot(model::Phase_Slot::Pref2).value = 0.1f;
   m.pattern(1).Nor = 1;
   const orbelin::Mat3F G = physics::Quadratic_Metric(pp);
   std::vector<orbelin::Vec3F> H(n);

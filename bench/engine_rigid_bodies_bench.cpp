@@ -38,7 +38,7 @@
 namespace {
 
 using namespace orbelin;
-using engine::run::Atom_Column;
+using engine::model::Atom_Column;
 
 constexpr int groups = 20, per_group = 5;
 
@@ -59,20 +59,20 @@ constexpr float ellipsoid[13] = {1.1f, 0.7f, 0.0f, 1.5f, 0, 0, 0, 0.4f, 1.1f, -0
 // an ellipsoid scattering as O) in P 21 21 21 with its X-ray species;
 // labels T1..T5 per group.
 void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b, bool objects) {
-  engine::run::PCR_Model& m = rc.Model;
+  engine::model::PCR_Model& m = rc.Model;
   m.NPATT = 1;
   m.Patterns.resize(1);
   engine::control::Reset_PCR_Model(rc);
-  engine::control::Size_Phase_Tables(m, 1);
+  engine::model::Size_Phase_Tables(m, 1);
   m.Nph = 1;
-  engine::run::Phase_Record& ph = m.phase(1);
+  engine::model::Phase_Record& ph = m.phase(1);
   ph.Cell = b.cell;
   bench_support::Set_Phase_Symmetry(ph, b.spg);
   ph.Nat = groups * per_group;
-  engine::run::Pattern_Record& pat = m.pattern(1);
+  engine::model::Pattern_Record& pat = m.pattern(1);
   const char* names[2] = {"c", "o"};
   for (int s = 0; s < 2; ++s) {
-    engine::run::Species_Record& sp = pat.Species[static_cast<std::size_t>(s)];
+    engine::model::Species_Record& sp = pat.Species[static_cast<std::size_t>(s)];
     const auto& row = tables::Xray_FF_Table[static_cast<std::size_t>(tables::Xray_FF_Row_Of(names[s]) - 1)];
     sp.Name = names[s];
     for (int i = 0; i < 4; ++i) {
@@ -85,7 +85,7 @@ void Make_Model(engine::run::Run_Context& rc, const Rigid_Bench& b, bool objects
   pat.Species_Count = 2;
   for (int g = 0; g < groups; ++g)
     for (int k = 0; k < per_group; ++k) {
-      engine::run::Atom_Record r;
+      engine::model::Atom_Record r;
       r.Label = "T" + std::to_string(k + 1);
       r.Typ = k == 0 ? "C" : "O";
       r.P(Atom_Column::Biso) = 1.0f + 0.1f * static_cast<float>(k);
@@ -125,19 +125,19 @@ Rigid_Bench& Build(bool tls, bool objects = false) {
   Make_Model(b->expanded, *b, objects);
   // The groups: random origins and angles, a tetrahedron of internal
   // spherical coordinates; TLS groups with a centre of mass.
-  engine::run::PCR_Model& m = b->rigid.Model;
+  engine::model::PCR_Model& m = b->rigid.Model;
   m.phase(1).Jbt = 4;
   std::mt19937 gen(1414);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   const float t = std::acos(-1.0f / 3.0f);
   const float internal[5][3] = {{0, 0, 0}, {1.5f, 0, 0}, {1.5f, t, 0}, {1.5f, t, 2.0944f}, {1.5f, t, 4.1888f}};
   int number = 0;
-  auto refine = [&](engine::run::Param_Slot& s) {
+  auto refine = [&](engine::model::Param_Slot& s) {
     s.number = ++number;
     s.code = 1.0f;
   };
   for (int g = 0; g < groups; ++g) {
-    engine::run::Atom_Record& first = m.atom(g * per_group + 1);
+    engine::model::Atom_Record& first = m.atom(g * per_group + 1);
     first.P(Atom_Column::Rx) = tls ? 5.01f : 1.0f;
     first.P(Atom_Column::ThRGB) = 3.1f * u(gen);
     first.P(Atom_Column::PhRGB) = 6.2f * u(gen);
@@ -145,7 +145,7 @@ Rigid_Bench& Build(bool tls, bool objects = false) {
     for (int k = 0; k < 3; ++k) first.P_at(12 + k) = u(gen);
     for (int slot : {7, 8, 15, 12, 13, 14}) refine(first.slot_at(slot));
     for (int k = 0; k < per_group; ++k) {
-      engine::run::Atom_Record& a = m.atom(g * per_group + k + 1);
+      engine::model::Atom_Record& a = m.atom(g * per_group + k + 1);
       for (int q = 0; q < 3; ++q) a.P_at(9 + q) = internal[k][q];
       for (int slot : {4, 5, 9, 10, 11}) refine(a.slot_at(slot));
       if (a.N_t == 4)
@@ -170,10 +170,10 @@ Rigid_Bench& Build(bool tls, bool objects = false) {
   engine::rigid_bodies::StrFac_Jbt4_Phase(b->rigid, 1, 1, 1, {1.0f, 0.0f, 0.0f}, 0.01f, false);
   const auto& st = engine::rigid_bodies::State(b->rigid);
   const Mat3F A = b->cell.Orth_Cr_cel;
-  engine::run::PCR_Model& e = b->expanded.Model;
+  engine::model::PCR_Model& e = b->expanded.Model;
   number = 0;
   for (int a = 1; a <= groups * per_group; ++a) {
-    engine::run::Atom_Record& x = e.atom(a);
+    engine::model::Atom_Record& x = e.atom(a);
     for (int k = 1; k <= 5; ++k) {
       x.P_at(k) = m.atom(a).P_at(k);
       x.slot_at(k).number = ++number;

@@ -70,34 +70,34 @@ void Build(Bench_Structure& b, const char* hall, Vec3F lengths, float dmin) {
 
   tables::Build_Xray_FF_Table();
   engine::run::Run_Context& rc = b.rc;
-  engine::run::PCR_Model& m = rc.Model;
+  engine::model::PCR_Model& m = rc.Model;
   m.NPATT = 1;
   m.Patterns.resize(1);
   engine::control::Reset_PCR_Model(rc);
-  engine::control::Size_Phase_Tables(m, 1);
+  engine::model::Size_Phase_Tables(m, 1);
   m.Nph = 1;
-  engine::run::Phase_Record& ph = m.phase(1);
+  engine::model::Phase_Record& ph = m.phase(1);
   bench_support::Set_Phase_Symmetry(ph, b.spg);
   ph.Nat = static_cast<int>(b.atoms.size());
-  engine::run::Pattern_Record& pat = m.pattern(1);
+  engine::model::Pattern_Record& pat = m.pattern(1);
   int species = 0, number = 0;
   for (const Bench_Atom& a : b.atoms) {
-    engine::run::Atom_Record r;
+    engine::model::Atom_Record r;
     r.Typ = a.type;
-    r.P(engine::run::Atom_Column::X) = a.x[0];
-    r.P(engine::run::Atom_Column::Y) = a.x[1];
-    r.P(engine::run::Atom_Column::Z) = a.x[2];
-    r.P(engine::run::Atom_Column::Biso) = a.b;
-    r.P(engine::run::Atom_Column::Occ) = a.occ;
+    r.P(engine::model::Atom_Column::X) = a.x[0];
+    r.P(engine::model::Atom_Column::Y) = a.x[1];
+    r.P(engine::model::Atom_Column::Z) = a.x[2];
+    r.P(engine::model::Atom_Column::Biso) = a.b;
+    r.P(engine::model::Atom_Column::Occ) = a.occ;
     for (int k = 0; k < 5; ++k) {
-      r.slot(engine::run::Atom_Column::X + k).number = ++number;
-      r.C(engine::run::Atom_Column::X + k) = 1.0f;
+      r.slot(engine::model::Atom_Column::X + k).number = ++number;
+      r.C(engine::model::Atom_Column::X + k) = 1.0f;
     }
     int sp = 0;
     for (int s = 0; s < species; ++s)
       if (pat.Species[static_cast<std::size_t>(s)].Name == a.type) sp = s + 1;
     if (sp == 0) {
-      engine::run::Species_Record& s = pat.Species[static_cast<std::size_t>(species)];
+      engine::model::Species_Record& s = pat.Species[static_cast<std::size_t>(species)];
       const auto& row = tables::Xray_FF_Table[static_cast<std::size_t>(tables::Xray_FF_Row_Of(a.type) - 1)];
       s.Name = a.type;
       for (int i = 0; i < 4; ++i) {
@@ -160,7 +160,7 @@ Bench_Structure& Large() {
 // One pass of the kernel over every reflection of the structure.
 float Kernel_Pass(Bench_Structure& b) {
   engine::run::Run_Context& rc = b.rc;
-  const engine::run::Phase_Record& ph = rc.Model.phase(1);
+  const engine::model::Phase_Record& ph = rc.Model.phase(1);
   float sum = 0.0f;
   for (int r = 0; r < b.refl.NRef; ++r) {
     const auto& ref = b.refl.Ref[static_cast<std::size_t>(r)];
@@ -212,7 +212,7 @@ double Seconds(F&& f) {
 }
 
 void Run(benchmark::State& state, Bench_Structure& b, bool derivatives) {
-  engine::run::PCR_Model& m = b.rc.Model;
+  engine::model::PCR_Model& m = b.rc.Model;
   m.NPARAM = derivatives ? 5 * static_cast<int>(b.atoms.size()) : 0;
   for (auto _ : state) benchmark::DoNotOptimize(Kernel_Pass(b));
   state.counters["terms"] =

@@ -32,7 +32,7 @@
 namespace {
 
 using namespace orbelin;
-using engine::run::Atom_Column;
+using engine::model::Atom_Column;
 
 constexpr int chains = 4;
 
@@ -47,18 +47,18 @@ struct Chain_Bench {
 // One phase of chains x n carbon atoms (labels C1..Cn in every chain) in
 // P 21 21 21, with its X-ray species and work arrays.
 void Make_Model(engine::run::Run_Context& rc, const Chain_Bench& b, int n) {
-  engine::run::PCR_Model& m = rc.Model;
+  engine::model::PCR_Model& m = rc.Model;
   m.NPATT = 1;
   m.Patterns.resize(1);
   engine::control::Reset_PCR_Model(rc);
-  engine::control::Size_Phase_Tables(m, 1);
+  engine::model::Size_Phase_Tables(m, 1);
   m.Nph = 1;
-  engine::run::Phase_Record& ph = m.phase(1);
+  engine::model::Phase_Record& ph = m.phase(1);
   ph.Cell = b.cell;
   bench_support::Set_Phase_Symmetry(ph, b.spg);
   ph.Nat = chains * n;
-  engine::run::Pattern_Record& pat = m.pattern(1);
-  engine::run::Species_Record& sp = pat.Species[0];
+  engine::model::Pattern_Record& pat = m.pattern(1);
+  engine::model::Species_Record& sp = pat.Species[0];
   const auto& row = tables::Xray_FF_Table[static_cast<std::size_t>(tables::Xray_FF_Row_Of("c") - 1)];
   sp.Name = "c";
   for (int i = 0; i < 4; ++i) {
@@ -70,7 +70,7 @@ void Make_Model(engine::run::Run_Context& rc, const Chain_Bench& b, int n) {
   pat.Species_Count = 1;
   for (int g = 0; g < chains; ++g)
     for (int k = 0; k < n; ++k) {
-      engine::run::Atom_Record r;
+      engine::model::Atom_Record r;
       r.Label = "C" + std::to_string(k + 1);
       r.Typ = "C";
       r.P(Atom_Column::Biso) = 1.0f + 0.05f * static_cast<float>(k);
@@ -97,18 +97,18 @@ std::unique_ptr<Chain_Bench> Build(int n) {
   tables::Build_Xray_FF_Table();
   Make_Model(b->rigid, *b, n);
   Make_Model(b->expanded, *b, n);
-  engine::run::PCR_Model& m = b->rigid.Model;
+  engine::model::PCR_Model& m = b->rigid.Model;
   m.phase(1).Jbt = 4;
   std::mt19937 gen(1732);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   constexpr float deg = 0.017453292f;
   int number = 0;
-  auto refine = [&](engine::run::Param_Slot& s) {
+  auto refine = [&](engine::model::Param_Slot& s) {
     s.number = ++number;
     s.code = 1.0f;
   };
   for (int g = 0; g < chains; ++g) {
-    engine::run::Atom_Record& first = m.atom(g * n + 1);
+    engine::model::Atom_Record& first = m.atom(g * n + 1);
     first.P(Atom_Column::Rx) = 4.0f;
     first.P(Atom_Column::ThRGB) = 3.1f * u(gen);
     first.P(Atom_Column::PhRGB) = 6.2f * u(gen);
@@ -116,25 +116,25 @@ std::unique_ptr<Chain_Bench> Build(int n) {
     for (int k = 0; k < 3; ++k) first.P_at(12 + k) = u(gen);
     for (int slot : {7, 8, 15, 12, 13, 14}) refine(first.slot_at(slot));
     for (int k = 0; k < n; ++k) {
-      engine::run::Atom_Record& a = m.atom(g * n + k + 1);
+      engine::model::Atom_Record& a = m.atom(g * n + k + 1);
       a.KIND() = 3;
-      refine(a.slot(engine::run::Atom_Column::Biso));
-      refine(a.slot(engine::run::Atom_Column::Occ));
+      refine(a.slot(engine::model::Atom_Column::Biso));
+      refine(a.slot(engine::model::Atom_Column::Occ));
       if (k == 0) continue;
       // Built on the previous three atoms of the chain.
       for (int r = 0; r < std::min(k, 3); ++r) a.P_at(6 + r) = static_cast<float>(k - r);
       a.P_at(9) = 1.53f;
       a.P_at(10) = 112.0f * deg;
       a.P_at(11) = (360.0f * u(gen) - 180.0f) * deg;
-      refine(a.slot(engine::run::Atom_Column::Dm_In));
-      if (k >= 2) refine(a.slot(engine::run::Atom_Column::TheIn));
-      if (k >= 3) refine(a.slot(engine::run::Atom_Column::PhiIn));
+      refine(a.slot(engine::model::Atom_Column::Dm_In));
+      if (k >= 2) refine(a.slot(engine::model::Atom_Column::TheIn));
+      if (k >= 3) refine(a.slot(engine::model::Atom_Column::PhiIn));
     }
   }
   b->rigid_params = number;
   // Place the groups once and copy the places to the expanded atoms.
   engine::rigid_bodies::StrFac_Jbt4_Phase(b->rigid, 1, 1, 1, {1.0f, 0.0f, 0.0f}, 0.01f, false);
-  engine::run::PCR_Model& e = b->expanded.Model;
+  engine::model::PCR_Model& e = b->expanded.Model;
   number = 0;
   for (int a = 1; a <= chains * n; ++a)
     for (int k = 1; k <= 5; ++k) {

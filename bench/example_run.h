@@ -41,7 +41,7 @@ struct Example_Run {
   // edit_folder, when given, changes the scratch copy of the example's files
   // before the control file is read.
   explicit Example_Run(const std::string& name, const std::function<void(std::string&)>& edit_text = {},
-                       const std::function<void(engine::run::PCR_Model&)>& edit_model = {},
+                       const std::function<void(engine::model::PCR_Model&)>& edit_model = {},
                        const std::function<void(const std::filesystem::path&)>& edit_folder = {}) {
     namespace fs = std::filesystem;
     no_results.Write_Cycle_Results = [](engine::run::Run_Context&, int, int) {};

@@ -35,6 +35,7 @@ namespace {
 
 using namespace orbelin;
 namespace run = engine::run;
+namespace model = engine::model;
 using Clock = std::chrono::steady_clock;
 
 struct Crystal_Cycle {
@@ -54,10 +55,10 @@ Crystal_Cycle& Data_Set() {
     int n = reflections::Estimate_Reflection_Count(smax, cell.Volume) + 1000;
     reflections::Generate_Refl_Set_Sorted(cell, spg, true, 0.0f, smax, "s", n, refl);
     run::Run_Context& rc = c.rc;
-    run::PCR_Model& m = rc.Model;
+    model::PCR_Model& m = rc.Model;
     m.NPATT = 1;
     engine::control::Reset_PCR_Model(rc);
-    engine::control::Size_Phase_Tables(m, 1);
+    engine::model::Size_Phase_Tables(m, 1);
     m.Nph = 1;
     c.nref = refl.NRef;
     c.nparam = 200;
@@ -66,11 +67,11 @@ Crystal_Cycle& Data_Set() {
     rc.Dims.MaxPARAM = c.nparam + 1;
     rc.Dims.MaxOVERL = 10;
     run::Allocate_Refinement_Arrays(rc);
-    run::Phase_Record& ph = m.phase(1);
+    model::Phase_Record& ph = m.phase(1);
     ph.Cell = cell;
     bench_support::Set_Phase_Symmetry(ph, spg);
     ph.Nat = 40;
-    run::Pattern_Record& pat = m.pattern(1);
+    model::Pattern_Record& pat = m.pattern(1);
     const float lengths[2] = {0.6646f, 0.5803f};  // C, O
     for (int s = 0; s < 2; ++s) pat.Species[static_cast<std::size_t>(s)].Dfp = lengths[s];
     pat.Species_Count = 2;
@@ -78,28 +79,28 @@ Crystal_Cycle& Data_Set() {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     int number = 0;
     for (int j = 0; j < ph.Nat; ++j) {
-      run::Atom_Record r;
+      model::Atom_Record r;
       r.Typ = j % 2 ? "O" : "C";
-      r.P(run::Atom_Column::X) = u(gen);
-      r.P(run::Atom_Column::Y) = u(gen);
-      r.P(run::Atom_Column::Z) = u(gen);
-      r.P(run::Atom_Column::Biso) = 1.0f + u(gen);
-      r.P(run::Atom_Column::Occ) = 1.0f;
+      r.P(model::Atom_Column::X) = u(gen);
+      r.P(model::Atom_Column::Y) = u(gen);
+      r.P(model::Atom_Column::Z) = u(gen);
+      r.P(model::Atom_Column::Biso) = 1.0f + u(gen);
+      r.P(model::Atom_Column::Occ) = 1.0f;
       for (int k = 0; k < 5; ++k) {
-        r.slot(run::Atom_Column::X + k).number = ++number;
-        r.C(run::Atom_Column::X + k) = 1.0f;
+        r.slot(model::Atom_Column::X + k).number = ++number;
+        r.C(model::Atom_Column::X + k) = 1.0f;
       }
       pat.Atom_Species.push_back({1 + j % 2, 0});
       m.Atoms.push_back(r);
     }
     m.NPARAM = c.nparam;
-    run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
     pp.Irf = 4;
     pp.Int_Lambda = 1.0f;
-    pp.slot(run::Phase_Slot::Scale).value = 1.0f;
+    pp.slot(model::Phase_Slot::Scale).value = 1.0f;
     const auto& G = cell.GR;
     const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
-    for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = metric[i];
+    for (int i = 0; i < 6; ++i) pp.slot(model::Phase_Slot::Cell_A + i).value = metric[i];
     pp.Nrefl_Int = c.nref;
     auto& A = rc.Arrays;
     for (int r = 0; r < c.nref; ++r) {
@@ -109,7 +110,7 @@ Crystal_Cycle& Data_Set() {
       A.ICOD(row, 1) = 1;
       A.FOBS(row, 1) = 100.0f;
       A.SIGM(row, 1) = 5.0f;
-      A.REFS(row, run::Refs_Column::Spacing, 1) = ref.S;
+      A.REFS(row, model::Refs_Column::Spacing, 1) = ref.S;
     }
     return c;
   }();
@@ -125,14 +126,14 @@ void Cycle(Crystal_Cycle& c) {
 
 float Kernel_Pass(Crystal_Cycle& c) {
   run::Run_Context& rc = c.rc;
-  const run::Phase_Record& ph = rc.Model.phase(1);
+  const model::Phase_Record& ph = rc.Model.phase(1);
   auto& A = rc.Arrays;
   float sum = 0.0f;
   for (int r = 0; r < c.nref; ++r) {
     const int row = rc.Dims.MaxREFLX - r;
     const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), 1));
     const Vec3F h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
-    const float s = A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Spacing, 1);
+    const float s = A.REFS(static_cast<std::size_t>(row), model::Refs_Column::Spacing, 1);
     std::fill(A.DERIV.data.begin(), A.DERIV.data.end(), 0.0f);
     sum += engine::structure_factors::StrFac_Jbt0(rc, 1, row, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s * s);
   }

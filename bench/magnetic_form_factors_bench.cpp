@@ -52,8 +52,8 @@ struct Model {
   std::array<int, 6> exponents;
 };
 
-engine::run::Atom_Record Atom(const Model& m) {
-  engine::run::Atom_Record a;
+engine::model::Atom_Record Atom(const Model& m) {
+  engine::model::Atom_Record a;
   a.Typ = m.typ;
   for (std::size_t k = 0; k < m.pars.size(); ++k) {
     a.P_at(19 + static_cast<int>(k)) = m.pars[k];
@@ -87,7 +87,7 @@ double Pass(int which, bool deriv) {
     return sum;
   }
   const Model& m = Of(which);
-  engine::run::Atom_Record a = Atom(m);
+  engine::model::Atom_Record a = Atom(m);
   sf::Density_Model_Inputs in;
   in.Exponents = m.exponents;
   std::vector<float> dre(64), dim(64);

@@ -26,7 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using engine::run::Atom_Column;
+using engine::model::Atom_Column;
 
 struct Magnetic_Bench {
   engine::run::Run_Context rc;
@@ -39,13 +39,13 @@ Magnetic_Bench& Bench() {
   static Magnetic_Bench b = [] {
     Magnetic_Bench s;
     engine::run::Run_Context& rc = s.rc;
-    engine::run::PCR_Model& m = rc.Model;
+    engine::model::PCR_Model& m = rc.Model;
     m.NPATT = 1;
     m.Patterns.resize(1);
     engine::control::Reset_PCR_Model(rc);
-    engine::control::Size_Phase_Tables(m, 1);
+    engine::model::Size_Phase_Tables(m, 1);
     m.Nph = 1;
-    engine::run::Phase_Record& ph = m.phase(1);
+    engine::model::Phase_Record& ph = m.phase(1);
     ph.Jbt = 1;
     ph.Cen = 1;
     ph.MagMat = 1;
@@ -59,7 +59,7 @@ Magnetic_Bench& Bench() {
                                    {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
     const orbelin::Vec3F tr[4] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0, 0, 0}, {0, 0.5f, 0.5f}};
     for (int g = 0; g < 4; ++g) {
-      engine::run::Phase_Operator op;
+      engine::model::Phase_Operator op;
       op.Rot_Code = orbelin::symmetry::Search_Reference_Rotation(rot[g], 1, 36);
       op.Tr = tr[g];
       const int det = g == 0 || g == 1 ? 1 : -1;
@@ -68,7 +68,7 @@ Magnetic_Bench& Bench() {
         for (int& v : row) v *= det;
       op.Mag_Codes = {orbelin::symmetry::Search_Reference_Rotation(mag, 1, 36)};
       op.Mag_Phases = {0.0f};
-      std::vector<engine::run::Vec3F> basis;
+      std::vector<orbelin::Vec3F> basis;
       for (int c = 0; c < 3; ++c)
         basis.push_back({static_cast<float>(mag[0][static_cast<std::size_t>(c)]),
                          static_cast<float>(mag[1][static_cast<std::size_t>(c)]),
@@ -78,11 +78,11 @@ Magnetic_Bench& Bench() {
     }
     ph.Nsym = 4;
     ph.Nat = 40;
-    engine::run::Pattern_Record& pat = m.pattern(1);
-    engine::run::Species_Record& nuc = pat.Species[0];
+    engine::model::Pattern_Record& pat = m.pattern(1);
+    engine::model::Species_Record& nuc = pat.Species[0];
     nuc.Name = "FE";
     nuc.Coef[8] = 0.945f;  // a neutron length as a constant form factor
-    engine::run::Species_Record& mag = pat.Species[1];
+    engine::model::Species_Record& mag = pat.Species[1];
     mag.Name = "MFE3";
     const float j0[7] = {0.3972f, 13.244f, 0.6295f, 4.903f, -0.0314f, 0.35f, 0.0044f};
     for (int i = 0; i < 7; ++i) mag.Coef[static_cast<std::size_t>(i)] = j0[i];
@@ -91,7 +91,7 @@ Magnetic_Bench& Bench() {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     int number = 0;
     for (int a = 0; a < ph.Nat; ++a) {
-      engine::run::Atom_Record r;
+      engine::model::Atom_Record r;
       r.Typ = "MFE3";
       r.N_t = 1;
       r.Mag = 1;
@@ -137,7 +137,7 @@ Magnetic_Bench& Bench() {
 enum class Kind { moments, basis, nuclear };
 
 float Pass(Magnetic_Bench& b, Kind kind, bool deriv) {
-  engine::run::PCR_Model& m = b.rc.Model;
+  engine::model::PCR_Model& m = b.rc.Model;
   m.NPARAM = deriv ? static_cast<int>(b.rc.Arrays.DERIV.data.size()) - 1 : 0;
   engine::structure_factors::Magnetic_Call_Options opt;
   opt.Vector = 0;

@@ -86,7 +86,7 @@ void Build(Setup& b, int n, float dmin, bool with_reflections) {
   m.NPATT = 1;
   m.Patterns.resize(1);
   engine::control::Reset_PCR_Model(b.rc);
-  engine::control::Size_Phase_Tables(m, 1);
+  engine::model::Size_Phase_Tables(m, 1);
   m.Nph = 1;
   er::Phase_Record& ph = m.phase(1);
   const auto ops = structurefactors::Summed_Operators(b.spg);
@@ -281,7 +281,7 @@ void Twenty_Atoms(std::string& text) {
 
 // Every atom an ELLI object of two ellipsoids, labelled by its element (an
 // object's chemical species is named by its label).
-void Ellipsoids(engine::run::PCR_Model& m) {
+void Ellipsoids(engine::model::PCR_Model& m) {
   for (er::Atom_Record& a : m.Atoms) {
     a.Label = a.Typ;
     a.Typ = "ELLI";

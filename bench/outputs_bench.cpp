@@ -80,7 +80,7 @@ void BM_ProfileCIF(benchmark::State& state) {
   rc.Stop = [](int) {};
   rc.Model.NPATT = 1;
   control::Reset_PCR_Model(rc);
-  control::Size_Phase_Tables(rc.Model, 1);
+  model::Size_Phase_Tables(rc.Model, 1);
   rc.Model.Nph = 1;
   rc.Dims.MaxPOINT = points;
   rc.Dims.MaxREFLX = reflections;
@@ -88,7 +88,7 @@ void BM_ProfileCIF(benchmark::State& state) {
   rc.Dims.MaxOVERL = 10;
   run::Allocate_Refinement_Arrays(rc);
   rc.Data_File[0] = "bench";
-  run::Pattern_Record& p = rc.Model.pattern(1);
+  model::Pattern_Record& p = rc.Model.pattern(1);
   p.NPTS = points;
   p.Thmin = 5.0f;
   p.Step = 0.005f;
@@ -107,8 +107,8 @@ void BM_ProfileCIF(benchmark::State& state) {
   for (int r = 1; r <= reflections; ++r) {
     const auto R = static_cast<std::size_t>(r);
     a.IREFS(R, 1) = run::Reflection_Code{1, 1, r % 20, (r / 20) % 20, r / 400}.Encode();
-    a.REFS(R, run::Refs_Column::Position, 1) = 5.0f + 0.05f * static_cast<float>(r);
-    a.REFS(R, run::Refs_Column::Spacing, 1) = 10.0f / static_cast<float>(r);
+    a.REFS(R, model::Refs_Column::Position, 1) = 5.0f + 0.05f * static_cast<float>(r);
+    a.REFS(R, model::Refs_Column::Spacing, 1) = 10.0f / static_cast<float>(r);
     a.MLT(R, 1) = 8;
     a.FOBS(R, 1) = 1000.0f / static_cast<float>(r);
     a.FF(R, 1) = 990.0f / static_cast<float>(r);

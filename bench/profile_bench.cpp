@@ -38,7 +38,7 @@ using namespace engine;
 std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam, int kPoints = ::kPoints,
                                                int kReflections = ::kReflections) {
   auto rc = bench_support::one_pattern_context(kPoints, kReflections, 2024);
-  run::Pattern_Record& p = rc->Model.pattern(1);
+  model::Pattern_Record& p = rc->Model.pattern(1);
   p.Uni = 0;
   p.Lambda1 = p.Lambda2 = 1.5406f;
   p.Wdt = 8.0f;
@@ -57,20 +57,20 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam, int kP
     w.VAR(I, 1) = 100.0f;
   }
   rc->Model.phase(1).Jbt = 2;
-  run::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
+  model::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
   q.Contribution = 1;
   q.Npr = 7;
   q.Reflection_Count = kReflections;
   const float cell[6] = {1.0f / 400.0f, 1.0f / 441.0f, 1.0f / 484.0f, 0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 6; ++k) q.slot(run::Phase_Slot::Cell_A + k).value = cell[k];
-  q.slot(run::Phase_Slot::Scale).value = 1.0f;
-  q.slot(run::Phase_Slot::U).value = 0.01f;
-  q.slot(run::Phase_Slot::V).value = -0.005f;
-  q.slot(run::Phase_Slot::W).value = 0.01f;
-  q.slot(run::Phase_Slot::X).value = 0.02f;
-  q.slot(run::Phase_Slot::Y).value = 0.01f;
-  q.slot(run::Phase_Slot::S_L).value = 0.02f;
-  q.slot(run::Phase_Slot::D_L).value = 0.02f;
+  for (int k = 0; k < 6; ++k) q.slot(model::Phase_Slot::Cell_A + k).value = cell[k];
+  q.slot(model::Phase_Slot::Scale).value = 1.0f;
+  q.slot(model::Phase_Slot::U).value = 0.01f;
+  q.slot(model::Phase_Slot::V).value = -0.005f;
+  q.slot(model::Phase_Slot::W).value = 0.01f;
+  q.slot(model::Phase_Slot::X).value = 0.02f;
+  q.slot(model::Phase_Slot::Y).value = 0.01f;
+  q.slot(model::Phase_Slot::S_L).value = 0.02f;
+  q.slot(model::Phase_Slot::D_L).value = 0.02f;
   // Reflections of an orthorhombic cell of 20, 21 and 22 A between 6 and
   // 124 degrees, 2 000 of them taken evenly from the sorted list.
   std::vector<std::pair<float, std::array<int, 3>>> all;
@@ -88,13 +88,13 @@ std::unique_ptr<run::Run_Context> make_pattern(float asy_lim, int nparam, int kP
     const auto R = static_cast<std::size_t>(r);
     const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
     w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
-    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
+    w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f;
     w.CORR(R, 1) = 1.0f;
   }
   // The refined parameters: scale, U, V, W, X, Y, S_L, D_L, cell, Zero and
   // background coefficients up to nparam.
-  using S = run::Phase_Slot;
+  using S = model::Phase_Slot;
   const S phase_slots[] = {S::Scale,  S::U,      S::V,      S::W,    S::X,    S::Y,    S::S_L,  S::D_L,
                            S::Cell_A, S::Cell_B, S::Cell_C, S::Asy1, S::Asy2, S::Asy3, S::Asy4};
   // Without the asymmetry correction its parameters are not refined.
@@ -144,7 +144,7 @@ Ready_Pass ready_pass(float asy_lim, int nparam, int mode, int kPoints = ::kPoin
 double timed_pass(Ready_Pass& r) {
   run::Run_Context& rc = *r.rc;
   refine::Normal_Equations(rc).Reset(r.nparam);
-  auto& zero = rc.Model.pattern(1).slot(run::Pattern_Slot::Zero).value;
+  auto& zero = rc.Model.pattern(1).slot(model::Pattern_Slot::Zero).value;
   zero = zero == 0.0f ? 1.0e-4f : 0.0f;
   bool g = false, l = false;
   const double a = bench_support::cpu_seconds();

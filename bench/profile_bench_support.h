@@ -11,7 +11,7 @@
 
 #include "engine/control/model.h"
 #include "engine/run/allocation.h"
-#include "engine/run/pcr_model.h"
+#include "engine/model/pcr_model.h"
 #include "engine/run/run_context.h"
 #include "engine/run/work_arrays.h"
 
@@ -112,9 +112,9 @@ inline std::unique_ptr<engine::run::Run_Context> one_pattern_context(int points,
   rc->Model.Patterns.resize(1);
   run::Allocate_Refinement_Arrays(*rc);
   control::Reset_PCR_Model(*rc);
-  control::Size_Phase_Tables(rc->Model, 1);
+  model::Size_Phase_Tables(rc->Model, 1);
   rc->Model.Nph = 1;
-  run::Pattern_Record& p = rc->Model.pattern(1);
+  model::Pattern_Record& p = rc->Model.pattern(1);
   p.Flag = 1;
   p.W_PAT = 1.0f;
   p.Job = 0;
@@ -124,19 +124,19 @@ inline std::unique_ptr<engine::run::Run_Context> one_pattern_context(int points,
 // Numbers 1..nparam given to the phase's places in the order listed, then
 // to the pattern's zero, its two displacement places and its first seven
 // background coefficients.
-inline void number_refined(engine::run::Phase_Pattern_Record& q, engine::run::Pattern_Record& p,
-                           std::span<const engine::run::Phase_Slot> phase_slots, int nparam) {
-  using engine::run::Pattern_Slot;
+inline void number_refined(engine::model::Phase_Pattern_Record& q, engine::model::Pattern_Record& p,
+                           std::span<const engine::model::Phase_Slot> phase_slots, int nparam) {
+  using engine::model::Pattern_Slot;
   int j = 0;
-  for (const engine::run::Phase_Slot s : phase_slots) {
+  for (const engine::model::Phase_Slot s : phase_slots) {
     if (j >= nparam) break;
     q.slot(s).number = ++j;
     q.slot(s).code = 1.0f;
   }
-  std::vector<engine::run::Param_Slot*> pattern{&p.slot(Pattern_Slot::Zero), &p.slot(Pattern_Slot::SyCos),
+  std::vector<engine::model::Param_Slot*> pattern{&p.slot(Pattern_Slot::Zero), &p.slot(Pattern_Slot::SyCos),
                                                 &p.slot(Pattern_Slot::SySin)};
   for (int k = 1; k <= 7; ++k) pattern.push_back(&p.background(k));
-  for (engine::run::Param_Slot* s : pattern) {
+  for (engine::model::Param_Slot* s : pattern) {
     if (j >= nparam) break;
     s->number = ++j;
     s->code = 1.0f;

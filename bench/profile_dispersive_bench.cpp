@@ -34,7 +34,7 @@ constexpr int kReflections = 1000;
 
 std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) {
   auto rc = bench_support::one_pattern_context(kPoints, kReflections, 1024);
-  run::Pattern_Record& p = rc->Model.pattern(1);
+  model::Pattern_Record& p = rc->Model.pattern(1);
   p.Uni = 1;
   p.Wdt = 6.0f;
   p.Const_Step = 1;
@@ -43,9 +43,9 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
   p.Thmax = 12000.0f;
   p.NPTS = kPoints;
   p.Bkpos = 5000.0f;
-  p.slot(run::Pattern_Slot::Zero).value = 5.0f;      // Zero
-  p.slot(run::Pattern_Slot::SyCos).value = 6000.0f;   // Dtt1
-  p.slot(run::Pattern_Slot::SySin).value = -1.0f;     // Dtt2
+  p.slot(model::Pattern_Slot::Zero).value = 5.0f;      // Zero
+  p.slot(model::Pattern_Slot::SyCos).value = 6000.0f;   // Dtt1
+  p.slot(model::Pattern_Slot::SySin).value = -1.0f;     // Dtt2
   auto& w = rc->Arrays;
   for (int i = 1; i <= kPoints; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -54,13 +54,13 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
     w.VAR(I, 1) = 100.0f;
   }
   rc->Model.phase(1).Jbt = 2;
-  run::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
+  model::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
   q.Contribution = 1;
   q.Npr = 9;
   q.Reflection_Count = kReflections;
   const float cell[6] = {1.0f / 100.0f, 1.0f / 121.0f, 1.0f / 144.0f, 0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 6; ++k) q.slot(run::Phase_Slot::Cell_A + k).value = cell[k];
-  using S = run::Phase_Slot;
+  for (int k = 0; k < 6; ++k) q.slot(model::Phase_Slot::Cell_A + k).value = cell[k];
+  using S = model::Phase_Slot;
   const std::pair<S, float> par[] = {{S::Scale, 1.0f}, {S::Sig2, 2.0f},  {S::Sig1, 40.0f}, {S::Sig0, 10.0f},
                                      {S::Gam2, 0.5f},  {S::Gam1, 3.0f},  {S::Gam0, 1.0f},  {S::Alph0, 0.02f},
                                      {S::Beta0, 0.015f}, {S::Alph1, 0.05f}, {S::Beta1, 0.01f}};
@@ -83,13 +83,13 @@ std::unique_ptr<run::Run_Context> make_tof_pattern(int nparam, bool lorentzian) 
     const auto R = static_cast<std::size_t>(r);
     const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
     w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
-    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
+    w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f;
     w.CORR(R, 1) = 1.0f;
   }
   // Refined: scale, the widths, the pulse constants, the cell, Zero, Dtt1,
   // Dtt2 and background coefficients up to nparam.
-  using S = run::Phase_Slot;
+  using S = model::Phase_Slot;
   const S phase_slots[] = {S::Scale, S::Sig2,  S::Sig1,  S::Sig0,   S::Gam2,   S::Gam1,  S::Gam0,
                            S::Alph0, S::Beta0, S::Alph1, S::Beta1, S::Cell_A, S::Cell_B, S::Cell_C};
   bench_support::number_refined(q, p, phase_slots, nparam);
@@ -142,7 +142,7 @@ void run_tof_pass(benchmark::State& state, int nparam, bool lorentzian) {
 // energy), Wdt 6.  Its floor: one scalar pseudo-Voigt a pair.
 std::unique_ptr<run::Run_Context> make_eds_pattern(int nparam) {
   auto rc = bench_support::one_pattern_context(kPoints, kReflections, 1024);
-  run::Pattern_Record& p = rc->Model.pattern(1);
+  model::Pattern_Record& p = rc->Model.pattern(1);
   p.Uni = 2;
   p.Wdt = 6.0f;
   p.Const_Step = 1;
@@ -151,7 +151,7 @@ std::unique_ptr<run::Run_Context> make_eds_pattern(int nparam) {
   p.Thmax = 100.0f;
   p.NPTS = kPoints;
   p.Bkpos = 50.0f;
-  p.slot(run::Pattern_Slot::Dtt1).value = 30.0f;
+  p.slot(model::Pattern_Slot::Dtt1).value = 30.0f;
   auto& w = rc->Arrays;
   for (int i = 1; i <= kPoints; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -160,13 +160,13 @@ std::unique_ptr<run::Run_Context> make_eds_pattern(int nparam) {
     w.VAR(I, 1) = 100.0f;
   }
   rc->Model.phase(1).Jbt = 2;
-  run::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
+  model::Phase_Pattern_Record& q = rc->Model.phase_pattern(1, 1);
   q.Contribution = 1;
   q.Npr = 7;
   q.Reflection_Count = kReflections;
   const float cell[6] = {1.0f / 100.0f, 1.0f / 121.0f, 1.0f / 144.0f, 0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 6; ++k) q.slot(run::Phase_Slot::Cell_A + k).value = cell[k];
-  using S = run::Phase_Slot;
+  for (int k = 0; k < 6; ++k) q.slot(model::Phase_Slot::Cell_A + k).value = cell[k];
+  using S = model::Phase_Slot;
   const std::pair<S, float> par[] = {{S::Scale, 1.0f}, {S::U, 2.0e-5f}, {S::V, 1.0e-4f}, {S::W, 0.02f},
                                      {S::X, 1.0e-3f},  {S::Y, 0.05f}};
   for (const auto& [s, v] : par) q.slot(s).value = v;
@@ -184,7 +184,7 @@ std::unique_ptr<run::Run_Context> make_eds_pattern(int nparam) {
     const auto R = static_cast<std::size_t>(r);
     const auto& e = all[static_cast<std::size_t>(r - 1) * all.size() / kReflections].second;
     w.IREFS(R, 1) = run::Reflection_Code{1, 1, e[0], e[1], e[2]}.Encode();
-    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
+    w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f;
     w.CORR(R, 1) = 1.0f;
   }

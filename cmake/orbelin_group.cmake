@@ -215,10 +215,10 @@ function(quorvane_finish)
     set_property(TARGET include_graph_check APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
     # Every group is checked in full; a group under restructuring may be
     # named after --pending (its faults are then listed but do not fail).
-    # Outside engine/run/slots.h a slot is called by its name.
+    # Outside engine/model/slots.h a slot is called by its name.
     add_test(NAME include_graph
              COMMAND include_graph_check ${PROJECT_BINARY_DIR}/include_graph_groups.txt
-                     ${PROJECT_SOURCE_DIR} --slots-home engine/run/slots)
+                     ${PROJECT_SOURCE_DIR} --slots-home engine/model/slots)
     # The check itself, on a small tree of known faults.
     add_test(NAME include_graph_check_finds_faults
              COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:include_graph_check>

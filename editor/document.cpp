@@ -309,21 +309,21 @@ void Save_Document_As(Editor& ed) {
 }
 
 void Restore_Nba_Signs(Editor& ed) {
-  for (engine::run::Pattern_Record& p : ed.rc.Model.Patterns)
+  for (engine::model::Pattern_Record& p : ed.rc.Model.Patterns)
     if (p.Nba_Sign < 0 && p.Nba > 0) p.Nba = -p.Nba;
 }
 
 void Remove_Nba_Signs(Editor& ed) {
   // The sign the user sees is the one written: a negative count marks its
   // model, whatever the file held before.
-  for (engine::run::Pattern_Record& p : ed.rc.Model.Patterns) {
+  for (engine::model::Pattern_Record& p : ed.rc.Model.Patterns) {
     p.Nba_Sign = p.Nba < 0 ? -1 : 1;
     p.Nba = std::abs(p.Nba);
   }
 }
 
 void Number_New_Codes(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (m.Aut) return;
   int next = engine::refine::Highest_Param_Number(m);
   auto number = [&next](float& c) {
@@ -377,11 +377,11 @@ bool Keep_Other_Control_File(const Editor& ed, std::string_view file) {
 bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
   if (!Keep_Other_Control_File(ed, file)) return false;
   engine::run::Run_Context& rc = ed.rc;
-  engine::run::PCR_Model& m = rc.Model;
+  engine::model::PCR_Model& m = rc.Model;
   m.Pcr = 1;
   Remove_Nba_Signs(ed);
   for (int k = 1; k <= std::min<int>(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
-    engine::run::Phase_Record& ph = m.phase(k);
+    engine::model::Phase_Record& ph = m.phase(k);
     if (ph.Minus_K == 'Y' && ph.Nvk_Doubled) {
       ph.Nvk /= 2;
       ph.Vectors.resize(static_cast<std::size_t>(std::max(ph.Nvk, 0)));

@@ -1,7 +1,7 @@
 #include "editor/engine_run.h"
 
 #include "editor/document.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "guikit/hardcopy.h"
 #include "guikit/system.h"
@@ -149,7 +149,7 @@ void Run_Engine(Editor& ed) {
   const std::string code(Trim_Right(ed.Doc.Current_Code));
   if (ed.rc.Model.Single_Pattern_Form && !guikit::File_Exists(name + ".dat") &&
       !guikit::File_Exists(code + ".int") && !guikit::File_Exists(code + ".csv") &&
-      !ed.rc.Model.Patterns.empty() && engine::run::job::Is_X_Ray_Or_Neutron_Data(ed.rc.Model.pattern(1).Job)) {
+      !ed.rc.Model.Patterns.empty() && engine::model::job::Is_X_Ray_Or_Neutron_Data(ed.rc.Model.pattern(1).Job)) {
     guikit::File_Request req;
     req.mode = guikit::File_Mode::Open;
     req.filter = "Quorvane Data File|*.dat;*.int;*.csv|";

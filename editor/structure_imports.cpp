@@ -8,7 +8,7 @@
 #include "engine/control/model.h"
 #include "engine/run/allocation.h"
 #include "engine/run/dimension_file.h"
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
 #include "orbelin/crystal/atoms.h"
@@ -27,7 +27,7 @@ namespace editor {
 
 namespace {
 
-using engine::run::PCR_Model;
+using engine::model::PCR_Model;
 using orbelin::text::Trim;
 
 std::vector<std::string> Read_Lines(const std::string& file, std::size_t width) {
@@ -109,12 +109,12 @@ std::string Symbol_From_Operators(const std::vector<std::string>& ops) {
 void Set_Atoms(Editor& ed, const orbelin::crystal::Atom_List& list, const orbelin::crystal::Cell_Type& cell,
                bool from_cif, const orbelin::symmetry::Spg_Record* spg) {
   PCR_Model& m = ed.rc.Model;
-  const int n = std::min<int>(static_cast<int>(list.Atoms.size()), engine::run::NATS);
-  m.Atoms.assign(static_cast<std::size_t>(n), engine::run::Atom_Record{});
+  const int n = std::min<int>(static_cast<int>(list.Atoms.size()), engine::model::NATS);
+  m.Atoms.assign(static_cast<std::size_t>(n), engine::model::Atom_Record{});
   m.phase(1).Nat = n;
   for (int j = 0; j < n; ++j) {
     const orbelin::crystal::Atom_Record& a = list.Atoms[static_cast<std::size_t>(j)];
-    engine::run::Atom_Record& t = m.Atoms[static_cast<std::size_t>(j)];
+    engine::model::Atom_Record& t = m.Atoms[static_cast<std::size_t>(j)];
     t.Label = Cut(std::string(Trim(a.Label)), 6);
     if (from_cif) {
       std::string typ = Padded(std::string(Trim(a.Sfac_Symbol.empty() ? a.Chem_Symbol : a.Sfac_Symbol)), 4);
@@ -322,7 +322,7 @@ bool Import_Keyword_Structure(Editor& ed, const std::string& file) {
   m.Title = title && !title->empty() ? Cut("COMM " + *title, 150) : "COMM";
   Set_Cell(m, cell);
   if (const auto spgr = keyword_text("spgr", 0, line)) m.phase(1).Symbol = Cut(*spgr, 20);
-  std::vector<engine::run::Atom_Record> atoms;
+  std::vector<engine::model::Atom_Record> atoms;
   for (std::size_t from = 0; from < lines.size();) {
     std::size_t found = 0;
     const auto text = keyword_text("atom", from, found);
@@ -337,14 +337,14 @@ bool Import_Keyword_Structure(Editor& ed, const std::string& file) {
     int ints[16] = {};
     int count = 0;
     if (orbelin::text::detail::GETNUM(rest, reals, ints, count).failed() || count < 3) continue;
-    engine::run::Atom_Record a;
+    engine::model::Atom_Record a;
     a.Label = Cut(label, 6);
     a.Typ = std::string(Trim(Cut(type, 2)));
     for (int k = 0; k < 3; ++k) a.P_at(k + 1) = reals[k];
     a.P_at(4) = count >= 4 ? reals[3] : 1.0f;
     a.P_at(5) = count >= 5 ? reals[4] : 1.0f;
     a.N_t = 0;
-    if (static_cast<int>(atoms.size()) < engine::run::NATS) atoms.push_back(a);
+    if (static_cast<int>(atoms.size()) < engine::model::NATS) atoms.push_back(a);
   }
   m.Atoms = std::move(atoms);
   m.phase(1).Nat = static_cast<int>(m.Atoms.size());

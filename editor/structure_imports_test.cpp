@@ -17,7 +17,7 @@ class Imports : public Editor_Test {
     Editor_Test::SetUp();
     Open_Main_Window(*ed);
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
 };
 
 TEST_F(Imports, ShelxStructureWithItsOperatorsAndDisplacements) {
@@ -43,11 +43,11 @@ TEST_F(Imports, ShelxStructureWithItsOperatorsAndDisplacements) {
   EXPECT_FLOAT_EQ(M().pattern(1).Lambda2, 0.71073f);
   EXPECT_FLOAT_EQ(M().phase_pattern(1, 1).Phase_Cell[1], 5.40f);
   ASSERT_EQ(M().phase(1).Nat, 2);
-  const engine::run::Atom_Record& pb = M().atom(1);
+  const engine::model::Atom_Record& pb = M().atom(1);
   EXPECT_EQ(pb.Label, "PB1");
   EXPECT_EQ(pb.N_t, 0);
   EXPECT_NEAR(pb.P_at(4), 78.956825 * 0.02, 1e-4);
-  const engine::run::Atom_Record& o = M().atom(2);
+  const engine::model::Atom_Record& o = M().atom(2);
   EXPECT_EQ(o.N_t, 2);
   // beta11 = 2 pi^2 a*^2 U11 for an orthogonal cell.
   EXPECT_NEAR(o.P_at(13), 2 * M_PI * M_PI * 0.01 / (8.48 * 8.48), 1e-6);

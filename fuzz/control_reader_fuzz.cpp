@@ -19,6 +19,7 @@
 #include "orbelin/text/free_format.h"
 
 using namespace engine::run;
+using namespace engine::model;
 
 namespace {
 

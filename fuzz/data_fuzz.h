@@ -26,6 +26,7 @@
 namespace data_fuzz {
 
 using namespace engine::run;
+using namespace engine::model;
 
 inline void check(bool ok, const char* what) {
   if (!ok) {

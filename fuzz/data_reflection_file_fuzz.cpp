@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "slots");
   auto& A = job.rc.Arrays;
   for (int r = 2; r <= pp.Reflection_Count; ++r)
-    data_fuzz::check(!(A.REFS(static_cast<std::size_t>(r), engine::run::Refs_Column::Position, 1) <
-                       A.REFS(static_cast<std::size_t>(r - 1), engine::run::Refs_Column::Position, 1)),
+    data_fuzz::check(!(A.REFS(static_cast<std::size_t>(r), engine::model::Refs_Column::Position, 1) <
+                       A.REFS(static_cast<std::size_t>(r - 1), engine::model::Refs_Column::Position, 1)),
                      "sorted positions");
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "engine/setup/setup.h"
 
 using namespace engine::run;
+using namespace engine::model;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/dialogs/sash_blocks.h"
 #include "editor/editor_main.h"
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -105,7 +105,7 @@ void Define(int id, bool modes) {
 
 // The polarisation vectors and mode amplitudes of a symmetry-modes phase:
 // the two grids keep their 500 rows, the count fields say how many count.
-void Fill_Modes(const engine::run::PCR_Model& m, const engine::run::Phase_Record& ph) {
+void Fill_Modes(const engine::model::PCR_Model& m, const engine::model::Phase_Record& ph) {
   guikit::Grid_Rows(Grid_Vectors, Max_Mode_Rows);
   guikit::Grid_Rows(Grid_Amplitudes, Max_Mode_Rows);
   char label[32];
@@ -119,7 +119,7 @@ void Fill_Modes(const engine::run::PCR_Model& m, const engine::run::Phase_Record
   guikit::Put_Integer(Spin_Vectors, nv);
   guikit::Put_Integer(Spin_Modes, na);
   for (int r = 1; r <= nv && r <= static_cast<int>(ph.Mode_Vectors.size()); ++r) {
-    const engine::run::Mode_Vector_Record& v = ph.Mode_Vectors[static_cast<std::size_t>(r - 1)];
+    const engine::model::Mode_Vector_Record& v = ph.Mode_Vectors[static_cast<std::size_t>(r - 1)];
     guikit::Grid_Put_Integer(Grid_Vectors, r, 1, v.Nm);
     guikit::Grid_Put_Text(Grid_Vectors, r, 2, Trim(v.Atm));
     guikit::Grid_Put_Text(Grid_Vectors, r, 3, Trim(v.Irrep));
@@ -127,7 +127,7 @@ void Fill_Modes(const engine::run::PCR_Model& m, const engine::run::Phase_Record
     guikit::Grid_Put_Real(Grid_Vectors, r, 7, v.Coeff, Mode_Format);
   }
   for (int r = 1; r <= na && r <= static_cast<int>(ph.Amplitudes.size()); ++r) {
-    const engine::run::Mode_Amplitude& a = ph.Amplitudes[static_cast<std::size_t>(r - 1)];
+    const engine::model::Mode_Amplitude& a = ph.Amplitudes[static_cast<std::size_t>(r - 1)];
     guikit::Grid_Put_Text(Grid_Amplitudes, r, 1, Trim(a.Name));
     Grid_Put_Coded_Value(Grid_Amplitudes, 2, r, a.Amplitude.value, Codeword_State(m, a.Amplitude.code), Mode_Format);
     const std::size_t j = static_cast<std::size_t>(r - 1);
@@ -139,12 +139,12 @@ int Mode_Count(int spin) { return static_cast<int>(std::clamp(guikit::Get_Intege
 
 // Reads the vectors and amplitudes the count fields name into `ph`; the
 // message of each list that holds an unreadable cell.
-Store_Result Read_Modes(engine::run::Phase_Record& ph) {
+Store_Result Read_Modes(engine::model::Phase_Record& ph) {
   const int nv = Mode_Count(Spin_Vectors), na = Mode_Count(Spin_Modes);
   bool vectors_ok = true, amplitudes_ok = true;
-  std::vector<engine::run::Mode_Vector_Record> vectors(static_cast<std::size_t>(nv));
+  std::vector<engine::model::Mode_Vector_Record> vectors(static_cast<std::size_t>(nv));
   for (int r = 1; r <= nv; ++r) {
-    engine::run::Mode_Vector_Record& v = vectors[static_cast<std::size_t>(r - 1)];
+    engine::model::Mode_Vector_Record& v = vectors[static_cast<std::size_t>(r - 1)];
     guikit::Info_Error();
     v.Nm = static_cast<int>(guikit::Grid_Get_Integer(Grid_Vectors, r, 1));
     v.Atm = std::string(Trim(guikit::Grid_Get_Text(Grid_Vectors, r, 2))).substr(0, 6);
@@ -153,11 +153,11 @@ Store_Result Read_Modes(engine::run::Phase_Record& ph) {
     v.Coeff = static_cast<float>(guikit::Grid_Get_Real(Grid_Vectors, r, 7));
     if (guikit::Info_Error() != guikit::Error_None) vectors_ok = false;
   }
-  std::vector<engine::run::Mode_Amplitude> amplitudes(static_cast<std::size_t>(na));
+  std::vector<engine::model::Mode_Amplitude> amplitudes(static_cast<std::size_t>(na));
   std::vector<int> flags = ph.Amplitude_Flags;
   flags.resize(std::max(flags.size(), static_cast<std::size_t>(na)), 0);
   for (int r = 1; r <= na; ++r) {
-    engine::run::Mode_Amplitude& a = amplitudes[static_cast<std::size_t>(r - 1)];
+    engine::model::Mode_Amplitude& a = amplitudes[static_cast<std::size_t>(r - 1)];
     if (r <= static_cast<int>(ph.Amplitudes.size())) a = ph.Amplitudes[static_cast<std::size_t>(r - 1)];
     a.Name = std::string(Trim(guikit::Grid_Get_Text(Grid_Amplitudes, r, 1))).substr(0, 14);
     amplitudes_ok = Read_Coded_Slot(Grid_Amplitudes, r, 2, a.Amplitude) && amplitudes_ok;
@@ -194,7 +194,7 @@ void Recolour_Amplitudes() {
   }
 }
 
-bool Bond_Valence_Phase(const engine::run::Phase_Record& ph) {
+bool Bond_Valence_Phase(const engine::model::Phase_Record& ph) {
   return (ph.Jdi == 3 || ph.Jdi == 4) && Trim(ph.BV_Keyword) == "BVS";
 }
 
@@ -229,7 +229,7 @@ Bindings Parameter_Row(int row, int atom, int entry) {
 
 // Puts the parameters of one of the phase's atoms (from 1, in `r`) into
 // parameter-grid row `row`.
-void Put_Parameters(const engine::run::PCR_Model& m, Page_Records& r, int atom, int row, int entry) {
+void Put_Parameters(const engine::model::PCR_Model& m, Page_Records& r, int atom, int row, int entry) {
   Load_Fields(m, Parameter_Row(row, atom, entry), r);
   for (int c = 2 * (entry == 2 ? 6 : 14) + 1; c <= 28; ++c)
     guikit::Grid_Cell_State(Grid_Params, row, c, guikit::Field_State::Read_Only);
@@ -255,7 +255,7 @@ Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<
                    p.choice.take = [](int e, int v) { return e > 0 ? Kind_Of_Entry(e) : v; };
                    return p;
                  }});
-    if (bvs) b.push_back(Atom_Integer_Cell(Grid_Atoms, i, Col_Species, i, &engine::run::Atom_Record::Spc));
+    if (bvs) b.push_back(Atom_Integer_Cell(Grid_Atoms, i, Col_Species, i, &engine::model::Atom_Record::Spc));
   }
   for (std::size_t k = 0; k < param_rows.size(); ++k) {
     const int atom = param_rows[k];
@@ -289,7 +289,7 @@ std::vector<int> Block_Atom_Rows(const std::vector<int>& keys) {
 // The parameter grid for the atom rows that need it now.  A row of an atom
 // that already had one keeps what the user typed in it; an atom new to the
 // grid takes its values from the model (nothing when it has no atom yet).
-void Rebuild_Parameters(const engine::run::PCR_Model& m, int p, Page_State& st) {
+void Rebuild_Parameters(const engine::model::PCR_Model& m, int p, Page_State& st) {
   const std::vector<int> need = Parameter_Rows(st.rows);
   if (need == st.param_rows) return;
   auto entry = [](int atom_row) { return guikit::Grid_Get_Option(Grid_Atoms, atom_row, Col_Kind); };
@@ -332,7 +332,7 @@ namespace {
 // One opening of an atoms page.
 struct Atoms_Page_Run {
   Editor& ed;
-  engine::run::PCR_Model& m;
+  engine::model::PCR_Model& m;
   int p = 0, id = 0;
   bool modes = false, bvs = false;
   Page_State st{};
@@ -349,7 +349,7 @@ struct Atoms_Page_Run {
   }
 
   void Load() {
-    const engine::run::Phase_Record& ph = m.phase(p);
+    const engine::model::Phase_Record& ph = m.phase(p);
     st.nat = ph.Nat;
     st.rows = std::min(ph.Nat, Max_Page_Atoms);
     guikit::Put_Integer(Spin_Count, st.rows);
@@ -453,14 +453,14 @@ struct Atoms_Page_Run {
     Rebuild_Parameters(m, p, st);
     Rebuild_Blocks();
     Page_Records copy = Take_Atoms(m, p);
-    const std::vector<engine::run::Atom_Record> old_atoms = copy.atoms;
+    const std::vector<engine::model::Atom_Record> old_atoms = copy.atoms;
     copy.atoms.resize(static_cast<std::size_t>(st.rows));
     const std::vector<int> entries = Entries();
     Store_Result result(Store_Fields(Atom_Rows(st.rows, entries, st.param_rows, bvs), copy));
     // An anisotropic atom has no B.
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i] == 2) copy.atoms[i].slot(engine::run::Atom_Column::Biso) = {};
-    std::vector<engine::run::Form_Factor_Table_Record> records;
+      if (entries[i] == 2) copy.atoms[i].slot(engine::model::Atom_Column::Biso) = {};
+    std::vector<engine::model::Form_Factor_Table_Record> records;
     if (modes)
       result += Read_Modes(copy.ph);
     else if (!Read_Sash_Blocks(Grid_Blocks, m, p, st.nat, st.sash_keys, records))
@@ -473,7 +473,7 @@ struct Atoms_Page_Run {
 };
 
 void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
   Atoms_Page_Run run{ed, m, phase, modes ? Modes_Atoms_Dialog_Id : Atoms_Dialog_Id, modes,
                      Bond_Valence_Phase(m.phase(phase))};
@@ -497,8 +497,8 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
 
 }  // namespace
 
-Bindings Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
-  const engine::run::Phase_Record& ph = m.phase(phase);
+Bindings Atoms_Fields(const engine::model::PCR_Model& m, int phase) {
+  const engine::model::Phase_Record& ph = m.phase(phase);
   const Page_Records r = Take_Atoms(m, phase);
   const int rows = std::min(static_cast<int>(r.atoms.size()), Max_Page_Atoms);
   std::vector<int> entries, params;

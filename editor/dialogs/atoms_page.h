@@ -42,7 +42,7 @@ enum Field : int {
 // The fields the page shows for the phase's atoms (Take_Atoms), with their
 // model places: the atom grid and the parameter grid (the SASH blocks and
 // the symmetry modes are read apart).
-Bindings Atoms_Fields(const engine::run::PCR_Model& m, int phase);
+Bindings Atoms_Fields(const engine::model::PCR_Model& m, int phase);
 
 void Atoms_Page(Editor& ed, int& phase);
 // The same page for a phase described by symmetry modes (|Jbt| 6), with its

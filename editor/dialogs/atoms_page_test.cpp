@@ -17,14 +17,14 @@ class Atoms : public Editor_Test {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
   // A grid-changed event of the atom grid (the kind of a row changed).
   void Grid_Change(std::vector<guikit::Field_Set> sets) { script->Field_Change(Atoms_Dialog_Id, 1601, std::move(sets)); }
   int phase = 1;
 };
 
 TEST_F(Atoms, OkWithoutEditsKeepsTheAtoms) {
-  const std::vector<engine::run::Atom_Record> before = M().Atoms;
+  const std::vector<engine::model::Atom_Record> before = M().Atoms;
   script->Button(Atoms_Dialog_Id, 1);
   Atoms_Page(*ed, phase);
   ASSERT_EQ(M().Atoms.size(), before.size());
@@ -45,7 +45,7 @@ TEST_F(Atoms, AnAnisotropicAtomGetsItsBetasAndLosesItsB) {
   betas.push_back({1602, "1", 1, 2});  // beta11 refined
   script->Button(Atoms_Dialog_Id, 1, betas);
   Atoms_Page(*ed, phase);
-  const engine::run::Atom_Record& a = M().atom(1);
+  const engine::model::Atom_Record& a = M().atom(1);
   EXPECT_EQ(a.N_t, 2);
   EXPECT_EQ(a.P_at(4), 0.0f);
   EXPECT_EQ(a.C_at(4), 0.0f);
@@ -94,7 +94,7 @@ TEST_F(Atoms, ANewAtomGoesAfterThePhasesOwnAndAnUnreadableCellStoresNothing) {
 }
 
 TEST(Atom_List, ThePhasesTogetherHoldAtMost830Atoms) {
-  engine::run::PCR_Model m;
+  engine::model::PCR_Model m;
   m.Phases.resize(2);
   m.Nph = 2;
   m.phase(1).Nat = 2;

@@ -4,7 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -115,12 +115,12 @@ void Region_Rows(int count) {
 
 int Background_Row(int nba) {
   switch (nba) {
-    case engine::run::nba::Polynomial: return 1;
-    case engine::run::nba::Polynomial_12: return 2;
-    case engine::run::nba::Debye_Polynomial: return 3;
-    case engine::run::nba::Fourier_Cosine: return 4;
-    case engine::run::nba::Fourier_Filter: return 5;
-    case engine::run::nba::Background_File: return 6;
+    case engine::model::nba::Polynomial: return 1;
+    case engine::model::nba::Polynomial_12: return 2;
+    case engine::model::nba::Debye_Polynomial: return 3;
+    case engine::model::nba::Fourier_Cosine: return 4;
+    case engine::model::nba::Fourier_Filter: return 5;
+    case engine::model::nba::Background_File: return 6;
     default: break;
   }
   if (nba >= 2) return 7;
@@ -141,17 +141,17 @@ int Background_Nba(int row, int nba) {
   }
 }
 
-Bindings Background_Type_Fields(const engine::run::PCR_Model& m, int pattern) {
+Bindings Background_Type_Fields(const engine::model::PCR_Model& m, int pattern) {
   return Background_Type_Bindings(Background_Row(m.pattern(pattern).Nba) == 5);
 }
 
-Bindings Excluded_Fields(const engine::run::PCR_Model& m, int pattern) {
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
+Bindings Excluded_Fields(const engine::model::PCR_Model& m, int pattern) {
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
   return Region_Bindings(std::min({p.Nex, Max_Shown_Regions, static_cast<int>(p.Excluded.size())}));
 }
 
 void Background_Type_Dialog(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
   Define();
   guikit::Dialog_Load(Background_Dialog_Id);
@@ -174,9 +174,9 @@ void Background_Type_Dialog(Editor& ed, int& pattern) {
 }
 
 void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Excluded_Dialog_Id);
   guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));

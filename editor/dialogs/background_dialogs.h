@@ -19,8 +19,8 @@ enum Field : int { Spin_Count = 1181, Grid_Regions = 1182 };
 }  // namespace excluded
 
 // The fields each dialog shows for the pattern, with their model places.
-Bindings Background_Type_Fields(const engine::run::PCR_Model& m, int pattern);
-Bindings Excluded_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Background_Type_Fields(const engine::model::PCR_Model& m, int pattern);
+Bindings Excluded_Fields(const engine::model::PCR_Model& m, int pattern);
 
 void Background_Type_Dialog(Editor& ed, int& pattern);
 void Excluded_Regions_Dialog(Editor& ed, int& pattern);

@@ -7,8 +7,8 @@
 #include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
-#include "engine/run/slots.h"
+#include "engine/model/flag_codes.h"
+#include "engine/model/slots.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -21,7 +21,7 @@ namespace {
 
 using guikit::Column_Kind;
 using guikit::Control;
-using engine::run::Pattern_Slot;
+using engine::model::Pattern_Slot;
 
 using namespace background;
 const char* const Point_Format = "(f12.3)";
@@ -71,8 +71,8 @@ void Define() {
   guikit::Define_Dialog(b);
 }
 
-engine::run::Param_Slot& Bkg_Slot(engine::run::Pattern_Record& p, int k) {
-  return p.Global[static_cast<std::size_t>(engine::run::Slot_Index(Pattern_Slot::Bck) + k - 1)];
+engine::model::Param_Slot& Bkg_Slot(engine::model::Pattern_Record& p, int k) {
+  return p.Global[static_cast<std::size_t>(engine::model::Slot_Index(Pattern_Slot::Bck) + k - 1)];
 }
 
 std::string Row_Number(int i) {
@@ -88,7 +88,7 @@ void Point_Rows(int n, bool linear) {
   Enable({Button_Refine_All, Button_Fix_All}, linear);
 }
 
-void Put_Point(const engine::run::PCR_Model& m, int row, float position, float value, float code, bool linear) {
+void Put_Point(const engine::model::PCR_Model& m, int row, float position, float value, float code, bool linear) {
   guikit::Grid_Put_Real(Grid_Points, row, 1, position, Point_Format);
   if (linear)
     Grid_Put_Coded_Value(Grid_Points, 2, row, value, Codeword_State(m, code), Point_Format);
@@ -124,7 +124,7 @@ std::vector<Coefficient_Cell> Layout(int nba) {
 }
 
 // The number of the slot of background coefficient or point k (from 1).
-int Bkg_Number(int k) { return static_cast<int>(engine::run::Slot_Index(Pattern_Slot::Bck)) + k; }
+int Bkg_Number(int k) { return static_cast<int>(engine::model::Slot_Index(Pattern_Slot::Bck)) + k; }
 
 // The fields of `n` points: the position, and the height with its refine
 // box (linear interpolation) or alone (splines, whose codes the page keeps).
@@ -153,7 +153,7 @@ Bindings Model_Fields(int nba) {
 // The points page: its interpolation, the codes its boxes stand for (the
 // model's, or an imported file's) and the events that change them.
 struct Points_Page {
-  engine::run::PCR_Model& m;
+  engine::model::PCR_Model& m;
   int pattern = 0;
   bool linear = false;
   std::vector<float> row_codes{};
@@ -162,7 +162,7 @@ struct Points_Page {
     return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Points), 0L, long{Max_Background_Points}));
   }
   void Load() {
-    const engine::run::Pattern_Record& p = m.pattern(pattern);
+    const engine::model::Pattern_Record& p = m.pattern(pattern);
     linear = p.Nba > 0;
     const int n0 = std::min(std::abs(p.Nba), Max_Background_Points);
     guikit::Put_Radio(linear ? Radio_Linear : Radio_Cubic);
@@ -264,12 +264,12 @@ struct Points_Page {
 
 }  // namespace
 
-Bindings Background_Points_Fields(const engine::run::PCR_Model& m, int pattern) {
+Bindings Background_Points_Fields(const engine::model::PCR_Model& m, int pattern) {
   const int nba = m.pattern(pattern).Nba;
   return Point_Fields(std::min(std::abs(nba), Max_Background_Points), nba > 0);
 }
 
-Bindings Background_Models_Fields(const engine::run::PCR_Model& m, int pattern) {
+Bindings Background_Models_Fields(const engine::model::PCR_Model& m, int pattern) {
   return Model_Fields(m.pattern(pattern).Nba);
 }
 
@@ -292,9 +292,9 @@ std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string&
 }
 
 void Background_Points_Page(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Background_Points_Dialog_Id);
   guikit::Field_Colour(Spin_Points, -1, guikit::Rgb(255, 255, 0));
@@ -313,30 +313,30 @@ void Background_Points_Page(Editor& ed, int& pattern) {
 }
 
 void Background_Models_Page(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
+  engine::model::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Background_Models_Dialog_Id);
   const char* title = "";
   switch (p.Nba) {
-    case engine::run::nba::Background_File: title = "Background read from file and transformed by 4 coefficients expression: "; break;
-    case engine::run::nba::Polynomial: title = "6 Coefficients Polynomial Background: "; break;
-    case engine::run::nba::Debye_Polynomial: title = "Debye-like (12 Coeff.) + Polynomial Function: "; break;
-    case engine::run::nba::Polynomial_12: title = "12 Coefficients Polynomial Background: "; break;
-    case engine::run::nba::Fourier_Cosine: title = "12 Coefficients Fourier-Cosine series background: "; break;
+    case engine::model::nba::Background_File: title = "Background read from file and transformed by 4 coefficients expression: "; break;
+    case engine::model::nba::Polynomial: title = "6 Coefficients Polynomial Background: "; break;
+    case engine::model::nba::Debye_Polynomial: title = "Debye-like (12 Coeff.) + Polynomial Function: "; break;
+    case engine::model::nba::Polynomial_12: title = "12 Coefficients Polynomial Background: "; break;
+    case engine::model::nba::Fourier_Cosine: title = "12 Coefficients Fourier-Cosine series background: "; break;
     default: break;
   }
   guikit::Dialog_Title(std::string(title) + "Pattern " + std::to_string(pattern));
   for (int g : {Grid_Debye_1, Grid_Debye_2, Grid_Polynomial}) guikit::Grid_Label_Row(g, 1, g == Grid_Polynomial ? "Coefficients" : "Coefficents");
-  if (p.Nba == engine::run::nba::Background_File) {
+  if (p.Nba == engine::model::nba::Background_File) {
     for (int c = 9; c <= 12; ++c) guikit::Grid_Cell_State(Grid_Polynomial, 1, c, guikit::Field_State::Read_Only);
     Enable({Grid_Debye_1, Grid_Debye_2}, false);
     guikit::Put_Text(Group_Polynomial, "");
-  } else if (p.Nba == engine::run::nba::Polynomial) {
+  } else if (p.Nba == engine::model::nba::Polynomial) {
     Enable({Grid_Debye_1, Grid_Debye_2}, false);
     guikit::Put_Text(Group_Debye, "");
-  } else if (p.Nba == engine::run::nba::Polynomial_12 || p.Nba == engine::run::nba::Fourier_Cosine) {
+  } else if (p.Nba == engine::model::nba::Polynomial_12 || p.Nba == engine::model::nba::Fourier_Cosine) {
     guikit::Put_Text(Group_Debye, "Background Polynomial");
     guikit::Put_Text(Group_Polynomial, "");
     Enable({Grid_Polynomial}, false);

@@ -35,8 +35,8 @@ enum Field : int {
 }  // namespace background
 
 // The fields each page shows for the pattern, with their model places.
-Bindings Background_Points_Fields(const engine::run::PCR_Model& m, int pattern);
-Bindings Background_Models_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Background_Points_Fields(const engine::model::PCR_Model& m, int pattern);
+Bindings Background_Models_Fields(const engine::model::PCR_Model& m, int pattern);
 
 void Background_Points_Page(Editor& ed, int& pattern);
 void Background_Models_Page(Editor& ed, int& pattern);

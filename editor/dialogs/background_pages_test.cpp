@@ -3,7 +3,7 @@
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_test_support_test.h"
-#include "engine/run/slots.h"
+#include "engine/model/slots.h"
 #include "guikit/dialogs.h"
 
 namespace editor::dialogs {
@@ -18,9 +18,9 @@ class Background_Pages : public Editor_Test {
     New_Document(*ed);
     ASSERT_TRUE(Add_Pattern(*ed));
   }
-  engine::run::Pattern_Record& P() { return ed->rc.Model.pattern(1); }
-  engine::run::Param_Slot& Bk(int k) {
-    return P().Global[static_cast<std::size_t>(engine::run::Slot_Index(engine::run::Pattern_Slot::Bck) + k - 1)];
+  engine::model::Pattern_Record& P() { return ed->rc.Model.pattern(1); }
+  engine::model::Param_Slot& Bk(int k) {
+    return P().Global[static_cast<std::size_t>(engine::model::Slot_Index(engine::model::Pattern_Slot::Bck) + k - 1)];
   }
   void Points(int n) {
     P().Nba = n;

@@ -75,12 +75,12 @@ Bindings Cone_Rows(int rows) {
 
 }  // namespace
 
-Bindings Cone_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+Bindings Cone_Atoms_Fields(const engine::model::PCR_Model& m, int phase) {
   return Cone_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms));
 }
 
 void Cone_Atoms_Page(Editor& ed, int& phase) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
   const int p = phase;
   Define();

@@ -26,7 +26,7 @@ enum Field : int {
 
 // The fields the page shows for the phase's atoms (Take_Atoms), with their
 // model places.
-Bindings Cone_Atoms_Fields(const engine::run::PCR_Model& m, int phase);
+Bindings Cone_Atoms_Fields(const engine::model::PCR_Model& m, int phase);
 
 void Cone_Atoms_Page(Editor& ed, int& phase);
 

@@ -17,17 +17,17 @@ class Cone_Atoms : public Editor_Test {
     Open_Example("mnf2/mnf2.pcr", "mnf2.dat");
     ed->rc.Model.phase(2).Jbt = 5;
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
   int First() { return M().atoms_before(2) + 1; }
   int phase = 2;
 };
 
 TEST_F(Cone_Atoms, ConeValuesAndTheirCodesGoToTheMagneticSlots) {
-  const engine::run::Atom_Record before = M().atom(First());
+  const engine::model::Atom_Record before = M().atom(First());
   script->Button(Cone_Atoms_Dialog_Id, 1,
                  {{1643, "4.75", 1, 1}, {1643, "1", 1, 2}, {1643, "30", 1, 3}, {1643, "12.5", 1, 7}, {1643, "80", 1, 9}});
   Cone_Atoms_Page(*ed, phase);
-  const engine::run::Atom_Record& a = M().atom(First());
+  const engine::model::Atom_Record& a = M().atom(First());
   EXPECT_FLOAT_EQ(a.P_at(6), 4.75f);
   EXPECT_NE(a.C_at(6), 0.0f);
   EXPECT_FLOAT_EQ(a.P_at(7), 30.0f);
@@ -39,8 +39,8 @@ TEST_F(Cone_Atoms, ConeValuesAndTheirCodesGoToTheMagneticSlots) {
 }
 
 TEST_F(Cone_Atoms, FixAllClearsEveryCodeOfBothGrids) {
-  M().atom(First()).slot(engine::run::Atom_Column::Mom).code = 31.0f;
-  M().atom(First()).slot(engine::run::Atom_Column::X).code = 21.0f;
+  M().atom(First()).slot(engine::model::Atom_Column::Mom).code = 31.0f;
+  M().atom(First()).slot(engine::model::Atom_Column::X).code = 21.0f;
   script->Button(Cone_Atoms_Dialog_Id, 1646);
   script->Button(Cone_Atoms_Dialog_Id, 1);
   Cone_Atoms_Page(*ed, phase);
@@ -68,7 +68,7 @@ TEST_F(Cone_Atoms, CountChangesAndUnreadableCells) {
   script->Button(Cone_Atoms_Dialog_Id, 1, cells);
   Cone_Atoms_Page(*ed, phase);
   ASSERT_EQ(M().phase(2).Nat, nat + 1);
-  const engine::run::Atom_Record& added = M().atom(First() + nat);
+  const engine::model::Atom_Record& added = M().atom(First() + nat);
   EXPECT_EQ(added.Label, "Mn2");
   EXPECT_FLOAT_EQ(added.P_at(10), 1.5f);
   // The count 0 stores a phase without atoms.

@@ -19,7 +19,7 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::PCR_Model;
+using engine::model::PCR_Model;
 using guikit::Control;
 
 using namespace constraints;
@@ -77,15 +77,15 @@ float* Code_Of(PCR_Model& m, std::string_view name) {
   if (error != 0) return nullptr;
   switch (p.kind) {
     case 1:
-      if (p.pattern < 1 || p.pattern > m.NPATT || p.slot < 1 || p.slot > engine::run::NGL) return nullptr;
+      if (p.pattern < 1 || p.pattern > m.NPATT || p.slot < 1 || p.slot > engine::model::NGL) return nullptr;
       return &m.pattern(p.pattern).Global[static_cast<std::size_t>(p.slot - 1)].code;
     case 2:
-      if (p.atom < 1 || p.atom > static_cast<int>(m.Atoms.size()) || p.slot < 1 || p.slot > engine::run::NAT_P)
+      if (p.atom < 1 || p.atom > static_cast<int>(m.Atoms.size()) || p.slot < 1 || p.slot > engine::model::NAT_P)
         return nullptr;
       return &m.atom(p.atom).C_at(p.slot);
     case 3:
       if (p.phase < 1 || p.phase > m.Nph || p.pattern < 1 || p.pattern > m.NPATT || p.slot < 1 ||
-          p.slot > engine::run::MPAR)
+          p.slot > engine::model::MPAR)
         return nullptr;
       return &m.phase_pattern(p.phase, p.pattern).slot_at(p.slot).code;
     case 4: {
@@ -107,11 +107,11 @@ void For_Each_Named_Code(PCR_Model& m, F&& f) {
   const int nph = std::min<int>(m.Nph, static_cast<int>(m.Phases.size()));
   for (int n = 1; n <= npatt; ++n) {
     for (int k = 1; k <= nph; ++k)
-      for (int s = 1; s <= engine::run::MPAR; ++s) {
+      for (int s = 1; s <= engine::model::MPAR; ++s) {
         const float c = m.phase_pattern(k, n).slot_at(s).code;
         if (Number_Of(c) != 0) f(c, [&] { return engine::refine::Phase_Param_Name(m, k, s, n); });
       }
-    for (int s = 1; s <= engine::run::NGL; ++s) {
+    for (int s = 1; s <= engine::model::NGL; ++s) {
       const float c = m.pattern(n).Global[static_cast<std::size_t>(s - 1)].code;
       if (Number_Of(c) != 0) f(c, [&] { return engine::refine::Pattern_Param_Name(m, s, n); });
     }
@@ -120,7 +120,7 @@ void For_Each_Named_Code(PCR_Model& m, F&& f) {
   for (int k = 1; k <= nph; ++k) {
     for (int i = 1; i <= m.phase(k).Nat && atom < static_cast<int>(m.Atoms.size()); ++i) {
       ++atom;
-      for (int s = 1; s <= engine::run::NAT_P; ++s) {
+      for (int s = 1; s <= engine::model::NAT_P; ++s) {
         const float c = m.atom(atom).C_at(s);
         if (Number_Of(c) != 0) f(c, [&] { return engine::refine::Atom_Param_Name(m, atom, s, k); });
       }
@@ -231,7 +231,7 @@ std::string Relation_Text(std::string_view name, float factor, bool member, bool
 int Refresh_Parameter_Numbers(Editor& ed, bool names) {
   PCR_Model& m = ed.rc.Model;
   for (int k = 1; k <= std::min<int>(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
-    engine::run::Phase_Record& ph = m.phase(k);
+    engine::model::Phase_Record& ph = m.phase(k);
     if (ph.Minus_K == 'Y' && ph.Nvk_Doubled) {
       ph.Nvk /= 2;
       ph.Vectors.resize(static_cast<std::size_t>(std::max(ph.Nvk, 0)));
@@ -254,7 +254,7 @@ std::vector<Constraint_Relation> Build_Constraint_Relations(Editor& ed, Code_Kin
   PCR_Model& m = ed.rc.Model;
   std::vector<Constraint_Relation> relations;
   std::set<int> seen;
-  engine::run::PCR_Model& model = m;
+  engine::model::PCR_Model& model = m;
   auto visit = [&](float c) {
     const int p = Number_Of(c);
     if (p == 0 || seen.count(p)) return;

@@ -28,14 +28,14 @@ class Constraints : public Editor_Test {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
     // The x of Pb refined; the y of S follows it with the factor -0.5.
-    engine::run::PCR_Model& m = ed->rc.Model;
+    engine::model::PCR_Model& m = ed->rc.Model;
     m.atom(1).C_at(1) = 1.0f;
     Refresh_Parameter_Numbers(*ed, true);
     p = static_cast<int>(std::fabs(m.atom(1).C_at(1)) / 10.0f);
     ASSERT_GT(p, 0);
     m.atom(2).C_at(2) = Make_Codeword(p, -0.5f);
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
   void Select(int tree, int id) {
     script->Field_Change(Constraints_Dialog_Id, tree, {{tree, "select:" + std::to_string(id)}});
   }

@@ -5,7 +5,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -85,7 +85,7 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-bool Cluster_Labels(const engine::run::Phase_Record& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == engine::run::jbt::Profile_Matching; }
+bool Cluster_Labels(const engine::model::Phase_Record& ph) { return ph.Jvi == 11 && std::abs(ph.Jbt) == engine::model::jbt::Profile_Matching; }
 
 // The page as the resource starts it.
 void Clear_Page() {
@@ -139,10 +139,10 @@ Bindings Contribution_Bindings(bool contributes, bool more, bool integrated) {
   b.push_back(Choice_Field(Check_More, Shown::Check,
                            [](Page_Records& r) { return Flag_Of(r.ph.More, [](int v) { return v != 0; }, 1, 0); }));
   if (!more) return b;
-  auto real = [](int field, float engine::run::Phase_Pattern_Record::*member) {
+  auto real = [](int field, float engine::model::Phase_Pattern_Record::*member) {
     return Real_Field(field, "(f7.3)", [member](Page_Records& r) -> float& { return r.pp.*member; });
   };
-  using PP = engine::run::Phase_Pattern_Record;
+  using PP = engine::model::Phase_Pattern_Record;
   b.push_back(real(Field_Brind, &PP::Brind));
   if (integrated) b.push_back(real(Field_Rmua, &PP::Rmua));
   b.push_back(real(Field_Rmub, &PP::Rmub));
@@ -150,9 +150,9 @@ Bindings Contribution_Bindings(bool contributes, bool more, bool integrated) {
   return Optional(std::move(b));
 }
 
-void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
-  const engine::run::Phase_Record& ph = m.phase(p);
-  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(p, j);
+void Fill_Contribution_Page(const engine::model::PCR_Model& m, int p, int j) {
+  const engine::model::Phase_Record& ph = m.phase(p);
+  const engine::model::Phase_Pattern_Record& pp = m.phase_pattern(p, j);
   Clear_Page();
   Page_Records r = Take_Records(m, p, j);
   Load_Fields(m, Contribution_Fields(m, p, j), r);
@@ -160,12 +160,12 @@ void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
     Enable(Page_Fields, false);
     return;
   }
-  Enable({Radio_Code_Shp, Radio_Global_Shp}, pp.Npr == engine::run::npr::Numerical);
+  Enable({Radio_Code_Shp, Radio_Global_Shp}, pp.Npr == engine::model::npr::Numerical);
   if (ph.More == 0) {
     Enable({Field_Brind, Field_Rmua, Field_Rmub, Field_Rmuc}, false);
     return;
   }
-  if (pp.Irf == engine::run::irf::Integrated || pp.Irf == engine::run::irf::Integrated_Stored) {
+  if (pp.Irf == engine::model::irf::Integrated || pp.Irf == engine::model::irf::Integrated_Stored) {
     Enable({Field_Rmua}, true);
   } else {
     Enable({Field_Rmua}, false);
@@ -177,13 +177,13 @@ void Fill_Contribution_Page(const engine::run::PCR_Model& m, int p, int j) {
 }
 
 // The page shown read into the model (when it reads).
-std::string Store_Contribution_Page(engine::run::PCR_Model& m, int p, int j) {
+std::string Store_Contribution_Page(engine::model::PCR_Model& m, int p, int j) {
   return Store_Page(m, p, j,
                     Contribution_Bindings(guikit::Get_Check(Check_Contributes), guikit::Get_Check(Check_More),
                                           guikit::Get_Option(List_Reflections) == 6));
 }
 
-void Reflection_List_Changed(const engine::run::Phase_Record& ph) {
+void Reflection_List_Changed(const engine::model::Phase_Record& ph) {
   if (guikit::Get_Option(List_Reflections) == 6) {
     Enable({Field_Rmua}, guikit::Get_Check(Check_More));
     guikit::Put_Text(Label_Rmub, Factor_Label);
@@ -198,7 +198,7 @@ void Reflection_List_Changed(const engine::run::Phase_Record& ph) {
 }
 
 // The fields that follow the boxes and lists of the page.
-void Contribution_Changed(const engine::run::Phase_Record& ph, int field) {
+void Contribution_Changed(const engine::model::Phase_Record& ph, int field) {
   switch (field) {
     case Check_Contributes: {
       const bool on = guikit::Get_Check(Check_Contributes);
@@ -227,20 +227,20 @@ void Contribution_Changed(const engine::run::Phase_Record& ph, int field) {
 
 }  // namespace
 
-Bindings Contribution_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
-  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  return Contribution_Bindings(pp.Contribution != 0, m.phase(phase).More != 0, pp.Irf == engine::run::irf::Integrated || pp.Irf == engine::run::irf::Integrated_Stored);
+Bindings Contribution_Fields(const engine::model::PCR_Model& m, int phase, int pattern) {
+  const engine::model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  return Contribution_Bindings(pp.Contribution != 0, m.phase(phase).More != 0, pp.Irf == engine::model::irf::Integrated || pp.Irf == engine::model::irf::Integrated_Stored);
 }
 
 int Reflection_List_Position(int irf) {
   switch (irf) {
-    case engine::run::irf::Generate: return 1;
-    case engine::run::irf::Satellites_Only: return 2;
-    case engine::run::irf::Reflection_List: return 3;
-    case engine::run::irf::Intensity_List: return 4;
-    case engine::run::irf::Structure_Factor_List: return 5;
-    case engine::run::irf::Integrated:
-    case engine::run::irf::Integrated_Stored: return 6;
+    case engine::model::irf::Generate: return 1;
+    case engine::model::irf::Satellites_Only: return 2;
+    case engine::model::irf::Reflection_List: return 3;
+    case engine::model::irf::Intensity_List: return 4;
+    case engine::model::irf::Structure_Factor_List: return 5;
+    case engine::model::irf::Integrated:
+    case engine::model::irf::Integrated_Stored: return 6;
     default: return 0;
   }
 }
@@ -253,13 +253,13 @@ int Reflection_List_Irf(int position, int irf) {
     case 4: return 2;
     case 5: return 3;
     // Integrated intensities keep the sign the phase had.
-    case 6: return irf == engine::run::irf::Integrated_Stored ? -4 : 4;
+    case 6: return irf == engine::model::irf::Integrated_Stored ? -4 : 4;
     default: return irf;
   }
 }
 
 void Pattern_Contribution_Dialog(Editor& ed, int& phase) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || m.NPATT < 1) return;
   const int p = phase;
   Define();

@@ -33,7 +33,7 @@ enum Field : int {
 
 // The fields the page of a pattern shows for the phase, with their model
 // places.
-Bindings Contribution_Fields(const engine::run::PCR_Model& m, int phase, int pattern);
+Bindings Contribution_Fields(const engine::model::PCR_Model& m, int phase, int pattern);
 
 void Pattern_Contribution_Dialog(Editor& ed, int& phase);
 

@@ -17,13 +17,13 @@ class Contribution : public Editor_Test {
     New_Document(*ed);
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(Add_Pattern(*ed));
     ed->rc.Model.Nph = 1;
-    engine::run::Phase_Pattern_Record& pp = ed->rc.Model.phase_pattern(1, 3);
+    engine::model::Phase_Pattern_Record& pp = ed->rc.Model.phase_pattern(1, 3);
     pp.Contribution = 1;
     pp.Irf = -4;
     pp.Npr = 13;
     pp.Rmua = 0.25f;
   }
-  engine::run::Phase_Pattern_Record& PP(int j) { return ed->rc.Model.phase_pattern(1, j); }
+  engine::model::Phase_Pattern_Record& PP(int j) { return ed->rc.Model.phase_pattern(1, j); }
   void Tab_To(int pattern, std::vector<guikit::Field_Set> sets = {}) {
     guikit::Scripted_Event s;
     s.event.kind = guikit::Event_Kind::Tab_Changed;

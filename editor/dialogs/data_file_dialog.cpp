@@ -4,7 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
 #include "orbelin/text/string_utilities.h"
@@ -148,13 +148,13 @@ void Show_Wavelengths(double l1, double l2, double ratio) {
 // Labels, ranges and the fields that follow the scattering variable.
 void Show_Variable(int uni, int cry) {
   const char* labels[3][2] = {{"Theta_min:", "Theta_max:"}, {"TOF_min:", "TOF_max:"}, {"E_min:", "E_max:"}};
-  const int k = uni == engine::run::uni::Time_Of_Flight ? 1 : uni == engine::run::uni::Energy ? 2 : 0;
+  const int k = uni == engine::model::uni::Time_Of_Flight ? 1 : uni == engine::model::uni::Energy ? 2 : 0;
   guikit::Put_Text(Label_Min, labels[k][0]);
   guikit::Put_Text(Label_Max, labels[k][1]);
   const double high = k == 0 ? 360.0 : 1e16;
   for (int f : {Field_Min, Field_Max, Field_Step, Field_Wdt, Field_PSD}) guikit::Range_Real(f, 0.0, high);
   Enable({Field_PSD}, k == 0);
-  Enable({Field_Lambda1, Field_Lambda2, Field_Ratio, List_Anode}, k == 0 && cry == engine::run::cry::Refinement);
+  Enable({Field_Lambda1, Field_Lambda2, Field_Ratio, List_Anode}, k == 0 && cry == engine::model::cry::Refinement);
 }
 
 std::string Detected_Extension(const std::string& code) {
@@ -165,18 +165,18 @@ std::string Detected_Extension(const std::string& code) {
 
 // The fields with the scattering variable as shown: the incidence angle
 // of 2theta patterns is read only while 2theta is chosen.
-Bindings Data_File_Bindings(const engine::run::PCR_Model& m, int pattern, bool two_theta) {
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
-  const int uni = p.Uni == engine::run::uni::Time_Of_Flight || p.Uni == engine::run::uni::Energy ? p.Uni : 0;
-  auto real = [](int field, const char* format, float engine::run::Pattern_Record::*member) {
+Bindings Data_File_Bindings(const engine::model::PCR_Model& m, int pattern, bool two_theta) {
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
+  const int uni = p.Uni == engine::model::uni::Time_Of_Flight || p.Uni == engine::model::uni::Energy ? p.Uni : 0;
+  auto real = [](int field, const char* format, float engine::model::Pattern_Record::*member) {
     return Real_Field(field, format, [member](Page_Records& r) -> float& { return r.p.*member; });
   };
-  using P = engine::run::Pattern_Record;
+  using P = engine::model::Pattern_Record;
   Bindings b = {
       Radio_Field(Radios_Of(Formats), [](Page_Records& r) { return Table_Choice(r.p.Ins, Formats, 7); }),
       Radio_Field(Radios_Of(Jobs), [](Page_Records& r) { return Table_Choice(r.p.Job, Jobs, 1); }),
   };
-  if (m.Cry == engine::run::cry::Refinement && uni == engine::run::uni::Two_Theta) {
+  if (m.Cry == engine::model::cry::Refinement && uni == engine::model::uni::Two_Theta) {
     b.push_back(real(Field_Lambda1, "(f9.6)", &P::Lambda1));
     b.push_back(real(Field_Lambda2, "(f9.6)", &P::Lambda2));
     // The magnitude: the writer gives it back the sign the file had.
@@ -190,11 +190,11 @@ Bindings Data_File_Bindings(const engine::run::PCR_Model& m, int pattern, bool t
     c.take = [](int e, int) { return e == 2 ? 1 : e == 3 ? 2 : 0; };
     return c;
   }));
-  if (uni == engine::run::uni::Two_Theta && two_theta) b.push_back(real(Field_PSD, "(f8.3)", &P::PSD));
+  if (uni == engine::model::uni::Two_Theta && two_theta) b.push_back(real(Field_PSD, "(f8.3)", &P::PSD));
   b.push_back(real(Field_Min, "(f11.4)", &P::Thmin));
   b.push_back(real(Field_Max, "(f11.4)", &P::Thmax));
   b.push_back(real(Field_Step, "(f11.4)", &P::Step));
-  if (m.Cry == engine::run::cry::Refinement) b.push_back(real(Field_Wdt, "(f8.4)", &P::Wdt));
+  if (m.Cry == engine::model::cry::Refinement) b.push_back(real(Field_Wdt, "(f8.4)", &P::Wdt));
   b.push_back(Choice_Field(List_Shape, Shown::Option, [](Page_Records& r) {
     Choice c = Table_Choice(r.p.Npr, Shapes, 1);
     c.entry = [](int v) {
@@ -223,7 +223,7 @@ void Store_Name(std::string given, std::string& stem, std::string& ext) {
 
 }  // namespace
 
-Bindings Data_File_Fields(const engine::run::PCR_Model& m, int pattern) {
+Bindings Data_File_Fields(const engine::model::PCR_Model& m, int pattern) {
   return Data_File_Bindings(m, pattern, true);
 }
 
@@ -234,9 +234,9 @@ int Anode_Entry(double lambda1) {
 }
 
 void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
   std::string& stem = ed.rc.Data_File[static_cast<std::size_t>(pattern - 1)];
   std::string& ext = ed.rc.Data_Ext[static_cast<std::size_t>(pattern - 1)];
   Define();
@@ -247,14 +247,14 @@ void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
   std::string name = m.Single_Pattern_Form ? code + detected
                                            : std::string(Trim(stem)) + std::string(Trim(ext));
   guikit::Put_Text(Field_Name, name);
-  const int uni = p.Uni == engine::run::uni::Time_Of_Flight || p.Uni == engine::run::uni::Energy ? p.Uni : 0;
+  const int uni = p.Uni == engine::model::uni::Time_Of_Flight || p.Uni == engine::model::uni::Energy ? p.Uni : 0;
   Show_Variable(uni, m.Cry);
-  if (m.Cry == engine::run::cry::Refinement && uni == engine::run::uni::Two_Theta) guikit::Put_Option(List_Anode, Anode_Entry(p.Lambda1));
-  if (m.Cry != engine::run::cry::Refinement) Enable({Field_Wdt}, false);
+  if (m.Cry == engine::model::cry::Refinement && uni == engine::model::uni::Two_Theta) guikit::Put_Option(List_Anode, Anode_Entry(p.Lambda1));
+  if (m.Cry != engine::model::cry::Refinement) Enable({Field_Wdt}, false);
   Enable({Radio_Code_Shp, Radio_Global_Shp}, false);
   Page_Records r = Take_Records(m, 0, pattern);
   Load_Fields(m, Data_File_Fields(m, pattern), r);
-  if (p.Npr == engine::run::npr::Numerical) {
+  if (p.Npr == engine::model::npr::Numerical) {
     Enable({Radio_Code_Shp, Radio_Global_Shp}, true);
     guikit::Put_Radio(guikit::File_Exists(code + ".shp") ? Radio_Code_Shp : Radio_Global_Shp);
   }

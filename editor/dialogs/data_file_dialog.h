@@ -42,7 +42,7 @@ enum Field : int {
 
 // The fields the dialog shows for the pattern, with their model places (the
 // data file's name is the run's, not the model's).
-Bindings Data_File_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Data_File_Fields(const engine::model::PCR_Model& m, int pattern);
 
 void Pattern_Data_File_Dialog(Editor& ed, int& pattern);
 

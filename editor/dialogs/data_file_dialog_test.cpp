@@ -23,7 +23,7 @@ class Data_File_Page : public Editor_Test {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
-  engine::run::Pattern_Record& P() { return ed->rc.Model.pattern(1); }
+  engine::model::Pattern_Record& P() { return ed->rc.Model.pattern(1); }
   int pattern = 1;
 };
 

@@ -107,7 +107,7 @@ void Rewrite_Value_Pairs(int grid, int rows, int values, bool refine, std::strin
     for (int k = 0; k < values; ++k) Rewrite_Coded(grid, r, 2 * k + 1, refine, format);
 }
 
-bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot) {
+bool Read_Coded_Slot(int grid, int row, int column, engine::model::Param_Slot& slot) {
   guikit::Info_Error();
   const double v = guikit::Grid_Get_Real(grid, row, column);
   const bool ok = guikit::Info_Error() == guikit::Error_None;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/pcr_model.h"
+#include "engine/model/pcr_model.h"
 #include "guikit/dialogs.h"
 
 namespace editor::dialogs {
@@ -51,7 +51,7 @@ void Rewrite_Columns(int grid, int rows, std::initializer_list<int> columns, boo
 void Rewrite_Value_Pairs(int grid, int rows, int values, bool refine, std::string_view format);
 // Reads a value cell into a slot's value and the box to its right into its
 // code; false when the value cell holds no number (the code is read anyway).
-bool Read_Coded_Slot(int grid, int row, int column, engine::run::Param_Slot& slot);
+bool Read_Coded_Slot(int grid, int row, int column, engine::model::Param_Slot& slot);
 
 // A grid whose rows belong to owners (atoms, or the waves of atoms) that
 // come and go as the user edits another grid.  The grid gets one row per key

@@ -6,7 +6,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -16,8 +16,8 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::Atom_Record;
-using engine::run::PCR_Model;
+using engine::model::Atom_Record;
+using engine::model::PCR_Model;
 using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
@@ -102,7 +102,7 @@ struct Row_Owners {
 // values; a parameter row's betas (or, for entry 5, the form factors); a
 // wave row's seven values with its Dep and Dvek.
 Bindings Fourier_Rows(const Row_Owners& o, bool modulated) {
-  using A = engine::run::Atom_Record;
+  using A = engine::model::Atom_Record;
   Bindings b;
   for (int i = 1; i <= static_cast<int>(o.entries.size()); ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
@@ -178,7 +178,7 @@ struct Page {
 
   void Put_Slots(int grid, int row, const Atom_Record& a, int first, int count, int column = 1) const {
     for (int k = 0; k < count; ++k) {
-      const engine::run::Param_Slot& sl = a.slot_at(first + k);
+      const engine::model::Param_Slot& sl = a.slot_at(first + k);
       Grid_Put_Coded_Value(grid, column + 2 * k, row, sl.value, Codeword_State(m, sl.code), Format);
     }
   }
@@ -245,7 +245,7 @@ struct Page {
     const char* cart[6] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
     const char* basis[6] = {"C1", "C2", "C3", "C4", "C5", "C6"};
     const char* sph[6] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
-    const char* const* h = jbt > 0 ? cart : (!modulated && m.phase(p).Isy == engine::run::isy::Basis_Functions ? basis : sph);
+    const char* const* h = jbt > 0 ? cart : (!modulated && m.phase(p).Isy == engine::model::isy::Basis_Functions ? basis : sph);
     for (int k = 0; k < 6; ++k) guikit::Grid_Label_Column(Grid_Moments, 2 * k + 1, h[k]);
     guikit::Grid_Label_Column(Grid_Moments, 13, "MPhase");
   }
@@ -370,11 +370,11 @@ void Run_Atoms(Editor& ed, int phase, bool modulated) {
 
 }  // namespace
 
-Bindings Fourier_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+Bindings Fourier_Atoms_Fields(const engine::model::PCR_Model& m, int phase) {
   return Fourier_Rows(Model_Owners(Take_Atoms(m, phase).atoms, false), false);
 }
 
-Bindings Modulated_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
+Bindings Modulated_Atoms_Fields(const engine::model::PCR_Model& m, int phase) {
   return Fourier_Rows(Model_Owners(Take_Atoms(m, phase).atoms, true), true);
 }
 

@@ -34,8 +34,8 @@ enum Field : int {
 
 // The fields each page shows for the phase's atoms (Take_Atoms), with their
 // model places.
-Bindings Fourier_Atoms_Fields(const engine::run::PCR_Model& m, int phase);
-Bindings Modulated_Atoms_Fields(const engine::run::PCR_Model& m, int phase);
+Bindings Fourier_Atoms_Fields(const engine::model::PCR_Model& m, int phase);
+Bindings Modulated_Atoms_Fields(const engine::model::PCR_Model& m, int phase);
 
 void Fourier_Atoms_Page(Editor& ed, int& phase);   // |Jbt| 10
 void Modulated_Atoms_Page(Editor& ed, int& phase); // |Jbt| 15

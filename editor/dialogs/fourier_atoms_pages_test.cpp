@@ -20,8 +20,8 @@ class Fourier_Atoms : public Editor_Test {
     Open_Example("mnf2/mnf2.pcr", "mnf2.dat");
     ASSERT_EQ(M().phase(2).Nat, 1);
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
-  const engine::run::Atom_Record& Atom(int i) { return M().atom(M().atoms_before(2) + i); }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
+  const engine::model::Atom_Record& Atom(int i) { return M().atom(M().atoms_before(2) + i); }
   // Gives the page three atoms, the two new ones with every plain cell set.
   void Three_Atoms(int dialog) {
     script->Field_Change(dialog, Spin_Count, {{Spin_Count, "3"}});
@@ -96,7 +96,7 @@ TEST_F(Fourier_Atoms, FormFactorsAndBetasShareTheParameterGrid) {
 TEST_F(Fourier_Atoms, UnreadableCellsAndUnknownKindsLoseNothing) {
   M().phase(2).Jbt = 10;
   M().atom(M().atoms_before(2) + 1).N_t = 7;
-  const engine::run::Atom_Record before = Atom(1);
+  const engine::model::Atom_Record before = Atom(1);
   const int d = Fourier_Atoms_Dialog_Id;
   // A magnetic atom whose moment is emptied: the message, nothing stored.
   Kind(d, 1, 2);
@@ -150,7 +150,7 @@ TEST_F(Fourier_Atoms, WavesFollowTheirAtomsAndAreLimitedToSix) {
 
 TEST_F(Fourier_Atoms, FixAllClearsTheCodesOfEveryShownRow) {
   M().phase(2).Jbt = 15;
-  engine::run::Atom_Record& a = M().atom(M().atoms_before(2) + 1);
+  engine::model::Atom_Record& a = M().atom(M().atoms_before(2) + 1);
   a.N_t = 1;
   a.Nki = 1;
   for (int k : {1, 6, 19}) a.slot_at(k).code = 11.0f + k;

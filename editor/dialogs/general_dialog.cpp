@@ -4,7 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -118,7 +118,7 @@ int Algorithm_Of_Entry(int entry) {
   }
 }
 
-void Show_Switches(const engine::run::PCR_Model& m, int count) {
+void Show_Switches(const engine::model::PCR_Model& m, int count) {
   guikit::Grid_Rows(Grid_Switches, count);
   for (int n = 1; n <= count; ++n) {
     guikit::Grid_Label_Row(Grid_Switches, n, "Coefficient #" + std::to_string(n));
@@ -137,7 +137,7 @@ std::string Title_Shown(const std::string& title) {
   return shown;
 }
 
-engine::run::PCR_Model& Model(Page_Records& r) { return *r.model; }
+engine::model::PCR_Model& Model(Page_Records& r) { return *r.model; }
 
 // The kind of calculation: powder (0, and the kinds the radios cannot
 // show), single crystal (1), simulated annealing (3).
@@ -156,7 +156,7 @@ Bindings Annealing_Bindings(bool swap, int switches) {
   auto model = [](auto member) {
     return [member](Page_Records& r) -> auto& { return Model(r).*member; };
   };
-  using M = engine::run::PCR_Model;
+  using M = engine::model::PCR_Model;
   Bindings b = {
       Choice_Field(List_Algorithm, Shown::Option,
                    [](Page_Records& r) {
@@ -206,7 +206,7 @@ Bindings Annealing_Bindings(bool swap, int switches) {
 
 }  // namespace
 
-Bindings General_Fields(const engine::run::PCR_Model&) {
+Bindings General_Fields(const engine::model::PCR_Model&) {
   return {
       {Title_Field, 0, 0, "", [](Page_Records& r) {
          Place p;
@@ -225,16 +225,16 @@ Bindings General_Fields(const engine::run::PCR_Model&) {
   };
 }
 
-Bindings Annealing_Fields(const engine::run::PCR_Model& m) {
+Bindings Annealing_Fields(const engine::model::PCR_Model& m) {
   return Annealing_Bindings(m.ISwap != 0, m.Var_Real_Imag != 0 ? std::clamp(std::abs(m.Var_Real_Imag), 0, 50) : 0);
 }
 
 void General_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Define_Dialogs();
   guikit::Dialog_Load(General_Dialog_Id);
-  Set_State(Button_Options, m.Cry == engine::run::cry::Annealing);
-  if (m.Cry == engine::run::cry::Monte_Carlo) orbelin::messages::Info_Message_Box("Option not available in Tolvex");
+  Set_State(Button_Options, m.Cry == engine::model::cry::Annealing);
+  if (m.Cry == engine::model::cry::Monte_Carlo) orbelin::messages::Info_Message_Box("Option not available in Tolvex");
   const Bindings fields = General_Fields(m);
   Page_Records r = Take_Model(m);
   Load_Fields(m, fields, r);
@@ -263,7 +263,7 @@ void General_Dialog(Editor& ed) {
 }
 
 void Annealing_Options_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Define_Dialogs();
   guikit::Dialog_Load(Annealing_Dialog_Id);
   Set_State(Spin_ISwap, m.ISwap != 0);

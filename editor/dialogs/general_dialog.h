@@ -45,8 +45,8 @@ enum Field : int {
 
 // The fields each dialog shows for the model, with their model places (the
 // whole model's records, Take_Model).
-Bindings General_Fields(const engine::run::PCR_Model& m);
-Bindings Annealing_Fields(const engine::run::PCR_Model& m);
+Bindings General_Fields(const engine::model::PCR_Model& m);
+Bindings Annealing_Fields(const engine::model::PCR_Model& m);
 
 void General_Dialog(Editor& ed);
 void Annealing_Options_Dialog(Editor& ed);

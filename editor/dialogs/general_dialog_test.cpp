@@ -68,7 +68,7 @@ TEST_F(General, AKindChosenAfterTheOptionsIsTaken) {
 }
 
 TEST_F(General, AnnealingOptionsAreStoredOnTheirOwnOk) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   m.Cry = 3;
   m.NAlgor = 2;
   m.Var_Real_Imag = 2;

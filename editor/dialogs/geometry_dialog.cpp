@@ -3,7 +3,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "engine/data/resolution.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -89,8 +89,8 @@ void Define() {
 // alph1, beta1); U2 V2 W2 and the right side's Ur Vr Wr Etar0 (the gamma
 // line Gam-2 Gam-1 Gam-0 and LStr); the thermal alph0t beta0t alph1t
 // beta1t.
-void Clear_Replaced_Widths(engine::run::PCR_Model& m, int pattern) {
-  using S = engine::run::Phase_Slot;
+void Clear_Replaced_Widths(engine::model::PCR_Model& m, int pattern) {
+  using S = engine::model::Phase_Slot;
   struct Rows {
     S first;
     int count;
@@ -121,13 +121,13 @@ Choice Counted_Choice(int& value, int entries) {
 // The fields with the resolution function as chosen (its file is read only
 // for a function that needs one) and the geometry the dialog opened with
 // (it decides which correction the dialog shows).
-Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool with_file, int ilo) {
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
-  const bool two_theta = p.Uni == engine::run::uni::Two_Theta;
-  auto real = [](int field, const char* format, float engine::run::Pattern_Record::*member) {
+Bindings Geometry_Bindings(const engine::model::PCR_Model& m, int pattern, bool with_file, int ilo) {
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
+  const bool two_theta = p.Uni == engine::model::uni::Two_Theta;
+  auto real = [](int field, const char* format, float engine::model::Pattern_Record::*member) {
     return Real_Field(field, format, [member](Page_Records& r) -> float& { return r.p.*member; });
   };
-  using P = engine::run::Pattern_Record;
+  using P = engine::model::Pattern_Record;
   Bindings b = {
       Choice_Field(List_Geometry, Shown::Option,
                    [](Page_Records& r) {
@@ -159,9 +159,9 @@ Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool wi
   b.push_back(Radio_Field(std::vector<int>(Nor_Controls, Nor_Controls + 4),
                           [](Page_Records& r) { return Counted_Choice(r.p.Nor, 4); }));
   if (two_theta) b.push_back(real(Field_Sent0, "(f8.3)", &P::Sent0));
-  if (m.Cry == engine::run::cry::Refinement) {
-    if (ilo == engine::run::ilo::Transmission) b.push_back(real(Field_Rpolarz, "(f9.4)", &P::Rpolarz));
-    if (ilo == engine::run::ilo::Synchrotron) b.push_back(real(Field_Rpolarz, "(g12.5)", &P::Rpolarz));
+  if (m.Cry == engine::model::cry::Refinement) {
+    if (ilo == engine::model::ilo::Transmission) b.push_back(real(Field_Rpolarz, "(f9.4)", &P::Rpolarz));
+    if (ilo == engine::model::ilo::Synchrotron) b.push_back(real(Field_Rpolarz, "(g12.5)", &P::Rpolarz));
     b.push_back(real(Field_Cthm, "(f8.4)", &P::Cthm));
     b.push_back(real(Field_MuR, "(f8.4)", &P::muR));
     b.push_back(real(Field_AsyLim, "(f8.2)", &P::AsyLim));
@@ -174,30 +174,30 @@ Bindings Geometry_Bindings(const engine::run::PCR_Model& m, int pattern, bool wi
 
 }  // namespace
 
-Bindings Geometry_Fields(const engine::run::PCR_Model& m, int pattern) {
-  return Geometry_Bindings(m, pattern, m.pattern(pattern).Res != engine::run::res::None, m.pattern(pattern).Ilo);
+Bindings Geometry_Fields(const engine::model::PCR_Model& m, int pattern) {
+  return Geometry_Bindings(m, pattern, m.pattern(pattern).Res != engine::model::res::None, m.pattern(pattern).Ilo);
 }
 
 void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
-  const bool two_theta = p.Uni == engine::run::uni::Two_Theta;
+  engine::model::Pattern_Record& p = m.pattern(pattern);
+  const bool two_theta = p.Uni == engine::model::uni::Two_Theta;
   const int ilo = p.Ilo;
   Define();
   guikit::Dialog_Load(Geometry_Dialog_Id);
   guikit::Dialog_Title("Pattern Diffraction Geometry Information: Pattern " + std::to_string(pattern));
-  if (p.Res == engine::run::res::None) Enable({Field_Irf, Button_Browse}, false);
+  if (p.Res == engine::model::res::None) Enable({Field_Irf, Button_Browse}, false);
   if (two_theta) {
     Enable({Res_Controls[6], Res_Controls[7]}, false);
   } else {
-    if (p.Npr == engine::run::npr::TOF_Back_To_Back) Enable({Res_Controls[7]}, false);
-    if (p.Npr == engine::run::npr::TOF_Epithermal_Thermal) Enable({Res_Controls[6]}, false);
+    if (p.Npr == engine::model::npr::TOF_Back_To_Back) Enable({Res_Controls[7]}, false);
+    if (p.Npr == engine::model::npr::TOF_Epithermal_Thermal) Enable({Res_Controls[6]}, false);
   }
   if (!two_theta) Enable({Field_Sent0}, false);
-  if (m.Cry == engine::run::cry::Refinement) {
-    if (p.Ilo == engine::run::ilo::Synchrotron) guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
-    if (p.Ilo != engine::run::ilo::Transmission && p.Ilo != engine::run::ilo::Synchrotron) Enable({Field_Rpolarz}, false);
+  if (m.Cry == engine::model::cry::Refinement) {
+    if (p.Ilo == engine::model::ilo::Synchrotron) guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
+    if (p.Ilo != engine::model::ilo::Transmission && p.Ilo != engine::model::ilo::Synchrotron) Enable({Field_Rpolarz}, false);
   } else {
     Enable({Field_Rpolarz, Field_Cthm, Field_MuR, Field_AsyLim}, false);
   }
@@ -211,7 +211,7 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
     const int f = e.values[0];
     if (f == List_Geometry) {
       // The geometry is taken at once (Cancel keeps it).
-      if (m.Cry == engine::run::cry::Refinement) {
+      if (m.Cry == engine::model::cry::Refinement) {
         const int entry = guikit::Get_Option(List_Geometry);
         guikit::Put_Text(Label_Rpolarz, entry == 5 ? Synchrotron_Label : Mosaic_Label);
         if (entry >= 1 && entry <= 5) p.Ilo = Geometry_Codes[entry - 1];

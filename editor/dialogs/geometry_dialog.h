@@ -30,7 +30,7 @@ enum Field : int {
 }  // namespace geometry
 
 // The fields the dialog shows for the pattern, with their model places.
-Bindings Geometry_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Geometry_Fields(const engine::model::PCR_Model& m, int pattern);
 
 void Pattern_Geometry_Dialog(Editor& ed, int& pattern);
 

@@ -9,7 +9,7 @@ namespace editor::dialogs {
 namespace {
 
 using editor::testing::Editor_Test;
-using S = engine::run::Phase_Slot;
+using S = engine::model::Phase_Slot;
 
 class Geometry : public Editor_Test {
  protected:
@@ -52,7 +52,7 @@ TEST_F(Geometry, ANewModelReadsTheFileAndClearsTheWidthsItGives) {
   for (int k = 1; k <= slots; ++k)
     for (int n = 1; n <= 64; ++n) {
       const bool gone = std::find(cleared.begin(), cleared.end(), n) != cleared.end();
-      const engine::run::Param_Slot& slot = ed->rc.Model.phase_pattern(k, 1).slot_at(n);
+      const engine::model::Param_Slot& slot = ed->rc.Model.phase_pattern(k, 1).slot_at(n);
       EXPECT_EQ(slot.value, gone ? 0.0f : 1.0f) << "phase " << k << " slot " << n;
       EXPECT_EQ(slot.code == 0.0f, gone) << "phase " << k << " slot " << n;
     }
@@ -66,7 +66,7 @@ TEST_F(Geometry, ANewModelReadsTheFileAndClearsTheWidthsItGives) {
 }
 
 TEST_F(Geometry, TheGeometryListChangesTheCorrectionAtOnce) {
-  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
   p.Ilo = 2;
   p.Rpolarz = 0.25f;
   p.Iabscor = 3;

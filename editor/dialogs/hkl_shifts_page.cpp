@@ -206,12 +206,12 @@ Bindings Shift_Fields(int sol, int mods) {
 // The relations of the rules page: the complete rows from the first down to
 // the first incomplete one, into the copy; false with fewer than two.
 bool Read_Relations(Page_Records& copy) {
-  std::vector<engine::run::Shift_Condition> relations;
+  std::vector<engine::model::Shift_Condition> relations;
   for (int row = 1; row <= Max_Relations; ++row) {
     Page_Records trial = copy;
     if (!Store_Fields(Rule_Cells(row), trial).empty()) break;
     relations.push_back(trial.ph.Shift_Conditions[static_cast<std::size_t>(row - 1)]);
-    copy.pp.slot(engine::run::Phase_Slot::Shf + (row - 1)) = trial.pp.slot(engine::run::Phase_Slot::Shf + (row - 1));
+    copy.pp.slot(engine::model::Phase_Slot::Shf + (row - 1)) = trial.pp.slot(engine::model::Phase_Slot::Shf + (row - 1));
   }
   if (relations.size() < 2) return false;
   copy.ph.ModS = -static_cast<int>(relations.size());
@@ -250,15 +250,15 @@ std::string Store_Shifts(Page_Records& copy) {
 
 }  // namespace
 
-Bindings Hkl_Shifts_Fields(const engine::run::PCR_Model& m, int phase, int) {
-  const engine::run::Phase_Record& ph = m.phase(phase);
+Bindings Hkl_Shifts_Fields(const engine::model::PCR_Model& m, int phase, int) {
+  const engine::model::Phase_Record& ph = m.phase(phase);
   return Shift_Fields(ph.Sol, ph.ModS);
 }
 
 void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
-  const engine::run::Phase_Record& ph = m.phase(phase);
+  const engine::model::Phase_Record& ph = m.phase(phase);
   Define();
   guikit::Dialog_Load(Hkl_Shifts_Dialog_Id);
   guikit::Dialog_Title(Refinement_Page_Title("HKL Shifts: ", phase, pattern));

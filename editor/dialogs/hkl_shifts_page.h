@@ -30,7 +30,7 @@ enum Field : int {
 
 // The fields the page shows for the phase in the pattern, with their model
 // places.
-Bindings Hkl_Shifts_Fields(const engine::run::PCR_Model& m, int phase, int pattern);
+Bindings Hkl_Shifts_Fields(const engine::model::PCR_Model& m, int phase, int pattern);
 
 void Hkl_Shifts_Page(Editor& ed, int& phase, int& pattern);
 

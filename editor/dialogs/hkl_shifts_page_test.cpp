@@ -17,8 +17,8 @@ class Hkl_Shifts : public Editor_Test {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
-  engine::run::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  engine::model::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
   void Use() {
     Ph().Sol = 1;
     for (int s = 38; s <= 40; ++s) PP().slot_at(s).value = 0.01f * static_cast<float>(s);
@@ -45,12 +45,12 @@ TEST_F(Hkl_Shifts, ALaueClassShowsItsParametersAndStoresTheChosenClassCode) {
   script->Button(Hkl_Shifts_Dialog_Id, 1, typed);
   Hkl_Shifts_Page(*ed, phase, pattern);
   EXPECT_EQ(Ph().ModS, 107);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Shf).value, 101.0f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Shf + 1).value, 102.0f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::D4_Shf).value, 103.0f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::D4_Shf + 3).value, 106.0f);
-  EXPECT_NE(PP().slot(engine::run::Phase_Slot::D4_Shf + 2).code, 0.0f);
-  EXPECT_NEAR(PP().slot(engine::run::Phase_Slot::Shift1).value, 0.38f, 1e-6);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Shf).value, 101.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Shf + 1).value, 102.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::D4_Shf).value, 103.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::D4_Shf + 3).value, 106.0f);
+  EXPECT_NE(PP().slot(engine::model::Phase_Slot::D4_Shf + 2).code, 0.0f);
+  EXPECT_NEAR(PP().slot(engine::model::Phase_Slot::Shift1).value, 0.38f, 1e-6);
   // The cubic m3m: three parameters, the locked fourth pair is not read.
   script->Field_Change(Hkl_Shifts_Dialog_Id, List_Laue, {{List_Laue, "15"}});
   script->Button(Hkl_Shifts_Dialog_Id, 1,
@@ -60,9 +60,9 @@ TEST_F(Hkl_Shifts, ALaueClassShowsItsParametersAndStoresTheChosenClassCode) {
                   {Grid_Laue, "", 1, 7}});
   Hkl_Shifts_Page(*ed, phase, pattern);
   EXPECT_EQ(Ph().ModS, 114);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Shf).value, 1.5f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::D4_Shf).value, 2.5f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::D4_Shf + 1).value, 3.5f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Shf).value, 1.5f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::D4_Shf).value, 2.5f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::D4_Shf + 1).value, 3.5f);
 }
 
 TEST_F(Hkl_Shifts, RelationsUpToTheFirstIncompleteRow) {
@@ -76,8 +76,8 @@ TEST_F(Hkl_Shifts, RelationsUpToTheFirstIncompleteRow) {
   ASSERT_EQ(Ph().Shift_Conditions.size(), 2u);
   EXPECT_EQ(Ph().Shift_Conditions[1].N[0], 2);
   EXPECT_EQ(Ph().Shift_Conditions[1].N[4], 4);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Shf + 1).value, -0.25f);
-  EXPECT_NE(PP().slot(engine::run::Phase_Slot::Shf + 3).value, 9.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Shf + 1).value, -0.25f);
+  EXPECT_NE(PP().slot(engine::model::Phase_Slot::Shf + 3).value, 9.0f);
   // One complete row is not enough: the message, the model unchanged.
   std::vector<guikit::Field_Set> one{{Grid_Rules, "", 2, 6}};
   script->Button(Hkl_Shifts_Dialog_Id, 1, one);

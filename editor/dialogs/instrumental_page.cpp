@@ -4,7 +4,7 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -49,19 +49,19 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-bool Epithermal(const engine::run::Pattern_Record& p) { return p.Uni == engine::run::uni::Time_Of_Flight && p.Npr == engine::run::npr::TOF_Epithermal_Thermal; }
+bool Epithermal(const engine::model::Pattern_Record& p) { return p.Uni == engine::model::uni::Time_Of_Flight && p.Npr == engine::model::npr::TOF_Epithermal_Thermal; }
 
 }  // namespace
 
-Bindings Instrumental_Fields(const engine::run::PCR_Model& m, int pattern) {
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
+Bindings Instrumental_Fields(const engine::model::PCR_Model& m, int pattern) {
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
   const int uni = p.Uni;
-  const std::string format = uni == engine::run::uni::Two_Theta ? "(f11.6)" : "(f10.4)";
+  const std::string format = uni == engine::model::uni::Two_Theta ? "(f11.6)" : "(f10.4)";
   Bindings b;
-  if (uni == engine::run::uni::Two_Theta) {
+  if (uni == engine::model::uni::Two_Theta) {
     for (const auto& [column, slot] : {std::pair{1, 1}, {3, 2}, {5, 3}, {7, 9}})
       b.push_back(Pattern_Slot_Cell(Grid_Main, 1, column, slot, format));
-  } else if (uni == engine::run::uni::Time_Of_Flight || uni == engine::run::uni::Energy) {
+  } else if (uni == engine::model::uni::Time_Of_Flight || uni == engine::model::uni::Energy) {
     for (const auto& [column, slot] : {std::pair{1, 1}, {3, 2}, {5, 3}})
       b.push_back(Pattern_Slot_Cell(Grid_Main, 1, column, slot, format));
     b.push_back({Grid_Main, 1, 7, format, [](Page_Records& r) {
@@ -77,9 +77,9 @@ Bindings Instrumental_Fields(const engine::run::PCR_Model& m, int pattern) {
 }
 
 void Instrumental_Page(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
   const int uni = p.Uni;
   const bool epithermal = Epithermal(p);
   Define();
@@ -87,11 +87,11 @@ void Instrumental_Page(Editor& ed, int& pattern) {
   const std::string title = Refinement_Page_Title("", 0, pattern);
   guikit::Dialog_Title("Instrumental Parameters Refinement: " + title.substr(title.find("Pattern")));
   guikit::Dialog_Size(510, epithermal ? 140 : 70);
-  if (uni == engine::run::uni::Two_Theta) {
+  if (uni == engine::model::uni::Two_Theta) {
     guikit::Put_Text(Group_Form, "2_Theta");
-  } else if (uni == engine::run::uni::Time_Of_Flight || uni == engine::run::uni::Energy) {
+  } else if (uni == engine::model::uni::Time_Of_Flight || uni == engine::model::uni::Energy) {
     const char* degrees = "2Theta(\xC2\xBA)";
-    if (uni == engine::run::uni::Energy) {
+    if (uni == engine::model::uni::Energy) {
       guikit::Put_Text(Group_Form, "Energy");
       guikit::Grid_Label_Column(Grid_Main, 3, "Energy Pos.1");
       guikit::Grid_Label_Column(Grid_Main, 5, "Energy Pos.2");
@@ -109,10 +109,10 @@ void Instrumental_Page(Editor& ed, int& pattern) {
   const Bindings fields = Instrumental_Fields(m, pattern);
   Page_Records r = Take_Records(m, 0, pattern);
   Load_Fields(m, fields, r);
-  const std::string format = uni == engine::run::uni::Two_Theta ? "(f11.6)" : "(f10.4)";
+  const std::string format = uni == engine::model::uni::Two_Theta ? "(f11.6)" : "(f10.4)";
   Page_Events page;
   page.dialog = Instrumental_Dialog_Id;
-  page.help_page = uni != engine::run::uni::Two_Theta ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm";
+  page.help_page = uni != engine::model::uni::Two_Theta ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm";
   page.changed = [&](const guikit::Event& e) {
     if (e.values[0] == Grid_Thermal) Grid_Toggle_Code(e, 2, "(f14.6)");
     if (e.values[0] == Grid_Main) Grid_Toggle_Code(e, 2, format);

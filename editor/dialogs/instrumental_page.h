@@ -17,7 +17,7 @@ enum Field : int { Group_Form = 1345, Grid_Main = 1415, Group_Thermal = 1050, Gr
 }  // namespace instrumental
 
 // The fields the page shows for the pattern, with their model places.
-Bindings Instrumental_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Instrumental_Fields(const engine::model::PCR_Model& m, int pattern);
 
 void Instrumental_Page(Editor& ed, int& pattern);
 

@@ -17,7 +17,7 @@ class Instrumental : public ::testing::Test {
     engine::control::Reset_PCR_Model(ed.rc);
     ed.rc.Model.NPATT = 1;
   }
-  engine::run::Pattern_Record& P() { return ed.rc.Model.pattern(1); }
+  engine::model::Pattern_Record& P() { return ed.rc.Model.pattern(1); }
   guikit::Script* script = nullptr;
   Editor ed;
   int pattern = 1;

@@ -4,7 +4,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -106,7 +106,7 @@ void Rows(int n, bool basis) {
 // vector and the five coded values of the atom grid, and the coded values
 // of the moment and other grids.
 Bindings Magnetic_Rows(int rows, const Layout& layout) {
-  using A = engine::run::Atom_Record;
+  using A = engine::model::Atom_Record;
   Bindings b;
   for (int i = 1; i <= rows; ++i) {
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
@@ -122,16 +122,16 @@ Bindings Magnetic_Rows(int rows, const Layout& layout) {
 
 }  // namespace
 
-Bindings Magnetic_Atoms_Fields(const engine::run::PCR_Model& m, int phase) {
-  return Magnetic_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms), Layout_Of(m.phase(phase).Isy == engine::run::isy::Basis_Functions));
+Bindings Magnetic_Atoms_Fields(const engine::model::PCR_Model& m, int phase) {
+  return Magnetic_Rows(std::min(m.phase(phase).Nat, Max_Page_Atoms), Layout_Of(m.phase(phase).Isy == engine::model::isy::Basis_Functions));
 }
 
 void Magnetic_Atoms_Page(Editor& ed, int& phase) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
   const int p = phase;
-  const engine::run::Phase_Record& ph = m.phase(p);
-  const bool basis = ph.Isy == engine::run::isy::Basis_Functions;
+  const engine::model::Phase_Record& ph = m.phase(p);
+  const bool basis = ph.Isy == engine::model::isy::Basis_Functions;
   const Layout layout = Layout_Of(basis);
   Define();
   guikit::Dialog_Load(Magnetic_Atoms_Dialog_Id);

@@ -29,7 +29,7 @@ enum Field : int {
 
 // The fields the page shows for the phase's atoms (Take_Atoms), with their
 // model places.
-Bindings Magnetic_Atoms_Fields(const engine::run::PCR_Model& m, int phase);
+Bindings Magnetic_Atoms_Fields(const engine::model::PCR_Model& m, int phase);
 
 void Magnetic_Atoms_Page(Editor& ed, int& phase);
 

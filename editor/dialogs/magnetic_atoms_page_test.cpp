@@ -17,12 +17,12 @@ class Magnetic_Atoms : public Editor_Test {
     Open_Example("mnf2/mnf2.pcr", "mnf2.dat");
     ASSERT_EQ(std::abs(ed->rc.Model.phase(2).Jbt), 1);
   }
-  engine::run::Atom_Record& Mn() { return ed->rc.Model.atom(ed->rc.Model.atoms_before(2) + 1); }
+  engine::model::Atom_Record& Mn() { return ed->rc.Model.atom(ed->rc.Model.atoms_before(2) + 1); }
   int phase = 2;
 };
 
 TEST_F(Magnetic_Atoms, MomentsAndTheirCodesGoBackToTheirSlots) {
-  const engine::run::Atom_Record before = Mn();
+  const engine::model::Atom_Record before = Mn();
   script->Button(Magnetic_Atoms_Dialog_Id, 1, {{1622, "4.5", 1, 5}, {1622, "1", 1, 6}});
   Magnetic_Atoms_Page(*ed, phase);
   EXPECT_FLOAT_EQ(Mn().P_at(8), 4.5f);

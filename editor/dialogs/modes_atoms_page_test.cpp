@@ -21,12 +21,12 @@ class Modes_Atoms : public Editor_Test {
     ASSERT_EQ(Ph().NV, 1);
     ASSERT_EQ(Ph().NA, 1);
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
   int phase = 1;
 };
 
 TEST_F(Modes_Atoms, OkKeepsTheListsAndSetsTheFurtherParameters) {
-  const engine::run::Phase_Record before = Ph();
+  const engine::model::Phase_Record before = Ph();
   script->Button(Modes_Atoms_Dialog_Id, 1);
   Symmetry_Modes_Page(*ed, phase);
   ASSERT_EQ(Ph().Mode_Vectors.size(), 1u);

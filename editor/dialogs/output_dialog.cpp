@@ -6,7 +6,7 @@
 #include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/phase_output_page.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -14,7 +14,7 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::Pattern_Record;
+using engine::model::Pattern_Record;
 using guikit::Column_Kind;
 using guikit::Control;
 
@@ -102,7 +102,7 @@ const Choice_Grid& Grid_Of(int grid) {
   return Choice_Grids().front();
 }
 
-void Label_Grid(const engine::run::PCR_Model& m, int grid) {
+void Label_Grid(const engine::model::PCR_Model& m, int grid) {
   const Choice_Grid& g = Grid_Of(grid);
   for (std::size_t r = 0; r < g.rows.size(); ++r) guikit::Grid_Label_Row(grid, static_cast<int>(r) + 1, g.rows[r]);
   for (int p = m.NPATT + 1; p <= 7; ++p) {
@@ -160,7 +160,7 @@ std::vector<Exclusive> Pattern_Groups() {
   };
 }
 
-void Limit_Rows(const engine::run::PCR_Model& m, int grid) {
+void Limit_Rows(const engine::model::PCR_Model& m, int grid) {
   const int rows = std::max(m.NPATT, 4);
   guikit::Grid_Rows(grid, rows);
   for (int r = 1; r <= rows; ++r) {
@@ -191,12 +191,12 @@ Field_Binding Out_Cell(int row, int p, int Pattern_Record::*member, std::functio
 
 // Whether the pages' boxes of the reflection list (SAV) are ticked, and of
 // each pattern's plot limits.
-bool Sav_Ticked(const engine::run::PCR_Model& m) {
+bool Sav_Ticked(const engine::model::PCR_Model& m) {
   bool sav = false;
   for (int p = 1; p <= std::min(m.NPATT, 7); ++p) sav = sav || guikit::Grid_Get_Check(Grid_Sav, p, 1);
   return sav;
 }
-std::vector<bool> Plot_Ticked(const engine::run::PCR_Model& m) {
+std::vector<bool> Plot_Ticked(const engine::model::PCR_Model& m) {
   std::vector<bool> on;
   for (int p = 1; p <= std::min(m.NPATT, 7); ++p) on.push_back(guikit::Grid_Get_Check(Grid_Plot, p, 1));
   return on;
@@ -211,8 +211,8 @@ Bindings Limit_Cells_Of(int grid, int p) {
 
 }  // namespace
 
-Bindings General_Output_Fields(const engine::run::PCR_Model& m) {
-  auto model = [](Page_Records& r) -> engine::run::PCR_Model& { return *r.model; };
+Bindings General_Output_Fields(const engine::model::PCR_Model& m) {
+  auto model = [](Page_Records& r) -> engine::model::PCR_Model& { return *r.model; };
   Bindings b = {
       Choice_Field(Check_Sho, Shown::Check, [=](Page_Records& r) { return Flag_Of(model(r).Sho, [](int v) { return v > 0; }, 1, 0); }),
       Choice_Field(Combo_Mat, Shown::Option,
@@ -240,7 +240,7 @@ Bindings General_Output_Fields(const engine::run::PCR_Model& m) {
     b.push_back(Out_Cell(5, p, &P::Ioc, [](int v) { return v == 1 || v == 2; }, [](int e, int) { return e == 1 ? 1 : 0; }));
     b.push_back(Out_Cell(6, p, &P::Ioc, [](int v) { return v == 2; }, [](int e, int v) { return e == 1 ? 2 : v == 2 ? 1 : v; }));
     // A simulated pattern is asked for by any pattern and not taken back.
-    if (!engine::run::job::Is_X_Ray_Or_Neutron_Data(r.Job))
+    if (!engine::model::job::Is_X_Ray_Or_Neutron_Data(r.Job))
       b.push_back({Grid_Sim, 1, p, "", [=](Page_Records& rec) {
                      Place place;
                      place.choice = Flag_Of(model(rec).Dum, [](int v) { return v == 1; }, 1, 0);
@@ -258,7 +258,7 @@ Bindings General_Output_Fields(const engine::run::PCR_Model& m) {
   return b;
 }
 
-Bindings Pattern_Output_Fields(const engine::run::PCR_Model& m, bool sav, const std::vector<bool>& plot) {
+Bindings Pattern_Output_Fields(const engine::model::PCR_Model& m, bool sav, const std::vector<bool>& plot) {
   Bindings b;
   const std::vector<Exclusive> groups = Pattern_Groups();
   for (std::size_t g = 0; g < groups.size(); ++g)
@@ -309,7 +309,7 @@ Bindings Output_Own_Fields() {
   };
 }
 
-Bindings Output_Bindings(const engine::run::PCR_Model& m, bool sav, const std::vector<bool>& plot) {
+Bindings Output_Bindings(const engine::model::PCR_Model& m, bool sav, const std::vector<bool>& plot) {
   Bindings b = Output_Own_Fields();
   Append(b, General_Output_Fields(m));
   Append(b, Pattern_Output_Fields(m, sav, plot));
@@ -319,11 +319,11 @@ Bindings Output_Bindings(const engine::run::PCR_Model& m, bool sav, const std::v
 // OK: the fields, then what several boxes decide together (the summary
 // files, the classical layout with the title, the phases' pages), read
 // into a copy of the model and stored at once.
-Store_Result Store_Output(engine::run::PCR_Model& m) {
+Store_Result Store_Output(engine::model::PCR_Model& m) {
   const bool cif = guikit::Get_Check(Check_Cif), rpa = guikit::Get_Check(Check_Rpa), sav = Sav_Ticked(m);
   const bool classical = guikit::Get_Check(Check_Classical) && Enabled(Check_Classical);
   return Store_Records(m, Take_Model(m), Output_Bindings(m, sav, Plot_Ticked(m)), [=](Page_Records& copy) {
-    engine::run::PCR_Model& c = *copy.model;
+    engine::model::PCR_Model& c = *copy.model;
     // A value the three boxes cannot show is kept while they stay as shown.
     if (cif != (c.Rpa < 0) || rpa != (c.Rpa == 1) || sav != (c.Rpa == 2)) c.Rpa = cif ? -1 : rpa ? 1 : sav ? 2 : 0;
     std::string& title = c.Title;
@@ -341,21 +341,21 @@ Store_Result Store_Output(engine::run::PCR_Model& m) {
 
 }  // namespace
 
-Bindings Output_Fields(const engine::run::PCR_Model& m) {
+Bindings Output_Fields(const engine::model::PCR_Model& m) {
   std::vector<bool> plot;
   for (int p = 1; p <= std::min(m.NPATT, 7); ++p) plot.push_back(m.pattern(p).Ls2 == 4);
   return Output_Bindings(m, m.Rpa == 2, plot);
 }
 
 void General_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   const int n = std::min(m.NPATT, 7);
   switch (mode) {
     case 'F':
     case 'f': {
       for (int g : {Grid_Out, Grid_Sim, Grid_Sum}) Label_Grid(m, g);
       for (int p = 1; p <= n; ++p)
-        if (engine::run::job::Is_X_Ray_Or_Neutron_Data(m.pattern(p).Job)) {
+        if (engine::model::job::Is_X_Ray_Or_Neutron_Data(m.pattern(p).Job)) {
           guikit::Grid_Put_Text(Grid_Sim, 1, p, "");
           guikit::Grid_Column_State(Grid_Sim, p, guikit::Field_State::Disabled);
         }
@@ -376,7 +376,7 @@ void General_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
 }
 
 void Pattern_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   const int n = std::min(m.NPATT, 7);
   const std::vector<Exclusive> groups = Pattern_Groups();
   switch (mode) {
@@ -384,7 +384,7 @@ void Pattern_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
     case 'f': {
       for (const Exclusive& x : groups) Label_Grid(m, x.grid);
       for (int p = 1; p <= n; ++p)
-        if (std::abs(m.pattern(p).Hkl) == 1 && !engine::run::job::Is_X_Ray_Or_Neutron_Data(m.pattern(p).Job))
+        if (std::abs(m.pattern(p).Hkl) == 1 && !engine::model::job::Is_X_Ray_Or_Neutron_Data(m.pattern(p).Job))
           guikit::Grid_Label_Row(Grid_Hkl, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
       std::vector<bool> plot;
       for (int grid : {Grid_Sav, Grid_Plot}) {
@@ -422,7 +422,7 @@ void Pattern_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
 }
 
 void Output_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Define();
   guikit::Dialog_Load(Output_Dialog_Id);
   Page_Records r = Take_Model(m);
@@ -442,7 +442,7 @@ void Output_Dialog(Editor& ed) {
   bool atoms = false, integrated = false;
   for (int p = 1; p <= m.Nph; ++p) {
     atoms = atoms || m.phase(p).Nat != 0;
-    integrated = integrated || m.phase(p).Jbt == engine::run::jbt::Profile_Matching;
+    integrated = integrated || m.phase(p).Jbt == engine::model::jbt::Profile_Matching;
   }
   if (!atoms)
     for (int page : {318, 317}) guikit::Tab_State(Tabs_Phases, page, guikit::Field_State::Disabled);

@@ -47,9 +47,9 @@ enum Field : int {
 // of the reflection list (SAV) and of each pattern's plot limits as given.
 // The summary files, the classical layout and the phases' pages are read
 // apart.
-Bindings Output_Fields(const engine::run::PCR_Model& m);
-Bindings General_Output_Fields(const engine::run::PCR_Model& m);
-Bindings Pattern_Output_Fields(const engine::run::PCR_Model& m, bool sav, const std::vector<bool>& plot);
+Bindings Output_Fields(const engine::model::PCR_Model& m);
+Bindings General_Output_Fields(const engine::model::PCR_Model& m);
+Bindings Pattern_Output_Fields(const engine::model::PCR_Model& m, bool sav, const std::vector<bool>& plot);
 
 void Output_Dialog(Editor& ed);
 

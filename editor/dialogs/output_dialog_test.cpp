@@ -18,13 +18,13 @@ class Output : public ::testing::Test {
     ed.rc.Model.NPATT = 1;
     ed.rc.Model.Title = "PbSO4 at 295 K";
   }
-  engine::run::Pattern_Record& P() { return ed.rc.Model.pattern(1); }
+  engine::model::Pattern_Record& P() { return ed.rc.Model.pattern(1); }
   guikit::Script* script = nullptr;
   Editor ed;
 };
 
 TEST_F(Output, OkWithoutEditsKeepsValuesTheBoxesCannotShow) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   P().Prf = -3;
   P().Hkl = -4;
   P().Ppl = 1;
@@ -48,7 +48,7 @@ TEST_F(Output, OkWithoutEditsKeepsValuesTheBoxesCannotShow) {
 }
 
 TEST_F(Output, ChoicesAndTheirCompanions) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   // PRF row 5 chosen; the second-wavelength list (row 6) brings row 5; CIF
   // wins over RPA; the classical layout puts COMM in front of the title.
   script->Field_Change(Output_Dialog_Id, 1019, {{1019, "1"}});

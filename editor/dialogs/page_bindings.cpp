@@ -128,7 +128,7 @@ int Shown_Entry(const Field_Binding& b, const Place& p) {
 
 }  // namespace
 
-Page_Records Take_Records(const engine::run::PCR_Model& m, int phase, int pattern) {
+Page_Records Take_Records(const engine::model::PCR_Model& m, int phase, int pattern) {
   Page_Records r;
   r.phase = phase;
   r.pattern = pattern;
@@ -138,7 +138,7 @@ Page_Records Take_Records(const engine::run::PCR_Model& m, int phase, int patter
   return r;
 }
 
-Page_Records Take_Atoms(const engine::run::PCR_Model& m, int phase) {
+Page_Records Take_Atoms(const engine::model::PCR_Model& m, int phase) {
   Page_Records r = Take_Records(m, phase, 0);
   r.with_atoms = true;
   const int s = m.atoms_before(phase), total = static_cast<int>(m.Atoms.size());
@@ -147,21 +147,21 @@ Page_Records Take_Atoms(const engine::run::PCR_Model& m, int phase) {
   return r;
 }
 
-bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n) {
+bool Resize_Phase_Atoms(engine::model::PCR_Model& m, int p, int n) {
   if (p < 1 || p > static_cast<int>(m.Phases.size()) || n < 0) return false;
   const int s = m.atoms_before(p), nat = std::max(m.phase(p).Nat, 0);
   const int total = static_cast<int>(m.Atoms.size());
   if (s + nat > total) return false;
-  if (total - nat + n > engine::run::NATS) return false;
+  if (total - nat + n > engine::model::NATS) return false;
   const auto at = static_cast<std::ptrdiff_t>(s + std::min(n, nat));
   if (n > nat) {
-    m.Atoms.insert(m.Atoms.begin() + at, static_cast<std::size_t>(n - nat), engine::run::Atom_Record{});
-    for (engine::run::Pattern_Record& pr : m.Patterns)
+    m.Atoms.insert(m.Atoms.begin() + at, static_cast<std::size_t>(n - nat), engine::model::Atom_Record{});
+    for (engine::model::Pattern_Record& pr : m.Patterns)
       if (static_cast<int>(pr.Atom_Species.size()) >= at)
         pr.Atom_Species.insert(pr.Atom_Species.begin() + at, static_cast<std::size_t>(n - nat), std::array<int, 2>{});
   } else if (n < nat) {
     m.Atoms.erase(m.Atoms.begin() + at, m.Atoms.begin() + s + nat);
-    for (engine::run::Pattern_Record& pr : m.Patterns)
+    for (engine::model::Pattern_Record& pr : m.Patterns)
       if (static_cast<int>(pr.Atom_Species.size()) >= s + nat)
         pr.Atom_Species.erase(pr.Atom_Species.begin() + at, pr.Atom_Species.begin() + s + nat);
   }
@@ -169,13 +169,13 @@ bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n) {
   return true;
 }
 
-Page_Records Take_Model(const engine::run::PCR_Model& m) {
+Page_Records Take_Model(const engine::model::PCR_Model& m) {
   Page_Records r;
   r.model = m;
   return r;
 }
 
-std::string Put_Back(engine::run::PCR_Model& m, Page_Records&& r) {
+std::string Put_Back(engine::model::PCR_Model& m, Page_Records&& r) {
   if (r.model) {
     m = std::move(*r.model);
     return {};
@@ -238,7 +238,7 @@ Bindings Atom_Name_Cells(int grid, int row, int atom) {
           {grid, row, 2, "", [at](Page_Records& r) { return Place{.text = &r.atoms[at].Typ, .text_width = 4, .trimmed = true}; }}};
 }
 
-Field_Binding Atom_Integer_Cell(int grid, int row, int column, int atom, int engine::run::Atom_Record::*member) {
+Field_Binding Atom_Integer_Cell(int grid, int row, int column, int atom, int engine::model::Atom_Record::*member) {
   const std::size_t at = static_cast<std::size_t>(atom - 1);
   return {grid, row, column, "", [at, member](Page_Records& r) { return Place{.integer = &(r.atoms[at].*member)}; },
           "", true};
@@ -276,7 +276,7 @@ Field_Binding Radio_Field(std::vector<int> radios, std::function<Choice(Page_Rec
           }};
 }
 
-void Load_Fields(const engine::run::PCR_Model& m, const Bindings& fields, Page_Records& r) {
+void Load_Fields(const engine::model::PCR_Model& m, const Bindings& fields, Page_Records& r) {
   for (const Field_Binding& b : fields) {
     const Place p = b.place(r);
     if (p.slot) {
@@ -350,7 +350,7 @@ Store_Result& Store_Result::operator+=(const Store_Result& other) {
   return *this;
 }
 
-Store_Result Store_Records(engine::run::PCR_Model& m, Page_Records copy, const Bindings& fields,
+Store_Result Store_Records(engine::model::PCR_Model& m, Page_Records copy, const Bindings& fields,
                            const std::function<Store_Result(Page_Records&)>& more) {
   Store_Result result(Store_Fields(fields, copy));
   if (result.Stored() && more) result = more(copy);
@@ -358,7 +358,7 @@ Store_Result Store_Records(engine::run::PCR_Model& m, Page_Records copy, const B
   return result;
 }
 
-std::string Store_Page(engine::run::PCR_Model& m, int phase, int pattern, const Bindings& fields,
+std::string Store_Page(engine::model::PCR_Model& m, int phase, int pattern, const Bindings& fields,
                        const std::function<Store_Result(Page_Records&)>& more) {
   return Store_Records(m, Take_Records(m, phase, pattern), fields, more).Text();
 }

@@ -34,27 +34,27 @@ namespace editor::dialogs {
 // Take_Model: the whole model.
 struct Page_Records {
   int phase = 0, pattern = 0;
-  engine::run::Pattern_Record p;
-  engine::run::Phase_Record ph;
-  engine::run::Phase_Pattern_Record pp;
+  engine::model::Pattern_Record p;
+  engine::model::Phase_Record ph;
+  engine::model::Phase_Pattern_Record pp;
   bool with_atoms = false;
-  std::vector<engine::run::Atom_Record> atoms;  // with_atoms: the phase's atoms, in order
-  std::optional<engine::run::PCR_Model> model;  // the whole model
+  std::vector<engine::model::Atom_Record> atoms;  // with_atoms: the phase's atoms, in order
+  std::optional<engine::model::PCR_Model> model;  // the whole model
 };
-Page_Records Take_Records(const engine::run::PCR_Model& m, int phase, int pattern);
-Page_Records Take_Atoms(const engine::run::PCR_Model& m, int phase);
-Page_Records Take_Model(const engine::run::PCR_Model& m);
+Page_Records Take_Records(const engine::model::PCR_Model& m, int phase, int pattern);
+Page_Records Take_Atoms(const engine::model::PCR_Model& m, int phase);
+Page_Records Take_Model(const engine::model::PCR_Model& m);
 // The most atoms a phase's atoms page shows.
 inline constexpr int Max_Page_Atoms = 500;
 // Gives phase p n atoms in the one atom list of the model: new atoms are
 // empty and put after the phase's last atom, removed atoms are its last
 // ones; the atoms of the later phases keep their data.  False, with nothing
 // changed, when the list would pass its 830 atoms.
-bool Resize_Phase_Atoms(engine::run::PCR_Model& m, int p, int n);
+bool Resize_Phase_Atoms(engine::model::PCR_Model& m, int p, int n);
 // Puts the records back; the phase's atoms take the count of `atoms` (the
 // later phases' atoms keep theirs).  The text of the error box when the
 // atom list would pass its limit (nothing is put back then), else blank.
-std::string Put_Back(engine::run::PCR_Model& m, Page_Records&& records);
+std::string Put_Back(engine::model::PCR_Model& m, Page_Records&& records);
 
 // An integer shown by a choice: a check box (entry 0 clear, 1 ticked), a
 // drop-down list (entry k from 1), a group of radio buttons (entry k the
@@ -85,7 +85,7 @@ enum class Shown { Check, Option, Radio, Ticked_Row };
 // clear (the bank angle).  A plain real, integer, text, flag or choice has
 // no box.
 struct Place {
-  engine::run::Param_Slot* slot = nullptr;
+  engine::model::Param_Slot* slot = nullptr;
   float* real = nullptr;
   float* code = nullptr;  // with `real`: the code of its box
   bool fixed_box = false;  // with `real`: a box that stays clear
@@ -138,7 +138,7 @@ Field_Binding Atom_Slot_Cell(int grid, int row, int column, int atom, int number
 Bindings Atom_Name_Cells(int grid, int row, int atom);
 // A whole number of atom `atom` (its magnetic matrix, its vector, ...) in a
 // grid cell; optional (a blank cell keeps the number).
-Field_Binding Atom_Integer_Cell(int grid, int row, int column, int atom, int engine::run::Atom_Record::*member);
+Field_Binding Atom_Integer_Cell(int grid, int row, int column, int atom, int engine::model::Atom_Record::*member);
 // A plain field (or grid cell) of a place that `place` finds.
 Field_Binding Real_Field(int field, std::string format, std::function<float&(Page_Records&)> place);
 Field_Binding Integer_Field(int field, std::function<int&(Page_Records&)> place);
@@ -147,7 +147,7 @@ Field_Binding Choice_Field(int field, Shown shown, std::function<Choice(Page_Rec
 Field_Binding Radio_Field(std::vector<int> radios, std::function<Choice(Page_Records&)> choice);
 
 // The fields shown from the records.
-void Load_Fields(const engine::run::PCR_Model& m, const Bindings& fields, Page_Records& r);
+void Load_Fields(const engine::model::PCR_Model& m, const Bindings& fields, Page_Records& r);
 // The fields read into the records; the error text of the first field that
 // holds no number (the others are read all the same), blank when all read.
 std::string Store_Fields(const Bindings& fields, Page_Records& r);
@@ -170,11 +170,11 @@ struct Store_Result {
 // OK of a page: the fields read into `copy` (a copy of the page's records),
 // then `more` (what the page reads apart: a count, a flag, its models), and
 // the copy put back into the model only when both read.
-Store_Result Store_Records(engine::run::PCR_Model& m, Page_Records copy, const Bindings& fields,
+Store_Result Store_Records(engine::model::PCR_Model& m, Page_Records copy, const Bindings& fields,
                            const std::function<Store_Result(Page_Records&)>& more = {});
 // The same for the records of a pattern, a phase in a pattern or a phase
 // (Take_Records).  Returns the text of the error box, blank when stored.
-std::string Store_Page(engine::run::PCR_Model& m, int phase, int pattern, const Bindings& fields,
+std::string Store_Page(engine::model::PCR_Model& m, int phase, int pattern, const Bindings& fields,
                        const std::function<Store_Result(Page_Records&)>& more = {});
 
 // Refine All and Fix All: the refine boxes of the enabled grids ticked or

@@ -29,7 +29,7 @@
 #include "editor/document.h"
 #include "editor/editor_test_support_test.h"
 #include "engine/control/model.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/dialogs.h"
 #include "guikit/format.h"
 
@@ -50,16 +50,16 @@ struct Bound_Page {
   Scope scope;
   std::function<Bindings(Editor&, int phase, int pattern)> fields;
   std::function<void(Editor&, int& phase, int& pattern)> open;
-  std::function<Page_Records(const engine::run::PCR_Model&, int phase, int pattern)> take = Take_Records;
-  std::function<bool(const engine::run::PCR_Model&, int phase, int pattern)> applies =
-      [](const engine::run::PCR_Model&, int, int) { return true; };
+  std::function<Page_Records(const engine::model::PCR_Model&, int phase, int pattern)> take = Take_Records;
+  std::function<bool(const engine::model::PCR_Model&, int phase, int pattern)> applies =
+      [](const engine::model::PCR_Model&, int, int) { return true; };
   // Opening the page numbers the codes of the model again (and halves the
   // doubled -k vectors, a form the writer knows): an opening with Cancel
   // comes first, and OK may change nothing more.
   bool renumbers = false;
 };
 
-using Model = engine::run::PCR_Model;
+using Model = engine::model::PCR_Model;
 
 // The pattern whose page the contribution dialog opens on.
 int First_Contribution(const Model& m, int phase) {
@@ -122,7 +122,7 @@ std::vector<Bound_Page> Bound_Pages() {
        }),
        [](Editor& ed, int& k, int&) { Pattern_Contribution_Dialog(ed, k); }},
       {"atoms", Atoms_Dialog_Id, Scope::Phase, of_phase(Atoms_Fields), [](Editor& ed, int& k, int&) { Atoms_Page(ed, k); },
-       atoms, [](const Model& m, int k, int) { return std::abs(m.phase(k).Jbt) == engine::run::jbt::Nuclear || std::abs(m.phase(k).Jbt) == engine::run::jbt::Profile_Matching; }},
+       atoms, [](const Model& m, int k, int) { return std::abs(m.phase(k).Jbt) == engine::model::jbt::Nuclear || std::abs(m.phase(k).Jbt) == engine::model::jbt::Profile_Matching; }},
       {"symmetry-mode atoms", Modes_Atoms_Dialog_Id, Scope::Phase, of_phase(Atoms_Fields),
        [](Editor& ed, int& k, int&) { Symmetry_Modes_Page(ed, k); }, atoms, jbt(6)},
       {"magnetic atoms", Magnetic_Atoms_Dialog_Id, Scope::Phase, of_phase(Magnetic_Atoms_Fields),
@@ -251,7 +251,7 @@ std::vector<Variant> Variants() {
   std::vector<Variant> v;
   for (const testing::Example_File& e : testing::Bundled_Examples()) v.push_back({"", e.pcr, e.data, {}});
   v.push_back({" with points and regions", "pbso4/pbso4.pcr", "pbso4.dat", [](Model& m) {
-                 engine::run::Pattern_Record& p = m.pattern(1);
+                 engine::model::Pattern_Record& p = m.pattern(1);
                  p.Nba = 3;
                  p.Bkg_Positions = {11.0f, 80.5f, 155.25f};
                  for (int k = 1; k <= 3; ++k) p.background(k) = {200.0f + 10.0f * k, k == 2 ? 21.0f : 0.0f, 0};
@@ -259,7 +259,7 @@ std::vector<Variant> Variants() {
                  p.Excluded = {{0.0f, 10.5f}, {155.5f, 180.0f}};
                }});
   v.push_back({" with a linear restraint", "pbso4/pbso4.pcr", "pbso4.dat", [](Model& m) {
-                 engine::run::Linear_Restraint r;
+                 engine::model::Linear_Restraint r;
                  r.Id = "Occ";
                  r.N = 2;
                  r.Value = 1.0f;
@@ -286,7 +286,7 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
     const std::size_t boxes_before = Boxes().size();
     Open_Current_Code(*ed);
     ASSERT_EQ(Boxes().size(), boxes_before) << Boxes().back();
-    engine::run::PCR_Model& m = ed->rc.Model;
+    engine::model::PCR_Model& m = ed->rc.Model;
     if (e.change) e.change(m);
     for (const Bound_Page& page : Bound_Pages()) {
       const bool of_pattern = page.scope == Scope::Pattern || page.scope == Scope::Phase_Pattern;

@@ -6,7 +6,7 @@
 #include "editor/editor_main.h"
 #include "engine/control/model.h"
 #include "engine/control/model_edit.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/table_schema.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
@@ -81,12 +81,12 @@ void Show_Label(int current, int npatt) {
 
 // The weight of the pattern shown is stored when the user moves to another
 // pattern (a weight that does not read is dropped then) and on OK.
-void Store_Weight(engine::run::PCR_Model& m, int current) {
+void Store_Weight(engine::model::PCR_Model& m, int current) {
   if (current < 1 || current > m.NPATT || !Enabled(Field_Weight)) return;
   Store_Page(m, 0, current, Patterns_Fields(m, current));
 }
 
-void Show_Weight(const engine::run::PCR_Model& m, int current) {
+void Show_Weight(const engine::model::PCR_Model& m, int current) {
   if (current < 1 || current > m.NPATT) return;
   Page_Records r = Take_Records(m, 0, current);
   Load_Fields(m, Patterns_Fields(m, current), r);
@@ -94,12 +94,12 @@ void Show_Weight(const engine::run::PCR_Model& m, int current) {
 
 void Page_Buttons_State(const Editor& ed, bool on) {
   for (int b : Page_Buttons) Enable({b}, on);
-  if (on && ed.rc.Model.Cry != engine::run::cry::Refinement) Enable({Button_Background}, false);
+  if (on && ed.rc.Model.Cry != engine::model::cry::Refinement) Enable({Button_Background}, false);
 }
 
 // The navigation buttons: the weight shown is stored, the pattern chosen
 // shown.
-void Move_To(engine::run::PCR_Model& m, int b, int& current) {
+void Move_To(engine::model::PCR_Model& m, int b, int& current) {
   Store_Weight(m, current);
   if (b == Button_First) current = 1;
   if (b == Button_Previous) current = std::max(1, current - 1);
@@ -113,7 +113,7 @@ void Move_To(engine::run::PCR_Model& m, int b, int& current) {
 }
 
 void Add_Shown(Editor& ed, int& current) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Store_Weight(m, current);
   const bool first = m.NPATT == 0;
   if (!Add_Pattern(ed)) return;
@@ -128,7 +128,7 @@ void Add_Shown(Editor& ed, int& current) {
 }
 
 void Delete_Shown(Editor& ed, int& current) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (current < 1) return;
   Store_Weight(m, current);
   if (current == m.NPATT) {
@@ -157,13 +157,13 @@ void Delete_Shown(Editor& ed, int& current) {
 
 }  // namespace
 
-Bindings Patterns_Fields(const engine::run::PCR_Model& m, int pattern) {
+Bindings Patterns_Fields(const engine::model::PCR_Model& m, int pattern) {
   if (pattern < 1 || (m.NPATT == 1 && m.Single_Pattern_Form)) return {};
   return Optional({Real_Field(Field_Weight, "(f6.4)", [](Page_Records& r) -> float& { return r.p.W_PAT; })});
 }
 
 bool Add_Pattern(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (m.NPATT >= Editor_Max_Patterns) return false;
   if (static_cast<int>(m.Patterns.size()) <= m.NPATT) {
     const engine::run::Slot_Edit e{engine::run::Slot_Edit::Kind::Append, m.NPATT, 0, 1};
@@ -171,8 +171,8 @@ bool Add_Pattern(Editor& ed) {
                                       ed.Arrays_Allocated ? engine::run::Edit_Scope::Both
                                                           : engine::run::Edit_Scope::Model_Tables))
       return false;
-    engine::run::Pattern_Record& p = m.pattern(m.NPATT + 1);
-    engine::control::Reset_Pattern(p);
+    engine::model::Pattern_Record& p = m.pattern(m.NPATT + 1);
+    engine::model::Reset_Pattern(p);
     // A pattern the user adds is one to refine.
     p.Flag = 1;
   }
@@ -182,7 +182,7 @@ bool Add_Pattern(Editor& ed) {
 }
 
 void Remove_Pattern(Editor& ed, int p) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (p < 1 || p > m.NPATT) return;
   if (m.NPATT == 1) {
     m.NPATT = 0;
@@ -192,7 +192,7 @@ void Remove_Pattern(Editor& ed, int p) {
 }
 
 void Patterns_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Define();
   guikit::Dialog_Load(Patterns_Dialog_Id);
   for (int caption = 1142; caption <= 1147; ++caption) guikit::Field_Colour(caption, guikit::Rgb(0, 0, 128), -1);
@@ -211,7 +211,7 @@ void Patterns_Dialog(Editor& ed) {
     Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
     Page_Buttons_State(ed, false);
   }
-  if (m.Cry != engine::run::cry::Refinement) Enable({Button_Background}, false);
+  if (m.Cry != engine::model::cry::Refinement) Enable({Button_Background}, false);
   Page_Events page;
   page.dialog = Patterns_Dialog_Id;
   page.help_page = "dialog_patterns.htm";

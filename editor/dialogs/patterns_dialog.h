@@ -30,7 +30,7 @@ enum Field : int {
 
 // The fields the dialog shows for a pattern, with their model places: its
 // weight (none for the one pattern of a file in the classical layout).
-Bindings Patterns_Fields(const engine::run::PCR_Model& m, int pattern);
+Bindings Patterns_Fields(const engine::model::PCR_Model& m, int pattern);
 
 void Patterns_Dialog(Editor& ed);
 

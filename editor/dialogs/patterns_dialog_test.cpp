@@ -21,7 +21,7 @@ class Patterns : public Editor_Test {
     Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
     ed->Doc.Current_Code = "run";
     Open_Current_Code(*ed);
-    engine::run::PCR_Model& m = ed->rc.Model;
+    engine::model::PCR_Model& m = ed->rc.Model;
     for (int k = 2; k <= 3; ++k) {
       ASSERT_TRUE(engine::control::Copy_Pattern(ed->rc, 1));
       ++m.NPATT;
@@ -49,7 +49,7 @@ TEST_F(Patterns, AddingToAnEmptyModelAndTheLimitOfSeven) {
   script->Button(Patterns_Dialog_Id, 1138);
   script->Button(Patterns_Dialog_Id, 1);
   Patterns_Dialog(*ed);
-  engine::run::PCR_Model& m = ed->rc.Model;
+  engine::model::PCR_Model& m = ed->rc.Model;
   ASSERT_EQ(m.NPATT, 1);
   EXPECT_FLOAT_EQ(m.pattern(1).W_PAT, 1.0f);
   EXPECT_EQ(m.pattern(1).Job, 2);
@@ -68,7 +68,7 @@ TEST_F(Patterns, AddingToAnEmptyModelAndTheLimitOfSeven) {
 
 TEST_F(Patterns, DeletingMovesTheLaterPatternsDown) {
   Three_Patterns();
-  engine::run::PCR_Model& m = ed->rc.Model;
+  engine::model::PCR_Model& m = ed->rc.Model;
   // Go to pattern 2, change its weight, delete it: the former pattern 3
   // takes its place and its own weight is shown.
   Record_Pages();

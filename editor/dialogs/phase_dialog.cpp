@@ -5,7 +5,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "engine/control/model_edit.h"
-#include "engine/run/slots.h"
+#include "engine/model/slots.h"
 #include "engine/run/table_schema.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -111,7 +111,7 @@ Bindings Phase_Bindings(bool by_user) {
   return Optional(std::move(b));
 }
 
-void Show_Phase(const engine::run::PCR_Model& m, int p, bool add) {
+void Show_Phase(const engine::model::PCR_Model& m, int p, bool add) {
   if (p < 1 || p > static_cast<int>(m.Phases.size())) return;
   guikit::Dialog_Title("Phase Information: Phase " + std::to_string(p));
   Page_Records r = Take_Records(m, p, 0);
@@ -128,13 +128,13 @@ const std::initializer_list<int> Whole_Fields = {Button_First, Button_Previous, 
                                                  Button_Last, Button_Contribution, Button_Symmetry, Field_Name,
                                                  List_Calculation};
 
-void Contribution_One(engine::run::PCR_Model& m) {
+void Contribution_One(engine::model::PCR_Model& m) {
   if (m.Nph == 1 && m.NPATT == 1) m.phase_pattern(1, 1).Contribution = 1;
 }
 
 }  // namespace
 
-Bindings Phase_Fields(const engine::run::PCR_Model& m, int phase) {
+Bindings Phase_Fields(const engine::model::PCR_Model& m, int phase) {
   return Phase_Bindings(std::fabs(m.phase(phase).ATZ) > 0.001f);
 }
 
@@ -150,7 +150,7 @@ int Calculation_Jbt(int position) {
 }
 
 bool Add_Phase(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (m.Nph >= Editor_Max_Phases) return false;
   if (static_cast<int>(m.Phases.size()) <= m.Nph) {
     const engine::run::Slot_Edit e{engine::run::Slot_Edit::Kind::Append, m.Nph, 0, 1};
@@ -158,10 +158,10 @@ bool Add_Phase(Editor& ed) {
                                       engine::run::Edit_Scope::Model_Tables))
       return false;
     // The defaults of a phase of a reset model.
-    engine::run::Phase_Record& ph = m.phase(m.Nph + 1);
+    engine::model::Phase_Record& ph = m.phase(m.Nph + 1);
     ph.Max_Amplitude = 2.0f;
     ph.BV_Max_Dist = 2.5f;
-    ph.Further_Slot_End = engine::run::Slot_Number(engine::run::Phase_Slot::Further) - 1;
+    ph.Further_Slot_End = engine::model::Slot_Number(engine::model::Phase_Slot::Further) - 1;
     ph.Reflection_Files.assign(m.Patterns.size(), std::string());
   }
   ++m.Nph;
@@ -169,7 +169,7 @@ bool Add_Phase(Editor& ed) {
 }
 
 void Remove_Phase(Editor& ed, int p) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (p < 1 || p > m.Nph) return;
   if (m.Nph == 1) {
     m.Nph = 0;  // the only phase: its slot stays for a later Add
@@ -179,7 +179,7 @@ void Remove_Phase(Editor& ed, int p) {
 }
 
 void Delete_Shown(Editor& ed, int& p) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (p < 1) return;
   const bool last = p == m.Nph;
   Remove_Phase(ed, p);
@@ -201,7 +201,7 @@ void Delete_Shown(Editor& ed, int& p) {
 // The buttons that move through the phases, add and delete one, and open
 // the pages of the phase shown.
 void Phase_Button(Editor& ed, int button, int& p) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   switch (button) {
     case Button_First:
     case Button_Previous:
@@ -244,7 +244,7 @@ void Phase_Button(Editor& ed, int button, int& p) {
 }
 
 void Phase_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Define();
   guikit::Dialog_Load(Phase_Dialog_Id);
   for (int caption = 1242; caption <= 1247; ++caption) guikit::Field_Colour(caption, guikit::Rgb(0, 0, 128), -1);

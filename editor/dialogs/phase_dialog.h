@@ -33,7 +33,7 @@ enum Field : int {
 // name, the kind of calculation and, when given by the user, the weight
 // coefficient (the radio "Calculated automatically", which a coefficient
 // within 0.001 of 0 shows, stores 0).
-Bindings Phase_Fields(const engine::run::PCR_Model& m, int phase);
+Bindings Phase_Fields(const engine::model::PCR_Model& m, int phase);
 
 void Phase_Dialog(Editor& ed);
 

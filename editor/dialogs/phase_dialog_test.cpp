@@ -18,7 +18,7 @@ class Phases : public Editor_Test {
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
   void Three_Phases() {
-    engine::run::PCR_Model& m = ed->rc.Model;
+    engine::model::PCR_Model& m = ed->rc.Model;
     for (int k = 2; k <= 3; ++k) {
       ASSERT_TRUE(engine::control::Copy_Phase(ed->rc, 1));
       ++m.Nph;
@@ -49,7 +49,7 @@ TEST_F(Phases, CalculationListBothWays) {
 TEST_F(Phases, NavigationShowsEachPhaseAndOkStoresTheOneShown) {
   Three_Phases();
   Record_Symmetry();
-  engine::run::PCR_Model& m = ed->rc.Model;
+  engine::model::PCR_Model& m = ed->rc.Model;
   script->Button(Phase_Dialog_Id, 1232, {{1270, "4"}});  // symmetry with the list at profile matching
   script->Button(Phase_Dialog_Id, 1140);
   script->Button(Phase_Dialog_Id, 1140);
@@ -65,7 +65,7 @@ TEST_F(Phases, NavigationShowsEachPhaseAndOkStoresTheOneShown) {
 TEST_F(Phases, DeletingAddingAndTheLimitOfSixteen) {
   Three_Phases();
   Record_Symmetry();
-  engine::run::PCR_Model& m = ed->rc.Model;
+  engine::model::PCR_Model& m = ed->rc.Model;
   script->Button(Phase_Dialog_Id, 1140);
   script->Button(Phase_Dialog_Id, 1139);  // phase 2 deleted: the former phase 3 shown
   script->Button(Phase_Dialog_Id, 1232);
@@ -84,7 +84,7 @@ TEST_F(Phases, DeletingAddingAndTheLimitOfSixteen) {
 }
 
 TEST_F(Phases, ASmallCoefficientIsAutomaticAndTheSinglePhaseContributes) {
-  engine::run::PCR_Model& m = ed->rc.Model;
+  engine::model::PCR_Model& m = ed->rc.Model;
   m.phase(1).ATZ = 0.0005f;
   m.phase_pattern(1, 1).Contribution = 0;
   script->Button(Phase_Dialog_Id, 1);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace editor::dialogs {
@@ -45,7 +45,7 @@ guikit::Control_Spec Phase_Grid(int id, int page, int rows) {
   return g;
 }
 
-bool Has_Atoms(const engine::run::PCR_Model& m) {
+bool Has_Atoms(const engine::model::PCR_Model& m) {
   for (int p = 1; p <= m.Nph; ++p)
     if (m.phase(p).Nat != 0) return true;
   return false;
@@ -142,7 +142,7 @@ int Read_Count(int row, int column) {
   return static_cast<int>(std::clamp(v, 0L, long{Max_Ions}));
 }
 
-void Fill(engine::run::PCR_Model& m) {
+void Fill(engine::model::PCR_Model& m) {
   const int n = std::min(m.Nph, Max_Phases);
   for (int grid : {Grid_Sch, Grid_Int}) Label_Phase_Columns(grid, n, Max_Phases);
   guikit::Grid_Label_Row(Grid_Sch, 1, "SCHAKAL Format");
@@ -165,7 +165,7 @@ void Fill(engine::run::PCR_Model& m) {
   }
   Layout_Geometry_Grid(cations, anions, n, "");
   for (int p = 1; p <= n; ++p) {
-    const engine::run::Phase_Record& ph = m.phase(p);
+    const engine::model::Phase_Record& ph = m.phase(p);
     if (ph.Jdi == 3) guikit::Grid_Put_Check(Grid_Dis, p, 1, true);
     if (ph.Jdi == 4) guikit::Grid_Put_Check(Grid_Dis, p, 4, true);
     if (ph.Jdi == 3 || ph.Jdi == 4) {
@@ -218,18 +218,18 @@ void Fill(engine::run::PCR_Model& m) {
 
 }  // namespace
 
-void Store_Phase_Output(engine::run::PCR_Model& m) {
+void Store_Phase_Output(engine::model::PCR_Model& m) {
   const int n = std::min(m.Nph, Max_Phases);
   for (int p = 1; p <= n; ++p) {
-    engine::run::Phase_Record& ph = m.phase(p);
+    engine::model::Phase_Record& ph = m.phase(p);
     const bool sch = guikit::Grid_Get_Check(Grid_Sch, 1, p), str = guikit::Grid_Get_Check(Grid_Sch, 2, p);
     ph.Jvi = sch != str ? (sch ? 1 : 2) : 0;
-    if (ph.Jbt == engine::run::jbt::Profile_Matching && guikit::Grid_Get_Check(Grid_Int, 1, p)) ph.Jvi = 11;
+    if (ph.Jbt == engine::model::jbt::Profile_Matching && guikit::Grid_Get_Check(Grid_Int, 1, p)) ph.Jvi = 11;
   }
   if (Has_Atoms(m)) {
     const Geometry_Columns& c = Columns();
     for (int p = 1; p <= n; ++p) {
-      engine::run::Phase_Record& ph = m.phase(p);
+      engine::model::Phase_Record& ph = m.phase(p);
       const bool gc = guikit::Grid_Get_Check(Grid_Dis, p, 1), bvs = guikit::Grid_Get_Check(Grid_Dis, p, 4);
       ph.BV_Keyword = "   ";
       if (gc) {
@@ -276,7 +276,7 @@ void Store_Phase_Output(engine::run::PCR_Model& m) {
 
 namespace {
 
-void Modify(const engine::run::PCR_Model& m, const guikit::Event& e) {
+void Modify(const engine::model::PCR_Model& m, const guikit::Event& e) {
   if (e.values[0] != e.values[1]) return;
   const int grid = e.values[0], r = e.values[2], c = e.values[3];
   if (grid == Grid_Sch) Exclusive(e, 2);
@@ -362,7 +362,7 @@ bool Phase_Output_Grid(int field) {
 }
 
 void Phase_Output_Page(Editor& ed, char mode, const guikit::Event* event) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   switch (mode) {
     case 'F':
     case 'f': Fill(m); break;

@@ -17,7 +17,7 @@ void Define_Phase_Output_Pages(guikit::Dialog_Spec& d, int tabs);
 void Phase_Output_Page(Editor& ed, char mode, const guikit::Event* event = nullptr);
 // The store of the pages: their boxes and cells read into the model's
 // phases.
-void Store_Phase_Output(engine::run::PCR_Model& m);
+void Store_Phase_Output(engine::model::PCR_Model& m);
 // True for the grids whose changes go to Phase_Output_Page's 'M' mode.
 bool Phase_Output_Grid(int field);
 

@@ -18,7 +18,7 @@ class Phase_Output : public Editor_Test {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
   void Bond_Valence(int jdi) {
     Ph().Jdi = jdi;
     Ph().BV_Keyword = "BVS";

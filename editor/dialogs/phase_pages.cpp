@@ -102,11 +102,11 @@ Bindings Further_Rows_Fields(int n) {
 
 }  // namespace
 
-Bindings Further_Fields(const engine::run::PCR_Model& m, int phase, int) {
+Bindings Further_Fields(const engine::model::PCR_Model& m, int phase, int) {
   return Further_Rows_Fields(std::min(m.phase(phase).Furth, Max_Further));
 }
 
-Bindings Intensities_Fields(const engine::run::PCR_Model&, int, int) {
+Bindings Intensities_Fields(const engine::model::PCR_Model&, int, int) {
   Bindings b;
   for (int k = 0; k < 6; ++k)
     b.push_back({Grid_Cell, 1, k + 1, k < 3 ? "(f10.5)" : "(f10.2)",
@@ -118,7 +118,7 @@ Bindings Intensities_Fields(const engine::run::PCR_Model&, int, int) {
 }
 
 void Further_Params_Page(Editor& ed, int& phase, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
   Define();
   guikit::Dialog_Load(Further_Dialog_Id);
@@ -160,7 +160,7 @@ void Further_Params_Page(Editor& ed, int& phase, int& pattern) {
 }
 
 void Intensities_Page(Editor& ed, int& phase, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
   Define();
   guikit::Dialog_Load(Intensities_Dialog_Id);

@@ -20,8 +20,8 @@ enum Field : int { Grid_Cell = 1267, Grid_Scales = 1359, Grid_Extinction = 1369 
 
 // The fields each page shows for the phase in the pattern, with their model
 // places.
-Bindings Further_Fields(const engine::run::PCR_Model& m, int phase, int pattern);
-Bindings Intensities_Fields(const engine::run::PCR_Model& m, int phase, int pattern);
+Bindings Further_Fields(const engine::model::PCR_Model& m, int phase, int pattern);
+Bindings Intensities_Fields(const engine::model::PCR_Model& m, int phase, int pattern);
 
 void Further_Params_Page(Editor& ed, int& phase, int& pattern);
 void Intensities_Page(Editor& ed, int& phase, int& pattern);

@@ -17,7 +17,7 @@ class Phase_Pages : public ::testing::Test {
     engine::control::Reset_PCR_Model(ed.rc);
     ed.rc.Model.NPATT = 2;
   }
-  engine::run::Phase_Pattern_Record& PP(int n = 1) { return ed.rc.Model.phase_pattern(1, n); }
+  engine::model::Phase_Pattern_Record& PP(int n = 1) { return ed.rc.Model.phase_pattern(1, n); }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> t;
     for (const auto& c : script->Calls("message_box"))
@@ -45,10 +45,10 @@ TEST_F(Phase_Pages, FurtherParametersNamesByPhaseValuesByPattern) {
   Further_Params_Page(ed, phase, pattern);
   ASSERT_EQ(ed.rc.Model.phase(1).Furth, 2);
   EXPECT_EQ(ed.rc.Model.phase(1).Further[1].Name, "Ty");
-  EXPECT_FLOAT_EQ(PP(1).slot(engine::run::Phase_Slot::Further).value, 0.5f);
-  EXPECT_EQ(PP(1).slot(engine::run::Phase_Slot::Further).code, 1.0f);
-  EXPECT_FLOAT_EQ(PP(1).slot(engine::run::Phase_Slot::Further + 1).value, -0.25f);
-  EXPECT_EQ(PP(2).slot(engine::run::Phase_Slot::Further).value, 0.0f);  // the other pattern keeps its own values
+  EXPECT_FLOAT_EQ(PP(1).slot(engine::model::Phase_Slot::Further).value, 0.5f);
+  EXPECT_EQ(PP(1).slot(engine::model::Phase_Slot::Further).code, 1.0f);
+  EXPECT_FLOAT_EQ(PP(1).slot(engine::model::Phase_Slot::Further + 1).value, -0.25f);
+  EXPECT_EQ(PP(2).slot(engine::model::Phase_Slot::Further).value, 0.0f);  // the other pattern keeps its own values
 }
 
 TEST_F(Phase_Pages, IntensitiesKeepTheSixthScaleInItsOwnSlot) {
@@ -56,21 +56,21 @@ TEST_F(Phase_Pages, IntensitiesKeepTheSixthScaleInItsOwnSlot) {
   script->Button(Intensities_Dialog_Id, 1, {{1359, "2.5", 1, 11}, {1359, "1", 1, 12}, {1369, "0.1", 1, 13}});
   Intensities_Page(ed, phase, pattern);
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Place_Number<engine::run::Phase_Slot>(engine::run::Integrated_Scale_Numbers[5])).value, 2.5f);
-  EXPECT_EQ(PP().slot(engine::run::Place_Number<engine::run::Phase_Slot>(engine::run::Integrated_Scale_Numbers[5])).code, 1.0f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Ext1 + 6).value, 0.1f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Place_Number<engine::model::Phase_Slot>(engine::model::Integrated_Scale_Numbers[5])).value, 2.5f);
+  EXPECT_EQ(PP().slot(engine::model::Place_Number<engine::model::Phase_Slot>(engine::model::Integrated_Scale_Numbers[5])).code, 1.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Ext1 + 6).value, 0.1f);
   EXPECT_FLOAT_EQ(PP().Phase_Cell[4], 100.0f);
   // Fix All, then Cancel: every code as it was.
   script->Button(Intensities_Dialog_Id, 1343);
   script->Button(Intensities_Dialog_Id, 2);
   Intensities_Page(ed, phase, pattern);
-  EXPECT_EQ(PP().slot(engine::run::Place_Number<engine::run::Phase_Slot>(engine::run::Integrated_Scale_Numbers[5])).code, 1.0f);
+  EXPECT_EQ(PP().slot(engine::model::Place_Number<engine::model::Phase_Slot>(engine::model::Integrated_Scale_Numbers[5])).code, 1.0f);
   // An empty gamma: the message, nothing stored.
   script->Button(Intensities_Dialog_Id, 1, {{1267, "", 1, 6}, {1359, "9", 1, 1}});
   script->Button(Intensities_Dialog_Id, 2);
   Intensities_Page(ed, phase, pattern);
   EXPECT_EQ(Boxes().back(), "Some fields are undefined");
-  EXPECT_NE(PP().slot(engine::run::Phase_Slot::Scale).value, 9.0f);
+  EXPECT_NE(PP().slot(engine::model::Phase_Slot::Scale).value, 9.0f);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
-#include "engine/run/slots.h"
+#include "engine/model/flag_codes.h"
+#include "engine/model/slots.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -89,27 +89,27 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
   };
   if (tof_layout) {
     for (int k = 0; k < 5; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
-    if (npr == engine::run::npr::Tripled_Pseudo_Voigt || npr >= engine::run::npr::Numerical)
+    if (npr == engine::model::npr::Tripled_Pseudo_Voigt || npr >= engine::model::npr::Numerical)
       shape({17, 41, 42});
     else
       shape({17});
     return cells;
   }
-  if (npr == engine::run::npr::Split_Pseudo_Voigt) {
+  if (npr == engine::model::npr::Split_Pseudo_Voigt) {
     for (int k = 0; k < 3; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
     cells.push_back({Grid_FWHM, 15, 41});
     cells.push_back({Grid_FWHM, 17, 42});
   }
   switch (npr) {
-    case engine::run::npr::Tripled_Pseudo_Voigt: shape({17, 15, 16, 41}); break;
-    case engine::run::npr::Pseudo_Voigt: shape({17, 15}); break;
-    case engine::run::npr::Pearson_VII: shape({17, 15, 16}); break;
-    case engine::run::npr::TCH_Pseudo_Voigt: shape({15, 16, 51}); break;
-    case engine::run::npr::Numerical:
-    case engine::run::npr::TOF_Back_To_Back:
-    case engine::run::npr::TOF_Epithermal_Thermal: shape({41, 42}); break;
-    case engine::run::npr::Split_Pseudo_Voigt: shape({17, 15, 49, 50}); break;
-    case engine::run::npr::Axial_Pseudo_Voigt: shape({17, 15}); break;
+    case engine::model::npr::Tripled_Pseudo_Voigt: shape({17, 15, 16, 41}); break;
+    case engine::model::npr::Pseudo_Voigt: shape({17, 15}); break;
+    case engine::model::npr::Pearson_VII: shape({17, 15, 16}); break;
+    case engine::model::npr::TCH_Pseudo_Voigt: shape({15, 16, 51}); break;
+    case engine::model::npr::Numerical:
+    case engine::model::npr::TOF_Back_To_Back:
+    case engine::model::npr::TOF_Epithermal_Thermal: shape({41, 42}); break;
+    case engine::model::npr::Split_Pseudo_Voigt: shape({17, 15, 49, 50}); break;
+    case engine::model::npr::Axial_Pseudo_Voigt: shape({17, 15}); break;
     default: break;
   }
   return cells;
@@ -117,9 +117,9 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
 
 std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
   std::vector<Cell> cells{{Grid_Asym, 1, 14}, {Grid_Asym, 3, 35}, {Grid_Asym, 5, 36}, {Grid_Asym, 7, 37}};
-  if (uni == engine::run::uni::Time_Of_Flight && npr == engine::run::npr::TOF_Epithermal_Thermal)
+  if (uni == engine::model::uni::Time_Of_Flight && npr == engine::model::npr::TOF_Epithermal_Thermal)
     for (int k = 0; k < 4; ++k) cells.push_back({Grid_Asym_T, 1 + 2 * k, 60 + k});
-  if (npr == engine::run::npr::TCH_Pseudo_Voigt || npr == engine::run::npr::Axial_Pseudo_Voigt) {
+  if (npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt) {
     cells.push_back({Grid_SL_DL, 1, 41});
     cells.push_back({Grid_SL_DL, 3, 42});
   }
@@ -139,47 +139,47 @@ void Read_Only_Columns(int grid, int first, int last) {
 }
 
 void Width_Headings(int uni, int npr) {
-  if (uni == engine::run::uni::Time_Of_Flight) {
+  if (uni == engine::model::uni::Time_Of_Flight) {
     Headings(Grid_FWHM, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     Headings(Grid_Shape, {"Extinc", "Abs1", "Abs2", " "});
     Read_Only_Columns(Grid_Shape, 7, 8);
     Enable({Check_Second, Grid_Second}, false);
     return;
   }
-  if (npr == engine::run::npr::Split_Pseudo_Voigt) {
+  if (npr == engine::model::npr::Split_Pseudo_Voigt) {
     Headings(Grid_FWHM, {"Ul", "Vl", "Wl"});
   } else {
     guikit::Grid_Columns(Grid_FWHM, 8);
   }
   switch (npr) {
-    case engine::run::npr::Gaussian:
-    case engine::run::npr::Lorentzian:
-    case engine::run::npr::Modified_Lorentzian:
-    case engine::run::npr::Intermediate_Lorentzian:
+    case engine::model::npr::Gaussian:
+    case engine::model::npr::Lorentzian:
+    case engine::model::npr::Modified_Lorentzian:
+    case engine::model::npr::Intermediate_Lorentzian:
       Headings(Grid_Shape, {" ", " ", " ", " "});
       Read_Only_Columns(Grid_Shape, 1, 8);
       break;
-    case engine::run::npr::Tripled_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0", "X", "Y", "Shp1"}); break;
-    case engine::run::npr::Pseudo_Voigt:
-    case engine::run::npr::Axial_Pseudo_Voigt:
+    case engine::model::npr::Tripled_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0", "X", "Y", "Shp1"}); break;
+    case engine::model::npr::Pseudo_Voigt:
+    case engine::model::npr::Axial_Pseudo_Voigt:
       Headings(Grid_Shape, {"Eta_0", "X", " ", " "});
       Read_Only_Columns(Grid_Shape, 5, 8);
       break;
-    case engine::run::npr::Pearson_VII:
+    case engine::model::npr::Pearson_VII:
       Headings(Grid_Shape, {"m_0", "X", "Y", " "});
       Read_Only_Columns(Grid_Shape, 7, 8);
       break;
-    case engine::run::npr::TCH_Pseudo_Voigt:
+    case engine::model::npr::TCH_Pseudo_Voigt:
       Headings(Grid_Shape, {"X", "Y", "SZ", " "});
       Read_Only_Columns(Grid_Shape, 7, 8);
       break;
-    case engine::run::npr::Numerical:
-    case engine::run::npr::TOF_Back_To_Back:
-    case engine::run::npr::TOF_Epithermal_Thermal:
+    case engine::model::npr::Numerical:
+    case engine::model::npr::TOF_Back_To_Back:
+    case engine::model::npr::TOF_Epithermal_Thermal:
       Headings(Grid_Shape, {"Shp1", "Shp2", " ", " "});
       Read_Only_Columns(Grid_Shape, 5, 8);
       break;
-    case engine::run::npr::Split_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0l", "X_l", "Eta_0r", "X_r "}); break;
+    case engine::model::npr::Split_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0l", "X_l", "Eta_0r", "X_r "}); break;
     default: break;
   }
 }
@@ -190,16 +190,16 @@ void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
 
 // The page's fields for the widths of the second wavelength shown or not
 // and `axes` axes of a multi-axial orientation.
-Bindings Fields_Shown(const engine::run::PCR_Model& m, int pattern, int npr, bool second, int axes) {
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
-  const bool tof_layout = p.Uni == engine::run::uni::Time_Of_Flight;
+Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, bool second, int axes) {
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
+  const bool tof_layout = p.Uni == engine::model::uni::Time_Of_Flight;
   Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, 1, "(g12.5)"), Phase_Slot_Cell(Grid_Factors, 1, 3, 2, "(g12.5)")};
   Name_Failure(b, 0, "Undefine Scale or Overall Displacement parameters");
   for (int k = 0; k < 6; ++k)
     b.push_back({Grid_Cell, 1, 2 * k + 1, k < 3 ? "(f11.6)" : "(f11.3)", [k](Page_Records& r) {
                    Place place;
                    place.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)];
-                   place.code = &r.pp.slot(engine::run::Phase_Slot::Cell_A + k).code;
+                   place.code = &r.pp.slot(engine::model::Phase_Slot::Cell_A + k).code;
                    return place;
                  }});
   Name_Failure(b, 2, "Undefine Cell parameters");
@@ -211,8 +211,8 @@ Bindings Fields_Shown(const engine::run::PCR_Model& m, int pattern, int npr, boo
   Add_Cells(b, Asymmetry_Cells(p.Uni, npr));
   Name_Failure(b, group, "Some fields are undefined (2)");
   group = b.size();
-  if (p.Nor >= engine::run::nor::March_Dollase_Multiaxial) {
-    if (p.Nor == engine::run::nor::March_Dollase_Numeric)
+  if (p.Nor >= engine::model::nor::March_Dollase_Multiaxial) {
+    if (p.Nor == engine::model::nor::March_Dollase_Numeric)
       b.push_back({Spin_Steps, 0, 0, "", [](Page_Records& r) { return Place{.integer = &r.pp.N_Int_steps}; }});
     for (int i = 1; i <= axes; ++i) {
       for (int c = 0; c < 3; ++c)
@@ -252,19 +252,19 @@ std::string Refinement_Page_Title(const std::string& prefix, int phase, int patt
   return prefix + phase_text + separator + pattern_text;
 }
 
-Bindings Profile_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
-  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+Bindings Profile_Fields(const engine::model::PCR_Model& m, int phase, int pattern) {
+  const engine::model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   return Fields_Shown(m, pattern, pp.Npr, m.pattern(pattern).Ratio_Negative, std::min(pp.naxes, 5));
 }
 
 void Profile_Page(Editor& ed, int& phase, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
-  const engine::run::Pattern_Record& p = m.pattern(pattern);
-  const engine::run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const engine::model::Pattern_Record& p = m.pattern(pattern);
+  const engine::model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const int uni = p.Uni, npr = pp.Npr;
   // Energy-dispersive and Laue patterns are shown as constant-wavelength ones.
-  const bool tof_layout = uni == engine::run::uni::Time_Of_Flight;
+  const bool tof_layout = uni == engine::model::uni::Time_Of_Flight;
   Define();
   guikit::Dialog_Load(Profile_Dialog_Id);
   guikit::Dialog_Title(Refinement_Page_Title("Profile Parameters: ", phase, pattern));
@@ -276,23 +276,23 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   }
   // The asymmetry page.
   Enable({Grid_Asym_T}, false);
-  if (uni != engine::run::uni::Two_Theta) {
+  if (uni != engine::model::uni::Two_Theta) {
     guikit::Put_Text(Page_Asymmetry, "Exponential Decay Parameters");
-    Headings(Grid_Asym, {"Alph0", "Beta0", "Alph1", npr == engine::run::npr::TOF_Moderator ? "kappa" : "Beta1"});
-    if (npr == engine::run::npr::TOF_Epithermal_Thermal) {
+    Headings(Grid_Asym, {"Alph0", "Beta0", "Alph1", npr == engine::model::npr::TOF_Moderator ? "kappa" : "Beta1"});
+    if (npr == engine::model::npr::TOF_Epithermal_Thermal) {
       Enable({Grid_Asym_T}, true);
       Headings(Grid_Asym_T, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
     }
   } else {
     Headings(Grid_Asym, {"Asym1", "Asym2", "Asym3", "Asym4"});
   }
-  if (!(npr == engine::run::npr::TCH_Pseudo_Voigt || npr == engine::run::npr::Axial_Pseudo_Voigt)) Enable({Grid_SL_DL}, false);
+  if (!(npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt)) Enable({Grid_SL_DL}, false);
   // The preferred-orientation page.
-  const bool axes = p.Nor >= engine::run::nor::March_Dollase_Multiaxial;
+  const bool axes = p.Nor >= engine::model::nor::March_Dollase_Multiaxial;
   if (axes) {
     // The count of axes sizes the grid: the page reads it apart.
     guikit::Put_Integer(Spin_Axes, pp.naxes);
-    if (p.Nor == engine::run::nor::March_Dollase_Multiaxial) Enable({Spin_Steps}, false);
+    if (p.Nor == engine::model::nor::March_Dollase_Multiaxial) Enable({Spin_Steps}, false);
     Axis_Rows(std::min(pp.naxes, 5));
   } else {
     guikit::Put_Integer(Spin_Axes, 1);
@@ -313,7 +313,7 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   guikit::Dialog_Select(Profile_Dialog_Id);
   Page_Events page;
   page.dialog = Profile_Dialog_Id;
-  page.help_page = uni != engine::run::uni::Two_Theta ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm";
+  page.help_page = uni != engine::model::uni::Two_Theta ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm";
   page.changed = [&](const guikit::Event& e) {
     const int f = e.values[0];
     if (f == Check_Second) {

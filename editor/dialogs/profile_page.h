@@ -37,7 +37,7 @@ enum Field : int {
 
 // The fields the page shows for the phase in the pattern, with their model
 // places.
-Bindings Profile_Fields(const engine::run::PCR_Model& m, int phase, int pattern);
+Bindings Profile_Fields(const engine::model::PCR_Model& m, int phase, int pattern);
 
 void Profile_Page(Editor& ed, int& phase, int& pattern);
 

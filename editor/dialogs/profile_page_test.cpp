@@ -25,12 +25,12 @@ class Profile : public Editor_Test {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
   }
-  engine::run::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
+  engine::model::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
   int phase = 1, pattern = 1;
 };
 
 TEST_F(Profile, OkWithoutEditsKeepsValuesAndCodes) {
-  const engine::run::Phase_Pattern_Record before = PP();
+  const engine::model::Phase_Pattern_Record before = PP();
   ASSERT_EQ(before.Npr, 7);
   script->Button(Profile_Dialog_Id, 1);
   Profile_Page(*ed, phase, pattern);
@@ -43,31 +43,31 @@ TEST_F(Profile, OkWithoutEditsKeepsValuesAndCodes) {
 
 TEST_F(Profile, TheLorentzianSizeOfTheTchFunctionAndTheCodes) {
   // Npr 7: the third shape column is slot 51; scale ticked.
-  PP().slot(engine::run::Phase_Slot::Scale).code = 0.0f;
+  PP().slot(engine::model::Phase_Slot::Scale).code = 0.0f;
   script->Button(Profile_Dialog_Id, 1, {{1380, "0.125", 1, 5}, {1380, "1", 1, 6}, {1266, "1", 1, 2}});
   Profile_Page(*ed, phase, pattern);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::LorSiz).value, 0.125f);
-  EXPECT_EQ(PP().slot(engine::run::Phase_Slot::LorSiz).code, 1.0f);
-  EXPECT_EQ(PP().slot(engine::run::Phase_Slot::Scale).code, 1.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::LorSiz).value, 0.125f);
+  EXPECT_EQ(PP().slot(engine::model::Phase_Slot::LorSiz).code, 1.0f);
+  EXPECT_EQ(PP().slot(engine::model::Phase_Slot::Scale).code, 1.0f);
 }
 
 TEST_F(Profile, AnUndefinedCellStoresNothing) {
-  const float scale = PP().slot(engine::run::Phase_Slot::Scale).value;
+  const float scale = PP().slot(engine::model::Phase_Slot::Scale).value;
   script->Button(Profile_Dialog_Id, 1, {{1266, "2.5", 1, 1}, {1378, "", 1, 3}});
   script->Button(Profile_Dialog_Id, 2);
   Profile_Page(*ed, phase, pattern);
   EXPECT_EQ(Boxes().back(), "Undefine Cell parameters");
-  EXPECT_EQ(PP().slot(engine::run::Phase_Slot::Scale).value, scale);
+  EXPECT_EQ(PP().slot(engine::model::Phase_Slot::Scale).value, scale);
 }
 
 TEST_F(Profile, TheSecondWavelengthFlagFollowsItsBox) {
-  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
   p.Ratio_Negative = true;
-  PP().slot(engine::run::Phase_Slot::U2).value = 0.01f;
+  PP().slot(engine::model::Phase_Slot::U2).value = 0.01f;
   script->Button(Profile_Dialog_Id, 1, {{1104, "0"}});
   Profile_Page(*ed, phase, pattern);
   EXPECT_FALSE(p.Ratio_Negative);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::U2).value, 0.01f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::U2).value, 0.01f);
 }
 
 }  // namespace

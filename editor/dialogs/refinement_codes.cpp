@@ -10,7 +10,7 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::PCR_Model;
+using engine::model::PCR_Model;
 
 // The parameter number of a code as the engine reads it, INT(|c| / 10): a
 // rounded number would move a code such as 19.6 (parameter 1, multiplier
@@ -28,7 +28,7 @@ void For_Each_Code(const PCR_Model& m, Code_Kind only, bool all, F&& f) {
   const int nph = std::min<int>(m.Nph, static_cast<int>(m.Phases.size()));
   if (all || only == Code_Kind::Pattern)
     for (int n = 1; n <= npatt; ++n)
-      for (int s = 1; s <= engine::run::NGL; ++s)
+      for (int s = 1; s <= engine::model::NGL; ++s)
         f(Code_Kind::Pattern, m.pattern(n).Global[static_cast<std::size_t>(s - 1)].code, n, 0, s);
   if (all || only == Code_Kind::Atom) {
     int atom = 0;
@@ -36,13 +36,13 @@ void For_Each_Code(const PCR_Model& m, Code_Kind only, bool all, F&& f) {
       for (int i = 1; i <= m.phase(k).Nat; ++i) {
         ++atom;
         if (atom > static_cast<int>(m.Atoms.size())) return;
-        for (int s = 1; s <= engine::run::NAT_P; ++s) f(Code_Kind::Atom, m.atom(atom).C_at(s), k, atom, s);
+        for (int s = 1; s <= engine::model::NAT_P; ++s) f(Code_Kind::Atom, m.atom(atom).C_at(s), k, atom, s);
       }
   }
   if (all || only == Code_Kind::Phase)
     for (int n = 1; n <= npatt; ++n)
       for (int k = 1; k <= nph; ++k)
-        for (int s = 1; s <= engine::run::MPAR; ++s)
+        for (int s = 1; s <= engine::model::MPAR; ++s)
           f(Code_Kind::Phase, m.phase_pattern(k, n).Profile[static_cast<std::size_t>(s - 1)].code, n, k, s);
   if (all || only == Code_Kind::Vector)
     for (int k = 1; k <= nph; ++k) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/pcr_model.h"
+#include "engine/model/pcr_model.h"
 #include "guikit/guikit.h"
 
 namespace editor::dialogs {
@@ -27,9 +27,9 @@ struct Codeword_Parts {
 float Make_Codeword(int n, float m);
 // n = INT(|c| / 10) as the engine reads it, m = c - 10 n with c's sign.
 Codeword_Parts Split_Codeword(float c);
-Code_State Codeword_State(const engine::run::PCR_Model& model, float c);
+Code_State Codeword_State(const engine::model::PCR_Model& model, float c);
 // How many other codes of the model carry c's number; -1 without a number.
-int Codeword_Sharers(const engine::run::PCR_Model& model, float c);
+int Codeword_Sharers(const engine::model::PCR_Model& model, float c);
 
 // The text colours of the three states.
 int State_Colour(std::string_view state);
@@ -74,7 +74,7 @@ inline Refinement_Codes_Module_State Refinement_Codes_Module;
 // Counts and names the refined (numbered) codes of the kind named by the
 // first two characters ("glb", "xl", "par", "nvk"); other kinds do nothing.
 // A count of 0 keeps the kind's old list.
-void Build_Refined_Names(const engine::run::PCR_Model& model, std::string_view kind);
+void Build_Refined_Names(const engine::model::PCR_Model& model, std::string_view kind);
 void Free_Refined_Names();
 const Refined_Name_List& Refined_Names(Code_Kind kind);
 

@@ -23,7 +23,7 @@ engine::run::Run_Context Small_Model() {
 
 TEST(Refinement_Codes, StatesSplitsAndSharers) {
   engine::run::Run_Context rc = Small_Model();
-  engine::run::PCR_Model& m = rc.Model;
+  engine::model::PCR_Model& m = rc.Model;
   struct Case {
     float code;
     const char* state;
@@ -35,7 +35,7 @@ TEST(Refinement_Codes, StatesSplitsAndSharers) {
   m.atom(1).C_at(1) = 21.0f;
   EXPECT_EQ(Codeword_State(m, 21.0f), "refin");
   EXPECT_EQ(Codeword_Sharers(m, 21.0f), 0);
-  m.phase_pattern(1, 1).slot(engine::run::Phase_Slot::Scale).code = -20.5f;
+  m.phase_pattern(1, 1).slot(engine::model::Phase_Slot::Scale).code = -20.5f;
   EXPECT_EQ(Codeword_State(m, 21.0f), "refco");
   EXPECT_EQ(Codeword_State(m, -20.5f), "refco");
   EXPECT_EQ(Codeword_Sharers(m, 21.0f), 1);
@@ -118,7 +118,7 @@ TEST_F(Code_Grid, TicksRecolourAndCodesFollowTheBoxesOnlyWhenRead) {
 
 TEST(Refinement_Codes, NamesOfTheRefinedCodesByKind) {
   engine::run::Run_Context rc = Small_Model();
-  engine::run::PCR_Model& m = rc.Model;
+  engine::model::PCR_Model& m = rc.Model;
   m.atom(1).C_at(1) = 11.0f;   // X of Pb
   m.atom(2).C_at(4) = 21.0f;   // Biso of S
   m.atom(2).C_at(5) = 1.0f;    // refined, no number yet: not listed

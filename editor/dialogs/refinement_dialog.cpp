@@ -5,8 +5,8 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
-#include "engine/run/slots.h"
+#include "engine/model/flag_codes.h"
+#include "engine/model/slots.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -157,7 +157,7 @@ void Define() {
 }
 
 void Show_Pattern_Page(const Editor& ed, int n) {
-  const engine::run::PCR_Model& m = ed.rc.Model;
+  const engine::model::PCR_Model& m = ed.rc.Model;
   const std::initializer_list<int> page = {Button_Background, Button_Micro, Button_Instrumental, Spin_Ste,
                                            Radio_LSQ, Radio_ML, Radio_Unit};
   if (n < 1) {
@@ -167,17 +167,17 @@ void Show_Pattern_Page(const Editor& ed, int n) {
   }
   guikit::Put_Tab(Pattern_Tabs, Pattern_Tabs + n);
   Enable(page, true);
-  const engine::run::Pattern_Record& p = m.pattern(n);
+  const engine::model::Pattern_Record& p = m.pattern(n);
   guikit::Range_Integer(Spin_Ste, 0, 1000);
   guikit::Put_Integer(Spin_Ste, p.Ste);
-  if (p.Iwg >= 0 && p.Iwg <= engine::run::iwg::Unit) guikit::Put_Radio(Radio_LSQ + p.Iwg);
-  if (p.Nba == engine::run::nba::Fourier_Filter) Enable({Button_Background}, false);
-  if (m.Cry != engine::run::cry::Refinement) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
-  if ((p.Job != engine::run::job::X_Ray && p.Job != engine::run::job::X_Ray_Calculation) || p.Ilo != engine::run::ilo::Bragg_Brentano) Enable({Button_Micro}, false);
+  if (p.Iwg >= 0 && p.Iwg <= engine::model::iwg::Unit) guikit::Put_Radio(Radio_LSQ + p.Iwg);
+  if (p.Nba == engine::model::nba::Fourier_Filter) Enable({Button_Background}, false);
+  if (m.Cry != engine::model::cry::Refinement) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
+  if ((p.Job != engine::model::job::X_Ray && p.Job != engine::model::job::X_Ray_Calculation) || p.Ilo != engine::model::ilo::Bragg_Brentano) Enable({Button_Micro}, false);
 }
 
 void Show_Phase_Page(const Editor& ed, int n) {
-  const engine::run::PCR_Model& m = ed.rc.Model;
+  const engine::model::PCR_Model& m = ed.rc.Model;
   const std::initializer_list<int> buttons = {Button_Atoms, Button_Vectors, Button_Profile,
                                               Button_Micro_Structure, Button_Shifts, Button_Further};
   const std::initializer_list<int> radios = {1480, 1481, 1482, 1483, 1484, 1485, 1486};
@@ -198,7 +198,7 @@ void Show_Phase_Page(const Editor& ed, int n) {
   }
   if (first > 0) {
     guikit::Put_Radio(Radio_Pattern_1 + first - 1);
-    if (std::abs(m.phase_pattern(n, first).Irf) == engine::run::irf::Integrated) {
+    if (std::abs(m.phase_pattern(n, first).Irf) == engine::model::irf::Integrated) {
       guikit::Put_Text(Button_Profile, "Intensities");
       Enable({Button_Micro_Structure}, false);
     }
@@ -223,12 +223,12 @@ void Rewrite_All(int grid, int rows, bool refine, std::string_view format) {
 
 int Background_Page_Kind(int nba) {
   if (nba >= 2 || nba <= -6) return 1;
-  if (nba == engine::run::nba::Background_File || nba == engine::run::nba::Polynomial || nba == engine::run::nba::Debye_Polynomial || nba == engine::run::nba::Polynomial_12 || nba == engine::run::nba::Fourier_Cosine) return 2;
+  if (nba == engine::model::nba::Background_File || nba == engine::model::nba::Polynomial || nba == engine::model::nba::Debye_Polynomial || nba == engine::model::nba::Polynomial_12 || nba == engine::model::nba::Fourier_Cosine) return 2;
   return 0;
 }
 
 void Refinement_Dialog(Editor& ed) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   Editor_Commands& c = ed.Commands;
   Define();
   guikit::Dialog_Load(Refinement_Dialog_Id);
@@ -248,7 +248,7 @@ void Refinement_Dialog(Editor& ed) {
     guikit::Put_Check(Check_R_Factor, true);
     Enable({List_Others}, false);
   }
-  guikit::Put_Radio(m.Ias == engine::run::ias::Every_Cycle ? Radio_Each_Cycle : Radio_First_Cycle);
+  guikit::Put_Radio(m.Ias == engine::model::ias::Every_Cycle ? Radio_Each_Cycle : Radio_First_Cycle);
   int pattern = m.NPATT >= 1 ? 1 : 0;
   int phase = m.Nph >= 1 ? 1 : 0;
   Show_Pattern_Page(ed, pattern);
@@ -335,7 +335,7 @@ void Refinement_Dialog(Editor& ed) {
         back();
         break;
       case Button_Profile:
-        if (phase >= 1 && chosen >= 1 && std::abs(m.phase_pattern(phase, chosen).Irf) == engine::run::irf::Integrated)
+        if (phase >= 1 && chosen >= 1 && std::abs(m.phase_pattern(phase, chosen).Irf) == engine::model::irf::Integrated)
           phase_pattern_page(c.Intensities_Page);
         else
           phase_pattern_page(c.Profile_Page);
@@ -372,10 +372,10 @@ void Refinement_Dialog(Editor& ed) {
 }
 
 void Micro_Absorption_Page(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
-  using S = engine::run::Pattern_Slot;
+  engine::model::Pattern_Record& p = m.pattern(pattern);
+  using S = engine::model::Pattern_Slot;
   const S slots[3] = {S::P0_mabs, S::Cp_mabs, S::Tau_mabs};
   Define();
   guikit::Dialog_Load(Micro_Absorption_Dialog_Id);
@@ -385,7 +385,7 @@ void Micro_Absorption_Page(Editor& ed, int& pattern) {
   if (present) {
     guikit::Put_Check(Check_Micro, true);
     for (int k = 0; k < 3; ++k) {
-      const engine::run::Param_Slot& s = p.slot(slots[k]);
+      const engine::model::Param_Slot& s = p.slot(slots[k]);
       Grid_Put_Coded_Value(Grid_Micro, 2 * k + 1, 1, s.value, Codeword_State(m, s.code), "(f10.5)");
     }
   } else {
@@ -431,7 +431,7 @@ void Micro_Absorption_Page(Editor& ed, int& pattern) {
           break;
         }
         for (int k = 0; k < 3; ++k) {
-          engine::run::Param_Slot& s = p.slot(slots[k]);
+          engine::model::Param_Slot& s = p.slot(slots[k]);
           s.value = values[k];
           Grid_Read_Code(Grid_Micro, 2 * k + 2, 1, s.code);
         }
@@ -447,9 +447,9 @@ void Micro_Absorption_Page(Editor& ed, int& pattern) {
 }
 
 void Propagation_Vectors_Page(Editor& ed, int& phase) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
-  engine::run::Phase_Record& ph = m.phase(phase);
+  engine::model::Phase_Record& ph = m.phase(phase);
   Define();
   guikit::Dialog_Load(Vectors_Dialog_Id);
   guikit::Field_Colour(Spin_Vectors, -1, guikit::Rgb(255, 255, 0));
@@ -502,10 +502,10 @@ void Propagation_Vectors_Page(Editor& ed, int& phase) {
       case 1: {
         const int n = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Vectors), 0L, 50L));
         // Every component is read before any is stored.
-        std::vector<engine::run::Propagation_Vector> vectors(static_cast<std::size_t>(n));
+        std::vector<engine::model::Propagation_Vector> vectors(static_cast<std::size_t>(n));
         bool ok = true;
         for (int r = 1; r <= n && ok; ++r) {
-          engine::run::Propagation_Vector& v = vectors[static_cast<std::size_t>(r - 1)];
+          engine::model::Propagation_Vector& v = vectors[static_cast<std::size_t>(r - 1)];
           if (r <= static_cast<int>(ph.Vectors.size())) v = ph.Vectors[static_cast<std::size_t>(r - 1)];
           for (int k = 0; k < 3 && ok; ++k) {
             guikit::Info_Error();

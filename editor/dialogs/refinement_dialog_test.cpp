@@ -28,7 +28,7 @@ class Refinement : public Editor_Test {
     ASSERT_TRUE(Add_Pattern(*ed));
     ASSERT_TRUE(Add_Phase(*ed));
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
   void Record_Pages() {
     Editor_Commands& c = ed->Commands;
     c.Atoms_Pages[6] = [this](Editor&, int& p) { seen.push_back("modes " + std::to_string(p)); };
@@ -75,15 +75,15 @@ TEST_F(Refinement, PhaseButtonsOpenThePageOfTheirKind) {
 }
 
 TEST_F(Refinement, MicroAbsorptionMarksTheFlagOfThePattern) {
-  engine::run::Pattern_Record& p = M().pattern(1);
+  engine::model::Pattern_Record& p = M().pattern(1);
   p.MORE = 2;
   script->Button(Micro_Absorption_Dialog_Id, 1,
                  {{1500, "1"}, {1501, "0.5", 1, 1}, {1501, "1", 1, 2}, {1501, "0.1", 1, 3}, {1501, "0.2", 1, 5}});
   Micro_Absorption_Page(*ed, one);
   EXPECT_EQ(p.MORE, 3);
-  EXPECT_FLOAT_EQ(p.slot(engine::run::Pattern_Slot::P0_mabs).value, 0.5f);
-  EXPECT_EQ(p.slot(engine::run::Pattern_Slot::P0_mabs).code, 1.0f);
-  EXPECT_EQ(p.slot(engine::run::Pattern_Slot::Cp_mabs).code, 0.0f);
+  EXPECT_FLOAT_EQ(p.slot(engine::model::Pattern_Slot::P0_mabs).value, 0.5f);
+  EXPECT_EQ(p.slot(engine::model::Pattern_Slot::P0_mabs).code, 1.0f);
+  EXPECT_EQ(p.slot(engine::model::Pattern_Slot::Cp_mabs).code, 0.0f);
   script->Button(Micro_Absorption_Dialog_Id, 1, {{1500, "0"}});
   Micro_Absorption_Page(*ed, one);
   EXPECT_EQ(p.MORE, 2);
@@ -96,7 +96,7 @@ TEST_F(Refinement, MicroAbsorptionMarksTheFlagOfThePattern) {
 }
 
 TEST_F(Refinement, PropagationVectorsWithTheMinusKFlag) {
-  engine::run::Phase_Record& ph = M().phase(1);
+  engine::model::Phase_Record& ph = M().phase(1);
   ph.Nvk = 6;
   ph.Minus_K = 'Y';
   ph.Nvk_Doubled = true;

@@ -72,7 +72,7 @@ int Entry_Of(const std::vector<std::string>& variables, const std::string& name,
 }
 
 // The parameter number of a list entry's name (0 when it names no refined code).
-int Number_Of_Entry(engine::run::PCR_Model& m, const std::vector<std::string>& variables, int entry) {
+int Number_Of_Entry(engine::model::PCR_Model& m, const std::vector<std::string>& variables, int entry) {
   if (entry < 2 || entry > static_cast<int>(variables.size())) return 0;
   int error = 0;
   const engine::refine::Parsed_Name p =
@@ -120,7 +120,7 @@ struct Variable_List {
 // Numbers the codes of the model and lists the refined parameters (the
 // kit's lists of names are left built).
 std::shared_ptr<const Variable_List> List_Variables(Editor& ed, int& npar) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   npar = Refresh_Parameter_Numbers(ed, true);
   auto list = std::make_shared<Variable_List>();
   Free_Refined_Names();
@@ -138,7 +138,7 @@ std::shared_ptr<const Variable_List> List_Variables(Editor& ed, int& npar) {
 }
 
 // The variable of a list cell: the refined parameter its name gives.
-Choice Variable(const std::shared_ptr<const Variable_List>& list, engine::run::PCR_Model& m, int& param) {
+Choice Variable(const std::shared_ptr<const Variable_List>& list, engine::model::PCR_Model& m, int& param) {
   Choice c;
   c.value = &param;
   c.entries = static_cast<int>(list->entries.size());
@@ -153,7 +153,7 @@ Bindings Linear_Rows(const std::shared_ptr<const Variable_List>& list, const std
   Bindings b;
   for (int i = 1; i <= static_cast<int>(terms.size()); ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    auto restraint = [at](Page_Records& r) -> engine::run::Linear_Restraint& { return r.model->Restraints[at]; };
+    auto restraint = [at](Page_Records& r) -> engine::model::Linear_Restraint& { return r.model->Restraints[at]; };
     b.push_back({Grid_Linear, i, 1, "", [=](Page_Records& r) {
                    return Place{.text = &restraint(r).Id, .text_width = 8, .trimmed = true};
                  }});
@@ -174,7 +174,7 @@ Bindings Linear_Rows(const std::shared_ptr<const Variable_List>& list, const std
 }
 
 // The numbers of terms of the model's linear restraints.
-std::vector<int> Model_Terms(const engine::run::PCR_Model& m) {
+std::vector<int> Model_Terms(const engine::model::PCR_Model& m) {
   std::vector<int> terms;
   for (int i = 1; i <= std::min<int>(m.NLI, static_cast<int>(m.Restraints.size())); ++i)
     terms.push_back(std::clamp(m.Restraints[static_cast<std::size_t>(i - 1)].N, 0, 10));
@@ -185,7 +185,7 @@ std::vector<int> Model_Terms(const engine::run::PCR_Model& m) {
 // the user has or was shown.
 struct Restraints_Page {
   Editor& ed;
-  engine::run::PCR_Model& m;
+  engine::model::PCR_Model& m;
   int npar = 0;
   std::shared_ptr<const Variable_List> list{};
   int limit_rows = 0, linear_rows = 0;
@@ -242,7 +242,7 @@ void Restraints_Page::Load() {
   guikit::Put_Integer(Spin_Linear, linear_rows);
   Label_Rows(Grid_Linear, linear_rows);
   for (int i = 1; i <= linear_rows; ++i) {
-    const engine::run::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i - 1)];
+    const engine::model::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i - 1)];
     guikit::Grid_Put_Integer(Grid_Linear, i, 2, r.N);
     for (int k = r.N + 1; k <= 10; ++k) {
       guikit::Grid_Cell_State(Grid_Linear, i, 2 * k + 3, guikit::Field_State::Read_Only);
@@ -299,14 +299,14 @@ Store_Result Restraints_Page::Store() {
   if (guikit::Info_Error() != guikit::Error_None) failure = "There are some fields undefined";
   const int nl = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Linear), 0L, long{Max_Linear_Restraints}));
   Page_Records copy = Take_Model(m);
-  std::vector<engine::run::Linear_Restraint>& restraints = copy.model->Restraints;
+  std::vector<engine::model::Linear_Restraint>& restraints = copy.model->Restraints;
   restraints.resize(static_cast<std::size_t>(nl));
   if (failure.empty()) {
     // The number of terms decides which cells of a row are read.
     std::vector<int> terms;
     guikit::Info_Error();
     for (int i = 1; i <= nl; ++i) {
-      engine::run::Linear_Restraint& r = restraints[static_cast<std::size_t>(i - 1)];
+      engine::model::Linear_Restraint& r = restraints[static_cast<std::size_t>(i - 1)];
       r.N = static_cast<int>(std::clamp(guikit::Grid_Get_Integer(Grid_Linear, i, 2), 0L, 10L));
       terms.push_back(r.N);
     }

@@ -54,7 +54,7 @@ TEST_F(Restraints, LimitsAndLinearRestraintsOfAParameter) {
                   {1427, "2.0", 1, 5}, {1427, e, 1, 6}});
   Restraints_Dialog(*ed);
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-  const engine::run::PCR_Model& m = ed->rc.Model;
+  const engine::model::PCR_Model& m = ed->rc.Model;
   ASSERT_EQ(m.Nre, 1);
   EXPECT_EQ(ed->rc.Arrays.ILI(1), p);
   EXPECT_FLOAT_EQ(ed->rc.Arrays.VLIM1(p), 0.1f);

@@ -19,8 +19,8 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::Atom_Record;
-using engine::run::PCR_Model;
+using engine::model::Atom_Record;
+using engine::model::PCR_Model;
 using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
@@ -138,7 +138,7 @@ struct Page {
     if (i < 1 || i > static_cast<int>(atoms.size())) return nullptr;
     return &m.atom(s + atoms[static_cast<std::size_t>(i - 1)]);
   }
-  void Put(int grid, int row, int column, const engine::run::Param_Slot& sl) const {
+  void Put(int grid, int row, int column, const engine::model::Param_Slot& sl) const {
     Grid_Put_Coded_Value(grid, column, row, sl.value, Codeword_State(m, sl.code), Format);
   }
   void Fill_Internal(int row, int key) const {
@@ -195,8 +195,8 @@ struct Page {
       } else if (const auto it = hidden.find(key); it != hidden.end()) {
         for (int k = 0; k < 4; ++k) guikit::Grid_Put_Text(Grid_Internal, row, 8 + k, it->second[static_cast<std::size_t>(k)]);
       } else if (const Atom_Record* a = Original(key)) {
-        Put(Grid_Internal, row, 8, a->slot(engine::run::Atom_Column::Biso));
-        Put(Grid_Internal, row, 10, a->slot(engine::run::Atom_Column::Occ));
+        Put(Grid_Internal, row, 8, a->slot(engine::model::Atom_Column::Biso));
+        Put(Grid_Internal, row, 10, a->slot(engine::model::Atom_Column::Occ));
       }
     }
     if (!z) hidden.clear();
@@ -263,7 +263,7 @@ struct Page {
     for (int b = 1; b <= Block_Count(); ++b) {
       std::string name(Trim(guikit::Grid_Get_Text(Grid_Blocks, b, 1)));
       name = std::string(Trim(name.substr(0, 3)));
-      std::array<engine::run::Param_Slot, 6> block{};
+      std::array<engine::model::Param_Slot, 6> block{};
       const Atom_Record* first = Original(Internal_Key(b, 1));
       for (std::size_t k = 0; k < Block_Slots.size(); ++k) {
         if (first) block[k] = first->slot_at(Block_Slots[k]);

@@ -22,8 +22,8 @@ class Rigid_Atoms : public Editor_Test {
     ASSERT_EQ(std::abs(M().phase(1).Jbt), 4);
     before = M().Atoms;
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
-  std::vector<engine::run::Atom_Record> before;
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
+  std::vector<engine::model::Atom_Record> before;
   int phase = 1;
 };
 
@@ -33,7 +33,7 @@ TEST_F(Rigid_Atoms, OkKeepsTheAtomListAndEveryBlockAtomGetsTheBlocksPlace) {
   Rigid_Atoms_Page(*ed, phase);
   ASSERT_EQ(M().phase(1).Nat, 5);
   for (int i = 1; i <= 5; ++i) {
-    const engine::run::Atom_Record &a = M().atom(i), &b = before[static_cast<std::size_t>(i - 1)];
+    const engine::model::Atom_Record &a = M().atom(i), &b = before[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(a.Label, b.Label);
     EXPECT_EQ(a.Typ, b.Typ);
     EXPECT_EQ(a.Mag, b.Mag) << "KIND of " << a.Label;
@@ -60,7 +60,7 @@ TEST_F(Rigid_Atoms, ABlockCutToThreeCharactersAndGrownByOneAtom) {
   ASSERT_EQ(M().phase(1).Nat, 6);
   EXPECT_EQ(M().atom(1).Label, "Pb");
   for (int i = 1; i <= 5; ++i) {
-    const engine::run::Atom_Record& a = M().atom(i + 1);
+    const engine::model::Atom_Record& a = M().atom(i + 1);
     EXPECT_EQ(a.Label, "SUL" + std::to_string(i));
     EXPECT_FLOAT_EQ(a.P_at(12), 0.125f);  // X0 of the block
   }
@@ -70,8 +70,8 @@ TEST_F(Rigid_Atoms, ABlockCutToThreeCharactersAndGrownByOneAtom) {
 }
 
 TEST_F(Rigid_Atoms, TheZmatrixLayoutKeepsBAndOccAndBisoSkipsIt) {
-  M().atom(3).slot(engine::run::Atom_Column::Biso).code = 0.0f;
-  M().atom(1).slot(engine::run::Atom_Column::Biso).code = 0.0f;
+  M().atom(3).slot(engine::model::Atom_Column::Biso).code = 0.0f;
+  M().atom(1).slot(engine::model::Atom_Column::Biso).code = 0.0f;
   script->Field_Change(Rigid_Atoms_Dialog_Id, Zmatrix, {{Zmatrix, "1"}});
   script->Button(Rigid_Atoms_Dialog_Id, Refine_Biso);
   script->Button(Rigid_Atoms_Dialog_Id, 1);

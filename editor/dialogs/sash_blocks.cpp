@@ -11,8 +11,8 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::Form_Factor_Table_Record;
-using engine::run::PCR_Model;
+using engine::model::Form_Factor_Table_Record;
+using engine::model::PCR_Model;
 const char* const Matrix_Format = "(f8.4)";
 constexpr int Col_Type = 1, Col_N = 6, Col_Index = 7, Col_First = 8;
 
@@ -48,7 +48,7 @@ void Fill_Row(int grid, int row, int part, const Form_Factor_Table_Record& t) {
 
 }  // namespace
 
-bool Is_Sash_Atom(const engine::run::Atom_Record& a) {
+bool Is_Sash_Atom(const engine::model::Atom_Record& a) {
   return (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) && orbelin::text::Trim(a.Typ) == "SASH";
 }
 
@@ -133,7 +133,7 @@ bool Read_Sash_Blocks(int grid, const PCR_Model& m, int p, int nat, const std::v
   return ok;
 }
 
-void Store_Sash_Records(PCR_Model& m, int p, const std::vector<engine::run::Atom_Record>& old_atoms,
+void Store_Sash_Records(PCR_Model& m, int p, const std::vector<engine::model::Atom_Record>& old_atoms,
                         const std::vector<int>& shown_rows, std::vector<Form_Factor_Table_Record> records) {
   const int base = std::min(Records_Before(m, p), static_cast<int>(m.Form_Factor_Tables.size()));
   // The records the phase's SASH atoms had, by atom row.
@@ -166,7 +166,7 @@ void Store_Sash_Records(PCR_Model& m, int p, const std::vector<engine::run::Atom
   m.Form_Factor_Tables.erase(first, m.Form_Factor_Tables.begin() + end);
   m.Form_Factor_Tables.insert(m.Form_Factor_Tables.begin() + base, phase_records.begin(), phase_records.end());
   int k = 0;
-  for (engine::run::Atom_Record& a : m.Atoms)
+  for (engine::model::Atom_Record& a : m.Atoms)
     if (Is_Sash_Atom(a)) a.Spc = ++k;
 }
 

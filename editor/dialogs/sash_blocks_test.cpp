@@ -10,7 +10,7 @@ namespace editor::dialogs {
 namespace {
 
 using editor::testing::Editor_Test;
-using engine::run::Form_Factor_Table_Record;
+using engine::model::Form_Factor_Table_Record;
 
 enum : int { Atoms_Grid = 1601, Blocks = 1603 };
 
@@ -41,7 +41,7 @@ class Sash_Blocks : public Editor_Test {
     M().atom(atom).Typ = "SASH";
     M().atom(atom).N_t = 4;
   }
-  engine::run::PCR_Model& M() { return ed->rc.Model; }
+  engine::model::PCR_Model& M() { return ed->rc.Model; }
   int nat = 0;
 };
 
@@ -86,7 +86,7 @@ TEST_F(Sash_Blocks, ANewSashAtomBeforeAnotherTakesTheFirstBlockAndTheOtherKeepsI
 
 TEST_F(Sash_Blocks, MoreThanTwelveCoefficientsStoreNothing) {
   int phase = 1;
-  const std::vector<engine::run::Atom_Record> atoms = M().Atoms;
+  const std::vector<engine::model::Atom_Record> atoms = M().Atoms;
   script->Button(Atoms_Dialog_Id, 1, {{Blocks, "13", 1, 6}, {Atoms_Grid, "Moved", 1, 1}});
   script->Button(Atoms_Dialog_Id, 2);
   Atoms_Page(*ed, phase);

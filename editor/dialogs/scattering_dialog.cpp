@@ -5,7 +5,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/page_bindings.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -15,7 +15,7 @@ namespace editor::dialogs {
 
 namespace {
 
-using engine::run::Scattering_Factor_Entry;
+using engine::model::Scattering_Factor_Entry;
 using guikit::Control;
 
 enum : int {
@@ -64,7 +64,7 @@ void Define() {
 
 bool Tabulated(const Scattering_Factor_Entry& s, int job) {
   if (s.Kind != 0) return false;
-  if (std::abs(job) == engine::run::job::Neutron || std::abs(job) == engine::run::job::Neutron_Calculation)
+  if (std::abs(job) == engine::model::job::Neutron || std::abs(job) == engine::model::job::Neutron_Calculation)
     return false;
   return std::fabs(s.Coeff[2]) <= 0.001f;
 }
@@ -92,7 +92,7 @@ void Spinner_Follows(int check, int spin, int grid) {
 
 // The sets of the pattern in the two grids: the analytical ones a row
 // each, the tabulated ones a label row with their points and a blank row.
-void Fill_Sets(const engine::run::Pattern_Record& p) {
+void Fill_Sets(const engine::model::Pattern_Record& p) {
   const int total = std::min<int>(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
   guikit::Put_Integer(Field_Total, std::abs(p.Nsc));
   int analytical = 0, tabulated = 0, table_row = 1;
@@ -119,7 +119,7 @@ void Fill_Sets(const engine::run::Pattern_Record& p) {
       Put(Grid_Analytical, row, 2, s.Value1);
       int coefficients = 0;
       if (s.Kind == 1) coefficients = 7;
-      if (s.Kind == 0 && !(std::abs(p.Job) == engine::run::job::Neutron || std::abs(p.Job) == engine::run::job::Neutron_Calculation)) coefficients = 9;
+      if (s.Kind == 0 && !(std::abs(p.Job) == engine::model::job::Neutron || std::abs(p.Job) == engine::model::job::Neutron_Calculation)) coefficients = 9;
       if (s.Kind != 0 || coefficients > 0) Put(Grid_Analytical, row, 3, s.Value2);
       for (int c = 0; c < coefficients; ++c) Put(Grid_Analytical, row, 4 + c, s.Coeff[static_cast<std::size_t>(c)]);
     }
@@ -138,7 +138,7 @@ void Fill_Sets(const engine::run::Pattern_Record& p) {
 
 // OK: the sets as the grids hold them.  A row of the analytical grid whose
 // cells match no form is named and skipped; the sets are stored together.
-Store_Result Store_Sets(engine::run::Pattern_Record& p) {
+Store_Result Store_Sets(engine::model::Pattern_Record& p) {
   const int m_rows = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Analytical), 0L, 60L));
   const int n_sets = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Tabulated), 0L, 60L));
   // The sets are built apart and stored together: analytical ones first,
@@ -198,9 +198,9 @@ Store_Result Store_Sets(engine::run::Pattern_Record& p) {
 }  // namespace
 
 void Scattering_Sets_Dialog(Editor& ed, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (pattern < 1 || pattern > m.NPATT) return;
-  engine::run::Pattern_Record& p = m.pattern(pattern);
+  engine::model::Pattern_Record& p = m.pattern(pattern);
   Define();
   guikit::Dialog_Load(Scattering_Dialog_Id);
   for (int f : {Spin_Analytical, Spin_Tabulated}) {

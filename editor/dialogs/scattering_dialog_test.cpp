@@ -17,7 +17,7 @@ class Scattering : public ::testing::Test {
     engine::control::Reset_PCR_Model(ed.rc);
     ed.rc.Model.NPATT = 1;
   }
-  engine::run::Pattern_Record& P() { return ed.rc.Model.pattern(1); }
+  engine::model::Pattern_Record& P() { return ed.rc.Model.pattern(1); }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> t;
     for (const auto& c : script->Calls("message_box"))

@@ -8,7 +8,7 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -215,7 +215,7 @@ Bindings Coded_Row(int grid, int count, int first, const char* format, const cha
 }
 
 // Row 1 of a grid of three plain reals: a direction of the phase.
-Bindings Vector_Row(int grid, std::array<float, 4> engine::run::Phase_Record::*axis, const char* format,
+Bindings Vector_Row(int grid, std::array<float, 4> engine::model::Phase_Record::*axis, const char* format,
                     const char* message) {
   Bindings b;
   for (int k = 0; k < 3; ++k)
@@ -243,7 +243,7 @@ Bindings Rule_Rows(int rules) {
 }
 
 // The general-size formulations.
-bool General_Size(int str) { return str == -1 || str == engine::run::str::General_Size || str == engine::run::str::General_Size_Strain; }
+bool General_Size(int str) { return str == -1 || str == engine::model::str::General_Size || str == engine::model::str::General_Size_Strain; }
 
 // The fields of the size models: platelets, rules, harmonics (as the model
 // says), and the generalised parameters of the general formulations.
@@ -252,7 +252,7 @@ Bindings Size_Fields(int str, int zm) {
   if (zm <= -2 && zm >= -Max_Rules)
     b = Rule_Rows(-zm);
   else if (std::abs(zm) == 1)
-    b = Vector_Row(Grid_Platelet, &engine::run::Phase_Record::Size_Axis, Wide, "Platelets vector is undefined");
+    b = Vector_Row(Grid_Platelet, &engine::model::Phase_Record::Size_Axis, Wide, "Platelets vector is undefined");
   else if (zm >= 15 && zm <= 22)
     b = Coded_Row(Grid_Harmonics, Ylm_Count(zm), 51, Wide, "Broadening Spherical Model are undefined");
   if (General_Size(str)) Append(b, Coded_Row(Grid_General_Size, 6, 51, Wide, "Generalized Size Parameters undefined"));
@@ -262,16 +262,16 @@ Bindings Size_Fields(int str, int zm) {
 // The rules of the size page: the complete rows from the first down to the
 // first incomplete one, into the copy; false with fewer than two.
 bool Read_Size_Rules(Page_Records& copy) {
-  std::vector<engine::run::Size_Condition> conditions;
+  std::vector<engine::model::Size_Condition> conditions;
   for (int row = 1; row <= Max_Rules; ++row) {
     Page_Records trial = copy;
     if (!Store_Fields(Rule_Rows(row), trial).empty()) break;
     conditions.push_back(trial.ph.Size_Conditions[static_cast<std::size_t>(row - 1)]);
-    copy.pp.slot(engine::run::Phase_Slot::Size + (row - 1)) = trial.pp.slot(engine::run::Phase_Slot::Size + (row - 1));
+    copy.pp.slot(engine::model::Phase_Slot::Size + (row - 1)) = trial.pp.slot(engine::model::Phase_Slot::Size + (row - 1));
   }
   copy.ph.Size_Model = -static_cast<int>(conditions.size());
   copy.ph.General_Size_Count = 0;
-  for (const engine::run::Size_Condition& c : conditions)
+  for (const engine::model::Size_Condition& c : conditions)
     if (c.R[0] == 0.0f && c.R[1] == 0.0f && c.R[2] == 0.0f) ++copy.ph.General_Size_Count;
   copy.ph.Size_Conditions = std::move(conditions);
   return copy.ph.Size_Conditions.size() >= 2;
@@ -296,21 +296,21 @@ int Ylm_Code_Of_Entry(int entry) {
   return entry >= 1 && entry <= 11 ? codes[entry - 1] : 0;
 }
 
-Bindings Size_Strain_Fields(const engine::run::PCR_Model& m, int phase, int pattern) {
-  const engine::run::Phase_Record& ph = m.phase(phase);
+Bindings Size_Strain_Fields(const engine::model::PCR_Model& m, int phase, int pattern) {
+  const engine::model::Phase_Record& ph = m.phase(phase);
   const int str = ph.Str, sm = ph.Strain_Model;
   Bindings b;
-  if (str == engine::run::str::Models || str == engine::run::str::General_Size_Strain || (str == engine::run::str::General_Strain && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, 18, "(f10.5)", ""));
-  if ((sm != 0 || str == engine::run::str::General_Strain || str == engine::run::str::General_Size_Strain) && m.phase_pattern(phase, pattern).Npr >= engine::run::npr::TCH_Pseudo_Voigt)
+  if (str == engine::model::str::Models || str == engine::model::str::General_Size_Strain || (str == engine::model::str::General_Strain && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, 18, "(f10.5)", ""));
+  if ((sm != 0 || str == engine::model::str::General_Strain || str == engine::model::str::General_Size_Strain) && m.phase_pattern(phase, pattern).Npr >= engine::model::npr::TCH_Pseudo_Voigt)
     Append(b, Coded_Row(Grid_Xi, 1, 33, Wide, ""));
-  if (str == engine::run::str::Models && sm == 7)
-    Append(b, Vector_Row(Grid_Axial, &engine::run::Phase_Record::Strain_Axis, "(f8.4)", ""));
-  else if (str == engine::run::str::Models && sm >= 9)
+  if (str == engine::model::str::Models && sm == 7)
+    Append(b, Vector_Row(Grid_Axial, &engine::model::Phase_Record::Strain_Axis, "(f8.4)", ""));
+  else if (str == engine::model::str::Models && sm >= 9)
     Append(b, Coded_Row(Grid_Additional, 5, 21, Wide, ""));
-  else if (std::abs(str) == engine::run::str::General_Strain && sm != 0)
+  else if (std::abs(str) == engine::model::str::General_Strain && sm != 0)
     Append(b, Coded_Row(Grid_Quartic, std::min(Quartic_Count(sm), Quartic_Of(sm) ? Quartic_Of(sm)->columns / 2 : 1), 18,
                         Wide, ""));
-  else if ((std::abs(str) == engine::run::str::General_Strain && sm == 0) || str == engine::run::str::General_Size_Strain)
+  else if ((std::abs(str) == engine::model::str::General_Strain && sm == 0) || str == engine::model::str::General_Size_Strain)
     Append(b, Coded_Row(Grid_Additional, 12, 21, Wide, ""));
   Append(b, Size_Fields(str, ph.Size_Model));
   return b;
@@ -319,12 +319,12 @@ Bindings Size_Strain_Fields(const engine::run::PCR_Model& m, int phase, int patt
 namespace {
 
 // The lists, tabs and grid layouts of the page for the phase's models.
-void Lay_Out_Models(const engine::run::Phase_Record& ph) {
+void Lay_Out_Models(const engine::model::Phase_Record& ph) {
   const int str = ph.Str, sm = ph.Strain_Model, zm = ph.Size_Model;
-  const int formulation_entry = str == -1 ? 4 : str == engine::run::str::Models ? 1 : str == engine::run::str::General_Strain ? 2 : str == engine::run::str::General_Size ? 3 : str == engine::run::str::General_Size_Strain ? 5 : 1;
+  const int formulation_entry = str == -1 ? 4 : str == engine::model::str::Models ? 1 : str == engine::model::str::General_Strain ? 2 : str == engine::model::str::General_Size ? 3 : str == engine::model::str::General_Size_Strain ? 5 : 1;
   guikit::Put_Option(List_Formulation, formulation_entry);
   // Strain: the values of Str1..Str3 the formulation does not use are shown 0.
-  const bool str_shown = str == engine::run::str::Models || str == engine::run::str::General_Size_Strain || (str == engine::run::str::General_Strain && sm == 0);
+  const bool str_shown = str == engine::model::str::Models || str == engine::model::str::General_Size_Strain || (str == engine::model::str::General_Strain && sm == 0);
   if (!str_shown)
     for (int k = 1; k <= 3; ++k) Grid_Put_Coded_Value(Grid_Str, 2 * k - 1, 1, 0.0, "fixed", "(f10.5)");
   Pages(Tabs_Strain, {Page_Axial, Page_Additional, Page_Quartic}, Field_State::Disabled);
@@ -335,7 +335,7 @@ void Lay_Out_Models(const engine::run::Phase_Record& ph) {
     guikit::Put_Tab(Tabs_Strain, Page_Additional);
     General_Strain_Grid();
   };
-  if (str == engine::run::str::Models) {
+  if (str == engine::model::str::Models) {
     if (sm == 7) {
       guikit::Put_Option(List_Strain, 2);
       guikit::Tab_State(Tabs_Strain, Page_Axial, Field_State::Enabled);
@@ -349,7 +349,7 @@ void Lay_Out_Models(const engine::run::Phase_Record& ph) {
       guikit::Put_Tab(Tabs_Strain, Page_Axial);
       Enable({Grid_Axial}, false);
     }
-  } else if (std::abs(str) == engine::run::str::General_Strain) {
+  } else if (std::abs(str) == engine::model::str::General_Strain) {
     if (sm != 0) {
       guikit::Put_Option(List_Strain, 4);
       guikit::Tab_State(Tabs_Strain, Page_Quartic, Field_State::Enabled);
@@ -359,7 +359,7 @@ void Lay_Out_Models(const engine::run::Phase_Record& ph) {
       guikit::Tab_State(Tabs_Strain, Page_Additional, Field_State::Enabled);
       general_strain();
     }
-  } else if (str == engine::run::str::General_Size_Strain) {
+  } else if (str == engine::model::str::General_Size_Strain) {
     general_strain();
   }
   // Size.
@@ -458,7 +458,7 @@ void Refine_Or_Fix(bool refine) {
 // OK: the models chosen in the lists and their fields into the copy, the
 // checks in the page's order; the text of the first that fails.
 std::string Store_Models(Page_Records& copy) {
-  engine::run::Phase_Record& nph = copy.ph;
+  engine::model::Phase_Record& nph = copy.ph;
   std::string failure;
   auto note = [&failure](const std::string& f) {
     if (failure.empty()) failure = f;
@@ -473,13 +473,13 @@ std::string Store_Models(Page_Records& copy) {
   switch (guikit::Get_Option(List_Strain)) {
     case 2:
       nph.Strain_Model = 7;
-      note(Store_Fields(Vector_Row(Grid_Axial, &engine::run::Phase_Record::Strain_Axis, "(f8.4)",
+      note(Store_Fields(Vector_Row(Grid_Axial, &engine::model::Phase_Record::Strain_Axis, "(f8.4)",
                                    "Axial vector is undefined"),
                         copy));
       break;
     case 3:
-      nph.Strain_Model = nph.Str != engine::run::str::Models ? 0 : 9;
-      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != engine::run::str::Models ? 12 : 5, 21, Wide,
+      nph.Strain_Model = nph.Str != engine::model::str::Models ? 0 : 9;
+      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != engine::model::str::Models ? 12 : 5, 21, Wide,
                                   "Additional Strain Parameters are undefined"),
                         copy));
       break;
@@ -493,12 +493,12 @@ std::string Store_Models(Page_Records& copy) {
     }
     default: nph.Strain_Model = 0; break;
   }
-  if (nph.Str == engine::run::str::Models || nph.Str == engine::run::str::General_Size_Strain || (nph.Str == engine::run::str::General_Strain && nph.Strain_Model == 0))
+  if (nph.Str == engine::model::str::Models || nph.Str == engine::model::str::General_Size_Strain || (nph.Str == engine::model::str::General_Strain && nph.Strain_Model == 0))
     for (int k = 18; k <= 20; ++k) copy.pp.slot_at(k) = temp.pp.slot_at(k);
   switch (guikit::Get_Option(List_Size)) {
     case 2:
       nph.Size_Model = 1;
-      note(Store_Fields(Vector_Row(Grid_Platelet, &engine::run::Phase_Record::Size_Axis, Wide,
+      note(Store_Fields(Vector_Row(Grid_Platelet, &engine::model::Phase_Record::Size_Axis, Wide,
                                    "Platelets vector is undefined"),
                         copy));
       break;
@@ -522,7 +522,7 @@ std::string Store_Models(Page_Records& copy) {
 }  // namespace
 
 void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph || pattern < 1 || pattern > m.NPATT) return;
   Define();
   guikit::Dialog_Load(Size_Strain_Dialog_Id);

@@ -44,7 +44,7 @@ enum Field : int {
 
 // The fields the page shows for the phase in the pattern, with their model
 // places.
-Bindings Size_Strain_Fields(const engine::run::PCR_Model& m, int phase, int pattern);
+Bindings Size_Strain_Fields(const engine::model::PCR_Model& m, int phase, int pattern);
 
 void Size_Strain_Page(Editor& ed, int& phase, int& pattern);
 

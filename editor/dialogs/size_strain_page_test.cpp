@@ -36,8 +36,8 @@ class Size_Strain : public Editor_Test {
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
     for (int s = 18; s <= 60; ++s) PP().slot_at(s).value = static_cast<float>(s);
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
-  engine::run::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  engine::model::Phase_Pattern_Record& PP() { return ed->rc.Model.phase_pattern(1, 1); }
   int phase = 1, pattern = 1;
 };
 
@@ -51,9 +51,9 @@ TEST_F(Size_Strain, TheQuarticFormStoresItsLaueCodeThenTheStrParametersOverTheFi
   script->Button(Size_Strain_Dialog_Id, 1, typed);
   Size_Strain_Page(*ed, phase, pattern);
   EXPECT_EQ(Ph().Strain_Model, 5);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Strain).value, 0.5f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Strain + 2).value, 0.125f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Strain + 3).value, 104.0f);  // the fourth S_hkl
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain).value, 0.5f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain + 2).value, 0.125f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain + 3).value, 104.0f);  // the fourth S_hkl
 }
 
 TEST_F(Size_Strain, GeneralSizeLeavesTheStrainCoefficientsAndAnOutOfRangeFormulationBecomesZero) {
@@ -62,7 +62,7 @@ TEST_F(Size_Strain, GeneralSizeLeavesTheStrainCoefficientsAndAnOutOfRangeFormula
   Size_Strain_Page(*ed, phase, pattern);
   EXPECT_EQ(Ph().Str, 2);
   for (int s = 18; s <= 20; ++s) EXPECT_FLOAT_EQ(PP().slot_at(s).value, static_cast<float>(s));
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Size + 5).value, 56.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Size + 5).value, 56.0f);
   Ph().Str = 4;
   script->Button(Size_Strain_Dialog_Id, 1);
   Size_Strain_Page(*ed, phase, pattern);
@@ -86,8 +86,8 @@ TEST_F(Size_Strain, RulesUpToTheFirstIncompleteRowAndHarmonicsByClass) {
   ASSERT_EQ(Ph().Size_Conditions.size(), 3u);
   EXPECT_FLOAT_EQ(Ph().Size_Conditions[1].R[1], 1.0f);
   EXPECT_FLOAT_EQ(Ph().Size_Conditions[2].R[3], 2.0f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Size + 2).value, 1.5f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Size + 4).value, 55.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Size + 2).value, 1.5f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Size + 4).value, 55.0f);
   // Only one complete row: the message, the page stays open.
   script->Button(Size_Strain_Dialog_Id, 1, {{Rules, "", 2, 6}});
   script->Button(Size_Strain_Dialog_Id, 2);
@@ -102,7 +102,7 @@ TEST_F(Size_Strain, RulesUpToTheFirstIncompleteRowAndHarmonicsByClass) {
   script->Button(Size_Strain_Dialog_Id, 1, k);
   Size_Strain_Page(*ed, phase, pattern);
   EXPECT_EQ(Ph().Size_Model, 17);
-  EXPECT_FLOAT_EQ(PP().slot(engine::run::Phase_Slot::Size + 4).value, 5.0f);
+  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Size + 4).value, 5.0f);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -53,14 +53,14 @@ std::vector<std::string> Rotation_Entries() {
   return e;
 }
 
-std::string Translation_Text(const engine::run::Vec3F& t, int width, int decimals) {
+std::string Translation_Text(const orbelin::Vec3F& t, int width, int decimals) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%*.*f%*.*f%*.*f", width, decimals, static_cast<double>(t[0]), width, decimals,
                 static_cast<double>(t[1]), width, decimals, static_cast<double>(t[2]));
   return buf;
 }
 
-bool Magnetic(const engine::run::Phase_Record& ph) { return std::abs(ph.Jbt) == engine::run::jbt::Magnetic || std::abs(ph.Jbt) == engine::run::jbt::Cone; }
+bool Magnetic(const engine::model::Phase_Record& ph) { return std::abs(ph.Jbt) == engine::model::jbt::Magnetic || std::abs(ph.Jbt) == engine::model::jbt::Cone; }
 
 void Rows(int grid, int n) {
   Enable({grid}, n > 0);
@@ -93,7 +93,7 @@ int Entry_Of_Operator(int op) {
   return 1;
 }
 
-bool Read_Translation(const std::string& text, engine::run::Vec3F& t) {
+bool Read_Translation(const std::string& text, orbelin::Vec3F& t) {
   std::string s = text;
   for (char& c : s)
     if (c == ',') c = ' ';
@@ -102,7 +102,7 @@ bool Read_Translation(const std::string& text, engine::run::Vec3F& t) {
     return true;
   }
   const char* p = s.c_str();
-  engine::run::Vec3F v{};
+  orbelin::Vec3F v{};
   for (int k = 0; k < 3; ++k) {
     char* end = nullptr;
     const double x = std::strtod(p, &end);
@@ -157,12 +157,12 @@ void Define_Soft_Restraint_Pages(guikit::Dialog_Spec& d, int tabs) {
   c.push_back(mom);
 }
 
-void Fill_Soft_Restraint_Pages(const engine::run::PCR_Model& m, int tabs) {
+void Fill_Soft_Restraint_Pages(const engine::model::PCR_Model& m, int tabs) {
   if (m.Nph < 1 || m.Phases.empty()) {
     for (int page : {Page_Distances, Page_Angles, Page_Moments}) guikit::Tab_State(tabs, page, guikit::Field_State::Disabled);
     return;
   }
-  const engine::run::Phase_Record& ph = m.phase(1);
+  const engine::model::Phase_Record& ph = m.phase(1);
   const int yellow = guikit::Rgb(255, 255, 0);
   for (const auto& [page, spin, name] : Phase_Fields) {
     guikit::Field_Colour(spin, -1, yellow);
@@ -178,7 +178,7 @@ void Fill_Soft_Restraint_Pages(const engine::run::PCR_Model& m, int tabs) {
   guikit::Put_Integer(Spin_Distances, std::max(nd, 0));
   Rows(Grid_Distances, nd);
   for (int r = 1; r <= nd; ++r) {
-    const engine::run::Soft_Distance& s = ph.Distances[static_cast<std::size_t>(r - 1)];
+    const engine::model::Soft_Distance& s = ph.Distances[static_cast<std::size_t>(r - 1)];
     guikit::Grid_Put_Text(Grid_Distances, r, 1, Trim(s.Label1));
     guikit::Grid_Put_Text(Grid_Distances, r, 2, Trim(s.Label2));
     guikit::Grid_Put_Option(Grid_Distances, r, 3, Entry_Of_Operator(s.Symop));
@@ -193,7 +193,7 @@ void Fill_Soft_Restraint_Pages(const engine::run::PCR_Model& m, int tabs) {
     guikit::Put_Integer(Spin_Moments, std::max(nm, 0));
     Rows(Grid_Moments, nm);
     for (int r = 1; r <= nm; ++r) {
-      const engine::run::Soft_Moment& s = ph.Moments[static_cast<std::size_t>(r - 1)];
+      const engine::model::Soft_Moment& s = ph.Moments[static_cast<std::size_t>(r - 1)];
       guikit::Grid_Put_Text(Grid_Moments, r, 1, Trim(s.Label));
       guikit::Grid_Put_Real(Grid_Moments, r, 2, s.Moment, "(f8.5)");
       guikit::Grid_Put_Real(Grid_Moments, r, 3, s.Sigma, "(f8.5)");
@@ -204,7 +204,7 @@ void Fill_Soft_Restraint_Pages(const engine::run::PCR_Model& m, int tabs) {
     guikit::Put_Integer(Spin_Angles, std::max(na, 0));
     Rows(Grid_Angles, na);
     for (int r = 1; r <= na; ++r) {
-      const engine::run::Soft_Angle& s = ph.Angles[static_cast<std::size_t>(r - 1)];
+      const engine::model::Soft_Angle& s = ph.Angles[static_cast<std::size_t>(r - 1)];
       guikit::Grid_Put_Text(Grid_Angles, r, 1, Trim(s.Label1));
       guikit::Grid_Put_Text(Grid_Angles, r, 2, Trim(s.Label2));
       guikit::Grid_Put_Text(Grid_Angles, r, 3, Trim(s.Label3));
@@ -230,16 +230,16 @@ bool Soft_Restraint_Count_Changed(int field) {
   return true;
 }
 
-bool Read_Soft_Restraints(const engine::run::PCR_Model& m, engine::run::Phase_Record& ph, std::string& message) {
+bool Read_Soft_Restraints(const engine::model::PCR_Model& m, engine::model::Phase_Record& ph, std::string& message) {
   message.clear();
   if (m.Nph < 1) return true;
   // A page switched off reads as no restraints.
   const bool magnetic = Magnetic(ph);
-  std::vector<engine::run::Soft_Distance> distances;
+  std::vector<engine::model::Soft_Distance> distances;
   guikit::Info_Error();
   for (int r = 1; r <= Count(Spin_Distances); ++r) {
-    engine::run::Soft_Distance s = r <= static_cast<int>(ph.Distances.size()) ? ph.Distances[static_cast<std::size_t>(r - 1)]
-                                                                              : engine::run::Soft_Distance{};
+    engine::model::Soft_Distance s = r <= static_cast<int>(ph.Distances.size()) ? ph.Distances[static_cast<std::size_t>(r - 1)]
+                                                                              : engine::model::Soft_Distance{};
     s.Label1 = std::string(Trim(guikit::Grid_Get_Text(Grid_Distances, r, 1))).substr(0, 4);
     s.Label2 = std::string(Trim(guikit::Grid_Get_Text(Grid_Distances, r, 2))).substr(0, 4);
     if (!Read_Operator(Grid_Distances, r, 3, s.Symop)) return message = "Option no valid", false;
@@ -250,10 +250,10 @@ bool Read_Soft_Restraints(const engine::run::PCR_Model& m, engine::run::Phase_Re
     distances.push_back(std::move(s));
   }
   if (guikit::Info_Error() != guikit::Error_None) return false;
-  std::vector<engine::run::Soft_Angle> angles;
+  std::vector<engine::model::Soft_Angle> angles;
   for (int r = 1; !magnetic && r <= Count(Spin_Angles); ++r) {
-    engine::run::Soft_Angle s = r <= static_cast<int>(ph.Angles.size()) ? ph.Angles[static_cast<std::size_t>(r - 1)]
-                                                                        : engine::run::Soft_Angle{};
+    engine::model::Soft_Angle s = r <= static_cast<int>(ph.Angles.size()) ? ph.Angles[static_cast<std::size_t>(r - 1)]
+                                                                        : engine::model::Soft_Angle{};
     s.Label1 = std::string(Trim(guikit::Grid_Get_Text(Grid_Angles, r, 1))).substr(0, 4);
     s.Label2 = std::string(Trim(guikit::Grid_Get_Text(Grid_Angles, r, 2))).substr(0, 4);
     s.Label3 = std::string(Trim(guikit::Grid_Get_Text(Grid_Angles, r, 3))).substr(0, 4);
@@ -267,9 +267,9 @@ bool Read_Soft_Restraints(const engine::run::PCR_Model& m, engine::run::Phase_Re
     angles.push_back(std::move(s));
   }
   if (guikit::Info_Error() != guikit::Error_None) return false;
-  std::vector<engine::run::Soft_Moment> moments;
+  std::vector<engine::model::Soft_Moment> moments;
   for (int r = 1; magnetic && r <= Count(Spin_Moments); ++r) {
-    engine::run::Soft_Moment s;
+    engine::model::Soft_Moment s;
     s.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Moments, r, 1))).substr(0, 2);
     s.Moment = static_cast<float>(guikit::Grid_Get_Real(Grid_Moments, r, 2));
     s.Sigma = static_cast<float>(guikit::Grid_Get_Real(Grid_Moments, r, 3));

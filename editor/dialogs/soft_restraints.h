@@ -5,7 +5,7 @@
 // operator from a fixed list, an inversion ("C") and a translation.
 #include <string>
 
-#include "engine/run/pcr_model.h"
+#include "engine/model/pcr_model.h"
 #include "guikit/dialogs.h"
 
 namespace editor::dialogs {
@@ -17,18 +17,18 @@ int Operator_Of_Entry(int entry);
 int Entry_Of_Operator(int op);
 // Three reals of a translation text: blanks give (0, 0, 0); false when the
 // text does not hold three reals.
-bool Read_Translation(const std::string& text, engine::run::Vec3F& t);
+bool Read_Translation(const std::string& text, orbelin::Vec3F& t);
 
 // Adds the three pages to the restraints dialog, as pages of `tabs`.
 void Define_Soft_Restraint_Pages(guikit::Dialog_Spec& d, int tabs);
 // Fills the pages from phase 1 and switches off those that do not apply.
-void Fill_Soft_Restraint_Pages(const engine::run::PCR_Model& m, int tabs);
+void Fill_Soft_Restraint_Pages(const engine::model::PCR_Model& m, int tabs);
 // A count field of the pages changed: its grid follows.  False for any
 // other field.
 bool Soft_Restraint_Count_Changed(int field);
 // Reads the pages into `phase` (a copy of phase 1); false with the message
 // to show (possibly empty) when a cell cannot be read.  With no phase
 // nothing is read.
-bool Read_Soft_Restraints(const engine::run::PCR_Model& m, engine::run::Phase_Record& phase, std::string& message);
+bool Read_Soft_Restraints(const engine::model::PCR_Model& m, engine::model::Phase_Record& phase, std::string& message);
 
 }  // namespace editor::dialogs

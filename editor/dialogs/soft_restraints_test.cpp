@@ -22,9 +22,9 @@ TEST(Restraint_Operators, EntriesAndTranslations) {
     EXPECT_EQ(Operator_Of_Entry(c.entry), std::abs(c.op)) << c.entry;
   }
   for (int heading : {1, 2, 27}) EXPECT_EQ(Operator_Of_Entry(heading), 0) << heading;
-  engine::run::Vec3F t{9, 9, 9};
+  orbelin::Vec3F t{9, 9, 9};
   EXPECT_TRUE(Read_Translation("   ", t));
-  EXPECT_EQ(t, (engine::run::Vec3F{0, 0, 0}));
+  EXPECT_EQ(t, (orbelin::Vec3F{0, 0, 0}));
   EXPECT_TRUE(Read_Translation("   1.0000  -0.5000   0.2500", t));
   EXPECT_FLOAT_EQ(t[1], -0.5f);
   EXPECT_FALSE(Read_Translation(" 1.0  2.0", t));
@@ -35,7 +35,7 @@ class Soft_Restraints : public Editor_Test {
   void SetUp() override {
     Editor_Test::SetUp();
     Open_Example("pbso4/pbso4.pcr", "pbso4.dat");
-    engine::run::Soft_Distance d;
+    engine::model::Soft_Distance d;
     d.Label1 = "Pb";
     d.Label2 = "O1";
     d.Symop = -30;
@@ -45,7 +45,7 @@ class Soft_Restraints : public Editor_Test {
     Ph().Distances = {d};
     Ph().Dis = 1;
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
 };
 
 TEST_F(Soft_Restraints, DistancesAndAnglesOfPhaseOneGoBack) {
@@ -60,11 +60,11 @@ TEST_F(Soft_Restraints, DistancesAndAnglesOfPhaseOneGoBack) {
   EXPECT_FLOAT_EQ(Ph().Distances[0].Translation[1], 1.0f);
   EXPECT_FLOAT_EQ(Ph().Distances[0].Distance, 2.75f);
   ASSERT_EQ(Ph().Ang, 1);
-  const engine::run::Soft_Angle& a = Ph().Angles[0];
+  const engine::model::Soft_Angle& a = Ph().Angles[0];
   EXPECT_EQ(a.Label3, "O2");
   EXPECT_EQ(a.Symop1, 1);
   EXPECT_EQ(a.Symop2, -14);
-  EXPECT_EQ(a.Translation1, (engine::run::Vec3F{0, 0, 0}));
+  EXPECT_EQ(a.Translation1, (orbelin::Vec3F{0, 0, 0}));
   EXPECT_FLOAT_EQ(a.Translation2[2], 1.0f);
   EXPECT_FLOAT_EQ(a.Angle, 109.5f);
   EXPECT_EQ(Ph().Moment_Count, 0);

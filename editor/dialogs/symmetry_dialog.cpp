@@ -6,7 +6,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -155,14 +155,14 @@ void Operator_Cell(int i, int& row, int& column) {
   column = i % 2 == 1 ? 1 : 4;
 }
 
-void Fill_Operators_Page(const engine::run::Phase_Record& ph, int jbt, int isy, const std::string& symbol) {
+void Fill_Operators_Page(const engine::model::Phase_Record& ph, int jbt, int isy, const std::string& symbol) {
   guikit::Put_Check(Check_Centric, false);
   guikit::Put_Integer(Spin_Nsym, 0);
   guikit::Grid_Rows(Grid_Operators, 0);
   guikit::Put_Check(Check_Inversion_TR, false);
   Enable({List_Laue, Check_Centric, Spin_Nsym, Grid_Operators, Check_Inversion_TR}, false);
   int rows = 0;
-  if (std::abs(isy) == engine::run::isy::Space_Group) {
+  if (std::abs(isy) == engine::model::isy::Space_Group) {
     orbelin::symmetry::Spg_Record g;
     orbelin::symmetry::Set_SpaceGroup(symbol, g);
     const int laue = orbelin::symmetry::Laue_Symbol_Index(g.Laue_Class);
@@ -227,7 +227,7 @@ void Basis_Rows(int n, int nsym) {
   for (int r = 1; r <= 2 * n * nsym; ++r) guikit::Grid_Label_Row(Grid_Basis, r, r % 2 == 1 ? "Real" : "Imag");
 }
 
-void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Working& w) {
+void Fill_Symmetry_Pages(const engine::model::Phase_Record& ph, int jbt, const Working& w) {
   const int ai = std::abs(w.isy), aj = std::abs(jbt);
   for (int page : {Page_Operators, Page_Rotations, Page_Irreps}) guikit::Tab_State(Tabs, page, guikit::Field_State::Disabled);
   guikit::Put_Option(List_Kind, ai + 1);
@@ -246,10 +246,10 @@ void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Wor
       if (w.depmat > 0) Rotation_Rows(Grid_Displacement, w.depmat, w.nsym);
     }
   }
-  if (w.isy == engine::run::isy::Basis_Functions || (ai == 2 && Has_Basis_Functions(jbt))) {
+  if (w.isy == engine::model::isy::Basis_Functions || (ai == 2 && Has_Basis_Functions(jbt))) {
     guikit::Tab_State(Tabs, Page_Irreps, guikit::Field_State::Enabled);
     Enable({Grid_Coefficients, Grid_Basis}, false);
-    if (w.isy == engine::run::isy::Basis_Functions) {
+    if (w.isy == engine::model::isy::Basis_Functions) {
       guikit::Put_Integer(Spin_N_Bas, ph.N_Bas);
       if (ph.N_Bas > 0) {
         Enable({Grid_Coefficients}, true);
@@ -273,13 +273,13 @@ void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Wor
   int g = 0, mag_row = 0, dep_row = 0, real_row = -1, imag_row = 0;
   for (const std::string& line : ph.Symmetry_Lines) {
     const std::string key = Keyword(line);
-    if (key == "SYMM" && (w.isy == engine::run::isy::Operators_Text || w.isy == engine::run::isy::Basis_Functions)) {
+    if (key == "SYMM" && (w.isy == engine::model::isy::Operators_Text || w.isy == engine::model::isy::Basis_Functions)) {
       ++g;
       int r, col;
       Operator_Cell(g, r, col);
       guikit::Grid_Put_Integer(Grid_Operators, r, col, g);
-      guikit::Grid_Put_Text(Grid_Operators, r, col + 1, Text_After_Blank(line, w.isy == engine::run::isy::Operators_Text ? 80 : 120));
-    } else if ((key == "MSYM" || key == "DSYM") && w.isy == engine::run::isy::Operators_Text) {
+      guikit::Grid_Put_Text(Grid_Operators, r, col + 1, Text_After_Blank(line, w.isy == engine::model::isy::Operators_Text ? 80 : 120));
+    } else if ((key == "MSYM" || key == "DSYM") && w.isy == engine::model::isy::Operators_Text) {
       const int grid = key == "MSYM" ? Grid_Magnetic : Grid_Displacement;
       const int row = key == "MSYM" ? ++mag_row : ++dep_row;
       std::string rotation;
@@ -288,7 +288,7 @@ void Fill_Symmetry_Pages(const engine::run::Phase_Record& ph, int jbt, const Wor
       guikit::Grid_Put_Integer(grid, row, 1, g);
       guikit::Grid_Put_Text(grid, row, 2, rotation);
       guikit::Grid_Put_Real(grid, row, 3, phase, "(f8.3)");
-    } else if ((key == "BASR" || key == "BASI") && w.isy == engine::run::isy::Basis_Functions) {
+    } else if ((key == "BASR" || key == "BASI") && w.isy == engine::model::isy::Basis_Functions) {
       const int row = key == "BASR" ? (real_row += 2) : (imag_row += 2);
       guikit::Grid_Put_Integer(Grid_Basis, row, 1, g);
       guikit::Grid_Put_Text(Grid_Basis, row, 2, Text_After_Blank(line, 120));
@@ -338,8 +338,8 @@ bool Rotation_Lines(int grid, const char* keyword, int count, int t, std::vector
 // cannot show (numeric and Shubnikov operators, Isy 1 and 2) are kept, with
 // their lines and counts, when the user leaves the list as it was: only the
 // symbol is stored for them.
-bool Store_Symmetry(engine::run::PCR_Model& m, int phase, int jbt, const Working& w) {
-  engine::run::Phase_Record& ph = m.phase(phase);
+bool Store_Symmetry(engine::model::PCR_Model& m, int phase, int jbt, const Working& w) {
+  engine::model::Phase_Record& ph = m.phase(phase);
   const std::string symbol = std::string(Trim(guikit::Get_Text(Field_Symbol))).substr(0, 20);
   const int position = guikit::Get_Option(List_Kind);
   const int isy = position == 2 ? -1 : position == 3 ? -2 : 0;
@@ -352,7 +352,7 @@ bool Store_Symmetry(engine::run::PCR_Model& m, int phase, int jbt, const Working
   bool readable = true;
   guikit::Info_Error();
   if (kept_form) {
-  } else if (isy == engine::run::isy::Space_Group) {
+  } else if (isy == engine::model::isy::Space_Group) {
     orbelin::symmetry::Spg_Record g;
     orbelin::symmetry::Set_SpaceGroup(symbol, g);
     nsym = g.Num_Ops;
@@ -363,7 +363,7 @@ bool Store_Symmetry(engine::run::PCR_Model& m, int phase, int jbt, const Working
     cen = guikit::Get_Check(Check_Centric) ? 2 : 1;
     nsym = static_cast<int>(guikit::Get_Integer(Spin_Nsym));
     lines.clear();
-    if (isy == engine::run::isy::Operators_Text) {
+    if (isy == engine::model::isy::Operators_Text) {
       magmat = static_cast<int>(guikit::Get_Integer(Spin_MagMat));
       depmat = aj == 15 ? static_cast<int>(guikit::Get_Integer(Spin_DepMat)) : 0;
       readable = Grid_Lines(nsym, 80, [&](int t, std::vector<std::string>& out) {
@@ -406,11 +406,11 @@ bool Store_Symmetry(engine::run::PCR_Model& m, int phase, int jbt, const Working
   ph.Cen = cen;
   ph.MagMat = magmat;
   ph.DepMat = depmat;
-  if (isy != engine::run::isy::Space_Group) {
+  if (isy != engine::model::isy::Space_Group) {
     ph.Laue = laue;
     ph.Symmetry_Lines = std::move(lines);
   }
-  if (isy == engine::run::isy::Basis_Functions) {
+  if (isy == engine::model::isy::Basis_Functions) {
     ph.Ireps = ireps;
     ph.N_Bas = n_bas;
     ph.Basis_Imag_Flags = std::move(imag_flags);
@@ -451,9 +451,9 @@ void Split_Rotation(const std::string& text, std::string& rotation, double& phas
 }
 
 void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
-  engine::run::PCR_Model& m = ed.rc.Model;
+  engine::model::PCR_Model& m = ed.rc.Model;
   if (phase < 1 || phase > m.Nph) return;
-  engine::run::Phase_Record& ph = m.phase(phase);
+  engine::model::Phase_Record& ph = m.phase(phase);
   Define();
   guikit::Dialog_Load(Symmetry_Dialog_Id);
   const int yellow = guikit::Rgb(255, 255, 0);
@@ -462,7 +462,7 @@ void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
   Working w;
   w.isy = ph.Isy;
   w.nsym = ph.Nsym;
-  w.magmat = ph.Isy == engine::run::isy::Basis_Functions ? ph.Ireps : ph.MagMat;
+  w.magmat = ph.Isy == engine::model::isy::Basis_Functions ? ph.Ireps : ph.MagMat;
   w.depmat = ph.DepMat;
   w.symbol = std::string(Trim(ph.Symbol));
   w.opening_symbol = w.symbol;

@@ -20,7 +20,7 @@ class Symmetry : public Editor_Test {
     ed->rc.Model.Nph = 1;
     Ph().Symbol = "P 21/c";
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(1); }
   int phase = 1;
 };
 
@@ -102,7 +102,7 @@ class Basis_Functions : public Editor_Test {
     ASSERT_TRUE(Boxes().empty()) << Boxes().front();
     ASSERT_EQ(Ph().Isy, -2);
   }
-  engine::run::Phase_Record& Ph() { return ed->rc.Model.phase(2); }
+  engine::model::Phase_Record& Ph() { return ed->rc.Model.phase(2); }
   // The file written now, and the model read back from it.
   std::string Written() {
     EXPECT_TRUE(Write_Model_File(*ed, (root / "saved.pcr").string(), false));
@@ -147,7 +147,7 @@ TEST_F(Basis_Functions, TheCountAndTheRealRowsAreStoredAsIreps) {
 // when the list is left alone.
 TEST_F(Basis_Functions, AFormTheListCannotShowIsKept) {
   ed->rc.Model.phase(1).Isy = 1;
-  const engine::run::Phase_Record kept = ed->rc.Model.phase(1);
+  const engine::model::Phase_Record kept = ed->rc.Model.phase(1);
   const std::string before = Written();
   int first = 1;
   script->Button(Symmetry_Dialog_Id, 1);

@@ -9,8 +9,8 @@
 #include "engine/data/resolution.h"
 #include "engine/run/allocation.h"
 #include "engine/run/dimension_file.h"
-#include "engine/run/flag_codes.h"
-#include "engine/run/slots.h"
+#include "engine/model/flag_codes.h"
+#include "engine/model/slots.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
@@ -94,7 +94,7 @@ void Define() {
 }
 
 void Show_Template_Structure(const Editor& ed) {
-  const engine::run::PCR_Model& m = ed.rc.Model;
+  const engine::model::PCR_Model& m = ed.rc.Model;
   Enable({Spin_Operators, Grid_Operators, Grid_Moments}, false);
   if (m.Phases.empty() || m.Patterns.empty()) return;
   const auto& cell = m.phase_pattern(1, 1).Phase_Cell;
@@ -104,7 +104,7 @@ void Show_Template_Structure(const Editor& ed) {
   const int nat = std::min<int>(m.phase(1).Nat, static_cast<int>(m.Atoms.size()));
   guikit::Grid_Rows(Grid_Atoms, nat);
   for (int i = 1; i <= nat; ++i) {
-    const engine::run::Atom_Record& a = m.atom(i);
+    const engine::model::Atom_Record& a = m.atom(i);
     guikit::Grid_Label_Row(Grid_Atoms, i, "Atom #" + std::to_string(i));
     guikit::Grid_Put_Text(Grid_Atoms, i, 1, Trim(a.Label));
     guikit::Grid_Put_Text(Grid_Atoms, i, 2, Trim(a.Typ));
@@ -113,9 +113,9 @@ void Show_Template_Structure(const Editor& ed) {
 }
 
 // The profile parameters of phase 1 that a resolution file supplies.
-void Clear_Instrumental_Widths(engine::run::PCR_Model& m) {
-  using S = engine::run::Phase_Slot;
-  engine::run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+void Clear_Instrumental_Widths(engine::model::PCR_Model& m) {
+  using S = engine::model::Phase_Slot;
+  engine::model::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
   for (S s : {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorStr, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::U2, S::V2,
               S::W2, S::Ur, S::Vr, S::Wr, S::Etar0})
     pp.slot(s) = {};
@@ -198,7 +198,7 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
           break;
         }
         const int type = guikit::Get_Radio(Radio_Xray);
-        engine::run::PCR_Model& m = ed.rc.Model;
+        engine::model::PCR_Model& m = ed.rc.Model;
         if (!supplied) {
           New_Document(ed);
           m.NPATT = 1;
@@ -212,7 +212,7 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
           guikit::Dialog_Select(Template_Dialog_Id);
         }
         ed.Doc.New_Model_Flag = true;
-        engine::run::Pattern_Record& p = m.pattern(1);
+        engine::model::Pattern_Record& p = m.pattern(1);
         p.Ls2 = 4;
         if (type == 2) {
           p.Job = 3;
@@ -226,15 +226,15 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
         if (irf) {
           p.Resolution_File = name;
           p.Res = Get_IRF_Ireso(name);
-          if (p.Res != engine::run::res::None) {
+          if (p.Res != engine::model::res::None) {
             try {
               ed.rc.Engine_Error.clear();
               engine::data::Read_Resolution_File(ed.rc, 1);
             } catch (const Engine_Stop_Request&) {
             }
             Clear_Instrumental_Widths(m);
-            if (p.Res == engine::run::res::TOF_Analytic) m.phase_pattern(1, 1).Npr = 9;
-            if (p.Res == engine::run::res::TOF_Epithermal_Thermal) m.phase_pattern(1, 1).Npr = 10;
+            if (p.Res == engine::model::res::TOF_Analytic) m.phase_pattern(1, 1).Npr = 9;
+            if (p.Res == engine::model::res::TOF_Epithermal_Thermal) m.phase_pattern(1, 1).Npr = 10;
           }
         }
         open = false;

@@ -20,7 +20,7 @@ class Template : public Editor_Test {
 TEST_F(Template, WithoutAStructureAResetModelForACalculatedPattern) {
   script->Button(Template_Dialog_Id, 1, {{1602, "1"}});
   Simple_Calculation_Dialog(*ed, "");
-  const engine::run::PCR_Model& m = ed->rc.Model;
+  const engine::model::PCR_Model& m = ed->rc.Model;
   EXPECT_EQ(m.NPATT, 1);
   EXPECT_EQ(m.Nph, 1);
   EXPECT_EQ(m.pattern(1).Job, -3);
@@ -47,7 +47,7 @@ TEST_F(Template, AResolutionFileIsNeededAndItsKindReadFromTheFirstLine) {
   Simple_Calculation_Dialog(*ed, "");
   EXPECT_EQ(ed->rc.Model.pattern(1).Res, 0);
   EXPECT_EQ(ed->rc.Model.pattern(1).Resolution_File, (root / "plain.irf").string());
-  EXPECT_NE(ed->rc.Model.phase_pattern(1, 1).slot(engine::run::Phase_Slot::U).value, 0.0f);
+  EXPECT_NE(ed->rc.Model.phase_pattern(1, 1).slot(engine::model::Phase_Slot::U).value, 0.0f);
 }
 
 }  // namespace

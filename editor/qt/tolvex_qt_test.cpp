@@ -76,7 +76,7 @@ std::unique_ptr<Editor> Editor_With_Two_Regions() {
   auto ed = std::make_unique<Editor>();
   ed->Doc.Current_Code = "run";
   Open_Current_Code(*ed);
-  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
   p.Nex = 2;
   p.Excluded.assign(2, {});
   p.Excluded[0] = {0.0f, 5.0f};
@@ -97,7 +97,7 @@ TEST(TolvexDialogsQt, EveryDialogShowsItsLabelsAndFitsTheScreen) {
 TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
   Scratch scratch(".", "run");
   auto ed = Editor_With_Two_Regions();
-  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
   int rows_seen = 0;
   std::string region2_low, region2_high;
   While_Open([&] {
@@ -201,7 +201,7 @@ TEST(TolvexDialogsQt, TheTextWindowSavesWhatIsTypedIntoIt) {
 TEST(TolvexDialogsQt, EscapeAndTheCloseButtonCancelADialog) {
   Scratch scratch(".", "run");
   auto ed = Editor_With_Two_Regions();
-  engine::run::Pattern_Record& p = ed->rc.Model.pattern(1);
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
   const std::function<void(QWidget*)> acts[] = {
       [](QWidget* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape); },
       [](QWidget* d) {

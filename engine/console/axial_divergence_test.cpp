@@ -96,8 +96,8 @@ struct Axial_Run {
     for (auto& [ch, s] : rc.Channels)
       if (s) s->close();
   }
-  run::Param_Slot& ratio(int k) {
-    return rc.Model.phase_pattern(1, 1).slot(k == 0 ? run::Phase_Slot::S_L : run::Phase_Slot::D_L);
+  model::Param_Slot& ratio(int k) {
+    return rc.Model.phase_pattern(1, 1).slot(k == 0 ? model::Phase_Slot::S_L : model::Phase_Slot::D_L);
   }
   // The calculated pattern, and with `deriv` the derivatives of every point
   // by the two ratios (deriv[point][k]).
@@ -156,7 +156,7 @@ TEST(AxialDivergence, RatioDerivativesThroughTheReader) {
       continue;
     }
     for (int p = 0; p < 2; ++p) {
-      run::Param_Slot& s = a.ratio(p);
+      model::Param_Slot& s = a.ratio(p);
       const float v0 = s.value, h = 5e-5f;
       s.value = v0 + h;
       const std::vector<double> up = a.pattern(nullptr);

@@ -23,7 +23,7 @@
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
 #include "engine/refine/cell_constraints.h"
-#include "engine/refine/places.h"
+#include "engine/model/places.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
@@ -106,27 +106,27 @@ TEST(Examples, TrueModelGivesTheSimulatedPattern) {
     // The codewords as read: 10 k + 1 refines parameter k with multiplier 1.
     const std::map<int, double> truth = True_Values(src / "true_values.txt");
     std::map<int, int> set;
-    refine::For_All_Places_Name_Order(rc.Model, [&](const refine::Place& p) {
+    model::For_All_Places_Name_Order(rc.Model, [&](const model::Place& p) {
       const int n = static_cast<int>(std::fabs(*p.code) / 10.0f);
       const auto it = truth.find(n);
       if (n < 1 || it == truth.end()) return true;
       ++set[n];
       const auto v = static_cast<float>(it->second);
       // The reader keeps the cell apart and the metric in the cell's slots.
-      if (p.family == refine::Family::Phase && p.slot >= 6 && p.slot <= 11)
+      if (p.family == model::Family::Phase && p.slot >= 6 && p.slot <= 11)
         rc.Model.phase_pattern(p.phase, p.pattern).Phase_Cell[static_cast<std::size_t>(p.slot - 6)] = v;
       else
         *p.value = v;
       return true;
     });
     for (int k = 1; k <= rc.Model.Nph; ++k) {
-      run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, 1);
+      model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, 1);
       refine::Current_Cell cell;
       cell.Cell = pp.Phase_Cell;
       rc.Model.phase(k).Cell_Stored = false;
       refine::Cell_Constraints_By_System(rc, k, 1, cell);
       pp.Phase_Cell = cell.Cell;
-      for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = cell.Metric[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 6; ++i) pp.slot(model::Phase_Slot::Cell_A + i).value = cell.Metric[static_cast<std::size_t>(i)];
     }
     EXPECT_EQ(set.size(), truth.size());
     rc.Model.NCY = 1;
@@ -303,12 +303,12 @@ TEST(Examples, RigidBodyRefinementReachesTheTrueValues) {
       EXPECT_LE(std::fabs(v - value), 4.0 * sigma)
           << rc.Arrays.NAMPAR(K) << ": refined " << v << " +- " << sigma << ", true " << value;
     }
-    const run::PCR_Model& fm = free_atoms.c.rc.Model;
+    const model::PCR_Model& fm = free_atoms.c.rc.Model;
     for (int a = 2; a <= 5; ++a)
       for (int k = 0; k < 3; ++k) {
-        const run::Param_Slot& f = fm.atom(a).slot(run::Atom_Column::X + k);
+        const model::Param_Slot& f = fm.atom(a).slot(model::Atom_Column::X + k);
         if (f.number == 0) continue;
-        double d = rc.Model.atom(a).P(run::Atom_Column::X + k) - f.value;
+        double d = rc.Model.atom(a).P(model::Atom_Column::X + k) - f.value;
         d -= std::round(d);  // a translate of the same atom
         EXPECT_LE(std::fabs(d), 3.0 * free_atoms.c.rc.Arrays.SVALX(static_cast<std::size_t>(f.number)))
             << "atom " << a << " coordinate " << k;
@@ -362,12 +362,12 @@ TEST(Examples, ZmatrixGroupRefinementReachesTheTrueValues) {
     EXPECT_LE(std::fabs(v - value), 4.0 * sigma)
         << rc.Arrays.NAMPAR(K) << ": refined " << v << " +- " << sigma << ", true " << value;
   }
-  const run::PCR_Model& fm = free_atoms.c.rc.Model;
+  const model::PCR_Model& fm = free_atoms.c.rc.Model;
   for (int a = 2; a <= 5; ++a)
     for (int k = 0; k < 3; ++k) {
-      const run::Param_Slot& f = fm.atom(a).slot(run::Atom_Column::X + k);
+      const model::Param_Slot& f = fm.atom(a).slot(model::Atom_Column::X + k);
       if (f.number == 0) continue;
-      double d = rc.Model.atom(a).P(run::Atom_Column::X + k) - f.value;
+      double d = rc.Model.atom(a).P(model::Atom_Column::X + k) - f.value;
       d -= std::round(d);
       EXPECT_LE(std::fabs(d), 0.2 * free_atoms.c.rc.Arrays.SVALX(static_cast<std::size_t>(f.number)))
           << "atom " << a << " coordinate " << k;
@@ -562,9 +562,9 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     auto& w = rc.Arrays;
     for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
       const auto J = static_cast<std::size_t>(j);
-      const long key = std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5);
-      by_d.emplace(key, Widths{w.HALFG(J, 1), w.HALFL(J, 1), w.REFS(J, run::Refs_Column::Alpha, 1),
-                               w.REFS(J, run::Refs_Column::Beta, 1)});
+      const long key = std::lround(w.REFS(J, model::Refs_Column::Spacing, 1) * 1e5);
+      by_d.emplace(key, Widths{w.HALFG(J, 1), w.HALFL(J, 1), w.REFS(J, model::Refs_Column::Alpha, 1),
+                               w.REFS(J, model::Refs_Column::Beta, 1)});
     }
   }
   // The table: its count, rows of growing d that are the run's widths, END.
@@ -636,7 +636,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   int same = 0;
   for (int j = 1; j <= rc.Model.phase_pattern(1, 1).Reflection_Count; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    const long key = std::lround(w.REFS(J, run::Refs_Column::Spacing, 1) * 1e5);
+    const long key = std::lround(w.REFS(J, model::Refs_Column::Spacing, 1) * 1e5);
     const auto it = by_d.find(key);
     if (it == by_d.end() || !row_d.count(key)) continue;
     // The table's d and values have five decimals: at the row's printed d
@@ -644,8 +644,8 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
     auto near = [](float got, float want) { return std::fabs(got - want) <= 1e-4f * std::fabs(want) + 1e-5f; };
     EXPECT_TRUE(near(w.HALFG(J, 1), it->second.sigma2)) << w.HALFG(J, 1) << " " << it->second.sigma2;
     EXPECT_TRUE(near(w.HALFL(J, 1), it->second.gamma)) << w.HALFL(J, 1) << " " << it->second.gamma;
-    EXPECT_TRUE(near(w.REFS(J, run::Refs_Column::Alpha, 1), it->second.alpha));
-    EXPECT_TRUE(near(w.REFS(J, run::Refs_Column::Beta, 1), it->second.beta));
+    EXPECT_TRUE(near(w.REFS(J, model::Refs_Column::Alpha, 1), it->second.alpha));
+    EXPECT_TRUE(near(w.REFS(J, model::Refs_Column::Beta, 1), it->second.beta));
     ++same;
   }
   EXPECT_GT(same, count / 2);
@@ -826,7 +826,7 @@ TEST(Examples, PowderAndSingleCrystalRefineTogether) {
         << rc.Arrays.NAMPAR(K) << ": refined " << refined << " +- " << sigma << ", true " << value;
   }
   EXPECT_NEAR(rc.State<refine::Agreement_State>().of(1).all.Chi2, 1.0f, 0.15f);
-  const run::Phase_Pattern_Record& sx = rc.Model.phase_pattern(1, 2);
+  const model::Phase_Pattern_Record& sx = rc.Model.phase_pattern(1, 2);
   EXPECT_GT(sx.Chi2_Intens, 0.6f);
   EXPECT_LT(sx.Chi2_Intens, 1.5f);
 }
@@ -861,23 +861,23 @@ TEST(RealData, PowgenPhasesAreTheStructureReadersReadingOfTheCifs) {
     orbelin::crystal::Atom_List atoms;
     orbelin::formats::Read_Cif_Structure(lines, cell, spg, atoms);
     ASSERT_FALSE(orbelin::formats::Format_Error.flag) << cif << ": " << orbelin::formats::Format_Error.message;
-    const run::Phase_Record& ph = rc.Model.phase(phase);
+    const model::Phase_Record& ph = rc.Model.phase(phase);
     ASSERT_EQ(ph.Nat, atoms.Count) << cif;
     const int first = rc.Model.atoms_before(phase);
     for (int i = 1; i <= atoms.Count; ++i) {
       const orbelin::crystal::Atom_Record& a = atoms.Atoms[static_cast<std::size_t>(i - 1)];
-      const run::Atom_Record& m = rc.Model.atom(first + i);
+      const model::Atom_Record& m = rc.Model.atom(first + i);
       SCOPED_TRACE(cif + " " + a.Label);
       EXPECT_EQ(std::string(orbelin::text::Trim(m.Label)), a.Label);
       EXPECT_EQ(orbelin::text::Upper_Case(orbelin::text::Trim(m.Typ)),
                 orbelin::text::Upper_Case(a.Chem_Symbol));
       for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(m.P(run::Atom_Column::X + k), a.X[static_cast<std::size_t>(k)], 1e-5);
+        EXPECT_NEAR(m.P(model::Atom_Column::X + k), a.X[static_cast<std::size_t>(k)], 1e-5);
       if (phase == 1) {
         EXPECT_EQ(a.Thermal_Kind, "aniso");  // NAC's U are anisotropic, CaF2's isotropic
       }
-      EXPECT_NEAR(m.P(run::Atom_Column::Biso), 78.95683 * a.U_Equiv, 2e-5);
-      EXPECT_NEAR(m.P(run::Atom_Column::Occ), a.Occ, 1e-5);
+      EXPECT_NEAR(m.P(model::Atom_Column::Biso), 78.95683 * a.U_Equiv, 2e-5);
+      EXPECT_NEAR(m.P(model::Atom_Column::Occ), a.Occ, 1e-5);
     }
   }
   for (auto& [ch, s] : rc.Channels)

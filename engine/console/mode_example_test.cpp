@@ -56,7 +56,7 @@ void check_mode_files(run::Run_Context& rc, const fs::path& dir, double a, doubl
   EXPECT_NEAR(o2.X_Sigma[0], 0.01 * sa, 0.05 * 0.01 * sa);  // two digits of the sigma
   EXPECT_NEAR(cell.Lengths[2], 7.8, 1.0e-3);
   EXPECT_NE(qrl.find("\n!   Bravik instructions \nDISTANCE \nRESTRAINTS \nDMAX "), std::string::npos) << qrl;
-  EXPECT_NEAR(rc.Model.atom(4).P(run::Atom_Column::X), 0.25 + 0.01 * a, 1.0e-6);
+  EXPECT_NEAR(rc.Model.atom(4).P(model::Atom_Column::X), 0.25 + 0.01 * a, 1.0e-6);
   const std::string jqz = Read_Text(dir / "modes_1_mode_1.jqz");
   EXPECT_EQ(jqz.rfind("!Title: Structure corresponding to the single mode #  1 with amplitude R4+_O2 :", 0), 0u) << jqz;
   EXPECT_NE(jqz.find("\nAtom O2     O    0.25000     0.75000     0.00000  \n"), std::string::npos) << jqz;
@@ -70,11 +70,11 @@ void check_mode_files(run::Run_Context& rc, const fs::path& dir, double a, doubl
 
   // By representation (flag 2) with a label that is no file name: the
   // file's name keeps letters, digits, + _ and - only.
-  run::Phase_Record& ph = rc.Model.phase(1);
+  model::Phase_Record& ph = rc.Model.phase(1);
   ph.Amplitude_Flags = {2};
   ph.Mode_Vectors[0].Irrep = "R4+/../x";
-  rc.Model.atom(4).P(run::Atom_Column::X) = 0.25f;
-  rc.Model.atom(4).P(run::Atom_Column::Y) = 0.75f;
+  rc.Model.atom(4).P(model::Atom_Column::X) = 0.25f;
+  rc.Model.atom(4).P(model::Atom_Column::Y) = 0.75f;
   outputs::Write_Mode_Structures(rc, 1, 4);
   const std::string irrep = Read_Text(dir / "modes_1_Irrep_R4+____x.jqz");
   EXPECT_EQ(irrep.rfind("!Title: Structure corresponding to the single Irreducible representation:R4+/../x\n", 0), 0u);

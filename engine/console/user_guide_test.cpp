@@ -247,7 +247,7 @@ TEST(UserGuide, BackgroundKindsAreTheSetUpsKinds) {
   std::string table = "| Nba | background |\n|---|---|\n";
   for (const auto& [nba, label] : kinds) {
     Example_Model ex;
-    run::Pattern_Record& p = ex.rc.Model.pattern(1);
+    model::Pattern_Record& p = ex.rc.Model.pattern(1);
     p.Nba = std::abs(nba);
     p.Nba_Sign = nba < 0 ? -1 : 1;
     ex.listing_since();

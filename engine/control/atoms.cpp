@@ -75,9 +75,9 @@ void check_coordinates(Atom_Context& a, bool coordinate_text, bool layer_test) {
 }
 
 void check_biso_occ(Atom_Context& a, float occ_limit) {
-  if (a.atom.P(run::Atom_Column::Biso) < -1.0f)
+  if (a.atom.P(model::Atom_Column::Biso) < -1.0f)
     warn(a, " Warning!!, Isotropic temperature factor of atom ", " is strongly negative !");
-  if (a.atom.P(run::Atom_Column::Occ) < occ_limit) warn(a, " Warning!!, Occupation factor of atom ", " is negative !");
+  if (a.atom.P(model::Atom_Column::Occ) < occ_limit) warn(a, " Warning!!, Occupation factor of atom ", " is negative !");
 }
 
 void check_moment(Atom_Context& a) {
@@ -432,7 +432,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   at.Spc = v[10].i;
   const std::string key = Cut(at.Label, 7);
   if (Has_No_Digit(key)) {
-    at.N_t = orbelin::math::Nint(at.P(run::Atom_Column::Rx));
+    at.N_t = orbelin::math::Nint(at.P(model::Atom_Column::Rx));
     if (!codes(a, "ffffff", Atom_Column::X, 5, &rigid_free_codes)) return;
     if (at.N_t == 2) {
       if (!betas_pair(a)) return;
@@ -443,7 +443,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     at.DEG() = 0;
     at.KIND() = 0;
   } else if (Label_Number_Is_One(key)) {
-    if (run::Is_Object_Typ(at.Typ)) {
+    if (model::Is_Object_Typ(at.Typ)) {
       a.r.fail(100, {" The object " + at.Label + " (" + at.Typ + ") cannot be the first atom of a rigid group "
                      "(it carries the group's parameters) in phase " + std::to_string(a.phase) + " -> line " +
                      std::to_string(a.r.line())});
@@ -470,7 +470,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     if (!values(a, "ffffffff", Atom_Column::Ix, 3, &rigid_further_internal)) return;
     if (!codes(a, "fffffff", Atom_Column::Ix, 3, &rigid_further_group_codes)) return;
     // An object carried by the group: its form-factor lines follow.
-    if (run::Is_Object_Typ(at.Typ)) {
+    if (model::Is_Object_Typ(at.Typ)) {
       at.N_t = 4;
       if (!form_factor_lines(a, 2, true)) return;
     }
@@ -480,7 +480,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   // Conversion of the internal coordinates P(9..11).
   const int deg = at.Vek, kind = at.Mag;
   const std::string mode = deg >= 1 ? "D" : "";
-  Vec3F p{at.P(run::Atom_Column::Ix), at.P(run::Atom_Column::Iy), at.P(run::Atom_Column::Iz)};
+  Vec3F p{at.P(model::Atom_Column::Ix), at.P(model::Atom_Column::Iy), at.P(model::Atom_Column::Iz)};
   Vec3F c{};
   using namespace orbelin::math;
   switch (kind) {
@@ -508,21 +508,21 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
       c = p;
       break;
   }
-  at.P(run::Atom_Column::Ix) = c[0];
-  at.P(run::Atom_Column::Iy) = c[1];
-  at.P(run::Atom_Column::Iz) = c[2];
+  at.P(model::Atom_Column::Ix) = c[0];
+  at.P(model::Atom_Column::Iy) = c[1];
+  at.P(model::Atom_Column::Iz) = c[2];
   if (deg < 0) {
     constexpr float to_degrees = 57.29577951308232f;
     if (number == g.first_atom) {
-      at.P(run::Atom_Column::Ry) *= to_degrees;
-      at.P(run::Atom_Column::Rz) *= to_degrees;
-      at.P(run::Atom_Column::Beta33) *= to_degrees;
+      at.P(model::Atom_Column::Ry) *= to_degrees;
+      at.P(model::Atom_Column::Rz) *= to_degrees;
+      at.P(model::Atom_Column::Beta33) *= to_degrees;
     }
     if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
-      at.P(run::Atom_Column::Iy) *= to_degrees;
-      at.P(run::Atom_Column::Iz) *= to_degrees;
+      at.P(model::Atom_Column::Iy) *= to_degrees;
+      at.P(model::Atom_Column::Iz) *= to_degrees;
     } else if (kind == -12 || kind == -2 || kind == 2) {
-      at.P(run::Atom_Column::Iy) *= to_degrees;
+      at.P(model::Atom_Column::Iy) *= to_degrees;
     }
   }
 }

@@ -32,11 +32,11 @@ TEST(CellSlots, HoldTheReciprocalMetricOfTheCellLine) {
     testing::Reader_Context c;
     Read_PCR_Text(c.rc, f.text());
     ASSERT_EQ(c.code(), 0) << c.messages();
-    const run::Phase_Pattern_Record& pp = c.rc.Model.phase_pattern(1, 1);
+    const model::Phase_Pattern_Record& pp = c.rc.Model.phase_pattern(1, 1);
     const double scale = std::max({metric[0], metric[1], metric[2]});
     for (int i = 0; i < 6; ++i) {
-      EXPECT_NEAR(pp.slot(run::Phase_Slot::Cell_A + i).value, metric[i], 2.0e-6 * scale) << line << " slot " << 6 + i;
-      EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Cell_A + i).code, 21.0f + 10.0f * i);  // codes stay as read
+      EXPECT_NEAR(pp.slot(model::Phase_Slot::Cell_A + i).value, metric[i], 2.0e-6 * scale) << line << " slot " << 6 + i;
+      EXPECT_FLOAT_EQ(pp.slot(model::Phase_Slot::Cell_A + i).code, 21.0f + 10.0f * i);  // codes stay as read
       EXPECT_NEAR(pp.Phase_Cell[static_cast<std::size_t>(i)], cell[i], 1.0e-5);
     }
     ++rows;

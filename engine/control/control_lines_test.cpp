@@ -1,4 +1,4 @@
-// The tables of the control-file lines (engine/run/control_lines.h) walked
+// The tables of the control-file lines (engine/model/control_lines.h) walked
 // through the reader and the writer that use them.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ namespace engine::control {
 namespace {
 
 using namespace engine::run;
+using namespace engine::model;
 using testing::Reader_Context;
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }

@@ -20,6 +20,7 @@
 namespace engine::control::testing {
 
 using namespace engine::run;
+using namespace engine::model;
 
 inline std::string Testdata(const std::string& name) { return std::string(QUORVANE_TESTDATA) + "/" + name; }
 

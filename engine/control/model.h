@@ -1,16 +1,18 @@
 #pragma once
-// The control model's reset and its dump.  The model itself is declared in
-// engine/run/pcr_model.h (the run files and work arrays build on it).
+// The reset of a run's control model and context, and the model's dump.  The
+// model and its own reset are declared in engine/model/ (pcr_model.h,
+// reset.h); the run files and work arrays build on them.
 #include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/model/reset.h"
 #include "engine/run/run_context.h"
 
 namespace engine::control {
 
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 
 // Brings the model to its state after a reset: the values of a fresh
@@ -19,14 +21,6 @@ using run::Run_Context;
 // chi-square, the title and the single-pattern form flag are kept.  Clears
 // Engine_Error and sizes the resolution values by NPATT.
 void Reset_PCR_Model(Run_Context& rc);
-
-// Gives a pattern the defaults of a reset model (the reset above and the
-// editor's new pattern both take them from here): its flag and weight are
-// left as they are.
-void Reset_Pattern(run::Pattern_Record& p);
-
-// Makes the phase tables for nph phases (1..16) with their reset values.
-void Size_Phase_Tables(PCR_Model& model, int nph);
 
 // Every field of the model (and the data-file names, limits and weighting
 // records of the context) that differs from a freshly reset model of the same

@@ -7,11 +7,12 @@
 #include <sstream>
 
 #include "engine/control/model.h"
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 
 namespace engine::control {
 
 using namespace engine::run;
+using namespace engine::model;
 
 namespace {
 
@@ -613,7 +614,7 @@ void Dump_Model(const Run_Context& rc, std::ostream& out) {
   ref.Model.NPATT = static_cast<int>(rc.Model.Patterns.size());
   Reset_PCR_Model(ref);
   ref.Model.NPATT = 1;
-  if (!rc.Model.Phases.empty()) Size_Phase_Tables(ref.Model, static_cast<int>(rc.Model.Phases.size()));
+  if (!rc.Model.Phases.empty()) model::Size_Phase_Tables(ref.Model, static_cast<int>(rc.Model.Phases.size()));
   const auto current = Model_Fields(rc);
   const auto reference = Model_Fields(ref);
   std::map<std::string, std::string> ref_map(reference.begin(), reference.end());

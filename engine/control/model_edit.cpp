@@ -11,7 +11,7 @@
 namespace engine::control {
 
 using run::Edit_Scope;
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 using run::Slot_Edit;
 using run::Table_Axis;
@@ -28,15 +28,15 @@ struct Satellite_References {
   int first = 0, second = 0;
 };
 
-constexpr run::Atom_Column Satellite_Slot = run::Place_Number<run::Atom_Column>(16);
+constexpr model::Atom_Column Satellite_Slot = model::Place_Number<model::Atom_Column>(16);
 
 // Whether atom i (1-based) of a rigid-body phase opens a satellite group.
-bool is_satellite(const run::Phase_Record& ph, const run::Atom_Record& a) {
+bool is_satellite(const model::Phase_Record& ph, const model::Atom_Record& a) {
   return std::abs(ph.Jbt) == 4 && !Has_No_Digit(a.Label) && Label_Number_Is_One(a.Label) &&
-         std::abs(nearest(a.P(run::Atom_Column::Rx))) == 2;
+         std::abs(nearest(a.P(model::Atom_Column::Rx))) == 2;
 }
 
-Satellite_References read_references(const run::Atom_Record& a) {
+Satellite_References read_references(const model::Atom_Record& a) {
   const double v = a.P(Satellite_Slot);
   Satellite_References r;
   r.first = nearest(v);
@@ -52,7 +52,7 @@ float written_references(const Satellite_References& r) {
 // first..last (1-based) of phase p.
 template <class F>
 void for_each_satellite(PCR_Model& m, int p, int first, int last, F&& f) {
-  const run::Phase_Record& ph = m.phase(p);
+  const model::Phase_Record& ph = m.phase(p);
   for (int i = first; i <= last && i <= static_cast<int>(m.Atoms.size()); ++i)
     if (is_satellite(ph, m.atom(i))) f(m.atom(i), read_references(m.atom(i)));
 }
@@ -92,11 +92,11 @@ bool Delete_Pattern(Run_Context& rc, int ip) {
 bool Copy_Pattern(Run_Context& rc, int k) {
   PCR_Model& m = rc.Model;
   const int n = m.NPATT;
-  if (n >= run::NPATT_Max) {
+  if (n >= model::NPATT_Max) {
     Write_Msg(rc,
               " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
     Write_Msg(rc, " => Pattern " + number(k) + " not copied: " + number(n) +
-                      " patterns loaded, the limit is " + number(run::NPATT_Max));
+                      " patterns loaded, the limit is " + number(model::NPATT_Max));
     return false;
   }
   if (k < 1 || k > n) {
@@ -138,7 +138,7 @@ bool Delete_Phase(Run_Context& rc, int p) {
   // atoms that moved down by nat.
   for (int q = p; q < nph; ++q)
     for_each_satellite(m, q, m.atoms_before(q) + 1, m.atoms_before(q + 1),
-                       [&](run::Atom_Record& a, Satellite_References r) {
+                       [&](model::Atom_Record& a, Satellite_References r) {
                          shift_reference(r.first, before + nat + 1, total, -nat);
                          shift_reference(r.second, before + nat + 1, total, -nat);
                          a.P(Satellite_Slot) = written_references(r);
@@ -149,11 +149,11 @@ bool Delete_Phase(Run_Context& rc, int p) {
 bool Copy_Phase(Run_Context& rc, int p) {
   PCR_Model& m = rc.Model;
   const int nph = m.Nph;
-  if (nph >= run::NPHT) {
+  if (nph >= model::NPHT) {
     Write_Msg(rc,
               " => Error copying the Phase. You already have the maximum number of phases allowed!");
     Write_Msg(rc, " => Phase " + number(p) + " not copied: " + number(nph) +
-                      " phases loaded, the limit is " + number(run::NPHT));
+                      " phases loaded, the limit is " + number(model::NPHT));
     return false;
   }
   if (p < 1 || p > nph || p > static_cast<int>(m.Phases.size())) {
@@ -163,18 +163,18 @@ bool Copy_Phase(Run_Context& rc, int p) {
   }
   const int offset = m.atoms_before(p), nat = std::max(m.phase(p).Nat, 0);
   const int total = m.atoms_before(nph + 1);
-  if (total + nat > run::NATS) {
+  if (total + nat > model::NATS) {
     Write_Msg(rc,
               " => Error copying the Phase. The maximum number of atoms allowed was superada!");
     Write_Msg(rc, " => Phase " + number(p) + " not copied: " + number(total) + " + " + number(nat) +
-                      " atoms, the limit is " + number(run::NATS));
+                      " atoms, the limit is " + number(model::NATS));
     return false;
   }
   // The copied satellites point at the copied atoms, total - offset further
   // on; the second reference keeps two decimals.
   const int by = total - offset;
   bool fits = true;
-  for_each_satellite(m, p, offset + 1, offset + nat, [&](run::Atom_Record&, Satellite_References r) {
+  for_each_satellite(m, p, offset + 1, offset + nat, [&](model::Atom_Record&, Satellite_References r) {
     shift_reference(r.second, offset + 1, offset + nat, by);
     if (r.second > 99) fits = false;
   });
@@ -191,9 +191,9 @@ bool Copy_Phase(Run_Context& rc, int p) {
   }
   // The copy is phase nph + 1 while Nph is not raised yet; its atoms follow
   // the last atom of the model.
-  const run::Phase_Record& source = m.phase(nph + 1);
+  const model::Phase_Record& source = m.phase(nph + 1);
   for (int i = total + 1; i <= total + nat; ++i) {
-    run::Atom_Record& a = m.atom(i);
+    model::Atom_Record& a = m.atom(i);
     if (!is_satellite(source, a)) continue;
     Satellite_References r = read_references(a);
     shift_reference(r.first, offset + 1, offset + nat, by);

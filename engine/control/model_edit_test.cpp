@@ -152,7 +152,7 @@ TEST(ModelEdit, SatelliteReferencesFollowTheirAtoms) {
   Reader_Context r;
   r.read_file("edit_phases.pcr");
   Run_Context& rc = r.rc;
-  const auto slot16 = [&](int atom) { return rc.Model.atom(atom).P(run::Place_Number<run::Atom_Column>(16)); };
+  const auto slot16 = [&](int atom) { return rc.Model.atom(atom).P(model::Place_Number<model::Atom_Column>(16)); };
   EXPECT_FLOAT_EQ(slot16(5), 3.04f);
   ASSERT_TRUE(Copy_Phase(rc, 2));
   ++rc.Model.Nph;

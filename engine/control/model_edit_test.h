@@ -93,7 +93,7 @@ inline std::map<std::string, std::string> Axis_Fields(const Run_Context& rc, con
   return out;
 }
 
-inline int Total_Atoms(const run::PCR_Model& m) { return m.atoms_before(m.Nph + 1); }
+inline int Total_Atoms(const model::PCR_Model& m) { return m.atoms_before(m.Nph + 1); }
 
 // Every field of the old model whose pattern, phase and atom stay is found
 // under its new numbers, and the new model has no other such field.
@@ -138,7 +138,7 @@ struct Edit_Case {
   std::function<bool(Run_Context&)> undo;
 };
 
-inline std::vector<Edit_Case> Every_Edit(const run::PCR_Model& m) {
+inline std::vector<Edit_Case> Every_Edit(const model::PCR_Model& m) {
   std::vector<Edit_Case> out;
   const int np = m.NPATT, nph = m.Nph, total = Total_Atoms(m);
   for (int ip = 1; ip <= np && np > 1; ++ip) {
@@ -148,7 +148,7 @@ inline std::vector<Edit_Case> Every_Edit(const run::PCR_Model& m) {
                    [ip](Run_Context& rc) { return Delete_Pattern(rc, ip) && (--rc.Model.NPATT, true); },
                    r, true, {}});
   }
-  for (int k = 1; k <= np && np < run::NPATT_Max; ++k) {
+  for (int k = 1; k <= np && np < model::NPATT_Max; ++k) {
     Renumbering r{run::Slot_Edit{run::Slot_Edit::Kind::Copy, np, k - 1, 1}.Sources(),
                   Identity(nph), Identity(total)};
     out.push_back({"copy pattern " + std::to_string(k),
@@ -166,9 +166,9 @@ inline std::vector<Edit_Case> Every_Edit(const run::PCR_Model& m) {
                    [p](Run_Context& rc) { return Delete_Phase(rc, p) && (--rc.Model.Nph, true); }, r,
                    false, {}});
   }
-  for (int p = 1; p <= nph && nph < run::NPHT; ++p) {
+  for (int p = 1; p <= nph && nph < model::NPHT; ++p) {
     const int before = m.atoms_before(p), nat = m.phase(p).Nat;
-    if (total + nat > run::NATS) continue;
+    if (total + nat > model::NATS) continue;
     Renumbering r{Identity(np), run::Slot_Edit{run::Slot_Edit::Kind::Copy, nph, p - 1, 1}.Sources(),
                   run::Slot_Edit{run::Slot_Edit::Kind::Copy, total, before, nat}.Sources()};
     out.push_back({"copy phase " + std::to_string(p),
@@ -181,7 +181,7 @@ inline std::vector<Edit_Case> Every_Edit(const run::PCR_Model& m) {
   return out;
 }
 
-inline bool Has_Rigid_Body_Phase(const run::PCR_Model& m) {
+inline bool Has_Rigid_Body_Phase(const model::PCR_Model& m) {
   for (int k = 1; k <= m.Nph && k <= static_cast<int>(m.Phases.size()); ++k)
     if (std::abs(m.phase(k).Jbt) == 4) return true;
   return false;

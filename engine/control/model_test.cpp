@@ -6,6 +6,7 @@ namespace engine::control {
 namespace {
 
 using namespace engine::run;
+using namespace engine::model;
 
 TEST(ModelReset, Defaults) {
   Run_Context rc;
@@ -30,12 +31,12 @@ TEST(ModelReset, Defaults) {
   EXPECT_EQ(m.Title, "kept");
   EXPECT_EQ(m.phase_pattern(1, 1).Jtyp, 2);
   EXPECT_EQ(m.phase_pattern(1, 2).Jtyp, 0);
-  EXPECT_FLOAT_EQ(m.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value, 0.001f);
-  EXPECT_FLOAT_EQ(m.phase_pattern(1, 1).slot(run::Phase_Slot::X).value, 0.018961f);
-  EXPECT_FLOAT_EQ(m.phase_pattern(1, 2).slot(run::Phase_Slot::Scale).value, 0.0f);
+  EXPECT_FLOAT_EQ(m.phase_pattern(1, 1).slot(model::Phase_Slot::Scale).value, 0.001f);
+  EXPECT_FLOAT_EQ(m.phase_pattern(1, 1).slot(model::Phase_Slot::X).value, 0.018961f);
+  EXPECT_FLOAT_EQ(m.phase_pattern(1, 2).slot(model::Phase_Slot::Scale).value, 0.0f);
   EXPECT_FLOAT_EQ(m.phase(1).Max_Amplitude, 2.0f);
   EXPECT_FLOAT_EQ(m.phase(1).BV_Max_Dist, 2.5f);
-  EXPECT_EQ(m.phase(1).Further_Slot_End, run::Slot_Number(run::Phase_Slot::Further) - 1);
+  EXPECT_EQ(m.phase(1).Further_Slot_End, model::Slot_Number(model::Phase_Slot::Further) - 1);
   EXPECT_FALSE(rc.Engine_Error.flag);
 }
 
@@ -43,7 +44,7 @@ TEST(ModelReset, SecondResetLeavesNothingOfTheFirstFile) {
   Run_Context rc;
   rc.Model.NPATT = 1;
   Reset_PCR_Model(rc);
-  Size_Phase_Tables(rc.Model, 2);
+  model::Size_Phase_Tables(rc.Model, 2);
   rc.Model.Atoms.resize(5);
   rc.Model.phase(2).Ang = 3;
   rc.Model.phase(2).Angles.resize(1);
@@ -62,12 +63,12 @@ TEST(ModelDump, ListsWhatDiffersFromTheReset) {
   rc.Model.NPATT = 2;
   Reset_PCR_Model(rc);
   rc.Model.pattern(2).Job = 0;
-  rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value = 0.0f;  // a default that became zero
-  rc.Model.phase_pattern(1, 2).slot(run::Phase_Slot::Cell_A) = {5.0f, 21.0f, 0};
+  rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Scale).value = 0.0f;  // a default that became zero
+  rc.Model.phase_pattern(1, 2).slot(model::Phase_Slot::Cell_A) = {5.0f, 21.0f, 0};
   rc.Model.phase(1).Symbol = "P n m a";
   rc.Model.Atoms.resize(1);
   rc.Model.atom(1).Label = "Fe1";
-  rc.Model.atom(1).P(run::Atom_Column::X) = 0.25f;
+  rc.Model.atom(1).P(model::Atom_Column::X) = 0.25f;
   rc.Data_File[0] = "scan";
   EXPECT_EQ(Dump_Model(rc),
             "NPATT = 2\n"

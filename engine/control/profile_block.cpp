@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 #include "engine/control/reader_internal.h"
 #include "engine/physics/metric.h"
 #include "engine/refine/cell_constraints.h"
@@ -45,11 +45,11 @@ struct Block {
 // The layout of a values line: every field of the table, a model integer
 // after the places included; of a codes line: the places' fields.
 // A line whose places outnumber its field names (x-Lambda/2) is not counted.
-Layout values_layout(const Place_Line& line) {
+Layout values_layout(const model::Place_Line& line) {
   if (Field_Count(line.fields) < line.count) return {line.name, {}};
   return {line.name, line.fields, static_cast<int>(line.required != 0 ? line.required : line.count)};
 }
-Layout codes_layout(const Place_Line& line, std::string& fields) {
+Layout codes_layout(const model::Place_Line& line, std::string& fields) {
   fields.clear();
   if (Field_Count(line.fields) < line.count) return {line.name, {}};
   std::size_t from = 0;
@@ -69,21 +69,21 @@ Layout codes_layout(const Place_Line& line, std::string& fields) {
 // fields the values are counted against, when the file holds more fields
 // than the places read (the axial-divergence pair after the asymmetry, left
 // unread without axial divergence).
-bool values_line(Block& b, const Place_Line& line, std::string_view descriptor, Values& v,
-                 const Place_Line* counted = nullptr) {
+bool values_line(Block& b, const model::Place_Line& line, std::string_view descriptor, Values& v,
+                 const model::Place_Line* counted = nullptr) {
   if (!b.r.data(descriptor, v, values_layout(counted != nullptr ? *counted : line))) return false;
   for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).value = v[i].f;
   return true;
 }
-bool codes_line(Block& b, const Place_Line& line, std::string_view descriptor,
-                const Place_Line* counted = nullptr) {
+bool codes_line(Block& b, const model::Place_Line& line, std::string_view descriptor,
+                const model::Place_Line* counted = nullptr) {
   Values c;
   std::string fields;
   if (!b.r.data(descriptor, c, codes_layout(counted != nullptr ? *counted : line, fields))) return false;
   for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).code = c[i].f;
   return true;
 }
-bool line_pair(Block& b, const Place_Line& line, std::string_view descriptor) {
+bool line_pair(Block& b, const model::Place_Line& line, std::string_view descriptor) {
   Values v;
   return values_line(b, line, descriptor, v) && codes_line(b, line, descriptor);
 }
@@ -105,7 +105,7 @@ bool direction(Block& b, std::array<float, 4>& axis) {
   return true;
 }
 
-// The groups of a set of coefficients (engine/run/control_lines.h), each a
+// The groups of a set of coefficients (engine/model/control_lines.h), each a
 // values line and a codes line counted against the group's coefficients.
 bool coefficient_sets(Block& b, const std::vector<Coefficient_Set>& sets) {
   Values v;
@@ -241,40 +241,40 @@ bool scale_lines(Block& b) {
     // As many scale factors as the data sets or domains have (the scale and
     // the domain fractions, the last of them the rest of 1); with no domains
     // the count of scale factors follows them.
-    const Layout scales{lines::Scales.name,
+    const Layout scales{model::lines::Scales.name,
                         ph.N_Domains == 0 ? "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6 Num_ScaleFact" : "Scale f1 f2 f3 f4 f5 f6", 1};
     if (!r.data(ph.N_Domains == 0 ? "ffffffi" : "ffffff", v, scales)) return false;
-    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).value = v[i].f;
+    for (std::size_t i = 0; i < model::lines::Scales.count; ++i) pp.slot(model::lines::Scales.places[i]).value = v[i].f;
     if (ph.N_Domains == 0) {
       pp.Num_ScaleFact = v[6].i;
       if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
     Values c;
     if (!r.data("ffffff", c,
-                Layout{lines::Scales.name, ph.N_Domains == 0 ? lines::Scales.fields : "Scale f1 f2 f3 f4 f5", 1, true}))
+                Layout{model::lines::Scales.name, ph.N_Domains == 0 ? model::lines::Scales.fields : "Scale f1 f2 f3 f4 f5", 1, true}))
       return false;
-    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).code = c[i].f;
+    for (std::size_t i = 0; i < model::lines::Scales.count; ++i) pp.slot(model::lines::Scales.places[i]).code = c[i].f;
   } else {
-    if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
+    if (!values_line(b, model::lines::Scale_CW, "ffffffi", v)) return false;
     ph.Strain_Model = v[6].i;
     if (npr < 4 || npr == 7) {
       pp.slot(Phase_Slot::Shape1).value = 0.0f;
       clear_shape_and_strain_codes();
     }
     if (npr == 5) pp.slot(Phase_Slot::Shape1).value = std::max(pp.value(Phase_Slot::Shape1), 1.0e-5f);
-    if (!codes_line(b, lines::Scale_CW, "ffffff")) return false;
+    if (!codes_line(b, model::lines::Scale_CW, "ffffff")) return false;
     if (npr < 4) clear_shape_and_strain_codes();
   }
   // Sc7..Sc24 (or the further domain fractions): runs of the scale places.
   const bool domains_sx = std::abs(pp.Irf) == 4;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
   if (nsf > 6 || (nd > 6 && domains_sx))
-    if (!run(b, "ffffff", lines::Scale_Place(6), 6)) return false;
+    if (!run(b, "ffffff", model::lines::Scale_Place(6), 6)) return false;
   if (nsf > 12 || (nd > 12 && domains_sx))
-    if (!run(b, "ffffff", lines::Scale_Place(12), 6)) return false;
+    if (!run(b, "ffffff", model::lines::Scale_Place(12), 6)) return false;
   if (nsf > 18 || (nd > 18 && domains_sx)) {
-    Place_Line last{"the scale factors", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24", {}, 6};
-    for (std::size_t i = 0; i < 6; ++i) last.places[i] = lines::Scale_Place(18 + i);
+    model::Place_Line last{"the scale factors", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24", {}, 6};
+    for (std::size_t i = 0; i < 6; ++i) last.places[i] = model::lines::Scale_Place(18 + i);
     if (!line_pair(b, last, "ffffff")) return false;
   }
   if (std::abs(ph.Jbt) == 2 && p.Uni == 1) pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
@@ -293,15 +293,15 @@ bool width_lines(Block& b) {
   const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
   Values v;
   if (sx) {
-    if (!values_line(b, lines::Extinction, "fffffffi", v)) return false;
+    if (!values_line(b, model::lines::Extinction, "fffffffi", v)) return false;
     ph.Ext_Model = v[7].i;
-    if (!codes_line(b, lines::Extinction, "fffffff")) return false;
+    if (!codes_line(b, model::lines::Extinction, "fffffff")) return false;
     if (ph.Ext_Model == 0 && std::fabs(pp.slot(Phase_Slot::Ext1).code) > 0.001f) ph.Ext_Model = 1;
   } else {
     // The check of the widths comes between the values and the codes.
-    if (!values_line(b, lines::Width_CW, "fffffffi", v)) return false;
+    if (!values_line(b, model::lines::Width_CW, "fffffffi", v)) return false;
     float sum = 0.0f;
-    for (std::size_t i = 0; i < lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
+    for (std::size_t i = 0; i < model::lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
     ph.Size_Model = v[7].i;
     if (sum < 1.0e-6f && p.Res == 0) {
       r.fail(100, {" Zero half-width parameters for phase" + I_Text(b.phase, 2) +
@@ -310,10 +310,10 @@ bool width_lines(Block& b) {
                    "U,V,W,X,Y .."});
       return false;
     }
-    if (!codes_line(b, lines::Width_CW, "fffffff")) return false;
+    if (!codes_line(b, model::lines::Width_CW, "fffffff")) return false;
   }
   if (std::abs(pp.Irf) != 4 && (npr == 11 || p.Uni == 1))
-    if (!line_pair(b, p.Uni == 1 ? lines::Gamma_TOF : lines::Right_Widths, "fffff")) return false;
+    if (!line_pair(b, p.Uni == 1 ? model::lines::Gamma_TOF : model::lines::Right_Widths, "fffff")) return false;
   return true;
 }
 
@@ -325,8 +325,8 @@ bool cell_line(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Values v;
   std::string cell_line;
-  if (!r.data("ffffff", v, values_layout(lines::Cell), &cell_line)) return false;
-  for (std::size_t i = 0; i < lines::Cell.count; ++i) pp.slot(lines::Cell.places[i]).value = v[i].f;
+  if (!r.data("ffffff", v, values_layout(model::lines::Cell), &cell_line)) return false;
+  for (std::size_t i = 0; i < model::lines::Cell.count; ++i) pp.slot(model::lines::Cell.places[i]).value = v[i].f;
   // A cell edge not above 0 (or not a number) gives no metric: the run
   // would go on with infinite and undefined values.  The control-file
   // editor reads such a file as it stands, to be mended.
@@ -345,7 +345,7 @@ bool cell_line(Block& b) {
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);
   }
   if (std::abs(ph.Jbt) == 3) cell_check(b);
-  if (!codes_line(b, lines::Cell, "ffffff")) return false;
+  if (!codes_line(b, model::lines::Cell, "ffffff")) return false;
   return true;
 }
 
@@ -360,33 +360,33 @@ bool orientation_lines(Block& b) {
   const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
   Values v;
   if (sx) {
-    for (const Phase_Slot s : lines::Cell.slots()) pp.slot(s).code = 0.0f;
-    if (!line_pair(b, lines::X_Lambda2, "fffff")) return false;
+    for (const Phase_Slot s : model::lines::Cell.slots()) pp.slot(s).code = 0.0f;
+    if (!line_pair(b, model::lines::X_Lambda2, "fffff")) return false;
   } else {
     // Preferred orientation and asymmetry; time of flight keeps only the
     // orientation of the axial line.
     if (npr == 7) {
-      if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
+      if (!line_pair(b, model::lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
       if (p.Uni == 1)
-        for (const Phase_Slot s : lines::Orientation_Asymmetry_Axial.slots().subspan(2))
+        for (const Phase_Slot s : model::lines::Orientation_Asymmetry_Axial.slots().subspan(2))
           pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
       // The set-up's messages name the lines of the pulse terms.
-      const Place_Line& shape = p.Uni == 1 ? lines::Orientation_Shape_TOF : lines::Orientation_Asymmetry;
-      const Place_Line* counted = p.Uni == 1 ? nullptr : &lines::Orientation_Asymmetry_Axial;
+      const model::Place_Line& shape = p.Uni == 1 ? model::lines::Orientation_Shape_TOF : model::lines::Orientation_Asymmetry;
+      const model::Place_Line* counted = p.Uni == 1 ? nullptr : &model::lines::Orientation_Asymmetry_Axial;
       if (!values_line(b, shape, "ffffff", v, counted)) return false;
       if (p.Uni == 1) pp.Shape_Line = r.line();
       if (!codes_line(b, shape, "ffffff", counted)) return false;
     }
     if (p.Uni == 1 && npr == 10) {
-      if (!values_line(b, lines::Thermal_Shape_TOF, "ffffff", v)) return false;
+      if (!values_line(b, model::lines::Thermal_Shape_TOF, "ffffff", v)) return false;
       pp.Thermal_Shape_Line = r.line();
-      if (!codes_line(b, lines::Thermal_Shape_TOF, "ffffff")) return false;
+      if (!codes_line(b, model::lines::Thermal_Shape_TOF, "ffffff")) return false;
     }
     if (pp.Ph_Shift != 0)
-      if (!line_pair(b, lines::Phase_Shifts, "fff")) return false;
+      if (!line_pair(b, model::lines::Phase_Shifts, "fff")) return false;
     if (p.Nor == 1) {
-      if (pp.slot(run::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(run::Phase_Slot::Pref1).value = 1.0f;
+      if (pp.slot(model::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(model::Phase_Slot::Pref1).value = 1.0f;
     } else if (p.Nor == 2 || p.Nor == 3) {
       if (!r.data("ii", v)) return false;
       pp.naxes = v[0].i;
@@ -424,25 +424,25 @@ bool shape_shift_lines(Block& b) {
   const int npr = b.pp.Npr;
   Values v;
   if (p.Ratio_Negative)
-    if (!line_pair(b, lines::Lambda2_Widths, "fff")) return false;
+    if (!line_pair(b, model::lines::Lambda2_Widths, "fff")) return false;
   // The value-code lines: each place's value followed by its code.
-  auto value_code_line = [&](const Place_Line& line) {
+  auto value_code_line = [&](const model::Place_Line& line) {
     if (!r.data(std::string(2 * line.count, 'f'), v, Layout{line.name, line.fields})) return false;
     for (std::size_t i = 0; i < line.count; ++i)
       pp.slot(line.places[i]) = {v[2 * i].f, v[2 * i + 1].f, pp.slot(line.places[i]).number};
     return true;
   };
   if (npr == 4 || npr > 7)
-    if (!value_code_line(lines::Shape)) return false;
+    if (!value_code_line(model::lines::Shape)) return false;
   if (ph.Sol == 1) {
-    if (!values_line(b, lines::Shift, "fffi", v)) return false;
+    if (!values_line(b, model::lines::Shift, "fffi", v)) return false;
     ph.ModS = v[3].i;
-    if (!codes_line(b, lines::Shift, "fff")) return false;
+    if (!codes_line(b, model::lines::Shift, "fff")) return false;
     if (!shift_set(b)) return false;
   }
   if (!size_and_strain(b)) return false;
   if (b.strain_model() != 0 && npr >= 7)
-    if (!value_code_line(lines::Lorentzian_Strain)) return false;
+    if (!value_code_line(model::lines::Lorentzian_Strain)) return false;
   return true;
 }
 
@@ -474,10 +474,10 @@ void cell_constraints(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
   refine::Current_Cell cell;
-  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(lines::Cell.places[i]);
+  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(model::lines::Cell.places[i]);
   refine::Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
   pp.Phase_Cell = cell.Cell;
-  for (std::size_t i = 0; i < 6; ++i) pp.slot(lines::Cell.places[i]).value = cell.Metric[i];
+  for (std::size_t i = 0; i < 6; ++i) pp.slot(model::lines::Cell.places[i]).value = cell.Metric[i];
   const auto& c = cell.Metric;
   pp.PO_Q = physics::Inverse_D2(c, pp.Pr1, pp.Pr2, pp.Pr3);
   for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
@@ -493,7 +493,7 @@ bool special_reflections(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Values v;
   if (pp.Nsp_Ref > 0) {
-    const int end = m.special_first(b.phase, b.pattern, pp.Nsp_Ref) + run::Special_Term_Count - 1;
+    const int end = m.special_first(b.phase, b.pattern, pp.Nsp_Ref) + model::Special_Term_Count - 1;
     if (end > MPAR) {
       r.fail(100, {" The special reflections of phase " + std::to_string(b.phase) + " in pattern " +
                    std::to_string(b.pattern) + " need slots up to " + std::to_string(end) + ", beyond 1800 -> line " +
@@ -504,8 +504,8 @@ bool special_reflections(Block& b) {
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
       if (!r.data("iiiiffffffffff", v)) return false;
       pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
-      for (int t = 0; t < run::Special_Term_Count; ++t) {
-        Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<run::Special_Term>(t));
+      for (int t = 0; t < model::Special_Term_Count; ++t) {
+        Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<model::Special_Term>(t));
         s.value = v[static_cast<std::size_t>(4 + 2 * t)].f;
         s.code = v[static_cast<std::size_t>(5 + 2 * t)].f;
       }
@@ -570,8 +570,8 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
     } else if (Contains(rec, "Chiral")) {
       for (int n = 1; n <= m.NPATT; ++n) {
         if (!r.data("ff", v)) return;
-        m.phase_pattern(phase, n).slot(run::Phase_Slot::Shift2).value = v[0].f;
-        m.phase_pattern(phase, n).slot(run::Phase_Slot::Shift2).code = v[1].f;
+        m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).value = v[0].f;
+        m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).code = v[1].f;
       }
     } else {
       ph.Chiral_Flag = 0;

@@ -25,6 +25,7 @@
 namespace engine::control {
 
 using namespace engine::run;
+using namespace engine::model;
 using detail::Contains;
 using detail::I_Text;
 using detail::Left;
@@ -213,7 +214,7 @@ void size_the_run(Reader& r) {
   if (m.Dum == 3)
     for (Pattern_Record& p : m.Patterns) p.Dum3_Factor = 1.0f;
   if (m.Nph == 0) m.Nph = 1;
-  Size_Phase_Tables(m, m.Nph);
+  model::Size_Phase_Tables(m, m.Nph);
 }
 
 // The resolution-file names of the patterns that have one.
@@ -316,7 +317,7 @@ bool read_output_flags(Reader& r) {
     m.Mat = m.Sho = 0;
     if (m.Cry == 4) {
       m.Nph = 1;
-      Size_Phase_Tables(m, 1);
+      model::Size_Phase_Tables(m, 1);
       int& job = m.pattern(1).Job;
       if (job == 0)
         job = 2;
@@ -390,8 +391,8 @@ bool read_instrument_lines(Reader& r) {
         if (p.Wdt < 3.0f) p.Wdt = 3.0f;
         Read_Vary_Fix_Lines(r, n);
         if (p.Vary_Given && Contains(p.Vary_Line, "ratio")) {
-          p.slot(run::Pattern_Slot::Lambda_rat).value = p.Ratio;
-          p.slot(run::Pattern_Slot::Lambda_rat).code = 1.0f;
+          p.slot(model::Pattern_Slot::Lambda_rat).value = p.Ratio;
+          p.slot(model::Pattern_Slot::Lambda_rat).code = 1.0f;
         }
       }
       if (!r.ok()) return false;

@@ -32,7 +32,7 @@ void Read_PCR_File(run::Run_Context& rc, std::optional<int> option = std::nullop
 // parameters: names, values and codes into the further slots of the
 // phase's home pattern (PCR_Model::further_home), where the codewords, the
 // shifts and the reports take them.  The reader calls it at the end.
-void Place_Mode_Amplitudes(run::PCR_Model& m);
+void Place_Mode_Amplitudes(model::PCR_Model& m);
 
 // The same for a control file held in memory.
 void Read_PCR_Text(run::Run_Context& rc, std::string_view text,

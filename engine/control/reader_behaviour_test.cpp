@@ -14,6 +14,7 @@ namespace {
 using testing::Control_File;
 using testing::Reader_Context;
 using namespace engine::run;
+using namespace engine::model;
 
 struct Read_Result {
   run::testing::Scratch_Folder dir;
@@ -202,11 +203,11 @@ TEST(ReaderPattern, VaryRatioAndBackgroundKeywordLimits) {
   Read_Result r(f.text());
   ASSERT_EQ(r.c->code(), 0) << r.c->messages();
   const Pattern_Record& p = r.m().pattern(1);
-  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Lambda_rat).value, 0.45f);
-  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Lambda_rat).code, 1.0f);
+  EXPECT_FLOAT_EQ(p.slot(model::Pattern_Slot::Lambda_rat).value, 0.45f);
+  EXPECT_FLOAT_EQ(p.slot(model::Pattern_Slot::Lambda_rat).code, 1.0f);
   // back_30 refines the 24 coefficients only: slot 37 is the last.
-  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 23).code, 1.0f);
-  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 24).code, 0.0f);
+  EXPECT_FLOAT_EQ(p.slot(model::Pattern_Slot::Bck + 23).code, 1.0f);
+  EXPECT_FLOAT_EQ(p.slot(model::Pattern_Slot::Bck + 24).code, 0.0f);
 }
 
 TEST(ReaderPattern, BackgroundKeywordInBothLinesEndsFixed) {
@@ -219,8 +220,8 @@ TEST(ReaderPattern, BackgroundKeywordInBothLinesEndsFixed) {
   f.background = "!";
   Read_Result r(f.text());
   ASSERT_EQ(r.c->code(), 0) << r.c->messages();
-  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(run::Pattern_Slot::Bck).code, 0.0f);
-  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(run::Pattern_Slot::Bck + 1).code, 0.0f);
+  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(model::Pattern_Slot::Bck).code, 0.0f);
+  EXPECT_FLOAT_EQ(r.m().pattern(1).slot(model::Pattern_Slot::Bck + 1).code, 0.0f);
   EXPECT_FALSE(r.m().pattern(1).Bkg_Refined);
 }
 

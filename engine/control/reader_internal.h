@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 #include "engine/run/run_context.h"
 
 namespace engine::control::detail {
 
 using namespace engine::run;
+using namespace engine::model;
 
 // One field of a data line, by its descriptor letter: i in `i`, f in `f`,
 // a word in `s`.
@@ -73,7 +74,7 @@ class Reader {
   bool data(std::string_view descriptor, Values& v, std::string* text = nullptr);
   // The same, the values counted against the line's layout.
   bool data(std::string_view descriptor, Values& v, const Layout& layout, std::string* text = nullptr);
-  // The next data line read by its table (engine/run/control_lines.h): the
+  // The next data line read by its table (engine/model/control_lines.h): the
   // values counted against its fields and stored in their members (those of
   // fields read by hand are left in `v` for the caller), then the ranges of
   // its fields checked; false with the error set or a value refused.

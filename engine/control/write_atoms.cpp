@@ -394,7 +394,7 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
   bool distance_form = false;
   for (int i = 0; i < ph.Nat; ++i)
     distance_form =
-        distance_form || orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(run::Atom_Column::Rx))) == 4;
+        distance_form || orbelin::math::Nint(std::fabs(w.m.atom(first_atom + i).P(model::Atom_Column::Rx))) == 4;
   w.line(
       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   w.line(distance_form ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    "
@@ -481,8 +481,8 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
             v);
     } else {
       std::vector<Out_Value> v = aw.head(a);
-      v.insert(v.end(), {orbelin::math::Nint(a.P(run::Atom_Column::Rx)), orbelin::math::Nint(a.P(run::Atom_Column::Ry)),
-                         orbelin::math::Nint(a.P(run::Atom_Column::Rz)), a.Spc, comment});
+      v.insert(v.end(), {orbelin::math::Nint(a.P(model::Atom_Column::Rx)), orbelin::math::Nint(a.P(model::Atom_Column::Ry)),
+                         orbelin::math::Nint(a.P(model::Atom_Column::Rz)), a.Spc, comment});
       for (int k = 0; k < 5; ++k) v.push_back(aw.code(a, Atom_Column::X + k));
       const char* middle = "3F9.5";
       if (deg > 0 && kind == 2)
@@ -494,7 +494,7 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
       w.put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A/13X,5F9.2/4X," + std::string(middle) + "/4X,3F9.2)",
             aw.of(a), "label Typ X Y Z B Occ P6 P7 P8 Spc comment", v);
       // An object carried by the group.
-      if (run::Is_Object_Typ(a.Typ)) form_factor_block(a);
+      if (model::Is_Object_Typ(a.Typ)) form_factor_block(a);
     }
   }
 }

@@ -168,22 +168,22 @@ void Write_Cycle_Lines(Writer& w) {
   if (Compact_Layout(m)) {
     const Pattern_Record& p = m.pattern(1);
     // Every abscissa but the single crystal's reads its range on the cycle line.
-    const Control_Line& line = p.Uni == 10  ? lines::Cycle_Line
-                               : p.Uni == 1 ? lines::Cycle_Line_Single_TOF
-                               : p.Uni == 2 ? lines::Cycle_Line_Single_Energy
-                                            : lines::Cycle_Line_Single;
+    const Control_Line& line = p.Uni == 10  ? model::lines::Cycle_Line
+                               : p.Uni == 1 ? model::lines::Cycle_Line_Single_TOF
+                               : p.Uni == 2 ? model::lines::Cycle_Line_Single_Energy
+                                            : model::lines::Cycle_Line_Single;
     w.line(Line_Header(line));
     put(line, &p, "the cycle line");
   } else {
-    w.line(Line_Header(lines::Cycle_Line));
-    put(lines::Cycle_Line, nullptr, "the cycle line");
+    w.line(Line_Header(model::lines::Cycle_Line));
+    put(model::lines::Cycle_Line, nullptr, "the cycle line");
     for (int n = 1; n <= m.NPATT; ++n) {
       const Pattern_Record& p = m.pattern(n);
       if (p.Int) continue;
       // Every other abscissa has a range line to read.
-      const Control_Line& line = p.Uni == 1   ? lines::Range_Line_TOF
-                                 : p.Uni == 2 ? lines::Range_Line_Energy
-                                              : lines::Range_Line;
+      const Control_Line& line = p.Uni == 1   ? model::lines::Range_Line_TOF
+                                 : p.Uni == 2 ? model::lines::Range_Line_Energy
+                                              : model::lines::Range_Line;
       w.put("(A,I2)", "", "", {Line_Header(line), n});
       put(line, &p, "the range line" + of_pattern(n));
     }

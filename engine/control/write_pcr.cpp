@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/refine/codeword.h"
+#include "engine/model/codeword.h"
 #include "orbelin/text/file_replace.h"
 #include "engine/control/writer_internal.h"
 #include "engine/run/messages.h"
@@ -18,6 +18,7 @@
 namespace engine::control {
 
 using namespace engine::run;
+using namespace engine::model;
 using detail::calc;
 using detail::Out_Value;
 using detail::Writer;
@@ -145,11 +146,11 @@ void Set_Value(std::vector<Out_Value>& values, const Control_Line& line, std::st
 
 Out_Value Writer::code(const Param_Slot& s) const {
   if (!m.Codewords_Decoded) return Out_Value(s.code);
-  return calc(refine::Encode_Codeword(s.number, s.code, m.Aut));
+  return calc(model::Encode_Codeword(s.number, s.code, m.Aut));
 }
 
 Out_Value Writer::code(float multiplier, int number) const {
-  return calc(m.Codewords_Decoded ? refine::Encode_Codeword(number, multiplier, m.Aut) : multiplier);
+  return calc(m.Codewords_Decoded ? model::Encode_Codeword(number, multiplier, m.Aut) : multiplier);
 }
 
 std::string Pad(std::string_view s, std::size_t width) {

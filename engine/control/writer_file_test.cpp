@@ -191,7 +191,7 @@ TEST(Replacement, AValueTooWideForItsFieldReadsBackWithItsWarning) {
   Written_Job j;
   j.c.rc.Model.pattern(1).Bkpos = 1234567.0f;  // F9.3
   j.c.rc.Model.phase(1).Nat = 2;
-  j.c.rc.Model.atom(1).P(run::Atom_Column::Biso) = -123.45678f;  // Biso in F9.5
+  j.c.rc.Model.atom(1).P(model::Atom_Column::Biso) = -123.45678f;  // Biso in F9.5
   ASSERT_TRUE(Write_PCR_File(j.c.rc));
   EXPECT_NE(
       j.c.out.str().find("Warning!!, Bkpos of the wavelength line of pattern 1 is too wide for its "
@@ -207,7 +207,7 @@ TEST(Replacement, AValueTooWideForItsFieldReadsBackWithItsWarning) {
   Read_PCR_Text(again.rc, text);
   ASSERT_EQ(again.code(), 0) << again.messages();
   EXPECT_EQ(again.rc.Model.pattern(1).Bkpos, 1234567.0f);
-  EXPECT_FLOAT_EQ(again.rc.Model.atom(1).P(run::Atom_Column::Biso), -123.45678f);
+  EXPECT_FLOAT_EQ(again.rc.Model.atom(1).P(model::Atom_Column::Biso), -123.45678f);
 }
 
 }  // namespace

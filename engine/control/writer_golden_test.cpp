@@ -12,6 +12,7 @@ namespace engine::control {
 namespace {
 
 using namespace engine::run;
+using namespace engine::model;
 using testing::Reader_Context;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -74,10 +75,10 @@ void three_domains(Run_Context& rc) {
   m.phase(1).N_Domains = 3;
   Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
   pp.Irf = 4;
-  pp.slot(run::Phase_Slot::Scale) = {1.0f, 11.0f, 0};
-  pp.slot(run::Phase_Slot::Bov) = {0.5f, 21.0f, 0};
-  pp.slot(run::Phase_Slot::U) = {0.3f, 31.0f, 0};
-  pp.slot(run::Phase_Slot::V) = {0.4f, 41.0f, 0};
+  pp.slot(model::Phase_Slot::Scale) = {1.0f, 11.0f, 0};
+  pp.slot(model::Phase_Slot::Bov) = {0.5f, 21.0f, 0};
+  pp.slot(model::Phase_Slot::U) = {0.3f, 31.0f, 0};
+  pp.slot(model::Phase_Slot::V) = {0.4f, 41.0f, 0};
 }
 
 void amplitude_flags(Run_Context& rc, std::vector<int> flags) {
@@ -324,8 +325,8 @@ struct Cell_Limits : ::testing::Test {
     ASSERT_EQ(c.code(), 0) << c.messages() << f.text();
     PCR_Model& m = c.rc.Model;
     for (int n = 1; n <= 2; ++n) {
-      m.phase_pattern(1, n).slot(run::Phase_Slot::Cell_A).number = 5;
-      m.phase_pattern(1, n).slot(run::Phase_Slot::Cell_C).number = 7;
+      m.phase_pattern(1, n).slot(model::Phase_Slot::Cell_A).number = 5;
+      m.phase_pattern(1, n).slot(model::Phase_Slot::Cell_C).number = 7;
     }
     // The refinement's limits on the reciprocal metric.
     for (int q : {5, 7, 9}) {
@@ -351,10 +352,10 @@ TEST_F(Cell_Limits, AreRestoredOnTheCellParametersOnly) {
 
 TEST_F(Cell_Limits, FollowTheFlagsOfTheNpattLineAndNeedANumber) {
   // Only pattern 2 numbers c; pattern 2 is excluded on the NPATT line.
-  c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_C).number = 0;
+  c.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Cell_C).number = 0;
   c.rc.Model.pattern(2).Flag = 0;
   c.rc.Arrays.ILI(3) = 0;  // an entry without a parameter number matches nothing
-  c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_B).number = 0;
+  c.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Cell_B).number = 0;
   Restore_Cell_Limits(c.rc);
   EXPECT_EQ(limits(5), std::make_pair(3.9f, 4.1f));
   EXPECT_EQ(limits(7), std::make_pair(7.0f, 14.0f));
@@ -393,7 +394,7 @@ TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
   c.rc.Code = "job";
   Read_PCR_Text(c.rc, testing::Control_File{}.text());
   ASSERT_EQ(c.code(), 0) << c.messages();
-  auto& scale = c.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Scale);
+  auto& scale = c.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Scale);
   const auto scale_line = [&](Write_For use) {
     return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), "!  Scale").substr(0, 12);
   };

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "engine/control/write_trace.h"
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::control::detail {
 
 using namespace engine::run;
+using namespace engine::model;
 
 // One value of a statement.  A real given as a model field (a float lvalue)
 // keeps the field's address for the write trace; `calc` marks a value the
@@ -55,7 +56,7 @@ class Writer {
   void put(std::string_view layout, std::string_view what, std::string_view names,
            const std::vector<Out_Value>& values);
 
-  // A line of a table (engine/run/control_lines.h): its layout made of the
+  // A line of a table (engine/model/control_lines.h): its layout made of the
   // fields' edit descriptors (and `trailer`, for the `extra` values written
   // after them), its words naming the values.
   void put_line(const Control_Line& line, std::string_view what, std::vector<Out_Value> values,

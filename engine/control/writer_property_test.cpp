@@ -26,6 +26,7 @@ namespace engine::control {
 namespace {
 
 using namespace engine::run;
+using namespace engine::model;
 using testing::Reader_Context;
 
 struct Draw {
@@ -178,18 +179,18 @@ struct Generator {
       p.Scatt_Pairs.push_back({d.grid(0.0, 2.0, 5), d.grid(0.0, 20.0, 5)});
     // Zero point, microabsorption, background coefficients.
     const int dec = p.Uni == 1 ? 3 : 5;
-    slot(p.slot(run::Pattern_Slot::Zero), d.grid(-0.1, 0.1, dec));
-    slot(p.slot(run::Pattern_Slot::SyCos), p.Uni == 1 ? d.grid(5000.0, 8000.0, 3) : d.grid(-0.1, 0.1, dec));
-    slot(p.slot(run::Pattern_Slot::SySin), d.grid(-5.0, 5.0, p.Uni == 1 ? 3 : 5));
-    if (p.Uni == 0) slot(p.slot(run::Pattern_Slot::Lambda), d.grid(0.0, 0.1, 6));
+    slot(p.slot(model::Pattern_Slot::Zero), d.grid(-0.1, 0.1, dec));
+    slot(p.slot(model::Pattern_Slot::SyCos), p.Uni == 1 ? d.grid(5000.0, 8000.0, 3) : d.grid(-0.1, 0.1, dec));
+    slot(p.slot(model::Pattern_Slot::SySin), d.grid(-5.0, 5.0, p.Uni == 1 ? 3 : 5));
+    if (p.Uni == 0) slot(p.slot(model::Pattern_Slot::Lambda), d.grid(0.0, 0.1, 6));
     p.Bank_Angle = d.grid(10.0, 170.0, 3);
     p.MORE = d.in(0, 3);
-    for (int k = 0; k < 5; ++k) slot(p.slot(run::Pattern_Slot::Ztherm + k), d.grid(-10.0, 10.0, 4));
-    for (int k = 0; k < 3; ++k) slot(p.slot(run::Pattern_Slot::P0_mabs + k), d.grid(0.0, 1.0, 4));
+    for (int k = 0; k < 5; ++k) slot(p.slot(model::Pattern_Slot::Ztherm + k), d.grid(-10.0, 10.0, 4));
+    for (int k = 0; k < 3; ++k) slot(p.slot(model::Pattern_Slot::P0_mabs + k), d.grid(0.0, 1.0, 4));
     if (p.MORE >= 2) {
       p.Add_Bkg_Count = d.in(0, 3);
       for (int i = 0; i < p.Add_Bkg_Count; ++i) {
-        slot(p.slot(run::Pattern_Slot::Add_Bkg + i), d.grid(0.0, 10.0, 4));
+        slot(p.slot(model::Pattern_Slot::Add_Bkg + i), d.grid(0.0, 10.0, 4));
         if (d.coin(0.5) || i > 0)
           p.Add_Bkg_Names[static_cast<std::size_t>(i)] = "bk" + std::to_string(i + 1);
       }
@@ -222,8 +223,8 @@ struct Generator {
     a.Label = (label_length >= 4 ? "At" : "A") + std::to_string(i);
     for (int k = 1; k <= 3; ++k)
       a.slot_at(k) = {d.grid(0.0, 0.99, 5), d.code(), 0};
-    a.slot(run::Atom_Column::Biso) = {d.grid(0.0, 2.0, 5), d.code(), 0};
-    a.slot(run::Atom_Column::Occ) = {d.grid(0.0, 1.0, 5), d.code(), 0};
+    a.slot(model::Atom_Column::Biso) = {d.grid(0.0, 2.0, 5), d.code(), 0};
+    a.slot(model::Atom_Column::Occ) = {d.grid(0.0, 1.0, 5), d.code(), 0};
     if (d.coin(0.3)) a.Comment = "# atom " + std::to_string(i);
   }
 
@@ -318,7 +319,7 @@ struct Generator {
           for (int c = 1; c <= 5; ++c)
             a.slot_at(c) = {d.grid(0.0, 0.99, 5), d.code(), 0};
           a.N_t = d.pick<int>({0, 2, 4, 5});
-          a.P(run::Atom_Column::Rx) = static_cast<float>(a.N_t);
+          a.P(model::Atom_Column::Rx) = static_cast<float>(a.N_t);
           if (a.N_t == 2 || a.N_t == 5) run_of(a, 13, 6, 0.0, 0.05, 5);
           if (a.N_t >= 4) run_of(a, 19, 14, -5.0, 5.0, 4);
         } else if (kind == 1) {
@@ -334,7 +335,7 @@ struct Generator {
             a.slot_at(c) = {
                 wide ? d.grid(0.0, 90.0, 3) : d.grid(0.0, 0.99, 5), c <= 15 ? d.code() : 0.0f, 0};
           }
-          a.P(run::Atom_Column::Rx) = d.grid(0.0, 3.0, 5);
+          a.P(model::Atom_Column::Rx) = d.grid(0.0, 3.0, 5);
         } else {
           a.Label = "C" + std::to_string(d.in(2, 5));
           const Atom_Record* head = nullptr;
@@ -347,7 +348,7 @@ struct Generator {
           a.Mag = head->Mag;
           for (int c = 1; c <= 5; ++c)
             a.slot_at(c) = {d.grid(0.0, 0.99, 5), d.code(), 0};
-          for (int k = 0; k < 3; ++k) a.P(run::Atom_Column::Rx + k) = static_cast<float>(d.in(0, 3));
+          for (int k = 0; k < 3; ++k) a.P(model::Atom_Column::Rx + k) = static_cast<float>(d.in(0, 3));
           const bool deg = a.Vek > 0;
           for (int c = 9; c <= 11; ++c) {
             const bool wide =
@@ -364,7 +365,7 @@ struct Generator {
         a.Mag = d.in(0, 1);
         a.Vek = ph.Nvk > 0 ? d.in(0, ph.Nvk) : 0;
         a.N_t = 1;
-        a.P(run::Atom_Column::Biso) = d.grid(0.0, 2.0, 5);
+        a.P(model::Atom_Column::Biso) = d.grid(0.0, 2.0, 5);
         for (int c = 6; c <= 15; ++c) {
           a.slot_at(c) = {
               c == 12 ? d.grid(-1.0, 1.0, 5) : d.grid(-5.0, 5.0, 3), d.code(), 0};
@@ -400,8 +401,8 @@ struct Generator {
     for (int j = 1; j <= ph.NA; ++j)
       ph.Amplitudes.push_back(
           {"A" + std::to_string(j) + "_GM4-", {d.grid(-1.0, 1.0, 6), d.code(), 0}});
-    ph.Further_Base = ph.NA + run::Slot_Number(run::Phase_Slot::Further) - 1;
-    ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + ph.Furth;
+    ph.Further_Base = ph.NA + model::Slot_Number(model::Phase_Slot::Further) - 1;
+    ph.Further_Slot_End = model::Slot_Number(model::Phase_Slot::Further) - 1 + ph.Furth;
   }
 
   void profile(int k, int n, Phase_Record& ph) {
@@ -409,16 +410,16 @@ struct Generator {
     const Pattern_Record& p = m.pattern(n);
     const bool sx = std::abs(pp.Irf) == 4 || m.Cry == 4;
     if (sx) {
-      for (const int s : run::Integrated_Scale_Numbers) slot(pp.slot_at(s), d.grid(0.1, 0.9, 4));
-      for (int k = 0; k < 7; ++k) slot(pp.slot(run::Phase_Slot::Ext1 + k), d.grid(0.1, 0.9, 4));
-      for (int k = 0; k < 5; ++k) slot(pp.slot(run::Phase_Slot::X_Lambda2 + k), d.grid(0.0, 1.0, 5));
+      for (const int s : model::Integrated_Scale_Numbers) slot(pp.slot_at(s), d.grid(0.1, 0.9, 4));
+      for (int k = 0; k < 7; ++k) slot(pp.slot(model::Phase_Slot::Ext1 + k), d.grid(0.1, 0.9, 4));
+      for (int k = 0; k < 5; ++k) slot(pp.slot(model::Phase_Slot::X_Lambda2 + k), d.grid(0.0, 1.0, 5));
       if (ph.N_Domains == 0) pp.Num_ScaleFact = d.in(0, 8);
       ph.Ext_Model = d.in(1, 3);
     } else {
-      slot(pp.slot(run::Phase_Slot::Scale), d.grid(0.1, 9.9999, 4));
-      slot(pp.slot(run::Phase_Slot::Bov), d.grid(-1.0, 1.0, p.Uni == 1 ? 4 : 5));
-      slot(pp.slot(run::Phase_Slot::Shape1), d.grid(0.01, 1.0, p.Uni == 1 ? 4 : 5));
-      using S = run::Phase_Slot;
+      slot(pp.slot(model::Phase_Slot::Scale), d.grid(0.1, 9.9999, 4));
+      slot(pp.slot(model::Phase_Slot::Bov), d.grid(-1.0, 1.0, p.Uni == 1 ? 4 : 5));
+      slot(pp.slot(model::Phase_Slot::Shape1), d.grid(0.01, 1.0, p.Uni == 1 ? 4 : 5));
+      using S = model::Phase_Slot;
       // The 15 strain coefficients and LorStr after them.
       for (int k = 0; k < 16; ++k) slot(pp.slot(S::Strain + k), d.grid(-1.0, 1.0, 4));
       for (const S s : {S::U, S::V, S::W, S::X, S::Y, S::GauSiz}) slot(pp.slot(s), d.grid(0.001, 1.0, 3));
@@ -436,8 +437,8 @@ struct Generator {
         pp.N_Int_steps = d.in(1, 30);
         for (int i = 1; i <= pp.naxes; ++i) {
           pp.PO_Axes.push_back({{static_cast<float>(d.in(0, 1)), 0.0f, 1.0f, 0.0f}});
-          slot(pp.slot(run::Phase_Slot::PO_Axes + 2 * (i - 1)), d.grid(0.5, 1.5, 4));
-          slot(pp.slot(run::Phase_Slot::PO_Axes + (2 * (i - 1) + 1)), d.grid(0.1, 1.0, 4));
+          slot(pp.slot(model::Phase_Slot::PO_Axes + 2 * (i - 1)), d.grid(0.5, 1.5, 4));
+          slot(pp.slot(model::Phase_Slot::PO_Axes + (2 * (i - 1) + 1)), d.grid(0.1, 1.0, 4));
         }
       }
     }
@@ -445,14 +446,14 @@ struct Generator {
                                        d.grid(3.0, 12.0, 6),   90.0f,
                                        d.grid(90.0, 110.0, 6), 90.0f};
     pp.Phase_Cell = cell;
-    for (int i = 0; i < 6; ++i) pp.slot(run::Phase_Slot::Cell_A + i).code = d.code();
+    for (int i = 0; i < 6; ++i) pp.slot(model::Phase_Slot::Cell_A + i).code = d.code();
     if (ph.Furth > 0 && std::abs(ph.Jbt) == 4)
-      for (int i = 1; i <= ph.Furth; ++i) slot(pp.slot(run::Phase_Slot::Further + (i - 1)), d.grid(-1.0, 1.0, 6));
+      for (int i = 1; i <= ph.Furth; ++i) slot(pp.slot(model::Phase_Slot::Further + (i - 1)), d.grid(-1.0, 1.0, 6));
     if (pp.Nsp_Ref > 0) {
       for (int r = 1; r <= pp.Nsp_Ref; ++r) {
         pp.Special.push_back({d.in(-3, 3), d.in(-3, 3), d.in(0, 3), 0});
-        for (int t = 0; t < run::Special_Term_Count; ++t)
-          slot(pp.special(m.special_first(k, n, r), static_cast<run::Special_Term>(t)), d.grid(0.1, 0.9, 3));
+        for (int t = 0; t < model::Special_Term_Count; ++t)
+          slot(pp.special(m.special_first(k, n, r), static_cast<model::Special_Term>(t)), d.grid(0.1, 0.9, 3));
       }
     }
   }
@@ -492,7 +493,7 @@ struct Generator {
     }
     if (jbt == 4) ph.Furth = d.in(0, 2);
     for (int i = 1; i <= ph.Furth; ++i) ph.Further.push_back({"TLS" + std::to_string(i)});
-    ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + (jbt == 4 ? ph.Furth : 0);
+    ph.Further_Slot_End = model::Slot_Number(model::Phase_Slot::Further) - 1 + (jbt == 4 ? ph.Furth : 0);
   }
 
   // Soft constraints.
@@ -696,7 +697,7 @@ struct Generator {
       pp.Rmua = d.grid(0.1, 1.0, Testing_Compact() ? 4 : 3);
       pp.Rmub = d.grid(0.0, 1.0, Testing_Compact() ? 4 : 3);
       pp.Rmuc = d.grid(0.0, 1.0, Testing_Compact() ? 4 : 3);
-      slot(pp.slot(run::Phase_Slot::Shift2), d.grid(0.0, 1.0, 5));
+      slot(pp.slot(model::Phase_Slot::Shift2), d.grid(0.0, 1.0, 5));
     }
     if (ph.N_Domains > 0) {
       // Domains go with integrated data.
@@ -737,7 +738,7 @@ struct Generator {
     for (int n = 1; n <= m.NPATT; ++n) {
       Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       for (std::size_t i = 0; i < ph.Shift_Conditions.size(); ++i)
-        slot(pp.slot(run::Phase_Slot::Shf + static_cast<int>(i)), d.grid(-1, 1, 5));
+        slot(pp.slot(model::Phase_Slot::Shf + static_cast<int>(i)), d.grid(-1, 1, 5));
       if (pp.Contribution) profile(k, n, ph);
     }
     if (ph.Nat > 0 || (jbt != 3 && !(jbt == 2 && ph.Nat == 0))) atoms(k, ph);
@@ -771,7 +772,7 @@ struct Generator {
     m.Title = compact_ ? "COMM generated model" : "Generated model";
     m.Current_Global_Chi2 = d.coin(0.8) ? d.grid(1.0, 99.99, 2) : 0.0f;
     m.Nph = m.Cry == 4 ? 1 : d.in(1, 3);
-    Size_Phase_Tables(m, m.Nph);
+    model::Size_Phase_Tables(m, m.Nph);
     m.Opt = d.coin();
     m.Aut = d.coin();
     m.NCY = d.in(1, 20);

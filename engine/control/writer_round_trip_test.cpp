@@ -52,16 +52,16 @@ TEST(RigidGroupObjects, MembersReadTheirFormFactorLines) {
   Reader_Context c;
   c.read_file("rigid_objects.pcr");
   ASSERT_EQ(c.code(), 0) << c.messages();
-  const run::PCR_Model& m = c.rc.Model;
-  const run::Atom_Record& e = m.atom(4);
+  const model::PCR_Model& m = c.rc.Model;
+  const model::Atom_Record& e = m.atom(4);
   EXPECT_EQ(e.Typ, "ELLI");
   EXPECT_EQ(e.N_t, 4);
-  EXPECT_FLOAT_EQ(e.P(run::Atom_Column::Ix), 1.2f);  // (0, 1.2, 0) read as spherical
+  EXPECT_FLOAT_EQ(e.P(model::Atom_Column::Ix), 1.2f);  // (0, 1.2, 0) read as spherical
   const float ff[10] = {1.1f, 0.7f, 0.0f, 1.5f, 0.0f, 0.0f, 0.0f, 0.4f, 1.1f, -0.7f};
   for (int k = 0; k < 10; ++k) EXPECT_FLOAT_EQ(e.P_at(19 + k), ff[k]) << "FF" << k + 1;
   EXPECT_FLOAT_EQ(e.C_at(19), 41.0f);
   EXPECT_FLOAT_EQ(e.C_at(27), 61.0f);
-  const run::Atom_Record& s = m.atom(5);
+  const model::Atom_Record& s = m.atom(5);
   ASSERT_EQ(s.Spc, 1);
   ASSERT_EQ(m.Form_Factor_Tables.size(), 1u);
   EXPECT_EQ(m.Form_Factor_Tables[0].N, 3);

@@ -4,13 +4,13 @@
 #include <span>
 #include <vector>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
 
 namespace engine::data {
 
-using run::Pattern_Record;
+using model::Pattern_Record;
 
 double Extinction_Mosaic(double A, const Extinction_Coefs& R, double B, double C, int model,
                          double* dEdB, double* dEdC) {
@@ -80,7 +80,7 @@ Cylinder_Coefs& cylinder_slot(Run_Context& rc, int n) {
 // Linear interpolation in the table of the curve; the last row's value at
 // or beyond the last abscissa (and for a one-row table), the first
 // interval's line below the first.
-float table_value(const run::Correction_Curve& c, float x) {
+float table_value(const model::Correction_Curve& c, float x) {
   const int m = std::min(c.Count, static_cast<int>(c.X.size()));
   if (m <= 0) return 1.0f;
   if (m == 1) return c.Y[0];
@@ -95,7 +95,7 @@ float table_value(const run::Correction_Curve& c, float x) {
   return y0 + (x - x0) / (x1 - x0) * (y1 - y0);
 }
 
-float polynomial_value(const run::Correction_Curve& c, float x) {
+float polynomial_value(const model::Correction_Curve& c, float x) {
   const int m = std::min(c.Count, static_cast<int>(c.Y.size()));
   if (m <= 1) return c.Y[0];
   float v = 0.0f;
@@ -115,19 +115,19 @@ const Cylinder_Coefs& Pattern_Cylinder_Coefs(Run_Context& rc, int n) {
 
 float Correction_Curve(const Run_Context& rc, int n, float x) {
   const Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Cor == run::cor::Table) return table_value(p.Correction, x);
+  if (p.Cor == model::cor::Table) return table_value(p.Correction, x);
   return polynomial_value(p.Correction, x);
 }
 
 float Spectrum_Factor(const Run_Context& rc, int n, float x) {
   const Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Cor == run::cor::Table) return table_value(p.Correction, x);
+  if (p.Cor == model::cor::Table) return table_value(p.Correction, x);
   if (p.Correction.Poly) return polynomial_value(p.Correction, x);
   return 1.0f;
 }
 
 float Correction_Curve_Scaled(const Run_Context& rc, int n, float a, float x) {
-  const float g9 = rc.Model.pattern(n).slot(run::Pattern_Slot::TOF_2Theta).value;
+  const float g9 = rc.Model.pattern(n).slot(model::Pattern_Slot::TOF_2Theta).value;
   const float a2 = a * a;
   return 0.5f * a2 * a2 * g9 * Spectrum_Factor(rc, n, x);
 }

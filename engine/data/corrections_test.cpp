@@ -122,7 +122,7 @@ TEST(CorrectionCurve, TablePolynomialAndClamp) {
   EXPECT_FLOAT_EQ(Correction_Curve(job.rc, 1, 30.0f), 1.0f);
   EXPECT_FLOAT_EQ(Correction_Curve(job.rc, 1, 40.0f), 0.0f);  // last row
   EXPECT_FLOAT_EQ(Correction_Curve(job.rc, 1, 55.0f), 0.0f);  // clamped beyond it
-  p.slot(run::Pattern_Slot::Lambda).value = 0.5f;                                     // G9
+  p.slot(model::Pattern_Slot::Lambda).value = 0.5f;                                     // G9
   EXPECT_FLOAT_EQ(Correction_Curve_Scaled(job.rc, 1, 2.0f, 15.0f), 0.5f * 16 * 0.5f * 1.5f);
   // Polynomial 2 + 0.5 x - 0.01 x^2; one coefficient is a constant.
   p.Cor = 0;

@@ -18,13 +18,13 @@ namespace engine::data::testing {
 struct Data_Job {
   run::testing::Captured_Context cc;
   run::Run_Context& rc = cc.rc;
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
 
   explicit Data_Job(int npatt = 1, int nph = 1, int max_point = 3000, int max_reflx = 3000) {
     m.NPATT = npatt;
     control::Reset_PCR_Model(rc);
     m.Nph = nph;
-    control::Size_Phase_Tables(m, nph);
+    model::Size_Phase_Tables(m, nph);
     rc.Dims.MaxPOINT = max_point;
     rc.Dims.MaxREFLX = max_reflx;
     rc.Dims.MaxPARAM = 40;
@@ -36,14 +36,14 @@ struct Data_Job {
   // its cell slots in every pattern.
   void phase_cell(int k, float a, float b, float c, float al, float be, float ga,
                   const std::string& symbol) {
-    run::Phase_Record& ph = m.phase(k);
+    model::Phase_Record& ph = m.phase(k);
     orbelin::crystal::Build_Crystal_Cell({a, b, c}, {al, be, ga}, ph.Cell);
     ph.Symbol = symbol;
     orbelin::symmetry::Set_SpaceGroup(symbol, ph.Spg);
     const auto& G = ph.Cell.GR;
     const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
     for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
-      for (int i = 0; i < 6; ++i) m.phase_pattern(k, n).slot(run::Phase_Slot::Cell_A + i).value = metric[i];
+      for (int i = 0; i < 6; ++i) m.phase_pattern(k, n).slot(model::Phase_Slot::Cell_A + i).value = metric[i];
   }
 
   template <class F>

@@ -10,7 +10,7 @@
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "engine/run/run_files.h"
@@ -28,9 +28,9 @@ using orbelin::Vec3I;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
+using model::Pattern_Record;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
 
 float Extinction_Coef_A_Gauss(float c) { return 0.58f + 0.48f * c + 0.24f * c * c; }
 float Extinction_Coef_B_Gauss(float c) { return 0.02f - 0.025f * c; }
@@ -142,14 +142,14 @@ std::string hkl_text(int h, int k, int l) { return Write_I(h, 4) + Write_I(k, 4)
 struct Int_Target {
   run::Run_Context& rc;
   int n, phase;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   Pattern_Record& pat;
   Phase_Pattern_Record& pp;
   Phase_Record& ph;
   run::Work_Arrays& A;
   int maxr;
   std::size_t un;
-  run::Intensity_Statistics& st;
+  model::Intensity_Statistics& st;
 
   Int_Target(run::Run_Context& rc_, int n_, int phase_)
       : rc(rc_), n(n_), phase(phase_), m(rc_.Model), pat(m.pattern(n_)), pp(m.phase_pattern(phase_, n_)),
@@ -225,9 +225,9 @@ struct Record {
 // The sums of F carry over; the running count starts after the phases
 // before this one.
 Row_Count start_counts(Int_Target& t) {
-  run::Intensity_Statistics& st = t.st;
+  model::Intensity_Statistics& st = t.st;
   const float sumF = st.SumF, sumF_main = st.SumF_Main, sumF_sat = st.SumF_Sat;
-  st = run::Intensity_Statistics{};
+  st = model::Intensity_Statistics{};
   st.SumF = sumF;
   st.SumF_Main = sumF_main;
   st.SumF_Sat = sumF_sat;
@@ -356,7 +356,7 @@ Cluster_Line radiation(Int_Target& t, Int_Lines& f, Int_Header& h) {
       Listing_Line(rc, "             Absorption correction(muR)=" + Write_F(cl.muR, 10, 5));
     } else if (jtyp == -1) {
       t.pat.Bank_Angle = h.lambda;
-      t.pat.slot(run::Pattern_Slot::TOF_2Theta).value = 2.0f * orbelin::math::Sin_Deg(h.lambda / 2.0f);
+      t.pat.slot(model::Pattern_Slot::TOF_2Theta).value = 2.0f * orbelin::math::Sin_Deg(h.lambda / 2.0f);
     }
   }
   return cl;
@@ -551,7 +551,7 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
   A.extraSXinfo(r, un) = rec.extra;
   const Vec3I ih{h, k, l};
   if (code == 0) ++drops.code_zero;
-  if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) && (ph.Jbt == run::jbt::Nuclear || ph.Jbt == run::jbt::Rigid_Body || ph.Jbt == run::jbt::Nuclear_Magnetic)) {
+  if (!with_k && orbelin::reflections::Is_Hkl_Absent(ih, ph.Spg) && (ph.Jbt == model::jbt::Nuclear || ph.Jbt == model::jbt::Rigid_Body || ph.Jbt == model::jbt::Nuclear_Magnetic)) {
     if (ph.Mag_Symmetry_Below || ph.MagMat != 0) {
       A.ICOD(r, un) = -code;
     } else {
@@ -563,12 +563,12 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
   } else {
     A.ICOD(r, un) = code;
   }
-  const auto& asy2 = t.pp.slot(run::Phase_Slot::Asy2);
+  const auto& asy2 = t.pp.slot(model::Phase_Slot::Asy2);
   const bool half_lambda = asy2.code != 0.0f || asy2.number != 0 || asy2.value > 1.0e-4f;
   if (!with_k && r <= A.IWW.rows) {
     const Vec3I h2{2 * h, 2 * k, 2 * l};
     const bool off =
-        !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) && (ph.Jbt == run::jbt::Nuclear || ph.Jbt == run::jbt::Nuclear_Magnetic));
+        !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) && (ph.Jbt == model::jbt::Nuclear || ph.Jbt == model::jbt::Nuclear_Magnetic));
     A.IWW(r, un) = off ? 0 : code;
     if (!off && code != 0) ++rows.companions;
   }
@@ -579,9 +579,9 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
 // An observed reflection (above Rmub sigma) joins the sums.
 void count_observed(Int_Target& t, const List_Layout& lay, std::size_t r, const Record& rec) {
   if (t.A.ICOD(r, t.un) == 0) return;
-  run::Intensity_Statistics& st = t.st;
+  model::Intensity_Statistics& st = t.st;
   const float value = rec.value, sigma = rec.sigma, rmub = t.pp.Rmub;
-  const bool weight_one = t.pat.Iwg == run::iwg::Maximum_Likelihood;
+  const bool weight_one = t.pat.Iwg == model::iwg::Maximum_Likelihood;
   auto wterm = [&](float x) { return weight_one ? x * x : x * x / (sigma * sigma); };
   if (lay.flipping) {
     const float dev = std::fabs(value - 1.0f);
@@ -740,8 +740,8 @@ void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Cou
     store_codes(t, f, file, r, rec, rows, drops);
     check_rows();
     count_observed(t, file.layout, r, rec);
-    t.A.REFS(r, run::Refs_Column::Spacing, t.un) = rec.s;
-    if (t.pp.Irf == run::irf::Integrated_Stored) {
+    t.A.REFS(r, model::Refs_Column::Spacing, t.un) = rec.s;
+    if (t.pp.Irf == model::irf::Integrated_Stored) {
       t.A.ASFA(r, t.un) = rec.r[1];
       t.A.BSFA(r, t.un) = rec.r[2];
     }
@@ -756,11 +756,11 @@ void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Cou
 // F and sigma(F) read: the rows turned into F2 and sigma(F2), and the sums
 // of the observed ones.
 void sums_from_f(Int_Target& t, int first_row, int last_row) {
-  run::Intensity_Statistics& st = t.st;
+  model::Intensity_Statistics& st = t.st;
   run::Work_Arrays& A = t.A;
   const std::size_t un = t.un;
   const float rmub = t.pp.Rmub;
-  const bool weight_one = t.pat.Iwg == run::iwg::Maximum_Likelihood;
+  const bool weight_one = t.pat.Iwg == model::iwg::Maximum_Likelihood;
   st.SumF = st.SumF2;
   st.SumF_Main = st.SumF2_Main;
   st.SumF_Sat = st.SumF2_Sat;
@@ -795,7 +795,7 @@ void sums_from_f(Int_Target& t, int first_row, int last_row) {
 // The end of the list: the count, and the sums by the kind of data.
 void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const Row_Count& rows) {
   run::Run_Context& rc = t.rc;
-  run::Intensity_Statistics& st = t.st;
+  model::Intensity_Statistics& st = t.st;
   run::Work_Arrays& A = t.A;
   const std::size_t un = t.un;
   if (rows.taken < 1) {
@@ -815,7 +815,7 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
     for (int row = first_row; row <= last_row; ++row) fn(static_cast<std::size_t>(row));
   };
   const float rmub = t.pp.Rmub;
-  const bool weight_one = t.pat.Iwg == run::iwg::Maximum_Likelihood;
+  const bool weight_one = t.pat.Iwg == model::iwg::Maximum_Likelihood;
   const int itypdata = file.header.itypdata;
   if (itypdata == 1) {
     sums_from_f(t, first_row, last_row);
@@ -883,7 +883,7 @@ void report_dropped(run::Run_Context& rc, const Int_Lines& f, const Drop_Count& 
 // What the run keeps of the header, and the weighting of the listing.
 void keep_and_report(Int_Target& t, const Int_Lines& f, const Int_Header& h, const Drop_Count& drops) {
   run::Run_Context& rc = t.rc;
-  const run::Intensity_Statistics& st = t.st;
+  const model::Intensity_Statistics& st = t.st;
   t.pp.Int_Lambda = h.lambda;
   t.pp.Itypdata = h.itypdata;
   t.pp.iPow = h.ipow;
@@ -897,10 +897,10 @@ void keep_and_report(Int_Target& t, const Int_Lines& f, const Int_Header& h, con
   Listing_Line(rc, " -> SumF:" + Write_F(st.SumF, 14, 2) + " SumF2:" + Write_F(st.SumF2, 14, 2) +
                        " SumF2w:" + Write_F(st.SumF2w, 14, 2));
   Listing_Line(rc, " => Weighting Scheme:");
-  if (t.pat.Iwg == run::iwg::Maximum_Likelihood) {
+  if (t.pat.Iwg == model::iwg::Maximum_Likelihood) {
     Listing_Line(rc, " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     Listing_Line(rc, "    Mean Variance for unit Weighting:" + Write_F(st.MeanVariance, 14, 4));
-  } else if (t.pat.Iwg == run::iwg::Unit) {
+  } else if (t.pat.Iwg == model::iwg::Unit) {
     Listing_Line(rc, " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     Listing_Line(rc, " => Conventional weight: w(H)=1.0/Variance(GobsH)");

@@ -9,7 +9,7 @@
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/trig_bessel.h"
@@ -33,11 +33,11 @@ struct Int_Generation {
   run::Run_Context& rc;
   const int capacity, phase;
   const std::optional<orbelin::Mat3F>& UB;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   static constexpr int p = 1;  // the single-crystal calculation works on pattern 1
-  run::Pattern_Record& pat;
-  run::Phase_Pattern_Record& pp;
-  run::Phase_Record& ph;
+  model::Pattern_Record& pat;
+  model::Phase_Pattern_Record& pp;
+  model::Phase_Record& ph;
   run::Work_Arrays& A;
   const int maxr;
   const float lambda;
@@ -71,7 +71,7 @@ struct Int_Generation {
   }
 
   void group() {
-    if (ph.Isy != run::isy::Space_Group) {
+    if (ph.Isy != model::isy::Space_Group) {
       orbelin::symmetry::Init_Err_Symm();
       orbelin::symmetry::Set_SpaceGroup(ph.Symbol, spg);
       if (orbelin::symmetry::Symm_Error.flag)
@@ -121,8 +121,8 @@ struct Int_Generation {
     A.IREFS(r, up) = run::Reflection_Code{phase, 1, hkl[0], hkl[1], hkl[2]}.Encode();
     A.MLT(r, up) = mult;
     A.IHKL(r, up) = j;
-    A.REFS(r, run::Refs_Column::Spacing, up) = s;
-    A.REFS(r, run::Refs_Column::Position, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
+    A.REFS(r, model::Refs_Column::Spacing, up) = s;
+    A.REFS(r, model::Refs_Column::Position, up) = 2.0f * orbelin::math::Asin_Deg(s * lambda);
     float gam = 1.0f;
     if (UB) {
       float w[3];
@@ -168,7 +168,7 @@ struct Int_Generation {
           const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(v, ph.Cell);
           if (s < smin || s > smax) continue;
           if (c > bound) break;
-          if (j == 0 && pp.Irf == run::irf::Satellites_Only) continue;
+          if (j == 0 && pp.Irf == model::irf::Satellites_Only) continue;
           put(v, s, hkl, j, rec.Mult);
         }
       }
@@ -187,8 +187,8 @@ struct Int_Generation {
       codes[uu] = A.IREFS(from, up);
       ihkl[uu] = A.IHKL(from, up);
       mlt[uu] = A.MLT(from, up);
-      vals[uu] = {A.REFS(from, run::Refs_Column::Width, up), A.REFS(from, run::Refs_Column::Position, up), A.REFS(from, run::Refs_Column::Factor, up),
-                  A.REFS(from, run::Refs_Column::Spacing, up), A.GAM(from, up)};
+      vals[uu] = {A.REFS(from, model::Refs_Column::Width, up), A.REFS(from, model::Refs_Column::Position, up), A.REFS(from, model::Refs_Column::Factor, up),
+                  A.REFS(from, model::Refs_Column::Spacing, up), A.GAM(from, up)};
     }
     for (int u = 0; u < c; ++u) {
       const auto to = static_cast<std::size_t>(maxr - top - u);
@@ -213,7 +213,7 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
   g.group();
   g.primary_list();
   g.enter_list();
-  run::Phase_Pattern_Record& pp = g.pp;
+  model::Phase_Pattern_Record& pp = g.pp;
   pp.Nrefl_Gen = g.c;
   pp.Reflection_Count = g.c;
   Sort_Reflections(rc, g.p, g.maxr, phase);

@@ -145,8 +145,8 @@ TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
   const auto r = static_cast<std::size_t>(job.row(1));
   EXPECT_EQ(A.ICOD(r, 1), 1);
   EXPECT_EQ(A.MLT(r, 1), orbelin::reflections::Hkl_Mult({1, 0, 0}, job.m.phase(1).Spg, true));
-  const float s = A.REFS(r, run::Refs_Column::Spacing, 1), t = s * s * 2.25f;
-  EXPECT_FLOAT_EQ(A.REFS(r, run::Refs_Column::Width, 1),
+  const float s = A.REFS(r, model::Refs_Column::Spacing, 1), t = s * s * 2.25f;
+  EXPECT_FLOAT_EQ(A.REFS(r, model::Refs_Column::Width, 1),
                   A.MLT(r, 1) * Cluster_Intensity_Factor(1, 0, 0, 0.3f, t, std::sqrt(1 - t)));
   // Extinction coefficients with the signed cosine of 2theta.
   EXPECT_FLOAT_EQ(Extinction_Coef_B_Lor(-0.5f), 0.225f);
@@ -156,10 +156,10 @@ TEST(IntensityFile, ClustersFlippingRatiosAndExtinctionCoefficients) {
   Read_Intensity_File(ext.rc, 1, 1);  // 2theta above 90 degrees: cos 2theta < 0
   auto& B = ext.A();
   const auto rr = static_cast<std::size_t>(ext.row(1));
-  const float sth = B.REFS(rr, run::Refs_Column::Spacing, 1) * 2.0f;
+  const float sth = B.REFS(rr, model::Refs_Column::Spacing, 1) * 2.0f;
   const float c2t = 1 - 2 * sth * sth;
   ASSERT_LT(c2t, 0.0f);
-  EXPECT_FLOAT_EQ(B.REFS(rr, run::Refs_Column::Factor, 1), -0.45f * c2t);
+  EXPECT_FLOAT_EQ(B.REFS(rr, model::Refs_Column::Factor, 1), -0.45f * c2t);
   // Flipping ratios: polarisations of 0 become 1, codes above 6 stop.
   Int_Job flip;
   flip.file(1,
@@ -210,7 +210,7 @@ TEST(IntensityFile, FaultsStopNamingTheLine) {
   // Half-wavelength companions need rows of their own: 120 reflections with
   // companions do not fit in 200 rows.
   Int_Job half;
-  half.m.phase_pattern(1, 1).slot(run::Phase_Slot::Asy2).value = 0.1f;
+  half.m.phase_pattern(1, 1).slot(model::Phase_Slot::Asy2).value = 0.1f;
   text = "t\n(3i4,2f10.2,i4)\n0.5 0 0 0 0 0\n";
   for (int i = 1; i <= 120; ++i) text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
   half.file(1, text);
@@ -257,8 +257,8 @@ TEST(IntensityGeneration, CodesOfEveryPhaseAndTheTopRows) {
     const auto r = static_cast<std::size_t>(400 - u);
     const auto c = run::Reflection_Code::Decode(A.IREFS(r, 1));
     EXPECT_EQ(c.phase, 1);
-    EXPECT_GE(A.REFS(r, run::Refs_Column::Position, 1), last);
-    last = A.REFS(r, run::Refs_Column::Position, 1);
+    EXPECT_GE(A.REFS(r, model::Refs_Column::Position, 1), last);
+    last = A.REFS(r, model::Refs_Column::Position, 1);
     EXPECT_GT(A.MLT(r, 1), 0);
     EXPECT_EQ(A.ICOD(r, 1), 1);
     EXPECT_FLOAT_EQ(A.SIGM(r, 1), 0.1f);

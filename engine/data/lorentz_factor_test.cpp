@@ -18,65 +18,65 @@ TEST(LorentzFactor, GeometriesAgainstTheirFormulas) {
   const double lorentz = 1.0 / (2 * s2 * c);
   struct Case {
     const char* name;
-    std::function<void(run::Pattern_Record&)> set;
+    std::function<void(model::Pattern_Record&)> set;
     double want;
   };
   const double C = 0.8, K = 0.9;
   const Case cases[] = {
       {"Bragg-Brentano X-rays",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 0;
          p.Ilo = 0;
        },
        lorentz * (1 + C * p2)},
       {"fixed slit",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 0;
          p.Ilo = 0;
          p.Sent0 = 60;
        },
        lorentz * (s / std::sin(30 * deg)) * (1 + C * p2)},
       {"neutrons: no polarisation",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 1;
          p.Ilo = 0;
        },
        lorentz},
       {"Ins 4",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 0;
          p.Ilo = 0;
          p.Ins = 4;
        },
        lorentz * ((1 - K) + K * p2)},
       {"synchrotron",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 0;
          p.Ilo = 3;
        },
        lorentz * ((1 - K) + K * p2)},
       {"transmission",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 0;
          p.Ilo = 2;
        },
        lorentz *
            (K * (1 + C * p2) / (1 + C) + (1 - K) * (1 + std::sqrt(C) * p2) / (1 + std::sqrt(C)))},
       {"no factor",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 0;
          p.Ilo = -1;
        },
        1.0},
       {"PSD",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 1;
          p.Ilo = 1;
          p.PSD = 10;
        },
        lorentz / (1 + std::sin(10 * deg) / std::sin((tth - 10) * deg))},
       {"flat-plate absorption",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 1;
          p.Ilo = 0;
          p.muR = 0.4f;
@@ -84,14 +84,14 @@ TEST(LorentzFactor, GeometriesAgainstTheirFormulas) {
        },
        lorentz * std::exp((-1.7133 + 0.0368 * s2) * 0.4 + (0.0927 + 0.375 * s2) * 0.16)},
       {"transmission absorption",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 1;
          p.Ilo = 2;
          p.muR = 0.4f;
        },
        lorentz * std::exp(-0.4 / c) / c},
       {"second-wavelength absorption",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Job = 1;
          p.Ilo = 2;
          p.muR = 0.4f;
@@ -125,7 +125,7 @@ TEST(LorentzFactor, OtherScatteringVariablesAndTheSpectrum) {
   p.Uni = 2;  // energy: d^2 whatever the curve
   EXPECT_FLOAT_EQ(Lorentz_Absorption_Factor(job.rc, 1, 1, 1.5f, 0, 1, 2000, 1), 2.25f);
   p.Uni = 1;  // time of flight: B d^4 / 2 times the curve
-  p.slot(run::Pattern_Slot::Lambda).value = 1.6f;
+  p.slot(model::Pattern_Slot::Lambda).value = 1.6f;
   EXPECT_FLOAT_EQ(Lorentz_Absorption_Factor(job.rc, 1, 1, 1.5f, 0, 1, 2000, 1),
                   0.5f * 1.6f * 5.0625f * 2.0f);
   p.Uni = 0;  // no geometric factor: the curve alone

@@ -1,6 +1,6 @@
 #include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ using orbelin::text::Write_A;
 using orbelin::text::Write_F;
 using orbelin::text::Write_G;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
+using model::Pattern_Record;
 
 Data_Input_State& Data_State(run::Run_Context& rc) { return rc.State<Data_Input_State>(); }
 
@@ -514,7 +514,7 @@ void read_time_variable(Reading& r) {
 }
 
 void read_gsas(Reading& r) {
-  r.opt.time_of_flight = run::job::Is_TOF(r.pat.Job);
+  r.opt.time_of_flight = model::job::Is_TOF(r.pat.Job);
   // One record for the banks of one file: what the file's header says (its
   // intensities multiplied by the bin widths) holds for every bank, and a
   // BANK line without BINTYP and coefficients keeps the previous bank's.
@@ -761,12 +761,12 @@ void check_abscissae(Reading& r) {
     const float x = A.TXV(static_cast<std::size_t>(i), up);
     const bool own_kind = r.pat.Ins == 12 || std::abs(r.pat.Ins) == 14;
     const bool in_range = own_kind                           ? true
-                          : r.pat.Uni == run::uni::Two_Theta                   ? std::fabs(x) < 180.0f
-                          : r.pat.Uni == run::uni::Time_Of_Flight || r.pat.Uni == run::uni::Energy ? x > 0.0f
+                          : r.pat.Uni == model::uni::Two_Theta                   ? std::fabs(x) < 180.0f
+                          : r.pat.Uni == model::uni::Time_Of_Flight || r.pat.Uni == model::uni::Energy ? x > 0.0f
                                                              : true;
     if (!in_range || !std::isfinite(x))
       refuse(" Abscissa out of range ", i,
-             r.pat.Uni == run::uni::Two_Theta ? "lies outside -180 < 2theta < 180" : "is not a positive number");
+             r.pat.Uni == model::uni::Two_Theta ? "lies outside -180 < 2theta < 180" : "is not a positive number");
     if (i > 1 && !(x > A.TXV(static_cast<std::size_t>(i - 1), up)))
       refuse(" Abscissae not increasing ", i,
              "is not above that of point " + std::to_string(i - 1) + ": " +
@@ -860,7 +860,7 @@ void read_by_format(Reading& r) {
 // than the factor keeps its first point), the largest intensity, no
 // calculated profile, and the point past the last.
 void finish_pattern_data(run::Run_Context& rc, int p) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Pattern_Record& pat = m.pattern(p);
   Data_Input_State& st = Data_State(rc);
   auto& A = rc.Arrays;
@@ -929,7 +929,7 @@ void check_range_line(Reading& r, float thmin, float thmax) {
 }  // namespace
 
 void Read_Pattern_Data(run::Run_Context& rc, int p) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Pattern_Record& pat = m.pattern(p);
   Data_Input_State& st = Data_State(rc);
   auto& A = rc.Arrays;
@@ -959,7 +959,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   r.opt.max_points = maxp;
   r.opt.continued = continued;
   const Resolution_Data& res = Pattern_Resolution(rc, p);
-  if (pat.Res != run::res::None && res.Given.Range) {
+  if (pat.Res != model::res::None && res.Given.Range) {
     r.opt.tof_low = res.TOF_Range[0];
     r.opt.tof_high = res.TOF_Range[1];
   }

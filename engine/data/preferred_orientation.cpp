@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_context.h"
 
 namespace engine::data {
 
-using run::Param_Slot;
-using run::Pattern_Record;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
+using model::Param_Slot;
+using model::Pattern_Record;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
 
 namespace {
 
@@ -88,10 +88,10 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
   const bool energy = in.kind == Correction_Kind::energy;
   const bool tof = in.kind == Correction_Kind::time_of_flight;
   switch (in.Nor) {
-    case run::nor::Rietveld_Toraya:
+    case model::nor::Rietveld_Toraya:
       r.PO = exponential_po(in.G1, in.G2, in.c_H, energy ? 1.0e-7 : 1.0e-8, r.dG1, r.dG2);
       return true;
-    case run::nor::Modified_March: {
+    case model::nor::Modified_March: {
       double dmean;
       const double mbar = energy ? md_mean(in.G1, &in.c_H, 1, dmean)
                                  : md_mean(in.G1, in.c_eq.data(), in.n_eq, dmean);
@@ -100,14 +100,14 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
       r.dG2 = (1.0 - mbar) / r.PO;
       return true;
     }
-    case run::nor::March_Dollase_Multiaxial:
-    case run::nor::March_Dollase_Numeric: {
+    case model::nor::March_Dollase_Multiaxial:
+    case model::nor::March_Dollase_Numeric: {
       if (energy) {
         r.fault =
-            in.Nor == run::nor::March_Dollase_Multiaxial ? Correction_Fault::model_not_available : Correction_Fault::illegal_nori;
+            in.Nor == model::nor::March_Dollase_Multiaxial ? Correction_Fault::model_not_available : Correction_Fault::illegal_nori;
         return false;
       }
-      if (in.Nor == run::nor::March_Dollase_Numeric && tof) {
+      if (in.Nor == model::nor::March_Dollase_Numeric && tof) {
         r.fault = Correction_Fault::illegal_nori_tof;
         return false;
       }
@@ -118,7 +118,7 @@ bool po_factor(const Correction_Inputs& in, Correction_Result& r) {
       double po = 0.0;
       for (int i = 0; i < na; ++i) {
         const auto ui = static_cast<std::size_t>(i);
-        mbar[ui] = in.Nor == run::nor::March_Dollase_Multiaxial ? md_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, dmean[ui])
+        mbar[ui] = in.Nor == model::nor::March_Dollase_Multiaxial ? md_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, dmean[ui])
                                : mdw_mean(in.r[ui], in.c_axis[ui].data(), in.n_eq, in.sin2_theta,
                                           in.NOrstp, dmean[ui]);
         const double fi = i + 1 < na ? in.f[ui] : f_last;
@@ -218,17 +218,17 @@ Correction_Result Evaluate_Correction(const Correction_Inputs& in, bool derivati
   Correction_Result r;
   const bool energy = in.kind == Correction_Kind::energy;
   const bool no_po = std::fabs(in.G1) < 1.0e-7 && !in.G1_refined && std::fabs(in.G2) < 1.0e-7 &&
-                     !in.G2_refined && (energy || in.Nor < run::nor::March_Dollase_Multiaxial);
+                     !in.G2_refined && (energy || in.Nor < model::nor::March_Dollase_Multiaxial);
   if (!no_po) {
     r.po_evaluated = true;
-    if (in.Nor == run::nor::March_Dollase_Numeric && !energy && in.kind != Correction_Kind::time_of_flight && in.NOrstp < 1) {
+    if (in.Nor == model::nor::March_Dollase_Numeric && !energy && in.kind != Correction_Kind::time_of_flight && in.NOrstp < 1) {
       r.fault = Correction_Fault::no_integration_steps;
       return r;
     }
     if (!po_factor(in, r)) return r;
   }
   if (derivatives) {
-    const bool known = energy ? (in.Nor == run::nor::Rietveld_Toraya || in.Nor == run::nor::Modified_March) : (in.Nor >= 0 && in.Nor <= run::nor::March_Dollase_Numeric);
+    const bool known = energy ? (in.Nor == model::nor::Rietveld_Toraya || in.Nor == model::nor::Modified_March) : (in.Nor >= 0 && in.Nor <= model::nor::March_Dollase_Numeric);
     if (!known) {
       r.fault = Correction_Fault::model_not_available;
       return r;
@@ -341,7 +341,7 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   const Vec3F P{pp.Pr1, pp.Pr2, pp.Pr3};
   const bool energy = in.kind == Correction_Kind::energy;
-  if (in.Nor == run::nor::Rietveld_Toraya || energy) {
+  if (in.Nor == model::nor::Rietveld_Toraya || energy) {
     const Direction d = direction(P, G);
     const double h[3] = {H[0], H[1], H[2]};
     in.c_H = cos2(h, d, q2);
@@ -349,7 +349,7 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
   }
   std::array<std::array<double, 3>, Max_Equivalents> K;
   in.n_eq = equivalents(rc.Model.phase(j), H, K);
-  if (in.Nor == run::nor::Modified_March) {
+  if (in.Nor == model::nor::Modified_March) {
     const Direction d = direction(P, G);
     for (int k = 0; k < in.n_eq; ++k)
       in.c_eq[static_cast<std::size_t>(k)] = cos2(K[static_cast<std::size_t>(k)].data(), d, q2);
@@ -361,8 +361,8 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
     const auto ui = static_cast<std::size_t>(i);
     const auto& ax = pp.PO_Axes[ui].Hkl_Q;
     const Direction d = direction(Vec3F{ax[0], ax[1], ax[2]}, G);
-    in.r[ui] = pp.value(run::Phase_Slot::PO_Axes + 2 * i);
-    in.f[ui] = pp.value(run::Phase_Slot::PO_Axes + (2 * i + 1));
+    in.r[ui] = pp.value(model::Phase_Slot::PO_Axes + 2 * i);
+    in.f[ui] = pp.value(model::Phase_Slot::PO_Axes + (2 * i + 1));
     for (int k = 0; k < in.n_eq; ++k)
       in.c_axis[ui][static_cast<std::size_t>(k)] =
           cos2(K[static_cast<std::size_t>(k)].data(), d, q2);
@@ -372,11 +372,11 @@ void fill_directions(Run_Context& rc, int p, int j, float q2, const Vec3F& H, co
 void gather_common(Run_Context& rc, int p, int j, float s2, Correction_Inputs& in) {
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   in.Nor = rc.Model.pattern(p).Nor;
-  in.G1 = pp.slot(run::Phase_Slot::Pref1).value;
-  in.G2 = pp.slot(run::Phase_Slot::Pref2).value;
-  in.G1_refined = refined(pp.slot(run::Phase_Slot::Pref1));
-  in.G2_refined = refined(pp.slot(run::Phase_Slot::Pref2));
-  in.Bov = pp.slot(run::Phase_Slot::Bov).value;
+  in.G1 = pp.slot(model::Phase_Slot::Pref1).value;
+  in.G2 = pp.slot(model::Phase_Slot::Pref2).value;
+  in.G1_refined = refined(pp.slot(model::Phase_Slot::Pref1));
+  in.G2_refined = refined(pp.slot(model::Phase_Slot::Pref2));
+  in.Bov = pp.slot(model::Phase_Slot::Bov).value;
   in.s2 = s2;
 }
 
@@ -420,31 +420,31 @@ void apply(Run_Context& rc, int p, int n, int j, const Correction_Inputs& in,
   };
   const Pattern_Record& pat = rc.Model.pattern(p);
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
-  add(pp.slot(run::Phase_Slot::Bov), r.dBov);
+  add(pp.slot(model::Phase_Slot::Bov), r.dBov);
   if (r.po_evaluated) {
-    if (in.Nor <= run::nor::Modified_March) {
-      add(pp.slot(run::Phase_Slot::Pref1), r.dG1);
-      add(pp.slot(run::Phase_Slot::Pref2), r.dG2);
+    if (in.Nor <= model::nor::Modified_March) {
+      add(pp.slot(model::Phase_Slot::Pref1), r.dG1);
+      add(pp.slot(model::Phase_Slot::Pref2), r.dG2);
     } else {
       for (int i = 0; i < in.naxes; ++i) {
-        add(pp.slot(run::Phase_Slot::PO_Axes + 2 * i), r.dr[static_cast<std::size_t>(i)]);
-        if (i + 1 < in.naxes) add(pp.slot(run::Phase_Slot::PO_Axes + (2 * i + 1)), r.df[static_cast<std::size_t>(i)]);
+        add(pp.slot(model::Phase_Slot::PO_Axes + 2 * i), r.dr[static_cast<std::size_t>(i)]);
+        if (i + 1 < in.naxes) add(pp.slot(model::Phase_Slot::PO_Axes + (2 * i + 1)), r.df[static_cast<std::size_t>(i)]);
       }
     }
   }
   switch (in.kind) {
     case Correction_Kind::constant_wavelength:
-      add(pat.slot(run::Pattern_Slot::Lambda_rat), r.dRatio);
+      add(pat.slot(model::Pattern_Slot::Lambda_rat), r.dRatio);
       if (in.microabsorption) {
-        add(pat.slot(run::Pattern_Slot::P0_mabs), r.dP0);
-        add(pat.slot(run::Pattern_Slot::Cp_mabs), r.dCp);
-        add(pat.slot(run::Pattern_Slot::Tau_mabs), r.dTau);
+        add(pat.slot(model::Pattern_Slot::P0_mabs), r.dP0);
+        add(pat.slot(model::Pattern_Slot::Cp_mabs), r.dCp);
+        add(pat.slot(model::Pattern_Slot::Tau_mabs), r.dTau);
       }
       break;
     case Correction_Kind::time_of_flight:
-      add(pp.slot(run::Phase_Slot::S_L), r.dABSCOR1);
-      add(pp.slot(run::Phase_Slot::D_L), r.dABSCOR2);
-      add(pp.slot(run::Phase_Slot::Shape1), r.dExtinc);
+      add(pp.slot(model::Phase_Slot::S_L), r.dABSCOR1);
+      add(pp.slot(model::Phase_Slot::D_L), r.dABSCOR2);
+      add(pp.slot(model::Phase_Slot::Shape1), r.dExtinc);
       break;
     case Correction_Kind::energy:
       break;
@@ -471,11 +471,11 @@ void PO_CW(Run_Context& rc, int p, int w, int n, int j, float q2, float s2, cons
   fill_directions(rc, p, j, q2, H, G, in);
   in.sin2_theta = static_cast<double>(sin_theta) * sin_theta;
   in.microabsorption = (pat.MORE == 1 || pat.MORE == 3) &&
-                       (pat.Ilo == run::ilo::Bragg_Brentano || pat.Ilo == run::ilo::Synchrotron || pat.Ilo == run::ilo::No_Lorentz_Polarisation || pat.Ilo == run::ilo::Debye_Scherrer) &&
-                       (pat.Job == run::job::X_Ray || pat.Job == run::job::X_Ray_Calculation);
-  in.P0 = pat.slot(run::Pattern_Slot::P0_mabs).value;
-  in.Cp = pat.slot(run::Pattern_Slot::Cp_mabs).value;
-  in.Tau = pat.slot(run::Pattern_Slot::Tau_mabs).value;
+                       (pat.Ilo == model::ilo::Bragg_Brentano || pat.Ilo == model::ilo::Synchrotron || pat.Ilo == model::ilo::No_Lorentz_Polarisation || pat.Ilo == model::ilo::Debye_Scherrer) &&
+                       (pat.Job == model::job::X_Ray || pat.Job == model::job::X_Ray_Calculation);
+  in.P0 = pat.slot(model::Pattern_Slot::P0_mabs).value;
+  in.Cp = pat.slot(model::Pattern_Slot::Cp_mabs).value;
+  in.Tau = pat.slot(model::Pattern_Slot::Tau_mabs).value;
   in.sin_theta = sin_theta;
   in.w = w;
   in.Ratio = pat.Ratio;
@@ -492,14 +492,14 @@ void PO_TOF(Run_Context& rc, int p, int n, int j, float q2, float s2, const Vec3
   const Pattern_Record& pat = rc.Model.pattern(p);
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(j, p);
   fill_directions(rc, p, j, q2, H, G, in);
-  const double B = pat.slot(run::Pattern_Slot::TOF_2Theta).value;
+  const double B = pat.slot(model::Pattern_Slot::TOF_2Theta).value;
   const auto un = static_cast<std::size_t>(n), upat = static_cast<std::size_t>(p);
-  in.lambda = B * rc.Arrays.REFS(un, run::Refs_Column::Spacing, upat);
+  in.lambda = B * rc.Arrays.REFS(un, model::Refs_Column::Spacing, upat);
   in.Iabscor = pat.Iabscor;
-  in.ABSCOR1 = pp.slot(run::Phase_Slot::S_L).value;
-  in.ABSCOR2 = pp.slot(run::Phase_Slot::D_L).value;
+  in.ABSCOR1 = pp.slot(model::Phase_Slot::S_L).value;
+  in.ABSCOR2 = pp.slot(model::Phase_Slot::D_L).value;
   if (in.Iabscor == 2 || in.Iabscor == 4) in.cylinder = Pattern_Cylinder_Coefs(rc, p);
-  in.Extinc = pp.slot(run::Phase_Slot::Shape1).value;
+  in.Extinc = pp.slot(model::Phase_Slot::Shape1).value;
   if (in.Extinc >= 0.0) {
     in.FF = rc.Arrays.FF(un, upat);
     in.V = volume_from_metric(G);

@@ -234,10 +234,10 @@ TEST(PreferredOrientation, OperationsStoreTheCorrectionAndAddDerivatives) {
   pp.Pr1 = 0;
   pp.Pr2 = 0;
   pp.Pr3 = 1;
-  pp.slot(run::Phase_Slot::Pref1) = {0.8f, 1.0f, 3};   // G1, parameter 3, multiplier 1
-  pp.slot(run::Phase_Slot::Pref2) = {0.1f, -0.5f, 5};  // G2, parameter 5, multiplier -0.5
-  pp.slot(run::Phase_Slot::Bov) = {0.3f, 1.0f, 7};    // Bov
-  pat.slot(run::Pattern_Slot::Lambda_rat) = {0.5f, 1.0f, 9};  // Ratio
+  pp.slot(model::Phase_Slot::Pref1) = {0.8f, 1.0f, 3};   // G1, parameter 3, multiplier 1
+  pp.slot(model::Phase_Slot::Pref2) = {0.1f, -0.5f, 5};  // G2, parameter 5, multiplier -0.5
+  pp.slot(model::Phase_Slot::Bov) = {0.3f, 1.0f, 7};    // Bov
+  pat.slot(model::Pattern_Slot::Lambda_rat) = {0.5f, 1.0f, 9};  // Ratio
   m.NPARAM = 10;
   m.Codewords_Decoded = true;
   auto& A = job.rc.Arrays;
@@ -287,7 +287,7 @@ TEST(PreferredOrientation, UnsupportedModelsStopWithTheirText) {
     pat.Nor = c.nor;
     auto& pp = job.m.phase_pattern(1, 1);
     pp.Pr3 = 1;
-    if (c.uni != 2) pp.slot(run::Phase_Slot::Pref1).value = 0.9f;
+    if (c.uni != 2) pp.slot(model::Phase_Slot::Pref1).value = 0.9f;
     job.m.NPARAM = 1;
     const Mat3F G = physics::Quadratic_Metric(pp);
     float f = 1;

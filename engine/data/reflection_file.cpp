@@ -11,7 +11,7 @@
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
 #include "engine/physics/widths.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -27,9 +27,9 @@ using orbelin::Vec3F;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
+using model::Pattern_Record;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
 
 namespace {
 
@@ -53,7 +53,7 @@ bool blank_or_comment(std::string_view l) {
 struct Reflection_File_Reader {
   run::Run_Context& rc;
   const int p, capacity, j;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   const Pattern_Record& pat;
   Phase_Pattern_Record& pp;
   Phase_Record& ph;
@@ -90,14 +90,14 @@ struct Reflection_File_Reader {
              static_cast<float>(pat.NPTS - 1);
     const float dtt1 = pat.Eff_Dtt1;
     switch (pat.Uni) {
-      case run::uni::Two_Theta: {
+      case model::uni::Two_Theta: {
         const float thmax = pat.Thmax * pi / 360.0f;
         float ext = 0.0f;
-        if (std::abs(ph.Jbt) != run::jbt::Profile_Matching) {
+        if (std::abs(ph.Jbt) != model::jbt::Profile_Matching) {
           const float t = std::tan(thmax);
           // The width without the size term.
-          const float H = std::sqrt(std::fabs(physics::Caglioti_H2(pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V),
-                                                                   pp.value(run::Phase_Slot::W), 0.0f, t, 1.0f)));
+          const float H = std::sqrt(std::fabs(physics::Caglioti_H2(pp.value(model::Phase_Slot::U), pp.value(model::Phase_Slot::V),
+                                                                   pp.value(model::Phase_Slot::W), 0.0f, t, 1.0f)));
           ext = std::min(pat.Wdt * H, 10.0f) * pi / 360.0f;
         }
         const float thp = std::min(thmax + ext, 1.5620697f);
@@ -109,7 +109,7 @@ struct Reflection_File_Reader {
         if (L2 > 0.0f && L2 < L1) smax *= L1 / L2;
         break;
       }
-      case run::uni::Time_Of_Flight: {
+      case model::uni::Time_Of_Flight: {
         const float g = pat.Thmin / dtt1;
         float dmin0 = g < 0.5f ? g - 0.05f : g < 0.6f ? g - 0.08f : g < 0.7f ? g - 0.1f : g - 0.15f;
         dmin0 = std::max(dmin0, 0.1f);
@@ -120,18 +120,18 @@ struct Reflection_File_Reader {
         D0 = 4.0f * pi * V * step / dtt1;
         break;
       }
-      case run::uni::Energy:
+      case model::uni::Energy:
         smax = pat.Thmax / (2.0f * dtt1);
         xmin = pat.Thmin;
         xmax = pat.Thmax;
         D0 = 4.0f * pi * V * step / dtt1;
         break;
-      case run::uni::Q:
+      case model::uni::Q:
         smax = pat.Thmax / (4.0f * pi);
         xmin = pat.Thmin;
         xmax = pat.Thmax;
         break;
-      case run::uni::Inverse_D:
+      case model::uni::Inverse_D:
         smax = pat.Thmax / 2.0f;
         xmin = pat.Thmin;
         xmax = pat.Thmax;
@@ -142,15 +142,15 @@ struct Reflection_File_Reader {
     if (du > 0.001f) {
       Listing_Line(rc, " => Reading of reflections limited by user to d > " + Write_F(du, 10, 5) +
                            " Angtroms");
-      if (pat.Uni == run::uni::Two_Theta) {
+      if (pat.Uni == model::uni::Two_Theta) {
         xmax = std::min(xmax, 2.0f * orbelin::math::Asin_Deg(L1 / (2.0f * du)));
         Listing_Line(rc, "                                2Theta(max) = " + Write_F(xmax, 10, 4) +
                              " degrees ");
-      } else if (pat.Uni == run::uni::Time_Of_Flight) {
+      } else if (pat.Uni == model::uni::Time_Of_Flight) {
         xmin = std::max(xmin, du * dtt1);
         Listing_Line(rc, "                                T.O.F.(min) = " + Write_F(xmin, 12, 3) +
                              " micro-seconds ");
-      } else if (pat.Uni == run::uni::Energy) {
+      } else if (pat.Uni == model::uni::Energy) {
         xmax = std::min(xmax, dtt1 / du);
         Listing_Line(
             rc, "                                Energy(max) = " + Write_F(xmax, 10, 4) + " KeV ");
@@ -203,7 +203,7 @@ struct Reflection_File_Reader {
   void propagation_vectors() {
     if (ph.Nvk == 0) return;
     const int irf = std::abs(pp.Irf);
-    const bool magnetic = irf == run::irf::Reflection_List && (std::abs(ph.Jbt) == run::jbt::Magnetic || std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic);
+    const bool magnetic = irf == model::irf::Reflection_List && (std::abs(ph.Jbt) == model::jbt::Magnetic || std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic);
     std::string l;
     if (!next(l))
       fail(" Error reading the reflection file: no count of k-vectors ", "k-vectors",
@@ -255,7 +255,7 @@ struct Reflection_File_Reader {
     const int start = counter;
     const float L1 = pat.Lambda1, L2 = pat.Lambda2;
     const int nw = (std::fabs(L2) < 0.001f || std::fabs(L2 - L1) < 1.0e-6f) ? 1 : 2;
-    const int nreal = irf == run::irf::Structure_Factor_List ? 2 : (irf == run::irf::Intensity_List || ph.Sol == 1) ? 1 : 0;
+    const int nreal = irf == model::irf::Structure_Factor_List ? 2 : (irf == model::irf::Intensity_List || ph.Sol == 1) ? 1 : 0;
     const char* names[] = {"h", "k", "l", "ivk", "multiplicity"};
     std::string l;
     while (next(l)) {
@@ -272,7 +272,7 @@ struct Reflection_File_Reader {
       float rv[2] = {0.0f, 0.0f};
       for (int i = 0; i < nreal; ++i) {
         const std::size_t at_item = nint + static_cast<std::size_t>(i);
-        const std::string field = irf == run::irf::Structure_Factor_List ? (i == 0 ? "A" : "B") : irf == run::irf::Intensity_List ? "F" : "x";
+        const std::string field = irf == model::irf::Structure_Factor_List ? (i == 0 ? "A" : "B") : irf == model::irf::Intensity_List ? "F" : "x";
         if (at_item >= items.size()) fail(" Error reading the reflection file ", field, "missing");
         if (!run::Read_Free_Form(items[at_item], rv[i]))
           fail(" Error reading the reflection file ", field, items[at_item]);
@@ -311,10 +311,10 @@ struct Reflection_File_Reader {
         req.D0 = D0;
         req.special = {h, k, ll, ivk};
         req.file_values = true;
-        if (irf == run::irf::Structure_Factor_List) {
+        if (irf == model::irf::Structure_Factor_List) {
           req.A = rv[0];
           req.B = rv[1];
-        } else if (irf == run::irf::Intensity_List) {
+        } else if (irf == model::irf::Intensity_List) {
           req.F = rv[0];
         } else if (ph.Sol == 1) {
           req.x = rv[0];

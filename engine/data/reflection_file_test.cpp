@@ -26,10 +26,10 @@ struct Hkl_Job : testing::Data_Job {
     phase_cell(1, 5.0f, 5.0f, 5.0f, 90, 90, 90, "P m -3 m");
     auto& pp = m.phase_pattern(1, 1);
     pp.Npr = 5;
-    for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
-                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+    for (const model::Phase_Slot s : {model::Phase_Slot::U, model::Phase_Slot::V, model::Phase_Slot::W, model::Phase_Slot::X,
+                                   model::Phase_Slot::Y, model::Phase_Slot::GauSiz})
       pp.slot(s).value = 0.0f;
-    pp.slot(run::Phase_Slot::Scale).value = 2.0f;  // scale
+    pp.slot(model::Phase_Slot::Scale).value = 2.0f;  // scale
   }
 };
 
@@ -50,12 +50,12 @@ TEST(ReflectionFile, ProfileMatchingIntensitiesFromTheFile) {
     const auto ur = static_cast<std::size_t>(r);
     const auto c = run::Reflection_Code::Decode(A.IREFS(ur, 1));
     const float F = c.h + c.k + c.l == 1 ? 100.0f : c.h + c.k + c.l == 2 ? 50.0f : 25.0f;
-    const float s2 = A.REFS(ur, run::Refs_Column::Spacing, 1);
+    const float s2 = A.REFS(ur, model::Refs_Column::Spacing, 1);
     const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, std::sqrt(s2), std::sqrt(1 - s2),
-                                              A.REFS(ur, run::Refs_Column::Position, 1), 1);
+                                              A.REFS(ur, model::Refs_Column::Position, 1), 1);
     EXPECT_NEAR(A.FF(ur, 1), F / (A.MLT(ur, 1) * R * 2.0f * A.CORR(ur, 1)), 1e-4f * A.FF(ur, 1));
     if (r > 1) {
-      EXPECT_GT(A.REFS(ur, run::Refs_Column::Position, 1), A.REFS(ur - 1, run::Refs_Column::Position, 1));
+      EXPECT_GT(A.REFS(ur, model::Refs_Column::Position, 1), A.REFS(ur - 1, model::Refs_Column::Position, 1));
     }
   }
 }

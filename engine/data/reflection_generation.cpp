@@ -1,7 +1,7 @@
 #include "engine/run/dimension_file.h"
 #include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/reflections/reflection_generation.h"
 
@@ -29,9 +29,9 @@ namespace engine::data {
 using orbelin::Vec3F;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
+using model::Pattern_Record;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
 
 std::vector<Vec3F> Vectors_In_Memory(const Phase_Record& ph) {
   std::vector<Vec3F> v;
@@ -93,7 +93,7 @@ constexpr float pi = 3.14159265f;
 struct Laue_Phase {
   run::Run_Context& rc;
   const int p, capacity, phase;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   const Pattern_Record& pat;
   Phase_Pattern_Record& pp;
   Phase_Record& ph;
@@ -167,8 +167,8 @@ orbelin::symmetry::Spg_Record generating_group(const Laue_Phase& g, int ajbt) {
   Phase_Record& ph = g.ph;
   orbelin::symmetry::Spg_Record spg;
   bool magnetic_note = false;
-  if (ph.Isy != run::isy::Space_Group) {
-    if (ajbt == run::jbt::Magnetic || ajbt == run::jbt::Cone || ajbt == run::jbt::Nuclear_Magnetic) {
+  if (ph.Isy != model::isy::Space_Group) {
+    if (ajbt == model::jbt::Magnetic || ajbt == model::jbt::Cone || ajbt == model::jbt::Nuclear_Magnetic) {
       for (const char* s : {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"})
         if (ph.Symbol == s) {
           ph.Symbol = std::string(1, s[0]) + " -1";
@@ -176,7 +176,7 @@ orbelin::symmetry::Spg_Record generating_group(const Laue_Phase& g, int ajbt) {
         }
     }
     build(g, ph.Symbol, spg);
-  } else if (ph.Mag_Symmetry_Below && (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated)) {
+  } else if (ph.Mag_Symmetry_Below && (ajbt == model::jbt::Nuclear_Magnetic || ajbt == model::jbt::Modulated)) {
     const std::string lattice = ph.Spg.Lattice_Letter.empty() ? "P" : ph.Spg.Lattice_Letter;
     build(g, Magnetic_Generation_Symbol(lattice, ph.Spg.Laue_Class), spg);
     magnetic_note = true;
@@ -199,12 +199,12 @@ Hkl_Limits limits_cw(const Laue_Phase& g, const Satellite_Rules& sr) {
   const float thmin = pat.Thmin * pi / 360.0f, thmax = pat.Thmax * pi / 360.0f;
   o.smin = std::max(std::sin(thmin) / L1, 0.001f);
   const float t = std::tan(thmax), c = std::cos(thmax);
-  const float h2 = physics::Caglioti_H2(pp.value(run::Phase_Slot::U), pp.value(run::Phase_Slot::V),
-                                        pp.value(run::Phase_Slot::W), pp.value(run::Phase_Slot::GauSiz), t, c * c);
+  const float h2 = physics::Caglioti_H2(pp.value(model::Phase_Slot::U), pp.value(model::Phase_Slot::V),
+                                        pp.value(model::Phase_Slot::W), pp.value(model::Phase_Slot::GauSiz), t, c * c);
   const float hg = h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f;
   float width = hg;
-  if (pp.Npr == run::npr::TCH_Pseudo_Voigt) {
-    const float hl = pp.slot(run::Phase_Slot::X).value * t + pp.slot(run::Phase_Slot::Y).value / c;
+  if (pp.Npr == model::npr::TCH_Pseudo_Voigt) {
+    const float hl = pp.slot(model::Phase_Slot::X).value * t + pp.slot(model::Phase_Slot::Y).value / c;
     float h = 0.0f, eta = 0.0f;
     physics::TCH_FWHM_Eta(hg, hl, h, eta);
     width = h;
@@ -212,7 +212,7 @@ Hkl_Limits limits_cw(const Laue_Phase& g, const Satellite_Rules& sr) {
   float margin = width * pat.Wdt * (sr.with_k ? 6.0f : 2.0f);
   if (L1 < 0.5f) margin *= 0.5f;
   if (L1 > 2.5f) margin *= 3.0f;
-  if (sr.ajbt == run::jbt::Profile_Matching) margin = 0.0f;
+  if (sr.ajbt == model::jbt::Profile_Matching) margin = 0.0f;
   const float thp = std::min(thmax + margin * pi / 360.0f, 1.5620697f);
   o.smax = std::sin(thp) / L1;
   o.lo = pat.Thmin;
@@ -237,7 +237,7 @@ Hkl_Limits limits_tof(const Laue_Phase& g) {
     if (ex[0] <= pat.Thmin && pat.Thmin < ex[1]) lower = ex[1];
   }
   const float dtt1 = pat.Eff_Dtt1;
-  o.dmax = pat.Thmax / (pat.Npr == run::npr::TOF_Epithermal_Thermal ? pat.Eff_Dtt1t : dtt1);
+  o.dmax = pat.Thmax / (pat.Npr == model::npr::TOF_Epithermal_Thermal ? pat.Eff_Dtt1t : dtt1);
   const float d = lower / dtt1;
   if (d < 0.5f)
     o.dmin = d - 0.05f;
@@ -286,19 +286,19 @@ Hkl_Limits limits(const Laue_Phase& g, const Satellite_Rules& sr) {
   const Pattern_Record& pat = g.pat;
   Hkl_Limits o;
   switch (pat.Uni) {
-    case run::uni::Two_Theta:
+    case model::uni::Two_Theta:
       return limits_cw(g, sr);
-    case run::uni::Time_Of_Flight:
+    case model::uni::Time_Of_Flight:
       return limits_tof(g);
-    case run::uni::Energy:
+    case model::uni::Energy:
       return limits_energy(g);
-    case run::uni::Q:
+    case model::uni::Q:
       o.smin = pat.Thmin / (4.0f * pi);
       o.smax = pat.Thmax / (4.0f * pi);
       o.lo = pat.Thmin;
       o.hi = pat.Thmax;
       break;
-    case run::uni::Inverse_D:
+    case model::uni::Inverse_D:
       o.smin = pat.Thmin / 2.0f;
       o.smax = pat.Thmax / 2.0f;
       o.lo = pat.Thmin;
@@ -318,15 +318,15 @@ void user_d_limit(const Laue_Phase& g, Hkl_Limits& lim) {
   run::Run_Context& rc = g.rc;
   Listing_Line(rc, " => Generation of reflections limited by user to d > dmin: " + Write_F(dlim, 10, 5) +
                        " Angstroms");
-  if (pat.Uni == run::uni::Two_Theta) {
+  if (pat.Uni == model::uni::Two_Theta) {
     lim.hi = std::min(lim.hi, 2.0f * orbelin::math::Asin_Deg(pat.Lambda1 / (2.0f * dlim)));
     Listing_Line(rc, "                                         2Theta(max) = " + Write_F(lim.hi, 10, 4) +
                          " degrees ");
-  } else if (pat.Uni == run::uni::Time_Of_Flight) {
+  } else if (pat.Uni == model::uni::Time_Of_Flight) {
     lim.lo = std::max(lim.lo, pat.Eff_Dtt1 * dlim);
     Listing_Line(rc, "                                         T.O.F.(min) = " + Write_F(lim.lo, 12, 3) +
                          " micro-seconds ");
-  } else if (pat.Uni == run::uni::Energy) {
+  } else if (pat.Uni == model::uni::Energy) {
     lim.hi = std::min(lim.hi, pat.Eff_Dtt1 / dlim);
     Listing_Line(rc, "                                         Energy(max) = " + Write_F(lim.hi, 10, 4) + " KeV ");
   }
@@ -349,12 +349,12 @@ std::vector<orbelin::reflections::Hkl_Record> generate(const Laue_Phase& g, cons
                        " A   and      dmin:" + Write_F(lim.dmin, 10, 5) + " A");
   Listing_Line(rc, " => The number of reflections generated is: " + Write_I(listed, 6));
   Listing_Line(rc, " => The max. scatt. variable (gen.ref.) is: " + Write_F(lim.hi, 12, 4));
-  if (g.ph.Isy != run::isy::Space_Group) {
-    if (g.pp.Irf == run::irf::Satellites_Only) {
+  if (g.ph.Isy != model::isy::Space_Group) {
+    if (g.pp.Irf == model::irf::Satellites_Only) {
       Listing_Line(rc, " => (hkl) progenitors generated from space group symbol");
       Listing_Line(rc, "     a file with hkl-satellites relevant to the present model");
       Listing_Line(rc, "     will be written");
-    } else if (g.pp.Irf == run::irf::Generate) {
+    } else if (g.pp.Irf == model::irf::Generate) {
       Listing_Line(rc, " => A new file with relevant HKLs for the present model will be written");
       Listing_Line(rc, "    because isym/=0");
     }
@@ -379,28 +379,28 @@ void first_intensity(const Laue_Phase& g, const Mat3F& G, float density, const S
   const float q2 = 4.0f * s * s;
   A.CORR(un, upat) = 1.0f;
   float unused = 1.0f;
-  if (pat.Uni == run::uni::Two_Theta)
+  if (pat.Uni == model::uni::Two_Theta)
     PO_CW(rc, p, w, made.slot, phase, q2, s * s, h, G, made.sin_theta, unused, 0);
-  else if (pat.Uni == run::uni::Time_Of_Flight)
+  else if (pat.Uni == model::uni::Time_Of_Flight)
     PO_TOF(rc, p, made.slot, phase, q2, s * s, h, G, unused, 0);
-  else if (pat.Uni == run::uni::Energy)
+  else if (pat.Uni == model::uni::Energy)
     PO_Energy(rc, p, made.slot, phase, q2, s * s, h, G, unused, 0);
   float D = 0.0f;
   const float d2 = made.d * made.d;
-  if (pat.Uni == run::uni::Two_Theta)
+  if (pat.Uni == model::uni::Two_Theta)
     D = density * made.sin_theta * made.sin_theta * made.cos_theta;
-  else if (pat.Uni == run::uni::Time_Of_Flight)
+  else if (pat.Uni == model::uni::Time_Of_Flight)
     D = d2 > 0.0f ? density / (d2 * d2) : 0.0f;
-  else if (pat.Uni == run::uni::Energy)
+  else if (pat.Uni == model::uni::Energy)
     D = d2 > 0.0f ? density / d2 : 0.0f;
-  const float div = (pat.Uni == run::uni::Q || pat.Uni == run::uni::Inverse_D) ? 1.0f : std::max(D, 1.0f);
+  const float div = (pat.Uni == model::uni::Q || pat.Uni == model::uni::Inverse_D) ? 1.0f : std::max(D, 1.0f);
   const int i = Point_At(rc, p, made.x);
   float est = 0.001f;
   if (i >= 1)
     est = std::max(std::fabs(A.Y(static_cast<std::size_t>(i), upat) - A.BK(static_cast<std::size_t>(i), upat)) *
-                       A.REFS(un, run::Refs_Column::Width, upat) / div,
+                       A.REFS(un, model::Refs_Column::Width, upat) / div,
                    0.001f);
-  const float scale = g.pp.slot(run::Phase_Slot::Scale).value;
+  const float scale = g.pp.slot(model::Phase_Slot::Scale).value;
   A.FF(un, upat) = est / (made.R * scale * A.CORR(un, upat) * static_cast<float>(mult));
 }
 
@@ -441,7 +441,7 @@ void enter(const Laue_Phase& g, const Satellite_Rules& sr, const Hkl_Limits& lim
       if (static_cast<int>(out.satellites.size()) >= capacity) too_many(g.rc, capacity, false);
       out.satellites.push_back(r.h);
     }
-    if (sr.ajbt == run::jbt::Profile_Matching) first_intensity(g, es.G, lim.density, made, r.h, w, r.mult, r.s);
+    if (sr.ajbt == model::jbt::Profile_Matching) first_intensity(g, es.G, lim.density, made, r.h, w, r.mult, r.s);
   }
 }
 
@@ -481,7 +481,7 @@ void enter_with_satellites(const Laue_Phase& g, const Satellite_Rules& sr, const
     for (int i = pass == 1 ? 0 : 1; i <= static_cast<int>(kv.size()); ++i) {
       Vec3F c{sign * H[0], sign * H[1], sign * H[2]};
       if (i == 0) {
-        if (g.pp.Irf == run::irf::Satellites_Only) continue;
+        if (g.pp.Irf == model::irf::Satellites_Only) continue;
       } else {
         const Vec3F& kk = kv[static_cast<std::size_t>(i - 1)];
         if (zero_vector(kk)) continue;

@@ -11,14 +11,16 @@
 
 namespace engine::run {
 struct Run_Context;
-struct Phase_Record;
 }  // namespace engine::run
+namespace engine::model {
+struct Phase_Record;
+}  // namespace engine::model
 
 namespace engine::data {
 
 // The propagation vectors of the phase as the lists use them: with -k kept
 // (Nvk given negative) each k followed by -k.
-std::vector<orbelin::Vec3F> Vectors_In_Memory(const run::Phase_Record& ph);
+std::vector<orbelin::Vec3F> Vectors_In_Memory(const model::Phase_Record& ph);
 
 // The symbol of the group whose Laue class and lattice govern the
 // generation of a magnetic phase given without operators: the lattice letter

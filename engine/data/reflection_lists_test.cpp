@@ -66,8 +66,8 @@ std::vector<Entry> generated(const Group_Case& g, testing::Data_Job& job) {
   job.phase_cell(1, g.cell[0], g.cell[1], g.cell[2], g.cell[3], g.cell[4], g.cell[5], g.symbol);
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Npr = 5;
-  for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
-                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+  for (const model::Phase_Slot s : {model::Phase_Slot::U, model::Phase_Slot::V, model::Phase_Slot::W, model::Phase_Slot::X,
+                                   model::Phase_Slot::Y, model::Phase_Slot::GauSiz})
       pp.slot(s).value = 0.0f;
   Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
   std::vector<Entry> out;
@@ -75,7 +75,7 @@ std::vector<Entry> generated(const Group_Case& g, testing::Data_Job& job) {
   float last = -1;
   for (int r = 1; r <= pp.Reflection_Count; ++r) {
     const auto code = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(r), 1));
-    const float tth = A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1);
+    const float tth = A.REFS(static_cast<std::size_t>(r), model::Refs_Column::Position, 1);
     EXPECT_GE(tth, last) << g.kase << " slot " << r;
     last = tth;
     EXPECT_EQ(code.phase, 1);
@@ -133,15 +133,15 @@ TEST(GenerationByLaueClass, SatellitesOfAPropagationVector) {
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Npr = 5;
   pp.Irf = -1;  // satellites only
-  for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
-                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+  for (const model::Phase_Slot s : {model::Phase_Slot::U, model::Phase_Slot::V, model::Phase_Slot::W, model::Phase_Slot::X,
+                                   model::Phase_Slot::Y, model::Phase_Slot::GauSiz})
       pp.slot(s).value = 0.0f;
   Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
   auto& A = job.rc.Arrays;
   std::vector<float> pos;
   int origin_satellite = 0;
   for (int r = 1; r <= pp.Reflection_Count; ++r) {
-    pos.push_back(A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1));
+    pos.push_back(A.REFS(static_cast<std::size_t>(r), model::Refs_Column::Position, 1));
     EXPECT_EQ(A.IHKL(static_cast<std::size_t>(r), 1), 1) << "only satellites with Jbt 1";
     const auto c = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(r), 1));
     if (c.h == 0 && c.k == 0 && c.l == 0) {
@@ -176,20 +176,20 @@ TEST(GenerationByLaueClass, LayerAxisSkipsAndWeights) {
   ph.Supercell_Order = 3;
   auto& pp = job.m.phase_pattern(1, 1);
   pp.Npr = 5;
-  for (const run::Phase_Slot s : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X,
-                                   run::Phase_Slot::Y, run::Phase_Slot::GauSiz})
+  for (const model::Phase_Slot s : {model::Phase_Slot::U, model::Phase_Slot::V, model::Phase_Slot::W, model::Phase_Slot::X,
+                                   model::Phase_Slot::Y, model::Phase_Slot::GauSiz})
       pp.slot(s).value = 0.0f;
   Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
   auto& A = job.rc.Arrays;
   std::map<std::array<int, 3>, float> factor;
   for (int r = 1; r <= pp.Reflection_Count; ++r) {
     const auto c = run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(r), 1));
-    const float s2 = A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Spacing, 1);
+    const float s2 = A.REFS(static_cast<std::size_t>(r), model::Refs_Column::Spacing, 1);
     const float sin_t = std::sqrt(s2), cos_t = std::sqrt(1 - s2);
     const float R = Lorentz_Absorption_Factor(job.rc, 1, 1, s2, sin_t, cos_t,
-                                              A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position, 1), 1);
+                                              A.REFS(static_cast<std::size_t>(r), model::Refs_Column::Position, 1), 1);
     factor[{std::abs(c.h), std::abs(c.k), std::abs(c.l)}] =
-        A.REFS(static_cast<std::size_t>(r), run::Refs_Column::Factor, 1) / R;
+        A.REFS(static_cast<std::size_t>(r), model::Refs_Column::Factor, 1) / R;
   }
   EXPECT_EQ(factor.count({0, 0, 4}), 0u);
   ASSERT_EQ(factor.count({0, 0, 6}), 1u);

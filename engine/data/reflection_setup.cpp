@@ -13,16 +13,16 @@
 #include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/peak_shapes.h"
 
 namespace engine::data {
 
-using run::Pattern_Record;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
+using model::Pattern_Record;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
 
 int Point_At(const run::Run_Context& rc, int p, float x) {
   const Pattern_Record& pat = rc.Model.pattern(p);
@@ -56,7 +56,7 @@ void tch(float hg, float hl, float& h, float& eta) {
 struct Slot_Source {
   Run_Context& rc;
   const Reflection_Request& req;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   const int p, j, w;
   const Pattern_Record& pat;
   const Phase_Pattern_Record& pp;
@@ -77,7 +77,7 @@ struct Slot_Source {
   float shift(float variable) const {
     return physics::Peak_Shift_HKL(rc, p, future_slot, w, req.H, j, variable, q2, G);
   }
-  run::Phase_Slot uvw() const { return (w == 2 && pat.Ratio_Negative) ? run::Phase_Slot::U2 : run::Phase_Slot::U; }
+  model::Phase_Slot uvw() const { return (w == 2 && pat.Ratio_Negative) ? model::Phase_Slot::U2 : model::Phase_Slot::U; }
 };
 
 // Where the reflection falls: the position, the zero and shift terms, the
@@ -95,7 +95,7 @@ struct Slot_Row {
   int n = 0;
   std::size_t un = 0, upat = 0;
   float R = 0.0f;
-  float& width(run::Work_Arrays& A) const { return A.REFS(un, run::Refs_Column::Width, upat); }
+  float& width(run::Work_Arrays& A) const { return A.REFS(un, model::Refs_Column::Width, upat); }
 };
 
 // The strain and size terms and the layer terms of the widths and the factor.
@@ -109,13 +109,13 @@ void position_tof(const Slot_Source& q, float zero_total, Slot_Place& at) {
   const Pattern_Record& pat = q.pat;
   const float d = at.d;
   const float sh = q.shift(d);
-  if (pat.Npr == run::npr::TOF_Epithermal_Thermal) {
-    const float width = pat.slot(run::Pattern_Slot::Wcross).value + q.res.wcross_i;
-    const float xcross = pat.slot(run::Pattern_Slot::Xcross).value + q.res.xcross_i;
+  if (pat.Npr == model::npr::TOF_Epithermal_Thermal) {
+    const float width = pat.slot(model::Pattern_Slot::Wcross).value + q.res.wcross_i;
+    const float xcross = pat.slot(model::Pattern_Slot::Xcross).value + q.res.xcross_i;
     at.crossover = 0.5f * orbelin::math::Erfc_Sp(width * (xcross - 1.0f / d));
     at.pos = at.crossover * (zero_total + pat.Eff_Dtt1 * d) +
              (1.0f - at.crossover) *
-                 (pat.slot(run::Pattern_Slot::Ztherm).value + q.res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d);
+                 (pat.slot(model::Pattern_Slot::Ztherm).value + q.res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d);
     at.z = 0.0f;
     at.ds = sh;
   } else {
@@ -132,9 +132,9 @@ bool position(const Slot_Source& q, Slot_Place& at) {
   const Pattern_Record& pat = q.pat;
   const float s = q.s;
   at.d = s > 0.0f ? 0.5f / s : 0.0f;
-  const float zero_total = pat.slot(run::Pattern_Slot::Zero).value + q.res.Zero_i;
+  const float zero_total = pat.slot(model::Pattern_Slot::Zero).value + q.res.Zero_i;
   switch (pat.Uni) {
-    case run::uni::Two_Theta: {
+    case model::uni::Two_Theta: {
       const float S = q.s2 * q.lambda * q.lambda;
       if (S < 1.0e-10f || S >= 1.0f) return false;
       at.tan_t = std::sqrt(S / (1.0f - S));
@@ -145,26 +145,26 @@ bool position(const Slot_Source& q, Slot_Place& at) {
       at.pos = tth + q.shift(at.tan_t);
       at.z = zero_total;
       const float c = pat.Pattern_Kind_Flag ? std::cos(2.0f * theta) : at.cos_t;
-      at.ds = pat.slot(run::Pattern_Slot::SySin).value * std::sin(2.0f * theta) +
-              pat.slot(run::Pattern_Slot::SyCos).value * c;
+      at.ds = pat.slot(model::Pattern_Slot::SySin).value * std::sin(2.0f * theta) +
+              pat.slot(model::Pattern_Slot::SyCos).value * c;
       at.r = S;
       break;
     }
-    case run::uni::Time_Of_Flight:
+    case model::uni::Time_Of_Flight:
       position_tof(q, zero_total, at);
       break;
-    case run::uni::Energy:
+    case model::uni::Energy:
       at.pos = pat.Eff_Dtt1 * 2.0f * s;
       at.z = zero_total;
       at.ds = pat.Eff_Dtt2 * q.q2 + q.shift(2.0f * s);
       at.r = at.d;
       break;
-    case run::uni::Q:
+    case model::uni::Q:
       at.pos = 6.2831853f * 2.0f * s;
       at.z = zero_total;
       at.r = at.d;
       break;
-    case run::uni::Inverse_D:
+    case model::uni::Inverse_D:
       at.pos = 2.0f * s;
       at.z = zero_total;
       at.r = at.d;
@@ -221,12 +221,12 @@ Slot_Broadening resolution_and_broadening(const Slot_Source& q, const Slot_Row& 
   const int p = q.p, n = row.n;
   A.GGI(un, upat) = A.CCI(un, upat) = A.ALFI(un, upat) = A.BETI(un, upat) = 0.0f;
   A.SL_I(un, upat) = A.DL_I(un, upat) = 0.0f;
-  if (pat.Res != run::res::None) {
-    if (pat.Uni == run::uni::Two_Theta)
+  if (pat.Res != model::res::None) {
+    if (pat.Uni == model::uni::Two_Theta)
       Resolution_Widths_CW(q.rc, p, q.w, n, at.pos, at.tan_t * at.tan_t, at.tan_t, at.cos_t);
-    else if (pat.Uni == run::uni::Time_Of_Flight && (q.res.Given.SigGam_List || q.res.Given.AlfBet_List))
+    else if (pat.Uni == model::uni::Time_Of_Flight && (q.res.Given.SigGam_List || q.res.Given.AlfBet_List))
       Resolution_Widths_TOF(q.rc, p, n, at.d);
-    else if (pat.Uni == run::uni::Energy)
+    else if (pat.Uni == model::uni::Energy)
       Resolution_Widths_CW(q.rc, p, q.w, n, at.pos, at.pos * at.pos, at.pos, 1.0f);
   }
   Slot_Broadening b;
@@ -255,13 +255,13 @@ float widths_cw(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at,
   run::Work_Arrays& A = q.A;
   const std::size_t un = row.un, upat = row.upat;
   const float U = pp.value(q.uvw()), V = pp.value(q.uvw() + 1), W = pp.value(q.uvw() + 2);
-  const float X = pp.slot(run::Phase_Slot::X).value, Y = pp.slot(run::Phase_Slot::Y).value,
-              GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
+  const float X = pp.slot(model::Phase_Slot::X).value, Y = pp.slot(model::Phase_Slot::Y).value,
+              GauSiz = pp.slot(model::Phase_Slot::GauSiz).value;
   const int npr = pp.Npr;
   const float t = at.tan_t, c = at.cos_t;
   const float Sg = b.La * 114.59156f * q.lambda / c;
   float dens = 0.0f;
-  if (npr == run::npr::TCH_Pseudo_Voigt) {
+  if (npr == model::npr::TCH_Pseudo_Voigt) {
     const float hg2 = physics::Caglioti_H2(U + b.Dst, V, W, GauSiz, t, c * c) + Sg * Sg + A.GGI(un, upat);
     const float hg = root0(hg2);
     const float hl = X * t + A.CCI(un, upat) + (b.Ls + Y) / c;
@@ -273,13 +273,13 @@ float widths_cw(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at,
     A.GAM(un, upat) = eta;
   } else {
     float hg2 = physics::Caglioti_H2(U + b.Dst, V, W, GauSiz, t, c * c) + Sg * Sg;
-    if (npr == run::npr::Split_Pseudo_Voigt && at.x <= 90.0f && t != 0.0f) hg2 += pp.slot(run::Phase_Slot::S_L).value / (t * t);
+    if (npr == model::npr::Split_Pseudo_Voigt && at.x <= 90.0f && t != 0.0f) hg2 += pp.slot(model::Phase_Slot::S_L).value / (t * t);
     row.width(A) = root0(hg2);
     dens = q.req.D0 * c * at.sin_t * at.sin_t;
-    if (npr == run::npr::Split_Pseudo_Voigt) {
-      float hr2 = physics::Caglioti_H2(pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr),
-                                       pp.value(run::Phase_Slot::Wr), 0.0f, t, 1.0f);
-      if (at.x > 90.0f && t != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (t * t);
+    if (npr == model::npr::Split_Pseudo_Voigt) {
+      float hr2 = physics::Caglioti_H2(pp.value(model::Phase_Slot::Ur), pp.value(model::Phase_Slot::Vr),
+                                       pp.value(model::Phase_Slot::Wr), 0.0f, t, 1.0f);
+      if (at.x > 90.0f && t != 0.0f) hr2 += pp.slot(model::Phase_Slot::D_L).value / (t * t);
       A.HALFL(un, upat) = root0(hr2);
     }
   }
@@ -293,26 +293,26 @@ void pulse_tof(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at) 
   run::Work_Arrays& A = q.A;
   const std::size_t un = row.un, upat = row.upat;
   const float d = at.d, d2 = d * d, crossover = at.crossover;
-  const bool own = pp.Npr >= run::npr::Numerical;
-  auto par = [&](run::Phase_Slot slot) { return own ? pp.value(slot) : 0.0f; };
-  const float a0 = par(run::Phase_Slot::Asy1) + res.Alpha0_i, b0 = par(run::Phase_Slot::Asy2) + res.Beta0_i;
-  const float a1 = par(run::Phase_Slot::Asy3) + res.Alpha1_i, b1 = par(run::Phase_Slot::Asy4) + res.Beta1_i;
-  const float a0t = par(run::Phase_Slot::Alph0t) + res.Alpha0t_i, b0t = par(run::Phase_Slot::Beta0t) + res.Beta0t_i;
-  const float a1t = par(run::Phase_Slot::Alph1t) + res.Alpha1t_i, b1t = par(run::Phase_Slot::Beta1t) + res.Beta1t_i;
+  const bool own = pp.Npr >= model::npr::Numerical;
+  auto par = [&](model::Phase_Slot slot) { return own ? pp.value(slot) : 0.0f; };
+  const float a0 = par(model::Phase_Slot::Asy1) + res.Alpha0_i, b0 = par(model::Phase_Slot::Asy2) + res.Beta0_i;
+  const float a1 = par(model::Phase_Slot::Asy3) + res.Alpha1_i, b1 = par(model::Phase_Slot::Asy4) + res.Beta1_i;
+  const float a0t = par(model::Phase_Slot::Alph0t) + res.Alpha0t_i, b0t = par(model::Phase_Slot::Beta0t) + res.Beta0t_i;
+  const float a1t = par(model::Phase_Slot::Alph1t) + res.Alpha1t_i, b1t = par(model::Phase_Slot::Beta1t) + res.Beta1t_i;
   const float alfi = A.ALFI(un, upat), beti = A.BETI(un, upat);
   switch (q.pat.Npr) {
-    case run::npr::TOF_Back_To_Back:
-      A.REFS(un, run::Refs_Column::Alpha, upat) = a0 + alfi + a1 / d;
-      A.REFS(un, run::Refs_Column::Beta, upat) = b0 + b1 / (d2 * d2) + beti;
+    case model::npr::TOF_Back_To_Back:
+      A.REFS(un, model::Refs_Column::Alpha, upat) = a0 + alfi + a1 / d;
+      A.REFS(un, model::Refs_Column::Beta, upat) = b0 + b1 / (d2 * d2) + beti;
       break;
-    case run::npr::TOF_Epithermal_Thermal:
-      A.REFS(un, run::Refs_Column::Alpha, upat) = 1.0f / (crossover * (a0 + a1 * d) + (1.0f - crossover) * (a0t - a1t / d));
-      A.REFS(un, run::Refs_Column::Beta, upat) = 1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
+    case model::npr::TOF_Epithermal_Thermal:
+      A.REFS(un, model::Refs_Column::Alpha, upat) = 1.0f / (crossover * (a0 + a1 * d) + (1.0f - crossover) * (a0t - a1t / d));
+      A.REFS(un, model::Refs_Column::Beta, upat) = 1.0f / (crossover * (b0 + b1 * d) + (1.0f - crossover) * (b0t - b1t / d));
       break;
-    case run::npr::TOF_Moderator:
-      A.REFS(un, run::Refs_Column::Alpha, upat) =
-          1.0f / (a0 + a1 * q.pat.slot(run::Pattern_Slot::TOF_2Theta).value * d) + alfi;
-      A.REFS(un, run::Refs_Column::Beta, upat) = beti + 1.0f / b0;
+    case model::npr::TOF_Moderator:
+      A.REFS(un, model::Refs_Column::Alpha, upat) =
+          1.0f / (a0 + a1 * q.pat.slot(model::Pattern_Slot::TOF_2Theta).value * d) + alfi;
+      A.REFS(un, model::Refs_Column::Beta, upat) = beti + 1.0f / b0;
       break;
     default:
       break;
@@ -328,15 +328,15 @@ float widths_tof(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at
   const std::size_t un = row.un, upat = row.upat;
   const float d = at.d, Dst = b.Dst;
   const float Sa = b.La * q.pat.Eff_Dtt1 * d;
-  const float xi = pp.slot(run::Phase_Slot::LorStr).value;
+  const float xi = pp.slot(model::Phase_Slot::LorStr).value;
   const float d2 = d * d;
-  const float sig2 = Sa * Sa / eight_ln2 + pp.slot(run::Phase_Slot::W).value + res.Sig0_i + A.GGI(un, upat) +
-                     d2 * (pp.slot(run::Phase_Slot::V).value + res.Sig1_i +
-                           (pp.slot(run::Phase_Slot::U).value + res.Sig2_i) * d2 + (1.0f - xi) * (1.0f - xi) * Dst);
-  const float gam = pp.slot(run::Phase_Slot::Wr).value + res.Gamma0_i + A.CCI(un, upat) +
-                    d * (pp.slot(run::Phase_Slot::Vr).value + res.Gamma1_i + pp.slot(run::Phase_Slot::Etar0).value +
+  const float sig2 = Sa * Sa / eight_ln2 + pp.slot(model::Phase_Slot::W).value + res.Sig0_i + A.GGI(un, upat) +
+                     d2 * (pp.slot(model::Phase_Slot::V).value + res.Sig1_i +
+                           (pp.slot(model::Phase_Slot::U).value + res.Sig2_i) * d2 + (1.0f - xi) * (1.0f - xi) * Dst);
+  const float gam = pp.slot(model::Phase_Slot::Wr).value + res.Gamma0_i + A.CCI(un, upat) +
+                    d * (pp.slot(model::Phase_Slot::Vr).value + res.Gamma1_i + pp.slot(model::Phase_Slot::Etar0).value +
                          xi * root0(Dst)) +
-                    d2 * (pp.slot(run::Phase_Slot::Ur).value + res.Gamma2_i + b.Ls);
+                    d2 * (pp.slot(model::Phase_Slot::Ur).value + res.Gamma2_i + b.Ls);
   A.HALFG(un, upat) = sig2;
   A.HALFL(un, upat) = gam;
   float h, eta;
@@ -344,9 +344,9 @@ float widths_tof(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at
   row.width(A) = h;
   A.GAM(un, upat) = eta;
   const float dens = d2 > 0.0f ? q.req.D0 / (d2 * d2) : 0.0f;
-  if (pp.Npr == run::npr::TCH_Pseudo_Voigt) {
-    A.REFS(un, run::Refs_Column::Alpha, upat) = 0.0f;
-    A.REFS(un, run::Refs_Column::Beta, upat) = 0.0f;
+  if (pp.Npr == model::npr::TCH_Pseudo_Voigt) {
+    A.REFS(un, model::Refs_Column::Alpha, upat) = 0.0f;
+    A.REFS(un, model::Refs_Column::Beta, upat) = 0.0f;
   } else {
     pulse_tof(q, row, at);
   }
@@ -359,12 +359,12 @@ float widths_energy(const Slot_Source& q, const Slot_Row& row, const Slot_Place&
   run::Work_Arrays& A = q.A;
   const std::size_t un = row.un, upat = row.upat;
   const float U = pp.value(q.uvw()), V = pp.value(q.uvw() + 1), W = pp.value(q.uvw() + 2);
-  const float X = pp.slot(run::Phase_Slot::X).value, Y = pp.slot(run::Phase_Slot::Y).value,
-              GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
+  const float X = pp.slot(model::Phase_Slot::X).value, Y = pp.slot(model::Phase_Slot::Y).value,
+              GauSiz = pp.slot(model::Phase_Slot::GauSiz).value;
   const int npr = pp.Npr;
   const float E = at.pos;
   float dens = 0.0f;
-  if (npr == run::npr::TCH_Pseudo_Voigt) {
+  if (npr == model::npr::TCH_Pseudo_Voigt) {
     const float hg = root0(W + GauSiz + V * E + (U + b.Dst) * E * E + A.GGI(un, upat));
     const float hl = b.Ls + Y + X * E + A.CCI(un, upat);
     A.HALFG(un, upat) = hg;
@@ -376,10 +376,10 @@ float widths_energy(const Slot_Source& q, const Slot_Row& row, const Slot_Place&
   } else {
     row.width(A) = root0(b.Ls + GauSiz + W + V * E + (U + b.Dst) * E * E);
     dens = q.req.D0 * q.q2;
-    if (npr == run::npr::Split_Pseudo_Voigt) {
-      float hr2 = pp.slot(run::Phase_Slot::Ur).value * E * E + pp.slot(run::Phase_Slot::Vr).value * E +
-                  pp.slot(run::Phase_Slot::Wr).value;
-      if (at.x > 90.0f && E != 0.0f) hr2 += pp.slot(run::Phase_Slot::D_L).value / (E * E);
+    if (npr == model::npr::Split_Pseudo_Voigt) {
+      float hr2 = pp.slot(model::Phase_Slot::Ur).value * E * E + pp.slot(model::Phase_Slot::Vr).value * E +
+                  pp.slot(model::Phase_Slot::Wr).value;
+      if (at.x > 90.0f && E != 0.0f) hr2 += pp.slot(model::Phase_Slot::D_L).value / (E * E);
       A.HALFL(un, upat) = root0(hr2);
     }
   }
@@ -390,21 +390,21 @@ float widths_energy(const Slot_Source& q, const Slot_Row& row, const Slot_Place&
 void widths_other(const Slot_Source& q, const Slot_Row& row, const Slot_Broadening& b) {
   const Phase_Pattern_Record& pp = q.pp;
   const float U = pp.value(q.uvw()), V = pp.value(q.uvw() + 1), W = pp.value(q.uvw() + 2);
-  const float GauSiz = pp.slot(run::Phase_Slot::GauSiz).value;
+  const float GauSiz = pp.slot(model::Phase_Slot::GauSiz).value;
   const float qq = 2.0f * q.s;
   float v = std::fabs(b.Ls + GauSiz + W + (V + b.Dst) * qq + U * qq * qq);
-  if (q.pat.Uni == run::uni::Q) v *= 6.2831853f;
+  if (q.pat.Uni == model::uni::Q) v *= 6.2831853f;
   row.width(q.A) = v;
 }
 
 // The widths by the kind of pattern; the density factor is returned.
 float widths(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at, const Slot_Broadening& b) {
   switch (q.pat.Uni) {
-    case run::uni::Two_Theta:
+    case model::uni::Two_Theta:
       return widths_cw(q, row, at, b);
-    case run::uni::Time_Of_Flight:
+    case model::uni::Time_Of_Flight:
       return widths_tof(q, row, at, b);
-    case run::uni::Energy:
+    case model::uni::Energy:
       return widths_energy(q, row, at, b);
     default:
       widths_other(q, row, b);
@@ -422,22 +422,22 @@ void matching_intensity(const Slot_Source& q, const Slot_Row& row, const Slot_Pl
   const int jbt = q.ph.Jbt, irf = std::abs(q.pp.Irf), p = q.p;
   const float K = q.w == 2 ? pat.Ratio : 1.0f;
   const float mr = static_cast<float>(req.mult) * row.R;
-  if (jbt == run::jbt::Profile_Matching_Scaled_F2 || (jbt == run::jbt::Profile_Matching_F2 && irf == run::irf::Intensity_List)) A.FF(un, upat) = req.F * req.F;
+  if (jbt == model::jbt::Profile_Matching_Scaled_F2 || (jbt == model::jbt::Profile_Matching_F2 && irf == model::irf::Intensity_List)) A.FF(un, upat) = req.F * req.F;
   A.CORR(un, upat) = 1.0f;
   float unused = 1.0f;
-  if (pat.Uni == run::uni::Two_Theta)
+  if (pat.Uni == model::uni::Two_Theta)
     PO_CW(q.rc, p, q.w, row.n, q.j, q.q2, q.s2, req.H, q.G, at.sin_t, unused, 0);
-  else if (pat.Uni == run::uni::Time_Of_Flight)
+  else if (pat.Uni == model::uni::Time_Of_Flight)
     PO_TOF(q.rc, p, row.n, q.j, q.q2, q.s2, req.H, q.G, unused, 0);
-  else if (pat.Uni == run::uni::Energy)
+  else if (pat.Uni == model::uni::Energy)
     PO_Energy(q.rc, p, row.n, q.j, q.q2, q.s2, req.H, q.G, unused, 0);
   const float corr = A.CORR(un, upat);
-  const float scale = q.pp.slot(run::Phase_Slot::Scale).value;
-  if (jbt == run::jbt::Profile_Matching_Scaled) {
+  const float scale = q.pp.slot(model::Phase_Slot::Scale).value;
+  if (jbt == model::jbt::Profile_Matching_Scaled) {
     A.FF(un, upat) = req.F * K / (mr * corr);
-  } else if (jbt == run::jbt::Profile_Matching && irf == run::irf::Intensity_List) {
+  } else if (jbt == model::jbt::Profile_Matching && irf == model::irf::Intensity_List) {
     A.FF(un, upat) = req.F * K / (mr * scale * corr);
-  } else if (std::abs(jbt) == run::jbt::Profile_Matching && irf == run::irf::Reflection_List) {
+  } else if (std::abs(jbt) == model::jbt::Profile_Matching && irf == model::irf::Reflection_List) {
     const int i = Point_At(q.rc, p, at.x);
     float est = 0.001f;
     if (i >= 1) {
@@ -455,16 +455,16 @@ void file_values(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at
   run::Work_Arrays& A = q.A;
   const std::size_t un = row.un, upat = row.upat;
   const int jbt = q.ph.Jbt, irf = std::abs(q.pp.Irf);
-  if (std::abs(jbt) == run::jbt::Profile_Matching || std::abs(jbt) == run::jbt::Profile_Matching_Scaled) {
+  if (std::abs(jbt) == model::jbt::Profile_Matching || std::abs(jbt) == model::jbt::Profile_Matching_Scaled) {
     matching_intensity(q, row, at, dens);
-  } else if (irf == run::irf::Intensity_List) {
-    A.REFS(un, run::Refs_Column::Factor, upat) = req.F * row.R;
+  } else if (irf == model::irf::Intensity_List) {
+    A.REFS(un, model::Refs_Column::Factor, upat) = req.F * row.R;
   }
-  if (irf == run::irf::Structure_Factor_List) {
+  if (irf == model::irf::Structure_Factor_List) {
     A.ASFA(un, upat) = req.A;
     A.BSFA(un, upat) = req.B;
   }
-  if (irf == run::irf::Reflection_List && q.ph.Sol == 1) {
+  if (irf == model::irf::Reflection_List && q.ph.Sol == 1) {
     // coeff(hkl) of the hkl-dependent shift, in its own table sized like
     // FHASEN (which keeps the phase of F).
     auto& C = A.HKL_COEF;
@@ -489,9 +489,9 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
   const Slot_Broadening b = resolution_and_broadening(q, row, at);
   const float dens = widths(q, row, at, b);
   auto& A = rc.Arrays;
-  A.REFS(row.un, run::Refs_Column::Position, row.upat) = at.pos;
-  A.REFS(row.un, run::Refs_Column::Factor, row.upat) = b.Pl * row.R * req.weight;
-  A.REFS(row.un, run::Refs_Column::Spacing, row.upat) = at.r;
+  A.REFS(row.un, model::Refs_Column::Position, row.upat) = at.pos;
+  A.REFS(row.un, model::Refs_Column::Factor, row.upat) = b.Pl * row.R * req.weight;
+  A.REFS(row.un, model::Refs_Column::Spacing, row.upat) = at.r;
   if (req.file_values) file_values(q, row, at, dens);
   Slot_Made out;
   out.slot = row.n;

@@ -12,8 +12,10 @@
 
 namespace engine::run {
 struct Run_Context;
-struct Phase_Pattern_Record;
 }  // namespace engine::run
+namespace engine::model {
+struct Phase_Pattern_Record;
+}  // namespace engine::model
 
 namespace engine::data {
 

@@ -42,7 +42,7 @@ void reorder_refs(run::Work_Arrays& A, int p, int first, const std::vector<int>&
 }  // namespace
 
 void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   int first = 1, n = 0;
   if (phase == Sort_All_Phases) {
     for (int k = 1; k <= m.Nph; ++k) n += m.phase_pattern(k, p).Reflection_Count;
@@ -57,7 +57,7 @@ void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
 
   // The order: a stable sort by position (the order the repeated odd-even
   // exchange passes reach), not-a-number positions last.
-  const float* key = &A.REFS(static_cast<std::size_t>(first), run::Refs_Column::Position, static_cast<std::size_t>(p));
+  const float* key = &A.REFS(static_cast<std::size_t>(first), model::Refs_Column::Position, static_cast<std::size_t>(p));
   std::vector<int> index(static_cast<std::size_t>(n));
   std::iota(index.begin(), index.end(), 0);
   std::stable_sort(index.begin(), index.end(), [key](int a, int b) {

@@ -87,7 +87,7 @@ TEST(SortReflections, EqualsTheOddEvenSortAndMovesEveryArray) {
       const std::size_t from = static_cast<std::size_t>(6 + order[static_cast<std::size_t>(k)]);
       const float v = static_cast<float>(from);
       ASSERT_EQ(A.IREFS(slot, 1), static_cast<int>(from) + 1000) << k;
-      EXPECT_EQ(A.REFS(slot, run::Refs_Column::Position, 1), key[from - 6]);
+      EXPECT_EQ(A.REFS(slot, model::Refs_Column::Position, 1), key[from - 6]);
       for (std::size_t c : {1u, 3u, 4u, 5u, 6u}) EXPECT_EQ(A.REFS_at(slot, c, 1), v + 0.1f * c);
       EXPECT_EQ(A.MLT(slot, 1), static_cast<int>(from) + 2000);
       EXPECT_EQ(A.IHKL(slot, 1), static_cast<int>(from) + 3000);

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "engine/data/data_messages.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -20,7 +20,7 @@ namespace engine::data {
 using orbelin::text::Adjust_Left;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
+using model::Pattern_Record;
 
 // The file kept open for the next pattern: its name and the number of the
 // line last read.
@@ -217,7 +217,7 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
       }
       continue;
     }
-    if (pat.Res == run::res::Width_Table && starts(line, "S2ENRG")) {
+    if (pat.Res == model::res::Width_Table && starts(line, "S2ENRG")) {
       std::array<float, 3> v{};
       if (keyword_values(line, 6, v)) {
         R.Dtt1_i = v[0];
@@ -234,7 +234,7 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
   if (!run::Read_Free_Form(line, count))
     rd.fail(" Error reading the instrumental resolution file: no row count ", "row count", line);
   check_count(rd, count);
-  if (pat.Res == run::res::Width_Table) {
+  if (pat.Res == model::res::Width_Table) {
     const int cols[3] = {col_x, col_G, col_L};
     read_rows(rd, R, count, cols, " Error reading the rows of the instrumental resolution table ");
   } else {
@@ -357,7 +357,7 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
     };
     if (starts(line, "JOBT")) {
       const std::string w = word_after(line, 4);
-      if (word_is(w, "tof") && pat.Job != run::job::Neutron_TOF_Calculation) pat.Job = -1;
+      if (word_is(w, "tof") && pat.Job != model::job::Neutron_TOF_Calculation) pat.Job = -1;
       if (word_is(w, "tofc")) pat.Job = -3;
     } else if (starts(line, "NPROF") || starts(line, "PROF")) {
       int npr = 0;
@@ -367,18 +367,18 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         rd.warn("PROF", line);
     } else if (starts(line, "ZD2TOF")) {
       std::array<float, 3> v{};
-      if (pat.Res == run::res::TOF_Analytic && vals(6, v, "ZD2TOF")) {
+      if (pat.Res == model::res::TOF_Analytic && vals(6, v, "ZD2TOF")) {
         R.Zero_i = v[0];
         R.Dtt1_i = v[1];
         R.Dtt2_i = v[2];
-      } else if (pat.Res == run::res::TOF_Epithermal_Thermal && vals(6, std::span<float>(v.data(), 2), "ZD2TOF")) {
+      } else if (pat.Res == model::res::TOF_Epithermal_Thermal && vals(6, std::span<float>(v.data(), 2), "ZD2TOF")) {
         R.Zero_i = v[0];
         R.Dtt1_i = v[1];
         R.Dtt2_i = 0.0f;
       }
     } else if (starts(line, "D2TOF")) {
       std::array<float, 3> v{};
-      if (pat.Res == run::res::TOF_Analytic) {
+      if (pat.Res == model::res::TOF_Analytic) {
         const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : "";
         if (Count_Separated_Items(rest) == 3) {
           if (vals(5, v, "D2TOF")) {
@@ -390,7 +390,7 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
           R.Dtt1_i = v[0];
           R.Dtt2_i = v[1];
         }
-      } else if (pat.Res == run::res::TOF_Epithermal_Thermal) {
+      } else if (pat.Res == model::res::TOF_Epithermal_Thermal) {
         pat.Npr = 10;
         if (vals(5, std::span<float>(v.data(), 1), "D2TOF")) R.Dtt1_i = v[0];
       }
@@ -476,13 +476,13 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
 // otherwise, in a file whose next block belongs to the next pattern
 // (`shared`), it begins that block (it is not lost to it).
 void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R, bool shared) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Pattern_Record& pat = m.pattern(n);
   std::string line;
   for (;;) {
     if (!rd.next(line)) {
       // The widths of Res 1, 2, 3 and -1 need the parameter line.
-      if (pat.Res == run::res::Tan_Cos || pat.Res == run::res::Tan_Quadratic || pat.Res == run::res::Quadratic || pat.Res == run::res::Pseudo_Voigt)
+      if (pat.Res == model::res::Tan_Cos || pat.Res == model::res::Tan_Quadratic || pat.Res == model::res::Quadratic || pat.Res == model::res::Pseudo_Voigt)
         rd.fail(" Error reading the instrumental resolution file: no line U V W X Y Z ",
                 "U V W X Y Z", "end of file");
       return;
@@ -498,9 +498,9 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       if (word_is(w, "neuc")) {
         pat.Job = 3;
       } else if (word_is(w, "neut")) {
-        if (pat.Job != run::job::Neutron_Calculation) pat.Job = 1;
+        if (pat.Job != model::job::Neutron_Calculation) pat.Job = 1;
       } else if (word_is(w, "xr")) {
-        if (pat.Job != run::job::X_Ray_Calculation) pat.Job = 0;
+        if (pat.Job != model::job::X_Ray_Calculation) pat.Job = 0;
       } else if (word_is(w, "crx")) {
         pat.Job = 2;
       }
@@ -570,12 +570,12 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       if (items.size() >= 4 && run::Read_Free_Form(items[0], npr) &&
           run::Read_Free_Form(std::string_view(line).substr(4), std::span<float>(v))) {
         pat.Npr = npr;
-        if (npr != run::npr::TCH_Pseudo_Voigt)
+        if (npr != model::npr::TCH_Pseudo_Voigt)
           for (int k = 1; k <= m.Nph && k <= static_cast<int>(m.Phases.size()); ++k) {
             auto& pp = m.phase_pattern(k, n);
-            pp.slot(run::Phase_Slot::Shape1).value = v[1];
-            pp.slot(run::Phase_Slot::X).value = v[2];
-            pp.slot(run::Phase_Slot::Y).value = v[3];
+            pp.slot(model::Phase_Slot::Shape1).value = v[1];
+            pp.slot(model::Phase_Slot::X).value = v[2];
+            pp.slot(model::Phase_Slot::Y).value = v[3];
           }
       } else {
         rd.warn("PROF", line);
@@ -645,7 +645,7 @@ void Read_Resolution_File(Run_Context& rc, int n) {
     }
   }
   st.last_reader[st.source->name] = n;
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const int npatt = static_cast<int>(m.Patterns.size());
   bool keep = false;
   if (m.NPATT >= 2 && n < m.NPATT && n < npatt)
@@ -655,9 +655,9 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   R.Bank = ++st.source->banks;
   R.Shared = keep || continued;
   R.First_Line = st.source->line + (st.source->held ? 0 : 1);
-  if (pat.Res == run::res::Width_Table || pat.Res == run::res::Width_Table_Asymmetry) {
+  if (pat.Res == model::res::Width_Table || pat.Res == model::res::Width_Table_Asymmetry) {
     read_table_dialect(rc, rd, n, R);
-  } else if (pat.Uni == run::uni::Time_Of_Flight) {
+  } else if (pat.Uni == model::uni::Time_Of_Flight) {
     const int keywords = read_tof_dialect(rc, rd, n, R, keep);
     // A pattern that goes on with the file of the one before finds its own
     // bank there, or the run stops naming the file.
@@ -674,7 +674,7 @@ void Read_Resolution_File(Run_Context& rc, int n) {
     st.source.reset();
   }
   st.File_Open = keep;
-  if (std::abs(pat.Job) == run::job::Neutron || std::abs(pat.Job) == run::job::Neutron_Calculation) pat.Cthm = 0.0f;
+  if (std::abs(pat.Job) == model::job::Neutron || std::abs(pat.Job) == model::job::Neutron_Calculation) pat.Cthm = 0.0f;
 
   // What the control-file reader takes from the file.
   if (static_cast<int>(rc.Resolution.size()) < n) rc.Resolution.resize(static_cast<std::size_t>(n));
@@ -706,7 +706,7 @@ void Read_Resolution_File(Run_Context& rc, int n) {
 }
 
 std::string Resolution_Source_Text(Run_Context& rc, int n) {
-  if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size()) || rc.Model.pattern(n).Res == run::res::None) return {};
+  if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size()) || rc.Model.pattern(n).Res == model::res::None) return {};
   const Resolution_Data& R = Pattern_Resolution(rc, n);
   if (R.File.empty()) return {};
   std::string t = " (resolution file " + R.File;
@@ -761,19 +761,19 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
   const auto& k = R.UVWXYZ[w == 2 ? 1 : 0];
   const float U = k[0], V = k[1], W = k[2], X = k[3], Y = k[4], Z = k[5];
   switch (pat.Res) {
-    case run::res::Tan_Cos:
+    case model::res::Tan_Cos:
       A.GGI(ur, un) = U * t2 + V * t + W;
       A.CCI(ur, un) = X * t + Y / c + Z;
       break;
-    case run::res::Tan_Quadratic:
+    case model::res::Tan_Quadratic:
       A.GGI(ur, un) = U * t2 + V * t + W;
       A.CCI(ur, un) = (X * x + Y) * x + Z;
       break;
-    case run::res::Quadratic:
+    case model::res::Quadratic:
       A.GGI(ur, un) = (U * x + V) * x + W;
       A.CCI(ur, un) = (X * x + Y) * x + Z;
       break;
-    case run::res::Pseudo_Voigt: {
+    case model::res::Pseudo_Voigt: {
       const float h2 = U * t2 + V * t + W;
       const float H = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
       const float eta = X + Y * x;
@@ -783,15 +783,15 @@ void Resolution_Widths_CW(Run_Context& rc, int n, int w, int r, float x, float t
       A.CCI(ur, un) = hl;
       break;
     }
-    case run::res::Width_Table:
-    case run::res::Width_Table_Asymmetry: {
+    case model::res::Width_Table:
+    case model::res::Width_Table_Asymmetry: {
       const int cols[2] = {col_G, col_L};
       float v[2];
       if (table_values(R, x, cols, v)) {
         A.GGI(ur, un) = v[0] * v[0];
         A.CCI(ur, un) = v[1];
       }
-      if (pat.Res == run::res::Width_Table_Asymmetry) {
+      if (pat.Res == model::res::Width_Table_Asymmetry) {
         const int acols[2] = {col_SL, col_DL};
         if (table_values(R, x, acols, v)) {
           A.SL_I(ur, un) = v[0];

@@ -2,7 +2,7 @@
 
 #include "engine/data/data_messages.h"
 #include "engine/data/resolution.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -42,18 +42,18 @@ void list_rows(Run_Context& rc, const Resolution_Data& R, std::initializer_list<
 }
 
 // The table of widths by position (Res 4 and 8).
-void table_report(Run_Context& rc, const run::Pattern_Record& pat, const Resolution_Data& R) {
-  if (pat.Uni == run::uni::Energy) energy_lines(rc, R, true);
+void table_report(Run_Context& rc, const model::Pattern_Record& pat, const Resolution_Data& R) {
+  if (pat.Uni == model::uni::Energy) energy_lines(rc, R, true);
   Listing_Line(rc, "");
   Listing_Line(
-      rc, pat.Res == run::res::Width_Table
+      rc, pat.Res == model::res::Width_Table
               ? "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW"
               : "   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)");
   Listing_Line(rc, "");
   for (const auto& row : R.Table) {
     std::string s =
         Write_F(row[col_x], 15, 4) + Write_F(row[col_G], 15, 6) + Write_F(row[col_L], 15, 6);
-    if (pat.Res == run::res::Width_Table_Asymmetry) s += Write_F(row[col_SL], 14, 6) + Write_F(row[col_DL], 12, 6);
+    if (pat.Res == model::res::Width_Table_Asymmetry) s += Write_F(row[col_SL], 14, 6) + Write_F(row[col_DL], 12, 6);
     Listing_Line(rc, s);
   }
   Listing_Line(rc, " ");
@@ -135,7 +135,7 @@ void copy_to_reader(Run_Context& rc, int n, const Resolution_Data& R) {
 
 // The coefficients of a time-of-flight file (Res 5), and its d-spacing
 // lists for the pulse shapes other than code 7.
-void tof_report(Run_Context& rc, int n, const run::Pattern_Record& pat, Resolution_Data& R) {
+void tof_report(Run_Context& rc, int n, const model::Pattern_Record& pat, Resolution_Data& R) {
   Listing_Line(rc, "");
   Listing_Line(rc, "        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
   Listing_Line(rc, values({R.Dtt1_i, R.Dtt2_i, R.TwoThetaBank, R.Zero_i}, 14, 5));
@@ -145,11 +145,11 @@ void tof_report(Run_Context& rc, int n, const run::Pattern_Record& pat, Resoluti
   Listing_Line(rc, "");
   Listing_Line(rc, "      Gamma2_i      Gamma1_i      Gamma0_i");
   Listing_Line(rc, values({R.Gamma2_i, R.Gamma1_i, R.Gamma0_i}, 14, 5));
-  if (pat.Npr == run::npr::TOF_Moderator) {
+  if (pat.Npr == model::npr::TOF_Moderator) {
     Listing_Line(rc, "");
     Listing_Line(rc, "      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
   }
-  if (pat.Npr != run::npr::TCH_Pseudo_Voigt) {
+  if (pat.Npr != model::npr::TCH_Pseudo_Voigt) {
     tof_lists_report(rc, R);
     copy_to_reader(rc, n, R);
   }
@@ -179,16 +179,16 @@ void tof_two_pulse_report(Run_Context& rc, const Resolution_Data& R) {
 }
 
 // The coefficients of the other files: U, V, W, X, Y, Z of both lines.
-void coefficient_report(Run_Context& rc, const run::Pattern_Record& pat, const Resolution_Data& R) {
-  if (pat.Uni == run::uni::Energy) {
+void coefficient_report(Run_Context& rc, const model::Pattern_Record& pat, const Resolution_Data& R) {
+  if (pat.Uni == model::uni::Energy) {
     energy_lines(rc, R, false);
     Listing_Line(rc, "    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
     Listing_Line(rc, "    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");
-    if (pat.Npr == run::npr::TCH_Pseudo_Voigt) Listing_Line(rc, "    Strains affect U and Sizes affect W in energy space");
+    if (pat.Npr == model::npr::TCH_Pseudo_Voigt) Listing_Line(rc, "    Strains affect U and Sizes affect W in energy space");
   }
   const auto& a = R.UVWXYZ[0];
   const auto& b = R.UVWXYZ[1];
-  if (pat.Res == run::res::Pseudo_Voigt) {
+  if (pat.Res == model::res::Pseudo_Voigt) {
     Listing_Line(rc, "");
     Listing_Line(rc, "   U-inst    V-inst     W-inst     Eta-inst    X-inst   ");
     Listing_Line(rc, values({a[0], a[1], a[2], a[3], a[4]}, 11, 5));
@@ -203,7 +203,7 @@ void coefficient_report(Run_Context& rc, const run::Pattern_Record& pat, const R
 }  // namespace
 
 void Write_Resolution_Report(Run_Context& rc, int n) {
-  const run::Pattern_Record& pat = rc.Model.pattern(n);
+  const model::Pattern_Record& pat = rc.Model.pattern(n);
   Resolution_Data& R = Pattern_Resolution(rc, n);
   Listing_Line(rc, " => Instrumental Resolution read from file: " +
                        std::string(Trim_Right(pat.Resolution_File)));
@@ -215,14 +215,14 @@ void Write_Resolution_Report(Run_Context& rc, int n) {
   Listing_Line(rc, " => The resolution function is IRESOL:" + Write_I(pat.Res, 4) +
                        " for profile function #" + Write_I(pat.Npr, 4));
   Listing_Line(rc, "    Input resolution parameters:");
-  if (pat.Res == run::res::Width_Table || pat.Res == run::res::Width_Table_Asymmetry) {
+  if (pat.Res == model::res::Width_Table || pat.Res == model::res::Width_Table_Asymmetry) {
     table_report(rc, pat, R);
     return;
   }
-  if (pat.Uni == run::uni::Time_Of_Flight) {
-    if (pat.Res == run::res::TOF_Analytic)
+  if (pat.Uni == model::uni::Time_Of_Flight) {
+    if (pat.Res == model::res::TOF_Analytic)
       tof_report(rc, n, pat, R);
-    else if (pat.Res == run::res::TOF_Epithermal_Thermal)
+    else if (pat.Res == model::res::TOF_Epithermal_Thermal)
       tof_two_pulse_report(rc, R);
     if (R.Given.Range) {
       Listing_Line(rc, "");

@@ -67,7 +67,7 @@ TEST(ResolutionFile, ConstantWavelengthBlocksSharedByTwoPatterns) {
   EXPECT_EQ(p1.Ilo, 3);
   EXPECT_FLOAT_EQ(p1.Rpolarz, 0.88f);  // RKK after GEOM sync 0.91
   EXPECT_EQ(p1.Npr, 5);
-  EXPECT_FLOAT_EQ(job.m.phase_pattern(1, 1).slot(run::Phase_Slot::Shape1).value, 0.3f);
+  EXPECT_FLOAT_EQ(job.m.phase_pattern(1, 1).slot(model::Phase_Slot::Shape1).value, 0.3f);
   EXPECT_FLOAT_EQ(p1.Cthm, 0.0f);  // neutrons
   EXPECT_TRUE(r1.Given.Wavelengths && r1.Given.Range && r1.Given.Asym && r1.Given.Polarization);
   EXPECT_FLOAT_EQ(r1.UVWXYZ[0][5], 0.03f);

@@ -6,7 +6,7 @@
 
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -20,22 +20,22 @@ struct Sums {
 
 }  // namespace
 
-float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d) {
+float Code_Scale(const model::Phase_Pattern_Record& pp, int domains, int d) {
   if (domains <= 0) return pp.slot(Scale_Place(d)).value;
-  if (d == 0) return pp.value(run::Phase_Slot::Scale);
+  if (d == 0) return pp.value(model::Phase_Slot::Scale);
   float sum = 0.0f;
   for (int j = 1; j < domains; ++j) sum += pp.slot(Scale_Place(j + 1)).value;
   const float T = d == domains ? 1.0f - sum : pp.slot(Scale_Place(d + 1)).value;
-  return pp.value(run::Phase_Slot::Scale) * T;
+  return pp.value(model::Phase_Slot::Scale) * T;
 }
 
 namespace {
 
-std::set<int> atom_parameter_numbers(const run::PCR_Model& m, int p) {
+std::set<int> atom_parameter_numbers(const model::PCR_Model& m, int p) {
   std::set<int> numbers;
   const int first = m.atoms_before(p) + 1, last = m.atoms_before(p) + m.phase(p).Nat;
   for (int a = first; a <= last; ++a)
-    for (const run::Param_Slot& s : m.atom(a).Par)
+    for (const model::Param_Slot& s : m.atom(a).Par)
       if (s.number > 0) numbers.insert(s.number);
   return numbers;
 }
@@ -44,7 +44,7 @@ std::set<int> atom_parameter_numbers(const run::PCR_Model& m, int p) {
 
 int Phase_Parameter_Count(const run::Run_Context& rc, int n, int p) {
   std::set<int> numbers = atom_parameter_numbers(rc.Model, p);
-  for (const run::Param_Slot& s : rc.Model.phase_pattern(p, n).Profile)
+  for (const model::Param_Slot& s : rc.Model.phase_pattern(p, n).Profile)
     if (s.number > 0) numbers.insert(s.number);
   return static_cast<int>(numbers.size());
 }
@@ -55,10 +55,10 @@ int Atom_Parameter_Count(const run::Run_Context& rc, int p) {
 
 Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,
                                               std::vector<Listed_Reflection>* rows) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
-  const run::Phase_Record& ph = m.phase(p);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const model::Phase_Record& ph = m.phase(p);
   const auto N = static_cast<std::size_t>(n);
   Integrated_Agreement r;
   r.N = pp.Int_Stats.Nobserv;
@@ -72,18 +72,18 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   // Laue patterns: every negative observation is a group member, no
   // half-wavelength companion, and observations matched to no generated
   // reflection take no part (as in their least squares).
-  const bool laue = m.pattern(n).Uni == run::uni::Laue;
+  const bool laue = m.pattern(n).Uni == model::uni::Laue;
   const bool flipping = pp.Itypdata == 2 && !laue;
   const std::vector<std::vector<int>>& laue_match = rc.State<Laue_Tables>().match;
   // With twin domains the observed rows are calculated directly.
   const std::vector<int>* matched =
       laue && !Run_Has_Twin_Domains(m) && laue_match.size() >= N ? &laue_match[N - 1] : nullptr;
   const bool half_lambda = f->half_lambda && !laue;
-  const float frac = pp.value(run::Phase_Slot::Asy2);
+  const float frac = pp.value(model::Phase_Slot::Asy2);
   const double chi_factor = Chi2_Variance_Factor(pp);
   const bool plot = m.pattern(n).Ls2 == 4 && m.pattern(n).Ipr >= 0 && A.Y.allocated && A.Y.cols >= N;
   // Flipping ratios are compared as calculated: no scale, no correction.
-  const bool flip_phase = flipping && std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic;
+  const bool flip_phase = flipping && std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic;
   const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
@@ -109,7 +109,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
         L.Ical += L.half;
       }
       L.Imag = static_cast<double>(s) * A.Magnetic_F2(i, n) * A.CORR(I, N);
-      if (m.Cry == run::cry::Single_Crystal_Calculation) A.FOBS(I, N) = static_cast<float>(L.Ical);
+      if (m.Cry == model::cry::Single_Crystal_Calculation) A.FOBS(I, N) = static_cast<float>(L.Ical);
     }
     G += L.Ical;
     const float Io = A.FOBS(I, N), sigma = A.SIGM(I, N);
@@ -134,7 +134,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
       part.F += dF;
       part.F2 += std::fabs(delta);
       const Variance var = Observation_Variance(rc, n, p, Io, sigma, static_cast<float>(G),
-                                                A.REFS(I, run::Refs_Column::Spacing, N), Iwg2_Agreement_Factor);
+                                                A.REFS(I, model::Refs_Column::Spacing, N), Iwg2_Agreement_Factor);
       const double v = std::max(var.v * chi_factor, 1.0e-10);
       const double wd = var.q * delta * delta / v;
       const double X = flipping ? Io - 1.0 : Io;
@@ -149,7 +149,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
         const auto P = static_cast<std::size_t>(++r.Plot_Points);
         A.Y(P, N) = Io;
         A.YC(P, N) = static_cast<float>(G);
-        A.TXV(P, N) = A.REFS(I, run::Refs_Column::Spacing, N);
+        A.TXV(P, N) = A.REFS(I, model::Refs_Column::Spacing, N);
       }
     } else {
       L.excluded = true;
@@ -158,7 +158,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
     G = 0.0;
     top = 0;
   }
-  run::Intensity_Statistics& st = pp.Int_Stats;
+  model::Intensity_Statistics& st = pp.Int_Stats;
   st.SumF2w = static_cast<float>(sumF2w);
   st.SumF2w_Main = static_cast<float>(sumF2w_fund);
   st.SumF2w_Sat = static_cast<float>(sumF2w_sat);

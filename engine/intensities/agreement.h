@@ -62,7 +62,7 @@ struct Listing_State {
 // The scale of a reflection of code d (0..24) of the phase: its scale place,
 // or with twin domains Scale1 times the domain's fraction (the last domain
 // takes 1 less the others), as the least squares take it.
-float Code_Scale(const run::Phase_Pattern_Record& pp, int domains, int d);
+float Code_Scale(const model::Phase_Pattern_Record& pp, int domains, int d);
 
 // The number of distinct refined parameters carried by the phase (its atoms
 // and its places in the pattern).

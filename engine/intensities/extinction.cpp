@@ -90,10 +90,10 @@ Extinction_Result Extinction_Model_Factor(const Extinction_Input& in) {
 
 void Extinction_Factor(run::Run_Context& rc, int n, int i, int p, const std::array<float, 3>& h,
                        float s2, float lambda) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  run::Phase_Record& ph = m.phase(p);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  model::Phase_Record& ph = m.phase(p);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
   float c0 = 1.0f;
   if (ph.Minus_K == 'Y' && ph.Eff_Moment && A.IHKL(I, N) != 0)
@@ -123,7 +123,7 @@ void Extinction_Factor(run::Run_Context& rc, int n, int i, int p, const std::arr
   in.per_reflection_lambda = pp.Jtyp == -1;
   in.xray = pp.Jtyp == 0 || pp.Jtyp == 2;
   in.h = h;
-  const int first = run::Slot_Number(run::Phase_Slot::Ext1);
+  const int first = model::Slot_Number(model::Phase_Slot::Ext1);
   for (int j = 0; j < 6; ++j) in.ext[static_cast<std::size_t>(j)] = pp.slot_at(first + j).value;
   if (in.model == 1 && in.ext[0] < 0.0f) pp.slot_at(first).value = 1.0e-5f;
   const Extinction_Result r = Extinction_Model_Factor(in);
@@ -142,7 +142,7 @@ void Extinction_Factor(run::Run_Context& rc, int n, int i, int p, const std::arr
     for (float& d : A.DERIV.data) d *= 1.0f + r.dlny_dlnF2;
   const int used = in.model == 1 ? 1 : in.model == 4 ? 6 : 2;
   for (int j = 0; j < used; ++j) {
-    const run::Param_Slot& s = pp.slot_at(first + j);
+    const model::Param_Slot& s = pp.slot_at(first + j);
     if (s.number < 1 || s.number > static_cast<int>(A.DERIV.data.size())) continue;
     A.DERIV(s.number) = in.F2 * r.dlny[static_cast<std::size_t>(j)] * s.code;
   }

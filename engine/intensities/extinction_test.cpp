@@ -14,7 +14,7 @@
 namespace engine::intensities {
 namespace {
 
-using run::Phase_Slot;
+using model::Phase_Slot;
 
 // One reflection of one phase with the extinction model and parameters of a
 // case; the prefactor c0 comes from REFS column 6 of a per-reflection
@@ -39,13 +39,13 @@ struct Ext_Job : testing::Job {
       w.REFS_at(1, 6, 1) = c.c0;
     }
     for (int j = 0; j < 6; ++j) {
-      pp().slot_at(run::Slot_Number(Phase_Slot::Ext1) + j).value = c.ext[static_cast<std::size_t>(j)];
-      refine(run::Place_Number<Phase_Slot>(run::Slot_Number(Phase_Slot::Ext1) + j), j + 1);
+      pp().slot_at(model::Slot_Number(Phase_Slot::Ext1) + j).value = c.ext[static_cast<std::size_t>(j)];
+      refine(model::Place_Number<Phase_Slot>(model::Slot_Number(Phase_Slot::Ext1) + j), j + 1);
     }
   }
   // F^2 CORR with Ext_j moved by dx, and the derivative the routine gives.
   float intensity(int j, float dx) {
-    const int place = run::Slot_Number(Phase_Slot::Ext1) + j;
+    const int place = model::Slot_Number(Phase_Slot::Ext1) + j;
     const float keep = pp().slot_at(place).value;
     pp().slot_at(place).value = keep + dx;
     for (int q = 1; q <= 12; ++q) rc.Arrays.DERIV(q) = 0.0f;

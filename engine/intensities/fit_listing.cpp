@@ -9,7 +9,7 @@
 #include "engine/intensities/merge_files.h"
 #include "engine/intensities/simulation.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -31,11 +31,11 @@ const char* const kMagneticHeads =
 struct Listing {
   run::Run_Context& rc;
   int n, p;
-  const run::PCR_Model& m;
+  const model::PCR_Model& m;
   run::Work_Arrays& A;
-  const run::Phase_Record& ph;
-  const run::Phase_Pattern_Record& pp;
-  const run::Pattern_Record& pat;
+  const model::Phase_Record& ph;
+  const model::Phase_Pattern_Record& pp;
+  const model::Pattern_Record& pat;
   std::size_t N;
   int ipow;
   bool laue, flipping;
@@ -45,15 +45,15 @@ struct Listing {
 
   Listing(run::Run_Context& rc_, int n_, int p_)
       : rc(rc_), n(n_), p(p_), m(rc_.Model), A(rc_.Arrays), ph(m.phase(p_)), pp(m.phase_pattern(p_, n_)),
-        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == run::uni::Laue),
+        pat(m.pattern(n_)), N(static_cast<std::size_t>(n_)), ipow(std::abs(pp.iPow)), laue(pat.Uni == model::uni::Laue),
         flipping(pp.Itypdata == 2 && !laue),
         out(run::Channel_Stream(rc_, run::Listing_Channel)),
         bad_limit(0.6f * rc_.State<Listing_State>().Max_Delta_Sigma) {}
 
   run::Reflection_Code code(int row) const { return run::Reflection_Code::Decode(A.IREFS(static_cast<std::size_t>(row), N)); }
   int ivk(int row) const { return A.IHKL(static_cast<std::size_t>(row), N); }
-  float s_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Spacing, N); }
-  float lambda_of(int row) const { return A.REFS(static_cast<std::size_t>(row), run::Refs_Column::Alpha, N); }
+  float s_of(int row) const { return A.REFS(static_cast<std::size_t>(row), model::Refs_Column::Spacing, N); }
+  float lambda_of(int row) const { return A.REFS(static_cast<std::size_t>(row), model::Refs_Column::Alpha, N); }
 
   std::string indices(int row) const {
     const run::Reflection_Code c = code(row);
@@ -132,7 +132,7 @@ struct Listing {
   }
 
   void open_bad() {
-    if (m.Cry == run::cry::Single_Crystal_Calculation) return;
+    if (m.Cry == model::cry::Single_Crystal_Calculation) return;
     const std::string name = rc.Code + "_bad_refl.hkl";
     bad.open(run::Run_Path(rc, name), std::ios::trunc);
     if (!bad) return;
@@ -214,7 +214,7 @@ struct Listing {
   // The Fourier lines of the group that row `closing` closes, its members
   // from the group's top row down.
   void fourier(const std::vector<Listed_Reflection>& rows, std::size_t closing) {
-    std::fstream* fou = pat.Fou != 0 && m.Cry != run::cry::Refinement ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
+    std::fstream* fou = pat.Fou != 0 && m.Cry != model::cry::Refinement ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
     if (!fou) return;
     const Listed_Reflection& C = rows[closing];
     if (flipping) {
@@ -360,7 +360,7 @@ void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Lis
 void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
                                     const std::vector<Listed_Reflection>& rows) {
   Listing w(rc, n, p);
-  const run::Pattern_Record& pat = rc.Model.pattern(n);
+  const model::Pattern_Record& pat = rc.Model.pattern(n);
   if (std::fstream* fou = pat.Fou != 0 ? run::Channel_Stream(rc, run::Fourier_Channel) : nullptr;
       fou && (std::abs(pat.Fou) == 1 || std::abs(pat.Fou) == 2))
     *fou << " Phase no.: " << Write_I(p, 3) << ' ' << Padded(rc.Model.phase(p).Name.substr(0, 30), 30) << '\n';
@@ -381,8 +381,8 @@ namespace {
 // window shows: its points are the included observations of the phase just
 // compared.
 void Refresh_Live_Plot(run::Run_Context& rc, int n, const Integrated_Agreement& a, int cycle) {
-  run::PCR_Model& m = rc.Model;
-  run::Pattern_Record& pat = m.pattern(n);
+  model::PCR_Model& m = rc.Model;
+  model::Pattern_Record& pat = m.pattern(n);
   const int shown = m.Pattern_To_Plot >= 1 && m.Pattern_To_Plot <= m.NPATT ? m.Pattern_To_Plot : 1;
   if (pat.Ls2 != 4 || pat.Ipr < 0 || n != shown) return;
   pat.NPTS = a.Plot_Points;
@@ -394,19 +394,19 @@ void Refresh_Live_Plot(run::Run_Context& rc, int n, const Integrated_Agreement& 
 float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle) {
   std::vector<Listed_Reflection> rows;
   const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
-  if (rc.Model.Cry == run::cry::Single_Crystal_Calculation) Write_Calculated_Int_File(rc, n, p);
+  if (rc.Model.Cry == model::cry::Single_Crystal_Calculation) Write_Calculated_Int_File(rc, n, p);
   Refresh_Live_Plot(rc, n, a, cycle);
   if (mode == 2) return a.Chi2;
   if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
   if (mode == 1) {
     Write_Final_Reflection_Listing(rc, n, p, rows);
-    const run::PCR_Model& m = rc.Model;
+    const model::PCR_Model& m = rc.Model;
     // The merging of equivalents: the Fourier file of the pattern after its
     // last phase, the reflections of a magnetic phase that asks for it.
-    if (m.pattern(n).Fou == 5 && m.Cry != run::cry::Refinement && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
+    if (m.pattern(n).Fou == 5 && m.Cry != model::cry::Refinement && p == m.Nph) Merge_Fourier_Reflections(rc, n, 1);
     const int jbt = std::abs(m.phase(p).Jbt);
-    if ((jbt == run::jbt::Magnetic || jbt == run::jbt::Cone) && m.phase(p).Mag_Merge) {
+    if ((jbt == model::jbt::Magnetic || jbt == model::jbt::Cone) && m.phase(p).Mag_Merge) {
       const float RF = Merge_Magnetic_Reflections(rc, n, p);
       run::Write_Msg(rc, " => RF-factor (obs-calc) after averaging     : " + orbelin::text::Write_F(RF, 6, 2));
     }
@@ -415,7 +415,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
   using orbelin::text::Write_G;
   using orbelin::text::Write_I;
   std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
-  if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != run::uni::Laue && with_rf) {
+  if (pp.Itypdata == 2 && rc.Model.pattern(n).Uni != model::uni::Laue && with_rf) {
     std::vector<std::string> flip{
         " => Phase:" + Write_I(p, 3),
         " =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = " +
@@ -488,7 +488,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
          << " =>    RF2w- satellite   reflections: " << Write_G(a.RF2w_Sat, 10, 3) << '\n';
     }
   }
-  if (rc.Model.pattern(n).Uni == run::uni::Laue) {
+  if (rc.Model.pattern(n).Uni == model::uni::Laue) {
     const Laue_Tables& T = rc.State<Laue_Tables>();
     const auto k = static_cast<std::size_t>(n - 1);
     if (T.listing.size() > k && T.listed.size() > k) {

@@ -16,7 +16,7 @@
 namespace engine::intensities {
 namespace {
 
-using run::Phase_Slot;
+using model::Phase_Slot;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> r;
@@ -57,7 +57,7 @@ struct Listed_Job : testing::Job {
     A.CORR(r, 1) = 1.0f;
     A.FOBS(r, 1) = Iobs;
     A.SIGM(r, 1) = sigma;
-    A.REFS(r, run::Refs_Column::Spacing, 1) = s;
+    A.REFS(r, model::Refs_Column::Spacing, 1) = s;
     if (Iobs >= 0.0f) {
       ++pp().Int_Stats.Nobserv;
       pp().Int_Stats.SumF2 += Iobs;
@@ -226,7 +226,7 @@ TEST(Final_Reflection_Listing, MagneticMergeFilesAndRF) {
     A.CORR(r, 1) = 1.0f;
     A.FOBS(r, 1) = rows[i].obs;
     A.SIGM(r, 1) = rows[i].sigma;
-    A.REFS(r, run::Refs_Column::Spacing, 1) = rows[i].s;
+    A.REFS(r, model::Refs_Column::Spacing, 1) = rows[i].s;
   }
   pp.Nrefl_Int = 4;
   // |10 - 10| + |12 - 12| + |0.5 - 0.005| over 10 + 12 + 0.5.

@@ -7,7 +7,7 @@
 
 #include "engine/intensities/polarised_extinction.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/magnetic_form_factors.h"
 #include "engine/structure_factors/magnetic_kernel.h"
@@ -22,7 +22,7 @@ using cplx = std::complex<double>;
 
 // M(h) of the phase in the Cartesian frame of its cell.
 std::array<cplx, 3> cartesian(const run::Run_Context& rc, int n, int p, const std::array<cplx, 3>& M) {
-  const run::Phase_Record& ph = rc.Model.phase(p);
+  const model::Phase_Record& ph = rc.Model.phase(p);
   const auto& cell = rc.Model.phase_pattern(p, n).Phase_Cell;
   const orbelin::Mat3F cr = orbelin::crystal::Crystal_To_Orthonormal_Matrix(
       {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame);
@@ -79,7 +79,7 @@ cplx magnetic_amplitude(run::Run_Context& rc, int n, int p, const std::array<flo
 struct Term {
   structure_factors::Magnetic_Call_Options domain;
   double weight = 1.0;
-  const run::Param_Slot* population = nullptr;  // null: not a parameter of its own
+  const model::Param_Slot* population = nullptr;  // null: not a parameter of its own
   cplx FM{};
   Flip_Terms values;
 };
@@ -91,21 +91,21 @@ struct Term {
 // and code, the chiral fraction is the phase place 39.
 struct Terms_State {
   std::vector<Term> terms;
-  std::vector<run::Param_Slot> population_slots;
+  std::vector<model::Param_Slot> population_slots;
   std::size_t reference = 0;  // the term whose population the others' compensate
 };
 
 void domain_terms(run::Run_Context& rc, int n, int p, Terms_State& st) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
   st.terms.clear();
   st.population_slots.clear();
   if (ph.Domain_Set >= 1 && ph.Domain_Set <= static_cast<int>(m.Domain_Sets.size()) &&
       !m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)].Domains.empty()) {
-    const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+    const model::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
     const int kinds = ds.Chirality ? 2 : 1;
     st.population_slots.reserve(ds.Domains.size() * static_cast<std::size_t>(kinds));
-    for (const run::Domain_Entry& e : ds.Domains)
+    for (const model::Domain_Entry& e : ds.Domains)
       for (int c = 0; c < kinds; ++c) {
         Term t;
         t.domain.Record = &e.Rot;
@@ -113,7 +113,7 @@ void domain_terms(run::Run_Context& rc, int n, int p, Terms_State& st) {
         t.domain.Shift = ds.MagdomT ? &e.Tr : nullptr;
         t.domain.Opposite = c == 1;
         t.weight = e.Population[static_cast<std::size_t>(c)];
-        run::Param_Slot slot;
+        model::Param_Slot slot;
         slot.value = e.Population[static_cast<std::size_t>(c)];
         slot.code = e.Code[static_cast<std::size_t>(c)];
         slot.number = static_cast<int>(e.Number[static_cast<std::size_t>(c)]);
@@ -125,7 +125,7 @@ void domain_terms(run::Run_Context& rc, int n, int p, Terms_State& st) {
     return;
   }
   if (ph.Chiral_Flag != 0) {
-    const run::Param_Slot& c = m.phase_pattern(p, n).slot(run::Phase_Slot::Shift2);
+    const model::Param_Slot& c = m.phase_pattern(p, n).slot(model::Phase_Slot::Shift2);
     Term one, two;
     one.weight = 1.0 - c.value;
     two.weight = c.value;
@@ -145,7 +145,7 @@ cplx nuclear_amplitude(run::Run_Context& rc, int n, int i, int p, const std::arr
   const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
   if (rc.Model.iNuc != 0) return {A.REFS_at(I, 5, N), A.REFS_at(I, 6, N)};
   structure_factors::StrFac_Jbt0_Phase(rc, n, i, p, {h[0], h[1], h[2]}, s2, false);
-  const run::Phase_Record& ph = rc.Model.phase(p);
+  const model::Phase_Record& ph = rc.Model.phase(p);
   const double fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   return {A.ASFA(I, N) / fmult, A.BSFA(I, N) / fmult};
 }
@@ -153,9 +153,9 @@ cplx nuclear_amplitude(run::Run_Context& rc, int n, int i, int p, const std::arr
 
 // The atom places that carry the magnetic model of a phase: the moment
 // (or helix, or basis-function coefficients) and its phase.
-std::vector<int> magnetic_columns(const run::Phase_Record& ph) {
+std::vector<int> magnetic_columns(const model::Phase_Record& ph) {
   if (ph.Hel == 2) return {6, 7, 8, 9, 10, 12};
-  if (ph.Isy == run::isy::Basis_Functions) return {6, 7, 8, 9, 10, 11, 13, 14, 15};
+  if (ph.Isy == model::isy::Basis_Functions) return {6, 7, 8, 9, 10, 11, 13, 14, 15};
   return {6, 7, 8, 9, 10, 11, 12};
 }
 
@@ -212,18 +212,18 @@ struct Flipping_Calc {
     double plus = 0, minus = 0, R = 1;
   };
   run::Run_Context& rc;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   run::Work_Arrays& A;
   const int n, i, p, v;
   const std::array<float, 3>& h;
   const float s2;
-  const run::Phase_Record& ph;
-  run::Phase_Pattern_Record& pp;
+  const model::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
   const std::size_t I, N;
   const cplx FN;
   const bool refining;
   structure_factors::Density_Magnetic_Amplitude& dens;
-  const run::Param_Slot* scale = nullptr;
+  const model::Param_Slot* scale = nullptr;
   double s = 0.0, G = 0.0, Pp = 0.0, Pm = 0.0;
   bool extinction = false;
   Terms_State* st = nullptr;
@@ -235,7 +235,7 @@ struct Flipping_Calc {
                 bool derivatives)
       : rc(rc_), m(rc_.Model), A(rc_.Arrays), n(n_), i(i_), p(p_), v(v_), h(h_), s2(s2_), ph(m.phase(p_)),
         pp(m.phase_pattern(p_, n_)), I(static_cast<std::size_t>(i_)), N(static_cast<std::size_t>(n_)),
-        FN(nuclear_amplitude(rc_, n_, i_, p_, h_, s2_)), refining(derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo),
+        FN(nuclear_amplitude(rc_, n_, i_, p_, h_, s2_)), refining(derivatives && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo),
         dens(rc_.State<structure_factors::Density_Magnetic_Amplitude>()) {
     // The density-model and MPOL atoms' share, with its derivatives by
     // their refined form-factor parameters: the same in every domain.
@@ -243,7 +243,7 @@ struct Flipping_Calc {
     const int code = std::abs(A.ICOD(I, N));
     if (code >= 1 && code <= 6) {
       // Scale1..Scale5 and Scale6 (phase places 1..5 and 12).
-      scale = &pp.slot(run::Place_Number<run::Phase_Slot>(code <= 5 ? code : 12));
+      scale = &pp.slot(model::Place_Number<model::Phase_Slot>(code <= 5 ? code : 12));
     } else {
       run::Error_Box(rc, "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
     }
@@ -326,7 +326,7 @@ struct Flipping_Calc {
     }
   }
 
-  void add(const run::Param_Slot& ps, double d) {
+  void add(const model::Param_Slot& ps, double d) {
     if (ps.number >= 1 && static_cast<std::size_t>(ps.number) <= A.DERIV.data.size())
       A.DERIV(ps.number) += static_cast<float>(d * (ps.code < 0.0f ? -1.0 : 1.0));
   }
@@ -351,7 +351,7 @@ struct Flipping_Calc {
         double d = 0.0;
         for (const Term& term : st->terms)
           d += term.weight * (term.values.dplus_ext[j] - R * term.values.dminus_ext[j]);
-        add(pp.slot(run::Phase_Slot::Ext1 + static_cast<int>(j)), d / T.minus);
+        add(pp.slot(model::Phase_Slot::Ext1 + static_cast<int>(j)), d / T.minus);
       }
     for (const auto& term : dens.Terms) add(*term.Slot, by_F([&](const Term&) { return s * term.dF; }));
     // The populations: each against the compensating reference term.
@@ -369,9 +369,9 @@ struct Flipping_Calc {
     const int first = m.atoms_before(p) + 1;
     const std::vector<int> columns = magnetic_columns(ph);
     for (int a = first; a < first + ph.Nat; ++a) {
-      run::Atom_Record& at = m.atom(a);
+      model::Atom_Record& at = m.atom(a);
       for (const int c : columns) {
-        run::Param_Slot& ps = at.slot_at(c);
+        model::Param_Slot& ps = at.slot_at(c);
         if (ps.number == 0) continue;
         const float x0 = ps.value;
         const float d = 1.0e-3f * std::max(1.0f, std::fabs(x0));

@@ -24,8 +24,8 @@
 namespace engine::intensities {
 namespace {
 
-using run::Atom_Column;
-using run::Phase_Slot;
+using model::Atom_Column;
+using model::Phase_Slot;
 
 // A control file of one flipping-ratio pattern (integrated intensities,
 // Irf 4) and the context that reads it, in the folder.
@@ -42,8 +42,8 @@ std::unique_ptr<control::testing::Reader_Context> flipping_reader(run::testing::
 }
 
 // Species k (0-based) of the pattern: a name and its scattering length.
-run::Species_Record& set_species(run::Pattern_Record& p, std::size_t k, const char* name, float b = 0.0f) {
-  p.Species[k] = run::Species_Record{};
+model::Species_Record& set_species(model::Pattern_Record& p, std::size_t k, const char* name, float b = 0.0f) {
+  p.Species[k] = model::Species_Record{};
   p.Species[k].Name = name;
   p.Species[k].Dfp = b;
   return p.Species[k];
@@ -58,8 +58,8 @@ struct Flipping {
   run::testing::Scratch_Folder dir;
   std::unique_ptr<control::testing::Reader_Context> c;
   run::Run_Context& rc() { return c->rc; }
-  run::PCR_Model& m() { return c->rc.Model; }
-  run::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
+  model::PCR_Model& m() { return c->rc.Model; }
+  model::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
   int nref = 0;
   double b = 0.945;  // the nuclear length of Fe
 
@@ -81,7 +81,7 @@ struct Flipping {
               "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
     control::Read_PCR_Text(c->rc, cf.text());
     EXPECT_EQ(c->code(), 0) << c->messages();
-    run::PCR_Model& M = m();
+    model::PCR_Model& M = m();
     M.phase(1).Jbt = 10;
     pp().Itypdata = 2;
     pp().Rmub = 0.0f;
@@ -90,7 +90,7 @@ struct Flipping {
     M.Polarm = 0.90f;
     // Nuclear species 1 (Fe), magnetic species 2 (Fe3+ <j0>).
     orbelin::tables::Build_Magnetic_FF_Table();
-    run::Pattern_Record& p = M.pattern(1);
+    model::Pattern_Record& p = M.pattern(1);
     set_species(p, 0, "FE", static_cast<float>(b));
     const int r = orbelin::tables::Magnetic_FF_Row_Of("MFE3");
     EXPECT_GT(r, 0);
@@ -115,7 +115,7 @@ struct Flipping {
           A.IHKL(i, 1) = 0;
           A.GAM(i, 1) = 0.2f + 0.8f * static_cast<float>((h + 2 * k + 3 * l + 9) % 5) / 4.0f;
           const float s2 = 0.25f * (metric[0] * h * h + metric[1] * k * k + metric[2] * l * l);
-          A.REFS(i, run::Refs_Column::Spacing, 1) = std::sqrt(s2);
+          A.REFS(i, model::Refs_Column::Spacing, 1) = std::sqrt(s2);
           A.FOBS(i, 1) = 1.0f;
           A.SIGM(i, 1) = 0.01f;
         }
@@ -193,7 +193,7 @@ TEST(FlippingRatios, RatioOfNuclearAndMagneticStructureFactors) {
 // differences of the closed form.
 TEST(FlippingRatios, DerivativesByScaleAndMoment) {
   Flipping x;
-  run::PCR_Model& m = x.m();
+  model::PCR_Model& m = x.m();
   x.refine_places();
   auto& A = x.rc().Arrays;
   const int top = x.rc().Dims.MaxREFLX;
@@ -219,7 +219,7 @@ TEST(FlippingRatios, DerivativesByScaleAndMoment) {
 // goes to the reflection's magnetic part.
 TEST(FlippingRatios, CentricPhaseAndFullPolarisation) {
   Flipping x;
-  run::PCR_Model& m = x.m();
+  model::PCR_Model& m = x.m();
   m.phase(1).Cen = 2;
   m.pattern(1).Fou = 1;
   auto& A = x.rc().Arrays;
@@ -257,7 +257,7 @@ TEST(FlippingRatios, CentricPhaseAndFullPolarisation) {
 TEST(FlippingRatios, MagneticPartKeptApartFromThePatternPoints) {
   for (const int path : {0, 1, 2}) {  // flipping ratio, single crystal, Laue
     Flipping x;
-    run::PCR_Model& m = x.m();
+    model::PCR_Model& m = x.m();
     if (path != 0) x.pp().Itypdata = 0;
     auto& A = x.rc().Arrays;
     for (std::size_t b = 1; b <= A.BK.rows; ++b) A.BK(b, 1) = 7.0f;
@@ -314,7 +314,7 @@ TEST(FlippingRatios, MagneticPartKeptApartFromThePatternPoints) {
 // parameter match central differences of the ratio.
 TEST(FlippingRatios, PolarisedExtinctionAndItsDerivatives) {
   Flipping x;
-  run::PCR_Model& m = x.m();
+  model::PCR_Model& m = x.m();
   x.refine_places();
   auto& A = x.rc().Arrays;
   const int top = x.rc().Dims.MaxREFLX;
@@ -330,7 +330,7 @@ TEST(FlippingRatios, PolarisedExtinctionAndItsDerivatives) {
     const float ext[6] = {40.0f, 25.0f, 30.0f, 5.0f, -4.0f, 6.0f};
     const int n_ext = model == 1 ? 1 : 6;
     for (int j = 0; j < n_ext; ++j) {
-      run::Param_Slot& e = x.pp().slot(Phase_Slot::Ext1 + j);
+      model::Param_Slot& e = x.pp().slot(Phase_Slot::Ext1 + j);
       e.value = ext[j];
       e.number = 3 + j;
       e.code = 1.0f;
@@ -408,16 +408,16 @@ TEST(FlippingRatios, LaueEntryOfCombinedPhases) {
 TEST(FlippingRatios, MagneticDomainsAddTheirIntensities) {
   struct Case {
     const char* name;
-    run::Mat3I rot;
-    run::Vec3F shift;
+    orbelin::Mat3I rot;
+    orbelin::Vec3F shift;
     bool translations;
   } cases[] = {{"twofold about a", {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0, 0}, false},
                {"translation a/2", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0, 0}, true}};
   for (const Case& c : cases) {
     Flipping x;
-    run::PCR_Model& m = x.m();
+    model::PCR_Model& m = x.m();
     x.refine_places();
-    run::Domain_Set& ds = m.Domain_Sets[0];
+    model::Domain_Set& ds = m.Domain_Sets[0];
     ds.MagdomT = c.translations;
     ds.Domains.assign(2, {});
     ds.Domains[0].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -482,11 +482,11 @@ TEST(FlippingRatios, MagneticDomainsAddTheirIntensities) {
 TEST(FlippingRatios, ZeroMinusIntensityHasWeightZero) {
   Flipping x;
   x.refine_places();
-  run::PCR_Model& m = x.m();
+  model::PCR_Model& m = x.m();
   auto& A = x.rc().Arrays;
   const int top = x.rc().Dims.MaxREFLX;
   int zero = 0;
-  run::Intensity_Statistics& st = x.pp().Int_Stats;
+  model::Intensity_Statistics& st = x.pp().Int_Stats;
   for (int i = top; i > top - x.nref; --i) {
     const auto I = static_cast<std::size_t>(i);
     const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(I, 1));
@@ -531,7 +531,7 @@ TEST(FlippingRatios, ZeroMinusIntensityHasWeightZero) {
 // the flipping-ratio list (Hkl 2) holds every reflection.
 TEST(FlippingRatios, SimulatedRatiosRefineBack) {
   Flipping x;
-  run::PCR_Model& m = x.m();
+  model::PCR_Model& m = x.m();
   auto& A = x.rc().Arrays;
   m.Cry = 4;
   std::vector<float> R;
@@ -540,7 +540,7 @@ TEST(FlippingRatios, SimulatedRatiosRefineBack) {
   EXPECT_NEAR(R[0], 1.0f, 1.0e-6f);
   m.Cry = 0;
   const int top = x.rc().Dims.MaxREFLX;
-  run::Intensity_Statistics& st = x.pp().Int_Stats;
+  model::Intensity_Statistics& st = x.pp().Int_Stats;
   for (int i = top; i > top - x.nref; --i) {
     const auto I = static_cast<std::size_t>(i);
     A.SIGM(I, 1) = 0.005f;
@@ -550,7 +550,7 @@ TEST(FlippingRatios, SimulatedRatiosRefineBack) {
     st.SumF2 += std::fabs(A.FOBS(I, 1) - 1.0f);
     st.MeanVariance += 0.005f * 0.005f;
   }
-  run::Atom_Record& fe = m.atom(1);
+  model::Atom_Record& fe = m.atom(1);
   fe.slot(Atom_Column::Rz).number = 1;
   fe.slot(Atom_Column::Rz).code = 1.0f;
   m.NPARAM = 1;
@@ -590,7 +590,7 @@ struct Density_Flipping {
   run::testing::Scratch_Folder dir;
   std::unique_ptr<control::testing::Reader_Context> c;
   run::Run_Context& rc() { return c->rc; }
-  run::PCR_Model& m() { return c->rc.Model; }
+  model::PCR_Model& m() { return c->rc.Model; }
   struct Row {
     int h, k, l;
     double G;
@@ -623,11 +623,11 @@ struct Density_Flipping {
               "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
     control::Read_PCR_Text(c->rc, cf.text());
     EXPECT_EQ(c->code(), 0) << c->messages();
-    run::PCR_Model& M = m();
-    run::Phase_Record& ph = M.phase(1);
+    model::PCR_Model& M = m();
+    model::Phase_Record& ph = M.phase(1);
     EXPECT_EQ(ph.Nsym, 4);
     orbelin::crystal::Build_Crystal_Cell({5.0f, 5.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell, 'A');
-    run::Phase_Pattern_Record& pp = M.phase_pattern(1, 1);
+    model::Phase_Pattern_Record& pp = M.phase_pattern(1, 1);
     pp.Itypdata = 2;
     pp.slot(Phase_Slot::Scale).value = 1.2f;
     M.Polarp = 0.95f;
@@ -635,14 +635,14 @@ struct Density_Flipping {
     // The local frame of O1: turned by 40 degrees about x, by columns.
     const double t = 40.0 * M_PI / 180.0;
     const double L[3][3] = {{1, 0, 0}, {0, std::cos(t), -std::sin(t)}, {0, std::sin(t), std::cos(t)}};
-    run::Local_Frame_Record& f = M.Local_Frames.at(static_cast<std::size_t>(M.atom(2).Spc - 1));
+    model::Local_Frame_Record& f = M.Local_Frames.at(static_cast<std::size_t>(M.atom(2).Spc - 1));
     for (std::size_t j = 0; j < 3; ++j)
       for (std::size_t i = 0; i < 3; ++i) f.Matrix[3 * j + i] = static_cast<float>(L[i][j]);
 
     std::ifstream in(std::string(QUORVANE_TESTDATA) + "/flipping_density.txt");
     EXPECT_TRUE(in.good());
     // Species: 1 Fe, 2 O, 3 the magnetic coefficients of the MPOL atom.
-    run::Pattern_Record& p = M.pattern(1);
+    model::Pattern_Record& p = M.pattern(1);
     set_species(p, 0, "FE", 0.945f);
     set_species(p, 1, "O", 0.5803f);
     set_species(p, 2, "MFE3");
@@ -711,12 +711,12 @@ TEST(FlippingRatios, DensityModelAtomsAgainstTheReference) {
 // derivative.  OCTU adds nothing to F_M.
 TEST(FlippingRatios, DensityModelDerivatives) {
   Density_Flipping x;
-  run::PCR_Model& m = x.m();
+  model::PCR_Model& m = x.m();
   m.atom(1).P_at(20) = 0.0f;  // C2 = 0
   const std::pair<int, int> places[] = {{1, 19}, {1, 20}, {2, 19}, {2, 20}, {2, 22}, {2, 23}, {2, 25}};
   int number = 0;
   for (const auto& [a, c] : places) {
-    run::Param_Slot& ps = m.atom(a).slot_at(c);
+    model::Param_Slot& ps = m.atom(a).slot_at(c);
     ps.number = ++number;
     ps.code = number == 3 ? -1.0f : 1.0f;  // a negative multiplier turns the sign
   }
@@ -728,7 +728,7 @@ TEST(FlippingRatios, DensityModelDerivatives) {
     int k = 0;
     for (const auto& [a, c] : places) {
       ++k;
-      run::Param_Slot& ps = m.atom(a).slot_at(c);
+      model::Param_Slot& ps = m.atom(a).slot_at(c);
       const float x0 = ps.value, d = 1e-3f * std::max(1.0f, std::fabs(x0));
       ps.value = x0 + d;
       const double up = x.ratio(r);
@@ -753,18 +753,18 @@ TEST(FlippingRatios, DensityModelDerivatives) {
 TEST(FlippingRatios, CentricPhaseOfAnSpHybrid) {
   auto ratios = [](bool centric) {
     Density_Flipping x;
-    run::PCR_Model& m = x.m();
-    run::Atom_Record& o = m.atom(2);
+    model::PCR_Model& m = x.m();
+    model::Atom_Record& o = m.atom(2);
     o.Typ = "DISP";
     const float par[10] = {0.8f, 0.6f, 0.0f, 0.0f, 0.5f, 0.0f, 0.6f, 0.0f, 3.0f, 2.5f};
     for (int k = 0; k < 10; ++k) o.P_at(19 + k) = par[k];
     m.Local_Frames.at(static_cast<std::size_t>(o.Spc - 1)).Exponents = {2, 1, -1, 0, 0, 0};
-    run::Phase_Record& ph = m.phase(1);
+    model::Phase_Record& ph = m.phase(1);
     if (centric) {
       ph.Cen = 2;
     } else {
       for (int s = 0; s < 4; ++s) {
-        run::Phase_Operator op = ph.Operators[static_cast<std::size_t>(s)];
+        model::Phase_Operator op = ph.Operators[static_cast<std::size_t>(s)];
         op.Rot_Code = -op.Rot_Code;
         for (float& t : op.Tr) t = -t;
         ph.Operators.push_back(op);

@@ -10,14 +10,14 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 
 namespace engine::intensities {
 
 namespace {
 
-using run::Phase_Slot;
+using model::Phase_Slot;
 
 constexpr int scale_positions[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                      26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
@@ -26,13 +26,13 @@ constexpr int scale_positions[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23,
 // the refined scale places: plain (one place per code) or twin domains
 // (Scale1 times a fraction, the last fraction 1 less the others).
 struct Scales {
-  const run::Phase_Pattern_Record* pp = nullptr;
+  const model::Phase_Pattern_Record* pp = nullptr;
   int domains = 0;
   std::array<float, 24> T{};      // fractions of domains 0..23 (T[0] = 1)
   std::array<int, 24> number{};   // their parameter numbers
   std::array<float, 24> mult{};   // and multipliers
 
-  void set(const run::Phase_Pattern_Record& p, int nd) {
+  void set(const model::Phase_Pattern_Record& p, int nd) {
     pp = &p;
     domains = nd;
     if (nd <= 0) return;
@@ -40,7 +40,7 @@ struct Scales {
     number.fill(0);
     T[0] = 1.0f;
     for (int d = 1; d <= 23; ++d) {
-      const run::Param_Slot& s = p.slot(Scale_Place(d + 1));
+      const model::Param_Slot& s = p.slot(Scale_Place(d + 1));
       T[static_cast<std::size_t>(d)] = s.value;
       number[static_cast<std::size_t>(d)] = s.number;
       mult[static_cast<std::size_t>(d)] = s.code;
@@ -63,12 +63,12 @@ struct Scales {
       if (num >= 1 && num <= static_cast<int>(deriv.size())) deriv[static_cast<std::size_t>(num - 1)] += m * v;
     };
     if (domains <= 0) {
-      const run::Param_Slot& s = pp->slot(Scale_Place(d));
+      const model::Param_Slot& s = pp->slot(Scale_Place(d));
       if (s.number >= 1 && s.number <= static_cast<int>(deriv.size()))
         deriv[static_cast<std::size_t>(s.number - 1)] = s.code * F2;
       return;
     }
-    const run::Param_Slot& s1 = pp->slot(Phase_Slot::Scale);
+    const model::Param_Slot& s1 = pp->slot(Phase_Slot::Scale);
     add(s1.number, s1.code, T[static_cast<std::size_t>(d)] * F2);
     const float scale1 = s1.value;
     if (d == domains) {
@@ -82,20 +82,20 @@ struct Scales {
 
 }  // namespace
 
-run::Phase_Slot Scale_Place(int d) {
+model::Phase_Slot Scale_Place(int d) {
   if (d < 0 || d > 24) d = 1;
-  return run::Place_Number<run::Phase_Slot>(scale_positions[d]);
+  return model::Place_Number<model::Phase_Slot>(scale_positions[d]);
 }
 
 std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, int& total) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   total = 0;
   for (int p = 1; p <= m.Nph; ++p) total += m.phase_pattern(p, n).Nrefl_Int;
   std::vector<Phase_Frame> frames;
   int top = rc.Dims.MaxREFLX, companions = 0;
   const run::Work_Arrays& A = rc.Arrays;
   for (int p = 1; p <= m.Nph; ++p) {
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     const int nref = pp.Nrefl_Int;
     Phase_Frame f;
     f.phase = p;
@@ -106,11 +106,11 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
     for (int i = f.last; i >= f.first; --i)
       if (static_cast<std::size_t>(i) <= A.IWW.rows && A.IWW(static_cast<std::size_t>(i), static_cast<std::size_t>(n)) != 0)
         ++companions;
-    if (nref <= 0 || !(std::abs(pp.Irf) == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation)) continue;
-    f.lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(run::Pattern_Slot::Lambda).value;
-    const run::Param_Slot& h2 = pp.slot(Phase_Slot::Asy2);
+    if (nref <= 0 || !(std::abs(pp.Irf) == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation)) continue;
+    f.lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(model::Pattern_Slot::Lambda).value;
+    const model::Param_Slot& h2 = pp.slot(Phase_Slot::Asy2);
     f.half_lambda = h2.number != 0 || h2.value > 1.0e-4f;
-    for (int j = 0; j < 6; ++j) f.metric[static_cast<std::size_t>(j)] = pp.slot_at(run::Slot_Number(Phase_Slot::Cell_A) + j).value;
+    for (int j = 0; j < 6; ++j) f.metric[static_cast<std::size_t>(j)] = pp.slot_at(model::Slot_Number(Phase_Slot::Cell_A) + j).value;
     frames.push_back(f);
   }
   return frames;
@@ -137,40 +137,40 @@ Reflection_Geometry Reflection_Of(const run::Run_Context& rc, const Phase_Frame&
   g.hkl = {code.h, code.k, code.l};
   g.v = A.IHKL(I, N);
   g.h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
-  const run::Phase_Record& ph = rc.Model.phase(f.phase);
+  const model::Phase_Record& ph = rc.Model.phase(f.phase);
   if (g.v > 0 && g.v <= static_cast<int>(ph.Vectors.size()))
     for (std::size_t j = 0; j < 3; ++j) g.h[j] += ph.Vectors[static_cast<std::size_t>(g.v - 1)].K[j];
   g.s2 = f.s2(g.h);
   return g;
 }
 
-Group_Step Group_Rule(const run::Phase_Pattern_Record& pp, float Iobs, float sigma, bool calculated,
+Group_Step Group_Rule(const model::Phase_Pattern_Record& pp, float Iobs, float sigma, bool calculated,
                       bool laue) {
   if (Iobs < 0.0f && (laue || std::abs(pp.iPow) >= 1)) return Group_Step::Member;
   if (Iobs < pp.Rmub * sigma || !calculated) return Group_Step::Dropped;
   return Group_Step::Closed;
 }
 
-double Chi2_Variance_Factor(const run::Phase_Pattern_Record& pp) {
+double Chi2_Variance_Factor(const model::Phase_Pattern_Record& pp) {
   return pp.Rmuc > 0.9f && pp.Chi2_Intens > 0.1f ? pp.Chi2_Intens : 1.0;
 }
 
 Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Iobs, float sigma,
                               float Icalc, float s, double iwg2) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   Variance r;
   const double sig2 = static_cast<double>(sigma) * sigma;
   switch (m.pattern(n).Iwg) {
-    case run::iwg::Maximum_Likelihood:
+    case model::iwg::Maximum_Likelihood:
       r.v = pp.Int_Stats.MeanVariance;
       break;
-    case run::iwg::Unit: {
+    case model::iwg::Unit: {
       const double P = (Iobs + 2.0 * Icalc) / 3.0;
       r.v = sig2 + iwg2 * P * P;
       break;
     }
-    case run::iwg::Weight_File: {
+    case model::iwg::Weight_File: {
       const float* w = rc.Arrays.WGHT(n).Values;
       const double a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
       const double t2 = static_cast<double>(s) * s;
@@ -196,7 +196,7 @@ namespace {
 // rows with twin domains: every negative observation is a group member, no
 // half-wavelength companion and no flipping ratio.
 void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   refine::Normal_Accumulator& eq = refine::Normal_Equations(rc);
   const auto N = static_cast<std::size_t>(n);
@@ -206,15 +206,15 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
   int total = 0;
   for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
     const int p = f.phase;
-    run::Phase_Record& ph = m.phase(p);
-    run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    model::Phase_Record& ph = m.phase(p);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     Scales scales;
     scales.set(pp, ph.N_Domains);
-    const bool flipping = !laue && std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
+    const bool flipping = !laue && std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
     const bool half_lambda = f.half_lambda && !laue;
     const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
     const double chi_factor = Chi2_Variance_Factor(pp);
-    const run::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
+    const model::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
     std::fill(acc.begin(), acc.end(), 0.0f);
     double S_calc = 0.0;
     int c = f.companion_base;
@@ -246,7 +246,7 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
                               : Calc_Reflection_F2(rc, n, i, p, g.hkl, g.v, g.h, g.s2, P > 0);
         A.FF(I, N) = F2;
         s = scales.scale(d);
-        lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
+        lambda_i = pp.Jtyp == -1 ? A.REFS(I, model::Refs_Column::Alpha, N) : f.lambda;
         Extinction_Factor(rc, n, i, p, g.h, g.s2, lambda_i);
         for (float& x : deriv) x *= s;
         scales.derivatives(d, F2, deriv);
@@ -283,7 +283,7 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
       // A flipping ratio whose I- is 0 has weight 0.
       if (step == Group_Step::Closed && !(calculated && flipping && Flipping_Ratio_Undefined(rc, n, i))) {
         const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(S_calc),
-                                                  A.REFS(I, run::Refs_Column::Spacing, N));
+                                                  A.REFS(I, model::Refs_Column::Spacing, N));
         const double V = std::max(var.v * chi_factor, 1.0e-10);
         const double w = var.q * rmua * m.pattern(n).W_PAT / V;
         eq.Add_Row(std::span<const float>(acc.data(), acc.size()), w, Iobs - S_calc);
@@ -303,13 +303,13 @@ void Calc_Integrated_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_w
 void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) { integrated_walk(rc, n, nparam, true); }
 
 void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>& ratio) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   if (static_cast<int>(ratio.size()) < m.Nph) ratio.resize(static_cast<std::size_t>(m.Nph), 0.0f);
   int total = 0;
   for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
-    run::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
     double sum_obs = 0.0, sum_calc = 0.0, u = 0.0;
     for (int i = f.last; i >= f.first; --i) {
       const auto I = static_cast<std::size_t>(i);
@@ -320,7 +320,7 @@ void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>
       } else {
         const Reflection_Geometry g = Reflection_Of(rc, f, n, i);
         A.FF(I, N) = Squared_Structure_Factor(rc, n, i, f.phase, g.hkl, g.v, g.h, g.s2, false);
-        Extinction_Factor(rc, n, i, f.phase, g.h, g.s2, A.REFS(I, run::Refs_Column::Alpha, N));
+        Extinction_Factor(rc, n, i, f.phase, g.h, g.s2, A.REFS(I, model::Refs_Column::Alpha, N));
         u += static_cast<double>(pp.slot(Scale_Place(std::abs(icod))).value) * A.FF(I, N) * A.CORR(I, N);
       }
       switch (Group_Rule(pp, A.FOBS(I, N), A.SIGM(I, N), true, true)) {
@@ -340,7 +340,7 @@ void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>
   }
 }
 
-bool Run_Has_Twin_Domains(const run::PCR_Model& m) {
+bool Run_Has_Twin_Domains(const model::PCR_Model& m) {
   for (int p = 1; p <= m.Nph; ++p)
     if (m.phase(p).N_Domains != 0) return true;
   return false;

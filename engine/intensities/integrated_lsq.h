@@ -38,7 +38,7 @@
 namespace engine::intensities {
 
 // The phase place of the scale of code d (0..24).
-run::Phase_Slot Scale_Place(int d);
+model::Phase_Slot Scale_Place(int d);
 
 // Per-phase set-up of one integrated-intensity calculation.
 struct Phase_Frame {
@@ -83,13 +83,13 @@ Reflection_Geometry Reflection_Of(const run::Run_Context& rc, const Phase_Frame&
 // observations are single, negative ones included.  Laue patterns (laue)
 // group every negative observation.
 enum class Group_Step { Member, Dropped, Closed };
-Group_Step Group_Rule(const run::Phase_Pattern_Record& pp, float Iobs, float sigma, bool calculated,
+Group_Step Group_Rule(const model::Phase_Pattern_Record& pp, float Iobs, float sigma, bool calculated,
                       bool laue = false);
 
 // The factor of the variances of phase p's observations by Rmuc: above 0.9
 // the phase's chi-square of the last agreement (when above 0.1), else 1.
 // The least squares and the agreement factors of one cycle take the same.
-double Chi2_Variance_Factor(const run::Phase_Pattern_Record& pp);
+double Chi2_Variance_Factor(const model::Phase_Pattern_Record& pp);
 
 // The variance and weight factor q of an observation (Iwg), before Rmuc,
 // Rmua and W_PAT; s = sin(theta)/lambda, iwg2 the P^2 factor of Iwg 2: 0.01
@@ -123,6 +123,6 @@ void Calc_Domain_Intensities_LSQ(run::Run_Context& rc, int n, int nparam);
 void Estimate_Phase_Scale_Ratios(run::Run_Context& rc, int n, std::vector<float>& ratio);
 
 // Whether a phase of the run declares twin domains.
-bool Run_Has_Twin_Domains(const run::PCR_Model& m);
+bool Run_Has_Twin_Domains(const model::PCR_Model& m);
 
 }  // namespace engine::intensities

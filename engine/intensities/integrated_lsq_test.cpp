@@ -19,8 +19,8 @@
 namespace engine::intensities {
 namespace {
 
-using run::Atom_Column;
-using run::Phase_Slot;
+using model::Atom_Column;
+using model::Phase_Slot;
 
 // A neutron single-crystal data set of an orthorhombic Fe-O phase: the
 // phase read from a control file, turned into integrated intensities
@@ -33,8 +33,8 @@ struct Crystal {
   run::testing::Scratch_Folder dir;
   std::unique_ptr<control::testing::Reader_Context> c;
   run::Run_Context& rc() { return c->rc; }
-  run::PCR_Model& m() { return c->rc.Model; }
-  run::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
+  model::PCR_Model& m() { return c->rc.Model; }
+  model::Phase_Pattern_Record& pp() { return m().phase_pattern(1, 1); }
   int nref = 0, nref2 = 0;
   static constexpr int nparam = 5;
 
@@ -60,11 +60,11 @@ struct Crystal {
     control::Read_PCR_Text(c->rc, text);
     EXPECT_EQ(c->code(), 0) << c->messages();
     // Neutron scattering lengths of Fe and O.
-    run::Pattern_Record& p = m().pattern(1);
-    p.Species[0] = run::Species_Record{};
+    model::Pattern_Record& p = m().pattern(1);
+    p.Species[0] = model::Species_Record{};
     p.Species[0].Name = "FE";
     p.Species[0].Dfp = 0.945f;
-    p.Species[1] = run::Species_Record{};
+    p.Species[1] = model::Species_Record{};
     p.Species[1].Name = "O";
     p.Species[1].Dfp = 0.5803f;
     p.Species_Count = 2;
@@ -74,7 +74,7 @@ struct Crystal {
     const auto& G = m().phase(1).Cell.GR;
     const float metric[6] = {G[0][0], G[1][1], G[2][2], 2 * G[1][2], 2 * G[0][2], 2 * G[0][1]};
     for (int k = 1; k <= nph; ++k) {
-      run::Phase_Pattern_Record& q = m().phase_pattern(k, 1);
+      model::Phase_Pattern_Record& q = m().phase_pattern(k, 1);
       q.Irf = 4;
       q.Int_Lambda = 1.2f;
       q.Rmub = 0.0f;
@@ -93,7 +93,7 @@ struct Crystal {
             A.ICOD(r, 1) = 1;
             A.IHKL(r, 1) = 0;
             const float s2 = 0.25f * (metric[0] * h * h + metric[1] * k * k + metric[2] * l * l);
-            A.REFS(r, run::Refs_Column::Spacing, 1) = std::sqrt(s2);
+            A.REFS(r, model::Refs_Column::Spacing, 1) = std::sqrt(s2);
           }
     };
     add(1, 3, 4, 5, nref);
@@ -106,7 +106,7 @@ struct Crystal {
     simulate(noise);
     m().NPARAM = nparam;
     int number = 0;
-    for (run::Param_Slot* s : places()) {
+    for (model::Param_Slot* s : places()) {
       s->number = ++number;
       s->code = 1.0f;
     }
@@ -115,8 +115,8 @@ struct Crystal {
   // The calculator of a cycle, and the refined places when not the
   // default ones.
   std::function<void(run::Run_Context&, int, int)> calc = Calc_Integrated_LSQ;
-  std::vector<run::Param_Slot*> custom;
-  std::vector<run::Param_Slot*> places() {
+  std::vector<model::Param_Slot*> custom;
+  std::vector<model::Param_Slot*> places() {
     if (!custom.empty()) return custom;
     return {&pp().slot(Phase_Slot::Scale), &m().atom(1).slot(Atom_Column::X),
             &m().atom(1).slot(Atom_Column::Biso), &m().atom(2).slot(Atom_Column::Biso),
@@ -125,7 +125,7 @@ struct Crystal {
   static constexpr float truth[nparam] = {2.5f, 0.1234f, 0.45f, 0.80f, 0.30f};
   void set_truth() {
     int j = 0;
-    for (run::Param_Slot* s : places()) s->value = truth[j++];
+    for (model::Param_Slot* s : places()) s->value = truth[j++];
   }
 
   // Observations of the true model, with Gaussian noise of relative size
@@ -137,7 +137,7 @@ struct Crystal {
     std::mt19937 gen(12345);
     std::normal_distribution<float> z(0.0f, 1.0f);
     auto& st = pp().Int_Stats;
-    st = run::Intensity_Statistics{};
+    st = model::Intensity_Statistics{};
     for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref - nref2; --i) {
       const auto r = static_cast<std::size_t>(i);
       const int phase = i > rc().Dims.MaxREFLX - nref ? 1 : 2;
@@ -184,7 +184,7 @@ struct Crystal {
       x[k] /= g[k][k];
     }
     int j = 0;
-    for (run::Param_Slot* s : places()) s->value += static_cast<float>(x[static_cast<std::size_t>(j++)]);
+    for (model::Param_Slot* s : places()) s->value += static_cast<float>(x[static_cast<std::size_t>(j++)]);
     return a;
   }
 };
@@ -192,11 +192,11 @@ struct Crystal {
 // The gradient b = sum w r d that the calculator hands to the normal
 // equations against minus half the central difference of the weighted
 // residual sum, for every place of `places` (parameters 1..n in order).
-void Check_Gradient(Crystal& x, const std::vector<run::Param_Slot*>& places, const std::string& what) {
+void Check_Gradient(Crystal& x, const std::vector<model::Param_Slot*>& places, const std::string& what) {
   const int n = static_cast<int>(places.size());
   for (auto* s : x.places()) s->number = 0;
   int number = 0;
-  for (run::Param_Slot* s : places) {
+  for (model::Param_Slot* s : places) {
     s->number = ++number;
     s->code = 1.0f;
   }
@@ -211,7 +211,7 @@ void Check_Gradient(Crystal& x, const std::vector<run::Param_Slot*>& places, con
   std::vector<double> b(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = eq.Vector(i + 1);
   for (int j = 0; j < n; ++j) {
-    run::Param_Slot* s = places[static_cast<std::size_t>(j)];
+    model::Param_Slot* s = places[static_cast<std::size_t>(j)];
     const float keep = s->value, dx = 2.0e-3f * std::max(0.1f, std::fabs(keep));
     s->value = keep + dx;
     const double up = residual_sum();
@@ -233,7 +233,7 @@ TEST(IntegratedLSQ, GradientMatchesCentralDifferencesOfTheResidualSum) {
     Crystal x(0);
     const float start[Crystal::nparam] = {2.3f, 0.1200f, 0.55f, 0.70f, 0.25f};
     int j = 0;
-    for (run::Param_Slot* s : x.places()) s->value = start[j++];
+    for (model::Param_Slot* s : x.places()) s->value = start[j++];
     Check_Gradient(x, x.places(), "plain");
   }
   {
@@ -318,7 +318,7 @@ TEST(IntegratedLSQ, PhaseScaleRatiosOfLauePatterns) {
   x.m().pattern(1).Uni = 10;
   auto& A = x.rc().Arrays;
   for (int i = x.rc().Dims.MaxREFLX, c = 0; c < x.nref; --i, ++c)
-    A.REFS(static_cast<std::size_t>(i), run::Refs_Column::Alpha, 1) = x.pp().Int_Lambda;
+    A.REFS(static_cast<std::size_t>(i), model::Refs_Column::Alpha, 1) = x.pp().Int_Lambda;
   std::vector<float> ratio;
   Estimate_Phase_Scale_Ratios(x.rc(), 1, ratio);
   ASSERT_EQ(ratio.size(), 1u);
@@ -352,10 +352,10 @@ TEST(IntegratedLSQ, RefinementReturnsToTheModel) {
     Crystal x(iwg);
     const float start[Crystal::nparam] = {2.2f, 0.1180f, 0.60f, 0.65f, 0.20f};
     int j = 0;
-    for (run::Param_Slot* s : x.places()) s->value = start[j++];
+    for (model::Param_Slot* s : x.places()) s->value = start[j++];
     for (int c = 0; c < 8; ++c) x.cycle();
     j = 0;
-    for (run::Param_Slot* s : x.places()) {
+    for (model::Param_Slot* s : x.places()) {
       EXPECT_NEAR(s->value, Crystal::truth[j], 2.0e-3 * std::fabs(Crystal::truth[j]))
           << "Iwg " << iwg << " parameter " << j + 1;
       ++j;
@@ -433,7 +433,7 @@ TEST(IntegratedLSQ, NoisyDataRefineWithinTheirUncertainties) {
     }
   }
   int j = 0;
-  for (run::Param_Slot* s : x.places()) {
+  for (model::Param_Slot* s : x.places()) {
     const double sd = std::sqrt(id[static_cast<std::size_t>(j)][static_cast<std::size_t>(j)] * agr.Chi2);
     EXPECT_LT(std::fabs(s->value - Crystal::truth[j]), 4.0 * sd) << "parameter " << j + 1;
     ++j;
@@ -480,7 +480,7 @@ TEST(IntegratedLSQ, ThreeReflectionNormalEquationsAgreeWithNumpy) {
       A.IREFS(r, 1) = run::Reflection_Code{1, 1, h, k, l}.Encode();
       A.ICOD(r, 1) = 1;
       A.IHKL(r, 1) = 0;
-      A.REFS(r, run::Refs_Column::Spacing, 1) =
+      A.REFS(r, model::Refs_Column::Spacing, 1) =
           0.5f * std::sqrt(h * h / (4.1f * 4.1f) + k * k / (5.2f * 5.2f) + l * l / (6.3f * 6.3f));
       A.FOBS(r, 1) = static_cast<float>(obs);
       A.SIGM(r, 1) = static_cast<float>(sigma);
@@ -644,17 +644,17 @@ struct Laue_Crystal : Crystal {
     p.Thmin = 0.0f;
     p.Thmax = 0.8f;
     p.Delta_SinT_Lamb = 0.001f;
-    p.slot(run::Pattern_Slot::Laue_Flux).value = 0.5f;
-    p.slot(run::Pattern_Slot::Laue_Flux + 1).value = -0.2f;
+    p.slot(model::Pattern_Slot::Laue_Flux).value = 0.5f;
+    p.slot(model::Pattern_Slot::Laue_Flux + 1).value = -0.2f;
     pp().Contribution = 1;
     auto& A = rc().Arrays;
     int k = 0;
     for (int i = rc().Dims.MaxREFLX; i > rc().Dims.MaxREFLX - nref; --i, ++k) {
       const auto r = static_cast<std::size_t>(i);
-      const float s = A.REFS(r, run::Refs_Column::Spacing, 1);
+      const float s = A.REFS(r, model::Refs_Column::Spacing, 1);
       const float lambda = std::min(0.9f + 0.037f * static_cast<float>(k % 55), 0.95f / s);
-      A.REFS(r, run::Refs_Column::Alpha, 1) = lambda;
-      A.REFS(r, run::Refs_Column::Factor, 1) = 1.0f / ((lambda * s) * (lambda * s));
+      A.REFS(r, model::Refs_Column::Alpha, 1) = lambda;
+      A.REFS(r, model::Refs_Column::Factor, 1) = 1.0f / ((lambda * s) * (lambda * s));
       A.BETI(r, 1) = 20.0f;
       A.IWW(r, 1) = 1;
     }
@@ -663,7 +663,7 @@ struct Laue_Crystal : Crystal {
     for (auto* s : places()) s->number = 0;
     custom = {&pp().slot(Phase_Slot::Scale), &m().atom(1).slot(Atom_Column::X),
               &m().atom(1).slot(Atom_Column::Biso), &pp().slot(Phase_Slot::Ext1),
-              &p.slot(run::Pattern_Slot::Laue_Flux)};
+              &p.slot(model::Pattern_Slot::Laue_Flux)};
     int number = 0;
     for (auto* s : custom) {
       s->number = ++number;
@@ -693,7 +693,7 @@ TEST(LaueLSQ, MatchesCorrectsAndRefinesBack) {
     // One reflection's correction against its factors.
     auto& A = x.rc().Arrays;
     const auto r = static_cast<std::size_t>(x.rc().Dims.MaxREFLX);
-    const float lambda = A.REFS(r, run::Refs_Column::Alpha, 1), s = A.REFS(r, run::Refs_Column::Spacing, 1);
+    const float lambda = A.REFS(r, model::Refs_Column::Alpha, 1), s = A.REFS(r, model::Refs_Column::Spacing, 1);
     const double xs = (lambda - 1.9) / 1.1, x0 = (1.6 - 1.9) / 1.1;
     const double flux = std::exp(-(0.5 * (xs - x0) - 0.2 * ((2 * xs * xs - 1) - (2 * x0 * x0 - 1))));
     const double sin2t = std::sin(2.0 * std::asin(lambda * s));

@@ -10,7 +10,7 @@
 #include "engine/intensities/spectrum.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/reflections/reflection_records.h"
@@ -22,7 +22,7 @@ namespace {
 
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Slot;
+using model::Pattern_Slot;
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
@@ -34,13 +34,13 @@ void Phase_Rows(const run::Run_Context& rc, int n, int p, int& first, int& last)
   first = std::max(1, top - rc.Model.phase_pattern(p, n).Nrefl_Int + 1);
 }
 
-bool Laue_Phase_Of(const run::PCR_Model& m, int p, int n) {
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
-  return m.pattern(n).Uni == run::uni::Laue && (std::abs(pp.Irf) == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation);
+bool Laue_Phase_Of(const model::PCR_Model& m, int p, int n) {
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  return m.pattern(n).Uni == model::uni::Laue && (std::abs(pp.Irf) == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation);
 }
 
 // Adds v (times the place's multiplier) at the parameter of the place.
-void Put(std::span<float> deriv, const run::Param_Slot& s, float v) {
+void Put(std::span<float> deriv, const model::Param_Slot& s, float v) {
   if (s.number >= 1 && s.number <= static_cast<int>(deriv.size()))
     deriv[static_cast<std::size_t>(s.number - 1)] = s.code * v;
 }
@@ -48,7 +48,7 @@ void Put(std::span<float> deriv, const run::Param_Slot& s, float v) {
 }  // namespace
 
 void Setup_Laue_Spectrum(run::Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   Laue_Tables& T = rc.State<Laue_Tables>();
   T = Laue_Tables{};
   T.phases.assign(static_cast<std::size_t>(m.Nph), {});
@@ -59,11 +59,11 @@ void Setup_Laue_Spectrum(run::Run_Context& rc) {
   int mult = 0;
   std::vector<char> laue(static_cast<std::size_t>(m.Nph), 0);
   for (int p = 1; p <= m.Nph; ++p) {
-    const run::Phase_Record& ph = m.phase(p);
+    const model::Phase_Record& ph = m.phase(p);
     vmax = std::max(vmax, ph.Cell.Volume);
     if (ph.Spg.Multiplicity > 0) mult = mult == 0 ? ph.Spg.Multiplicity : std::min(mult, ph.Spg.Multiplicity);
     for (int n = 1; n <= m.NPATT; ++n) {
-      if (m.pattern(n).Uni != run::uni::Laue || m.phase_pattern(p, n).Contribution == 0) continue;
+      if (m.pattern(n).Uni != model::uni::Laue || m.phase_pattern(p, n).Contribution == 0) continue;
       laue[static_cast<std::size_t>(p - 1)] = 1;
       smin = std::min(smin, m.pattern(n).Thmin);
       smax = std::max(smax, m.pattern(n).Thmax);
@@ -72,7 +72,7 @@ void Setup_Laue_Spectrum(run::Run_Context& rc) {
   const int estimate = std::max(0, orbelin::reflections::Estimate_Reflection_Count(smax, vmax, smin, mult));
   for (int p = 1; p <= m.Nph; ++p) {
     if (!laue[static_cast<std::size_t>(p - 1)]) continue;
-    const run::Phase_Record& ph = m.phase(p);
+    const model::Phase_Record& ph = m.phase(p);
     std::vector<orbelin::reflections::Hkl_Record> list(static_cast<std::size_t>(estimate));
     int count = estimate;
     orbelin::reflections::Generate_Hkl_Sorted(ph.Cell, ph.Spg, true, smin, smax, "S", count, list);
@@ -86,13 +86,13 @@ void Setup_Laue_Spectrum(run::Run_Context& rc) {
     L.matched.assign(L.s.size(), 0);
   }
   for (int n = 1; n <= m.NPATT; ++n)
-    if (m.pattern(n).Uni == run::uni::Laue) Assign_Laue_Reflections(rc, n);
+    if (m.pattern(n).Uni == model::uni::Laue) Assign_Laue_Reflections(rc, n);
 }
 
 void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  const run::Pattern_Record& pat = m.pattern(n);
+  const model::Pattern_Record& pat = m.pattern(n);
   Laue_Tables& T = rc.State<Laue_Tables>();
   const auto N = static_cast<std::size_t>(n);
   if (T.match.size() < N) {
@@ -113,7 +113,7 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
     if (!Laue_Phase_Of(m, u, n) || T.phases.size() < static_cast<std::size_t>(u)) continue;
     const Laue_Tables::Phase_List& L = T.phases[static_cast<std::size_t>(u - 1)];
     if (L.s.empty()) continue;
-    const run::Phase_Record& ph = m.phase(u);
+    const model::Phase_Record& ph = m.phase(u);
     int first = 0, last = 0, assigned = 0, unassigned = 0;
     Phase_Rows(rc, n, u, first, last);
     if (m.phase_pattern(u, n).Nrefl_Int <= 0) continue;
@@ -122,11 +122,11 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
       if (A.IHKL(R, N) != 0) continue;
       if (pat.Multiphase && A.Code_ph(static_cast<std::size_t>(first), N) != u) continue;
       const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(R, N));
-      const float lambda = A.REFS(R, run::Refs_Column::Alpha, N);
+      const float lambda = A.REFS(R, model::Refs_Column::Alpha, N);
       int bin = step > 0.0f ? static_cast<int>(std::floor((lambda - pat.Lambda_min) / step)) : 0;
       bin = std::clamp(bin, 0, 99);
       ++T.histogram[static_cast<std::size_t>(bin)];
-      const float s = A.REFS(R, run::Refs_Column::Spacing, N), ds = pat.Delta_SinT_Lamb;
+      const float s = A.REFS(R, model::Refs_Column::Spacing, N), ds = pat.Delta_SinT_Lamb;
       const auto lo = std::lower_bound(L.s.begin(), L.s.end(), s - ds) - L.s.begin();
       const auto hi = std::upper_bound(L.s.begin(), L.s.end(), s + ds) - L.s.begin();
       int found = 0;
@@ -163,14 +163,14 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
 void Laue_Reflection_Corrections(run::Run_Context& rc, int n, int row, int p, const std::array<float, 3>& h,
                                  float s, float lambda, float F2, std::span<float> deriv, float& dlnF2,
                                  Laue_Listing_Entry* entry) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  const run::Pattern_Record& pat = m.pattern(n);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const model::Pattern_Record& pat = m.pattern(n);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto R = static_cast<std::size_t>(row), N = static_cast<std::size_t>(n);
   dlnF2 = 0.0f;
   const bool models = pat.Inc_Spect != 0 || pat.Abs_Model != 0 || pat.Det_Eff != 0;
-  const float base = models ? A.REFS(R, run::Refs_Column::Factor, N) : 1.0f;
+  const float base = models ? A.REFS(R, model::Refs_Column::Factor, N) : 1.0f;
   float& corr = A.CORR(R, N);
   corr = base;
   if (std::fabs(h[0]) + std::fabs(h[1]) + std::fabs(h[2]) <= 1.0e-5f) return;
@@ -189,7 +189,7 @@ void Laue_Reflection_Corrections(run::Run_Context& rc, int n, int row, int p, co
       const double l3 = static_cast<double>(lambda) * lambda * lambda;
       double y = 1.0, E = 0.0, pE = 0.0;
       if (model == 1) {
-        run::Param_Slot& e1 = pp.slot(run::Phase_Slot::Ext1);
+        model::Param_Slot& e1 = pp.slot(model::Phase_Slot::Ext1);
         if (e1.value < 0.0f) e1.value = 1.0e-5f;
         E = 0.001 * F2 * l3 / sin2t;
         pE = e1.value * E;
@@ -200,11 +200,11 @@ void Laue_Reflection_Corrections(run::Run_Context& rc, int n, int row, int p, co
         E = c * F2 * l3 / sin2t * 0.25 / (static_cast<double>(s) * s);
         const double mono[6] = {h[0] * h[0], h[1] * h[1], h[2] * h[2], h[0] * h[1], h[0] * h[2], h[1] * h[2]};
         double Q = 0.0;
-        for (int i = 0; i < 6; ++i) Q += pp.slot(run::Phase_Slot::Ext1 + i).value * mono[i];
+        for (int i = 0; i < 6; ++i) Q += pp.slot(model::Phase_Slot::Ext1 + i).value * mono[i];
         pE = E * Q;
         y = 1.0 / std::sqrt(1.0 + pE);
         if (y >= 1.0e-10)
-          for (int i = 0; i < 6; ++i) Put(deriv, pp.slot(run::Phase_Slot::Ext1 + i), static_cast<float>(-0.5 * E * y * y * mono[i]));
+          for (int i = 0; i < 6; ++i) Put(deriv, pp.slot(model::Phase_Slot::Ext1 + i), static_cast<float>(-0.5 * E * y * y * mono[i]));
       }
       // E grows with F^2: d ln y / d ln F^2 = -pE y^2 / 2.
       dlnF2 = static_cast<float>(-0.5 * pE * y * y);
@@ -289,7 +289,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
     Calc_Domain_Intensities_LSQ(rc, n, nparam);
     return;
   }
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   Laue_Tables& T = rc.State<Laue_Tables>();
   refine::Normal_Accumulator& eq = refine::Normal_Equations(rc);
@@ -306,7 +306,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
   const std::vector<int>& match = T.match[N - 1];
   std::vector<Laue_Listing_Entry>& listing = T.listing[N - 1];
   for (int p = 1; p <= m.Nph; ++p) {
-    run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
     if (!Laue_Phase_Of(m, p, n) || pp.Contribution == 0 || T.phases.size() < static_cast<std::size_t>(p)) continue;
     Laue_Tables::Phase_List& L = T.phases[static_cast<std::size_t>(p - 1)];
     const auto count = static_cast<int>(L.s.size());
@@ -348,9 +348,9 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
         A.CORR(Gr, N) = 1.0f;
       } else {
         const int d = std::abs(icod);
-        const run::Param_Slot& sc = pp.slot(Scale_Place(d));
+        const model::Param_Slot& sc = pp.slot(Scale_Place(d));
         const float scale = sc.value;
-        const float lambda = A.REFS(Gr, run::Refs_Column::Alpha, N);
+        const float lambda = A.REFS(Gr, model::Refs_Column::Alpha, N);
         const float F2 = L.F2[static_cast<std::size_t>(j - 1)];
         if (F2 >= 1.0e-10f)
           for (int i = 0; i < P; ++i) deriv[static_cast<std::size_t>(i)] = dersto[static_cast<std::size_t>((j - 1) * P + i)] / F2;
@@ -378,7 +378,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
       if (step == Group_Step::Member) continue;
       if (step == Group_Step::Closed) {
         const Variance var = Observation_Variance(rc, n, p, Iobs, sigma, static_cast<float>(G),
-                                                  A.REFS(Gr, run::Refs_Column::Spacing, N));
+                                                  A.REFS(Gr, model::Refs_Column::Spacing, N));
         const double V = std::max(1.0e-10, var.v * chi_factor);
         eq.Add_Row(std::span<const float>(D.data(), D.size()), var.q * rmua * m.pattern(n).W_PAT / V, Iobs - G);
       }

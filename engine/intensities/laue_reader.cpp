@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/reflections/reflection_conditions.h"
@@ -49,11 +49,11 @@ struct Laue_Reader {
   run::Run_Context& rc;
   run::Work_Arrays& A;
   const int p;
-  const run::Pattern_Record& pat;
-  const run::Phase_Record& ph;
-  run::Phase_Pattern_Record& pp;
+  const model::Pattern_Record& pat;
+  const model::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
   const std::size_t N;
-  run::Intensity_Statistics& st;
+  model::Intensity_Statistics& st;
   int earlier = 0, earlier_gen = 0, count = 0, capacity = 0;
   float dmin = 0.0f;
   bool vectors = false, multiphase = false, nuclear = false, magnetic_group = false;
@@ -61,8 +61,8 @@ struct Laue_Reader {
   Laue_Reader(run::Run_Context& rc_, int n, int p_)
       : rc(rc_), A(rc_.Arrays), p(p_), pat(rc_.Model.pattern(n)), ph(rc_.Model.phase(p_)),
         pp(rc_.Model.phase_pattern(p_, n)), N(static_cast<std::size_t>(n)), st(pp.Int_Stats) {
-    const run::PCR_Model& m = rc.Model;
-    st = run::Intensity_Statistics{};
+    const model::PCR_Model& m = rc.Model;
+    st = model::Intensity_Statistics{};
     for (int q = 1; q < p; ++q) {
       earlier += m.phase_pattern(q, n).Nrefl_Int;
       earlier_gen += m.phase_pattern(q, n).Reflection_Count;
@@ -71,9 +71,9 @@ struct Laue_Reader {
     vectors = ph.Nvk != 0;
     multiphase = pat.Multiphase;
     const int jbt = ph.Jbt;
-    nuclear = jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body || jbt == run::jbt::Nuclear_Magnetic;
+    nuclear = jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body || jbt == model::jbt::Nuclear_Magnetic;
     magnetic_group = ph.MagMat != 0 ||
-                     ((std::abs(jbt) == run::jbt::Nuclear_Magnetic || std::abs(jbt) == run::jbt::Modulated) && ph.Symbol.find("Mag") != std::string::npos);
+                     ((std::abs(jbt) == model::jbt::Nuclear_Magnetic || std::abs(jbt) == model::jbt::Modulated) && ph.Symbol.find("Mag") != std::string::npos);
     capacity = std::min<int>(rc.Dims.MaxREFLX, static_cast<int>(A.IREFS.rows)) - earlier_gen - earlier;
   }
 
@@ -177,13 +177,13 @@ struct Laue_Reader {
     }
     A.ICOD(r, N) = icod;
     A.IWW(r, N) = static_cast<int>(j + 1);
-    A.REFS(r, run::Refs_Column::Spacing, N) = 0.5f / d;
+    A.REFS(r, model::Refs_Column::Spacing, N) = 0.5f / d;
     A.HALFG(r, N) = v[2];
     A.HALFL(r, N) = d;
     A.ALFI(r, N) = v[4];
     A.BETI(r, N) = beta;
-    A.REFS(r, run::Refs_Column::Alpha, N) = lambda;
-    A.REFS(r, run::Refs_Column::Factor, N) = 4.0f * (d / lambda) * (d / lambda);
+    A.REFS(r, model::Refs_Column::Alpha, N) = lambda;
+    A.REFS(r, model::Refs_Column::Factor, N) = 4.0f * (d / lambda) * (d / lambda);
     A.SL_I(r, N) = v[7];
     A.DL_I(r, N) = v[8];
     if (observed(F2, sigma, icod)) add_observed(F2, sigma, ihkl[3]);
@@ -218,7 +218,7 @@ struct Laue_Reader {
       (A.IHKL(r, N) == 0 ? st.SumF_Main : st.SumF_Sat) += f;
     }
     if (st.Nobserv > 0) st.MeanVariance /= static_cast<float>(st.Nobserv);
-    if (pat.Iwg == run::iwg::Maximum_Likelihood && st.MeanVariance > 0.0f) {
+    if (pat.Iwg == model::iwg::Maximum_Likelihood && st.MeanVariance > 0.0f) {
       st.SumF2w /= st.MeanVariance;
       if (vectors) {
         st.SumF2w_Main /= st.MeanVariance;
@@ -235,10 +235,10 @@ struct Laue_Reader {
                 Write_F(st.SumF2w, 12, 1));
     put(rc, "");
     put(rc, " => Weighting Scheme:");
-    if (pat.Iwg == run::iwg::Maximum_Likelihood) {
+    if (pat.Iwg == model::iwg::Maximum_Likelihood) {
       put(rc, " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
       put(rc, "    Mean Variance for unit Weighting:" + Write_F(st.MeanVariance, 12, 1));
-    } else if (pat.Iwg == run::iwg::Unit) {
+    } else if (pat.Iwg == model::iwg::Unit) {
       put(rc, " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     } else {
       put(rc, " => Conventional weight: w(H)=1.0/Variance(GobsH)");

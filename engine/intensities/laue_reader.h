@@ -20,7 +20,7 @@ namespace engine::intensities {
 
 // Which patterns' files were read in this run: rc.State<Laue_Read_State>().
 struct Laue_Read_State {
-  std::array<bool, run::NPATT_Max> Read{};
+  std::array<bool, model::NPATT_Max> Read{};
 };
 
 void Read_Laue_Data(run::Run_Context& rc, int n, int p);

@@ -22,7 +22,7 @@ TEST(Incident_Spectrum, ChebyshevModelsAgainstNumpy) {
   std::ifstream in(std::string(QUORVANE_TESTDATA) + "/spectrum_chebyshev.txt");
   ASSERT_TRUE(in.good());
   std::string key;
-  run::Pattern_Record p;
+  model::Pattern_Record p;
   in >> key >> p.Lambda_min >> p.Lambda_max >> p.Lambda_norm >> key;
   std::vector<float> a(6);
   for (float& x : a) in >> x;
@@ -117,8 +117,8 @@ TEST(Laue_Reader, StoresFlagsAndCounts) {
   const run::Reflection_Code c = run::Reflection_Code::Decode(A.IREFS(40, 1));
   EXPECT_EQ(c.h * 100 + c.k * 10 + c.l, 123);
   EXPECT_FLOAT_EQ(A.SIGM(39, 1), 2.0f);
-  EXPECT_FLOAT_EQ(A.REFS(40, run::Refs_Column::Spacing, 1), 0.5f);
-  EXPECT_FLOAT_EQ(A.REFS(40, run::Refs_Column::Alpha, 1), 1.2f);
+  EXPECT_FLOAT_EQ(A.REFS(40, model::Refs_Column::Spacing, 1), 0.5f);
+  EXPECT_FLOAT_EQ(A.REFS(40, model::Refs_Column::Alpha, 1), 1.2f);
   EXPECT_EQ(A.ICOD(40, 1), 1);
   EXPECT_EQ(A.ICOD(38, 1), 0);  // 0 0 1 absent in P 21 21 21
   EXPECT_EQ(A.ICOD(37, 1), 0);  // lambda 3.5

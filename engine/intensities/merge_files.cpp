@@ -10,7 +10,7 @@
 #include "engine/intensities/agreement.h"
 #include "engine/intensities/merging.h"
 #include "engine/intensities/simulation.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/crystal/cell.h"
@@ -85,9 +85,9 @@ bool field(const std::string& line, std::size_t at, std::size_t width, T& v) {
 
 bool Merge_Fourier_Text(run::Run_Context& rc, std::istream& in, std::string_view name, int phase,
                         std::ostream& mrg, std::ostream& fou) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
-  const bool friedel = m.NPATT >= 1 && m.pattern(1).Job != run::job::X_Ray;
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
+  const bool friedel = m.NPATT >= 1 && m.pattern(1).Job != model::job::X_Ray;
   std::vector<Merge_Row> rows;
   std::vector<Carried> extra;
   std::string line;
@@ -154,10 +154,10 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
 }
 
 float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  const run::Phase_Record& ph = m.phase(q);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(q, n);
+  const model::Phase_Record& ph = m.phase(q);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(q, n);
   const auto N = static_cast<std::size_t>(n);
   const bool with_k = ph.Nvk != 0;
   // The phase's rows from its top row down.
@@ -173,7 +173,7 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
     r.h = {c.h, c.k, c.l};
     r.obs = A.FOBS(I, N);
     r.sigma = A.SIGM(I, N);
-    r.s = A.REFS(I, run::Refs_Column::Spacing, N);
+    r.s = A.REFS(I, model::Refs_Column::Spacing, N);
     Carried x;
     x.ivk = A.IHKL(I, N);
     x.code = A.ICOD(I, N);

@@ -86,18 +86,18 @@ Polarised_Extinction Polarised_Extinction_Factors(run::Run_Context& rc, int n, i
                                                   const std::array<float, 3>& h, float s2,
                                                   std::complex<double> FN,
                                                   std::complex<double> FM) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto I = static_cast<std::size_t>(i), N = static_cast<std::size_t>(n);
   Polarised_Extinction_Input in;
   in.model = m.phase(p).Ext_Model;
   for (int j = 0; j < 6; ++j)
-    in.ext[static_cast<std::size_t>(j)] = pp.slot(run::Phase_Slot::Ext1 + j).value;
+    in.ext[static_cast<std::size_t>(j)] = pp.slot(model::Phase_Slot::Ext1 + j).value;
   in.mosaic_derivatives =
-      pp.slot(run::Phase_Slot::Ext1).number != 0 || pp.slot(run::Phase_Slot::Ext1 + 1).number != 0;
+      pp.slot(model::Phase_Slot::Ext1).number != 0 || pp.slot(model::Phase_Slot::Ext1 + 1).number != 0;
   in.lambda =
-      pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(run::Pattern_Slot::Lambda).value;
+      pp.Int_Lambda > 0.0f ? pp.Int_Lambda : m.pattern(n).slot(model::Pattern_Slot::Lambda).value;
   in.ipow = pp.iPow;
   in.G = A.GAM(I, N);
   in.hkl = {h[0], h[1], h[2]};

@@ -7,22 +7,22 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 
 namespace engine::intensities {
 
 void Observed_To_Calculated_Ratios(run::Run_Context& rc, int n, std::vector<float>& R) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   if (static_cast<int>(R.size()) < m.Nph) R.resize(static_cast<std::size_t>(m.Nph), 0.0f);
   int total = 0;
   for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
     const int p = f.phase;
-    const run::Phase_Record& ph = m.phase(p);
-    run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
-    const bool flipping = std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
+    const model::Phase_Record& ph = m.phase(p);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    const bool flipping = std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
     double sum_obs = 0.0, sum_calc = 0.0, G = 0.0;
     int c = f.companion_base;
     float lambda_i = f.lambda;
@@ -41,10 +41,10 @@ void Observed_To_Calculated_Ratios(run::Run_Context& rc, int n, std::vector<floa
         if (flipping) {
           A.CORR(I, N) = 1.0f;
           s = 1.0;
-          if (m.Cry == run::cry::Single_Crystal_Calculation) A.FOBS(I, N) = F2;
+          if (m.Cry == model::cry::Single_Crystal_Calculation) A.FOBS(I, N) = F2;
         } else {
           s = Code_Scale(pp, ph.N_Domains, std::abs(icod));
-          lambda_i = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
+          lambda_i = pp.Jtyp == -1 ? A.REFS(I, model::Refs_Column::Alpha, N) : f.lambda;
           Extinction_Factor(rc, n, i, p, g.h, g.s2, lambda_i);
         }
       }

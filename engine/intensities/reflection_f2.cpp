@@ -4,7 +4,7 @@
 
 #include "engine/intensities/flipping.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/structure_factors/magnetic_domains.h"
@@ -22,8 +22,8 @@ namespace {
 // magnetic matrices and no propagation vector, the magnetic part.
 float nuclear_and_magnetic(run::Run_Context& rc, int n, int i, int p, int v, const std::array<float, 3>& h,
                            float s2, bool derivatives, bool always_nuclear) {
-  const run::Phase_Record& ph = rc.Model.phase(p);
-  const run::Vec3F H{h[0], h[1], h[2]};
+  const model::Phase_Record& ph = rc.Model.phase(p);
+  const orbelin::Vec3F H{h[0], h[1], h[2]};
   if (v != 0) {
     const float M = structure_factors::StrFac_Jbt1_Phase(rc, n, i, p, H, v, s2, derivatives);
     rc.Arrays.Store_Magnetic_F2(i, n, M);
@@ -48,23 +48,23 @@ float reflection_value(run::Run_Context& rc, int n, int i, int p, const std::arr
                        const std::array<float, 3>& h, float s2, bool derivatives, bool laue) {
   const int jbt = rc.Model.phase(p).Jbt;
   float value = 0.0f;
-  if (std::abs(jbt) == run::jbt::Nuclear_Magnetic) {
+  if (std::abs(jbt) == model::jbt::Nuclear_Magnetic) {
     if (!laue && rc.Model.phase_pattern(p, n).Itypdata == 2)
       value = Flipping_Ratio(rc, n, i, p, h, v, s2, derivatives);
     else
       value = nuclear_and_magnetic(rc, n, i, p, v, h, s2, derivatives, laue);
   } else {
-    if (laue && std::abs(jbt) == run::jbt::Modulated) return 0.0f;
+    if (laue && std::abs(jbt) == model::jbt::Modulated) return 0.0f;
     const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
     if (k == nullptr) return 0.0f;
-    value = k(rc, n, i, p, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v}, s2,
+    value = k(rc, n, i, p, orbelin::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{hkl[0], hkl[1], hkl[2], v}, s2,
               derivatives);
   }
   // The domain trace of the first cycle (not of the set-up's estimate of
   // the starting scales, before it).
   if (rc.Model.phase(p).Domain_Set != 0 && rc.Model.pattern(n).Hkl == 10 &&
       rc.State<refine::Cycle_State>().Cycle == 1)
-    structure_factors::Write_Domain_Trace_Row(rc, p, run::Vec3F{h[0], h[1], h[2]}, value);
+    structure_factors::Write_Domain_Trace_Row(rc, p, orbelin::Vec3F{h[0], h[1], h[2]}, value);
   return value;
 }
 

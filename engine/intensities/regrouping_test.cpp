@@ -39,9 +39,9 @@ struct Regroup_Job : testing::Job {
       slots.push_back(static_cast<int>(r));
       A.IREFS(r, 1) = run::Reflection_Code{1, 1, static_cast<int>(k) + 1, 0, 0}.Encode();
       A.MLT(r, 1) = 2;
-      A.REFS(r, run::Refs_Column::Position, 1) = twth[k];
-      A.REFS(r, run::Refs_Column::Width, 1) = 1.0f;
-      A.REFS(r, run::Refs_Column::Spacing, 1) = 0.1f * static_cast<float>(k + 1);
+      A.REFS(r, model::Refs_Column::Position, 1) = twth[k];
+      A.REFS(r, model::Refs_Column::Width, 1) = 1.0f;
+      A.REFS(r, model::Refs_Column::Spacing, 1) = 0.1f * static_cast<float>(k + 1);
       A.FOBS(k + 1, 1) = I[k];
       A.SIGM(k + 1, 1) = 1.0f;
     }

@@ -7,7 +7,7 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/reflection_f2.h"
 #include "engine/refine/cycle_state.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -18,13 +18,13 @@ using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 
 void Simulate_SX_Intensities(run::Run_Context& rc, int n) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   int total = 0;
   for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
-    const run::Phase_Record& ph = m.phase(f.phase);
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
+    const model::Phase_Record& ph = m.phase(f.phase);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(f.phase, n);
     for (int i = f.last; i >= f.first; --i) {
       const auto I = static_cast<std::size_t>(i);
       const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(I, N));
@@ -34,7 +34,7 @@ void Simulate_SX_Intensities(run::Run_Context& rc, int n) {
         for (std::size_t j = 0; j < 3; ++j) h[j] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[j];
       const float s2 = f.s2(h);
       A.FF(I, N) = Calc_Reflection_F2(rc, n, i, f.phase, {code.h, code.k, code.l}, v, h, s2, false);
-      const float lambda = pp.Jtyp == -1 ? A.REFS(I, run::Refs_Column::Alpha, N) : f.lambda;
+      const float lambda = pp.Jtyp == -1 ? A.REFS(I, model::Refs_Column::Alpha, N) : f.lambda;
       Extinction_Factor(rc, n, i, f.phase, h, s2, lambda);
     }
   }
@@ -42,7 +42,7 @@ void Simulate_SX_Intensities(run::Run_Context& rc, int n) {
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
 }
 
-void Write_Int_Header(const run::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
+void Write_Int_Header(const model::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
                       float polarm, bool with_k) {
   if (h.ub) {
     out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n"
@@ -62,10 +62,10 @@ void Write_Int_Header(const run::Phase_Record& ph, std::ostream& out, const Int_
 }
 
 void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   run::Work_Arrays& A = rc.Arrays;
-  const run::Phase_Record& ph = m.phase(p);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  const model::Phase_Record& ph = m.phase(p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto N = static_cast<std::size_t>(n);
   const bool with_k = !ph.Vectors.empty() && ph.Nvk != 0;
   if (!run::Keep_User_File(rc, rc.Code + "_calc.int", m.Title.substr(0, 150))) return;
@@ -78,13 +78,13 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
       << (with_k ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)") << '\n';
   // The data description: the calculation line of the control file in the
   // calculation mode, else the phase's intensity file.
-  const run::Pattern_Record& pat = m.pattern(n);
-  const bool calc = m.Cry == run::cry::Single_Crystal_Calculation;
-  float lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(run::Pattern_Slot::Lambda).value;
+  const model::Pattern_Record& pat = m.pattern(n);
+  const bool calc = m.Cry == model::cry::Single_Crystal_Calculation;
+  float lambda = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(model::Pattern_Slot::Lambda).value;
   if (calc && m.SX_Lambda > 0.0f) lambda = m.SX_Lambda;
   const int itypdata = calc ? pat.itypd : pp.Itypdata, ipow = calc ? pat.ipow : pp.iPow;
   const bool ub_given = ph.UB_Given_Flag || (calc && pat.UB_Given);
-  const run::Mat3F& UB = ph.UB_Given_Flag ? ph.Phase_UB : pat.UB;
+  const orbelin::Mat3F& UB = ph.UB_Given_Flag ? ph.Phase_UB : pat.UB;
   Write_Int_Header(ph, out, {lambda, itypdata, ipow, ub_given, UB}, m.Polarp, m.Polarm, with_k);
   if (with_k) {
     out << "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";

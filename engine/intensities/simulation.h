@@ -20,9 +20,9 @@ struct Int_Header {
   float lambda = 0.0f;
   int itypdata = 0, ipow = 0;
   bool ub = false;
-  run::Mat3F UB{};
+  orbelin::Mat3F UB{};
 };
-void Write_Int_Header(const run::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
+void Write_Int_Header(const model::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
                       float polarm, bool with_k);
 
 // Writes the calculated intensities (FOBS of the calculation mode) of phase

@@ -6,7 +6,7 @@
 
 namespace engine::intensities {
 
-void Chebyshev_Basis(const run::Pattern_Record& p, float lambda, std::span<float> d) {
+void Chebyshev_Basis(const model::Pattern_Record& p, float lambda, std::span<float> d) {
   const double mid = 0.5 * (static_cast<double>(p.Lambda_min) + p.Lambda_max);
   const double range = static_cast<double>(p.Lambda_max) - p.Lambda_min;
   const auto x_of = [&](double l) { return range != 0.0 ? 2.0 * (l - mid) / range : 0.0; };
@@ -23,7 +23,7 @@ void Chebyshev_Basis(const run::Pattern_Record& p, float lambda, std::span<float
   }
 }
 
-float Spectrum_Chebyshev_Sum(const run::Pattern_Record& p, float lambda, std::span<const float> a,
+float Spectrum_Chebyshev_Sum(const model::Pattern_Record& p, float lambda, std::span<const float> a,
                              std::span<float> deriv) {
   if (a.empty()) return 0.0f;
   std::vector<float> d(a.size());
@@ -34,7 +34,7 @@ float Spectrum_Chebyshev_Sum(const run::Pattern_Record& p, float lambda, std::sp
   return static_cast<float>(P);
 }
 
-float Spectrum_Chebyshev_Exp(const run::Pattern_Record& p, float lambda, std::span<const float> a,
+float Spectrum_Chebyshev_Exp(const model::Pattern_Record& p, float lambda, std::span<const float> a,
                              std::span<float> deriv) {
   std::vector<float> d(a.size());
   const float P = Spectrum_Chebyshev_Sum(p, lambda, a, d);

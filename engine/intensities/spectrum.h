@@ -14,14 +14,14 @@
 namespace engine::intensities {
 
 // d_1..d_m of lambda for pattern n into d.
-void Chebyshev_Basis(const run::Pattern_Record& p, float lambda, std::span<float> d);
+void Chebyshev_Basis(const model::Pattern_Record& p, float lambda, std::span<float> d);
 
 // S = exp(-(a_1 d_1 + ... + a_m d_m)); dS/da_i = -S d_i into deriv when it
 // is not empty.
-float Spectrum_Chebyshev_Exp(const run::Pattern_Record& p, float lambda, std::span<const float> a,
+float Spectrum_Chebyshev_Exp(const model::Pattern_Record& p, float lambda, std::span<const float> a,
                              std::span<float> deriv = {});
 // P = a_1 d_1 + ... + a_m d_m; dP/da_i = d_i into deriv when not empty.
-float Spectrum_Chebyshev_Sum(const run::Pattern_Record& p, float lambda, std::span<const float> a,
+float Spectrum_Chebyshev_Sum(const model::Pattern_Record& p, float lambda, std::span<const float> a,
                              std::span<float> deriv = {});
 
 // The tabulated spectrum at lambda: x the wavelengths (ascending), y the

@@ -21,7 +21,7 @@
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -33,7 +33,7 @@ using namespace engine::refine;
 
 using orbelin::text::Write_G;
 using orbelin::text::Write_I;
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 
 Cycle_Calls::Cycle_Calls()
@@ -98,11 +98,11 @@ std::string value_text(float v) {
 void equal_axial_ratios(Run_Context& rc) {
   const PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
-    if (m.pattern(n).Uni == run::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
+    if (m.pattern(n).Uni == model::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
     for (int k = 1; k <= m.Nph; ++k) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || (pp.Npr != run::npr::TCH_Pseudo_Voigt && pp.Npr != run::npr::Axial_Pseudo_Voigt)) continue;
-      const run::Param_Slot &sl = pp.slot(run::Phase_Slot::S_L), &dl = pp.slot(run::Phase_Slot::D_L);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || (pp.Npr != model::npr::TCH_Pseudo_Voigt && pp.Npr != model::npr::Axial_Pseudo_Voigt)) continue;
+      const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
       if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
       if (!(std::fabs(sl.value - dl.value) <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value))))
         continue;
@@ -124,14 +124,14 @@ void equal_axial_ratios(Run_Context& rc) {
 void name_blocking_setting(Run_Context& rc, int k) {
   PCR_Model& m = rc.Model;
   if (k < 1) return;
-  using S = run::Phase_Slot;
+  using S = model::Phase_Slot;
   for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& pat = m.pattern(n);
-    if (pat.Flag == 0 || pat.Uni != run::uni::Two_Theta || pat.Int) continue;
+    const model::Pattern_Record& pat = m.pattern(n);
+    if (pat.Flag == 0 || pat.Uni != model::uni::Two_Theta || pat.Int) continue;
     const int count = results::Pattern_Reflection_Count(rc, n);
     float lowest = 1.0e30f;
     for (int r = 1; r <= count; ++r)
-      lowest = std::min(lowest, rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Position,
+      lowest = std::min(lowest, rc.Arrays.REFS(static_cast<std::size_t>(r), model::Refs_Column::Position,
                                                static_cast<std::size_t>(n)));
     if (count == 0 || !(lowest > pat.AsyLim)) continue;
     for (int ph = 1; ph <= m.Nph; ++ph)
@@ -165,9 +165,9 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
   };
   for (int s = 1; s <= m.Nph; ++s) {
     const int jbt = m.phase(s).Jbt;
-    int kind = jbt == run::jbt::Nuclear_Magnetic ? -10 : 0;
+    int kind = jbt == model::jbt::Nuclear_Magnetic ? -10 : 0;
     int host = s;
-    if (std::abs(jbt) == run::jbt::Magnetic || std::abs(jbt) == run::jbt::Cone) {
+    if (std::abs(jbt) == model::jbt::Magnetic || std::abs(jbt) == model::jbt::Cone) {
       kind = -1;
       const std::string tag = "magph" + std::to_string(s);
       for (int f = 1; f < s; ++f)
@@ -219,8 +219,8 @@ struct Cycles {
     const int size = acc.Size();
     bool any = false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      const run::Pattern_Record& p = m.pattern(n);
-      if (!profile(n) || run::nba::File_Value(p.Nba, p.Nba_Sign) != run::nba::Fourier_Filter || (p.Uni != run::uni::Two_Theta && p.Uni != run::uni::Time_Of_Flight && p.Uni != run::uni::Energy)) continue;
+      const model::Pattern_Record& p = m.pattern(n);
+      if (!profile(n) || model::nba::File_Value(p.Nba, p.Nba_Sign) != model::nba::Fourier_Filter || (p.Uni != model::uni::Two_Theta && p.Uni != model::uni::Time_Of_Flight && p.Uni != model::uni::Energy)) continue;
       if (!any) acc.Reset(0);
       any = true;
       bool gauss = false, lorentz = false;  // said by the least-squares pass
@@ -238,7 +238,7 @@ struct Cycles {
   void profiles(int c, bool lsq) {
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
-      if (m.Ias == run::ias::Every_Cycle || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
+      if (m.Ias == model::ias::Every_Cycle || c == 1) calls.Order_Reflections(rc, n, m.pattern(n).NPTS);
     }
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!profile(n)) continue;
@@ -263,7 +263,7 @@ struct Cycles {
       if (!profile(n)) continue;
       run::Write_Msg_Num(rc, " Calculation for pattern:", n, 0.0f, 1);
       const int uni = m.pattern(n).Uni;
-      if (uni != run::uni::Two_Theta && uni != run::uni::Time_Of_Flight && uni != run::uni::Energy) continue;
+      if (uni != model::uni::Two_Theta && uni != model::uni::Time_Of_Flight && uni != model::uni::Energy) continue;
       bool gauss = false, lorentz = false;
       calls.Pattern_Pass(rc, n, gauss, lorentz);
       profile::Report_Width_Fixes(rc, n);
@@ -281,9 +281,9 @@ struct Cycles {
 
   void integrated() {
     for (int n = 1; n <= m.NPATT; ++n) {
-      const run::Pattern_Record& p = m.pattern(n);
+      const model::Pattern_Record& p = m.pattern(n);
       if (!active(m, n) || !p.Int) continue;
-      if (m.Cry == run::cry::Single_Crystal_Calculation) {
+      if (m.Cry == model::cry::Single_Crystal_Calculation) {
         if (p.itypd == 2) {
           run::Write_Msg(rc, " Simulation of flipping ratios");
           intensities::Simulate_Flipping_Ratios(rc, n);
@@ -297,7 +297,7 @@ struct Cycles {
         run::Write_Msg(rc, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
       // Each calculator applies the phases' extinction models and twin
       // domains itself.
-      if (p.Uni == run::uni::Laue)
+      if (p.Uni == model::uni::Laue)
         intensities::Calc_Laue_Intensities_LSQ(rc, n, nparam);
       else
         intensities::Calc_Integrated_LSQ(rc, n, nparam);
@@ -318,20 +318,20 @@ struct Cycles {
     st.Weighted_Sum = 0.0;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!active(m, n)) continue;
-      const run::Pattern_Record& p = m.pattern(n);
-      const bool listed = p.Int || (m.Cry != run::cry::Refinement && m.Single_Pattern_Form);
+      const model::Pattern_Record& p = m.pattern(n);
+      const bool listed = p.Int || (m.Cry != model::cry::Refinement && m.Single_Pattern_Form);
       if (listed) {
         for (int k = 1; k <= m.Nph; ++k) {
-          const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+          const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
           if (pp.Contribution != 1) continue;
           float& chi = integrated_chi2(k, n);
           // The fit listing follows the Laue rules for a Laue pattern.
           if (list) chi = intensities::Write_Integrated_Fit_Listing(rc, n, k, 2, c);
-          if (std::abs(pp.Irf) == run::irf::Integrated) chi2 += p.W_PAT * chi;
+          if (std::abs(pp.Irf) == model::irf::Integrated) chi2 += p.W_PAT * chi;
         }
         continue;
       }
-      if (m.Cry != run::cry::Refinement) continue;
+      if (m.Cry != model::cry::Refinement) continue;
       Scor_Correction(rc, n, c, st.Statistics_Option);
       const Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
       const int pp = m.NPATT > 0 ? m.NPARAM / m.NPATT : 0;
@@ -424,8 +424,8 @@ struct Cycles {
   }
 
   void after_loop() {
-    const run::Pattern_Record& p1 = m.pattern(1);
-    if (std::abs(p1.Ls2) == 4 && !run::job::Is_X_Ray_Or_Neutron_Data(p1.Job) && m.Cry != run::cry::Single_Crystal_Calculation) {
+    const model::Pattern_Record& p1 = m.pattern(1);
+    if (std::abs(p1.Ls2) == 4 && !model::job::Is_X_Ray_Or_Neutron_Data(p1.Job) && m.Cry != model::cry::Single_Crystal_Calculation) {
       // Other than a background read from a file, the background is BK.
       const bool file = File_Background(p1);
       for (int i = 1; i <= p1.NPTS; ++i) {
@@ -462,7 +462,7 @@ struct Cycles {
     // none (a file written by hand: a run that diverges from it must not
     // replace it).
     st.Chi2_Initial = m.Current_Global_Chi2;
-    const bool no_reference = m.Current_Global_Chi2 == run::No_Chi2_Line;
+    const bool no_reference = m.Current_Global_Chi2 == model::No_Chi2_Line;
     auto& w = rc.Arrays;
     for (int c = 1; c <= m.NCY; ++c) {
       for (auto& marks : st.First_Call) marks = {false, false};
@@ -478,15 +478,15 @@ struct Cycles {
       }
       Normal_Accumulator& acc = Normal_Equations(rc);
       // A calculation-only run stops after this pass: no derivatives.
-      const run::Pattern_Record& first = m.pattern(1);
-      const bool lsq = !run::job::Is_Calculation(first.Job);
+      const model::Pattern_Record& first = m.pattern(1);
+      const bool lsq = !model::job::Is_Calculation(first.Job);
       acc.Reset(lsq ? nparam : 0);
-      if (m.Cry == run::cry::Refinement) profiles(c, lsq);
-      if (m.Cry == run::cry::Refinement && not_finite_pattern(c, abnormal)) return;
+      if (m.Cry == model::cry::Refinement) profiles(c, lsq);
+      if (m.Cry == model::cry::Refinement && not_finite_pattern(c, abnormal)) return;
       if (m.Integrated_Present) integrated();
       acc.Store(w);
-      const run::Pattern_Record& p1 = m.pattern(1);
-      if (run::job::Is_Calculation(p1.Job)) break;  // calculation only
+      const model::Pattern_Record& p1 = m.pattern(1);
+      if (model::job::Is_Calculation(p1.Job)) break;  // calculation only
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
       const float chi2 = chi_square(c, true);
       if (!std::isfinite(chi2)) {
@@ -551,7 +551,7 @@ struct Cycles {
       st.Statistics_Option = 123;
       for (int k = 1; k <= nparam; ++k) w.VX(k) = 0.0f;
       st.Cycle = m.NCY;
-      if (m.Cry == run::cry::Refinement) chi_square(c, false);
+      if (m.Cry == model::cry::Refinement) chi_square(c, false);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       break;
     }

@@ -26,7 +26,7 @@ using Model_Function = std::function<double(const run::Work_Arrays&, double x, s
 // derivative row handed to the accumulator; the results of a cycle apply
 // the shifts to VALX.
 struct Fit_Case : Test_Context {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Model_Function f;
   int cycles_written = 0;
   std::vector<int> options;
@@ -314,7 +314,7 @@ TEST(RefinementCycles, ListingsAndViewerFiles) {
   t.rc.Code = "run";
   t.m.Mat = 3;
   t.m.NCY = 1;
-  control::Size_Phase_Tables(t.m, 2);
+  model::Size_Phase_Tables(t.m, 2);
   t.m.Nph = 2;
   t.m.phase(1).Name = "Nuclear magph2";
   t.m.phase(2).Jbt = 1;

@@ -95,7 +95,7 @@ TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
   const std::string listing = dir.read("flip.out");
   EXPECT_NE(listing.find("   Scattering density from a p-orbital (l=1) \n"), std::string::npos) << listing;
   EXPECT_NE(listing.find(" => Initial magnetic form-factor for atom: O1      DIPO\n"), std::string::npos);
-  const run::Atom_Record& o1 = rc.Model.atom(2);
+  const model::Atom_Record& o1 = rc.Model.atom(2);
   EXPECT_NEAR(o1.P_at(19), 1.0f, 2e-3f) << listing;
   EXPECT_NEAR(o1.P_at(25), 3.0f, 5e-3f);
   EXPECT_NE(out.str().find(" => Generating binary file with calculated spin density ..."), std::string::npos);

@@ -8,7 +8,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/annealing.h"
@@ -119,10 +119,10 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
     stop_with_lines(rc, " Error during treating the content of the PCR file:", control_file);
   int abnormal = 0;
   switch (std::abs(rc.Model.Cry)) {
-    case run::cry::Annealing:
+    case model::cry::Annealing:
       calls.Simulated_Annealing_Run(rc, rc.Model.Nre);
       break;
-    case run::cry::Monte_Carlo:
+    case model::cry::Monte_Carlo:
       calls.MonteCarlo_Search(rc);
       break;
     default:

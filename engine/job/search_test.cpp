@@ -25,7 +25,7 @@ namespace engine::job {
 namespace {
 
 namespace fs = std::filesystem;
-using run::Atom_Column;
+using model::Atom_Column;
 
 using run::testing::Read_Text;
 
@@ -88,7 +88,7 @@ using Operation = Site (*)(const Site&);
 // its element (atoms of one element may trade places), at the best of the
 // eight origins on the inversion centres, each atom taken at its nearest
 // equivalent position; cell a, b, c and the monoclinic beta.
-double worst_distance(const run::PCR_Model& m, const std::vector<Site>& truth, const std::vector<Operation>& ops,
+double worst_distance(const model::PCR_Model& m, const std::vector<Site>& truth, const std::vector<Operation>& ops,
                       double a, double b, double c, double beta_deg) {
   auto element = [&](int at) { return m.atom(at).Typ; };
   const double beta = beta_deg * 3.14159265358979 / 180.0;
@@ -123,7 +123,7 @@ double worst_distance(const run::PCR_Model& m, const std::vector<Site>& truth, c
   return best;
 }
 
-double worst_distance(const run::PCR_Model& m) {
+double worst_distance(const model::PCR_Model& m) {
   const std::vector<Operation> ops = {
       [](const Site& x) { return x; },
       [](const Site& x) { return Site{-x[0], x[1] + 0.5, -x[2] + 0.5}; },
@@ -134,7 +134,7 @@ double worst_distance(const run::PCR_Model& m) {
                         5.43, 7.12, 6.31, 104.2);
 }
 
-const std::array<float, run::NSOL>& rc_solutions(run::Run_Context& rc) { return search::Solutions(rc).Best_RF2_List; }
+const std::array<float, model::NSOL>& rc_solutions(run::Run_Context& rc) { return search::Solutions(rc).Best_RF2_List; }
 
 struct Search_Job {
   refine::testing::Scratch_Folder dir;
@@ -236,7 +236,7 @@ TEST(AnnealingJob, SolutionFilesReadBackIntoThePhase) {
 
 // The PbSO4 example's distance to the true structure: the worst atom at the
 // best of P n m a's origins, O1, O2 and O3 free to trade places.
-double pbso4_distance(const run::PCR_Model& m) {
+double pbso4_distance(const model::PCR_Model& m) {
   const std::vector<Operation> ops = {
       [](const Site& x) { return x; },
       [](const Site& x) { return Site{-x[0] + 0.5, -x[1], x[2] + 0.5}; },
@@ -541,13 +541,13 @@ TEST(AnnealingJob, FindsAKnownMagneticConfiguration) {
     ASSERT_FALSE(truth->stopped) << truth->out.str();
     const auto job = magnetic_job(c, 4711);
     ASSERT_FALSE(job->stopped) << job->out.str();
-    const run::Atom_Record& fe = job->rc.Model.atom(1);
+    const model::Atom_Record& fe = job->rc.Model.atom(1);
     const double sign = fe.P(Atom_Column::Rx) * c.m[0] + fe.P(Atom_Column::Ry) * c.m[1] + fe.P(Atom_Column::Rz) * c.m[2] < 0 ? -1.0 : 1.0;
     EXPECT_NEAR(fe.P(Atom_Column::Rx), sign * c.m[0], 0.05) << job->out.str();
     EXPECT_NEAR(fe.P(Atom_Column::Ry), sign * c.m[1], 0.05);
     EXPECT_NEAR(fe.P(Atom_Column::Rz), sign * c.m[2], 0.05);
     if (c.pop < 1.0) {
-      const run::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
+      const model::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
       EXPECT_NEAR(ds.Domains[0].Population[0], c.pop, 0.02);
       EXPECT_NEAR(ds.Domains[0].Population[0] + ds.Domains[1].Population[0], 1.0, 1.0e-4);
     }
@@ -694,10 +694,10 @@ TEST(AnnealingJob, PlacesARigidGroup) {
   const double G[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
   double worst = 0.0;
   for (int at = 2; at <= 6; ++at) {
-    const run::Atom_Record& x = job->rc.Model.atom(at);
+    const model::Atom_Record& x = job->rc.Model.atom(at);
     double nearest = 1e9;
     for (int t = 2; t <= 6; ++t) {
-      const run::Atom_Record& y = truth->rc.Model.atom(t);
+      const model::Atom_Record& y = truth->rc.Model.atom(t);
       if (x.Typ != y.Typ) continue;
       for (double sign : {1.0, -1.0}) {
         double d[3];
@@ -893,7 +893,7 @@ TEST(MonteCarloJob, EndsAtTheBestTrialOfMagneticAndRigidPhases) {
         EXPECT_FLOAT_EQ(job->rc.Model.atom(1).P_at(5 + n), job->rc.Arrays.SOLUC(static_cast<std::size_t>(n), 1)) << n;
     }
     if (which == 1) {
-      const run::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
+      const model::Domain_Set& ds = job->rc.Model.Domain_Sets.at(0);
       EXPECT_FLOAT_EQ(ds.Domains[0].Population[0], 0.5f);
       EXPECT_FLOAT_EQ(ds.Domains[1].Population[0], 0.5f);
     }

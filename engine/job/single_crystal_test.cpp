@@ -29,8 +29,8 @@ namespace engine::job {
 namespace {
 
 namespace fs = std::filesystem;
-using run::Atom_Column;
-using run::Phase_Slot;
+using model::Atom_Column;
+using model::Phase_Slot;
 
 // The control file of the two iron atoms of P1 in one phase of nuclear and
 // magnetic scatterers (Jbt 10, its magnetic operator) against the data
@@ -93,8 +93,8 @@ TEST(SingleCrystalJob, RefinementReturnsToTheSimulatedModel) {
   for (const char* f : {"sx_sim.pcr", "sx_sim.int"})
     fs::copy_file(fs::path(QUORVANE_TESTDATA) / f, dir.path / f);
   ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
   struct Expect {
     const char* name;
     float value, truth, tolerance;
@@ -243,7 +243,7 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   }
   dir.write("laue_sim.hkl", laue);
   ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f) << out.str();
   EXPECT_NEAR(m.atom(1).slot(Atom_Column::Z).value, 0.3377f, 0.003f);
   EXPECT_NEAR(m.atom(2).slot(Atom_Column::X).value, 0.4215f, 0.004f);
@@ -291,19 +291,19 @@ TEST(SingleCrystalJob, LaueSpectrumAndScaleRefineBack) {
   dir.write("laue_cheb.pcr", pcr);
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "laue_cheb.hkl", dir.path / "laue_cheb.hkl");
   ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const auto& A = rc.Arrays;
   struct Truth {
-    const run::Param_Slot& slot;
+    const model::Param_Slot& slot;
     double value;
     const char* name;
   };
-  const run::Pattern_Record& pat = m.pattern(1);
+  const model::Pattern_Record& pat = m.pattern(1);
   const Truth truth[] = {
       {m.phase_pattern(1, 1).slot(Phase_Slot::Scale), 6.0, "scale"},
-      {pat.slot(run::Pattern_Slot::Laue_Flux), 0.80, "a1"},
-      {pat.slot(run::Pattern_Slot::Laue_Flux + 1), -0.50, "a2"},
-      {pat.slot(run::Pattern_Slot::Laue_Flux + 2), 0.30, "a3"},
+      {pat.slot(model::Pattern_Slot::Laue_Flux), 0.80, "a1"},
+      {pat.slot(model::Pattern_Slot::Laue_Flux + 1), -0.50, "a2"},
+      {pat.slot(model::Pattern_Slot::Laue_Flux + 2), 0.30, "a3"},
   };
   for (const Truth& t : truth) {
     ASSERT_GE(t.slot.number, 1) << t.name;
@@ -435,7 +435,7 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
     // The anomalous parts at 0.30996 A (the engine's table has none for
     // this wavelength).
     for (int q = 0; q < r.Model.pattern(1).Species_Count; ++q) {
-      run::Species_Record& sp = r.Model.pattern(1).Species[static_cast<std::size_t>(q)];
+      model::Species_Record& sp = r.Model.pattern(1).Species[static_cast<std::size_t>(q)];
       const auto d = dispersion.find(sp.Name);
       if (d == dispersion.end()) continue;
       sp.Dfp = d->second.first;
@@ -482,8 +482,8 @@ TEST(RealData, PublishedSingleCrystalRefinementOf2242624) {
     EXPECT_NEAR(first[i], c[3], 1.0e-3 * c[3] + 2.0e-4 * strongest) << x.h << " " << x.k << " " << x.l;
   }
   // R1 and wR2 of the refined model.
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(1, 1);
-  const double scale = pp.value(run::Phase_Slot::Scale);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(1, 1);
+  const double scale = pp.value(model::Phase_Slot::Scale);
   const auto& A = rc.Arrays;
   double r1n = 0, r1d = 0, wn = 0, wd = 0;
   for (std::size_t i = 0; i < ps.refl.size(); ++i) {
@@ -657,7 +657,7 @@ TEST(SingleCrystalJob, MagneticDomainPopulationsRefineBack) {
   ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   EXPECT_EQ(rc.Model.phase_pattern(1, 1).Nrefl_Int, count);
   ASSERT_EQ(rc.Model.phase(1).Domain_Set, 1);
-  const run::Domain_Set& ds = rc.Model.Domain_Sets[0];
+  const model::Domain_Set& ds = rc.Model.Domain_Sets[0];
   ASSERT_EQ(ds.Domains.size(), 2u);
   // "u,v,w" without the optional fourth number is the identity.
   EXPECT_EQ(ds.Domains[0].Rot, (orbelin::Mat3I{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));

@@ -16,23 +16,23 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/refine/background.h"
 #include "engine/results/end_of_run.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
 
 using orbelin::text::Trim_Right;
-using run::Pattern_Record;
-using run::Phase_Slot;
-using run::PCR_Model;
+using model::Pattern_Record;
+using model::Phase_Slot;
+using model::PCR_Model;
 
 namespace {
 
 constexpr double kDegRad = 0.017453292519943295;
 
 std::string data_name(const Run_Context& rc, int p) {
-  if (p < 1 || p > run::NPATT_Max) return {};
+  if (p < 1 || p > model::NPATT_Max) return {};
   return std::string(Trim_Right(rc.Data_File[static_cast<std::size_t>(p - 1)]));
 }
 
@@ -46,7 +46,7 @@ struct Reciprocal_Curves {
 Reciprocal_Curves reciprocal_curves(Run_Context& rc, int p, int n) {
   const Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
-  const double zero = pat.slot(run::Pattern_Slot::Zero).value, K = pat.Rpolarz;
+  const double zero = pat.slot(model::Pattern_Slot::Zero).value, K = pat.Rpolarz;
   Reciprocal_Curves c;
   n = std::clamp(n, 0, pat.NPTS);
   for (int k = 1; k <= n; ++k) {
@@ -95,9 +95,9 @@ void set_peak_values(Run_Context& rc, int p, int j, int phase, int code, float H
                      float pos, float point) {
   profile::Peak_Shape_State& ps = profile::Peak_Shapes(rc);
   profile::Profile_Context& cx = ps.Context;
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
-  const float t = rc.Arrays.REFS(J, run::Refs_Column::Position, P);
+  const float t = rc.Arrays.REFS(J, model::Refs_Column::Position, P);
   const float tan_t = static_cast<float>(std::tan(0.5 * t * kDegRad));
   cx.Cur_Phase = phase;
   cx.Fwhm = H;
@@ -129,8 +129,8 @@ void set_peak_values(Run_Context& rc, int p, int j, int phase, int code, float H
     case 10:
     case 13: {
       const float beta1 = data::Pattern_Resolution(rc, p).Beta1_i + pp.value(Phase_Slot::Asy4);
-      cx.TOF = {rc.Arrays.REFS(J, run::Refs_Column::Alpha, P), rc.Arrays.REFS(J, run::Refs_Column::Beta, P), H,
-                rc.Arrays.GAM(J, P), beta1, rc.Arrays.REFS(J, run::Refs_Column::Spacing, P)};
+      cx.TOF = {rc.Arrays.REFS(J, model::Refs_Column::Alpha, P), rc.Arrays.REFS(J, model::Refs_Column::Beta, P), H,
+                rc.Arrays.GAM(J, P), beta1, rc.Arrays.REFS(J, model::Refs_Column::Spacing, P)};
       break;
     }
     default: {
@@ -150,9 +150,9 @@ void set_peak_values(Run_Context& rc, int p, int j, int phase, int code, float H
 float asymmetry(Run_Context& rc, int p, int j, int phase, float H, float delta) {
   const Pattern_Record& pat = rc.Model.pattern(p);
   const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
-  const float t = rc.Arrays.REFS(J, run::Refs_Column::Position, P);
-  if (t > pat.AsyLim || pat.Uni == run::uni::Time_Of_Flight) return 1.0f;
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const float t = rc.Arrays.REFS(J, model::Refs_Column::Position, P);
+  if (t > pat.AsyLim || pat.Uni == model::uni::Time_Of_Flight) return 1.0f;
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   float fa = 0.0f, fb = 0.0f;
   profile::Asymmetry_Fa_Fb(delta / H, fa, fb);
   const double tan_t = std::tan(0.5 * t * kDegRad);
@@ -262,7 +262,7 @@ Simulated_Difference Simulate_Non_Resonant(Run_Context& rc, int p, int q, int np
       const int phase = run::Reflection_Code::Decode(rc.Arrays.IREFS(J, P)).phase;
       if (phase < 1 || phase > m.Nph) continue;
       const int code = m.phase_pattern(phase, p).Npr;
-      const float H = rc.Arrays.REFS(J, run::Refs_Column::Width, P);
+      const float H = rc.Arrays.REFS(J, model::Refs_Column::Width, P);
       if (!(H > 0.0f)) continue;
       const float pos = Reflection_Tick_Position(rc, p, j);
       const float delta = point - pos;
@@ -271,7 +271,7 @@ Simulated_Difference Simulate_Non_Resonant(Run_Context& rc, int p, int q, int np
       set_peak_values(rc, p, j, phase, code, H, delta, pos, point);
       const float omega = profile::Profile_Function(rc, p, code, delta * delta / (W * W), pos);
       sum += static_cast<double>(m.phase_pattern(phase, p).value(Phase_Slot::Scale)) *
-             rc.Arrays.REFS(J, run::Refs_Column::Factor, P) * rc.Arrays.CORR(J, P) *
+             rc.Arrays.REFS(J, model::Refs_Column::Factor, P) * rc.Arrays.CORR(J, P) *
              rc.Arrays.FF(static_cast<std::size_t>(mq), Q) * omega * asymmetry(rc, p, j, phase, H, delta);
     }
     s.ycal_nonres[I - 1] = static_cast<float>(sum);

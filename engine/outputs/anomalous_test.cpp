@@ -42,18 +42,18 @@ struct Pair_Run : Output_Run {
       pattern(p).AsyLim = 0.0f;  // no asymmetry
       pattern(p).Lambda1 = 1.54f;
       rc.Model.phase_pattern(1, p).Npr = 5;
-      rc.Model.phase_pattern(1, p).slot(run::Phase_Slot::Shape1).value = eta;
-      rc.Model.phase_pattern(1, p).slot(run::Phase_Slot::Scale).value = 1.0f;
-      rc.Model.phase_pattern(1, p).slot(run::Phase_Slot::X).value = 0.0f;
-      rc.Model.phase_pattern(1, p).slot(run::Phase_Slot::LorStr).value = 0.0f;
+      rc.Model.phase_pattern(1, p).slot(model::Phase_Slot::Shape1).value = eta;
+      rc.Model.phase_pattern(1, p).slot(model::Phase_Slot::Scale).value = 1.0f;
+      rc.Model.phase_pattern(1, p).slot(model::Phase_Slot::X).value = 0.0f;
+      rc.Model.phase_pattern(1, p).slot(model::Phase_Slot::LorStr).value = 0.0f;
     }
     reflection(1, 1, 1, 1, 1, 1, 0, 24.0f, 3.7f);
     reflection(1, 2, 1, 1, 2, 0, 0, 28.0f, 3.2f);
     reflection(2, 1, 1, 1, 1, 1, 0, 24.0f, 3.7f);
     reflection(2, 2, 1, 1, 1, 1, 1, 26.0f, 3.4f);
     for (std::size_t j = 1; j <= 2; ++j) {
-      rc.Arrays.REFS(j, run::Refs_Column::Width, 1) = H;
-      rc.Arrays.REFS(j, run::Refs_Column::Factor, 1) = F;
+      rc.Arrays.REFS(j, model::Refs_Column::Width, 1) = H;
+      rc.Arrays.REFS(j, model::Refs_Column::Factor, 1) = F;
       rc.Arrays.CORR(j, 1) = C;
       rc.Arrays.FF(j, 1) = 999.0f;  // the resonant factors are not used
       rc.Arrays.FF(j, 2) = FFq;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/search/cell_metric.h"
 #include "engine/structure_factors/modulated_kernel.h"
 #include "engine/run/messages.h"
@@ -147,12 +147,12 @@ std::string padded(std::string s, std::size_t n) {
 }  // namespace
 
 Vec3F Displacive_Modulation_Shift(const Run_Context& rc, int p, int i, int s, int l1, int l2, int l3) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
-  const run::Atom_Record& a = m.atom(i);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
+  const model::Atom_Record& a = m.atom(i);
   Vec3F u{0.0f, 0.0f, 0.0f};
   if (a.Nki <= 0 || s < 1 || s > static_cast<int>(ph.Operators.size())) return u;
-  const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(s - 1)];
+  const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(s - 1)];
   const std::array<float, 6>& cell = m.phase_pattern(p, 1).Phase_Cell;
   constexpr float two_pi = 6.2831855f;
   for (int w = 1; w <= std::min(a.Nki, 6); ++w) {
@@ -162,7 +162,7 @@ Vec3F Displacive_Modulation_Shift(const Run_Context& rc, int p, int i, int s, in
     const float shift = static_cast<std::size_t>(set) <= op.Dep_Phases.size() ? op.Dep_Phases[static_cast<std::size_t>(set - 1)] : 0.0f;
     const Vec3F k = kv >= 1 && static_cast<std::size_t>(kv) <= ph.Vectors.size() ? ph.Vectors[static_cast<std::size_t>(kv - 1)].K
                                                                                  : Vec3F{0.0f, 0.0f, 0.0f};
-    const int first = run::Slot_Number(run::Atom_Column::Mphas) + 7 * w;
+    const int first = model::Slot_Number(model::Atom_Column::Mphas) + 7 * w;
     Vec3F C{}, S{};
     for (std::size_t c = 0; c < 3; ++c) {
       const float len = cell[c] != 0.0f ? cell[c] : 1.0f;
@@ -179,11 +179,11 @@ Vec3F Displacive_Modulation_Shift(const Run_Context& rc, int p, int i, int s, in
 
 namespace {
 
-using run::Atom_Column;
+using model::Atom_Column;
 
 // One atom of the asymmetric unit with what all its positions share.
 struct Atom_Source {
-  const run::Atom_Record& a;
+  const model::Atom_Record& a;
   int i = 0;                // the atom's number in the model
   Vec3F x0{};               // its coordinates
   float B = 0.0f;           // its Biso
@@ -213,8 +213,8 @@ struct Coordinates_Writer {
   Run_Context& rc;
   std::ostream& out;
   const int p, offset;
-  const run::PCR_Model& m;
-  const run::Phase_Record& ph;
+  const model::PCR_Model& m;
+  const model::Phase_Record& ph;
   const int ajbt, irf;
   const bool j15, helix, mag, spherical;
   const std::array<float, 6> cell;
@@ -228,9 +228,9 @@ struct Coordinates_Writer {
 
   Coordinates_Writer(Run_Context& rc_, std::ostream& out_, int p_, int offset_)
       : rc(rc_), out(out_), p(p_), offset(offset_), m(rc_.Model), ph(m.phase(p_)),
-        ajbt(std::abs(ph.Jbt)), irf(m.phase_pattern(p_, 1).Irf), j15(ajbt == run::jbt::Modulated), helix(ajbt == run::jbt::Cone),
-        mag(ajbt == run::jbt::Magnetic || ajbt == run::jbt::Cone || ajbt == run::jbt::Nuclear_Magnetic || (j15 && ph.Jdi != 2)),
-        spherical(ph.Jbt == run::jbt::Magnetic_Spherical || ph.Jbt == run::jbt::Nuclear_Magnetic_Spherical || ph.Jbt == run::jbt::Modulated_Spherical), cell(m.phase_pattern(p_, 1).Phase_Cell) {}
+        ajbt(std::abs(ph.Jbt)), irf(m.phase_pattern(p_, 1).Irf), j15(ajbt == model::jbt::Modulated), helix(ajbt == model::jbt::Cone),
+        mag(ajbt == model::jbt::Magnetic || ajbt == model::jbt::Cone || ajbt == model::jbt::Nuclear_Magnetic || (j15 && ph.Jdi != 2)),
+        spherical(ph.Jbt == model::jbt::Magnetic_Spherical || ph.Jbt == model::jbt::Nuclear_Magnetic_Spherical || ph.Jbt == model::jbt::Modulated_Spherical), cell(m.phase_pattern(p_, 1).Phase_Cell) {}
 
   // The title, cell, group and the propagation vectors, each labelled by
   // what its atoms do with it.
@@ -246,7 +246,7 @@ struct Coordinates_Writer {
     auto used = [](const std::vector<int>& v, int j) { return j < static_cast<int>(v.size()) && v[static_cast<std::size_t>(j)] != 0; };
     if (!mag && !j15) return;
     out << "JBTV   1\n";
-    if (helix && irf == run::irf::Generate) {
+    if (helix && irf == model::irf::Generate) {
       out << "VECK " << Write_I(nk + 1, 3) << '\n';
       out << "Vk_1 " << fields({0.0f, 0.0f, 0.0f}, 9, 5) << '\n';
       out << "Vk_2 " << fields(nk > 0 ? ph.Vectors[0].K : Vec3F{}, 9, 5) << '\n';
@@ -293,7 +293,7 @@ struct Coordinates_Writer {
   // operators with the same magnetic matrices.  The centring vectors.
   void operators() {
     if ((mag || j15) && !ph.Operators.empty()) {
-      for (const run::Phase_Operator& o : ph.Operators) {
+      for (const model::Phase_Operator& o : ph.Operators) {
         File_Operator x;
         x.R = rotation_of(o.Rot_Code == 0 ? 1 : o.Rot_Code);
         x.t = o.Tr;
@@ -324,7 +324,7 @@ struct Coordinates_Writer {
         ops.push_back(x);
       }
     }
-    if (ph.Jbt == run::jbt::Cone || ops.empty()) {
+    if (ph.Jbt == model::jbt::Cone || ops.empty()) {
       if (ops.empty()) ops.push_back({});
       ops.resize(1);
       ops[0].R = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
@@ -338,7 +338,7 @@ struct Coordinates_Writer {
   // (the first atom of a helix sets the helix frame).
   Atom_Source source(int k) {
     Atom_Source at{m.atom(offset + k)};
-    const run::Atom_Record& a = at.a;
+    const model::Atom_Record& a = at.a;
     at.i = offset + k;
     at.x0 = {a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
     const Mat3F& to_crystal = ph.Cell.Orth_Cr_cel;
@@ -360,7 +360,7 @@ struct Coordinates_Writer {
       };
       at.R = crystal(hu, mom * orbelin::math::Sin_Deg(phic));
       at.I = crystal(hv, mom * orbelin::math::Sin_Deg(phic));
-      if (irf == run::irf::Generate) at.K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
+      if (irf == model::irf::Generate) at.K0 = crystal(hw, mom * orbelin::math::Cos_Deg(phic));
     } else if (mag) {
       at.R = {a.P_at(6), a.P_at(7), a.P_at(8)};
       at.I = {a.P_at(9), a.P_at(10), a.P_at(11)};
@@ -382,7 +382,7 @@ struct Coordinates_Writer {
 
   // The operators that generate the atom's positions: its own range
   // In..Fin (with the identity first), else all.
-  std::vector<int> sequence(const run::Atom_Record& a) const {
+  std::vector<int> sequence(const model::Atom_Record& a) const {
     std::vector<int> s;
     if (!mag && a.In != 0 && a.Fin != 0) {
       if (a.Fin >= a.In) {
@@ -398,7 +398,7 @@ struct Coordinates_Writer {
   // The moment and phase operator op gives position x of the atom.
   void moment_at(const Atom_Source& at, const File_Operator& op, Position& x) const {
     if (!mag) return;
-    const run::Atom_Record& a = at.a;
+    const model::Atom_Record& a = at.a;
     x.phase = (nk > 0 ? dot(at.kv, x.n) : 0.0f) + a.P(Atom_Column::Mphas);
     if (helix) {
       x.phase += a.P_at(8) - dot(at.kv, x.r);
@@ -420,7 +420,7 @@ struct Coordinates_Writer {
   // magnetic atom's lines, the modulated atom's lines, else the named
   // position.
   void position_lines(const Atom_Source& at, const Position& x) const {
-    const run::Atom_Record& a = at.a;
+    const model::Atom_Record& a = at.a;
     const float B = at.B;
     auto atom_line = [&] {
       return "ATOM " + padded(a.Label, 6) + " " + fields(x.r, 9, 5) + f(B, 9, 5) + f(1.0f, 9, 5) + "     " +
@@ -428,7 +428,7 @@ struct Coordinates_Writer {
     };
     if (ph.Jdi == -1 && helix) {
       out << atom_line() << '\n';
-      if (irf != run::irf::Generate) {
+      if (irf != model::irf::Generate) {
         out << mk_p(at.vprime, x.Rp, x.Ip, x.phase) << '\n';
       } else {
         out << mk_p(1, at.K0, {0.0f, 0.0f, 0.0f}, 0.0f) << '\n' << mk_p(2, x.Rp, x.Ip, x.phase) << '\n';
@@ -488,8 +488,8 @@ struct Coordinates_Writer {
   // The positions of atom k: every operator of its sequence in every cell
   // of the supercell, until an operator gives a position already written.
   void atom(int k) {
-    const run::Atom_Record& a = m.atom(offset + k);
-    if ((ajbt == run::jbt::Nuclear_Magnetic || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) return;
+    const model::Atom_Record& a = m.atom(offset + k);
+    if ((ajbt == model::jbt::Nuclear_Magnetic || j15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) return;
     const Atom_Source at = source(k);
     const int nops = static_cast<int>(ops.size());
     std::vector<Vec3F> list;

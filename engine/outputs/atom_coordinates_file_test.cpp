@@ -20,8 +20,8 @@ const Op Twofold{{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.0f}};
 
 void phase(Output_Run& r, int jdi, int cen, std::vector<Op> ops, std::vector<orbelin::Vec3F> centring,
            const std::vector<std::pair<std::string, orbelin::Vec3F>>& atoms) {
-  run::PCR_Model& m = r.rc.Model;
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = r.rc.Model;
+  model::Phase_Record& ph = m.phase(1);
   ph.Jdi = jdi;
   ph.Cen = cen;
   ph.Symbol = "P -1";
@@ -32,9 +32,9 @@ void phase(Output_Run& r, int jdi, int cen, std::vector<Op> ops, std::vector<orb
   ph.Nat = static_cast<int>(atoms.size());
   m.Atoms.resize(atoms.size());
   for (std::size_t i = 0; i < atoms.size(); ++i) {
-    run::Atom_Record& a = m.atom(static_cast<int>(i) + 1);
+    model::Atom_Record& a = m.atom(static_cast<int>(i) + 1);
     a.Label = atoms[i].first;
-    for (int c = 0; c < 3; ++c) a.P(static_cast<run::Atom_Column>(c + 1)) = atoms[i].second[static_cast<std::size_t>(c)];
+    for (int c = 0; c < 3; ++c) a.P(static_cast<model::Atom_Column>(c + 1)) = atoms[i].second[static_cast<std::size_t>(c)];
   }
   m.phase_pattern(1, 1).Phase_Cell = {5.0f, 6.0f, 7.0f, 90.0f, 100.0f, 90.0f};
 }
@@ -105,18 +105,18 @@ struct Magnetic_Op {
   int code;
 };
 void magnetic_phase(Output_Run& r, int jbt, int jdi, int cen, const std::vector<Magnetic_Op>& ops, orbelin::Vec3F k) {
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   phase(r, jdi, cen, {Identity}, {}, {{"Fe", {0.1f, 0.2f, 0.3f}}});
-  run::Phase_Record& ph = m.phase(1);
+  model::Phase_Record& ph = m.phase(1);
   ph.Jbt = jbt;
   ph.Symbol = "P 1 1 21";
   ph.Nvk = 1;
-  ph.Vectors.assign(1, run::Propagation_Vector{k, {}, {}});
+  ph.Vectors.assign(1, model::Propagation_Vector{k, {}, {}});
   ph.Vek_Used.assign(2, 0);
   ph.Dvek_Used.assign(2, 0);
   ph.Operators.clear();
   for (const Magnetic_Op& o : ops) {
-    run::Phase_Operator op;
+    model::Phase_Operator op;
     op.Rot_Code = o.rot;
     op.Tr = o.t;
     op.Mag_Codes = {o.code};
@@ -125,11 +125,11 @@ void magnetic_phase(Output_Run& r, int jbt, int jdi, int cen, const std::vector<
     op.Dep_Phases = {0.0f};
     ph.Operators.push_back(op);
   }
-  run::Atom_Record& a = m.atom(1);
+  model::Atom_Record& a = m.atom(1);
   a.Typ = "Fe";
   a.Mag = 1;
   a.Vek = 1;
-  a.P(run::Atom_Column::Biso) = 0.5f;
+  a.P(model::Atom_Column::Biso) = 0.5f;
 }
 
 // A magnetic phase: each position with the moment its operator gives (a
@@ -139,9 +139,9 @@ void magnetic_phase(Output_Run& r, int jbt, int jdi, int cen, const std::vector<
 TEST(AtomCoordinatesFile, MagneticPhaseMoments) {
   Output_Run r;
   magnetic_phase(r, 1, 1, 1, {{1, {0.0f, 0.0f, 0.0f}, 1}, {2, {0.0f, 0.0f, 0.5f}, -2}}, {0.5f, 0.0f, 0.0f});
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Vek_Used[1] = 1;
-  run::Atom_Record& a = r.rc.Model.atom(1);
+  model::Atom_Record& a = r.rc.Model.atom(1);
   a.P_at(6) = 1.0f;
   a.P_at(7) = 2.0f;
   a.P_at(8) = 3.0f;
@@ -186,10 +186,10 @@ TEST(AtomCoordinatesFile, MagneticPhaseMoments) {
 TEST(AtomCoordinatesFile, DisplaciveSupercell) {
   Output_Run r;
   magnetic_phase(r, 15, 2, 1, {{1, {0.0f, 0.0f, 0.0f}, 1}}, {0.5f, 0.0f, 0.0f});
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Dvek_Used[1] = 1;
   ph.Cell_Transform = {{{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-  run::Atom_Record& a = r.rc.Model.atom(1);
+  model::Atom_Record& a = r.rc.Model.atom(1);
   a.Mag = 0;
   a.Nki = 1;
   a.Dep[0] = 1;

@@ -23,7 +23,7 @@ std::string Calc_File_Name(const Run_Context& rc, int p) {
 }
 
 bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const std::string name = Calc_File_Name(rc, p);
   std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);

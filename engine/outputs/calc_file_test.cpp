@@ -12,7 +12,7 @@ using testing::Output_Run;
 void small_pattern(Output_Run& r, float ycalc) {
   r.rc.Model.Title = "Series  ";
   r.rc.Data_File[0] = "scan_0007.dat";
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   r.points(1, 20, 10.0f, 0.5f, [](float) { return 1.0f; }, [=](float x) { return ycalc + x; },
            [](float) { return 0.0f; });
   p.Tsamp = 1.5f;
@@ -21,7 +21,7 @@ void small_pattern(Output_Run& r, float ycalc) {
 TEST(CalcFile, EquallySpacedPointsOverThePlotRange) {
   Output_Run r;
   small_pattern(r, 50.0f);
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   p.Plot_2Th1 = 11.0f;
   p.Plot_2Th2 = 15.0f;
   ASSERT_TRUE(Write_Calc_File(r.rc, 1, 65.0f));
@@ -63,7 +63,7 @@ TEST(CalcFile, PlotRangeBeyondThePointsIsClamped) {
 TEST(CalcFile, UnequalStepsListPairsFoundBySearch) {
   Output_Run r;
   small_pattern(r, 0.0f);
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   p.Const_Step = 0;
   p.Plot_2Th1 = 11.2f;
   p.Plot_2Th2 = 12.0f;

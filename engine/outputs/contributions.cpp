@@ -7,7 +7,7 @@
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -20,15 +20,15 @@ using run::Run_Context;
 
 void Write_Phase_Contributions(Run_Context& rc, int n, int k,
                                const profile::Reflection_Profile& profile) {
-  run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& p = m.pattern(n);
+  model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& p = m.pattern(n);
   auto& w = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   run::Open_Run_File(rc, 19, n, k);
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
   std::fstream* out = run::Channel_Stream(rc, rc.Run_File_Channel);
   if (out == nullptr) return;
-  const float zero = p.slot(run::Pattern_Slot::Zero).value, sycos = p.slot(run::Pattern_Slot::SyCos).value, sysin = p.slot(run::Pattern_Slot::SySin).value;
+  const float zero = p.slot(model::Pattern_Slot::Zero).value, sycos = p.slot(model::Pattern_Slot::SyCos).value, sysin = p.slot(model::Pattern_Slot::SySin).value;
   const std::string& name = m.phase(k).Name;
   if (p.Const_Step == 1) {
     *out << Write_F(p.Thmin - zero, 10, 4) << Write_F(p.Step, 10, 6) << Write_F(p.Thmax - zero, 10, 4)
@@ -39,7 +39,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
   run::Write_Msg_Num(rc, " Contribution to Yi for phase: ", k, 0.0f, 1);
   const int npts = p.NPTS;
   std::vector<float> share(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
-  const float scale = m.phase_pattern(k, n).slot(run::Phase_Slot::Scale).value;
+  const float scale = m.phase_pattern(k, n).slot(model::Phase_Slot::Scale).value;
   const profile::Scratch_Memo memo(rc);
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -52,7 +52,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
       if (run::Reflection_Code::Decode(w.IREFS(R, N)).phase != k) continue;
       const float omega = profile(rc, n, r, x);
       if (omega == 0.0f) continue;
-      sum += static_cast<double>(scale) * w.REFS(R, run::Refs_Column::Factor, N) * w.FF(R, N) * w.CORR(R, N) * omega;
+      sum += static_cast<double>(scale) * w.REFS(R, model::Refs_Column::Factor, N) * w.FF(R, N) * w.CORR(R, N) * omega;
     }
     share[I - 1] = static_cast<float>(sum);
   }
@@ -74,7 +74,7 @@ void Write_Phase_Contributions(Run_Context& rc, int n, int k,
     for (int i = 1; i <= npts; ++i) {
       const float x = w.TXV(static_cast<std::size_t>(i), N);
       float xc = x - zero;
-      if (p.Uni == run::uni::Two_Theta) {
+      if (p.Uni == model::uni::Two_Theta) {
         const float theta = 0.5f * x * deg;
         xc = x - (zero + sysin * std::sin(theta) + sycos * (cos2 ? std::cos(2.0f * theta) : std::cos(theta)));
       }

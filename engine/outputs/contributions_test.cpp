@@ -28,13 +28,13 @@ TEST(Contributions, OnlyThePhasesOwnReflections) {
       p.Thmin = 10.0f;
       p.Step = 0.5f;
       p.Thmax = 15.5f;
-      p.slot(run::Pattern_Slot::Zero).value = 0.1f;  // zero
+      p.slot(model::Pattern_Slot::Zero).value = 0.1f;  // zero
       m.phase(2).Name = "Second";
-      m.phase_pattern(2, 1).slot(run::Phase_Slot::Scale).value = 2.0f;
+      m.phase_pattern(2, 1).slot(model::Phase_Slot::Scale).value = 2.0f;
       for (int r = 1; r <= 3; ++r) {
         const auto R = static_cast<std::size_t>(r);
         w.IREFS(R, 1) = run::Reflection_Code{r == 2 ? 2 : 1, 1, r, 0, 0}.Encode();
-        w.REFS(R, run::Refs_Column::Factor, 1) = 10.0f * float(r);
+        w.REFS(R, model::Refs_Column::Factor, 1) = 10.0f * float(r);
         w.FF(R, 1) = 1.5f;
         w.CORR(R, 1) = 1.0f;
       }

@@ -12,7 +12,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
@@ -30,7 +30,7 @@ using run::Run_Context;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_Formatted;
 using orbelin::text::Write_I;
-using run::PCR_Model;
+using model::PCR_Model;
 
 namespace {
 
@@ -121,14 +121,14 @@ void rescale_by_data_factors(Run_Context& rc, int u) {
 std::string Viewer_File_Name(const Run_Context& rc, int p) { return code(rc) + number_text(p) + ".jqz"; }
 
 void Write_Phase_Viewer_File(Run_Context& rc, int p,
-                             std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
+                             std::array<std::shared_ptr<std::ostream>, model::NPHT>& open) {
   PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
+  const model::Phase_Record& ph = m.phase(p);
   const int a = m.atoms_before(p);
   const int jbt = std::abs(ph.Jbt);
   int mode = 0;
-  if (jbt == run::jbt::Nuclear_Magnetic) mode = -10;
-  if (jbt == run::jbt::Magnetic || jbt == run::jbt::Cone) {
+  if (jbt == model::jbt::Nuclear_Magnetic) mode = -10;
+  if (jbt == model::jbt::Magnetic || jbt == model::jbt::Cone) {
     mode = -1;
     // Appended to the partner's file when that file is open; a partner
     // without a file of its own gives the magnetic phase its own file.
@@ -151,7 +151,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
 
 void Write_Profile_Files(Run_Context& rc, int u) {
   PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(u);
+  const model::Pattern_Record& pat = m.pattern(u);
   End_Of_Run_State& st = End_Of_Run(rc);
   if (pat.Ins == -11) rescale_by_data_factors(rc, u);
   const int n = results::Pattern_Reflection_Count(rc, u);
@@ -172,7 +172,7 @@ void Write_Profile_Files(Run_Context& rc, int u) {
   for (int k = 1; k <= m.Nph; ++k) v += m.phase(k).Nvk;
   if (std::fstream* out = run::Channel_Stream(rc, run::Profile_Channel)) {
     if (pat.Prf == 2) Write_IGOR_File(rc, *out, u, n, orbelin::text::Read_Clock());
-    if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(run::Pattern_Slot::Zero).value, ymax);
+    if (pat.Prf == 1) Write_Cell_Header_File(rc, *out, u, v, n, pat.slot(model::Pattern_Slot::Zero).value, ymax);
     if (std::abs(pat.Prf) == 3) Write_Obs_Calc_Listing(rc, *out, u, n, v, ymin, ymax);
   }
   run::Close_Channel(rc, run::Profile_Channel);
@@ -183,9 +183,9 @@ void Write_CIF_Files(Run_Context& rc) {
   // Every powder pattern of a refinement gets its profile CIF beside the
   // structure CIF, named by Profile_CIF_Name so that patterns never share
   // one; patterns of integrated intensities have no profile to write.
-  if (m.Cry != run::cry::Refinement || m.NPATT == 1) {
+  if (m.Cry != model::cry::Refinement || m.NPATT == 1) {
     Write_Structure_CIF(rc, code(rc) + ".cif", m.Nph, 1);
-    if (m.Cry == run::cry::Refinement && !m.pattern(1).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, 1), 1);
+    if (m.Cry == model::cry::Refinement && !m.pattern(1).Int) Write_Profile_CIF(rc, Profile_CIF_Name(rc, 1), 1);
     return;
   }
   for (int e = 1; e <= m.NPATT; ++e) {
@@ -223,7 +223,7 @@ void Write_Sequential_Summary(Run_Context& rc) {
   };
   for (int k = 1; k <= m.Nph; ++k) {
     const Phase_Analysis& an = st.analysis(1, k);
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
     const auto i = static_cast<std::size_t>(k - 1);
     line(k, "         R_Bragg(%):", an.Bragg_R, an.RF_Factor);
     line(k, "   Unit_Cell_Volume:", pp.Cell_Volume, std::sqrt(std::fabs(pp.Cell_Volume_Var)));

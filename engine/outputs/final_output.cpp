@@ -16,8 +16,8 @@
 #include "engine/results/side_patterns.h"
 #include "engine/run/boxes.h"
 #include "engine/run/dimension_file.h"
-#include "engine/run/dimensions.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/dimensions.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
@@ -30,7 +30,7 @@ namespace engine::outputs {
 
 using results::End_Of_Run;
 using results::End_Of_Run_State;
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 
 namespace {
@@ -38,7 +38,7 @@ namespace {
 // A pattern with observed data to compare (|Job| below 2, or Job 4); the
 // others are calculated patterns, which take the calculated profile as
 // their observed one.
-bool simulated(const run::Pattern_Record& p) { return run::job::Is_Calculation(p.Job); }
+bool simulated(const model::Pattern_Record& p) { return model::job::Is_Calculation(p.Job); }
 
 void stop_on_open_error(Run_Context& rc) {
   if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
@@ -83,7 +83,7 @@ void write_new_parameters(Run_Context& rc) {
 // plot range is found, and a calculated pattern becomes its own observed one.
 void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
   run::Work_Arrays& a = rc.Arrays;
-  const run::Pattern_Record& p = rc.Model.pattern(u);
+  const model::Pattern_Record& p = rc.Model.pattern(u);
   float& ymin = st.Plot_Min[static_cast<std::size_t>(u - 1)];
   float& ymax = st.Plot_Max[static_cast<std::size_t>(u - 1)];
   ymin = 1.0e20f;
@@ -100,7 +100,7 @@ void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
   }
 }
 
-void close_viewer_files(Run_Context& rc, std::array<std::shared_ptr<std::ostream>, run::NPHT>& open) {
+void close_viewer_files(Run_Context& rc, std::array<std::shared_ptr<std::ostream>, model::NPHT>& open) {
   for (std::size_t i = 0; i < open.size(); ++i) {
     std::shared_ptr<std::ostream>& s = open[i];
     if (auto* file = dynamic_cast<std::ofstream*>(s.get()))
@@ -115,22 +115,22 @@ void close_viewer_files(Run_Context& rc, std::array<std::shared_ptr<std::ostream
 // the loop ends after this pattern (Cry not 0).
 bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream* irf) {
   PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(u);
+  const model::Pattern_Record& pat = m.pattern(u);
   // The bank of the time-of-flight resolution file, written whole.
-  if (irf != nullptr && u <= run::NPATT_Max && st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)])
+  if (irf != nullptr && u <= model::NPATT_Max && st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)])
     Write_TOF_Resolution_Bank(rc, *irf, u);
   // The phase fractions.
   results::Phase_Weight_Fractions(rc, u);
   // The structure exports of every phase, for the first active pattern.
   if (!st.Exports_Done) {
-    std::array<std::shared_ptr<std::ostream>, run::NPHT> viewer{};
+    std::array<std::shared_ptr<std::ostream>, model::NPHT> viewer{};
     for (int p = 1; p <= m.Nph; ++p) {
-      const run::Phase_Record& ph = m.phase(p);
+      const model::Phase_Record& ph = m.phase(p);
       // The viewer file, or for |Jvi| 1, 2 the polyhedra-drawing file; then
       // the QRL file with its distance report (Jdi 3, 4).
       if (std::abs(ph.Jvi) == 1 || std::abs(ph.Jvi) == 2)
         Write_Polyhedra_File(rc, p);
-      else if (std::abs(ph.Jbt) != run::jbt::Profile_Matching && std::abs(ph.Jbt) != run::jbt::Profile_Matching_Scaled)
+      else if (std::abs(ph.Jbt) != model::jbt::Profile_Matching && std::abs(ph.Jbt) != model::jbt::Profile_Matching_Scaled)
         Write_Phase_Viewer_File(rc, p, viewer);
       if (ph.Jdi == 3 || ph.Jdi == 4) Write_QRL_Phase_File(rc, p);
     }
@@ -138,8 +138,8 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   }
   // The magnetic CIF in P1 of each magnetic phase with at most two vectors.
   for (int p = 1; p <= m.Nph; ++p) {
-    const run::Phase_Record& ph = m.phase(p);
-    if ((std::abs(ph.Jbt) == run::jbt::Magnetic || std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic) && ph.Vectors.size() <= 2)
+    const model::Phase_Record& ph = m.phase(p);
+    if ((std::abs(ph.Jbt) == model::jbt::Magnetic || std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic) && ph.Vectors.size() <= 2)
       Write_MCIF_P1(rc, p, m.atoms_before(p));
   }
   // The reflection files of the pattern.
@@ -173,14 +173,14 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     results::Write_Phase_Reflections(rc, u, p);
   }
   // The agreement and fraction summary.
-  if (m.Cry == run::cry::Refinement && !pat.Int) results::Write_Agreement_Summary(rc, u);
+  if (m.Cry == model::cry::Refinement && !pat.Int) results::Write_Agreement_Summary(rc, u);
   // The end of the refined-intensity file.
   if (m.Rpa == 2) {
     if (std::fstream* s = run::Channel_Stream(rc, run::Save_Channel)) *s << orbelin::text::Write_I(-100, 4) << '\n';
     run::Close_Channel(rc, run::Save_Channel);
   }
   // The simulated pattern with counting noise.
-  if (!run::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
+  if (!model::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && m.Dum != 0 && !results::Simulated_Pattern_With_Noise(rc, u))
     stop_on_open_error(rc);
   // The magnetisation-density map of every phase refined against flipping
   // ratios, with the first pattern when its Fourier option asks for it.
@@ -195,7 +195,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
     for (int p = 1; p <= m.Nph; ++p)
       if (m.phase(p).Jdi != 0) Write_Atom_Coordinates_File(rc, p, m.atoms_before(p));
   // Other run modes process the first active pattern only.
-  if (m.Cry != run::cry::Refinement) return false;
+  if (m.Cry != model::cry::Refinement) return false;
   // The calculated pattern of a sequential series.
   if (rc.Sequential_Mode == 1 && rc.Sequential_Save_Calc)
     Write_Calc_File(rc, u, st.Plot_Max[static_cast<std::size_t>(u - 1)]);
@@ -206,9 +206,9 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   // The magnetic structure-factor lists of the phases with a symmetry
   // description whose intensities are extracted.
   for (int p = 1; p <= m.Nph; ++p) {
-    const run::Phase_Record& ph = m.phase(p);
+    const model::Phase_Record& ph = m.phase(p);
     const int irf = m.phase_pattern(p, u).Irf;
-    if (ph.Isy != run::isy::Space_Group && irf < run::irf::Reflection_List && irf != run::irf::Integrated_Stored && !ph.Phase_Inactive && m.phase_pattern(p, u).Contribution != 0)
+    if (ph.Isy != model::isy::Space_Group && irf < model::irf::Reflection_List && irf != model::irf::Integrated_Stored && !ph.Phase_Inactive && m.phase_pattern(p, u).Contribution != 0)
       Write_Magnetic_SF_List(rc, u, p);
   }
   st.Exports_Done = true;
@@ -242,7 +242,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The structures of the symmetry-mode phases and the viewer files of
   // magnetic domains.
   for (int p = 1; p <= m.Nph; ++p) {
-    if (std::abs(m.phase(p).Jbt) == run::jbt::Symmetry_Modes) Write_Mode_Structures(rc, p, m.phase(p).Nat);
+    if (std::abs(m.phase(p).Jbt) == model::jbt::Symmetry_Modes) Write_Mode_Structures(rc, p, m.phase(p).Nat);
     if (m.phase(p).Domain_Set != 0) search::Write_Magnetic_Domain_Viewer(rc, p);
   }
   // The correlations.
@@ -250,14 +250,14 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   // The profile-points files of a refinement, then the background joins the
   // calculated profiles.
   for (int u = 1; u <= m.NPATT; ++u)
-    if (m.pattern(u).Flag == 1 && m.pattern(u).Ipr == -1 && m.Cry == run::cry::Refinement) Write_SPR_File(rc, u, m.pattern(u).NPTS);
+    if (m.pattern(u).Flag == 1 && m.pattern(u).Ipr == -1 && m.Cry == model::cry::Refinement) Write_SPR_File(rc, u, m.pattern(u).NPTS);
   for (int u = 1; u <= m.NPATT; ++u)
     if (m.pattern(u).Flag == 1) add_background(rc, st, u);
   // Patterns that get a time-of-flight resolution table, and its file.
   bool any_irf = false;
-  for (int u = 1; u <= m.NPATT && u <= run::NPATT_Max; ++u) {
+  for (int u = 1; u <= m.NPATT && u <= model::NPATT_Max; ++u) {
     bool& flag = st.TOF_Irf_Flag[static_cast<std::size_t>(u - 1)];
-    flag = m.pattern(u).Res == run::res::None && m.pattern(u).Uni == run::uni::Time_Of_Flight;
+    flag = m.pattern(u).Res == model::res::None && m.pattern(u).Uni == model::uni::Time_Of_Flight;
     any_irf = any_irf || (flag && m.pattern(u).Flag == 1);
   }
   std::ofstream irf;
@@ -280,8 +280,8 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   run::Close_Channel(rc, run::Hkl_Out_Channel);
   // The refinement analysis of every powder pattern that asks for it.
   for (int u = 1; u <= m.NPATT; ++u) {
-    const run::Pattern_Record& p = m.pattern(u);
-    if (m.Cry == run::cry::Refinement && !p.Int && run::job::Is_X_Ray_Or_Neutron_Data(p.Job) && p.Ana != 0 && m.NPARAM != 0 && p.Flag == 1)
+    const model::Pattern_Record& p = m.pattern(u);
+    if (m.Cry == model::cry::Refinement && !p.Int && model::job::Is_X_Ray_Or_Neutron_Data(p.Job) && p.Ana != 0 && m.NPARAM != 0 && p.Flag == 1)
       results::Write_Refinement_Analysis(rc, u);
   }
   // The final parameter list.

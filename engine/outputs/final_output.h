@@ -18,7 +18,7 @@ namespace engine::outputs {
 
 // The last step of a run (after the cycles, unless they diverged): the steps
 // in their order.  n_phase_max sizes the phase fractions.
-void Final_Output(run::Run_Context& rc, int n_phase_max = run::NPHT);
+void Final_Output(run::Run_Context& rc, int n_phase_max = model::NPHT);
 
 // The files that Final_Output writes, callable on their own.
 
@@ -26,7 +26,7 @@ void Final_Output(run::Run_Context& rc, int n_phase_max = run::NPHT);
 // open file of its nuclear partner), kept open in `open` until the phase
 // loop of the pattern closes them.
 void Write_Phase_Viewer_File(run::Run_Context& rc, int p,
-                             std::array<std::shared_ptr<std::ostream>, run::NPHT>& open);
+                             std::array<std::shared_ptr<std::ostream>, model::NPHT>& open);
 
 // The profile files of pattern u by its Prf.
 void Write_Profile_Files(run::Run_Context& rc, int u);

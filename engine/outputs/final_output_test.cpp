@@ -155,15 +155,15 @@ TEST(Phase_Fractions, MagneticProfileMatchingAndBrindleyCases) {
   // A nuclear phase of Brindley 0 with its magnetic phase: 100 % and a
   // deviation of 0, the magnetic phase a line of its own.
   Run_Fixture f(1, 2);
-  run::Phase_Pattern_Record& n = f.m.phase_pattern(1, 1);
+  model::Phase_Pattern_Record& n = f.m.phase_pattern(1, 1);
   f.m.phase(1).ATZ = 400.0f;
-  n.slot(run::Phase_Slot::Scale).value = 0.01f;
+  n.slot(model::Phase_Slot::Scale).value = 0.01f;
   n.Scale_Var = 1.0e-8f;
   n.Cell_Volume = 250.0f;
   n.Cell_Volume_Var = 0.01f;
   n.Brind = 0.0f;
   f.m.phase(2).Jbt = 1;
-  f.m.phase_pattern(2, 1).slot(run::Phase_Slot::Scale).value = 0.5f;
+  f.m.phase_pattern(2, 1).slot(model::Phase_Slot::Scale).value = 0.5f;
   Final_Output(f.rc);
   const End_Of_Run_State& st = End_Of_Run(f.rc);
   EXPECT_FLOAT_EQ(st.Phase_Frac[0], 100.0f);
@@ -190,7 +190,7 @@ TEST(Phase_Fractions, MagneticProfileMatchingAndBrindleyCases) {
   for (int k = 1; k <= 2; ++k) {
     g.m.phase(k).Jbt = 2;
     g.m.phase(k).ATZ = 100.0f;
-    g.m.phase_pattern(k, 1).slot(run::Phase_Slot::Scale).value = 1.0f;
+    g.m.phase_pattern(k, 1).slot(model::Phase_Slot::Scale).value = 1.0f;
     g.m.phase_pattern(k, 1).Cell_Volume = 100.0f;
   }
   Final_Output(g.rc);

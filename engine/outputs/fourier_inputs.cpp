@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -82,9 +82,9 @@ std::string Replace_Substring(const std::string& text, std::string_view old_text
 }
 
 std::string Composition_Line(const Run_Context& rc, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(1);
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(1);
+  const model::Pattern_Record& pat = m.pattern(p);
   const int first = m.atoms_before(1) + 1;
   const int nc = std::max(ph.Spg.Num_Lattice, 1);
   std::vector<int> order;
@@ -99,12 +99,12 @@ std::string Composition_Line(const Run_Context& rc, int p) {
       at = order.end() - 1;
     }
     count[static_cast<std::size_t>(at - order.begin())] +=
-        static_cast<double>(std::max(ph.Cen, 1)) * nc * ph.Nsym * m.atom(first + i).P(run::Atom_Column::Occ);
+        static_cast<double>(std::max(ph.Cen, 1)) * nc * ph.Nsym * m.atom(first + i).P(model::Atom_Column::Occ);
   }
   std::string composition;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const int h = order[k];
-    std::string symbol = h >= 1 && h <= run::N_SPE ? pat.Species[static_cast<std::size_t>(h - 1)].Name : "";
+    std::string symbol = h >= 1 && h <= model::N_SPE ? pat.Species[static_cast<std::size_t>(h - 1)].Name : "";
     symbol = std::string(Trim_Right(symbol.substr(0, std::min<std::size_t>(symbol.size(), 4))));
     std::string name;
     if (symbol.size() >= 2) {
@@ -197,8 +197,8 @@ bool Write_Superflip_Input(Run_Context& rc, int p) {
 bool Write_EDMA_Input(Run_Context& rc, int p) { return write_file(rc, EDMA_File_Name(rc), EDMA_Input_Lines(rc, p)); }
 
 std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(1);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(1);
   const int first = m.atoms_before(1) + 1;
   const int fou = m.pattern(p).Fou;
   std::vector<std::string> l = {"  ! Template file to be used with the program Ombrix", "  ! Title of the job",
@@ -209,12 +209,12 @@ std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
     std::vector<double> v(static_cast<std::size_t>(ph.Nat));
     const int G = std::max(ph.Spg.Multiplicity, 1);
     auto pos = [&](int i) {
-      const run::Atom_Record& a = m.atom(first + i);
-      return orbelin::Vec3F{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+      const model::Atom_Record& a = m.atom(first + i);
+      return orbelin::Vec3F{a.P(model::Atom_Column::X), a.P(model::Atom_Column::Y), a.P(model::Atom_Column::Z)};
     };
     for (int i = 0; i < ph.Nat; ++i) {
       const int mi = std::max(orbelin::symmetry::Site_Multiplicity(pos(i), ph.Spg), 1);
-      v[static_cast<std::size_t>(i)] = m.atom(first + i).P(run::Atom_Column::Occ) / (static_cast<double>(mi) / G);
+      v[static_cast<std::size_t>(i)] = m.atom(first + i).P(model::Atom_Column::Occ) / (static_cast<double>(mi) / G);
     }
     double s = v[0];
     if (ph.Nat >= 2) {
@@ -224,7 +224,7 @@ std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
     if (s == 0.0 || !std::isfinite(s)) s = 1.0;
     l.emplace_back("  ! Atoms in the asymmetric unit ");
     for (int i = 0; i < ph.Nat; ++i) {
-      const run::Atom_Record& a = m.atom(first + i);
+      const model::Atom_Record& a = m.atom(first + i);
       std::string label = a.Label;
       label.resize(6, ' ');
       const auto x = pos(i);
@@ -236,7 +236,7 @@ std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
   symbol.resize(20, ' ');
   l.insert(l.end(), {"", "  ! Space group symbol", "Spgr " + symbol, "", "  ! Type of Fourier synthesis "});
   const int jbt = std::abs(ph.Jbt);
-  l.emplace_back(jbt == run::jbt::Profile_Matching || jbt == run::jbt::Profile_Matching_Scaled ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
+  l.emplace_back(jbt == model::jbt::Profile_Matching || jbt == model::jbt::Profile_Matching_Scaled ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : "Fourier Fobs ");
   l.insert(l.end(), {"", "  ! Name of the Fourier-reflection file", "File  fou " + Fourier_Reflection_File_Name(rc, p),
                      "", "  ! Format of the Fourier-reflection file"});
   if (std::abs(fou) == 3) l.insert(l.end(), {"Form    h k l   A  B  fo ", ""});

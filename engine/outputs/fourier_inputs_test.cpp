@@ -52,10 +52,10 @@ TEST(ChargeFlippingInputs, CompositionRoundsAndNamesSpecies) {
   PbSO4_Run r;
   // Pb at 0.4875 of its site: 4 x 0.4875 = 3.9 rounds to 4; the symbols
   // become Pb, S and O whatever their case.
-  r.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.4875f;
+  r.rc.Model.atom(1).P(model::Atom_Column::Occ) = 0.4875f;
   r.rc.Model.pattern(1).Species[0].Name = "PB";
   EXPECT_EQ(Composition_Line(r.rc, 1), "composition   Pb4  S4  O16");
-  r.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.05f;  // 0.2: listed with 0
+  r.rc.Model.atom(1).P(model::Atom_Column::Occ) = 0.05f;  // 0.2: listed with 0
   EXPECT_EQ(Composition_Line(r.rc, 1), "composition   Pb0  S4  O16");
   r.rc.Model.phase(1).Nat = 0;
   EXPECT_EQ(Composition_Line(r.rc, 1), "#composition C62 H46 N14 (cell content !)");
@@ -77,7 +77,7 @@ TEST(FourierTemplate, SynthesisFormAndOccupancies) {
   EXPECT_EQ(l.back(), "End ");
   // Pb at a quarter of its site: the first site is the scale, so every other
   // occupancy doubles.
-  r.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.25f;
+  r.rc.Model.atom(1).P(model::Atom_Column::Occ) = 0.25f;
   r.rc.Model.pattern(1).Fou = 5;
   l = Fourier_Template_Lines(r.rc, 1);
   EXPECT_EQ(l[9], "Atom  S        0.06940   0.25000   0.67970   2.00000");

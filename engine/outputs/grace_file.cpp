@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -18,7 +18,7 @@ namespace engine::outputs {
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
+using model::Pattern_Record;
 
 namespace {
 
@@ -44,7 +44,7 @@ void axis(std::ostream& out, bool x, int uni, int step) {
   s("bar color 1");
   s("bar linestyle 1");
   s("bar linewidth 1.0");
-  l(uni == run::uni::Two_Theta ? "label \"2Theta (degrees)\"" : uni == run::uni::Time_Of_Flight ? "label \"T.O.F.(micro-seconds)\"" : "label \"Energy(KeV)\"",
+  l(uni == model::uni::Two_Theta ? "label \"2Theta (degrees)\"" : uni == model::uni::Time_Of_Flight ? "label \"T.O.F.(micro-seconds)\"" : "label \"Energy(KeV)\"",
     "label \"Intensity (a. u.)\"");
   s("label layout para");
   s("label place auto");
@@ -171,7 +171,7 @@ void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ym
   long long ystep = ymax < 1000.0f ? 100 : ymax < 1.0e4f ? 1000 : ymax < 1.0e5f ? 10000 : ymax < 1.0e6f ? 100000 : 1000000;
   while (nearest((static_cast<double>(ymax) - ymin) / static_cast<double>(ystep)) >= 10 && ystep < (1LL << 60)) ystep *= 2;
   long long xstep = 10;
-  const bool tof = pat.Uni == run::uni::Time_Of_Flight;
+  const bool tof = pat.Uni == model::uni::Time_Of_Flight;
   if (tof && N >= 1) {
     xstep = 500;
     while (nearest((static_cast<double>(X(N)) - X(1)) / static_cast<double>(xstep)) >= 10 && xstep < (1LL << 60)) xstep *= 2;

@@ -47,8 +47,8 @@ void two_theta(Output_Run& r) {
            [](float x) { return x == 13.0f ? 2600.0f : 500.0f; }, [](float) { return 0.0f; });
   r.pattern().Excluded = {{13.0f, 13.5f}};
   r.pattern().Nex = 1;
-  r.pattern().slot(run::Pattern_Slot::Zero).value = 0.1f;
-  r.pattern().slot(run::Pattern_Slot::SyCos).value = 0.2f;
+  r.pattern().slot(model::Pattern_Slot::Zero).value = 0.1f;
+  r.pattern().slot(model::Pattern_Slot::SyCos).value = 0.2f;
   r.pattern().Pattern_Kind_Flag = true;
   r.reflection(1, 1, 1, 1, 1, 0, 0, 11.0f, 3.0f);
   r.reflection(1, 2, 2, 1, 1, 1, 0, 12.0f, 2.5f);

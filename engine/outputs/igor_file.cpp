@@ -9,7 +9,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/write_support.h"
 #include "engine/refine/agreement.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -28,13 +28,13 @@ std::string IGOR_Text(std::string_view text) {
 
 void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
                      const orbelin::text::Clock_Reading& now) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   const int N = pat.NPTS, nph = m.Nph;
-  const bool full = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
-  const std::string xw = run::job::Is_TOF(pat.Job) ? "TOF" : "TwoTheta";
+  const bool full = model::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
+  const std::string xw = model::job::Is_TOF(pat.Job) ? "TOF" : "TwoTheta";
   auto line = [&](std::string_view s) { out << s << '\n'; };
   auto two = [](int v, int w) {
     std::string s = std::to_string(v);
@@ -152,7 +152,7 @@ void Write_IGOR_File(Run_Context& rc, std::ostream& out, int p, int n,
   }
   line(box + "\"");
   line("X Label left \"\\Z14Intensity\"");
-  line(run::job::Is_TOF(pat.Job) ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
+  line(model::job::Is_TOF(pat.Job) ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
   line("X TileWindows/O=1/C");
   line("X ShowInfo");
   line("X | Title of data set: " + title);

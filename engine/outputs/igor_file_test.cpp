@@ -18,7 +18,7 @@ const orbelin::text::Clock_Reading Now{2026, 12, 27, 18, 5, 9, 340};
 // Three phases; points from 10 by 1 with a largest count of 3000 and a
 // largest difference of 400; one excluded region reaching past Thmax.
 void pattern(Output_Run& r) {
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   m.Title = "COMMGa test";
   m.phase(1).Name = "Phase one";
   m.phase(2).Name = "Phase \"two\"; Beep\\";
@@ -28,7 +28,7 @@ void pattern(Output_Run& r) {
   r.pattern().Job = 0;
   r.pattern().Excluded = {{13.0f, 20.0f}};
   r.pattern().Nex = 1;
-  r.pattern().slot(run::Pattern_Slot::Zero).value = 0.5f;
+  r.pattern().slot(model::Pattern_Slot::Zero).value = 0.5f;
   r.reflection(1, 1, 1, 1, 1, 0, 0, 11.0f, 3.0f);
   r.reflection(1, 2, 2, 1, 1, 1, 0, 25.0f, 2.0f);  // beyond Thmax: listed all the same
   r.rc.State<refine::Agreement_State>().of(1).all.Chi2 = 1.234f;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/cell_metric.h"
@@ -28,7 +28,7 @@ using search::Cell_Metric_B;
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
-using run::Phase_Record;
+using model::Phase_Record;
 
 namespace {
 
@@ -117,14 +117,14 @@ std::optional<std::array<int, 3>> cell_multipliers(run::Run_Context& rc, const P
     return std::nullopt;
   }
   std::array<int, 3> N{1, 1, 1};
-  for (const run::Propagation_Vector& v : ph.Vectors)
+  for (const model::Propagation_Vector& v : ph.Vectors)
     for (std::size_t i = 0; i < 3; ++i)
       if (std::abs(v.K[i]) > 1.0e-5f) N[i] = std::max(N[i], nearest(1.0 / v.K[i]));
   if (N[0] > 4 || N[1] > 4 || N[2] > 4) {
     listing_note(rc, phase_text + "a propagation vector needs a cell multiplier above 4");
     return std::nullopt;
   }
-  for (const run::Propagation_Vector& v : ph.Vectors)
+  for (const model::Propagation_Vector& v : ph.Vectors)
     for (std::size_t i = 0; i < 3; ++i)
       if (std::abs(2.0 * v.K[i] - std::round(2.0 * v.K[i])) > 1.0e-4) {
         listing_note(rc, phase_text + "2k is not a reciprocal-lattice vector, so the moments of the copies are "
@@ -153,9 +153,9 @@ std::vector<V3> cell_translations(const Phase_Record& ph, const std::array<int, 
 // The moment operator op (none: the identity) gives atom a of moment mom:
 // for Isy -2 the sum of its basis functions, else mom turned by the
 // operator's magnetic matrix of the atom's set.
-V3 operator_moment(const Phase_Record& ph, const run::Atom_Record& a, const run::Phase_Operator* op, const V3& mom) {
+V3 operator_moment(const Phase_Record& ph, const model::Atom_Record& a, const model::Phase_Operator* op, const V3& mom) {
   V3 M{};
-  if (ph.Isy == run::isy::Basis_Functions) {
+  if (ph.Isy == model::isy::Basis_Functions) {
     const int set = a.Mag - 1;
     const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
     for (int b = 0; op != nullptr && b < std::min(ph.N_Bas, 9); ++b) {
@@ -185,23 +185,23 @@ V3 operator_moment(const Phase_Record& ph, const run::Atom_Record& a, const run:
 // The atoms of the magnetic cell: every operator's image of every atom of
 // the phase (its inverse too for a centrosymmetric phase), moved by every
 // translation with the sign the first vector gives it.
-std::vector<Generated_Atom> magnetic_cell_atoms(const run::PCR_Model& m, const Phase_Record& ph, int atom_offset,
+std::vector<Generated_Atom> magnetic_cell_atoms(const model::PCR_Model& m, const Phase_Record& ph, int atom_offset,
                                                 const std::array<int, 3>& N, const std::vector<V3>& translations) {
   const V3 k0 = ph.Vectors.empty() ? V3{} : V3{ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]};
   const orbelin::Mat3F& C = ph.Cell.Orth_Cr_cel;
   std::vector<Generated_Atom> atoms;
   const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
   for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
-    const run::Atom_Record& a = m.atom(i);
-    if (ph.Isy == run::isy::Basis_Functions && (a.N_t == 0 || a.N_t == 2)) continue;
-    const V3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const model::Atom_Record& a = m.atom(i);
+    if (ph.Isy == model::isy::Basis_Functions && (a.N_t == 0 || a.N_t == 2)) continue;
+    const V3 x{a.P(model::Atom_Column::X), a.P(model::Atom_Column::Y), a.P(model::Atom_Column::Z)};
     V3 mom{a.P_at(6), a.P_at(7), a.P_at(8)};
-    if (ph.Jbt == run::jbt::Magnetic_Spherical) {
+    if (ph.Jbt == model::jbt::Magnetic_Spherical) {
       const orbelin::Vec3F v = Cell_Metric_B(a.P_at(6), a.P_at(7), a.P_at(8), C, ph.Cell.Lengths);
       mom = {v[0], v[1], v[2]};
     }
     for (int s = 0; s < std::max(nsym, 1); ++s) {
-      const run::Phase_Operator* op = s < nsym ? &ph.Operators[static_cast<std::size_t>(s)] : nullptr;
+      const model::Phase_Operator* op = s < nsym ? &ph.Operators[static_cast<std::size_t>(s)] : nullptr;
       const orbelin::Mat3I R = (op == nullptr || s == 0) ? rotation_of(0) : rotation_of(op->Rot_Code);
       V3 p = turned(R, x);
       if (op != nullptr && s != 0)

@@ -18,7 +18,7 @@ using testing::Output_Run;
 
 // One magnetic atom with its moment along c in an orthorhombic cell.
 void magnetic_phase(Output_Run& r, const std::string& symbol, orbelin::Vec3F k, orbelin::Vec3F x, int cen = 1) {
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Name = "Mn test";
   ph.Symbol = symbol;
   ph.Jbt = 1;
@@ -31,14 +31,14 @@ void magnetic_phase(Output_Run& r, const std::string& symbol, orbelin::Vec3F k, 
     ph.Vectors.assign(1, {});
     ph.Vectors[0].K = k;
   }
-  run::Atom_Record a;
+  model::Atom_Record a;
   a.Label = "Mn";
   a.Typ = "MMN2";
   a.N_t = 1;
   a.Mag = 1;
-  a.P(run::Atom_Column::X) = x[0];
-  a.P(run::Atom_Column::Y) = x[1];
-  a.P(run::Atom_Column::Z) = x[2];
+  a.P(model::Atom_Column::X) = x[0];
+  a.P(model::Atom_Column::Y) = x[1];
+  a.P(model::Atom_Column::Z) = x[2];
   a.P_at(8) = 3.0f;
   r.rc.Model.Atoms = {a};
   ph.Nat = 1;
@@ -112,13 +112,13 @@ TEST(MagneticCif, CoincidencesAndRefusals) {
 TEST(MagneticCif, LabelsAreUniqueAndPositionsWrap) {
   Output_Run r;
   magnetic_phase(r, "P m m m", {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-  const run::Atom_Record mn = r.rc.Model.Atoms.front();
+  const model::Atom_Record mn = r.rc.Model.Atoms.front();
   auto atom = [&](const char* label, orbelin::Vec3F x) {
-    run::Atom_Record a = mn;
+    model::Atom_Record a = mn;
     a.Label = label;
-    a.P(run::Atom_Column::X) = x[0];
-    a.P(run::Atom_Column::Y) = x[1];
-    a.P(run::Atom_Column::Z) = x[2];
+    a.P(model::Atom_Column::X) = x[0];
+    a.P(model::Atom_Column::Y) = x[1];
+    a.P(model::Atom_Column::Z) = x[2];
     return a;
   };
   r.rc.Model.Atoms = {atom("Mn", {0.0f, 0.0f, 0.0f}),    atom("Mn1", {0.25f, 0.0f, 0.0f}),

@@ -22,18 +22,18 @@ namespace {
 
 struct List_Context {
   Run_Context& rc;
-  const run::Phase_Record& ph;
+  const model::Phase_Record& ph;
   int p, phase;
   std::size_t U;
   int L;  // reflection slots of the pattern
-  run::Vec3F k_of(int n) const {
+  orbelin::Vec3F k_of(int n) const {
     if (n < 1 || n > static_cast<int>(ph.Vectors.size())) return {};
     return ph.Vectors[static_cast<std::size_t>(n - 1)].K;
   }
   run::Reflection_Code code(int r) const {
     return run::Reflection_Code::Decode(rc.Arrays.IREFS(static_cast<std::size_t>(r), U));
   }
-  float refs(int r, run::Refs_Column c) const { return rc.Arrays.REFS(static_cast<std::size_t>(r), c, U); }
+  float refs(int r, model::Refs_Column c) const { return rc.Arrays.REFS(static_cast<std::size_t>(r), c, U); }
   float ff(int r) const { return rc.Arrays.FF(static_cast<std::size_t>(r), U); }
 };
 
@@ -62,9 +62,9 @@ void write_mstf(const List_Context& c) {
     const run::Reflection_Code rcode = c.code(r);
     if (rcode.phase != c.phase) continue;
     const int n = c.ph.Nvk != 0 ? c.rc.Arrays.IHKL(static_cast<std::size_t>(r), c.U) : 0;
-    const run::Vec3F k = c.k_of(n);
+    const orbelin::Vec3F k = c.k_of(n);
     const double H[3] = {rcode.h + k[0], rcode.k + k[1], rcode.l + k[2]};
-    const double d = c.refs(r, run::Refs_Column::Spacing);
+    const double d = c.refs(r, model::Refs_Column::Spacing);
     std::complex<double> M[3]{}, Mp[3]{};
     if (static_cast<std::size_t>(r) <= Mhv.cols)
       for (std::size_t i = 0; i < 3; ++i) M[i] = Mhv(i + 1, static_cast<std::size_t>(r));
@@ -93,9 +93,9 @@ void write_mstf(const List_Context& c) {
 }  // namespace
 
 void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
-  run::Pattern_Record& pat = m.pattern(p);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
+  model::Pattern_Record& pat = m.pattern(p);
   auto& w = rc.Arrays;
   const auto U = static_cast<std::size_t>(p);
   int L = 0;
@@ -120,7 +120,7 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
   std::vector<int> list;
   for (int r = 1; r <= L; ++r)
     if (c.code(r).phase == phase && c.ff(r) >= 0.001f) list.push_back(r);
-  const auto position = [&](int r) { return c.refs(r, run::Refs_Column::Position); };
+  const auto position = [&](int r) { return c.refs(r, model::Refs_Column::Position); };
   for (std::size_t first = 0; first < list.size();) {
     std::size_t last = first;
     const float U0 = position(list[first]);
@@ -138,7 +138,7 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
     bool excluded = false;
   };
   std::vector<Group> groups;
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value;
   double num = 0.0, den = 0.0, fc = 0.0, fo = 0.0;
   int members = 1;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -181,7 +181,7 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
     *out << Write_Formatted("(A,I3)", {" Number of propagation vectors:", ph.Nvk}) << '\n'
          << "          Kx        Ky        Kz \n";
     for (int i = 1; i <= ph.Nvk; ++i) {
-      const run::Vec3F k = c.k_of(i);
+      const orbelin::Vec3F k = c.k_of(i);
       *out << Write_Formatted("(I3,2X,3F10.5)", {i, k[0], k[1], k[2]}) << '\n';
     }
     *out << "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing\n";
@@ -190,11 +190,11 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
   }
   for (const Group& g : groups) {
     const run::Reflection_Code rcode = c.code(g.rep);
-    const double d = c.refs(g.rep, run::Refs_Column::Spacing);
+    const double d = c.refs(g.rep, model::Refs_Column::Spacing);
     const std::string mark = g.excluded ? "Excluded from RF2" : std::string(17, ' ');
     if (vectors) {
       const int n = w.IHKL(static_cast<std::size_t>(g.rep), U);
-      const run::Vec3F k = c.k_of(n);
+      const orbelin::Vec3F k = c.k_of(n);
       *out << Write_Formatted("(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)",
                               {rcode.h, rcode.k, rcode.l, n, g.mult, g.obs, g.calc, rcode.h + k[0],
                                rcode.k + k[1], rcode.l + k[2], d, mark})

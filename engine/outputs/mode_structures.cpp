@@ -55,8 +55,8 @@ std::string msym_text(std::string_view op) {
 struct Mode_Report {
   Run_Context& rc;
   const int p;
-  run::PCR_Model& m;
-  run::Phase_Record& ph;
+  model::PCR_Model& m;
+  model::Phase_Record& ph;
   const int first;  // global number of the phase's first atom
   std::string stem;
   std::string spaceg, cellv;
@@ -67,10 +67,10 @@ struct Mode_Report {
     stem = orbelin::text::Trim_Right_String(rc.Code) + "_" + std::to_string(p);
   }
   float amplitude(int nm) const {
-    return m.phase_pattern(p, m.further_home(p)).slot(run::Phase_Slot::Further + (nm - 1)).value;
+    return m.phase_pattern(p, m.further_home(p)).slot(model::Phase_Slot::Further + (nm - 1)).value;
   }
   int amplitude_number(int nm) const {
-    return m.phase_pattern(p, m.further_home(p)).slot(run::Phase_Slot::Further + (nm - 1)).number;
+    return m.phase_pattern(p, m.further_home(p)).slot(model::Phase_Slot::Further + (nm - 1)).number;
   }
   float svalx(int n) const { return n > 0 ? rc.Arrays.SVALX(static_cast<std::size_t>(n)) : 0.0f; }
   float valx(int n) const { return n > 0 ? rc.Arrays.VALX(static_cast<std::size_t>(n)) : 0.0f; }
@@ -82,9 +82,9 @@ struct Mode_Report {
   }
   // The displacement of atom a by the vectors that pass the filter.
   template <class F>
-  orbelin::Vec3 displacement(const run::Atom_Record& a, F&& take) const {
+  orbelin::Vec3 displacement(const model::Atom_Record& a, F&& take) const {
     orbelin::Vec3 d{};
-    for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+    for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
       if (pad(v.Atm, 6) != pad(a.Label, 6) || v.Nm < 1 || v.Nm > static_cast<int>(ph.Amplitudes.size()) || !take(v))
         continue;
       for (std::size_t j = 0; j < 3; ++j)
@@ -112,7 +112,7 @@ struct Mode_Report {
     out << "arrow_disp\n{\nLATTICE " << ph.Spg.Lattice_Letter << "\nK   0.0   0.0   0.0\n";
     for (std::size_t i = 0; i < symm.size(); ++i) out << symm[i] << '\n' << msym[i] << '\n';
     for (int k = 0; k < ph.Nat; ++k) {
-      const run::Atom_Record& a = m.atom(first + k);
+      const model::Atom_Record& a = m.atom(first + k);
       const orbelin::Vec3& v = arrow[static_cast<std::size_t>(k)];
       if (std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]) < 1.0e-5) continue;
       std::string line = "MATOM " + pad(a.Label, 6) + " " + pad(a.Typ, 4);
@@ -130,7 +130,7 @@ struct Mode_Report {
     put(rc, run::Listing_Channel, "                         X           Y           Z           dx         dy        dz       Dist(A)");
     const auto& L = ph.Cell.Lengths;
     for (int k = 0; k < ph.Nat; ++k) {
-      const run::Atom_Record& a = m.atom(first + k);
+      const model::Atom_Record& a = m.atom(first + k);
       const orbelin::Vec3 d = displacement(a, take);
       std::string line = "Atom " + pad(a.Label, 6) + " " + pad(a.Typ, 4);
       const std::size_t cols[3] = {17, 29, 41};
@@ -161,8 +161,8 @@ std::string Mode_File_Name(std::string_view irrep) {
 
 void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   Mode_Report r(rc, p);
-  run::PCR_Model& m = r.m;
-  run::Phase_Record& ph = r.ph;
+  model::PCR_Model& m = r.m;
+  model::Phase_Record& ph = r.ph;
   const std::string eq = "   " + std::string(71, '=');
   const std::string head = "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: " + orbelin::text::Write_I(p, 3);
   for (const std::string& l : {std::string(), eq, head, std::string("   ===    Preceded by the structures corresponding to single modes     ==="), eq, std::string()})
@@ -210,7 +210,7 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
       }
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, " => Structure corresponding to the single mode #" + orbelin::text::Write_I(mm, 3) + title);
-      r.pass(f >= 0 ? &file : nullptr, f == 1, [&](const run::Mode_Vector_Record& v) { return v.Nm == mm; }, arrow);
+      r.pass(f >= 0 ? &file : nullptr, f == 1, [&](const model::Mode_Vector_Record& v) { return v.Nm == mm; }, arrow);
       if (f >= 0) {
         r.bond_lines(file);
         if (f == 1) r.arrows(file, arrow, n);
@@ -219,13 +219,13 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
     }
   } else if (ph.Nat > 0 && std::abs(f1) == 2) {
     std::vector<std::string> labels;
-    for (const run::Mode_Vector_Record& v : ph.Mode_Vectors)
+    for (const model::Mode_Vector_Record& v : ph.Mode_Vectors)
       if (std::find(labels.begin(), labels.end(), pad(v.Irrep, 12)) == labels.end()) labels.push_back(pad(v.Irrep, 12));
     std::vector<char> used(static_cast<std::size_t>(na + 1), 0);
     std::vector<float> G(labels.size()), sG(labels.size());
     for (std::size_t l = 0; l < labels.size(); ++l) {
       double s = 0.0, ss = 0.0;
-      for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+      for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
         if (pad(v.Irrep, 12) != labels[l] || v.Nm < 1 || v.Nm > na || used[static_cast<std::size_t>(v.Nm)]) continue;
         used[static_cast<std::size_t>(v.Nm)] = 1;
         const int q = r.amplitude_number(v.Nm);
@@ -243,7 +243,7 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
       r.viewer_head(file);
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, " => Structure corresponding to the single Irreducible representation:" + L);
-      r.pass(&file, f1 == 2, [&](const run::Mode_Vector_Record& v) { return pad(v.Irrep, 12) == labels[l]; }, arrow);
+      r.pass(&file, f1 == 2, [&](const model::Mode_Vector_Record& v) { return pad(v.Irrep, 12) == labels[l]; }, arrow);
       const std::string global = "   => Global Amplitude of Representation " + labels[l] + " : " + V(G[l], sG[l]);
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, global);
@@ -263,10 +263,10 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   put(rc, run::Summary_Channel, "                           X             Y             Z           Biso           Occ     ");
   qrl << "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]\n";
   for (int k = 0; k < ph.Nat; ++k) {
-    run::Atom_Record& a = m.atom(r.first + k);
+    model::Atom_Record& a = m.atom(r.first + k);
     orbelin::Vec3 P{}, s{};
     for (std::size_t j = 0; j < 3; ++j) P[j] = a.P_at(static_cast<int>(j) + 1);
-    for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+    for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
       if (pad(v.Atm, 6) != pad(a.Label, 6) || v.Nm < 1 || v.Nm > na) continue;
       const int q = r.amplitude_number(v.Nm);
       for (std::size_t j = 0; j < 3; ++j) {
@@ -277,8 +277,8 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
     std::string line = "Atom " + pad(a.Label, 6) + " " + pad(a.Typ, 4);
     const std::size_t cols[5] = {19, 33, 47, 61, 75};
     for (std::size_t j = 0; j < 3; ++j) place(line, cols[j], V(static_cast<float>(P[j]), static_cast<float>(std::sqrt(s[j]))));
-    place(line, 61, V(a.P(run::Atom_Column::Biso), r.svalx(a.slot(run::Atom_Column::Biso).number)));
-    place(line, 75, V(a.P(run::Atom_Column::Occ), r.svalx(a.slot(run::Atom_Column::Occ).number)));
+    place(line, 61, V(a.P(model::Atom_Column::Biso), r.svalx(a.slot(model::Atom_Column::Biso).number)));
+    place(line, 75, V(a.P(model::Atom_Column::Occ), r.svalx(a.slot(model::Atom_Column::Occ).number)));
     line = orbelin::text::Trim_Right_String(line);
     qrl << line << '\n';
     put(rc, run::Summary_Channel, "     " + line);

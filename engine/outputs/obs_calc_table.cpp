@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::outputs {
@@ -17,8 +17,8 @@ namespace {
 constexpr int Rows = 60, Per_Page = 240;
 
 std::string header_line(int uni) {
-  const char* block = uni == run::uni::Time_Of_Flight   ? "T.O.F.   YOBS    YCALC VARIANCE "
-                      : uni == run::uni::Energy ? "Energy   YOBS    YCALC VARIANCE "
+  const char* block = uni == model::uni::Time_Of_Flight   ? "T.O.F.   YOBS    YCALC VARIANCE "
+                      : uni == model::uni::Energy ? "Energy   YOBS    YCALC VARIANCE "
                                  : "2THETA   YOBS    YCALC VARIANCE ";
   std::string s = "1 ";
   for (int c = 0; c < 4; ++c) s += block;
@@ -28,10 +28,10 @@ std::string header_line(int uni) {
 }  // namespace
 
 void Write_Obs_Calc_Short(Run_Context& rc, std::ostream& out, int p) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const int n = std::max(pat.NPTS, 0);
-  const int x_decimals = pat.Uni == run::uni::Time_Of_Flight || pat.Uni == run::uni::Energy ? 0 : 3;
+  const int x_decimals = pat.Uni == model::uni::Time_Of_Flight || pat.Uni == model::uni::Energy ? 0 : 3;
   auto entry = [&](int i) {
     const auto I = static_cast<std::size_t>(i);
     return " " + Write_F(rc.Arrays.TXV(I, P), 7, x_decimals) + Write_F(rc.Arrays.Y(I, P), 8, 0) +

@@ -55,7 +55,7 @@ std::string PL_File_Name(const Run_Context& rc, int p, int which) {
 }
 
 bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   const int layout = pat.Prf;

@@ -17,13 +17,13 @@ using testing::Output_Run;
 // excluded region over points 3 and 4, and reflections of phases 3, 5, 10
 // and 12 (one of them inside the region).
 void pattern(Output_Run& r, int prf) {
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   p.Prf = prf;
   r.points(1, 6, 20.0f, 0.5f, [](float) { return 1234.9f; }, [](float) { return 1000.2f; },
            [](float) { return 55.7f; });
   p.Excluded = {{21.0f, 21.5f}};
   p.Nex = 1;
-  p.slot(run::Pattern_Slot::Zero).value = 0.01f;
+  p.slot(model::Pattern_Slot::Zero).value = 0.01f;
   r.reflection(1, 1, 3, 1, 1, 1, 0, 20.25f, 4.0f);
   r.reflection(1, 2, 5, 1, 2, 0, 0, 21.26f, 3.0f);  // int(212.6) lies inside (210, 215)
   r.reflection(1, 3, 10, 1, -3, 0, 2, 22.0f, 2.5f, 1);
@@ -105,7 +105,7 @@ TEST(PLFiles, NamesAndMarkerPositionsFollowThePattern) {
   pattern(r, 6);
   r.pattern().Uni = 1;
   r.pattern().Eff_Dtt2 = 2.0f;
-  r.pattern().slot(run::Pattern_Slot::SyCos).value = 50.0f;
+  r.pattern().slot(model::Pattern_Slot::SyCos).value = 50.0f;
   ASSERT_TRUE(Write_PL_Files(r.rc, 1, 4, 10.0f, 2000.0f));
   const auto marks = file(r, "run.pl2");
   ASSERT_EQ(marks.size(), 4u);

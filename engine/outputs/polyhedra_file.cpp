@@ -53,16 +53,16 @@ std::pair<std::string, std::string> Element_And_Number(std::string_view label) {
 }
 
 void Write_Polyhedra_File(Run_Context& rc, std::ostream& out, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
   const std::array<float, 6> cell = m.phase_pattern(p, 1).Phase_Cell;
   const std::string name = fixed(ph.Name, 70), symbol = fixed(ph.Symbol, 20);
   std::string cell_text = "CELL ";
   for (float v : cell) cell_text += Write_F(v, 10, 4);
   const int first = m.atoms_before(p) + 1;
-  auto xyz = [&](const run::Atom_Record& a) {
-    return Write_F(a.P(run::Atom_Column::X), 10, 5) + Write_F(a.P(run::Atom_Column::Y), 10, 5) +
-           Write_F(a.P(run::Atom_Column::Z), 10, 5);
+  auto xyz = [&](const model::Atom_Record& a) {
+    return Write_F(a.P(model::Atom_Column::X), 10, 5) + Write_F(a.P(model::Atom_Column::Y), 10, 5) +
+           Write_F(a.P(model::Atom_Column::Z), 10, 5);
   };
   if (std::abs(ph.Jvi) == 1) {
     out << "TITL " << name << '\n';

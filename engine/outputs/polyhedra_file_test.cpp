@@ -15,21 +15,21 @@ using testing::Output_Run;
 
 // Phase 2 of two (phase 1 holds one atom) with the given atoms.
 void phase(Output_Run& r, int jvi, const std::string& symbol, const std::vector<std::string>& labels) {
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   m.phase(1).Nat = 1;
   m.Atoms.resize(1 + labels.size());
   m.atom(1).Label = "Zz1";
-  run::Phase_Record& ph = m.phase(2);
+  model::Phase_Record& ph = m.phase(2);
   ph.Name = "Spinel test";
   ph.Symbol = symbol;
   ph.Jvi = jvi;
   ph.Nat = static_cast<int>(labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    run::Atom_Record& a = m.atom(static_cast<int>(i) + 2);
+    model::Atom_Record& a = m.atom(static_cast<int>(i) + 2);
     a.Label = labels[i];
-    a.P(run::Atom_Column::X) = 0.125f * static_cast<float>(i + 1);
-    a.P(run::Atom_Column::Y) = 0.25f;
-    a.P(run::Atom_Column::Z) = -0.5f;
+    a.P(model::Atom_Column::X) = 0.125f * static_cast<float>(i + 1);
+    a.P(model::Atom_Column::Y) = 0.25f;
+    a.P(model::Atom_Column::Z) = -0.5f;
   }
   m.phase_pattern(2, 1).Phase_Cell = {8.1f, 8.1f, 8.1f, 90.0f, 90.0f, 90.0f};
   orbelin::symmetry::Sym_Operator identity{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.0f}};

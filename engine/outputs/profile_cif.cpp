@@ -14,7 +14,7 @@
 #include "engine/outputs/write_support.h"
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -146,7 +146,7 @@ std::string_view base_name(std::string_view path) {
 }  // namespace
 
 std::string Profile_CIF_Stem(const Run_Context& rc, int p) {
-  if (p < 1 || p > run::NPATT_Max) return {};
+  if (p < 1 || p > model::NPATT_Max) return {};
   return std::string(base_name(Trim_Right(rc.Data_File[static_cast<std::size_t>(p - 1)])));
 }
 
@@ -177,21 +177,21 @@ void write_heading(const Run_Context& rc, std::ostream& out, int p) {
 }
 
 // 3. The radiation: the probe and, for angular patterns, the wavelength.
-void write_radiation(std::ostream& out, const run::Pattern_Record& pat) {
+void write_radiation(std::ostream& out, const model::Pattern_Record& pat) {
   auto line = [&](std::string_view s) { out << s << '\n'; };
   line("     ");
   const char* probe = nullptr;
   switch (pat.Job) {
-    case run::job::X_Ray:
-    case run::job::X_Ray_Calculation: probe = "x-rays"; break;
-    case run::job::Neutron:
-    case run::job::Neutron_Calculation: probe = "neutrons"; break;
-    case run::job::Electron:
-    case run::job::Electron_Calculation: probe = "electrons"; break;
+    case model::job::X_Ray:
+    case model::job::X_Ray_Calculation: probe = "x-rays"; break;
+    case model::job::Neutron:
+    case model::job::Neutron_Calculation: probe = "neutrons"; break;
+    case model::job::Electron:
+    case model::job::Electron_Calculation: probe = "electrons"; break;
     default: break;
   }
   if (probe) line(std::string("_diffrn_radiation_probe                ") + probe + " ");
-  if (pat.Uni == run::uni::Two_Theta) line(padded("_diffrn_radiation_wavelength", 36) + Write_F(pat.Lambda1, 10, 4));
+  if (pat.Uni == model::uni::Two_Theta) line(padded("_diffrn_radiation_wavelength", 36) + Write_F(pat.Lambda1, 10, 4));
 }
 
 // 4. The agreement factors of pattern p, without and with the background
@@ -228,7 +228,7 @@ void write_agreement(Run_Context& rc, std::ostream& out, int p) {
 
 // 5, 6. The refinement description and, for angular patterns, the
 // measured and processed ranges.
-void write_refinement_description(std::ostream& out, const run::Pattern_Record& pat) {
+void write_refinement_description(std::ostream& out, const model::Pattern_Record& pat) {
   auto line = [&](std::string_view s) { out << s << '\n'; };
   const std::string blank79(79, ' ');
   line(padded("_pd_proc_ls_background_function", 34));
@@ -247,8 +247,8 @@ void write_refinement_description(std::ostream& out, const run::Pattern_Record& 
   line("_pd_calc_method  \"   Rietveld Refinement\" ");
   line(blank79);
   line(padded("#---- raw/calc data loop -----", 33));
-  if (pat.Uni != run::uni::Two_Theta) return;
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+  if (pat.Uni != model::uni::Two_Theta) return;
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value;
   auto range = [&](std::string_view key, float v) { line(padded(key, 26) + Write_F(v, 14, 6)); };
   range("_pd_meas_2theta_range_min", pat.Thmin);
   range("_pd_meas_2theta_range_max", pat.Thmax);
@@ -259,14 +259,14 @@ void write_refinement_description(std::ostream& out, const run::Pattern_Record& 
 }
 
 // 7. The items of the profile loop.
-void write_profile_items(std::ostream& out, const run::Pattern_Record& pat) {
+void write_profile_items(std::ostream& out, const model::Pattern_Record& pat) {
   auto line = [&](std::string_view s) { out << s << '\n'; };
   line(" ");
   line("loop_");
   line("_pd_proc_point_id");
-  if (pat.Uni == run::uni::Two_Theta) line(padded("_pd_proc_2theta_corrected", 28));
-  if (pat.Uni == run::uni::Time_Of_Flight) line(padded("_pd_proc_d_spacing", 19));
-  if (pat.Uni == run::uni::Energy) line(padded("_pd_proc_energy_incident", 26));
+  if (pat.Uni == model::uni::Two_Theta) line(padded("_pd_proc_2theta_corrected", 28));
+  if (pat.Uni == model::uni::Time_Of_Flight) line(padded("_pd_proc_d_spacing", 19));
+  if (pat.Uni == model::uni::Energy) line(padded("_pd_proc_energy_incident", 26));
   line("_pd_proc_intensity_total");
   line("_pd_calc_intensity_total");
   line("_pd_proc_intensity_bkg_calc");
@@ -305,7 +305,7 @@ struct Text_Block {
 // 7. The profile loop's points, one line a point outside the excluded
 // regions, and the number of points written.
 char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char* at) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   auto excluded = [&](float x) {
@@ -315,8 +315,8 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
     }
     return false;
   };
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
-  const float zero_i = pat.Uni == run::uni::Time_Of_Flight ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value;
+  const float zero_i = pat.Uni == model::uni::Time_Of_Flight ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
   int written = 0;
   // The columns and settings in locals: the text's stores could be stores
@@ -330,15 +330,15 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
     const float x = txv[k];
     if (any_excluded && excluded(x)) continue;
     at = Put_Int<6>(at, i);
-    if (uni == run::uni::Two_Theta) {
+    if (uni == model::uni::Two_Theta) {
       at = std::fill_n(at, 3, ' ');
       at = Put_Fixed<8, 4>(at, x - zero);
       at = std::fill_n(at, 3, ' ');
-    } else if (uni == run::uni::Time_Of_Flight) {
+    } else if (uni == model::uni::Time_Of_Flight) {
       at = std::fill_n(at, 3, ' ');
       at = Put_Fixed<8, 4>(at, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
       at = std::fill_n(at, 3, ' ');
-    } else if (uni == run::uni::Energy) {
+    } else if (uni == model::uni::Energy) {
       // The energy in eV, in columns 7 to 18; the intensities from column 21.
       at = Put_Fixed<12, 4>(at, (x - zero) * 1000.0f);
       at = std::fill_n(at, 2, ' ');
@@ -359,8 +359,8 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
 // 8. The reflection loop: its items and the nref reflections of the
 // pattern inside the measured range and outside the excluded regions.
 char* write_reflections(const Run_Context& rc, std::ostream& out, int p, int nref, Text_Block b, char* at) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   at = b.put_line(out, at, " ");
@@ -369,7 +369,7 @@ char* write_reflections(const Run_Context& rc, std::ostream& out, int p, int nre
                            "_pd_refln_phase_id", "_refln_observed_status", "_refln_F_squared_meas",
                            "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
     at = b.put_line(out, at, padded(std::string(6, ' ') + item, 31));
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value;
   const float lo = pat.Thmin - zero, hi = pat.Thmax - zero;
   for (int r = 1; r <= nref; ++r) {
     const auto R = static_cast<std::size_t>(r);
@@ -387,7 +387,7 @@ char* write_reflections(const Run_Context& rc, std::ostream& out, int p, int nre
     }
     const run::Reflection_Code c = run::Reflection_Code::Decode(a.IREFS(R, P));
     const int q = c.phase;
-    const run::Phase_Record* ph = q >= 1 && q <= m.Nph ? &m.phase(q) : nullptr;
+    const model::Phase_Record* ph = q >= 1 && q <= m.Nph ? &m.phase(q) : nullptr;
     const int iv = a.IHKL(R, P);
     if (ph && ph->Nvk != 0 && iv >= 1 && iv <= static_cast<int>(ph->Vectors.size())) {
       const auto& k = ph->Vectors[static_cast<std::size_t>(iv - 1)].K;
@@ -424,7 +424,7 @@ char* write_trailer(std::ostream& out, Text_Block b, char* at) {
 }  // namespace
 
 void Write_Profile_CIF(Run_Context& rc, std::ostream& out, int p) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   write_heading(rc, out, p);
   write_radiation(out, pat);
   write_agreement(rc, out, p);

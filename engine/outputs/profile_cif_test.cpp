@@ -18,15 +18,15 @@ using testing::Output_Run;
 // inside it, one beyond the measured range, a satellite of phase 2's
 // propagation vector, an observation without uncertainty.
 void two_phase_pattern(Output_Run& r) {
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   r.rc.Data_File[0] = "../data/pbso4.run1";
   m.phase(2).Nvk = 1;
   m.phase(2).Vectors.resize(1);
   m.phase(2).Vectors[0].K = {0.5f, 0.0f, 0.25f};
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   p.Job = 0;
   p.Lambda1 = 1.5406f;
-  p.slot(run::Pattern_Slot::Zero).value = 0.012f;
+  p.slot(model::Pattern_Slot::Zero).value = 0.012f;
   p.Excluded = {{25.0f, 25.5f}};
   p.Nex = 1;
   r.points(

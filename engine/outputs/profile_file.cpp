@@ -12,7 +12,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/write_support.h"
 #include "engine/refine/background.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -22,8 +22,8 @@ namespace engine::outputs {
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
-using run::PCR_Model;
+using model::Pattern_Record;
+using model::PCR_Model;
 
 namespace {
 
@@ -46,10 +46,10 @@ std::vector<int> vector_counts(const PCR_Model& m, int first, int last) {
 // conversion constants (time of flight, energy).
 std::vector<double> head_reals(Run_Context& rc, int p) {
   const Pattern_Record& pat = rc.Model.pattern(p);
-  if (pat.Uni == run::uni::Two_Theta)
-    return {pat.Lambda1, pat.Lambda2, pat.slot(run::Pattern_Slot::Zero).value, pat.slot(run::Pattern_Slot::SyCos).value, pat.slot(run::Pattern_Slot::SySin).value};
+  if (pat.Uni == model::uni::Two_Theta)
+    return {pat.Lambda1, pat.Lambda2, pat.slot(model::Pattern_Slot::Zero).value, pat.slot(model::Pattern_Slot::SyCos).value, pat.slot(model::Pattern_Slot::SySin).value};
   const float zero_i = data::Pattern_Resolution(rc, p).Zero_i;
-  return {pat.Lambda1, pat.Lambda2, pat.slot(run::Pattern_Slot::Zero).value + zero_i, pat.Eff_Dtt1, pat.Eff_Dtt2};
+  return {pat.Lambda1, pat.Lambda2, pat.slot(model::Pattern_Slot::Zero).value + zero_i, pat.Eff_Dtt1, pat.Eff_Dtt2};
 }
 
 void propagation_vectors(const PCR_Model& m, std::ostream& out) {
@@ -110,14 +110,14 @@ void write_current(Run_Context& rc, std::ostream& out, int p, int nref, int nk, 
   const int npts = std::max(pat.NPTS, 0);
   if (form == -3) {
     int total = 0;
-    for (int k = 1; k <= std::min(m.Nph, run::NPHT); ++k) total += m.phase_pattern(k, p).Reflection_Count;
+    for (int k = 1; k <= std::min(m.Nph, model::NPHT); ++k) total += m.phase_pattern(k, p).Reflection_Count;
     if (total > npts) {
       pat.Prf = 3;
       form = 3;
     }
   }
   const int w = form == 3 ? 6 : 5;
-  const int nph = std::min(m.Nph, run::NPHT);
+  const int nph = std::min(m.Nph, model::NPHT);
   const int nex = static_cast<int>(pat.Excluded.size());
   out << Profile_Title_Line(rc) << '\n';
   out << Write_I(m.Nph, 3) << Write_I(pat.NPTS, 7);
@@ -134,7 +134,7 @@ void write_current(Run_Context& rc, std::ostream& out, int p, int nref, int nk, 
   if (nk != 0) propagation_vectors(m, out);
   for (const auto& r : pat.Excluded) out << Write_F(r[0], 14, 5) << Write_F(r[1], 14, 5) << '\n';
   static constexpr const char* x_labels[] = {" 2Theta", " T.O.F.", " Energy"};
-  if (pat.Uni >= 0 && pat.Uni <= run::uni::Energy) {
+  if (pat.Uni >= 0 && pat.Uni <= model::uni::Energy) {
     out << x_labels[pat.Uni];
     for (const char* h : {"Yobs", "Ycal", "Yobs-Ycal", "Backg"}) out << TAB << h;
     if (form == -3) out << TAB << "Bragg";
@@ -165,7 +165,7 @@ void write_older(Run_Context& rc, std::ostream& out, int p, int nk, int nref, co
   const Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::max(pat.NPTS, 0);
-  const int nph = std::min(m.Nph, run::NPHT);
+  const int nph = std::min(m.Nph, model::NPHT);
   out << title << '\n';
   out << "3111   1.0000" << Write_F(zero, 9, 4) << '\n';
   out << Write_F(pat.Thmax, 8, 3) << Write_F(pat.Thmin, 8, 3) << Write_F(pat.Step, 8, 5)
@@ -213,22 +213,22 @@ float Reflection_Tick_Position(Run_Context& rc, int p, int j) {
   const float t = Refs(rc.Arrays, J, 2, P);
   const float d = Refs(rc.Arrays, J, 4, P);
   switch (pat.Uni) {
-    case run::uni::Two_Theta: {
+    case model::uni::Two_Theta: {
       const auto& pp = rc.Model.phase_pattern(f, p);
       const bool own = pp.Ph_Shift != 0;
-      const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f);
-      const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f);
-      const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f);
+      const float zero = pat.slot(model::Pattern_Slot::Zero).value + (own ? pp.slot(model::Phase_Slot::Zero_ph).value : 0.0f);
+      const float syc = pat.slot(model::Pattern_Slot::SyCos).value + (own ? pp.slot(model::Phase_Slot::SyCos_ph).value : 0.0f);
+      const float sys = pat.slot(model::Pattern_Slot::SySin).value + (own ? pp.slot(model::Phase_Slot::SySin_ph).value : 0.0f);
       const double rad = t * 0.017453292519943295;
       const double c = pat.Pattern_Kind_Flag ? std::cos(rad) : std::cos(0.5 * rad);
       return static_cast<float>(t + zero + syc * c + sys * std::sin(rad));
     }
-    case run::uni::Time_Of_Flight:
-      if (pat.Npr == run::npr::TOF_Epithermal_Thermal) return t;
-      return t + pat.slot(run::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, p).Zero_i +
+    case model::uni::Time_Of_Flight:
+      if (pat.Npr == model::npr::TOF_Epithermal_Thermal) return t;
+      return t + pat.slot(model::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, p).Zero_i +
              pat.Eff_Dtt2 * d * d;
-    case run::uni::Energy:
-      return t + pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+    case model::uni::Energy:
+      return t + pat.slot(model::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
     default:
       return t;
   }
@@ -307,10 +307,10 @@ void Write_Anomalous_Profile(Run_Context& rc, std::ostream& out, int p, int nk, 
   const Pattern_Record& pat = rc.Model.pattern(p);
   std::string t(Trim_Right(rc.Model.Title));
   if (t.rfind("COMM", 0) == 0) t = std::string(Trim_Right(t.substr(4)));
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value;
   write_older(rc, out, p, nk, std::max(nref, 0), "Anomalous-Difference patterns for : " + t, zero,
-              {pat.Lambda1, pat.Lambda2, zero, pat.slot(run::Pattern_Slot::SyCos).value,
-               pat.slot(run::Pattern_Slot::SySin).value},
+              {pat.Lambda1, pat.Lambda2, zero, pat.slot(model::Pattern_Slot::SyCos).value,
+               pat.slot(model::Pattern_Slot::SySin).value},
               observed, calculated, 3);
 }
 

@@ -18,18 +18,18 @@ using testing::Output_Run;
 // second wavelength, one satellite of phase 2's vector), an excluded region
 // whose limits fall on points, and instrumental shifts.
 void two_phase_pattern(Output_Run& r) {
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   m.Title = "PbSO4 test pattern";
   m.phase(1).Symbol = "P n m a";
   m.phase_pattern(1, 1).Phase_Cell = {8.4797f, 5.3980f, 6.9597f, 90.0f, 90.0f, 90.0f};
   m.phase(2).Vectors.resize(1);
   m.phase(2).Vectors[0].K = {0.5f, 0.0f, 0.25f};
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   p.Lambda1 = 1.5406f;
   p.Lambda2 = 1.5444f;
-  p.slot(run::Pattern_Slot::Zero).value = 0.012f;
-  p.slot(run::Pattern_Slot::SyCos).value = 0.001f;
-  p.slot(run::Pattern_Slot::SySin).value = -0.002f;
+  p.slot(model::Pattern_Slot::Zero).value = 0.012f;
+  p.slot(model::Pattern_Slot::SyCos).value = 0.001f;
+  p.slot(model::Pattern_Slot::SySin).value = -0.002f;
   p.Excluded = {{25.0f, 25.5f}};
   p.Nex = 1;
   r.points(
@@ -52,7 +52,7 @@ float largest(Output_Run& r) {
 
 std::string older(Output_Run& r, int nk, int nref) {
   std::ostringstream out;
-  Write_Cell_Header_File(r.rc, out, 1, nk, nref, r.pattern().slot(run::Pattern_Slot::Zero).value, largest(r));
+  Write_Cell_Header_File(r.rc, out, 1, nk, nref, r.pattern().slot(model::Pattern_Slot::Zero).value, largest(r));
   return out.str();
 }
 std::string current(Output_Run& r, int prf, int nk, int nref, float bkmin) {
@@ -186,7 +186,7 @@ TEST(ProfileFile, FormMinusThreeLastLinesCarryOnlyPoints) {
 // left out, with weights 1/Yobs as the pattern's variances are its counts.
 TEST(ProfileFile, AgreementRecomputedFromTheFileMatchesTheEngine) {
   Output_Run r(1, 1, 700, 60);
-  run::Pattern_Record& p = r.pattern();
+  model::Pattern_Record& p = r.pattern();
   p.Excluded = {{31.0f, 32.0f}};
   auto peak = [](float x, float c, float h) { return h * std::exp(-2.0f * (x - c) * (x - c)); };
   r.points(

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/bondvalence/bv_species.h"
@@ -72,8 +72,8 @@ std::string Restraints_File_Name(const Run_Context&, int p) {
 }
 
 bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
   auto line = [&](std::string_view s) { out << Trim_Right(s) << '\n'; };
   line("!");
   line("Title  QRL-file generated from Quorvane for phase: " + std::string(Trim_Right(ph.Name)));
@@ -97,7 +97,7 @@ bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {
     line("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     const int first = m.atoms_before(p) + 1;
     for (int i = first; i < first + ph.Nat; ++i) {
-      const run::Atom_Record& a = m.atom(i);
+      const model::Atom_Record& a = m.atom(i);
       std::string label = a.Label.substr(0, std::min<std::size_t>(a.Label.size(), 6));
       label.resize(6, ' ');
       std::string species = a.Typ;
@@ -112,7 +112,7 @@ bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {
       std::string l = "Atom " + label + " " + species;
       const std::size_t cols[] = {19, 33, 47, 61, 75};
       for (int c = 0; c < 5; ++c) {
-        const run::Param_Slot& s = a.slot(static_cast<run::Atom_Column>(c + 1));
+        const model::Param_Slot& s = a.slot(static_cast<model::Atom_Column>(c + 1));
         const float su = s.number != 0 ? rc.Arrays.SVALX(s.number) : 0.0f;
         place(l, cols[c], Value_Sigma_Text(s.value, su));
       }
@@ -131,14 +131,14 @@ bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {
 }
 
 void Write_QRL_Phase_File(Run_Context& rc, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
   const Tolerance_Scope tolerance;
   const std::string S = QRL_Phase_Stem(rc, p);
   const std::string qrl = S + ".qrl";
   // A symmetry-mode phase's QRL file, with the final positions, is written
   // by the mode writer; it is only read here.
-  if (std::abs(ph.Jbt) != run::jbt::Symmetry_Modes) {
+  if (std::abs(ph.Jbt) != model::jbt::Symmetry_Modes) {
     if (!run::Keep_User_File(rc, qrl, "QRL-file generated from Quorvane", 2)) return;
     std::ofstream out(run::Run_Path(rc, qrl), std::ios::out | std::ios::trunc);
     if (!out) {

@@ -19,7 +19,7 @@ using testing::PbSO4_Run;
 
 // PbSO4 as a bond-valence phase: Pb2+ and S6+ cations, O2- anions.
 void bond_valence(PbSO4_Run& r, int jdi) {
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Jdi = jdi;
   ph.BV_Keyword = "BVS";
   ph.BV_Max_Dist = 3.2f;
@@ -42,7 +42,7 @@ TEST(QRLPhaseFile, ReadsBackAsTheSamePhase) {
   orbelin::crystal::Atom_List atoms;
   orbelin::formats::Read_Structure_File(stem + ".qrl", cell, spg, atoms, "QRL");
   ASSERT_FALSE(orbelin::formats::Format_Error.flag) << orbelin::formats::Format_Error.message;
-  const run::PCR_Model& m = r.rc.Model;
+  const model::PCR_Model& m = r.rc.Model;
   EXPECT_EQ(spg.Number, 62);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(cell.Lengths[i], m.phase_pattern(1, 1).Phase_Cell[i], 1e-4);
   ASSERT_EQ(atoms.Count, m.phase(1).Nat);
@@ -50,7 +50,7 @@ TEST(QRLPhaseFile, ReadsBackAsTheSamePhase) {
     const auto& a = atoms.Atoms[static_cast<std::size_t>(i - 1)];
     for (int c = 0; c < 3; ++c)
       // The file states each position to its uncertainty.
-      EXPECT_NEAR(a.X[static_cast<std::size_t>(c)], m.atom(i).P(static_cast<run::Atom_Column>(c + 1)), 5e-4);
+      EXPECT_NEAR(a.X[static_cast<std::size_t>(c)], m.atom(i).P(static_cast<model::Atom_Column>(c + 1)), 5e-4);
   }
   const auto qrl = lines_of(r.dir.read("pbso4_1.qrl"));
   EXPECT_EQ(qrl[1].rfind("Title  QRL-file generated from Quorvane for phase: ", 0), 0u);

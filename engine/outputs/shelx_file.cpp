@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/outputs/outputs.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -70,15 +70,15 @@ std::vector<std::string> SHELX_Atom_Names(const std::vector<std::string>& labels
 }
 
 void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
-  const run::Phase_Record& ph = m.phase(1);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(1, p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
+  const model::Phase_Record& ph = m.phase(1);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(1, p);
   auto line = [&](std::string_view s) { out << s << '\n'; };
 
   std::string title(Trim_Right(m.Title));
   if (title.rfind("COMM", 0) == 0) title = std::string(Trim_Right(title.substr(4)));
-  const float lambda = std::abs(pp.Irf) == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation ? pp.Int_Lambda : pat.Lambda1;
+  const float lambda = std::abs(pp.Irf) == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation ? pp.Int_Lambda : pat.Lambda1;
   line("TITL " + title);
   const auto& cell = ph.Cell;
   std::string s = "CELL " + Write_F(lambda, 8, 4);
@@ -107,13 +107,13 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
     if (at == order.end()) {
       order.push_back(h);
       count.push_back(0.0);
-      const std::string symbol = h >= 1 && h <= run::N_SPE ? pat.Species[static_cast<std::size_t>(h - 1)].Name : "";
+      const std::string symbol = h >= 1 && h <= model::N_SPE ? pat.Species[static_cast<std::size_t>(h - 1)].Name : "";
       sfac = std::string(Trim_Right(sfac)) + "  " + padded(symbol, 4);
       at = order.end() - 1;
     }
     const auto k = static_cast<std::size_t>(at - order.begin());
     entry[static_cast<std::size_t>(i)] = static_cast<int>(k) + 1;
-    count[k] += static_cast<double>(std::max(ph.Cen, 1)) * nc * ph.Nsym * m.atom(first + i).P(run::Atom_Column::Occ);
+    count[k] += static_cast<double>(std::max(ph.Cen, 1)) * nc * ph.Nsym * m.atom(first + i).P(model::Atom_Column::Occ);
   }
   line(Trim_Right(sfac));
   s = "UNIT ";
@@ -129,26 +129,26 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
   setup::Setup_State& st = setup::Setup_Data(rc);
   const auto F = static_cast<std::size_t>(first - 1);
   const int m1 = F < st.Atom_Mult.size() && st.Atom_Mult[F] > 0 ? st.Atom_Mult[F] : m.atom(first).Site_Mult;
-  const double occ1 = nat > 0 ? m.atom(first).P(run::Atom_Column::Occ) : 0.0;
+  const double occ1 = nat > 0 ? m.atom(first).P(model::Atom_Column::Occ) : 0.0;
   const double denominator = m1 > 0 ? ph.Spg.Multiplicity * occ1 / m1 : 0.0;
   const double c = denominator != 0.0 && std::isfinite(denominator) ? 1.0 / denominator : 1.0;
   std::vector<std::string> labels;
   for (int i = 0; i < nat; ++i) labels.push_back(m.atom(first + i).Label);
   const std::vector<std::string> names = SHELX_Atom_Names(labels);
   for (int i = 0; i < nat; ++i) {
-    const run::Atom_Record& a = m.atom(first + i);
+    const model::Atom_Record& a = m.atom(first + i);
     s = padded(names[static_cast<std::size_t>(i)], 6) + " " + Write_I(entry[static_cast<std::size_t>(i)], 2) + " ";
-    for (int j = 0; j < 3; ++j) s += Write_F(a.P(run::Atom_Column::X + j), 12, 5);
-    s += Write_F(10.0 + c * a.P(run::Atom_Column::Occ), 12, 5);
-    if (a.N_t == 2 && std::abs(ph.Jbt) != run::jbt::Rigid_Body) {
+    for (int j = 0; j < 3; ++j) s += Write_F(a.P(model::Atom_Column::X + j), 12, 5);
+    s += Write_F(10.0 + c * a.P(model::Atom_Column::Occ), 12, 5);
+    if (a.N_t == 2 && std::abs(ph.Jbt) != model::jbt::Rigid_Body) {
       orbelin::crystal::Tensor6 beta{};
-      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(run::Atom_Column::Beta11 + j);
+      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
       const orbelin::crystal::Tensor6 u = orbelin::crystal::Beta_To_U(beta, cell);
       line(s + Write_F(u[0], 12, 5) + Write_F(u[1], 12, 5) + " = ");
       line(std::string(10, ' ') + Write_F(u[2], 12, 5) + Write_F(u[5], 12, 5) + Write_F(u[4], 12, 5) +
            Write_F(u[3], 12, 5));
     } else {
-      line(s + Write_F(a.P(run::Atom_Column::Biso) / 78.95683, 12, 5));
+      line(s + Write_F(a.P(model::Atom_Column::Biso) / 78.95683, 12, 5));
     }
   }
   line("HKLF 3");

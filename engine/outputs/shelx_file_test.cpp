@@ -45,7 +45,7 @@ TEST(SHELXFile, PbSO4ReadsBackAsTheModel) {
   orbelin::symmetry::Spg_Record spg;
   orbelin::crystal::Atom_List atoms;
   orbelin::formats::Read_Shx_Structure(lines, cell, spg, atoms);
-  const run::Phase_Record& ph = r.rc.Model.phase(1);
+  const model::Phase_Record& ph = r.rc.Model.phase(1);
   for (int j = 0; j < 3; ++j) {
     EXPECT_NEAR(cell.Lengths[static_cast<std::size_t>(j)], ph.Cell.Lengths[static_cast<std::size_t>(j)], 1e-4);
     EXPECT_NEAR(cell.Angles[static_cast<std::size_t>(j)], ph.Cell.Angles[static_cast<std::size_t>(j)], 1e-4);
@@ -55,21 +55,21 @@ TEST(SHELXFile, PbSO4ReadsBackAsTheModel) {
   ASSERT_EQ(static_cast<int>(atoms.Atoms.size()), ph.Nat);
   const int first = r.rc.Model.atoms_before(1) + 1;
   for (int i = 0; i < ph.Nat; ++i) {
-    const run::Atom_Record& a = r.rc.Model.atom(first + i);
+    const model::Atom_Record& a = r.rc.Model.atom(first + i);
     const auto& b = atoms.Atoms[static_cast<std::size_t>(i)];
     SCOPED_TRACE(a.Label);
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(b.X[static_cast<std::size_t>(j)], a.P(run::Atom_Column::X + j), 1e-5);
-    EXPECT_NEAR(b.Biso, a.P(run::Atom_Column::Biso), 1e-3);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(b.X[static_cast<std::size_t>(j)], a.P(model::Atom_Column::X + j), 1e-5);
+    EXPECT_NEAR(b.Biso, a.P(model::Atom_Column::Biso), 1e-3);
     // The sof less its fixed 10: the control file's occupancy (atom 1 is
     // fully occupied, so the scale is 1), every site full.
-    EXPECT_NEAR(b.Occ, a.P(run::Atom_Column::Occ), 1e-5);
+    EXPECT_NEAR(b.Occ, a.P(model::Atom_Column::Occ), 1e-5);
     EXPECT_NEAR(b.Occ * static_cast<float>(ph.Spg.Multiplicity) / static_cast<float>(b.Mult), 1.0f, 1e-4);
   }
 }
 
 TEST(SHELXFile, LatticeOperatorsContentAndNames) {
   PbSO4_Run r;
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   auto lines = lines_of(ins(r));
   EXPECT_EQ(count(lines, "LATT   1"), 1);  // Pnma: centric, primitive
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SYMM ", 0) == 0; }),
@@ -94,18 +94,18 @@ TEST(SHELXFile, LatticeOperatorsContentAndNames) {
 
 TEST(SHELXFile, CellContentIsRoundedAndAnisotropyFollowsThePhase) {
   PbSO4_Run r;
-  run::PCR_Model& m = r.rc.Model;
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = r.rc.Model;
+  model::Phase_Record& ph = m.phase(1);
   const int first = m.atoms_before(1) + 1;
   // Pb: 0.5 per reduced operator of a centric cell gives 4; 0.4995 gives 3.996.
-  m.atom(first).P(run::Atom_Column::Occ) = 0.4995f;
+  m.atom(first).P(model::Atom_Column::Occ) = 0.4995f;
   auto lines = lines_of(ins(r));
   const auto unit = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("UNIT", 0) == 0; });
   ASSERT_NE(unit, lines.end());
   EXPECT_EQ(unit->substr(0, 9), "UNIT    4");
   // An anisotropic atom takes two lines, U33 U23 U13 U12 on the second.
   m.atom(first).N_t = 2;
-  m.atom(first).P(run::Atom_Column::Beta11) = 0.002f;
+  m.atom(first).P(model::Atom_Column::Beta11) = 0.002f;
   lines = lines_of(ins(r));
   const auto pb = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Pb", 0) == 0; });
   ASSERT_NE(pb, lines.end());
@@ -131,11 +131,11 @@ TEST(SHELXFile, PublishedStructureReadsBack) {
   ASSERT_FALSE(orbelin::formats::Format_Error.flag) << orbelin::formats::Format_Error.message;
   const int n = static_cast<int>(atoms.Atoms.size());
   testing::Output_Run r(1, 1, 10, 10);
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   r.rc.Code = "cod";
   m.Title = "COD 2242624";
   m.pattern(1).Lambda1 = 0.71073f;
-  run::Phase_Record& ph = m.phase(1);
+  model::Phase_Record& ph = m.phase(1);
   ph.Cell = cell;
   ph.Spg = spg;
   ph.Nsym = spg.Num_Ops;
@@ -146,14 +146,14 @@ TEST(SHELXFile, PublishedStructureReadsBack) {
   std::vector<std::string> species;
   for (int i = 0; i < n; ++i) {
     const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
-    run::Atom_Record& b = m.atom(i + 1);
+    model::Atom_Record& b = m.atom(i + 1);
     b.Label = a.Label;
     b.Typ = a.Chem_Symbol;
-    for (int j = 0; j < 3; ++j) b.P(run::Atom_Column::X + j) = a.X[static_cast<std::size_t>(j)];
-    b.P(run::Atom_Column::Biso) = a.Biso;
+    for (int j = 0; j < 3; ++j) b.P(model::Atom_Column::X + j) = a.X[static_cast<std::size_t>(j)];
+    b.P(model::Atom_Column::Biso) = a.Biso;
     // The reader gives, as the model holds it, the site's share of the
     // general position.
-    b.P(run::Atom_Column::Occ) = a.Occ;
+    b.P(model::Atom_Column::Occ) = a.Occ;
     b.Site_Mult = a.Mult;
     auto at = std::find(species.begin(), species.end(), a.Chem_Symbol);
     if (at == species.end()) at = species.insert(species.end(), a.Chem_Symbol);
@@ -183,7 +183,7 @@ TEST(SHELXFile, PublishedStructureReadsBack) {
     for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(got.X[j], want.X[j], 1e-5);
     EXPECT_NEAR(got.Biso, want.Biso, 2e-3);
     // sof - 10 is the share of the general position: Fe on the centre 1/2.
-    EXPECT_NEAR(got.Occ, m.atom(i + 1).P(run::Atom_Column::Occ), 1e-5);
+    EXPECT_NEAR(got.Occ, m.atom(i + 1).P(model::Atom_Column::Occ), 1e-5);
   }
   EXPECT_NEAR(a2.Atoms[0].Occ, 0.5f, 1e-5);
 }

@@ -8,7 +8,7 @@
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/results/end_of_run.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/math/integer_vector.h"
@@ -18,9 +18,9 @@ namespace engine::outputs {
 
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Slot;
-using run::Phase_Slot;
-using run::Refs_Column;
+using model::Pattern_Slot;
+using model::Phase_Slot;
+using model::Refs_Column;
 
 namespace {
 
@@ -29,14 +29,14 @@ constexpr float kDegRad = 3.14159265358979f / 180.0f;
 // The position of reflection r of phase k in pattern n, where the profile
 // calculation puts its peak.
 float peak_position(Run_Context& rc, int n, int k, int r) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(n);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(n);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(n);
   const float t = w.REFS(R, Refs_Column::Position, N);
   const float zero = pat.value(Pattern_Slot::Zero);
-  if (pat.Uni == run::uni::Two_Theta) {
+  if (pat.Uni == model::uni::Two_Theta) {
     const bool own = pp.Ph_Shift != 0;
     const float z = zero + (own ? pp.value(Phase_Slot::Zero_ph) : 0.0f);
     const float syc = pat.value(Pattern_Slot::SyCos) + (own ? pp.value(Phase_Slot::SyCos_ph) : 0.0f);
@@ -44,15 +44,15 @@ float peak_position(Run_Context& rc, int n, int k, int r) {
     const float c = pat.Pattern_Kind_Flag ? std::cos(t * kDegRad) : std::cos(0.5f * t * kDegRad);
     return z + t + syc * c + sys * std::sin(t * kDegRad);
   }
-  if (pat.Uni == run::uni::Time_Of_Flight) {
-    if (pp.Npr == run::npr::TOF_Epithermal_Thermal) return t;
+  if (pat.Uni == model::uni::Time_Of_Flight) {
+    if (pp.Npr == model::npr::TOF_Epithermal_Thermal) return t;
     const float d = w.REFS(R, Refs_Column::Spacing, N);
     return zero + t + pat.value(Pattern_Slot::Dtt2) * d * d;
   }
   return zero + t;
 }
 
-bool in_excluded_region(const run::Pattern_Record& pat, float v) {
+bool in_excluded_region(const model::Pattern_Record& pat, float v) {
   for (const auto& e : pat.Excluded)
     if (e[0] <= v && v <= e[1]) return true;
   return false;
@@ -71,8 +71,8 @@ struct Listed_Point {
 }  // namespace
 
 bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflection_Profile& profile) {
-  run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(n);
+  model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(n);
   auto& w = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   const std::string name = run::Points_File_Name(rc, n);
@@ -81,7 +81,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
   // The target phase: the last one refined by profile matching.
   int target = 0;
   for (int k = 1; k <= m.Nph; ++k)
-    if (m.phase(k).Jbt == run::jbt::Profile_Matching) target = k;
+    if (m.phase(k).Jbt == model::jbt::Profile_Matching) target = k;
   // The points on the reflections of every profile-matching phase, each
   // reflection numbered within its phase (first wavelength only).
   std::vector<int> sequence(static_cast<std::size_t>(std::max(nslots, 0)) + 1, 0);
@@ -92,7 +92,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
     for (int i = 1; i <= n_points; ++i) x[static_cast<std::size_t>(i - 1)] = w.TXV(static_cast<std::size_t>(i), N);
   }
   for (int k = 1; k <= m.Nph; ++k) {
-    if (m.phase(k).Jbt != run::jbt::Profile_Matching) continue;
+    if (m.phase(k).Jbt != model::jbt::Profile_Matching) continue;
     int count = 0;
     for (int h = 1; h <= nslots; ++h) {
       const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(h), N));
@@ -122,7 +122,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
     for (int g = std::max(kr.First, 1); g <= std::min(kr.Last, nslots); ++g) {
       const auto G = static_cast<std::size_t>(g);
       const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(G, N));
-      if (code.phase != target || (pat.Uni == run::uni::Two_Theta && code.wavelength != 1)) continue;
+      if (code.phase != target || (pat.Uni == model::uni::Two_Theta && code.wavelength != 1)) continue;
       const float c = profile(rc, n, g, w.TXV(I, N)) * w.REFS(G, Refs_Column::Factor, N) * w.CORR(G, N);
       if (lp.contributions.empty()) {
         lp.nref1 = sequence[G];
@@ -145,9 +145,9 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
   }
   const int c = static_cast<int>(points.size());
   out << "! Npoi  Neff x-unit\n" << Write_I(c, 6) << Write_I(c > 0 ? neff : 0, 6) << Write_I(pat.Uni, 6) << '\n';
-  if (pat.Uni == run::uni::Two_Theta || pat.Uni == run::uni::Time_Of_Flight) {
+  if (pat.Uni == model::uni::Two_Theta || pat.Uni == model::uni::Time_Of_Flight) {
     out << "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      "
-        << (pat.Uni == run::uni::Two_Theta ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2") << '\n'
+        << (pat.Uni == model::uni::Two_Theta ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2") << '\n'
         << "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions\n";
     int one_phase = 0;
     for (int k = 1; k <= m.Nph; ++k)
@@ -158,7 +158,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
       const float bg = refine::Background_At_Point(rc, lp.i, n);
       const float net = std::max(w.Y(I, N) - bg, 0.0f);
       float a = static_cast<float>(lp.phase_intensity), b = net;
-      if (pat.Uni == run::uni::Time_Of_Flight && one_phase == 1) {
+      if (pat.Uni == model::uni::Time_Of_Flight && one_phase == 1) {
         a = net;
         b = w.YC(I, N);
       }

@@ -19,16 +19,16 @@ struct Points_Run : Output_Run {
   Points_Run() : Output_Run(1, 1, 100, 30) {
     points(1, 50, 10.0f, 0.02f, [](float) { return 100.0f; }, [](float) { return 60.0f; },
            [](float) { return 0.0f; });
-    run::Pattern_Record& p = pattern();
+    model::Pattern_Record& p = pattern();
     p.Ipr = -1;
     p.SPR_File = "run";
     rc.Model.phase(1).Jbt = 2;
-    rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value = 2.0f;
+    rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Scale).value = 2.0f;
   }
   void add(int j, int wavelength, float pos) {
     reflection(1, j, 1, wavelength, j, 0, 0, pos, 0.0f);
     const auto J = static_cast<std::size_t>(j);
-    rc.Arrays.REFS(J, run::Refs_Column::Factor, 1) = 2.0f;
+    rc.Arrays.REFS(J, model::Refs_Column::Factor, 1) = 2.0f;
     rc.Arrays.CORR(J, 1) = 1.5f;
     rc.Arrays.FF(J, 1) = 3.0f;
   }

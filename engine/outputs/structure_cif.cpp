@@ -14,7 +14,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/refine/agreement.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -28,10 +28,10 @@ using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
-using run::PCR_Model;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
+using model::Pattern_Record;
+using model::PCR_Model;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
 
 namespace {
 
@@ -65,7 +65,7 @@ struct Writer {
   const PCR_Model& m;
   const Pattern_Record& pat;
   bool powder;
-  std::array<bool, run::N_SPE + 1> listed{};
+  std::array<bool, model::N_SPE + 1> listed{};
 
   void line(std::string_view s = " ") { out << s << '\n'; }
   void lines(std::initializer_list<const char*> l) {
@@ -307,10 +307,10 @@ void Writer::atom_types(int k) {
     for (int i = first; i < first + m.phase(k).Nat; ++i) {
       const auto I = static_cast<std::size_t>(i - 1);
       const int s = I < pat.Atom_Species.size() ? pat.Atom_Species[I][0] : 0;
-      if (s < 1 || s > run::N_SPE || listed[static_cast<std::size_t>(s)]) continue;
+      if (s < 1 || s > model::N_SPE || listed[static_cast<std::size_t>(s)]) continue;
       listed[static_cast<std::size_t>(s)] = true;
       ++rows;
-      const run::Species_Record& sp = pat.Species[static_cast<std::size_t>(s - 1)];
+      const model::Species_Record& sp = pat.Species[static_cast<std::size_t>(s - 1)];
       std::string name = pad(sp.Name.substr(0, std::min<std::size_t>(sp.Name.size(), 4)), 4);
       if (xray) {
         std::string r1 = name, r2 = "    ";
@@ -424,7 +424,7 @@ void Phase_Cell_With_Sigma(Run_Context& rc, int k, int p, std::array<float, 6>& 
   cell = pp.Phase_Cell;
   sigma = {};
   bool refined = false;
-  for (int s = 0; s < 6; ++s) refined = refined || pp.slot(run::Phase_Slot::Cell_A + s).number != 0;
+  for (int s = 0; s < 6; ++s) refined = refined || pp.slot(model::Phase_Slot::Cell_A + s).number != 0;
   if (!refined) return;
   profile::Cell_Covariance cov{};
   std::array<float, 6> c{};
@@ -525,7 +525,7 @@ void Writer::radiation(int k) {
   const int jtyp = k >= 1 ? m.phase_pattern(k, p).Jtyp : 0;
   const std::string wavelength = "_diffrn_radiation_wavelength      " + Write_F(pat.Lambda1, 12, 5);
   if (jtyp == 0 || jtyp == 2) {
-    if (pat.Ilo == run::ilo::Synchrotron) {
+    if (pat.Ilo == model::ilo::Synchrotron) {
       // The beam-line is a comment after an unknown value (an opening quote
       // before the comment would leave the text unclosed).
       line("_diffrn_source          'Synchrotron' ");
@@ -540,7 +540,7 @@ void Writer::radiation(int k) {
     lines({"_diffrn_source                   'Electron Microscope' ", "_diffrn_radiation_type           'Electrons' "});
     line(wavelength);
     line("_diffrn_source_type  ?  # Put here the type of electron microscope and site");
-  } else if (pat.Uni == run::uni::Time_Of_Flight) {
+  } else if (pat.Uni == model::uni::Time_Of_Flight) {
     lines({"_diffrn_source           'spallation source'",
            "_diffrn_source_target     ?  # Put here the type of target ",
            "_diffrn_radiation_type   'TOF Neutron Diffraction' ",
@@ -571,11 +571,11 @@ void Writer::powder_measurement() {
   value("_pd_meas_2theta_range_min", Write_F(pat.Thmin, 12, 5));
   value("_pd_meas_2theta_range_max", Write_F(pat.Thmax, 12, 5));
   value("_pd_meas_2theta_range_inc", Write_F(pat.Step, 12, 6));
-  if (pat.Uni == run::uni::Time_Of_Flight) {
+  if (pat.Uni == model::uni::Time_Of_Flight) {
     lines({" ", "# The following three items are used for time-of-flight measurements only.", " "});
     value("_pd_instr_dist_src/spec", "?");
     value("_pd_instr_dist_spec/detc", "?");
-    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(run::Pattern_Slot::TOF_2Theta).value;
+    const float bank = pat.Bank_Angle > 2.0f ? pat.Bank_Angle : pat.slot(model::Pattern_Slot::TOF_2Theta).value;
     value("_pd_meas_2theta_fixed", Write_F(bank, 10, 4));
   }
 }
@@ -677,13 +677,13 @@ void Writer::powder_refinement(int k) {
   i12("_refine_ls_number_parameters      ", m.NPARAM);
   i12("_refine_ls_number_restraints      ",
       ph ? static_cast<long long>(ph->Distances.size() + ph->Angles.size()) : 0);
-  if (pat.Uni == run::uni::Two_Theta) {
+  if (pat.Uni == model::uni::Two_Theta) {
     lines({" ",
            "# The following four items apply to angular dispersive measurements.",
            "# 2theta minimum, maximum and increment (in degrees) are for the ",
            "# intensities used in the refinement.",
            " "});
-    const float zero = pat.slot(run::Pattern_Slot::Zero).value;
+    const float zero = pat.slot(model::Pattern_Slot::Zero).value;
     line("_pd_proc_2theta_range_min          " + Write_F(pat.Thmin - zero, 12, 4));
     line("_pd_proc_2theta_range_max          " + Write_F(pat.Thmax - zero, 12, 4));
     line("_pd_proc_2theta_range_inc          " + Write_F(pat.Step, 12, 6));
@@ -722,11 +722,11 @@ void Writer::atom_sites(int k) {
   const int M = ph.Spg.Multiplicity;
   const int first = m.atoms_before(k) + 1, last = first + ph.Nat - 1;
   // The U tensor and its uncertainties of an anisotropic atom.
-  auto u_tensors = [&](const run::Atom_Record& a, orbelin::crystal::Tensor6& u, orbelin::crystal::Tensor6& su) {
+  auto u_tensors = [&](const model::Atom_Record& a, orbelin::crystal::Tensor6& u, orbelin::crystal::Tensor6& su) {
     orbelin::crystal::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
-      beta[static_cast<std::size_t>(j)] = a.P(run::Atom_Column::Beta11 + j);
-      const int n = a.slot(run::Atom_Column::Beta11 + j).number;
+      beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
+      const int n = a.slot(model::Atom_Column::Beta11 + j).number;
       sbeta[static_cast<std::size_t>(j)] = n != 0 ? svalx(n) : 0.0f;
     }
     u = orbelin::crystal::Beta_To_U(beta, ph.Cell);
@@ -743,21 +743,21 @@ void Writer::atom_sites(int k) {
                                : ph.First_Site_Factor;
   bool anisotropic = false;
   for (int i = first; i <= last; ++i) {
-    const run::Atom_Record& a = m.atom(i);
+    const model::Atom_Record& a = m.atom(i);
     std::string row = " " + std::string(Trim_Right(a.Label));
     for (int c = 1; c <= 3; ++c) {
-      const run::Param_Slot& coordinate = a.slot(run::Atom_Column::X + (c - 1));
+      const model::Param_Slot& coordinate = a.slot(model::Atom_Column::X + (c - 1));
       const int n = coordinate.number;
       float su = n != 0 ? svalx(n) : 0.0f;
-      if (ph.Jbt == run::jbt::Symmetry_Modes) {
+      if (ph.Jbt == model::jbt::Symmetry_Modes) {
         // Positions from symmetry modes: the uncertainties of the amplitudes
         // that move the atom, combined in quadrature.
         double s2 = 0.0;
-        for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+        for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
           if (pad(v.Atm, 6) != pad(a.Label, 6) || v.Nm < 1 ||
               v.Nm > static_cast<int>(ph.Amplitudes.size()))
             continue;
-          const int na = m.phase_pattern(k, m.further_home(k)).slot(run::Phase_Slot::Further + (v.Nm - 1)).number;
+          const int na = m.phase_pattern(k, m.further_home(k)).slot(model::Phase_Slot::Further + (v.Nm - 1)).number;
           if (na == 0) continue;
           const double t = v.V[static_cast<std::size_t>(c - 1)] * v.Coeff * svalx(na);
           s2 += t * t;
@@ -769,8 +769,8 @@ void Writer::atom_sites(int k) {
     std::string type;
     if (a.N_t == 0) {
       type = "Uiso";
-      const int nB = a.slot(run::Atom_Column::Biso).number;
-      const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(run::Atom_Column::Biso)) / eight_pi2);
+      const int nB = a.slot(model::Atom_Column::Biso).number;
+      const float U = static_cast<float>((nB != 0 ? valx(nB) : a.P(model::Atom_Column::Biso)) / eight_pi2);
       const float sU = nB != 0 ? static_cast<float>(svalx(nB) / eight_pi2) : 0.0f;
       row += " " + vs(U, sU);
     } else if (a.N_t == 2 || a.N_t == 3) {
@@ -786,8 +786,8 @@ void Writer::atom_sites(int k) {
     // Occupancy as a site fraction: Occ / (m/M) / S.
     const double divisor = M > 0 ? static_cast<double>(site_mult(i)) / M * first_site : 0.0;
     if (divisor != 0.0 && std::isfinite(divisor)) {
-      const int no = a.slot(run::Atom_Column::Occ).number;
-      row += " " + vs(static_cast<float>(a.P(run::Atom_Column::Occ) / divisor),
+      const int no = a.slot(model::Atom_Column::Occ).number;
+      row += " " + vs(static_cast<float>(a.P(model::Atom_Column::Occ) / divisor),
                       no != 0 ? static_cast<float>(svalx(no) / divisor) : 0.0f);
     } else {
       row += " ?";
@@ -807,7 +807,7 @@ void Writer::atom_sites(int k) {
            "    _atom_site_aniso_U_23  ",
            "    _atom_site_aniso_type_symbol"});
     for (int i = first; i <= last; ++i) {
-      const run::Atom_Record& a = m.atom(i);
+      const model::Atom_Record& a = m.atom(i);
       if (a.N_t != 2 && a.N_t != 3) continue;
       orbelin::crystal::Tensor6 u{}, su{};
       u_tensors(a, u, su);
@@ -887,7 +887,7 @@ std::vector<std::string> CIF_Block_Names(const Run_Context& rc) {
 void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p) {
   const PCR_Model& m = rc.Model;
   const Pattern_Record& pat = m.pattern(p);
-  Writer w{rc, out, p, m, pat, m.Cry == run::cry::Refinement && !pat.Int, {}};
+  Writer w{rc, out, p, m, pat, m.Cry == model::cry::Refinement && !pat.Int, {}};
   w.global_block();
   const std::vector<std::string> names = CIF_Block_Names(rc);
   nph = std::min(nph, m.Nph);

@@ -53,7 +53,7 @@ TEST(StructureCIF, BlockNamesAreSingleWordsAndUnique) {
 // in the block of the right phase.
 TEST(StructureCIF, TitleRadiationAndSpeciesFollowTheModel) {
   PbSO4_Run r;
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   auto has = [&](const std::string& text, const std::string& line) {
     const auto lines = lines_of(text);
     return std::count(lines.begin(), lines.end(), line);
@@ -76,7 +76,7 @@ TEST(StructureCIF, TitleRadiationAndSpeciesFollowTheModel) {
 
 TEST(StructureCIF, SharedSpeciesListedInTheFirstBlockOnly) {
   PbSO4_Run r;
-  run::PCR_Model& m = r.rc.Model;
+  model::PCR_Model& m = r.rc.Model;
   // The same phase twice: the second block lists no species of its own.
   m.Phases.push_back(m.phase(1));
   m.Phase_Patterns.push_back(m.phase_pattern(1, 1));
@@ -113,10 +113,10 @@ TEST(StructureCIF, HexagonalCellRepeatsTheFirstLength) {
 // the axes of an orthorhombic cell.
 TEST(StructureCIF, AnisotropicAtomGetsItsTensor) {
   PbSO4_Run r;
-  run::Atom_Record& o3 = r.rc.Model.atom(5);
+  model::Atom_Record& o3 = r.rc.Model.atom(5);
   o3.N_t = 2;
   const float beta[6] = {0.005f, 0.008f, 0.006f, 0.0f, 0.0f, 0.0f};
-  for (int j = 0; j < 6; ++j) o3.P(run::Atom_Column::Beta11 + j) = beta[j];
+  for (int j = 0; j < 6; ++j) o3.P(model::Atom_Column::Beta11 + j) = beta[j];
   const auto lines = lines_of(r.cif());
   const double two_pi2 = 2.0 * std::numbers::pi * std::numbers::pi;
   const double u11 = 0.005 * 8.486784 * 8.486784 / two_pi2, u22 = 0.008 * 5.401318 * 5.401318 / two_pi2,

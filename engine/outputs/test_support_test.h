@@ -54,7 +54,7 @@ struct Output_Run {
     rc.Model.Patterns.resize(static_cast<std::size_t>(npatt));
     run::Allocate_Refinement_Arrays(rc);
     control::Reset_PCR_Model(rc);
-    control::Size_Phase_Tables(rc.Model, nph);
+    model::Size_Phase_Tables(rc.Model, nph);
     rc.Model.Nph = nph;
     for (int n = 1; n <= npatt; ++n) rc.Model.pattern(n).Flag = 1;
   }
@@ -62,12 +62,12 @@ struct Output_Run {
     for (auto& [ch, s] : rc.Channels)
       if (s) s->close();
   }
-  run::Pattern_Record& pattern(int n = 1) { return rc.Model.pattern(n); }
+  model::Pattern_Record& pattern(int n = 1) { return rc.Model.pattern(n); }
 
   // n points from x0 by step of pattern p, with the values the functions give.
   template <class Yo, class Yc, class Bk>
   void points(int p, int n, float x0, float step, Yo yo, Yc yc, Bk bk) {
-    run::Pattern_Record& pat = pattern(p);
+    model::Pattern_Record& pat = pattern(p);
     pat.NPTS = n;
     pat.Thmin = x0;
     pat.Step = step;
@@ -90,8 +90,8 @@ struct Output_Run {
                   int ivk = 0) {
     const auto J = static_cast<std::size_t>(j), P = static_cast<std::size_t>(p);
     rc.Arrays.IREFS(J, P) = run::Reflection_Code{phase, w, h, k, l}.Encode();
-    rc.Arrays.REFS(J, run::Refs_Column::Position, P) = pos;
-    rc.Arrays.REFS(J, run::Refs_Column::Spacing, P) = d;
+    rc.Arrays.REFS(J, model::Refs_Column::Position, P) = pos;
+    rc.Arrays.REFS(J, model::Refs_Column::Spacing, P) = d;
     rc.Arrays.IHKL(J, P) = ivk;
     ++rc.Model.phase_pattern(phase, p).Reflection_Count;
   }

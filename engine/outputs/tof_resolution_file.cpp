@@ -11,7 +11,7 @@
 
 #include "engine/data/resolution.h"
 #include "engine/outputs/final_output.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -33,9 +33,9 @@ struct Table_Row {
 // ascending order, reflections in list order, none when Ioc is 0, none
 // beyond Thmax), each whose d exceeds the last d written by more than 0.001.
 std::vector<Table_Row> bank_rows(Run_Context& rc, int u) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   run::Work_Arrays& w = rc.Arrays;
-  const run::Pattern_Record& pat = m.pattern(u);
+  const model::Pattern_Record& pat = m.pattern(u);
   std::vector<Table_Row> rows;
   if (pat.Ioc == 0) return rows;
   const auto U = static_cast<std::size_t>(u);
@@ -45,27 +45,27 @@ std::vector<Table_Row> bank_rows(Run_Context& rc, int u) {
   const float zero_i = data::Pattern_Resolution(rc, u).Zero_i;
   float last_d = 0.0f;
   for (int p = 1; p <= m.Nph; ++p) {
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
     if (m.phase(p).Phase_Inactive || pp.Contribution == 0) continue;
     for (int j = 1; j <= slots; ++j) {
       const auto J = static_cast<std::size_t>(j);
       const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(J, U));
       if (code.phase != p || code.wavelength != 1) continue;
-      const float d = w.REFS(J, run::Refs_Column::Spacing, U);
-      const float stored = w.REFS(J, run::Refs_Column::Position, U);
+      const float d = w.REFS(J, model::Refs_Column::Spacing, U);
+      const float stored = w.REFS(J, model::Refs_Column::Position, U);
       // Code 10 stores the whole time of flight; the others without Zero
       // and the Dtt2 term.
-      const float x = pp.Npr == run::npr::TOF_Epithermal_Thermal ? stored
-                                   : stored + pat.slot(run::Pattern_Slot::Zero).value + zero_i +
+      const float x = pp.Npr == model::npr::TOF_Epithermal_Thermal ? stored
+                                   : stored + pat.slot(model::Pattern_Slot::Zero).value + zero_i +
                                          pat.Eff_Dtt2 * d * d;
       if (x > pat.Thmax) continue;
       if (!(d > last_d + 0.001f)) continue;
-      float shift = pp.Npr == run::npr::TOF_Epithermal_Thermal ? x - pat.Eff_Dtt1 * d : 0.0f;
+      float shift = pp.Npr == model::npr::TOF_Epithermal_Thermal ? x - pat.Eff_Dtt1 * d : 0.0f;
       const int k0 = w.ICOD(J, U);
-      if ((w.SPEC_REF(J, U) & 1) != 0 && k0 >= 1 && k0 + run::Special_Term_Count - 1 <= run::MPAR)
-        shift += pp.special(k0, run::Special_Term::Shift).value;
-      rows.push_back({d, w.HALFG(J, U), w.HALFL(J, U), w.REFS(J, run::Refs_Column::Alpha, U),
-                      w.REFS(J, run::Refs_Column::Beta, U), shift});
+      if ((w.SPEC_REF(J, U) & 1) != 0 && k0 >= 1 && k0 + model::Special_Term_Count - 1 <= model::MPAR)
+        shift += pp.special(k0, model::Special_Term::Shift).value;
+      rows.push_back({d, w.HALFG(J, U), w.HALFL(J, U), w.REFS(J, model::Refs_Column::Alpha, U),
+                      w.REFS(J, model::Refs_Column::Beta, U), shift});
       last_d = d;
     }
   }
@@ -82,7 +82,7 @@ void Write_TOF_Resolution_Head(std::ostream& out) {
 }
 
 void Write_TOF_Resolution_Bank(Run_Context& rc, std::ostream& out, int u) {
-  const run::Pattern_Record& pat = rc.Model.pattern(u);
+  const model::Pattern_Record& pat = rc.Model.pattern(u);
   const std::vector<Table_Row> rows = bank_rows(rc, u);
   out << "! ----------------------------------------------------  Bank" << Write_I(u, 2) << '\n';
   out << "!  Type of profile function: back-to-back expon * pseudo-Voigt\n";
@@ -91,7 +91,7 @@ void Write_TOF_Resolution_Bank(Run_Context& rc, std::ostream& out, int u) {
   out << "TOFRG" << Write_F(pat.Thmin, 14, 5) << Write_F(pat.Step, 14, 5) << Write_F(pat.Thmax, 14, 5)
       << '\n';
   out << "!             Zero        Dtt1              Dtt2\n";
-  out << "ZD2TOF" << Write_F(pat.slot(run::Pattern_Slot::Zero).value, 14, 5)
+  out << "ZD2TOF" << Write_F(pat.slot(model::Pattern_Slot::Zero).value, 14, 5)
       << Write_F(pat.Eff_Dtt1, 14, 5) << Write_F(pat.Eff_Dtt2, 14, 5) << '\n';
   out << "!     TOF-TWOTH of the bank\n";
   out << "TWOTH" << Write_F(pat.Bank_Angle, 12, 3) << '\n';

@@ -19,7 +19,7 @@ using testing::Output_Run;
 
 struct Tof_Bank : Output_Run {
   Tof_Bank() : Output_Run(2, 1) {
-    run::Pattern_Record& p = pattern();
+    model::Pattern_Record& p = pattern();
     p.Uni = 1;
     p.Job = -1;
     p.Ioc = 1;
@@ -27,7 +27,7 @@ struct Tof_Bank : Output_Run {
     p.Step = 4.0f;
     p.Thmax = 20000.0f;
     p.Bank_Angle = 145.0f;
-    p.slot(run::Pattern_Slot::Zero).value = -2.5f;
+    p.slot(model::Pattern_Slot::Zero).value = -2.5f;
     p.Eff_Dtt1 = 7000.0f;
     p.Eff_Dtt2 = -1.5f;
     for (int k = 1; k <= 2; ++k) rc.Model.phase_pattern(k, 1).Contribution = 1;
@@ -38,8 +38,8 @@ struct Tof_Bank : Output_Run {
     const auto J = static_cast<std::size_t>(j);
     rc.Arrays.HALFG(J, 1) = 10.0f * d;
     rc.Arrays.HALFL(J, 1) = 2.0f * d;
-    rc.Arrays.REFS(J, run::Refs_Column::Alpha, 1) = 0.5f / d;
-    rc.Arrays.REFS(J, run::Refs_Column::Beta, 1) = 0.03f + 0.004f / (d * d * d * d);
+    rc.Arrays.REFS(J, model::Refs_Column::Alpha, 1) = 0.5f / d;
+    rc.Arrays.REFS(J, model::Refs_Column::Beta, 1) = 0.03f + 0.004f / (d * d * d * d);
   }
   std::string bank() {
     std::ostringstream out;

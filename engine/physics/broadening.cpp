@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -51,13 +51,13 @@ Dual sin_deg(const Dual& a) {
   return r;
 }
 
-float strain_factor(const run::Pattern_Record& pat) {
+float strain_factor(const model::Pattern_Record& pat) {
   switch (pat.Uni) {
-    case run::uni::Two_Theta:
+    case model::uni::Two_Theta:
       return 1.8203743e-4f;
-    case run::uni::Time_Of_Flight:
+    case model::uni::Time_Of_Flight:
       return 2.5e-9f * pat.Eff_Dtt1 * pat.Eff_Dtt1;
-    case run::uni::Energy:
+    case model::uni::Energy:
       return 1.0e-8f * pat.Eff_Dtt1;
     default:
       return 0.0f;
@@ -172,7 +172,7 @@ std::vector<double> quartic_terms(int laue, double h, double k, double l) {
 }
 
 Dual fixed_model(int model, const std::array<Dual, 15>& p, double h, double k, double l,
-                 double sq, const run::Phase_Pattern_Record& pp, const run::Phase_Record& ph,
+                 double sq, const model::Phase_Pattern_Record& pp, const model::Phase_Record& ph,
                  const Mat3F& Q, double F) {
   const auto& cell = pp.Phase_Cell;
   const double a = cell[0], b = cell[1], c = cell[2], gamma = cell[5];
@@ -252,7 +252,7 @@ Dual fixed_model(int model, const std::array<Dual, 15>& p, double h, double k, d
 }
 
 Dual spread_model(const std::array<Dual, 15>& p, double h, double k, double l, double sq,
-                  const run::Phase_Pattern_Record& pp, int laue, double F) {
+                  const model::Phase_Pattern_Record& pp, int laue, double F) {
   const auto& cell = pp.Phase_Cell;
   const double a = cell[0], b = cell[1], c = cell[2], beta = cell[4];
   Dual var;
@@ -279,7 +279,7 @@ Dual spread_model(const std::array<Dual, 15>& p, double h, double k, double l, d
 }
 
 const orbelin::crystal::Cell_Type& phase_cell(Run_Context& rc, int phase, int p) {
-  run::Phase_Record& ph = rc.Model.phase(phase);
+  model::Phase_Record& ph = rc.Model.phase(phase);
   if (ph.Cell.Volume <= 0.0f) {
     const auto& c = rc.Model.phase_pattern(phase, p).Phase_Cell;
     orbelin::crystal::Build_Crystal_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, ph.Cell, 'A');
@@ -298,19 +298,19 @@ Vec3F Reciprocal_Unit_Vector(Run_Context& rc, int phase, int p, const Vec3F& h, 
 
 float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq, const Mat3F& Q,
              Broadening_Derivs* D) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const double F = strain_factor(pat);
   if (n > rc.Dims.MaxREFLX) {
     run::Stop_Warning_Box(rc, "  Too many reflections passed to STRAIN!", 1);
     return 0.0f;
   }
   if (D != nullptr) D->fill(0.0f);
-  const run::Phase_Record& ph = rc.Model.phase(phase);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   const double h = hv[0], k = hv[1], l = hv[2];
   int model = ph.Strain_Model;
   std::array<double, 15> par{};
-  for (int j = 0; j < 15; ++j) par[static_cast<std::size_t>(j)] = pp.value(run::Phase_Slot::Strain + j);
+  for (int j = 0; j < 15; ++j) par[static_cast<std::size_t>(j)] = pp.value(model::Phase_Slot::Strain + j);
 
   auto dual_result = [&](const Dual& t) {
     if (D != nullptr)
@@ -323,11 +323,11 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
     return d;
   };
 
-  if (ph.Str == run::str::Models) {
+  if (ph.Str == model::str::Models) {
     if (model < 1 || model > 11) return 0.0f;
     return dual_result(fixed_model(model, dual_params(), h, k, l, sq, pp, ph, Q, F));
   }
-  if (ph.Str == run::str::General_Strain && !(model == 0 || model == -1 || model < -2 || model > 14)) {
+  if (ph.Str == model::str::General_Strain && !(model == 0 || model == -1 || model < -2 || model > 14)) {
     const std::vector<double> T = quartic_terms(model, h, k, l);
     const double f = F / (static_cast<double>(sq) * sq);
     double term = 0.0;
@@ -337,7 +337,7 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
     }
     return static_cast<float>(f * term);
   }
-  if (ph.Str == run::str::Spherical_Harmonics) {
+  if (ph.Str == model::str::Spherical_Harmonics) {
     const Vec3F u = Reciprocal_Unit_Vector(rc, phase, p, hv, sq);
     const std::vector<Harmonic> Y = strain_harmonics(model);
     if (model == -1 || model == 0 || model < -2 || model > 14 || Y.empty()) return 0.0f;
@@ -365,8 +365,8 @@ float STRAIN(Run_Context& rc, int p, int n, const Vec3F& hv, int phase, float sq
 namespace {
 
 // The size coefficient i (from 1) of the phase in the pattern.
-double size_coefficient(const run::Phase_Pattern_Record& pp, int i) {
-  return static_cast<double>(pp.value(run::Phase_Slot::Size + (i - 1)));
+double size_coefficient(const model::Phase_Pattern_Record& pp, int i) {
+  return static_cast<double>(pp.value(model::Phase_Slot::Size + (i - 1)));
 }
 
 // Size models -2..-9: the first condition of the phase's list that the
@@ -374,7 +374,7 @@ double size_coefficient(const run::Phase_Pattern_Record& pp, int i) {
 // a trace line on the console: the indices, the signs they give (when the
 // condition asks for signs), the condition's signs and whether the sign
 // test failed.
-float conditional_size(std::ostream& trace, const run::Phase_Record& ph, const run::Phase_Pattern_Record& pp,
+float conditional_size(std::ostream& trace, const model::Phase_Record& ph, const model::Phase_Pattern_Record& pp,
                        int model, double N, double h, double k, double l, Broadening_Derivs* D) {
   using orbelin::text::Write_I;
   const int H = nint(h), K = nint(k), L = nint(l);
@@ -382,7 +382,7 @@ float conditional_size(std::ostream& trace, const run::Phase_Record& ph, const r
   auto sgn = [](int x) { return (x > 0) - (x < 0); };
   auto three = [](int a, int b, int c) { return Write_I(a, 4) + Write_I(b, 4) + Write_I(c, 4); };
   for (int i = 1; i <= m && i <= static_cast<int>(ph.Size_Conditions.size()); ++i) {
-    const run::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
+    const model::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
     const bool signs = c.I[0] != 0 || c.I[1] != 0 || c.I[2] != 0;
     const bool failed = signs && (sgn(H) != c.I[0] || 2 * sgn(K) != c.I[1] || 3 * sgn(L) != c.I[2]);
     trace << " hkl:" << three(H, K, L);
@@ -440,7 +440,7 @@ std::vector<double> size_harmonics(int model, double x, double y, double z) {
 
 // Size models 15..22: spherical harmonics of the reflection's direction
 // (hexagonal axes for 19 to 21).
-float harmonic_size(Run_Context& rc, int p, int phase, const run::Phase_Pattern_Record& pp, int model, double N,
+float harmonic_size(Run_Context& rc, int p, int phase, const model::Phase_Pattern_Record& pp, int model, double N,
                     const Vec3F& hv, float sq, const Mat3F& Q, Broadening_Derivs* D) {
   const double h = hv[0], k = hv[1], l = hv[2];
   double x, y, z;
@@ -474,26 +474,26 @@ float harmonic_size(Run_Context& rc, int p, int phase, const run::Phase_Pattern_
 float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int phase, float sq,
                       const Mat3F& Q, Broadening_Derivs* D) {
   if (D != nullptr) D->fill(0.0f);
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const run::Phase_Record& ph = rc.Model.phase(phase);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   double N = 0.0;
   switch (pat.Uni) {
-    case run::uni::Two_Theta: N = 0.036475625 * (w == 2 ? pat.Lambda2 : pat.Lambda1); break;
-    case run::uni::Time_Of_Flight:
-    case run::uni::Energy: N = 0.00063661975 * pat.value(run::Pattern_Slot::Dtt1); break;
+    case model::uni::Two_Theta: N = 0.036475625 * (w == 2 ? pat.Lambda2 : pat.Lambda1); break;
+    case model::uni::Time_Of_Flight:
+    case model::uni::Energy: N = 0.00063661975 * pat.value(model::Pattern_Slot::Dtt1); break;
     default: return 0.0f;
   }
   const double h = hv[0], k = hv[1], l = hv[2];
   const int H = nint(h), K = nint(k), L = nint(l);
-  auto sz = [&](int i) { return static_cast<double>(pp.value(run::Phase_Slot::Size + (i - 1))); };
+  auto sz = [&](int i) { return static_cast<double>(pp.value(model::Phase_Slot::Size + (i - 1))); };
   auto one = [&](bool broadened, double factor = 1.0) {
     if (!broadened) return 0.0f;
     if (D != nullptr) (*D)[0] = static_cast<float>(N * factor);
     return static_cast<float>(N * sz(1) * factor);
   };
   const int model = ph.Size_Model;
-  if (ph.Str == run::str::General_Size || ph.Str == run::str::General_Size_Strain || model == 30) {
+  if (ph.Str == model::str::General_Size || ph.Str == model::str::General_Size_Strain || model == 30) {
     const std::array<double, 6> m{h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
     double s = 0.0;
     for (std::size_t j = 0; j < 6; ++j) {
@@ -541,15 +541,15 @@ float Size_Broadening(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int
   return one(true);
 }
 
-int General_Shift_Count(const run::Phase_Record& ph) {
+int General_Shift_Count(const model::Phase_Record& ph) {
   int z = 0;
-  for (const run::Shift_Condition& c : ph.Shift_Conditions)
+  for (const model::Shift_Condition& c : ph.Shift_Conditions)
     if (c.N[0] == 0 && c.N[1] == 0 && c.N[2] == 0) ++z;
   return z;
 }
 
-std::vector<run::Phase_Slot> Shift_Derivative_Slots(const run::Phase_Record& ph) {
-  using run::Phase_Slot;
+std::vector<model::Phase_Slot> Shift_Derivative_Slots(const model::Phase_Record& ph) {
+  using model::Phase_Slot;
   const int mods = ph.ModS;
   if (mods == 1 || mods == -1 || mods == 2) return {Phase_Slot::Shift1};
   std::vector<Phase_Slot> s;
@@ -584,20 +584,20 @@ std::vector<run::Phase_Slot> Shift_Derivative_Slots(const run::Phase_Record& ph)
 float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int phase, float t,
                      float sq, const Mat3F& Q, Broadening_Derivs* D) {
   if (D != nullptr) D->fill(0.0f);
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   const int mods = ph.ModS;
   if (mods == 0) return 0.0f;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   double b = 0.0;
   switch (pat.Uni) {
-    case run::uni::Two_Theta: b = 0.02 * t / sq; break;
-    case run::uni::Time_Of_Flight: b = -0.01 * pat.value(run::Pattern_Slot::Dtt1) * t / sq; break;
-    case run::uni::Energy: b = 0.005 * pat.value(run::Pattern_Slot::Dtt1) / t; break;
+    case model::uni::Two_Theta: b = 0.02 * t / sq; break;
+    case model::uni::Time_Of_Flight: b = -0.01 * pat.value(model::Pattern_Slot::Dtt1) * t / sq; break;
+    case model::uni::Energy: b = 0.005 * pat.value(model::Pattern_Slot::Dtt1) / t; break;
     default: break;
   }
   const double h = hv[0], k = hv[1], l = hv[2];
-  const double shift1 = pp.slot(run::Phase_Slot::Shift1).value;
+  const double shift1 = pp.slot(model::Phase_Slot::Shift1).value;
   auto single = [&](double factor) {
     if (D != nullptr) (*D)[0] = static_cast<float>(factor);
     return static_cast<float>(shift1 * factor);
@@ -636,7 +636,7 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
       }
       if (match) {
         if (D != nullptr) (*D)[static_cast<std::size_t>(i - 1)] = static_cast<float>(b);
-        return static_cast<float>(b * pp.value(run::Phase_Slot::Shf + (i - 1)));
+        return static_cast<float>(b * pp.value(model::Phase_Slot::Shf + (i - 1)));
       }
     }
     return 0.0f;
@@ -674,7 +674,7 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
     case 114: M = {h2 + k2 + l2, h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2}; break;
     default: return 0.0f;
   }
-  const std::vector<run::Phase_Slot> slots = Shift_Derivative_Slots(ph);
+  const std::vector<model::Phase_Slot> slots = Shift_Derivative_Slots(ph);
   double s = 0.0;
   for (std::size_t j = 0; j < M.size(); ++j) {
     s += pp.slot(slots[j]).value * M[j];
@@ -683,7 +683,7 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& hv, int 
   return static_cast<float>(b * s);
 }
 
-std::string Broadening_Setup_Fault(const run::Phase_Record& ph, int phase) {
+std::string Broadening_Setup_Fault(const model::Phase_Record& ph, int phase) {
   if (ph.Size_Model >= -9 && ph.Size_Model <= -2) {
     for (std::size_t i = 0; i < ph.Size_Conditions.size(); ++i)
       if (nint(ph.Size_Conditions[i].R[3]) == 0)

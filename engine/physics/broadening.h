@@ -14,9 +14,9 @@
 
 namespace engine::physics {
 
-using run::Mat3F;
+using orbelin::Mat3F;
 using run::Run_Context;
-using run::Vec3F;
+using orbelin::Vec3F;
 
 using Broadening_Derivs = std::array<float, 21>;
 
@@ -39,16 +39,16 @@ float Peak_Shift_HKL(Run_Context& rc, int p, int n, int w, const Vec3F& h, int p
 
 // The places of the derivatives of Peak_Shift_HKL for the phase's shift
 // model, in order.
-std::vector<run::Phase_Slot> Shift_Derivative_Slots(const run::Phase_Record& ph);
+std::vector<model::Phase_Slot> Shift_Derivative_Slots(const model::Phase_Record& ph);
 
 // The number of size (Zs) and shift (Zh) conditions whose n1, n2 and n3 are
 // all 0.
-int General_Shift_Count(const run::Phase_Record& ph);
+int General_Shift_Count(const model::Phase_Record& ph);
 
 // The set-up refusals of the broadening models: a size or shift condition
 // whose n4 (to the nearest integer) is 0.  Empty when the phase is sound,
 // else the message naming the phase and the condition.
-std::string Broadening_Setup_Fault(const run::Phase_Record& ph, int phase);
+std::string Broadening_Setup_Fault(const model::Phase_Record& ph, int phase);
 
 // The Cartesian unit vector of the reciprocal vector h in the phase's cell
 // frame (the harmonics' direction); sq = 1/d^2.

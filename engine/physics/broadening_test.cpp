@@ -23,13 +23,13 @@ struct Phase_Setup {
   Test_Context t;
   Mat3F Q{};
   explicit Phase_Setup(const std::array<float, 6>& cell) {
-    run::Pattern_Record& p = t.rc.Model.pattern(1);
+    model::Pattern_Record& p = t.rc.Model.pattern(1);
     p.Uni = 0;
     p.Lambda1 = 1.54f;
     p.Lambda2 = 1.544f;
-    run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
+    model::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
     pp.Phase_Cell = cell;
-    run::Phase_Record& ph = t.rc.Model.phase(1);
+    model::Phase_Record& ph = t.rc.Model.phase(1);
     orbelin::crystal::Build_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                          ph.Cell, 'A');
     const auto& g = ph.Cell.GR;
@@ -39,10 +39,10 @@ struct Phase_Setup {
     Q[1][2] = 2 * g[1][2];
     Q[0][2] = 2 * g[0][2];
     Q[0][1] = 2 * g[0][1];
-    for (int j = 0; j < 6; ++j) pp.slot(run::Phase_Slot::Cell_A + j).value = std::array<float, 6>{Q[0][0], Q[1][1], Q[2][2], Q[1][2], Q[0][2], Q[0][1]}[static_cast<std::size_t>(j)];
+    for (int j = 0; j < 6; ++j) pp.slot(model::Phase_Slot::Cell_A + j).value = std::array<float, 6>{Q[0][0], Q[1][1], Q[2][2], Q[1][2], Q[0][2], Q[0][1]}[static_cast<std::size_t>(j)];
   }
-  run::Phase_Record& ph() { return t.rc.Model.phase(1); }
-  run::Phase_Pattern_Record& pp() { return t.rc.Model.phase_pattern(1, 1); }
+  model::Phase_Record& ph() { return t.rc.Model.phase(1); }
+  model::Phase_Pattern_Record& pp() { return t.rc.Model.phase_pattern(1, 1); }
   float sq(const Vec3F& h) const {
     float s = 0;
     for (std::size_t i = 0; i < 3; ++i)
@@ -65,7 +65,7 @@ TEST(StrainTest, EdgeCases) {
   Phase_Setup s(kCubic);
   s.ph().Str = 0;
   s.ph().Strain_Model = 0;
-  s.pp().slot(run::Phase_Slot::Str1).value = 3.0f;
+  s.pp().slot(model::Phase_Slot::Str1).value = 3.0f;
   EXPECT_EQ(s.strain({1, 2, 3}), 0.0f);
   struct Zero {
     int model;
@@ -76,7 +76,7 @@ TEST(StrainTest, EdgeCases) {
     EXPECT_EQ(s.strain(z.h), 0.0f) << z.model;
   }
   s.ph().Strain_Model = 9;
-  s.pp().slot(run::Phase_Slot::Str2).value = 0.25f;
+  s.pp().slot(model::Phase_Slot::Str2).value = 0.25f;
   EXPECT_FLOAT_EQ(s.strain({0, 0, 2}), 3.25f);
   // Quartic form of Laue 14 along (h, 0, 0): F p1 a^4 whatever h.
   s.ph().Str = 1;
@@ -84,8 +84,8 @@ TEST(StrainTest, EdgeCases) {
   for (float h : {1.0f, 2.0f, 5.0f}) EXPECT_NEAR(s.strain({h, 0, 0}), kF * 3.0f * 256.0f, 1e-6f);
   // Harmonics of Laue 14 along [100]: K41 = 1, K61 = 0.5625, K81 = 1.
   s.ph().Str = 4;
-  for (int j = 0; j < 15; ++j) s.pp().slot(run::Phase_Slot::Strain + j).value = 0.0f;
-  s.pp().slot(run::Phase_Slot::Str1).value = 1.0f;
+  for (int j = 0; j < 15; ++j) s.pp().slot(model::Phase_Slot::Strain + j).value = 0.0f;
+  s.pp().slot(model::Phase_Slot::Str1).value = 1.0f;
   Broadening_Derivs d{};
   s.strain({2, 0, 0}, &d);
   EXPECT_NEAR(d[1] / (2 * kF), 1.0f, 1e-5f);
@@ -95,7 +95,7 @@ TEST(StrainTest, EdgeCases) {
   EXPECT_EQ(s.strain({2, 0, 0}, &d), 0.0f);
   // Spread model with every sigma 0.
   s.ph().Str = 2;
-  s.pp().slot(run::Phase_Slot::Str1).value = 0.0f;
+  s.pp().slot(model::Phase_Slot::Str1).value = 0.0f;
   EXPECT_EQ(s.strain({1, 2, 3}, &d), 0.0f);
   for (float v : d) EXPECT_EQ(v, 0.0f);
   // The last slot passes, one more stops the run.
@@ -124,12 +124,12 @@ TEST(StrainTest, DerivativesByEveryModel) {
     s.ph().Strain_Model = md.model;
     s.ph().Laue = md.model;
     s.ph().Strain_Axis = {1.0f, 0.5f, 0.2f, s.sq({1.0f, 0.5f, 0.2f})};
-    for (int j = 0; j < 15; ++j) s.pp().slot(run::Phase_Slot::Strain + j).value = u(gen) * (md.str == 2 && j >= 4 ? 20.0f : 1.0f);
+    for (int j = 0; j < 15; ++j) s.pp().slot(model::Phase_Slot::Strain + j).value = u(gen) * (md.str == 2 && j >= 4 ? 20.0f : 1.0f);
     const Vec3F h{3.0f, 1.0f, 2.0f};
     Broadening_Derivs d{};
     const float t0 = s.strain(h, &d);
     for (int j = 0; j < 15; ++j) {
-      float& p = s.pp().slot(run::Phase_Slot::Strain + j).value;
+      float& p = s.pp().slot(model::Phase_Slot::Strain + j).value;
       const float v = p, e = 1e-3f * std::max(1.0f, std::abs(v));
       p = v + e;
       const double tp = s.strain(h);
@@ -156,9 +156,9 @@ TEST(BroadeningTest, EquivalentReflectionsBroadenedAlike) {
                    static_cast<float>(r[4]), static_cast<float>(r[5]), static_cast<float>(r[6])});
     std::mt19937 gen(static_cast<unsigned>(laue + 20));
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    for (int j = 0; j < 15; ++j) s.pp().slot(run::Phase_Slot::Strain + j).value = u(gen);
-    for (int j = 1; j <= 9; ++j) s.pp().slot(run::Phase_Slot::Size + (j - 1)).value = u(gen);
-    for (int j = 0; j < 47; ++j) s.pp().slot(run::Phase_Slot::Shift1 + j).value = u(gen);  // shifts, sizes, D2, D4
+    for (int j = 0; j < 15; ++j) s.pp().slot(model::Phase_Slot::Strain + j).value = u(gen);
+    for (int j = 1; j <= 9; ++j) s.pp().slot(model::Phase_Slot::Size + (j - 1)).value = u(gen);
+    for (int j = 0; j < 47; ++j) s.pp().slot(model::Phase_Slot::Shift1 + j).value = u(gen);  // shifts, sizes, D2, D4
     const int n = static_cast<int>(r[7]);
     std::vector<Vec3F> eq;
     for (int i = 0; i < n; ++i)
@@ -199,8 +199,8 @@ TEST(BroadeningTest, HarmonicsAgainstScipy) {
   ASSERT_EQ(rows.size(), std::size(where));
   Phase_Setup s({1, 1, 1, 90, 90, 90});
   s.ph().Str = 4;
-  for (int j = 0; j < 15; ++j) s.pp().slot(run::Phase_Slot::Strain + j).value = 0.0f;
-  s.pp().slot(run::Phase_Slot::Str1).value = 1.0f;  // S = Y00 = 1: slot j of D is 2 F Y_j
+  for (int j = 0; j < 15; ++j) s.pp().slot(model::Phase_Slot::Strain + j).value = 0.0f;
+  s.pp().slot(model::Phase_Slot::Str1).value = 1.0f;  // S = Y00 = 1: slot j of D is 2 F Y_j
   for (std::size_t c = 0; c < rows.size(); ++c) {
     const auto& r = rows[c];
     s.ph().Strain_Model = where[c].laue;
@@ -225,12 +225,12 @@ TEST(BroadeningTest, HarmonicsAgainstScipy) {
 
 TEST(SizeTest, EdgeCasesAndConditions) {
   Phase_Setup s(kCubic);
-  s.pp().slot(run::Phase_Slot::LorSiz).value = 2.0f;
+  s.pp().slot(model::Phase_Slot::LorSiz).value = 2.0f;
   const float N = 0.036475625f * 1.54f;
   // Str 2 takes the quadratic form whatever the size model.
   s.ph().Str = 2;
   s.ph().Size_Model = 17;
-  for (int j = 1; j <= 6; ++j) s.pp().slot(run::Phase_Slot::Size + (j - 1)).value = static_cast<float>(j);
+  for (int j = 1; j <= 6; ++j) s.pp().slot(model::Phase_Slot::Size + (j - 1)).value = static_cast<float>(j);
   const Vec3F h{1, 2, 3};
   EXPECT_NEAR(s.size(h), N / s.sq(h) * (1 + 2 * 4 + 3 * 9 + 4 * 12 + 5 * 6 + 6 * 4), 1e-5f);
   s.ph().Str = 0;
@@ -249,7 +249,7 @@ TEST(SizeTest, EdgeCasesAndConditions) {
   EXPECT_GT(s.size({2, 1, 0}), 0.0f);
   // hkl conditions: n1 = n2 = 1, n3 = 0, n4 = 3, n5 = 1.
   s.ph().Size_Model = -2;
-  run::Size_Condition c;
+  model::Size_Condition c;
   c.R = {1, 1, 0, 3, 1};
   s.ph().Size_Conditions = {c, c};
   s.ph().General_Size_Count = 0;
@@ -257,7 +257,7 @@ TEST(SizeTest, EdgeCasesAndConditions) {
   EXPECT_EQ(s.size({1, 1, 0}), 0.0f);
   EXPECT_GT(s.size({-2, 0, 0}), 0.0f);
   // With a first condition of n1 = n2 = n3 = 0 counted in Zs only it is examined.
-  run::Size_Condition g;
+  model::Size_Condition g;
   g.R = {0, 0, 0, 2, 1};  // S = 0 never matches (0 - 1 not a multiple of 2)
   s.ph().Size_Conditions = {g, c};
   s.ph().General_Size_Count = 1;
@@ -271,20 +271,20 @@ TEST(SizeTest, EdgeCasesAndConditions) {
 
 TEST(ShiftTest, ConditionsAndModels) {
   Phase_Setup s(kCubic);
-  run::Shift_Condition a, b;
+  model::Shift_Condition a, b;
   a.N = {1, 0, 0, 2, 1};  // S odd matches; S = 0 ends the search
   b.N = {0, 1, 0, 1, 1};
   s.ph().ModS = -2;
   s.ph().Shift_Conditions = {a, b};
-  s.pp().slot(run::Phase_Slot::Shf).value = 0.5f;
-  s.pp().slot(run::Phase_Slot::Shf + 1).value = 0.25f;
+  s.pp().slot(model::Phase_Slot::Shf).value = 0.5f;
+  s.pp().slot(model::Phase_Slot::Shf + 1).value = 0.25f;
   const float bfac = 0.02f * 0.3f / s.sq({1, 1, 0});
   EXPECT_NEAR(s.shift({1, 1, 0}), bfac * 0.5f, 1e-7f);
   EXPECT_EQ(s.shift({0, 1, 0}), 0.0f);  // S = 0 for the first condition: no shift
-  EXPECT_EQ(Shift_Derivative_Slots(s.ph()), (std::vector<run::Phase_Slot>{run::Phase_Slot::Shf, run::Phase_Slot::Shf + 1}));
+  EXPECT_EQ(Shift_Derivative_Slots(s.ph()), (std::vector<model::Phase_Slot>{model::Phase_Slot::Shf, model::Phase_Slot::Shf + 1}));
   // ModS 2 at 2theta = 90: tan(theta) = 1 and Shv = Shift1 coeff(hkl).
   s.ph().ModS = 2;
-  s.pp().slot(run::Phase_Slot::Shift1).value = 0.7f;
+  s.pp().slot(model::Phase_Slot::Shift1).value = 0.7f;
   auto& C = s.t.rc.Arrays.HKL_COEF;
   C.rows = 4;
   C.cols = 1;
@@ -293,13 +293,13 @@ TEST(ShiftTest, ConditionsAndModels) {
   const float sq90 = 2.0f / (1.54f * 1.54f);  // sin^2 theta = 1/2
   EXPECT_NEAR(Peak_Shift_HKL(s.t.rc, 1, 1, 1, {1, 0, 0}, 1, 1.0f, sq90, s.Q), 0.7f * 3.0f, 1e-5f);
   // The set-up refuses n4 = 0, naming the phase and the condition.
-  run::Shift_Condition z;
+  model::Shift_Condition z;
   z.N = {1, 1, 0, 0, 1};
   s.ph().ModS = -2;
   s.ph().Shift_Conditions = {a, z};
   const std::string fault = Broadening_Setup_Fault(s.ph(), 3);
   EXPECT_NE(fault.find("Shift condition 2 of phase 3"), std::string::npos) << fault;
-  EXPECT_TRUE(Broadening_Setup_Fault(run::Phase_Record{}, 1).empty());
+  EXPECT_TRUE(Broadening_Setup_Fault(model::Phase_Record{}, 1).empty());
 }
 
 // Size and shift derivatives against central differences of their models.
@@ -307,11 +307,11 @@ TEST(BroadeningTest, SizeAndShiftDerivatives) {
   Phase_Setup s(kMono);
   std::mt19937 gen(3);
   std::uniform_real_distribution<float> u(0.3f, 1.2f);
-  for (int j = 0; j < 47; ++j) s.pp().slot(run::Phase_Slot::Shift1 + j).value = u(gen);  // shifts, sizes, D2, D4
+  for (int j = 0; j < 47; ++j) s.pp().slot(model::Phase_Slot::Shift1 + j).value = u(gen);  // shifts, sizes, D2, D4
   s.ph().Size_Axis = {0.0f, 1.0f, 0.0f, s.sq({0, 1, 0})};
   s.ph().Shift_Axis = {1.0f, 0.0f, 1.0f, s.sq({1, 0, 1})};
   const Vec3F h{3, 1, 2};
-  auto check = [&](const char* what, int first, const std::vector<run::Phase_Slot>& slots,
+  auto check = [&](const char* what, int first, const std::vector<model::Phase_Slot>& slots,
                    const std::function<float(Broadening_Derivs*)>& f) {
     Broadening_Derivs d{};
     f(&d);
@@ -323,13 +323,13 @@ TEST(BroadeningTest, SizeAndShiftDerivatives) {
       p = v - 1e-2f;
       const double fm = f(nullptr);
       p = v;
-      EXPECT_NEAR(d[j], (fp - fm) / 2e-2, 1e-3 * std::abs(d[j]) + 1e-8) << what << " " << first << " slot " << run::Slot_Number(slots[j]);
+      EXPECT_NEAR(d[j], (fp - fm) / 2e-2, 1e-3 * std::abs(d[j]) + 1e-8) << what << " " << first << " slot " << model::Slot_Number(slots[j]);
     }
   };
   for (int code : {1, -1, 15, 16, 17, 18, 19, 20, 21, 22, 30}) {
     s.ph().Size_Model = code;
-    std::vector<run::Phase_Slot> slots;
-    for (int j = 0; j < 9; ++j) slots.push_back(run::Phase_Slot::Size + j);
+    std::vector<model::Phase_Slot> slots;
+    for (int j = 0; j < 9; ++j) slots.push_back(model::Phase_Slot::Size + j);
     check("size", code, slots, [&](Broadening_Derivs* d) { return s.size(h, d); });
   }
   for (int mods : {1, -1, 101, 102, -102, 103, 105, 107, 110, 114}) {

@@ -3,8 +3,8 @@
 // terms A, B, C, D, E, F of 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
 #include <array>
 
-#include "engine/run/pcr_model.h"
-#include "engine/run/slots.h"
+#include "engine/model/pcr_model.h"
+#include "engine/model/slots.h"
 
 namespace engine::physics {
 
@@ -18,8 +18,8 @@ inline float Inverse_D2(const std::array<float, 6>& c, float h, float k, float l
 
 // The six terms as an upper triangle: A, B, C on the diagonal, D at
 // (2,3), E at (1,3), F at (1,2) (the form the broadening terms take).
-inline run::Mat3F Metric_Triangle(float A, float B, float C, float D, float E, float F) {
-  run::Mat3F Q{};
+inline orbelin::Mat3F Metric_Triangle(float A, float B, float C, float D, float E, float F) {
+  orbelin::Mat3F Q{};
   Q[0][0] = A;
   Q[1][1] = B;
   Q[2][2] = C;
@@ -30,12 +30,12 @@ inline run::Mat3F Metric_Triangle(float A, float B, float C, float D, float E, f
 }
 
 // The refined terms of a phase in a pattern (its Cell_A .. Cell_F places).
-inline std::array<float, 6> Metric_Terms(const run::Phase_Pattern_Record& pp) {
+inline std::array<float, 6> Metric_Terms(const model::Phase_Pattern_Record& pp) {
   std::array<float, 6> c{};
-  for (int i = 0; i < 6; ++i) c[static_cast<std::size_t>(i)] = pp.value(run::Phase_Slot::Cell_A + i);
+  for (int i = 0; i < 6; ++i) c[static_cast<std::size_t>(i)] = pp.value(model::Phase_Slot::Cell_A + i);
   return c;
 }
-inline run::Mat3F Quadratic_Metric(const run::Phase_Pattern_Record& pp) {
+inline orbelin::Mat3F Quadratic_Metric(const model::Phase_Pattern_Record& pp) {
   const std::array<float, 6> c = Metric_Terms(pp);
   return Metric_Triangle(c[0], c[1], c[2], c[3], c[4], c[5]);
 }

@@ -31,7 +31,7 @@ struct Test_Context {
     rc.Model.Patterns.resize(static_cast<std::size_t>(npatt));
     run::Allocate_Refinement_Arrays(rc);
     control::Reset_PCR_Model(rc);
-    control::Size_Phase_Tables(rc.Model, nph);
+    model::Size_Phase_Tables(rc.Model, nph);
     rc.Model.Nph = nph;
     for (int n = 1; n <= npatt; ++n) {
       rc.Model.pattern(n).Flag = 1;

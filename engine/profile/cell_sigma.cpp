@@ -24,13 +24,13 @@ double quad(const Vec6& g, const std::array<Vec6, 6>& V) {
 
 bool Covariance_Sigma(run::Run_Context& rc, int p, Cell_Covariance& covariance,
                       std::array<float, 6>& cell, int phase) {
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   Vec6 P{};
   std::array<int, 6> code{};
   Vec6 mult{};
   for (int i = 0; i < 6; ++i) {
     const auto I = static_cast<std::size_t>(i);
-    const run::Param_Slot& s = pp.slot(run::Phase_Slot::Cell_A + i);
+    const model::Param_Slot& s = pp.slot(model::Phase_Slot::Cell_A + i);
     P[I] = s.value;
     code[I] = s.number;
     mult[I] = s.code;

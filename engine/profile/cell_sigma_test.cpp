@@ -17,7 +17,7 @@ using testing::Test_Context;
 void set_coeffs(Test_Context& t, const std::array<double, 6>& c, std::array<int, 6> numbers = {1, 2, 3, 4, 5, 6}) {
   auto& pp = t.rc.Model.phase_pattern(1, 1);
   for (int i = 0; i < 6; ++i) {
-    auto& s = pp.slot(run::Phase_Slot::Cell_A + i);
+    auto& s = pp.slot(model::Phase_Slot::Cell_A + i);
     s.value = static_cast<float>(c[static_cast<std::size_t>(i)]);
     s.number = numbers[static_cast<std::size_t>(i)];
     s.code = 1.0f;

@@ -10,7 +10,7 @@
 #include "engine/physics/widths.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/profile_state.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -92,12 +92,12 @@ void combine(float hg, float hl, float& h, float& eta) {
 }  // namespace
 
 void Write_Mic_Header(run::Run_Context& rc, int phase, int p, std::ostream& out) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  if (pat.Uni == run::uni::Time_Of_Flight) {
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  if (pat.Uni == model::uni::Time_Of_Flight) {
     out << "!   Microstructural analysis not available at present for T.O.F.\n";
     return;
   }
-  if (pat.Uni != run::uni::Two_Theta) return;
+  if (pat.Uni != model::uni::Two_Theta) return;
   out << "!  MICRO-STRUCTURAL ANALYSIS FROM QUORVANE (still under development!)\n"
       << "!  ==================================================================\n"
       << "!  Pattern No:" << Write_I(p, 3) << " Phase No: " << Write_I(phase, 3) << ' '
@@ -114,20 +114,20 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
   const int phase = code.phase;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const run::Phase_Record& ph = rc.Model.phase(phase);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = physics::Quadratic_Metric(pp);
-  const float d = w.REFS(R, run::Refs_Column::Spacing, P);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
+  const float d = w.REFS(R, model::Refs_Column::Spacing, P);
   const float s = d != 0.0f ? 1.0f / d : 0.0f;
   const float s2 = s * s;
 
   // Observed and instrumental widths.
   float HGo = w.HALFG(R, P), HGi = 0.0f, HLo = w.HALFL(R, P), HLi = 0.0f;
-  if (pat.Uni == run::uni::Two_Theta) {
+  if (pat.Uni == model::uni::Two_Theta) {
     HGi = std::sqrt(std::max(0.0f, w.GGI(R, P)));
     HLi = w.CCI(R, P);
-  } else if (pat.Uni == run::uni::Time_Of_Flight) {
+  } else if (pat.Uni == model::uni::Time_Of_Flight) {
     const run::Resolution_File_Values res =
         P <= rc.Resolution.size() ? rc.Resolution[P - 1] : run::Resolution_File_Values{};
     HGo = 2.35482f * std::sqrt(std::max(0.0f, w.HALFG(R, P)));
@@ -139,16 +139,16 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   float H = 0.0f, eta = 0.0f;
   physics::TCH_FWHM_Eta(HG, HL, H, eta);
   const float beta_tch = pv_breadth(H, eta);
-  const float HpVo = w.REFS(R, run::Refs_Column::Width, P), eta_o = w.GAM(R, P);
+  const float HpVo = w.REFS(R, model::Refs_Column::Width, P), eta_o = w.GAM(R, P);
   const float beta_vo = pv_breadth(HpVo, eta_o);
 
   // The indices written: a satellite's real indices when the phase has
   // propagation vectors.
   const int iv = w.IHKL(R, P);
-  run::Vec3F h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+  orbelin::Vec3F h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const bool satellite = ph.Nvk != 0 && iv != 0 && std::abs(iv) <= static_cast<int>(ph.Vectors.size());
   if (satellite) {
-    const run::Vec3F& k = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)].K;
+    const orbelin::Vec3F& k = ph.Vectors[static_cast<std::size_t>(std::abs(iv) - 1)].K;
     const float sign = iv < 0 ? -1.0f : 1.0f;
     for (std::size_t c = 0; c < 3; ++c) h[c] += sign * k[c];
   }
@@ -167,17 +167,17 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   float dHG2 = 0.0f, dHL = 0.0f;
   if ((w.SPEC_REF(R, P) & 1) != 0) {
     const int k0 = w.ICOD(R, P);
-    if (k0 >= 1 && k0 + 1 <= run::MPAR) {
-      dHG2 = pp.special(k0, run::Special_Term::D_HG2).value;
-      dHL = pp.special(k0, run::Special_Term::D_HL).value;
+    if (k0 >= 1 && k0 + 1 <= model::MPAR) {
+      dHG2 = pp.special(k0, model::Special_Term::D_HG2).value;
+      dHL = pp.special(k0, model::Special_Term::D_HL).value;
     }
   }
-  if (pat.Uni != run::uni::Two_Theta) return;
+  if (pat.Uni != model::uni::Two_Theta) return;
 
-  const float theta = 0.5f * w.REFS(R, run::Refs_Column::Position, P);
+  const float theta = 0.5f * w.REFS(R, model::Refs_Column::Position, P);
   const float cost = orbelin::math::Cos_Deg(theta), tant = orbelin::math::Tan_Deg(theta);
   const float c = cost / pat.Lambda1;
-  const float U = pp.value(run::Phase_Slot::U), X = pp.value(run::Phase_Slot::X), Y = pp.value(run::Phase_Slot::Y), IG = pp.value(run::Phase_Slot::GauSiz), Xi = pp.value(run::Phase_Slot::LorStr);
+  const float U = pp.value(model::Phase_Slot::U), X = pp.value(model::Phase_Slot::X), Y = pp.value(model::Phase_Slot::Y), IG = pp.value(model::Phase_Slot::GauSiz), Xi = pp.value(model::Phase_Slot::LorStr);
   const float HLs = (X + Xi * std::sqrt(std::abs(DST2))) * tant;
   const float HGs = tant * std::sqrt(std::abs(dHG2 + (1.0f - Xi) * (1.0f - Xi) * DST2 + U));
   const float HLz = (dHL + Fsz + Y) / cost;
@@ -227,7 +227,7 @@ void Size_Strain_Per_Reflection(run::Run_Context& rc, int p, int r, float icalc,
   } else {
     out << Write_I(code.h, 6) << Write_I(code.k, 6) << Write_I(code.l, 6);
   }
-  out << "  " << Write_F(w.REFS(R, run::Refs_Column::Position, P), 8, 4) << Write_F(HpVo, 8, 4) << Write_F(eta_o, 8, 4)
+  out << "  " << Write_F(w.REFS(R, model::Refs_Column::Position, P), 8, 4) << Write_F(HpVo, 8, 4) << Write_F(eta_o, 8, 4)
       << Write_F(icalc, 10, 2) << Write_F(iobs, 10, 2) << Write_F(beta_TCH, 10, 4) << '\n';
 }
 

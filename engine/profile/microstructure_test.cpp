@@ -49,9 +49,9 @@ double field(const std::string& line, std::size_t from, std::size_t width) {
 // (h 0 0) at its Bragg angle, with observed widths given and no instrument.
 struct Micro_Phase {
   Test_Context t{1, 1, 40, 100, 20, 8};
-  run::Pattern_Record& pat = t.rc.Model.pattern(1);
-  run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-  run::Phase_Record& ph = t.rc.Model.phase(1);
+  model::Pattern_Record& pat = t.rc.Model.pattern(1);
+  model::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
+  model::Phase_Record& ph = t.rc.Model.phase(1);
   Micro_Phase() {
     pat.Uni = 0;
     pat.Lambda1 = 1.5406f;
@@ -59,9 +59,9 @@ struct Micro_Phase {
     ph.Name = "Cubic test phase";
     orbelin::crystal::Build_Crystal_Cell({5, 5, 5}, {90, 90, 90}, ph.Cell, 'A');
     pp.Phase_Cell = {5, 5, 5, 90, 90, 90};
-    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i).value = 1.0f / 25.0f;
+    for (int i = 0; i < 3; ++i) pp.slot(model::Phase_Slot::Cell_A + i).value = 1.0f / 25.0f;
     // The model's start values.
-    for (const run::Phase_Slot k : {run::Phase_Slot::U, run::Phase_Slot::V, run::Phase_Slot::W, run::Phase_Slot::X})
+    for (const model::Phase_Slot k : {model::Phase_Slot::U, model::Phase_Slot::V, model::Phase_Slot::W, model::Phase_Slot::X})
       pp.slot(k).value = 0.0f;
     pp.Npr = 7;
     pp.Contribution = 1;
@@ -75,9 +75,9 @@ struct Micro_Phase {
     const float d = 5.0f / static_cast<float>(h);
     const float tth = 2.0f * std::asin(pat.Lambda1 / (2.0f * d)) * 57.29578f;
     w.IREFS(R, 1) = irefs(1, h, 0, 0);
-    w.REFS(R, run::Refs_Column::Width, 1) = std::hypot(hg, hl);
-    w.REFS(R, run::Refs_Column::Position, 1) = tth;
-    w.REFS(R, run::Refs_Column::Spacing, 1) = d;
+    w.REFS(R, model::Refs_Column::Width, 1) = std::hypot(hg, hl);
+    w.REFS(R, model::Refs_Column::Position, 1) = tth;
+    w.REFS(R, model::Refs_Column::Spacing, 1) = d;
     w.HALFG(R, 1) = hg;
     w.HALFL(R, 1) = hl;
     w.GGI(R, 1) = hgi * hgi;
@@ -124,8 +124,8 @@ TEST(Micro_Structure_File, HeaderByKindOfPattern) {
 TEST(Micro_Structure_File, SizeAndStrainOfSingleReflections) {
   Micro_Phase f;
   const float Y = 0.1f, U = 0.01f;
-  f.pp.slot(run::Phase_Slot::Y).value = Y;
-  f.pp.slot(run::Phase_Slot::U).value = U;
+  f.pp.slot(model::Phase_Slot::Y).value = Y;
+  f.pp.slot(model::Phase_Slot::U).value = U;
   Micro_Sums sums;
   const double kDeg = 3.14159265358979 / 180.0;
   const double size = 1.5406 / ((3.14159265358979 / 2) * Y * kDeg);
@@ -150,7 +150,7 @@ TEST(Micro_Structure_File, SizeAndStrainOfSingleReflections) {
   EXPECT_NEAR(sums.strain_sq, 3 * strain * strain, 1e-3 * strain * strain);
 
   // Without any size term the apparent size is 99999 and not counted.
-  f.pp.slot(run::Phase_Slot::Y).value = 0.0f;
+  f.pp.slot(model::Phase_Slot::Y).value = 0.0f;
   f.reflection(2, 2, std::sqrt(U) * 0.3f, 0.0f);
   int no_size, no_strain;
   const std::string l = f.line(2, sums, no_size, no_strain);
@@ -164,7 +164,7 @@ TEST(Micro_Structure_File, SizeAndStrainOfSingleReflections) {
 // a satellite writes its real indices with two decimals.
 TEST(Micro_Structure_File, ResolutionLimitedAndSatellites) {
   Micro_Phase f;
-  f.pp.slot(run::Phase_Slot::Y).value = 0.1f;
+  f.pp.slot(model::Phase_Slot::Y).value = 0.1f;
   f.reflection(1, 2, 0.05f, 0.04f, 0.02f, 0.06f);
   Micro_Sums sums;
   int no_size, no_strain;
@@ -237,8 +237,8 @@ TEST(Size_Strain_Files, IsotropicPhaseAndItsDiagram) {
   Scratch_Folder dir;
   f.t.rc.Work_Folder = dir.folder();
   orbelin::symmetry::Set_SpaceGroup("P m -3 m", f.ph.Spg);
-  f.pp.slot(run::Phase_Slot::Y).value = 0.1f;  // Y
-  f.pp.slot(run::Phase_Slot::GauSiz).value = 0.0025f;  // IG
+  f.pp.slot(model::Phase_Slot::Y).value = 0.1f;  // Y
+  f.pp.slot(model::Phase_Slot::GauSiz).value = 0.0025f;  // IG
   ASSERT_TRUE(Write_Size_File(f.t.rc, 1, 1)) << f.t.rc.Engine_Error.message;
   const auto lines = lines_of(dir.read("micro_size_1.siz"));
   ASSERT_EQ(lines.size(), 20u + 32851u);
@@ -315,19 +315,19 @@ TEST(Size_Strain_Files, StrainFileOfAPhaseNumberedTwelve) {
   Scratch_Folder dir;
   t.rc.Work_Folder = dir.folder();
   t.rc.Code = "run";
-  run::Pattern_Record& pat = t.rc.Model.pattern(1);
+  model::Pattern_Record& pat = t.rc.Model.pattern(1);
   pat.Uni = 0;
   pat.Lambda1 = 1.5406f;
-  run::Phase_Record& ph = t.rc.Model.phase(12);
+  model::Phase_Record& ph = t.rc.Model.phase(12);
   orbelin::crystal::Build_Crystal_Cell({4, 4, 6}, {90, 90, 120}, ph.Cell, 'A');
   orbelin::symmetry::Set_SpaceGroup("P 63/m m c", ph.Spg);
-  run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(12, 1);
-  pp.slot(run::Phase_Slot::X).value = 0.0f;
-  pp.slot(run::Phase_Slot::Cell_A).value = ph.Cell.GR[0][0];
-  pp.slot(run::Phase_Slot::Cell_B).value = ph.Cell.GR[1][1];
-  pp.slot(run::Phase_Slot::Cell_C).value = ph.Cell.GR[2][2];
-  pp.slot(run::Phase_Slot::Cell_F).value = 2 * ph.Cell.GR[0][1];
-  pp.slot(run::Phase_Slot::U).value = 0.04f;  // U
+  model::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(12, 1);
+  pp.slot(model::Phase_Slot::X).value = 0.0f;
+  pp.slot(model::Phase_Slot::Cell_A).value = ph.Cell.GR[0][0];
+  pp.slot(model::Phase_Slot::Cell_B).value = ph.Cell.GR[1][1];
+  pp.slot(model::Phase_Slot::Cell_C).value = ph.Cell.GR[2][2];
+  pp.slot(model::Phase_Slot::Cell_F).value = 2 * ph.Cell.GR[0][1];
+  pp.slot(model::Phase_Slot::U).value = 0.04f;  // U
   ASSERT_TRUE(Write_Strain_File(t.rc, 12, 1)) << t.rc.Engine_Error.message;
   const auto lines = lines_of(dir.read("run_strain_12.str"));
   ASSERT_EQ(lines.size(), 27u + 32851u);

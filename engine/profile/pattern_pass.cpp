@@ -24,7 +24,7 @@
 #include "engine/refine/normal_equations.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/kernels.h"
 #include "orbelin/math/integer_vector.h"
@@ -36,7 +36,7 @@ namespace {
 
 constexpr float kDegRad = 0.017453292f;
 
-int reflection_count(const run::PCR_Model& m, int p) {
+int reflection_count(const model::PCR_Model& m, int p) {
   int n = 0;
   for (int k = 1; k <= m.Nph; ++k) n += m.phase_pattern(k, p).Reflection_Count;
   return n;
@@ -47,11 +47,11 @@ void listing_line(Run_Context& rc, const std::string& text) {
 }
 
 // Whether any background coefficient of the pattern is refined.
-bool background_refined(const run::Pattern_Record& pat) {
+bool background_refined(const model::Pattern_Record& pat) {
   for (int j = 1; j <= 24; ++j)
     if (pat.background(j).number != 0) return true;
   for (int k = 0; k < 10; ++k)
-    if (pat.slot(run::Pattern_Slot::Add_Bkg + k).number != 0) return true;
+    if (pat.slot(model::Pattern_Slot::Add_Bkg + k).number != 0) return true;
   return false;
 }
 
@@ -152,7 +152,7 @@ void List_Reflections(Run_Context& rc, int p, int n) {
          << Write_I(c.l, 4);
     if (vectors) *out << Write_I(w.IHKL(R, P), 5);
     *out << Write_I(c.phase, 7);
-    for (std::size_t j = 1; j <= static_cast<std::size_t>(run::Refs_Column::Beta); ++j)
+    for (std::size_t j = 1; j <= static_cast<std::size_t>(model::Refs_Column::Beta); ++j)
       *out << ' ' << Write_F(w.REFS_at(R, j, P), 12, 5);
     *out << '\n';
   }
@@ -166,10 +166,10 @@ void List_Points(Run_Context& rc, int p, int n_points) {
   using orbelin::text::Write_I;
   auto& w = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   static constexpr const char* kUnits[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                            "  S-value "};
-  const std::string unit = pat.Uni >= 0 && pat.Uni <= run::uni::Inverse_D ? kUnits[pat.Uni] : "          ";
+  const std::string unit = pat.Uni >= 0 && pat.Uni <= model::uni::Inverse_D ? kUnits[pat.Uni] : "          ";
   if (pat.Const_Step != 0) {
     *out << "Pattern from " << Write_F(pat.Thmin, 10, 4) << " to " << Write_F(pat.Thmax, 10, 4)
          << " in steps of " << Write_F(pat.Step, 10, 4) << unit << '\n';
@@ -220,8 +220,8 @@ struct Point_Locator {
 void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std::vector<int>& lo,
                       std::vector<int>& hi) {
   auto& w = rc.Arrays;
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const int n_points = point_of.n;
   const float wdt = pat.Wdt;
@@ -229,33 +229,33 @@ void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std
     const auto R = static_cast<std::size_t>(r);
     const int phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
     if (phase < 1 || phase > m.Nph) continue;
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
-    const float H = w.REFS(R, run::Refs_Column::Width, P), xr = w.REFS(R, run::Refs_Column::Position, P);
-    float left = wdt * H, right = pp.Npr == run::npr::Split_Pseudo_Voigt ? wdt * w.HALFL(R, P) : left;
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
+    const float H = w.REFS(R, model::Refs_Column::Width, P), xr = w.REFS(R, model::Refs_Column::Position, P);
+    float left = wdt * H, right = pp.Npr == model::npr::Split_Pseudo_Voigt ? wdt * w.HALFL(R, P) : left;
     float s = 0.0f;
     switch (pat.Uni) {
-      case run::uni::Two_Theta: {
+      case model::uni::Two_Theta: {
         const bool own = pp.Ph_Shift != 0;
         const float targ = pat.Pattern_Kind_Flag ? xr * kDegRad : 0.5f * xr * kDegRad;
-        s = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
-            (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(xr * kDegRad) +
-            (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * std::cos(targ);
+        s = pat.slot(model::Pattern_Slot::Zero).value + (own ? pp.slot(model::Phase_Slot::Zero_ph).value : 0.0f) +
+            (pat.slot(model::Pattern_Slot::SySin).value + (own ? pp.slot(model::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(xr * kDegRad) +
+            (pat.slot(model::Pattern_Slot::SyCos).value + (own ? pp.slot(model::Phase_Slot::SyCos_ph).value : 0.0f)) * std::cos(targ);
         break;
       }
-      case run::uni::Time_Of_Flight: {
-        if (pp.Npr != run::npr::TCH_Pseudo_Voigt) {
-          const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
+      case model::uni::Time_Of_Flight: {
+        if (pp.Npr != model::npr::TCH_Pseudo_Voigt) {
+          const float a = w.REFS(R, model::Refs_Column::Alpha, P), b = w.REFS(R, model::Refs_Column::Beta, P);
           if (a != 0.0f) left = wdt * (H + 1.3862944f / a);
           if (b != 0.0f) right = wdt * (H + 1.3862944f / b);
         }
         // Code 10 stores the whole position; the others without Zero and Dtt2.
-        const float d = w.REFS(R, run::Refs_Column::Spacing, P);
-        s = pp.Npr == run::npr::TOF_Epithermal_Thermal ? 0.0f : pat.slot(run::Pattern_Slot::Zero).value + pat.Eff_Dtt2 * d * d;
+        const float d = w.REFS(R, model::Refs_Column::Spacing, P);
+        s = pp.Npr == model::npr::TOF_Epithermal_Thermal ? 0.0f : pat.slot(model::Pattern_Slot::Zero).value + pat.Eff_Dtt2 * d * d;
         break;
       }
-      case run::uni::Energy: {
-        const float d = w.REFS(R, run::Refs_Column::Spacing, P);
-        s = pat.slot(run::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
+      case model::uni::Energy: {
+        const float d = w.REFS(R, model::Refs_Column::Spacing, P);
+        s = pat.slot(model::Pattern_Slot::Zero).value + (d != 0.0f ? pat.Eff_Dtt2 / (d * d) : 0.0f);
         break;
       }
       default: break;
@@ -278,7 +278,7 @@ struct Point_Marks {
 Point_Marks point_reflections(Run_Context& rc, int p, int N, Point_Locator point_of, const std::vector<int>& lo,
                               const std::vector<int>& hi) {
   auto& w = rc.Arrays;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const int n_points = point_of.n;
   std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
@@ -347,17 +347,17 @@ void refuse_overlap(Run_Context& rc, int p, int i) {
 // refusal stops the run.
 void refuse_invalid_settings(Run_Context& rc, int p, int any) {
   auto& w = rc.Arrays;
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   if (any == 0) {
     run::Stop_Warning_Box(rc, " NO REFLECTIONS FOUND -> Check your input data", 1);
     return;
   }
-  if (pat.Uni == run::uni::Two_Theta && m.Nph >= 1) {
+  if (pat.Uni == model::uni::Two_Theta && m.Nph >= 1) {
     const int r1 = w.KR(static_cast<std::size_t>(any), P).First;
-    if (!(w.REFS(static_cast<std::size_t>(r1), run::Refs_Column::Position, P) < pat.AsyLim) &&
-        m.phase_pattern(1, p).slot(run::Phase_Slot::Asy1).number != 0) {
+    if (!(w.REFS(static_cast<std::size_t>(r1), model::Refs_Column::Position, P) < pat.AsyLim) &&
+        m.phase_pattern(1, p).slot(model::Phase_Slot::Asy1).number != 0) {
       listing_line(rc, " => Asymmetry parameters usage invalid !!");
       run::Write_Msg(rc, " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       run::Stop_Warning_Box(rc, " Asymmetry parameters usage invalid !!", 1);
@@ -365,9 +365,9 @@ void refuse_invalid_settings(Run_Context& rc, int p, int any) {
     }
   }
   for (int k = 1; k <= m.Nph; ++k) {
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-    if (std::abs(pp.slot(run::Phase_Slot::Pref1).value) <= 1.0e-7f && std::abs(pp.slot(run::Phase_Slot::Pref2).value) <= 1.0e-7f &&
-        pp.slot(run::Phase_Slot::Pref2).number != 0) {
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+    if (std::abs(pp.slot(model::Phase_Slot::Pref1).value) <= 1.0e-7f && std::abs(pp.slot(model::Phase_Slot::Pref2).value) <= 1.0e-7f &&
+        pp.slot(model::Phase_Slot::Pref2).number != 0) {
       listing_line(rc, " => Preferred orientation usage invalid !!");
       run::Write_Msg(rc, " Preferred orientation usage invalid !!");
       run::Stop_Warning_Box(rc, " Preferred orientation usage invalid !!", 1);
@@ -380,8 +380,8 @@ void refuse_invalid_settings(Run_Context& rc, int p, int any) {
 
 void Order_Reflections(Run_Context& rc, int p, int n_points) {
   auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
+  model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
   const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
@@ -408,7 +408,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
 
 void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Profile_State& st = Profile(rc);
   if (!st.setup_checked) {
     const std::string fault = Profile_Setup_Fault(rc);
@@ -419,11 +419,11 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     }
     st.setup_checked = true;
   }
-  const run::Pattern_Record& pat = m.pattern(p);
-  if (pat.Uni != run::uni::Two_Theta && pat.Uni != run::uni::Time_Of_Flight && pat.Uni != run::uni::Energy) return;
-  if (pat.Uni != run::uni::Two_Theta) Refresh_Instrument_Constants(rc, p);
-  const CW_Calculators pair = pat.Uni == run::uni::Time_Of_Flight   ? CW_Calculators{Calc_Reflections_TOF, Profile_Sum_TOF}
-                              : pat.Uni == run::uni::Energy ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
+  const model::Pattern_Record& pat = m.pattern(p);
+  if (pat.Uni != model::uni::Two_Theta && pat.Uni != model::uni::Time_Of_Flight && pat.Uni != model::uni::Energy) return;
+  if (pat.Uni != model::uni::Two_Theta) Refresh_Instrument_Constants(rc, p);
+  const CW_Calculators pair = pat.Uni == model::uni::Time_Of_Flight   ? CW_Calculators{Calc_Reflections_TOF, Profile_Sum_TOF}
+                              : pat.Uni == model::uni::Energy ? CW_Calculators{Calc_Reflections_EDS, Profile_Sum_EDS}
                                              : CW_Calculators_For(pat.Calc_Mode);
   Prepare_Profile_State(rc, refine::Normal_Equations(rc).Size());
   // The widths the calculators fix in this pass, and its reflections.
@@ -435,7 +435,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   } fix_count{st, st.fixes(p) = Width_Fixes{}, st.reflections_calculated};
   st.twins.clear();
   // Doublets: the reflection list holds each reflection at both wavelengths.
-  st.twins.active = pat.Uni == run::uni::Two_Theta && std::fabs(pat.Lambda2) >= 0.001f &&
+  st.twins.active = pat.Uni == model::uni::Two_Theta && std::fabs(pat.Lambda2) >= 0.001f &&
                     std::fabs(pat.Lambda2 - pat.Lambda1) >= 1.0e-6f;
   struct Twins_Off {
     Twin_Cache& t;
@@ -448,7 +448,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
   const bool bkg = background_refined(pat);
-  if (!run::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && pair.values != nullptr) {
+  if (!model::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && pair.values != nullptr) {
     value_pass(rc, st, pc, pair, p, npts, g, l);
     return;
   }
@@ -479,13 +479,13 @@ CW_Calculators CW_Calculators_For(int mode) {
 }
 
 std::string Profile_Setup_Fault(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   for (int k = 1; k <= m.Nph; ++k) {
-    const run::Phase_Record& ph = m.phase(k);
+    const model::Phase_Record& ph = m.phase(k);
     bool used = false;
     for (int n = 1; n <= m.NPATT; ++n) {
-      const run::Pattern_Record& pat = m.pattern(n);
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      const model::Pattern_Record& pat = m.pattern(n);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       if (pp.Contribution == 0 || pat.Int || pat.Flag == 0) continue;
       used = true;
       const std::string code_fault = " => Phase " + std::to_string(k) + ": profile code " +
@@ -493,16 +493,16 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
       const std::string where = " (pattern " + std::to_string(n) + ")";
       const int c = pp.Npr, jb = ph.Jbt;
       switch (pat.Uni) {
-        case run::uni::Two_Theta:
+        case model::uni::Two_Theta:
           if (c < 0 || c > 12 || c == 9 || c == 10) return code_fault + " constant-wavelength peak shape" + where;
           break;
-        case run::uni::Time_Of_Flight:
+        case model::uni::Time_Of_Flight:
           if (c != 7 && c != 9 && c != 10 && c != 13) return code_fault + " time-of-flight peak shape" + where;
           if (jb == -4 || jb == 7 || jb == -7 || jb == 8 || jb == -8 || jb == 9 || jb == -9)
             return " => Phase " + std::to_string(k) + ": Jbt = " + std::to_string(jb) +
                    " has no time-of-flight calculation" + where;
           break;
-        case run::uni::Energy:
+        case model::uni::Energy:
           if (c != 0 && c != 1 && c != 2 && c != 3 && c != 5 && c != 7)
             return code_fault + "n energy-dispersive peak shape" + where;
           if (jb != 0 && jb != 4 && jb != 2 && jb != -2 && jb != 3 && jb != -3)
@@ -515,7 +515,7 @@ std::string Profile_Setup_Fault(Run_Context& rc) {
     }
     if (!used) continue;
     const int jbt = ph.Jbt;
-    const bool matching = jbt == run::jbt::Profile_Matching || jbt == run::jbt::Profile_Matching_Scaled || jbt == run::jbt::Profile_Matching_F2 || jbt == run::jbt::Profile_Matching_Scaled_F2;
+    const bool matching = jbt == model::jbt::Profile_Matching || jbt == model::jbt::Profile_Matching_Scaled || jbt == model::jbt::Profile_Matching_F2 || jbt == model::jbt::Profile_Matching_Scaled_F2;
     if (!matching && rigid_bodies::Kernel_For(jbt) == nullptr)
       return " => Phase " + std::to_string(k) + ": no structure-factor calculation for Jbt = " +
              std::to_string(jbt);

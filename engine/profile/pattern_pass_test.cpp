@@ -31,16 +31,16 @@ int irefs(int phase, int h, int k, int l, int w = 1) {
 // One phase in a small 2theta pattern, intensities given (profile matching).
 struct Small_Pattern {
   Test_Context t{1, 1, 60, 700, 64, 64};
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   int npts = 0;
   int nref = 0;
   std::vector<std::pair<char, int>> refined;  // ('P' PAR slot | 'G' GLB slot | 'L' wavelength, slot)
 
-  run::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
-  run::Pattern_Record& pat() { return m.pattern(1); }
+  model::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
+  model::Pattern_Record& pat() { return m.pattern(1); }
 
   explicit Small_Pattern(int code) {
-    run::Pattern_Record& p = pat();
+    model::Pattern_Record& p = pat();
     p.Uni = 0;
     p.Job = 0;
     p.Lambda1 = 1.5406f;
@@ -57,55 +57,55 @@ struct Small_Pattern {
     p.Bkpos = 40.0f;
     p.Iwg = 0;
     p.Cnorm = 1.0f;
-    p.slot(run::Pattern_Slot::Zero).value = 0.02f;    // Zero
-    p.slot(run::Pattern_Slot::SyCos).value = 0.01f;    // SyCos
-    p.slot(run::Pattern_Slot::SySin).value = -0.008f;  // SySin
-    p.slot(run::Pattern_Slot::Bck).value = 10.0f;   // background
+    p.slot(model::Pattern_Slot::Zero).value = 0.02f;    // Zero
+    p.slot(model::Pattern_Slot::SyCos).value = 0.01f;    // SyCos
+    p.slot(model::Pattern_Slot::SySin).value = -0.008f;  // SySin
+    p.slot(model::Pattern_Slot::Bck).value = 10.0f;   // background
     auto& w = t.rc.Arrays;
     for (int i = 1; i <= npts; ++i) {
       w.TXV(static_cast<std::size_t>(i), 1) = p.Thmin + p.Step * static_cast<float>(i - 1);
       w.VAR(static_cast<std::size_t>(i), 1) = 1.0f;
       w.Y(static_cast<std::size_t>(i), 1) = 100.0f;
     }
-    run::Phase_Record& ph = m.phase(1);
+    model::Phase_Record& ph = m.phase(1);
     ph.Jbt = 2;
-    run::Phase_Pattern_Record& q = pp();
+    model::Phase_Pattern_Record& q = pp();
     q.Contribution = 1;
     q.Npr = code;
-    q.slot(run::Phase_Slot::Scale).value = 0.5f;  // Scale
-    q.slot(run::Phase_Slot::U).value = 0.02f;
-    q.slot(run::Phase_Slot::V).value = -0.015f;
-    q.slot(run::Phase_Slot::W).value = 0.05f;
-    q.slot(run::Phase_Slot::Cell_A).value = 0.040f;
-    q.slot(run::Phase_Slot::Cell_B).value = 0.035f;
-    q.slot(run::Phase_Slot::Cell_C).value = 0.030f;
-    q.slot(run::Phase_Slot::Cell_D).value = 0.002f;
-    q.slot(run::Phase_Slot::Cell_E).value = 0.001f;
-    q.slot(run::Phase_Slot::Cell_F).value = 0.003f;
-    q.slot(run::Phase_Slot::GauSiz).value = 0.001f;  // GauSiz
+    q.slot(model::Phase_Slot::Scale).value = 0.5f;  // Scale
+    q.slot(model::Phase_Slot::U).value = 0.02f;
+    q.slot(model::Phase_Slot::V).value = -0.015f;
+    q.slot(model::Phase_Slot::W).value = 0.05f;
+    q.slot(model::Phase_Slot::Cell_A).value = 0.040f;
+    q.slot(model::Phase_Slot::Cell_B).value = 0.035f;
+    q.slot(model::Phase_Slot::Cell_C).value = 0.030f;
+    q.slot(model::Phase_Slot::Cell_D).value = 0.002f;
+    q.slot(model::Phase_Slot::Cell_E).value = 0.001f;
+    q.slot(model::Phase_Slot::Cell_F).value = 0.003f;
+    q.slot(model::Phase_Slot::GauSiz).value = 0.001f;  // GauSiz
     if (code == 7 || code == 12) {
-      q.slot(run::Phase_Slot::S_L).value = 0.02f;  // S_L, D_L: the axial divergence
-      q.slot(run::Phase_Slot::D_L).value = 0.015f;
+      q.slot(model::Phase_Slot::S_L).value = 0.02f;  // S_L, D_L: the axial divergence
+      q.slot(model::Phase_Slot::D_L).value = 0.015f;
     }
     if (code == 7) {
-      q.slot(run::Phase_Slot::X).value = 0.03f;  // X
-      q.slot(run::Phase_Slot::Y).value = 0.02f;  // Y
+      q.slot(model::Phase_Slot::X).value = 0.03f;  // X
+      q.slot(model::Phase_Slot::Y).value = 0.02f;  // Y
     } else {
-      q.slot(run::Phase_Slot::Shape1).value = code == 6 ? 1.9f : 0.4f;  // eta0 or m0
-      q.slot(run::Phase_Slot::X).value = code == 6 ? 0.05f : 0.004f;
-      q.slot(run::Phase_Slot::Y).value = code == 6 ? 0.005f : 0.0f;
+      q.slot(model::Phase_Slot::Shape1).value = code == 6 ? 1.9f : 0.4f;  // eta0 or m0
+      q.slot(model::Phase_Slot::X).value = code == 6 ? 0.05f : 0.004f;
+      q.slot(model::Phase_Slot::Y).value = code == 6 ? 0.005f : 0.0f;
       if (code == 11) {
-        q.slot(run::Phase_Slot::Ur).value = 0.03f;
-        q.slot(run::Phase_Slot::Vr).value = -0.01f;
-        q.slot(run::Phase_Slot::Wr).value = 0.02f;
-        q.slot(run::Phase_Slot::Etar0).value = 0.6f;
-        q.slot(run::Phase_Slot::Xr).value = 0.002f;
+        q.slot(model::Phase_Slot::Ur).value = 0.03f;
+        q.slot(model::Phase_Slot::Vr).value = -0.01f;
+        q.slot(model::Phase_Slot::Wr).value = 0.02f;
+        q.slot(model::Phase_Slot::Etar0).value = 0.6f;
+        q.slot(model::Phase_Slot::Xr).value = 0.002f;
       }
     }
-    q.slot(run::Phase_Slot::Asy1).value = 0.05f;
-    q.slot(run::Phase_Slot::Asy2).value = 0.02f;
-    q.slot(run::Phase_Slot::Asy3).value = 0.03f;
-    q.slot(run::Phase_Slot::Asy4).value = 0.01f;
+    q.slot(model::Phase_Slot::Asy1).value = 0.05f;
+    q.slot(model::Phase_Slot::Asy2).value = 0.02f;
+    q.slot(model::Phase_Slot::Asy3).value = 0.03f;
+    q.slot(model::Phase_Slot::Asy4).value = 0.01f;
     // Reflections in increasing position, from 22 to 46 degrees.
     std::vector<std::pair<float, std::array<int, 3>>> list;
     for (int h = 0; h <= 4; ++h)
@@ -127,7 +127,7 @@ struct Small_Pattern {
       const auto& e = list[static_cast<std::size_t>(r - 1)].second;
       const auto R = static_cast<std::size_t>(r);
       w.IREFS(R, 1) = irefs(1, e[0], e[1], e[2]);
-      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
+      w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
       w.FF(R, 1) = 200.0f + 37.0f * static_cast<float>(r % 5);
       w.CORR(R, 1) = 1.0f;
     }
@@ -135,7 +135,7 @@ struct Small_Pattern {
 
   void refine(char kind, int slot) {
     const int j = static_cast<int>(refined.size()) + 1;
-    run::Param_Slot& s = kind == 'P' ? pp().slot_at(slot) : pat().slot_at(kind == 'L' ? number(run::Pattern_Slot::Lambda) : slot);
+    model::Param_Slot& s = kind == 'P' ? pp().slot_at(slot) : pat().slot_at(kind == 'L' ? number(model::Pattern_Slot::Lambda) : slot);
     s.number = j;
     s.code = 1.0f;
     refined.push_back({kind, slot});
@@ -244,10 +244,10 @@ TEST_P(Profile_Derivatives, MatchCentralDifferencesOfTheProfile) {
   Small_Pattern f(given);
   f.pat().Calc_Mode = mode;
   if (code != given) {  // the Lorentzian width and axial divergence of code 7
-    f.pp().slot(run::Phase_Slot::X).value = 0.03f;
-    f.pp().slot(run::Phase_Slot::Y).value = 0.02f;
-    f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
-    f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
+    f.pp().slot(model::Phase_Slot::X).value = 0.03f;
+    f.pp().slot(model::Phase_Slot::Y).value = 0.02f;
+    f.pp().slot(model::Phase_Slot::S_L).value = 0.02f;
+    f.pp().slot(model::Phase_Slot::D_L).value = 0.015f;
   }
   for (const auto& c : cases) f.refine(c.kind, c.slot);
   f.run(false, true);  // the reflections that reach each point
@@ -324,8 +324,8 @@ TEST(Profile_Derivatives_Axial, PositionAndWidthsWithTheAxialDivergence) {
     f.pat().Calc_Mode = cm.mode;
     f.nref = 1;
     f.pp().Reflection_Count = 1;
-    f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
-    f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
+    f.pp().slot(model::Phase_Slot::S_L).value = 0.02f;
+    f.pp().slot(model::Phase_Slot::D_L).value = 0.015f;
     const std::vector<Derivative_Case> cases{{code, 'G', 1, 2e-3f}, {code, 'P', 6, 5e-6f},
                                              {code, 'P', 5, 2e-4f}, {code, 'P', 14, 2e-3f},
                                              {code, 'P', 1, 1e-3f}};
@@ -382,7 +382,7 @@ TEST(Profile_Derivatives_Axial, RatiosAsymmetryAndLorentzianWidthFromNearZero) {
       f.pat().Calc_Mode = cm.mode;
       f.nref = f.pp().Reflection_Count = 6;  // 22 to 33 degrees, on the points up to 34
       f.npts = f.pat().NPTS = 280;
-      using run::Phase_Slot;
+      using model::Phase_Slot;
       auto& q = f.pp();
       q.slot(Phase_Slot::S_L).value = s.sl;
       q.slot(Phase_Slot::D_L).value = s.dl;
@@ -438,7 +438,7 @@ TEST(Profile_Derivatives_Axial, RatiosAsymmetryAndLorentzianWidthFromNearZero) {
 // stops.
 struct Order_Fixture {
   Test_Context t;
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   explicit Order_Fixture(const std::vector<float>& positions, float fwhm = 0.1f, int max_reflx = 20,
                          int max_overl = 3)
       : t(1, 1, 10, 40, max_reflx, max_overl) {
@@ -456,8 +456,8 @@ struct Order_Fixture {
     q.Reflection_Count = static_cast<int>(positions.size());
     for (std::size_t r = 1; r <= positions.size(); ++r) {
       t.rc.Arrays.IREFS(r, 1) = irefs(1, 1, 0, 0);
-      t.rc.Arrays.REFS(r, run::Refs_Column::Width, 1) = fwhm;
-      t.rc.Arrays.REFS(r, run::Refs_Column::Position, 1) = positions[r - 1];
+      t.rc.Arrays.REFS(r, model::Refs_Column::Width, 1) = fwhm;
+      t.rc.Arrays.REFS(r, model::Refs_Column::Position, 1) = positions[r - 1];
     }
   }
   run::Point_Reflections kr(int i) { return t.rc.Arrays.KR(static_cast<std::size_t>(i), 1); }
@@ -495,7 +495,7 @@ TEST(Order_Reflections, BroadWindowAroundNarrowOnes) {
   // Windows (Wdt 2): 1 at 10.6 +- 0.1 (points 6-8), 2 at 10.8 +- 1.2 (points
   // 1-21), 3 at 11.0 +- 0.1 (points 10-12), 4 at 11.2 +- 0.1 (points 12-14).
   Order_Fixture f({10.6f, 10.8f, 11.0f, 11.2f}, 0.05f);
-  f.t.rc.Arrays.REFS(2, run::Refs_Column::Width, 1) = 0.6f;
+  f.t.rc.Arrays.REFS(2, model::Refs_Column::Width, 1) = 0.6f;
   Order_Reflections(f.t.rc, 1, 30);
   struct Case {
     int point, first, last;
@@ -532,7 +532,7 @@ TEST(Order_Reflections, ReflectionAndPointListings) {
     f.t.rc.Arrays.Y(static_cast<std::size_t>(i), 1) = 100.0f + static_cast<float>(i);
     f.t.rc.Arrays.VAR(static_cast<std::size_t>(i), 1) = 50.0f;
   }
-  f.t.rc.Arrays.REFS(101, run::Refs_Column::Factor, 1) = 2.5f;
+  f.t.rc.Arrays.REFS(101, model::Refs_Column::Factor, 1) = 2.5f;
   Order_Reflections(f.t.rc, 1, 30);
   std::vector<std::string> lines;
   {
@@ -625,7 +625,7 @@ TEST(Order_Reflections, Stops) {
     // The lowest reflection above AsyLim while Asy1 is refined.
     Order_Fixture f({11.0f});
     f.p.AsyLim = 10.5f;
-    f.t.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Asy1).number = 1;
+    f.t.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Asy1).number = 1;
     EXPECT_THROW(Order_Reflections(f.t.rc, 1, 30), run::Program_Stop);
   }
 }
@@ -639,7 +639,7 @@ TEST(Pattern_Pass, ReflectionsOnceAndTheCounters) {
   f.pat().Excluded = {{{49.0f, 51.0f}}};
   auto& w = f.t.rc.Arrays;
   for (int i = 1; i <= f.npts; ++i) w.YC(static_cast<std::size_t>(i), 1) = 123.0f;
-  f.refine('P', number(run::Phase_Slot::Scale));
+  f.refine('P', number(model::Phase_Slot::Scale));
   f.run(false, true);  // widths for the windows
   refine::Normal_Equations(f.t.rc).Reset(1);
   Profile(f.t.rc).reflections_calculated = 0;
@@ -696,8 +696,8 @@ namespace {
 TEST(Reflection_Profile_At, SumsToTheCalculatedProfile) {
   Small_Pattern f(7);
   f.pat().Wdt = 6.0f;
-  f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
-  f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
+  f.pp().slot(model::Phase_Slot::S_L).value = 0.02f;
+  f.pp().slot(model::Phase_Slot::D_L).value = 0.015f;
   f.run(false, true);
   bool g = false, l = false;
   Pattern_Pass(f.t.rc, 1, g, l);
@@ -711,7 +711,7 @@ TEST(Reflection_Profile_At, SumsToTheCalculatedProfile) {
       double y = 0.0;
       for (int r = 1; r <= f.nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
-        y += Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1)) * f.pp().slot(run::Phase_Slot::Scale).value * w.REFS(R, run::Refs_Column::Factor, 1) *
+        y += Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1)) * f.pp().slot(model::Phase_Slot::Scale).value * w.REFS(R, model::Refs_Column::Factor, 1) *
              w.FF(R, 1) * w.CORR(R, 1);
       }
       EXPECT_NEAR(y, w.YC(I, 1), 1e-4 * std::max(1.0, static_cast<double>(w.YC(I, 1))))
@@ -733,10 +733,10 @@ namespace {
 TEST(Pattern_Pass, CyclesRecoverThePattern) {
   Small_Pattern f(7);
   f.pat().Wdt = 10.0f;
-  f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
-  f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
+  f.pp().slot(model::Phase_Slot::S_L).value = 0.02f;
+  f.pp().slot(model::Phase_Slot::D_L).value = 0.015f;
   auto& w = f.t.rc.Arrays;
-  const std::vector<std::pair<char, int>> places{{'P', number(run::Phase_Slot::Scale)}, {'P', number(run::Phase_Slot::W)}, {'G', number(run::Pattern_Slot::Zero)}, {'P', number(run::Phase_Slot::Cell_A)}};
+  const std::vector<std::pair<char, int>> places{{'P', number(model::Phase_Slot::Scale)}, {'P', number(model::Phase_Slot::W)}, {'G', number(model::Pattern_Slot::Zero)}, {'P', number(model::Phase_Slot::Cell_A)}};
   std::vector<float> truth;
   for (const auto& [k, s] : places) truth.push_back(f.value(k, s));
   f.run(false, true);  // the reflections of each point
@@ -844,25 +844,25 @@ TEST(Calculation_Modes, OptimisedModesGiveTheGeneralResults) {
       v[0] = 0.05f, v[1] = 0.3f, v[3] = 2.0f, v[5] = 0.5f;
     }
     if (c.axial) {
-      f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
-      f.pp().slot(run::Phase_Slot::D_L).value = 0.015f;
+      f.pp().slot(model::Phase_Slot::S_L).value = 0.02f;
+      f.pp().slot(model::Phase_Slot::D_L).value = 0.015f;
     }
     if (c.own_shift) {
       f.pp().Ph_Shift = 1;
-      f.pp().slot(run::Phase_Slot::Zero_ph).value = -0.01f;
-      f.pp().slot(run::Phase_Slot::SyCos_ph).value = 0.004f;
+      f.pp().slot(model::Phase_Slot::Zero_ph).value = -0.01f;
+      f.pp().slot(model::Phase_Slot::SyCos_ph).value = 0.004f;
     }
     for (const auto& [k, s] : std::vector<std::pair<char, int>>{
-             {'P', number(run::Phase_Slot::Scale)}, {'P', number(run::Phase_Slot::U)}, {'P', number(run::Phase_Slot::W)}, {'P', number(run::Phase_Slot::GauSiz)}, {'P', number(run::Phase_Slot::Cell_A)}, {'P', number(run::Phase_Slot::Cell_E)}, {'G', number(run::Pattern_Slot::Zero)}, {'G', number(run::Pattern_Slot::SyCos)}, {'L', number(run::Pattern_Slot::Lambda)},
-             {'P', number(run::Phase_Slot::Asy1)}, {'P', number(run::Phase_Slot::Asy3)}, {'P', number(run::Phase_Slot::X)}, {'P', c.code == 7 ? number(run::Phase_Slot::Y) : number(run::Phase_Slot::Shape1)}})
+             {'P', number(model::Phase_Slot::Scale)}, {'P', number(model::Phase_Slot::U)}, {'P', number(model::Phase_Slot::W)}, {'P', number(model::Phase_Slot::GauSiz)}, {'P', number(model::Phase_Slot::Cell_A)}, {'P', number(model::Phase_Slot::Cell_E)}, {'G', number(model::Pattern_Slot::Zero)}, {'G', number(model::Pattern_Slot::SyCos)}, {'L', number(model::Pattern_Slot::Lambda)},
+             {'P', number(model::Phase_Slot::Asy1)}, {'P', number(model::Phase_Slot::Asy3)}, {'P', number(model::Phase_Slot::X)}, {'P', c.code == 7 ? number(model::Phase_Slot::Y) : number(model::Phase_Slot::Shape1)}})
       if (std::find(f.refined.begin(), f.refined.end(), std::make_pair(k, s)) == f.refined.end()) f.refine(k, s);
     if (c.axial) {
-      f.refine('P', number(run::Phase_Slot::S_L));
-      f.refine('P', number(run::Phase_Slot::D_L));
+      f.refine('P', number(model::Phase_Slot::S_L));
+      f.refine('P', number(model::Phase_Slot::D_L));
     }
-    f.pat().slot(run::Pattern_Slot::Bck).number = static_cast<int>(f.refined.size()) + 1;  // the background
-    f.pat().slot(run::Pattern_Slot::Bck).code = 1.0f;
-    f.refined.push_back({'B', number(run::Pattern_Slot::Bck)});
+    f.pat().slot(model::Pattern_Slot::Bck).number = static_cast<int>(f.refined.size()) + 1;  // the background
+    f.pat().slot(model::Pattern_Slot::Bck).code = 1.0f;
+    f.refined.push_back({'B', number(model::Pattern_Slot::Bck)});
     f.run(false, true);
     // Observed counts away from the model, so that the residuals count.
     auto& w = f.t.rc.Arrays;
@@ -895,8 +895,8 @@ TEST(Calculation_Modes, PairsOfTheModes) {
   }
   {
     Small_Pattern f(5);
-    f.pp().slot(run::Phase_Slot::X).value = 0.03f;  // X and Y of the code-7 Lorentzian width
-    f.pp().slot(run::Phase_Slot::Y).value = 0.02f;
+    f.pp().slot(model::Phase_Slot::X).value = 0.03f;  // X and Y of the code-7 Lorentzian width
+    f.pp().slot(model::Phase_Slot::Y).value = 0.02f;
     bool g = false, l = false;
     Prepare_Profile_State(f.t.rc, 0);
     Calc_Reflections_CW_C(f.t.rc, 3, 1, g, l);
@@ -907,7 +907,7 @@ TEST(Calculation_Modes, PairsOfTheModes) {
     auto& b = s.t.rc.Arrays;
     EXPECT_FLOAT_EQ(a.HALFL(3, 1), b.HALFL(3, 1));
     EXPECT_FLOAT_EQ(a.GAM(3, 1), b.GAM(3, 1));
-    EXPECT_FLOAT_EQ(a.REFS(3, run::Refs_Column::Width, 1), b.REFS(3, run::Refs_Column::Width, 1));
+    EXPECT_FLOAT_EQ(a.REFS(3, model::Refs_Column::Width, 1), b.REFS(3, model::Refs_Column::Width, 1));
   }
   {
     Small_Pattern f(6);
@@ -924,8 +924,8 @@ TEST(Calculation_Modes, SmallAxialRatioTakenAsNone) {
   auto yc = [](int mode, float dl, float dl_last) {
     Small_Pattern f(7);
     f.pat().Calc_Mode = mode;
-    f.pp().slot(run::Phase_Slot::S_L).value = 0.02f;
-    f.pp().slot(run::Phase_Slot::D_L).value = dl;
+    f.pp().slot(model::Phase_Slot::S_L).value = 0.02f;
+    f.pp().slot(model::Phase_Slot::D_L).value = dl;
     f.t.rc.Arrays.DL_I(static_cast<std::size_t>(f.nref), 1) = dl_last;  // the last reflection's own D_L
     f.run(false, true);
     return f.yc();
@@ -963,8 +963,8 @@ TEST(Calculation_Modes, NegativeWidthsAreReportedOnce) {
     SCOPED_TRACE(mode);
     Small_Pattern f(7);
     f.pat().Calc_Mode = mode;
-    f.pp().slot(run::Phase_Slot::W).value = -5.0f;   // W: HG^2 < 0
-    f.pp().slot(run::Phase_Slot::Y).value = -5.0f;  // Y: HL < 0
+    f.pp().slot(model::Phase_Slot::W).value = -5.0f;   // W: HG^2 < 0
+    f.pp().slot(model::Phase_Slot::Y).value = -5.0f;  // Y: HL < 0
     Scratch_Folder dir;
     f.t.open_listing(dir.folder() + "widths.out");
     bool g = false, l = false;
@@ -1006,7 +1006,7 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
   Small_Pattern f(5);
   f.pat().Calc_Mode = 5;
   f.pat().Wdt = 8.0f;
-  run::Phase_Record& ph = f.m.phase(1);
+  model::Phase_Record& ph = f.m.phase(1);
   ph.Jbt = 0;
   ph.Nat = 1;
   ph.Nsym = 2;
@@ -1015,9 +1015,9 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
   ph.Operators[0].Rot_Code = 1;
   ph.Operators[1].Rot_Code = -1;
   f.m.Atoms.assign(1, {});
-  run::Atom_Record& a = f.m.Atoms[0];
-  a.P(run::Atom_Column::X) = 0.11f, a.P(run::Atom_Column::Y) = 0.23f, a.P(run::Atom_Column::Z) = 0.37f, a.P(run::Atom_Column::Biso) = 0.6f, a.P(run::Atom_Column::Occ) = 0.8f;
-  run::Species_Record& sp = f.pat().Species[0];
+  model::Atom_Record& a = f.m.Atoms[0];
+  a.P(model::Atom_Column::X) = 0.11f, a.P(model::Atom_Column::Y) = 0.23f, a.P(model::Atom_Column::Z) = 0.37f, a.P(model::Atom_Column::Biso) = 0.6f, a.P(model::Atom_Column::Occ) = 0.8f;
+  model::Species_Record& sp = f.pat().Species[0];
   sp.Coef[0] = 3.0f, sp.Coef[1] = 10.0f, sp.Coef[8] = 2.0f;  // f = 3 exp(-10 s^2) + 2
   f.pat().Atom_Species.assign(1, {1, 0});
   const int n0 = static_cast<int>(f.refined.size());
@@ -1041,9 +1041,9 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
     EXPECT_NEAR(w.FF(static_cast<std::size_t>(r), 1), F * F, 1e-4 * std::max(1.0, F * F)) << r;
   }
   const auto rows = f.run(true);
-  for (const auto& [slot, step] : std::vector<std::pair<run::Atom_Column, float>>{
-           {run::Atom_Column::X, 2e-4f}, {run::Atom_Column::Biso, 1e-2f}}) {
-    const std::size_t j = static_cast<std::size_t>(slot == run::Atom_Column::X ? n0 : n0 + 1);
+  for (const auto& [slot, step] : std::vector<std::pair<model::Atom_Column, float>>{
+           {model::Atom_Column::X, 2e-4f}, {model::Atom_Column::Biso, 1e-2f}}) {
+    const std::size_t j = static_cast<std::size_t>(slot == model::Atom_Column::X ? n0 : n0 + 1);
     float& v = a.P(slot);
     const float v0 = v;
     v = v0 + step;
@@ -1058,8 +1058,8 @@ TEST(Calculation_Modes, SimpleModeStructureFactors) {
       big = std::max(big, std::abs(num));
       worst = std::max(worst, std::abs(rows[I][j] - num));
     }
-    EXPECT_GT(big, 0.0) << "atom slot " << run::Slot_Number(slot);
-    EXPECT_LE(worst, 2e-3 * big) << "atom slot " << run::Slot_Number(slot);
+    EXPECT_GT(big, 0.0) << "atom slot " << model::Slot_Number(slot);
+    EXPECT_LE(worst, 2e-3 * big) << "atom slot " << model::Slot_Number(slot);
   }
 }
 
@@ -1085,9 +1085,9 @@ TEST(Reflection_Profile_Row, SameNumbersAsOnePointAtATime) {
     Small_Pattern f(c.code);
     f.pat().Wdt = 6.0f;
     if (!c.axial)
-      for (const run::Phase_Slot s : {run::Phase_Slot::S_L, run::Phase_Slot::D_L}) f.pp().slot(s).value = 0.0f;
+      for (const model::Phase_Slot s : {model::Phase_Slot::S_L, model::Phase_Slot::D_L}) f.pp().slot(s).value = 0.0f;
     if (!c.asymmetry)
-      for (const run::Phase_Slot s : {run::Phase_Slot::Asy1, run::Phase_Slot::Asy2, run::Phase_Slot::Asy3, run::Phase_Slot::Asy4})
+      for (const model::Phase_Slot s : {model::Phase_Slot::Asy1, model::Phase_Slot::Asy2, model::Phase_Slot::Asy3, model::Phase_Slot::Asy4})
         f.pp().slot(s).value = 0.0f;
     f.run(false, true);
     bool g = false, l = false;

@@ -30,7 +30,7 @@ struct Phase_Model {
 };
 
 // A constant-wavelength pattern of Cu K-alpha1 from 20 degrees on.
-void cw_pattern(run::Pattern_Record& p, float step, int npts, float wdt, float asy_lim) {
+void cw_pattern(model::Pattern_Record& p, float step, int npts, float wdt, float asy_lim) {
   p.Uni = 0;
   p.Job = 0;
   p.Lambda1 = p.Lambda2 = 1.5406f;
@@ -60,11 +60,11 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
   const auto expected = read_rows("three_phase_cw.tsv");
   ASSERT_EQ(expected.size(), 1501u);
   Test_Context t{1, 3, 10, 1600, 64, 64};
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   cw_pattern(p, 0.02f, 1501, 30.0f, 40.0f);
-  p.slot(run::Pattern_Slot::Zero).value = 0.01f;
-  p.slot(run::Pattern_Slot::SyCos).value = 0.005f;
-  p.slot(run::Pattern_Slot::SySin).value = -0.004f;
+  p.slot(model::Pattern_Slot::Zero).value = 0.01f;
+  p.slot(model::Pattern_Slot::SyCos).value = 0.005f;
+  p.slot(model::Pattern_Slot::SySin).value = -0.004f;
   auto& w = t.rc.Arrays;
   for (int i = 1; i <= p.NPTS; ++i) {
     w.TXV(static_cast<std::size_t>(i), 1) = static_cast<float>(expected[static_cast<std::size_t>(i - 1)][0]);
@@ -74,36 +74,36 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
   for (int k = 1; k <= 3; ++k) {
     const Phase_Model& ph = phases[static_cast<std::size_t>(k - 1)];
     t.rc.Model.phase(k).Jbt = 2;
-    run::Phase_Pattern_Record& q = t.rc.Model.phase_pattern(k, 1);
+    model::Phase_Pattern_Record& q = t.rc.Model.phase_pattern(k, 1);
     q.Contribution = 1;
     q.Npr = ph.code;
     q.Reflection_Count = static_cast<int>(ph.refl.size());
-    q.slot(run::Phase_Slot::Scale).value = ph.scale;
-    for (int j = 0; j < 6; ++j) q.slot(run::Phase_Slot::Cell_A + j).value = ph.metric[static_cast<std::size_t>(j)];
-    q.slot(run::Phase_Slot::U).value = ph.U;
-    q.slot(run::Phase_Slot::V).value = ph.V;
-    q.slot(run::Phase_Slot::W).value = ph.W;
-    q.slot(run::Phase_Slot::GauSiz).value = ph.IG;
+    q.slot(model::Phase_Slot::Scale).value = ph.scale;
+    for (int j = 0; j < 6; ++j) q.slot(model::Phase_Slot::Cell_A + j).value = ph.metric[static_cast<std::size_t>(j)];
+    q.slot(model::Phase_Slot::U).value = ph.U;
+    q.slot(model::Phase_Slot::V).value = ph.V;
+    q.slot(model::Phase_Slot::W).value = ph.W;
+    q.slot(model::Phase_Slot::GauSiz).value = ph.IG;
     if (ph.code == 7) {
-      q.slot(run::Phase_Slot::X).value = ph.eta0_or_X7;
-      q.slot(run::Phase_Slot::Y).value = ph.X_or_Y7;
+      q.slot(model::Phase_Slot::X).value = ph.eta0_or_X7;
+      q.slot(model::Phase_Slot::Y).value = ph.X_or_Y7;
     } else {
-      q.slot(run::Phase_Slot::Shape1).value = ph.eta0_or_X7;
-      q.slot(run::Phase_Slot::X).value = ph.X_or_Y7;
+      q.slot(model::Phase_Slot::Shape1).value = ph.eta0_or_X7;
+      q.slot(model::Phase_Slot::X).value = ph.X_or_Y7;
     }
-    q.slot(run::Phase_Slot::Asy1).value = ph.asy[0];
-    q.slot(run::Phase_Slot::Asy2).value = ph.asy[1];
-    q.slot(run::Phase_Slot::Asy3).value = ph.asy[2];
-    q.slot(run::Phase_Slot::Asy4).value = ph.asy[3];
-    q.slot(run::Phase_Slot::Ur).value = ph.Ur;
-    q.slot(run::Phase_Slot::Vr).value = ph.Vr;
-    q.slot(run::Phase_Slot::Wr).value = ph.Wr;
-    q.slot(run::Phase_Slot::Etar0).value = ph.etar0;
-    q.slot(run::Phase_Slot::Xr).value = ph.Xr;
+    q.slot(model::Phase_Slot::Asy1).value = ph.asy[0];
+    q.slot(model::Phase_Slot::Asy2).value = ph.asy[1];
+    q.slot(model::Phase_Slot::Asy3).value = ph.asy[2];
+    q.slot(model::Phase_Slot::Asy4).value = ph.asy[3];
+    q.slot(model::Phase_Slot::Ur).value = ph.Ur;
+    q.slot(model::Phase_Slot::Vr).value = ph.Vr;
+    q.slot(model::Phase_Slot::Wr).value = ph.Wr;
+    q.slot(model::Phase_Slot::Etar0).value = ph.etar0;
+    q.slot(model::Phase_Slot::Xr).value = ph.Xr;
     for (const auto& [hkl, f2] : ph.refl) {
       const auto R = static_cast<std::size_t>(++r);
       w.IREFS(R, 1) = run::Reflection_Code{k, 1, hkl[0], hkl[1], hkl[2]}.Encode();
-      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
+      w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f;
       w.FF(R, 1) = f2;
     }
   }
@@ -114,7 +114,7 @@ TEST(Pattern_Values, ThreePhasesMatchTheNumpySum) {
   // The phases' reflections are put into one increasing order.
   Order_Reflections(t.rc, 1, p.NPTS);
   for (int j = 2; j <= r; ++j)
-    EXPECT_LE(w.REFS(static_cast<std::size_t>(j - 1), run::Refs_Column::Position, 1), w.REFS(static_cast<std::size_t>(j), run::Refs_Column::Position, 1));
+    EXPECT_LE(w.REFS(static_cast<std::size_t>(j - 1), model::Refs_Column::Position, 1), w.REFS(static_cast<std::size_t>(j), model::Refs_Column::Position, 1));
   Pattern_Pass(t.rc, 1, g, l);
   EXPECT_FALSE(g || l);
   double peak = 0.0;
@@ -138,7 +138,7 @@ namespace {
 // round many times over the pattern.
 TEST(Pattern_Values, ValuePassEqualsTheGeneralEvaluation) {
   Test_Context t{1, 2, 10, 1200, 200, 8};
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   cw_pattern(p, 0.04f, 1001, 5.0f, 0.0f);
   auto& w = t.rc.Arrays;
   for (int i = 1; i <= p.NPTS; ++i) {
@@ -157,20 +157,20 @@ TEST(Pattern_Values, ValuePassEqualsTheGeneralEvaluation) {
   std::vector<Line> lines;
   for (int k = 1; k <= 2; ++k) {
     t.rc.Model.phase(k).Jbt = 2;
-    run::Phase_Pattern_Record& q = t.rc.Model.phase_pattern(k, 1);
+    model::Phase_Pattern_Record& q = t.rc.Model.phase_pattern(k, 1);
     q.Contribution = 1;
     q.Npr = codes[k - 1];
-    q.slot(run::Phase_Slot::Scale).value = k == 1 ? 1.3f : 0.7f;
+    q.slot(model::Phase_Slot::Scale).value = k == 1 ? 1.3f : 0.7f;
     const float g = 1.0f / (a[k - 1] * a[k - 1]);
-    for (int j = 0; j < 3; ++j) q.slot(run::Phase_Slot::Cell_A + j).value = g;
-    q.slot(run::Phase_Slot::U).value = 0.01f;
-    q.slot(run::Phase_Slot::V).value = -0.004f;
-    q.slot(run::Phase_Slot::W).value = 0.006f;
+    for (int j = 0; j < 3; ++j) q.slot(model::Phase_Slot::Cell_A + j).value = g;
+    q.slot(model::Phase_Slot::U).value = 0.01f;
+    q.slot(model::Phase_Slot::V).value = -0.004f;
+    q.slot(model::Phase_Slot::W).value = 0.006f;
     if (k == 1) {
-      q.slot(run::Phase_Slot::X).value = 0.02f;
-      q.slot(run::Phase_Slot::Y).value = 0.01f;
+      q.slot(model::Phase_Slot::X).value = 0.02f;
+      q.slot(model::Phase_Slot::Y).value = 0.01f;
     } else {
-      q.slot(run::Phase_Slot::Shape1).value = 0.4f;
+      q.slot(model::Phase_Slot::Shape1).value = 0.4f;
     }
     for (int h = 0; h <= 5; ++h)
       for (int kk = 0; kk <= h; ++kk)
@@ -188,7 +188,7 @@ TEST(Pattern_Values, ValuePassEqualsTheGeneralEvaluation) {
     const auto R = static_cast<std::size_t>(r);
     const Line& e = lines[R - 1];
     w.IREFS(R, 1) = run::Reflection_Code{e.phase, 1, e.hkl[0], e.hkl[1], e.hkl[2]}.Encode();
-    w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f;
+    w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f;
     w.FF(R, 1) = 100.0f + 7.0f * static_cast<float>(r);
     w.CORR(R, 1) = 1.0f;
   }
@@ -215,7 +215,7 @@ TEST(Pattern_Values, ValuePassEqualsTheGeneralEvaluation) {
   const auto& kept = Profile(t.rc).values;
   EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const Value_Terms& v) { return v.key != 0; }));
   // With the scale of phase 2 refined the pass takes the general evaluation.
-  run::Param_Slot& scale = t.rc.Model.phase_pattern(2, 1).slot(run::Phase_Slot::Scale);
+  model::Param_Slot& scale = t.rc.Model.phase_pattern(2, 1).slot(model::Phase_Slot::Scale);
   scale.number = 1;
   scale.code = 1.0f;
   const std::vector<float> general = pass(1);

@@ -22,7 +22,7 @@ constexpr float kC = 2.7725887f;    // 4 ln2
 constexpr float kLn2 = 0.69314718f;
 
 template <class T>
-T& at(std::vector<std::array<T, run::NPHT>>& v, int p, int phase) {
+T& at(std::vector<std::array<T, model::NPHT>>& v, int p, int phase) {
   if (static_cast<int>(v.size()) < p) v.resize(static_cast<std::size_t>(std::max(p, 1)));
   return v[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(phase - 1)];
 }
@@ -256,7 +256,7 @@ float Profile_Function(Run_Context& rc, int p, int code, float x, float t) {
     case 13: {
       float value = 0.0f;
       const float bank = p >= 1 && p <= static_cast<int>(rc.Model.Patterns.size())
-                             ? rc.Model.pattern(p).slot(run::Pattern_Slot::TOF_2Theta).value
+                             ? rc.Model.pattern(p).slot(model::Pattern_Slot::TOF_2Theta).value
                              : 0.0f;
       orbelin::math::Prof_TOF_Moderator(c.Delta, c.TOF[5], c.TOF[0], c.TOF[1], c.TOF[2], c.TOF[3],
                                         c.TOF[4], bank, value);

@@ -59,8 +59,8 @@ using PVII_Values = std::array<float, 7>;
 struct Peak_Shape_State {
   Profile_Context Context;
   // Per pattern (1..80) and phase (1..16), [pattern - 1][phase - 1].
-  std::vector<std::array<float, run::NPHT>> Shape_Eta, Shape_Eta_Right;
-  std::vector<std::array<PVII_Values, run::NPHT>> PVII_Aux;
+  std::vector<std::array<float, model::NPHT>> Shape_Eta, Shape_Eta_Right;
+  std::vector<std::array<PVII_Values, model::NPHT>> PVII_Aux;
   Numerical_Shape_Tables Shapes;
   float& eta(int p, int phase);
   float& eta_right(int p, int phase);

@@ -7,7 +7,7 @@
 
 #include "engine/profile/listing.h"
 #include "engine/refine/cycle_state.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 
 namespace engine::profile {
 
@@ -93,7 +93,7 @@ void Report_Width_Fixes(run::Run_Context& rc, int p) {
   if (out == nullptr) return;
   const Width_Fixes& wf = Profile(rc).fixes(p);
   const int uni = rc.Model.pattern(p).Uni;
-  const char* at = uni == run::uni::Time_Of_Flight ? "TOF" : uni == run::uni::Energy ? "Energy" : "2theta";
+  const char* at = uni == model::uni::Time_Of_Flight ? "TOF" : uni == model::uni::Energy ? "Energy" : "2theta";
   const int cycle = rc.State<refine::Cycle_State>().Cycle;
   auto report = [&](const Width_Fix& f, const char* what, const char* fix) {
     if (f.count == 0) return;
@@ -104,9 +104,9 @@ void Report_Width_Fixes(run::Run_Context& rc, int p) {
          << number(f.position) << " (d " << number(f.d) << "), is the sum of: " << listed(f.terms, ", ", " ") << '\n';
     if (!f.parameters.empty()) *out << "    made negative by: " << listed(f.parameters, "; ", " = ") << '\n';
   };
-  report(wf.gauss, uni == run::uni::Time_Of_Flight ? " => Square of Gaussian-FWHM <0" : " => Square of FWHM(G) < 0",
+  report(wf.gauss, uni == model::uni::Time_Of_Flight ? " => Square of Gaussian-FWHM <0" : " => Square of FWHM(G) < 0",
          " Fixing to HG=1.0e-10");
-  report(wf.lorentz, uni == run::uni::Time_Of_Flight ? " => Lorentzian-FWHM <0" : " => Lorentzian FWHM < 0", " Fixing to HL=1.0e-10");
+  report(wf.lorentz, uni == model::uni::Time_Of_Flight ? " => Lorentzian-FWHM <0" : " => Lorentzian FWHM < 0", " Fixing to HL=1.0e-10");
 }
 
 }  // namespace engine::profile

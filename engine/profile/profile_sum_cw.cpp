@@ -16,7 +16,7 @@
 #include "engine/refine/background.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 
 namespace engine::profile {
 
@@ -38,15 +38,15 @@ struct Point_Shape {
 template <Pair K>
 void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k) {
   auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::Pattern_Record& pat = m.pattern(p);
   k.ready = true;
   k.phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
   k.valid = k.phase >= 1 && k.phase <= m.Nph;
   if (!k.valid) return;
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
   // After the pass a reflection's slot may hold a later one: its angles then
   // come from its d-spacing.
   if (held.holds(r, p)) {
@@ -54,7 +54,7 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     k.tan_2t = held.tan_2t;
   } else {
     const float lam = run::Reflection_Code::Decode(w.IREFS(R, P)).wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
-    const float dd = w.REFS(R, run::Refs_Column::Spacing, P);
+    const float dd = w.REFS(R, model::Refs_Column::Spacing, P);
     const float sn = dd > 0.0f ? std::min(lam / (2.0f * dd), 0.999999f) : 0.0f;
     const float th = std::asin(sn);
     k.tan_t = std::tan(th);
@@ -67,30 +67,30 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
     return;
   }
   k.code = c;
-  const float t = w.REFS(R, run::Refs_Column::Position, P), H = w.REFS(R, run::Refs_Column::Width, P);
+  const float t = w.REFS(R, model::Refs_Column::Position, P), H = w.REFS(R, model::Refs_Column::Width, P);
   k.t = t;
   k.H = H;
   k.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
   k.asym_on = !(t > pat.AsyLim);
   // Displaced position.
   const bool own = pp.Ph_Shift != 0;
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value + (own ? pp.value(run::Phase_Slot::Zero_ph) : 0.0f);
-  const float syc = pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.value(run::Phase_Slot::SyCos_ph) : 0.0f);
-  const float sys = pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.value(run::Phase_Slot::SySin_ph) : 0.0f);
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value + (own ? pp.value(model::Phase_Slot::Zero_ph) : 0.0f);
+  const float syc = pat.slot(model::Pattern_Slot::SyCos).value + (own ? pp.value(model::Phase_Slot::SyCos_ph) : 0.0f);
+  const float sys = pat.slot(model::Pattern_Slot::SySin).value + (own ? pp.value(model::Phase_Slot::SySin_ph) : 0.0f);
   const float targ = pat.Pattern_Kind_Flag ? t * kDegRad : 0.5f * t * kDegRad;
   k.Pr = t + zero + sys * std::sin(t * kDegRad) + syc * std::cos(targ);
   k.dP_dt = 1.0f + sys * std::cos(t * kDegRad) * kDegRad -
             syc * std::sin(targ) * (pat.Pattern_Kind_Flag ? kDegRad : 0.5f * kDegRad);
-  k.xi = pp.value(run::Phase_Slot::LorStr);
+  k.xi = pp.value(model::Phase_Slot::LorStr);
   k.eta_l = k.eta_r = k.Hr = k.n4 = 0.0f;
-  if (c == 5 || c == 11 || c == 12) k.eta_l = pp.value(run::Phase_Slot::Shape1) + pp.value(run::Phase_Slot::X) * t + pp.value(run::Phase_Slot::LorStr) * H;
+  if (c == 5 || c == 11 || c == 12) k.eta_l = pp.value(model::Phase_Slot::Shape1) + pp.value(model::Phase_Slot::X) * t + pp.value(model::Phase_Slot::LorStr) * H;
   if (c == 11) {
-    k.eta_r = pp.value(run::Phase_Slot::Etar0) + pp.value(run::Phase_Slot::Xr) * t;
+    k.eta_r = pp.value(model::Phase_Slot::Etar0) + pp.value(model::Phase_Slot::Xr) * t;
     k.Hr = w.HALFL(R, P);
     k.n4 = 0.25f * ((1.0126586f * k.eta_l + 2.128934f) * H + (1.0126586f * k.eta_r + 2.128934f) * k.Hr);
   }
   if (K == Pair::general && c == 6) {
-    k.eta_l = pp.value(run::Phase_Slot::Shape1) + 100.0f * pp.value(run::Phase_Slot::X) / t + 10000.0f * pp.value(run::Phase_Slot::Y) / (t * t);
+    k.eta_l = pp.value(model::Phase_Slot::Shape1) + 100.0f * pp.value(model::Phase_Slot::X) / t + 10000.0f * pp.value(model::Phase_Slot::Y) / (t * t);
     ps.eta(p, k.phase) = k.eta_l;
     ps.Context.Cur_Phase = k.phase;
     PearsonVII_M(rc, p);
@@ -104,8 +104,8 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.SL = k.DL = 0.0f;
   if (c == 7 || c == 12) {
-    k.SL = w.SL_I(R, P) + pp.value(run::Phase_Slot::S_L);
-    k.DL = w.DL_I(R, P) + pp.value(run::Phase_Slot::D_L);
+    k.SL = w.SL_I(R, P) + pp.value(model::Phase_Slot::S_L);
+    k.DL = w.DL_I(R, P) + pp.value(model::Phase_Slot::D_L);
   }
   // The pseudo-Voigt pair takes a D_L below 1e-5 as none, S_L then standing
   // for both ratios (the library does the same below 1e-6).
@@ -116,18 +116,18 @@ void prepare(Run_Context& rc, int p, int r, Reflection_Slot& held, Sum_Cache& k)
   }
   k.use_nodes = (c == 7 || c == 12) && k.asym_on && std::abs(k.SL) + std::abs(k.DL) > 1.0e-6f;
   if (K == Pair::general && c == 4) {
-    k.trip_d = pp.value(run::Phase_Slot::S_L) * k.tan_t * 57.29578f;
-    k.trip_y = pp.value(run::Phase_Slot::D_L) * k.tan_t + pp.value(run::Phase_Slot::Y);
-    k.trip_x = pp.value(run::Phase_Slot::X);
-    k.eta_l = pp.value(run::Phase_Slot::Shape1);
+    k.trip_d = pp.value(model::Phase_Slot::S_L) * k.tan_t * 57.29578f;
+    k.trip_y = pp.value(model::Phase_Slot::D_L) * k.tan_t + pp.value(model::Phase_Slot::Y);
+    k.trip_x = pp.value(model::Phase_Slot::X);
+    k.eta_l = pp.value(model::Phase_Slot::Shape1);
   }
-  k.asy = {pp.value(run::Phase_Slot::Asy1), pp.value(run::Phase_Slot::Asy2), pp.value(run::Phase_Slot::Asy3), pp.value(run::Phase_Slot::Asy4)};
+  k.asy = {pp.value(model::Phase_Slot::Asy1), pp.value(model::Phase_Slot::Asy2), pp.value(model::Phase_Slot::Asy3), pp.value(model::Phase_Slot::Asy4)};
   k.any_asy = k.asym_on && (k.asy[0] != 0.0f || k.asy[1] != 0.0f || k.asy[2] != 0.0f || k.asy[3] != 0.0f);
   k.asy_refined = false;
   for (int i = 0; i < 4; ++i)
-    k.asy_refined = k.asy_refined || pp.slot(run::Phase_Slot::Asy1 + i).number != 0;
+    k.asy_refined = k.asy_refined || pp.slot(model::Phase_Slot::Asy1 + i).number != 0;
   k.asy_refined = k.asym_on && k.asy_refined;
-  k.factor = pp.value(run::Phase_Slot::Scale) * w.REFS(R, run::Refs_Column::Factor, P);
+  k.factor = pp.value(model::Phase_Slot::Scale) * w.REFS(R, model::Refs_Column::Factor, P);
 }
 
 // The module state the shapes read, for reflection k at the point's
@@ -285,7 +285,7 @@ void shape_factors(Run_Context& rc, int p, const Sum_Cache& k, const Profile_Con
 template <Pair K>
 bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Reflection_Slot& held, int p,
                    int r, float x, bool want, Point_Shape& out) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.holds(r, p);
   bool fresh = false;
   Sum_Cache& k = holds ? held.cache : st.scratch(p, r, fresh);
@@ -339,15 +339,15 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
 }  // namespace
 
 void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<double>& row) {
-  run::Pattern_Record& pat = rc.Model.pattern(p);
+  model::Pattern_Record& pat = rc.Model.pattern(p);
   const int n = static_cast<int>(row.size());
-  auto add = [&](const run::Param_Slot& ps, double v) {
+  auto add = [&](const model::Param_Slot& ps, double v) {
     if (ps.number >= 1 && ps.number <= n) row[static_cast<std::size_t>(ps.number - 1)] += ps.code * v;
   };
   Background_Cursor& cur = Profile(rc).cursor(p);
   if (i < cur.last_point) cur.J = 1;
   cur.last_point = i;
-  const int file_nba = run::nba::File_Value(pat.Nba, pat.Nba_Sign);
+  const int file_nba = model::nba::File_Value(pat.Nba, pat.Nba_Sign);
   if (refine::File_Background(pat)) {
     std::array<float, 4> d{};
     refine::Background_At_Point(rc, i, p, d);
@@ -372,14 +372,14 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       add(pat.background(J), 1.0 - u);
       add(pat.background(J + 1), u);
     }
-  } else if (file_nba == run::nba::Chebyshev) {
+  } else if (file_nba == model::nba::Chebyshev) {
     const float mid = 0.5f * (pat.Thmin + pat.Thmax), half = pat.Thmax - pat.Thmin;
     const float t = std::clamp(half != 0.0f ? 2.0f * (x - mid) / half : 0.0f, -1.0f, 1.0f);
     const double th = std::acos(t);
     add(pat.background(1), 1.0);
     for (int k = 1; k <= 23; ++k) add(pat.background(k + 1), std::cos(k * th));
-  } else if (file_nba == run::nba::Fourier_Cosine) {
-    const double f = pat.Uni == run::uni::Time_Of_Flight && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
+  } else if (file_nba == model::nba::Fourier_Cosine) {
+    const double f = pat.Uni == model::uni::Time_Of_Flight && pat.Thmax != 0.0f ? 180.0 / pat.Thmax : 1.0;
     add(pat.background(1), 1.0);
     for (int k = 1; k <= 17; ++k) add(pat.background(k + 1), std::cos(k * f * x * kDegRad));
   } else {
@@ -393,14 +393,14 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
     add(pat.background(10), 1.0 / xc);
     add(pat.background(11), 1.0 / (xc * xc));
     add(pat.background(12), 1.0 / (xc * xc * xc));
-    if (file_nba == run::nba::Debye_Polynomial) {
+    if (file_nba == model::nba::Debye_Polynomial) {
       // The scattering vector of the point, as the refreshed background forms it.
       double q = 0.0;
-      const double ste1 = pat.value(run::Pattern_Slot::Dtt1);
+      const double ste1 = pat.value(model::Pattern_Slot::Dtt1);
       switch (pat.Uni) {
-        case run::uni::Two_Theta: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
-        case run::uni::Time_Of_Flight: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
-        case run::uni::Energy: q = ste1 != 0.0 ? 6.2831853 * x / ste1 : 0.0; break;
+        case model::uni::Two_Theta: q = pat.Lambda1 != 0.0f ? 12.566371 * std::sin(x / 114.59156) / pat.Lambda1 : 0.0; break;
+        case model::uni::Time_Of_Flight: q = x != 0.0f ? 6.2831853 * ste1 / x : 0.0; break;
+        case model::uni::Energy: q = ste1 != 0.0 ? 6.2831853 * x / ste1 : 0.0; break;
         default: break;
       }
       if (q > 0.0)
@@ -422,7 +422,7 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
       const auto& profiles = all[static_cast<std::size_t>(p - 1)];
       for (int k = 1; k <= std::min(pat.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
         const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
-        if (i >= 1 && i <= static_cast<int>(prof.size())) add(pat.slot(run::Pattern_Slot::Add_Bkg + (k - 1)), prof[static_cast<std::size_t>(i - 1)]);
+        if (i >= 1 && i <= static_cast<int>(prof.size())) add(pat.slot(model::Pattern_Slot::Add_Bkg + (k - 1)), prof[static_cast<std::size_t>(i - 1)]);
       }
     }
   }
@@ -430,7 +430,7 @@ void Background_Derivatives(Run_Context& rc, int i, int p, float x, std::vector<
 
 void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vector<double>& row) {
   auto& w = rc.Arrays;
-  run::Pattern_Record& pat = rc.Model.pattern(p);
+  model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = Profile(rc).n;
   const double B = refine::Background_At_Point(rc, i, p);
@@ -441,7 +441,7 @@ void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vec
   double var = w.VAR(I, P);
   double wt;
   switch (pat.Iwg) {
-    case run::iwg::Maximum_Likelihood: {
+    case model::iwg::Maximum_Likelihood: {
       const int iww = w.IWW.allocated ? w.IWW(I, P) : 1;
       // The counting factor: the pattern's normalisation of the counts.
       const double cf = pat.Cnorm != 0.0f ? pat.Cnorm : 1.0;
@@ -450,12 +450,12 @@ void Accumulate_Point(Run_Context& rc, int i, int p, double ycal, const std::vec
       wt = v > 0.0 ? 1.0 / v : 0.0;
       break;
     }
-    case run::iwg::Unit: {
+    case model::iwg::Unit: {
       const double g = 0.2 * (2.0 * c + y) / 3.0;
       wt = 1.0 / (g * g + var);
       break;
     }
-    case run::iwg::Weight_File: {
+    case model::iwg::Weight_File: {
       // Values holds the 2nd to 7th reals of the record: a, b, (c), d, (e), f.
       const double a = wr ? wr[0] : 0.0, b = wr ? wr[1] : 0.0, d = wr ? wr[3] : 0.0, f = wr ? wr[5] : 0.0;
       const double Pv = f * y + (1.0 - f) * c;
@@ -538,12 +538,12 @@ double point_value(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int
 template <Pair K>
 void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   auto& w = rc.Arrays;
-  run::Pattern_Record& pat = rc.Model.pattern(p);
+  model::Pattern_Record& pat = rc.Model.pattern(p);
   Profile_State& st = Profile(rc);
   Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = st.n;
-  const bool lsq = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
+  const bool lsq = model::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
   const bool want = lsq && n > 0;
   std::vector<double>& row = st.point_deriv;
   if (want) std::fill(row.begin(), row.end(), 0.0);
@@ -673,8 +673,8 @@ void profile_row(Run_Context& rc, int p, int r, const float* x, float* value, in
     }
     if (!read) {
       const int phase = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, P)).phase;
-      scale = rc.Model.phase_pattern(phase, p).value(run::Phase_Slot::Scale);
-      f = rc.Arrays.REFS(R, run::Refs_Column::Factor, P);
+      scale = rc.Model.phase_pattern(phase, p).value(model::Phase_Slot::Scale);
+      f = rc.Arrays.REFS(R, model::Refs_Column::Factor, P);
       read = true;
     }
     value[i] = scale != 0.0f && f != 0.0f ? s.M / (scale * f) : 0.0f;
@@ -689,8 +689,8 @@ void profile_row(Run_Context& rc, int p, int r, const float* x, float* value, in
 }  // namespace
 
 void Reflection_Profile_Row(Run_Context& rc, int p, int r, const float* x, float* value, int n) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  if (pat.Uni != run::uni::Two_Theta) {
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  if (pat.Uni != model::uni::Two_Theta) {
     for (int i = 0; i < n; ++i) value[i] = Reflection_Profile_TOF_EDS(rc, p, r, x[i]);
     return;
   }

@@ -14,7 +14,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/axial_asymmetry.h"
 #include "orbelin/math/tof_shapes.h"
 
@@ -33,39 +33,39 @@ struct Point_Shape {
 // What the sums need of reflection r beyond the point, once per pass.
 void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
   auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::Pattern_Record& pat = m.pattern(p);
   k.ready = true;
   k.phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
   k.valid = k.phase >= 1 && k.phase <= m.Nph && m.phase_pattern(k.phase, p).Contribution != 0;
   if (!k.valid) return;
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(k.phase, p);
   const int c = pp.Npr;
   k.code = c;
-  k.H = w.REFS(R, run::Refs_Column::Width, P);
+  k.H = w.REFS(R, model::Refs_Column::Width, P);
   k.inv_H = k.H > 0.0f ? 1.0f / k.H : 0.0f;
-  k.d = w.REFS(R, run::Refs_Column::Spacing, P);
-  k.factor = pp.slot(run::Phase_Slot::Scale).value * w.REFS(R, run::Refs_Column::Factor, P);
-  if (pat.Uni == run::uni::Time_Of_Flight) {
+  k.d = w.REFS(R, model::Refs_Column::Spacing, P);
+  k.factor = pp.slot(model::Phase_Slot::Scale).value * w.REFS(R, model::Refs_Column::Factor, P);
+  if (pat.Uni == model::uni::Time_Of_Flight) {
     const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
-    k.alpha = w.REFS(R, run::Refs_Column::Alpha, P);
-    k.beta = w.REFS(R, run::Refs_Column::Beta, P);
+    k.alpha = w.REFS(R, model::Refs_Column::Alpha, P);
+    k.beta = w.REFS(R, model::Refs_Column::Beta, P);
     const float sig2 = w.HALFG(R, P), gamma = w.HALFL(R, P);
     k.HG = std::sqrt(kEightLn2 * sig2);
     k.HL = gamma;
     k.lorentz = gamma > 0.001f;
     k.eta_l = k.lorentz ? w.GAM(R, P) : 0.0f;
     // Every code but 10 stores the position without Zero and the Dtt2 term.
-    k.Pr = w.REFS(R, run::Refs_Column::Position, P);
-    if (c != 10) k.Pr += pat.slot(run::Pattern_Slot::Zero).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
-    k.kappa = pp.slot(run::Phase_Slot::Beta1).value + res.Beta1_i;
-    k.lambda = k.d * pat.slot(run::Pattern_Slot::TOF_2Theta).value;
+    k.Pr = w.REFS(R, model::Refs_Column::Position, P);
+    if (c != 10) k.Pr += pat.slot(model::Pattern_Slot::Zero).value + res.Zero_i + pat.Eff_Dtt2 * k.d * k.d;
+    k.kappa = pp.slot(model::Phase_Slot::Beta1).value + res.Beta1_i;
+    k.lambda = k.d * pat.slot(model::Pattern_Slot::TOF_2Theta).value;
     if (c == 9 || c == 10) k.btb = orbelin::math::detail::Tof_Btb_Setup(k.alpha, k.beta, k.H, k.eta_l);
   } else {
-    const float es = w.REFS(R, run::Refs_Column::Position, P);
+    const float es = w.REFS(R, model::Refs_Column::Position, P);
     k.t = es;
-    k.Pr = pat.slot(run::Pattern_Slot::Zero).value + es + (k.d != 0.0f ? pat.Eff_Dtt2 / (k.d * k.d) : 0.0f);
+    k.Pr = pat.slot(model::Pattern_Slot::Zero).value + es + (k.d != 0.0f ? pat.Eff_Dtt2 / (k.d * k.d) : 0.0f);
     k.HG = w.HALFG(R, P);
     k.HL = w.HALFL(R, P);
     k.lorentz = c == 7;
@@ -73,7 +73,7 @@ void prepare(Run_Context& rc, int p, int r, Sum_Cache& k) {
       k.eta_l = w.GAM(R, P);
       k.pv = orbelin::math::detail::PseudoVoigt_Window_Terms(k.eta_l, k.H, k.inv_H, pat.Wdt);
     }
-    if (c == 5) k.eta_l = pp.slot(run::Phase_Slot::Xt).value * es + pp.slot(run::Phase_Slot::Extinc).value;
+    if (c == 5) k.eta_l = pp.slot(model::Phase_Slot::Xt).value * es + pp.slot(model::Phase_Slot::Extinc).value;
   }
   k.dh_dhg = 1.0f;
   k.dh_dhl = k.de_dhg = k.de_dhl = 0.0f;
@@ -271,7 +271,7 @@ inline Sum_Cache& reflection_cache(Run_Context& rc, Profile_State& st, Reflectio
   if (fresh || !k.ready) {
     prepare(rc, p, r, k);
     k.classes = Entry_Classes(held.entries);
-    if (holds && k.valid && rc.Model.pattern(p).Uni == run::uni::Time_Of_Flight) lorentz_at_zero(held, k);
+    if (holds && k.valid && rc.Model.pattern(p).Uni == model::uni::Time_Of_Flight) lorentz_at_zero(held, k);
   }
   return k;
 }
@@ -282,7 +282,7 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
   const Sum_Cache& k = reflection_cache(rc, st, held, p, r);
   used = held.holds(r, p) ? &held : nullptr;
   if (!k.valid) return false;
-  return rc.Model.pattern(p).Uni == run::uni::Time_Of_Flight ? tof_at(k, x, want, out) : eds_at(rc, ps, p, k, x, want, out);
+  return rc.Model.pattern(p).Uni == model::uni::Time_Of_Flight ? tof_at(k, x, want, out) : eds_at(rc, ps, p, k, x, want, out);
 }
 
 // The sums of the point's time-of-flight reflections first..last in order;
@@ -376,12 +376,12 @@ double eds_values(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, int 
 
 void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   auto& w = rc.Arrays;
-  run::Pattern_Record& pat = rc.Model.pattern(p);
+  model::Pattern_Record& pat = rc.Model.pattern(p);
   Profile_State& st = Profile(rc);
   Peak_Shape_State& ps = Peak_Shapes(rc);
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const int n = st.n;
-  const bool lsq = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
+  const bool lsq = model::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
   const bool want = lsq && n > 0;
   std::vector<double>& row = st.point_deriv;
   if (want) std::fill(row.begin(), row.end(), 0.0);
@@ -390,7 +390,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   // The slots of first..last follow one another round the ring.
   const std::size_t ring = st.slots.size();
   std::size_t at = first > 0 ? static_cast<std::size_t>(first) % ring : 0;
-  if (pat.Uni == run::uni::Time_Of_Flight && first > 0) {
+  if (pat.Uni == model::uni::Time_Of_Flight && first > 0) {
     ycal = tof_reflections(rc, st, p, x, first, last, want, row);
     first = 0;  // the loop below is the energy-dispersive one
   } else if (!want && first > 0) {
@@ -413,7 +413,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
 }  // namespace
 
 void Refresh_Instrument_Constants(Run_Context& rc, int p) {
-  run::Pattern_Record& pat = rc.Model.pattern(p);
+  model::Pattern_Record& pat = rc.Model.pattern(p);
   const data::Resolution_Data& res = data::Pattern_Resolution(rc, p);
   pat.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
 }

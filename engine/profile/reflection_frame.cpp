@@ -6,14 +6,14 @@
 
 #include "engine/physics/metric.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 
 namespace engine::profile {
 
 bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
   auto& w = rc.Arrays;
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   for (int j = 1; j <= n; ++j) w.DERIV(j) = 0.0f;
   pattern = p;
@@ -28,14 +28,14 @@ bool Reflection_Frame::begin(run::Run_Context& rc, int r, int p, int n) {
   satellite = vector != 0 && std::abs(vector) <= static_cast<int>(ph->Vectors.size());
   sigma_v = 1.0f;
   if (satellite) {
-    const run::Propagation_Vector& v = ph->Vectors[static_cast<std::size_t>(std::abs(vector) - 1)];
+    const model::Propagation_Vector& v = ph->Vectors[static_cast<std::size_t>(std::abs(vector) - 1)];
     sigma_v = vector < 0 ? -1.0f : 1.0f;
     for (std::size_t c = 0; c < 3; ++c) h[c] += sigma_v * v.K[c];
   }
-  const float A = pp->value(run::Phase_Slot::Cell_A), B = pp->value(run::Phase_Slot::Cell_B),
-              C = pp->value(run::Phase_Slot::Cell_C);
-  const float D = pp->value(run::Phase_Slot::Cell_D), E = pp->value(run::Phase_Slot::Cell_E),
-              F = pp->value(run::Phase_Slot::Cell_F);
+  const float A = pp->value(model::Phase_Slot::Cell_A), B = pp->value(model::Phase_Slot::Cell_B),
+              C = pp->value(model::Phase_Slot::Cell_C);
+  const float D = pp->value(model::Phase_Slot::Cell_D), E = pp->value(model::Phase_Slot::Cell_E),
+              F = pp->value(model::Phase_Slot::Cell_F);
   Q = physics::Inverse_D2(A, B, C, D, E, F, h[0], h[1], h[2]);
   Qm = physics::Metric_Triangle(A, B, C, D, E, F);
   return Q > 0.0f;
@@ -47,13 +47,13 @@ Special_Terms Reflection_Frame::special_terms(run::Run_Context& rc, int r) const
   Special_Terms sp;
   const bool special = (w.SPEC_REF(R, P) & 1) != 0;
   sp.k0 = special ? w.ICOD(R, P) : 0;
-  sp.given = special && sp.k0 >= 1 && sp.k0 + run::Special_Term_Count - 1 <= run::MPAR;
+  sp.given = special && sp.k0 >= 1 && sp.k0 + model::Special_Term_Count - 1 <= model::MPAR;
   if (sp.given) {
-    sp.dHG2 = pp->special(sp.k0, run::Special_Term::D_HG2).value;
-    sp.dHL = pp->special(sp.k0, run::Special_Term::D_HL).value;
-    sp.dShift = pp->special(sp.k0, run::Special_Term::Shift).value;
-    sp.dU = pp->special(sp.k0, run::Special_Term::Del_U).value;
-    sp.dY = pp->special(sp.k0, run::Special_Term::Del_Y).value;
+    sp.dHG2 = pp->special(sp.k0, model::Special_Term::D_HG2).value;
+    sp.dHL = pp->special(sp.k0, model::Special_Term::D_HL).value;
+    sp.dShift = pp->special(sp.k0, model::Special_Term::Shift).value;
+    sp.dU = pp->special(sp.k0, model::Special_Term::Del_U).value;
+    sp.dY = pp->special(sp.k0, model::Special_Term::Del_Y).value;
   }
   return sp;
 }
@@ -76,7 +76,7 @@ float Reflection_Frame::structure_factor(run::Run_Context& rc, int r, int p, flo
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
   float F2 = w.FF(R, P);
   const int jbt = ph->Jbt;
-  if (jbt == run::jbt::Profile_Matching || jbt == run::jbt::Profile_Matching_Scaled || jbt == run::jbt::Profile_Matching_F2 || jbt == run::jbt::Profile_Matching_Scaled_F2) return F2;  // profile matching
+  if (jbt == model::jbt::Profile_Matching || jbt == model::jbt::Profile_Matching_Scaled || jbt == model::jbt::Profile_Matching_F2 || jbt == model::jbt::Profile_Matching_Scaled_F2) return F2;  // profile matching
   const std::array<int, 4> hkl{code.h, code.k, code.l, vector};
   if (const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt))
     F2 = k(rc, p, r, phase, h, hkl, s2, n > 0);

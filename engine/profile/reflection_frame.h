@@ -26,14 +26,14 @@ struct Reflection_Frame {
   run::Reflection_Code code;
   int pattern = 0;
   int phase = 0;
-  run::Phase_Pattern_Record* pp = nullptr;
-  const run::Phase_Record* ph = nullptr;
+  model::Phase_Pattern_Record* pp = nullptr;
+  const model::Phase_Record* ph = nullptr;
   int vector = 0;          // IHKL: the propagation vector of a satellite (0: none)
   bool satellite = false;  // a vector the phase has
   float sigma_v = 1.0f;    // the vector's sign
-  run::Vec3F h{};          // real indices
+  orbelin::Vec3F h{};          // real indices
   float Q = 0.0f;          // 1/d^2
-  run::Mat3F Qm{};         // diagonal A, B, C; above it F, E, D
+  orbelin::Mat3F Qm{};         // diagonal A, B, C; above it F, E, D
 
   // Clears DERIV(1..n) and forms the frame of reflection r of pattern p;
   // false when the reflection has nothing to calculate (a phase out of
@@ -49,7 +49,7 @@ struct Reflection_Frame {
   float axis_term(float d) const {
     const int t = ph->Axis_Term_Code;
     auto nz = [](float x) { return std::lround(x) != 0; };
-    const run::Vec3F& cf = ph->Axis_Term_Coef;
+    const orbelin::Vec3F& cf = ph->Axis_Term_Coef;
     const float hh = h[0], kk = h[1], ll = h[2];
     float a = 0.0f;
     if (t == 1 && (nz(kk) || nz(ll))) a = hh * cf[0] * cf[0] * d;
@@ -71,14 +71,14 @@ struct Reflection_Frame {
   template <typename F>
   void vector_components(int n, F&& f) const {
     if (!satellite) return;
-    const run::Propagation_Vector& v = ph->Vectors[static_cast<std::size_t>(std::abs(vector) - 1)];
+    const model::Propagation_Vector& v = ph->Vectors[static_cast<std::size_t>(std::abs(vector) - 1)];
     const float A = Qm[0][0], B = Qm[1][1], C = Qm[2][2], D = Qm[1][2], E = Qm[0][2], Fc = Qm[0][1];
     const float g[3] = {2.0f * A * h[0] + Fc * h[1] + E * h[2], Fc * h[0] + 2.0f * B * h[1] + D * h[2],
                         E * h[0] + D * h[1] + 2.0f * C * h[2]};
     for (std::size_t c = 0; c < 3; ++c) {
       const int num = static_cast<int>(v.Number[c]);
       if (num < 1 || num > n) continue;
-      run::Param_Slot s;
+      model::Param_Slot s;
       s.number = num;
       s.code = v.Code[c];
       f(s, sigma_v * g[c]);
@@ -93,7 +93,7 @@ struct Entry_Sink {
   run::Run_Context& rc;
   Reflection_Slot& slot;
   int n;
-  void operator()(const run::Param_Slot& s, Chain_Class kind, float value) const {
+  void operator()(const model::Param_Slot& s, Chain_Class kind, float value) const {
     if (s.number < 1 || s.number > n || value == 0.0f) return;
     if (kind == Chain_Class::intensity)
       rc.Arrays.DERIV(s.number) += s.code * value;

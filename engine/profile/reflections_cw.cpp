@@ -50,10 +50,10 @@ struct CW_Row {
   const std::size_t R, P;
   const int n;
   const Reflection_Frame& fr;
-  const run::Pattern_Record& pat;
+  const model::Pattern_Record& pat;
   const int phase;
-  run::Phase_Pattern_Record& pp;
-  const run::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
+  const model::Phase_Record& ph;
   const int code;
   const int lc;
   const std::size_t ring;
@@ -81,7 +81,7 @@ struct CW_Row {
 // The Gaussian width parameters of the reflection's wavelength (the second
 // wavelength may have its own U, V, W, from kU on) and the size part IG.
 struct CW_Width_Params {
-  run::Phase_Slot kU = run::Phase_Slot::U;
+  model::Phase_Slot kU = model::Phase_Slot::U;
   float U = 0.0f, V = 0.0f, W = 0.0f, IG = 0.0f;
 };
 
@@ -127,9 +127,9 @@ struct Theta_Slopes {
 CW_Width_Params width_params(const CW_Row& t) {
   CW_Width_Params wp;
   const bool own2 = t.lc == 2 && t.pat.Ratio_Negative;  // the second wavelength's U, V, W given
-  wp.kU = own2 ? run::Phase_Slot::U2 : run::Phase_Slot::U;
+  wp.kU = own2 ? model::Phase_Slot::U2 : model::Phase_Slot::U;
   wp.U = t.pp.value(wp.kU), wp.V = t.pp.value(wp.kU + 1), wp.W = t.pp.value(wp.kU + 2);
-  wp.IG = t.pp.value(run::Phase_Slot::GauSiz);
+  wp.IG = t.pp.value(model::Phase_Slot::GauSiz);
   return wp;
 }
 
@@ -173,7 +173,7 @@ CW_Broadening broadening(const CW_Row& t, const CW_Width_Params& wp, const Speci
                          const CW_Angles& a, Reflection_Slot& slot) {
   constexpr bool simple = K == Pair::simple;
   const Reflection_Frame& fr = t.fr;
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const bool derivs = t.n > 0;
   CW_Broadening b;
   b.A_ax = kDeg2T * a.lambda * fr.axis_term(a.d) / a.cost;
@@ -183,13 +183,13 @@ CW_Broadening broadening(const CW_Row& t, const CW_Width_Params& wp, const Speci
     b.Fsz = physics::Size_Broadening(t.rc, t.p, t.r, t.lc, fr.h, t.phase, fr.Q, fr.Qm,
                                      derivs ? &b.dSz : nullptr);
   }
-  b.xi = pp.value(run::Phase_Slot::LorStr);
+  b.xi = pp.value(model::Phase_Slot::LorStr);
   b.RS = std::sqrt(std::abs(b.S));
   if (t.code == 7) {
     b.Up = wp.U + spc.dU + b.S * (1.0f - b.xi) * (1.0f - b.xi);
     slot.hss = b.RS;
-    b.Xp = b.xi * b.RS + pp.value(run::Phase_Slot::X);
-    b.Yp = spc.dY + b.Fsz + pp.value(run::Phase_Slot::Y);
+    b.Xp = b.xi * b.RS + pp.value(model::Phase_Slot::X);
+    b.Yp = spc.dY + b.Fsz + pp.value(model::Phase_Slot::Y);
   } else {
     b.Up = wp.U + b.S;
     slot.hss = 0.0f;
@@ -201,8 +201,8 @@ CW_Broadening broadening(const CW_Row& t, const CW_Width_Params& wp, const Speci
                                                   fr.Qm, derivs ? &b.dSh : nullptr)
                         : 0.0f;
   b.tth = spc.dShift + Shv + 2.0f * a.theta * 57.29578f;
-  t.w.REFS(t.R, run::Refs_Column::Position, t.P) = b.tth;
-  t.w.REFS(t.R, run::Refs_Column::Spacing, t.P) = a.d;
+  t.w.REFS(t.R, model::Refs_Column::Position, t.P) = b.tth;
+  t.w.REFS(t.R, model::Refs_Column::Spacing, t.P) = a.d;
   b.asym = !(b.tth > t.pat.AsyLim);
   slot.asym = b.asym;
   return b;
@@ -231,8 +231,8 @@ void note_gauss_fix(const CW_Row& t, Width_Fixes& fixes, const CW_Width_Params& 
                    Add_Width_Term(terms, "D-HG^2", spc.dHG2);
                    Add_Width_Term(terms, "axis term", b.A_ax * b.A_ax);
                    if (general && t.code == 11 && wd.low)
-                     Add_Width_Term(terms, "S_L/tan^2", t.pp.value(run::Phase_Slot::S_L) / a.tan2);
-                   const bool second = wp.kU != run::Phase_Slot::U;
+                     Add_Width_Term(terms, "S_L/tan^2", t.pp.value(model::Phase_Slot::S_L) / a.tan2);
+                   const bool second = wp.kU != model::Phase_Slot::U;
                    Add_Width_Parameter(par, second ? "U-Lam2" : "U", wp.U);
                    Add_Width_Parameter(par, second ? "V-Lam2" : "V", wp.V);
                    Add_Width_Parameter(par, second ? "W-Lam2" : "W", wp.W);
@@ -258,8 +258,8 @@ void note_lorentz_fix(const CW_Row& t, Width_Fixes& fixes, const Special_Terms& 
   const float cci = t.w.CCI(t.R, t.P);
   Note_Width_Fix(fixes.lorentz, HL, t.phase, b.tth, a.d,
                  [&](std::vector<Width_Term>& terms, std::vector<Width_Term>& par) {
-                   const float X = t.pp.value(run::Phase_Slot::X),
-                               Y = t.pp.value(run::Phase_Slot::Y);
+                   const float X = t.pp.value(model::Phase_Slot::X),
+                               Y = t.pp.value(model::Phase_Slot::Y);
                    Add_Width_Term(terms, "X*tan", X * a.tant);
                    Add_Width_Term(terms, "strain*tan", (b.Xp - X) * a.tant);
                    Add_Width_Term(terms, "Y/cos", Y / a.cost);
@@ -285,9 +285,9 @@ CW_Widths widths(const CW_Row& t, const CW_Width_Params& wp, const Special_Terms
   constexpr bool general = K == Pair::general;
   run::Work_Arrays& w = t.w;
   const std::size_t R = t.R, P = t.P;
-  const run::Phase_Pattern_Record& pp = t.pp;
-  const float SyCos = t.pat.slot(run::Pattern_Slot::SyCos).value,
-              SySin = t.pat.slot(run::Pattern_Slot::SySin).value;
+  const model::Phase_Pattern_Record& pp = t.pp;
+  const float SyCos = t.pat.slot(model::Pattern_Slot::SyCos).value,
+              SySin = t.pat.slot(model::Pattern_Slot::SySin).value;
   const float tth_d = b.tth +
                       SyCos * (t.pat.Pattern_Kind_Flag ? std::cos(2.0f * a.theta) : a.cost) +
                       SySin * std::sin(2.0f * a.theta);
@@ -295,7 +295,7 @@ CW_Widths widths(const CW_Row& t, const CW_Width_Params& wp, const Special_Terms
   o.low = !(tth_d > 90.0f);
   o.HG2 = physics::Caglioti_H2(b.Up, wp.V, wp.W, wp.IG, a.tant, a.cos2) + w.GGI(R, P) + spc.dHG2 +
           b.A_ax * b.A_ax;
-  if (general && t.code == 11 && o.low) o.HG2 += pp.value(run::Phase_Slot::S_L) / a.tan2;
+  if (general && t.code == 11 && o.low) o.HG2 += pp.value(model::Phase_Slot::S_L) / a.tan2;
   Width_Fixes& fixes = t.st.fixes(t.p);
   const float HG = o.HG2 < 0.0f ? 1.0e-10f : std::sqrt(o.HG2);
   w.HALFG(R, P) = HG;
@@ -318,11 +318,11 @@ CW_Widths widths(const CW_Row& t, const CW_Width_Params& wp, const Special_Terms
   } else {
     o.H = HG;
   }
-  w.REFS(R, run::Refs_Column::Width, P) = o.H;
+  w.REFS(R, model::Refs_Column::Width, P) = o.H;
   if (general && t.code == 11) {
-    o.HR2 = physics::Caglioti_H2(b.S + pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr),
-                                 pp.value(run::Phase_Slot::Wr), wp.IG, a.tant, a.cos2);
-    if (!o.low) o.HR2 += pp.value(run::Phase_Slot::D_L) / a.tan2;
+    o.HR2 = physics::Caglioti_H2(b.S + pp.value(model::Phase_Slot::Ur), pp.value(model::Phase_Slot::Vr),
+                                 pp.value(model::Phase_Slot::Wr), wp.IG, a.tant, a.cos2);
+    if (!o.low) o.HR2 += pp.value(model::Phase_Slot::D_L) / a.tan2;
     w.HALFL(R, P) = o.HR2 < 0.0f ? 1.0e-10f : std::sqrt(o.HR2);
   }
   return o;
@@ -396,24 +396,24 @@ template <Pair K>
 Theta_Slopes theta_slopes(const CW_Row& t, const CW_Width_Params& wp, const CW_Angles& a,
                           const CW_Broadening& b, const CW_Widths& wd) {
   constexpr bool general = K == Pair::general;
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const int code = t.code;
   const float sec2 = 1.0f / a.cos2;
   Theta_Slopes k;
   k.dHG2_dth = physics::Caglioti_H2_By_Theta(b.Up, wp.V, wp.IG, a.tant, a.cos2);
   if (general && code == 11 && wd.low)
-    k.dHG2_dth -= 2.0f * pp.value(run::Phase_Slot::S_L) * sec2 / (a.tan2 * a.tant);
+    k.dHG2_dth -= 2.0f * pp.value(model::Phase_Slot::S_L) * sec2 / (a.tan2 * a.tant);
   k.dHL_dth = code == 7 ? b.Xp * sec2 + b.Yp * a.tant / a.cost : 0.0f;
   if (general && code == 11) {
     k.dHR2_dth = physics::Caglioti_H2_By_Theta(
-        b.S + pp.value(run::Phase_Slot::Ur), pp.value(run::Phase_Slot::Vr), wp.IG, a.tant, a.cos2);
-    if (!wd.low) k.dHR2_dth -= 2.0f * pp.value(run::Phase_Slot::D_L) * sec2 / (a.tan2 * a.tant);
+        b.S + pp.value(model::Phase_Slot::Ur), pp.value(model::Phase_Slot::Vr), wp.IG, a.tant, a.cos2);
+    if (!wd.low) k.dHR2_dth -= 2.0f * pp.value(model::Phase_Slot::D_L) * sec2 / (a.tan2 * a.tant);
   }
-  if (code == 5 || code == 11 || code == 12) k.deta_dt = pp.value(run::Phase_Slot::X);
-  if (general && code == 11) k.detar_dt = pp.value(run::Phase_Slot::Xr);
+  if (code == 5 || code == 11 || code == 12) k.deta_dt = pp.value(model::Phase_Slot::X);
+  if (general && code == 11) k.detar_dt = pp.value(model::Phase_Slot::Xr);
   if (general && code == 6)
-    k.deta_dt = -100.0f * pp.value(run::Phase_Slot::X) / (b.tth * b.tth) -
-                20000.0f * pp.value(run::Phase_Slot::Y) / (b.tth * b.tth * b.tth);
+    k.deta_dt = -100.0f * pp.value(model::Phase_Slot::X) / (b.tth * b.tth) -
+                20000.0f * pp.value(model::Phase_Slot::Y) / (b.tth * b.tth * b.tth);
   k.dcot = 1.0f / a.sin2;
   const float s2t = std::sin(2.0f * a.theta);
   k.dcot2 = 2.0f / (s2t * s2t);
@@ -434,14 +434,14 @@ struct CW_Adder {
   bool asym = false;
   float asy1 = 0.0f, asy2 = 0.0f, asy3 = 0.0f, asy4 = 0.0f;
 
-  void operator()(const run::Param_Slot& s, Chain_Class kind, float v) const { sink(s, kind, v); }
+  void operator()(const model::Param_Slot& s, Chain_Class kind, float v) const { sink(s, kind, v); }
   float l2() const { return hg2_live ? 1.0f : 0.0f; }
   float r2() const { return hr2_live ? 1.0f : 0.0f; }
   float ll2() const { return hl_live ? 1.0f : 0.0f; }
 
   // e = I d(2theta)/dp; through_theta when the parameter moves theta as
   // well.
-  void position(const run::Param_Slot& s, float e, bool through_theta) const {
+  void position(const model::Param_Slot& s, float e, bool through_theta) const {
     sink(s, Chain_Class::pos_t, e);
     if (k.deta_dt != 0.0f) sink(s, Chain_Class::eta, e * k.deta_dt);
     if (k.detar_dt != 0.0f) sink(s, Chain_Class::eta_r, e * k.detar_dt);
@@ -462,15 +462,15 @@ template <Pair K>
 CW_Adder adder(const CW_Row& t, Reflection_Slot& slot, const CW_Width_Params& wp,
                const CW_Angles& a, const CW_Broadening& b, const CW_Widths& wd) {
   constexpr bool general = K == Pair::general;
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   CW_Adder add{Entry_Sink{t.rc, slot, t.n}, theta_slopes<K>(t, wp, a, b, wd)};
   add.hg2_live = wd.HG2 >= 0.0f;
   add.hr2_live = general && t.code == 11 && wd.HR2 >= 0.0f;
   add.hl_live = t.code == 7 && !wd.HL_clamped && wd.HL >= 0.0f;
   add.hl_moves = t.code == 7 && wd.HL > 1.0e-10f;
   add.asym = b.asym;
-  add.asy1 = pp.value(run::Phase_Slot::Asy1), add.asy2 = pp.value(run::Phase_Slot::Asy2);
-  add.asy3 = pp.value(run::Phase_Slot::Asy3), add.asy4 = pp.value(run::Phase_Slot::Asy4);
+  add.asy1 = pp.value(model::Phase_Slot::Asy1), add.asy2 = pp.value(model::Phase_Slot::Asy2);
+  add.asy3 = pp.value(model::Phase_Slot::Asy3), add.asy4 = pp.value(model::Phase_Slot::Asy4);
   return add;
 }
 
@@ -478,7 +478,7 @@ CW_Adder adder(const CW_Row& t, Reflection_Slot& slot, const CW_Width_Params& wp
 // this order (Reflection_Frame::vector_components adds the same terms the
 // other way round, which may differ in the last bit).
 std::array<float, 3> inverse_d2_gradient(const Reflection_Frame& fr, const CW_Angles& a) {
-  const run::Mat3F& q = fr.Qm;
+  const orbelin::Mat3F& q = fr.Qm;
   const float A = q[0][0], B = q[1][1], C = q[2][2], D = q[1][2], E = q[0][2], F = q[0][1];
   return {E * a.ll + F * a.kk + 2.0f * A * a.hh, D * a.ll + 2.0f * B * a.kk + F * a.hh,
           2.0f * C * a.ll + D * a.kk + E * a.hh};
@@ -487,29 +487,29 @@ std::array<float, 3> inverse_d2_gradient(const Reflection_Frame& fr, const CW_An
 // The hkl-dependent shifts, the cell and the propagation vector.
 void position_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a,
                       const CW_Broadening& b, float I) {
-  run::Phase_Pattern_Record& pp = t.pp;
+  model::Phase_Pattern_Record& pp = t.pp;
   if (t.ph.ModS != 0) {
-    const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(t.ph);
+    const std::vector<model::Phase_Slot> sh = physics::Shift_Derivative_Slots(t.ph);
     for (std::size_t j = 0; j < sh.size() && j < b.dSh.size(); ++j)
       add.position(pp.slot(sh[j]), I * b.dSh[j], false);
   }
   // Cell: I d(2theta)/dA = I (lambda^2 / 4) (360 / pi) / (2 sin cos) h^2.
   const float Pc = 0.5f * (a.lambda * a.lambda / 4.0f) * kDeg2T / (a.sint * a.cost);
   const float hh = a.hh, kk = a.kk, ll = a.ll;
-  add.position(pp.slot(run::Phase_Slot::Cell_A), I * Pc * hh * hh, true);
-  add.position(pp.slot(run::Phase_Slot::Cell_B), I * Pc * kk * kk, true);
-  add.position(pp.slot(run::Phase_Slot::Cell_C), I * Pc * ll * ll, true);
-  add.position(pp.slot(run::Phase_Slot::Cell_D), I * Pc * kk * ll, true);
-  add.position(pp.slot(run::Phase_Slot::Cell_E), I * Pc * hh * ll, true);
-  add.position(pp.slot(run::Phase_Slot::Cell_F), I * Pc * hh * kk, true);
+  add.position(pp.slot(model::Phase_Slot::Cell_A), I * Pc * hh * hh, true);
+  add.position(pp.slot(model::Phase_Slot::Cell_B), I * Pc * kk * kk, true);
+  add.position(pp.slot(model::Phase_Slot::Cell_C), I * Pc * ll * ll, true);
+  add.position(pp.slot(model::Phase_Slot::Cell_D), I * Pc * kk * ll, true);
+  add.position(pp.slot(model::Phase_Slot::Cell_E), I * Pc * hh * ll, true);
+  add.position(pp.slot(model::Phase_Slot::Cell_F), I * Pc * hh * kk, true);
   if (!t.fr.satellite) return;
-  const run::Propagation_Vector& v =
+  const model::Propagation_Vector& v =
       t.ph.Vectors[static_cast<std::size_t>(std::abs(t.fr.vector) - 1)];
   const std::array<float, 3> g3 = inverse_d2_gradient(t.fr, a);
   for (std::size_t c = 0; c < 3; ++c) {
     const int num = static_cast<int>(v.Number[c]);
     if (num < 1 || num > t.n) continue;
-    run::Param_Slot s;
+    model::Param_Slot s;
     s.number = num;
     s.code = v.Code[c];  // the multiplier once the codewords are decoded
     add.position(s, I * Pc * t.fr.sigma_v * g3[c], true);
@@ -521,20 +521,20 @@ template <Pair K>
 void width_entries(const CW_Row& t, const CW_Adder& add, const CW_Width_Params& wp,
                    const CW_Angles& a, const CW_Broadening& b, const CW_Widths& wd, float I) {
   constexpr bool general = K == Pair::general, simple = K == Pair::simple;
-  run::Phase_Pattern_Record& pp = t.pp;
+  model::Phase_Pattern_Record& pp = t.pp;
   const int code = t.code;
   const float l2 = add.l2(), r2 = add.r2(), xi = b.xi;
   add(pp.slot(wp.kU), Chain_Class::hg2, l2 * I * a.tan2);
   add(pp.slot(wp.kU + 1), Chain_Class::hg2, l2 * I * a.tant);
   add(pp.slot(wp.kU + 2), Chain_Class::hg2, l2 * I);
-  add(pp.slot(run::Phase_Slot::GauSiz), Chain_Class::hg2, l2 * I / a.cos2);
+  add(pp.slot(model::Phase_Slot::GauSiz), Chain_Class::hg2, l2 * I / a.cos2);
   if (general && code == 11)
-    add(pp.slot(run::Phase_Slot::GauSiz), Chain_Class::hr2, r2 * I / a.cos2);
+    add(pp.slot(model::Phase_Slot::GauSiz), Chain_Class::hr2, r2 * I / a.cos2);
   const float sgn = b.S < 0.0f ? -1.0f : 1.0f;
   for (int j = 0; !simple && j < 15; ++j) {
     if (b.dS[static_cast<std::size_t>(j)] == 0.0f) continue;
     const float ds = I * b.dS[static_cast<std::size_t>(j)];
-    const run::Param_Slot& s = pp.slot(run::Phase_Slot::Strain + j);
+    const model::Param_Slot& s = pp.slot(model::Phase_Slot::Strain + j);
     if (code == 7) {
       add(s, Chain_Class::hg2, l2 * ds * (1.0f - xi) * (1.0f - xi) * a.tan2);
       if (b.RS > 0.0f && wd.HL > 1.0e-10f)
@@ -553,61 +553,61 @@ void shape_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a, con
   constexpr bool general = K == Pair::general, simple = K == Pair::simple;
   const float l2 = add.l2(), r2 = add.r2(), ll2 = add.ll2(), xi = b.xi, tth = b.tth;
   const int code = t.code;
-  run::Phase_Pattern_Record& q = t.pp;
+  model::Phase_Pattern_Record& q = t.pp;
   if (code == 7) {
-    add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hg2,
+    add(q.slot(model::Phase_Slot::LorStr), Chain_Class::hg2,
         l2 * I * (-2.0f) * (1.0f - xi) * b.S * a.tan2);
-    add(q.slot(run::Phase_Slot::LorStr), Chain_Class::hl, ll2 * I * b.RS * a.tant);
-    add(q.slot(run::Phase_Slot::X), Chain_Class::hl, ll2 * I * a.tant);
-    add(q.slot(run::Phase_Slot::Y), Chain_Class::hl, ll2 * I / a.cost);
+    add(q.slot(model::Phase_Slot::LorStr), Chain_Class::hl, ll2 * I * b.RS * a.tant);
+    add(q.slot(model::Phase_Slot::X), Chain_Class::hl, ll2 * I * a.tant);
+    add(q.slot(model::Phase_Slot::Y), Chain_Class::hl, ll2 * I / a.cost);
     if (!simple && (t.ph.Size_Model != 0 || t.ph.Str == 2 || t.ph.Str == 3))
       for (int j = 0; j < 9; ++j)
-        add(q.slot(run::Phase_Slot::Size + j), Chain_Class::hl,
+        add(q.slot(model::Phase_Slot::Size + j), Chain_Class::hl,
             ll2 * I * b.dSz[static_cast<std::size_t>(j)] / a.cost);
   } else if (code == 5 || code == 12 || (general && code == 11)) {
-    add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-    add(q.slot(run::Phase_Slot::X), Chain_Class::eta, I * tth);
-    add(q.slot(run::Phase_Slot::LorStr), Chain_Class::eta, I * wd.H);
+    add(q.slot(model::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(q.slot(model::Phase_Slot::X), Chain_Class::eta, I * tth);
+    add(q.slot(model::Phase_Slot::LorStr), Chain_Class::eta, I * wd.H);
   } else if (general && code == 6) {
-    add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-    add(q.slot(run::Phase_Slot::X), Chain_Class::eta, 100.0f * I / tth);
-    add(q.slot(run::Phase_Slot::Y), Chain_Class::eta, 10000.0f * I / (tth * tth));
+    add(q.slot(model::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(q.slot(model::Phase_Slot::X), Chain_Class::eta, 100.0f * I / tth);
+    add(q.slot(model::Phase_Slot::Y), Chain_Class::eta, 10000.0f * I / (tth * tth));
   } else if (general && code == 4) {
-    add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-    add(q.slot(run::Phase_Slot::X), Chain_Class::trip_x, I);
-    add(q.slot(run::Phase_Slot::Y), Chain_Class::trip_y, I);
-    add(q.slot(run::Phase_Slot::S_L), Chain_Class::trip_d, I * a.tant * 57.29578f);
-    add(q.slot(run::Phase_Slot::D_L), Chain_Class::trip_y, I * a.tant);
+    add(q.slot(model::Phase_Slot::Shape1), Chain_Class::eta, I);
+    add(q.slot(model::Phase_Slot::X), Chain_Class::trip_x, I);
+    add(q.slot(model::Phase_Slot::Y), Chain_Class::trip_y, I);
+    add(q.slot(model::Phase_Slot::S_L), Chain_Class::trip_d, I * a.tant * 57.29578f);
+    add(q.slot(model::Phase_Slot::D_L), Chain_Class::trip_y, I * a.tant);
   }
   if (general && code == 11) {
-    add(q.slot(run::Phase_Slot::Ur), Chain_Class::hr2, r2 * I * a.tan2);
-    add(q.slot(run::Phase_Slot::Vr), Chain_Class::hr2, r2 * I * a.tant);
-    add(q.slot(run::Phase_Slot::Wr), Chain_Class::hr2, r2 * I);
-    add(q.slot(run::Phase_Slot::Etar0), Chain_Class::eta_r, I);
-    add(q.slot(run::Phase_Slot::Xr), Chain_Class::eta_r, I * tth);
+    add(q.slot(model::Phase_Slot::Ur), Chain_Class::hr2, r2 * I * a.tan2);
+    add(q.slot(model::Phase_Slot::Vr), Chain_Class::hr2, r2 * I * a.tant);
+    add(q.slot(model::Phase_Slot::Wr), Chain_Class::hr2, r2 * I);
+    add(q.slot(model::Phase_Slot::Etar0), Chain_Class::eta_r, I);
+    add(q.slot(model::Phase_Slot::Xr), Chain_Class::eta_r, I * tth);
     if (wd.low)
-      add(q.slot(run::Phase_Slot::S_L), Chain_Class::hg2, l2 * I / a.tan2);
+      add(q.slot(model::Phase_Slot::S_L), Chain_Class::hg2, l2 * I / a.tan2);
     else
-      add(q.slot(run::Phase_Slot::D_L), Chain_Class::hr2, r2 * I / a.tan2);
+      add(q.slot(model::Phase_Slot::D_L), Chain_Class::hr2, r2 * I / a.tan2);
   }
   const bool axial = code == 7 || code == 12;
   if (axial && b.asym) {
-    add(q.slot(run::Phase_Slot::S_L), Chain_Class::sl, I);
-    add(q.slot(run::Phase_Slot::D_L), Chain_Class::dl, I);
+    add(q.slot(model::Phase_Slot::S_L), Chain_Class::sl, I);
+    add(q.slot(model::Phase_Slot::D_L), Chain_Class::dl, I);
   }
 }
 
 void special_entries(const CW_Row& t, const CW_Adder& add, const Special_Terms& spc,
                      const CW_Angles& a, float I) {
   if (!spc.given) return;
-  run::Phase_Pattern_Record& pp = t.pp;
+  model::Phase_Pattern_Record& pp = t.pp;
   const float l2 = add.l2(), ll2 = add.ll2();
-  add(pp.special(spc.k0, run::Special_Term::D_HG2), Chain_Class::hg2, l2 * I);
-  add.position(pp.special(spc.k0, run::Special_Term::Shift), I, false);
+  add(pp.special(spc.k0, model::Special_Term::D_HG2), Chain_Class::hg2, l2 * I);
+  add.position(pp.special(spc.k0, model::Special_Term::Shift), I, false);
   if (t.code == 7) {
-    add(pp.special(spc.k0, run::Special_Term::D_HL), Chain_Class::hl, ll2 * I);
-    add(pp.special(spc.k0, run::Special_Term::Del_U), Chain_Class::hg2, l2 * I * a.tan2);
-    add(pp.special(spc.k0, run::Special_Term::Del_Y), Chain_Class::hl, ll2 * I / a.cost);
+    add(pp.special(spc.k0, model::Special_Term::D_HL), Chain_Class::hl, ll2 * I);
+    add(pp.special(spc.k0, model::Special_Term::Del_U), Chain_Class::hg2, l2 * I * a.tan2);
+    add(pp.special(spc.k0, model::Special_Term::Del_Y), Chain_Class::hl, ll2 * I / a.cost);
   }
 }
 
@@ -615,27 +615,27 @@ void special_entries(const CW_Row& t, const CW_Adder& add, const Special_Terms& 
 // moves theta; then the asymmetry.
 void zero_and_asymmetry_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a,
                                 const CW_Broadening& b, float I) {
-  const run::Pattern_Record& pat = t.pat;
-  run::Phase_Pattern_Record& pp = t.pp;
+  const model::Pattern_Record& pat = t.pat;
+  model::Phase_Pattern_Record& pp = t.pp;
   const float tth = b.tth;
   const float kdisp =
       pat.Pattern_Kind_Flag ? std::cos(tth * 0.017453292f) : std::cos(tth * 0.0087266463f);
   const float sdisp = std::sin(tth * 0.017453292f);
-  add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
-  add(pat.slot(run::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);
-  add(pat.slot(run::Pattern_Slot::SySin), Chain_Class::pos, I * sdisp);
+  add(pat.slot(model::Pattern_Slot::Zero), Chain_Class::pos, I);
+  add(pat.slot(model::Pattern_Slot::SyCos), Chain_Class::pos, I * kdisp);
+  add(pat.slot(model::Pattern_Slot::SySin), Chain_Class::pos, I * sdisp);
   if (pat.Lambda1 != 0.0f)
-    add.position(pat.slot(run::Pattern_Slot::Lambda), I * kDeg2T * a.tant / pat.Lambda1, true);
+    add.position(pat.slot(model::Pattern_Slot::Lambda), I * kDeg2T * a.tant / pat.Lambda1, true);
   if (pp.Ph_Shift != 0) {
-    add(pp.slot(run::Phase_Slot::Zero_ph), Chain_Class::pos, I);
-    add(pp.slot(run::Phase_Slot::SyCos_ph), Chain_Class::pos, I * kdisp);
-    add(pp.slot(run::Phase_Slot::SySin_ph), Chain_Class::pos, I * sdisp);
+    add(pp.slot(model::Phase_Slot::Zero_ph), Chain_Class::pos, I);
+    add(pp.slot(model::Phase_Slot::SyCos_ph), Chain_Class::pos, I * kdisp);
+    add(pp.slot(model::Phase_Slot::SySin_ph), Chain_Class::pos, I * sdisp);
   }
   if (b.asym) {
-    add(pp.slot(run::Phase_Slot::Asy1), Chain_Class::asy_a, -I / a.tant);
-    add(pp.slot(run::Phase_Slot::Asy2), Chain_Class::asy_b, -I / a.tant);
-    add(pp.slot(run::Phase_Slot::Asy3), Chain_Class::asy_a, -I / a.tan2t);
-    add(pp.slot(run::Phase_Slot::Asy4), Chain_Class::asy_b, -I / a.tan2t);
+    add(pp.slot(model::Phase_Slot::Asy1), Chain_Class::asy_a, -I / a.tant);
+    add(pp.slot(model::Phase_Slot::Asy2), Chain_Class::asy_b, -I / a.tant);
+    add(pp.slot(model::Phase_Slot::Asy3), Chain_Class::asy_a, -I / a.tan2t);
+    add(pp.slot(model::Phase_Slot::Asy4), Chain_Class::asy_b, -I / a.tan2t);
   }
 }
 
@@ -646,11 +646,11 @@ template <Pair K>
 void derivative_entries(const CW_Row& t, Reflection_Slot& slot, const CW_Width_Params& wp,
                         const Special_Terms& spc, const CW_Angles& a, const CW_Broadening& b,
                         const CW_Widths& wd, float I) {
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const CW_Adder add = adder<K>(t, slot, wp, a, b, wd);
-  if (pp.value(run::Phase_Slot::Scale) != 0.0f)
-    add(pp.slot(run::Phase_Slot::Scale), Chain_Class::intensity,
-        I / pp.value(run::Phase_Slot::Scale));
+  if (pp.value(model::Phase_Slot::Scale) != 0.0f)
+    add(pp.slot(model::Phase_Slot::Scale), Chain_Class::intensity,
+        I / pp.value(model::Phase_Slot::Scale));
   position_entries(t, add, a, b, I);
   width_entries<K>(t, add, wp, a, b, wd, I);
   shape_entries<K>(t, add, a, b, wd, I);

@@ -19,7 +19,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/profile/reflection_frame.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::profile {
@@ -46,9 +46,9 @@ struct EDS_Reflection {
   const int n;
   Reflection_Frame fr;
   int phase = 0, code = 0, lc = 1;
-  run::Phase_Pattern_Record* ppp = nullptr;
-  const run::Phase_Record* php = nullptr;
-  const run::Pattern_Record& pat;
+  model::Phase_Pattern_Record* ppp = nullptr;
+  const model::Phase_Record* php = nullptr;
+  const model::Pattern_Record& pat;
   float U = 0.0f, V = 0.0f, W = 0.0f, X = 0.0f, Y = 0.0f, IG = 0.0f, xi = 0.0f;
   float StE1 = 0.0f, StE2 = 0.0f;
   float hh = 0.0f, kk = 0.0f, ll = 0.0f, Q = 0.0f, s = 0.0f, d = 0.0f, E0 = 0.0f;
@@ -62,8 +62,8 @@ struct EDS_Reflection {
       : rc(rc_), r(r_), p(p_), g_flag(g), l_flag(l), w(rc_.Arrays), st(Profile(rc_)),
         R(static_cast<std::size_t>(r_)), P(static_cast<std::size_t>(p_)), n(st.n), pat(rc_.Model.pattern(p_)) {}
 
-  run::Phase_Pattern_Record& pp() const { return *ppp; }
-  const run::Phase_Record& ph() const { return *php; }
+  model::Phase_Pattern_Record& pp() const { return *ppp; }
+  const model::Phase_Record& ph() const { return *php; }
 
   void calculate() {
     if (!fr.begin(rc, r, p, n)) return;
@@ -84,9 +84,9 @@ struct EDS_Reflection {
     php = fr.ph;
     code = pp().Npr;
     lc = fr.code.wavelength;
-    U = pp().value(run::Phase_Slot::U), V = pp().value(run::Phase_Slot::V), W = pp().value(run::Phase_Slot::W);
-    X = pp().value(run::Phase_Slot::X), Y = pp().value(run::Phase_Slot::Y), IG = pp().value(run::Phase_Slot::GauSiz);
-    xi = pp().value(run::Phase_Slot::LorStr);
+    U = pp().value(model::Phase_Slot::U), V = pp().value(model::Phase_Slot::V), W = pp().value(model::Phase_Slot::W);
+    X = pp().value(model::Phase_Slot::X), Y = pp().value(model::Phase_Slot::Y), IG = pp().value(model::Phase_Slot::GauSiz);
+    xi = pp().value(model::Phase_Slot::LorStr);
     StE1 = pat.Eff_Dtt1, StE2 = pat.Eff_Dtt2;
     hh = fr.h[0], kk = fr.h[1], ll = fr.h[2];
     Q = fr.Q;
@@ -100,7 +100,7 @@ struct EDS_Reflection {
   void broadening_and_position() {
     const std::size_t ring = static_cast<std::size_t>(r % static_cast<int>(st.slots.size())) + 1;
     if (w.TANN.allocated && ring <= w.TANN.data.size()) w.TANN(static_cast<int>(ring)) = E0;
-    const run::Vec3F& h = fr.h;
+    const orbelin::Vec3F& h = fr.h;
     S = physics::STRAIN(rc, p, r, h, phase, Q, fr.Qm, n > 0 ? &dS : nullptr);
     L = physics::Size_Broadening(rc, p, r, lc, h, phase, Q, fr.Qm, n > 0 ? &dSz : nullptr);
     Ts = physics::Peak_Shift_HKL(rc, p, r, lc, h, phase, s, Q, fr.Qm, n > 0 ? &dSh : nullptr);
@@ -116,8 +116,8 @@ struct EDS_Reflection {
     }
     if (w.HSS.allocated && ring <= w.HSS.data.size()) w.HSS(static_cast<int>(ring)) = slot->hss;
     Es = E0 + Ts;
-    w.REFS(R, run::Refs_Column::Position, P) = Es;
-    w.REFS(R, run::Refs_Column::Spacing, P) = d;
+    w.REFS(R, model::Refs_Column::Position, P) = Es;
+    w.REFS(R, model::Refs_Column::Spacing, P) = d;
   }
 
   // The Gaussian and Lorentzian widths; a negative one is fixed, with a
@@ -169,27 +169,27 @@ struct EDS_Reflection {
       float H = 0.0f, eta = 0.0f;
       physics::TCH_FWHM_Eta(HG, gamma, H, eta);
       w.GAM(R, P) = eta;
-      w.REFS(R, run::Refs_Column::Width, P) = H;
+      w.REFS(R, model::Refs_Column::Width, P) = H;
     } else {
-      w.REFS(R, run::Refs_Column::Width, P) = HG;
+      w.REFS(R, model::Refs_Column::Width, P) = HG;
     }
   }
 
-  void add(const run::Param_Slot& sl, Chain_Class kind, float v) const { Entry_Sink{rc, *slot, n}(sl, kind, v); }
-  void add_g(const run::Param_Slot& sl, float v) const {
+  void add(const model::Param_Slot& sl, Chain_Class kind, float v) const { Entry_Sink{rc, *slot, n}(sl, kind, v); }
+  void add_g(const model::Param_Slot& sl, float v) const {
     if (HG2 >= 0.0f) add(sl, Chain_Class::hg2, v);
   }
-  void add_l(const run::Param_Slot& sl, float v) const {
+  void add_l(const model::Param_Slot& sl, float v) const {
     if (code == 7 && gamma > 1.0e-10f) add(sl, Chain_Class::hl, v);
   }
   // A parameter that moves the stored energy by e (code 5: the mixing
   // follows it).
-  void add_shift(const run::Param_Slot& sl, float e) const {
+  void add_shift(const model::Param_Slot& sl, float e) const {
     add(sl, Chain_Class::pos, e);
     if (code == 5) add(sl, Chain_Class::eta, e * X);
   }
   // One that moves E0 by e0 and the position by e: the widths follow E0.
-  void add_energy(const run::Param_Slot& sl, float e0, float e) const {
+  void add_energy(const model::Param_Slot& sl, float e0, float e) const {
     const float dHG2_dE = V + 2.0f * (U + Sp) * E0;
     add(sl, Chain_Class::pos, e);
     if (code == 5) add(sl, Chain_Class::eta, e0 * X);
@@ -198,28 +198,28 @@ struct EDS_Reflection {
   }
 
   void derivative_entries() {
-    if (pp().value(run::Phase_Slot::Scale) != 0.0f) add(pp().slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp().value(run::Phase_Slot::Scale));
+    if (pp().value(model::Phase_Slot::Scale) != 0.0f) add(pp().slot(model::Phase_Slot::Scale), Chain_Class::intensity, I / pp().value(model::Phase_Slot::Scale));
     // Cell: dE0/dQ = StE1 / (2 s); the StE2 term StE2 Q of the position.
     const float pe = 0.5f * StE1 / s;
-    auto add_q = [&](const run::Param_Slot& sl, float dq) { add_energy(sl, I * pe * dq, I * (pe + StE2) * dq); };
-    add_q(pp().slot(run::Phase_Slot::Cell_A), hh * hh);
-    add_q(pp().slot(run::Phase_Slot::Cell_B), kk * kk);
-    add_q(pp().slot(run::Phase_Slot::Cell_C), ll * ll);
-    add_q(pp().slot(run::Phase_Slot::Cell_D), kk * ll);
-    add_q(pp().slot(run::Phase_Slot::Cell_E), hh * ll);
-    add_q(pp().slot(run::Phase_Slot::Cell_F), hh * kk);
-    fr.vector_components(n, [&](const run::Param_Slot& sl, float dq) { add_q(sl, dq); });
+    auto add_q = [&](const model::Param_Slot& sl, float dq) { add_energy(sl, I * pe * dq, I * (pe + StE2) * dq); };
+    add_q(pp().slot(model::Phase_Slot::Cell_A), hh * hh);
+    add_q(pp().slot(model::Phase_Slot::Cell_B), kk * kk);
+    add_q(pp().slot(model::Phase_Slot::Cell_C), ll * ll);
+    add_q(pp().slot(model::Phase_Slot::Cell_D), kk * ll);
+    add_q(pp().slot(model::Phase_Slot::Cell_E), hh * ll);
+    add_q(pp().slot(model::Phase_Slot::Cell_F), hh * kk);
+    fr.vector_components(n, [&](const model::Param_Slot& sl, float dq) { add_q(sl, dq); });
     // Zero, StE1 (E0 and the strain, whose factor goes with StE1), StE2.
-    add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
-    add_energy(pat.slot(run::Pattern_Slot::Dtt1), I * s, I * s);
+    add(pat.slot(model::Pattern_Slot::Zero), Chain_Class::pos, I);
+    add_energy(pat.slot(model::Pattern_Slot::Dtt1), I * s, I * s);
     if (StE1 != 0.0f) {
-      add_g(pat.slot(run::Pattern_Slot::Dtt1), I * Sp * E0 * E0 / StE1);
-      if (code == 7) add_l(pat.slot(run::Pattern_Slot::Dtt1), I * xi * RS * E0 / (2.0f * StE1));
+      add_g(pat.slot(model::Pattern_Slot::Dtt1), I * Sp * E0 * E0 / StE1);
+      if (code == 7) add_l(pat.slot(model::Pattern_Slot::Dtt1), I * xi * RS * E0 / (2.0f * StE1));
     }
-    add(pat.slot(run::Pattern_Slot::Dtt2), Chain_Class::pos, I * Q);
+    add(pat.slot(model::Pattern_Slot::Dtt2), Chain_Class::pos, I * Q);
     // Shifts of the hkl-dependent model.
     if (ph().ModS != 0) {
-      const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph());
+      const std::vector<model::Phase_Slot> sh = physics::Shift_Derivative_Slots(ph());
       for (std::size_t j = 0; j < sh.size() && j < dSh.size(); ++j) add_shift(pp().slot(sh[j]), I * dSh[j]);
     }
     width_entries();
@@ -229,32 +229,32 @@ struct EDS_Reflection {
 
   // The Gaussian width, strain, mixing and Lorentzian terms.
   void width_entries() const {
-    run::Phase_Pattern_Record& q = pp();
-    add_g(q.slot(run::Phase_Slot::U), I * E0 * E0);
-    add_g(q.slot(run::Phase_Slot::V), I * E0);
-    add_g(q.slot(run::Phase_Slot::W), I);
-    add_g(q.slot(run::Phase_Slot::GauSiz), I);
+    model::Phase_Pattern_Record& q = pp();
+    add_g(q.slot(model::Phase_Slot::U), I * E0 * E0);
+    add_g(q.slot(model::Phase_Slot::V), I * E0);
+    add_g(q.slot(model::Phase_Slot::W), I);
+    add_g(q.slot(model::Phase_Slot::GauSiz), I);
     const float sgn = S < 0.0f ? -1.0f : 1.0f;
     for (int j = 0; j < 15; ++j) {
       const float ds = dS[static_cast<std::size_t>(j)];
       if (ds == 0.0f) continue;
       if (code == 7) {
-        add_g(q.slot(run::Phase_Slot::Strain + j), I * (1.0f - xi) * (1.0f - xi) * E0 * E0 * ds);
-        if (RS > 0.0f) add_l(q.slot(run::Phase_Slot::Strain + j), I * xi * E0 * sgn * ds / (2.0f * RS));
+        add_g(q.slot(model::Phase_Slot::Strain + j), I * (1.0f - xi) * (1.0f - xi) * E0 * E0 * ds);
+        if (RS > 0.0f) add_l(q.slot(model::Phase_Slot::Strain + j), I * xi * E0 * sgn * ds / (2.0f * RS));
       } else {
-        add_g(q.slot(run::Phase_Slot::Strain + j), I * E0 * E0 * ds);
+        add_g(q.slot(model::Phase_Slot::Strain + j), I * E0 * E0 * ds);
       }
     }
     if (code == 7) {
-      add_g(q.slot(run::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * E0 * E0);
-      add_l(q.slot(run::Phase_Slot::LorStr), I * RS * E0);
-      add_l(q.slot(run::Phase_Slot::X), I * E0);
-      add_l(q.slot(run::Phase_Slot::Y), I);
-      if (ph().Size_Model != 0 || ph().Str == run::str::General_Size || ph().Str == run::str::General_Size_Strain)
-        for (int j = 0; j < 9; ++j) add_l(q.slot(run::Phase_Slot::Size + j), I * dSz[static_cast<std::size_t>(j)]);
+      add_g(q.slot(model::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * E0 * E0);
+      add_l(q.slot(model::Phase_Slot::LorStr), I * RS * E0);
+      add_l(q.slot(model::Phase_Slot::X), I * E0);
+      add_l(q.slot(model::Phase_Slot::Y), I);
+      if (ph().Size_Model != 0 || ph().Str == model::str::General_Size || ph().Str == model::str::General_Size_Strain)
+        for (int j = 0; j < 9; ++j) add_l(q.slot(model::Phase_Slot::Size + j), I * dSz[static_cast<std::size_t>(j)]);
     } else if (code == 5) {
-      add(q.slot(run::Phase_Slot::Shape1), Chain_Class::eta, I);
-      add(q.slot(run::Phase_Slot::X), Chain_Class::eta, I * Es);
+      add(q.slot(model::Phase_Slot::Shape1), Chain_Class::eta, I);
+      add(q.slot(model::Phase_Slot::X), Chain_Class::eta, I * Es);
     }
   }
 };

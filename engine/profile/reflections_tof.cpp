@@ -21,7 +21,7 @@
 #include "engine/profile/peak_functions.h"
 #include "engine/profile/point_row.h"
 #include "engine/profile/reflection_frame.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/peak_shapes.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -49,11 +49,11 @@ struct Tof_Row {
   const std::size_t R, P;
   const int n;
   Reflection_Frame& fr;
-  const run::Pattern_Record& pat;
+  const model::Pattern_Record& pat;
   const data::Resolution_Data& res;
   const int phase;
-  run::Phase_Pattern_Record& pp;
-  const run::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
+  const model::Phase_Record& ph;
   const int code;
   const float Dtt1, Dtt2;
 
@@ -101,29 +101,29 @@ struct Tof_Widths {
 };
 
 Width_Params width_params(const Tof_Row& t) {
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const data::Resolution_Data& res = t.res;
   Width_Params wp;
-  wp.S2 = pp.value(run::Phase_Slot::Sig2) + res.Sig2_i, wp.S1 = pp.value(run::Phase_Slot::Sig1) + res.Sig1_i,
-  wp.S0 = pp.value(run::Phase_Slot::Sig0) + res.Sig0_i;
-  wp.G2 = pp.value(run::Phase_Slot::Gam2) + res.Gamma2_i, wp.G1 = pp.value(run::Phase_Slot::Gam1) + res.Gamma1_i,
-  wp.G0 = pp.value(run::Phase_Slot::Gam0) + res.Gamma0_i;
+  wp.S2 = pp.value(model::Phase_Slot::Sig2) + res.Sig2_i, wp.S1 = pp.value(model::Phase_Slot::Sig1) + res.Sig1_i,
+  wp.S0 = pp.value(model::Phase_Slot::Sig0) + res.Sig0_i;
+  wp.G2 = pp.value(model::Phase_Slot::Gam2) + res.Gamma2_i, wp.G1 = pp.value(model::Phase_Slot::Gam1) + res.Gamma1_i,
+  wp.G0 = pp.value(model::Phase_Slot::Gam0) + res.Gamma0_i;
   return wp;
 }
 
 Pulse_Params pulse_params(const Tof_Row& t) {
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const data::Resolution_Data& res = t.res;
   Pulse_Params pu;
   if (t.code >= 8) {
-    pu.A0 = pp.value(run::Phase_Slot::Alph0) + res.Alpha0_i;
-    pu.A1 = pp.value(run::Phase_Slot::Alph1) + res.Alpha1_i;
-    pu.B0 = pp.value(run::Phase_Slot::Beta0) + res.Beta0_i;
-    pu.B1 = pp.value(run::Phase_Slot::Beta1) + res.Beta1_i;
-    pu.A0t = pp.value(run::Phase_Slot::Alph0t) + res.Alpha0t_i;
-    pu.B0t = pp.value(run::Phase_Slot::Beta0t) + res.Beta0t_i;
-    pu.A1t = pp.value(run::Phase_Slot::Alph1t) + res.Alpha1t_i;
-    pu.B1t = pp.value(run::Phase_Slot::Beta1t) + res.Beta1t_i;
+    pu.A0 = pp.value(model::Phase_Slot::Alph0) + res.Alpha0_i;
+    pu.A1 = pp.value(model::Phase_Slot::Alph1) + res.Alpha1_i;
+    pu.B0 = pp.value(model::Phase_Slot::Beta0) + res.Beta0_i;
+    pu.B1 = pp.value(model::Phase_Slot::Beta1) + res.Beta1_i;
+    pu.A0t = pp.value(model::Phase_Slot::Alph0t) + res.Alpha0t_i;
+    pu.B0t = pp.value(model::Phase_Slot::Beta0t) + res.Beta0t_i;
+    pu.A1t = pp.value(model::Phase_Slot::Alph1t) + res.Alpha1t_i;
+    pu.B1t = pp.value(model::Phase_Slot::Beta1t) + res.Beta1t_i;
   }
   return pu;
 }
@@ -144,7 +144,7 @@ Tof_Broadening broadening(const Tof_Row& t, const Tof_Spacing& sp, Reflection_Sl
   const std::size_t ring = static_cast<std::size_t>(t.r % static_cast<int>(t.st.slots.size())) + 1;
   const float d = sp.d;
   b.wa = t.Dtt1 * sp.d2 * t.fr.axis_term(d);
-  const run::Vec3F& h = t.fr.h;
+  const orbelin::Vec3F& h = t.fr.h;
   const bool derivs = t.n > 0;
   b.S = physics::STRAIN(t.rc, t.p, t.r, h, t.phase, sp.Q, t.fr.Qm, derivs ? &b.dS : nullptr);
   b.L = physics::Size_Broadening(t.rc, t.p, t.r, 1, h, t.phase, sp.Q, t.fr.Qm, derivs ? &b.dSz : nullptr);
@@ -153,23 +153,23 @@ Tof_Broadening broadening(const Tof_Row& t, const Tof_Spacing& sp, Reflection_Sl
   b.hss = kFwhmPerSigma * b.RS;
   slot.hss = b.hss;
   if (t.w.HSS.allocated && ring <= t.w.HSS.data.size()) t.w.HSS(static_cast<int>(ring)) = b.hss;
-  b.xi = t.pp.value(run::Phase_Slot::LorStr);
+  b.xi = t.pp.value(model::Phase_Slot::LorStr);
   return b;
 }
 
 // Code 10: two pulses joined at a cross-over in 1/d.  The hkl shift and
 // the instrumental shift (in `base`) enter as for the other codes.
 void crossover_pulse(const Tof_Row& t, const Pulse_Params& pu, const Tof_Spacing& sp, float base, Tof_Pulse& o) {
-  const run::Pattern_Record& pat = t.pat;
-  const float zero_total = pat.value(run::Pattern_Slot::Zero) + t.res.Zero_i;
+  const model::Pattern_Record& pat = t.pat;
+  const float zero_total = pat.value(model::Pattern_Slot::Zero) + t.res.Zero_i;
   const float d = sp.d, d2 = sp.d2, Dtt1 = t.Dtt1;
-  o.Wc = pat.value(run::Pattern_Slot::Wcross) + t.res.wcross_i;
-  o.Xc = pat.value(run::Pattern_Slot::Xcross) + t.res.xcross_i;
+  o.Wc = pat.value(model::Pattern_Slot::Wcross) + t.res.wcross_i;
+  o.Xc = pat.value(model::Pattern_Slot::Xcross) + t.res.xcross_i;
   const float u = o.Wc * (o.Xc - 1.0f / d);
   const float nx = o.nx = 0.5f * orbelin::math::Erfc_Sp(u);
   o.erfc_d = 0.5f * orbelin::math::Erfc_Deriv_Sp(u);  // dn/du
   o.Te = zero_total + Dtt1 * d;
-  o.Tt = pat.value(run::Pattern_Slot::Ztherm) + t.res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d;
+  o.Tt = pat.value(model::Pattern_Slot::Ztherm) + t.res.Zerot_i + pat.Eff_Dtt1t * d - pat.Eff_Dtt2t / d;
   o.T = base + nx * o.Te + (1.0f - nx) * o.Tt;
   const float dn_dd = o.erfc_d * o.Wc / d2;
   o.dT_dd = nx * Dtt1 + (1.0f - nx) * (pat.Eff_Dtt1t + pat.Eff_Dtt2t / d2) + (o.Te - o.Tt) * dn_dd;
@@ -202,7 +202,7 @@ Tof_Pulse position_rise_decay(const Tof_Row& t, const Pulse_Params& pu, const Sp
       o.db_dd = -4.0f * pu.B1 / (d2 * d2 * d);
       break;
     case 13: {
-      o.lambda = t.pat.value(run::Pattern_Slot::TOF_2Theta) * d;
+      o.lambda = t.pat.value(model::Pattern_Slot::TOF_2Theta) * d;
       const float den = pu.A0 + pu.A1 * o.lambda;
       o.alpha_p = den != 0.0f ? 1.0f / den : 0.0f;
       o.beta_p = pu.B0 != 0.0f ? 1.0f / pu.B0 : 0.0f;
@@ -210,7 +210,7 @@ Tof_Pulse position_rise_decay(const Tof_Row& t, const Pulse_Params& pu, const Sp
       o.beta = o.beta_p + w.BETI(R, P);
       o.T = base + Dtt1 * d;
       o.dT_dd = Dtt1;
-      o.da_dd = -o.alpha_p * o.alpha_p * pu.A1 * t.pat.value(run::Pattern_Slot::TOF_2Theta);
+      o.da_dd = -o.alpha_p * o.alpha_p * pu.A1 * t.pat.value(model::Pattern_Slot::TOF_2Theta);
       break;
     }
     case 7:
@@ -218,16 +218,16 @@ Tof_Pulse position_rise_decay(const Tof_Row& t, const Pulse_Params& pu, const Sp
       o.dT_dd = Dtt1;
       break;
     default:
-      o.T = w.REFS(R, run::Refs_Column::Position, P);
+      o.T = w.REFS(R, model::Refs_Column::Position, P);
       break;
   }
   // Codes 7, 9 and 13 store the position without Zero and the Dtt2 term,
   // which the sum adds; their derivatives by d include it.
   if (t.code != 10) o.dT_dd += 2.0f * t.Dtt2 * d;
-  w.REFS(R, run::Refs_Column::Position, P) = o.T;
-  w.REFS(R, run::Refs_Column::Spacing, P) = d;
-  w.REFS(R, run::Refs_Column::Alpha, P) = o.alpha;
-  w.REFS(R, run::Refs_Column::Beta, P) = o.beta;
+  w.REFS(R, model::Refs_Column::Position, P) = o.T;
+  w.REFS(R, model::Refs_Column::Spacing, P) = d;
+  w.REFS(R, model::Refs_Column::Alpha, P) = o.alpha;
+  w.REFS(R, model::Refs_Column::Beta, P) = o.beta;
   return o;
 }
 
@@ -235,13 +235,13 @@ Tof_Pulse position_rise_decay(const Tof_Row& t, const Pulse_Params& pu, const Sp
 void note_gauss_fix(const Tof_Row& t, Width_Fixes& fixes, const Width_Params& wp, const Special_Terms& spc, const Tof_Spacing& sp,
                     const Tof_Broadening& b, float sig2, float tof) {
   const float d = sp.d, d2 = sp.d2, xi = b.xi, S = b.S, wa = b.wa;
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const data::Resolution_Data& res = t.res;
   const float ggi = t.w.GGI(t.R, t.P);
   width_message(t.rc, " => Square of Gaussian-FWHM <0 :", sig2, t.phase, tof, " Fixing to HG=1.0e-10");
   Note_Width_Fix(fixes.gauss, sig2, t.phase, tof, d,
                  [&](std::vector<Width_Term>& terms, std::vector<Width_Term>& par) {
-                   const float d4 = d2 * d2, Z1 = pp.value(run::Phase_Slot::Z1);
+                   const float d4 = d2 * d2, Z1 = pp.value(model::Phase_Slot::Z1);
                    Add_Width_Term(terms, "Sig-2*d^4", wp.S2 * d4);
                    Add_Width_Term(terms, "Z1*d^4", Z1 * d4);
                    Add_Width_Term(terms, "Sig-1*d^2", wp.S1 * d2);
@@ -251,10 +251,10 @@ void note_gauss_fix(const Tof_Row& t, Width_Fixes& fixes, const Width_Params& wp
                    Add_Width_Term(terms, "D-HG^2", spc.dHG2);
                    Add_Width_Term(terms, "Del_U*d^2", spc.dU * d2);
                    Add_Width_Term(terms, "sigma^2 table of the resolution file", ggi);
-                   Add_Width_Parameter(par, "Sig-2", pp.value(run::Phase_Slot::Sig2), res.Sig2_i);
+                   Add_Width_Parameter(par, "Sig-2", pp.value(model::Phase_Slot::Sig2), res.Sig2_i);
                    Add_Width_Parameter(par, "Z1", Z1);
-                   Add_Width_Parameter(par, "Sig-1", pp.value(run::Phase_Slot::Sig1), res.Sig1_i);
-                   Add_Width_Parameter(par, "Sig-0", pp.value(run::Phase_Slot::Sig0), res.Sig0_i);
+                   Add_Width_Parameter(par, "Sig-1", pp.value(model::Phase_Slot::Sig1), res.Sig1_i);
+                   Add_Width_Parameter(par, "Sig-0", pp.value(model::Phase_Slot::Sig0), res.Sig0_i);
                    Add_Width_Parameter(par, "strain variance", S);
                    Add_Width_Parameter(par, "D-HG^2", spc.dHG2);
                    Add_Width_Parameter(par, "Del_U", spc.dU);
@@ -266,13 +266,13 @@ void note_gauss_fix(const Tof_Row& t, Width_Fixes& fixes, const Width_Params& wp
 void note_lorentz_fix(const Tof_Row& t, Width_Fixes& fixes, const Width_Params& wp, const Special_Terms& spc, const Tof_Spacing& sp,
                       const Tof_Broadening& b, float gamma, float tof) {
   const float d = sp.d, d2 = sp.d2, xi = b.xi, L = b.L, hss = b.hss;
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const data::Resolution_Data& res = t.res;
   const float cci = t.w.CCI(t.R, t.P);
   width_message(t.rc, " => Lorentzian-FWHM <0 :", gamma, t.phase, tof, " Fixing to HL=1.0e-10");
   Note_Width_Fix(fixes.lorentz, gamma, t.phase, tof, d,
                  [&](std::vector<Width_Term>& terms, std::vector<Width_Term>& par) {
-                   const float lstr = pp.value(run::Phase_Slot::LStr);
+                   const float lstr = pp.value(model::Phase_Slot::LStr);
                    Add_Width_Term(terms, "Gam-2*d^2", wp.G2 * d2);
                    Add_Width_Term(terms, "size", L * d2);
                    Add_Width_Term(terms, "Del_Y*d^2", spc.dY * d2);
@@ -282,11 +282,11 @@ void note_lorentz_fix(const Tof_Row& t, Width_Fixes& fixes, const Width_Params& 
                    Add_Width_Term(terms, "Gam-0", wp.G0);
                    Add_Width_Term(terms, "D-HL", spc.dHL);
                    Add_Width_Term(terms, "gamma table of the resolution file", cci);
-                   Add_Width_Parameter(par, "Gam-2", pp.value(run::Phase_Slot::Gam2), res.Gamma2_i);
+                   Add_Width_Parameter(par, "Gam-2", pp.value(model::Phase_Slot::Gam2), res.Gamma2_i);
                    Add_Width_Parameter(par, "size term", L);
-                   Add_Width_Parameter(par, "Gam-1", pp.value(run::Phase_Slot::Gam1), res.Gamma1_i);
+                   Add_Width_Parameter(par, "Gam-1", pp.value(model::Phase_Slot::Gam1), res.Gamma1_i);
                    Add_Width_Parameter(par, "LStr", lstr);
-                   Add_Width_Parameter(par, "Gam-0", pp.value(run::Phase_Slot::Gam0), res.Gamma0_i);
+                   Add_Width_Parameter(par, "Gam-0", pp.value(model::Phase_Slot::Gam0), res.Gamma0_i);
                    Add_Width_Parameter(par, "D-HL", spc.dHL);
                    Add_Width_Parameter(par, "Del_Y", spc.dY);
                    Add_Width_Parameter(par, "gamma table of the resolution file", 0.0f, cci);
@@ -301,11 +301,11 @@ Tof_Widths widths(const Tof_Row& t, const Width_Params& wp, const Special_Terms&
   const std::size_t R = t.R, P = t.P;
   const float d = sp.d, d2 = sp.d2;
   Tof_Widths o;
-  o.lcoef = spc.dY + b.L + wp.G2, o.gcoef = wp.G1 + t.pp.value(run::Phase_Slot::LStr) + b.xi * b.hss;
+  o.lcoef = spc.dY + b.L + wp.G2, o.gcoef = wp.G1 + t.pp.value(model::Phase_Slot::LStr) + b.xi * b.hss;
   o.gamma = spc.dHL + wp.G0 + o.lcoef * d2 + o.gcoef * d + w.CCI(R, P);
-  o.c2 = spc.dU + wp.S1 + (wp.S2 + t.pp.value(run::Phase_Slot::Z1)) * d2 + (1.0f - b.xi) * (1.0f - b.xi) * b.S;
+  o.c2 = spc.dU + wp.S1 + (wp.S2 + t.pp.value(model::Phase_Slot::Z1)) * d2 + (1.0f - b.xi) * (1.0f - b.xi) * b.S;
   o.sig2 = spc.dHG2 + w.GGI(R, P) + wp.S0 + b.wa * b.wa / kEightLn2 + o.c2 * d2;
-  const float tof = w.REFS(R, run::Refs_Column::Position, P);
+  const float tof = w.REFS(R, model::Refs_Column::Position, P);
   Width_Fixes& fixes = t.st.fixes(t.p);
   if (o.sig2 < 0.0f) {
     note_gauss_fix(t, fixes, wp, spc, sp, b, o.sig2, tof);
@@ -325,7 +325,7 @@ Tof_Widths widths(const Tof_Row& t, const Width_Params& wp, const Special_Terms&
   float H = HG, eta = 0.0f;
   if (o.gamma > 0.001f) physics::TCH_FWHM_Eta(HG, o.gamma, H, eta);
   w.GAM(R, P) = eta;
-  w.REFS(R, run::Refs_Column::Width, P) = H;
+  w.REFS(R, model::Refs_Column::Width, P) = H;
   return o;
 }
 
@@ -334,11 +334,11 @@ Tof_Widths widths(const Tof_Row& t, const Width_Params& wp, const Special_Terms&
 struct Tof_Adder {
   Entry_Sink sink;
   bool sig_ok, gam_ok;
-  void operator()(const run::Param_Slot& s, Chain_Class kind, float v) const { sink(s, kind, v); }
-  void sig(const run::Param_Slot& s, float v) const {
+  void operator()(const model::Param_Slot& s, Chain_Class kind, float v) const { sink(s, kind, v); }
+  void sig(const model::Param_Slot& s, float v) const {
     if (sig_ok) sink(s, Chain_Class::hg2, v);
   }
-  void gam(const run::Param_Slot& s, float v) const {
+  void gam(const model::Param_Slot& s, float v) const {
     if (gam_ok) sink(s, Chain_Class::hl, v);
   }
 };
@@ -357,19 +357,19 @@ D_Slopes d_slopes(const Tof_Row& t, const Width_Params& wp, const Tof_Spacing& s
   D_Slopes o;
   o.I = I;
   o.pos = pu.dT_dd;
-  o.sig = 2.0f * d * wd.c2 + 2.0f * (wp.S2 + t.pp.value(run::Phase_Slot::Z1)) * d2 * d +
+  o.sig = 2.0f * d * wd.c2 + 2.0f * (wp.S2 + t.pp.value(model::Phase_Slot::Z1)) * d2 * d +
           6.0f * b.wa * b.wa / (kEightLn2 * d);
   o.gam = 2.0f * d * wd.lcoef + wd.gcoef;
   o.alpha = pu.da_dd;
   o.beta = pu.db_dd;
   o.kappa = t.code == 13 && d > 0.0f;
-  o.beta1 = t.pp.value(run::Phase_Slot::Beta1) + t.res.Beta1_i;
+  o.beta1 = t.pp.value(model::Phase_Slot::Beta1) + t.res.Beta1_i;
   o.d = d;
   return o;
 }
 
 // A parameter that moves d by dd: every quantity that depends on d.
-void add_d(const Tof_Adder& add, const run::Param_Slot& s, const D_Slopes& k, float dd) {
+void add_d(const Tof_Adder& add, const model::Param_Slot& s, const D_Slopes& k, float dd) {
   const float e = k.I * dd;
   add(s, Chain_Class::pos, e * k.pos);
   add.sig(s, e * k.sig);
@@ -382,68 +382,68 @@ void add_d(const Tof_Adder& add, const run::Param_Slot& s, const D_Slopes& k, fl
 // The instrument constants.
 void instrument_entries(const Tof_Row& t, const Tof_Adder& add, const Pulse_Params& pa, const Tof_Spacing& sp,
                         const Tof_Broadening& b, const Tof_Pulse& pu, float I) {
-  const run::Pattern_Record& pat = t.pat;
+  const model::Pattern_Record& pat = t.pat;
   const float d = sp.d, d2 = sp.d2, nx = pu.nx;
   if (t.code == 10) {
-    add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I * nx);
-    add(pat.slot(run::Pattern_Slot::Dtt1), Chain_Class::pos, I * nx * d);
-    add(pat.slot(run::Pattern_Slot::Ztherm), Chain_Class::pos, I * (1.0f - nx));
-    add(pat.slot(run::Pattern_Slot::Dtt1t), Chain_Class::pos, I * (1.0f - nx) * d);
-    add(pat.slot(run::Pattern_Slot::Dtt2t), Chain_Class::pos, -I * (1.0f - nx) / d);
+    add(pat.slot(model::Pattern_Slot::Zero), Chain_Class::pos, I * nx);
+    add(pat.slot(model::Pattern_Slot::Dtt1), Chain_Class::pos, I * nx * d);
+    add(pat.slot(model::Pattern_Slot::Ztherm), Chain_Class::pos, I * (1.0f - nx));
+    add(pat.slot(model::Pattern_Slot::Dtt1t), Chain_Class::pos, I * (1.0f - nx) * d);
+    add(pat.slot(model::Pattern_Slot::Dtt2t), Chain_Class::pos, -I * (1.0f - nx) / d);
     // x-cross and Width move the cross-over, and with it the position and
     // both constants.
     const float ae = pa.A0 + pa.A1 * d, at = pa.A0t - pa.A1t / d, be = pa.B0 + pa.B1 * d, bt = pa.B0t - pa.B1t / d;
-    auto add_n = [&](const run::Param_Slot& s, float dn) {
+    auto add_n = [&](const model::Param_Slot& s, float dn) {
       add(s, Chain_Class::pos, I * (pu.Te - pu.Tt) * dn);
       add(s, Chain_Class::alpha, -I * pu.alpha * pu.alpha * (ae - at) * dn);
       add(s, Chain_Class::beta, -I * pu.beta * pu.beta * (be - bt) * dn);
     };
-    add_n(pat.slot(run::Pattern_Slot::Xcross), pu.erfc_d * pu.Wc);
-    add_n(pat.slot(run::Pattern_Slot::Wcross), pu.erfc_d * (pu.Xc - 1.0f / d));
+    add_n(pat.slot(model::Pattern_Slot::Xcross), pu.erfc_d * pu.Wc);
+    add_n(pat.slot(model::Pattern_Slot::Wcross), pu.erfc_d * (pu.Xc - 1.0f / d));
   } else {
-    add(pat.slot(run::Pattern_Slot::Zero), Chain_Class::pos, I);
-    add(pat.slot(run::Pattern_Slot::Dtt1), Chain_Class::pos, I * d);
-    add(pat.slot(run::Pattern_Slot::Dtt2), Chain_Class::pos, I * d2);
+    add(pat.slot(model::Pattern_Slot::Zero), Chain_Class::pos, I);
+    add(pat.slot(model::Pattern_Slot::Dtt1), Chain_Class::pos, I * d);
+    add(pat.slot(model::Pattern_Slot::Dtt2), Chain_Class::pos, I * d2);
   }
   // Dtt1 also scales the axis term and the strain (whose factor goes with
   // Dtt1 squared).
   const float Dtt1 = t.Dtt1, xi = b.xi, wa = b.wa;
   if (Dtt1 != 0.0f) {
-    add.sig(pat.slot(run::Pattern_Slot::Dtt1),
+    add.sig(pat.slot(model::Pattern_Slot::Dtt1),
             I * (2.0f * wa * wa / kEightLn2 + 2.0f * (1.0f - xi) * (1.0f - xi) * b.S * d2) / Dtt1);
-    add.gam(pat.slot(run::Pattern_Slot::Dtt1), I * xi * b.hss * d / Dtt1);
+    add.gam(pat.slot(model::Pattern_Slot::Dtt1), I * xi * b.hss * d / Dtt1);
   }
 }
 
 // The rise and decay of the pulse by the profile code.
 void pulse_entries(const Tof_Row& t, const Tof_Adder& add, const Tof_Spacing& sp, const Tof_Pulse& pu, float I) {
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const float d = sp.d, d2 = sp.d2, nx = pu.nx;
   switch (t.code) {
     case 9:
-      add(pp.slot(run::Phase_Slot::Alph0), Chain_Class::alpha, I);
-      add(pp.slot(run::Phase_Slot::Beta0), Chain_Class::beta, I);
-      add(pp.slot(run::Phase_Slot::Alph1), Chain_Class::alpha, I / d);
-      add(pp.slot(run::Phase_Slot::Beta1), Chain_Class::beta, I / (d2 * d2));
+      add(pp.slot(model::Phase_Slot::Alph0), Chain_Class::alpha, I);
+      add(pp.slot(model::Phase_Slot::Beta0), Chain_Class::beta, I);
+      add(pp.slot(model::Phase_Slot::Alph1), Chain_Class::alpha, I / d);
+      add(pp.slot(model::Phase_Slot::Beta1), Chain_Class::beta, I / (d2 * d2));
       break;
     case 13:
       // Exact with the instrumental list's ALFI and BETI: their parts do not
       // depend on the parameters.
-      add(pp.slot(run::Phase_Slot::Alph0), Chain_Class::alpha, -I * pu.alpha_p * pu.alpha_p);
-      add(pp.slot(run::Phase_Slot::Alph1), Chain_Class::alpha, -I * pu.lambda * pu.alpha_p * pu.alpha_p);
-      add(pp.slot(run::Phase_Slot::Beta0), Chain_Class::beta, -I * pu.beta_p * pu.beta_p);
-      add(pp.slot(run::Phase_Slot::Beta1), Chain_Class::kappa, I);
+      add(pp.slot(model::Phase_Slot::Alph0), Chain_Class::alpha, -I * pu.alpha_p * pu.alpha_p);
+      add(pp.slot(model::Phase_Slot::Alph1), Chain_Class::alpha, -I * pu.lambda * pu.alpha_p * pu.alpha_p);
+      add(pp.slot(model::Phase_Slot::Beta0), Chain_Class::beta, -I * pu.beta_p * pu.beta_p);
+      add(pp.slot(model::Phase_Slot::Beta1), Chain_Class::kappa, I);
       break;
     case 10: {
       const float a2 = pu.alpha * pu.alpha, b2 = pu.beta * pu.beta;
-      add(pp.slot(run::Phase_Slot::Alph0), Chain_Class::alpha, -a2 * nx * I);
-      add(pp.slot(run::Phase_Slot::Alph1), Chain_Class::alpha, -a2 * nx * I * d);
-      add(pp.slot(run::Phase_Slot::Beta0), Chain_Class::beta, -b2 * nx * I);
-      add(pp.slot(run::Phase_Slot::Beta1), Chain_Class::beta, -b2 * nx * I * d);
-      add(pp.slot(run::Phase_Slot::Alph0t), Chain_Class::alpha, -a2 * (1.0f - nx) * I);
-      add(pp.slot(run::Phase_Slot::Alph1t), Chain_Class::alpha, a2 * (1.0f - nx) * I / d);
-      add(pp.slot(run::Phase_Slot::Beta0t), Chain_Class::beta, -b2 * (1.0f - nx) * I);
-      add(pp.slot(run::Phase_Slot::Beta1t), Chain_Class::beta, b2 * (1.0f - nx) * I / d);
+      add(pp.slot(model::Phase_Slot::Alph0), Chain_Class::alpha, -a2 * nx * I);
+      add(pp.slot(model::Phase_Slot::Alph1), Chain_Class::alpha, -a2 * nx * I * d);
+      add(pp.slot(model::Phase_Slot::Beta0), Chain_Class::beta, -b2 * nx * I);
+      add(pp.slot(model::Phase_Slot::Beta1), Chain_Class::beta, -b2 * nx * I * d);
+      add(pp.slot(model::Phase_Slot::Alph0t), Chain_Class::alpha, -a2 * (1.0f - nx) * I);
+      add(pp.slot(model::Phase_Slot::Alph1t), Chain_Class::alpha, a2 * (1.0f - nx) * I / d);
+      add(pp.slot(model::Phase_Slot::Beta0t), Chain_Class::beta, -b2 * (1.0f - nx) * I);
+      add(pp.slot(model::Phase_Slot::Beta1t), Chain_Class::beta, b2 * (1.0f - nx) * I / d);
       break;
     }
     default:
@@ -454,61 +454,61 @@ void pulse_entries(const Tof_Row& t, const Tof_Adder& add, const Tof_Spacing& sp
 // The Gaussian variance, the Lorentzian width, strain and size.
 void width_entries(const Tof_Row& t, const Tof_Adder& add, const Special_Terms& spc, const Tof_Spacing& sp,
                    const Tof_Broadening& b, float I) {
-  run::Phase_Pattern_Record& q = t.pp;
+  model::Phase_Pattern_Record& q = t.pp;
   const float d = sp.d, d2 = sp.d2, d4 = d2 * d2, xi = b.xi, S = b.S;
-  add.sig(q.slot(run::Phase_Slot::Sig2), I * d4);
-  add.sig(q.slot(run::Phase_Slot::Sig1), I * d2);
-  add.sig(q.slot(run::Phase_Slot::Sig0), I);
-  add.sig(q.slot(run::Phase_Slot::Z1), I * d4);
+  add.sig(q.slot(model::Phase_Slot::Sig2), I * d4);
+  add.sig(q.slot(model::Phase_Slot::Sig1), I * d2);
+  add.sig(q.slot(model::Phase_Slot::Sig0), I);
+  add.sig(q.slot(model::Phase_Slot::Z1), I * d4);
   if (spc.given) {
-    add.sig(q.special(spc.k0, run::Special_Term::D_HG2), I);
-    add.sig(q.special(spc.k0, run::Special_Term::Del_U), I * d2);
-    add.gam(q.special(spc.k0, run::Special_Term::D_HL), I);
-    add.gam(q.special(spc.k0, run::Special_Term::Del_Y), I * d2);
+    add.sig(q.special(spc.k0, model::Special_Term::D_HG2), I);
+    add.sig(q.special(spc.k0, model::Special_Term::Del_U), I * d2);
+    add.gam(q.special(spc.k0, model::Special_Term::D_HL), I);
+    add.gam(q.special(spc.k0, model::Special_Term::Del_Y), I * d2);
   }
-  add.gam(q.slot(run::Phase_Slot::Gam2), I * d2);
-  add.gam(q.slot(run::Phase_Slot::Gam1), I * d);
-  add.gam(q.slot(run::Phase_Slot::Gam0), I);
-  add.gam(q.slot(run::Phase_Slot::LStr), I * d);
+  add.gam(q.slot(model::Phase_Slot::Gam2), I * d2);
+  add.gam(q.slot(model::Phase_Slot::Gam1), I * d);
+  add.gam(q.slot(model::Phase_Slot::Gam0), I);
+  add.gam(q.slot(model::Phase_Slot::LStr), I * d);
   // Strain through both widths, and its Lorentzian fraction.
   const float sgn = S < 0.0f ? -1.0f : 1.0f;
   for (int j = 0; j < 15; ++j) {
     const float ds = b.dS[static_cast<std::size_t>(j)];
     if (ds == 0.0f) continue;
-    add.sig(q.slot(run::Phase_Slot::Strain + j), I * (1.0f - xi) * (1.0f - xi) * d2 * ds);
-    if (b.RS > 0.0f) add.gam(q.slot(run::Phase_Slot::Strain + j), I * xi * d * 0.5f * kFwhmPerSigma * sgn * ds / b.RS);
+    add.sig(q.slot(model::Phase_Slot::Strain + j), I * (1.0f - xi) * (1.0f - xi) * d2 * ds);
+    if (b.RS > 0.0f) add.gam(q.slot(model::Phase_Slot::Strain + j), I * xi * d * 0.5f * kFwhmPerSigma * sgn * ds / b.RS);
   }
-  add.gam(q.slot(run::Phase_Slot::LorStr), I * b.hss * d);
-  add.sig(q.slot(run::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * d2);
+  add.gam(q.slot(model::Phase_Slot::LorStr), I * b.hss * d);
+  add.sig(q.slot(model::Phase_Slot::LorStr), -2.0f * I * (1.0f - xi) * S * d2);
   // Size.
-  if (t.ph.Size_Model != 0 || t.ph.Str == run::str::General_Size || t.ph.Str == run::str::General_Size_Strain)
-    for (int j = 0; j < 9; ++j) add.gam(q.slot(run::Phase_Slot::Size + j), I * d2 * b.dSz[static_cast<std::size_t>(j)]);
+  if (t.ph.Size_Model != 0 || t.ph.Str == model::str::General_Size || t.ph.Str == model::str::General_Size_Strain)
+    for (int j = 0; j < 9; ++j) add.gam(q.slot(model::Phase_Slot::Size + j), I * d2 * b.dSz[static_cast<std::size_t>(j)]);
 }
 
 // The derivative entries of the reflection's slot.
 void derivative_entries(const Tof_Row& t, Reflection_Slot& slot, const Width_Params& wp, const Pulse_Params& pa,
                         const Special_Terms& spc, const Tof_Spacing& sp, const Tof_Broadening& b,
                         const Tof_Pulse& pu, const Tof_Widths& wd, float I) {
-  const run::Phase_Pattern_Record& pp = t.pp;
+  const model::Phase_Pattern_Record& pp = t.pp;
   const Tof_Adder add{Entry_Sink{t.rc, slot, t.n}, wd.sig2 >= 0.0f, wd.gamma >= 0.0f};
-  if (pp.value(run::Phase_Slot::Scale) != 0.0f)
-    add(pp.slot(run::Phase_Slot::Scale), Chain_Class::intensity, I / pp.value(run::Phase_Slot::Scale));
+  if (pp.value(model::Phase_Slot::Scale) != 0.0f)
+    add(pp.slot(model::Phase_Slot::Scale), Chain_Class::intensity, I / pp.value(model::Phase_Slot::Scale));
   // Cell: dd/dQ = -d^3/2.
   const D_Slopes k = d_slopes(t, wp, sp, b, pu, wd, I);
   const float dd_dQ = -0.5f * sp.d2 * sp.d;
   const float hh = sp.hh, kk = sp.kk, ll = sp.ll;
-  add_d(add, pp.slot(run::Phase_Slot::Cell_A), k, dd_dQ * hh * hh);
-  add_d(add, pp.slot(run::Phase_Slot::Cell_B), k, dd_dQ * kk * kk);
-  add_d(add, pp.slot(run::Phase_Slot::Cell_C), k, dd_dQ * ll * ll);
-  add_d(add, pp.slot(run::Phase_Slot::Cell_D), k, dd_dQ * kk * ll);
-  add_d(add, pp.slot(run::Phase_Slot::Cell_E), k, dd_dQ * hh * ll);
-  add_d(add, pp.slot(run::Phase_Slot::Cell_F), k, dd_dQ * hh * kk);
-  t.fr.vector_components(t.n, [&](const run::Param_Slot& sl, float dq) { add_d(add, sl, k, dd_dQ * dq); });
+  add_d(add, pp.slot(model::Phase_Slot::Cell_A), k, dd_dQ * hh * hh);
+  add_d(add, pp.slot(model::Phase_Slot::Cell_B), k, dd_dQ * kk * kk);
+  add_d(add, pp.slot(model::Phase_Slot::Cell_C), k, dd_dQ * ll * ll);
+  add_d(add, pp.slot(model::Phase_Slot::Cell_D), k, dd_dQ * kk * ll);
+  add_d(add, pp.slot(model::Phase_Slot::Cell_E), k, dd_dQ * hh * ll);
+  add_d(add, pp.slot(model::Phase_Slot::Cell_F), k, dd_dQ * hh * kk);
+  t.fr.vector_components(t.n, [&](const model::Param_Slot& sl, float dq) { add_d(add, sl, k, dd_dQ * dq); });
   instrument_entries(t, add, pa, sp, b, pu, I);
   // Shifts.
-  if (spc.given) add(pp.special(spc.k0, run::Special_Term::Shift), Chain_Class::pos, I);
+  if (spc.given) add(pp.special(spc.k0, model::Special_Term::Shift), Chain_Class::pos, I);
   if (t.ph.ModS != 0) {
-    const std::vector<run::Phase_Slot> sh = physics::Shift_Derivative_Slots(t.ph);
+    const std::vector<model::Phase_Slot> sh = physics::Shift_Derivative_Slots(t.ph);
     for (std::size_t j = 0; j < sh.size() && j < b.dSh.size(); ++j)
       add(pp.slot(sh[j]), Chain_Class::pos, I * b.dSh[j]);
   }

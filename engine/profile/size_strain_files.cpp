@@ -16,7 +16,7 @@
 #include "engine/profile/cell_sigma.h"
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/exports.h"
@@ -43,7 +43,7 @@ struct Param_Info {
   std::string name;
 };
 
-Param_Info info(run::Run_Context& rc, const run::Param_Slot& s) {
+Param_Info info(run::Run_Context& rc, const model::Param_Slot& s) {
   Param_Info r;
   r.value = s.value;
   auto& w = rc.Arrays;
@@ -59,18 +59,18 @@ Param_Info info(run::Run_Context& rc, const run::Param_Slot& s) {
 // frame and its reciprocal-lattice components.
 struct Direction {
   int theta, phi;
-  run::Vec3F x, h;
+  orbelin::Vec3F x, h;
 };
 
 template <class F>
 void for_each_direction(const orbelin::crystal::Cell_Type& cell, F&& f) {
-  const run::Mat3F M = orbelin::math::Matrix_Product_R(cell.GD, cell.Orth_Cr_cel);
+  const orbelin::Mat3F M = orbelin::math::Matrix_Product_R(cell.GD, cell.Orth_Cr_cel);
   for (int t = 0; t < Diagram_Thetas; ++t) {
     const float st = orbelin::math::Sin_Deg(static_cast<float>(t));
     const float ct = orbelin::math::Cos_Deg(static_cast<float>(t));
     for (int ph = 0; ph < Diagram_Phis; ++ph) {
       const float fp = static_cast<float>(ph);
-      const run::Vec3F x{st * orbelin::math::Cos_Deg(fp), st * orbelin::math::Sin_Deg(fp), ct};
+      const orbelin::Vec3F x{st * orbelin::math::Cos_Deg(fp), st * orbelin::math::Sin_Deg(fp), ct};
       f(Direction{t, ph, x, orbelin::math::Matrix_Vector_R(M, x)});
     }
   }
@@ -160,9 +160,9 @@ struct Bin_Writer {
 }  // namespace
 
 bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = physics::Quadratic_Metric(pp);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_size_", phase);
   const std::string name = stem + ".siz";
   std::ofstream out;
@@ -170,9 +170,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   out << "  FILE containing size/correlation length (Angstroms) along any direction in space\n"
       << "  --------------------------------------------------------------------------------\n";
   write_cell_block(rc, phase, p, out);
-  const Param_Info IG = info(rc, pp.slot(run::Phase_Slot::GauSiz)), Y = info(rc, pp.slot(run::Phase_Slot::Y));
+  const Param_Info IG = info(rc, pp.slot(model::Phase_Slot::GauSiz)), Y = info(rc, pp.slot(model::Phase_Slot::Y));
   std::array<Param_Info, 9> Sz;
-  for (int i = 0; i < 9; ++i) Sz[static_cast<std::size_t>(i)] = info(rc, pp.slot(run::Phase_Slot::Size + i));
+  for (int i = 0; i < 9; ++i) Sz[static_cast<std::size_t>(i)] = info(rc, pp.slot(model::Phase_Slot::Size + i));
   out << " => Size parameters:  \n"
       << value_sigma("        Isotropic   Gaussian size parameter: ", IG)
       << value_sigma("        Isotropic Lorentzian size parameter: ", Y)
@@ -223,9 +223,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
 }
 
 bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
-  const run::Mat3F Q = physics::Quadratic_Metric(pp);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_strain_", phase);
   const std::string name = stem + ".str";
   std::ofstream out;
@@ -235,18 +235,18 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   write_cell_block(rc, phase, p, out);
   // The isotropic strain terms by the kind of pattern.
   Param_Info Giso, Liso;
-  if (pat.Uni == run::uni::Two_Theta) {
-    Giso = info(rc, pp.slot(run::Phase_Slot::U));
-    Liso = info(rc, pp.slot(run::Phase_Slot::X));
-  } else if (pat.Uni == run::uni::Time_Of_Flight) {
-    Giso = info(rc, pp.slot(run::Phase_Slot::V));
-    const Param_Info gam1 = info(rc, pp.slot(run::Phase_Slot::Vr)), lstr = info(rc, pp.slot(run::Phase_Slot::Etar0));
-    Liso = pp.slot(run::Phase_Slot::Etar0).number > 0 ? lstr : gam1;
+  if (pat.Uni == model::uni::Two_Theta) {
+    Giso = info(rc, pp.slot(model::Phase_Slot::U));
+    Liso = info(rc, pp.slot(model::Phase_Slot::X));
+  } else if (pat.Uni == model::uni::Time_Of_Flight) {
+    Giso = info(rc, pp.slot(model::Phase_Slot::V));
+    const Param_Info gam1 = info(rc, pp.slot(model::Phase_Slot::Vr)), lstr = info(rc, pp.slot(model::Phase_Slot::Etar0));
+    Liso = pp.slot(model::Phase_Slot::Etar0).number > 0 ? lstr : gam1;
     Liso.value = gam1.value + lstr.value;
   }
-  const Param_Info Xi = info(rc, pp.slot(run::Phase_Slot::LorStr));
+  const Param_Info Xi = info(rc, pp.slot(model::Phase_Slot::LorStr));
   std::array<Param_Info, 15> Ps;
-  for (int i = 0; i < 15; ++i) Ps[static_cast<std::size_t>(i)] = info(rc, pp.slot(run::Phase_Slot::Strain + i));
+  for (int i = 0; i < 15; ++i) Ps[static_cast<std::size_t>(i)] = info(rc, pp.slot(model::Phase_Slot::Strain + i));
   out << " => Strain parameters:  \n"
       << value_sigma("        Isotropic   Gaussian strain: ", Giso)
       << value_sigma("        Isotropic Lorentzian strain: ", Liso)
@@ -256,8 +256,8 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   out << "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc\n"
       << ' ' << std::string(92, '-') << '\n';
 
-  const float K = pat.Uni == run::uni::Time_Of_Flight ? 2.35482f : 1.0f;
-  const float C = pat.Uni == run::uni::Two_Theta ? 21.816616f : pat.Uni == run::uni::Time_Of_Flight ? 1250.0f : 0.0f;
+  const float K = pat.Uni == model::uni::Time_Of_Flight ? 2.35482f : 1.0f;
+  const float C = pat.Uni == model::uni::Two_Theta ? 21.816616f : pat.Uni == model::uni::Time_Of_Flight ? 1250.0f : 0.0f;
   const float z = Xi.value, one_z = 1.0f - z;
   Diagram_Table table{};
   for_each_direction(rc.Model.phase(phase).Cell, [&](const Direction& d) {
@@ -306,7 +306,7 @@ bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& t
   for (int k = 0; k < kGrid; ++k)
     for (int j = 0; j < kGrid; ++j)
       for (int i = 0; i < kGrid; ++i) {
-        const run::Vec3F v{-1.0f + 2.0f * static_cast<float>(i) / 60.0f,
+        const orbelin::Vec3F v{-1.0f + 2.0f * static_cast<float>(i) / 60.0f,
                            -1.0f + 2.0f * static_cast<float>(j) / 60.0f,
                            -1.0f + 2.0f * static_cast<float>(k) / 60.0f};
         float r, t, f;

@@ -42,8 +42,8 @@ using physics::testing::read_rows;
 
 // The number of a place, for the tests' tables of refined places (a kind
 // letter and the place's number).
-constexpr int number(run::Phase_Slot s) { return run::Slot_Number(s); }
-constexpr int number(run::Pattern_Slot s) { return run::Slot_Number(s); }
+constexpr int number(model::Phase_Slot s) { return model::Slot_Number(s); }
+constexpr int number(model::Pattern_Slot s) { return model::Slot_Number(s); }
 using run::testing::Scratch_Folder;
 
 }  // namespace engine::profile::testing

@@ -16,7 +16,7 @@
 #include "engine/profile/test_support_test.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 
 namespace engine::profile {
 namespace {
@@ -36,15 +36,15 @@ constexpr int kSpecial = 120;  // the number of the special reflection's first p
 // parameters), the last one a satellite of the phase's propagation vector.
 struct Dispersive_Pattern {
   Test_Context t{1, 1, 60, 800, 64, 64};
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   int uni, code, npts = 0, nref = 0;
   std::vector<std::pair<char, int>> refined;  // ('P' PAR | 'G' GLB | 'K' vector component, slot)
 
-  run::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
-  run::Pattern_Record& pat() { return m.pattern(1); }
+  model::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
+  model::Pattern_Record& pat() { return m.pattern(1); }
 
   Dispersive_Pattern(int kind, int npr) : uni(kind), code(npr) {
-    run::Pattern_Record& p = pat();
+    model::Pattern_Record& p = pat();
     p.Uni = uni;
     p.Job = 0;
     // Energy peaks are cut at Wdt widths: a wide range keeps every peak
@@ -54,73 +54,73 @@ struct Dispersive_Pattern {
     p.Nba = 0;
     p.Iwg = 0;
     p.Cnorm = 1.0f;
-    run::Phase_Pattern_Record& q = pp();
+    model::Phase_Pattern_Record& q = pp();
     q.Contribution = 1;
     q.Npr = code;
-    q.slot(run::Phase_Slot::Scale).value = 0.5f;
+    q.slot(model::Phase_Slot::Scale).value = 0.5f;
     const float cell[6] = {0.30f, 0.27f, 0.24f, 0.004f, 0.003f, 0.005f};
-    for (int s = 0; s < 6; ++s) q.slot(run::Phase_Slot::Cell_A + s).value = cell[s];
+    for (int s = 0; s < 6; ++s) q.slot(model::Phase_Slot::Cell_A + s).value = cell[s];
     float lo, hi;
     if (uni == 1) {
       p.Thmin = 1650.0f;
       p.Step = 1.75f;
       npts = 400;
-      p.slot(run::Pattern_Slot::Zero).value = 3.0f;      // Zero
-      p.slot(run::Pattern_Slot::Dtt1).value = 1500.0f;   // Dtt1
-      p.slot(run::Pattern_Slot::Dtt2).value = -2.0f;     // Dtt2
-      p.slot(run::Pattern_Slot::TOF_2Theta).value = 1.8f;      // 2 sin(theta) of the bank
-      q.slot(run::Phase_Slot::Sig2).value = 0.5f;      // Sig-2, Sig-1, Sig-0
-      q.slot(run::Phase_Slot::Sig1).value = 8.0f;
-      q.slot(run::Phase_Slot::Sig0).value = 5.0f;
-      q.slot(run::Phase_Slot::Z1).value = 0.3f;     // Z1
-      q.slot(run::Phase_Slot::Gam2).value = 0.4f;     // Gam-2, Gam-1, Gam-0, LStr
-      q.slot(run::Phase_Slot::Gam1).value = 1.5f;
-      q.slot(run::Phase_Slot::Gam0).value = 0.8f;
-      q.slot(run::Phase_Slot::LStr).value = 0.2f;
+      p.slot(model::Pattern_Slot::Zero).value = 3.0f;      // Zero
+      p.slot(model::Pattern_Slot::Dtt1).value = 1500.0f;   // Dtt1
+      p.slot(model::Pattern_Slot::Dtt2).value = -2.0f;     // Dtt2
+      p.slot(model::Pattern_Slot::TOF_2Theta).value = 1.8f;      // 2 sin(theta) of the bank
+      q.slot(model::Phase_Slot::Sig2).value = 0.5f;      // Sig-2, Sig-1, Sig-0
+      q.slot(model::Phase_Slot::Sig1).value = 8.0f;
+      q.slot(model::Phase_Slot::Sig0).value = 5.0f;
+      q.slot(model::Phase_Slot::Z1).value = 0.3f;     // Z1
+      q.slot(model::Phase_Slot::Gam2).value = 0.4f;     // Gam-2, Gam-1, Gam-0, LStr
+      q.slot(model::Phase_Slot::Gam1).value = 1.5f;
+      q.slot(model::Phase_Slot::Gam0).value = 0.8f;
+      q.slot(model::Phase_Slot::LStr).value = 0.2f;
       if (code == 9 || code == 10) {
-        q.slot(run::Phase_Slot::Alph0).value = 0.05f;  // Alpha0, Beta0, Alpha1, Beta1
-        q.slot(run::Phase_Slot::Beta0).value = 0.03f;
-        q.slot(run::Phase_Slot::Alph1).value = 0.10f;
-        q.slot(run::Phase_Slot::Beta1).value = 0.02f;
+        q.slot(model::Phase_Slot::Alph0).value = 0.05f;  // Alpha0, Beta0, Alpha1, Beta1
+        q.slot(model::Phase_Slot::Beta0).value = 0.03f;
+        q.slot(model::Phase_Slot::Alph1).value = 0.10f;
+        q.slot(model::Phase_Slot::Beta1).value = 0.02f;
       }
       if (code == 10) {
-        q.slot(run::Phase_Slot::Alph0t).value = 0.5f;   // Alph0t, Beta0t, Alph1t, Beta1t
-        q.slot(run::Phase_Slot::Beta0t).value = 15.0f;
-        q.slot(run::Phase_Slot::Alph1t).value = 0.4f;
-        q.slot(run::Phase_Slot::Beta1t).value = 6.0f;
-        p.slot(run::Pattern_Slot::Ztherm).value = 10.0f;   // Zerot, Dtt1t, Dtt2t, x-cross, Width
-        p.slot(run::Pattern_Slot::Dtt1t).value = 1490.0f;
-        p.slot(run::Pattern_Slot::Dtt2t).value = 3.0f;
-        p.slot(run::Pattern_Slot::Xcross).value = 0.75f;
-        p.slot(run::Pattern_Slot::Wcross).value = 12.0f;
+        q.slot(model::Phase_Slot::Alph0t).value = 0.5f;   // Alph0t, Beta0t, Alph1t, Beta1t
+        q.slot(model::Phase_Slot::Beta0t).value = 15.0f;
+        q.slot(model::Phase_Slot::Alph1t).value = 0.4f;
+        q.slot(model::Phase_Slot::Beta1t).value = 6.0f;
+        p.slot(model::Pattern_Slot::Ztherm).value = 10.0f;   // Zerot, Dtt1t, Dtt2t, x-cross, Width
+        p.slot(model::Pattern_Slot::Dtt1t).value = 1490.0f;
+        p.slot(model::Pattern_Slot::Dtt2t).value = 3.0f;
+        p.slot(model::Pattern_Slot::Xcross).value = 0.75f;
+        p.slot(model::Pattern_Slot::Wcross).value = 12.0f;
       }
       if (code == 13) {
-        q.slot(run::Phase_Slot::Alph0).value = 6.0f;   // Alpha0, Beta0, Alpha1, Kappa
-        q.slot(run::Phase_Slot::Beta0).value = 40.0f;
-        q.slot(run::Phase_Slot::Alph1).value = 1.5f;
-        q.slot(run::Phase_Slot::Beta1).value = 9.0f;
+        q.slot(model::Phase_Slot::Alph0).value = 6.0f;   // Alpha0, Beta0, Alpha1, Kappa
+        q.slot(model::Phase_Slot::Beta0).value = 40.0f;
+        q.slot(model::Phase_Slot::Alph1).value = 1.5f;
+        q.slot(model::Phase_Slot::Beta1).value = 9.0f;
       }
       lo = 1700.0f, hi = 2350.0f;
     } else {
       p.Thmin = 15.0f;
       p.Step = 0.025f;
       npts = 600;
-      p.slot(run::Pattern_Slot::Zero).value = 0.01f;   // Zero
-      p.slot(run::Pattern_Slot::Dtt1).value = 40.0f;   // StE1
-      p.slot(run::Pattern_Slot::Dtt2).value = 0.05f;   // StE2
-      q.slot(run::Phase_Slot::Sig2).value = 5e-5f;   // U, V, W
-      q.slot(run::Phase_Slot::Sig1).value = 1e-3f;
-      q.slot(run::Phase_Slot::Sig0).value = 0.004f;
-      q.slot(run::Phase_Slot::Z1).value = 0.001f; // GauSiz
-      q.slot(run::Phase_Slot::Xt).value = code == 5 ? 0.012f : 0.002f;  // X
-      q.slot(run::Phase_Slot::Yt).value = 0.01f;  // Y
-      q.slot(run::Phase_Slot::Extinc).value = 0.2f;   // Shape1
+      p.slot(model::Pattern_Slot::Zero).value = 0.01f;   // Zero
+      p.slot(model::Pattern_Slot::Dtt1).value = 40.0f;   // StE1
+      p.slot(model::Pattern_Slot::Dtt2).value = 0.05f;   // StE2
+      q.slot(model::Phase_Slot::Sig2).value = 5e-5f;   // U, V, W
+      q.slot(model::Phase_Slot::Sig1).value = 1e-3f;
+      q.slot(model::Phase_Slot::Sig0).value = 0.004f;
+      q.slot(model::Phase_Slot::Z1).value = 0.001f; // GauSiz
+      q.slot(model::Phase_Slot::Xt).value = code == 5 ? 0.012f : 0.002f;  // X
+      q.slot(model::Phase_Slot::Yt).value = 0.01f;  // Y
+      q.slot(model::Phase_Slot::Extinc).value = 0.2f;   // Shape1
       lo = 16.0f, hi = 29.0f;
     }
     p.Thmax = p.Thmin + p.Step * static_cast<float>(npts - 1);
     p.NPTS = npts;
     p.Bkpos = p.Thmin;
-    p.slot(run::Pattern_Slot::Bck).value = 10.0f;
+    p.slot(model::Pattern_Slot::Bck).value = 10.0f;
     auto& w = t.rc.Arrays;
     for (int i = 1; i <= npts; ++i) {
       const auto I = static_cast<std::size_t>(i);
@@ -130,7 +130,7 @@ struct Dispersive_Pattern {
     }
     Refresh_Instrument_Constants(t.rc, 1);
     m.phase(1).Jbt = 2;
-    run::Phase_Record& ph = m.phase(1);
+    model::Phase_Record& ph = m.phase(1);
     ph.Vectors.resize(1);
     ph.Vectors[0].K = {0.1f, 0.05f, 0.05f};
     // Reflections in increasing position.
@@ -152,7 +152,7 @@ struct Dispersive_Pattern {
       const auto& e = list[static_cast<std::size_t>(r == nref ? 2 : r - 1)].second;
       const auto R = static_cast<std::size_t>(r);
       w.IREFS(R, 1) = irefs(1, e[0], e[1], e[2]);
-      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
+      w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
       w.FF(R, 1) = 200.0f + 37.0f * static_cast<float>(r % 5);
       w.CORR(R, 1) = 1.0f;
     }
@@ -170,7 +170,7 @@ struct Dispersive_Pattern {
       m.phase(1).Vectors[0].Number[static_cast<std::size_t>(slot)] = j;
       m.phase(1).Vectors[0].Code[static_cast<std::size_t>(slot)] = 1.0f;
     } else {
-      run::Param_Slot& s = kind == 'P' ? pp().slot_at(slot) : pat().slot_at(slot);
+      model::Param_Slot& s = kind == 'P' ? pp().slot_at(slot) : pat().slot_at(slot);
       s.number = j;
       s.code = 1.0f;
     }
@@ -229,53 +229,53 @@ std::string name(const Kind_Code& k, const Case& c) {
 }
 
 std::vector<Case> cases_of(const Kind_Code& k) {
-  std::vector<Case> c{{'P', number(run::Phase_Slot::Scale), 1e-2f}};
+  std::vector<Case> c{{'P', number(model::Phase_Slot::Scale), 1e-2f}};
   // Steps that move the peaks by a few hundredths of a width: large enough
   // for the single precision of the positions, small for the differences.
   const float cs = k.uni == 1 ? (k.code == 13 || k.code == 10 ? 2e-4f : 1e-4f) : 8e-5f;
   for (int i = 0; i < 6; ++i)
-    c.push_back({'P', number(run::Phase_Slot::Cell_A + i), i < 3 ? cs : (k.uni == 1 ? 2.0f : 8.0f) * cs});
+    c.push_back({'P', number(model::Phase_Slot::Cell_A + i), i < 3 ? cs : (k.uni == 1 ? 2.0f : 8.0f) * cs});
   c.push_back({'K', 0, k.uni == 1 ? 5e-4f : 4e-4f});
   c.push_back({'K', 2, k.uni == 1 ? 5e-4f : 1.6e-3f});
   if (k.uni == 1) {
     // The moderator pulse is smooth to about 1e-5 of its peak: larger steps.
     const float sg = k.code == 13 ? 8.0f : 1.0f;
-    const std::vector<Case> common{{'P', number(run::Phase_Slot::Sig2), 0.2f * sg}, {'P', number(run::Phase_Slot::Sig1), 0.3f * sg}, {'P', number(run::Phase_Slot::Sig0), 0.5f * sg}, {'P', number(run::Phase_Slot::Z1), 0.2f * sg},
-                                   {'P', number(run::Phase_Slot::Gam2), 0.2f}, {'P', number(run::Phase_Slot::Gam1), 0.2f}, {'P', number(run::Phase_Slot::Gam0), 0.3f}, {'P', number(run::Phase_Slot::LStr), 0.2f},
-                                   {'G', number(run::Pattern_Slot::Zero), 0.3f},  {'G', number(run::Pattern_Slot::Dtt1), 0.2f}};
+    const std::vector<Case> common{{'P', number(model::Phase_Slot::Sig2), 0.2f * sg}, {'P', number(model::Phase_Slot::Sig1), 0.3f * sg}, {'P', number(model::Phase_Slot::Sig0), 0.5f * sg}, {'P', number(model::Phase_Slot::Z1), 0.2f * sg},
+                                   {'P', number(model::Phase_Slot::Gam2), 0.2f}, {'P', number(model::Phase_Slot::Gam1), 0.2f}, {'P', number(model::Phase_Slot::Gam0), 0.3f}, {'P', number(model::Phase_Slot::LStr), 0.2f},
+                                   {'G', number(model::Pattern_Slot::Zero), 0.3f},  {'G', number(model::Pattern_Slot::Dtt1), 0.2f}};
     c.insert(c.end(), common.begin(), common.end());
-    if (k.code != 10) c.push_back({'G', number(run::Pattern_Slot::Dtt2), 0.3f});
+    if (k.code != 10) c.push_back({'G', number(model::Pattern_Slot::Dtt2), 0.3f});
     if (k.code == 9 || k.code == 10) {
-      c.push_back({'P', number(run::Phase_Slot::Alph0), 5e-3f});
-      c.push_back({'P', number(run::Phase_Slot::Beta0), 3e-3f});
-      c.push_back({'P', number(run::Phase_Slot::Alph1), 1e-2f});
-      c.push_back({'P', number(run::Phase_Slot::Beta1), 2e-3f});
+      c.push_back({'P', number(model::Phase_Slot::Alph0), 5e-3f});
+      c.push_back({'P', number(model::Phase_Slot::Beta0), 3e-3f});
+      c.push_back({'P', number(model::Phase_Slot::Alph1), 1e-2f});
+      c.push_back({'P', number(model::Phase_Slot::Beta1), 2e-3f});
     }
     if (k.code == 10) {
-      const std::vector<Case> cross{{'P', number(run::Phase_Slot::Alph0t), 0.05f}, {'P', number(run::Phase_Slot::Beta0t), 1.0f}, {'P', number(run::Phase_Slot::Alph1t), 0.04f}, {'P', number(run::Phase_Slot::Beta1t), 0.5f},
-                                    {'G', number(run::Pattern_Slot::Ztherm), 0.3f},   {'G', number(run::Pattern_Slot::Dtt1t), 0.2f},  {'G', number(run::Pattern_Slot::Dtt2t), 0.3f},  {'G', number(run::Pattern_Slot::Xcross), 5e-3f},
-                                    {'G', number(run::Pattern_Slot::Wcross), 2.0f}};
+      const std::vector<Case> cross{{'P', number(model::Phase_Slot::Alph0t), 0.05f}, {'P', number(model::Phase_Slot::Beta0t), 1.0f}, {'P', number(model::Phase_Slot::Alph1t), 0.04f}, {'P', number(model::Phase_Slot::Beta1t), 0.5f},
+                                    {'G', number(model::Pattern_Slot::Ztherm), 0.3f},   {'G', number(model::Pattern_Slot::Dtt1t), 0.2f},  {'G', number(model::Pattern_Slot::Dtt2t), 0.3f},  {'G', number(model::Pattern_Slot::Xcross), 5e-3f},
+                                    {'G', number(model::Pattern_Slot::Wcross), 2.0f}};
       c.insert(c.end(), cross.begin(), cross.end());
     }
     if (k.code == 13) {
-      c.push_back({'P', number(run::Phase_Slot::Alph0), 0.3f});
-      c.push_back({'P', number(run::Phase_Slot::Beta0), 2.0f});
-      c.push_back({'P', number(run::Phase_Slot::Alph1), 0.1f});
-      c.push_back({'P', number(run::Phase_Slot::Beta1), 0.5f});
+      c.push_back({'P', number(model::Phase_Slot::Alph0), 0.3f});
+      c.push_back({'P', number(model::Phase_Slot::Beta0), 2.0f});
+      c.push_back({'P', number(model::Phase_Slot::Alph1), 0.1f});
+      c.push_back({'P', number(model::Phase_Slot::Beta1), 0.5f});
     }
     const float own[5] = {0.5f * sg, 0.3f, 0.3f, 0.3f * sg, 0.2f};
     for (int j = 0; j < 5; ++j) c.push_back({'P', kSpecial + j, own[j]});
   } else {
-    const std::vector<Case> common{{'P', number(run::Phase_Slot::Sig2), 5e-6f}, {'P', number(run::Phase_Slot::Sig1), 1e-4f}, {'P', number(run::Phase_Slot::Sig0), 4e-4f}, {'P', number(run::Phase_Slot::Z1), 4e-4f},
-                                   {'G', number(run::Pattern_Slot::Zero), 3e-3f}, {'G', number(run::Pattern_Slot::Dtt1), 2e-2f}, {'G', number(run::Pattern_Slot::Dtt2), 3e-3f}};
+    const std::vector<Case> common{{'P', number(model::Phase_Slot::Sig2), 5e-6f}, {'P', number(model::Phase_Slot::Sig1), 1e-4f}, {'P', number(model::Phase_Slot::Sig0), 4e-4f}, {'P', number(model::Phase_Slot::Z1), 4e-4f},
+                                   {'G', number(model::Pattern_Slot::Zero), 3e-3f}, {'G', number(model::Pattern_Slot::Dtt1), 2e-2f}, {'G', number(model::Pattern_Slot::Dtt2), 3e-3f}};
     c.insert(c.end(), common.begin(), common.end());
     if (k.code == 7) {
-      c.push_back({'P', number(run::Phase_Slot::Xt), 2e-4f});
-      c.push_back({'P', number(run::Phase_Slot::Yt), 1e-3f});
+      c.push_back({'P', number(model::Phase_Slot::Xt), 2e-4f});
+      c.push_back({'P', number(model::Phase_Slot::Yt), 1e-3f});
     }
     if (k.code == 5) {
-      c.push_back({'P', number(run::Phase_Slot::Xt), 1e-3f});
-      c.push_back({'P', number(run::Phase_Slot::Extinc), 2e-2f});
+      c.push_back({'P', number(model::Phase_Slot::Xt), 1e-3f});
+      c.push_back({'P', number(model::Phase_Slot::Extinc), 2e-2f});
     }
   }
   return c;
@@ -335,19 +335,19 @@ INSTANTIATE_TEST_SUITE_P(Codes, Dispersive_Derivatives,
 // cases (tools/gen/dispersive_profile_fixtures.py).
 struct Single_Reflection {
   Test_Context t{1, 1, 10, 10, 4, 4};
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
-  run::Phase_Pattern_Record& q = t.rc.Model.phase_pattern(1, 1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Phase_Pattern_Record& q = t.rc.Model.phase_pattern(1, 1);
   void setup(int uni, int code, float d) {
     p.Uni = uni;
     p.Wdt = 100.0f;
     q.Contribution = 1;
     q.Npr = code;
-    q.slot(run::Phase_Slot::Scale).value = 1.0f;
-    q.slot(run::Phase_Slot::Cell_A).value = 1.0f / (d * d);
+    q.slot(model::Phase_Slot::Scale).value = 1.0f;
+    q.slot(model::Phase_Slot::Cell_A).value = 1.0f / (d * d);
     q.Reflection_Count = 1;
     t.rc.Model.phase(1).Jbt = 2;
     t.rc.Arrays.IREFS(1, 1) = irefs(1, 1, 0, 0);
-    t.rc.Arrays.REFS(1, run::Refs_Column::Factor, 1) = 1.0f;
+    t.rc.Arrays.REFS(1, model::Refs_Column::Factor, 1) = 1.0f;
     t.rc.Arrays.FF(1, 1) = 1.0f;
   }
   float at(float x) { return Reflection_Profile_At(t.rc, 1, 1, x); }
@@ -355,7 +355,7 @@ struct Single_Reflection {
     Refresh_Instrument_Constants(t.rc, 1);
     Prepare_Profile_State(t.rc, 0);
     bool g = false, l = false;
-    (p.Uni == run::uni::Time_Of_Flight ? Calc_Reflections_TOF : Calc_Reflections_EDS)(t.rc, 1, 1, g, l);
+    (p.Uni == model::uni::Time_Of_Flight ? Calc_Reflections_TOF : Calc_Reflections_EDS)(t.rc, 1, 1, g, l);
   }
 };
 
@@ -371,11 +371,11 @@ void fixture_case(Single_Reflection& f, int id) {
                       {7, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 1.5f, 0.8f}};
     const Tof& k = c[id - 1];
     f.setup(1, k.code, 1.35f);
-    f.p.slot(run::Pattern_Slot::Zero).value = 3.0f;
-    f.p.slot(run::Pattern_Slot::Dtt1).value = 1500.0f;
-    f.p.slot(run::Pattern_Slot::Dtt2).value = -2.0f;
-    f.p.slot(run::Pattern_Slot::TOF_2Theta).value = 1.8f;
-    using S = run::Phase_Slot;
+    f.p.slot(model::Pattern_Slot::Zero).value = 3.0f;
+    f.p.slot(model::Pattern_Slot::Dtt1).value = 1500.0f;
+    f.p.slot(model::Pattern_Slot::Dtt2).value = -2.0f;
+    f.p.slot(model::Pattern_Slot::TOF_2Theta).value = 1.8f;
+    using S = model::Phase_Slot;
     const std::pair<S, float> par[] = {{S::Sig2, 0.5f}, {S::Sig1, 8.0f}, {S::Sig0, 5.0f}, {S::Gam2, k.g2},
                                        {S::Gam1, k.g1}, {S::Gam0, k.g0}, {S::Alph0, k.a0}, {S::Beta0, k.b0},
                                        {S::Alph1, k.a1}, {S::Beta1, k.b1}};
@@ -383,10 +383,10 @@ void fixture_case(Single_Reflection& f, int id) {
     return;
   }
   f.setup(2, 7, 1.8f);
-  f.p.slot(run::Pattern_Slot::Zero).value = 0.01f;
-  f.p.slot(run::Pattern_Slot::Dtt1).value = 40.0f;
-  f.p.slot(run::Pattern_Slot::Dtt2).value = 0.05f;
-  using S = run::Phase_Slot;
+  f.p.slot(model::Pattern_Slot::Zero).value = 0.01f;
+  f.p.slot(model::Pattern_Slot::Dtt1).value = 40.0f;
+  f.p.slot(model::Pattern_Slot::Dtt2).value = 0.05f;
+  using S = model::Phase_Slot;
   const std::pair<S, float> par[] = {{S::U, 5e-5f}, {S::V, 1e-3f}, {S::W, 0.004f}, {S::X, 0.002f}, {S::Y, 0.01f}};
   for (const auto& [slot, v] : par) f.q.slot(slot).value = v;
 }
@@ -465,8 +465,8 @@ TEST(Dispersive_Pass, SetUpRefusals) {
 TEST(Dispersive_Pass, ReflectionsOnceAndFixedWidths) {
   for (const int code : {9, 7}) {
     Dispersive_Pattern f(1, code);
-    f.pp().slot(run::Phase_Slot::Alph0).value = 0.05f;  // Alpha0 and Beta0 given also for code 7
-    f.pp().slot(run::Phase_Slot::Beta0).value = 0.03f;
+    f.pp().slot(model::Phase_Slot::Alph0).value = 0.05f;  // Alpha0 and Beta0 given also for code 7
+    f.pp().slot(model::Phase_Slot::Beta0).value = 0.03f;
     f.run(false, true);
     const auto y = f.yc();
     Profile(f.t.rc).reflections_calculated = 0;
@@ -481,22 +481,22 @@ TEST(Dispersive_Pass, ReflectionsOnceAndFixedWidths) {
     }
     if (code == 7)
       for (int r = 1; r <= f.nref; ++r) {
-        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), run::Refs_Column::Alpha, 1), 0.0f);
-        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), run::Refs_Column::Beta, 1), 0.0f);
+        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), model::Refs_Column::Alpha, 1), 0.0f);
+        EXPECT_EQ(w.REFS(static_cast<std::size_t>(r), model::Refs_Column::Beta, 1), 0.0f);
       }
   }
   Dispersive_Pattern f(1, 9);
   Scratch_Folder dir;
   f.t.open_listing(dir.folder() + "tof.out");
-  f.pp().slot(run::Phase_Slot::Sig0).value = -1000.0f;  // Sig-0
-  for (int k = 0; k < 4; ++k) f.pp().slot(run::Phase_Slot::Gam2 + k).value = 0.0f;  // no Lorentzian: H is HG
+  f.pp().slot(model::Phase_Slot::Sig0).value = -1000.0f;  // Sig-0
+  for (int k = 0; k < 4; ++k) f.pp().slot(model::Phase_Slot::Gam2 + k).value = 0.0f;  // no Lorentzian: H is HG
   Prepare_Profile_State(f.t.rc, 0);
   bool g = false, l = false;
   Calc_Reflections_TOF(f.t.rc, 1, 1, g, l);
   EXPECT_TRUE(g);
   EXPECT_FALSE(l);
   EXPECT_EQ(f.t.rc.Arrays.HALFG(1, 1), 1.0e-10f);
-  EXPECT_NEAR(f.t.rc.Arrays.REFS(1, run::Refs_Column::Width, 1), 2.35482e-5f, 1e-10f);
+  EXPECT_NEAR(f.t.rc.Arrays.REFS(1, model::Refs_Column::Width, 1), 2.35482e-5f, 1e-10f);
   EXPECT_EQ(Profile(f.t.rc).fixes(1).gauss.count, 1);
   Report_Width_Fixes(f.t.rc, 1);
   EXPECT_NE(f.t.listing().find(" => Square of Gaussian-FWHM <0 at 1 of "), std::string::npos) << f.t.listing();
@@ -512,7 +512,7 @@ TEST(Dispersive_Pass, ValuePassEqualsTheDerivativePass) {
     SCOPED_TRACE(::testing::Message() << "uni " << uni << " code " << code);
     Dispersive_Pattern f(uni, code);
     if (uni == 2) f.pat().Wdt = 6.0f;
-    f.refine('P', number(run::Phase_Slot::Scale));
+    f.refine('P', number(model::Phase_Slot::Scale));
     auto& w = f.t.rc.Arrays;
     const auto yc = [&](bool derivatives) {
       f.run(derivatives, true);

@@ -55,7 +55,7 @@ std::string g12(double v) { return Write_G(v, 12, 4); }
 }  // namespace
 
 std::vector<char> Excluded_Points(const Run_Context& rc, int n) {
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   std::vector<char> ex(static_cast<std::size_t>(std::max(p.NPTS, 0)), 0);
   for (const auto& region : p.Excluded) {
     const int a = std::max(Point_Index(rc, n, region[0]), 1);
@@ -66,8 +66,8 @@ std::vector<char> Excluded_Points(const Run_Context& rc, int n) {
 }
 
 void Scor_Correction(Run_Context& rc, int n, int cycle, int option) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& p = m.pattern(n);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& p = m.pattern(n);
   const auto& w = rc.Arrays;
   const auto N = static_cast<std::size_t>(n);
   Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
@@ -157,7 +157,7 @@ void Pattern_Fit_Indicators(Run_Context& rc, int n) {
 
 void Write_Reliability_Factors(Run_Context& rc, int n, bool listing, bool summary, int cycle,
                                const std::string& label) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
   const bool rfile = summary && m.Rpa > 0;
   for (int set = 0; set < 2; ++set) {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/refine/fourier_filter.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/integer_vector.h"
 
 namespace engine::refine {
 
-using run::Pattern_Record;
+using model::Pattern_Record;
 using run::Run_Context;
 
 namespace {
@@ -58,14 +58,14 @@ void Polynomial_Background(const float* x, float* yb, int npts, const std::array
 }
 
 bool File_Background(const Pattern_Record& p) {
-  return p.Nba == run::nba::Background_File && p.Nba_Sign == 1;
+  return p.Nba == model::nba::Background_File && p.Nba_Sign == 1;
 }
 
 bool Background_Refresh_Flag(const Pattern_Record& p) {
-  if (p.Nba == run::nba::Polynomial) return true;
-  const int nba = run::nba::File_Value(p.Nba, p.Nba_Sign);
-  if (p.Nba_Sign == -1 && (nba == run::nba::Debye_Polynomial || nba == run::nba::Polynomial_12 ||
-                           nba == run::nba::Fourier_Cosine || nba == run::nba::Chebyshev))
+  if (p.Nba == model::nba::Polynomial) return true;
+  const int nba = model::nba::File_Value(p.Nba, p.Nba_Sign);
+  if (p.Nba_Sign == -1 && (nba == model::nba::Debye_Polynomial || nba == model::nba::Polynomial_12 ||
+                           nba == model::nba::Fourier_Cosine || nba == model::nba::Chebyshev))
     return true;
   return p.Bkg_Refined;
 }
@@ -130,7 +130,7 @@ int Refresh_Background(Run_Context& rc, int n) {
   if (npts < 1) return 0;
   auto x = [&](int i) { return w.TXV(static_cast<std::size_t>(i), N); };
   auto yb = [&](int i) -> float& { return w.BK(static_cast<std::size_t>(i), N); };
-  const int file_nba = run::nba::File_Value(p.Nba, p.Nba_Sign);
+  const int file_nba = model::nba::File_Value(p.Nba, p.Nba_Sign);
   if (p.Bkg_Refined && !p.Bkg_Positions.empty()) {
     // Linear interpolation between the nodes, flat before the first and,
     // through an extra node at Thmax, after the last.
@@ -156,7 +156,7 @@ int Refresh_Background(Run_Context& rc, int n) {
     }
     if (nodes == 1)
       for (int i = 1; i <= npts; ++i) yb(i) = hgt.front();
-  } else if (file_nba == run::nba::Chebyshev) {
+  } else if (file_nba == model::nba::Chebyshev) {
     const float mid = 0.5f * (p.Thmin + p.Thmax), half = p.Thmax - p.Thmin;
     for (int i = 1; i <= npts; ++i) {
       const float t = std::clamp(half != 0.0f ? 2.0f * (x(i) - mid) / half : 0.0f, -1.0f, 1.0f);
@@ -165,8 +165,8 @@ int Refresh_Background(Run_Context& rc, int n) {
       for (int k = 1; k <= 23; ++k) s += coefficient(p, k + 1) * std::cos(static_cast<float>(k) * theta);
       yb(i) = s;
     }
-  } else if (file_nba == run::nba::Fourier_Cosine) {
-    const float f = p.Uni == run::uni::Time_Of_Flight && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
+  } else if (file_nba == model::nba::Fourier_Cosine) {
+    const float f = p.Uni == model::uni::Time_Of_Flight && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
     for (int i = 1; i <= npts; ++i) {
       float s = coefficient(p, 1);
       for (int k = 1; k <= 17; ++k)
@@ -177,15 +177,15 @@ int Refresh_Background(Run_Context& rc, int n) {
     std::array<float, 12> c{};
     for (int k = 1; k <= 12; ++k) c[static_cast<std::size_t>(k - 1)] = coefficient(p, k);
     Polynomial_Background(&w.TXV(1, N), &yb(1), npts, c, p.Bkpos);
-    if (file_nba == run::nba::Debye_Polynomial) {
+    if (file_nba == model::nba::Debye_Polynomial) {
       for (int i = 1; i <= npts; ++i) {
         float q = 0.0f;
         switch (p.Uni) {
-          case run::uni::Two_Theta: q = p.Lambda1 != 0.0f ? four_pi * std::sin(x(i) / 114.59156f) / p.Lambda1 : 0.0f; break;
-          case run::uni::Time_Of_Flight: q = x(i) != 0.0f ? two_pi * p.slot(run::Pattern_Slot::SyCos).value / x(i) : 0.0f; break;
-          case run::uni::Energy: q = p.slot(run::Pattern_Slot::SyCos).value != 0.0f ? two_pi * x(i) / p.slot(run::Pattern_Slot::SyCos).value : 0.0f; break;
-          case run::uni::Q: q = x(i); break;
-          case run::uni::Inverse_D: q = x(i) / four_pi; break;
+          case model::uni::Two_Theta: q = p.Lambda1 != 0.0f ? four_pi * std::sin(x(i) / 114.59156f) / p.Lambda1 : 0.0f; break;
+          case model::uni::Time_Of_Flight: q = x(i) != 0.0f ? two_pi * p.slot(model::Pattern_Slot::SyCos).value / x(i) : 0.0f; break;
+          case model::uni::Energy: q = p.slot(model::Pattern_Slot::SyCos).value != 0.0f ? two_pi * x(i) / p.slot(model::Pattern_Slot::SyCos).value : 0.0f; break;
+          case model::uni::Q: q = x(i); break;
+          case model::uni::Inverse_D: q = x(i) / four_pi; break;
           default: break;
         }
         if (!(q > 0.0f)) continue;
@@ -203,14 +203,14 @@ int Refresh_Background(Run_Context& rc, int n) {
       const auto& profiles = all[N - 1];
       for (int k = 1; k <= std::min(p.Add_Bkg_Count, static_cast<int>(profiles.size())); ++k) {
         const auto& prof = profiles[static_cast<std::size_t>(k - 1)];
-        const float c = p.slot(run::Pattern_Slot::Add_Bkg + (k - 1)).value;
+        const float c = p.slot(model::Pattern_Slot::Add_Bkg + (k - 1)).value;
         for (int i = 1; i <= std::min(npts, static_cast<int>(prof.size())); ++i)
           yb(i) += c * prof[static_cast<std::size_t>(i - 1)];
       }
     }
   }
   int above = 0;
-  if (run::job::Is_X_Ray_Or_Neutron_Data(p.Job)) {
+  if (model::job::Is_X_Ray_Or_Neutron_Data(p.Job)) {
     // The largest observed intensity of the pattern's own points.
     float ymax = -1e30f;
     for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, w.Y(static_cast<std::size_t>(i), N));

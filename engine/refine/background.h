@@ -27,7 +27,7 @@ int Point_Index(const run::Run_Context& rc, int n, float x);
 
 // Whether the pattern's background is read from a file (Nba 1 given
 // positive): then Background_At_Point resamples it.
-bool File_Background(const run::Pattern_Record& p);
+bool File_Background(const model::Pattern_Record& p);
 
 // The background at point i (1..NPTS) of pattern n.
 float Background_At_Point(const run::Run_Context& rc, int i, int n);
@@ -37,7 +37,7 @@ float Background_At_Point(const run::Run_Context& rc, int i, int n, std::array<f
 
 // Whether the cycle refreshes the pattern's background: polynomial (Nba 0),
 // the models given as -1, -3, -4, -5, or refined node heights.
-bool Background_Refresh_Flag(const run::Pattern_Record& p);
+bool Background_Refresh_Flag(const model::Pattern_Record& p);
 
 // The polynomial background at the abscissae x[0 .. npts): with xc =
 // max(x, 0.1) and u = xc / bkpos - 1 (0 when bkpos is 0),

@@ -18,7 +18,7 @@ using testing::Test_Context;
 
 // A pattern of the fixture's abscissae with constant step.
 struct Bkg : Test_Context {
-  run::Pattern_Record& p = rc.Model.pattern(1);
+  model::Pattern_Record& p = rc.Model.pattern(1);
   testing::Fixture f = read_fixture("background.txt");
   Bkg() : Test_Context(1, 1, 40, 400) {
     const auto& x = f["bkg"]["x"].v;
@@ -95,8 +95,8 @@ TEST(Background, RefreshFlagsAndClamp) {
   t.p.Nba_Sign = 1;
   t.p.Job = 0;
   for (int k = 1; k <= 24; ++k) t.p.background(k).value = 0.0f;
-  t.p.slot(run::Pattern_Slot::Bck).value = 100.0f;
-  t.p.slot(run::Pattern_Slot::Bck + 1).value = 150.0f;  // 100 + 150 u
+  t.p.slot(model::Pattern_Slot::Bck).value = 100.0f;
+  t.p.slot(model::Pattern_Slot::Bck + 1).value = 150.0f;  // 100 + 150 u
   for (int i = 1; i <= t.p.NPTS; ++i) t.rc.Arrays.Y(static_cast<std::size_t>(i), 1) = 120.0f;
   t.rc.Arrays.Y(static_cast<std::size_t>(t.p.NPTS + 1), 1) = 1.0e6f;  // beyond NPTS: not read
   Refresh_Background(t.rc, 1);
@@ -111,9 +111,9 @@ TEST(Background, RefreshFlagsAndClamp) {
   s.p.Nba = 3;
   s.p.Bkg_Refined = true;
   s.p.Bkg_Positions = {4.0f, 6.99995f, 7.00001f};
-  s.p.slot(run::Pattern_Slot::Bck).value = 10.0f;
-  s.p.slot(run::Pattern_Slot::Bck + 1).value = 20.0f;
-  s.p.slot(run::Pattern_Slot::Bck + 2).value = 50.0f;
+  s.p.slot(model::Pattern_Slot::Bck).value = 10.0f;
+  s.p.slot(model::Pattern_Slot::Bck + 1).value = 20.0f;
+  s.p.slot(model::Pattern_Slot::Bck + 2).value = 50.0f;
   s.p.NPTS = 3;
   s.p.Thmin = 5.0f;
   s.p.Thmax = 7.0f;
@@ -142,16 +142,16 @@ TEST(Background, FileBackgroundAtPoint) {
     t.rc.Arrays.BK(static_cast<std::size_t>(i), 1) = bk[i - 1];
     t.rc.Arrays.TXV(static_cast<std::size_t>(i), 1) = 10.0f + 0.5f * float(i - 1);
   }
-  p.slot(run::Pattern_Slot::Bck).value = 1.0f;
+  p.slot(model::Pattern_Slot::Bck).value = 1.0f;
   for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Background_At_Point(t.rc, i, 1), bk[i - 1]);
-  p.slot(run::Pattern_Slot::Bck + 3).value = -0.25f;  // c4: half a step down
+  p.slot(model::Pattern_Slot::Bck + 3).value = -0.25f;  // c4: half a step down
   EXPECT_FLOAT_EQ(Background_At_Point(t.rc, 1, 1), 95.0f);  // extrapolated from points 1, 2
   EXPECT_FLOAT_EQ(Background_At_Point(t.rc, 3, 1), 120.0f);
-  p.slot(run::Pattern_Slot::Bck + 3).value = 0.5f;
+  p.slot(model::Pattern_Slot::Bck + 3).value = 0.5f;
   EXPECT_FLOAT_EQ(Background_At_Point(t.rc, 5, 1), 240.0f);  // beyond the last point
-  p.slot(run::Pattern_Slot::Bck).value = 2.0f;
-  p.slot(run::Pattern_Slot::Bck + 1).value = 3.0f;
-  p.slot(run::Pattern_Slot::Bck + 2).value = 0.01f;
+  p.slot(model::Pattern_Slot::Bck).value = 2.0f;
+  p.slot(model::Pattern_Slot::Bck + 1).value = 3.0f;
+  p.slot(model::Pattern_Slot::Bck + 2).value = 0.01f;
   std::array<float, 4> d{};
   const float v = Background_At_Point(t.rc, 3, 1, d);
   auto at = [&](int k, float h) {
@@ -171,10 +171,10 @@ TEST(Background, FileBackgroundAtPoint) {
   EXPECT_GT(v, 0.0f);
   // Tabulated abscissae: the point number scaled by (xc - Thmin)/(x - Thmin).
   p.Const_Step = 0;
-  p.slot(run::Pattern_Slot::Bck).value = 1.0f;
-  p.slot(run::Pattern_Slot::Bck + 1).value = 0.0f;
-  p.slot(run::Pattern_Slot::Bck + 2).value = 0.0f;
-  p.slot(run::Pattern_Slot::Bck + 3).value = 0.0f;
+  p.slot(model::Pattern_Slot::Bck).value = 1.0f;
+  p.slot(model::Pattern_Slot::Bck + 1).value = 0.0f;
+  p.slot(model::Pattern_Slot::Bck + 2).value = 0.0f;
+  p.slot(model::Pattern_Slot::Bck + 3).value = 0.0f;
   t.rc.Arrays.TXV(3, 1) = 11.2f;  // not on the step: still point 3
   EXPECT_FLOAT_EQ(Background_At_Point(t.rc, 3, 1), 130.0f);
   EXPECT_FLOAT_EQ(Background_At_Point(t.rc, 1, 1), 100.0f);

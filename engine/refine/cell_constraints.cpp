@@ -13,7 +13,7 @@ namespace {
 
 // The codeword slots A..F: phase slots 6..11.
 float& code(Run_Context& rc, int phase, int pattern, int k) {
-  return rc.Model.phase_pattern(phase, pattern).slot(run::Phase_Slot::Cell_A + k).code;
+  return rc.Model.phase_pattern(phase, pattern).slot(model::Phase_Slot::Cell_A + k).code;
 }
 
 // A new number for a codeword without one and of magnitude at least 0.01.

@@ -25,7 +25,7 @@ struct Cell_Case : Test_Context {
     for (int k = 0; k < 6; ++k) code(k) = codes[static_cast<std::size_t>(k)];
     cell.Cell = {5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f};
   }
-  float& code(int k) { return rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_A + k).code; }
+  float& code(int k) { return rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Cell_A + k).code; }
 };
 
 // For every setting of the table, the relations put on A..F agree with the

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/refine/param_names.h"
-#include "engine/refine/places.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/places.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/free_format.h"
 
 namespace engine::refine {
 
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 
 namespace {
@@ -30,7 +30,7 @@ std::string free_real(float v) {
 
 // Error code 100 with the two lines of the reader's error state and the
 // place.
-void report_code_error(Run_Context& rc, const Place& p, float code) {
+void report_code_error(Run_Context& rc, const model::Place& p, float code) {
   auto& st = orbelin::text::FreeFormat_Error;
   st.error_code = 100;
   st.report[0] = "                        Error in a code: " + free_real(code);
@@ -47,7 +47,7 @@ struct Decoder {
   bool error = false;
 
   // Decodes one place; false on a number above MaxPARAM.
-  bool decode(const Place& p, bool zero) {
+  bool decode(const model::Place& p, bool zero) {
     if (zero) *p.code = 0.0f;
     const float c = *p.code;
     const Codeword_Parts parts = Split_Codeword(c);
@@ -66,16 +66,16 @@ struct Decoder {
   }
 
   // The helix conditions on the atom's moment slots.
-  void helix(const run::Phase_Record& ph, run::Atom_Record& at, const float cosines[3]) {
+  void helix(const model::Phase_Record& ph, model::Atom_Record& at, const float cosines[3]) {
     Apply_Helix_Conditions(rc, ph, at, cosines);
   }
 
   // The phase's families; false when an error outside the atoms ends the
   // first pass.
   bool phase_families(int k) {
-    run::Phase_Record& ph = m.phase(k);
+    model::Phase_Record& ph = m.phase(k);
     const bool inactive = ph.Phase_Inactive;
-    if (Phase_Atoms_Coded(m, k)) {
+    if (model::Phase_Atoms_Coded(m, k)) {
       float cosines[3] = {0.0f, 0.0f, 0.0f};
       if (ph.Hel == 1 && m.NPATT >= 1) {
         const auto& cell = m.phase_pattern(k, 1).Phase_Cell;
@@ -86,11 +86,11 @@ struct Decoder {
       const int last = std::min(first + ph.Nat - 1, static_cast<int>(m.Atoms.size()));
       bool failed = false;
       for (int a = first; a <= last && !failed; ++a) {
-        run::Atom_Record& at = m.atom(a);
+        model::Atom_Record& at = m.atom(a);
         if (at.N_t == 2 || at.N_t == 3) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 1);
         if (at.N_t == 4 || at.N_t == 5) ph.Phase_Atom_Level = std::max(ph.Phase_Atom_Level, 3);
-        for (int s = 1; s <= run::NAT_P; ++s) {
-          Place p = slot_place(Family::Atom, at.slot_at(s));
+        for (int s = 1; s <= model::NAT_P; ++s) {
+          model::Place p = model::slot_place(model::Family::Atom, at.slot_at(s));
           p.phase = k;
           p.atom = a;
           p.slot = s;
@@ -103,10 +103,10 @@ struct Decoder {
         }
         if (!failed && ph.Hel == 1) helix(ph, at, cosines);
       }
-      if (std::abs(ph.Jbt) == run::jbt::Rigid_Body) ph.Phase_Atom_Level = 1;
+      if (std::abs(ph.Jbt) == model::jbt::Rigid_Body) ph.Phase_Atom_Level = 1;
     }
-    if (!For_Vector_Places(m, k, [&](const Place& p) { return decode(p, inactive); })) return false;
-    if (run::Domain_Set* set = Phase_Domains(m, k)) {
+    if (!model::For_Vector_Places(m, k, [&](const model::Place& p) { return decode(p, inactive); })) return false;
+    if (model::Domain_Set* set = model::Phase_Domains(m, k)) {
       const std::size_t D = set->Domains.size();
       if (D > 0) {
         if (set->Chirality) {
@@ -116,7 +116,7 @@ struct Decoder {
           set->Domains[D - 1].Code[0] = 0.0f;
         }
       }
-      return For_Domain_Places(m, k, [&](const Place& p) {
+      return model::For_Domain_Places(m, k, [&](const model::Place& p) {
         if (p.slot == 2 && !set->Chirality) return true;
         return decode(p, inactive);
       });
@@ -141,12 +141,12 @@ Codeword_Parts Split_Codeword(float code) {
   return r;
 }
 
-void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& at,
+void Apply_Helix_Conditions(run::Run_Context& rc, const model::Phase_Record& ph, model::Atom_Record& at,
                           const float cosines[3]) {
-  using run::Atom_Column;
+  using model::Atom_Column;
   auto s = [&](Atom_Column k) -> float& { return at.P(k); };
   auto number = [&](Atom_Column k) -> int& { return at.slot(k).number; };
-  if (ph.Jbt == run::jbt::Magnetic && number(Atom_Column::Rz) != 0) {
+  if (ph.Jbt == model::jbt::Magnetic && number(Atom_Column::Rz) != 0) {
     // Cartesian moments: the imaginary z part follows from the others.
     const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
     const float den = s(Atom_Column::Rx) * cb + s(Atom_Column::Rz) + s(Atom_Column::Ry) * ca;
@@ -162,7 +162,7 @@ void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, r
         den;
     at.C(Atom_Column::Iz) = 0.0f;
     number(Atom_Column::Iz) = 0;
-  } else if (ph.Jbt == run::jbt::Magnetic_Spherical && number(Atom_Column::RPhi) != 0) {
+  } else if (ph.Jbt == model::jbt::Magnetic_Spherical && number(Atom_Column::RPhi) != 0) {
     // Spherical moments: the phase of the imaginary part follows.
     if (std::abs(s(Atom_Column::RThet) - s(Atom_Column::IThet)) > 90.0f) {
       s(Atom_Column::IPhi) = s(Atom_Column::RPhi);
@@ -211,8 +211,8 @@ void Decode_Codewords(Run_Context& rc) {
   for (int n = 1; n <= m.NPATT && !stop; ++n) {
     const bool zero = m.pattern(n).Flag == 0;
     for (int k = 1; k <= m.Nph && !stop; ++k)
-      stop = !For_Phase_Slots(m, k, n, [&](const Place& p) { return d.decode(p, zero); });
-    if (!stop) stop = !For_Pattern_Slots(m, n, [&](const Place& p) { return d.decode(p, zero); });
+      stop = !model::For_Phase_Slots(m, k, n, [&](const model::Place& p) { return d.decode(p, zero); });
+    if (!stop) stop = !model::For_Pattern_Slots(m, n, [&](const model::Place& p) { return d.decode(p, zero); });
   }
   m.Codewords_Decoded = true;
   if (d.error) return;
@@ -228,12 +228,12 @@ void Decode_Codewords(Run_Context& rc) {
 
   // Automatic numbering: the numbers held, in one pass.
   std::vector<char> held(static_cast<std::size_t>(H) + 1, 0);
-  auto mark = [&](const Place& p) {
+  auto mark = [&](const model::Place& p) {
     const int n = p.Number();
     if (n >= 1 && n <= H) held[static_cast<std::size_t>(n)] = 1;
     return true;
   };
-  For_All_Places_Numbering_Order(m, mark);
+  model::For_All_Places_Numbering_Order(m, mark);
   std::vector<int> free_numbers;
   int U = 0;
   for (int n = 1; n <= H; ++n) {
@@ -247,7 +247,7 @@ void Decode_Codewords(Run_Context& rc) {
   int highest_given = H;
   int N = 0;
   bool refused = false;
-  For_All_Places_Numbering_Order(m, [&](const Place& p) {
+  model::For_All_Places_Numbering_Order(m, [&](const model::Place& p) {
     float& mult = *p.code;
     if (p.Number() != 0 || std::abs(mult) <= 0.001f) return true;
     int n;
@@ -256,7 +256,7 @@ void Decode_Codewords(Run_Context& rc) {
     } else {
       n = highest_given + 1;
       if (n > rc.Dims.MaxPARAM) {
-        report_code_error(rc, p, Encode_Codeword(n, mult, true));
+        report_code_error(rc, p, model::Encode_Codeword(n, mult, true));
         refused = true;
         return false;
       }
@@ -279,7 +279,7 @@ void Decode_Codewords(Run_Context& rc) {
     for (int t = H; t > m.NPARAM && next_free < free_numbers.size(); --t)
       if (held[static_cast<std::size_t>(t)] != 0) remap[static_cast<std::size_t>(t)] = free_numbers[next_free++];
     std::vector<char> valued(static_cast<std::size_t>(H) + 1, 0);
-    For_All_Places_Numbering_Order(m, [&](const Place& p) {
+    model::For_All_Places_Numbering_Order(m, [&](const model::Place& p) {
       const int t = p.Number();
       if (t <= m.NPARAM || t > H || remap[static_cast<std::size_t>(t)] == 0) return true;
       const int n = remap[static_cast<std::size_t>(t)];
@@ -303,8 +303,8 @@ void Decode_Codewords(Run_Context& rc) {
 void Encode_Codewords(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   const bool aut = m.Aut;
-  For_All_Places_Name_Order(m, [&](const Place& p) {
-    *p.code = Encode_Codeword(p.Number(), *p.code, aut);
+  model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
+    *p.code = model::Encode_Codeword(p.Number(), *p.code, aut);
     return true;
   });
   m.Codewords_Decoded = false;
@@ -314,25 +314,25 @@ void Check_Phase_Refined_Flags(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   for (int k = 1; k <= m.Nph; ++k) {
     bool refined = false;
-    For_Atom_Places(m, k, [&](const Place& p) {
+    model::For_Atom_Places(m, k, [&](const model::Place& p) {
       refined = p.Number() != 0;
       return !refined;
     });
-    run::Phase_Record& ph = m.phase(k);
+    model::Phase_Record& ph = m.phase(k);
     // The amplitudes (and TLS parameters) are further slots of the phase's
     // home pattern.
-    if (!refined && (std::abs(ph.Jbt) == run::jbt::Rigid_Body || std::abs(ph.Jbt) == run::jbt::Symmetry_Modes))
-      for (int i = 0; i < ph.Furth && run::Slot_Number(run::Phase_Slot::Further) + i <= run::MPAR; ++i)
-        refined = refined || m.phase_pattern(k, m.further_home(k)).slot(run::Phase_Slot::Further + i).number != 0;
+    if (!refined && (std::abs(ph.Jbt) == model::jbt::Rigid_Body || std::abs(ph.Jbt) == model::jbt::Symmetry_Modes))
+      for (int i = 0; i < ph.Furth && model::Slot_Number(model::Phase_Slot::Further) + i <= model::MPAR; ++i)
+        refined = refined || m.phase_pattern(k, m.further_home(k)).slot(model::Phase_Slot::Further + i).number != 0;
     if (!refined) ph.No_Atom_Refinement = true;
   }
 }
 
 int Highest_Param_Number(PCR_Model& m) {
   int h = 0;
-  For_All_Places_Name_Order(
+  model::For_All_Places_Name_Order(
       m,
-      [&](const Place& p) {
+      [&](const model::Place& p) {
         h = std::max(h, Split_Codeword(*p.code).number);
         return true;
       },
@@ -342,17 +342,17 @@ int Highest_Param_Number(PCR_Model& m) {
 
 bool Check_Codeword_Range(Run_Context& rc) {
   bool ok = true;
-  For_All_Places_Name_Order(
+  model::For_All_Places_Name_Order(
       rc.Model,
-      [&](const Place& p) {
+      [&](const model::Place& p) {
         const float c = *p.code;
-        if (std::isfinite(c) && Split_Codeword(c).number <= run::Engine_Dimensions::Ceiling_MaxPARAM)
+        if (std::isfinite(c) && Split_Codeword(c).number <= model::Engine_Dimensions::Ceiling_MaxPARAM)
           return true;
         auto& st = orbelin::text::FreeFormat_Error;
         st.error_code = 100;
         st.report[0] = "                        Error in a code: " + free_real(c);
         st.report[1] = "    A code is 10 times a parameter number of at most " +
-                       std::to_string(run::Engine_Dimensions::Ceiling_MaxPARAM) +
+                       std::to_string(model::Engine_Dimensions::Ceiling_MaxPARAM) +
                        " plus a multiplier below 10";
         st.report[2] = "    Parameter: " + Place_Name(rc.Model, p);
         st.report_count = 3;

@@ -9,7 +9,7 @@
 // multipliers and the places their numbers); the decoded flag of the model
 // says which.  Atoms of profile-matching phases (|Jbt| 2 or 3) carry no
 // codewords in either state and are left alone.
-#include "engine/refine/codeword.h"
+#include "engine/model/codeword.h"
 #include "engine/run/run_context.h"
 
 namespace engine::refine {
@@ -42,7 +42,7 @@ void Decode_Codewords(run::Run_Context& rc);
 // Itheta, the arccosine argument clamped into [-1, 1].  The constrained
 // component is fixed.  A zero denominator or an undefined phase leaves the
 // atom as it is, with a warning.
-void Apply_Helix_Conditions(run::Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& at,
+void Apply_Helix_Conditions(run::Run_Context& rc, const model::Phase_Record& ph, model::Atom_Record& at,
                             const float cosines[3]);
 
 // Rebuilds every codeword from number and multiplier; clears the decoded flag.
@@ -54,7 +54,7 @@ void Check_Phase_Refined_Flags(run::Run_Context& rc);
 
 // The highest parameter number in the codewords of all five families
 // without decoding them (all atoms included).
-int Highest_Param_Number(run::PCR_Model& m);
+int Highest_Param_Number(model::PCR_Model& m);
 
 // Refuses a codeword that is not finite or whose number lies above
 // Engine_Dimensions::Ceiling_MaxPARAM, the most parameters a run can have:

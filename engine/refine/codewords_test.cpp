@@ -26,15 +26,15 @@ TEST(Codewords, SplitAndJoin) {
     EXPECT_FLOAT_EQ(p.multiplier, c.m) << c.code;
     // Encoding after decoding gives the codeword back (a fixed place with a
     // number, 10.0, encodes to 10.0 as well).
-    EXPECT_FLOAT_EQ(Encode_Codeword(p.number, p.multiplier, true), c.code) << c.code;
+    EXPECT_FLOAT_EQ(model::Encode_Codeword(p.number, p.multiplier, true), c.code) << c.code;
   }
-  EXPECT_FLOAT_EQ(Encode_Codeword(0, 0.5f, false), 0.0f);
-  EXPECT_FLOAT_EQ(Encode_Codeword(0, -0.5f, true), -0.5f);
+  EXPECT_FLOAT_EQ(model::Encode_Codeword(0, 0.5f, false), 0.0f);
+  EXPECT_FLOAT_EQ(model::Encode_Codeword(0, -0.5f, true), -0.5f);
 }
 
 // One pattern, one phase with two atoms.
 struct Small_Model : Test_Context {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   int a1 = 0, a2 = 0;
   Small_Model() : Test_Context(1, 1, 40) {
     a1 = add_atom(m, 1, "Fe1");
@@ -42,9 +42,9 @@ struct Small_Model : Test_Context {
     m.phase_pattern(1, 1).Contribution = 1;
     orbelin::text::FreeFormat_Error = {};
   }
-  run::Param_Slot& atom(int a, run::Atom_Column s) { return m.atom(a).slot(s); }
-  run::Param_Slot& phase(run::Phase_Slot s) { return m.phase_pattern(1, 1).slot(s); }
-  run::Param_Slot& pattern(run::Pattern_Slot s) { return m.pattern(1).slot(s); }
+  model::Param_Slot& atom(int a, model::Atom_Column s) { return m.atom(a).slot(s); }
+  model::Param_Slot& phase(model::Phase_Slot s) { return m.phase_pattern(1, 1).slot(s); }
+  model::Param_Slot& pattern(model::Pattern_Slot s) { return m.pattern(1).slot(s); }
 };
 
 // Without automatic numbering: numbers and multipliers, the starting value
@@ -53,18 +53,18 @@ struct Small_Model : Test_Context {
 TEST(Codewords, DecodeWithoutAutomaticNumbering) {
   Small_Model t;
   t.m.NPARAM = 4;
-  t.atom(t.a1, run::Atom_Column::X) = {0.25f, -30.5f, 0};
-  t.atom(t.a2, run::Atom_Column::X) = {0.75f, 31.0f, 0};
-  t.atom(t.a2, run::Atom_Column::Y) = {0.1f, 10.0f, 0};
-  t.phase(run::Phase_Slot::Scale) = {2.0f, 11.0f, 0};
-  t.pattern(run::Pattern_Slot::Zero) = {0.05f, 41.0f, 0};
-  t.pattern(run::Pattern_Slot::SyCos) = {0.3f, 0.5f, 0};  // no number: not refined without Aut
+  t.atom(t.a1, model::Atom_Column::X) = {0.25f, -30.5f, 0};
+  t.atom(t.a2, model::Atom_Column::X) = {0.75f, 31.0f, 0};
+  t.atom(t.a2, model::Atom_Column::Y) = {0.1f, 10.0f, 0};
+  t.phase(model::Phase_Slot::Scale) = {2.0f, 11.0f, 0};
+  t.pattern(model::Pattern_Slot::Zero) = {0.05f, 41.0f, 0};
+  t.pattern(model::Pattern_Slot::SyCos) = {0.3f, 0.5f, 0};  // no number: not refined without Aut
   Decode_Codewords(t.rc);
   EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
   EXPECT_TRUE(t.m.Codewords_Decoded);
-  EXPECT_EQ(t.atom(t.a1, run::Atom_Column::X).number, 3);
-  EXPECT_FLOAT_EQ(t.atom(t.a1, run::Atom_Column::X).code, -0.5f);
-  EXPECT_EQ(t.atom(t.a2, run::Atom_Column::X).number, 3);
+  EXPECT_EQ(t.atom(t.a1, model::Atom_Column::X).number, 3);
+  EXPECT_FLOAT_EQ(t.atom(t.a1, model::Atom_Column::X).code, -0.5f);
+  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::X).number, 3);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(3), 0.75f);  // the first positive multiplier
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 2.0f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(4), 0.05f);
@@ -73,11 +73,11 @@ TEST(Codewords, DecodeWithoutAutomaticNumbering) {
   EXPECT_FALSE(t.m.Aut);
   Encode_Codewords(t.rc);
   EXPECT_FALSE(t.m.Codewords_Decoded);
-  EXPECT_FLOAT_EQ(t.atom(t.a1, run::Atom_Column::X).code, -30.5f);
-  EXPECT_FLOAT_EQ(t.atom(t.a2, run::Atom_Column::X).code, 31.0f);
-  EXPECT_FLOAT_EQ(t.atom(t.a2, run::Atom_Column::Y).code, 10.0f);
-  EXPECT_FLOAT_EQ(t.pattern(run::Pattern_Slot::Zero).code, 41.0f);
-  EXPECT_FLOAT_EQ(t.pattern(run::Pattern_Slot::SyCos).code, 0.0f);  // n = 0 without Aut encodes as 0
+  EXPECT_FLOAT_EQ(t.atom(t.a1, model::Atom_Column::X).code, -30.5f);
+  EXPECT_FLOAT_EQ(t.atom(t.a2, model::Atom_Column::X).code, 31.0f);
+  EXPECT_FLOAT_EQ(t.atom(t.a2, model::Atom_Column::Y).code, 10.0f);
+  EXPECT_FLOAT_EQ(t.pattern(model::Pattern_Slot::Zero).code, 41.0f);
+  EXPECT_FLOAT_EQ(t.pattern(model::Pattern_Slot::SyCos).code, 0.0f);  // n = 0 without Aut encodes as 0
 }
 
 // Numbers 1, 2 and 5 in use: new places take 3 and 4, then 6, 7, in the
@@ -86,43 +86,43 @@ TEST(Codewords, DecodeWithoutAutomaticNumbering) {
 TEST(Codewords, AutomaticNumberingFillsFreeNumbersFirst) {
   Small_Model t;
   t.m.Aut = true;
-  t.pattern(run::Pattern_Slot::Zero) = {0.01f, 11.0f, 0};
-  t.phase(run::Phase_Slot::Scale) = {3.0f, 21.0f, 0};
-  t.atom(t.a1, run::Atom_Column::Biso) = {0.5f, 51.0f, 0};
-  t.atom(t.a1, run::Atom_Column::X) = {0.1f, 1.0f, 0};      // -> 4 (after the phase slot)
-  t.phase(run::Phase_Slot::Cell_A) = {5.43f, 2.5f, 0};          // -> 3, multiplier 1.5
-  t.atom(t.a2, run::Atom_Column::X) = {0.2f, -0.5f, 0};     // -> 6
-  t.atom(t.a2, run::Atom_Column::Y) = {0.3f, 1.0005f, 0};   // -> 7
-  t.atom(t.a2, run::Atom_Column::Z) = {0.4f, 0.0005f, 0};   // not refined
+  t.pattern(model::Pattern_Slot::Zero) = {0.01f, 11.0f, 0};
+  t.phase(model::Phase_Slot::Scale) = {3.0f, 21.0f, 0};
+  t.atom(t.a1, model::Atom_Column::Biso) = {0.5f, 51.0f, 0};
+  t.atom(t.a1, model::Atom_Column::X) = {0.1f, 1.0f, 0};      // -> 4 (after the phase slot)
+  t.phase(model::Phase_Slot::Cell_A) = {5.43f, 2.5f, 0};          // -> 3, multiplier 1.5
+  t.atom(t.a2, model::Atom_Column::X) = {0.2f, -0.5f, 0};     // -> 6
+  t.atom(t.a2, model::Atom_Column::Y) = {0.3f, 1.0005f, 0};   // -> 7
+  t.atom(t.a2, model::Atom_Column::Z) = {0.4f, 0.0005f, 0};   // not refined
   Decode_Codewords(t.rc);
-  EXPECT_EQ(t.phase(run::Phase_Slot::Cell_A).number, 3);
-  EXPECT_FLOAT_EQ(t.phase(run::Phase_Slot::Cell_A).code, 1.5f);
-  EXPECT_EQ(t.atom(t.a1, run::Atom_Column::X).number, 4);
-  EXPECT_EQ(t.atom(t.a2, run::Atom_Column::X).number, 6);
-  EXPECT_FLOAT_EQ(t.atom(t.a2, run::Atom_Column::X).code, -0.5f);
-  EXPECT_EQ(t.atom(t.a2, run::Atom_Column::Y).number, 7);
-  EXPECT_FLOAT_EQ(t.atom(t.a2, run::Atom_Column::Y).code, 1.0005f);
-  EXPECT_EQ(t.atom(t.a2, run::Atom_Column::Z).number, 0);
+  EXPECT_EQ(t.phase(model::Phase_Slot::Cell_A).number, 3);
+  EXPECT_FLOAT_EQ(t.phase(model::Phase_Slot::Cell_A).code, 1.5f);
+  EXPECT_EQ(t.atom(t.a1, model::Atom_Column::X).number, 4);
+  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::X).number, 6);
+  EXPECT_FLOAT_EQ(t.atom(t.a2, model::Atom_Column::X).code, -0.5f);
+  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::Y).number, 7);
+  EXPECT_FLOAT_EQ(t.atom(t.a2, model::Atom_Column::Y).code, 1.0005f);
+  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::Z).number, 0);
   EXPECT_EQ(t.m.NPARAM, 7);
   EXPECT_EQ(t.m.Maximum_Lcode, 5);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(3), 5.43f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(7), 0.3f);
   Encode_Codewords(t.rc);
-  EXPECT_FLOAT_EQ(t.atom(t.a2, run::Atom_Column::X).code, -60.5f);
-  EXPECT_FLOAT_EQ(t.phase(run::Phase_Slot::Cell_A).code, 31.5f);
+  EXPECT_FLOAT_EQ(t.atom(t.a2, model::Atom_Column::X).code, -60.5f);
+  EXPECT_FLOAT_EQ(t.phase(model::Phase_Slot::Cell_A).code, 31.5f);
 }
 
 // With no new places the gaps close: 5 moves to 3 and takes its value.
 TEST(Codewords, AutomaticNumberingClosesGaps) {
   Small_Model t;
   t.m.Aut = true;
-  t.pattern(run::Pattern_Slot::Zero) = {0.01f, 11.0f, 0};
-  t.phase(run::Phase_Slot::Scale) = {3.0f, 21.0f, 0};
-  t.atom(t.a1, run::Atom_Column::Biso) = {0.5f, -50.5f, 0};
-  t.atom(t.a2, run::Atom_Column::Biso) = {0.7f, 51.0f, 0};
+  t.pattern(model::Pattern_Slot::Zero) = {0.01f, 11.0f, 0};
+  t.phase(model::Phase_Slot::Scale) = {3.0f, 21.0f, 0};
+  t.atom(t.a1, model::Atom_Column::Biso) = {0.5f, -50.5f, 0};
+  t.atom(t.a2, model::Atom_Column::Biso) = {0.7f, 51.0f, 0};
   Decode_Codewords(t.rc);
-  EXPECT_EQ(t.atom(t.a1, run::Atom_Column::Biso).number, 3);
-  EXPECT_EQ(t.atom(t.a2, run::Atom_Column::Biso).number, 3);
+  EXPECT_EQ(t.atom(t.a1, model::Atom_Column::Biso).number, 3);
+  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::Biso).number, 3);
   EXPECT_EQ(t.m.NPARAM, 3);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(3), 0.7f);
 }
@@ -132,22 +132,22 @@ TEST(Codewords, AutomaticNumberingClosesGaps) {
 // Weights normalised over two refined patterns change nothing.
 TEST(Codewords, PatternsLeftOutAndNormalisedWeights) {
   Test_Context t(2, 1);
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   for (int n = 1; n <= 2; ++n) m.phase_pattern(1, n).Contribution = 1;
-  m.pattern(1).slot(run::Pattern_Slot::Zero) = {0.0f, 31.0f, 0};
-  m.pattern(2).slot(run::Pattern_Slot::Zero) = {0.0f, 11.0f, 0};
-  m.phase_pattern(1, 2).slot(run::Phase_Slot::Scale) = {1.0f, 21.0f, 0};
+  m.pattern(1).slot(model::Pattern_Slot::Zero) = {0.0f, 31.0f, 0};
+  m.pattern(2).slot(model::Pattern_Slot::Zero) = {0.0f, 11.0f, 0};
+  m.phase_pattern(1, 2).slot(model::Phase_Slot::Scale) = {1.0f, 21.0f, 0};
   Decode_Codewords(t.rc);
   EXPECT_FALSE(m.Aut);  // W_PAT 0.5 each: no pattern is left out
-  EXPECT_EQ(m.pattern(1).slot(run::Pattern_Slot::Zero).number, 3);
+  EXPECT_EQ(m.pattern(1).slot(model::Pattern_Slot::Zero).number, 3);
   EXPECT_FALSE(m.phase(1).Phase_Inactive);
   Encode_Codewords(t.rc);
 
   m.pattern(2).Flag = 0;
   Decode_Codewords(t.rc);
-  EXPECT_FLOAT_EQ(m.pattern(2).slot(run::Pattern_Slot::Zero).code, 0.0f);
-  EXPECT_EQ(m.phase_pattern(1, 2).slot(run::Phase_Slot::Scale).number, 0);
-  EXPECT_EQ(m.pattern(1).slot(run::Pattern_Slot::Zero).number, 1);  // 3 moved down to 1
+  EXPECT_FLOAT_EQ(m.pattern(2).slot(model::Pattern_Slot::Zero).code, 0.0f);
+  EXPECT_EQ(m.phase_pattern(1, 2).slot(model::Phase_Slot::Scale).number, 0);
+  EXPECT_EQ(m.pattern(1).slot(model::Pattern_Slot::Zero).number, 1);  // 3 moved down to 1
   EXPECT_FALSE(m.Aut);
   EXPECT_EQ(m.NPARAM, 0);
   EXPECT_FALSE(m.phase(1).Phase_Inactive);  // it still contributes to pattern 1
@@ -163,10 +163,10 @@ TEST(Codewords, PatternsLeftOutAndNormalisedWeights) {
 TEST(Codewords, NumbersAboveTheMaximumAreReported) {
   Small_Model t;  // MaxPARAM 40
   t.m.Aut = true;
-  t.atom(t.a1, run::Atom_Column::Y) = {0.0f, 411.0f, 0};
-  t.atom(t.a2, run::Atom_Column::X) = {0.0f, 21.0f, 0};
-  t.phase(run::Phase_Slot::Scale) = {0.0f, 11.0f, 0};
-  t.pattern(run::Pattern_Slot::Zero) = {0.0f, 1.0f, 0};
+  t.atom(t.a1, model::Atom_Column::Y) = {0.0f, 411.0f, 0};
+  t.atom(t.a2, model::Atom_Column::X) = {0.0f, 21.0f, 0};
+  t.phase(model::Phase_Slot::Scale) = {0.0f, 11.0f, 0};
+  t.pattern(model::Pattern_Slot::Zero) = {0.0f, 1.0f, 0};
   Decode_Codewords(t.rc);
   const auto& st = orbelin::text::FreeFormat_Error;
   EXPECT_EQ(st.error_code, 100);
@@ -175,17 +175,17 @@ TEST(Codewords, NumbersAboveTheMaximumAreReported) {
   EXPECT_EQ(st.report[1], "    The maximum number of parameters is: 40");
   EXPECT_NE(st.report[2].find("Y_Fe1_ph1"), std::string::npos);
   EXPECT_EQ(st.report[3], " To overcome this problem increase MaxPARAM to at least 41 in quorvane.dim");
-  EXPECT_EQ(t.atom(t.a2, run::Atom_Column::X).number, 0);  // not decoded
-  EXPECT_EQ(t.phase(run::Phase_Slot::Scale).number, 1);       // decoding went on
-  EXPECT_EQ(t.pattern(run::Pattern_Slot::Zero).number, 0);     // no automatic numbering
+  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::X).number, 0);  // not decoded
+  EXPECT_EQ(t.phase(model::Phase_Slot::Scale).number, 1);       // decoding went on
+  EXPECT_EQ(t.pattern(model::Pattern_Slot::Zero).number, 0);     // no automatic numbering
   EXPECT_TRUE(t.m.Codewords_Decoded);
 
   Small_Model u;
-  u.pattern(run::Pattern_Slot::Zero) = {0.0f, 4001.0f, 0};
-  u.pattern(run::Pattern_Slot::SyCos) = {0.0f, 21.0f, 0};
+  u.pattern(model::Pattern_Slot::Zero) = {0.0f, 4001.0f, 0};
+  u.pattern(model::Pattern_Slot::SyCos) = {0.0f, 21.0f, 0};
   Decode_Codewords(u.rc);
   EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 100);
-  EXPECT_EQ(u.pattern(run::Pattern_Slot::SyCos).number, 0);  // the pass ended at once
+  EXPECT_EQ(u.pattern(model::Pattern_Slot::SyCos).number, 0);  // the pass ended at once
   EXPECT_NE(orbelin::text::FreeFormat_Error.report[2].find("Zero_pat1"), std::string::npos);
 }
 
@@ -193,7 +193,7 @@ TEST(Codewords, NumbersAboveTheMaximumAreReported) {
 // first place that does not fit, instead of writing beyond VALX.
 TEST(Codewords, AutomaticNumbersBeyondTheMaximumAreRefused) {
   Test_Context t(1, 1, 3);
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   m.Aut = true;
   m.phase_pattern(1, 1).Contribution = 1;
   orbelin::text::FreeFormat_Error = {};
@@ -237,24 +237,24 @@ TEST(Codewords, HelixConditions) {
     t.m.phase(1).Hel = 1;
     t.m.phase_pattern(1, 1).Phase_Cell = {5, 5, 5, 90, 90, 90};
     auto& a = t.m.atom(t.a1);
-    for (int k = 0; k < 6; ++k) a.P(run::Atom_Column::Rx + k) = float(k + 2);  // 2 3 4 5 6 7
-    a.C(run::Atom_Column::Rz) = 21.0f;
-    a.C(run::Atom_Column::Iz) = 31.0f;
+    for (int k = 0; k < 6; ++k) a.P(model::Atom_Column::Rx + k) = float(k + 2);  // 2 3 4 5 6 7
+    a.C(model::Atom_Column::Rz) = 21.0f;
+    a.C(model::Atom_Column::Iz) = 31.0f;
     Decode_Codewords(t.rc);
-    EXPECT_FLOAT_EQ(a.P(run::Atom_Column::Iz), -(5.0f * 2.0f + 6.0f * 3.0f) / 4.0f);
-    EXPECT_EQ(a.slot(run::Atom_Column::Iz).number, 0);
-    EXPECT_FLOAT_EQ(a.C(run::Atom_Column::Iz), 0.0f);
+    EXPECT_FLOAT_EQ(a.P(model::Atom_Column::Iz), -(5.0f * 2.0f + 6.0f * 3.0f) / 4.0f);
+    EXPECT_EQ(a.slot(model::Atom_Column::Iz).number, 0);
+    EXPECT_FLOAT_EQ(a.C(model::Atom_Column::Iz), 0.0f);
     // A zero denominator keeps the slot, with a warning.
     Encode_Codewords(t.rc);
-    a.P(run::Atom_Column::Rx) = 0.0f;
-    a.P(run::Atom_Column::Ry) = 0.0f;
-    a.P(run::Atom_Column::Rz) = 0.0f;
-    a.P(run::Atom_Column::Iz) = 7.0f;
-    a.C(run::Atom_Column::Rz) = 21.0f;
-    a.C(run::Atom_Column::Iz) = 31.0f;
+    a.P(model::Atom_Column::Rx) = 0.0f;
+    a.P(model::Atom_Column::Ry) = 0.0f;
+    a.P(model::Atom_Column::Rz) = 0.0f;
+    a.P(model::Atom_Column::Iz) = 7.0f;
+    a.C(model::Atom_Column::Rz) = 21.0f;
+    a.C(model::Atom_Column::Iz) = 31.0f;
     Decode_Codewords(t.rc);
-    EXPECT_FLOAT_EQ(a.P(run::Atom_Column::Iz), 7.0f);
-    EXPECT_EQ(a.slot(run::Atom_Column::Iz).number, 3);
+    EXPECT_FLOAT_EQ(a.P(model::Atom_Column::Iz), 7.0f);
+    EXPECT_EQ(a.slot(model::Atom_Column::Iz).number, 3);
     EXPECT_NE(t.text().find("helix condition not applied (zero denominator) for atom: Fe1"),
               std::string::npos);
   }
@@ -270,15 +270,15 @@ TEST(Codewords, HelixConditions) {
     t.m.phase(1).Jbt = -1;
     t.m.phase(1).Hel = 1;
     auto& a = t.m.atom(t.a1);
-    a.P(run::Atom_Column::Ry) = c.phi;
-    a.P(run::Atom_Column::Rz) = c.th8;
-    a.P(run::Atom_Column::Iz) = c.th11;
-    a.C(run::Atom_Column::Ry) = 11.0f;
-    a.C(run::Atom_Column::Iy) = 21.0f;
+    a.P(model::Atom_Column::Ry) = c.phi;
+    a.P(model::Atom_Column::Rz) = c.th8;
+    a.P(model::Atom_Column::Iz) = c.th11;
+    a.C(model::Atom_Column::Ry) = 11.0f;
+    a.C(model::Atom_Column::Iy) = 21.0f;
     Decode_Codewords(t.rc);
-    EXPECT_NEAR(a.P(run::Atom_Column::Iy), c.phi_i, 1e-3) << c.th8 << " " << c.th11;
-    EXPECT_NEAR(a.P(run::Atom_Column::Iz), c.th11_out, 1e-4);
-    EXPECT_EQ(a.slot(run::Atom_Column::Iy).number, 0);
+    EXPECT_NEAR(a.P(model::Atom_Column::Iy), c.phi_i, 1e-3) << c.th8 << " " << c.th11;
+    EXPECT_NEAR(a.P(model::Atom_Column::Iz), c.th11_out, 1e-4);
+    EXPECT_EQ(a.slot(model::Atom_Column::Iy).number, 0);
     EXPECT_EQ(t.text().find("arccos argument clamped") != std::string::npos, c.warned);
   }
 }
@@ -288,11 +288,11 @@ TEST(Codewords, PhaseLevelsAndRefinedFlags) {
   Small_Model t;
   t.m.Aut = true;
   t.m.atom(t.a1).N_t = 2;
-  t.m.atom(t.a2).P(run::Atom_Column::Iy) = 1.0e-10f;
+  t.m.atom(t.a2).P(model::Atom_Column::Iy) = 1.0e-10f;
   Decode_Codewords(t.rc);
   EXPECT_EQ(t.m.phase(1).Phase_Atom_Level, 1);
   Encode_Codewords(t.rc);
-  t.m.atom(t.a2).P(run::Atom_Column::Iy) = 1.0e-9f;
+  t.m.atom(t.a2).P(model::Atom_Column::Iy) = 1.0e-9f;
   t.m.atom(t.a2).N_t = 4;
   Decode_Codewords(t.rc);
   EXPECT_EQ(t.m.phase(1).Phase_Atom_Level, 3);
@@ -303,13 +303,13 @@ TEST(Codewords, PhaseLevelsAndRefinedFlags) {
   t.m.phase(1).No_Atom_Refinement = false;
   t.m.phase(1).Jbt = 3;
   t.m.phase(1).Phase_Atom_Level = 7;
-  t.atom(t.a1, run::Atom_Column::X).code = 21.0f;
+  t.atom(t.a1, model::Atom_Column::X).code = 21.0f;
   Decode_Codewords(t.rc);
-  EXPECT_FLOAT_EQ(t.atom(t.a1, run::Atom_Column::X).code, 21.0f);  // not decoded
-  EXPECT_EQ(t.atom(t.a1, run::Atom_Column::X).number, 0);
+  EXPECT_FLOAT_EQ(t.atom(t.a1, model::Atom_Column::X).code, 21.0f);  // not decoded
+  EXPECT_EQ(t.atom(t.a1, model::Atom_Column::X).number, 0);
   EXPECT_EQ(t.m.phase(1).Phase_Atom_Level, 7);
   Encode_Codewords(t.rc);
-  EXPECT_FLOAT_EQ(t.atom(t.a1, run::Atom_Column::X).code, 21.0f);
+  EXPECT_FLOAT_EQ(t.atom(t.a1, model::Atom_Column::X).code, 21.0f);
   EXPECT_EQ(Highest_Param_Number(t.m), 2);
 
   t.m.phase(1).Jbt = 0;

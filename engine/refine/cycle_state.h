@@ -47,7 +47,7 @@ struct Cycle_State {
   // listings return it: [phase - 1][pattern - 1].
   std::vector<std::vector<float>> Integrated_Chi2;
   // Per-phase marks of the structure-factor kernels, cleared at every cycle.
-  std::array<std::array<bool, 2>, run::NPHT> First_Call{};
+  std::array<std::array<bool, 2>, model::NPHT> First_Call{};
   Pattern_Cycle& pattern(int n) {
     if (static_cast<int>(Patterns.size()) < n) Patterns.resize(static_cast<std::size_t>(n));
     return Patterns[static_cast<std::size_t>(n - 1)];

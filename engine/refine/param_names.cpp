@@ -5,12 +5,12 @@
 #include <new>
 #include <string_view>
 
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
 
-using run::PCR_Model;
+using model::PCR_Model;
 
 namespace {
 
@@ -27,12 +27,12 @@ std::string fit(std::string name, int length) {
 
 std::string phase_suffix(int phase, int pattern) { return "_ph" + num(phase) + "_pat" + num(pattern); }
 
-const run::Phase_Record* phase_of(const PCR_Model& m, int phase) {
+const model::Phase_Record* phase_of(const PCR_Model& m, int phase) {
   if (phase < 1 || phase > static_cast<int>(m.Phases.size())) return nullptr;
   return &m.phase(phase);
 }
 
-std::string atom_base(const run::Phase_Record& ph, int slot) {
+std::string atom_base(const model::Phase_Record& ph, int slot) {
   const int isy = ph.Isy, hel = ph.Hel, jbt = ph.Jbt;
   const bool j1 = jbt == 1 || jbt == 10, jm1 = jbt == -1 || jbt == -10, j4 = jbt == 4 || jbt == -4;
   switch (slot) {
@@ -98,8 +98,8 @@ std::string atom_base(const run::Phase_Record& ph, int slot) {
 }  // namespace
 
 std::string Atom_Param_Name(const PCR_Model& m, int atom, int slot, int phase, int length) {
-  const run::Phase_Record* ph = phase_of(m, phase);
-  if (slot < 1 || slot > run::NAT_P || ph == nullptr || atom < 1 ||
+  const model::Phase_Record* ph = phase_of(m, phase);
+  if (slot < 1 || slot > model::NAT_P || ph == nullptr || atom < 1 ||
       atom > static_cast<int>(m.Atoms.size()))
     return {};
   return fit(atom_base(*ph, slot) + std::string(orbelin::text::Trim_Right(m.atom(atom).Label)) +
@@ -123,9 +123,9 @@ std::string MagDomain_Param_Name(int phase, int kind, int domain, int length) {
 }
 
 std::string Phase_Param_Name(const PCR_Model& m, int phase, int slot, int pattern, int length) {
-  const run::Phase_Record* ph = phase_of(m, phase);
+  const model::Phase_Record* ph = phase_of(m, phase);
   if (ph == nullptr || pattern < 1 || pattern > static_cast<int>(m.Patterns.size())) return {};
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const int uni = m.pattern(pattern).Uni;
   const bool irf4 = pp.Irf == 4, dom = ph->N_Domains != 0, tof = uni == 1, cw = uni == 0;
   const int npr = pp.Npr;
@@ -248,20 +248,20 @@ std::string Pattern_Param_Name(const PCR_Model& m, int slot, int pattern, int le
   }
   if (slot <= 0) return fit("GLB_unknown" + suffix, length);
   if (slot >= 14) return fit("Bck_" + num(slot - 14) + suffix, length);
-  for (const run::Pattern_Place_Name& e : run::Pattern_Place_Names)
-    if (run::Slot_Number(e.place) == slot)
+  for (const model::Pattern_Place_Name& e : model::Pattern_Place_Names)
+    if (model::Slot_Number(e.place) == slot)
       return fit(std::string(uni != 0 && !e.tof_energy_name.empty() ? e.tof_energy_name : e.name) + suffix,
                  length);
   return fit("GLB_unknown" + suffix, length);
 }
 
-std::string Place_Name(const PCR_Model& m, const Place& p, int length) {
+std::string Place_Name(const PCR_Model& m, const model::Place& p, int length) {
   switch (p.family) {
-    case Family::Atom: return Atom_Param_Name(m, p.atom, p.slot, p.phase, length);
-    case Family::Kvec: return Kvec_Param_Name(p.phase, p.index, p.slot, length);
-    case Family::Domain: return MagDomain_Param_Name(p.phase, p.slot, p.index, length);
-    case Family::Phase: return Phase_Param_Name(m, p.phase, p.slot, p.pattern, length);
-    case Family::Pattern: return Pattern_Param_Name(m, p.slot, p.pattern, length);
+    case model::Family::Atom: return Atom_Param_Name(m, p.atom, p.slot, p.phase, length);
+    case model::Family::Kvec: return Kvec_Param_Name(p.phase, p.index, p.slot, length);
+    case model::Family::Domain: return MagDomain_Param_Name(p.phase, p.slot, p.index, length);
+    case model::Family::Phase: return Phase_Param_Name(m, p.phase, p.slot, p.pattern, length);
+    case model::Family::Pattern: return Pattern_Param_Name(m, p.slot, p.pattern, length);
   }
   return {};
 }
@@ -279,9 +279,9 @@ void Build_Param_Names(run::Run_Context& rc, int nparam) {
   if (nparam < 1 || !rc.Arrays.NAMPAR.allocated) return;
   std::vector<char> named(static_cast<std::size_t>(nparam) + 1, 0);
   const bool decoded = m.Codewords_Decoded;
-  For_All_Places_Name_Order(
+  model::For_All_Places_Name_Order(
       m,
-      [&](const Place& p) {
+      [&](const model::Place& p) {
         const int n = decoded ? p.Number() : static_cast<int>(std::abs(*p.code) / 10.0f);
         if (n <= 0 || n > nparam || named[static_cast<std::size_t>(n)] != 0) return true;
         named[static_cast<std::size_t>(n)] = 1;
@@ -293,7 +293,7 @@ void Build_Param_Names(run::Run_Context& rc, int nparam) {
 
 std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
   constexpr int L = 30;
-  auto background_count = [](const run::Pattern_Record& p) {
+  auto background_count = [](const model::Pattern_Record& p) {
     const int nba = p.Nba * (p.Nba_Sign < 0 ? -1 : 1);
     if (nba >= 2) return nba;
     switch (nba) {
@@ -311,7 +311,7 @@ std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
     total += 32LL * m.atoms_before(m.Nph + 1);
     total += 1800LL * m.Nph * m.NPATT;
     for (int k = 1; k <= m.Nph; ++k) {
-      const run::Phase_Record& ph = m.phase(k);
+      const model::Phase_Record& ph = m.phase(k);
       total += 3LL * (ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk) + ph.Furth;
     }
   } else {
@@ -336,7 +336,7 @@ std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
         if (!add(Pattern_Param_Name(m, s, n, L))) return list;
   int last_count = -1;
   for (int k = 1; k <= m.Nph; ++k) {
-    const run::Phase_Record& ph = m.phase(k);
+    const model::Phase_Record& ph = m.phase(k);
     const int first = m.atoms_before(k) + 1;
     for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
       const int nt = m.atom(a).N_t;
@@ -358,7 +358,7 @@ std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
   if (m.Cry <= 0) {
     for (int n = 1; n <= m.NPATT; ++n)
       for (int k = 1; k <= m.Nph; ++k)
-        for (int s = 1; s <= run::MPAR; ++s)
+        for (int s = 1; s <= model::MPAR; ++s)
           if (!add(Phase_Param_Name(m, k, s, n, L))) return list;
   } else {
     for (int k = 1; k <= m.Nph; ++k)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/refine/places.h"
+#include "engine/model/places.h"
 #include "engine/run/run_context.h"
 
 namespace engine::refine {
@@ -20,20 +20,20 @@ inline constexpr int Name_Length = 20;
 // the slot's base, the label and "_ph" with the phase number; the slots from
 // 19 on are FF1.. (FF3_Fe1_ph1), the displacement waves of a modulated
 // phase's atom among them (wave q's Dz is FF<7(q-1)+3>).
-std::string Atom_Param_Name(const run::PCR_Model& m, int atom, int slot, int phase,
+std::string Atom_Param_Name(const model::PCR_Model& m, int atom, int slot, int phase,
                             int length = Name_Length);
 // Component 1..3 of a propagation vector of the phase.
 std::string Kvec_Param_Name(int phase, int vector, int component, int length = Name_Length);
 // Kind 1 (population) or 2 (chirality population) of a magnetic domain.
 std::string MagDomain_Param_Name(int phase, int kind, int domain, int length = Name_Length);
 // Phase slot 1..1800 of the phase in the pattern.
-std::string Phase_Param_Name(const run::PCR_Model& m, int phase, int slot, int pattern,
+std::string Phase_Param_Name(const model::PCR_Model& m, int phase, int slot, int pattern,
                              int length = Name_Length);
 // Pattern slot 1..300 of the pattern.
-std::string Pattern_Param_Name(const run::PCR_Model& m, int slot, int pattern,
+std::string Pattern_Param_Name(const model::PCR_Model& m, int slot, int pattern,
                                int length = Name_Length);
 // The name of any place.
-std::string Place_Name(const run::PCR_Model& m, const Place& p, int length = Name_Length);
+std::string Place_Name(const model::PCR_Model& m, const model::Place& p, int length = Name_Length);
 
 // The layout that writes a text, the integer n, a text and the integer m in
 // the narrowest fields ("(a,i2,a,i1)"); empty for n below 1 (the caller
@@ -49,7 +49,7 @@ void Build_Param_Names(run::Run_Context& rc, int nparam);
 
 // The names of every place that the model could refine (30 characters at
 // most), in the order and counts of the full parameter list.
-std::vector<std::string> List_All_Param_Names(run::PCR_Model& m);
+std::vector<std::string> List_All_Param_Names(model::PCR_Model& m);
 
 // The place a name stands for.
 struct Parsed_Name {
@@ -64,6 +64,6 @@ struct Parsed_Name {
 // Reads a name back into its place.  error: 0 on success; 1 when the name is
 // rejected (every field 0); otherwise the status of the number that could
 // not be read (the fields read before it stay set).
-Parsed_Name Parse_Param_Name(const run::PCR_Model& m, std::string_view name, int& error);
+Parsed_Name Parse_Param_Name(const model::PCR_Model& m, std::string_view name, int& error);
 
 }  // namespace engine::refine

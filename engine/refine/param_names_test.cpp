@@ -14,7 +14,7 @@ using testing::Test_Context;
 // Two patterns (constant wavelength, time of flight), three phases with
 // atoms; phase-specific fields set per test.
 struct Named_Model : Test_Context {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Named_Model(int npatt = 2, int nph = 3) : Test_Context(npatt, nph, 60) {
     add_atom(m, 1, "Fe1");
     add_atom(m, 1, "O1");
@@ -27,7 +27,7 @@ struct Named_Model : Test_Context {
 
 TEST(ParamNames, AtomVectorDomainAndPatternNames) {
   Named_Model t;
-  run::PCR_Model& m = t.m;
+  model::PCR_Model& m = t.m;
   struct Case {
     int isy, hel, jbt, slot;
     const char* name;
@@ -71,7 +71,7 @@ TEST(ParamNames, AtomVectorDomainAndPatternNames) {
 
 TEST(ParamNames, PhaseSlotNames) {
   Named_Model t(3, 3);
-  run::PCR_Model& m = t.m;
+  model::PCR_Model& m = t.m;
   m.pattern(3).Uni = 2;
   auto& pp = m.phase_pattern(1, 1);
   struct Case {
@@ -121,12 +121,12 @@ TEST(ParamNames, PhaseSlotNames) {
 // their number by truncation.
 TEST(ParamNames, BuildParamNames) {
   Named_Model t;
-  run::PCR_Model& m = t.m;
+  model::PCR_Model& m = t.m;
   auto& w = t.rc.Arrays;
-  m.atom(2).C(run::Atom_Column::X) = 21.0f;                       // O1 x, parameter 2
-  m.phase_pattern(1, 1).slot(run::Phase_Slot::Cell_A).code = 21.0f;   // shares 2
-  m.pattern(2).slot(run::Pattern_Slot::Zero).code = -123.0f;          // 12, undecoded
-  m.phase_pattern(2, 2).slot(run::Phase_Slot::Scale).code = 121.0f;  // 12 as well, met first
+  m.atom(2).C(model::Atom_Column::X) = 21.0f;                       // O1 x, parameter 2
+  m.phase_pattern(1, 1).slot(model::Phase_Slot::Cell_A).code = 21.0f;   // shares 2
+  m.pattern(2).slot(model::Pattern_Slot::Zero).code = -123.0f;          // 12, undecoded
+  m.phase_pattern(2, 2).slot(model::Phase_Slot::Scale).code = 121.0f;  // 12 as well, met first
   m.phase(3).Nvk = 1;
   m.phase(3).Vectors.resize(1);
   m.phase(3).Vectors[0].Code = {0.0f, 31.0f, 0.0f};
@@ -136,7 +136,7 @@ TEST(ParamNames, BuildParamNames) {
   EXPECT_EQ(w.NAMPAR(3), "Ky_1_ph3");
   EXPECT_EQ(w.NAMPAR(12), "Scale_ph2_pat2");
   EXPECT_EQ(w.NAMPAR(5), "untouched");
-  m.pattern(2).slot(run::Pattern_Slot::Zero).code = -133.0f;
+  m.pattern(2).slot(model::Pattern_Slot::Zero).code = -133.0f;
   Build_Param_Names(t.rc, 12);  // 13 is beyond NPARAM
   EXPECT_EQ(w.NAMPAR(13), "");
 }
@@ -155,7 +155,7 @@ TEST(ParseParamName, EveryNameReadsBackToItsPlace) {
                         {1, -2, 0},  {1, 0, 2}};
   for (const Kind& kind : kinds) {
     Named_Model t(3, 3);
-    run::PCR_Model& m = t.m;
+    model::PCR_Model& m = t.m;
     m.pattern(3).Uni = 10;
     m.phase(1).Jbt = kind.jbt;
     m.phase(1).Isy = kind.isy;
@@ -174,23 +174,23 @@ TEST(ParseParamName, EveryNameReadsBackToItsPlace) {
     m.phase(3).Nvk = 2;
     m.phase(3).Vectors.resize(2);
     int checked = 0;
-    For_All_Places_Name_Order(
+    model::For_All_Places_Name_Order(
         m,
-        [&](const Place& p) {
-          if (p.family == Family::Domain) return true;
+        [&](const model::Place& p) {
+          if (p.family == model::Family::Domain) return true;
           const std::string name = Place_Name(m, p);
           if (name.empty() || name.find("..?") != std::string::npos) return true;
-          if (p.family == Family::Phase && p.slot > 97 + 2 + 10 && p.phase == 1) return true;
+          if (p.family == model::Family::Phase && p.slot > 97 + 2 + 10 && p.phase == 1) return true;
           int error = -9;
           const Parsed_Name r = Parse_Param_Name(m, name, error);
-          const int family_kind = p.family == Family::Pattern ? 1
-                                  : p.family == Family::Atom  ? 2
-                                  : p.family == Family::Phase ? 3
+          const int family_kind = p.family == model::Family::Pattern ? 1
+                                  : p.family == model::Family::Atom  ? 2
+                                  : p.family == model::Family::Phase ? 3
                                                               : 4;
           const bool back = error == 0 && r.kind == family_kind && r.slot == p.slot &&
-                            r.phase == (p.family == Family::Pattern ? 0 : p.phase) &&
+                            r.phase == (p.family == model::Family::Pattern ? 0 : p.phase) &&
                             r.pattern == p.pattern && r.atom == p.atom &&
-                            r.vector == (p.family == Family::Kvec ? p.index : 0);
+                            r.vector == (p.family == model::Family::Kvec ? p.index : 0);
           EXPECT_TRUE(back) << name << " (Jbt " << kind.jbt << ", Isy " << kind.isy << ", Hel "
                             << kind.hel << ", slot " << p.slot << ") read as kind " << r.kind
                             << " slot " << r.slot << " atom " << r.atom << " error " << error;
@@ -204,7 +204,7 @@ TEST(ParseParamName, EveryNameReadsBackToItsPlace) {
 
 TEST(ParseParamName, EdgeCases) {
   Named_Model t;
-  run::PCR_Model& m = t.m;
+  model::PCR_Model& m = t.m;
   m.phase(1).Furth = 2;
   m.phase(1).Further = {{"Occ_sum"}, {"Other"}};
   m.phase(3).Furth = 1;
@@ -259,7 +259,7 @@ TEST(ParseParamName, EdgeCases) {
 
 TEST(ParamNames, ListAllParamNames) {
   Named_Model t(1, 1);
-  run::PCR_Model& m = t.m;
+  model::PCR_Model& m = t.m;
   m.pattern(1).Nba = 1;
   m.pattern(1).Nba_Sign = -1;  // -1: 18 background parameters
   m.atom(1).N_t = 2;           // 18 slots

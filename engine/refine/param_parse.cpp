@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "engine/refine/param_names.h"
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
 
-using run::PCR_Model;
+using model::PCR_Model;
 
 namespace {
 
@@ -86,21 +86,21 @@ constexpr Entry atom_table[] = {
     {"bet23_", 18}, {"FF", 19},
 };
 
-// The pattern places by their listing names (engine/run/control_lines.h):
+// The pattern places by their listing names (engine/model/control_lines.h):
 // each place's names in turn, then the prefix of the background.
 constexpr std::size_t pattern_name_count() {
   std::size_t n = 0;
-  for (const run::Pattern_Place_Name& e : run::Pattern_Place_Names) n += e.tof_energy_name.empty() ? 1 : 2;
+  for (const model::Pattern_Place_Name& e : model::Pattern_Place_Names) n += e.tof_energy_name.empty() ? 1 : 2;
   return n + 1;
 }
 constexpr std::array<Entry, pattern_name_count()> pattern_table = [] {
   std::array<Entry, pattern_name_count()> t{};
   std::size_t k = 0;
-  for (const run::Pattern_Place_Name& e : run::Pattern_Place_Names) {
-    t[k++] = {e.name, run::Slot_Number(e.place)};
-    if (!e.tof_energy_name.empty()) t[k++] = {e.tof_energy_name, run::Slot_Number(e.place)};
+  for (const model::Pattern_Place_Name& e : model::Pattern_Place_Names) {
+    t[k++] = {e.name, model::Slot_Number(e.place)};
+    if (!e.tof_energy_name.empty()) t[k++] = {e.tof_energy_name, model::Slot_Number(e.place)};
   }
-  t[k] = {"Bck_", run::Slot_Number(run::Pattern_Slot::Bck)};
+  t[k] = {"Bck_", model::Slot_Number(model::Pattern_Slot::Bck)};
   return t;
 }();
 constexpr Numbered laue_numbered[] = {
@@ -197,8 +197,8 @@ struct Name_Parts {
 // A further parameter of the phase, or a special reflection's term, named
 // after the base.
 int further_or_special(const PCR_Model& m, const Parsed_Name& r, const std::string& U) {
-  const run::Phase_Record& ph = m.phase(r.phase);
-  const int further = run::Slot_Number(run::Phase_Slot::Further);
+  const model::Phase_Record& ph = m.phase(r.phase);
+  const int further = model::Slot_Number(model::Phase_Slot::Further);
   const std::string S = "_PH" + std::to_string(r.phase) + "_PAT" + std::to_string(r.pattern);
   for (int t = 1; t <= ph.Furth && t <= static_cast<int>(ph.Further.size()); ++t) {
     const std::string fn =
@@ -206,14 +206,14 @@ int further_or_special(const PCR_Model& m, const Parsed_Name& r, const std::stri
     if (!fn.empty() && U.find(fn + S) != std::string::npos) return further + t - 1;
   }
   if (m.phase_pattern(r.phase, r.pattern).Nsp_Ref == 0) return 0;
-  static constexpr std::string_view refl[run::Special_Term_Count] = {"DHG2_REF", "DHLO_REF", "SHFT_REF",
+  static constexpr std::string_view refl[model::Special_Term_Count] = {"DHG2_REF", "DHLO_REF", "SHFT_REF",
                                                                     "DUS1_REF", "DYG2_REF"};
-  for (int pos = 1; pos <= run::Special_Term_Count; ++pos) {
+  for (int pos = 1; pos <= model::Special_Term_Count; ++pos) {
     if (U.find(refl[pos - 1]) == std::string::npos || U.size() <= 8) continue;
     const std::size_t end = U.find('_', 8);
     int g = 0;
     if (read_int(std::string_view(U).substr(8, end == std::string::npos ? std::string::npos : end - 8), g) == 0)
-      return further - 1 + std::max(ph.Furth, 0) + run::Special_Term_Count * (g - 1) + pos;
+      return further - 1 + std::max(ph.Furth, 0) + model::Special_Term_Count * (g - 1) + pos;
   }
   return 0;
 }
@@ -252,7 +252,7 @@ Parsed_Name parse_pattern(const Name_Parts& n, int& error) {
       error = st;
       return r;
     }
-    r.slot = run::Slot_Number(run::Pattern_Slot::Bck) + k;
+    r.slot = model::Slot_Number(model::Pattern_Slot::Bck) + k;
     return r;
   }
   int slot = lookup_exact(ubase, pattern_table);
@@ -284,12 +284,12 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
   const int st = read_int(n.name.substr(n.h + 3), r.phase);
   if (st != 0) error = st;
   if (!phase_in_model(m, r.phase) || m.phase(r.phase).Nat <= 0) return rejected(error);
-  const run::Phase_Record& ph = m.phase(r.phase);
+  const model::Phase_Record& ph = m.phase(r.phase);
   const int first = m.atoms_before(r.phase) + 1;
   const int last = std::min(first + ph.Nat - 1, static_cast<int>(m.Atoms.size()));
   const std::string_view body = n.name.substr(0, n.h);
   const std::string ubody = n.U.substr(0, n.h);
-  const int ff = run::Slot_Number(run::Atom_Column::FF);
+  const int ff = model::Slot_Number(model::Atom_Column::FF);
   // Bases that begin the name, longest first; a base whose rest is exactly
   // a label of the phase decides.
   std::vector<const Entry*> candidates;
@@ -301,7 +301,7 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
     label_at = e.base.size();
     if (e.slot != ff) {
       // The RThet place of a Jbt 5 phase is also named Mphas_.
-      if (e.base == "Mphas_" && ph.Jbt == 5) return run::Slot_Number(run::Atom_Column::RThet);
+      if (e.base == "Mphas_" && ph.Jbt == 5) return model::Slot_Number(model::Atom_Column::RThet);
       return e.slot;
     }
     const std::size_t u = body.find('_', 2);
@@ -313,7 +313,7 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
   for (const Entry* e : candidates) {
     std::size_t at = 0;
     const int slot = slot_of(*e, at);
-    if (slot < 1 || slot > run::NAT_P) continue;
+    if (slot < 1 || slot > model::NAT_P) continue;
     const std::string_view label = body.substr(std::min(at, body.size()));
     for (int a = first; a <= last; ++a) {
       if (orbelin::text::Trim_Right(m.atom(a).Label) == label) {
@@ -329,7 +329,7 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
   for (const Entry* e : candidates) {
     std::size_t at = 0;
     slot = slot_of(*e, at);
-    if (slot >= 1 && slot <= run::NAT_P) break;
+    if (slot >= 1 && slot <= model::NAT_P) break;
     slot = 0;
   }
   if (slot == 0) slot = lookup_longest(n.U, atom_table, true);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -143,12 +143,12 @@ struct Adder {
   // VX and the pairs of the atom's three coordinates.
   void atom(int a, const double d[3], double w, double r) {
     if (a < 1 || a > static_cast<int>(rc.Model.Atoms.size())) return;
-    const run::Atom_Record& at = rc.Model.atom(a);
+    const model::Atom_Record& at = rc.Model.atom(a);
     int p[3];
     double g[3];
     for (int k = 0; k < 3; ++k) {
-      p[k] = at.slot(run::Atom_Column::X + k).number;
-      g[k] = d[k] * at.slot(run::Atom_Column::X + k).code;
+      p[k] = at.slot(model::Atom_Column::X + k).number;
+      g[k] = d[k] * at.slot(model::Atom_Column::X + k).code;
     }
     slots(p, g, 3, w, r);
   }
@@ -214,14 +214,14 @@ float Angle_With_Derivatives(const Run_Context& rc, int phase, int restraint, co
 }
 
 void Apply_Linear_Restraints(Run_Context& rc, float chi2) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Restraint_State& st = rc.State<Restraint_State>();
   st.Linear_wr2 = 0.0;
   if (m.NLI <= 0) return;
   Adder add{rc, m.NPARAM};
   const int count = std::min(m.NLI, static_cast<int>(m.Restraints.size()));
   for (int k = 1; k <= count; ++k) {
-    run::Linear_Restraint& lr = m.Restraints[static_cast<std::size_t>(k - 1)];
+    model::Linear_Restraint& lr = m.Restraints[static_cast<std::size_t>(k - 1)];
     if (!(lr.Sigma > 0.0f)) {
       not_applied(rc, "linear", k);
       continue;
@@ -244,22 +244,22 @@ void Apply_Linear_Restraints(Run_Context& rc, float chi2) {
 }
 
 void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Restraint_State& st = rc.State<Restraint_State>();
   st.Phases.assign(static_cast<std::size_t>(m.Nph), Phase_Restraint_Statistics{});
   Adder add{rc, m.NPARAM};
   auto xyz = [&](int a) {
-    const run::Atom_Record& at = m.atom(a);
-    return Vec3F{at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
+    const model::Atom_Record& at = m.atom(a);
+    return Vec3F{at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)};
   };
   const int natoms = static_cast<int>(m.Atoms.size());
   for (int k = 1; k <= m.Nph; ++k) {
-    run::Phase_Record& ph = m.phase(k);
+    model::Phase_Record& ph = m.phase(k);
     Phase_Restraint_Statistics& ps = st.Phases[static_cast<std::size_t>(k - 1)];
     const Geometry g = geometry(rc, k);
     double swr2 = 0.0, sr2 = 0.0;
     for (std::size_t i = 0; i < ph.Distances.size(); ++i) {
-      run::Soft_Distance& d = ph.Distances[i];
+      model::Soft_Distance& d = ph.Distances[i];
       const int n = static_cast<int>(i) + 1;
       if (d.Atom1 < 1 || d.Atom2 < 1 || d.Atom1 > natoms || d.Atom2 > natoms || !valid_code(d.Symop) ||
           !(d.Sigma > 0.0f)) {
@@ -279,7 +279,7 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
     finish(ps.Distances, swr2, sr2);
     swr2 = sr2 = 0.0;
     for (std::size_t i = 0; i < ph.Angles.size(); ++i) {
-      run::Soft_Angle& an = ph.Angles[i];
+      model::Soft_Angle& an = ph.Angles[i];
       const int n = static_cast<int>(i) + 1;
       if (an.Atom1 < 1 || an.Atom2 < 1 || an.Atom3 < 1 || an.Atom1 > natoms || an.Atom2 > natoms ||
           an.Atom3 > natoms || !valid_code(an.Symop1) || !valid_code(an.Symop2) || !(an.Sigma > 0.0f)) {
@@ -303,12 +303,12 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
     if (!ph.Moments.empty()) {
       const int first = m.atoms_before(k) + 1;
       const int last = std::min(first + ph.Nat - 1, natoms);
-      const bool components = ph.Jbt == run::jbt::Magnetic || ph.Jbt == run::jbt::Nuclear_Magnetic || ph.Jbt == run::jbt::Modulated;
+      const bool components = ph.Jbt == model::jbt::Magnetic || ph.Jbt == model::jbt::Nuclear_Magnetic || ph.Jbt == model::jbt::Modulated;
       for (int a = first; a <= last; ++a) {
-        run::Atom_Record& at = m.atom(a);
+        model::Atom_Record& at = m.atom(a);
         if (at.Mag == 0 || at.Mag == 2) continue;
         for (std::size_t j = 0; j < ph.Moments.size(); ++j) {
-          const run::Soft_Moment& mo = ph.Moments[j];
+          const model::Soft_Moment& mo = ph.Moments[j];
           if (upper2(mo.Label) != upper2(at.Label)) continue;
           if (!(mo.Sigma > 0.0f)) {
             not_applied(rc, "moment", static_cast<int>(j) + 1);
@@ -319,20 +319,20 @@ void Apply_Geometric_Restraints(Run_Context& rc, float chi2) {
           double gd[3];
           double r;
           if (components) {
-            const double M[3] = {at.P(run::Atom_Column::Rx), at.P(run::Atom_Column::Ry), at.P(run::Atom_Column::Rz)};
+            const double M[3] = {at.P(model::Atom_Column::Rx), at.P(model::Atom_Column::Ry), at.P(model::Atom_Column::Rz)};
             const double mm = std::sqrt(std::max(quad(g, M, M), 0.0));
             r = mo.Moment - mm;
             for (int c = 0; c < 3; ++c) {
               double gm = 0.0;
               for (int e = 0; e < 3; ++e) gm += g.G[c][e] * M[e];
-              p[c] = at.slot(run::Atom_Column::Rx + c).number;
-              gd[c] = (mm > 0.0 ? gm / mm : 0.0) * at.slot(run::Atom_Column::Rx + c).code;
+              p[c] = at.slot(model::Atom_Column::Rx + c).number;
+              gd[c] = (mm > 0.0 ? gm / mm : 0.0) * at.slot(model::Atom_Column::Rx + c).code;
             }
             add.slots(p, gd, 3, w, r);
           } else {
-            r = mo.Moment - at.P(run::Atom_Column::Rx);
-            p[0] = at.slot(run::Atom_Column::Rx).number;
-            gd[0] = at.slot(run::Atom_Column::Rx).code;
+            r = mo.Moment - at.P(model::Atom_Column::Rx);
+            p[0] = at.slot(model::Atom_Column::Rx).number;
+            gd[0] = at.slot(model::Atom_Column::Rx).code;
             add.slots(p, gd, 1, w, r);
           }
           ++ps.Moments.Count;

@@ -19,25 +19,25 @@ using testing::Test_Context;
 // One phase with an oblique cell and three atoms; the model decoded: the
 // codes hold multipliers and the numbers are set.
 struct Restraint_Case : Test_Context {
-  run::PCR_Model& m = rc.Model;
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = rc.Model;
+  model::Phase_Record& ph = m.phase(1);
   Restraint_Case() : Test_Context(1, 1, 20) {
     orbelin::crystal::Build_Crystal_Cell({5.0f, 6.0f, 7.0f}, {80.0f, 95.0f, 105.0f}, ph.Cell, 'A');
     const Vec3F x[3] = {{0.1f, 0.2f, 0.3f}, {0.35f, 0.15f, 0.4f}, {0.2f, 0.45f, 0.25f}};
     for (int a = 0; a < 3; ++a) {
       const int n = add_atom(m, 1, "A" + std::to_string(a + 1));
-      for (int k = 0; k < 3; ++k) m.atom(n).P(run::Atom_Column::X + k) = x[a][static_cast<std::size_t>(k)];
+      for (int k = 0; k < 3; ++k) m.atom(n).P(model::Atom_Column::X + k) = x[a][static_cast<std::size_t>(k)];
     }
     m.NPARAM = 10;
     m.Codewords_Decoded = true;
   }
-  void refine(int atom, run::Atom_Column coord, int number, float multiplier) {
+  void refine(int atom, model::Atom_Column coord, int number, float multiplier) {
     m.atom(atom).slot(coord).number = number;
     m.atom(atom).C(coord) = multiplier;
   }
 };
 
-Vec3F pos(const run::PCR_Model& m, int a) { return {m.atom(a).P(run::Atom_Column::X), m.atom(a).P(run::Atom_Column::Y), m.atom(a).P(run::Atom_Column::Z)}; }
+Vec3F pos(const model::PCR_Model& m, int a) { return {m.atom(a).P(model::Atom_Column::X), m.atom(a).P(model::Atom_Column::Y), m.atom(a).P(model::Atom_Column::Z)}; }
 
 // The symmetry codes of the restraints select the library's reference
 // rotations: 1-24 the proper rotations of m-3m, 25-36 those of 6/mmm.
@@ -60,10 +60,10 @@ TEST(Restraints, SymmetryCodesAreTheReferenceRotations) {
 TEST(Restraints, DerivativesAgainstCentralDifferences) {
   Restraint_Case t;
   for (int code : {1, -1, 5, -14, 27}) {
-    t.ph.Distances = {run::Soft_Distance{}};
+    t.ph.Distances = {model::Soft_Distance{}};
     t.ph.Distances[0].Symop = code;
     t.ph.Distances[0].Translation = {1.0f, 0.0f, -1.0f};
-    t.ph.Angles = {run::Soft_Angle{}};
+    t.ph.Angles = {model::Soft_Angle{}};
     t.ph.Angles[0].Symop1 = code;
     t.ph.Angles[0].Symop2 = -code;
     t.ph.Angles[0].Translation1 = {0.0f, 1.0f, 0.0f};
@@ -95,7 +95,7 @@ TEST(Restraints, DerivativesAgainstCentralDifferences) {
 
 TEST(Restraints, DistanceCases) {
   Restraint_Case t;
-  run::Soft_Distance d;
+  model::Soft_Distance d;
   d.Symop = 1;
   d.Translation = {1.0f, 0.0f, 0.0f};
   t.ph.Distances = {d};
@@ -115,17 +115,17 @@ TEST(Restraints, DistanceCases) {
 TEST(Restraints, GeometricRestraintsInTheNormalEquations) {
   Restraint_Case t;
   t.m.NPARAM = 3;
-  t.refine(1, run::Atom_Column::X, 1, 1.0f);
-  t.refine(1, run::Atom_Column::Y, 2, -0.5f);
-  run::Soft_Distance d;
+  t.refine(1, model::Atom_Column::X, 1, 1.0f);
+  t.refine(1, model::Atom_Column::Y, 2, -0.5f);
+  model::Soft_Distance d;
   d.Atom1 = 1;
   d.Atom2 = 2;
   d.Symop = 1;
   d.Distance = 2.0f;
   d.Sigma = 0.01f;
-  run::Soft_Distance fixed = d;
+  model::Soft_Distance fixed = d;
   fixed.Atom1 = 3;
-  run::Soft_Distance missing = d, zero_sigma = d, bad_code = d;
+  model::Soft_Distance missing = d, zero_sigma = d, bad_code = d;
   missing.Atom2 = 0;
   zero_sigma.Sigma = 0.0f;
   bad_code.Symop = 37;
@@ -155,7 +155,7 @@ TEST(Restraints, LinearAndMomentRestraints) {
   auto& w = t.rc.Arrays;
   w.VALX(1) = 0.3f;
   w.VALX(2) = 0.5f;
-  run::Linear_Restraint lr;
+  model::Linear_Restraint lr;
   lr.N = 2;
   lr.Coeff = {1.0f, 1.0f};
   lr.Param = {1, 2};
@@ -177,11 +177,11 @@ TEST(Restraints, LinearAndMomentRestraints) {
   u.ph.Jbt = 1;
   auto& at = u.m.atom(1);
   at.Mag = 1;
-  at.P(run::Atom_Column::Rx) = 1.0f;
-  at.P(run::Atom_Column::Ry) = 2.0f;
-  at.P(run::Atom_Column::Rz) = 0.5f;
-  u.refine(1, run::Atom_Column::Rx, 4, 1.0f);
-  run::Soft_Moment mo;
+  at.P(model::Atom_Column::Rx) = 1.0f;
+  at.P(model::Atom_Column::Ry) = 2.0f;
+  at.P(model::Atom_Column::Rz) = 0.5f;
+  u.refine(1, model::Atom_Column::Rx, 4, 1.0f);
+  model::Soft_Moment mo;
   mo.Label = "A1";
   mo.Moment = 3.0f;
   mo.Sigma = 0.5f;

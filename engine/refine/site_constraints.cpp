@@ -259,7 +259,7 @@ bool position_relations_hold(const std::array<Relation, 3>& rel, const std::vect
 }
 
 float encode(int n, float m) {
-  return std::abs(m) < 0.001f ? 0.0f : Encode_Codeword(n, m, true);
+  return std::abs(m) < 0.001f ? 0.0f : model::Encode_Codeword(n, m, true);
 }
 
 }  // namespace
@@ -399,7 +399,7 @@ Site_Constraint_Outcome get_atombet_ctr(const Vec3F& x, std::array<float, 6>& be
   for (std::size_t k = 0; k < 6; ++k)
     codes[k] = (std::abs(m[k]) < 0.01f || f[k] == 0.0f)
                    ? 0.0f
-                   : Encode_Codeword(rn[k], f[k], true);
+                   : model::Encode_Codeword(rn[k], f[k], true);
   return out;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/refine/cell_constraints.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/site_constraints.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/tolerance.h"
@@ -16,7 +16,7 @@
 
 namespace engine::refine {
 
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 
 namespace {
@@ -110,7 +110,7 @@ void apply_dlim(Run_Context& rc, int phase, std::string_view text) {
 
 void read_commands(Run_Context& rc, int phase, Phase_Commands& c) {
   PCR_Model& m = rc.Model;
-  run::Phase_Record& ph = m.phase(phase);
+  model::Phase_Record& ph = m.phase(phase);
   // The phase name line.
   const std::string_view name = ph.Name;
   const std::size_t vary = name.find("VARY");
@@ -181,13 +181,13 @@ int new_number(PCR_Model& m) { return ++m.Maximum_Lcode; }
 
 void negative_vectors(Run_Context& rc, int phase) {
   PCR_Model& m = rc.Model;
-  run::Phase_Record& ph = m.phase(phase);
+  model::Phase_Record& ph = m.phase(phase);
   if (ph.Minus_K != 'Y') return;
   const int L = std::min(ph.Nvk, static_cast<int>(ph.Vectors.size()));
   ph.Vectors.resize(static_cast<std::size_t>(2 * L));
   for (int k = 0; k < L; ++k) {
-    run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(k)];
-    run::Propagation_Vector& w = ph.Vectors[static_cast<std::size_t>(L + k)];
+    model::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(k)];
+    model::Propagation_Vector& w = ph.Vectors[static_cast<std::size_t>(L + k)];
     for (std::size_t c = 0; c < 3; ++c) {
       w.K[c] = -v.K[c];
       float& code = v.Code[c];
@@ -207,9 +207,9 @@ void negative_vectors(Run_Context& rc, int phase) {
 void cell_codes(Run_Context& rc, int phase, const Phase_Commands& c) {
   PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
-    run::Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(phase, n);
     for (int s = 0; s < 6; ++s) {
-      float& code = pp.slot(run::Phase_Slot::Cell_A + s).code;
+      float& code = pp.slot(model::Phase_Slot::Cell_A + s).code;
       if (c.vary_cell && std::abs(code) < 0.001f) code = 1.0f;
       if (c.fix_cell) code = 0.0f;
     }
@@ -222,60 +222,60 @@ void cell_codes(Run_Context& rc, int phase, const Phase_Commands& c) {
 
 void atom_constraints(Run_Context& rc, int phase, const Phase_Commands& c) {
   PCR_Model& m = rc.Model;
-  run::Phase_Record& ph = m.phase(phase);
+  model::Phase_Record& ph = m.phase(phase);
   orbelin::symmetry::Lattice_Centring_Vectors(ph.Spg.Lattice_Symbol);
   orbelin::symmetry::Init_Err_Symm();
   const int first = m.atoms_before(phase) + 1;
   const int last = std::min(first + ph.Nat - 1, static_cast<int>(m.Atoms.size()));
   for (int a = first; a <= last; ++a) {
-    run::Atom_Record& at = m.atom(a);
+    model::Atom_Record& at = m.atom(a);
     const std::string& label = at.Label;
     const bool aniso_kind = at.N_t == -2 || at.N_t == -5;
     if (aniso_kind) {
       std::array<float, 6> b{}, bc{};
-      Iso_To_Aniso_Betas(m, phase, at.P(run::Atom_Column::Biso), at.C(run::Atom_Column::Biso), b, bc);
+      Iso_To_Aniso_Betas(m, phase, at.P(model::Atom_Column::Biso), at.C(model::Atom_Column::Biso), b, bc);
       for (int k = 0; k < 6; ++k) {
-        at.P(run::Atom_Column::Beta11 + k) = b[static_cast<std::size_t>(k)];
-        at.C(run::Atom_Column::Beta11 + k) = bc[static_cast<std::size_t>(k)];
+        at.P(model::Atom_Column::Beta11 + k) = b[static_cast<std::size_t>(k)];
+        at.C(model::Atom_Column::Beta11 + k) = bc[static_cast<std::size_t>(k)];
       }
-      at.P(run::Atom_Column::Biso) = 0.0f;
-      at.C(run::Atom_Column::Biso) = 0.0f;
+      at.P(model::Atom_Column::Biso) = 0.0f;
+      at.C(model::Atom_Column::Biso) = 0.0f;
       at.N_t = -at.N_t;
     }
     const bool aniso = at.N_t == 2 || at.N_t == 5;
     if (c.vary_b || in_list(c.vary[B], label)) {
       if (aniso) {
         for (int k = 0; k < 6; ++k)
-          if (std::abs(at.C(run::Atom_Column::Beta11 + k)) < 0.001f)
-            at.C(run::Atom_Column::Beta11 + k) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
-      } else if (std::abs(at.C(run::Atom_Column::Biso)) < 0.001f) {
-        at.C(run::Atom_Column::Biso) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
+          if (std::abs(at.C(model::Atom_Column::Beta11 + k)) < 0.001f)
+            at.C(model::Atom_Column::Beta11 + k) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
+      } else if (std::abs(at.C(model::Atom_Column::Biso)) < 0.001f) {
+        at.C(model::Atom_Column::Biso) = 10.0f * static_cast<float>(new_number(m)) + 1.0f;
       }
     }
     // An earlier atom of the phase on the same site and of the same kind
     // gives its position and displacement codewords.
     bool same_site = false;
     for (int e = a - 1; e >= first && !same_site; --e) {
-      run::Atom_Record& o = m.atom(e);
-      const float xa[3] = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, xo[3] = {o.P(run::Atom_Column::X), o.P(run::Atom_Column::Y), o.P(run::Atom_Column::Z)};
+      model::Atom_Record& o = m.atom(e);
+      const float xa[3] = {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, xo[3] = {o.P(model::Atom_Column::X), o.P(model::Atom_Column::Y), o.P(model::Atom_Column::Z)};
       if (o.N_t != at.N_t || !orbelin::math::Same_Vector_R(xa, xo, 3)) continue;
       same_site = true;
       for (int k = 0; k < 3; ++k) {
-        at.P(run::Atom_Column::X + k) = o.P(run::Atom_Column::X + k);
-        at.C(run::Atom_Column::X + k) = o.C(run::Atom_Column::X + k);
+        at.P(model::Atom_Column::X + k) = o.P(model::Atom_Column::X + k);
+        at.C(model::Atom_Column::X + k) = o.C(model::Atom_Column::X + k);
       }
       if (at.N_t != 0) {
-        for (int k = 0; k < 6; ++k) at.C(run::Atom_Column::Beta11 + k) = o.C(run::Atom_Column::Beta11 + k);
+        for (int k = 0; k < 6; ++k) at.C(model::Atom_Column::Beta11 + k) = o.C(model::Atom_Column::Beta11 + k);
       } else {
-        at.C(run::Atom_Column::Biso) = o.C(run::Atom_Column::Biso);
+        at.C(model::Atom_Column::Biso) = o.C(model::Atom_Column::Biso);
       }
     }
     if (same_site) continue;
-    const orbelin::Vec3F x = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
+    const orbelin::Vec3F x = {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)};
     const Site_Operators site = Site_Operators_Of(x, ph.Spg);
     // Vary lists and flag.
     // Coordinate k (1 x, 2 y, 3 z), as the vary and fix lists count them.
-    auto coordinate = [&](int k) -> float& { return at.C(run::Atom_Column::X + (k - 1)); };
+    auto coordinate = [&](int k) -> float& { return at.C(model::Atom_Column::X + (k - 1)); };
     auto vary_coord = [&](int k, float v) {
       if (std::abs(coordinate(k)) < 0.001f) coordinate(k) = v;
     };
@@ -289,12 +289,12 @@ void atom_constraints(Run_Context& rc, int phase, const Phase_Commands& c) {
     const std::string typ = at.Typ.substr(0, 4);
     for (const std::string& t : c.fix_types)
       if (t == typ)
-        for (run::Param_Slot& column : at.Par) column.code = 0.0f;
+        for (model::Param_Slot& column : at.Par) column.code = 0.0f;
     for (const auto& s : c.same) {
       if (s.type.substr(0, 4) != typ) continue;
       float v = 0.0f;
-      if (run::Read_Free_Form(s.value, v) && v < 0.0f) at.P(run::Atom_Column::Biso) = std::abs(v);
-      at.C(run::Atom_Column::Biso) = 10.0f * static_cast<float>(s.number) + 1.0f;
+      if (run::Read_Free_Form(s.value, v) && v < 0.0f) at.P(model::Atom_Column::Biso) = std::abs(v);
+      at.C(model::Atom_Column::Biso) = 10.0f * static_cast<float>(s.number) + 1.0f;
       break;
     }
     if (in_list(c.fix[XYZ], label) || c.fix_xyz)
@@ -303,30 +303,30 @@ void atom_constraints(Run_Context& rc, int phase, const Phase_Commands& c) {
       if (in_list(c.fix[static_cast<std::size_t>(k)], label)) coordinate(k) = 0.0f;
     if (in_list(c.fix[B], label)) {
       if (aniso) {
-        for (int k = 0; k < 6; ++k) at.C(run::Atom_Column::Beta11 + k) = 0.0f;
+        for (int k = 0; k < 6; ++k) at.C(model::Atom_Column::Beta11 + k) = 0.0f;
       } else {
-        at.C(run::Atom_Column::Biso) = 0.0f;
+        at.C(model::Atom_Column::Biso) = 0.0f;
       }
     }
     if (c.fix_b) {
-      at.C(run::Atom_Column::Biso) = 0.0f;
+      at.C(model::Atom_Column::Biso) = 0.0f;
       if (aniso)
-        for (int k = 0; k < 6; ++k) at.C(run::Atom_Column::Beta11 + k) = 0.0f;
+        for (int k = 0; k < 6; ++k) at.C(model::Atom_Column::Beta11 + k) = 0.0f;
     }
     // Site constraints.
-    std::array<float, 3> pc = {at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z)};
+    std::array<float, 3> pc = {at.C(model::Atom_Column::X), at.C(model::Atom_Column::Y), at.C(model::Atom_Column::Z)};
     Get_atompos_ctr(x, ph.Spg, m.Maximum_Lcode, pc, &site);
-    for (int k = 0; k < 3; ++k) at.C(run::Atom_Column::X + k) = pc[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 3; ++k) at.C(model::Atom_Column::X + k) = pc[static_cast<std::size_t>(k)];
     if (aniso) {
       std::array<float, 6> b{}, bc{};
       for (int k = 0; k < 6; ++k) {
-        b[static_cast<std::size_t>(k)] = at.P(run::Atom_Column::Beta11 + k);
-        bc[static_cast<std::size_t>(k)] = at.C(run::Atom_Column::Beta11 + k);
+        b[static_cast<std::size_t>(k)] = at.P(model::Atom_Column::Beta11 + k);
+        bc[static_cast<std::size_t>(k)] = at.C(model::Atom_Column::Beta11 + k);
       }
       get_atombet_ctr(x, b, ph.Spg, m.Maximum_Lcode, bc, &site);
       for (int k = 0; k < 6; ++k) {
-        at.P(run::Atom_Column::Beta11 + k) = b[static_cast<std::size_t>(k)];
-        at.C(run::Atom_Column::Beta11 + k) = bc[static_cast<std::size_t>(k)];
+        at.P(model::Atom_Column::Beta11 + k) = b[static_cast<std::size_t>(k)];
+        at.C(model::Atom_Column::Beta11 + k) = bc[static_cast<std::size_t>(k)];
       }
     }
   }
@@ -350,12 +350,12 @@ void Set_Phase_Symmetry_Constraints(Run_Context& rc) {
   for (int k = 1; k <= m.Nph; ++k) {
     negative_vectors(rc, k);
     apply_dlim(rc, k, m.phase(k).Name);
-    if (!m.Aut || m.Cry == run::cry::Annealing) continue;
+    if (!m.Aut || m.Cry == model::cry::Annealing) continue;
     Phase_Commands c;
     read_commands(rc, k, c);
     cell_codes(rc, k, c);
     const int jbt = std::abs(m.phase(k).Jbt);
-    if (m.phase(k).Jbt == run::jbt::Nuclear || jbt == run::jbt::Symmetry_Modes || jbt == run::jbt::Nuclear_Magnetic) atom_constraints(rc, k, c);
+    if (m.phase(k).Jbt == model::jbt::Nuclear || jbt == model::jbt::Symmetry_Modes || jbt == model::jbt::Nuclear_Magnetic) atom_constraints(rc, k, c);
   }
 }
 

@@ -19,7 +19,7 @@ void Set_Phase_Symmetry_Constraints(run::Run_Context& rc);
 // Betas (beta11, beta22, beta33, beta12, beta13, beta23) from an isotropic B
 // with the phase's cell: B / 4 times the reciprocal metric; the beta11
 // codeword takes the B codeword, the others 1.0 (refined, number to come).
-void Iso_To_Aniso_Betas(const run::PCR_Model& m, int phase, float b, float b_code,
+void Iso_To_Aniso_Betas(const model::PCR_Model& m, int phase, float b, float b_code,
                         std::array<float, 6>& betas, std::array<float, 6>& codes);
 
 }  // namespace engine::refine

@@ -41,7 +41,7 @@ struct Test_Context {
     }
     run::Allocate_Refinement_Arrays(rc);
     control::Reset_PCR_Model(rc);
-    control::Size_Phase_Tables(rc.Model, nph);
+    model::Size_Phase_Tables(rc.Model, nph);
     rc.Model.Nph = nph;
     for (int n = 1; n <= npatt; ++n) {
       rc.Model.pattern(n).Flag = 1;
@@ -77,8 +77,8 @@ using run::testing::Scratch_Folder;
 
 // Appends an atom to the last phase that has atoms (phases must be filled in
 // order) and returns its number through all phases.
-inline int add_atom(run::PCR_Model& m, int phase, const std::string& label, int n_t = 0) {
-  run::Atom_Record a;
+inline int add_atom(model::PCR_Model& m, int phase, const std::string& label, int n_t = 0) {
+  model::Atom_Record a;
   a.Label = label;
   a.N_t = n_t;
   const int at = m.atoms_before(phase + 1);

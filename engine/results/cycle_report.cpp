@@ -12,7 +12,7 @@
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
 #include "engine/results/u_eigen_analysis.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -32,7 +32,7 @@ std::fstream* summary(Run_Context& rc) {
   return Cycle_Results(rc).Summary ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr;
 }
 
-bool profile_matching(const run::Phase_Record& ph) {
+bool profile_matching(const model::Phase_Record& ph) {
   const int j = std::abs(ph.Jbt);
   return j == 2 || j == 3;
 }
@@ -43,18 +43,18 @@ std::string padded(const std::string& s, std::size_t n) {
 }
 
 // Value, shift and deviation of pattern slot s, or value and deviation.
-std::string triple(Run_Context& rc, int n, run::Pattern_Slot s, int w, int d, bool general = false) {
+std::string triple(Run_Context& rc, int n, model::Pattern_Slot s, int w, int d, bool general = false) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   const float v = rc.Model.pattern(n).value(s);
-  const auto i = static_cast<std::size_t>(run::Slot_Number(s));
+  const auto i = static_cast<std::size_t>(model::Slot_Number(s));
   auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
   return f(v) + f(st.Cycle_Shift[i]) + f(st.Cycle_Sigma[i]);
 }
-std::string pair(Run_Context& rc, int n, run::Pattern_Slot s, int w, int d, bool general = false) {
+std::string pair(Run_Context& rc, int n, model::Pattern_Slot s, int w, int d, bool general = false) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   const float v = rc.Model.pattern(n).value(s);
   auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
-  return f(v) + f(st.Cycle_Sigma[static_cast<std::size_t>(run::Slot_Number(s))]);
+  return f(v) + f(st.Cycle_Sigma[static_cast<std::size_t>(model::Slot_Number(s))]);
 }
 
 // The deviation field of the summary: the deviation times 10^k truncated,
@@ -64,10 +64,10 @@ std::string deviation_field(float sigma, double factor, int w) {
 }
 
 // Six values, shifts or deviations of pattern slots s..s+5 after a label.
-std::string six(Run_Context& rc, int n, run::Pattern_Slot s, const char* label, int what) {
+std::string six(Run_Context& rc, int n, model::Pattern_Slot s, const char* label, int what) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   std::string line = label;
-  for (int i = run::Slot_Number(s); i < run::Slot_Number(s) + 6; ++i) {
+  for (int i = model::Slot_Number(s); i < model::Slot_Number(s) + 6; ++i) {
     const float v = what == 0   ? rc.Model.pattern(n).slot_at(i).value
                     : what == 1 ? st.Cycle_Shift[static_cast<std::size_t>(i)]
                                 : st.Cycle_Sigma[static_cast<std::size_t>(i)];
@@ -76,22 +76,22 @@ std::string six(Run_Context& rc, int n, run::Pattern_Slot s, const char* label, 
   return line;
 }
 
-void six_block(Run_Context& rc, std::fstream& out, int n, run::Pattern_Slot s) {
+void six_block(Run_Context& rc, std::fstream& out, int n, model::Pattern_Slot s) {
   out << six(rc, n, s, " Values: ", 0) << '\n'
       << six(rc, n, s, " Shifts: ", 1) << '\n'
       << six(rc, n, s, " Sigmas: ", 2) << '\n';
 }
 
 void laue_sections(Run_Context& rc, int n) {
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   std::fstream* out = listing(rc);
   std::fstream* sum = summary(rc);
   if (p.Inc_Spect == 1) {
     if (out) *out << " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) \n";
     if (sum) *sum << " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) \n";
     for (int k = 0; k < 60; ++k) {
-      if (out) *out << ' ' << triple(rc, n, run::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
-      if (sum) *sum << ' ' << pair(rc, n, run::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
+      if (out) *out << ' ' << triple(rc, n, model::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
+      if (sum) *sum << ' ' << pair(rc, n, model::Pattern_Slot::Laue_Flux + k, 12, 5) << "\n\n";
     }
   } else if (p.Inc_Spect != 0 && p.Inc_Spect != 2) {
     // A histogram of refinable points: wavelength i in the position list,
@@ -102,7 +102,7 @@ void laue_sections(Run_Context& rc, int n) {
     const int count = std::min<int>(p.Inc_Spect, static_cast<int>(p.Bkg_Positions.size()));
     for (int i = 1; i <= count; ++i) {
       const std::string lambda = Write_F(p.Bkg_Positions[static_cast<std::size_t>(i - 1)], 15, 5);
-      const run::Pattern_Slot s = run::Pattern_Slot::Bck + (i - 1);
+      const model::Pattern_Slot s = model::Pattern_Slot::Bck + (i - 1);
       if (out) *out << lambda << triple(rc, n, s, 15, 5) << '\n';
       if (sum) *sum << lambda << pair(rc, n, s, 15, 5) << "\n\n";
     }
@@ -111,26 +111,26 @@ void laue_sections(Run_Context& rc, int n) {
   if (p.Abs_Model == 1) {
     *out << " => Coefficients for modelling the absorption correction\n"
          << " ->  A, B, C, D coefficients (exponential) \n";
-    for (int k = 0; k < 4; ++k) *out << Write_F(p.value(run::Pattern_Slot::Laue_Abs + k), 12, 5);
+    for (int k = 0; k < 4; ++k) *out << Write_F(p.value(model::Pattern_Slot::Laue_Abs + k), 12, 5);
     *out << "\n -> Absorption Chebychev coefficients for horizontal variable \n";
-    for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_Abs + 4, run::Pattern_Slot::Laue_Abs + 10}) {
+    for (const model::Pattern_Slot s : {model::Pattern_Slot::Laue_Abs + 4, model::Pattern_Slot::Laue_Abs + 10}) {
       *out << '\n';
       six_block(rc, *out, n, s);
     }
     *out << " -> Absorption Chebychev coefficients for vertical variable \n";
-    for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_Abs + 16, run::Pattern_Slot::Laue_Abs + 22}) {
+    for (const model::Pattern_Slot s : {model::Pattern_Slot::Laue_Abs + 16, model::Pattern_Slot::Laue_Abs + 22}) {
       *out << '\n';
       six_block(rc, *out, n, s);
     }
     *out << " \n";
   } else if (p.Abs_Model == 2) {
     *out << " \n -> Absorption Coefficients for pseudo-spherical correction \n";
-    six_block(rc, *out, n, run::Pattern_Slot::Laue_Abs);
+    six_block(rc, *out, n, model::Pattern_Slot::Laue_Abs);
   }
   if (p.Det_Eff == 1) {
     *out << " \n -> Detector Efficiency correction coefficients \n";
-    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation) *out << "    The First coefficient is the synchrotron polarisation: rho \n";
-    for (const run::Pattern_Slot s : {run::Pattern_Slot::Laue_DEff, run::Pattern_Slot::Laue_DEff + 6}) {
+    if (p.Job == model::job::X_Ray || p.Job == model::job::X_Ray_Calculation) *out << "    The First coefficient is the synchrotron polarisation: rho \n";
+    for (const model::Pattern_Slot s : {model::Pattern_Slot::Laue_DEff, model::Pattern_Slot::Laue_DEff + 6}) {
       *out << '\n';
       six_block(rc, *out, n, s);
     }
@@ -151,9 +151,9 @@ void Write_Summary_Header(Run_Context& rc) {
 }
 
 void Write_Phase_Header(Run_Context& rc, int o) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(o);
-  const bool pm = profile_matching(ph), rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(o);
+  const bool pm = profile_matching(ph), rigid = std::abs(ph.Jbt) == model::jbt::Rigid_Body;
   if (std::fstream* out = listing(rc)) {
     const std::string dashes = ' ' + std::string(87, '-') + '\n';
     *out << dashes << " => Phase " << Write_I(o, 2) << " Name: " << Write_A(ph.Name, 70) << '\n' << dashes;
@@ -173,10 +173,10 @@ void Write_Phase_Header(Run_Context& rc, int o) {
     *sum << '\n' << dashes << " => Phase No. " << Write_I(o, 2) << ' ' << Write_A(ph.Name, 40)
          << Write_A(ph.Symbol, 20) << '\n' << dashes << '\n';
     for (int p = 1; p <= m.NPATT; ++p) {
-      const run::Pattern_Record& pat = m.pattern(p);
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(o, p);
+      const model::Pattern_Record& pat = m.pattern(p);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(o, p);
       if (pat.Flag == 0 || pp.Contribution != 1) continue;
-      const int count = std::abs(pp.Irf) == run::irf::Integrated ? pp.Nrefl_Int : pp.Reflection_Count;
+      const int count = std::abs(pp.Irf) == model::irf::Integrated ? pp.Nrefl_Int : pp.Reflection_Count;
       const char* suffix = std::abs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
       *sum << " =>  No. of reflections for pattern#: " << Write_I(p, 3) << ':' << Write_I(count, 6)
            << suffix << "\n\n";
@@ -194,7 +194,7 @@ void Write_Phase_Header(Run_Context& rc, int o) {
 }
 
 void Write_Anisotropic_Header(Run_Context& rc, int o) {
-  const bool rigid = std::abs(rc.Model.phase(o).Jbt) == run::jbt::Rigid_Body;
+  const bool rigid = std::abs(rc.Model.phase(o).Jbt) == model::jbt::Rigid_Body;
   if (std::fstream* out = listing(rc)) {
     if (rigid)
       *out << "\n Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11\n"
@@ -231,14 +231,14 @@ void Write_Form_Factor_Header(Run_Context& rc, int) {
             "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23\n";
 }
 
-double Sum_Sigma(Run_Context& rc, const run::Atom_Record& a, std::initializer_list<int> slots) {
+double Sum_Sigma(Run_Context& rc, const model::Atom_Record& a, std::initializer_list<int> slots) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   const auto& R = rc.Arrays.RJAC;
   double var = 0.0;
   for (int s : slots)
     for (int t : slots) {
-      const run::Param_Slot& p = a.slot_at(s);
-      const run::Param_Slot& q = a.slot_at(t);
+      const model::Param_Slot& p = a.slot_at(s);
+      const model::Param_Slot& q = a.slot_at(t);
       // A slot not refined, or whose shift was refused this cycle, adds nothing.
       if (p.number <= 0 || q.number <= 0 || st.Cycle_Sigma[static_cast<std::size_t>(s)] == 0.0f ||
           st.Cycle_Sigma[static_cast<std::size_t>(t)] == 0.0f)
@@ -251,7 +251,7 @@ double Sum_Sigma(Run_Context& rc, const run::Atom_Record& a, std::initializer_li
 }
 
 void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
-  const run::Atom_Record& a = rc.Model.atom(atom);
+  const model::Atom_Record& a = rc.Model.atom(atom);
   const Cycle_Results_State& st = Cycle_Results(rc);
   const std::string label = padded(a.Label, 6);
   auto value = [&](int s) { return static_cast<double>(a.P_at(s)); };
@@ -335,10 +335,10 @@ void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
 }
 
 void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
-  const run::Phase_Record& ph = rc.Model.phase(o);
-  run::Atom_Record& a = rc.Model.atom(atom);
+  const model::Phase_Record& ph = rc.Model.phase(o);
+  model::Atom_Record& a = rc.Model.atom(atom);
   const Cycle_Results_State& st = Cycle_Results(rc);
-  const bool rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
+  const bool rigid = std::abs(ph.Jbt) == model::jbt::Rigid_Body;
   const std::string label = padded(a.Label, 6);
   auto value = [&](int s) { return static_cast<double>(a.P_at(s)); };
   auto shift = [&](int s) { return static_cast<double>(st.Cycle_Shift[static_cast<std::size_t>(s)]); };
@@ -417,15 +417,15 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
 }
 
 void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
-  const run::Phase_Record& ph = rc.Model.phase(o);
-  const run::Atom_Record& a = rc.Model.atom(atom);
+  const model::Phase_Record& ph = rc.Model.phase(o);
+  const model::Atom_Record& a = rc.Model.atom(atom);
   const Cycle_Results_State& st = Cycle_Results(rc);
-  const bool rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
+  const bool rigid = std::abs(ph.Jbt) == model::jbt::Rigid_Body;
   const bool degrees = rigid && a.Vek >= 1;  // DEG of a rigid-body atom
   // Columns X..Occ, and the orientation ThRGB, PhRGB of a rigid body.
-  const int first = run::Slot_Number(run::Atom_Column::X), last = run::Slot_Number(run::Atom_Column::Occ);
-  const int z = run::Slot_Number(run::Atom_Column::Z), biso = run::Slot_Number(run::Atom_Column::Biso);
-  const int th = run::Slot_Number(run::Atom_Column::ThRGB), ph_rgb = run::Slot_Number(run::Atom_Column::PhRGB);
+  const int first = model::Slot_Number(model::Atom_Column::X), last = model::Slot_Number(model::Atom_Column::Occ);
+  const int z = model::Slot_Number(model::Atom_Column::Z), biso = model::Slot_Number(model::Atom_Column::Biso);
+  const int th = model::Slot_Number(model::Atom_Column::ThRGB), ph_rgb = model::Slot_Number(model::Atom_Column::PhRGB);
   auto factor = [&](int s) { return s <= z ? st.Layer_Factor[static_cast<std::size_t>(s - first)] : 1.0f; };
   if (std::fstream* out = listing(rc)) {
     *out << ' ' << padded(a.Label, 6) << "  ";
@@ -479,7 +479,7 @@ void Write_Wave_Header(Run_Context& rc, int) {
 }
 
 void Write_Wave_Lines(Run_Context& rc, int, int atom) {
-  const run::Atom_Record& a = rc.Model.atom(atom);
+  const model::Atom_Record& a = rc.Model.atom(atom);
   const Cycle_Results_State& st = Cycle_Results(rc);
   const std::string label = padded(a.Label, 6);
   // Value, shift and deviation of slots first..last (3F8.5 and a blank
@@ -517,13 +517,13 @@ void Write_Wave_Lines(Run_Context& rc, int, int atom) {
 }
 
 void Write_Pattern_Head(Run_Context& rc, int n) {
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   std::fstream* out = listing(rc);
   std::fstream* sum = summary(rc);
   const std::string head = "\n ==> GLOBAL PARAMETERS FOR PATTERN#" + Write_I(n, 3) + "\n\n";
   if (out) *out << head;
   if (sum) *sum << head;
-  if (p.Uni == run::uni::Laue) {
+  if (p.Uni == model::uni::Laue) {
     if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
       const char* none = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS\n";
       if (out) *out << none;
@@ -536,81 +536,81 @@ void Write_Pattern_Head(Run_Context& rc, int n) {
     return;
   }
   if (out) {
-    *out << "\n => Zero-point: " << triple(rc, n, run::Pattern_Slot::Zero, 10, 4) << '\n';
-    if (p.slot(run::Pattern_Slot::Lambda).number != 0) *out << " => Refined wavelength: " << triple(rc, n, run::Pattern_Slot::Lambda, 10, 6) << '\n';
-    if (p.slot(run::Pattern_Slot::Lambda_rat).number != 0) *out << " => Refined ratio(Lamba2/Lambda1): " << triple(rc, n, run::Pattern_Slot::Lambda_rat, 10, 6) << '\n';
+    *out << "\n => Zero-point: " << triple(rc, n, model::Pattern_Slot::Zero, 10, 4) << '\n';
+    if (p.slot(model::Pattern_Slot::Lambda).number != 0) *out << " => Refined wavelength: " << triple(rc, n, model::Pattern_Slot::Lambda, 10, 6) << '\n';
+    if (p.slot(model::Pattern_Slot::Lambda_rat).number != 0) *out << " => Refined ratio(Lamba2/Lambda1): " << triple(rc, n, model::Pattern_Slot::Lambda_rat, 10, 6) << '\n';
   }
   if (sum) {
-    *sum << "\n => Zero-point: " << pair(rc, n, run::Pattern_Slot::Zero, 10, 4) << '\n';
-    if (p.slot(run::Pattern_Slot::Lambda).number != 0) *sum << " => Refined wavelength: " << pair(rc, n, run::Pattern_Slot::Lambda, 10, 6) << '\n';
-    if (p.slot(run::Pattern_Slot::Lambda_rat).number != 0) *sum << " => Refined ratio(Lamba2/Lambda1): " << pair(rc, n, run::Pattern_Slot::Lambda_rat, 10, 6) << '\n';
+    *sum << "\n => Zero-point: " << pair(rc, n, model::Pattern_Slot::Zero, 10, 4) << '\n';
+    if (p.slot(model::Pattern_Slot::Lambda).number != 0) *sum << " => Refined wavelength: " << pair(rc, n, model::Pattern_Slot::Lambda, 10, 6) << '\n';
+    if (p.slot(model::Pattern_Slot::Lambda_rat).number != 0) *sum << " => Refined ratio(Lamba2/Lambda1): " << pair(rc, n, model::Pattern_Slot::Lambda_rat, 10, 6) << '\n';
   }
 }
 
 void Write_Microabsorption(Run_Context& rc, int n) {
-  const run::Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Uni == run::uni::Laue || !(p.MORE == 1 || p.MORE == 3)) return;
+  const model::Pattern_Record& p = rc.Model.pattern(n);
+  if (p.Uni == model::uni::Laue || !(p.MORE == 1 || p.MORE == 3)) return;
   if (std::fstream* out = listing(rc)) {
     *out << "\n => Microabsorption parameters ==> \n";
-    for (int k = 0; k < 3; ++k) *out << ' ' << triple(rc, n, run::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
+    for (int k = 0; k < 3; ++k) *out << ' ' << triple(rc, n, model::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
     *out << '\n';
   }
   if (std::fstream* sum = summary(rc)) {
     *sum << "\n => Microabsorption parameters ==> \n";
-    for (int k = 0; k < 3; ++k) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
+    for (int k = 0; k < 3; ++k) *sum << std::string(29, ' ') << pair(rc, n, model::Pattern_Slot::P0_mabs + k, 12, 5) << '\n';
     *sum << '\n';
   }
 }
 
 void Write_Pattern_Tail(Run_Context& rc, int n) {
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   std::fstream* out = listing(rc);
   std::fstream* sum = summary(rc);
-  const int nba = run::nba::File_Value(p.Nba, p.Nba_Sign);
+  const int nba = model::nba::File_Value(p.Nba, p.Nba_Sign);
   const bool interp = nba >= 2;
   // Background.
   if (interp) {
     const char* h = " => Background Parameters (linear interpolation)  ==>\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    for (int j = 0; j < p.Nba && j + run::Slot_Number(run::Pattern_Slot::Bck) <= run::NGL; ++j) {
-      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
+    for (int j = 0; j < p.Nba && j + model::Slot_Number(model::Pattern_Slot::Bck) <= model::NGL; ++j) {
+      if (out) *out << "     " << triple(rc, n, model::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, model::Pattern_Slot::Bck + j, 15, 6, true) << '\n';
     }
   }
-  if (nba == run::nba::Polynomial || nba == run::nba::Debye_Polynomial || nba == run::nba::Polynomial_12) {
+  if (nba == model::nba::Polynomial || nba == model::nba::Debye_Polynomial || nba == model::nba::Polynomial_12) {
     const char* h = " => Background Polynomial Parameters ==>\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    const int count = nba == run::nba::Polynomial_12 ? 12 : 6;
+    const int count = nba == model::nba::Polynomial_12 ? 12 : 6;
     for (int j = 0; j < count; ++j) {
-      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
+      if (out) *out << "     " << triple(rc, n, model::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, model::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
     }
     if (sum) *sum << " \n";
   }
-  if (nba == run::nba::Debye_Polynomial) {
+  if (nba == model::nba::Debye_Polynomial) {
     if (out) {
       *out << "\n => Background Debye-Parameters ==>\n\n     Bc       DBc       SBc           d       Dd        Sd\n\n";
-      for (int i = 0; i < 6; ++i) *out << triple(rc, n, run::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << triple(rc, n, run::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
+      for (int i = 0; i < 6; ++i) *out << triple(rc, n, model::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << triple(rc, n, model::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
     }
     if (sum) {
       *sum << "\n => Background Debye-Parameters ==>\n\n      Bc        SBc            d       Sd\n\n";
-      for (int i = 0; i < 6; ++i) *sum << pair(rc, n, run::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << pair(rc, n, run::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
+      for (int i = 0; i < 6; ++i) *sum << pair(rc, n, model::Pattern_Slot::Bck + (12 + i), 10, 4) << "  " << pair(rc, n, model::Pattern_Slot::Bck + (18 + i), 10, 4) << '\n';
       *sum << " \n";
     }
   }
-  if (nba == run::nba::Fourier_Cosine || nba == run::nba::Chebyshev) {
-    const int count = nba == run::nba::Fourier_Cosine ? 18 : 24;
+  if (nba == model::nba::Fourier_Cosine || nba == model::nba::Chebyshev) {
+    const int count = nba == model::nba::Fourier_Cosine ? 18 : 24;
     if (out)
-      *out << (nba == run::nba::Fourier_Cosine ? " =>  Cosine Fourier Background Parameters ==>\n"
+      *out << (nba == model::nba::Fourier_Cosine ? " =>  Cosine Fourier Background Parameters ==>\n"
                          : " =>  Chebychev Polynomials Background Parameters ==>\n");
     if (sum)
-      *sum << (nba == run::nba::Fourier_Cosine ? " => Cosine Fourier Background Parameters ==>\n"
+      *sum << (nba == model::nba::Fourier_Cosine ? " => Cosine Fourier Background Parameters ==>\n"
                          : " => Chebychev Polynomials Background Parameters ==>\n");
     for (int j = 0; j < count; ++j) {
-      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
+      if (out) *out << "     " << triple(rc, n, model::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, model::Pattern_Slot::Bck + j, 12, 5, true) << '\n';
     }
     if (sum) *sum << " \n";
   }
@@ -618,15 +618,15 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
     const char* h = " => Additional background coefficients (linear combination of user-given profiles)\n";
     if (out) *out << h;
     if (sum) *sum << h;
-    for (int k = 0; k < p.Add_Bkg_Count && k + run::Slot_Number(run::Pattern_Slot::Add_Bkg) <= run::NGL; ++k) {
-      if (out) *out << "     " << triple(rc, n, run::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
-      if (sum) *sum << std::string(29, ' ') << pair(rc, n, run::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
+    for (int k = 0; k < p.Add_Bkg_Count && k + model::Slot_Number(model::Pattern_Slot::Add_Bkg) <= model::NGL; ++k) {
+      if (out) *out << "     " << triple(rc, n, model::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
+      if (sum) *sum << std::string(29, ' ') << pair(rc, n, model::Pattern_Slot::Add_Bkg + k, 15, 6) << '\n';
     }
   }
-  if (nba == run::nba::Background_File) {
+  if (nba == model::nba::Background_File) {
     if (out) {
       *out << "\n => Background transforming coefficients ==>\n";
-      for (int j = 0; j < 4; ++j) *out << std::string(10, ' ') << triple(rc, n, run::Pattern_Slot::Bck + j, 16, 6) << '\n';
+      for (int j = 0; j < 4; ++j) *out << std::string(10, ' ') << triple(rc, n, model::Pattern_Slot::Bck + j, 16, 6) << '\n';
     }
     if (sum) {
       const Cycle_Results_State& st = Cycle_Results(rc);
@@ -635,38 +635,38 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       for (int j = 1; j <= 4; ++j) *sum << Write_F(p.background(j).value, 14, 5);
       *sum << '\n';
       for (int j = 0; j < 4; ++j)
-        *sum << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + j))], 14, 5);
+        *sum << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(model::Slot_Number(model::Pattern_Slot::Bck + j))], 14, 5);
       *sum << "\n \n";
     }
   }
   // Shift constants.
-  if (p.Uni == run::uni::Time_Of_Flight) {
+  if (p.Uni == model::uni::Time_Of_Flight) {
     const char* texts[7] = {" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):",
                             " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
                             " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
                             " => T.O.F.- Width of cross-over in  dsp :"};
-    const int count = p.Npr == run::npr::TOF_Epithermal_Thermal ? 7 : 2;
+    const int count = p.Npr == model::npr::TOF_Epithermal_Thermal ? 7 : 2;
     if (out) *out << '\n';
     if (sum) *sum << '\n';
     for (int k = 0; k < count; ++k) {
       const int d = k < 2 ? 2 : 4;
-      if (out) *out << texts[k] << triple(rc, n, run::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
-      if (sum) *sum << texts[k] << pair(rc, n, run::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
+      if (out) *out << texts[k] << triple(rc, n, model::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
+      if (sum) *sum << texts[k] << pair(rc, n, model::Pattern_Slot::Dtt1 + k, 10, d) << '\n';
     }
-  } else if (p.Uni == run::uni::Energy) {
+  } else if (p.Uni == model::uni::Energy) {
     if (out)
-      *out << "\n => Energy-StE1 (       Eo=StE1*s       ):" << triple(rc, n, run::Pattern_Slot::Dtt1, 12, 5)
-           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << triple(rc, n, run::Pattern_Slot::Dtt2, 12, 5) << '\n';
+      *out << "\n => Energy-StE1 (       Eo=StE1*s       ):" << triple(rc, n, model::Pattern_Slot::Dtt1, 12, 5)
+           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << triple(rc, n, model::Pattern_Slot::Dtt2, 12, 5) << '\n';
     if (sum)
-      *sum << "\n => Energy-StE1 (       Eo=StE1*s       ):" << pair(rc, n, run::Pattern_Slot::Dtt1, 12, 5)
-           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << pair(rc, n, run::Pattern_Slot::Dtt2, 12, 5) << '\n';
+      *sum << "\n => Energy-StE1 (       Eo=StE1*s       ):" << pair(rc, n, model::Pattern_Slot::Dtt1, 12, 5)
+           << "\n => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" << pair(rc, n, model::Pattern_Slot::Dtt2, 12, 5) << '\n';
   } else {
     const char* cos_text = p.Pattern_Kind_Flag ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
     if (out)
-      *out << '\n' << cos_text << triple(rc, n, run::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : "
-           << triple(rc, n, run::Pattern_Slot::SySin, 8, 4) << '\n';
+      *out << '\n' << cos_text << triple(rc, n, model::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : "
+           << triple(rc, n, model::Pattern_Slot::SySin, 8, 4) << '\n';
     if (sum)
-      *sum << cos_text << pair(rc, n, run::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : " << pair(rc, n, run::Pattern_Slot::SySin, 8, 4)
+      *sum << cos_text << pair(rc, n, model::Pattern_Slot::SyCos, 8, 4) << "\n => Sin(2theta)-shift parameter : " << pair(rc, n, model::Pattern_Slot::SySin, 8, 4)
            << '\n';
   }
 }

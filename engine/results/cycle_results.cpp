@@ -18,7 +18,7 @@
 #include "engine/results/profile_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/mode_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -38,7 +38,7 @@ void listing_line(Run_Context& rc, const std::string& text) {
 // reflections at 1e-10 does not fit them: said beside the convergence, on
 // the screen, in the listing and in the summary.
 void converged_with_fixed_widths(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   std::vector<std::string> lines;
   for (int n = 1; n <= m.NPATT; ++n) {
     const profile::Width_Fixes& f = profile::Profile(rc).fixes(n);
@@ -69,11 +69,11 @@ void chi2_rose(Run_Context& rc, float final_chi2) {
   listing_line(rc, line);
 }
 
-bool magnetic(const run::Phase_Record& ph) {
+bool magnetic(const model::Phase_Record& ph) {
   const int j = std::abs(ph.Jbt);
   return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
 }
-bool profile_matching(const run::Phase_Record& ph) {
+bool profile_matching(const model::Phase_Record& ph) {
   const int j = std::abs(ph.Jbt);
   return j == 2 || j == 3;
 }
@@ -103,11 +103,11 @@ float reduced(float v, float period) { return std::fmod(v, period); }
 // atom positions: the first earlier |Jbt| 6 phase whose name holds "magph"
 // followed by p (and no further digit); 0 when none does or no phase of
 // the control file is described by modes.
-int linked_mode_phase(const run::PCR_Model& m, int p) {
+int linked_mode_phase(const model::PCR_Model& m, int p) {
   if (!m.Symmetry_Modes) return 0;
   const std::string tag = "magph" + std::to_string(p);
   for (int i = 1; i < p; ++i) {
-    if (std::abs(m.phase(i).Jbt) != run::jbt::Symmetry_Modes) continue;
+    if (std::abs(m.phase(i).Jbt) != model::jbt::Symmetry_Modes) continue;
     const std::string& name = m.phase(i).Name;
     for (std::size_t at = name.find(tag); at != std::string::npos; at = name.find(tag, at + 1)) {
       const std::size_t next = at + tag.size();
@@ -120,7 +120,7 @@ int linked_mode_phase(const run::PCR_Model& m, int p) {
 // Each atom of magnetic phase p labelled (on six characters) as an atom of
 // its linked mode phase takes that atom's displaced position.
 void link_mode_positions(Run_Context& rc, int p) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const int linked = linked_mode_phase(m, p);
   if (linked == 0) return;
   const std::vector<orbelin::Vec3> X = structure_factors::Mode_Positions(rc, linked).X;
@@ -132,26 +132,26 @@ void link_mode_positions(Run_Context& rc, int p) {
   };
   const int before = m.atoms_before(p);
   for (int j = 1; j <= m.phase(p).Nat; ++j) {
-    run::Atom_Record& a = m.atom(before + j);
+    model::Atom_Record& a = m.atom(before + j);
     if (a.N_t == 0 || a.N_t == 2) continue;
     for (std::size_t l = 0; l < X.size(); ++l) {
       if (label6(m.atom(first + static_cast<int>(l) + 1).Label) != label6(a.Label)) continue;
-      a.P(run::Atom_Column::X) = static_cast<float>(X[l][0]);
-      a.P(run::Atom_Column::Y) = static_cast<float>(X[l][1]);
-      a.P(run::Atom_Column::Z) = static_cast<float>(X[l][2]);
+      a.P(model::Atom_Column::X) = static_cast<float>(X[l][0]);
+      a.P(model::Atom_Column::Y) = static_cast<float>(X[l][1]);
+      a.P(model::Atom_Column::Z) = static_cast<float>(X[l][2]);
       break;
     }
   }
 }
 
-void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::Atom_Record& a) {
+void apply_magnetic_shifts(Run_Context& rc, const model::Phase_Record& ph, model::Atom_Record& a) {
   if (a.N_t == 0 || a.N_t == 2) return;
   Cycle_Results_State& st = Cycle_Results(rc);
   const int jbt = ph.Jbt;
   const bool helix = ph.Hel == 2;
-  const int last = (std::abs(jbt) == run::jbt::Cone || (ph.Isy == run::isy::Basis_Functions && jbt >= 0)) ? 15 : 12;
+  const int last = (std::abs(jbt) == model::jbt::Cone || (ph.Isy == model::isy::Basis_Functions && jbt >= 0)) ? 15 : 12;
   for (int s = 6; s <= last; ++s) {
-    run::Param_Slot& p = a.slot_at(s);
+    model::Param_Slot& p = a.slot_at(s);
     float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
     float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
     Apply_Place(rc, p, rc.Model.R_at, shift, sigma, false);
@@ -163,8 +163,8 @@ void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::At
     } else {
       if (jbt < 0 && s > 6 && s != 9 && s != 12) p.value = reduced(p.value, 360.0f);
       if (jbt < 0 && s == 6 && std::abs(p.value) < 1.0e-3f) p.value = 1.0e-3f;
-      if (jbt == run::jbt::Cone && (s == 7 || s >= 9)) p.value = reduced(p.value, 360.0f);
-      if (jbt != run::jbt::Cone && s == 12) p.value -= std::trunc(p.value);
+      if (jbt == model::jbt::Cone && (s == 7 || s >= 9)) p.value = reduced(p.value, 360.0f);
+      if (jbt != model::jbt::Cone && s == 12) p.value -= std::trunc(p.value);
     }
     if (p.value != v) Record_Again(rc, p, shift - (v - p.value));
   }
@@ -176,18 +176,18 @@ void apply_magnetic_shifts(Run_Context& rc, const run::Phase_Record& ph, run::At
 // Returns the shift and deviation of each; the dependent population's shift
 // is its change and its deviation that of the sum of the refined ones
 // (from the inverted normal matrix, their multipliers included).
-std::vector<std::array<Population_Change, 2>> apply_domain_shifts(Run_Context& rc, const run::Phase_Record& ph) {
-  run::PCR_Model& m = rc.Model;
+std::vector<std::array<Population_Change, 2>> apply_domain_shifts(Run_Context& rc, const model::Phase_Record& ph) {
+  model::PCR_Model& m = rc.Model;
   std::vector<std::array<Population_Change, 2>> changes;
   if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return changes;
-  run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  model::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
   if (ds.Domains.empty()) return changes;
   changes.resize(ds.Domains.size());
   std::vector<std::pair<int, float>> refined;  // parameter number and multiplier
   for (std::size_t d = 0; d < ds.Domains.size(); ++d)
     for (std::size_t k = 0; k < 2; ++k) {
-      run::Domain_Entry& e = ds.Domains[d];
-      run::Param_Slot p{e.Population[k], e.Code[k], static_cast<int>(e.Number[k])};
+      model::Domain_Entry& e = ds.Domains[d];
+      model::Param_Slot p{e.Population[k], e.Code[k], static_cast<int>(e.Number[k])};
       Apply_Place(rc, p, m.R_pr, changes[d][k].Shift, changes[d][k].Sigma, false);
       e.Population[k] = p.value;
     }
@@ -197,7 +197,7 @@ std::vector<std::array<Population_Change, 2>> apply_domain_shifts(Run_Context& r
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t k = 0; k <= last; ++k) {
       if (i + 1 == n && k == last) continue;
-      const run::Domain_Entry& e = ds.Domains[i];
+      const model::Domain_Entry& e = ds.Domains[i];
       rest -= e.Population[k];
       if (e.Number[k] >= 1.0f) refined.emplace_back(static_cast<int>(e.Number[k]), e.Code[k]);
     }
@@ -217,11 +217,11 @@ std::vector<std::array<Population_Change, 2>> apply_domain_shifts(Run_Context& r
 
 // The form-factor places of an atom: a shift above 10 in magnitude is not
 // applied (shift and deviation 0) and warned about.
-void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
+void apply_form_factors(Run_Context& rc, model::Atom_Record& a) {
   Cycle_Results_State& st = Cycle_Results(rc);
   auto& w = rc.Arrays;
   for (int s = 13; s <= 50; ++s) {
-    run::Param_Slot& p = a.slot_at(s);
+    model::Param_Slot& p = a.slot_at(s);
     float& shift = st.Cycle_Shift[static_cast<std::size_t>(s)];
     float& sigma = st.Cycle_Sigma[static_cast<std::size_t>(s)];
     const int k = p.number;
@@ -245,25 +245,25 @@ void apply_form_factors(Run_Context& rc, run::Atom_Record& a) {
 
 // The microabsorption guard of a pattern (MORE 1 or 3): P0 above 1, then the
 // first negative of P0, Cp, Tau, go back to their values before the cycle.
-void microabsorption_guard(Run_Context& rc, run::Pattern_Record& p) {
+void microabsorption_guard(Run_Context& rc, model::Pattern_Record& p) {
   Cycle_Results_State& st = Cycle_Results(rc);
-  auto put_back = [&](run::Pattern_Slot s) {
-    run::Param_Slot& place = p.slot(s);
-    float& shift = st.Cycle_Shift[static_cast<std::size_t>(run::Slot_Number(s))];
+  auto put_back = [&](model::Pattern_Slot s) {
+    model::Param_Slot& place = p.slot(s);
+    float& shift = st.Cycle_Shift[static_cast<std::size_t>(model::Slot_Number(s))];
     place.value -= shift;
     shift = 0.0f;
     place.code *= 0.5f;
     Record_Again(rc, place, 0.0f);
   };
-  if (p.slot(run::Pattern_Slot::P0_mabs).value > 1.0f) {
-    put_back(run::Pattern_Slot::P0_mabs);
+  if (p.slot(model::Pattern_Slot::P0_mabs).value > 1.0f) {
+    put_back(model::Pattern_Slot::P0_mabs);
     run::Write_Msg(rc, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
     listing_line(rc, "");
     listing_line(rc, " ----> Warning! Microabsorption parameter P0 >1 !");
     listing_line(rc, "       Program is fixing P0 to previous value (s.d. unreliable)");
   }
   for (int k = 0; k < 3; ++k) {
-    const run::Pattern_Slot s = run::Pattern_Slot::P0_mabs + k;
+    const model::Pattern_Slot s = model::Pattern_Slot::P0_mabs + k;
     if (!(p.slot(s).value < 0.0f)) continue;
     put_back(s);
     run::Write_Msg(rc, " Warning! Some microabsorption parameter < 0");
@@ -276,15 +276,15 @@ void microabsorption_guard(Run_Context& rc, run::Pattern_Record& p) {
 }
 
 // Values the calculation derives from refined global parameters.
-void refresh_wavelength(run::Pattern_Record& p) {
-  const run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
+void refresh_wavelength(model::Pattern_Record& p) {
+  const model::Param_Slot& lambda = p.slot(model::Pattern_Slot::Lambda);
   if (lambda.number != 0 && lambda.value > 0.0f) p.Set_Wavelength(lambda.value);
-  const run::Param_Slot& ratio = p.slot(run::Pattern_Slot::Lambda_rat);
+  const model::Param_Slot& ratio = p.slot(model::Pattern_Slot::Lambda_rat);
   if (ratio.number != 0 && ratio.value > 0.0f) p.Ratio = ratio.value;
 }
 
 void refresh_constants(Run_Context& rc, int n) {
-  run::Pattern_Record& p = rc.Model.pattern(n);
+  model::Pattern_Record& p = rc.Model.pattern(n);
   const run::Resolution_File_Values res =
       static_cast<std::size_t>(n) <= rc.Resolution.size() ? rc.Resolution[static_cast<std::size_t>(n - 1)]
                                                           : run::Resolution_File_Values{};
@@ -310,7 +310,7 @@ void record(std::fstream* f, std::string_view format, std::initializer_list<orbe
 }
 
 // Six values of the places first.. of pattern p, or their deviations.
-void record_six(std::fstream* f, const char* key, const run::Pattern_Record& p, int first, bool sigma,
+void record_six(std::fstream* f, const char* key, const model::Pattern_Record& p, int first, bool sigma,
                 const Cycle_Results_State& st, int count = 6) {
   if (!f) return;
   std::vector<orbelin::text::Edit_Value> v{key};
@@ -320,7 +320,7 @@ void record_six(std::fstream* f, const char* key, const run::Pattern_Record& p, 
 }
 
 // The background records of pattern p by its model.
-void background_records(Run_Context& rc, const run::Pattern_Record& p) {
+void background_records(Run_Context& rc, const model::Pattern_Record& p) {
   std::fstream* f = record_file(rc);
   if (!f) return;
   const Cycle_Results_State& st = Cycle_Results(rc);
@@ -373,8 +373,8 @@ std::string fmt(std::string_view f, std::initializer_list<orbelin::text::Edit_Va
 
 // The distance and angle restraints of phase o with their statistics.
 void geometric_restraints(Run_Context& rc, int o) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(o);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(o);
   const auto& rs = rc.State<refine::Restraint_State>();
   const refine::Phase_Restraint_Statistics stats =
       o <= static_cast<int>(rs.Phases.size()) ? rs.Phases[static_cast<std::size_t>(o - 1)]
@@ -397,7 +397,7 @@ void geometric_restraints(Run_Context& rc, int o) {
   };
   if (ph.Dis != 0) {
     std::vector<std::string> v = {"", " => Distance  restraints:      Dobs     Dcalc  diff/sigma", ""};
-    for (const run::Soft_Distance& d : ph.Distances)
+    for (const model::Soft_Distance& d : ph.Distances)
       v.push_back(fmt("(5A,2F10.5,F12.5)", {"    (", field(d.Label1, 4), " - ", field(d.Label2, 4), "):       ",
                                              d.Distance, d.Calculated,
                                              d.Sigma != 0.0f ? (d.Distance - d.Calculated) / d.Sigma : 0.0f}));
@@ -406,7 +406,7 @@ void geometric_restraints(Run_Context& rc, int o) {
   }
   if (ph.Ang != 0) {
     std::vector<std::string> v = {"", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ", ""};
-    for (const run::Soft_Angle& a : ph.Angles)
+    for (const model::Soft_Angle& a : ph.Angles)
       v.push_back(fmt("(7A,2F10.2,F12.5)", {"    (", field(a.Label1, 4), " - ", field(a.Label2, 4), " - ",
                                              field(a.Label3, 4), "):", a.Angle, a.Calculated,
                                              a.Sigma != 0.0f ? (a.Angle - a.Calculated) / a.Sigma : 0.0f}));
@@ -418,12 +418,12 @@ void geometric_restraints(Run_Context& rc, int o) {
 // The general linear restraints after the last pattern.  The equation line
 // grows with its terms (ten terms need more than 256 characters).
 void linear_restraints(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   if (m.NLI <= 0) return;
   const auto& w = rc.Arrays;
   std::vector<std::string> v = {"", "", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm", ""};
   int j = 0;
-  for (const run::Linear_Restraint& r : m.Restraints) {
+  for (const model::Linear_Restraint& r : m.Restraints) {
     if (++j > m.NLI) break;
     v.push_back(fmt("(A,A,6X,2F10.5,F12.5)", {"    Indentifier: ", field(r.Id, 8), r.Value, r.Calculated,
                                                r.Sigma != 0.0f ? (r.Value - r.Calculated) / r.Sigma : 0.0f}));
@@ -454,19 +454,19 @@ void linear_restraints(Run_Context& rc) {
 
 // A phase whose atoms carry displacement waves: a modulated phase with
 // displacement matrices.
-bool with_waves(const run::Phase_Record& ph) { return std::abs(ph.Jbt) == run::jbt::Modulated && ph.DepMat != 0; }
+bool with_waves(const model::Phase_Record& ph) { return std::abs(ph.Jbt) == model::jbt::Modulated && ph.DepMat != 0; }
 
 // The displacement waves of the atoms of phase o after their basic groups:
 // per atom its waves (slots 7i+12 .. 7i+18 of wave i) with R_at, then its
 // wave lines; an atom without waves shows the first wave's slots unshifted.
 void wave_groups(Run_Context& rc, int o) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(o);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(o);
   Cycle_Results_State& st = Cycle_Results(rc);
   Write_Wave_Header(rc, o);
   for (int j = 1; j <= ph.Nat; ++j) {
-    run::Atom_Record& a = m.atom(m.atoms_before(o) + j);
-    auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+    model::Atom_Record& a = m.atom(m.atoms_before(o) + j);
+    auto place = [&a](int s) -> model::Param_Slot& { return a.slot_at(s); };
     for (int s = 19; s <= 25; ++s)
       st.Cycle_Shift[static_cast<std::size_t>(s)] = st.Cycle_Sigma[static_cast<std::size_t>(s)] = 0.0f;
     for (int i = 1; i <= std::clamp(a.Nki, 0, 6); ++i) apply_group(rc, place, 7 * i + 12, 7 * i + 18, m.R_at, false, true);
@@ -482,10 +482,10 @@ void wave_groups(Run_Context& rc, int o) {
 // their shifts, and the slots from 13 on of an object atom are its form
 // factor's, never betas.
 void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool pm) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(o);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(o);
   const int before = m.atoms_before(o);
-  const bool rigid = std::abs(ph.Jbt) == run::jbt::Rigid_Body;
+  const bool rigid = std::abs(ph.Jbt) == model::jbt::Rigid_Body;
   bool aniso = !pm && rigid;
   for (int j = 1; j <= ph.Nat && !pm; ++j) {
     const int kind = m.atom(before + j).N_t;
@@ -494,24 +494,24 @@ void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool pm) {
   if (aniso) {
     Write_Anisotropic_Header(rc, o);
     for (int j = 1; j <= ph.Nat; ++j) {
-      run::Atom_Record& a = m.atom(before + j);
+      model::Atom_Record& a = m.atom(before + j);
       if (!rigid && a.N_t >= 4) continue;
-      auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
+      auto place = [&a](int s) -> model::Param_Slot& { return a.slot_at(s); };
       if (rigid)
-        apply_group(rc, place, run::Slot_Number(run::Atom_Column::Dm_In), run::Slot_Number(run::Atom_Column::ChRGB), m.R_an, false, false);
+        apply_group(rc, place, model::Slot_Number(model::Atom_Column::Dm_In), model::Slot_Number(model::Atom_Column::ChRGB), m.R_an, false, false);
       else
-        apply_group(rc, place, run::Slot_Number(run::Atom_Column::Beta11), run::Slot_Number(run::Atom_Column::Beta23), m.R_an, false, false);
+        apply_group(rc, place, model::Slot_Number(model::Atom_Column::Beta11), model::Slot_Number(model::Atom_Column::Beta23), m.R_an, false, false);
       Write_Anisotropic_Lines(rc, o, before + j);
     }
   }
   // Form-factor parameters (in a rigid-body phase, of its objects).
   bool objects = ph.Phase_Atom_Level == 3;
-  if (std::abs(ph.Jbt) == run::jbt::Rigid_Body)
+  if (std::abs(ph.Jbt) == model::jbt::Rigid_Body)
     for (int j = 1; j <= ph.Nat; ++j) objects = objects || m.atom(before + j).N_t >= 4;
   if (!pm && objects) {
     Write_Form_Factor_Header(rc, o);
     for (int j = 1; j <= ph.Nat; ++j) {
-      run::Atom_Record& a = m.atom(before + j);
+      model::Atom_Record& a = m.atom(before + j);
       if (a.N_t < 4) continue;
       apply_form_factors(rc, a);
       Write_Form_Factor_Lines(rc, o, before + j);
@@ -521,9 +521,9 @@ void anisotropic_and_form_factor_groups(Run_Context& rc, int o, bool pm) {
 
 // The groups and reports of phase o.
 void phase_results(Run_Context& rc, int o) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Cycle_Results_State& st = Cycle_Results(rc);
-  run::Phase_Record& ph = m.phase(o);
+  model::Phase_Record& ph = m.phase(o);
   st.Layer_Factor = {1.0f, 1.0f, 1.0f};
   if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3)
     st.Layer_Factor[static_cast<std::size_t>(ph.Layer_Kind - 1)] =
@@ -538,9 +538,9 @@ void phase_results(Run_Context& rc, int o) {
   record(rpa, "(A,4I4)", {"COND ", ph.Jbt, ph.Phase_Atom_Level, ph.Str, ph.Furth});
   // The basic group of every atom, then its lines.
   for (int j = 1; j <= ph.Nat; ++j) {
-    run::Atom_Record& a = m.atom(before + j);
-    auto place = [&a](int s) -> run::Param_Slot& { return a.slot_at(s); };
-    apply_group(rc, place, run::Slot_Number(run::Atom_Column::X), mag ? run::Slot_Number(run::Atom_Column::Occ) : run::Slot_Number(run::Atom_Column::Rz), m.R_at, false, true);
+    model::Atom_Record& a = m.atom(before + j);
+    auto place = [&a](int s) -> model::Param_Slot& { return a.slot_at(s); };
+    apply_group(rc, place, model::Slot_Number(model::Atom_Column::X), mag ? model::Slot_Number(model::Atom_Column::Occ) : model::Slot_Number(model::Atom_Column::Rz), m.R_at, false, true);
     Write_Atom_Lines(rc, o, before + j);
     if (rpa && !pm) {
       const std::string label = field(a.Label, 6);
@@ -561,9 +561,9 @@ void phase_results(Run_Context& rc, int o) {
     const float cosines[3] = {std::cos(cell[3] * 0.017453292f), std::cos(cell[4] * 0.017453292f),
                               std::cos(cell[5] * 0.017453292f)};
     for (int j = 1; j <= ph.Nat; ++j) {
-      run::Atom_Record& a = m.atom(before + j);
+      model::Atom_Record& a = m.atom(before + j);
       apply_magnetic_shifts(rc, ph, a);
-      if (ph.Hel == 1 && ph.Isy != run::isy::Basis_Functions && a.N_t != 0 && a.N_t != 2)
+      if (ph.Hel == 1 && ph.Isy != model::isy::Basis_Functions && a.N_t != 0 && a.N_t != 2)
         refine::Apply_Helix_Conditions(rc, ph, a, cosines);
       Write_Magnetic_Atom(rc, o, before + j);
     }
@@ -579,27 +579,27 @@ void phase_results(Run_Context& rc, int o) {
 // The group and reports of pattern n.
 void pattern_results(Run_Context& rc, int n, int cycle) {
   Cycle_Results_State& st = Cycle_Results(rc);
-  run::Pattern_Record& p = rc.Model.pattern(n);
-  std::vector<float> before(run::NGL + 1, 0.0f);
-  for (int s = 1; s <= run::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot_at(s).value;
-  auto place = [&p](int s) -> run::Param_Slot& { return p.slot_at(s); };
-  apply_group(rc, place, 1, run::NGL, rc.Model.R_gl, true, false);
-  if (p.Uni != run::uni::Laue) refresh_wavelength(p);
+  model::Pattern_Record& p = rc.Model.pattern(n);
+  std::vector<float> before(model::NGL + 1, 0.0f);
+  for (int s = 1; s <= model::NGL; ++s) before[static_cast<std::size_t>(s)] = p.slot_at(s).value;
+  auto place = [&p](int s) -> model::Param_Slot& { return p.slot_at(s); };
+  apply_group(rc, place, 1, model::NGL, rc.Model.R_gl, true, false);
+  if (p.Uni != model::uni::Laue) refresh_wavelength(p);
   Write_Pattern_Head(rc, n);
-  if (std::fstream* rpa = p.Uni != run::uni::Laue ? record_file(rc) : nullptr) {
-    record(rpa, "(A,2F10.5)", {"ZERO ", p.slot(run::Pattern_Slot::Zero).value, st.Cycle_Sigma[1]});
-    if (p.slot(run::Pattern_Slot::Lambda).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot(run::Pattern_Slot::Lambda).value, st.Cycle_Sigma[9]});
+  if (std::fstream* rpa = p.Uni != model::uni::Laue ? record_file(rc) : nullptr) {
+    record(rpa, "(A,2F10.5)", {"ZERO ", p.slot(model::Pattern_Slot::Zero).value, st.Cycle_Sigma[1]});
+    if (p.slot(model::Pattern_Slot::Lambda).number != 0) record(rpa, "(A,2F10.5)", {"LAMB ", p.slot(model::Pattern_Slot::Lambda).value, st.Cycle_Sigma[9]});
     if (p.MORE == 1 || p.MORE == 3)
-      record(rpa, "(A,6F10.5)", {"MICR ", p.slot(run::Pattern_Slot::P0_mabs).value, st.Cycle_Sigma[10], p.slot(run::Pattern_Slot::Cp_mabs).value,
-                                 st.Cycle_Sigma[11], p.slot(run::Pattern_Slot::Tau_mabs).value, st.Cycle_Sigma[12]});
+      record(rpa, "(A,6F10.5)", {"MICR ", p.slot(model::Pattern_Slot::P0_mabs).value, st.Cycle_Sigma[10], p.slot(model::Pattern_Slot::Cp_mabs).value,
+                                 st.Cycle_Sigma[11], p.slot(model::Pattern_Slot::Tau_mabs).value, st.Cycle_Sigma[12]});
   }
-  if (p.Uni != run::uni::Laue && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
+  if (p.Uni != model::uni::Laue && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p);
   Write_Microabsorption(rc, n);
   // The transforming coefficients of a file background are bounded.
-  if (run::nba::File_Value(p.Nba, p.Nba_Sign) == run::nba::Background_File) {
+  if (model::nba::File_Value(p.Nba, p.Nba_Sign) == model::nba::Background_File) {
     auto bound = [&](int j, float limit) {
-      run::Param_Slot& c = p.background(j);
-      const auto s = static_cast<std::size_t>(run::Slot_Number(run::Pattern_Slot::Bck + (j - 1)));
+      model::Param_Slot& c = p.background(j);
+      const auto s = static_cast<std::size_t>(model::Slot_Number(model::Pattern_Slot::Bck + (j - 1)));
       if (c.number == 0 || !(std::abs(c.value) > limit)) return;
       c.value = 0.0f;
       st.Cycle_Sigma[s] = 0.9999f;
@@ -621,13 +621,13 @@ void pattern_results(Run_Context& rc, int n, int cycle) {
 }  // namespace
 
 void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Cycle_Results_State& st = Cycle_Results(rc);
   Reset_Cycle_Tables(rc);
   st.Cycle = cycle;
   st.Status = status;
-  for (int n = 1; n <= run::NPATT_Max; ++n) {
-    const bool ml = n <= m.NPATT && m.pattern(n).Flag != 0 && m.pattern(n).Iwg == run::iwg::Maximum_Likelihood;
+  for (int n = 1; n <= model::NPATT_Max; ++n) {
+    const bool ml = n <= m.NPATT && m.pattern(n).Flag != 0 && m.pattern(n).Iwg == model::iwg::Maximum_Likelihood;
     st.Fit_Label[static_cast<std::size_t>(n - 1)] = ml ? "M.L." : "L.S.";
   }
   st.Summary = cycle == m.NCY || status == 123;
@@ -654,8 +654,8 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     phase_results(rc, o);
   }
   for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || (p.Int && p.Uni != run::uni::Laue)) continue;
+    const model::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || (p.Int && p.Uni != model::uni::Laue)) continue;
     pattern_results(rc, n, cycle);
   }
 

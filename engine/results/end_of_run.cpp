@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -11,7 +11,7 @@ namespace engine::results {
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_Formatted;
-using run::PCR_Model;
+using model::PCR_Model;
 
 End_Of_Run_State& End_Of_Run(Run_Context& rc) { return rc.State<End_Of_Run_State>(); }
 
@@ -25,7 +25,7 @@ int Pattern_Reflection_Count(const Run_Context& rc, int u) {
 
 void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out) {
   const PCR_Model& m = rc.Model;
-  const bool annealing = m.Cry == run::cry::Annealing;
+  const bool annealing = m.Cry == model::cry::Annealing;
   const std::string rule(annealing ? 87 : 65, '-');
   out << "\n     " << rule << '\n';
   out << "     "

@@ -28,9 +28,9 @@ struct Phase_Analysis {
 // rc.State<End_Of_Run_State>().
 struct End_Of_Run_State {
   std::vector<float> Plot_Max, Plot_Min;  // per pattern (n at n - 1)
-  std::array<bool, run::NPATT_Max> TOF_Irf_Flag{};
+  std::array<bool, model::NPATT_Max> TOF_Irf_Flag{};
   std::vector<float> Phase_Frac, Phase_Frac_Sigma;  // per phase (k at k - 1), per cent
-  std::array<std::array<Phase_Analysis, run::NPHT>, run::NPATT_Max> Analysis{};
+  std::array<std::array<Phase_Analysis, model::NPHT>, model::NPATT_Max> Analysis{};
   bool Exports_Done = false;
   int Anomalous_Reference = 0;  // the pattern of Anm -1 (0 none)
   // The reflection slots of the overlap-group list of the last

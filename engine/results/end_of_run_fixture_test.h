@@ -36,7 +36,7 @@ struct Run_Fixture {
   Scratch_Folder dir;
   Test_Context t;
   run::Run_Context& rc = t.rc;
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
 
   explicit Run_Fixture(int npatt = 1, int nph = 1, int max_param = 80) : t(npatt, nph, max_param) {
     rc.Code = "job";

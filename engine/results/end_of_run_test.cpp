@@ -102,9 +102,9 @@ TEST(Phase_Fractions, AgreeWithNumpyPropagation) {
   for (const auto& [name, rows] : cases) {
     Run_Fixture f(1, static_cast<int>(rows.size()));
     for (const Row& r : rows) {
-      run::Phase_Pattern_Record& pp = f.m.phase_pattern(r.phase, 1);
+      model::Phase_Pattern_Record& pp = f.m.phase_pattern(r.phase, 1);
       f.m.phase(r.phase).ATZ = static_cast<float>(r.ATZ);
-      pp.slot(run::Phase_Slot::Scale).value = static_cast<float>(r.S);
+      pp.slot(model::Phase_Slot::Scale).value = static_cast<float>(r.S);
       pp.Scale_Var = static_cast<float>(r.vS);
       pp.Cell_Volume = static_cast<float>(r.V);
       pp.Cell_Volume_Var = static_cast<float>(r.vV);

@@ -12,20 +12,20 @@
 #include <fstream>
 
 #include "engine/results/end_of_run.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
 
 using orbelin::text::Write_Formatted;
-using run::PCR_Model;
+using model::PCR_Model;
 
 namespace {
 
 bool crystalline(int jbt) {
   const int a = std::abs(jbt);
-  return jbt == run::jbt::Nuclear || a == run::jbt::Profile_Matching_Scaled || a == run::jbt::Rigid_Body || a == run::jbt::Symmetry_Modes || a == run::jbt::Nuclear_Magnetic;
+  return jbt == model::jbt::Nuclear || a == model::jbt::Profile_Matching_Scaled || a == model::jbt::Rigid_Body || a == model::jbt::Symmetry_Modes || a == model::jbt::Nuclear_Magnetic;
 }
 
 void both(Run_Context& rc, const std::string& text) {
@@ -46,14 +46,14 @@ void Phase_Weight_Fractions(Run_Context& rc, int u) {
   std::vector<double> W(static_cast<std::size_t>(nph), 0.0), r(W.size(), 0.0);
   double sum = 0.0;
   for (int k = 1; k <= nph; ++k) {
-    run::Phase_Record& ph = m.phase(k);
+    model::Phase_Record& ph = m.phase(k);
     if (ph.Phase_Inactive) continue;
     const int a = std::abs(ph.Jbt);
-    if (a == run::jbt::Magnetic || a == run::jbt::Cone) continue;  // purely magnetic phases
-    run::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
+    if (a == model::jbt::Magnetic || a == model::jbt::Cone) continue;  // purely magnetic phases
+    model::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     if (pp.Contribution == 0 || !crystalline(ph.Jbt)) continue;
-    const double S = pp.slot(run::Phase_Slot::Scale).value, V = pp.Cell_Volume;
+    const double S = pp.slot(model::Phase_Slot::Scale).value, V = pp.Cell_Volume;
     const double w = S * V * ph.ATZ / pp.Brind;
     // A phase of zero scale, volume or mass has no share; its relative
     // variance would divide by zero.
@@ -86,12 +86,12 @@ void Write_Agreement_Summary(Run_Context& rc, int u) {
   both(rc, rule);
   std::fstream* rpa = m.Rpa > 0 ? run::Channel_Stream(rc, run::Rpa_Channel) : nullptr;
   for (int k = 1; k <= m.Nph; ++k) {
-    const run::Phase_Record& ph = m.phase(k);
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
-    if (std::abs(pp.Irf) == run::irf::Integrated) continue;
+    const model::Phase_Record& ph = m.phase(k);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(k, u);
+    if (std::abs(pp.Irf) == model::irf::Integrated) continue;
     const Phase_Analysis& an = st.analysis(u, k);
     const int a = std::abs(ph.Jbt);
-    if (a == run::jbt::Magnetic || a == run::jbt::Cone) {
+    if (a == model::jbt::Magnetic || a == model::jbt::Cone) {
       both(rc, Write_Formatted("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)",
                                {k, std::string_view(ph.Name), an.Bragg_R}));
       continue;

@@ -11,7 +11,7 @@
 #include "engine/refine/restraints.h"
 #include "engine/results/magnetic_report.h"
 #include "engine/results/shifts.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/crystal/cell.h"
@@ -50,17 +50,17 @@ void put(std::fstream* out, const std::string& text) {
 
 enum class Branch { Cone, Helix, Basis, Cartesian, Spherical };
 
-Branch branch_of(const run::Phase_Record& ph) {
-  if (std::abs(ph.Jbt) == run::jbt::Cone) return Branch::Cone;
+Branch branch_of(const model::Phase_Record& ph) {
+  if (std::abs(ph.Jbt) == model::jbt::Cone) return Branch::Cone;
   if (ph.Hel == 2) return Branch::Helix;
-  if (std::abs(ph.Jbt) == run::jbt::Magnetic && ph.Isy == run::isy::Basis_Functions) return Branch::Basis;
+  if (std::abs(ph.Jbt) == model::jbt::Magnetic && ph.Isy == model::isy::Basis_Functions) return Branch::Basis;
   return ph.Jbt < 0 ? Branch::Spherical : Branch::Cartesian;
 }
 
 // The covariance of two parameter places of an atom from the inverted
 // normal matrix (0 for a fixed one).
-double covariance(const Run_Context& rc, const run::Atom_Record& a, int s1, int s2) {
-  const run::Param_Slot &p = a.slot_at(s1), &q = a.slot_at(s2);
+double covariance(const Run_Context& rc, const model::Atom_Record& a, int s1, int s2) {
+  const model::Param_Slot &p = a.slot_at(s1), &q = a.slot_at(s2);
   if (p.number <= 0 || q.number <= 0) return 0.0;
   const auto& J = rc.Arrays.RJAC;
   if (static_cast<std::size_t>(std::max(p.number, q.number)) > J.rows) return 0.0;
@@ -74,7 +74,7 @@ struct Modulus {
   double M = 0.0, sigma = 0.0;
   bool negative_variance = false;
 };
-Modulus modulus(const Run_Context& rc, const run::Atom_Record& a, int s, const std::array<float, 6>& cell) {
+Modulus modulus(const Run_Context& rc, const model::Atom_Record& a, int s, const std::array<float, 6>& cell) {
   const double ca = std::cos(cell[3] * deg), cb = std::cos(cell[4] * deg), cg = std::cos(cell[5] * deg);
   const double g[3][3] = {{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}};
   double R[3], D[3] = {0.0, 0.0, 0.0};
@@ -100,7 +100,7 @@ Modulus modulus(const Run_Context& rc, const run::Atom_Record& a, int s, const s
 struct Components {
   std::array<double, 3> v{}, sigma{};
 };
-Components components(const Run_Context& rc, const run::Atom_Record& a, int s, const run::Phase_Record& ph,
+Components components(const Run_Context& rc, const model::Atom_Record& a, int s, const model::Phase_Record& ph,
                       const std::array<float, 6>& cell) {
   const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(orbelin::crystal::Crystal_To_Orthonormal_Matrix(
       {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame));
@@ -131,7 +131,7 @@ Components components(const Run_Context& rc, const run::Atom_Record& a, int s, c
 // Whether the imaginary parts of the atom are shown: a phase with refined
 // imaginary components whose atom's vector is not equivalent to its
 // opposite.
-bool imaginary_shown(const run::Phase_Record& ph, const run::Atom_Record& a) {
+bool imaginary_shown(const model::Phase_Record& ph, const model::Atom_Record& a) {
   if (ph.Phase_Atom_Level != 2) return false;
   if (a.Vek == 0) return true;
   const int k = a.Vek > 0 ? a.Vek : (ph.Minus_K == 'Y' ? std::abs(a.Vek) + ph.Nvk / 2 : std::abs(a.Vek) + 1);
@@ -140,7 +140,7 @@ bool imaginary_shown(const run::Phase_Record& ph, const run::Atom_Record& a) {
 
 }  // namespace
 
-const std::array<float, 6>& Magnetic_Phase_Cell(const run::PCR_Model& m, int phase) {
+const std::array<float, 6>& Magnetic_Phase_Cell(const model::PCR_Model& m, int phase) {
   for (int n = 1; n <= m.NPATT; ++n)
     if (m.pattern(n).Flag != 0 && m.phase_pattern(phase, n).Contribution == 1)
       return m.phase_pattern(phase, n).Phase_Cell;
@@ -148,10 +148,10 @@ const std::array<float, 6>& Magnetic_Phase_Cell(const run::PCR_Model& m, int pha
 }
 
 void Write_Domain_Populations(Run_Context& rc, int phase, const std::vector<std::array<Population_Change, 2>>& changes) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
   if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
-  const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  const model::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
   if (ds.Domains.empty()) return;
   std::fstream* lst = listing_of(rc);
   std::fstream* sum = summary_of(rc);
@@ -171,7 +171,7 @@ void Write_Domain_Populations(Run_Context& rc, int phase, const std::vector<std:
 }
 
 void Write_Magnetic_Header(Run_Context& rc, int phase) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   std::fstream* lst = listing_of(rc);
   std::fstream* sum = summary_of(rc);
   switch (branch_of(ph)) {
@@ -244,9 +244,9 @@ void Write_Magnetic_Header(Run_Context& rc, int phase) {
 }
 
 void Write_Magnetic_Atom(Run_Context& rc, int phase, int atom) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
-  const run::Atom_Record& a = m.atom(atom);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
+  const model::Atom_Record& a = m.atom(atom);
   if (a.N_t == 0 || a.N_t == 2) return;
   const Cycle_Results_State& st = Cycle_Results(rc);
   std::fstream* lst = listing_of(rc);
@@ -361,7 +361,7 @@ void Write_Magnetic_Atom(Run_Context& rc, int phase, int atom) {
 }
 
 void Write_Magnetic_Restraints(Run_Context& rc, int phase) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   if (ph.Moment_Count == 0) return;  // no moment restraints
   const auto& rs = rc.State<refine::Restraint_State>();
   const refine::Restraint_Statistics st = phase <= static_cast<int>(rs.Phases.size())

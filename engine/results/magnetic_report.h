@@ -28,7 +28,7 @@ void Write_Domain_Populations(run::Run_Context& rc, int phase,
 void Write_Magnetic_Header(run::Run_Context& rc, int phase);
 // The cell of the phase in the first active pattern that contains it
 // (pattern 1 when none does): the angles of the moments' metric.
-const std::array<float, 6>& Magnetic_Phase_Cell(const run::PCR_Model& m, int phase);
+const std::array<float, 6>& Magnetic_Phase_Cell(const model::PCR_Model& m, int phase);
 void Write_Magnetic_Atom(run::Run_Context& rc, int phase, int atom);
 // The statistics of the phase's moment restraints in the cycle (a phase
 // with moment restraints), after its atoms: the count K, W = sum(r / sigma)^2 / K,

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/results/shifts.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -25,16 +25,16 @@ std::string name14(const std::string& s) {
 }  // namespace
 
 void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
-  run::PCR_Model& m = rc.Model;
-  run::Phase_Record& ph = m.phase(phase);
+  model::PCR_Model& m = rc.Model;
+  model::Phase_Record& ph = m.phase(phase);
   // Reported once per phase, in the call for pattern 1: a phase that is not
   // in pattern 1 has its further parameters neither bounded nor reported.
   if (ph.Furth <= 0 || pattern != 1) return;
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   Cycle_Results_State& st = Cycle_Results(rc);
   const int jbt = std::abs(ph.Jbt);
   using orbelin::text::Write_Formatted;
-  if (jbt == run::jbt::Rigid_Body) {
+  if (jbt == model::jbt::Rigid_Body) {
     if (listing) {
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, "");
@@ -46,7 +46,7 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
       put(rc, run::Summary_Channel, " => TLS parameters  ==>");
       put(rc, run::Summary_Channel, "        Name               Value         Sigma");
     }
-  } else if (jbt == run::jbt::Symmetry_Modes) {
+  } else if (jbt == model::jbt::Symmetry_Modes) {
     if (listing) {
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, "");
@@ -59,10 +59,10 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
       put(rc, run::Summary_Channel, "          Name            Value         Sigma");
     }
   }
-  const int base = run::Slot_Number(run::Phase_Slot::Further);
-  for (int i = 1; i <= ph.Furth && base + i - 1 <= run::MPAR; ++i) {
+  const int base = model::Slot_Number(model::Phase_Slot::Further);
+  for (int i = 1; i <= ph.Furth && base + i - 1 <= model::MPAR; ++i) {
     const int k = base + i - 1;
-    run::Param_Slot& s = pp.slot_at(k);
+    model::Param_Slot& s = pp.slot_at(k);
     if (ph.Max_Amplitude_Given) s.value = std::min(ph.Max_Amplitude, std::max(-ph.Max_Amplitude, s.value));
     const float v = s.value;
     const auto K = static_cast<std::size_t>(k);
@@ -70,7 +70,7 @@ void Write_Further_Results(run::Run_Context& rc, int pattern, int phase, bool li
     const float sigma = K < st.Slot_Sigma.size() ? st.Slot_Sigma[K] : 0.0f;
     std::string name;
     if (i <= static_cast<int>(ph.Further.size())) name = ph.Further[static_cast<std::size_t>(i - 1)].Name;
-    if (jbt == run::jbt::Symmetry_Modes && i <= static_cast<int>(ph.Amplitudes.size())) name = ph.Amplitudes[static_cast<std::size_t>(i - 1)].Name;
+    if (jbt == model::jbt::Symmetry_Modes && i <= static_cast<int>(ph.Amplitudes.size())) name = ph.Amplitudes[static_cast<std::size_t>(i - 1)].Name;
     if (listing) put(rc, run::Listing_Channel, "    " + name14(name) + Write_Formatted("(3F14.6)", {v, shift, sigma}));
     if (summary) {
       const float a = std::abs(v);

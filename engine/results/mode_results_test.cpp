@@ -55,19 +55,19 @@ TEST(FurtherResults, AmplitudesBoundedAndNoted) {
   };
   for (const Case& c : cases) {
     Further_Context t(1);
-    run::PCR_Model& m = t.rc.Model;
-    run::Phase_Record& ph = m.phase(1);
+    model::PCR_Model& m = t.rc.Model;
+    model::Phase_Record& ph = m.phase(1);
     ph.Jbt = 6;
     ph.Furth = 1;
     ph.Amplitudes = {{"GM4-_1", {}}};
     ph.Max_Amplitude = c.max;
     ph.Max_Amplitude_Given = c.max_given;
     m.phase_pattern(1, 1).Contribution = 1;
-    const int k = run::Slot_Number(run::Phase_Slot::Further);
+    const int k = model::Slot_Number(model::Phase_Slot::Further);
     m.phase_pattern(1, 1).slot_at(k).value = c.value;
     Cycle_Results_State& st = Cycle_Results(t.rc);
-    st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
-    st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+    st.Slot_Shift.assign(model::MPAR + 1, 0.0f);
+    st.Slot_Sigma.assign(model::MPAR + 1, 0.0f);
     st.Slot_Shift[static_cast<std::size_t>(k)] = 0.001f;
     st.Slot_Sigma[static_cast<std::size_t>(k)] = c.sigma;
     Write_Further_Results(t.rc, 1, 1, true, true);
@@ -91,8 +91,8 @@ TEST(FurtherResults, PatternOneTlsHeadingsAndRecordFile) {
   for (const bool in_pattern_one : {false, true}) {
     SCOPED_TRACE(in_pattern_one);
     Further_Context t(2);
-    run::PCR_Model& m = t.rc.Model;
-    run::Phase_Record& ph = m.phase(1);
+    model::PCR_Model& m = t.rc.Model;
+    model::Phase_Record& ph = m.phase(1);
     ph.Jbt = 4;
     ph.Furth = 1;
     ph.Further = {{"T11"}};
@@ -100,11 +100,11 @@ TEST(FurtherResults, PatternOneTlsHeadingsAndRecordFile) {
     ph.Max_Amplitude_Given = true;
     m.phase_pattern(1, 1).Contribution = in_pattern_one ? 1 : 0;
     m.phase_pattern(1, 2).Contribution = 1;
-    const int k = run::Slot_Number(run::Phase_Slot::Further);
+    const int k = model::Slot_Number(model::Phase_Slot::Further);
     for (int n : {1, 2}) m.phase_pattern(1, n).slot_at(k).value = 0.9f;
     Cycle_Results_State& st = Cycle_Results(t.rc);
-    st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
-    st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+    st.Slot_Shift.assign(model::MPAR + 1, 0.0f);
+    st.Slot_Sigma.assign(model::MPAR + 1, 0.0f);
     Write_Further_Results(t.rc, 2, 1, true, true);
     EXPECT_EQ(t.channel(run::Listing_Channel), "");
     EXPECT_EQ(m.phase_pattern(1, 2).slot_at(k).value, 0.9f);

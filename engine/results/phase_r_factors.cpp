@@ -10,7 +10,7 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 constexpr double kDegRad = 3.141592653589793 / 180.0;
 
-std::array<float, run::NPHT>& row(std::vector<std::array<float, run::NPHT>>& t, int pattern) {
+std::array<float, model::NPHT>& row(std::vector<std::array<float, model::NPHT>>& t, int pattern) {
   if (static_cast<int>(t.size()) < pattern) t.resize(static_cast<std::size_t>(pattern), {});
   return t[static_cast<std::size_t>(pattern - 1)];
 }
@@ -36,34 +36,34 @@ struct Placed {
 };
 
 Placed place(Run_Context& rc, int p, int phase, int r) {
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  const float H = w.REFS(R, run::Refs_Column::Width, P), x0 = w.REFS(R, run::Refs_Column::Position, P);
+  const float H = w.REFS(R, model::Refs_Column::Width, P), x0 = w.REFS(R, model::Refs_Column::Position, P);
   Placed out;
   out.left = out.right = pat.Wdt * H;
-  if (pp.Npr == run::npr::Split_Pseudo_Voigt) out.right = pat.Wdt * w.HALFL(R, P);
-  float s = 0.0f, zero = pat.slot(run::Pattern_Slot::Zero).value;
-  if (pat.Uni == run::uni::Two_Theta) {
+  if (pp.Npr == model::npr::Split_Pseudo_Voigt) out.right = pat.Wdt * w.HALFL(R, P);
+  float s = 0.0f, zero = pat.slot(model::Pattern_Slot::Zero).value;
+  if (pat.Uni == model::uni::Two_Theta) {
     // As the profile sum places it: the phase's own shifts when it has them.
     const bool own = pp.Ph_Shift != 0;
     const double t0 = 0.5 * x0 * kDegRad;
     const double c = pat.Pattern_Kind_Flag ? std::cos(2.0 * t0) : std::cos(t0);
-    s = static_cast<float>((own ? pp.slot(run::Phase_Slot::Zero_ph).value : 0.0f) +
-                           (pat.slot(run::Pattern_Slot::SyCos).value + (own ? pp.slot(run::Phase_Slot::SyCos_ph).value : 0.0f)) * c +
-                           (pat.slot(run::Pattern_Slot::SySin).value + (own ? pp.slot(run::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(2.0 * t0));
-  } else if (pat.Uni == run::uni::Time_Of_Flight) {
-    const float d = w.REFS(R, run::Refs_Column::Spacing, P);
-    if (pp.Npr == run::npr::TOF_Epithermal_Thermal) zero = 0.0f;
+    s = static_cast<float>((own ? pp.slot(model::Phase_Slot::Zero_ph).value : 0.0f) +
+                           (pat.slot(model::Pattern_Slot::SyCos).value + (own ? pp.slot(model::Phase_Slot::SyCos_ph).value : 0.0f)) * c +
+                           (pat.slot(model::Pattern_Slot::SySin).value + (own ? pp.slot(model::Phase_Slot::SySin_ph).value : 0.0f)) * std::sin(2.0 * t0));
+  } else if (pat.Uni == model::uni::Time_Of_Flight) {
+    const float d = w.REFS(R, model::Refs_Column::Spacing, P);
+    if (pp.Npr == model::npr::TOF_Epithermal_Thermal) zero = 0.0f;
     else s = pat.Eff_Dtt2 * d * d;
-    if (pp.Npr != run::npr::TCH_Pseudo_Voigt) {
-      const float a = w.REFS(R, run::Refs_Column::Alpha, P), b = w.REFS(R, run::Refs_Column::Beta, P);
+    if (pp.Npr != model::npr::TCH_Pseudo_Voigt) {
+      const float a = w.REFS(R, model::Refs_Column::Alpha, P), b = w.REFS(R, model::Refs_Column::Beta, P);
       if (a != 0.0f) out.left = pat.Wdt * (H + 1.3862944f / a);
       if (b != 0.0f) out.right = pat.Wdt * (H + 1.3862944f / b);
     }
-  } else if (pat.Uni == run::uni::Energy) {
-    const float d = w.REFS(R, run::Refs_Column::Spacing, P);
+  } else if (pat.Uni == model::uni::Energy) {
+    const float d = w.REFS(R, model::Refs_Column::Spacing, P);
     if (d != 0.0f) s = pat.Eff_Dtt2 / (d * d);
   }
   out.x = x0 + zero + s;
@@ -79,7 +79,7 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
 void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Reflection_Profile& profile,
                   std::vector<double>& calc, std::vector<double>& obs) {
   auto& w = rc.Arrays;
-  const run::Pattern_Record& pat = rc.Model.pattern(p);
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const float small = 1.0e-6f * pat.Ymax;
   // Each point's abscissa, width and ratio of observed to calculated.
@@ -158,12 +158,12 @@ Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_
 
 void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
                            const profile::Reflection_Profile& profile) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   Phase_Agreement_State& st = Phase_Agreement(rc);
   std::fstream* out = listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr;
   for (int p = 1; p <= m.NPATT; ++p) {
-    run::Pattern_Record& pat = m.pattern(p);
+    model::Pattern_Record& pat = m.pattern(p);
     if (pat.Flag == 0) continue;
     const auto P = static_cast<std::size_t>(p);
     if (out) *out << "\n => ---------> Pattern#" << Write_I(p, 3) << '\n';
@@ -184,16 +184,16 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       Share_Shares(rc, p, npts, nref, profile, share_calc, share_obs);
     };
     for (int k = 1; k <= m.Nph; ++k) {
-      run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-      const run::Phase_Record& ph = m.phase(k);
-      if ((std::abs(pp.Irf) == run::irf::Integrated && pp.Contribution == 1) || m.Cry == run::cry::Single_Crystal_Calculation) {
+      model::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+      const model::Phase_Record& ph = m.phase(k);
+      if ((std::abs(pp.Irf) == model::irf::Integrated && pp.Contribution == 1) || m.Cry == model::cry::Single_Crystal_Calculation) {
         intensities::Write_Integrated_Fit_Listing(rc, p, k, 0, cycle);
         continue;
       }
       if (pp.Contribution != 1) continue;
       if (!shared) share();
       double sum_io = 0.0, sum_di = 0.0, sum_fo = 0.0, sum_df = 0.0;
-      const float scale = pp.slot(run::Phase_Slot::Scale).value;
+      const float scale = pp.slot(model::Phase_Slot::Scale).value;
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
@@ -204,23 +204,23 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         for (const auto& region : pat.Excluded)
           if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) excluded = true;
         if (excluded) continue;
-        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, run::Refs_Column::Factor, P);
+        const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, model::Refs_Column::Factor, P);
         const double io = std::max(1.0e-8, K * share_obs[R]);
         double ic = K * share_calc[R], q = 1.0;
         if (ic > 1.0e-8) q = io / ic;
         else ic = 1.0e-8;
         sum_io += io;
         sum_di += std::abs(io - ic);
-        const double f3 = static_cast<double>(w.REFS(R, run::Refs_Column::Factor, P)) * scale;
+        const double f3 = static_cast<double>(w.REFS(R, model::Refs_Column::Factor, P)) * scale;
         const double fo = f3 != 0.0 ? std::sqrt(std::abs(io / f3)) : 0.0;
         const double fc = f3 != 0.0 ? std::sqrt(std::abs(ic / f3)) : 0.0;
         sum_fo += fo;
         sum_df += std::abs(fo - fc);
-        if (std::abs(ph.Jbt) == run::jbt::Profile_Matching) {
+        if (std::abs(ph.Jbt) == model::jbt::Profile_Matching) {
           // The second-wavelength copy of a reflection takes the intensity
           // found for its first-wavelength partner.
           int partner = 0;
-          if (pat.Uni == run::uni::Two_Theta && code.wavelength >= 2)
+          if (pat.Uni == model::uni::Two_Theta && code.wavelength >= 2)
             for (int t = r - 1; t >= 1 && partner == 0; --t) {
               const auto T = static_cast<std::size_t>(t);
               const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(T, P));
@@ -238,7 +238,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       st.rf(p, k) = RF;
       pp.Current_RBragg = RB;
       const int jbt = std::abs(ph.Jbt);
-      if (jbt == run::jbt::Magnetic || jbt == run::jbt::Cone) {
+      if (jbt == model::jbt::Magnetic || jbt == model::jbt::Cone) {
         if (out) *out << " => Phase:" << Write_I(k, 3) << "\n => Magnetic R-factor:" << Write_G(RB, 10, 3) << '\n';
         run::Write_Msg_Num(rc, " => Phase:", k, 0.0f, 1);
         run::Write_Msg_Num(rc, " => Magnetic R-factor:", 0, RB, 2);

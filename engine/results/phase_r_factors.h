@@ -18,7 +18,7 @@ namespace engine::results {
 // [pattern - 1][phase - 1].  Bragg_R is also kept as the phase's
 // Current_RBragg in the control model.
 struct Phase_Agreement_State {
-  std::vector<std::array<float, run::NPHT>> Bragg_R, RF_Factor;
+  std::vector<std::array<float, model::NPHT>> Bragg_R, RF_Factor;
   float& bragg(int pattern, int phase);
   float& rf(int pattern, int phase);
 };

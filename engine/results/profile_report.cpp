@@ -13,7 +13,7 @@
 
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -84,21 +84,21 @@ std::string format_of(const char* const (&pieces)[9], bool strain) {
 
 struct Report {
   Run_Context& rc;
-  const run::Phase_Pattern_Record& pp;
+  const model::Phase_Pattern_Record& pp;
   const Cycle_Results_State& st;
 
-  float value(run::Phase_Slot k) const { return pp.value(k); }
-  float shift(run::Phase_Slot k) const { return st.Slot_Shift[static_cast<std::size_t>(run::Slot_Number(k))]; }
-  float sigma(run::Phase_Slot k) const { return st.Slot_Sigma[static_cast<std::size_t>(run::Slot_Number(k))]; }
-  void triples(std::vector<Edit_Value>& v, std::initializer_list<run::Phase_Slot> slots) const {
-    for (const run::Phase_Slot k : slots) {
+  float value(model::Phase_Slot k) const { return pp.value(k); }
+  float shift(model::Phase_Slot k) const { return st.Slot_Shift[static_cast<std::size_t>(model::Slot_Number(k))]; }
+  float sigma(model::Phase_Slot k) const { return st.Slot_Sigma[static_cast<std::size_t>(model::Slot_Number(k))]; }
+  void triples(std::vector<Edit_Value>& v, std::initializer_list<model::Phase_Slot> slots) const {
+    for (const model::Phase_Slot k : slots) {
       v.emplace_back(value(k));
       v.emplace_back(shift(k));
       v.emplace_back(sigma(k));
     }
   }
-  void pairs(std::vector<Edit_Value>& v, std::initializer_list<run::Phase_Slot> slots) const {
-    for (const run::Phase_Slot k : slots) {
+  void pairs(std::vector<Edit_Value>& v, std::initializer_list<model::Phase_Slot> slots) const {
+    for (const model::Phase_Slot k : slots) {
       v.emplace_back(value(k));
       v.emplace_back(sigma(k));
     }
@@ -106,7 +106,7 @@ struct Report {
   void cell_triples(std::vector<Edit_Value>& v) const {
     for (std::size_t i = 0; i < 6; ++i) {
       v.emplace_back(st.Cell[i]);
-      v.emplace_back(shift(run::Phase_Slot::Cell_A + static_cast<int>(i)));
+      v.emplace_back(shift(model::Phase_Slot::Cell_A + static_cast<int>(i)));
       v.emplace_back(st.Cell_Sigma[i]);
     }
   }
@@ -128,7 +128,7 @@ void put(std::fstream* f, const std::string& text) {
 constexpr int scale_slots[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 struct Slot_Values {
-  const run::Phase_Pattern_Record& pp;
+  const model::Phase_Pattern_Record& pp;
   const Cycle_Results_State& st;
   float value(int k) const { return pp.slot_at(k).value; }
   float shift(int k) const { return st.Slot_Shift[static_cast<std::size_t>(k)]; }
@@ -205,10 +205,10 @@ std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool
 // The report of one phase in one pattern: the listing (7), the summary (8)
 // and the .rpa file (2), each when it is asked for and open.
 struct Report_Writer {
-  using S = run::Phase_Slot;
-  const run::Pattern_Record& pat;
-  const run::Phase_Record& ph;
-  const run::Phase_Pattern_Record& pp;
+  using S = model::Phase_Slot;
+  const model::Pattern_Record& pat;
+  const model::Phase_Record& ph;
+  const model::Phase_Pattern_Record& pp;
   const Cycle_Results_State& st;
   const Report r;
   const Slot_Values sv;
@@ -221,12 +221,12 @@ struct Report_Writer {
 
   Report_Writer(Run_Context& rc, int pattern, int phase, bool listing, bool summary)
       : pat(rc.Model.pattern(pattern)), ph(rc.Model.phase(phase)), pp(rc.Model.phase_pattern(phase, pattern)),
-        st(Cycle_Results(rc)), r{rc, pp, st}, sv{pp, st}, tof(pat.Uni == run::uni::Time_Of_Flight), scales(std::abs(pp.Irf) == run::irf::Integrated),
-        strain(ph.Str == run::str::Models), out(listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr),
+        st(Cycle_Results(rc)), r{rc, pp, st}, sv{pp, st}, tof(pat.Uni == model::uni::Time_Of_Flight), scales(std::abs(pp.Irf) == model::irf::Integrated),
+        strain(ph.Str == model::str::Models), out(listing ? run::Channel_Stream(rc, run::Listing_Channel) : nullptr),
         sum(summary ? run::Channel_Stream(rc, run::Summary_Channel) : nullptr),
         rpa(summary && rc.Model.Rpa > 0 ? run::Channel_Stream(rc, run::Rpa_Channel) : nullptr),
         nvk(std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24)))),
-        blank_label(std::abs(ph.Jbt) == run::jbt::Cone) {}
+        blank_label(std::abs(ph.Jbt) == model::jbt::Cone) {}
 
   // Listing: the overall block (value, shift, deviation), the widths of
   // Lambda(2), the further shape or absorption parameters, or the block of
@@ -241,7 +241,7 @@ struct Report_Writer {
       r.triples(v, {S::GauSiz, S::LorSiz});
       put(out, Write_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
       if (strain) {
-        if (pp.Npr == run::npr::Split_Pseudo_Voigt) {
+        if (pp.Npr == model::npr::Split_Pseudo_Voigt) {
           std::vector<Edit_Value> e;
           r.triples(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
           put(out, Write_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
@@ -259,15 +259,15 @@ struct Report_Writer {
       *out << " => U,V,W for Lambda(2): \n";
       for (int k = 43; k <= 45; ++k) *out << sv.line(k, true, 8, 5);
     }
-    if (!scales && (pp.Npr == run::npr::Tripled_Pseudo_Voigt || pp.Npr >= run::npr::TCH_Pseudo_Voigt) && !tof) {
-      std::vector<Edit_Value> v{std::string_view(pp.Npr == run::npr::TCH_Pseudo_Voigt ? " => Further shape parameters (S_L and D_L): "
+    if (!scales && (pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && !tof) {
+      std::vector<Edit_Value> v{std::string_view(pp.Npr == model::npr::TCH_Pseudo_Voigt ? " => Further shape parameters (S_L and D_L): "
                                                              : " => Further shape parameters : ")};
       r.triples(v, {S::S_L, S::D_L});
       put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
-    } else if (!scales && (pp.Npr == run::npr::Tripled_Pseudo_Voigt || pp.Npr >= run::npr::TCH_Pseudo_Voigt) && tof) {
+    } else if (!scales && (pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && tof) {
       *out << " => Absorption parameters: \n" << sv.line(41, true, 10, 6) << sv.line(42, true, 10, 6);
     }
-    if (scales) *out << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == run::uni::Laue, true);
+    if (scales) *out << integrated_block(sv, ph.N_Domains, pp.Num_ScaleFact, pat.Uni == model::uni::Laue, true);
   }
 
   // Listing: the propagation vectors with their shifts and deviations (of
@@ -341,7 +341,7 @@ struct Report_Writer {
     r.pairs(v, {S::GauSiz, S::LorSiz});
     put(sum, Write_Formatted(format_of(tof ? summary_tof : summary_cw, strain), v));
     if (strain) {
-      if (pp.Npr == run::npr::Split_Pseudo_Voigt) {
+      if (pp.Npr == model::npr::Split_Pseudo_Voigt) {
         std::vector<Edit_Value> e;
         r.pairs(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
         put(sum, Write_Formatted("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", e));
@@ -366,11 +366,11 @@ struct Report_Writer {
       for (int k = 43; k <= 45; ++k) *sum << sv.line(k, false, 10, 5, 27);
       *sum << "\n\n";
     }
-    if ((pp.Npr == run::npr::Tripled_Pseudo_Voigt || pp.Npr >= run::npr::TCH_Pseudo_Voigt) && !tof) {
+    if ((pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && !tof) {
       std::vector<Edit_Value> a{std::string_view(" => Add. shape parameters: ")};
       r.pairs(a, {S::S_L, S::D_L});
       put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", a));
-    } else if ((pp.Npr == run::npr::Tripled_Pseudo_Voigt || pp.Npr >= run::npr::TCH_Pseudo_Voigt) && tof) {
+    } else if ((pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && tof) {
       *sum << "\n => Absorption parameters: \n" << sv.line(41, false, 10, 5, 27) << sv.line(42, false, 10, 5, 27)
            << "\n\n";
     }
@@ -380,9 +380,9 @@ struct Report_Writer {
 }  // namespace
 
 void Write_Profile_Header(Run_Context& rc, int pattern, int phase, bool listing, bool summary) {
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
   const std::string line = std::string("\n") +
-                           (pp.Irf == run::irf::Integrated ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                           (pp.Irf == model::irf::Integrated ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                                         : " ==> PROFILE PARAMETERS FOR PATTERN#") +
                            Write_I(pattern, 3) + '\n';
   if (listing)
@@ -399,7 +399,7 @@ void Write_Profile_Report(Run_Context& rc, int pattern, int phase, bool listing,
   }
   if (!w.sum) return;
   if (w.scales) {
-    *w.sum << integrated_block(w.sv, w.ph.N_Domains, w.pp.Num_ScaleFact, w.pat.Uni == run::uni::Laue, false);
+    *w.sum << integrated_block(w.sv, w.ph.N_Domains, w.pp.Num_ScaleFact, w.pat.Uni == model::uni::Laue, false);
     return;
   }
   w.summary_cell_and_vectors();

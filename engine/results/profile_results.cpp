@@ -13,7 +13,7 @@
 #include "engine/results/mode_results.h"
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/trig_bessel.h"
@@ -52,13 +52,13 @@ void warn(Run_Context& rc, const std::string& text) {
 
 struct Slot_Work {
   Run_Context& rc;
-  run::Phase_Pattern_Record& pp;
+  model::Phase_Pattern_Record& pp;
   Cycle_Results_State& st;
   std::vector<float> before;  // the values before this cycle's shifts
 
   // Puts slot k to v, halves its multiplier and records it again.
   void repair(int k, float v, const float* sigma = nullptr) {
-    run::Param_Slot& s = pp.slot_at(k);
+    model::Param_Slot& s = pp.slot_at(k);
     s.value = v;
     s.code *= 0.5f;
     const float applied = v - before[static_cast<std::size_t>(k)];
@@ -69,17 +69,17 @@ struct Slot_Work {
 
 bool hexagonal_axes(int laue) { return laue >= 8 && laue <= 12; }
 
-std::size_t index_of(run::Phase_Slot s) { return static_cast<std::size_t>(run::Slot_Number(s)); }
+std::size_t index_of(model::Phase_Slot s) { return static_cast<std::size_t>(model::Slot_Number(s)); }
 
 // The shifts of one phase's profile parameters in one pattern.
 struct Profile_Shifts {
   Run_Context& rc;
   const int pattern, phase;
   int& count;
-  run::PCR_Model& m;
-  run::Pattern_Record& pat;
-  run::Phase_Record& ph;
-  run::Phase_Pattern_Record& pp;
+  model::PCR_Model& m;
+  model::Pattern_Record& pat;
+  model::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
   Cycle_Results_State& st;
   run::Work_Arrays& w;
   Slot_Work sw;
@@ -88,16 +88,16 @@ struct Profile_Shifts {
   Profile_Shifts(Run_Context& rc_, int pattern_, int phase_, int& count_)
       : rc(rc_), pattern(pattern_), phase(phase_), count(count_), m(rc_.Model), pat(m.pattern(pattern_)),
         ph(m.phase(phase_)), pp(m.phase_pattern(phase_, pattern_)), st(Cycle_Results(rc_)), w(rc_.Arrays),
-        sw{rc_, pp, st, std::vector<float>(run::MPAR + 1, 0.0f)}, tof(pat.Uni == run::uni::Time_Of_Flight), limits(m.Nre != 0) {
-    if (st.Slot_Shift.size() < run::MPAR + 1) {
-      st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
-      st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+        sw{rc_, pp, st, std::vector<float>(model::MPAR + 1, 0.0f)}, tof(pat.Uni == model::uni::Time_Of_Flight), limits(m.Nre != 0) {
+    if (st.Slot_Shift.size() < model::MPAR + 1) {
+      st.Slot_Shift.assign(model::MPAR + 1, 0.0f);
+      st.Slot_Sigma.assign(model::MPAR + 1, 0.0f);
     }
   }
 
   // The value a refined slot takes from this cycle's solution alone.
-  float solved_value(run::Phase_Slot slot) const {
-    const run::Param_Slot& s = pp.slot(slot);
+  float solved_value(model::Phase_Slot slot) const {
+    const model::Param_Slot& s = pp.slot(slot);
     const int n = s.number;
     if (n == 0 || static_cast<std::size_t>(n) > w.VX.data.size() || static_cast<std::size_t>(n) > w.RJAC.rows)
       return s.value;
@@ -118,10 +118,10 @@ struct Profile_Shifts {
   // its turn D_L is not shifted yet, and when S_L is not refined it keeps
   // its value.
   std::array<float, 2> axial_values(std::size_t K) {
-    using run::Phase_Slot;
+    using model::Phase_Slot;
     const std::size_t isl = index_of(Phase_Slot::S_L);
     const bool at_sl = K == isl;
-    const run::Param_Slot &sls = pp.slot(Phase_Slot::S_L), &dls = pp.slot(Phase_Slot::D_L);
+    const model::Param_Slot &sls = pp.slot(Phase_Slot::S_L), &dls = pp.slot(Phase_Slot::D_L);
     const std::array<float, 2> before{sw.before[isl], at_sl ? dls.value : sw.before[K]};
     std::array<float, 2> v{sls.value, at_sl ? solved_value(Phase_Slot::D_L) : dls.value};
     // Each ratio moves at most by the sum of the two (0.01 at least).
@@ -156,7 +156,7 @@ struct Profile_Shifts {
       // the whole asymmetry: a resolution file that adds S_L and D_L of the
       // instrument (Res 8, or its ASYM line) moves the kink elsewhere.
       const bool instrument_ratios =
-          rc.Model.pattern(pattern).Res == run::res::Width_Table_Asymmetry || data::Pattern_Resolution(rc, pattern).Given.Asym;
+          rc.Model.pattern(pattern).Res == model::res::Width_Table_Asymmetry || data::Pattern_Resolution(rc, pattern).Given.Asym;
       if (!instrument_ratios && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
       v = {0.5f * (sum + split), 0.5f * (sum - split)};
       last.Last_Step = split - split0;
@@ -168,15 +168,15 @@ struct Profile_Shifts {
   std::optional<std::array<float, 2>> axial;
 
   // The step of an axial-divergence ratio.
-  void limit_axial_step(std::size_t K, run::Param_Slot& s, float& shift) {
+  void limit_axial_step(std::size_t K, model::Param_Slot& s, float& shift) {
     if (!axial) axial = axial_values(K);
-    s.value = (*axial)[K == index_of(run::Phase_Slot::S_L) ? 0 : 1];
+    s.value = (*axial)[K == index_of(model::Phase_Slot::S_L) ? 0 : 1];
     shift = s.value - sw.before[K];
   }
 
   // A shifted value out of its range without shift limits: the value set,
   // the multiplier halved.
-  void keep_in_range(int k, run::Param_Slot& s, float& sigma, float& shift) {
+  void keep_in_range(int k, model::Param_Slot& s, float& sigma, float& shift) {
     const auto K = static_cast<std::size_t>(k);
     auto fix = [&](float v, float sig, const char* text) {
       s.value = v;
@@ -185,9 +185,9 @@ struct Profile_Shifts {
       shift = v - sw.before[K];
       warn(rc, text);
     };
-    using run::Phase_Slot;
-    const auto slot = run::Place_Number<Phase_Slot>(k);
-    if (pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
+    using model::Phase_Slot;
+    const auto slot = model::Place_Number<Phase_Slot>(k);
+    if (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Tripled_Pseudo_Voigt) {
       if (slot == Phase_Slot::X && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
       else if (slot == Phase_Slot::Y && s.value < 0.0f)
@@ -203,16 +203,16 @@ struct Profile_Shifts {
     // (where the profile changes its form) takes it half-way there instead;
     // refined apart, their split is held as axial_values says.  The
     // multipliers are kept, so that the next cycle can go back.
-    if ((pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Axial_Pseudo_Voigt) && !tof &&
+    if ((pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Axial_Pseudo_Voigt) && !tof &&
         (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
       limit_axial_step(K, s, shift);
     if (tof) {
       if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
         fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Gam1 && pat.Res == run::res::None && s.value < 0.0f)
+      else if (slot == Phase_Slot::Gam1 && pat.Res == model::res::None && s.value < 0.0f)
         fix(sw.before[K], 0.0f,
             " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Sig1 && pat.Res == run::res::None && s.value < 0.0f)
+      else if (slot == Phase_Slot::Sig1 && pat.Res == model::res::None && s.value < 0.0f)
         fix(sw.before[K], 0.0f,
             " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
     }
@@ -220,8 +220,8 @@ struct Profile_Shifts {
 
   // Every refined place gets its shift and deviation.
   void slots() {
-    for (int k = 1; k <= run::MPAR; ++k) {
-      run::Param_Slot& s = pp.slot_at(k);
+    for (int k = 1; k <= model::MPAR; ++k) {
+      model::Param_Slot& s = pp.slot_at(k);
       const auto K = static_cast<std::size_t>(k);
       sw.before[K] = s.value;
       const int n = s.number;
@@ -252,9 +252,9 @@ struct Profile_Shifts {
   // Scales, extinction, absorption and preferred orientation out of their
   // ranges are repaired, with warnings.
   void range_checks() {
-    if (std::abs(pp.Irf) == run::irf::Integrated) {
-      for (std::size_t i = 0; i < run::Integrated_Scale_Numbers.size(); ++i) {
-        const int k = run::Integrated_Scale_Numbers[i];
+    if (std::abs(pp.Irf) == model::irf::Integrated) {
+      for (std::size_t i = 0; i < model::Integrated_Scale_Numbers.size(); ++i) {
+        const int k = model::Integrated_Scale_Numbers[i];
         if (!(pp.slot_at(k).value < 0.0f)) continue;
         // The message counts the first six scales by their rank, the others
         // by their place.
@@ -267,45 +267,45 @@ struct Profile_Shifts {
       }
       return;
     }
-    if (pp.slot(run::Phase_Slot::Scale).value < 0.0f) {
+    if (pp.slot(model::Phase_Slot::Scale).value < 0.0f) {
       run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
       run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
         *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
-      sw.repair(run::Slot_Number(run::Phase_Slot::Scale), 1.0e-10f);
+      sw.repair(model::Slot_Number(model::Phase_Slot::Scale), 1.0e-10f);
     }
     if (tof) {
-      if (pp.slot(run::Phase_Slot::Extinc).value < 0.0f) {
+      if (pp.slot(model::Phase_Slot::Extinc).value < 0.0f) {
         run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
         run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
           *out << " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(run::Slot_Number(run::Phase_Slot::Extinc), 0.0001f);
+        sw.repair(model::Slot_Number(model::Phase_Slot::Extinc), 0.0001f);
       }
-      if (pat.Iabscor == 4 && pp.slot(run::Phase_Slot::S_L).value < 0.0f) {
+      if (pat.Iabscor == 4 && pp.slot(model::Phase_Slot::S_L).value < 0.0f) {
         run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
           *out << " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(run::Slot_Number(run::Phase_Slot::S_L), 0.0001f);
+        sw.repair(model::Slot_Number(model::Phase_Slot::S_L), 0.0001f);
       }
     }
-    if (pp.slot(run::Phase_Slot::Pref2).value < 0.0f) {
+    if (pp.slot(model::Phase_Slot::Pref2).value < 0.0f) {
       warn(rc, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-      sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 0.0f);
+      sw.repair(model::Slot_Number(model::Phase_Slot::Pref2), 0.0f);
     }
-    if (pp.slot(run::Phase_Slot::Pref2).value > 1.0f) {
+    if (pp.slot(model::Phase_Slot::Pref2).value > 1.0f) {
       warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(run::Slot_Number(run::Phase_Slot::Pref2), 1.0f);
+      sw.repair(model::Slot_Number(model::Phase_Slot::Pref2), 1.0f);
     }
-    if (pat.Nor == run::nor::Modified_March && pp.slot(run::Phase_Slot::Pref1).value < 0.0f) {
+    if (pat.Nor == model::nor::Modified_March && pp.slot(model::Phase_Slot::Pref1).value < 0.0f) {
       warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(run::Slot_Number(run::Phase_Slot::Pref1), 1.0f);
+      sw.repair(model::Slot_Number(model::Phase_Slot::Pref1), 1.0f);
     }
   }
 
   void propagation_vectors() {
     for (int j = 1; j <= std::min<int>(ph.Nvk, static_cast<int>(std::min<std::size_t>(ph.Vectors.size(), 24))); ++j) {
-      run::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(j - 1)];
+      model::Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(j - 1)];
       for (int c = 0; c < 3; ++c) {
         const auto C = static_cast<std::size_t>(c);
         float& shift = st.Kvec_Shift[static_cast<std::size_t>(j - 1)][C];
@@ -335,9 +335,9 @@ struct Profile_Shifts {
     std::array<std::array<double, 6>, 6> mc{};
     for (int i = 0; i < 6; ++i) {
       c[static_cast<std::size_t>(i)] = cell[static_cast<std::size_t>(i)];
-      const run::Param_Slot& si = pp.slot(run::Phase_Slot::Cell_A + i);
+      const model::Param_Slot& si = pp.slot(model::Phase_Slot::Cell_A + i);
       for (int j = 0; j < 6; ++j) {
-        const run::Param_Slot& sj = pp.slot(run::Phase_Slot::Cell_A + j);
+        const model::Param_Slot& sj = pp.slot(model::Phase_Slot::Cell_A + j);
         if (si.number > 0 && sj.number > 0 && static_cast<std::size_t>(si.number) <= w.RJAC.rows &&
             static_cast<std::size_t>(sj.number) <= w.RJAC.rows)
           mc[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
@@ -352,8 +352,8 @@ struct Profile_Shifts {
 
   // The cell from the refined metric, with its deviations and volume.
   void cell() {
-    const std::size_t scale = index_of(run::Phase_Slot::Scale);
-    const std::size_t first = index_of(run::Phase_Slot::Cell_A);
+    const std::size_t scale = index_of(model::Phase_Slot::Scale);
+    const std::size_t first = index_of(model::Phase_Slot::Cell_A);
     profile::Cell_Covariance cov{};
     std::array<float, 6> cell{};
     if (!profile::Covariance_Sigma(rc, pattern, cov, cell, phase)) {
@@ -380,7 +380,7 @@ struct Profile_Shifts {
     const bool hex = hexagonal_axes(ph.Laue);
     for (int i = 0; i < 6; ++i) {
       if (hex && i != 0 && i != 2) continue;
-      const int n = pp.slot(run::Phase_Slot::Cell_A + i).number;
+      const int n = pp.slot(model::Phase_Slot::Cell_A + i).number;
       if (n == 0 || static_cast<std::size_t>(n) >= w.VALX.data.size()) continue;
       w.VALX(n) = cell[static_cast<std::size_t>(i)];
       w.SVALX(n) = st.Cell_Sigma[static_cast<std::size_t>(i)];

@@ -13,7 +13,7 @@
 
 #include "engine/results/report_internal.h"
 #include "engine/results/shifts.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -32,10 +32,10 @@ void put(std::fstream* f, const std::string& text) {
 struct Sections {
   Run_Context& rc;
   const int pattern, phase;
-  run::PCR_Model& m;
-  const run::Pattern_Record& pat;
-  const run::Phase_Record& ph;
-  run::Phase_Pattern_Record& pp;
+  model::PCR_Model& m;
+  const model::Pattern_Record& pat;
+  const model::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
   Cycle_Results_State& st;
   std::fstream* out;
   std::fstream* sum;
@@ -120,7 +120,7 @@ void Sections::multi_axial(const std::vector<float>& before) {
   auto restore = [&](int k, const char* text) {
     run::Write_Msg(rc, text);
     if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << text << '\n';
-    run::Param_Slot& s = pp.slot_at(k);
+    model::Param_Slot& s = pp.slot_at(k);
     const float old = static_cast<std::size_t>(k) < before.size() ? before[static_cast<std::size_t>(k)] : s.value - shift(k);
     s.value = old;
     s.code *= 0.5f;
@@ -140,18 +140,18 @@ void Sections::multi_axial(const std::vector<float>& before) {
   for (int i = 1; i < n; ++i) others += c[static_cast<std::size_t>(i - 1)].f;
   const float last = 1.0f - others;
   c[static_cast<std::size_t>(n - 1)].f = last;
-  pp.slot(run::Phase_Slot::PO_Axes + (2 * n - 1)).value = last;
+  pp.slot(model::Phase_Slot::PO_Axes + (2 * n - 1)).value = last;
   if (last < 0.0f) {
     const char* text = " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes";
     run::Write_Msg(rc, text);
     if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << text << '\n';
-    for (int i = 1; i <= n; ++i) pp.slot(run::Phase_Slot::PO_Axes + (2 * i - 1)).value = 1.0f / static_cast<float>(n);
+    for (int i = 1; i <= n; ++i) pp.slot(model::Phase_Slot::PO_Axes + (2 * i - 1)).value = 1.0f / static_cast<float>(n);
   }
   auto table = [&](std::fstream* f) {
     if (!f) return;
     *f << "\n\n =>  March-Dollase multi-axial model for preferred orientation \n";
     put(f, Write_Formatted("(A,I5)", {std::string_view("     Number of Preferred Orientation Directions: "), n}));
-    if (pat.Nor == run::nor::March_Dollase_Numeric)
+    if (pat.Nor == model::nor::March_Dollase_Numeric)
       put(f, Write_Formatted("(A,I5)", {std::string_view("     Number of Steps for Integration of cones around (hkl): "),
                                         pp.N_Int_steps}));
     *f << "     Pref-hkl         March-Dollase(r)          Fraction  \n";
@@ -253,7 +253,7 @@ void Sections::hkl_shifts() {
 }
 
 void Sections::additional_strain() {
-  if (ph.Strain_Model <= 8 || ph.Str != run::str::Models) return;
+  if (ph.Strain_Model <= 8 || ph.Str != model::str::Models) return;
   put(out, Write_Formatted("(/,/,A,/,/)", {std::string_view(" => Additional strain parameters:")}));
   put(out, slots_line(21, 25, "F8.2"));
   put(out, Write_Formatted("(/,/)", {}));
@@ -300,7 +300,7 @@ void Sections::quadratic_size() {
 }
 
 void Sections::strain_models() {
-  const bool harmonics = ph.Str == run::str::Spherical_Harmonics, general = (ph.Str == run::str::General_Strain || ph.Str == run::str::General_Size_Strain) && ph.Strain_Model == 0;
+  const bool harmonics = ph.Str == model::str::Spherical_Harmonics, general = (ph.Str == model::str::General_Strain || ph.Str == model::str::General_Size_Strain) && ph.Strain_Model == 0;
   if (harmonics || general) {
     const char* name = harmonics ? "Spherical harmonics" : "Generalized";
     const std::string f = harmonics ? "F12.6" : "F8.2";
@@ -319,7 +319,7 @@ void Sections::strain_models() {
       for (int from : {18, 23}) put(rpa, Write_Formatted("('GSTR ',5F10.5,/,'SIGM ',5F10.5)", values_then_sigmas(from, from + 4)));
     return;
   }
-  if (ph.Str == run::str::General_Strain || ph.Str == run::str::General_Size_Strain) shkl_strain();
+  if (ph.Str == model::str::General_Strain || ph.Str == model::str::General_Size_Strain) shkl_strain();
 }
 
 // The S_HKL strain of the Laue class given by the strain model: the names
@@ -401,7 +401,7 @@ void Sections::shkl_strain() {
 }
 
 void Sections::lorentzian_mixing() {
-  if (ph.Strain_Model == 0 || pp.Npr < run::npr::TCH_Pseudo_Voigt) return;
+  if (ph.Strain_Model == 0 || pp.Npr < model::npr::TCH_Pseudo_Voigt) return;
   const char* header = " =>   Lorentzian-Anisotropic-Strain Mixing Parameter";
   put(out, Write_Formatted("(/,A)", {std::string_view(header)}));
   put(out, Write_Formatted("(5X,3F12.6)", triples(33, 33)));
@@ -410,7 +410,7 @@ void Sections::lorentzian_mixing() {
 }
 
 void Sections::generalized_size() {
-  if (ph.Str != run::str::General_Size && ph.Str != run::str::General_Size_Strain) return;
+  if (ph.Str != model::str::General_Size && ph.Str != model::str::General_Size_Strain) return;
   if (out) {
     *out << "\n\n => Generalized size parameters ==>\n\n\n";
     put(out, Write_Formatted("(2X,9F12.4)", triples(51, 53)));
@@ -430,11 +430,11 @@ void Sections::special_reflections() {
   *out << "\n\n => Parameters of special reflections selected by the user:\n"
        << "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma"
        << "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma\n";
-  const char* f = pat.Uni == run::uni::Time_Of_Flight ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+  const char* f = pat.Uni == model::uni::Time_Of_Flight ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
   for (int j = 1; j <= n; ++j) {
-    const run::Special_Reflection& r = pp.Special[static_cast<std::size_t>(j - 1)];
+    const model::Special_Reflection& r = pp.Special[static_cast<std::size_t>(j - 1)];
     const int b = m.special_first(phase, pattern, j);
-    put(out, Write_Formatted(f, pairs(b, b + run::Special_Term_Count - 1, {r.H, r.K, r.L, r.Nvk})));
+    put(out, Write_Formatted(f, pairs(b, b + model::Special_Term_Count - 1, {r.H, r.K, r.L, r.Nvk})));
   }
 }
 
@@ -443,9 +443,9 @@ void Sections::special_reflections() {
 void Write_Profile_Sections(Run_Context& rc, int pattern, int phase, bool listing, bool summary,
                             const std::vector<float>& before) {
   Sections s(rc, pattern, phase, listing, summary);
-  if (std::abs(s.pp.Irf) == run::irf::Integrated) return;
+  if (std::abs(s.pp.Irf) == model::irf::Integrated) return;
   s.phase_shifts();
-  if (s.pat.Nor == run::nor::March_Dollase_Multiaxial || s.pat.Nor == run::nor::March_Dollase_Numeric) s.multi_axial(before);
+  if (s.pat.Nor == model::nor::March_Dollase_Multiaxial || s.pat.Nor == model::nor::March_Dollase_Numeric) s.multi_axial(before);
   s.hkl_shifts();
   s.additional_strain();
   s.size_models();

@@ -9,7 +9,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -31,7 +31,7 @@ enum class Kind { none, global, profile, intensity };
 // The point of abscissa t: equal steps by the step, else by bisection;
 // 0 when t lies outside the points.
 int point_of(const Run_Context& rc, int u, double t) {
-  const run::Pattern_Record& p = rc.Model.pattern(u);
+  const model::Pattern_Record& p = rc.Model.pattern(u);
   const int n = p.NPTS;
   int i = 0;
   if (p.Const_Step == 1 && p.Step != 0.0f) {
@@ -56,8 +56,8 @@ std::string or_na(const std::optional<double>& v, std::string_view format, int w
 struct Analysis {
   Run_Context& rc;
   int u;
-  const run::PCR_Model& m;
-  const run::Pattern_Record& pat;
+  const model::PCR_Model& m;
+  const model::Pattern_Record& pat;
   const refine::Pattern_Agreement& ag;
   Refinement_Indicators r;
 
@@ -68,27 +68,27 @@ struct Analysis {
   // The corrected position of reflection j.
   double position(int j, int phase) const {
     auto& w = rc.Arrays;
-    const double T = w.REFS(Z(j), run::Refs_Column::Position, Z(u));
-    const double zero = pat.slot(run::Pattern_Slot::Zero).value;
-    if (pat.Uni == run::uni::Time_Of_Flight) {
-      const double d = w.REFS(Z(j), run::Refs_Column::Spacing, Z(u));
-      return T + zero + pat.slot(run::Pattern_Slot::Dtt2).value * d * d;
+    const double T = w.REFS(Z(j), model::Refs_Column::Position, Z(u));
+    const double zero = pat.slot(model::Pattern_Slot::Zero).value;
+    if (pat.Uni == model::uni::Time_Of_Flight) {
+      const double d = w.REFS(Z(j), model::Refs_Column::Spacing, Z(u));
+      return T + zero + pat.slot(model::Pattern_Slot::Dtt2).value * d * d;
     }
-    if (pat.Uni == run::uni::Energy) {
-      const double d = w.REFS(Z(j), run::Refs_Column::Spacing, Z(u));
-      return T + zero + (d != 0.0 ? pat.slot(run::Pattern_Slot::Dtt2).value / (d * d) : 0.0);
+    if (pat.Uni == model::uni::Energy) {
+      const double d = w.REFS(Z(j), model::Refs_Column::Spacing, Z(u));
+      return T + zero + (d != 0.0 ? pat.slot(model::Pattern_Slot::Dtt2).value / (d * d) : 0.0);
     }
     double zph = 0, cph = 0, sph = 0;
     if (phase >= 1 && phase <= m.Nph) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, u);
-      zph = pp.value(run::Phase_Slot::Zero_ph);
-      cph = pp.value(run::Phase_Slot::SyCos_ph);
-      sph = pp.value(run::Phase_Slot::SySin_ph);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, u);
+      zph = pp.value(model::Phase_Slot::Zero_ph);
+      cph = pp.value(model::Phase_Slot::SyCos_ph);
+      sph = pp.value(model::Phase_Slot::SySin_ph);
     }
-    const double c = (std::abs(pat.Job) == run::job::Neutron || std::abs(pat.Job) == run::job::Neutron_Calculation) ? std::cos(T * deg)
+    const double c = (std::abs(pat.Job) == model::job::Neutron || std::abs(pat.Job) == model::job::Neutron_Calculation) ? std::cos(T * deg)
                                                                           : std::cos(0.5 * T * deg);
-    return T + zero + (pat.slot(run::Pattern_Slot::SyCos).value + cph) * c + zph +
-           (pat.slot(run::Pattern_Slot::SySin).value + sph) * std::sin(T * deg);
+    return T + zero + (pat.slot(model::Pattern_Slot::SyCos).value + cph) * c + zph +
+           (pat.slot(model::Pattern_Slot::SySin).value + sph) * std::sin(T * deg);
   }
 
   bool excluded_reflection(double t, double fwhm) const {
@@ -105,7 +105,7 @@ struct Analysis {
     for (int k = 1; k <= m.Nph; ++k) {
       Phase_Indicators& f = r.phases[Z(k - 1)];
       const Phase_Analysis& an = st.analysis(u, k);
-      f.counted = m.phase_pattern(k, u).Irf != run::irf::Integrated;
+      f.counted = m.phase_pattern(k, u).Irf != model::irf::Integrated;
       f.S = an.Sw;
       f.Bragg_R = an.Bragg_R;
       f.RF = an.RF_Factor;
@@ -157,10 +157,10 @@ struct Analysis {
     std::vector<int> phase_of(Z(std::max(np, 0)), 0);
     auto valid = [&](int k) { return k >= 1 && k <= np; };
     // The first match of every parameter gives its class.
-    for (const run::Param_Slot& s : pat.Global)
+    for (const model::Param_Slot& s : pat.Global)
       if (valid(s.number) && kind[Z(s.number - 1)] == Kind::none) kind[Z(s.number - 1)] = Kind::global;
     for (int ph = 1; ph <= m.Nph; ++ph) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, u);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(ph, u);
       for (int s = 1; s <= static_cast<int>(pp.Profile.size()); ++s) {
         const int k = pp.Profile[Z(s - 1)].number;
         if (!valid(k) || kind[Z(k - 1)] != Kind::none) continue;
@@ -169,7 +169,7 @@ struct Analysis {
         phase_of[Z(k - 1)] = ph;
         if (po) r.preferred_orientation = true;
       }
-      for (const run::Propagation_Vector& v : m.phase(ph).Vectors)
+      for (const model::Propagation_Vector& v : m.phase(ph).Vectors)
         for (int c = 0; c < 3; ++c) {
           const int k = v.Number[Z(c)];
           if (!valid(k) || kind[Z(k - 1)] != Kind::none) continue;
@@ -178,7 +178,7 @@ struct Analysis {
         }
       const int first = m.atoms_before(ph) + 1;
       for (int a = first; a < first + m.phase(ph).Nat && a <= static_cast<int>(m.Atoms.size()); ++a)
-        for (const run::Param_Slot& s : m.atom(a).Par) {
+        for (const model::Param_Slot& s : m.atom(a).Par) {
           const int k = s.number;
           if (!valid(k) || kind[Z(k - 1)] != Kind::none) continue;
           kind[Z(k - 1)] = Kind::intensity;
@@ -204,16 +204,16 @@ struct Analysis {
       ++r.occurrences[Z(k - 1)];
       if (kind[Z(k - 1)] != place) ++r.distinct[Z(k - 1)];
     };
-    for (const run::Param_Slot& s : pat.Global) occurs(s.number, Kind::global);
+    for (const model::Param_Slot& s : pat.Global) occurs(s.number, Kind::global);
     for (int ph = 1; ph <= m.Nph; ++ph) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, u);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(ph, u);
       for (int s = 1; s <= static_cast<int>(pp.Profile.size()); ++s)
         occurs(pp.Profile[Z(s - 1)].number, s == 12 || s == 13 ? Kind::intensity : Kind::profile);
-      for (const run::Propagation_Vector& v : m.phase(ph).Vectors)
+      for (const model::Propagation_Vector& v : m.phase(ph).Vectors)
         for (int c = 0; c < 3; ++c) occurs(v.Number[Z(c)], Kind::profile);
       const int first = m.atoms_before(ph) + 1;
       for (int a = first; a < first + m.phase(ph).Nat && a <= static_cast<int>(m.Atoms.size()); ++a)
-        for (const run::Param_Slot& s : m.atom(a).Par) occurs(s.number, Kind::intensity);
+        for (const model::Param_Slot& s : m.atom(a).Par) occurs(s.number, Kind::intensity);
     }
   }
 
@@ -226,7 +226,7 @@ struct Analysis {
     auto fraction = [&](int ph) { return ph >= 1 && ph <= m.Nph ? r.phases[Z(ph - 1)].x : 0.0; };
     for (int j = 1; j <= R; ++j) {
       const run::Reflection_Code cj = run::Reflection_Code::Decode(w.IREFS(Z(j), Z(u)));
-      const double fwhm = w.REFS(Z(j), run::Refs_Column::Width, Z(u));
+      const double fwhm = w.REFS(Z(j), model::Refs_Column::Width, Z(u));
       const double tj = position(j, cj.phase);
       if (excluded_reflection(tj, fwhm)) continue;
       if (cj.wavelength != 1) continue;
@@ -243,7 +243,7 @@ struct Analysis {
       Phase_Indicators* own = cj.phase >= 1 && cj.phase <= m.Nph ? &r.phases[Z(cj.phase - 1)] : nullptr;
       if (own && fwhm < own->min_fwhm) {
         own->min_fwhm = fwhm;
-        own->sharpest = w.REFS(Z(j), run::Refs_Column::Position, Z(u));
+        own->sharpest = w.REFS(Z(j), model::Refs_Column::Position, Z(u));
       }
       std::array<double, 3> A{}, B{};
       for (int k = k1; k <= k2; ++k) {
@@ -300,8 +300,8 @@ struct Analysis_Writer {
   Run_Context& rc;
   int u;
   const Refinement_Indicators& r;
-  const run::PCR_Model& m;
-  const run::Pattern_Record& pat;
+  const model::PCR_Model& m;
+  const model::Pattern_Record& pat;
   const refine::Pattern_Agreement& ag;
   const refine::Agreement_Set& s;
   std::fstream& out;
@@ -316,7 +316,7 @@ struct Analysis_Writer {
       : rc(rc_), u(u_), r(r_), m(rc_.Model), pat(m.pattern(u_)),
         ag(rc_.State<refine::Agreement_State>().of(u_)), s(ag.bragg), out(out_),
         rpa(m.Rpa > 0 ? run::Channel_Stream(rc_, run::Rpa_Channel) : nullptr),
-        dtt1(pat.slot(run::Pattern_Slot::Dtt1).value) {}
+        dtt1(pat.slot(model::Pattern_Slot::Dtt1).value) {}
 
   void L(std::string_view t) const { out << t << '\n'; }
   void F(std::string_view f, std::initializer_list<Edit_Value> v) const { L(Write_Formatted(f, v)); }
@@ -341,10 +341,10 @@ struct Analysis_Writer {
     L("");
     L("    The first and last reflections appears at:");
     auto& w = rc.Arrays;
-    auto T_of = [&](int j) { return j >= 1 ? w.REFS(Z(j), run::Refs_Column::Position, Z(u)) : 0.0f; };
+    auto T_of = [&](int j) { return j >= 1 ? w.REFS(Z(j), model::Refs_Column::Position, Z(u)) : 0.0f; };
     auto s_of = [&](double T) -> double {
-      if (pat.Uni == run::uni::Time_Of_Flight) return T != 0.0 ? dtt1 / T : 0.0;
-      if (pat.Uni == run::uni::Energy) return dtt1 != 0.0f ? T / dtt1 : 0.0;
+      if (pat.Uni == model::uni::Time_Of_Flight) return T != 0.0 ? dtt1 / T : 0.0;
+      if (pat.Uni == model::uni::Energy) return dtt1 != 0.0f ? T / dtt1 : 0.0;
       return pat.Lambda1 != 0.0f ? 2.0 * std::sin(0.5 * T * deg) / pat.Lambda1 : 0.0;
     };
     if (r.n_ind > 0) {
@@ -431,8 +431,8 @@ struct Analysis_Writer {
       const Phase_Indicators& f = r.phases[Z(k - 1)];
       const double F_ = f.min_fwhm, P = f.sharpest;
       double Q = 0, DQ = 0, rel = 0;
-      if (pat.Uni == run::uni::Time_Of_Flight || pat.Uni == run::uni::Energy) {
-        Q = pat.Uni == run::uni::Time_Of_Flight ? (P != 0.0 ? 2.0 * pi * dtt1 / P : 0.0) : (dtt1 != 0.0f ? 2.0 * pi * P / dtt1 : 0.0);
+      if (pat.Uni == model::uni::Time_Of_Flight || pat.Uni == model::uni::Energy) {
+        Q = pat.Uni == model::uni::Time_Of_Flight ? (P != 0.0 ? 2.0 * pi * dtt1 / P : 0.0) : (dtt1 != 0.0f ? 2.0 * pi * P / dtt1 : 0.0);
         DQ = P != 0.0 ? F_ * Q / P : 0.0;
         rel = P != 0.0 ? 100.0 * F_ / P : 0.0;
       } else if (pat.Lambda1 != 0.0f) {
@@ -558,7 +558,7 @@ struct Analysis_Writer {
              "  of the data are not correct and/or you are using an excessive", "  number of parameters"});
       ++W;
     }
-    if (r.preferred_orientation && std::abs(pat.Job) == run::job::Neutron) {
+    if (r.preferred_orientation && std::abs(pat.Job) == model::job::Neutron) {
       L(" => WARNING!:");
       L("  Are you really dealing with a preferred orientation problem?");
       ++W;

@@ -30,13 +30,13 @@ struct Synthetic {
   refine::testing::Scratch_Folder dir;
   refine::testing::Test_Context t{1, 2, 40, 1200, 20};
   run::Run_Context& rc = t.rc;
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
 
   Synthetic(const std::vector<Reflection>& refl, std::array<float, 2> intensity = {1.0f, 0.0f}, int n = 1000) {
     rc.Work_Folder = dir.folder();
     rc.Code = "job";
     rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(dir.folder() + "job.sum", std::ios::out | std::ios::trunc);
-    run::Pattern_Record& p = m.pattern(1);
+    model::Pattern_Record& p = m.pattern(1);
     p.NPTS = n;
     p.Thmin = 10.0f;
     p.Step = 0.1f;
@@ -58,8 +58,8 @@ struct Synthetic {
     for (std::size_t j = 0; j < refl.size(); ++j) {
       const auto J = j + 1;
       w.IREFS(J, 1) = run::Reflection_Code{refl[j].phase, 1, 1, 0, static_cast<int>(j)}.Encode();
-      w.REFS(J, run::Refs_Column::Position, 1) = refl[j].position;
-      w.REFS(J, run::Refs_Column::Width, 1) = refl[j].fwhm;
+      w.REFS(J, model::Refs_Column::Position, 1) = refl[j].position;
+      w.REFS(J, model::Refs_Column::Width, 1) = refl[j].fwhm;
       ++count[refl[j].phase - 1];
     }
     for (int k = 1; k <= 2; ++k) {
@@ -141,7 +141,7 @@ TEST(Refinement_Analysis, VerdictsByChiSquareBraggRAndRatios) {
     const char* name;
     int reflections;
     float chi2, RB;
-    std::function<void(run::PCR_Model&)> change;
+    std::function<void(model::PCR_Model&)> change;
     std::vector<std::string> listed, absent;
   };
   const std::vector<Case> cases = {
@@ -157,9 +157,9 @@ TEST(Refinement_Analysis, VerdictsByChiSquareBraggRAndRatios) {
       {"high R-Bragg at low chi2", 5, 2.0f, 10.0f, nullptr,
        {" => Chi-square is LOW but the HIGH R-Bragg factor can be due to"}, {}},
       {"one parameter as profile and atom codeword", 5, 2.5f, 4.0f,
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.NPARAM = 1;
-         m.phase_pattern(1, 1).slot(run::Phase_Slot::U).number = 1;
+         m.phase_pattern(1, 1).slot(model::Phase_Slot::U).number = 1;
          m.Atoms.resize(1);
          m.phase(1).Nat = 1;
          m.atom(1).Par[0].number = 1;

@@ -14,7 +14,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -22,7 +22,7 @@
 namespace engine::results {
 
 using orbelin::text::Write_Formatted;
-using run::PCR_Model;
+using model::PCR_Model;
 using run::Run_Context;
 
 namespace {
@@ -69,7 +69,7 @@ struct Peak {
 Peak peak_of(Run_Context& rc, int u, int j) {
   profile::Profile_State& ps = profile::Profile(rc);
   if (ps.slots.empty()) profile::Prepare_Profile_State(rc, 0);
-  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), run::Refs_Column::Position, static_cast<std::size_t>(u));
+  const float x = rc.Arrays.REFS(static_cast<std::size_t>(j), model::Refs_Column::Position, static_cast<std::size_t>(u));
   // Evaluating the profile once at the tabulated position fills the
   // reflection's quantities (in its ring-buffer slot or the scratch record).
   (void)profile::Reflection_Profile_At(rc, u, j, x);
@@ -101,8 +101,8 @@ struct Listing_Row {
 enum class Layout { voigt, split, other };
 
 Layout layout_of(int npr) {
-  if (npr == run::npr::TCH_Pseudo_Voigt || npr == run::npr::TOF_Back_To_Back || npr == run::npr::TOF_Epithermal_Thermal || npr == run::npr::TOF_Moderator) return Layout::voigt;
-  if (npr == run::npr::Split_Pseudo_Voigt) return Layout::split;
+  if (npr == model::npr::TCH_Pseudo_Voigt || npr == model::npr::TOF_Back_To_Back || npr == model::npr::TOF_Epithermal_Thermal || npr == model::npr::TOF_Moderator) return Layout::voigt;
+  if (npr == model::npr::Split_Pseudo_Voigt) return Layout::split;
   return Layout::other;
 }
 
@@ -118,7 +118,7 @@ std::string listing_header(Layout L, bool vectors, bool jbt10, int uni) {
         t = std::string("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") +
             "      Icalc       Imag       Iobs      Sigma     HwG       HwL     " +
             " ETA        d-hkl    CORR";
-      else if (uni == run::uni::Two_Theta)
+      else if (uni == model::uni::Two_Theta)
         t = std::string("   No.  Code     H   K   L  Mult     Hw         2theta") +
             "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR";
       else
@@ -162,18 +162,18 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
   switch (L) {
     case Layout::voigt:
       if (vectors)
-        return uni == run::uni::Time_Of_Flight
+        return uni == model::uni::Time_Of_Flight
                    ? Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)",
                                      {No, c, h, k, l, v, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, H1, H2, H3, d, C})
                    : Write_Formatted("(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
                                      {No, c, h, k, l, v, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, H1, H2, H3, d, C});
       if (jbt10)
-        return uni == run::uni::Time_Of_Flight
+        return uni == model::uni::Time_Of_Flight
                    ? Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)",
                                      {No, c, h, k, l, M, r.H, x, Ic, r.Imag, Io, S, r.HwG, r.HwL, r.eta, d, C})
                    : Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
                                      {No, c, h, k, l, M, r.H, x, Ic, r.Imag, Io, S, r.HwG, r.HwL, r.eta, d, C});
-      if (uni == run::uni::Two_Theta)
+      if (uni == model::uni::Two_Theta)
         return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
                                {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, C});
       // Time-of-flight widths reach thousands of microseconds.
@@ -218,9 +218,9 @@ constexpr double two_pi = 6.283185307179586;
 // Table 2: the phase header of the .hkl file and its column header.
 void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
   const PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(u);
-  const run::Phase_Record& ph = m.phase(p);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
+  const model::Pattern_Record& pat = m.pattern(u);
+  const model::Phase_Record& ph = m.phase(p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
   const bool vectors = ph.Nvk != 0;
   if (pat.Hkl == -2) {
     s << ">  h   k   l          Fwhm         F2 \n";
@@ -235,10 +235,10 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
     << Write_Formatted("(a,6f12.5)", {std::string_view("!  SPGR: " + ph.Symbol + ";  CELL: "), c[0], c[1],
                                       c[2], c[3], c[4], c[5]})
     << '\n';
-  const bool observed = run::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
+  const bool observed = model::job::Is_X_Ray_Or_Neutron_Data(pat.Job);
   switch (pat.Hkl) {
     case 1:
-      if (observed || pat.Job == run::job::Electron)
+      if (observed || pat.Job == model::job::Electron)
         s << " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   io-ic\n";
       else
         s << "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )\n";
@@ -256,7 +256,7 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
       if (vectors) {
         s << orbelin::text::Write_I(ph.Nvk, 4) << '\n';
         int i = 0;
-        for (const run::Vec3F& k : data::Vectors_In_Memory(ph))
+        for (const orbelin::Vec3F& k : data::Vectors_In_Memory(ph))
           s << Write_Formatted("(i3,3f10.5)", {++i, k[0], k[1], k[2]}) << '\n';
       }
       break;
@@ -270,7 +270,7 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
         s << "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2\n"
           << Write_Formatted("(a,i3)", {" Number of propagation vectors:", ph.Nvk}) << '\n';
         int i = 0;
-        for (const run::Vec3F& k : data::Vectors_In_Memory(ph))
+        for (const orbelin::Vec3F& k : data::Vectors_In_Memory(ph))
           s << Write_Formatted("(i3,2x,3f10.5)", {++i, k[0], k[1], k[2]}) << '\n';
       }
       break;
@@ -280,8 +280,8 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
 }
 
 // Table 2: the line of a reflection in the .hkl file.
-void hkl_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
-  const run::Pattern_Record& pat = rc.Model.pattern(u);
+void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
+  const model::Pattern_Record& pat = rc.Model.pattern(u);
   const run::Work_Arrays& w = rc.Arrays;
   const bool vectors = ph.Nvk != 0;
   const auto& c = o.code;
@@ -289,12 +289,12 @@ void hkl_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflect
   const bool first = c.wavelength == 1;
   const double sf = o.fsc != 0.0 ? o.r.Sigma / o.fsc : 0.0;
   if (hkl == 1) {
-    if (run::job::Is_X_Ray_Or_Neutron_Data(pat.Job)) {
+    if (model::job::Is_X_Ray_Or_Neutron_Data(pat.Job)) {
       if (!vectors)
-        s << Write_Formatted(pat.Uni == run::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
+        s << Write_Formatted(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
                              {c.wavelength, c.h, c.k, c.l, o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc, o.r.dI});
       else
-        s << Write_Formatted(pat.Uni == run::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
+        s << Write_Formatted(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
                              {o.v, o.Hreal[0], o.Hreal[1], o.Hreal[2], o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc});
       s << '\n';
     } else if (first) {
@@ -341,12 +341,12 @@ void hkl_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflect
 }
 
 // Table 3: the line of a first-component reflection in the .fou file.
-void fou_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
+void fou_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
   const run::Work_Arrays& w = rc.Arrays;
   const auto J = static_cast<std::size_t>(o.j), U = static_cast<std::size_t>(u);
   const double A = w.ASFA(J, U), B = w.BSFA(J, U), phase = w.FHASEN(J, U);
   const double Fc0 = std::sqrt(A * A + B * B);
-  const bool matching = std::abs(ph.Jbt) == run::jbt::Profile_Matching || std::abs(ph.Jbt) == run::jbt::Profile_Matching_Scaled;
+  const bool matching = std::abs(ph.Jbt) == model::jbt::Profile_Matching || std::abs(ph.Jbt) == model::jbt::Profile_Matching_Scaled;
   const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.r.g)) : Fc0 / o.r.g;
   double s1 = matching ? 0.0 : o.r.s * Fc0;
   if (s1 < 0.01 && Fo1 < 0.01) s1 = 1.0;
@@ -389,9 +389,9 @@ void fou_line(Run_Context& rc, int u, const run::Phase_Record& ph, const Reflect
 // The profile-matching reflection file of the phase (channel 16): header.
 void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
   const PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(u);
-  const run::Phase_Record& ph = m.phase(p);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
+  const model::Pattern_Record& pat = m.pattern(u);
+  const model::Phase_Record& ph = m.phase(p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(p, u);
   const auto& c = pp.Phase_Cell;
   s << Write_Formatted("(2(a,i3),1x,a20,a,f9.6,a,6f10.4)",
                        {" Pattern#", u, " Phase No: ", p, std::string_view(padded(ph.Name, 20)), " Lambda: ",
@@ -403,14 +403,14 @@ void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
   if (ph.Nvk != 0) {
     s << Write_Formatted("(a,i3)", {" Number of propagation vectors:", ph.Nvk}) << '\n';
     int i = 0;
-    for (const run::Vec3F& k : data::Vectors_In_Memory(ph))
+    for (const orbelin::Vec3F& k : data::Vectors_In_Memory(ph))
       s << Write_Formatted("(i3,2x,3f10.5)", {++i, k[0], k[1], k[2]}) << '\n';
   }
 }
 
-void matching_line(const run::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
+void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
   double E, sE;
-  if (ph.Jbt == run::jbt::Profile_Matching) {
+  if (ph.Jbt == model::jbt::Profile_Matching) {
     E = std::max(I0 / o.r.g, 1.0e-6);
     sE = o.r.Sigma;
   } else {
@@ -437,7 +437,7 @@ Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k,
 Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k, float F_L, float F_R,
                                        float largest) {
   Reflection_Result r;
-  const run::Pattern_Record& pat = rc.Model.pattern(u);
+  const model::Pattern_Record& pat = rc.Model.pattern(u);
   run::Work_Arrays& w = rc.Arrays;
   const auto U = static_cast<std::size_t>(u);
   const int npts = pat.NPTS;
@@ -495,7 +495,7 @@ void Write_Sav_Header(Run_Context& rc, int u) {
     *s << padded(std::string_view(t).substr(4), 146) << '\n';
   else
     *s << padded(t, 150) << '\n';
-  const run::Pattern_Record& pat = m.pattern(u);
+  const model::Pattern_Record& pat = m.pattern(u);
   *s << Write_Formatted("(2i8,f8.2)", {m.Nph, pat.Numor, pat.Tsamp}) << '\n';
 }
 
@@ -508,9 +508,9 @@ struct Phase_Table {
   const int u, p;
   PCR_Model& m;
   run::Work_Arrays& w;
-  const run::Pattern_Record& pat;
-  run::Phase_Record& ph;
-  run::Phase_Pattern_Record& pp;
+  const model::Pattern_Record& pat;
+  model::Phase_Record& ph;
+  model::Phase_Pattern_Record& pp;
   const std::size_t U;
   std::fstream* out;
   End_Of_Run_State& st;
@@ -523,7 +523,7 @@ struct Phase_Table {
   int n_size = 0, n_strain = 0;
   bool observed = false, vectors = false, jbt10 = false;
   Layout L{};
-  std::vector<run::Vec3F> kv;
+  std::vector<orbelin::Vec3F> kv;
   float widen = 0.0f, S = 0.0f;
   float largest = 0.0f;  // the pattern's largest observed count
   Phase_Sums sum;
@@ -532,7 +532,7 @@ struct Phase_Table {
   Phase_Table(Run_Context& rc_, int u_, int p_)
       : rc(rc_), u(u_), p(p_), m(rc_.Model), w(rc_.Arrays), pat(m.pattern(u_)), ph(m.phase(p_)),
         pp(m.phase_pattern(p_, u_)), U(static_cast<std::size_t>(u_)), out(channel(rc_, 7)),
-        st(End_Of_Run(rc_)), matching(std::abs(ph.Jbt) == run::jbt::Profile_Matching),
+        st(End_Of_Run(rc_)), matching(std::abs(ph.Jbt) == model::jbt::Profile_Matching),
         groups(matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12)) {}
 
   // The files of the phase and its banner; false for integrated
@@ -551,14 +551,14 @@ struct Phase_Table {
            << " Pattern#" << orbelin::text::Write_I(u, 3) << " Phase No: " << orbelin::text::Write_I(p, 3)
            << " Phase name: " << padded(ph.Name, 30) << '\n'
            << ' ' << std::string(110, '-') << '\n';
-    if ((std::abs(pp.Irf) == run::irf::Integrated && pp.Contribution != 0) || m.Cry == run::cry::Single_Crystal_Calculation) {
+    if ((std::abs(pp.Irf) == model::irf::Integrated && pp.Contribution != 0) || m.Cry == model::cry::Single_Crystal_Calculation) {
       const int cycle_now = rc.State<refine::Cycle_State>().Cycle;
       // The fit listing follows the Laue rules for a Laue pattern.
       intensities::Write_Integrated_Fit_Listing(rc, u, p, 1, cycle_now);
       return false;
     }
     // The micro-structure file of a pattern with a resolution file.
-    if (pat.Res != run::res::None) {
+    if (pat.Res != model::res::None) {
       run::Open_Run_File(rc, 24, u, p);
       if (rc.Engine_Error.flag) run::Stop_Warning_Box(rc, rc.Engine_Error.message, 1);
       mic = channel(rc, 29);
@@ -568,13 +568,13 @@ struct Phase_Table {
     if (fou && pat.Fou != 7) *fou << " Phase no.: " << orbelin::text::Write_I(p, 3) << ' ' << padded(ph.Name, 30) << '\n';
     hkl = pat.Hkl != 0 ? channel(rc, 10) : nullptr;
     if (hkl) hkl_header(rc, u, p, *hkl);
-    observed = !run::job::Is_Calculation(pat.Job);
+    observed = !model::job::Is_Calculation(pat.Job);
     vectors = ph.Nvk != 0;
-    jbt10 = std::abs(ph.Jbt) == run::jbt::Nuclear_Magnetic;
+    jbt10 = std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic;
     L = layout_of(pp.Npr);
-    kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<run::Vec3F>{};
+    kv = vectors ? data::Vectors_In_Memory(ph) : std::vector<orbelin::Vec3F>{};
     widen = m.Dum == 3 ? 1.0f : 0.0f;
-    S = pp.slot(run::Phase_Slot::Scale).value;
+    S = pp.slot(model::Phase_Slot::Scale).value;
     largest = largest_observed(rc, u);
     return true;
   }
@@ -666,13 +666,13 @@ struct Phase_Table {
     row.x = o.x;
     row.HwG = w.HALFG(J, U);
     row.HwL = w.HALFL(J, U);
-    row.eta = (pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::TOF_Back_To_Back || pp.Npr == run::npr::TOF_Epithermal_Thermal) ? w.GAM(J, U) : pk.eta;
+    row.eta = (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::TOF_Back_To_Back || pp.Npr == model::npr::TOF_Epithermal_Thermal) ? w.GAM(J, U) : pk.eta;
     row.eta_r = pk.eta_r;
     row.FF = w.FF(J, U);
     row.d = o.d;
     row.CORR = w.CORR(J, U);
-    row.alpha = w.REFS(J, run::Refs_Column::Alpha, U);
-    row.beta = w.REFS(J, run::Refs_Column::Beta, U);
+    row.alpha = w.REFS(J, model::Refs_Column::Alpha, U);
+    row.beta = w.REFS(J, model::Refs_Column::Beta, U);
     if (jbt10) {
       // The magnetic part of F^2, kept by the combined phase's kernel.
       const float mag = w.Magnetic_F2(o.j, u);
@@ -696,7 +696,7 @@ struct Phase_Table {
     for (const auto& e : pat.Excluded)
       if (e[0] - widen * F_L <= pk.x_k && pk.x_k <= e[1] + widen * F_R) excluded = true;
     if (excluded) return;
-    const float f = w.REFS(J, run::Refs_Column::Factor, U), d = w.REFS(J, run::Refs_Column::Spacing, U), x = w.REFS(J, run::Refs_Column::Position, U);
+    const float f = w.REFS(J, model::Refs_Column::Factor, U), d = w.REFS(J, model::Refs_Column::Spacing, U), x = w.REFS(J, model::Refs_Column::Position, U);
     const double fs = static_cast<double>(f) * S;
     const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
     const Reflection_Result r = intensities(j, pk, F_L, F_R, fs, I0);
@@ -713,7 +713,7 @@ struct Phase_Table {
     o.fsc = fsc;
     o.r = r;
     if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
-      const run::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
+      const orbelin::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
       o.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],
                  static_cast<float>(code.l) + k[2]};
     } else {
@@ -722,7 +722,7 @@ struct Phase_Table {
     if (fou && code.wavelength == 1) fou_line(rc, u, ph, o, *fou);
     if (hkl) hkl_line(rc, u, ph, o, *hkl);
     // The observed magnetic intensity for the magnetic structure-factor list.
-    if (ph.Isy != run::isy::Space_Group && pp.Irf < run::irf::Reflection_List && pp.Irf != run::irf::Integrated_Stored) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
+    if (ph.Isy != model::isy::Space_Group && pp.Irf < model::irf::Reflection_List && pp.Irf != model::irf::Integrated_Stored) w.BSFA(J, U) = fsc != 0.0 ? static_cast<float>(r.Iobs / fsc) : 0.0f;
     if (matching && code.wavelength == 1) {
       if (groups) overlap_group_entry(o, I0);
       if (pm) matching_line(ph, o, I0, *pm);
@@ -740,7 +740,7 @@ struct Phase_Table {
     // separate Gaussian and Lorentzian widths; not a satellite, not a
     // phase of magnetic intensities).
     const int npr = pp.Npr;
-    if (mic && (npr == run::npr::TCH_Pseudo_Voigt || npr == run::npr::TOF_Back_To_Back || npr == run::npr::TOF_Epithermal_Thermal || npr == run::npr::TOF_Moderator) && !(vectors && o.v != 0) && !jbt10) {
+    if (mic && (npr == model::npr::TCH_Pseudo_Voigt || npr == model::npr::TOF_Back_To_Back || npr == model::npr::TOF_Epithermal_Thermal || npr == model::npr::TOF_Moderator) && !(vectors && o.v != 0) && !jbt10) {
       int no_size = 0, no_strain = 0;
       profile::Size_Strain_Per_Reflection(rc, u, j, static_cast<float>(r.Icalc), static_cast<float>(r.Iobs),
                                           mic_sums, no_size, no_strain, *mic);
@@ -769,7 +769,7 @@ struct Phase_Table {
     pp.Current_RBragg = an.Bragg_R;
     if (matching) run::Close_Channel(rc, run::Phase_Hkl_Channel);
     if (mic) {
-      if (pp.Npr == run::npr::TCH_Pseudo_Voigt) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
+      if (pp.Npr == model::npr::TCH_Pseudo_Voigt) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
       run::Close_Channel(rc, run::Mic_Channel);
       mic = nullptr;
       if (std::abs(ph.Jvi) == 5) {

@@ -36,19 +36,19 @@ struct Peaks {
   Scratch_Folder dir;
   profile::testing::Test_Context t{1, 1, 40, 700, 64, 64};
   run::Run_Context& rc = t.rc;
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   int npts = 600, nref = 0;
   std::vector<double> factor;
   const float background = 10.0f;
 
-  run::Pattern_Record& pat() { return m.pattern(1); }
-  run::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
+  model::Pattern_Record& pat() { return m.pattern(1); }
+  model::Phase_Pattern_Record& pp() { return m.phase_pattern(1, 1); }
 
   explicit Peaks(float scale, std::vector<double> factors) : factor(std::move(factors)) {
     rc.Code = "job";
     rc.Work_Folder = dir.folder();
     t.open_listing(dir.folder() + "job.out");
-    run::Pattern_Record& p = pat();
+    model::Pattern_Record& p = pat();
     p.Job = 0;
     p.Lambda1 = 1.5406f;
     p.Lambda2 = 1.5444f;
@@ -71,16 +71,16 @@ struct Peaks {
     }
     m.phase(1).Jbt = 2;
     m.phase(1).Name = "peaks";
-    run::Phase_Pattern_Record& q = pp();
+    model::Phase_Pattern_Record& q = pp();
     q.Contribution = 1;
     q.Npr = 5;
-    q.slot(run::Phase_Slot::Scale).value = scale;
-    q.slot(run::Phase_Slot::U).value = 0.02f;   // U
-    q.slot(run::Phase_Slot::V).value = -0.015f;  // V
-    q.slot(run::Phase_Slot::W).value = 0.05f;   // W
-    q.slot(run::Phase_Slot::Shape1).value = 0.4f;   // eta0
+    q.slot(model::Phase_Slot::Scale).value = scale;
+    q.slot(model::Phase_Slot::U).value = 0.02f;   // U
+    q.slot(model::Phase_Slot::V).value = -0.015f;  // V
+    q.slot(model::Phase_Slot::W).value = 0.05f;   // W
+    q.slot(model::Phase_Slot::Shape1).value = 0.4f;   // eta0
     // A cubic cell of 4 A: (100) near 22.2, (110) 31.6, (111) 39.0 degrees.
-    for (const run::Phase_Slot s : {run::Phase_Slot::Cell_A, run::Phase_Slot::Cell_B, run::Phase_Slot::Cell_C})
+    for (const model::Phase_Slot s : {model::Phase_Slot::Cell_A, model::Phase_Slot::Cell_B, model::Phase_Slot::Cell_C})
     q.slot(s).value = 1.0f / 16.0f;
     const std::vector<std::array<int, 3>> hkl = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
     nref = static_cast<int>(hkl.size());
@@ -90,7 +90,7 @@ struct Peaks {
       const auto& e = hkl[R - 1];
       w.IREFS(R, 1) = irefs(1, e[0], e[1], e[2]);
       w.MLT(R, 1) = 6 * r;
-      w.REFS(R, run::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
+      w.REFS(R, model::Refs_Column::Factor, 1) = 1.0f + 0.1f * static_cast<float>(r);
       w.FF(R, 1) = 200.0f + 37.0f * static_cast<float>(r);
       w.CORR(R, 1) = 1.0f;
     }
@@ -129,7 +129,7 @@ struct Peaks {
         if (w.KR(I, 1).First == 0) continue;
         A += p_step() * profile::Reflection_Profile_At(rc, 1, r, w.TXV(I, 1));
       }
-      const double fs = w.REFS(R, run::Refs_Column::Factor, 1) * pp().slot(run::Phase_Slot::Scale).value;
+      const double fs = w.REFS(R, model::Refs_Column::Factor, 1) * pp().slot(model::Phase_Slot::Scale).value;
       const double ic = A * fs * w.FF(R, 1), io = factor[R - 1] * ic;
       e.Icalc.push_back(ic);
       sdi += std::fabs(io - ic);
@@ -261,13 +261,13 @@ TEST(Reflection_Tables, HklAndFourierFiles) {
   // sigma(Fo) from the counting deviation of Fo^2: where one peak is alone,
   // the observed fraction's variance is sum (dx P / (I0 P))^2 VAR over the
   // points of its window, so sigma(Fo^2) = dx sqrt(N VAR) / (f S).
-  const float H = w.REFS(2, run::Refs_Column::Width, 1), x_k = w.REFS(2, run::Refs_Column::Position, 1);
+  const float H = w.REFS(2, model::Refs_Column::Width, 1), x_k = w.REFS(2, model::Refs_Column::Position, 1);
   int n = 0;
   for (int i = 1; i <= f.npts; ++i) {
     const float t = w.TXV(static_cast<std::size_t>(i), 1) - x_k;
     if (t * t <= f.pat().Wdt * f.pat().Wdt * H * H) ++n;
   }
-  const double fs = w.REFS(2, run::Refs_Column::Factor, 1) * f.pp().slot(run::Phase_Slot::Scale).value;
+  const double fs = w.REFS(2, model::Refs_Column::Factor, 1) * f.pp().slot(model::Phase_Slot::Scale).value;
   const double sigma_f2 = f.p_step() * std::sqrt(4.0 * n) / fs;
   EXPECT_NEAR(sfo, std::sqrt(fc * fc + sigma_f2) - fc, 0.05 * sfo + 1e-4);
 }
@@ -283,9 +283,9 @@ TEST(Reflection_Tables, ProfileMatchingGroupsKeepThePhasesOfF) {
   EXPECT_EQ(End_Of_Run(f.rc).Overlap_Group, (std::vector<int>{1, 2, 3}));
   // FOBS is the extracted intensity I0 / g with g = sqrt(A / a): for the
   // reflection observed four times its calculated intensity, 2 I0.
-  const double I0 = 0.5 * w.REFS(2, run::Refs_Column::Factor, 1) * w.FF(2, 1);
+  const double I0 = 0.5 * w.REFS(2, model::Refs_Column::Factor, 1) * w.FF(2, 1);
   EXPECT_NEAR(w.FOBS(2, 1), 2.0 * I0, 2e-3 * I0);
-  EXPECT_NEAR(w.FOBS(1, 1), 0.5 * w.REFS(1, run::Refs_Column::Factor, 1) * w.FF(1, 1), 1e-3 * w.FOBS(1, 1));
+  EXPECT_NEAR(w.FOBS(1, 1), 0.5 * w.REFS(1, model::Refs_Column::Factor, 1) * w.FF(1, 1), 1e-3 * w.FOBS(1, 1));
   // The reflection file of the phase, code + phase + ".hkl".
   const std::vector<std::string> pm = file_lines(f.dir, "job1.hkl");
   ASSERT_EQ(pm.size(), 5u);

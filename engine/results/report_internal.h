@@ -33,7 +33,7 @@ void Write_Form_Factor_Header(run::Run_Context& rc, int phase);
 void Write_Form_Factor_Lines(run::Run_Context& rc, int phase, int atom);
 // The standard deviation of a sum of slot values of one atom, with the
 // covariances of their parameters (the inverted normal matrix RJAC).
-double Sum_Sigma(run::Run_Context& rc, const run::Atom_Record& a, std::initializer_list<int> slots);
+double Sum_Sigma(run::Run_Context& rc, const model::Atom_Record& a, std::initializer_list<int> slots);
 // The first part of the pattern block (header, zero, wavelength, ratio);
 // the microabsorption lines; the background and shift-constant lines.
 void Write_Pattern_Head(run::Run_Context& rc, int pattern);

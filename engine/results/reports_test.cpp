@@ -59,8 +59,8 @@ TEST(CycleReport, PatternBlockOfAConstantWavelengthPattern) {
   auto& m = t.rc.Model;
   m.phase(1).Phase_Inactive = true;
   auto& p = m.pattern(1);
-  p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 1};  // zero
-  p.slot(run::Pattern_Slot::Bck) = {120.0f, 1.0f, 2};  // first background coefficient
+  p.slot(model::Pattern_Slot::Zero) = {0.01f, 1.0f, 1};  // zero
+  p.slot(model::Pattern_Slot::Bck) = {120.0f, 1.0f, 2};  // first background coefficient
   t.param(1, 0.002f, 1.0e-6f);
   t.param(2, -5.0f, 4.0f);
   Write_Cycle_Results(t.rc, 3, 0);  // the last cycle: both files
@@ -78,10 +78,10 @@ TEST(CycleReport, ShortOutputWritesNothingBeforeTheLastCycle) {
   Report_Context t(1);
   t.rc.Model.Sho = 1;
   t.rc.Model.phase(1).Phase_Inactive = true;
-  t.rc.Model.pattern(1).slot(run::Pattern_Slot::Zero) = {0.0f, 1.0f, 1};
+  t.rc.Model.pattern(1).slot(model::Pattern_Slot::Zero) = {0.0f, 1.0f, 1};
   t.param(1, 0.5f, 1.0e-6f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(run::Pattern_Slot::Zero).value, 0.5f);  // applied all the same
+  EXPECT_FLOAT_EQ(t.rc.Model.pattern(1).slot(model::Pattern_Slot::Zero).value, 0.5f);  // applied all the same
   EXPECT_FALSE(has(t.listing(), "PATTERN#"));
   EXPECT_EQ(t.summary(), "");
 }
@@ -92,10 +92,10 @@ TEST(CycleReport, BoundedTransformingCoefficientShowsZero) {
   t.rc.Model.phase(1).Phase_Inactive = true;
   p.Nba = 1;
   p.Nba_Sign = 1;
-  p.slot(run::Pattern_Slot::Bck + 3) = {3.2f, 1.0f, 1};
+  p.slot(model::Pattern_Slot::Bck + 3) = {3.2f, 1.0f, 1};
   t.param(1, 0.3f, 1.0e-4f);
   Write_Cycle_Results(t.rc, 3, 0);
-  EXPECT_FLOAT_EQ(p.slot(run::Pattern_Slot::Bck + 3).value, 0.0f);
+  EXPECT_FLOAT_EQ(p.slot(model::Pattern_Slot::Bck + 3).value, 0.0f);
   EXPECT_TRUE(has(t.listing(), std::string(18, ' ') + "0.000000        0.300000        0.999900\n"));
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.0f);  // recorded as the model holds it
 }
@@ -107,11 +107,11 @@ TEST(CycleReport, AtomLines) {
   auto& m = t.rc.Model;
   m.pattern(1).Flag = 0;
   const int a = refine::testing::add_atom(m, 1, "Pb");
-  m.atom(a).P(run::Atom_Column::X) = 0.25f;
-  m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
-  m.atom(a).slot(run::Atom_Column::Y) = {0.5f, 1.0f, 2};
-  m.atom(a).P(run::Atom_Column::Biso) = 1.25f;
-  m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
+  m.atom(a).P(model::Atom_Column::X) = 0.25f;
+  m.atom(a).slot(model::Atom_Column::X) = {0.1875f, 1.0f, 1};
+  m.atom(a).slot(model::Atom_Column::Y) = {0.5f, 1.0f, 2};
+  m.atom(a).P(model::Atom_Column::Biso) = 1.25f;
+  m.atom(a).P(model::Atom_Column::Occ) = 0.5f;
   m.atom(a).Site_Mult = 4;
   t.param(1, 0.0005f, 0.0001234f * 0.0001234f);
   t.param(2, 0.0f, 0.15f * 0.15f);
@@ -222,7 +222,7 @@ TEST(CycleReport, MagneticHelixConeAndBasisLines) {
     Report_Context t(1);
     auto& m = t.rc.Model;
     m.pattern(1).Flag = 0;
-    run::Phase_Record& ph = m.phase(1);
+    model::Phase_Record& ph = m.phase(1);
     ph.Jbt = c.jbt;
     ph.Isy = c.isy;
     ph.Hel = c.hel;
@@ -249,7 +249,7 @@ TEST(CycleReport, MagneticDomainPopulations) {
   m.pattern(1).Flag = 0;
   m.phase(1).Jbt = 1;
   m.phase(1).Domain_Set = 1;
-  run::Domain_Set& ds = m.Domain_Sets[0];
+  model::Domain_Set& ds = m.Domain_Sets[0];
   ds.Chirality = true;
   ds.Domains.assign(2, {});
   ds.Domains[0].Population = {0.4f, 0.2f};
@@ -291,8 +291,8 @@ TEST(CycleReport, FormFactorLinesAndMultMoment) {
   m.atom(a).Typ = "MULT";
   m.atom(a).P_at(19) = 1.0f;
   m.atom(a).P_at(21) = 0.5f;
-  m.atom(a).slot(run::Atom_Column::FF) = {1.0f, 1.0f, 1};
-  m.atom(a).slot(run::Atom_Column::FF + 2) = {0.5f, 1.0f, 2};
+  m.atom(a).slot(model::Atom_Column::FF) = {1.0f, 1.0f, 1};
+  m.atom(a).slot(model::Atom_Column::FF + 2) = {0.5f, 1.0f, 2};
   m.atom(a).P_at(33) = 0.125f;
   const int b = refine::testing::add_atom(m, 1, "Co1", 5);
   m.atom(b).Typ = "DIPO";
@@ -331,9 +331,9 @@ TEST(CycleReport, ProfileBlockAndCell) {
     auto& pp = m.phase_pattern(1, 1);
     pp.Contribution = 1;
     pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 1.0f, 1};
+    for (int i = 0; i < 3; ++i) pp.slot(model::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 1.0f, 1};
     t.param(1, 1.0f / (5.05f * 5.05f) - 1.0f / 25.0f, 1.0e-20f);
-    pp.slot(run::Phase_Slot::Scale).value = 0.5f;
+    pp.slot(model::Phase_Slot::Scale).value = 0.5f;
     Write_Cycle_Results(t.rc, 3, 0);
     const std::string l = t.listing(), s = t.summary();
     EXPECT_TRUE(has(l, " ==> PROFILE PARAMETERS FOR PATTERN#  1\n")) << str;
@@ -367,11 +367,11 @@ TEST(CycleReport, IntegratedIntensityPhaseBlock) {
       pp.Irf = -4;
       pp.Num_ScaleFact = 7;
       pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-      pp.slot(run::Phase_Slot::Scale).value = 1.5f;
-      pp.slot(run::Phase_Slot::Scale + 1).value = 0.25f;
-      pp.slot(run::Phase_Slot::Scale + 2).value = 0.35f;
-      pp.slot(run::Phase_Slot::Ext1).value = 0.125f;
-      pp.slot(run::Phase_Slot::X_Lambda2).value = 0.0625f;
+      pp.slot(model::Phase_Slot::Scale).value = 1.5f;
+      pp.slot(model::Phase_Slot::Scale + 1).value = 0.25f;
+      pp.slot(model::Phase_Slot::Scale + 2).value = 0.35f;
+      pp.slot(model::Phase_Slot::Ext1).value = 0.125f;
+      pp.slot(model::Phase_Slot::X_Lambda2).value = 0.0625f;
       Write_Cycle_Results(t.rc, 3, 0);
       const std::string l = t.listing(), s = t.summary();
       const std::string at = "domains " + std::to_string(domains) + " Uni " + std::to_string(uni);
@@ -406,7 +406,7 @@ struct R_Context : Test_Context {
     m.phase(1).Jbt = 2;
     m.phase_pattern(1, 1).Contribution = 1;
     m.phase_pattern(1, 1).Reflection_Count = 3;
-    m.phase_pattern(1, 1).slot(run::Phase_Slot::Scale).value = 2.0f;
+    m.phase_pattern(1, 1).slot(model::Phase_Slot::Scale).value = 2.0f;
     p.NPTS = 40;
     p.Ymax = 1000.0f;
     for (int i = 1; i <= 41; ++i) w.TXV(static_cast<std::size_t>(i), 1) = 10.0f + 0.25f * float(i - 1);
@@ -416,9 +416,9 @@ struct R_Context : Test_Context {
       const auto R = static_cast<std::size_t>(r);
       w.IREFS(R, 1) = run::Reflection_Code{1, r == 3 ? 2 : 1, r == 2 ? 2 : 1, 0, 0}.Encode();
       w.IHKL(R, 1) = r == 2 ? 2 : 1;
-      w.REFS(R, run::Refs_Column::Width, 1) = 1.0f;
-      w.REFS(R, run::Refs_Column::Position, 1) = pos[r - 1];
-      w.REFS(R, run::Refs_Column::Factor, 1) = 4.0f;
+      w.REFS(R, model::Refs_Column::Width, 1) = 1.0f;
+      w.REFS(R, model::Refs_Column::Position, 1) = pos[r - 1];
+      w.REFS(R, model::Refs_Column::Factor, 1) = 4.0f;
       w.FF(R, 1) = 10.0f * float(r);
       w.CORR(R, 1) = 1.0f;
       centre[r - 1] = pos[r - 1];
@@ -494,13 +494,13 @@ TEST(CycleReport, RefinedParameterRecords) {
   t.rc.Channels[run::Rpa_Channel] = std::make_shared<std::fstream>((t.dir.path / "r.rpa").string(),
                                                     std::ios::in | std::ios::out | std::ios::trunc);
   const int a = refine::testing::add_atom(m, 1, "Pb");
-  m.atom(a).slot(run::Atom_Column::X) = {0.1875f, 1.0f, 1};
-  m.atom(a).P(run::Atom_Column::Occ) = 0.5f;
+  m.atom(a).slot(model::Atom_Column::X) = {0.1875f, 1.0f, 1};
+  m.atom(a).P(model::Atom_Column::Occ) = 0.5f;
   auto& p = m.pattern(1);
   p.Nba = 3;
   p.Nba_Sign = -1;
-  p.slot(run::Pattern_Slot::Zero) = {0.01f, 1.0f, 2};
-  p.slot(run::Pattern_Slot::Bck + 6) = {7.0f, 1.0f, 3};  // the seventh coefficient
+  p.slot(model::Pattern_Slot::Zero) = {0.01f, 1.0f, 2};
+  p.slot(model::Pattern_Slot::Bck + 6) = {7.0f, 1.0f, 3};  // the seventh coefficient
   t.param(1, 0.0005f, 0.0001f * 0.0001f);
   t.param(2, 0.002f, 0.001f * 0.001f);
   t.param(3, 1.0f, 0.25f);
@@ -557,7 +557,7 @@ TEST(CycleReport, RestraintReports) {
   Report_Context t(1);
   auto& m = t.rc.Model;
   m.pattern(1).Flag = 0;
-  run::Soft_Distance d;
+  model::Soft_Distance d;
   d.Label1 = "Pb";
   d.Label2 = "O1";
   d.Distance = 2.5f;
@@ -570,7 +570,7 @@ TEST(CycleReport, RestraintReports) {
   rs.Phases[0].Distances = {1, 50.0f, 0.05f};
   t.rc.State<refine::Cycle_State>().Chi2 = 2.0f;
   t.rc.State<refine::Cycle_State>().Weighted_Sum = 1000.0;
-  run::Linear_Restraint r;
+  model::Linear_Restraint r;
   r.Id = "sum10";
   r.N = 10;
   r.Value = 1.0f;
@@ -612,7 +612,7 @@ TEST(CycleReport, RestraintReports) {
 struct Section_Texts {
   std::string listing, summary, rpa;
 };
-Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Phase_Pattern_Record&)>& change) {
+Section_Texts profile_sections(const std::function<void(model::PCR_Model&, model::Phase_Pattern_Record&)>& change) {
   Report_Context t(1);
   auto& m = t.rc.Model;
   m.Rpa = 1;
@@ -622,8 +622,8 @@ Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Ph
   pp.Contribution = 1;
   pp.Npr = 5;
   pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 0.0f, 0};
-  pp.slot(run::Phase_Slot::Scale).value = 0.5f;
+  for (int i = 0; i < 3; ++i) pp.slot(model::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 0.0f, 0};
+  pp.slot(model::Phase_Slot::Scale).value = 0.5f;
   change(m, pp);
   Write_Cycle_Results(t.rc, 3, 0);
   std::fstream& r = *t.rc.Channels[run::Rpa_Channel];
@@ -638,27 +638,27 @@ Section_Texts profile_sections(const std::function<void(run::PCR_Model&, run::Ph
 // each writes to the listing, summary and .rpa file, and what it must not
 // write.
 TEST(CycleReport, ProfileSections) {
-  using Change = std::function<void(run::PCR_Model&, run::Phase_Pattern_Record&)>;
+  using Change = std::function<void(model::PCR_Model&, model::Phase_Pattern_Record&)>;
   struct Case {
     const char* name;
     Change change;
     std::vector<std::string> listing, summary, rpa, not_listed;
   };
-  auto phase = [](run::PCR_Model& m) -> run::Phase_Record& { return m.phase(1); };
+  auto phase = [](model::PCR_Model& m) -> model::Phase_Record& { return m.phase(1); };
   const std::vector<Case> cases = {
       {"phase shifts, cubic shift model, cubic S_HKL strain, quadratic-form size",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          pp.Ph_Shift = 1;
-         pp.slot(run::Phase_Slot::Zero_ph).value = 0.01f;
+         pp.slot(model::Phase_Slot::Zero_ph).value = 0.01f;
          phase(m).Sol = 1;
          phase(m).ModS = 113;
          phase(m).Str = 1;
          phase(m).Strain_Model = 13;
          phase(m).Size_Model = 30;
-         pp.slot(run::Phase_Slot::Strain).value = 0.5f;
-         pp.slot(run::Phase_Slot::Strain + 1).value = 0.25f;
-         pp.slot(run::Phase_Slot::Shf).value = 0.125f;
-         pp.slot(run::Phase_Slot::Size + 6).value = 0.75f;
+         pp.slot(model::Phase_Slot::Strain).value = 0.5f;
+         pp.slot(model::Phase_Slot::Strain + 1).value = 0.25f;
+         pp.slot(model::Phase_Slot::Shf).value = 0.125f;
+         pp.slot(model::Phase_Slot::Size + 6).value = 0.75f;
        },
        {"\n\n =>  Phase-dependent shift parameters \n       Zero_Ph:       0.010000      0.000000      0.000000\n"
         "      SyCos_Ph:       0.000000      0.000000      0.000000\n",
@@ -675,11 +675,11 @@ TEST(CycleReport, ProfileSections) {
        {"GSTR     0.500000    0.250000\nSIGM     0.000000    0.000000\n"},
        {"Spherical Harmonics", "Additional strain"}},
       {"shifts of hkl conditions",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Sol = 1;
          phase(m).ModS = -3;
          phase(m).Shift_Conditions = {{{1, 0, 0, 2, 0}}, {{0, 1, 0, 2, 1}}, {{0, 0, 1, 3, -1}}};
-         for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Shf + i).value = 0.1f * static_cast<float>(i + 1);
+         for (int i = 0; i < 3; ++i) pp.slot(model::Phase_Slot::Shf + i).value = 0.1f * static_cast<float>(i + 1);
        },
        {"   1H +   0K +   0L =   2n +/-   0   Shift-param:     0.10000     0.00000     0.00000\n"
         "     0H +   1K +   0L =   2n +/-   1   Shift-param:     0.20000     0.00000     0.00000\n"
@@ -688,26 +688,26 @@ TEST(CycleReport, ProfileSections) {
         "\n     0H +   0K +   1L =   3n +/-  -1   Shift-param:     0.30000     0.00000\n"},
        {},
        {"Phase-dependent"}},
-      {"shift model without lines", [&](run::PCR_Model& m, run::Phase_Pattern_Record&) { phase(m).Sol = 1; },
+      {"shift model without lines", [&](model::PCR_Model& m, model::Phase_Pattern_Record&) { phase(m).Sol = 1; },
        {" => Additional Shift Parameters\n\n\n\n\n"}, {" => Additional Shift Parameters\n\n"}, {}, {"Shift-param", "D2_"}},
       {"no shift model",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record&) { phase(m).ModS = 113; },
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record&) { phase(m).ModS = 113; },
        {}, {}, {}, {"Additional Shift", "D2_"}},
       {"uniaxial shifts",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Sol = 1;
          phase(m).ModS = 1;
-         pp.slot(run::Phase_Slot::Shift2).value = 0.02f;
+         pp.slot(model::Phase_Slot::Shift2).value = 0.02f;
        },
        {"    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma \n"
         "   0.0000  0.0000  0.0000   0.0200  0.0000  0.0000   0.0000  0.0000  0.0000\n"},
        {"                       Shift1    Shift2    Shift3\n                         0.00000   0.02000   0.00000\n"},
        {}, {}},
       {"generalized strain and size",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Str = 3;
-         pp.slot(run::Phase_Slot::Strain + 9).value = 2.5f;
-         pp.slot(run::Phase_Slot::Size + 5).value = 0.125f;
+         pp.slot(model::Phase_Slot::Strain + 9).value = 2.5f;
+         pp.slot(model::Phase_Slot::Size + 5).value = 0.125f;
        },
        {"\n\n => Generalized strain parameters:\n\n\n", "    2.50    0.00    0.00\n\n\n => Generalized size parameters ==>\n\n\n",
         "\n        0.0000      0.0000      0.0000      0.0000      0.0000      0.0000      0.1250      0.0000      0.0000\n"},
@@ -717,69 +717,69 @@ TEST(CycleReport, ProfileSections) {
         "    0.000000    0.000000    0.125000\n"},
        {"S_HKL"}},
       {"spherical-harmonics strain",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Str = 4;
-         pp.slot(run::Phase_Slot::Strain).value = 0.125f;
+         pp.slot(model::Phase_Slot::Strain).value = 0.125f;
        },
        {"\n\n => Spherical harmonics strain parameters:\n\n\n     0.125000    0.000000    0.000000     0.000000"},
        {"\n => Spherical harmonics strain parameters ==>\n\n    0.125000    0.000000"},
        {}, {"GSTR"}},
       {"additional strain of a strain model above 8",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Strain_Model = 9;
-         pp.slot(run::Phase_Slot::Strain + 7).value = 1.5f;
+         pp.slot(model::Phase_Slot::Strain + 7).value = 1.5f;
        },
        {"\n\n => Additional strain parameters:\n\n\n", "    1.50    0.00    0.00\n\n\n\n"},
        {"\n => Additional strain parameters ==>\n\n   0.00000   0.00000   0.00000   0.00000   1.50000\n"},
        {}, {}},
       {"strain model 9 with Str 1: S_HKL only",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record&) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record&) {
          phase(m).Strain_Model = 9;
          phase(m).Str = 1;
        },
        {" =>             S_400                        S_004                        S_112\n"}, {}, {"GSTR "},
        {"Additional strain"}},
       {"size of hkl conditions",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Size_Model = -2;
-         run::Size_Condition c;
+         model::Size_Condition c;
          c.R = {1.0f, 1.0f, 0.0f, 2.0f, 0.0f};
          phase(m).Size_Conditions = {c, c};
-         pp.slot(run::Phase_Slot::Size + 1).value = 3.5f;
+         pp.slot(model::Phase_Slot::Size + 1).value = 3.5f;
        },
        {"\n => Size-broadening parameters + hkl-conditions:\n"
         "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     0.00000     0.00000     0.00000\n"
         "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   0.00   Size-param:     3.50000     0.00000     0.00000\n"},
        {"   0.00   Size-param:     3.50000     0.00000\n"}, {}, {}},
       {"size model 15",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Size_Model = 15;
-         pp.slot(run::Phase_Slot::Size + 8).value = 0.5f;
+         pp.slot(model::Phase_Slot::Size + 8).value = 0.5f;
        },
        {"\n => Spherical Harmonics coeff.(size):\n\n", "      0.000000      0.000000       0.500000      0.000000      0.000000\n"},
        {"\n => Spherical Harmonics coeff.(size):\n\n", "    0.00000     0.50000    0.00000\n"}, {}, {}},
       {"size model 22 lists the same nine",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Size_Model = 22;
-         pp.slot(run::Phase_Slot::Size + 8).value = 0.5f;
+         pp.slot(model::Phase_Slot::Size + 8).value = 0.5f;
        },
        {"      0.000000      0.000000       0.500000      0.000000      0.000000\n"}, {"    0.00000     0.50000    0.00000\n"}, {}, {}},
       {"Lorentzian strain mixing",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Strain_Model = 1;
          phase(m).Str = 1;
          pp.Npr = 7;
-         pp.slot(run::Phase_Slot::LorStr).value = 0.25f;
+         pp.slot(model::Phase_Slot::LorStr).value = 0.25f;
        },
        {"\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n         0.250000    0.000000    0.000000\n"},
        {"\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter\n         0.250000    0.000000\n"}, {}, {}},
       {"special reflections",
-       [&](run::PCR_Model& m, run::Phase_Pattern_Record& pp) {
+       [&](model::PCR_Model& m, model::Phase_Pattern_Record& pp) {
          phase(m).Further_Slot_End = 97;
          pp.Nsp_Ref = 2;
          pp.Special = {{1, 1, 0, 0}, {2, 0, 0, 1}};
-         pp.special(run::Slot_Number(run::Phase_Slot::Further), run::Special_Term::D_HG2).value = 0.5f;   // first reflection, D-HG^2
-         pp.special(run::Slot_Number(run::Phase_Slot::Further) + run::Special_Term_Count, run::Special_Term::Del_Y).value = 0.25f;  // second reflection, Del_Y/gam2
+         pp.special(model::Slot_Number(model::Phase_Slot::Further), model::Special_Term::D_HG2).value = 0.5f;   // first reflection, D-HG^2
+         pp.special(model::Slot_Number(model::Phase_Slot::Further) + model::Special_Term_Count, model::Special_Term::Del_Y).value = 0.25f;  // second reflection, Del_Y/gam2
        },
        {"\n\n => Parameters of special reflections selected by the user:\n"
         "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma     Del_U/sig1    Sigma     Del_Y/gam2    Sigma\n"
@@ -843,14 +843,14 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
     auto& pp = m.phase_pattern(1, 1);
     pp.Contribution = 1;
     pp.Phase_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
-    for (int i = 0; i < 3; ++i) pp.slot(run::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 0.0f, 0};
+    for (int i = 0; i < 3; ++i) pp.slot(model::Phase_Slot::Cell_A + i) = {1.0f / 25.0f, 0.0f, 0};
     pp.naxes = static_cast<int>(c.r.size());
     pp.N_Int_steps = 12;
-    pp.PO_Axes.assign(c.r.size(), run::PO_Axis{});
+    pp.PO_Axes.assign(c.r.size(), model::PO_Axis{});
     for (std::size_t i = 0; i < c.r.size(); ++i) {
       pp.PO_Axes[i].Hkl_Q[i % 3] = 1.0f;
-      pp.slot(run::Phase_Slot::PO_Axes + 2 * static_cast<int>(i)).value = c.r[i];
-      pp.slot(run::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value = c.f[i];
+      pp.slot(model::Phase_Slot::PO_Axes + 2 * static_cast<int>(i)).value = c.r[i];
+      pp.slot(model::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value = c.f[i];
     }
     if (c.shifted != 0) {
       pp.slot_at(c.shifted) = {pp.slot_at(c.shifted).value, 1.0f, 1};
@@ -858,8 +858,8 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
     }
     Write_Cycle_Results(t.rc, 3, 0);
     for (std::size_t i = 0; i < c.r.size(); ++i) {
-      EXPECT_NEAR(pp.slot(run::Phase_Slot::PO_Axes + 2 * static_cast<int>(i)).value, c.r_after[i], 1e-6f) << i;
-      EXPECT_NEAR(pp.slot(run::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value, c.f_after[i], 1e-6f) << i;
+      EXPECT_NEAR(pp.slot(model::Phase_Slot::PO_Axes + 2 * static_cast<int>(i)).value, c.r_after[i], 1e-6f) << i;
+      EXPECT_NEAR(pp.slot(model::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value, c.f_after[i], 1e-6f) << i;
     }
     if (c.shifted != 0) {
       EXPECT_FLOAT_EQ(pp.slot_at(c.shifted).code, 0.5f);

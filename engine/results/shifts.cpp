@@ -33,8 +33,8 @@ void Reset_Cycle_Tables(Run_Context& rc) {
   st.Out_Of_Limit_Count = 0;
   st.Cycle_Shift.fill(0.0f);
   st.Cycle_Sigma.fill(0.0f);
-  st.Slot_Shift.assign(run::MPAR + 1, 0.0f);
-  st.Slot_Sigma.assign(run::MPAR + 1, 0.0f);
+  st.Slot_Shift.assign(model::MPAR + 1, 0.0f);
+  st.Slot_Sigma.assign(model::MPAR + 1, 0.0f);
   for (auto& v : st.Kvec_Shift) v.fill(0.0f);
   for (auto& v : st.Kvec_Sigma) v.fill(0.0f);
   st.Cell.fill(0.0f);
@@ -118,7 +118,7 @@ void Record_Parameter(Run_Context& rc, int k, float multiplier, const float& val
   st.Applied_Shift[static_cast<std::size_t>(k)] = applied;
 }
 
-void Record_Again(Run_Context& rc, const run::Param_Slot& place, float applied, const float* sigma) {
+void Record_Again(Run_Context& rc, const model::Param_Slot& place, float applied, const float* sigma) {
   Cycle_Results_State& st = Cycle_Results(rc);
   const int k = place.number;
   if (k < 1 || static_cast<std::size_t>(k) >= st.Recorder.size()) return;
@@ -129,7 +129,7 @@ void Record_Again(Run_Context& rc, const run::Param_Slot& place, float applied, 
   if (sigma) w.SVALX(k) = *sigma;
 }
 
-void Apply_Place(Run_Context& rc, run::Param_Slot& place, float R, float& shift, float& sigma,
+void Apply_Place(Run_Context& rc, model::Param_Slot& place, float R, float& shift, float& sigma,
                  bool pattern_order) {
   const int k = place.number;
   if (k == 0 || !in_arrays(rc, k)) {

@@ -93,7 +93,7 @@ void Write_Out_Of_Limits(run::Run_Context& rc, bool summary, int count, int npar
 // the first place of k with a positive multiplier.  shift receives the
 // change applied, sigma the standard deviation |m| sqrt(|RJAC(k, k)|); both
 // are 0 for a fixed place, which keeps its value.
-void Apply_Place(run::Run_Context& rc, run::Param_Slot& place, float R, float& shift,
+void Apply_Place(run::Run_Context& rc, model::Param_Slot& place, float R, float& shift,
                  float& sigma, bool pattern_order = false);
 
 // Records parameter k from value, sigma and applied change when it is not
@@ -105,7 +105,7 @@ void Record_Parameter(run::Run_Context& rc, int k, float multiplier, const float
 // After a guard changed a place (value put back or reset): when that place
 // recorded its parameter in this call, VALX and the applied shift follow it (the
 // change left over this cycle) and SVALX becomes sigma when given.
-void Record_Again(run::Run_Context& rc, const run::Param_Slot& place, float applied,
+void Record_Again(run::Run_Context& rc, const model::Param_Slot& place, float applied,
                   const float* sigma = nullptr);
 
 }  // namespace engine::results

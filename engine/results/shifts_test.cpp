@@ -39,11 +39,11 @@ struct Shift_Context : Test_Context {
     rc.Arrays.VLIM1(k) = lo;
     rc.Arrays.VLIM2(k) = hi;
   }
-  run::Param_Slot& atom_place(int atom, run::Atom_Column slot) {
+  model::Param_Slot& atom_place(int atom, model::Atom_Column slot) {
     return rc.Model.atom(atom).slot(slot);
   }
-  void refine_atom(int atom, run::Atom_Column slot, float value, int k, float mult) {
-    run::Param_Slot& p = atom_place(atom, slot);
+  void refine_atom(int atom, model::Atom_Column slot, float value, int k, float mult) {
+    model::Param_Slot& p = atom_place(atom, slot);
     p.value = value;
     p.number = k;
     p.code = mult;
@@ -139,11 +139,11 @@ float Applied(Cycle& t, int k) {
 TEST(CycleShifts, FirstPositiveMultiplierRecords) {
   Atom_Cycle t(1, 2);
   t.param(1, 0.02f, 1.0e-6f);
-  t.refine_atom(1, run::Atom_Column::X, 0.10f, 1, -1.0f);
-  t.refine_atom(2, run::Atom_Column::X, 0.30f, 1, 1.0f);
+  t.refine_atom(1, model::Atom_Column::X, 0.10f, 1, -1.0f);
+  t.refine_atom(2, model::Atom_Column::X, 0.30f, 1, 1.0f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.atom_place(1, run::Atom_Column::X).value, 0.08f);
-  EXPECT_FLOAT_EQ(t.atom_place(2, run::Atom_Column::X).value, 0.32f);
+  EXPECT_FLOAT_EQ(t.atom_place(1, model::Atom_Column::X).value, 0.08f);
+  EXPECT_FLOAT_EQ(t.atom_place(2, model::Atom_Column::X).value, 0.32f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.32f);
   EXPECT_FLOAT_EQ(Applied(t, 1), 0.02f);
   EXPECT_NEAR(t.rc.Arrays.SVALX(1), 1.0e-3f, 1e-9f);
@@ -153,9 +153,9 @@ TEST(CycleShifts, NegativeMultipliersOnlyAreNotRecorded) {
   Atom_Cycle t(1, 1);
   t.param(1, 0.02f, 1.0e-6f);
   t.rc.Arrays.VALX(1) = -7.0f;
-  t.refine_atom(1, run::Atom_Column::Biso, 1.0f, 1, -0.5f);
+  t.refine_atom(1, model::Atom_Column::Biso, 1.0f, 1, -0.5f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.atom_place(1, run::Atom_Column::Biso).value, 0.99f);
+  EXPECT_FLOAT_EQ(t.atom_place(1, model::Atom_Column::Biso).value, 0.99f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), -7.0f);
 }
 
@@ -164,11 +164,11 @@ TEST(CycleShifts, ClampedParameterRecordsTheAppliedChange) {
   t.param(1, 0.5f, 1.0e-6f);
   t.limits(1, 0.0f, 0.7f);
   t.rc.Arrays.DVX(1) = 0.05f;
-  t.refine_atom(1, run::Atom_Column::Occ, 0.5f, 1, 1.0f);
-  t.refine_atom(2, run::Atom_Column::Occ, 0.4f, 1, 1.0f);
+  t.refine_atom(1, model::Atom_Column::Occ, 0.5f, 1, 1.0f);
+  t.refine_atom(2, model::Atom_Column::Occ, 0.4f, 1, 1.0f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.atom_place(1, run::Atom_Column::Occ).value, 0.7f);
-  EXPECT_NEAR(t.atom_place(2, run::Atom_Column::Occ).value, 0.6f, 1e-6f);
+  EXPECT_FLOAT_EQ(t.atom_place(1, model::Atom_Column::Occ).value, 0.7f);
+  EXPECT_NEAR(t.atom_place(2, model::Atom_Column::Occ).value, 0.6f, 1e-6f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.7f);
   EXPECT_NEAR(Applied(t, 1), 0.2f, 1e-6f);
   EXPECT_EQ(Cycle_Results(t.rc).Out_Of_Limit_Count, 1);
@@ -180,7 +180,7 @@ TEST(CycleShifts, ClampedParameterRecordsTheAppliedChange) {
 TEST(CycleShifts, LargeDeviationIsShownClippedAndRecordedWhole) {
   Atom_Cycle t(1, 1);
   t.param(1, 0.0f, 2.25f);
-  t.refine_atom(1, run::Atom_Column::X, 0.1f, 1, 1.0f);
+  t.refine_atom(1, model::Atom_Column::X, 0.1f, 1, 1.0f);
   Write_Cycle_Results(t.rc, 1, 0);
   EXPECT_FLOAT_EQ(Cycle_Results(t.rc).Cycle_Sigma[1], 0.999999f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.SVALX(1), 1.5f);
@@ -192,18 +192,18 @@ struct Pattern_Cycle : Shift_Context {
     rc.Model.phase(1).Phase_Inactive = true;
     rc.Model.pattern(1).Job = 0;
   }
-  run::Param_Slot& place(run::Pattern_Slot s) { return rc.Model.pattern(1).slot(s); }
-  void refine_slot(run::Pattern_Slot s, float value, int k, float mult = 1.0f) {
+  model::Param_Slot& place(model::Pattern_Slot s) { return rc.Model.pattern(1).slot(s); }
+  void refine_slot(model::Pattern_Slot s, float value, int k, float mult = 1.0f) {
     place(s) = {value, mult, k};
   }
 };
 
 TEST(CycleShifts, RefinedWavelengthKeepsTheDoubletRatio) {
   Pattern_Cycle t;
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.Lambda1 = 1.540560f;
   p.Lambda2 = 1.544390f;
-  t.refine_slot(run::Pattern_Slot::Lambda, 1.540560f, 1);
+  t.refine_slot(model::Pattern_Slot::Lambda, 1.540560f, 1);
   t.param(1, 0.001f, 1.0e-8f);
   Write_Cycle_Results(t.rc, 1, 0);
   EXPECT_FLOAT_EQ(p.Lambda1, 1.541560f);
@@ -213,21 +213,21 @@ TEST(CycleShifts, RefinedWavelengthKeepsTheDoubletRatio) {
 
 TEST(CycleShifts, MicroabsorptionGuardPutsBackAndRecordsAgain) {
   Pattern_Cycle t;
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.MORE = 1;
-  t.refine_slot(run::Pattern_Slot::P0_mabs, 0.9f, 1);   // P0 goes to 1.2
-  t.refine_slot(run::Pattern_Slot::Cp_mabs, 0.05f, 2);  // Cp goes to -0.1
-  t.refine_slot(run::Pattern_Slot::Tau_mabs, 0.05f, 3);  // Tau goes to -0.05: stays this cycle
+  t.refine_slot(model::Pattern_Slot::P0_mabs, 0.9f, 1);   // P0 goes to 1.2
+  t.refine_slot(model::Pattern_Slot::Cp_mabs, 0.05f, 2);  // Cp goes to -0.1
+  t.refine_slot(model::Pattern_Slot::Tau_mabs, 0.05f, 3);  // Tau goes to -0.05: stays this cycle
   t.param(1, 0.3f, 1.0e-4f);
   t.param(2, -0.15f, 1.0e-4f);
   t.param(3, -0.1f, 1.0e-4f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.place(run::Pattern_Slot::P0_mabs).value, 0.9f);
-  EXPECT_FLOAT_EQ(t.place(run::Pattern_Slot::Cp_mabs).value, 0.05f);
-  EXPECT_NEAR(t.place(run::Pattern_Slot::Tau_mabs).value, -0.05f, 1e-7f);
-  EXPECT_FLOAT_EQ(t.place(run::Pattern_Slot::P0_mabs).code, 0.5f);
-  EXPECT_FLOAT_EQ(t.place(run::Pattern_Slot::Cp_mabs).code, 0.5f);
-  EXPECT_FLOAT_EQ(t.place(run::Pattern_Slot::Tau_mabs).code, 1.0f);
+  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::P0_mabs).value, 0.9f);
+  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::Cp_mabs).value, 0.05f);
+  EXPECT_NEAR(t.place(model::Pattern_Slot::Tau_mabs).value, -0.05f, 1e-7f);
+  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::P0_mabs).code, 0.5f);
+  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::Cp_mabs).code, 0.5f);
+  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::Tau_mabs).code, 1.0f);
   // What is recorded is what the model holds.
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.9f);
   EXPECT_FLOAT_EQ(Applied(t, 1), 0.0f);
@@ -241,9 +241,9 @@ TEST(CycleShifts, ConvergenceCallMovesNothingAndSaysSo) {
   Scratch_Folder dir;
   t.open_listing((dir.path / "x.out").string());
   t.param(1, 0.0f, 1.0e-6f);
-  t.refine_atom(1, run::Atom_Column::Y, 0.25f, 1, 1.0f);
+  t.refine_atom(1, model::Atom_Column::Y, 0.25f, 1, 1.0f);
   Write_Cycle_Results(t.rc, 3, 123);
-  EXPECT_FLOAT_EQ(t.atom_place(1, run::Atom_Column::Y).value, 0.25f);
+  EXPECT_FLOAT_EQ(t.atom_place(1, model::Atom_Column::Y).value, 0.25f);
   const std::string l = t.listing();
   EXPECT_NE(l.find(" =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero\n"),
             std::string::npos);
@@ -265,26 +265,26 @@ TEST(CycleShifts, MagneticAtomsTakeThePositionsOfTheirModePhase) {
     auto& m = t.rc.Model;
     m.pattern(1).Flag = 0;
     m.Symmetry_Modes = true;
-    run::Phase_Record& modes = m.phase(1);
+    model::Phase_Record& modes = m.phase(1);
     modes.Jbt = 6;
     modes.Name = c.mode_name;
     const int a = refine::testing::add_atom(m, 1, "Mn1");
-    m.atom(a).P(run::Atom_Column::X) = 0.1f;
-    m.atom(a).P(run::Atom_Column::Y) = 0.2f;
-    m.atom(a).P(run::Atom_Column::Z) = 0.3f;
-    modes.Amplitudes = {{"A1", run::Param_Slot{0.5f, 0.0f, 0}}};
-    m.phase_pattern(1, 1).slot(run::Phase_Slot::Further) = {0.5f, 0.0f, 0};
-    modes.Mode_Vectors = {{1, "Mn1", "GM1", 2.0f, run::Vec3F{0.02f, 0.0f, -0.01f}}};
+    m.atom(a).P(model::Atom_Column::X) = 0.1f;
+    m.atom(a).P(model::Atom_Column::Y) = 0.2f;
+    m.atom(a).P(model::Atom_Column::Z) = 0.3f;
+    modes.Amplitudes = {{"A1", model::Param_Slot{0.5f, 0.0f, 0}}};
+    m.phase_pattern(1, 1).slot(model::Phase_Slot::Further) = {0.5f, 0.0f, 0};
+    modes.Mode_Vectors = {{1, "Mn1", "GM1", 2.0f, orbelin::Vec3F{0.02f, 0.0f, -0.01f}}};
     m.phase(2).Jbt = 1;
     const int mag = refine::testing::add_atom(m, 2, "Mn1", 1);
     const int other = refine::testing::add_atom(m, 2, "Mn2", 1);
     const int nuclear = refine::testing::add_atom(m, 2, "Mn1", 0);
-    for (const int i : {mag, other, nuclear}) m.atom(i).P(run::Atom_Column::X) = 0.7f;
+    for (const int i : {mag, other, nuclear}) m.atom(i).P(model::Atom_Column::X) = 0.7f;
     Write_Cycle_Results(t.rc, 1, 0);
-    EXPECT_NEAR(m.atom(mag).P(run::Atom_Column::X), c.linked ? 0.12f : 0.7f, 1e-6f) << c.mode_name;
-    EXPECT_NEAR(m.atom(mag).P(run::Atom_Column::Z), c.linked ? 0.29f : 0.0f, 1e-6f) << c.mode_name;
-    EXPECT_FLOAT_EQ(m.atom(other).P(run::Atom_Column::X), 0.7f) << c.mode_name;
-    EXPECT_FLOAT_EQ(m.atom(nuclear).P(run::Atom_Column::X), 0.7f) << c.mode_name;
+    EXPECT_NEAR(m.atom(mag).P(model::Atom_Column::X), c.linked ? 0.12f : 0.7f, 1e-6f) << c.mode_name;
+    EXPECT_NEAR(m.atom(mag).P(model::Atom_Column::Z), c.linked ? 0.29f : 0.0f, 1e-6f) << c.mode_name;
+    EXPECT_FLOAT_EQ(m.atom(other).P(model::Atom_Column::X), 0.7f) << c.mode_name;
+    EXPECT_FLOAT_EQ(m.atom(nuclear).P(model::Atom_Column::X), 0.7f) << c.mode_name;
   }
 }
 
@@ -294,9 +294,9 @@ struct Profile_Cycle : Shift_Context {
     rc.Model.phase_pattern(1, 1).Contribution = 1;
     set_cell({1.0f / 25.0f, 1.0f / 25.0f, 1.0f / 25.0f, 0.0f, 0.0f, 0.0f});
   }
-  run::Phase_Pattern_Record& pp() { return rc.Model.phase_pattern(1, 1); }
+  model::Phase_Pattern_Record& pp() { return rc.Model.phase_pattern(1, 1); }
   void set_cell(const std::array<float, 6>& metric) {
-    for (int i = 0; i < 6; ++i) pp().slot(run::Phase_Slot::Cell_A + i).value = metric[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 6; ++i) pp().slot(model::Phase_Slot::Cell_A + i).value = metric[static_cast<std::size_t>(i)];
   }
   void run_profile() {
     Reset_Cycle_Tables(rc);
@@ -307,11 +307,11 @@ struct Profile_Cycle : Shift_Context {
 
 TEST(ProfileShifts, NegativeScaleIsRepairedAndRecordedAgain) {
   Profile_Cycle t;
-  t.pp().slot(run::Phase_Slot::Scale) = {0.001f, 1.0f, 1};
+  t.pp().slot(model::Phase_Slot::Scale) = {0.001f, 1.0f, 1};
   t.param(1, -0.002f, 1.0e-8f);
   t.run_profile();
-  EXPECT_FLOAT_EQ(t.pp().slot(run::Phase_Slot::Scale).value, 1.0e-10f);
-  EXPECT_FLOAT_EQ(t.pp().slot(run::Phase_Slot::Scale).code, 0.5f);
+  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Scale).value, 1.0e-10f);
+  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Scale).code, 0.5f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.0e-10f);
   EXPECT_NEAR(Applied(t, 1), -0.001f, 1e-9f);
 }
@@ -320,15 +320,15 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
   struct Case {
     const char* name;
     int Npr, Uni;
-    run::Phase_Slot slot;
+    model::Phase_Slot slot;
     bool limited;
     float start, vx, expected, expected_sigma;
   };
   const std::vector<Case> cases = {
-      {"X < 0 with Npr 7", 7, 0, run::Phase_Slot::X, false, 0.01f, -0.02f, 0.0001f, 1.0f},
-      {"X < 0 under limits is left to them", 7, 0, run::Phase_Slot::X, true, 0.01f, -0.02f, -0.01f, 0.01f},
-      {"TOF sigma-1 < 0 goes back", 0, 1, run::Phase_Slot::Sig1, false, 0.3f, -0.5f, 0.3f, 0.0f},
-      {"X < 0 with Npr 5 stays", 5, 0, run::Phase_Slot::X, false, 0.01f, -0.02f, -0.01f, 0.01f},
+      {"X < 0 with Npr 7", 7, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, 0.0001f, 1.0f},
+      {"X < 0 under limits is left to them", 7, 0, model::Phase_Slot::X, true, 0.01f, -0.02f, -0.01f, 0.01f},
+      {"TOF sigma-1 < 0 goes back", 0, 1, model::Phase_Slot::Sig1, false, 0.3f, -0.5f, 0.3f, 0.0f},
+      {"X < 0 with Npr 5 stays", 5, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, -0.01f, 0.01f},
   };
   for (const Case& c : cases) {
     Profile_Cycle t;
@@ -339,7 +339,7 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
     if (c.limited) t.limits(1, -10.0f, 10.0f);
     t.run_profile();
     EXPECT_NEAR(t.pp().slot(c.slot).value, c.expected, 1e-7f) << c.name;
-    EXPECT_NEAR(Cycle_Results(t.rc).Slot_Sigma[static_cast<std::size_t>(run::Slot_Number(c.slot))], c.expected_sigma, 1e-7f)
+    EXPECT_NEAR(Cycle_Results(t.rc).Slot_Sigma[static_cast<std::size_t>(model::Slot_Number(c.slot))], c.expected_sigma, 1e-7f)
         << c.name;
     EXPECT_NEAR(t.rc.Arrays.VALX(1), c.expected, 1e-7f) << c.name;
   }
@@ -350,12 +350,12 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
 // change the limit allowed (0.2).
 TEST(ProfileShifts, ClampedPlaceListsTheComputedShift) {
   Profile_Cycle t;
-  t.pp().slot(run::Phase_Slot::Bov) = {0.5f, 1.0f, 1};
+  t.pp().slot(model::Phase_Slot::Bov) = {0.5f, 1.0f, 1};
   t.param(1, 0.5f, 1.0e-4f);
   t.limits(1, 0.0f, 0.7f);
   t.run_profile();
-  EXPECT_FLOAT_EQ(t.pp().slot(run::Phase_Slot::Bov).value, 0.7f);
-  EXPECT_FLOAT_EQ(Cycle_Results(t.rc).Slot_Shift[static_cast<std::size_t>(run::Slot_Number(run::Phase_Slot::Bov))], 0.5f);
+  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Bov).value, 0.7f);
+  EXPECT_FLOAT_EQ(Cycle_Results(t.rc).Slot_Shift[static_cast<std::size_t>(model::Slot_Number(model::Phase_Slot::Bov))], 0.5f);
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.7f);
 }
 
@@ -383,7 +383,7 @@ TEST(ProfileShifts, CellAndVolumeDeviationsMatchPropagation) {
     const int n = static_cast<int>(c["rjac"][0]);
     for (int i = 0; i < 6; ++i) {
       const auto I = static_cast<std::size_t>(i);
-      t.pp().slot(run::Phase_Slot::Cell_A + i) = {static_cast<float>(c["metric"][I]), static_cast<float>(c["mults"][I]),
+      t.pp().slot(model::Phase_Slot::Cell_A + i) = {static_cast<float>(c["metric"][I]), static_cast<float>(c["mults"][I]),
                             static_cast<int>(c["numbers"][I])};
     }
     for (int i = 1; i <= n; ++i)

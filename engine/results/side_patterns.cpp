@@ -42,7 +42,7 @@ void ten_per_line(std::ostream& out, const std::vector<float>& v) {
 }  // namespace
 
 bool Write_Background_File(Run_Context& rc, int u) {
-  const run::Pattern_Record& p = rc.Model.pattern(u);
+  const model::Pattern_Record& p = rc.Model.pattern(u);
   if (p.Ppl < 2 || p.Ppl > 4) return true;
   run::Open_Run_File(rc, -12, u, 0);
   if (rc.Engine_Error.flag) return false;
@@ -50,7 +50,7 @@ bool Write_Background_File(Run_Context& rc, int u) {
   if (!out) return false;
   const run::Work_Arrays& a = rc.Arrays;
   const std::size_t U = Z(u);
-  const float z = p.slot(run::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, u).Zero_i;
+  const float z = p.slot(model::Pattern_Slot::Zero).value + data::Pattern_Resolution(rc, u).Zero_i;
   std::vector<float> x, v;
   for (int j = 1; j <= p.NPTS; ++j) {
     const float b = refine::Background_At_Point(rc, j, u);
@@ -88,7 +88,7 @@ bool Write_Background_File(Run_Context& rc, int u) {
 }
 
 void Add_Counting_Noise(Run_Context& rc, int u) {
-  const run::Pattern_Record& p = rc.Model.pattern(u);
+  const model::Pattern_Record& p = rc.Model.pattern(u);
   for (int j = 1; j <= p.NPTS; ++j) {
     float& y = rc.Arrays.Y(Z(j), Z(u));
     if (!(y > 0.0f)) {
@@ -101,8 +101,8 @@ void Add_Counting_Noise(Run_Context& rc, int u) {
 }
 
 bool Write_Simulated_Pattern(Run_Context& rc, int u) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& p = m.pattern(u);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& p = m.pattern(u);
   run::Open_Run_File(rc, 14, u, 0);
   if (rc.Engine_Error.flag) return false;
   std::fstream* out = run::Channel_Stream(rc, run::Simulation_Channel);

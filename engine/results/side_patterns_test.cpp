@@ -21,7 +21,7 @@ using testing::Run_Fixture;
 // background of 0.25 (normalised data), observed 2 + 0.01 j, calculated
 // 1.5 (without the background yet).
 void pattern(Run_Fixture& f, int n, int ppl) {
-  run::Pattern_Record& p = f.m.pattern(1);
+  model::Pattern_Record& p = f.m.pattern(1);
   p.NPTS = n;
   p.Step = 0.25f;
   p.Thmax = p.Thmin + 0.25f * static_cast<float>(n - 1);
@@ -30,7 +30,7 @@ void pattern(Run_Fixture& f, int n, int ppl) {
   p.Bkpos = 40.0f;
   p.Tsamp = 295.0f;
   p.background(1).value = 0.25f;
-  p.slot(run::Pattern_Slot::Zero).value = 0.5f;
+  p.slot(model::Pattern_Slot::Zero).value = 0.5f;
   f.rc.Data_File[0] = "../elsewhere/sample";
   for (int j = 1; j <= n; ++j) {
     const auto J = static_cast<std::size_t>(j);

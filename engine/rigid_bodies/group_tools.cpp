@@ -75,8 +75,8 @@ std::array<std::array<double, 3>, 6> Group_Atom_Derivatives(run::Run_Context& rc
   const RB_Group& g = st.group(group);
   const RB_Atom& ra = st.atom(atom);
   std::array<std::array<double, 3>, 6> out{};
-  const run::Atom_Record& at = rc.Model.atom(atom);
-  const int kind = const_cast<run::Atom_Record&>(at).KIND();
+  const model::Atom_Record& at = rc.Model.atom(atom);
+  const int kind = const_cast<model::Atom_Record&>(at).KIND();
   if (std::abs(g.Kind) == 4 && zmatrix_atom_rows(rc, g, atom, out)) return out;
   const double r = ra.Int_R, t = ra.Int_Theta, p = ra.Int_Phi;
   const double v[3] = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};

@@ -8,7 +8,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/masses.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/orientation.h"
@@ -20,7 +20,7 @@
 
 namespace engine::rigid_bodies {
 
-using run::Atom_Column;
+using model::Atom_Column;
 using run::Run_Context;
 
 void Rigid_Body_State::fit(int phases, int atoms) {
@@ -83,11 +83,11 @@ Mat3F transpose(const Mat3F& a) {
   return t;
 }
 
-Vec3F slots(const run::Atom_Record& a, int first) {
+Vec3F slots(const model::Atom_Record& a, int first) {
   return {a.P_at(first), a.P_at(first + 1), a.P_at(first + 2)};
 }
 
-void put_slots(run::Atom_Record& a, int first, const Vec3F& v) {
+void put_slots(model::Atom_Record& a, int first, const Vec3F& v) {
   for (int k = 0; k < 3; ++k) a.P_at(first + k) = v[static_cast<std::size_t>(k)];
 }
 
@@ -109,16 +109,16 @@ std::string padded6(std::string s) {
 }
 
 // Where a message names an atom: its label, number and phase.
-std::string atom_name(const run::PCR_Model& m, int a, int phase) {
+std::string atom_name(const model::PCR_Model& m, int a, int phase) {
   return "atom " + orbelin::text::Trim_Right_String(m.atom(a).Label) + " (atom " + std::to_string(a) + ") of phase " +
          std::to_string(phase);
 }
 
 // The internal spherical coordinates of a group atom from its slots 9-11.
-void internal_coordinates(const run::Atom_Record& at, RB_Atom& ra) {
+void internal_coordinates(const model::Atom_Record& at, RB_Atom& ra) {
   const float p9 = at.P(Atom_Column::Ix), p10 = at.P(Atom_Column::Iy), p11 = at.P(Atom_Column::Iz);
   using namespace orbelin::math;
-  switch (const_cast<run::Atom_Record&>(at).KIND()) {
+  switch (const_cast<model::Atom_Record&>(at).KIND()) {
     case 0:
       ra.Int_R = p9;
       ra.Int_Theta = p10;
@@ -182,9 +182,9 @@ void tls_report(Run_Context& rc, const RB_Group& g, int gn, const Vec3F& c, bool
 // The second pass of the set-up: the free atoms' Uij turned into betas, and
 // the report of the groups whose kind is negative.
 void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int last_group) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Rigid_Body_State& st = State(rc);
-  const run::Phase_Record& ph = m.phase(phase);
+  const model::Phase_Record& ph = m.phase(phase);
   const Mat3F A = ph.Cell.Orth_Cr_cel;
   std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
   bool reported = false;
@@ -209,7 +209,7 @@ void setup_report(Run_Context& rc, int phase, int n, int o, int first_group, int
   }
   const bool last_cycle = rc.State<refine::Cycle_State>().Cycle == m.NCY;
   for (int i = o + 1; i <= o + n; ++i) {
-    run::Atom_Record& at = m.atom(i);
+    model::Atom_Record& at = m.atom(i);
     const RB_Atom& ra = st.atom(i);
     if (ra.Label_Number == 0) {
       if (at.P(Atom_Column::Rx) < 0.0f)
@@ -382,13 +382,13 @@ namespace {
 // phase's frame, the groups counted so far and the TLS blocks handed out.
 struct Group_Setup {
   Run_Context& rc;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   Rigid_Body_State& st;
   const int phase, n, o;
   const Mat3F P, A;                 // fractional to Cartesian, and back
   const int phase_group_start;      // groups of the earlier phases
   const int molecule_group_start;   // Z-matrix groups of the earlier phases
-  run::Phase_Pattern_Record& pp;
+  model::Phase_Pattern_Record& pp;
   int group_count = phase_group_start;
   int tls_cursor = TLS_Slot_Base;
   int molecule_groups = 0;
@@ -397,9 +397,9 @@ struct Group_Setup {
   // -(S11 + S33).
   void tls_block(RB_Group& g) {
     g.Has_TLS = true;
-    if (tls_cursor > run::MPAR - 21) {
+    if (tls_cursor > model::MPAR - 21) {
       char b[160];
-      std::snprintf(b, sizeof b, "==> Dimension of MPAR = %d too low ! Dimension required : %d", run::MPAR,
+      std::snprintf(b, sizeof b, "==> Dimension of MPAR = %d too low ! Dimension required : %d", model::MPAR,
                     tls_cursor + 21);
       stop(rc, {b}, "Dimension out of range with TLS option");
     }
@@ -414,7 +414,7 @@ struct Group_Setup {
 
   // A group generated on three points: its frame and the angles of that
   // frame, written back to the first atom.
-  void three_point_frame(run::Atom_Record& at, RB_Group& g, float& theta, float& phi, float& chi) {
+  void three_point_frame(model::Atom_Record& at, RB_Group& g, float& theta, float& phi, float& chi) {
     Mat3F F{};
     orbelin::geometry::Frame_Orientation_Angles(slots(at, 1), slots(at, 9), slots(at, 12), P, phi, theta, chi, &F);
     at.P(Atom_Column::ThRGB) = theta;
@@ -428,7 +428,7 @@ struct Group_Setup {
   // reference atoms, checked; its origin on the first reference atom and
   // its Theta and Phi those of the main group or of the direction from the
   // second reference atom to the first.
-  void satellite_frame(int i, int gn, run::Atom_Record& at, RB_Group& g, float& theta, float& phi, Vec3F& origin) {
+  void satellite_frame(int i, int gn, model::Atom_Record& at, RB_Group& g, float& theta, float& phi, Vec3F& origin) {
     g.Ref_Group = g.Option;
     const float p16 = at.P_at(16);
     g.Ref_Atom1 = static_cast<int>(p16);
@@ -479,7 +479,7 @@ struct Group_Setup {
   // A new group at atom i (label number 1): its kind and option from P6,
   // its frame by kind, its rotations and origin.
   void start_group(int i) {
-    run::Atom_Record& at = m.atom(i);
+    model::Atom_Record& at = m.atom(i);
     RB_Atom& ra = st.atom(i);
     if (++group_count > Max_Groups) {
       char b[64];
@@ -491,7 +491,7 @@ struct Group_Setup {
     const int gn = group_count;
     g.Symbol = ra.Label_Symbol;
     g.First_Atom = i;
-    if (std::abs(m.Cry) >= run::cry::Monte_Carlo) at.P(Atom_Column::Rx) = std::abs(at.P(Atom_Column::Rx));
+    if (std::abs(m.Cry) >= model::cry::Monte_Carlo) at.P(Atom_Column::Rx) = std::abs(at.P(Atom_Column::Rx));
     const P6_Code code = Decode_P6(at.P(Atom_Column::Rx));
     int k = code.Kind;
     g.Option = code.Option;
@@ -527,7 +527,7 @@ struct Group_Setup {
   // An atom of a Z-matrix group: placed with its whole Z-matrix afterwards,
   // and no mass.  From the fourth atom on, an atom is built on three
   // distinct atoms before it.
-  void zmatrix_member(int i, const run::Atom_Record& at) {
+  void zmatrix_member(int i, const model::Atom_Record& at) {
     const int k = st.Molecule_Group_List.back().Count;
     if (k >= 3) {
       int r[3];
@@ -545,7 +545,7 @@ struct Group_Setup {
   // A member's place: its internal coordinates (those of a generated
   // group from the three points' frame F, kept in Rot_Chi until the last
   // member) turned by the group's rotation from the group's origin.
-  void place_member(run::Atom_Record& at, RB_Atom& ra, const RB_Group& g) {
+  void place_member(model::Atom_Record& at, RB_Atom& ra, const RB_Group& g) {
     Vec3F v{};
     if (std::abs(g.Kind) == 3) {
       const Vec3F origin = g.Origin;
@@ -573,7 +573,7 @@ struct Group_Setup {
 
   // Mass and centre of mass (IPG 1), a satellite's atoms counted in its
   // main group from the main group's origin.
-  void add_mass(int i, const run::Atom_Record& at, const RB_Atom& ra, const RB_Group& g) {
+  void add_mass(int i, const model::Atom_Record& at, const RB_Atom& ra, const RB_Group& g) {
     const int q = std::abs(g.Kind) == 2 ? g.Ref_Group : group_count;
     RB_Group& mg = st.group(q);
     if (mg.Option != 1 || std::abs(mg.Kind) == 2) return;
@@ -601,7 +601,7 @@ struct Group_Setup {
   // Atom i of the phase: a free atom keeps its place; a group atom starts
   // its group or joins the current one, and is placed in it.
   void atom(int i) {
-    run::Atom_Record& at = m.atom(i);
+    model::Atom_Record& at = m.atom(i);
     RB_Atom& ra = st.atom(i);
     Split_Atom_Label(at.Label, ra.Label_Symbol, ra.Label_Number);
     ra.Group = 0;
@@ -651,10 +651,10 @@ struct Group_Setup {
 }  // namespace
 
 void Setup_Rigid_Body_Groups(Run_Context& rc, int pattern, int phase, int n, int o) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Rigid_Body_State& st = State(rc);
   st.fit(m.Nph, static_cast<int>(m.Atoms.size()));
-  run::Phase_Record& ph = m.phase(phase);
+  model::Phase_Record& ph = m.phase(phase);
   const auto H = static_cast<std::size_t>(phase - 1);
   st.Setup_Done[H] = 1;
   if (n > Max_Phase_Atoms) {

@@ -19,7 +19,7 @@
 namespace engine::rigid_bodies {
 namespace {
 
-using run::Atom_Column;
+using model::Atom_Column;
 namespace sft = structure_factors::testing;
 
 TEST(Rigid_Labels, SymbolAndNumber) {
@@ -107,7 +107,7 @@ struct Rigid_Phase {
     sc->m().phase(1).Jbt = 4;
     sc->rc().Stop = [](int status) { throw run::Program_Stop{status}; };
   }
-  run::Atom_Record& atom(int i) { return sc->m().atom(i); }
+  model::Atom_Record& atom(int i) { return sc->m().atom(i); }
   void setup() { Setup_Rigid_Body_Groups(sc->rc(), 1, 1, sc->m().phase(1).Nat, 0); }
   std::string messages() { return sc->c->out.str(); }
 };
@@ -179,7 +179,7 @@ TEST(Rigid_Setup, StopsNameTheAtom) {
 TEST(Rigid_Setup, ZmatrixGroupPlacedAndListed) {
   Rigid_Phase p({{"K1", "C"}, {"K2", "O"}, {"K3", "C"}, {"K4", "O"}, {"Pb", "C"}});
   auto& rc = p.sc->rc();
-  run::Atom_Record& first = p.atom(1);
+  model::Atom_Record& first = p.atom(1);
   first.P(Atom_Column::Rx) = -4.0f;
   first.P(Atom_Column::ThRGB) = 1.5707964f;  // the group's z along the cell's x
   first.P(Atom_Column::PhRGB) = 0.0f;
@@ -249,7 +249,7 @@ TEST(Rigid_Setup, GeneratedGroupKeepsItsAtoms) {
   const float xyz[3][3] = {{0.31f, 0.22f, 0.40f}, {0.42f, 0.25f, 0.38f}, {0.35f, 0.12f, 0.47f}};
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) p.atom(i + 1).P_at(1 + k) = xyz[i][k];
-  run::Atom_Record& a = p.atom(1);
+  model::Atom_Record& a = p.atom(1);
   a.P(Atom_Column::Rx) = 3.0f;
   for (int k = 0; k < 3; ++k) {
     a.P_at(9 + k) = xyz[1][k];         // the second point
@@ -274,27 +274,27 @@ TEST(Rigid_Setup, GeneratedGroupKeepsItsAtoms) {
 // -(S11 + S33).
 TEST(Rigid_Setup, CentreOfMassAndTls) {
   Rigid_Phase p({{"C1", "C"}, {"C2", "O"}, {"Y1", "O"}});
-  run::Atom_Record& c1 = p.atom(1);
+  model::Atom_Record& c1 = p.atom(1);
   c1.P(Atom_Column::Rx) = 5.01f;
   for (int k = 0; k < 3; ++k) c1.P_at(12 + k) = 0.5f;
   p.atom(2).KIND() = 1;
   p.atom(2).P_at(9) = 1.2f;  // 1.2 A along x
-  run::Atom_Record& y1 = p.atom(3);
+  model::Atom_Record& y1 = p.atom(3);
   y1.KIND() = 1;
   y1.P(Atom_Column::Rx) = 2.01f;
   y1.P_at(16) = 2.0f;  // hangs on C2
   y1.P_at(11) = 1.0f;  // 1 A along z of its frame
   auto& pp = p.sc->m().phase_pattern(1, 1);
-  pp.slot(run::Phase_Slot::Further + 12).value = 0.002f;  // S11
-  pp.slot(run::Phase_Slot::Further + 13).value = 0.7f;    // S22, replaced
-  pp.slot(run::Phase_Slot::Further + 14).value = 0.003f;  // S33
+  pp.slot(model::Phase_Slot::Further + 12).value = 0.002f;  // S11
+  pp.slot(model::Phase_Slot::Further + 13).value = 0.7f;    // S22, replaced
+  pp.slot(model::Phase_Slot::Further + 14).value = 0.003f;  // S33
   p.setup();
   const RB_Group& g = State(p.sc->rc()).group(1);
   const float total = 12.01f + 16.0f + 16.0f;
   EXPECT_NEAR(g.Mass, total, 1e-4);
   EXPECT_NEAR(g.Centre_Of_Mass[0], (16.0f * 1.2f + 16.0f * 1.2f) / total, 1e-5);
   EXPECT_NEAR(g.Centre_Of_Mass[2], 16.0f * 1.0f / total, 1e-5);
-  EXPECT_NEAR(pp.slot(run::Phase_Slot::Further + 13).value, -0.005f, 1e-7);
+  EXPECT_NEAR(pp.slot(model::Phase_Slot::Further + 13).value, -0.005f, 1e-7);
   EXPECT_NEAR(y1.P_at(3), 0.6f, 1e-6);  // C2's place plus 1 A along z
   EXPECT_NEAR(y1.P_at(1), 0.62f, 1e-6);
 }
@@ -307,12 +307,12 @@ TEST(Rigid_Setup, CentreOfMassAndTls) {
 TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
   Rigid_Phase p({{"C1", "C"}, {"C2", "O"}, {"Y1", "O"}, {"K1", "C"}, {"K2", "C"}, {"K3", "C"}});
   auto& rc = p.sc->rc();
-  run::Atom_Record& c1 = p.atom(1);
+  model::Atom_Record& c1 = p.atom(1);
   c1.P(Atom_Column::Rx) = -5.0f;
   for (int k = 0; k < 3; ++k) c1.P_at(12 + k) = 0.5f;
   p.atom(2).KIND() = 1;
   p.atom(2).P_at(9) = 1.2f;
-  run::Atom_Record& y1 = p.atom(3);
+  model::Atom_Record& y1 = p.atom(3);
   y1.KIND() = 1;
   y1.P(Atom_Column::Rx) = -2.01f;
   y1.P_at(16) = 2.0f;
@@ -320,7 +320,7 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
   const float xyz[3][3] = {{0.31f, 0.22f, 0.40f}, {0.42f, 0.25f, 0.38f}, {0.35f, 0.12f, 0.47f}};
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) p.atom(4 + i).P_at(1 + k) = xyz[i][k];
-  run::Atom_Record& k1 = p.atom(4);
+  model::Atom_Record& k1 = p.atom(4);
   k1.P(Atom_Column::Rx) = -3.01f;
   for (int k = 0; k < 3; ++k) {
     k1.P_at(9 + k) = xyz[1][k];
@@ -330,7 +330,7 @@ TEST(Rigid_Setup, ReportOfTlsSatelliteAndGeneratedGroups) {
   // T11 T22 T33 T12 T13 T23, L (10, 20, 30 degrees^2 on the diagonal), S.
   const float tls[21] = {0.02f, 0.02f, 0.05f, 0.01f, 0, 0, 10 / 3282.8064f, 20 / 3282.8064f, 30 / 3282.8064f, 0, 0, 0,
                          0.001f, 0, 0.002f, 0.0005f, 0, 0, 0, 0, 0};
-  for (int k = 0; k < 21; ++k) pp.slot(run::Phase_Slot::Further + k).value = tls[k];
+  for (int k = 0; k < 21; ++k) pp.slot(model::Phase_Slot::Further + k).value = tls[k];
   const std::string out_path = (p.sc->dir.path / "run.out").string(), sum_path = (p.sc->dir.path / "run.sum").string();
   rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(out_path, std::ios::out | std::ios::trunc);
   rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(sum_path, std::ios::out | std::ios::trunc);
@@ -426,7 +426,7 @@ TEST(Rigid_Setup, GroupAtomDerivativesMatchDifferences) {
     std::vector<std::pair<std::string, std::string>> atoms;
     for (int a = 1; a <= n; ++a) atoms.push_back({"C" + std::to_string(a), a == 2 ? "O" : "C"});
     Rigid_Phase p(atoms);
-    run::Atom_Record& c1 = p.atom(1);
+    model::Atom_Record& c1 = p.atom(1);
     c1.P(Atom_Column::Rx) = r.zmatrix ? 4.0f : 1.0f;
     c1.P(Atom_Column::ThRGB) = 0.7f;
     c1.P(Atom_Column::PhRGB) = -1.1f;
@@ -473,7 +473,7 @@ TEST(Rigid_Setup, GroupAtomDerivativesMatchDifferences) {
 
 TEST(Rigid_Setup, FreeAtomUijToBetas) {
   Rigid_Phase p({{"Pb", "O"}, {"C1", "C"}}, {6.5, 7.2, 9.8, 90, 100, 90});
-  run::Atom_Record& a = p.atom(1);
+  model::Atom_Record& a = p.atom(1);
   const float u = 0.012f;
   for (int k = 13; k <= 15; ++k) a.P_at(k) = u;
   a.P_at(7) = 1.0f;

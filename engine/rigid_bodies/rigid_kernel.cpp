@@ -8,7 +8,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/masses.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/object_sums.h"
@@ -21,7 +21,7 @@ namespace engine::rigid_bodies {
 
 namespace sf = orbelin::structurefactors;
 using orbelin::Vec3;
-using run::Atom_Column;
+using model::Atom_Column;
 using run::Run_Context;
 
 namespace {
@@ -137,10 +137,10 @@ Vec3 mulv(const Mat3F& a, const Vec3& v) {
 // slots 9-11, read by KIND.  The placement does not read the slots of a
 // KIND 3 atom outside a Z-matrix group (it keeps its internal coordinates),
 // so they move nothing.
-void internal_jacobian(const run::Atom_Record& at, const RB_Atom& ra, Vec3& s, std::array<Vec3, 3>& K) {
+void internal_jacobian(const model::Atom_Record& at, const RB_Atom& ra, Vec3& s, std::array<Vec3, 3>& K) {
   const double r = ra.Int_R, t = ra.Int_Theta, p = ra.Int_Phi;
   s = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
-  switch (const_cast<run::Atom_Record&>(at).KIND()) {
+  switch (const_cast<model::Atom_Record&>(at).KIND()) {
     case 1:
       K = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
       break;
@@ -210,7 +210,7 @@ struct Placing {
   // The betas of an atom of a TLS group from the group's tensors and the
   // atom's vector r from its centre, with their derivatives by r and by the
   // 21 tensor values, and the atom's share of the centre of mass.
-  void tls(int a, const run::Atom_Record& at, Placed_Atom& pa) const {
+  void tls(int a, const model::Atom_Record& at, Placed_Atom& pa) const {
     Vec3 r{};
     const int G = TLS_Group_Of(st, a, r);
     if (G == 0) return;
@@ -350,7 +350,7 @@ struct Placing {
   // The links of a group atom outside Z-matrix groups: its own internal
   // coordinates, then its main group's origin and angles, or those of a
   // satellite.
-  void group_atom(int a, int j, const run::Atom_Record& at, const RB_Atom& ra, const RB_Group& g, Placed_Atom& pa) {
+  void group_atom(int a, int j, const model::Atom_Record& at, const RB_Atom& ra, const RB_Group& g, Placed_Atom& pa) {
     Vec3 s{};
     std::array<Vec3, 3> K{};
     internal_jacobian(at, ra, s, K);
@@ -367,7 +367,7 @@ struct Placing {
 // The atoms of the phase as the groups place them, with the links of every
 // group atom's position to the group parameters.
 void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const Rigid_Body_State& st = State(rc);
   w.atoms.assign(static_cast<std::size_t>(natm), Placed_Atom{});
   w.iat0 = iat0;
@@ -377,7 +377,7 @@ void place(Run_Context& rc, int iph, int natm, int iat0, Phase_Placement& w) {
   Placing placing{rc, st, m.phase(iph).Cell.Orth_Cr_cel, m.phase(iph).Cell.Cr_Orth_cel, natm, iat0, w, {}};
   for (int j = 0; j < natm; ++j) {
     const int a = iat0 + j + 1;
-    const run::Atom_Record& at = m.atom(a);
+    const model::Atom_Record& at = m.atom(a);
     const RB_Atom& ra = st.atom(a);
     Placed_Atom& pa = w.atoms[static_cast<std::size_t>(j)];
     pa.x = {at.P(Atom_Column::X), at.P(Atom_Column::Y), at.P(Atom_Column::Z)};
@@ -475,7 +475,7 @@ orbelin::Mat3 widen(const Mat3F& a) {
 // (whose position links carry the moves of a satellite's reference atoms).
 void object_bodies(Run_Context& rc, int iph, int natm, int iat0, const Phase_Placement& pl,
                    Phase_Object_Bodies& out) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const Rigid_Body_State& st = State(rc);
   const Mat3F P = m.phase(iph).Cell.Cr_Orth_cel;
   out.atoms.assign(static_cast<std::size_t>(natm), Object_Body{});
@@ -652,12 +652,12 @@ Phase_Placement& placement_of(Run_Context& rc, int ipat, int iph, int natm, int 
 // The phase's first nsym operators, and the reflection's index turned by
 // each.
 template <class Real>
-void rotated_operators(const run::Phase_Record& ph, int nsym, const orbelin::Vec3F& hkl, Work<Real>& w) {
+void rotated_operators(const model::Phase_Record& ph, int nsym, const orbelin::Vec3F& hkl, Work<Real>& w) {
   w.ops.clear();
   w.sym_ops.clear();
   const orbelin::Vec3T<Real> hd{hkl[0], hkl[1], hkl[2]};
   for (int k = 0; k < nsym; ++k) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
     orbelin::Mat3I r{};
     if (op.Rot_Code != 0) {
       r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
@@ -676,7 +676,7 @@ void rotated_operators(const run::Phase_Record& ph, int nsym, const orbelin::Vec
 template <class Real>
 bool atom_columns(Run_Context& rc, int ipat, int iph, int iat0, float ss, const Phase_Placement& pl, Work<Real>& w,
                   std::size_t N) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   for (auto* v : {&w.X, &w.Y, &w.Z, &w.c, &w.s}) v->assign(N, Real(0));
   for (auto* v : {&w.wg, &w.we, &w.fo, &w.eo}) v->assign(N, 0.0);
   for (auto& v : w.B) v.assign(N, Real(0));
@@ -684,14 +684,14 @@ bool atom_columns(Run_Context& rc, int ipat, int iph, int iat0, float ss, const 
   for (auto& v : w.h) v.assign(N, Real(0));
   const auto& species = m.pattern(ipat).Atom_Species;
   bool aniso = false;
-  double f_of[run::N_SPE + 1][2];
-  bool f_made[run::N_SPE + 1] = {};
+  double f_of[model::N_SPE + 1][2];
+  bool f_made[model::N_SPE + 1] = {};
   for (std::size_t j = 0; j < N; ++j) {
-    const run::Atom_Record& at = m.atom(iat0 + static_cast<int>(j) + 1);
+    const model::Atom_Record& at = m.atom(iat0 + static_cast<int>(j) + 1);
     int sp = 0;
     if (species.size() > iat0 + j) sp = species[iat0 + j][0];
     double f = 1.0, fpp = 0.0;
-    if (sp >= 1 && sp <= run::N_SPE) {
+    if (sp >= 1 && sp <= model::N_SPE) {
       if (!f_made[sp]) {
         structure_factors::Atom_Form_Factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
         f_made[sp] = true;
@@ -782,7 +782,7 @@ struct Square_Derivative {
 struct Add_Derivative {
   run::Work_Arrays& arr;
   double f2mult;
-  void operator()(const run::Param_Slot& ps, double d) const {
+  void operator()(const model::Param_Slot& ps, double d) const {
     if (ps.number == 0) return;
     arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
   }
@@ -795,7 +795,7 @@ struct Add_Derivative {
 template <class Real>
 void atom_derivatives(Run_Context& rc, int ipat, int iph, int iat0, float ss, std::size_t N, const Phase_Placement& pl,
                       Work<Real>& w, const Square_Derivative& D, const Add_Derivative& add) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const Rigid_Body_State& st = State(rc);
   const Mat3F Am = m.phase(iph).Cell.Orth_Cr_cel;
   w.grad.assign(N, Vec3{});
@@ -804,7 +804,7 @@ void atom_derivatives(Run_Context& rc, int ipat, int iph, int iat0, float ss, st
   std::vector<std::array<double, 6>> dbs(N);
   for (std::size_t j = 0; j < N; ++j) {
     const int a = iat0 + static_cast<int>(j) + 1;
-    run::Atom_Record& at = m.atom(a);
+    model::Atom_Record& at = m.atom(a);
     const Placed_Atom& pa = pl.atoms[j];
     const double G = w.wg[j], E = w.we[j];
     // An object's imaginary parts: their sums and derivative sums.
@@ -843,7 +843,7 @@ void atom_derivatives(Run_Context& rc, int ipat, int iph, int iat0, float ss, st
         gc[c] += gr;
         w.tls_r[static_cast<std::size_t>(pa.tls_group)][c] += gr;
       }
-      run::Phase_Pattern_Record& ppw = m.phase_pattern(iph, ipat);
+      model::Phase_Pattern_Record& ppw = m.phase_pattern(iph, ipat);
       for (std::size_t k = 0; k < 21; ++k) {
         double d = 0.0;
         for (std::size_t b = 0; b < 6; ++b) d += db[b] * pa.dbeta[k][b];
@@ -859,7 +859,7 @@ void atom_derivatives(Run_Context& rc, int ipat, int iph, int iat0, float ss, st
 template <class Real>
 void link_derivatives(Run_Context& rc, std::size_t N, const Phase_Placement& pl, Work<Real>& w,
                       const Add_Derivative& add) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   for (std::size_t j = 0; j < N; ++j) {
     const Placed_Atom& pa = pl.atoms[j];
     if (pa.links.empty()) continue;
@@ -882,17 +882,17 @@ void link_derivatives(Run_Context& rc, std::size_t N, const Phase_Placement& pl,
 template <class Real>
 float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
              const orbelin::Vec3F& hkl, float ss, bool allow_deriv) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   State(rc).fit(m.Nph, static_cast<int>(m.Atoms.size()));
   Work<Real>& w = rc.State<Work<Real>>();
   const Phase_Placement& pl = placement_of(rc, ipat, iph, natm, iat0);
   natm = std::max(natm, 0);
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Pattern_Record& pat = m.pattern(ipat);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  const model::Phase_Record& ph = m.phase(iph);
+  const model::Pattern_Record& pat = m.pattern(ipat);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   const bool sine = icent == 1;
-  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
   const auto N = static_cast<std::size_t>(natm);
   rotated_operators(ph, nsym, hkl, w);
@@ -904,7 +904,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   double A = e.a1 - e.a2 - e.a3 - e.a4, B = e.b1 - e.b2 + e.b3 + e.b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
+  if (pp.Irf == model::irf::Structure_Factor_List || pp.Irf == model::irf::Integrated_Stored) {
     const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
     A += ad;
     e.a1 += ad;
@@ -944,14 +944,14 @@ float SF_RigidBody_Groups(Run_Context& rc, int ipat, int iref, int iph, int nsym
 
 float StrFac_Jbt4_Double(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                          bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
+  const model::Phase_Record& ph = rc.Model.phase(iph);
   return kernel<double>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
                         derivatives);
 }
 
 float StrFac_Jbt4_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                         bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
+  const model::Phase_Record& ph = rc.Model.phase(iph);
   return StrFac_Jbt4(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
                      derivatives);
 }
@@ -966,7 +966,7 @@ float rigid_bodies_kernel(Run_Context& rc, int pattern, int reflection, int phas
 }  // namespace
 
 structure_factors::Kernel Kernel_For(int jbt) {
-  if (std::abs(jbt) == run::jbt::Rigid_Body) return rigid_bodies_kernel;
+  if (std::abs(jbt) == model::jbt::Rigid_Body) return rigid_bodies_kernel;
   return structure_factors::Kernel_For(jbt);
 }
 

@@ -17,7 +17,7 @@
 namespace engine::rigid_bodies {
 namespace {
 
-using run::Atom_Column;
+using model::Atom_Column;
 namespace sft = structure_factors::testing;
 
 struct Group_Def {
@@ -104,10 +104,10 @@ std::vector<Case> Read_Cases() {
 // the group atoms lose their places and betas, their first atoms get the
 // group's parameters.
 void Make_Rigid(sft::Structure_Context& sc, const Case& c) {
-  run::PCR_Model& m = sc.m();
+  model::PCR_Model& m = sc.m();
   m.phase(1).Jbt = 4;
   for (std::size_t i = 0; i < c.s.atoms.size(); ++i) {
-    run::Atom_Record& at = m.atom(static_cast<int>(i) + 1);
+    model::Atom_Record& at = m.atom(static_cast<int>(i) + 1);
     std::string sym;
     int number = 0;
     Split_Atom_Label(at.Label, sym, number);
@@ -129,7 +129,7 @@ void Make_Rigid(sft::Structure_Context& sc, const Case& c) {
       if (s1 != s0 || (a > g.first && n1 == 1)) break;
       m.atom(a).KIND() = g.kind;
     }
-    run::Atom_Record& at = m.atom(g.first);
+    model::Atom_Record& at = m.atom(g.first);
     at.P(Atom_Column::Rx) = g.p6;
     at.P(Atom_Column::ThRGB) = g.theta;
     at.P(Atom_Column::PhRGB) = g.phi;
@@ -146,7 +146,7 @@ void Make_Rigid(sft::Structure_Context& sc, const Case& c) {
 }
 
 float Jbt0(sft::Structure_Context& sc, const Case& c, std::size_t r) {
-  const run::Phase_Record& ph = sc.m().phase(1);
+  const model::Phase_Record& ph = sc.m().phase(1);
   const std::array<int, 3>& h = c.refl[r];
   return structure_factors::StrFac_Jbt0_Double(sc.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                                         {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
@@ -184,7 +184,7 @@ TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
       const double scale = std::sqrt(std::max(f0, 1.0));
       EXPECT_NEAR(f4, f0, 2e-4 * f0 + 1e-3) << c.s.name << " refl " << r;
       const std::array<int, 3>& hh = c.refl[r];
-      const run::Phase_Record& ph = rig.m().phase(1);
+      const model::Phase_Record& ph = rig.m().phase(1);
       EXPECT_EQ(SF_RigidBody_Groups(rig.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                                     {static_cast<float>(hh[0]), static_cast<float>(hh[1]), static_cast<float>(hh[2])},
                                     c.s2[r]),
@@ -215,7 +215,7 @@ TEST_F(Rigid_Kernel, EqualsIndependentAtomsOnTheExpandedBody) {
     }
     EXPECT_EQ(lines, expected) << c.s.name;
     for (std::size_t i = 0; i < c.s.atoms.size(); ++i) {
-      const run::Atom_Record& at = rig.m().atom(static_cast<int>(i) + 1);
+      const model::Atom_Record& at = rig.m().atom(static_cast<int>(i) + 1);
       EXPECT_NEAR(at.P(Atom_Column::X), c.s.atoms[i].x, 2e-6) << c.s.name << " " << at.Label;
       EXPECT_NEAR(at.P(Atom_Column::Y), c.s.atoms[i].y, 2e-6) << c.s.name << " " << at.Label;
       EXPECT_NEAR(at.P(Atom_Column::Z), c.s.atoms[i].z, 2e-6) << c.s.name << " " << at.Label;
@@ -231,10 +231,10 @@ struct Place {
   std::string what;
 };
 
-float& Value(run::PCR_Model& m, const Place& p) {
+float& Value(model::PCR_Model& m, const Place& p) {
   return p.atom != 0 ? m.atom(p.atom).P_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot).value;
 }
-run::Param_Slot& Slot(run::PCR_Model& m, const Place& p) {
+model::Param_Slot& Slot(model::PCR_Model& m, const Place& p) {
   return p.atom != 0 ? m.atom(p.atom).slot_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot);
 }
 
@@ -242,10 +242,10 @@ run::Param_Slot& Slot(run::PCR_Model& m, const Place& p) {
 // betas; group atoms' B, Occ and internal coordinates; a main group's
 // origin and angles, a satellite's Chi; the 21 TLS values.
 std::vector<Place> Parameters(const sft::Structure_Context& sc, const Case& c) {
-  const run::PCR_Model& m = sc.c->rc.Model;
+  const model::PCR_Model& m = sc.c->rc.Model;
   std::vector<Place> all;
   for (int a = 1; a <= m.phase(1).Nat; ++a) {
-    const run::Atom_Record& at = m.atom(a);
+    const model::Atom_Record& at = m.atom(a);
     std::string sym;
     int number = 0;
     Split_Atom_Label(at.Label, sym, number);
@@ -283,7 +283,7 @@ std::vector<Place> Parameters(const sft::Structure_Context& sc, const Case& c) {
 // on every third reflection of the case.
 void Expect_Central_Differences(sft::Structure_Context& rig, const Case& c, const std::vector<Place>& places,
                                 const std::string& what) {
-  run::PCR_Model& m = rig.m();
+  model::PCR_Model& m = rig.m();
   int n = 0;
   for (const Place& p : places) {
     Slot(m, p).number = ++n;
@@ -326,7 +326,7 @@ const Case& Named_Case(const std::vector<Case>& all, const std::string& name) {
 // atoms 2..7 of the Z-matrix case), and its origin and angles.
 std::vector<Place> Zmatrix_Places(const sft::Structure_Context& sc) {
   std::vector<Place> all;
-  const run::PCR_Model& m = sc.c->rc.Model;
+  const model::PCR_Model& m = sc.c->rc.Model;
   for (int a = 2; a <= 7; ++a)
     for (int k = 9; k <= 11; ++k) all.push_back({a, k, m.atom(a).Label + " slot " + std::to_string(k)});
   for (int k : {7, 8, 15, 12, 13, 14}) all.push_back({2, k, "origin/angle slot " + std::to_string(k)});
@@ -396,7 +396,7 @@ TEST_F(Rigid_Kernel, SatelliteOnZmatrixAtomFollowsItsCurrentPlace) {
     c.groups.push_back(sat);
     sft::Structure_Context rig(c.s);
     Make_Rigid(rig, c);
-    run::PCR_Model& m = rig.m();
+    model::PCR_Model& m = rig.m();
     Jbt4(rig, c, 0, true, true);
     // Move M3: its distance from M2 and the torsion of M4 around it.
     m.atom(4).P_at(9) += 0.05f;
@@ -425,7 +425,7 @@ TEST_F(Rigid_Kernel, DerivativesOfEveryParameter) {
         sc->m().phase_pattern(1, 1).Irf = exact ? 4 : 0;
         sc->m().phase_pattern(1, 1).Itypdata = 0;
       }
-      run::PCR_Model& m = rig.m();
+      model::PCR_Model& m = rig.m();
       const std::vector<Place> places = Parameters(rig, c);
       int n = 0;
       for (const Place& p : places) {
@@ -434,7 +434,7 @@ TEST_F(Rigid_Kernel, DerivativesOfEveryParameter) {
       }
       m.NPARAM = n;
       // The reference: x, y, z, B, Occ of every expanded atom.
-      run::PCR_Model& m0 = ref.m();
+      model::PCR_Model& m0 = ref.m();
       int n0 = 0;
       for (int a = 1; a <= m0.phase(1).Nat; ++a)
         for (int k = 1; k <= 5; ++k) {

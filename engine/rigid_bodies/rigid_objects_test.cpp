@@ -20,7 +20,7 @@ namespace {
 
 using orbelin::Mat3;
 using orbelin::Vec3;
-using run::Atom_Column;
+using model::Atom_Column;
 namespace sft = structure_factors::testing;
 
 Mat3 mul(const Mat3& a, const Mat3& b) {
@@ -167,8 +167,8 @@ int species_number(const sft::Fixture_Structure& f, const std::string& name) {
   return 0;
 }
 
-run::Form_Factor_Table_Record shell_table(const Mat3& L) {
-  run::Form_Factor_Table_Record t;
+model::Form_Factor_Table_Record shell_table(const Mat3& L) {
+  model::Form_Factor_Table_Record t;
   t.Key = "ylmp";
   t.N = 5;
   t.Index = {};
@@ -187,9 +187,9 @@ Mat3 shell_frame() { return mul(rz(0.3), mul(ry(-0.8), rz(1.2))); }
 
 // Makes atom a of the model an object of the given type and columns, its
 // species the negative of the oxygen's.
-void make_object(run::PCR_Model& m, const sft::Fixture_Structure& f, int a, const std::string& type,
+void make_object(model::PCR_Model& m, const sft::Fixture_Structure& f, int a, const std::string& type,
                  const std::vector<float>& ff) {
-  run::Atom_Record& at = m.atom(a);
+  model::Atom_Record& at = m.atom(a);
   at.Typ = type;
   at.N_t = 4;
   for (std::size_t k = 0; k < ff.size(); ++k) at.P_at(19 + static_cast<int>(k)) = ff[k];
@@ -214,13 +214,13 @@ struct Rigid_Model {
       f.atoms.push_back(fa);
     }
     sc = std::make_unique<sft::Structure_Context>(f);
-    run::PCR_Model& m = sc->m();
+    model::PCR_Model& m = sc->m();
     m.phase(1).Jbt = 4;
     m.Form_Factor_Tables = {shell_table(shell_frame())};
     for (std::size_t i = 0; i < d.atoms.size(); ++i) {
       const Atom_Def& a = d.atoms[i];
       const int n = static_cast<int>(i) + 1;
-      run::Atom_Record& at = m.atom(n);
+      model::Atom_Record& at = m.atom(n);
       std::string sym;
       int number = 0;
       Split_Atom_Label(at.Label, sym, number);
@@ -237,7 +237,7 @@ struct Rigid_Model {
       if (a.type == "SASH") at.Spc = 1;
     }
     for (const Group_Def& g : d.groups) {
-      run::Atom_Record& at = m.atom(atom(g.first));
+      model::Atom_Record& at = m.atom(atom(g.first));
       at.P(Atom_Column::Rx) = g.p6;
       at.P(Atom_Column::ThRGB) = g.theta;
       at.P(Atom_Column::PhRGB) = g.phi;
@@ -280,7 +280,7 @@ struct Expanded {
   sft::Fixture_Structure f;
   std::unique_ptr<sft::Structure_Context> sc;
   Expanded(Rigid_Model& rig, const Model_Def& d) : f(base("P 1")) {
-    run::PCR_Model& m = rig.sc->m();
+    model::PCR_Model& m = rig.sc->m();
     const Rigid_Body_State& st = State(rig.sc->rc());
     const Mat3 P = widen(m.phase(1).Cell.Cr_Orth_cel), A = widen(m.phase(1).Cell.Orth_Cr_cel);
     const std::vector<Op> ops = operators_of(d.group);
@@ -291,11 +291,11 @@ struct Expanded {
     std::vector<Image> images;
     for (std::size_t i = 0; i < d.atoms.size(); ++i) {
       const int a = static_cast<int>(i) + 1;
-      const run::Atom_Record& at = m.atom(a);
+      const model::Atom_Record& at = m.atom(a);
       // The group's rotation from its first atom's angles: Rz(Phi) Ry(Theta) Rz(Chi).
       Mat3 body = rz(0.0);
       if (st.atom(a).Label_Number != 0) {
-        const run::Atom_Record& first = m.atom(st.group(st.atom(a).Group).First_Atom);
+        const model::Atom_Record& first = m.atom(st.group(st.atom(a).Group).First_Atom);
         body = mul(rz(first.P(Atom_Column::PhRGB)),
                    mul(ry(first.P(Atom_Column::ThRGB)), rz(first.P(Atom_Column::ChRGB))));
       }
@@ -336,7 +336,7 @@ struct Expanded {
       }
     }
     sc = std::make_unique<sft::Structure_Context>(f);
-    run::PCR_Model& e = sc->m();
+    model::PCR_Model& e = sc->m();
     for (std::size_t k = 0; k < images.size(); ++k) {
       const int n = static_cast<int>(k) + 1;
       const Atom_Def& def = d.atoms[static_cast<std::size_t>(images[k].atom - 1)];
@@ -352,7 +352,7 @@ struct Expanded {
     }
   }
   float value(const std::array<int, 3>& h, float s2) {
-    const run::Phase_Record& ph = sc->m().phase(1);
+    const model::Phase_Record& ph = sc->m().phase(1);
     return structure_factors::StrFac_Jbt0_Double(
         sc->rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
         {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, s2);
@@ -426,7 +426,7 @@ void Expect_Derivatives_Match_Central_Differences(const std::string& group) {
   for (const bool exact : {false, true}) {
     SCOPED_TRACE(group + (exact ? " exact" : " friedel"));
     Rigid_Model rig(model(group, true));
-    run::PCR_Model& m = rig.sc->m();
+    model::PCR_Model& m = rig.sc->m();
     m.phase_pattern(1, 1).Irf = exact ? 4 : 0;
     struct Place {
       int atom, slot;  // atom 0: a phase slot
@@ -435,7 +435,7 @@ void Expect_Derivatives_Match_Central_Differences(const std::string& group) {
     for (const Item& it : items)
       for (int slot : it.slots) places.push_back({rig.atom(it.label), slot});
     for (int k : {1, 4, 7, 12, 14, 18, 20}) places.push_back({0, TLS_Slot_Base + k});
-    auto slot_of = [&](const Place& p) -> run::Param_Slot& {
+    auto slot_of = [&](const Place& p) -> model::Param_Slot& {
       return p.atom != 0 ? m.atom(p.atom).slot_at(p.slot) : m.phase_pattern(1, 1).slot_at(p.slot);
     };
     auto value_of = [&](const Place& p) -> float& {

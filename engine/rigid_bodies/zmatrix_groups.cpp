@@ -22,13 +22,13 @@ std::string padded(std::string s, std::size_t n) {
 
 // The Z-matrix rows of a group (degrees) and its references, as the record
 // takes them.
-void zmatrix_rows(const run::PCR_Model& m, const Molecule_Group_Entry& e, std::vector<orbelin::Vec3>& z,
+void zmatrix_rows(const model::PCR_Model& m, const Molecule_Group_Entry& e, std::vector<orbelin::Vec3>& z,
                   std::vector<std::array<int, 3>>& conn) {
   const auto n = static_cast<std::size_t>(std::max(e.Count, 0));
   z.assign(n, orbelin::Vec3{});
   conn.assign(n, std::array<int, 3>{});
   for (std::size_t k = 0; k < n; ++k) {
-    const run::Atom_Record& at = m.atom(e.First_Atom + static_cast<int>(k));
+    const model::Atom_Record& at = m.atom(e.First_Atom + static_cast<int>(k));
     z[k] = {at.P_at(9), static_cast<double>(at.P_at(10)) * to_degrees, static_cast<double>(at.P_at(11)) * to_degrees};
     if (k > 0)
       for (int j = 0; j < 3; ++j) conn[k][static_cast<std::size_t>(j)] = orbelin::math::Nint(at.P_at(6 + j));
@@ -39,7 +39,7 @@ void zmatrix_rows(const run::PCR_Model& m, const Molecule_Group_Entry& e, std::v
 
 void Place_Zmatrix_Group(Run_Context& rc, int phase, std::size_t p, std::ostream* listing) {
   Rigid_Body_State& st = State(rc);
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   if (p >= st.Molecule_Group_List.size()) return;
   if (st.Molecules.size() < st.Molecule_Group_List.size()) st.Molecules.resize(st.Molecule_Group_List.size());
   const orbelin::crystal::Cell_Type& cell = m.phase(phase).Cell;
@@ -49,7 +49,7 @@ void Place_Zmatrix_Group(Run_Context& rc, int phase, std::size_t p, std::ostream
   // A record follows its group's atom count (another control file in the
   // same program run may give the entry another group).
   if (!mol.allocated() || mol.N_Atoms != n) Allocate_Engine_Molecule(mol, n);
-  const run::Atom_Record& first = m.atom(f);
+  const model::Atom_Record& first = m.atom(f);
   const RB_Group& g = st.group(st.atom(f).Group);
   mol.Mol_Name = "RGB_" + st.atom(f).Label_Symbol;
   mol.Coord_Type = 'Z';
@@ -64,7 +64,7 @@ void Place_Zmatrix_Group(Run_Context& rc, int phase, std::size_t p, std::ostream
   std::vector<std::array<int, 3>> conn;
   zmatrix_rows(m, e, z, conn);
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-    const run::Atom_Record& at = m.atom(f + static_cast<int>(k));
+    const model::Atom_Record& at = m.atom(f + static_cast<int>(k));
     mol.Atom_Label[k] = padded(at.Label, 6);
     mol.Atom_Type[k] = padded(at.Typ, 4);
     mol.Atom_Coord[k] = {static_cast<float>(z[k][0]), static_cast<float>(z[k][1]), static_cast<float>(z[k][2])};
@@ -87,7 +87,7 @@ void Place_Zmatrix_Group(Run_Context& rc, int phase, std::size_t p, std::ostream
   }
   Engine_Cartesian_to_Fractional(work, cell);
   for (int k = 0; k < n; ++k) {
-    run::Atom_Record& at = m.atom(f + k);
+    model::Atom_Record& at = m.atom(f + k);
     for (int c = 0; c < 3; ++c) at.P_at(1 + c) = work.Atom_Coord[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
   }
   if (listing) Write_Engine_Molecule(work, *listing);

@@ -40,7 +40,7 @@ class Allocator {
   // One array of the schema: its extents by the dimensions and the run's
   // patterns, its counted bytes from the schema.
   void one(const Schema_Table& t) {
-    const Engine_Dimensions& d = rc_.Dims;
+    const model::Engine_Dimensions& d = rc_.Dims;
     const long long np = rc_.Model.NPATT;
     const long long rows = Extent_Of(t.shape.rows, d, np), cols = Extent_Of(t.shape.cols, d, np);
     check(t.name, t.is_allocated(rc_),
@@ -95,7 +95,7 @@ void Report_Allocation_Failure(Run_Context& rc, std::string_view name, long long
   first.append(orbelin::text::Trim_Right(name));
   if (first.size() > 80) first.resize(80);
   Write_Msg(rc, first);
-  Write_Msg(rc, "    Already allocated memory: " + Write_Count(total, 10) + " bytes");
+  Write_Msg(rc, "    Already allocated memory: " + model::Write_Count(total, 10) + " bytes");
   Write_Msg(rc, "    Deallocation of memory and stop proceeds");
   Deallocate_Refinement_Arrays(rc);
   Stop_Program(rc, 1);

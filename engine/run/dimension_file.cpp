@@ -22,7 +22,7 @@ using orbelin::text::Write_I;
 namespace {
 
 struct Dynamic_Limit {
-  int Engine_Dimensions::*field;
+  int model::Engine_Dimensions::*field;
   int default_value;
   int ceiling;
   const char* first_message;
@@ -30,20 +30,20 @@ struct Dynamic_Limit {
 };
 
 constexpr Dynamic_Limit dynamic_limits[4] = {
-    {&Engine_Dimensions::MaxPOINT, Engine_Dimensions::Default_MaxPOINT,
-     Engine_Dimensions::Ceiling_MaxPOINT,
+    {&model::Engine_Dimensions::MaxPOINT, model::Engine_Dimensions::Default_MaxPOINT,
+     model::Engine_Dimensions::Ceiling_MaxPOINT,
      "=>       WARNING: error reading MaxPOINT in file quorvane.dim",
      "                  Standard value MaxPOINT = 70000 adopted"},
-    {&Engine_Dimensions::MaxREFLX, Engine_Dimensions::Default_MaxREFLX,
-     Engine_Dimensions::Ceiling_MaxREFLX,
+    {&model::Engine_Dimensions::MaxREFLX, model::Engine_Dimensions::Default_MaxREFLX,
+     model::Engine_Dimensions::Ceiling_MaxREFLX,
      "=>       WARNING: error reading MaxREFLX  in file quorvane.dim",
      "                  Standard value MaxREFLX = 20000 adopted"},
-    {&Engine_Dimensions::MaxPARAM, Engine_Dimensions::Default_MaxPARAM,
-     Engine_Dimensions::Ceiling_MaxPARAM,
+    {&model::Engine_Dimensions::MaxPARAM, model::Engine_Dimensions::Default_MaxPARAM,
+     model::Engine_Dimensions::Ceiling_MaxPARAM,
      "=>       WARNING: error reading MaxPARAM  in file quorvane.dim",
      "                  Standard value MaxPARAM = 500 adopted"},
-    {&Engine_Dimensions::MaxOVERL, Engine_Dimensions::Default_MaxOVERL,
-     Engine_Dimensions::Ceiling_MaxOVERL,
+    {&model::Engine_Dimensions::MaxOVERL, model::Engine_Dimensions::Default_MaxOVERL,
+     model::Engine_Dimensions::Ceiling_MaxOVERL,
      "=>       WARNING: error reading MaxOVERL  in file quorvane.dim",
      "                  Standard value MaxOVERL = 2024 adopted"},
 };
@@ -77,7 +77,7 @@ int limit_named(std::string_view line) {
 }  // namespace
 
 void Read_Dim_File(Run_Context& rc) {
-  rc.Dims = Engine_Dimensions{};
+  rc.Dims = model::Engine_Dimensions{};
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string file;
@@ -140,7 +140,7 @@ void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out) {
   out << " => Dimensions of dynamic allocated arrays in this run of Quorvane:\n";
   out << dash66 << "\n\n";
   out << " => Total approximate array memory (dynamic + static): "
-      << Write_Count(rc.Memory_Total, 9) << " bytes\n\n";
+      << model::Write_Count(rc.Memory_Total, 9) << " bytes\n\n";
   out << "    MaxPOINT= " << Write_I(rc.Dims.MaxPOINT, 8)
       << " Max.num. of points(+int. Inten.)/diffraction pattern       \n";
   out << "    MaxREFLT= " << Write_I(rc.Dims.MaxREFLX, 8)
@@ -153,7 +153,7 @@ void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out) {
   out << " => Number of bytes for floating point arrays:" << Write_I(4, 2) << '\n';
   out << " => Dimensions of fixed arrays in this release of Quorvane:\n";
   out << dash58 << "\n\n";
-  for (const Fixed_Limit& f : Fixed_Limits) {
+  for (const model::Fixed_Limit& f : model::Fixed_Limits) {
     std::string name(f.Name);
     name.resize(8, ' ');
     out << "    " << name << "= " << Write_I(f.Value, 8) << f.Description << '\n';
@@ -165,15 +165,15 @@ void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out) {
 namespace engine::run {
 
 std::string Raise_Limit_Text(const Run_Context& rc, std::string_view key, long long needed) {
-  const Engine_Dimensions& d = rc.Dims;
+  const model::Engine_Dimensions& d = rc.Dims;
   struct Key {
     std::string_view name;
     int value, ceiling;
   };
-  const Key keys[] = {{"MaxPOINT", d.MaxPOINT, Engine_Dimensions::Ceiling_MaxPOINT},
-                      {"MaxREFLX", d.MaxREFLX, Engine_Dimensions::Ceiling_MaxREFLX},
-                      {"MaxPARAM", d.MaxPARAM, Engine_Dimensions::Ceiling_MaxPARAM},
-                      {"MaxOVERL", d.MaxOVERL, Engine_Dimensions::Ceiling_MaxOVERL}};
+  const Key keys[] = {{"MaxPOINT", d.MaxPOINT, model::Engine_Dimensions::Ceiling_MaxPOINT},
+                      {"MaxREFLX", d.MaxREFLX, model::Engine_Dimensions::Ceiling_MaxREFLX},
+                      {"MaxPARAM", d.MaxPARAM, model::Engine_Dimensions::Ceiling_MaxPARAM},
+                      {"MaxOVERL", d.MaxOVERL, model::Engine_Dimensions::Ceiling_MaxOVERL}};
   const Key* k = &keys[0];
   for (const Key& c : keys)
     if (c.name == key) k = &c;

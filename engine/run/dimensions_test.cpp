@@ -1,4 +1,4 @@
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using testing::Scratch_Folder;
 
 // Runs Read_Dim_File with the working folder's quorvane.dim holding `text`
 // (none when null) and QUORVANE unset.
-std::string read_dims(const char* text, Engine_Dimensions& dims) {
+std::string read_dims(const char* text, model::Engine_Dimensions& dims) {
   Scratch_Folder dir;
   Captured_Context cc;
   cc.rc.Work_Folder = dir.folder();
@@ -69,7 +69,7 @@ TEST(DimensionFile, Lines) {
            warn_overl},
   };
   for (const Case& c : cases) {
-    Engine_Dimensions d;
+    model::Engine_Dimensions d;
     const std::string messages = read_dims(c.file, d);
     EXPECT_EQ(d.MaxPOINT, c.point) << (c.file ? c.file : "none");
     EXPECT_EQ(d.MaxREFLX, c.reflx);

@@ -9,16 +9,16 @@ namespace engine::run {
 
 void Report_Pattern_Arrays_Failure(Run_Context& rc) {
   Write_Msg(rc, " => Error Allocating the incremented Pattern Arrays");
-  Write_Msg(rc, " => Already allocated memory: " + Write_Count(rc.Memory_Total, 10) +
+  Write_Msg(rc, " => Already allocated memory: " + model::Write_Count(rc.Memory_Total, 10) +
                     " bytes; the patterns are kept as they were");
 }
 
 bool Increase_Patterns(Run_Context& rc) {
   const int n = rc.Model.NPATT;
-  if (n >= NPATT_Max) {
+  if (n >= model::NPATT_Max) {
     Write_Msg(rc, " => Error increasing the number of Patterns. You have the maximum possible!");
     Write_Msg(rc, " => " + std::to_string(n) + " patterns loaded, the limit is " +
-                      std::to_string(NPATT_Max));
+                      std::to_string(model::NPATT_Max));
     return false;
   }
   Slot_Edit e{Slot_Edit::Kind::Append, n, 0, 1};

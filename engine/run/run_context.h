@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/dimensions.h"
-#include "engine/run/pcr_model.h"
+#include "engine/model/dimensions.h"
+#include "engine/model/pcr_model.h"
 #include "engine/run/work_arrays.h"
 
 namespace engine::run {
@@ -122,14 +122,14 @@ struct Run_Context {
   // The shell's job fields.
   int Message_Channel = Console_Channel;  // standard output, any other an open channel
   std::string Sequential_Command;
-  std::array<std::string, NPATT_Max> Data_File{};  // pattern n at n - 1
-  std::array<std::string, NPATT_Max> Data_Ext{};   // with the dot; blank: not settled
+  std::array<std::string, model::NPATT_Max> Data_File{};  // pattern n at n - 1
+  std::array<std::string, model::NPATT_Max> Data_Ext{};   // with the dot; blank: not settled
   std::string OS_Kind = "UNIX";
   std::string OS_Name = "LIN";
   char Path_Sep = '/';
   std::string Suite_Folder;  // ends with Path_Sep when not blank
   std::string Work_Folder;   // ends with Path_Sep when not blank
-  std::string Code;          // control-file name without ".pcr"
+  std::string model::Code;          // control-file name without ".pcr"
   std::string Control_File;  // the control file read: Code with ".pcr" or ".new"
   int Sequential_Mode = 0;
   bool Multi_Pattern = false;
@@ -168,13 +168,13 @@ struct Run_Context {
   int Hkl_Fallback = 0;
 
   // Dimensions, memory count and work arrays.
-  Engine_Dimensions Dims;
+  model::Engine_Dimensions Dims;
   long long Memory_Total = 0;
   long long Memory_Limit = 0;  // bytes the work arrays may take; 0: the machine's memory
   Work_Arrays Arrays;
 
   // The control model and what the resolution reader leaves for it.
-  PCR_Model Model;
+  model::PCR_Model Model;
   std::vector<Resolution_File_Values> Resolution;  // per pattern
 
   // The stop hook: ends the program with a non-zero status.  The default

@@ -119,7 +119,7 @@ struct File_Opener {
   // The parts that name a pattern's data file or a phase must lie in their
   // tables; a number outside them is refused before any name is built.
   bool data_file(std::string& out) const {
-    if (n < 1 || n > NPATT_Max) {
+    if (n < 1 || n > model::NPATT_Max) {
       set_failure(rc, " => Illegal pattern number:" + Write_I(n, 4) + " for file kind" +
                           Write_I(nopf, 4));
       return false;
@@ -128,7 +128,7 @@ struct File_Opener {
     return true;
   }
   bool phase_tag(int phase, std::string& out) const {
-    if (phase < 1 || phase > NPHT) {
+    if (phase < 1 || phase > model::NPHT) {
       set_failure(rc, " => Illegal phase number:" + Write_I(phase, 4) + " for file kind" +
                           Write_I(nopf, 4));
       return false;
@@ -421,7 +421,7 @@ std::string Points_File_Name_Fault(const Run_Context& rc, int n) {
   };
   if (same(code(rc) + ".pcr"))
     return "the points file " + name + " of pattern " + std::to_string(n) + " is the control file of the run";
-  for (int k = 1; k <= rc.Model.NPATT && k <= NPATT_Max; ++k) {
+  for (int k = 1; k <= rc.Model.NPATT && k <= model::NPATT_Max; ++k) {
     const std::string data(Trim_Right(rc.Data_File[static_cast<std::size_t>(k - 1)]));
     if (same(data) || same(data + std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(k - 1)]))))
       return "the points file " + name + " of pattern " + std::to_string(n) + " is the data file of pattern " +

@@ -8,7 +8,7 @@
 
 namespace engine::run {
 
-long long Extent_Of(Extent e, const Engine_Dimensions& d, long long patterns) {
+long long Extent_Of(Extent e, const model::Engine_Dimensions& d, long long patterns) {
   const long long np = std::max(patterns, 0LL);
   switch (e) {
     case Extent::One: return 1;
@@ -20,10 +20,10 @@ long long Extent_Of(Extent e, const Engine_Dimensions& d, long long patterns) {
     case Extent::Points: return d.MaxPOINT;
     case Extent::Points_1: return d.MaxPOINT + 1LL;
     case Extent::Three: return 3;
-    case Extent::Solutions: return NSOL;
+    case Extent::Solutions: return model::NSOL;
     case Extent::Patterns: return np;
     case Extent::Patterns_2: return std::max(np, 2LL);
-    case Extent::Pattern_Limit: return NPATT_Max;
+    case Extent::Pattern_Limit: return model::NPATT_Max;
   }
   return 0;
 }
@@ -188,12 +188,12 @@ Commit edit_fixed(std::array<T, N>& a, const Slot_Edit& e) {
 
 // The phase x pattern records, phase-major with one row of Patterns.size()
 // records per phase.
-Commit edit_phase_patterns(PCR_Model& m, Table_Axis ax, const Slot_Edit& e) {
-  std::vector<Phase_Pattern_Record>& v = m.Phase_Patterns;
+Commit edit_phase_patterns(model::PCR_Model& m, Table_Axis ax, const Slot_Edit& e) {
+  std::vector<model::Phase_Pattern_Record>& v = m.Phase_Patterns;
   const std::size_t stride = m.Patterns.size();
   const std::size_t rows = stride == 0 ? 0 : v.size() / stride;
   const std::vector<int> sources = e.Sources();
-  std::vector<Phase_Pattern_Record> out;
+  std::vector<model::Phase_Pattern_Record> out;
   if (ax == Table_Axis::Pattern) {
     out.reserve(rows * sources.size());
     for (std::size_t r = 0; r < rows; ++r)
@@ -294,7 +294,7 @@ std::vector<Schema_Table> make_schema() {
   s.push_back(model_table("Phases.Reflection_Files", "model", A::Pattern,
                           [](Run_Context& rc, A ax, const Slot_Edit& e) {
                             return ax == A::Pattern
-                                       ? edit_nested(rc.Model.Phases, &Phase_Record::Reflection_Files, e)
+                                       ? edit_nested(rc.Model.Phases, &model::Phase_Record::Reflection_Files, e)
                                        : Commit{};
                           }));
   s.push_back(model_table("Atoms", "model", A::Atom, [](Run_Context& rc, A ax, const Slot_Edit& e) {
@@ -303,7 +303,7 @@ std::vector<Schema_Table> make_schema() {
   s.push_back(model_table("Patterns.Atom_Species", "model", A::Atom,
                           [](Run_Context& rc, A ax, const Slot_Edit& e) {
                             return ax == A::Atom
-                                       ? edit_nested(rc.Model.Patterns, &Pattern_Record::Atom_Species, e)
+                                       ? edit_nested(rc.Model.Patterns, &model::Pattern_Record::Atom_Species, e)
                                        : Commit{};
                           }));
   // What the context keeps per pattern.

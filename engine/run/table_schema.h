@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 
 namespace engine::run {
 
@@ -96,7 +96,7 @@ enum class Extent {
   Patterns_2,    // max(2, NPATT) (VAR)
   Pattern_Limit, // NPATT_Max (Code_ph)
 };
-long long Extent_Of(Extent e, const Engine_Dimensions& d, long long patterns);
+long long Extent_Of(Extent e, const model::Engine_Dimensions& d, long long patterns);
 
 // What the schema holds of one work array: its shape, the bytes the memory
 // count gives it, and how it is made, measured and edited.
@@ -106,7 +106,7 @@ struct Work_Array_Shape {
   int unit = 4;                       // counted bytes per element
   int lower = 1;                      // index of the first element of a one-index array
   bool allocated_with_run = true;     // false: sized by a later step, not counted
-  long long Counted(const Engine_Dimensions& d, long long patterns) const {
+  long long Counted(const model::Engine_Dimensions& d, long long patterns) const {
     return static_cast<long long>(unit) * Extent_Of(counted_rows, d, patterns) *
            Extent_Of(cols, d, patterns);
   }

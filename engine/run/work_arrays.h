@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/slots.h"
+#include "engine/model/slots.h"
 
 namespace engine::run {
 
@@ -123,7 +123,7 @@ struct Work_Arrays {
   Table2<int> IWW;
 
   std::size_t refs_rows = 0;  // MaxREFLX of the REFS allocation
-  float& REFS(std::size_t r, Refs_Column c, std::size_t n) {
+  float& REFS(std::size_t r, model::Refs_Column c, std::size_t n) {
     return REFS_at(r, static_cast<std::size_t>(c), n);
   }
   // Column c by its number, for a loop over all six.

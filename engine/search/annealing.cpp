@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
 #include "engine/search/current_structure.h"
@@ -24,7 +24,7 @@
 namespace engine::search {
 
 using orbelin::text::Write_Formatted;
-using run::Phase_Slot;
+using model::Phase_Slot;
 using run::Run_Context;
 
 namespace {
@@ -47,7 +47,7 @@ Phase_Frame frame_of(const Run_Context& rc, int p) {
 
 // The reflection slots of phase p in pattern 1: first (lowest) .. last.
 void block_of(const Run_Context& rc, int p, int& first, int& last) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   int S = 0;
   for (int q = 1; q <= p; ++q) S += m.phase_pattern(q, 1).Nrefl_Int;
   const int Rp = m.phase_pattern(p, 1).Nrefl_Int;
@@ -55,14 +55,14 @@ void block_of(const Run_Context& rc, int p, int& first, int& last) {
   last = rc.Dims.MaxREFLX - S + Rp;
 }
 
-std::array<std::array<float, 3>, 3> metric_of(const run::Phase_Pattern_Record& pp) {
+std::array<std::array<float, 3>, 3> metric_of(const model::Phase_Pattern_Record& pp) {
   const float A = pp.value(Phase_Slot::Cell_A), B = pp.value(Phase_Slot::Cell_A + 1),
               C = pp.value(Phase_Slot::Cell_A + 2), D = pp.value(Phase_Slot::Cell_A + 3),
               E = pp.value(Phase_Slot::Cell_A + 4), F = pp.value(Phase_Slot::Cell_A + 5);
   return {{{A, F, E}, {F, B, D}, {E, D, C}}};
 }
 
-bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.phase_pattern(p, 1).Irf) == run::irf::Integrated; }
+bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.phase_pattern(p, 1).Irf) == model::irf::Integrated; }
 
 // Rows of 8: names, numbers and values of the parameters of the lines.
 // Rows of 8, each starting with 2 blanks: names (a blank and A8), numbers
@@ -107,7 +107,7 @@ struct Anneal_Logs {
   }
   // The headers of phase p, whose search moves the parameters `numbers`.
   void phase_header(const Run_Context& rc, int p, const std::vector<int>& numbers) {
-    const run::PCR_Model& m = rc.Model;
+    const model::PCR_Model& m = rc.Model;
     std::string names;
     for (std::size_t i = 0; i < std::min<std::size_t>(numbers.size(), 46); ++i)
       names += "  " + (rc.Arrays.NAMPAR(numbers[i]) + std::string(8, ' ')).substr(0, 8);
@@ -115,7 +115,7 @@ struct Anneal_Logs {
         << "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " << names << '\n';
     cfg << "! NT    Temp   R-optimum" << names << '\n';
     if (!frames) return;
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
     const std::string title(orbelin::text::Trim_Right(m.Title));
     snl << "   Quorvane Simulated Annealing for: " << title << '\n'
         << "NFRAMES " << Write_Formatted("(I4)", {static_cast<int>(std::min<long long>(
@@ -123,16 +123,16 @@ struct Anneal_Logs {
         << "\nCELL ";
     for (float v : pp.Phase_Cell) snl << Write_Formatted("(F12.7)", {v});
     snl << "\nLATT " << m.phase(p).Spg.Lattice_Letter.substr(0, 1) << '\n';
-    const run::Phase_Record& ph = m.phase(p);
+    const model::Phase_Record& ph = m.phase(p);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body) snl << "Crystal Structure \n";
-    if (jbt != run::jbt::Magnetic && jbt != run::jbt::Cone) return;
+    if (jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body) snl << "Crystal Structure \n";
+    if (jbt != model::jbt::Magnetic && jbt != model::jbt::Cone) return;
     snl << "Magnetic Structure \n";
     const int nk = std::min<int>(ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk, static_cast<int>(ph.Vectors.size()));
     auto vector_line = [&](int i, const std::array<float, 3>& k) {
       snl << "Vk_" << i % 10 << ' ' << Write_Formatted("(3F9.5)", {k[0], k[1], k[2]}) << '\n';
     };
-    if (jbt == run::jbt::Cone && pp.Irf == run::irf::Generate) {
+    if (jbt == model::jbt::Cone && pp.Irf == model::irf::Generate) {
       snl << "VECK " << Write_Formatted("(I3)", {nk + 1}) << '\n' << "Vk_1    0.00000  0.00000  0.00000\n";
       if (!ph.Vectors.empty()) vector_line(2, {ph.Vectors[0].K[0], ph.Vectors[0].K[1], ph.Vectors[0].K[2]});
       return;
@@ -158,13 +158,13 @@ struct Current_Structure_File {
   std::optional<Rewritten_File> file;
   std::ostringstream text;
   void write(Run_Context& rc, const Phase_Frame& f, int jbt) {
-    const bool viewer = jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body || jbt == run::jbt::Magnetic || jbt == run::jbt::Cone || jbt == run::jbt::Nuclear_Magnetic;
-    if (jbt != run::jbt::Symmetry_Modes && !viewer) return;
+    const bool viewer = jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body || jbt == model::jbt::Magnetic || jbt == model::jbt::Cone || jbt == model::jbt::Nuclear_Magnetic;
+    if (jbt != model::jbt::Symmetry_Modes && !viewer) return;
     text.str("");
-    if (jbt == run::jbt::Symmetry_Modes)
+    if (jbt == model::jbt::Symmetry_Modes)
       Write_Current_Structure(rc, f, text);
     else
-      Write_Viewer_File(rc, f.phase, f.first, text, jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body ? 0 : jbt == run::jbt::Nuclear_Magnetic ? -10 : -1);
+      Write_Viewer_File(rc, f.phase, f.first, text, jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body ? 0 : jbt == model::jbt::Nuclear_Magnetic ? -10 : -1);
     if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
     file->Replace(text.str());
   }
@@ -172,28 +172,28 @@ struct Current_Structure_File {
 
 // The magnetic-domain record of phase p (null without one or with no
 // domains).
-run::Domain_Set* domain_set(Run_Context& rc, int p) {
+model::Domain_Set* domain_set(Run_Context& rc, int p) {
   const int set = rc.Model.phase(p).Domain_Set;
   if (set < 1 || set > static_cast<int>(rc.Model.Domain_Sets.size())) return nullptr;
-  run::Domain_Set& ds = rc.Model.Domain_Sets[static_cast<std::size_t>(set - 1)];
+  model::Domain_Set& ds = rc.Model.Domain_Sets[static_cast<std::size_t>(set - 1)];
   return ds.Domains.empty() ? nullptr : &ds;
 }
 
 // The compensating population of the record: the chiral one of the last
 // domain with chirality, else its first.
-float& compensating(run::Domain_Set& ds) { return ds.Domains.back().Population[ds.Chirality ? 1 : 0]; }
+float& compensating(model::Domain_Set& ds) { return ds.Domains.back().Population[ds.Chirality ? 1 : 0]; }
 
 // All 2D populations of the phase's record divided by their sum; the
 // searched values of the lines that drive a population follow (their
 // leading slot's value), so the configuration and the model stay one.
 void normalise_domains(Run_Context& rc, const Phase_Frame& f, const std::vector<int>& numbers,
                        std::vector<float>& x) {
-  run::Domain_Set* ds = domain_set(rc, f.phase);
+  model::Domain_Set* ds = domain_set(rc, f.phase);
   if (ds == nullptr) return;
   double sum = 0.0;
-  for (const run::Domain_Entry& d : ds->Domains) sum += static_cast<double>(d.Population[0]) + d.Population[1];
+  for (const model::Domain_Entry& d : ds->Domains) sum += static_cast<double>(d.Population[0]) + d.Population[1];
   if (!(sum > 0.0)) return;
-  for (run::Domain_Entry& d : ds->Domains)
+  for (model::Domain_Entry& d : ds->Domains)
     for (float& v : d.Population) v = static_cast<float>(v / sum);
   std::vector<float> values(static_cast<std::size_t>(rc.Dims.MaxPARAM) + 1, 0.0f);
   Collect_Param_Values(rc, f, values);
@@ -201,7 +201,7 @@ void normalise_domains(Run_Context& rc, const Phase_Frame& f, const std::vector<
     const auto n = static_cast<std::size_t>(numbers[i]);
     if (n >= values.size()) continue;
     bool population = false;
-    for (const run::Domain_Entry& d : ds->Domains)
+    for (const model::Domain_Entry& d : ds->Domains)
       population = population || static_cast<std::size_t>(d.Number[0]) == n || static_cast<std::size_t>(d.Number[1]) == n;
     if (population) x[i] = values[n];
   }
@@ -212,7 +212,7 @@ void normalise_domains(Run_Context& rc, const Phase_Frame& f, const std::vector<
 // limit line an annealed phase moved.
 struct Anneal_Run {
   Run_Context& rc;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   run::Work_Arrays& A;
   const int nre;
   Cost_State& cs;
@@ -250,7 +250,7 @@ struct Step_Sums {
 struct Phase_Anneal {
   Anneal_Run& r;
   Run_Context& rc;
-  run::PCR_Model& m;
+  model::PCR_Model& m;
   run::Work_Arrays& A;
   const int p;
   const Phase_Frame f;
@@ -280,7 +280,7 @@ struct Phase_Anneal {
 
   // The phase's reflections and the sum of the observations the cost takes.
   void begin() {
-    run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
     r.last_searched = p;
     everywhere(rc, "");
     everywhere(rc, Write_Formatted("(A,I3)", {" => SIMULATED ANNEALING SEARCH FOR PHASE:", p}));
@@ -324,7 +324,7 @@ struct Phase_Anneal {
     // Domain populations drawn as fractions: one value per flagged line and
     // one more (the compensating population's) with the limits of the last
     // flagged line, all divided by their sum.
-    run::Domain_Set* ds = domain_set(rc, p);
+    model::Domain_Set* ds = domain_set(rc, p);
     std::vector<std::size_t> flagged;
     for (std::size_t i = 0; i < n; ++i)
       if (ds != nullptr && A.VX(lines[i]) != 0.0f) flagged.push_back(i);
@@ -441,11 +441,11 @@ struct Phase_Anneal {
     Anneal_Logs& logs = r.logs;
     logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
     if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) r.current.write(rc, f, jbt);
-    if (logs.frames && (jbt == run::jbt::Nuclear || jbt == run::jbt::Rigid_Body)) {
+    if (logs.frames && (jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body)) {
       Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
       logs.first_frame = false;
     }
-    if (logs.frames && (jbt == run::jbt::Magnetic || jbt == run::jbt::Cone || jbt == run::jbt::Nuclear_Magnetic)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
+    if (logs.frames && (jbt == model::jbt::Magnetic || jbt == model::jbt::Cone || jbt == model::jbt::Nuclear_Magnetic)) Write_Magnetic_Structure(rc, p, f.first, logs.snl);
   }
 
   // One temperature step: its cycles, its statistics and report, then the
@@ -539,9 +539,9 @@ struct Phase_Anneal {
     Apply_Best_Solution(rc, f);
     // The compensating population is no searched parameter: it takes what
     // the best configuration's other populations leave.
-    if (run::Domain_Set* ds = domain_set(rc, p)) {
+    if (model::Domain_Set* ds = domain_set(rc, p)) {
       double rest = 1.0;
-      for (const run::Domain_Entry& d : ds->Domains) rest -= static_cast<double>(d.Population[0]) + d.Population[1];
+      for (const model::Domain_Entry& d : ds->Domains) rest -= static_cast<double>(d.Population[0]) + d.Population[1];
       compensating(*ds) = static_cast<float>(rest + compensating(*ds));
     }
     const float D_all = Observed_Sum(rc, 1, p, last, lowest);
@@ -582,7 +582,7 @@ struct Phase_Anneal {
 // The profile of the last evaluation against the profile points (Ipr -1
 // and -2), to the listing.
 void best_profile_listing(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const int ipr = m.pattern(1).Ipr;
   std::fstream* out = run::Channel_Stream(rc, listing);
   if (out == nullptr || (ipr != -1 && ipr != -2)) return;
@@ -591,7 +591,7 @@ void best_profile_listing(Run_Context& rc) {
        << std::string(92, '-') << "\n\n\n";
   const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
   for (int i = 0; i < npts; ++i) {
-    const run::SPR_Point& q = m.SPR_Points[static_cast<std::size_t>(i)];
+    const model::SPR_Point& q = m.SPR_Points[static_cast<std::size_t>(i)];
     *out << Write_Formatted("(4F14.5)", {q.Position, q.yobs + q.backg, q.ycal + q.backg, q.backg}) << '\n';
   }
 }
@@ -606,7 +606,7 @@ bool Metropolis_Accept(Run_Context& rc, float dE, float T) {
 }
 
 std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const auto& A = rc.Arrays;
   const std::string file = rc.Code + ".pcr";
   auto& crc = const_cast<Run_Context&>(rc);
@@ -624,9 +624,9 @@ std::string Check_Search_Setup(const Run_Context& rc, bool annealing) {
     if (annealing && A.VX(j) != 0.0f) {
       bool population = false;
       for (int p = 1; p <= m.Nph && !population; ++p) {
-        const run::Domain_Set* ds = domain_set(crc, p);
+        const model::Domain_Set* ds = domain_set(crc, p);
         if (ds != nullptr && searched_phase(rc, p))
-          for (const run::Domain_Entry& d : ds->Domains)
+          for (const model::Domain_Entry& d : ds->Domains)
             population = population || static_cast<int>(d.Number[0]) == n || static_cast<int>(d.Number[1]) == n;
       }
       if (!population)

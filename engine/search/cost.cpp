@@ -10,18 +10,18 @@
 #include "engine/intensities/integrated_lsq.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/rigid_kernel.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/magnetic_domains.h"
 
 namespace engine::search {
 
-using run::Phase_Slot;
+using model::Phase_Slot;
 
 Cost_State& Search_Cost(run::Run_Context& rc) { return rc.State<Cost_State>(); }
 
 void Set_Cost_Label(run::Run_Context& rc, int phase) {
   Cost_State& s = Search_Cost(rc);
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const int ipr = m.pattern(1).Ipr;
   if (phase == 0) {
     s.Label = ipr == -1 || ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
@@ -51,7 +51,7 @@ float Observed_Sum(const run::Run_Context& rc, int pattern, int phase, int upper
 }
 
 bool Has_Search_Model(int jbt) {
-  return jbt == run::jbt::Nuclear || std::abs(jbt) == run::jbt::Symmetry_Modes || rigid_bodies::Kernel_For(jbt) != nullptr;
+  return jbt == model::jbt::Nuclear || std::abs(jbt) == model::jbt::Symmetry_Modes || rigid_bodies::Kernel_For(jbt) != nullptr;
 }
 
 namespace {
@@ -70,19 +70,19 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
   const int jbt = rc.Model.phase(phase).Jbt, n = c.pattern;
   const auto N = static_cast<std::size_t>(n);
   auto& A = rc.Arrays;
-  if (std::abs(jbt) == run::jbt::Rigid_Body) {
+  if (std::abs(jbt) == model::jbt::Rigid_Body) {
     rigid_bodies::Rigid_Body_State& st = rigid_bodies::State(rc);
     st.fit(rc.Model.Nph, static_cast<int>(rc.Model.Atoms.size()));
     st.Setup_Done[static_cast<std::size_t>(phase - 1)] = 0;
   }
-  const run::Phase_Record& ph = rc.Model.phase(phase);
-  const bool flipping = std::abs(jbt) == run::jbt::Nuclear_Magnetic && rc.Model.phase_pattern(phase, n).Itypdata == 2;
+  const model::Phase_Record& ph = rc.Model.phase(phase);
+  const bool flipping = std::abs(jbt) == model::jbt::Nuclear_Magnetic && rc.Model.phase_pattern(phase, n).Itypdata == 2;
   // Nuclear and magnetic scatterers: the nuclear part from the atom sums,
   // a satellite magnetic only, a fundamental reflection of a phase without
   // vectors plus the magnetic part of its moments (never a helix).
-  const bool combined = std::abs(jbt) == run::jbt::Nuclear_Magnetic && !flipping;
+  const bool combined = std::abs(jbt) == model::jbt::Nuclear_Magnetic && !flipping;
   if (combined) Search_Cost(rc).Sums.Evaluate(rc, lower);
-  const bool k0_moments = ph.Nvk == 0 && (ph.Isy == run::isy::Basis_Functions ? ph.Ireps != 0 : ph.MagMat > 0);
+  const bool k0_moments = ph.Nvk == 0 && (ph.Isy == model::isy::Basis_Functions ? ph.Ireps != 0 : ph.MagMat > 0);
   const structure_factors::Kernel k = rigid_bodies::Kernel_For(jbt);
   if (k == nullptr && !flipping) return;
   for (int r = c.upper; r >= std::max(lower, c.lower); --r) {
@@ -99,7 +99,7 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
       continue;
     }
     if (combined) {
-      const run::Vec3F H{h[0], h[1], h[2]};
+      const orbelin::Vec3F H{h[0], h[1], h[2]};
       float M = 0.0f;
       if (v != 0) {
         M = structure_factors::Magnetic_Value(rc, n, r, phase, H, v, c.s2[e], false, true, fm);
@@ -112,25 +112,25 @@ void kernel_f2(run::Run_Context& rc, int phase, int lower) {
       continue;
     }
     float F2 = 0.0f;
-    if (std::abs(jbt) == run::jbt::Magnetic) {
-      F2 = structure_factors::Magnetic_Value(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, v, c.s2[e], false, true, fm);
+    if (std::abs(jbt) == model::jbt::Magnetic) {
+      F2 = structure_factors::Magnetic_Value(rc, n, r, phase, orbelin::Vec3F{h[0], h[1], h[2]}, v, c.s2[e], false, true, fm);
     } else {
       const run::Reflection_Code code = run::Reflection_Code::Decode(A.IREFS(R, N));
-      F2 = k(rc, n, r, phase, run::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e],
+      F2 = k(rc, n, r, phase, orbelin::Vec3F{h[0], h[1], h[2]}, std::array<int, 4>{code.h, code.k, code.l, v}, c.s2[e],
              false);
     }
     A.FF(R, N) = F2;
-    if (std::abs(jbt) == run::jbt::Magnetic || std::abs(jbt) == run::jbt::Cone) rc.Arrays.Store_Magnetic_F2(r, n, F2);
+    if (std::abs(jbt) == model::jbt::Magnetic || std::abs(jbt) == model::jbt::Cone) rc.Arrays.Store_Magnetic_F2(r, n, F2);
   }
 }
 
 }  // namespace
 
 void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   Cost_State& s = Search_Cost(rc);
-  if (std::abs(ph.Jbt) == run::jbt::Symmetry_Modes) rc.State<Mode_Positions>().Clear(phase);
-  if (ph.Jbt == run::jbt::Nuclear || std::abs(ph.Jbt) == run::jbt::Symmetry_Modes)
+  if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) rc.State<Mode_Positions>().Clear(phase);
+  if (ph.Jbt == model::jbt::Nuclear || std::abs(ph.Jbt) == model::jbt::Symmetry_Modes)
     s.Sums.Evaluate(rc, lower);
   else
     kernel_f2(rc, phase, lower);
@@ -139,11 +139,11 @@ void Calculate_Trial_F2(run::Run_Context& rc, int phase, int lower) {
 namespace {
 
 float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(pattern);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  run::Param_Slot& scale = pp.slot(Phase_Slot::Scale);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  model::Param_Slot& scale = pp.slot(Phase_Slot::Scale);
   const int npts = std::min<int>(m.Npoi, static_cast<int>(m.SPR_Points.size()));
   Cost_State& cs = Search_Cost(rc);
   constexpr std::size_t lanes = 4;
@@ -199,14 +199,14 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
   const int iwg = m.pattern(pattern).Iwg;
   double num = 0.0;
   for (int i = 0; i < npts; ++i) {
-    run::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
+    model::SPR_Point& p = m.SPR_Points[static_cast<std::size_t>(i)];
     p.ycal = static_cast<float>(scale.value * y[static_cast<std::size_t>(i)]);
     const double d = static_cast<double>(p.yobs) - p.ycal;
     if (chi2) {
       double v = p.sigma2;
-      if (iwg == run::iwg::Maximum_Likelihood) {
+      if (iwg == model::iwg::Maximum_Likelihood) {
         v = m.Mean_Sigma2;
-      } else if (iwg == run::iwg::Unit || iwg == run::iwg::Weight_File) {
+      } else if (iwg == model::iwg::Unit || iwg == model::iwg::Weight_File) {
         // The weights of the agreement factors, with the point's variance.
         v = intensities::Observation_Variance(rc, pattern, phase, p.yobs, std::sqrt(std::max(p.sigma2, 0.0f)),
                                               p.ycal, 0.0f, intensities::Iwg2_Agreement_Factor).v;
@@ -230,10 +230,10 @@ float profile_cost(run::Run_Context& rc, int pattern, int phase, bool plot) {
 
 float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, int lower, float D,
                       bool plot, bool monte_carlo, float k = 1.0f) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& A = rc.Arrays;
   const auto N = static_cast<std::size_t>(pattern);
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const bool powder = std::abs(pp.iPow) >= 1;
   // k times the scale of each domain code (the codes past 24 take the
   // first), looked up once per evaluation.
@@ -253,7 +253,7 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
       if (A.ICOD(static_cast<std::size_t>(r), N) != 0) G += g_of(static_cast<std::size_t>(r));
     if (G > 0.0 && D > 0.0f) {
       for (int d = 1; d <= 24; ++d) {
-        run::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
+        model::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
         s.value = static_cast<float>(s.value * D / G);
       }
       fill_ks();
@@ -271,10 +271,10 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
     if (Role_Of(fobs, sigma, pp.Rmub, powder, monte_carlo) == Observation_Role::Member) continue;
     const double d = fobs - u;
     if (chi2) {
-      const float s = A.REFS(R, run::Refs_Column::Spacing, N);
+      const float s = A.REFS(R, model::Refs_Column::Spacing, N);
       const intensities::Variance v = intensities::Observation_Variance(
           rc, pattern, phase, fobs, sigma, static_cast<float>(u), s, intensities::Iwg2_Agreement_Factor);
-      const double w = iwg == run::iwg::Weight_File ? v.q : 1.0;
+      const double w = iwg == model::iwg::Weight_File ? v.q : 1.0;
       num += w * d * d / std::max(v.v, 1.0e-10);
     } else {
       num += std::abs(d);
@@ -283,7 +283,7 @@ float integrated_cost(run::Run_Context& rc, int pattern, int phase, int upper, i
     if (plot && static_cast<std::size_t>(groups) <= A.Y.rows) {
       A.Y(static_cast<std::size_t>(groups), N) = fobs;
       A.YC(static_cast<std::size_t>(groups), N) = static_cast<float>(u);
-      A.TXV(static_cast<std::size_t>(groups), N) = A.REFS(R, run::Refs_Column::Spacing, N);
+      A.TXV(static_cast<std::size_t>(groups), N) = A.REFS(R, model::Refs_Column::Spacing, N);
     }
     u = 0.0;
   }

@@ -10,7 +10,7 @@
 namespace engine::search {
 namespace {
 
-using run::Phase_Slot;
+using model::Phase_Slot;
 
 struct Row {
   float fobs, sigma, ff;
@@ -82,15 +82,15 @@ TEST(AnnealCost, RenormalisedScaleMatchesTheObservedSum) {
 // (two atoms sharing parameter 1, one more: 2), not the searched ones (Nre).
 TEST(AnnealCost, ChiSquareOverTheObservationsLessTheAtomsParameters) {
   Cost_Job j({{10, 1, 4}, {20, 2, 26}, {30, 1, 30}, {40, 1, 40}}, 0);
-  run::PCR_Model& m = j.rc.Model;
+  model::PCR_Model& m = j.rc.Model;
   m.pattern(1).Iwg = 2;
   j.job.pp().Int_Stats.Nobserv = 4;
   m.Nre = 1;
   m.Atoms.resize(2);
   m.phase(1).Nat = 2;
-  m.atom(1).slot(run::Atom_Column::X).number = 1;
-  m.atom(2).slot(run::Atom_Column::X).number = 1;
-  m.atom(2).slot(run::Atom_Column::Biso).number = 2;
+  m.atom(1).slot(model::Atom_Column::X).number = 1;
+  m.atom(2).slot(model::Atom_Column::X).number = 1;
+  m.atom(2).slot(model::Atom_Column::Biso).number = 2;
   Search_Cost(j.rc).Chi2 = true;
   const double P1 = (10 + 8) / 3.0, P2 = (20 + 52) / 3.0;
   const double expected = (36.0 / (1 + 0.04 * P1 * P1) + 36.0 / (4 + 0.04 * P2 * P2)) / (4 - 2);
@@ -101,9 +101,9 @@ TEST(AnnealCost, ChiSquareOverTheObservationsLessTheAtomsParameters) {
 // reflections; with Nscalef the sum of ycal is the observed sum.
 TEST(AnnealCost, ProfilePointsGiveTheProfileR) {
   Cost_Job j({{0, 1, 2}, {0, 1, 3}}, 1);
-  run::PCR_Model& m = j.rc.Model;
+  model::PCR_Model& m = j.rc.Model;
   m.pattern(1).Ipr = -1;
-  run::SPR_Point a, b;
+  model::SPR_Point a, b;
   a.yobs = 5;
   a.NRef_Count = 1;
   a.Slot_Last = 10;

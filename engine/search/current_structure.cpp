@@ -61,8 +61,8 @@ std::string display_part(const std::string& comment) {
 }  // namespace
 
 void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, std::ostream& out) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(f.phase);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(f.phase);
   const int last = std::min(f.first + f.n_at, static_cast<int>(m.Atoms.size()));
   if (last <= f.first) return;
   const auto& cell = m.phase_pattern(f.phase, f.pattern).Phase_Cell;
@@ -71,7 +71,7 @@ void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, s
   for (int i = 0; i < 6; ++i) out << orbelin::text::Write_F(cell[static_cast<std::size_t>(i)], 12, i < 3 ? 5 : 3);
   out << "\nbox -0.29 1.29  -0.31 1.31 -0.25 1.25\n";
   for (int a = f.first + 1; a <= last; ++a) {
-    const run::Atom_Record& at = m.atom(a);
+    const model::Atom_Record& at = m.atom(a);
     const std::array<float, 3> x = Mode_Displaced_Position(ph, at);
     std::string line = "Atom " + padded(at.Label, 6) + " " + padded(at.Typ, 4);
     for (int i = 0; i < 3; ++i) {

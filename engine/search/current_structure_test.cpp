@@ -13,11 +13,11 @@
 namespace engine::search {
 namespace {
 
-using run::Atom_Column;
+using model::Atom_Column;
 
 struct Structure_Job {
   intensities::testing::Job job{1, 10, 12};
-  run::PCR_Model& m = job.m;
+  model::PCR_Model& m = job.m;
   explicit Structure_Job(int n_at) {
     m.Atoms.resize(static_cast<std::size_t>(n_at));
     m.phase(1).Nat = n_at;
@@ -25,7 +25,7 @@ struct Structure_Job {
     job.pp().Phase_Cell = {8.48f, 5.397f, 6.959f, 90.0f, 90.0f, 90.0f};
   }
   void atom(int a, const char* label, const char* typ, float x, float y, float z, const char* comment) {
-    run::Atom_Record& at = m.atom(a);
+    model::Atom_Record& at = m.atom(a);
     at.Label = label;
     at.Typ = typ;
     at.P(Atom_Column::X) = x;
@@ -48,7 +48,7 @@ TEST(CurrentStructure, AtomLinesColoursBondsAndModes) {
   j.atom(1, "Pb", "PB", 0.1879f, 0.25f, 0.1672f, "# COLOR RED       BOND Pb O1 0.0 3.0");
   j.atom(2, "S", "S", 0.0654f, 0.25f, 0.6837f, "#  Color DEEPPINK  radius 0.4");
   j.atom(3, "O1", "O", 0.9f, 0.25f, 0.5f, "# COLOR DARKGREEN");
-  run::Phase_Record& ph = j.m.phase(1);
+  model::Phase_Record& ph = j.m.phase(1);
   ph.Mode_Vectors.push_back({1, "O1", "", 0.5f, {0.1f, 0.0f, 0.02f}});
   ph.Amplitudes.resize(1);
   ph.Amplitudes[0].Amplitude.value = 0.2f;

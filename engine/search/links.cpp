@@ -10,16 +10,16 @@ namespace engine::search {
 
 void Visit_Phase_Slots(run::Run_Context& rc, const Phase_Frame& f, bool with_domains,
                        const std::function<void(const Slot_Ref&)>& visit) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   for (int j = 1; j <= f.n_at; ++j) {
-    run::Atom_Record& a = m.atom(f.first + j);
-    for (run::Param_Slot& s : a.Par) visit({&s.value, s.number, s.code});
+    model::Atom_Record& a = m.atom(f.first + j);
+    for (model::Param_Slot& s : a.Par) visit({&s.value, s.number, s.code});
   }
-  for (run::Param_Slot& s : m.phase_pattern(f.phase, f.pattern).Profile) visit({&s.value, s.number, s.code});
+  for (model::Param_Slot& s : m.phase_pattern(f.phase, f.pattern).Profile) visit({&s.value, s.number, s.code});
   if (!with_domains) return;
   const int set = m.phase(f.phase).Domain_Set;
   if (set < 1 || set > static_cast<int>(m.Domain_Sets.size())) return;
-  for (run::Domain_Entry& d : m.Domain_Sets[static_cast<std::size_t>(set - 1)].Domains)
+  for (model::Domain_Entry& d : m.Domain_Sets[static_cast<std::size_t>(set - 1)].Domains)
     for (std::size_t k = 0; k < 2; ++k)
       visit({&d.Population[k], static_cast<int>(d.Number[k]), d.Code[k]});
 }
@@ -32,20 +32,20 @@ bool Phase_Carries(run::Run_Context& rc, const Phase_Frame& f, int n) {
 
 std::vector<Param_Links> Build_Param_Links(run::Run_Context& rc, const Phase_Frame& f,
                                            const std::vector<int>& numbers) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   std::vector<Param_Links> out(numbers.size());
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const int n = numbers[i];
     Param_Links& L = out[i];
     if (n == 0) continue;
     for (int j = 1; j <= f.n_at; ++j)
-      for (run::Param_Slot& s : m.atom(f.first + j).Par)
+      for (model::Param_Slot& s : m.atom(f.first + j).Par)
         if (s.number == n) L.slots.push_back({&s.value, s.number, s.code});
     if (!L.slots.empty()) {
       L.kind = Param_Links::Kind::Atoms;
       continue;
     }
-    for (run::Param_Slot& s : m.phase_pattern(f.phase, f.pattern).Profile)
+    for (model::Param_Slot& s : m.phase_pattern(f.phase, f.pattern).Profile)
       if (s.number == n) L.slots.push_back({&s.value, s.number, s.code});
     if (!L.slots.empty()) {
       L.kind = Param_Links::Kind::Phase;
@@ -53,10 +53,10 @@ std::vector<Param_Links> Build_Param_Links(run::Run_Context& rc, const Phase_Fra
     }
     const int set = m.phase(f.phase).Domain_Set;
     if (set < 1 || set > static_cast<int>(m.Domain_Sets.size())) continue;
-    run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(set - 1)];
+    model::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(set - 1)];
     if (ds.Domains.empty()) continue;
     for (std::size_t k = 0; k < 2; ++k)
-      for (run::Domain_Entry& d : ds.Domains)
+      for (model::Domain_Entry& d : ds.Domains)
         if (static_cast<int>(d.Number[k]) == n) L.slots.push_back({&d.Population[k], n, d.Code[k]});
     if (!L.slots.empty()) {
       L.kind = Param_Links::Kind::Domain;
@@ -119,14 +119,14 @@ void Set_Param_Value(run::Run_Context& rc, const Phase_Frame& f, int n, float x)
 
 void Write_Equivalent_Positions(const run::Run_Context& rc, const Phase_Frame& f, std::ostream& out,
                                 bool labels) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const orbelin::symmetry::Spg_Record& spg = m.phase(f.phase).Spg;
   out << "   \n";
   std::vector<orbelin::Vec3F> xx;
   for (int a = f.first + 1; a <= f.first + f.n_at && a <= static_cast<int>(m.Atoms.size()); ++a) {
-    const run::Atom_Record& at = m.atom(a);
-    const orbelin::Vec3F x{at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y),
-                                     at.P(run::Atom_Column::Z)};
+    const model::Atom_Record& at = m.atom(a);
+    const orbelin::Vec3F x{at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y),
+                                     at.P(model::Atom_Column::Z)};
     int n = 0;
     orbelin::symmetry::Equivalent_Positions(x, spg, n, xx);
     std::string name(16, ' ');

@@ -9,25 +9,25 @@
 namespace engine::search {
 namespace {
 
-using run::Atom_Column;
-using run::Phase_Slot;
+using model::Atom_Column;
+using model::Phase_Slot;
 
 // Two atoms in phase 1, parameters numbered by hand (multipliers in code).
 struct Links_Job {
   intensities::testing::Job job{1, 10, 12};
   run::Run_Context& rc = job.rc;
-  run::PCR_Model& m = job.m;
+  model::PCR_Model& m = job.m;
   Phase_Frame f{1, 1, 0, 2};
   Links_Job() {
     m.Atoms.resize(2);
     m.phase(1).Nat = 2;
   }
-  void carry(run::Param_Slot& s, int n, float mult, float value) {
+  void carry(model::Param_Slot& s, int n, float mult, float value) {
     s.number = n;
     s.code = mult;
     s.value = value;
   }
-  run::Param_Slot& atom(int a, Atom_Column c) { return m.atom(a).slot(c); }
+  model::Param_Slot& atom(int a, Atom_Column c) { return m.atom(a).slot(c); }
 };
 
 TEST(ParamLinks, StepsMoveEveryLinkedSlotByItsMultiplier) {
@@ -70,7 +70,7 @@ TEST(ParamLinks, StepsMoveEveryLinkedSlotByItsMultiplier) {
 TEST(ParamLinks, DomainStepsKeepThePopulationsInside) {
   Links_Job j;
   j.m.phase(1).Domain_Set = 1;
-  run::Domain_Set& ds = j.m.Domain_Sets[0];
+  model::Domain_Set& ds = j.m.Domain_Sets[0];
   ds.Domains.resize(2);
   ds.Domains[0].Population = {0.7f, 0.0f};
   ds.Domains[0].Number = {2.0f, 0.0f};

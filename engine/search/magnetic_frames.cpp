@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -77,12 +77,12 @@ V3 cell_metric_b(float r, float phi, float theta, const orbelin::crystal::Cell_T
   return o;
 }
 
-void copies(Frame_State& st, const run::Phase_Record& ph) {
+void copies(Frame_State& st, const model::Phase_Record& ph) {
   st.rot.clear();
   st.tr.clear();
   st.op.clear();
   const int n = std::min<int>(ph.Nsym, static_cast<int>(ph.Operators.size()));
-  if (ph.Jbt == run::jbt::Cone || n <= 0) {
+  if (ph.Jbt == model::jbt::Cone || n <= 0) {
     st.rot.push_back(identity());
     st.tr.push_back({0, 0, 0});
     st.op.push_back(0);
@@ -90,7 +90,7 @@ void copies(Frame_State& st, const run::Phase_Record& ph) {
   }
   for (int pass = 0; pass < (ph.Cen == 2 ? 2 : 1); ++pass)
     for (int g = 0; g < n; ++g) {
-      const run::Phase_Operator& o = ph.Operators[static_cast<std::size_t>(g)];
+      const model::Phase_Operator& o = ph.Operators[static_cast<std::size_t>(g)];
       M3 R = g == 0 ? identity() : rotation_of(o.Rot_Code);
       V3 t{o.Tr[0], o.Tr[1], o.Tr[2]};
       if (pass == 1) {
@@ -111,7 +111,7 @@ std::string sk_line(const V3& R, const V3& I, double psi) {
   return l + Write_F(psi, 9, 5);
 }
 
-std::string atom_line(const run::Atom_Record& a, const V3& r) {
+std::string atom_line(const model::Atom_Record& a, const V3& r) {
   std::string l = "ATOM " + (a.Label + std::string(6, ' ')).substr(0, 6) + " ";
   for (double v : r) l += Write_F(v, 12, 5);
   return l + "     " + (a.Typ + std::string(4, ' ')).substr(0, 4);
@@ -126,8 +126,8 @@ std::array<float, 3> Cell_Metric_A(float M, float phi, float theta, float gamma)
 }
 
 void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostream& out) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
   Frame_State& st = rc.State<Frame_State>();
   if (st.header_done.size() <= static_cast<std::size_t>(p)) st.header_done.resize(static_cast<std::size_t>(p) + 1, 0);
   if (st.phase != p || st.rot.empty()) {
@@ -147,9 +147,9 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
   }
   out << "   " << Write_I(ncopies, 3) << '\n';
   const int ajbt = std::abs(ph.Jbt);
-  const bool spherical = ph.Jbt == run::jbt::Magnetic_Spherical || ph.Jbt == run::jbt::Nuclear_Magnetic_Spherical || ph.Jbt == run::jbt::Modulated_Spherical;
+  const bool spherical = ph.Jbt == model::jbt::Magnetic_Spherical || ph.Jbt == model::jbt::Nuclear_Magnetic_Spherical || ph.Jbt == model::jbt::Modulated_Spherical;
   const float gamma = ph.Cell.Angles[2];
-  const run::Atom_Record& lead = m.atom(first + 1);
+  const model::Atom_Record& lead = m.atom(first + 1);
   auto k_of = [&](int v) {
     if (v < 1 || v > static_cast<int>(ph.Vectors.size())) return V3{0, 0, 0};
     const auto& K = ph.Vectors[static_cast<std::size_t>(v - 1)].K;
@@ -157,12 +157,12 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
   };
   auto dot = [](const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
   for (int j = 1; j <= ph.Nat; ++j) {
-    const run::Atom_Record& a = m.atom(first + j);
+    const model::Atom_Record& a = m.atom(first + j);
     if (a.Mag <= 0) continue;
     V3 r{a.P_at(1), a.P_at(2), a.P_at(3)}, R{}, I{}, F{};
     double phase_a = 0.0;
     int v = 1;
-    if (ajbt == run::jbt::Cone) {
+    if (ajbt == model::jbt::Cone) {
       const float Phi = lead.P_at(9), Theta = lead.P_at(10), M = a.P_at(6);
       const auto re = Cell_Metric_A(M, Phi + 180.0f, 90.0f - Theta, gamma);
       const auto im = Cell_Metric_A(M, Phi - 90.0f, 90.0f, gamma);
@@ -192,7 +192,7 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
     for (int c = 0; c < ncopies; ++c) {
       V3 rc_ = r;
       V3 nc{};
-      if (ajbt != run::jbt::Cone) {
+      if (ajbt != model::jbt::Cone) {
         rc_ = times(st.rot[static_cast<std::size_t>(c)], r);
         for (std::size_t i = 0; i < 3; ++i) rc_[i] += st.tr[static_cast<std::size_t>(c)][i];
       }
@@ -202,18 +202,18 @@ void Write_Magnetic_Structure(run::Run_Context& rc, int p, int first, std::ostre
         repeated = repeated || std::abs(s[0] - rc_[0]) + std::abs(s[1] - rc_[1]) + std::abs(s[2] - rc_[2]) <= 0.0003;
       if (repeated) continue;
       seen.push_back(rc_);
-      const int vv = ajbt == run::jbt::Cone || v < 1 || v > 384 ? 1 : v;
+      const int vv = ajbt == model::jbt::Cone || v < 1 || v > 384 ? 1 : v;
       double psi = ph.Nvk != 0 ? dot(k_of(vv), nc) : 0.0;
       psi += phase_a;
-      if (ajbt == run::jbt::Cone) {
+      if (ajbt == model::jbt::Cone) {
         psi = a.P_at(8) + psi - dot(k_of(1), rc_);
         out << atom_line(a, rc_) << '\n';
-        if (m.phase_pattern(p, 1).Irf == run::irf::Generate) out << sk_line(F, V3{0, 0, 0}, 0.0) << '\n';
+        if (m.phase_pattern(p, 1).Irf == model::irf::Generate) out << sk_line(F, V3{0, 0, 0}, 0.0) << '\n';
         out << sk_line(R, I, psi) << '\n';
         continue;
       }
       M3 Mm = identity();
-      const run::Phase_Operator& o = ph.Operators[static_cast<std::size_t>(st.op[static_cast<std::size_t>(c)])];
+      const model::Phase_Operator& o = ph.Operators[static_cast<std::size_t>(st.op[static_cast<std::size_t>(c)])];
       if (a.Mag >= 1 && a.Mag <= static_cast<int>(o.Mag_Codes.size())) {
         Mm = rotation_of(o.Mag_Codes[static_cast<std::size_t>(a.Mag - 1)]);
         if (a.Mag <= static_cast<int>(o.Mag_Phases.size())) psi += o.Mag_Phases[static_cast<std::size_t>(a.Mag - 1)];

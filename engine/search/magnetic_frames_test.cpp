@@ -24,10 +24,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 // magnetic set.
 struct Frame_Job {
   intensities::testing::Job job{1, 10, 12};
-  run::PCR_Model& m = job.m;
+  model::PCR_Model& m = job.m;
   explicit Frame_Job(int cen) {
     m.Atoms.resize(3);
-    run::Phase_Record& ph = m.phase(1);
+    model::Phase_Record& ph = m.phase(1);
     ph.Jbt = 1;
     ph.Nat = 3;
     ph.Nsym = 2;
@@ -47,7 +47,7 @@ struct Frame_Job {
     atom(3, "O1", 0, 0, {0.1f, 0.1f, 0.1f}, {0.0f, 0.0f, 0.0f}, 0.0f);
   }
   void atom(int a, const char* label, int mag, int vek, std::array<float, 3> x, std::array<float, 3> R, float ph) {
-    run::Atom_Record& at = m.atom(a);
+    model::Atom_Record& at = m.atom(a);
     at.Label = label;
     at.Typ = "MFE3";
     at.Mag = mag;
@@ -125,7 +125,7 @@ std::vector<double> numbers_of(const std::string& line) {
 TEST(MagneticFrames, ConeWritesOneCopyWithItsAxialPart) {
   for (int irf : {0, 4}) {
     Frame_Job j(1);
-    run::Phase_Record& ph = j.m.phase(1);
+    model::Phase_Record& ph = j.m.phase(1);
     ph.Jbt = 5;
     ph.Nvk = 1;
     ph.Vectors = {{{0.0f, 0.0f, 0.25f}}};

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/search/cell_metric.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/symmetry/operator_text.h"
@@ -24,7 +24,7 @@ using orbelin::text::Trim_Right;
 using orbelin::text::Upper_Case;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Phase_Record;
+using model::Phase_Record;
 using run::Run_Context;
 
 namespace {
@@ -121,7 +121,7 @@ void time_reversal_lines(const Phase_Record& ph, std::ostream& out) {
 // and the state of the atom lines (the envelope text the last display text
 // named, the axes of a cone).
 struct Magnetic_Block {
-  const run::PCR_Model& m;
+  const model::PCR_Model& m;
   const Phase_Record& ph;
   std::ostream& out;
   const int mode;
@@ -132,10 +132,10 @@ struct Magnetic_Block {
   std::string env = " ";
   V3 e1{}, e2{}, e3{};
 
-  Magnetic_Block(const run::PCR_Model& m_, int n, int atom_offset, std::ostream& out_, int mode_,
+  Magnetic_Block(const model::PCR_Model& m_, int n, int atom_offset, std::ostream& out_, int mode_,
                  const Viewer_Domain* domain_)
       : m(m_), ph(m_.phase(n)), out(out_), mode(domain_ != nullptr ? -1 : mode_), domain(domain_),
-        cone(domain_ == nullptr && std::abs(ph.Jbt) == run::jbt::Cone), basis(!cone && ph.Isy == run::isy::Basis_Functions),
+        cone(domain_ == nullptr && std::abs(ph.Jbt) == model::jbt::Cone), basis(!cone && ph.Isy == model::isy::Basis_Functions),
         irf1(m_.NPATT >= 1 ? m_.phase_pattern(n, 1).Irf : 1), first(atom_offset + 1), last(atom_offset + ph.Nat),
         poly_ends(domain_ == nullptr && (mode > 0 || (mode == -10 && basis))) {}
 
@@ -145,8 +145,8 @@ struct Magnetic_Block {
     vectors();
     symmetry();
     for (int i = first; i <= last; ++i) {
-      const run::Atom_Record& a = m.atom(i);
-      const V3 x = moved({a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)});
+      const model::Atom_Record& a = m.atom(i);
+      const V3 x = moved({a.P(model::Atom_Column::X), a.P(model::Atom_Column::Y), a.P(model::Atom_Column::Z)});
       if (cone)
         cone_atom(i, a, x);
       else if (basis)
@@ -168,7 +168,7 @@ struct Magnetic_Block {
     } else if (ph.Vectors.empty()) {
       out << "K     0.00000   0.00000   0.00000\n";
     } else {
-      for (const run::Propagation_Vector& v : ph.Vectors) kline(v.K);
+      for (const model::Propagation_Vector& v : ph.Vectors) kline(v.K);
     }
   }
 
@@ -201,7 +201,7 @@ struct Magnetic_Block {
 
   // The display text of an atom's comment; a comment naming an envelope
   // sets the group text of the MATOM lines that follow instead.
-  std::string display(const run::Atom_Record& a) {
+  std::string display(const model::Atom_Record& a) {
     const std::string T = padded_to(a.Comment, 80);
     const std::size_t e = Upper_Case(T).find("ENVELOP");
     if (e != std::string::npos) {
@@ -210,7 +210,7 @@ struct Magnetic_Block {
     }
     return Viewer_Display_Text(a.Comment, poly_ends);
   }
-  static std::string species(const run::Atom_Record& a) {
+  static std::string species(const model::Atom_Record& a) {
     std::string s = padded_to(a.Typ, 4).substr(1, 2);
     if (std::isdigit(static_cast<unsigned char>(s[1]))) s.resize(1);
     return padded_to(s, 4);
@@ -236,8 +236,8 @@ struct Magnetic_Block {
 
   // A cone (|Jbt| 5): the axes from the first atom's angles, the rotating
   // and the constant parts of each atom's moment.
-  void cone_atom(int i, const run::Atom_Record& a, const V3& x) {
-    const double magph = a.P(run::Atom_Column::Mphas);
+  void cone_atom(int i, const model::Atom_Record& a, const V3& x) {
+    const double magph = a.P(model::Atom_Column::Mphas);
     auto P = [&](int k) { return static_cast<double>(a.P_at(k)); };
     if (i == first) {
       const double f = P(9) * deg, t = P(10) * deg;
@@ -263,12 +263,12 @@ struct Magnetic_Block {
 
   // Basis functions (Isy -2): one MATOM a symmetry operator, its moment the
   // sum of the coefficients times the operator's basis vectors.
-  void basis_atom(const run::Atom_Record& a, const V3& x) {
+  void basis_atom(const model::Atom_Record& a, const V3& x) {
     if (a.N_t == 0 || a.N_t == 2) return;
-    const double magph = a.P(run::Atom_Column::Mphas);
+    const double magph = a.P(model::Atom_Column::Mphas);
     const std::string D = display(a);
     for (int g = 0; g < ph.Nsym && g < static_cast<int>(ph.Operators.size()); ++g) {
-      const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+      const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
       const orbelin::Mat3I R = g == 0 ? rotation_of(0) : rotation_of(op.Rot_Code);
       V3 p{};
       for (std::size_t r = 0; r < 3; ++r)
@@ -283,7 +283,7 @@ struct Magnetic_Block {
   }
   // The moment of an atom under one operator from its basis-function
   // coefficients (a coefficient flagged imaginary is i times its value).
-  void basis_moment(const run::Atom_Record& a, const run::Phase_Operator& op, V3& re, V3& im) const {
+  void basis_moment(const model::Atom_Record& a, const model::Phase_Operator& op, V3& re, V3& im) const {
     const int s = a.Mag - 1;
     const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
     for (int b = 0; b < std::min(ph.N_Bas, 9); ++b) {
@@ -313,9 +313,9 @@ struct Magnetic_Block {
 
   // Moments (or their Fourier components) by axis, in spherical form or as
   // a helix; an atom on the site of an earlier one adds its SKP line alone.
-  void moment_atom(int i, const run::Atom_Record& a, const V3& x) {
+  void moment_atom(int i, const model::Atom_Record& a, const V3& x) {
     if (mode == -10 && a.N_t != 1 && a.N_t != 3) return;
-    const double magph = a.P(run::Atom_Column::Mphas);
+    const double magph = a.P(model::Atom_Column::Mphas);
     auto P = [&](int k) { return static_cast<double>(a.P_at(k)); };
     V3 re{}, im{};
     if (ph.Hel == 2) {
@@ -326,7 +326,7 @@ struct Magnetic_Block {
                  std::cos(f) * std::cos(c) - std::sin(f) * std::cos(t) * std::sin(c), std::sin(t) * std::sin(c)};
       re = crystal_components(ph, {P(6) * u[0], P(6) * u[1], P(6) * u[2]});
       im = crystal_components(ph, {P(7) * w[0], P(7) * w[1], P(7) * w[2]});
-    } else if (ph.Jbt == run::jbt::Magnetic_Spherical || ph.Jbt == run::jbt::Nuclear_Magnetic_Spherical) {
+    } else if (ph.Jbt == model::jbt::Magnetic_Spherical || ph.Jbt == model::jbt::Nuclear_Magnetic_Spherical) {
       re = spherical(ph, P(6), P(7), P(8));
       im = spherical(ph, P(9), P(10), P(11));
     } else {
@@ -336,9 +336,9 @@ struct Magnetic_Block {
     const std::string D = display(a);
     bool coincident = false;
     for (int j = first; j < i && !coincident && domain == nullptr; ++j) {
-      const run::Atom_Record& b = m.atom(j);
-      coincident = std::abs(b.P(run::Atom_Column::X) - x[0]) + std::abs(b.P(run::Atom_Column::Y) - x[1]) +
-                       std::abs(b.P(run::Atom_Column::Z) - x[2]) <
+      const model::Atom_Record& b = m.atom(j);
+      coincident = std::abs(b.P(model::Atom_Column::X) - x[0]) + std::abs(b.P(model::Atom_Column::Y) - x[1]) +
+                       std::abs(b.P(model::Atom_Column::Z) - x[2]) <
                    0.001;
     }
     if (!coincident) matom(padded_to(a.Label, 6), species(a), x);
@@ -362,13 +362,13 @@ std::string Magnetic_Domain_Viewer_Name(const Run_Context& rc, int n, int d) {
 }
 
 void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(n);
   if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
-  const run::Domain_Set& set = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+  const model::Domain_Set& set = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
   if (set.Twin) return;
   int d = 0;
-  for (const run::Domain_Entry& e : set.Domains) {
+  for (const model::Domain_Entry& e : set.Domains) {
     ++d;
     const std::string name = Magnetic_Domain_Viewer_Name(rc, n, d);
     std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);

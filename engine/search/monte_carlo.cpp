@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/intensities/integrated_lsq.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/search/cost.h"
 #include "engine/search/links.h"
@@ -18,7 +18,7 @@
 namespace engine::search {
 
 using orbelin::text::Write_Formatted;
-using run::Phase_Slot;
+using model::Phase_Slot;
 using run::Run_Context;
 
 namespace {
@@ -32,7 +32,7 @@ void to_files(Run_Context& rc, const std::string& line) {
 float trial_scale(Run_Context& rc, int p, int upper, int lower, float sum_obs) {
   if (rc.Model.Nscalef == 0) return 1.0f;
   const auto& A = rc.Arrays;
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, 1);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, 1);
   double calc = 0.0;
   for (int r = upper; r >= lower; --r) {
     const auto R = static_cast<std::size_t>(r);
@@ -65,7 +65,7 @@ std::vector<std::string> parameter_lines(const Run_Context& rc, int k, const std
 }  // namespace
 
 void MonteCarlo_Search(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   run::Init_Random_Seed(rc, std::span<const int>(m.Seeds));
   Set_Cost_Label(rc, 0);
   Search_Cost(rc).Chi2 = false;  // the search scores by RF2
@@ -74,14 +74,14 @@ void MonteCarlo_Search(Run_Context& rc) {
   const int kept = Kept_Solutions(rc);
   int S = 0, last_searched = 0;
   for (int p = 1; p <= m.Nph; ++p) {
-    run::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
     const int nref = pp.Nrefl_Int;
     S += nref;
     if (m.Num_Ref == 0 || m.Num_Ref > nref) m.Num_Ref = nref;
     const int upper = nref + std::max(rc.Dims.MaxREFLX - S, 0);
     const int all_lower = std::max(rc.Dims.MaxREFLX - S, 0) + 1;
     const int lower = std::max(upper - m.Num_Ref, 0) + 1;
-    if (std::abs(pp.Irf) != run::irf::Integrated) continue;
+    if (std::abs(pp.Irf) != model::irf::Integrated) continue;
     last_searched = p;
     const Phase_Frame f{1, p, m.atoms_before(p), m.phase(p).Nat};
     const float A_ = pp.value(Phase_Slot::Cell_A), B_ = pp.value(Phase_Slot::Cell_A + 1),
@@ -158,7 +158,7 @@ void MonteCarlo_Search(Run_Context& rc) {
     run::Write_Msg(rc, "");
     if (m.Nscalef != 0)
       for (int d : {1, 2, 3, 4, 5, 6}) {
-        run::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
+        model::Param_Slot& s = pp.slot(intensities::Scale_Place(d));
         s.value *= k;
       }
   }

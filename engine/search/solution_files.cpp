@@ -16,13 +16,13 @@ namespace {
 // The searched atom parameters of every phase at solution k (the leading
 // slot of each number takes SOLUC(n, k), the others follow).
 void load_atoms(run::Run_Context& rc, int k) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& A = rc.Arrays;
   const std::size_t rows = A.SOLUC.rows;
   std::vector<char> handled(rows + 1, 0);
   std::vector<float> shift(rows + 1, 0.0f);
-  for (run::Atom_Record& a : m.Atoms)
-    for (run::Param_Slot& s : a.Par) {
+  for (model::Atom_Record& a : m.Atoms)
+    for (model::Param_Slot& s : a.Par) {
       const int n = s.number;
       if (n < 1 || static_cast<std::size_t>(n) > rows || A.NUMPAR(n) == 0) continue;
       const auto N = static_cast<std::size_t>(n);
@@ -40,7 +40,7 @@ void load_atoms(run::Run_Context& rc, int k) {
 }  // namespace
 
 void Write_Solution_Files(run::Run_Context& rc, int pattern, int searched_phase) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const int kept = Kept_Solutions(rc);
   if (kept > 9)
     for (int ch : {7, 8})

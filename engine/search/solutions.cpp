@@ -7,7 +7,7 @@ namespace engine::search {
 
 Solution_Table& Solutions(run::Run_Context& rc) { return rc.State<Solution_Table>(); }
 
-int Kept_Solutions(const run::Run_Context& rc) { return std::clamp(rc.Model.Nsolu, 0, run::NSOL); }
+int Kept_Solutions(const run::Run_Context& rc) { return std::clamp(rc.Model.Nsolu, 0, model::NSOL); }
 
 float Uniform_01(run::Run_Context& rc) {
   return static_cast<float>(rc.Random() >> 8) * (1.0f / 16777216.0f);
@@ -80,7 +80,7 @@ void Apply_Best_Solution(run::Run_Context& rc, const Phase_Frame& f) {
 
 void Apply_Solution_Flags(run::Run_Context& rc, int k) {
   const Solution_Table& t = Solutions(rc);
-  if (t.Flags_Phase < 1 || t.Flags_Phase > rc.Model.Nph || k < 1 || k > run::NSOL) return;
+  if (t.Flags_Phase < 1 || t.Flags_Phase > rc.Model.Nph || k < 1 || k > model::NSOL) return;
   const std::vector<int>& flags = t.Imag_Flags[static_cast<std::size_t>(k - 1)];
   std::vector<int>& into = rc.Model.phase(t.Flags_Phase).Basis_Imag_Flags;
   if (flags.size() == into.size()) into = flags;

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 #include "engine/search/links.h"
 
 namespace engine::search {
@@ -15,13 +15,13 @@ namespace engine::search {
 inline constexpr float Unfilled_Solution = 9.9999e34f;
 
 struct Solution_Table {
-  std::array<float, run::NSOL> Best_RF2_List{};
+  std::array<float, model::NSOL> Best_RF2_List{};
   int Insertions = 0;  // trials inserted in the current phase
   // The real/imaginary indicators of the basis-function coefficients of
   // phase Flags_Phase at each solution, which the real/imaginary switches
   // of a search change with the parameters.
   int Flags_Phase = 0;
-  std::array<std::vector<int>, run::NSOL> Imag_Flags;
+  std::array<std::vector<int>, model::NSOL> Imag_Flags;
   void Clear() {
     Best_RF2_List.fill(Unfilled_Solution);
     Insertions = 0;

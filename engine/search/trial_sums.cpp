@@ -7,14 +7,14 @@
 
 #include "engine/intensities/extinction.h"
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
 
 namespace engine::search {
 
-using run::Atom_Column;
+using model::Atom_Column;
 using run::Run_Context;
 
 std::array<float, 3> Reflection_Indices(const Run_Context& rc, int pattern, int phase, int r) {
@@ -22,7 +22,7 @@ std::array<float, 3> Reflection_Indices(const Run_Context& rc, int pattern, int 
   const run::Reflection_Code code = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, N));
   std::array<float, 3> H{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int v = rc.Arrays.IHKL(R, N);
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   if (v > 0 && v <= static_cast<int>(ph.Vectors.size()))
     for (std::size_t i = 0; i < 3; ++i) H[i] += ph.Vectors[static_cast<std::size_t>(v - 1)].K[i];
   return H;
@@ -36,8 +36,8 @@ float Quadratic_S2(const std::array<std::array<float, 3>, 3>& G, const std::arra
 namespace {
 
 // Operator k of the phase as an integer rotation and a translation.
-void phase_operator(const run::Phase_Record& ph, int k, orbelin::Mat3I& R, orbelin::Vec3F& t) {
-  const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+void phase_operator(const model::Phase_Record& ph, int k, orbelin::Mat3I& R, orbelin::Vec3F& t) {
+  const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
   R = {};
   if (op.Rot_Code != 0) {
     R = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
@@ -48,12 +48,12 @@ void phase_operator(const run::Phase_Record& ph, int k, orbelin::Mat3I& R, orbel
   t = op.Tr;
 }
 
-int operator_count(const run::Phase_Record& ph, int n_op) {
+int operator_count(const model::Phase_Record& ph, int n_op) {
   return std::clamp(n_op, 0, static_cast<int>(ph.Operators.size()));
 }
 
 // Rotated indices h R and h.t of reflection k of n_ref under every operator.
-void rotate_indices(const run::Phase_Record& ph, int n_op, const std::array<float, 3>& h, int k,
+void rotate_indices(const model::Phase_Record& ph, int n_op, const std::array<float, 3>& h, int k,
                     int n_ref, float* hx, float* hy, float* hz, float* ht) {
   for (int o = 0; o < n_op; ++o) {
     orbelin::Mat3I R;
@@ -73,7 +73,7 @@ void rotate_indices(const run::Phase_Record& ph, int n_op, const std::array<floa
 }
 
 // The parameters an atom's sums depend on: x y z B Occ and the betas.
-std::array<float, 11> atom_parameters(const run::Atom_Record& a, const float* X) {
+std::array<float, 11> atom_parameters(const model::Atom_Record& a, const float* X) {
   std::array<float, 11> p{};
   for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] = X != nullptr ? X[i] : a.P_at(i + 1);
   p[3] = a.P(Atom_Column::Biso);
@@ -130,10 +130,10 @@ void atom_sums(int n_op, int n_ref, int stride, const float* __restrict hx, cons
 }
 
 float species_fpp(const Run_Context& rc, int pattern, int atom) {
-  const run::Pattern_Record& pat = rc.Model.pattern(pattern);
+  const model::Pattern_Record& pat = rc.Model.pattern(pattern);
   if (atom < 1 || atom > static_cast<int>(pat.Atom_Species.size())) return 0.0f;
   const int sp = pat.Atom_Species[static_cast<std::size_t>(atom - 1)][0];
-  if (sp < 1 || sp > run::N_SPE) return 0.0f;
+  if (sp < 1 || sp > model::N_SPE) return 0.0f;
   return pat.Species[static_cast<std::size_t>(sp - 1)].Dfpp;
 }
 
@@ -159,12 +159,12 @@ struct Finish_Terms {
 };
 
 Finish_Terms finish_terms(const Run_Context& rc, int pattern, int phase) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
   Finish_Terms t;
   t.fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
-  t.stored = pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored;
-  t.cross = std::abs(pp.Irf) == run::irf::Integrated && std::abs(pp.iPow) < 2;
+  t.stored = pp.Irf == model::irf::Structure_Factor_List || pp.Irf == model::irf::Integrated_Stored;
+  t.cross = std::abs(pp.Irf) == model::irf::Integrated && std::abs(pp.iPow) < 2;
   t.M = static_cast<float>(ph.Mult_Int != 0 ? ph.Mult_Int : 1);
   return t;
 }
@@ -202,11 +202,11 @@ float finish(Run_Context& rc, const Finish_Terms& t, int pattern, int r, float A
 // The displaced positions of the phase, built when its flag is clear.
 const std::vector<std::array<float, 3>>& mode_positions(Run_Context& rc, int phase, int first, int n_at) {
   Mode_Positions& mp = rc.State<Mode_Positions>();
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   if (mp.X.size() < m.Atoms.size()) mp.X.resize(m.Atoms.size());
   if (static_cast<int>(mp.Built.size()) <= m.Nph) mp.Built.resize(static_cast<std::size_t>(m.Nph) + 1, 0);
   if (mp.Built[static_cast<std::size_t>(phase)]) return mp.X;
-  const run::Phase_Record& ph = m.phase(phase);
+  const model::Phase_Record& ph = m.phase(phase);
   for (int j = 1; j <= n_at; ++j) {
     mp.X[static_cast<std::size_t>(first + j - 1)] = Mode_Displaced_Position(ph, m.atom(first + j));
   }
@@ -216,7 +216,7 @@ const std::vector<std::array<float, 3>>& mode_positions(Run_Context& rc, int pha
 
 float one_reflection(Run_Context& rc, int pattern, int upper, int r, int phase, int n_op, int n_at,
                      int first, int c, const std::array<float, 3>& h, float s2, bool displaced) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   const Atom_FF_Cache& cache = rc.State<Atom_FF_Cache>();
   n_op = operator_count(ph, n_op);
   std::vector<float> hx(static_cast<std::size_t>(n_op)), hy(hx.size()), hz(hx.size()), ht(hx.size());
@@ -224,7 +224,7 @@ float one_reflection(Run_Context& rc, int pattern, int upper, int r, int phase, 
   const std::vector<std::array<float, 3>>* X = displaced ? &mode_positions(rc, phase, first, n_at) : nullptr;
   float A = 0.0f, A2 = 0.0f, B = 0.0f, B2 = 0.0f;
   for (int j = 1; j <= n_at; ++j) {
-    const run::Atom_Record& atom = rc.Model.atom(first + j);
+    const model::Atom_Record& atom = rc.Model.atom(first + j);
     const auto p = atom_parameters(atom, X ? (*X)[static_cast<std::size_t>(first + j - 1)].data() : nullptr);
     float a = 0.0f, b = 0.0f;
     atom_sums(n_op, 1, 1, hx.data(), hy.data(), hz.data(), ht.data(), &s2, p, c == 1, &a, &b);
@@ -243,8 +243,8 @@ float one_reflection(Run_Context& rc, int pattern, int upper, int r, int phase, 
 
 void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int upper, int lower,
                         const std::array<std::array<float, 3>, 3>& G) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
   const int n_at = ph.Nat;
   const long long N = static_cast<long long>(upper - lower + 1) * n_at;
   if (N > rc.Dims.MaxPOINT) {
@@ -273,9 +273,9 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
   c.hy.resize(ops);
   c.hz.resize(ops);
   c.ht.resize(ops);
-  const run::Pattern_Record& pat = m.pattern(pattern);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  const float lambda0 = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(run::Pattern_Slot::Lambda).value;
+  const model::Pattern_Record& pat = m.pattern(pattern);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  const float lambda0 = pp.Int_Lambda > 0.0f ? pp.Int_Lambda : pat.slot(model::Pattern_Slot::Lambda).value;
   std::size_t e = 0;
   for (int r = upper; r >= lower; --r) {
     const int k = upper - r;
@@ -285,7 +285,7 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
     c.s2[static_cast<std::size_t>(k)] = s2;
     rotate_indices(ph, c.n_op, H, k, n_ref, c.hx.data(), c.hy.data(), c.hz.data(), c.ht.data());
     const float lambda =
-        pp.Jtyp == -1 ? rc.Arrays.REFS(static_cast<std::size_t>(r), run::Refs_Column::Alpha, static_cast<std::size_t>(pattern)) : lambda0;
+        pp.Jtyp == -1 ? rc.Arrays.REFS(static_cast<std::size_t>(r), model::Refs_Column::Alpha, static_cast<std::size_t>(pattern)) : lambda0;
     intensities::Extinction_Factor(rc, pattern, r, phase, H, s2, lambda);
     for (int j = 1; j <= n_at; ++j, ++e) {
       const int a = first + j;
@@ -296,8 +296,8 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
         mp = std::abs(pat.Atom_Species[static_cast<std::size_t>(a - 1)][1]);
       }
       float f = 0.0f;
-      if (sp >= 1 && sp <= run::N_SPE) {
-        const run::Species_Record& s = pat.Species[static_cast<std::size_t>(sp - 1)];
+      if (sp >= 1 && sp <= model::N_SPE) {
+        const model::Species_Record& s = pat.Species[static_cast<std::size_t>(sp - 1)];
         if (pat.Nsc < 0 && sp <= std::abs(pat.Nsc) && s.User_FF_Count > 0) {
           float v = 0.0f;
           structure_factors::Interp_User_FormFactor(rc, pattern, 2000.0f * std::sqrt(s2), sp, v);
@@ -310,7 +310,7 @@ void Precompute_Atom_FF(Run_Context& rc, int pattern, int phase, int first, int 
         }
       }
       c.f[e] = f;
-      if (mp >= 1 && mp <= run::N_SPE) {
+      if (mp >= 1 && mp <= model::N_SPE) {
         float fm = 0.0f;
         if (pat.Nsc < 0 && mp <= std::abs(pat.Nsc)) {
           structure_factors::Interp_User_FormFactor(rc, pattern, 2000.0f * std::sqrt(s2), mp, fm);
@@ -357,13 +357,13 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
   const int n = upper_ - lower_ + 1;
   if (n <= 0) return;
   const int n_ref = c.n_ref();
-  const run::Phase_Record& ph = rc.Model.phase(phase_);
+  const model::Phase_Record& ph = rc.Model.phase(phase_);
   const bool acentric = ph.Cen == 1;
-  const bool displaced = std::abs(ph.Jbt) == run::jbt::Symmetry_Modes;
+  const bool displaced = std::abs(ph.Jbt) == model::jbt::Symmetry_Modes;
   const std::vector<std::array<float, 3>>* X = displaced ? &mode_positions(rc, phase_, first_, n_at_) : nullptr;
   for (int j = 0; j < n_at_; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    const run::Atom_Record& atom = rc.Model.atom(first_ + j + 1);
+    const model::Atom_Record& atom = rc.Model.atom(first_ + j + 1);
     const auto p = atom_parameters(atom, X ? (*X)[static_cast<std::size_t>(first_ + j)].data() : nullptr);
     if (cur_[J].filled && cur_[J].p == p) continue;
     if (prev_[J].filled && prev_[J].p == p) {
@@ -408,10 +408,10 @@ void Trial_Sums::Evaluate(Run_Context& rc, int lower) {
   finish_block(N, t, TA, TA2, TB, TB2, column(rc.Arrays.FF), column(rc.Arrays.ASFA), column(rc.Arrays.BSFA));
 }
 
-std::array<float, 3> Mode_Displaced_Position(const run::Phase_Record& ph, const run::Atom_Record& a) {
+std::array<float, 3> Mode_Displaced_Position(const model::Phase_Record& ph, const model::Atom_Record& a) {
   std::array<float, 3> X{a.P_at(1), a.P_at(2), a.P_at(3)};
   for (int i = 0; i < 3; ++i)
-    for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+    for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
       if (v.Atm != a.Label) continue;
       const int nm = v.Nm;
       const float amp = nm >= 1 && nm <= static_cast<int>(ph.Amplitudes.size())

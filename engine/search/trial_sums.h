@@ -153,6 +153,6 @@ class Trial_Sums {
 
 // The position of atom a of phase ph displaced by the phase's vector modes
 // (every mode record of the atom's label) at their current amplitudes.
-std::array<float, 3> Mode_Displaced_Position(const run::Phase_Record& ph, const run::Atom_Record& a);
+std::array<float, 3> Mode_Displaced_Position(const model::Phase_Record& ph, const model::Atom_Record& a);
 
 }  // namespace engine::search

@@ -87,12 +87,12 @@ struct Sums_Context {
   std::array<std::array<float, 3>, 3> G{};
   explicit Sums_Context(const Case& c) : sc(c.s) {
     run::Run_Context& rc = sc.rc();
-    run::PCR_Model& m = rc.Model;
-    run::Pattern_Record& p = m.pattern(1);
+    model::PCR_Model& m = rc.Model;
+    model::Pattern_Record& p = m.pattern(1);
     for (auto& [name, z] : c.Z)
       for (int k = 0; k < p.Species_Count; ++k)
         if (p.Species[static_cast<std::size_t>(k)].Name == name) p.Species[static_cast<std::size_t>(k)].Coef[10] = static_cast<float>(z);
-    run::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+    model::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
     pp.Irf = 4;
     pp.iPow = 0;
     pp.Jtyp = c.electrons ? 4 : 0;
@@ -118,7 +118,7 @@ struct Sums_Context {
   }
   run::Run_Context& rc() { return sc.rc(); }
   float sum(int r) {
-    const run::Phase_Record& ph = rc().Model.phase(1);
+    const model::Phase_Record& ph = rc().Model.phase(1);
     const auto& cache = rc().State<Atom_FF_Cache>();
     const auto k = static_cast<std::size_t>(upper - r);
     return SF_Anneal_Atoms(rc(), 1, upper, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, cache.H[k], cache.s2[k]);
@@ -160,7 +160,7 @@ TEST(AnnealSums, PartialUpdatesEqualTheFullEvaluation) {
   t.Evaluate(rc, x.lower);
   EXPECT_EQ(t.Atom_Sums_Computed(), 3);
   compare("first");
-  float& y = rc.Model.atom(2).P(run::Atom_Column::Y);
+  float& y = rc.Model.atom(2).P(model::Atom_Column::Y);
   const float old = y;
   y += 0.137f;
   t.Evaluate(rc, x.lower);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/search/viewer_file.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -16,7 +16,7 @@ namespace engine::search {
 using orbelin::text::Trim_Right;
 using orbelin::text::Upper_Case;
 using orbelin::text::Write_F;
-using run::Phase_Record;
+using model::Phase_Record;
 using run::Run_Context;
 
 namespace {
@@ -166,7 +166,7 @@ std::string Viewer_Display_Text(std::string_view atom_text, bool poly_ends) {
 }
 
 void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& out, int mode) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(n);
   if (mode > 0) {
     Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode);
@@ -176,7 +176,7 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
   view_and_background(ph.Name, view, bkg);
   out << "!   FILE for Vellmar: generated automatically by Quorvane \n";
   out << "!Title: " << (mode == -10 ? std::string(Trim_Right(ph.Name)) : padded(ph.Name, 164)) << '\n';
-  if (mode == -10 && (ph.Isy == run::isy::Operators_Text || ph.Isy == run::isy::Shubnikov))
+  if (mode == -10 && (ph.Isy == model::isy::Operators_Text || ph.Isy == model::isy::Shubnikov))
     generator_lines(ph, out);
   else
     out << "SPACEG " << padded(ph.Symbol, 20) << '\n';
@@ -191,15 +191,15 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
     return;
   }
   for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
-    const run::Atom_Record& a = m.atom(i);
+    const model::Atom_Record& a = m.atom(i);
     std::string species = a.Typ;
     if (mode == -10 && (a.N_t == 1 || a.N_t == 3)) {
       // The element of a magnetic form-factor key: MFE3 gives FE, MV3 gives V.
       species = part(padded(a.Typ, 4), 2, 3);
       if (species.size() == 2 && std::isdigit(static_cast<unsigned char>(species[1]))) species.resize(1);
     }
-    out << "ATOM " << padded(a.Label, 6) << "  " << padded(species, 4) << "  " << Write_F(a.P(run::Atom_Column::X), 9, 5)
-        << Write_F(a.P(run::Atom_Column::Y), 9, 5) << Write_F(a.P(run::Atom_Column::Z), 9, 5) << "  " << Viewer_Display_Text(a.Comment) << '\n';
+    out << "ATOM " << padded(a.Label, 6) << "  " << padded(species, 4) << "  " << Write_F(a.P(model::Atom_Column::X), 9, 5)
+        << Write_F(a.P(model::Atom_Column::Y), 9, 5) << Write_F(a.P(model::Atom_Column::Z), 9, 5) << "  " << Viewer_Display_Text(a.Comment) << '\n';
   }
   for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
     const std::string T = padded(m.atom(i).Comment, 80);

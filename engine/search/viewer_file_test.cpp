@@ -48,13 +48,13 @@ void expect_golden(const std::string& text, const std::string& name) {
 }
 
 void add_atom(Output_Run& r, int phase, const std::string& label, const std::string& typ,
-              run::Vec3F xyz, const std::string& text, int n_t = 0) {
-  run::Atom_Record a;
+              orbelin::Vec3F xyz, const std::string& text, int n_t = 0) {
+  model::Atom_Record a;
   a.Label = label;
   a.Typ = typ;
-  a.P(run::Atom_Column::X) = xyz[0];
-  a.P(run::Atom_Column::Y) = xyz[1];
-  a.P(run::Atom_Column::Z) = xyz[2];
+  a.P(model::Atom_Column::X) = xyz[0];
+  a.P(model::Atom_Column::Y) = xyz[1];
+  a.P(model::Atom_Column::Z) = xyz[2];
   a.Comment = text;
   a.N_t = n_t;
   auto& atoms = r.rc.Model.Atoms;
@@ -63,7 +63,7 @@ void add_atom(Output_Run& r, int phase, const std::string& label, const std::str
 }
 
 void rock_salt(Output_Run& r, int phase = 1, const std::string& name = "NaCl VIEW 1 0 0 BKG WHITE") {
-  run::Phase_Record& ph = r.rc.Model.phase(phase);
+  model::Phase_Record& ph = r.rc.Model.phase(phase);
   ph.Name = name;
   ph.Symbol = "F m -3 m";
   r.rc.Model.phase_pattern(phase, 1).Phase_Cell = {5.6402f, 5.6402f, 5.6402f, 90.0f, 90.0f, 90.0f};
@@ -138,7 +138,7 @@ TEST(ViewerFile, CellTextAndBox) {
 
 TEST(ViewerFile, NuclearAndMagneticPhaseWritesGenerators) {
   Output_Run r;
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Name = "Fe phase   ";
   ph.Symbol = "C 2/m";
   ph.Isy = -1;
@@ -168,7 +168,7 @@ TEST(ViewerFile, NuclearAndMagneticPhaseWritesGenerators) {
 // without the signs, or in its own file, the identity stands.
 TEST(ViewerFile, CombinedPhaseWritesTimeReversedOperators) {
   Output_Run r;
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Name = "Co combined";
   ph.Symbol = "P 21/c";
   ph.Jbt = 10;
@@ -207,7 +207,7 @@ TEST(ViewerFile, CombinedPhaseWritesTimeReversedOperators) {
 // two atoms 0.0004 apart in x and y with their SKP lines on vectors 1 and 2.
 TEST(ViewerFile, MagneticBlockOfMoments) {
   Output_Run r;
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Name = "Fe moments";
   ph.Symbol = "P 41";
   ph.Jbt = 1;
@@ -217,17 +217,17 @@ TEST(ViewerFile, MagneticBlockOfMoments) {
   ph.Symmetry_Lines = {"SYMM x,y,z", "MSYM u,v,w,0.0", "SYMM -y,x,z+1/4", "MSYM -v,u,w,0.0"};
   add_atom(r, 1, "Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "#Fe", 1);
   add_atom(r, 1, "Fe1b", "MFE3", {0.1004f, 0.2004f, 0.3f}, "", 1);
-  run::Atom_Record& a = r.rc.Model.atom(1);
+  model::Atom_Record& a = r.rc.Model.atom(1);
   a.Vek = 1;
   a.Mag = 1;
   a.P_at(6) = 1.0f;
   a.P_at(7) = 2.0f;
   a.P_at(8) = 3.0f;
-  run::Atom_Record& b = r.rc.Model.atom(2);
+  model::Atom_Record& b = r.rc.Model.atom(2);
   b.Vek = 2;
   b.Mag = 1;
   b.P_at(11) = 4.0f;
-  b.P(run::Atom_Column::Mphas) = 0.25f;
+  b.P(model::Atom_Column::Mphas) = 0.25f;
   const auto lines = lines_of(viewer(r, 1, -1));
   const std::vector<std::string> block(lines.begin() + 5, lines.end());
   EXPECT_EQ(block, (std::vector<std::string>{
@@ -245,7 +245,7 @@ TEST(ViewerFile, MagneticBlockOfMoments) {
 // vector goes to the imaginary part.
 TEST(ViewerFile, MagneticBlockOfBasisFunctions) {
   Output_Run r;
-  run::Phase_Record& ph = r.rc.Model.phase(1);
+  model::Phase_Record& ph = r.rc.Model.phase(1);
   ph.Name = "Mn modes";
   ph.Symbol = "P 2";
   ph.Jbt = 1;
@@ -262,7 +262,7 @@ TEST(ViewerFile, MagneticBlockOfBasisFunctions) {
     ph.Operators[static_cast<std::size_t>(g)].Basis_Imag = {{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
   }
   add_atom(r, 1, "Mn1", "MMN2", {0.1f, 0.2f, 0.3f}, "", 1);
-  run::Atom_Record& a = r.rc.Model.atom(1);
+  model::Atom_Record& a = r.rc.Model.atom(1);
   a.Mag = 1;
   a.P_at(6) = 2.0f;
   a.P_at(7) = 1.0f;
@@ -288,8 +288,8 @@ namespace {
 // domains give no file.
 TEST(ViewerFile, MagneticDomainFiles) {
   Output_Run r;
-  run::PCR_Model& m = r.rc.Model;
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = r.rc.Model;
+  model::Phase_Record& ph = m.phase(1);
   ph.Name = "Fe domains";
   ph.Symbol = "P 41";
   ph.Jbt = 1;
@@ -304,7 +304,7 @@ TEST(ViewerFile, MagneticDomainFiles) {
     m.atom(a).P_at(8) = 2.0f;
   }
   ph.Domain_Set = 1;
-  run::Domain_Set& set = m.Domain_Sets[0];
+  model::Domain_Set& set = m.Domain_Sets[0];
   set.MagdomT = true;
   set.Domains.assign(2, {});
   set.Domains[0].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

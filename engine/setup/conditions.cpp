@@ -12,7 +12,7 @@
 
 #include "engine/data/resolution.h"
 #include "engine/profile/peak_functions.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -25,7 +25,7 @@ namespace detail {
 
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_Formatted;
-using run::Pattern_Record;
+using model::Pattern_Record;
 
 namespace {
 
@@ -100,8 +100,8 @@ void Read_Numerical_Profile(Run_Context& rc, int n) {
   f.skip_records(1);
   int npts = 0, m = 0;
   if (!f.next(npts) || !f.next(m)) read_failure(rc, f, "the number of points and profiles");
-  if (npts > run::NPR) stop(rc, " => Too many points in numerical profile!");
-  if (m < 0 || m > run::INPR || npts < 0) read_failure(rc, f, "the number of points and profiles");
+  if (npts > model::NPR) stop(rc, " => Too many points in numerical profile!");
+  if (m < 0 || m > model::INPR || npts < 0) read_failure(rc, f, "the number of points and profiles");
   np.n = npts;
   np.m = m;
   np.Values.assign(static_cast<std::size_t>(m), 0.0f);
@@ -137,19 +137,19 @@ std::string background_line(const Pattern_Record& p) {
   const int nba = p.Nba;
   const bool minus = p.Nba_Sign == -1;
   const int code = minus ? -nba : nba;  // the control file's Nba
-  if (code == run::nba::Polynomial) return " => Background refined by polynomial function";
-  if (code == run::nba::Debye_Polynomial)
+  if (code == model::nba::Polynomial) return " => Background refined by polynomial function";
+  if (code == model::nba::Debye_Polynomial)
     return " => Background refined by Debye-like and Polynomial functions";
-  if (code == run::nba::Background_File) return " => Background read from file";
+  if (code == model::nba::Background_File) return " => Background read from file";
   if (minus) {
     switch (code) {
-      case run::nba::Fourier_Filter:
+      case model::nba::Fourier_Filter:
         return " => Background adjusted by Fourier filtering ";
-      case run::nba::Polynomial_12:
+      case model::nba::Polynomial_12:
         return " => Background adjusted by 12-terms polynomial function ";
-      case run::nba::Fourier_Cosine:
+      case model::nba::Fourier_Cosine:
         return " => Background adjusted by 12/18-terms cosine Fourier series ";
-      case run::nba::Chebyshev:
+      case model::nba::Chebyshev:
         return " => Background adjusted by 24-terms Chebychev polynomials ";
       default:
         return Write_Formatted(
@@ -167,20 +167,20 @@ void geometry_and_abscissa_lines(Run_Context& rc, int n) {
   const Pattern_Record& p = rc.Model.pattern(n);
   if (Setup_Data(rc).pattern(n).Xray_Pattern == 1) {
     switch (p.Ilo) {
-      case run::ilo::Bragg_Brentano: both(rc, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
-      case run::ilo::No_Lorentz_Polarisation: both(rc, "    Lorentz-Polarisation not applied: profile LP-corrected"); break;
-      case run::ilo::Flat_Plate_PSD: both(rc, "    Flat plate with PSD"); break;
-      case run::ilo::Transmission: both(rc, "    Transmission Geometry (Flat Sample)"); break;
-      case run::ilo::Debye_Scherrer: both(rc, "    Debye-Scherrer Geometry (X-rays)"); break;
-      case run::ilo::Synchrotron: both(rc, "    Synchrotron Debye-Scherrer Geometry"); break;
+      case model::ilo::Bragg_Brentano: both(rc, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
+      case model::ilo::No_Lorentz_Polarisation: both(rc, "    Lorentz-Polarisation not applied: profile LP-corrected"); break;
+      case model::ilo::Flat_Plate_PSD: both(rc, "    Flat plate with PSD"); break;
+      case model::ilo::Transmission: both(rc, "    Transmission Geometry (Flat Sample)"); break;
+      case model::ilo::Debye_Scherrer: both(rc, "    Debye-Scherrer Geometry (X-rays)"); break;
+      case model::ilo::Synchrotron: both(rc, "    Synchrotron Debye-Scherrer Geometry"); break;
       default: break;
     }
   }
   switch (p.Uni) {
-    case run::uni::Time_Of_Flight: both(rc, " => Abcisa variable is T.O.F. in microsecs"); break;
-    case run::uni::Energy: both(rc, " => Abcisa variable is Energy in Kev"); break;
-    case run::uni::Q: both(rc, " => Abcisa variable is Q in recipr. Angstr"); break;
-    case run::uni::Inverse_D: both(rc, " => Abcisa variable is S in recipr. Angstr"); break;
+    case model::uni::Time_Of_Flight: both(rc, " => Abcisa variable is T.O.F. in microsecs"); break;
+    case model::uni::Energy: both(rc, " => Abcisa variable is Energy in Kev"); break;
+    case model::uni::Q: both(rc, " => Abcisa variable is Q in recipr. Angstr"); break;
+    case model::uni::Inverse_D: both(rc, " => Abcisa variable is S in recipr. Angstr"); break;
     default: break;
   }
 }
@@ -233,17 +233,17 @@ void weighting_lines(Run_Context& rc, int n, bool profile) {
   if (static_cast<int>(rc.Arrays.WGHT.data.size()) >= n) w = rc.Arrays.WGHT(n);
   const float* c = w.Values;  // a, b, c, d, e, f
   switch (p.Iwg) {
-    case run::iwg::Maximum_Likelihood:
+    case model::iwg::Maximum_Likelihood:
       put(rc, listing,
           profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
                   : " => Same weights for all reflections will be applied, using average variance");
       return;
-    case run::iwg::Unit:
+    case model::iwg::Unit:
       put(rc, listing,
           profile ? " => Unit weights will be applied"
                   : " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)");
       return;
-    case run::iwg::Weight_File:
+    case model::iwg::Weight_File:
       if (profile) {
         put(rc, listing, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
         put(rc, listing, "    with P = f*max(0,yobs)+(1-f)*ycal");
@@ -273,17 +273,17 @@ void weighting_lines(Run_Context& rc, int n, bool profile) {
 void radiation_banner(Run_Context& rc, const Pattern_Record& p) {
   const int cry = rc.Model.Cry;
   auto banner = [&](std::string_view text) { both(rc, text); };
-  if (std::abs(p.Job) == run::job::Neutron) {
+  if (std::abs(p.Job) == model::job::Neutron) {
     banner(
-        cry != run::cry::Refinement || p.Int
+        cry != model::cry::Refinement || p.Int
             ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) "
               "data or Flipping Ratios"
             : " => Global Refinement of neutron powder data ");
-    if (run::job::Is_TOF(p.Job)) banner(" => Neutron Time-Of-Flight data");
-  } else if (std::abs(p.Job) == run::job::Electron) {
-    banner(cry != run::cry::Refinement ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+    if (model::job::Is_TOF(p.Job)) banner(" => Neutron Time-Of-Flight data");
+  } else if (std::abs(p.Job) == model::job::Electron) {
+    banner(cry != model::cry::Refinement ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
                     : " => Global Refinement of Electron diffraction data ");
-    if (p.Job == run::job::Electron_Calculation) banner(" => Calculation of Electron Diffraction structure factors");
+    if (p.Job == model::job::Electron_Calculation) banner(" => Calculation of Electron Diffraction structure factors");
   }
 }
 
@@ -296,7 +296,7 @@ void Write_Tabulated_Scattering_Factors(Run_Context& rc, int n) {
   put(rc, listing, "");
   const int ns = std::min(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
   for (int k = 0; k < ns; ++k) {
-    const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k)];
+    const model::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k)];
     putf(rc, listing, "(A,A,A,F10.6,A,F10.6)", {" => For ", e.Name, " Dfp=", e.Value1, " Dfpp=", e.Value2});
     put(rc, listing, " =>  R*=1000/d       F(R*)   ");
     put(rc, listing, "");
@@ -311,8 +311,8 @@ void Clear_Electron_Dispersion(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
   put(rc, listing, " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
   put(rc, listing, "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
-  for (run::Scattering_Factor_Entry& e : p.Scatt) e.Value1 = e.Value2 = 0.0f;
-  for (run::Species_Record& s : p.Species) s.Dfp = s.Dfpp = 0.0f;
+  for (model::Scattering_Factor_Entry& e : p.Scatt) e.Value1 = e.Value2 = 0.0f;
+  for (model::Species_Record& s : p.Species) s.Dfp = s.Dfpp = 0.0f;
 }
 
 }  // namespace
@@ -328,10 +328,10 @@ void Read_Correction_File(run::Run_Context& rc, int n) {
   stop_on_open_failure(rc);
   List_File f(channel(rc, 25), rc.Run_File_Name);
   run::Close_Channel(rc, run::Correction_Channel);
-  run::Correction_Curve& t = p.Correction;
-  if (p.Cor == run::cor::Table) {
+  model::Correction_Curve& t = p.Correction;
+  if (p.Cor == model::cor::Table) {
     t.Count = 0;
-    for (int k = 0; k < run::NPRC; ++k) {
+    for (int k = 0; k < model::NPRC; ++k) {
       float a = 0.0f, b = 0.0f;
       if (f.at_end()) break;
       if (!f.next(a)) {
@@ -344,13 +344,13 @@ void Read_Correction_File(run::Run_Context& rc, int n) {
       t.Y[static_cast<std::size_t>(k)] = b;
       ++t.Count;
     }
-  } else if (p.Cor == run::cor::Empirical) {
+  } else if (p.Cor == model::cor::Empirical) {
     f.skip_records(1);
     int mode = 0, function = 0, count = 0;
     if (!f.next(mode) || !f.next(function) || !f.next(count))
       read_failure(rc, f, "the correction mode, function and number of values");
     f.end_record();
-    if (count > run::NPRC) {
+    if (count > model::NPRC) {
       run::Write_Msg(rc, " => More than 150 correction values in file " + f.name() + ", line " +
                              std::to_string(f.line_number()));
       stop(rc, " Too many values in the *.cor file ");
@@ -372,7 +372,7 @@ void Read_Correction_File(run::Run_Context& rc, int n) {
 namespace detail {
 
 void Pattern_Conditions(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   // A. Data files.
   for (int i = 1; i <= m.NPATT; ++i) {
@@ -391,14 +391,14 @@ void Pattern_Conditions(Run_Context& rc) {
     Pattern_Record& p = m.pattern(i);
     Pattern_Setup& ps = st.pattern(i);
     // The pattern's code or a phase's own code in it may ask for the shape.
-    bool numerical = p.Npr == run::npr::Numerical;
+    bool numerical = p.Npr == model::npr::Numerical;
     for (int k = 1; k <= m.Nph; ++k)
-      numerical = numerical || (m.phase_pattern(k, i).Contribution != 0 && m.phase_pattern(k, i).Npr == run::npr::Numerical);
+      numerical = numerical || (m.phase_pattern(k, i).Contribution != 0 && m.phase_pattern(k, i).Npr == model::npr::Numerical);
     if (numerical) Read_Numerical_Profile(rc, i);
-    if (p.Cor != run::cor::None) Read_Correction_File(rc, i);
+    if (p.Cor != model::cor::None) Read_Correction_File(rc, i);
     ps.Bac_Background =
-        (p.Nba == run::nba::Background_File && p.Nba_Sign == 1) ||
-        (p.Nba_Sign == -1 && (-p.Nba == run::nba::Fourier_Filter || -p.Nba == run::nba::Polynomial_12));
+        (p.Nba == model::nba::Background_File && p.Nba_Sign == 1) ||
+        (p.Nba_Sign == -1 && (-p.Nba == model::nba::Fourier_Filter || -p.Nba == model::nba::Polynomial_12));
     // The end of run would write the background, difference or XYDATA file
     // over the .bac file this run reads its background from.
     if (ps.Bac_Background && p.Ppl >= 2 && p.Ppl <= 4) {
@@ -407,50 +407,50 @@ void Pattern_Conditions(Run_Context& rc) {
       stop(rc, " Ppl 2, 3 or 4 with a background read from a .bac file ");
     }
     bothf(rc, "(/,A,I3,/)", {" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", i});
-    if (p.Job == run::job::X_Ray) {
+    if (p.Job == model::job::X_Ray) {
       ps.Xray_Pattern = 1;
-      both(rc, m.Cry != run::cry::Refinement || p.Int
+      both(rc, m.Cry != model::cry::Refinement || p.Int
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data");
-      if (p.Uni == run::uni::Energy) both(rc, " => Energy Dispersive X-ray data");
+      if (p.Uni == model::uni::Energy) both(rc, " => Energy Dispersive X-ray data");
     } else {
       radiation_banner(rc, p);
     }
-    if (p.Cor != run::cor::None) both(rc, " => Intensities corrections in file *.cor");
-    if (m.Cry != run::cry::Refinement) continue;
-    if (p.Job == run::job::X_Ray_Calculation) {
+    if (p.Cor != model::cor::None) both(rc, " => Intensities corrections in file *.cor");
+    if (m.Cry != model::cry::Refinement) continue;
+    if (p.Job == model::job::X_Ray_Calculation) {
       ps.Xray_Pattern = 1;
       put(rc, listing, " => Pattern calculation, X-ray");
     }
     geometry_and_abscissa_lines(rc, i);
-    if (std::abs(p.Job) == run::job::Neutron_Calculation) put(rc, listing, " => Pattern calculation, Neutrons");
-    if (std::abs(p.Job) > run::job::Electron) stop(rc, " Invalid JOBTYP ");
+    if (std::abs(p.Job) == model::job::Neutron_Calculation) put(rc, listing, " => Pattern calculation, Neutrons");
+    if (std::abs(p.Job) > model::job::Electron) stop(rc, " Invalid JOBTYP ");
     putf(rc, listing, "(A,A,/)", {" => Title:", title});
     putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
          {" => Number of phases: ", m.Nph, " => Number of excluded regions: ", p.Nex,
           " => Number of scattering factors supplied: ", std::abs(p.Nsc)});
     switch (p.Nor) {
-      case run::nor::Modified_March:
+      case model::nor::Modified_March:
         put(rc, listing, " => March-Dollase model for preferred orientation");
         break;
-      case run::nor::March_Dollase_Multiaxial:
+      case model::nor::March_Dollase_Multiaxial:
         put(rc, listing, " => Multi-axial March-Dollase model for preferred orientation");
         break;
-      case run::nor::March_Dollase_Numeric:
+      case model::nor::March_Dollase_Numeric:
         put(rc, listing, " => Multi-axial March-Dollase-Wright model for preferred orientation");
         break;
       default:
         break;
     }
-    weighting_lines(rc, i, m.Cry == run::cry::Refinement && !p.Int);
+    weighting_lines(rc, i, m.Cry == model::cry::Refinement && !p.Int);
     if (p.Int) continue;
     put(rc, listing,
         " => Asymmetry correction as in J.-F. Berar & G. Baldinozzi, J. Appl. Cryst. 26, "
         "128-129 (1993)");
     put(rc, listing, background_line(p));
     bothf(rc, "(A,I4,A)", {" => The ", p.Npr, "th default profile function was selected"});
-    if (p.Npr >= run::npr::Tripled_Pseudo_Voigt && p.Npr <= run::npr::TOF_Moderator) Profile_Description(rc, i);
+    if (p.Npr >= model::npr::Tripled_Pseudo_Voigt && p.Npr <= model::npr::TOF_Moderator) Profile_Description(rc, i);
   }
 }
 
@@ -472,23 +472,23 @@ void Profile_Description(Run_Context& rc, int n) {
     if (!orbelin::math::Gauss_Legendre_Set) orbelin::math::Set_Gauss_Legendre_Tables();
   };
   switch (p.Npr) {
-    case run::npr::Tripled_Pseudo_Voigt:
+    case model::npr::Tripled_Pseudo_Voigt:
       lines({" => Tripled pseudo-Voigt function (ETA unique)",
              "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
              "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case run::npr::Pseudo_Voigt:
+    case model::npr::Pseudo_Voigt:
       lines({" => Pseudo-Voigt function (ETA variable)",
              "                 X-parameter correspond to: ETA=ETA0+X*2theta",
              "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case run::npr::Pearson_VII:
+    case model::npr::Pearson_VII:
       lines({" => Normalized Pearson VII (m exponent variable)",
              "                 X and Y parameters correspond to:",
              "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
       break;
-    case run::npr::TCH_Pseudo_Voigt:
-      if (p.Uni == run::uni::Time_Of_Flight) {
+    case model::npr::TCH_Pseudo_Voigt:
+      if (p.Uni == model::uni::Time_Of_Flight) {
         lines({" => T-C-H Pseudo-Voigt function for Time-of-flight",
                "    This function is supposedly appropriate for pulse-shaping TOF machines "});
       } else {
@@ -498,17 +498,17 @@ void Profile_Description(Run_Context& rc, int n) {
       put(rc, listing, "");
       tables();
       break;
-    case run::npr::Numerical:
+    case model::npr::Numerical:
       lines({" => Numerical profile provided by user in file GLOBAL.SHP"});
       break;
-    case run::npr::TOF_Back_To_Back:
-    case run::npr::TOF_Epithermal_Thermal:
+    case model::npr::TOF_Back_To_Back:
+    case model::npr::TOF_Epithermal_Thermal:
       lines({" => T.O.F Profile Function #1 ",
              "    Decay double Exponential convoluted with pseudo-Voigt:",
              "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
              "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
       break;
-    case run::npr::Split_Pseudo_Voigt:
+    case model::npr::Split_Pseudo_Voigt:
       lines({" => Split pseudo-Voigt function ",
              "    For x<=0 eta and FWHM (H) are different than for x>0",
              "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
@@ -516,7 +516,7 @@ void Profile_Description(Run_Context& rc, int n) {
              "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
              "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
       break;
-    case run::npr::Axial_Pseudo_Voigt:
+    case model::npr::Axial_Pseudo_Voigt:
       lines({" => Pseudo-Voigt function (ETA variable)",
              "                 X-parameter correspond to: ETA=ETA0+X*2theta",
              "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
@@ -524,7 +524,7 @@ void Profile_Description(Run_Context& rc, int n) {
       put(rc, listing, "");
       tables();
       break;
-    case run::npr::TOF_Moderator:
+    case model::npr::TOF_Moderator:
       lines({" => T.O.F Profile Function #3 ",
              "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
              "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
@@ -535,25 +535,25 @@ void Profile_Description(Run_Context& rc, int n) {
 }
 
 void Run_Mode_Counts(Run_Context& rc, bool after_restraints) {
-  const run::PCR_Model& m = rc.Model;
-  if (!after_restraints && m.Cry == run::cry::Monte_Carlo) {
+  const model::PCR_Model& m = rc.Model;
+  if (!after_restraints && m.Cry == model::cry::Monte_Carlo) {
     bothf(rc, "(A,I3,A)", {" => Montecarlo search for a number of ", m.Nre, " parameters"});
     if (m.Nre == 0) stop(rc, "Montecarlo search for 0 parameters???");
   }
-  if (after_restraints && m.Cry == run::cry::Annealing) {
+  if (after_restraints && m.Cry == model::cry::Annealing) {
     bothf(rc, "(A,I3,A)", {" => Simulated Annealing for a number of ", m.Nre, " parameters"});
     if (m.Nre == 0) stop(rc, "Simulated Annealing for 0 parameters???");
   }
 }
 
 void Linear_Restraints(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   if (m.NLI <= 0) return;
   putf(rc, listing, "(/,A,/)", {" ==>  GLOBAL LINEAR RESTRAINTS"});
   putf(rc, listing, "(A,I2,A)",
        {" =>  A set of ", m.NLI, " linear restraints have been provided:"});
   for (int k = 1; k <= m.NLI && k <= static_cast<int>(m.Restraints.size()); ++k) {
-    const run::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(k - 1)];
+    const model::Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(k - 1)];
     putf(rc, listing, "(A,A,A,I3,A)",
          {"    Restraint named: ", r.Id, " with ", r.N, " coefficients"});
     std::string line = " ";
@@ -570,7 +570,7 @@ void Linear_Restraints(Run_Context& rc) {
 }
 
 void Input_Output_Options(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   if (m.Sym > 0) {
     run::Open_Run_File(rc, 3, 0, 0);
     stop_on_open_failure(rc);
@@ -639,7 +639,7 @@ void Input_Output_Options(Run_Context& rc) {
     }
   }
   // F. Output files of each pattern.
-  if (m.Cry == run::cry::Refinement)
+  if (m.Cry == model::cry::Refinement)
     for (int i = 1; i <= m.NPATT; ++i) {
       const Pattern_Record& p = m.pattern(i);
       if (p.Int) continue;
@@ -655,7 +655,7 @@ void Input_Output_Options(Run_Context& rc) {
   if (m.Mat != 0 && m.NPARAM > 1) put(rc, listing, " => Output Correlation Matrix");
   if (m.Pcr != 0) put(rc, listing, " => Generate new input file *.PCR");
   // H. Data format and listings of each pattern.
-  if (m.Cry != run::cry::Refinement) return;
+  if (m.Cry != model::cry::Refinement) return;
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);
     if (p.Int) continue;
@@ -680,17 +680,17 @@ void Input_Output_Options(Run_Context& rc) {
 }
 
 void Cycles_And_Scattering(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   // A. Number of cycles: one for calculated patterns and global optimisation.
   for (int i = 1; i <= m.NPATT; ++i) {
     const int job = std::abs(m.pattern(i).Job);
-    const bool measured = job <= run::job::Neutron || job == run::job::Electron;
-    if (!measured || m.Cry >= run::cry::Monte_Carlo) m.NCY = 1;
+    const bool measured = job <= model::job::Neutron || job == model::job::Electron;
+    if (!measured || m.Cry >= model::cry::Monte_Carlo) m.NCY = 1;
   }
   putf(rc, listing, "(/,A,I4)", {" => Number of cycles: ", m.NCY});
   // B. Relaxation factors; C. convergence factor.
-  if (m.Cry == run::cry::Refinement)
+  if (m.Cry == model::cry::Refinement)
     putf(rc, listing, "(A,A,F5.2,/,A,F5.2,/,A,F5.2,/,A,F5.2)",
          {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
           " => for anisotropic temperature factors: ", m.R_an,
@@ -700,16 +700,16 @@ void Cycles_And_Scattering(Run_Context& rc) {
     putf(rc, listing, "(A,A,F5.2,/,A,F5.2)",
          {" => Relaxation factors ==>", "    for coordinates: ", m.R_at,
           " => for anisotropic temperature factors: ", m.R_an});
-  if (m.Cry < run::cry::Monte_Carlo) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
+  if (m.Cry < model::cry::Monte_Carlo) putf(rc, listing, "(A,F6.1)", {" => EPS-value for convergence: ", m.Eps});
   // D. The low-angle scale factor of X-ray patterns.
   for (int i = 1; i <= m.NPATT; ++i) {
     const Pattern_Record& p = m.pattern(i);
-    if (!p.Int && p.Sent0 > 0.0f && (p.Ilo == run::ilo::Bragg_Brentano || p.Ilo == run::ilo::Synchrotron || p.Ilo == run::ilo::No_Lorentz_Polarisation) && st.pattern(i).Xray_Pattern == 1)
+    if (!p.Int && p.Sent0 > 0.0f && (p.Ilo == model::ilo::Bragg_Brentano || p.Ilo == model::ilo::Synchrotron || p.Ilo == model::ilo::No_Lorentz_Polarisation) && st.pattern(i).Xray_Pattern == 1)
       putf(rc, listing, "(A,F8.2)",
            {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0});
   }
   // E. Background points and excluded regions.
-  if (m.Cry == run::cry::Refinement)
+  if (m.Cry == model::cry::Refinement)
     for (int i = 1; i <= m.NPATT; ++i) {
       Pattern_Record& p = m.pattern(i);
       if (p.Int) continue;
@@ -750,13 +750,13 @@ void Cycles_And_Scattering(Run_Context& rc) {
     if (p.Nsc == 0) continue;
     const int ns = std::min(std::abs(p.Nsc), static_cast<int>(p.Scatt.size()));
     const int job = std::abs(p.Job);
-    const bool neutron = job == run::job::Neutron || job == run::job::Neutron_Calculation;
+    const bool neutron = job == model::job::Neutron || job == model::job::Neutron_Calculation;
     int type_sum = 0;
     // The listed species as the control file gives them, before the atoms
     // are matched to them and before flag 2 completes them from the table.
     structure_factors::Load_Listed_Species(rc, i);
     for (int k = 1; k <= ns; ++k) {
-      run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
+      model::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
       if (!neutron && e.Kind == 0) {
         orbelin::text::Lower_Case_InPlace(e.Name);
         p.Species[static_cast<std::size_t>(k - 1)].Name = e.Name;
@@ -764,20 +764,20 @@ void Cycles_And_Scattering(Run_Context& rc) {
       if (e.Kind == 2) {
         // The table's coefficients are the entry's, as listed below.
         structure_factors::Check_Scattering_Coefficients(rc, k, i);
-        const run::Species_Record& sp = p.Species[static_cast<std::size_t>(k - 1)];
+        const model::Species_Record& sp = p.Species[static_cast<std::size_t>(k - 1)];
         for (int c = 0; c < 9; ++c) e.Coeff[static_cast<std::size_t>(c)] = sp.Coef[static_cast<std::size_t>(c)];
       }
       type_sum += e.Kind;
     }
-    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation || type_sum != 0 || job == run::job::Electron) {
+    if (p.Job == model::job::X_Ray || p.Job == model::job::X_Ray_Calculation || type_sum != 0 || job == model::job::Electron) {
       put(rc, listing, " => Scattering factors ==>");
       if (p.Nsc < 0) {
         Write_Tabulated_Scattering_Factors(rc, i);
         continue;
       }
-      if (job == run::job::Electron) Clear_Electron_Dispersion(rc, i);
+      if (job == model::job::Electron) Clear_Electron_Dispersion(rc, i);
       for (int k = 1; k <= ns; ++k) {
-        const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
+        const model::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
         const auto& c = e.Coeff;
         putf(rc, listing,
              "(' -> For ',A,' Dfp=',F10.6,' Dfpp=',F10.6,/,'    Coefficients: ',9F10.6)",
@@ -786,7 +786,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
     } else {
       put(rc, listing, " => Scattering lengths (real & imaginary parts) ==>");
       for (int k = 1; k <= ns; ++k) {
-        run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
+        model::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k - 1)];
         putf(rc, listing, "(A,A,1X,2F10.6)", {"    For ", e.Name, e.Value1, e.Value2});
         e.Coeff.fill(0.0f);
       }
@@ -794,7 +794,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
   }
   // G. Resolution reports; H. refined parameters.
   for (int i = 1; i <= m.NPATT; ++i)
-    if (m.pattern(i).Res != run::res::None) data::Write_Resolution_Report(rc, i);
+    if (m.pattern(i).Res != model::res::None) data::Write_Resolution_Report(rc, i);
   putf(rc, listing, "(A,I5)", {" => Number of Least-Squares parameters varied: ", m.NPARAM});
 }
 

@@ -15,7 +15,7 @@ namespace engine::setup::detail {
 
 namespace {
 
-std::string keyword(const run::Atom_Record& at) {
+std::string keyword(const model::Atom_Record& at) {
   std::string t = orbelin::text::Upper_Case(at.Typ.substr(0, std::min<std::size_t>(4, at.Typ.size())));
   t.resize(4, ' ');
   return t;
@@ -31,12 +31,12 @@ void line(Run_Context& rc, std::string_view text) { put(rc, listing, "  " + std:
 
 }  // namespace
 
-void Density_Description(Run_Context& rc, const run::Atom_Record& at) {
-  const run::PCR_Model& m = rc.Model;
+void Density_Description(Run_Context& rc, const model::Atom_Record& at) {
+  const model::PCR_Model& m = rc.Model;
   const std::string key = keyword(at);
   if (key != "MULT" && key != "DIPO" && key != "QUAD" && key != "HXAP" && key != "DISP") return;
-  run::Local_Frame_Record none;
-  const run::Local_Frame_Record& f =
+  model::Local_Frame_Record none;
+  const model::Local_Frame_Record& f =
       at.Spc >= 1 && at.Spc <= static_cast<int>(m.Local_Frames.size()) ? m.Local_Frames[static_cast<std::size_t>(at.Spc - 1)] : none;
   const auto& e = f.Exponents;
   if (key == "MULT") {
@@ -84,7 +84,7 @@ void Density_Description(Run_Context& rc, const run::Atom_Record& at) {
   }
 }
 
-std::string Zero_Norm_Orbital(const run::Atom_Record& at) {
+std::string Zero_Norm_Orbital(const model::Atom_Record& at) {
   const std::string key = keyword(at);
   int l = 0;
   if (key == "DIPO") l = 1;
@@ -104,14 +104,14 @@ std::string Zero_Norm_Orbital(const run::Atom_Record& at) {
 }
 
 void Initial_Density_Form_Factors(Run_Context& rc, int k, int p) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(k);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(k);
   const int offset = m.atoms_before(k);
   int first_pattern = 0;
   for (int n = 1; n <= m.NPATT && first_pattern == 0; ++n)
     if (m.phase_pattern(k, n).Contribution != 0) first_pattern = n;
   for (int a = offset + 1; a <= offset + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
-    const run::Atom_Record& at = m.atom(a);
+    const model::Atom_Record& at = m.atom(a);
     const std::string key = keyword(at);
     if (key != "MULT" && key != "DIPO" && key != "QUAD" && key != "HXAP" && key != "DISP" && key != "MPOL") continue;
     if (p == first_pattern)

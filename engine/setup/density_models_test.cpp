@@ -17,25 +17,25 @@ using testing::Setup_Run;
 // The PbSO4 control file as a combined phase whose sulphur carries a p_z
 // orbital (Slater-type radial function, frame by angle and axis) and whose
 // first oxygen a d orbital with no amplitude.
-void density_atoms(run::PCR_Model& m) {
+void density_atoms(model::PCR_Model& m) {
   m.phase(1).Jbt = 10;
-  run::Local_Frame_Record f;
+  model::Local_Frame_Record f;
   f.Exponents = {0, -2, 0, 0, 0, 0};
   f.Angle = 30.0f;
   f.Axis = {0.0f, 0.0f, 1.0f};
   m.Local_Frames.push_back(f);
-  run::Local_Frame_Record g;
+  model::Local_Frame_Record g;
   g.By_Atoms = true;
   g.Frame_Text = "  1  2  Pb     S      O1     O2        ";
   g.Exponents = {0, 5, 0, 0, 0, 0};
   m.Local_Frames.push_back(g);
-  run::Atom_Record& s = m.atom(2);
+  model::Atom_Record& s = m.atom(2);
   s.Typ = "DIPO";
   s.N_t = 4;
   s.Spc = 1;
   const float p[7] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 400.0f, 3.0f};
   for (int k = 0; k < 7; ++k) s.P_at(19 + k) = p[k];
-  run::Atom_Record& o = m.atom(3);
+  model::Atom_Record& o = m.atom(3);
   o.Typ = "QUAD";
   o.N_t = 4;
   o.Spc = 2;
@@ -57,7 +57,7 @@ TEST(DensityModels, PowderPatternsRefuseDensityAtoms) {
 // with no amplitude is named once.
 TEST(DensityModels, DescriptionAndInitialFormFactors) {
   Setup_Run t(fixture("pbso4.pcr"));
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   density_atoms(m);
   detail::Density_Description(t.rc, m.atom(2));
   detail::Density_Description(t.rc, m.atom(3));
@@ -83,7 +83,7 @@ TEST(DensityModels, DescriptionAndInitialFormFactors) {
                         "\n => Initial magnetic form-factor for atom: O1      QUAD\n"});
   EXPECT_EQ(out.find("multipolar"), std::string::npos);
   // Value 1 (s = 0.01) and value 100 (s = 1) of the p_z orbital across its axis.
-  run::Atom_Record s = m.atom(2);
+  model::Atom_Record s = m.atom(2);
   structure_factors::Density_Model_Inputs in;
   in.Exponents = {0, -2, 0, 0, 0, 0};
   float f1, f100, fi;

@@ -13,7 +13,7 @@
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/run/dimension_file.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -61,7 +61,7 @@ float coefficient(const orbelin::crystal::Cell_Type& c, int s) {
 }
 
 void Parameter_Limits(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   if (m.Nre <= 0) return;
   put(rc, listing, "");
@@ -82,7 +82,7 @@ void Parameter_Limits(Run_Context& rc) {
       for (int i = 1; i <= lines; ++i)
         for (int s = 0; s < 6; ++s) {
           const int k = w.ILI(i);
-          if (k != 0 && m.phase_pattern(ph, ip).slot(run::Phase_Slot::Cell_A + s).number == k && valid_param(rc, k))
+          if (k != 0 && m.phase_pattern(ph, ip).slot(model::Phase_Slot::Cell_A + s).number == k && valid_param(rc, k))
             putf(rc, listing, "(A,I4,A,2F12.5)",
                  {"  -> Modified internal limit for cell parameter no.: ", k,
                   " Limits: ", w.VLIM1(k), w.VLIM2(k)});
@@ -92,8 +92,8 @@ void Parameter_Limits(Run_Context& rc) {
 // The settings of a Monte Carlo search (Cry 2) or a simulated-annealing run
 // (Cry 3) in sentences (the signed Cry: a negative one reports nothing).
 void Global_Optimisation_Settings(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
-  if (m.Cry == run::cry::Monte_Carlo) {
+  const model::PCR_Model& m = rc.Model;
+  if (m.Cry == model::cry::Monte_Carlo) {
     put(rc, listing, "");
     putf(rc, listing, "(A,I7,A,I4,A)",
          {"  => A number of ", m.Nconfg, " random configurations will be tested on ", m.Num_Ref, " observations"});
@@ -101,7 +101,7 @@ void Global_Optimisation_Settings(Run_Context& rc) {
     if (m.Nscalef != 0) put(rc, listing, "     The scale factor will be calculated automatically");
     return;
   }
-  if (m.Cry != run::cry::Annealing) return;
+  if (m.Cry != model::cry::Annealing) return;
   put(rc, listing, "");
   put(rc, listing, "  => SIMULATED ANNELING PARAMETERS    ");
   put(rc, listing, "");
@@ -129,12 +129,12 @@ void Global_Optimisation_Settings(Run_Context& rc) {
 }
 
 void Parameter_Names(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   const int n = m.NPARAM;
   if (n > 0) {
     refine::Build_Param_Names(rc, n);
-    if (m.Cry != run::cry::Refinement)
+    if (m.Cry != model::cry::Refinement)
       for (int k = 1; k <= n; ++k) {
         std::string name = w.NAMPAR(k);
         const auto at = name.rfind("_ph1");
@@ -155,11 +155,11 @@ void Parameter_Names(Run_Context& rc) {
     put(rc, listing, "");
     for (int ip = 1; ip <= m.NPATT; ++ip)
       for (int ph = 1; ph <= m.Nph; ++ph) {
-        const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+        const model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
         const int laue = m.phase(ph).Laue;
         for (int s = 0; s < 6; ++s) {
           if (laue >= 8 && laue <= 12 && s != 0 && s != 2) continue;
-          const int code = pp.slot(run::Phase_Slot::Cell_A + s).number;
+          const int code = pp.slot(model::Phase_Slot::Cell_A + s).number;
           if (code >= 1 && code <= n) w.VALX(code) = pp.Phase_Cell[U(s)];
         }
       }
@@ -172,10 +172,10 @@ void Parameter_Names(Run_Context& rc) {
 }
 
 void Coverage_Check(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   const int n = m.NPARAM;
-  if (std::abs(m.Cry) < run::cry::Monte_Carlo && n > 0) {
+  if (std::abs(m.Cry) < model::cry::Monte_Carlo && n > 0) {
     std::vector<char> found(U(n + 1), 0);
     auto mark = [&](int k) {
       if (k < 1 || k > n || found[U(k)]) return false;
@@ -183,24 +183,24 @@ void Coverage_Check(Run_Context& rc) {
       return true;
     };
     for (int ph = 1; ph <= m.Nph; ++ph) st.phase(ph).Refined_Atom_Params = 0;
-    for (const run::Pattern_Record& p : m.Patterns)
-      for (const run::Param_Slot& s : p.Global) mark(s.number);
+    for (const model::Pattern_Record& p : m.Patterns)
+      for (const model::Param_Slot& s : p.Global) mark(s.number);
     for (int ip = 1; ip <= m.NPATT; ++ip)
       for (int ph = 1; ph <= m.Nph; ++ph)
-        for (const run::Param_Slot& s : m.phase_pattern(ph, ip).Profile) mark(s.number);
+        for (const model::Param_Slot& s : m.phase_pattern(ph, ip).Profile) mark(s.number);
     for (int ph = 1; ph <= m.Nph; ++ph) {
       const int first = m.atoms_before(ph) + 1;
       for (int a = first; a < first + m.phase(ph).Nat && a <= static_cast<int>(m.Atoms.size()); ++a)
-        for (const run::Param_Slot& s : m.atom(a).Par)
+        for (const model::Param_Slot& s : m.atom(a).Par)
           if (mark(s.number)) ++st.phase(ph).Refined_Atom_Params;
     }
     for (int ph = 1; ph <= m.Nph; ++ph)
-      for (const run::Propagation_Vector& v : m.phase(ph).Vectors)
+      for (const model::Propagation_Vector& v : m.phase(ph).Vectors)
         for (int c : v.Number) mark(c);
     for (int ph = 1; ph <= m.Nph; ++ph) {
       const int set = m.phase(ph).Domain_Set;
       if (set < 1 || set > 3) continue;
-      for (const run::Domain_Entry& d : m.Domain_Sets[U(set - 1)].Domains)
+      for (const model::Domain_Entry& d : m.Domain_Sets[U(set - 1)].Domains)
         for (float x : d.Number)
           for (int k = 1; k <= n; ++k)
             if (x == static_cast<float>(k)) mark(k);
@@ -224,10 +224,10 @@ void Coverage_Check(Run_Context& rc) {
       stop(rc, " Hole(s) in the Normal Matrix ");
     }
   }
-  if (m.Cry != run::cry::Refinement) return;
+  if (m.Cry != model::cry::Refinement) return;
   auto& w = rc.Arrays;
   for (int ip = 1; ip <= m.NPATT; ++ip) {
-    const run::Pattern_Record& p = m.pattern(ip);
+    const model::Pattern_Record& p = m.pattern(ip);
     if (p.Int) continue;
     for (int j = 1; j <= std::min(p.NPTS, static_cast<int>(w.VAR.rows)); ++j) {
       float& var = w.VAR(U(j), U(ip));
@@ -243,15 +243,15 @@ void Coverage_Check(Run_Context& rc) {
 }
 
 void Capacity_And_Scale(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   for (int ip = 1; ip <= m.NPATT; ++ip) {
     long long reflections = 0;
     bool to_scale = false;
     for (int ph = 1; ph <= m.Nph; ++ph) {
-      run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       reflections += pp.Reflection_Count + pp.Nrefl_Int;
-      if (std::abs(m.phase(ph).Jbt) == run::jbt::Profile_Matching) pp.Irf = 2;
-      if (pp.Irf == run::irf::Integrated && m.Cry != run::cry::Single_Crystal_Calculation) to_scale = true;
+      if (std::abs(m.phase(ph).Jbt) == model::jbt::Profile_Matching) pp.Irf = 2;
+      if (pp.Irf == model::irf::Integrated && m.Cry != model::cry::Single_Crystal_Calculation) to_scale = true;
     }
     if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS) {
       run::Write_Raise_Limit(rc, "MaxPOINT", static_cast<long long>(reflections) + m.pattern(ip).NPTS + 1);
@@ -261,32 +261,32 @@ void Capacity_And_Scale(Run_Context& rc) {
     for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
     // A global search starts from a configuration that is no model to judge
     // the scale by: its scales stay as given.
-    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == run::uni::Laue || std::abs(m.Cry) == run::cry::Monte_Carlo ||
-        std::abs(m.Cry) == run::cry::Annealing)
+    if (!to_scale || domains || m.NPATT != 1 || m.pattern(ip).Uni == model::uni::Laue || std::abs(m.Cry) == model::cry::Monte_Carlo ||
+        std::abs(m.Cry) == model::cry::Annealing)
       continue;
     // The reflections calculated once with the starting model.
-    std::vector<float> ratio(run::NPHT, 0.0f);
+    std::vector<float> ratio(model::NPHT, 0.0f);
     intensities::Observed_To_Calculated_Ratios(rc, ip, ratio);
-    for (int ph = 1; ph <= std::min(m.Nph, run::NPHT); ++ph) {
-      run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+    for (int ph = 1; ph <= std::min(m.Nph, model::NPHT); ++ph) {
+      model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       const float r = ratio[U(ph - 1)];
       // A phase whose calculated intensities vanish gives no estimate.
-      if (pp.Irf != run::irf::Integrated || !(r > 0.0f) || std::abs(r - 1.0f) * 100.0f <= 50.0f) continue;
+      if (pp.Irf != model::irf::Integrated || !(r > 0.0f) || std::abs(r - 1.0f) * 100.0f <= 50.0f) continue;
       const int jbt = m.phase(ph).Jbt;
-      if (pp.slot(run::Phase_Slot::Scale).number != 0 || m.NPARAM == 0) {
-        if (std::abs(jbt) == run::jbt::Magnetic) continue;
-        for (const int s : run::Integrated_Scale_Numbers)
+      if (pp.slot(model::Phase_Slot::Scale).number != 0 || m.NPARAM == 0) {
+        if (std::abs(jbt) == model::jbt::Magnetic) continue;
+        for (const int s : model::Integrated_Scale_Numbers)
           if (pp.slot_at(s).number != 0) pp.slot_at(s).value *= r;
-      } else if (jbt == run::jbt::Magnetic || jbt == run::jbt::Nuclear_Magnetic || jbt == run::jbt::Magnetic_Spherical || jbt == run::jbt::Nuclear_Magnetic_Spherical) {
+      } else if (jbt == model::jbt::Magnetic || jbt == model::jbt::Nuclear_Magnetic || jbt == model::jbt::Magnetic_Spherical || jbt == model::jbt::Nuclear_Magnetic_Spherical) {
         const float f = std::sqrt(r);
         const int first = m.atoms_before(ph) + 1;
         for (int a = first; a < first + m.phase(ph).Nat; ++a) {
-          run::Atom_Record& at = m.atom(a);
+          model::Atom_Record& at = m.atom(a);
           if (at.N_t != 1 && at.N_t != 3) continue;
           // The moment components (of spherical moments only the moduli).
           for (int k = 0; k < 6; ++k) {
-            const run::Atom_Column c = run::Atom_Column::Rx + k;
-            if (jbt < 0 && c != run::Atom_Column::Rmom && c != run::Atom_Column::Imon) continue;
+            const model::Atom_Column c = model::Atom_Column::Rx + k;
+            if (jbt < 0 && c != model::Atom_Column::Rmom && c != model::Atom_Column::Imon) continue;
             if (at.slot(c).number != 0) at.P(c) *= f;
           }
         }
@@ -298,7 +298,7 @@ void Capacity_And_Scale(Run_Context& rc) {
 }  // namespace
 
 bool Convert_Cell_Limits(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   bool flag = false;
   const int lines = std::min(m.Nre, static_cast<int>(w.ILI.data.size()));
@@ -310,13 +310,13 @@ bool Convert_Cell_Limits(Run_Context& rc) {
   for (int ip = 1; ip <= m.NPATT; ++ip) {
     if (m.pattern(ip).Flag != 1) continue;
     for (int ph = 1; ph <= m.Nph; ++ph) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       std::array<float, 6> lo = pp.Phase_Cell, hi = pp.Phase_Cell;
       bool here = false;
       for (int i = 1; i <= lines; ++i)
         for (int s = 0; s < 6; ++s) {
           const int k = w.ILI(i);
-          if (k == 0 || pp.slot(run::Phase_Slot::Cell_A + s).number != k || !valid_param(rc, k)) continue;
+          if (k == 0 || pp.slot(model::Phase_Slot::Cell_A + s).number != k || !valid_param(rc, k)) continue;
           here = flag = true;
           lo[U(s)] = lower[idx(k)];
           hi[U(s)] = upper[idx(k)];
@@ -328,7 +328,7 @@ bool Convert_Cell_Limits(Run_Context& rc) {
       for (int i = 1; i <= lines; ++i)
         for (int s = 0; s < 6; ++s) {
           const int k = w.ILI(i);
-          if (k == 0 || pp.slot(run::Phase_Slot::Cell_A + s).number != k || !valid_param(rc, k) || converted[idx(k)])
+          if (k == 0 || pp.slot(model::Phase_Slot::Cell_A + s).number != k || !valid_param(rc, k) || converted[idx(k)])
             continue;
           const float a = coefficient(cl, s), b = coefficient(cu, s);
           // Larger lengths give smaller coefficients, and an angle's
@@ -338,7 +338,7 @@ bool Convert_Cell_Limits(Run_Context& rc) {
           w.VLIM2(k) = std::max(a, b);
           converted[idx(k)] = 1;
         }
-      run::Phase_Record& r = m.phase(ph);
+      model::Phase_Record& r = m.phase(ph);
       for (int s = 0; s < 6; ++s) r.Cell_Limits_Saved[U(s)] = {lo[U(s)], hi[U(s)]};
       r.Cell_Limits_Kept = true;
     }
@@ -347,7 +347,7 @@ bool Convert_Cell_Limits(Run_Context& rc) {
 }
 
 void Set_Calculation_Modes(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   put(rc, listing, " ");
   for (auto& ph : st.Phases) ph.Calc_Mode = 0;
@@ -356,28 +356,28 @@ void Set_Calculation_Modes(Run_Context& rc) {
     int& mode = st.pattern(ip).Calc_Mode;
     bool all7 = true;
     for (int ph = 1; ph <= m.Nph; ++ph)
-      if (detail::contributes(m, ph, ip) && m.phase_pattern(ph, ip).Npr != run::npr::TCH_Pseudo_Voigt) all7 = false;
+      if (detail::contributes(m, ph, ip) && m.phase_pattern(ph, ip).Npr != model::npr::TCH_Pseudo_Voigt) all7 = false;
     if (all7) mode = 10;
     for (int ph = 1; ph <= m.Nph; ++ph) {
       if (!detail::contributes(m, ph, ip)) continue;
-      const run::Phase_Record& r = m.phase(ph);
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
+      const model::Phase_Record& r = m.phase(ph);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       int& pm = st.phase(ph).Calc_Mode;
       pm = 0;
-      const bool plain = r.Size_Model == 0 && r.Str == run::str::Models && r.Strain_Model == 0 &&
-                         (pp.Npr == run::npr::Pseudo_Voigt || (pp.Npr == run::npr::TCH_Pseudo_Voigt && m.pattern(ip).Uni == run::uni::Two_Theta) || pp.Npr == run::npr::Axial_Pseudo_Voigt);
+      const bool plain = r.Size_Model == 0 && r.Str == model::str::Models && r.Strain_Model == 0 &&
+                         (pp.Npr == model::npr::Pseudo_Voigt || (pp.Npr == model::npr::TCH_Pseudo_Voigt && m.pattern(ip).Uni == model::uni::Two_Theta) || pp.Npr == model::npr::Axial_Pseudo_Voigt);
       const int jt = pp.Jtyp;
-      if (r.Jbt == run::jbt::Rigid_Body) {
+      if (r.Jbt == model::jbt::Rigid_Body) {
         if (jt == 0 || jt == 2)
           pm = 7;
         else if (std::abs(jt) == 1 || std::abs(jt) == 3)
           pm = 4;
-      } else if (r.Jbt == run::jbt::Nuclear || std::abs(r.Jbt) == run::jbt::Profile_Matching || std::abs(r.Jbt) == run::jbt::Profile_Matching_Scaled) {
+      } else if (r.Jbt == model::jbt::Nuclear || std::abs(r.Jbt) == model::jbt::Profile_Matching || std::abs(r.Jbt) == model::jbt::Profile_Matching_Scaled) {
         if (jt == 0 || jt == 2)
           pm = plain ? 5 : 6;
         else if (jt == 1 || jt == 3)
           pm = plain ? 1 : 3;
-      } else if (std::abs(r.Jbt) == run::jbt::Magnetic) {
+      } else if (std::abs(r.Jbt) == model::jbt::Magnetic) {
         pm = 2;
       }
     }
@@ -414,13 +414,13 @@ void Set_Calculation_Modes(Run_Context& rc) {
 namespace detail {
 
 void Final_Sequence(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   refine::Check_Phase_Refined_Flags(rc);
   Parameter_Limits(rc);
   Global_Optimisation_Settings(rc);
   Parameter_Names(rc);
   for (int ip = 1; ip <= m.NPATT; ++ip)
-    if (!run::job::Is_X_Ray_Or_Neutron_Data(m.pattern(ip).Job)) return;
+    if (!model::job::Is_X_Ray_Or_Neutron_Data(m.pattern(ip).Job)) return;
   Coverage_Check(rc);
   Capacity_And_Scale(rc);
   if (m.Sym == 1) run::Close_Channel(rc, sym_file);

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -13,8 +13,8 @@ namespace engine::setup::detail {
 namespace {
 
 using orbelin::text::Write_Formatted;
-using run::Pattern_Record;
-using run::Pattern_Slot;
+using model::Pattern_Record;
+using model::Pattern_Slot;
 
 // Six values (6F12.5) and their codes (6F12.2) of places first..first+5.
 void six_and_codes(Run_Context& rc, const Pattern_Record& p, Pattern_Slot first, int count = 6) {
@@ -96,7 +96,7 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n) {
     put(rc, listing, "    Wavelength       Flux             Code ");
     const int count = std::min<int>(p.Inc_Spect, static_cast<int>(p.Bkg_Positions.size()));
     for (int i = 1; i <= count; ++i) {
-      const run::Param_Slot& f = p.slot(Pattern_Slot::Bck + (i - 1));
+      const model::Param_Slot& f = p.slot(Pattern_Slot::Bck + (i - 1));
       putf(rc, listing, "(2F15.5,F15.2)", {p.Bkg_Positions[static_cast<std::size_t>(i - 1)], f.value, f.code});
     }
     if (count > 0) {
@@ -129,7 +129,7 @@ void Integrated_Pattern_Conditions(Run_Context& rc, int n) {
     putf(rc, listing, "(/,A)", {" => No Efficiency correction (just use 1/cos(Nu))"});
   } else if (p.Det_Eff == 1) {
     putf(rc, listing, "(/,A)", {" => Detector Efficiency correction coefficients and codes"});
-    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation) put(rc, listing, " -> The First coefficient is the synchrotron polarisation: rho ");
+    if (p.Job == model::job::X_Ray || p.Job == model::job::X_Ray_Calculation) put(rc, listing, " -> The First coefficient is the synchrotron polarisation: rho ");
     six_and_codes(rc, p, Pattern_Slot::Laue_DEff);
     six_and_codes(rc, p, Pattern_Slot::Laue_DEff + 6);
   }

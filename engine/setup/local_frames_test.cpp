@@ -15,7 +15,7 @@ namespace {
 using testing::fixture;
 using testing::Setup_Run;
 
-double det(const run::Mat3F& R) {
+double det(const orbelin::Mat3F& R) {
   return R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
          R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
 }
@@ -23,7 +23,7 @@ double det(const run::Mat3F& R) {
 TEST(LocalFrames, AxesFromFourAtoms) {
   Setup_Run t(fixture("pbso4.pcr"));
   t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "f.out", std::ios::out);
-  const run::Mat3F& M = t.rc.Model.phase(1).Cell.Cr_Orth_cel;
+  const orbelin::Mat3F& M = t.rc.Model.phase(1).Cell.Cr_Orth_cel;
   ASSERT_GT(std::fabs(det(M)), 1.0);
   // Pb -> S, in the plane of Pb -> O1.
   auto axis = [&](int a, int b) {
@@ -43,7 +43,7 @@ TEST(LocalFrames, AxesFromFourAtoms) {
        {std::tuple{"1 2 Pb S Pb O1", 1, 1.0}, std::tuple{"2 1 Pb S Pb O1", 2, -1.0},
         std::tuple{"3 1 Pb S Pb O1", 3, 1.0}}) {
     SCOPED_TRACE(line);
-    const run::Mat3F R = detail::Set_Local_Frame_Matrix(t.rc, 0, 1, line);
+    const orbelin::Mat3F R = detail::Set_Local_Frame_Matrix(t.rc, 0, 1, line);
     for (std::size_t a = 0; a < 3; ++a)
       for (std::size_t b = 0; b < 3; ++b) {
         double dot = 0.0;
@@ -64,7 +64,7 @@ TEST(LocalFrames, UnusableLinesGiveTheUnitMatrix) {
     SCOPED_TRACE(line);
     Setup_Run t(fixture("pbso4.pcr"));
     t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "f.out", std::ios::out);
-    const run::Mat3F R = detail::Set_Local_Frame_Matrix(t.rc, 0, 1, line);
+    const orbelin::Mat3F R = detail::Set_Local_Frame_Matrix(t.rc, 0, 1, line);
     for (std::size_t i = 0; i < 3; ++i)
       for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(R[i][j], i == j ? 1.0f : 0.0f);
     t.rc.Channels[run::Listing_Channel]->flush();
@@ -76,14 +76,14 @@ TEST(LocalFrames, UnusableLinesGiveTheUnitMatrix) {
 }
 
 TEST(LocalFrames, RotationAboutAnAxis) {
-  run::Mat3F I{};
+  orbelin::Mat3F I{};
   for (std::size_t i = 0; i < 3; ++i) I[i][i] = 2.0f;  // an orthogonal cell of 2 A
-  const run::Mat3F R = detail::Rotation_About_Axis(I, {0.0f, 0.0f, 1.0f}, 90.0f);
+  const orbelin::Mat3F R = detail::Rotation_About_Axis(I, {0.0f, 0.0f, 1.0f}, 90.0f);
   // The first column: the rotation by -90 degrees of x about z.
   EXPECT_NEAR(R[0][0], 0.0f, 1e-6);
   EXPECT_NEAR(R[1][0], -1.0f, 1e-6);
   EXPECT_NEAR(R[2][0], 0.0f, 1e-6);
-  const run::Mat3F Z = detail::Rotation_About_Axis(I, {0.0f, 0.0f, 0.0f}, 90.0f);
+  const orbelin::Mat3F Z = detail::Rotation_About_Axis(I, {0.0f, 0.0f, 0.0f}, 90.0f);
   EXPECT_NEAR(Z[1][0], -1.0f, 1e-6);  // a zero axis turns about z
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -20,8 +20,8 @@
 namespace engine::setup::detail {
 
 using orbelin::text::Write_Formatted;
-using run::Atom_Record;
-using run::Phase_Record;
+using model::Atom_Record;
+using model::Phase_Record;
 
 namespace {
 
@@ -42,15 +42,15 @@ struct Magnetic_Heading {
 };
 
 Magnetic_Heading heading_of(const Phase_Record& ph) {
-  if (std::abs(ph.Jbt) == run::jbt::Cone)
+  if (std::abs(ph.Jbt) == model::jbt::Cone)
     return {" => Initial parameters ==>",
             " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
             "                            THETA       PHI       P11       P13       P14       P15       P12"};
-  if (ph.Jbt == run::jbt::Magnetic && ph.Isy == run::isy::Basis_Functions)
+  if (ph.Jbt == model::jbt::Magnetic && ph.Isy == model::isy::Basis_Functions)
     return {" => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
             " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
             "                              C4        C5        C6        C7        C8       C9     MagPhase"};
-  if (ph.Jbt == run::jbt::Magnetic)
+  if (ph.Jbt == model::jbt::Magnetic)
     return {" => Initial parameters ==>",
             " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
             "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase"};
@@ -66,7 +66,7 @@ Magnetic_Heading heading_of(const Phase_Record& ph) {
 // The operator text of a soft constraint's ITnum: the cubic list for
 // |ITnum| <= 24 (a negative one the same rotation with the inversion), the
 // hexagonal list beyond; the list index and the text right-aligned in 14.
-std::string operator_line(int itnum, const run::Vec3F& t) {
+std::string operator_line(int itnum, const orbelin::Vec3F& t) {
   int idx = 0;
   std::string text(14, ' ');
   if (std::abs(itnum) > 24) {
@@ -87,24 +87,24 @@ constexpr const char* see_listing = "    (See output file *.OUT for symmetry det
 }  // namespace
 
 bool Magnetic_Phase_Listed(const Phase_Record& ph) {
-  return (ph.Jbt == run::jbt::Magnetic || ph.Jbt == run::jbt::Magnetic_Spherical || std::abs(ph.Jbt) == run::jbt::Cone) && ph.Isy != run::isy::Shubnikov;
+  return (ph.Jbt == model::jbt::Magnetic || ph.Jbt == model::jbt::Magnetic_Spherical || std::abs(ph.Jbt) == model::jbt::Cone) && ph.Isy != model::isy::Shubnikov;
 }
 
 void Magnetic_Atom_Listing(Run_Context& rc, int k) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(k);
   Setup_State& st = Setup_Data(rc);
   Phase_Setup& ps = st.phase(k);
   const Magnetic_Heading h = heading_of(ph);
   putf(rc, listing, "(/,A,/,A,/,A)", {h.banner, h.line1, h.line2});
-  const char* tag = std::abs(ph.Jbt) == run::jbt::Cone ? "P9-15->" : (ph.Isy == run::isy::Basis_Functions || ph.Hel == 2) ? "       " : " Imm-> ";
+  const char* tag = std::abs(ph.Jbt) == model::jbt::Cone ? "P9-15->" : (ph.Isy == model::isy::Basis_Functions || ph.Hel == 2) ? "       " : " Imm-> ";
   const int first = m.atoms_before(k) + 1;
   const int nat = std::min(ph.Nat, static_cast<int>(m.Atoms.size()) - first + 1);
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
     // The site multiplicity, which the results writers read for every atom.
     const int mult = orbelin::symmetry::Site_Multiplicity(
-        {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+        {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;
     const std::string label = padded(at.Label, 6), typ = padded(at.Typ, 4);
@@ -129,10 +129,10 @@ void Magnetic_Atom_Listing(Run_Context& rc, int k) {
 }
 
 void Combined_Atom_Listing(Run_Context& rc, int k) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(k);
   Setup_State& st = Setup_Data(rc);
-  const bool modulated = std::abs(ph.Jbt) == run::jbt::Modulated;
+  const bool modulated = std::abs(ph.Jbt) == model::jbt::Modulated;
   putf(rc, listing, "(/,A,/,A)",
        {" => Initial parameters ==>",
         modulated ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult "
@@ -156,11 +156,11 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
     const int mult = orbelin::symmetry::Site_Multiplicity(
-        {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+        {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;
     st.Occupancy_Ratio[U(j)] =
-        mult > 0 ? at.P(run::Atom_Column::Occ) * static_cast<float>(general) / static_cast<float>(mult) : 0.0f;
+        mult > 0 ? at.P(model::Atom_Column::Occ) * static_cast<float>(general) / static_cast<float>(mult) : 0.0f;
     if (!modulated && m.Sym == 1) Write_Site_Information(rc, ph.Spg, at, mult);
     const std::string label = padded(at.Label, 6), typ4 = padded(at.Typ, 4);
     std::vector<orbelin::text::Edit_Value> v{label, typ4, at.Mag, at.Vek};
@@ -219,12 +219,12 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
 }
 
 void Magnetic_Domain_Header(Run_Context& rc, int k) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(k);
   if (ph.Domain_Set < 1 || ph.Domain_Set > static_cast<int>(m.Domain_Sets.size())) return;
   std::ostream* out = structure_factors::Magnetic_Domain_File(rc);
   if (out == nullptr) return;
-  const run::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
+  const model::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
   *out << Write_Formatted("(A,I2)",
                           {" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:", k})
        << '\n'
@@ -237,7 +237,7 @@ void Magnetic_Domain_Header(Run_Context& rc, int k) {
     columns = "  = h      k      l      F2mag                  F2-for each domain                    =";
   }
   int d = 0;
-  for (const run::Domain_Entry& e : ds.Domains) {
+  for (const model::Domain_Entry& e : ds.Domains) {
     ++d;
     if (ds.Chirality)
       *out << Write_Formatted("(A,I2,2(A,2F12.4))", {"      Matrix of Magnetic Domain #:", d, " -> Populations: ",
@@ -306,7 +306,7 @@ void Vector_And_Constraint_Report(Run_Context& rc, int k) {
             " -> The effective number may be lower if some Ks are equivalent to -K"});
     }
     for (int i = 0; i < n; ++i) {
-      const run::Propagation_Vector& v = ph.Vectors[U(i)];
+      const model::Propagation_Vector& v = ph.Vectors[U(i)];
       std::string line = Write_Formatted("(A,I3,3F8.4)", {" => Vector [K]: ", i + 1, v.K[0], v.K[1], v.K[2]});
       if (!ps.K_Used[U(i)]) line += " -> Not used (eq. to a previous k-vector)";
       put(rc, listing, line);
@@ -319,7 +319,7 @@ void Vector_And_Constraint_Report(Run_Context& rc, int k) {
     putf(rc, listing, "(A,I3)", {" => Constraints on distances for phase", k});
     put(rc, listing, "");
     putf(rc, summary, "(A,I3)", {" => Constraints on distances for phase", k});
-    for (const run::Soft_Distance& d : ph.Distances) {
+    for (const model::Soft_Distance& d : ph.Distances) {
       const std::string line =
           Write_Formatted("(A,A,A,A,A,F9.5,A,F9.5)", {"    Distance between ", padded(d.Label1, 4), " and ",
                                                       padded(d.Label2, 4), " is ", d.Distance,
@@ -338,7 +338,7 @@ void Vector_And_Constraint_Report(Run_Context& rc, int k) {
     putf(rc, listing, "(A,I3)", {" => Constraints on angles for phase", k});
     put(rc, listing, "");
     putf(rc, summary, "(A,I3)", {" => Constraints on angles for phase", k});
-    for (const run::Soft_Angle& a : ph.Angles) {
+    for (const model::Soft_Angle& a : ph.Angles) {
       const std::string line = Write_Formatted(
           "(A,A,A,A,A,A,A,F9.5,A,F9.5)", {"    Angle between atoms ", padded(a.Label1, 4), ", ", padded(a.Label2, 4),
                                           " and ", padded(a.Label3, 4), " is ", a.Angle,
@@ -358,7 +358,7 @@ void Vector_And_Constraint_Report(Run_Context& rc, int k) {
     putf(rc, listing, "(A,I3)", {" => Constraints on magnetic moments for phase", k});
     put(rc, listing, "");
     putf(rc, summary, "(A,I3)", {" => Constraints on magnetic moments for phase", k});
-    for (const run::Soft_Moment& mo : ph.Moments) {
+    for (const model::Soft_Moment& mo : ph.Moments) {
       const std::string line = Write_Formatted(
           "(A,A2,A,F8.3,A,F8.5)", {"    Moment of ", padded(mo.Label, 2), " is ", mo.Moment,
                                    " with standard error: ", mo.Sigma});

@@ -19,7 +19,7 @@ std::string pad(const std::string& s, std::size_t n) {
 
 }  // namespace
 
-void Atom_Extra_Lines(Run_Context& rc, const run::Atom_Record& at) {
+void Atom_Extra_Lines(Run_Context& rc, const model::Atom_Record& at) {
   const int nt = std::abs(at.N_t);
   if (nt == 2 || nt == 5) {
     putf(rc, listing, "(17X,A,6F10.5)",
@@ -40,10 +40,10 @@ void Atom_Extra_Lines(Run_Context& rc, const run::Atom_Record& at) {
   Harmonic_Shell_Lines(rc, at);
 }
 
-void Harmonic_Shell_Lines(Run_Context& rc, const run::Atom_Record& at) {
+void Harmonic_Shell_Lines(Run_Context& rc, const model::Atom_Record& at) {
   const auto& tables = rc.Model.Form_Factor_Tables;
   if (at.Typ != "SASH" || at.Spc < 1 || at.Spc > static_cast<int>(tables.size())) return;
-  const run::Form_Factor_Table_Record& t = tables[static_cast<std::size_t>(at.Spc - 1)];
+  const model::Form_Factor_Table_Record& t = tables[static_cast<std::size_t>(at.Spc - 1)];
   const std::string key = pad(t.Key, 4);
   putf(rc, listing, "(2X,A,A,A,I3)",
        {"Symmetry Adapted Spherical Harmonics: ", key, "   Number of coefficients: ", t.N});
@@ -69,23 +69,23 @@ void Harmonic_Shell_Lines(Run_Context& rc, const run::Atom_Record& at) {
 }
 
 void Symmetry_Mode_Listing(Run_Context& rc, int k) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(k);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(k);
   put(rc, listing, "");
   put(rc, listing, " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
   putf(rc, listing, "(A,I4)", {"      Number of vector modes: ", static_cast<int>(ph.Mode_Vectors.size())});
   put(rc, listing, "");
   put(rc, listing, " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff");
-  auto row = [&](const run::Mode_Vector_Record& v, bool coeff) {
+  auto row = [&](const model::Mode_Vector_Record& v, bool coeff) {
     std::string line = orbelin::text::Write_Formatted("(I8)", {v.Nm}) + std::string(8, ' ') + pad(v.Atm, 6) +
                        std::string(8, ' ') + pad(v.Irrep, 12) + "  " +
                        orbelin::text::Write_Formatted("(3F10.6)", {v.V[0], v.V[1], v.V[2]});
     if (coeff) line += orbelin::text::Write_Formatted("(F12.6)", {v.Coeff});
     return line;
   };
-  for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) put(rc, listing, row(v, true));
+  for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) put(rc, listing, row(v, true));
   const int first = m.atoms_before(k) + 1;
-  for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+  for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
     bool found = false;
     for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a)
       found = found || pad(m.atom(a).Label, 6) == pad(v.Atm, 6);
@@ -102,23 +102,23 @@ void Symmetry_Mode_Listing(Run_Context& rc, int k) {
   putf(rc, listing, "(A,I4)", {"       Number of independent modes: ", static_cast<int>(ph.Amplitudes.size())});
   put(rc, listing, "");
   put(rc, listing, "   Amplitude_Name         Amplitude_value      Refinement_code     ");
-  const run::Phase_Pattern_Record& home = m.phase_pattern(k, m.further_home(k));
+  const model::Phase_Pattern_Record& home = m.phase_pattern(k, m.further_home(k));
   for (std::size_t j = 0; j < ph.Amplitudes.size(); ++j) {
-    const run::Param_Slot& s = home.slot(run::Phase_Slot::Further + static_cast<int>(j));
+    const model::Param_Slot& s = home.slot(model::Phase_Slot::Further + static_cast<int>(j));
     put(rc, listing, "      " + pad(ph.Amplitudes[j].Name, 14) + "   " +
                          orbelin::text::Write_Formatted("(F14.6)", {s.value}) + std::string(10, ' ') +
                          orbelin::text::Write_Formatted("(F10.4)", {s.code}));
   }
 }
 
-std::string Mode_File_Limit_Fault(const run::PCR_Model& m, int k) {
-  const run::Phase_Record& ph = m.phase(k);
+std::string Mode_File_Limit_Fault(const model::PCR_Model& m, int k) {
+  const model::Phase_Record& ph = m.phase(k);
   const std::string which = "phase " + std::to_string(k);
   if (ph.Amplitudes.size() > 1000)
     return which + " with " + std::to_string(ph.Amplitudes.size()) +
            " mode amplitudes (the mode structure files take at most 1000)";
   std::set<std::string> irreps;
-  for (const run::Mode_Vector_Record& v : ph.Mode_Vectors) {
+  for (const model::Mode_Vector_Record& v : ph.Mode_Vectors) {
     if (v.Nm > 99)
       return which + " with mode number " + std::to_string(v.Nm) +
              " on a polarisation vector (the mode structure files take at most 99)";

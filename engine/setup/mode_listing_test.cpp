@@ -17,13 +17,13 @@ using testing::Setup_Run;
 // The lead sulfate run made a mode phase: two modes, a vector per atom, one
 // whose label is the sulphur's in another case and one whose label is no
 // atom's; the sulphur made a spherical-shell object.
-void make_modes(run::PCR_Model& m, int modes, const std::vector<run::Mode_Vector_Record>& vectors) {
-  run::Phase_Record& ph = m.phase(1);
+void make_modes(model::PCR_Model& m, int modes, const std::vector<model::Mode_Vector_Record>& vectors) {
+  model::Phase_Record& ph = m.phase(1);
   ph.Jbt = 6;
   ph.Amplitudes.clear();
   for (int j = 1; j <= modes; ++j) ph.Amplitudes.push_back({"GM" + std::to_string(j), {}});
   ph.NA = ph.Furth = modes;
-  ph.Further_Slot_End = run::Slot_Number(run::Phase_Slot::Further) - 1 + modes;
+  ph.Further_Slot_End = model::Slot_Number(model::Phase_Slot::Further) - 1 + modes;
   ph.Mode_Vectors = vectors;
   ph.NV = static_cast<int>(vectors.size());
   control::Place_Mode_Amplitudes(m);
@@ -31,15 +31,15 @@ void make_modes(run::PCR_Model& m, int modes, const std::vector<run::Mode_Vector
 
 TEST(ModeSetup, ListingOfVectorsAmplitudesAndObjects) {
   Setup_Run t(fixture("pbso4.pcr"));
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   make_modes(m, 2,
              {{1, "Pb", "GM1+", 1.0f, {0.01f, 0.0f, 0.02f}},
               {2, "O1", "GM4-", 0.5f, {0.0f, 0.0f, 0.03f}},
               {2, "s", "GM4-", 1.0f, {0.0f, 0.0f, 0.01f}},
               {1, "Zz", "GM1+", 1.0f, {0.0f, 0.01f, 0.0f}}});
   m.phase(1).Amplitudes[1].Amplitude = {0.25f, 0.0f, 0};
-  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + 1) = {0.25f, 21.0f, 0};
-  run::Atom_Record& s = m.atom(2);
+  m.phase_pattern(1, 1).slot(model::Phase_Slot::Further + 1) = {0.25f, 21.0f, 0};
+  model::Atom_Record& s = m.atom(2);
   s.Typ = "SPHS";
   s.N_t = 4;
   s.P_at(19) = 1.5f;
@@ -102,13 +102,13 @@ TEST(ObjectSetup, ScatteringAndCompositionLinesOfObjects) {
     std::string pcr = fixture("pbso4.pcr");
     if (c.neutrons) pcr.replace(pcr.find("\n   0   5   1"), 14, "\n   1   5   1");
     Setup_Run t(pcr);
-    run::PCR_Model& m = t.rc.Model;
-    run::Atom_Record& s = m.atom(2);
+    model::PCR_Model& m = t.rc.Model;
+    model::Atom_Record& s = m.atom(2);
     s.Typ = "SPHS";
     s.N_t = 4;
     s.P_at(19) = 1.5f;
     s.P_at(20) = 4.0f;
-    run::Atom_Record& o = m.atom(3);
+    model::Atom_Record& o = m.atom(3);
     o.Typ = "ELLI";
     o.N_t = 4;
     for (int k = 0; k < 6; ++k) o.P_at(13 + k) = 0.0f;
@@ -146,8 +146,8 @@ TEST(ObjectSetup, HarmonicShellIsListedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Setup_Run t(fixture("pbso4.pcr"));
-    run::PCR_Model& m = t.rc.Model;
-    run::Atom_Record& s = m.atom(2);
+    model::PCR_Model& m = t.rc.Model;
+    model::Atom_Record& s = m.atom(2);
     s.Typ = "SASH";
     s.N_t = 4;
     s.P_at(19) = 1.5f;
@@ -156,7 +156,7 @@ TEST(ObjectSetup, HarmonicShellIsListedOrRefused) {
     s.P_at(22) = -0.25f;
     s.Spc = 0;
     if (c.table) {
-      run::Form_Factor_Table_Record r;
+      model::Form_Factor_Table_Record r;
       r.Key = "klj";
       r.N = 3;
       r.Index[0] = {0, 1, 0};
@@ -189,10 +189,10 @@ TEST(ModeSetup, LimitsOfTheModeFilesAreRefused) {
   struct Case {
     const char* name;
     int modes;
-    std::vector<run::Mode_Vector_Record> vectors;
+    std::vector<model::Mode_Vector_Record> vectors;
     const char* text;
   };
-  std::vector<run::Mode_Vector_Record> irreps;
+  std::vector<model::Mode_Vector_Record> irreps;
   for (int i = 0; i < 49; ++i) irreps.push_back({1, "Pb", "IR" + std::to_string(i), 1.0f, {0.0f, 0.0f, 0.01f}});
   const std::vector<Case> cases = {
       {"mode number", 100, {{100, "Pb", "GM1+", 1.0f, {0.0f, 0.0f, 0.01f}}}, "phase 1 with mode number 100"},

@@ -11,7 +11,7 @@
 #include "engine/data/pattern_data.h"
 #include "engine/refine/background.h"
 #include "engine/run/dimension_file.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -30,7 +30,7 @@ using detail::putf;
 using detail::stop;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_Formatted;
-using run::Pattern_Record;
+using model::Pattern_Record;
 using run::Run_Context;
 
 namespace {
@@ -148,8 +148,8 @@ void Read_Background_Profiles(Run_Context& rc, int n) {
   put(rc, listing, "    Coefficients of the linear combination and codes : ");
   std::vector<orbelin::text::Edit_Value> c, k;
   for (int j = 1; j <= count; ++j) {
-    c.emplace_back(p.slot(run::Pattern_Slot::Add_Bkg + (j - 1)).value);
-    k.emplace_back(p.slot(run::Pattern_Slot::Add_Bkg + (j - 1)).code);
+    c.emplace_back(p.slot(model::Pattern_Slot::Add_Bkg + (j - 1)).value);
+    k.emplace_back(p.slot(model::Pattern_Slot::Add_Bkg + (j - 1)).code);
   }
   put(rc, listing, Write_Formatted("(10F12.4)", c));
   put(rc, listing, Write_Formatted("(10F12.4)", k));
@@ -169,7 +169,7 @@ void Pattern_Background(Run_Context& rc, int n) {
   const bool minus = p.Nba_Sign == -1;
   const int nba = p.Nba;
   const int code = minus ? -nba : nba;  // the control file's Nba
-  if (nba == run::nba::Polynomial || code == run::nba::Debye_Polynomial || code == run::nba::Polynomial_12) {
+  if (nba == model::nba::Polynomial || code == model::nba::Debye_Polynomial || code == model::nba::Polynomial_12) {
     if (p.Bkpos == 0.0f) {
       run::Write_Msg(rc, " => The origin of the background polynomial (Bkpos) of pattern " +
                              std::to_string(n) + " is zero");
@@ -190,7 +190,7 @@ void Pattern_Background(Run_Context& rc, int n) {
       }
       b(i) = s;
     }
-    if (code == run::nba::Debye_Polynomial) {
+    if (code == model::nba::Debye_Polynomial) {
       for (int i = 1; i <= npts; ++i) {
         const float q = p.Lambda1 != 0.0f
                             ? 12.566370f * std::sin(x(i) * 0.5f * 0.017453292f) / p.Lambda1
@@ -201,15 +201,15 @@ void Pattern_Background(Run_Context& rc, int n) {
         }
       }
     }
-  } else if (code == run::nba::Fourier_Cosine) {
-    const float s = p.Uni == run::uni::Time_Of_Flight && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
+  } else if (code == model::nba::Fourier_Cosine) {
+    const float s = p.Uni == model::uni::Time_Of_Flight && p.Thmax != 0.0f ? 180.0f / p.Thmax : 1.0f;
     for (int i = 1; i <= npts; ++i) {
       float v = B(p, 1);
       for (int k = 1; k <= 17; ++k)
         v += B(p, k + 1) * std::cos(static_cast<float>(k) * x(i) * s * 0.017453292f);
       b(i) = v;
     }
-  } else if (code == run::nba::Chebyshev) {
+  } else if (code == model::nba::Chebyshev) {
     const float span = p.Thmax - p.Thmin, mid = 0.5f * (p.Thmax + p.Thmin);
     for (int i = 1; i <= npts; ++i) {
       const float u = span != 0.0f ? std::clamp(2.0f * (x(i) - mid) / span, -1.0f, 1.0f) : 0.0f;
@@ -260,7 +260,7 @@ void Pattern_Background(Run_Context& rc, int n) {
     if (U(n) <= all.size()) {
       const auto& profiles = all[U(n - 1)];
       for (int j = 1; j <= static_cast<int>(profiles.size()); ++j) {
-        const float c = p.slot(run::Pattern_Slot::Add_Bkg + (j - 1)).value;
+        const float c = p.slot(model::Pattern_Slot::Add_Bkg + (j - 1)).value;
         const auto& prof = profiles[U(j - 1)];
         for (int i = 1; i <= std::min(npts, static_cast<int>(prof.size())); ++i)
           b(i) += c * prof[U(i - 1)];
@@ -271,9 +271,9 @@ void Pattern_Background(Run_Context& rc, int n) {
 
 void Apply_Intensity_Correction(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
-  const run::Correction_Curve& t = p.Correction;
-  if (p.Cor != run::cor::Empirical || t.Mark1 != 2 || (t.Mark2 != 1 && t.Mark2 != 2)) return;
-  const int nc = std::clamp(t.Count, 0, run::NPRC);
+  const model::Correction_Curve& t = p.Correction;
+  if (p.Cor != model::cor::Empirical || t.Mark1 != 2 || (t.Mark2 != 1 && t.Mark2 != 2)) return;
+  const int nc = std::clamp(t.Count, 0, model::NPRC);
   auto a = [&](int k) { return k <= nc ? static_cast<double>(t.Y[U(k - 1)]) : 0.0; };
   auto s = [&](int k) { return k <= nc ? static_cast<double>(t.X[U(k - 1)]) : 0.0; };
   auto& w = rc.Arrays;
@@ -327,15 +327,15 @@ void Read_Measured_Pattern(Run_Context& rc, int n) {
   data::Read_Pattern_Data(rc, n);
   Apply_Intensity_Correction(rc, n);
   if (p.Const_Step == 0 && p.Prf == 1) p.Prf = -3;
-  if (p.Iwg == run::iwg::Unit)
+  if (p.Iwg == model::iwg::Unit)
     for (int i = 1; i <= std::min(p.NPTS, static_cast<int>(rc.Arrays.VAR.rows)); ++i)
       rc.Arrays.VAR(U(i), U(n)) = 1.0f;
-  if (p.Iwg == run::iwg::Weight_File && !p.Int) Apply_Variance_Correction(rc, n);
+  if (p.Iwg == model::iwg::Weight_File && !p.Int) Apply_Variance_Correction(rc, n);
   if (p.Ste > 1)
     putf(rc, listing, "(A,I2)",
          {" => The number of data points has been reduced by a factor of ", p.Ste});
-  if (p.Uni == run::uni::Time_Of_Flight || p.Uni == run::uni::Energy) {
-    const bool tof = p.Uni == run::uni::Time_Of_Flight;
+  if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
+    const bool tof = p.Uni == model::uni::Time_Of_Flight;
     put(rc, summary,
         tof ? " ==> T.O.F. range, and number of points:"
             : " ==> Energy range, and number of points:");
@@ -395,7 +395,7 @@ void Pattern_Checks(Run_Context& rc, int n) {
     run::Write_Raise_Limit(rc, "MaxPOINT", p.NPTS);
     stop(rc, " Too many data points ");
   }
-  if (p.Nba_Sign == -1 && -p.Nba == run::nba::Fourier_Filter) {
+  if (p.Nba_Sign == -1 && -p.Nba == model::nba::Fourier_Filter) {
     const long long w = std::lround(p.FWINDOW);
     const long long t = 2 * (p.NPTS + w);
     long long M = 2;
@@ -418,12 +418,12 @@ void Pattern_Checks(Run_Context& rc, int n) {
 // of pattern n, after its global parameters.
 void Pattern_Model_Lines(Run_Context& rc, int n) {
   const Pattern_Record& p = rc.Model.pattern(n);
-  using S = run::Pattern_Slot;
+  using S = model::Pattern_Slot;
   auto vc = [&](S s, std::vector<Edit_Value>& v) {
     v.emplace_back(p.slot(s).value);
     v.emplace_back(p.slot(s).code);
   };
-  if ((p.MORE == 1 || p.MORE == 3) && (p.Ilo == run::ilo::Bragg_Brentano || p.Ilo == run::ilo::Synchrotron || p.Ilo == run::ilo::No_Lorentz_Polarisation)) {
+  if ((p.MORE == 1 || p.MORE == 3) && (p.Ilo == model::ilo::Bragg_Brentano || p.Ilo == model::ilo::Synchrotron || p.Ilo == model::ilo::No_Lorentz_Polarisation)) {
     put(rc, summary, " => Microabsorption is refined");
     std::vector<Edit_Value> v{" => Microabsorption parameters P0,Cp,Tau: "};
     for (const S s : {S::P0_mabs, S::Cp_mabs, S::Tau_mabs}) vc(s, v);
@@ -441,22 +441,22 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
   };
   const bool minus = p.Nba_Sign == -1;
   const int code = minus ? -p.Nba : p.Nba;  // the control file's Nba
-  if (code == run::nba::Fourier_Filter) bothf(rc, "(A,F8.2)", {" => Window for Fourier filtering :", p.FWINDOW});
-  if (code == run::nba::Polynomial || code == run::nba::Polynomial_12) {
+  if (code == model::nba::Fourier_Filter) bothf(rc, "(A,F8.2)", {" => Window for Fourier filtering :", p.FWINDOW});
+  if (code == model::nba::Polynomial || code == model::nba::Polynomial_12) {
     std::vector<Edit_Value> v{" => Background parameters and codes ==>",
                               " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, "  "};
     for (int k = 1; k <= 6; ++k) v.emplace_back(B(p, k));
     for (int k = 1; k <= 6; ++k) v.emplace_back(p.background(k).code);
     // Times of flight and energies need the wider field.
-    put(rc, listing, Write_Formatted(p.Uni == run::uni::Two_Theta ? "(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)" : "(A,/,A,F12.3,A,/,6E12.5,/,6F12.2)", v));
-    if (code == run::nba::Polynomial_12) six(7, "(6G15.6)");
-  } else if (code == run::nba::Fourier_Cosine) {
+    put(rc, listing, Write_Formatted(p.Uni == model::uni::Two_Theta ? "(A,/,A,F8.3,A,/,6E12.5,/,6F12.2)" : "(A,/,A,F12.3,A,/,6E12.5,/,6F12.2)", v));
+    if (code == model::nba::Polynomial_12) six(7, "(6G15.6)");
+  } else if (code == model::nba::Fourier_Cosine) {
     put(rc, listing, " => Background parameters and codes for cosine Fourier series ==>");
     for (int k = 1; k <= 13; k += 6) six(k, "(6G12.5)");
-  } else if (code == run::nba::Chebyshev) {
+  } else if (code == model::nba::Chebyshev) {
     put(rc, listing, " => Background parameters and codes for Chebychev polynomials ==>");
     for (int k = 1; k <= 19; k += 6) six(k, "(6F12.5)");
-  } else if (code == run::nba::Debye_Polynomial) {
+  } else if (code == model::nba::Debye_Polynomial) {
     const std::pair<const char*, int> blocks[] = {{" => Background Polynomial parameters and codes ==>", 1},
                                                   {" => Background Bc(i) parameters and codes ==>", 13},
                                                   {" => Background D(i) parameters and codes ==>", 19}};
@@ -465,7 +465,7 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
       put(rc, listing, "");
       six(k, "(6G12.5)");
     }
-  } else if (code == run::nba::Background_File) {
+  } else if (code == model::nba::Background_File) {
     putf(rc, listing, "(/,A,/,A,/)",
          {" => Background read from file and transformed according to:",
           "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"});
@@ -479,8 +479,8 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
     put(rc, listing, Write_Formatted("(10X,4F12.6)", v));
     put(rc, listing, Write_Formatted("(10X,4F12.2)", c));
   }
-  if (p.Uni == run::uni::Time_Of_Flight || p.Uni == run::uni::Energy) {
-    const bool tof = p.Uni == run::uni::Time_Of_Flight;
+  if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
+    const bool tof = p.Uni == model::uni::Time_Of_Flight;
     std::vector<Edit_Value> v{tof ? " => D-spacing to T.O.F. coefficient dtt1 and code: "
                                   : " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: "};
     vc(S::Dtt1, v);
@@ -491,7 +491,7 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
                        : " => X-rays Energy Dispersive 2theta detector angle: ");
     v.emplace_back(p.Bank_Angle);
     put(rc, listing, Write_Formatted("(A,2F10.3,/,A,2F10.3,/,A,F10.3)", v));
-    if (tof && p.Npr == run::npr::TOF_Epithermal_Thermal) {
+    if (tof && p.Npr == model::npr::TOF_Epithermal_Thermal) {
       std::vector<Edit_Value> t;
       const std::pair<const char*, S> rows[] = {{" => T.O.F. Zero for Thermal spectrum and code : ", S::Ztherm},
                                                 {" => D-spacing to T.O.F. coefficient 1 and code: ", S::Dtt1t},
@@ -518,30 +518,30 @@ void Pattern_Model_Lines(Run_Context& rc, int n) {
 }
 
 void Pattern_Points(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);
-    if (p.Int && p.Uni != run::uni::Laue) continue;
+    if (p.Int && p.Uni != model::uni::Laue) continue;
     putf(rc, listing, "(/,A)", {" =>--------------------------->"});
     putf(rc, listing, "(A,I3)", {" =>------->  PATTERN number:", i});
     put(rc, listing, " =>--------------------------->");
-    if (p.Uni == run::uni::Laue) {
+    if (p.Uni == model::uni::Laue) {
       detail::Integrated_Pattern_Conditions(rc, i);
       continue;
     }
     putf(rc, listing, "(A,/,A,2F10.4)",
-         {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(run::Pattern_Slot::Zero).value,
-          p.slot(run::Pattern_Slot::Zero).code});
-    run::Param_Slot& lambda = p.slot(run::Pattern_Slot::Lambda);
-    if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == run::uni::Two_Theta) {
+         {" => Global parameters and codes ==>", " => Zero-point: ", p.slot(model::Pattern_Slot::Zero).value,
+          p.slot(model::Pattern_Slot::Zero).code});
+    model::Param_Slot& lambda = p.slot(model::Pattern_Slot::Lambda);
+    if (lambda.code > 0.5f && lambda.value > 0.01f && p.Uni == model::uni::Two_Theta) {
       p.Set_Wavelength(lambda.value);
       put(rc, summary, " => Wavelength is refined");
       putf(rc, listing, "(A,F9.6,F8.2)", {" => Refined Wavelength: ", lambda.value, lambda.code});
     }
     Pattern_Model_Lines(rc, i);
     const int job = p.Job;
-    if (job == run::job::X_Ray || job == run::job::Neutron || job == run::job::Neutron_TOF || job == run::job::Electron) {
+    if (job == model::job::X_Ray || job == model::job::Neutron || job == model::job::Neutron_TOF || job == model::job::Electron) {
       Read_Measured_Pattern(rc, i);
     } else {
       // A calculated pattern: the abscissae on a constant step, checked
@@ -574,7 +574,7 @@ void Pattern_Points(Run_Context& rc) {
     const Pattern_Record& p = m.pattern(i);
     Pattern_Setup& ps = st.pattern(i);
     ps.Anode_Index = 0;
-    if (p.Job == run::job::X_Ray || p.Job == run::job::X_Ray_Calculation || std::abs(p.Job) == run::job::Electron) ps.Anode_Index = Anode_Column(p.Lambda1);
+    if (p.Job == model::job::X_Ray || p.Job == model::job::X_Ray_Calculation || std::abs(p.Job) == model::job::Electron) ps.Anode_Index = Anode_Column(p.Lambda1);
   }
 }
 

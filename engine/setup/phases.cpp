@@ -13,7 +13,7 @@
 #include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
 #include "engine/rigid_bodies/groups.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -49,8 +49,8 @@ using detail::stop;
 using detail::summary;
 using orbelin::text::Edit_Value;
 using orbelin::text::Write_Formatted;
-using run::Atom_Record;
-using run::Phase_Record;
+using model::Atom_Record;
+using model::Phase_Record;
 using run::Run_Context;
 
 namespace {
@@ -92,19 +92,19 @@ void Conical_Structure_Comments(Run_Context& rc, int k) {
 // own and in this order.
 void Model_Lines(Run_Context& rc, int k, int p) {
   Phase_Record& ph = rc.Model.phase(k);
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
   const int jbt = ph.Jbt;
   auto both_with_phase = [&](const char* listed, const std::string& summed) {
     put(rc, listing, listed);
     putf(rc, summary, "(A,I2)", {summed, k});
   };
-  if (std::abs(pp.Irf) == run::irf::Integrated) {
+  if (std::abs(pp.Irf) == model::irf::Integrated) {
     ph.Str = 0;
     bothf(rc, "(A,I2)",
           {" => Integrated intensities or Flipping Ratios as observations for phase: ", k});
-    if (pp.Irf == run::irf::Integrated_Stored) both(rc, "    Partial Structure Factors, Fp=A+iB, read from file");
+    if (pp.Irf == model::irf::Integrated_Stored) both(rc, "    Partial Structure Factors, Fp=A+iB, read from file");
   }
-  if (jbt == run::jbt::Nuclear) both_with_phase(" => Crystal Structure Refinement", " => Crystal Structure Refinement for phase:");
+  if (jbt == model::jbt::Nuclear) both_with_phase(" => Crystal Structure Refinement", " => Crystal Structure Refinement for phase:");
   if (ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3) {
     static constexpr const char* axis[3] = {"a: x", "b: y", "c: z"};
     const std::string text = std::string(" => Layered structure along ") + axis[ph.Layer_Kind - 1] +
@@ -112,7 +112,7 @@ void Model_Lines(Run_Context& rc, int k, int p) {
     put(rc, listing, text);
     putf(rc, summary, "(A,A,I2)", {text, "for phase:", k});
   }
-  if (std::abs(jbt) == run::jbt::Rigid_Body) {
+  if (std::abs(jbt) == model::jbt::Rigid_Body) {
     both_with_phase(" => Structural model: Rigid-Body refinement", " => Rigid-Body refinement for phase:");
     putf(rc, listing, "(/,/,A,I2)", {" ==>  Rigid Body constraints for phase ", k});
     putf(rc, listing, "(A,/,5X,A,/,A,/,A,/)",
@@ -121,16 +121,16 @@ void Model_Lines(Run_Context& rc, int k, int p) {
           " => TLS: T (translations), L (librations) and S (screw correlations) tensors give the",
           "    anisotropic displacement factors of the atoms of each group"});
   }
-  if (std::abs(jbt) == run::jbt::Symmetry_Modes)
+  if (std::abs(jbt) == model::jbt::Symmetry_Modes)
     both_with_phase(" => Structural model: Structure refinement in terms of amplitudes of symmetry modes",
                     " => Structure refinement in terms of amplitudes of symmetry modes for phase:");
-  if (jbt == run::jbt::Magnetic) both_with_phase(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:");
-  if (jbt == run::jbt::Magnetic_Spherical) {
+  if (jbt == model::jbt::Magnetic) both_with_phase(" => Magnetic Structure Refinement", " => Magnetic Structure Refinement for phase:");
+  if (jbt == model::jbt::Magnetic_Spherical) {
     put(rc, listing, " => Magnetic Structure Refinement (Spherical)");
     putf(rc, summary, "(A,A,I2)", {" => Magnetic Structure Refinement (Spherical)", " for phase:", k});
   }
-  if (std::abs(jbt) == run::jbt::Nuclear_Magnetic || std::abs(jbt) == run::jbt::Modulated) {
-    if (std::abs(jbt) == run::jbt::Modulated) put(rc, listing, " => Modulated structure description");
+  if (std::abs(jbt) == model::jbt::Nuclear_Magnetic || std::abs(jbt) == model::jbt::Modulated) {
+    if (std::abs(jbt) == model::jbt::Modulated) put(rc, listing, " => Modulated structure description");
     const char* t = jbt >= 0 ? " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"
                              : " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement";
     put(rc, listing, t);
@@ -154,7 +154,7 @@ void Model_Lines(Run_Context& rc, int k, int p) {
          {" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ",
           k});
   }
-  if (std::abs(jbt) == run::jbt::Cone) {
+  if (std::abs(jbt) == model::jbt::Cone) {
     both_with_phase(" => Magnetic model provided by user", " => Magnetic model provided by user for phase:");
     Conical_Structure_Comments(rc, k);
   }
@@ -164,11 +164,11 @@ void Model_Lines(Run_Context& rc, int k, int p) {
 void Profile_Matching_Lines(Run_Context& rc, int k, int p) {
   const Phase_Record& ph = rc.Model.phase(k);
   const int jbt = ph.Jbt;
-  if (std::abs(jbt) == run::jbt::Profile_Matching) {
+  if (std::abs(jbt) == model::jbt::Profile_Matching) {
     put(rc, listing, " => Profile Matching (fixed scale)");
     putf(rc, summary, "(A,I2)", {" => Profile Matching (fixed scale) for phase:", k});
     rc.Model.Shift_Test_Flag = 0;  // the cycles end without the convergence test
-  } else if (std::abs(jbt) == run::jbt::Profile_Matching_Scaled) {
+  } else if (std::abs(jbt) == model::jbt::Profile_Matching_Scaled) {
     put(rc, listing, " => Profile Matching (variable scale)");
     putf(rc, summary, "(A,I2)", {" => Profile Matching (variable scale) for phase:", k});
   } else {
@@ -177,7 +177,7 @@ void Profile_Matching_Lines(Run_Context& rc, int k, int p) {
   put(rc, listing,
       jbt > 0 ? " => Input data if irf=2: Integrated Intensities"
               : " => Input data if irf=2: F(H)^2");
-  if (std::abs(jbt) == run::jbt::Profile_Matching_Scaled && rc.Model.phase_pattern(k, p).Irf != run::irf::Intensity_List) {
+  if (std::abs(jbt) == model::jbt::Profile_Matching_Scaled && rc.Model.phase_pattern(k, p).Irf != model::irf::Intensity_List) {
     run::Write_Msg_Num(rc, "  Illegal JBT and IRF for phase:", k, 0.0f, 1);
     run::Write_Msg(rc, "  If ABS(JBT)=3 then IRF must be = 2");
     stop(rc, " Illegal JBT and IRF ");
@@ -185,7 +185,7 @@ void Profile_Matching_Lines(Run_Context& rc, int k, int p) {
 }
 
 void Phase_Header(Run_Context& rc, int k) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Phase_Record& ph = m.phase(k);
   const std::string dashes = " " + std::string(80, '-');
   put(rc, listing, dashes);
@@ -204,8 +204,8 @@ void Phase_Header(Run_Context& rc, int k) {
   }
   for (int i = 1; i <= m.NPATT; ++i) {
     if (!contributes(m, k, i)) continue;
-    const run::Pattern_Record& p = m.pattern(i);
-    const run::Phase_Pattern_Record& pp = m.phase_pattern(k, i);
+    const model::Pattern_Record& p = m.pattern(i);
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(k, i);
     bothf(rc, "(A,I3)", {" =>-------> Pattern#", i});
     if (pp.Jtyp != p.Job) {
       bothf(rc, "(A,I2)", {" => Different job for phase: ", k});
@@ -230,11 +230,11 @@ void Phase_Header(Run_Context& rc, int k) {
     if (!ph.Time_Reversal.empty())
       put(rc, listing, " => Time reversal operations used to describe magnetic symmetry");
     if (ph.Domain_Set >= 1 && ph.Domain_Set <= 3) {
-      const run::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
+      const model::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
       bothf(rc, "(A,I2)", {" => Magnetic Domains read for phase:", k});
       if (ds.Chirality) put(rc, listing, "    Chirality domains are included for this phase");
       int d = 0;
-      for (const run::Domain_Entry& e : ds.Domains) {
+      for (const model::Domain_Entry& e : ds.Domains) {
         ++d;
         if (ds.Chirality)
           putf(rc, listing, "(A,I2,2(A,2F12.4))",
@@ -251,18 +251,18 @@ void Phase_Header(Run_Context& rc, int k) {
     }
     if (p.Int) continue;
     Profile_Matching_Lines(rc, k, i);
-    if (pp.Irf == run::irf::Structure_Factor_List)
+    if (pp.Irf == model::irf::Structure_Factor_List)
       put(rc, listing, " => Reflection list & partial structure factors read from file");
-    if (pp.Npr != p.Npr && std::abs(pp.Irf) != run::irf::Integrated && m.Cry != run::cry::Single_Crystal_Calculation) {
+    if (pp.Npr != p.Npr && std::abs(pp.Irf) != model::irf::Integrated && m.Cry != model::cry::Single_Crystal_Calculation) {
       bothf(rc, "(A,I4,A,I2)",
             {" => The ", pp.Npr, "th profile function was selected for phase no. ", k});
-      if ((pp.Npr == run::npr::TCH_Pseudo_Voigt || pp.Npr == run::npr::Axial_Pseudo_Voigt) && !orbelin::math::Gauss_Legendre_Set)
+      if ((pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Axial_Pseudo_Voigt) && !orbelin::math::Gauss_Legendre_Set)
         orbelin::math::Set_Gauss_Legendre_Tables();
     }
     putf(rc, listing, "(A,3F8.4)", {" => Preferred orientation vector: ", pp.Pr1, pp.Pr2, pp.Pr3});
   }
   putf(rc, listing, "(/,A,I2)", {" =>-------> Data for PHASE:", k});
-  if (std::abs(ph.Jbt) == run::jbt::Magnetic || std::abs(ph.Jbt) == run::jbt::Cone)
+  if (std::abs(ph.Jbt) == model::jbt::Magnetic || std::abs(ph.Jbt) == model::jbt::Cone)
     putf(rc, listing, "(A,I4,/,A,I4,/,A,I4)",
          {" => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
           " => Number of magnetic moment constraints: ", ph.Moment_Count});
@@ -291,7 +291,7 @@ void Phase_Header(Run_Context& rc, int k) {
 // ratios; then the angles given in degrees (DEG > 0) go to radians, with the
 // limits and steps of the refined ones, once.
 void Rigid_Atom_Listing(Run_Context& rc, int k) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Phase_Record& ph = m.phase(k);
   Setup_State& st = Setup_Data(rc);
   const int first = m.atoms_before(k) + 1;
@@ -310,11 +310,11 @@ void Rigid_Atom_Listing(Run_Context& rc, int k) {
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
     const int mult = orbelin::symmetry::Site_Multiplicity(
-        {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+        {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;
     st.Occupancy_Ratio[U(j)] =
-        mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
+        mult > 0 ? at.P(model::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
     const int deg = at.DEG(), kind = at.KIND();
     auto P = [&](int i) { return at.P_at(i); };
     auto C = [&](int i) { return at.C_at(i); };
@@ -361,7 +361,7 @@ void Rigid_Atom_Listing(Run_Context& rc, int k) {
 // The atom table of a phase of independent atoms; it keeps each atom's
 // site multiplicity and the occupancy ratios.
 void ordinary_atom_table(Run_Context& rc, int k, int general) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   const Phase_Record& ph = m.phase(k);
   Setup_State& st = Setup_Data(rc);
   const int first = m.atoms_before(k) + 1;
@@ -373,23 +373,23 @@ void ordinary_atom_table(Run_Context& rc, int k, int general) {
         "                             B11       B22       B33       B12       B13       B23"});
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
-    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)}, ph.Spg);
+    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;  // the column Mult of the cycle's summary
     if (m.Sym == 1) detail::Write_Site_Information(rc, ph.Spg, at, mult);
     st.Occupancy_Ratio[U(j)] =
-        mult > 0 ? at.P(run::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
+        mult > 0 ? at.P(model::Atom_Column::Occ) / (static_cast<float>(mult) / static_cast<float>(general)) : 0.0f;
     putf(rc, listing, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
-         {padded(at.Label, 6), padded(at.Typ, 4), at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z), at.P(run::Atom_Column::Biso), at.P(run::Atom_Column::Occ),
+         {padded(at.Label, 6), padded(at.Typ, 4), at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z), at.P(model::Atom_Column::Biso), at.P(model::Atom_Column::Occ),
           at.In, at.Fin, at.Spc, mult});
-    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(run::Atom_Column::X), at.C(run::Atom_Column::Y), at.C(run::Atom_Column::Z), at.C(run::Atom_Column::Biso), at.C(run::Atom_Column::Occ)});
+    putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(model::Atom_Column::X), at.C(model::Atom_Column::Y), at.C(model::Atom_Column::Z), at.C(model::Atom_Column::Biso), at.C(model::Atom_Column::Occ)});
     detail::Atom_Extra_Lines(rc, at);
   }
 }
 
 // Atom listing, first site, composition, ATZ and density of a structural phase.
 void Phase_Atoms(Run_Context& rc, int k) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Phase_Record& ph = m.phase(k);
   Setup_State& st = Setup_Data(rc);
   Phase_Setup& ps = st.phase(k);
@@ -409,14 +409,14 @@ void Phase_Atoms(Run_Context& rc, int k) {
   st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
   const int general = std::max(ph.Spg.Multiplicity, 1);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == run::jbt::Rigid_Body) {
+  if (ajbt == model::jbt::Rigid_Body) {
     Rigid_Atom_Listing(rc, k);
-  } else if (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) {
+  } else if (ajbt == model::jbt::Nuclear_Magnetic || ajbt == model::jbt::Modulated) {
     Combined_Atom_Listing(rc, k);
   } else {
     ordinary_atom_table(rc, k, general);
   }
-  if (std::abs(ph.Jbt) == run::jbt::Symmetry_Modes) detail::Symmetry_Mode_Listing(rc, k);
+  if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) detail::Symmetry_Mode_Listing(rc, k);
   Multiple_Cell_Matrix(rc, k);
   // First site and occupation.
   auto& ratio = st.Occupancy_Ratio;
@@ -428,7 +428,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
   if (nat >= 2) {
     const Atom_Record& a1 = m.atom(first);
     const Atom_Record& a2 = m.atom(first + 1);
-    if (std::abs(a1.P(run::Atom_Column::X) - a2.P(run::Atom_Column::X)) + std::abs(a1.P(run::Atom_Column::Y) - a2.P(run::Atom_Column::Y)) + std::abs(a1.P(run::Atom_Column::Z) - a2.P(run::Atom_Column::Z)) <
+    if (std::abs(a1.P(model::Atom_Column::X) - a2.P(model::Atom_Column::X)) + std::abs(a1.P(model::Atom_Column::Y) - a2.P(model::Atom_Column::Y)) + std::abs(a1.P(model::Atom_Column::Z) - a2.P(model::Atom_Column::Z)) <
         0.001f)
       F += ratio[1];
   }
@@ -456,7 +456,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     const int axis = ph.Layer_Kind;
     const float len = ph.Cell.Lengths[U(axis - 1)];
     if (len > 0.0f) {
-      for (int j = 0; j < nat; ++j) m.atom(first + j).P(run::Atom_Column::X + (axis - 1)) /= len;
+      for (int j = 0; j < nat; ++j) m.atom(first + j).P(model::Atom_Column::X + (axis - 1)) /= len;
       ph.Layer_Length = len;
     }
   }
@@ -476,7 +476,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     // coefficient.
     const std::string utyp = orbelin::text::Upper_Case(at.Typ);
     const bool counted = utyp == "SPHS" || utyp == "SPHE" || utyp == "SASH";
-    const float w = (at.N_t == 4 && counted) ? at.P(run::Atom_Column::FF + 1) : 1.0f;
+    const float w = (at.N_t == 4 && counted) ? at.P(model::Atom_Column::FF + 1) : 1.0f;
     ratio[U(j)] /= F;
     float weight = 0.0f;
     orbelin::tables::Atomic_Weight_Of(std::string(orbelin::text::Trim_Right(sym)), weight);
@@ -532,7 +532,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
 // profile parameters), then the Laue-class line, the metric report (once)
 // and the cell matrices.
 void Phase_Profile_Step(Run_Context& rc, int k, int p) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Phase_Record& ph = m.phase(k);
   Phase_Setup& ps = Setup_Data(rc).phase(k);
   detail::Profile_Parameter_Report(rc, k, p);
@@ -551,30 +551,30 @@ void Phase_Profile_Step(Run_Context& rc, int k, int p) {
 
 // The reflection list of the phase in pattern p.
 void Reflection_Source(Run_Context& rc, int k, int p) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-  const run::Pattern_Record& pat = m.pattern(p);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  const model::Pattern_Record& pat = m.pattern(p);
   const int capacity = rc.Dims.MaxREFLX;
-  if (m.Cry == run::cry::Single_Crystal_Calculation) {
-    const run::Pattern_Record& p1 = m.pattern(1);
+  if (m.Cry == model::cry::Single_Crystal_Calculation) {
+    const model::Pattern_Record& p1 = m.pattern(1);
     const Phase_Record& ph = m.phase(k);
-    const run::Mat3F* ub = ph.UB_Given_Flag ? &ph.Phase_UB : (p1.UB_Given ? &p1.UB : nullptr);
-    data::Generate_Reflections_Int(rc, capacity, k, ub ? std::optional<run::Mat3F>(*ub) : std::nullopt);
+    const orbelin::Mat3F* ub = ph.UB_Given_Flag ? &ph.Phase_UB : (p1.UB_Given ? &p1.UB : nullptr);
+    data::Generate_Reflections_Int(rc, capacity, k, ub ? std::optional<orbelin::Mat3F>(*ub) : std::nullopt);
     return;
   }
   const int irf = pp.Irf;
-  if (irf == run::irf::Generate || irf == run::irf::Satellites_Only) {
+  if (irf == model::irf::Generate || irf == model::irf::Satellites_Only) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Generating reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                          Phase number: ", k, 0.0f, 1);
     data::Generate_Reflections_Laue(rc, p, capacity, k);
-  } else if (irf == run::irf::Reflection_List || std::abs(irf) == run::irf::Intensity_List || std::abs(irf) == run::irf::Structure_Factor_List) {
+  } else if (irf == model::irf::Reflection_List || std::abs(irf) == model::irf::Intensity_List || std::abs(irf) == model::irf::Structure_Factor_List) {
     if (pat.Flag != 1) return;
     run::Write_Msg_Num(rc, " => Reading reflections for pattern: ", p, 0.0f, 1);
     run::Write_Msg_Num(rc, "                       Phase number: ", k, 0.0f, 1);
     data::Generate_Reflections(rc, p, capacity, k);
-  } else if (std::abs(irf) == run::irf::Integrated) {
-    if (pat.Uni == run::uni::Laue) {
+  } else if (std::abs(irf) == model::irf::Integrated) {
+    if (pat.Uni == model::uni::Laue) {
       intensities::Read_Laue_Data(rc, p, k);
     } else {
       data::Read_Intensity_File(rc, p, k);
@@ -587,26 +587,26 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
 // A profile-matching phase with atoms takes the first intensities of the
 // reflections it generates from its atoms: their scattering coefficients
 // must be set before the reflections are made.
-bool scattering_first(const Phase_Record& ph) { return std::abs(ph.Jbt) == run::jbt::Profile_Matching && ph.Nat != 0; }
+bool scattering_first(const Phase_Record& ph) { return std::abs(ph.Jbt) == model::jbt::Profile_Matching && ph.Nat != 0; }
 
 // The scattering coefficients of the phase's atoms in pattern p (none for a
 // profile-matching phase without atoms) and their initial magnetic form
 // factors.
 void Phase_Scattering_Setup(Run_Context& rc, int k, int p) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(p);
   const Phase_Record& ph = m.phase(k);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
   const int jtyp = std::abs(pp.Jtyp);
   int column = Setup_Data(rc).pattern(p).Anode_Index;
-  float lambda = pat.Uni == run::uni::Two_Theta ? pat.Lambda1 : 0.0f;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == run::irf::Integrated) {
+  float lambda = pat.Uni == model::uni::Two_Theta ? pat.Lambda1 : 0.0f;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == model::irf::Integrated) {
     column = Anode_Column(pp.Int_Lambda);
     lambda = pp.Int_Lambda;
   }
   column = std::min(column, 5);
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != run::jbt::Profile_Matching_Scaled && !(jbt == run::jbt::Profile_Matching && ph.Nat == 0)) {
+  if (jbt != model::jbt::Profile_Matching_Scaled && !(jbt == model::jbt::Profile_Matching && ph.Nat == 0)) {
     structure_factors::Set_Scattering_Coefficients(rc, p, k, ph.Nat, std::abs(pat.Nsc), column, jtyp, lambda);
     detail::Initial_Density_Form_Factors(rc, k, p);
   }
@@ -615,10 +615,10 @@ void Phase_Scattering_Setup(Run_Context& rc, int k, int p) {
 // Plot range, scattering coefficients and the reflection list of the phase
 // in pattern p.
 void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
-  run::PCR_Model& m = rc.Model;
-  run::Pattern_Record& pat = m.pattern(p);
+  model::PCR_Model& m = rc.Model;
+  model::Pattern_Record& pat = m.pattern(p);
   const Phase_Record& ph = m.phase(k);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
   float start = pat.Thmin, end = pat.Thmax;
   if (pat.Nex > 0 && !pat.Excluded.empty()) {
     const auto& f = pat.Excluded.front();
@@ -641,7 +641,7 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
   if (w.REFS_data.empty() || w.refs_rows == 0) return;
   const int rows = static_cast<int>(w.refs_rows);
   if (pat.Ls1 == 1) {
-    const bool tch = pp.Npr == run::npr::TCH_Pseudo_Voigt, vk = ph.Nvk != 0;
+    const bool tch = pp.Npr == model::npr::TCH_Pseudo_Voigt, vk = ph.Nvk != 0;
     const char* header =
         !tch
             ? (!vk ? "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    "
@@ -661,8 +661,8 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
       const run::Reflection_Code rcode = run::Reflection_Code::Decode(w.IREFS(U(r), U(p)));
       const int h = rcode.h, kk = rcode.k, l = rcode.l;
       const int c = rcode.wavelength;
-      auto R = [&](run::Refs_Column col) { return w.REFS(U(r), col, U(p)); };
-      using enum run::Refs_Column;
+      auto R = [&](model::Refs_Column col) { return w.REFS(U(r), col, U(p)); };
+      using enum model::Refs_Column;
       if (vk)
         putf(rc, listing, format,
              {r, c, h, kk, l, w.IHKL(U(r), U(p)), w.MLT(U(r), U(p)), R(Width), R(Position), R(Factor),
@@ -674,7 +674,7 @@ void Phase_Pattern_Setup(Run_Context& rc, int k, int p) {
     }
   }
   for (int r = first; r <= std::min(last, rows); ++r)
-    w.REFS(U(r), run::Refs_Column::Factor, U(p)) *= static_cast<float>(w.MLT(U(r), U(p)));
+    w.REFS(U(r), model::Refs_Column::Factor, U(p)) *= static_cast<float>(w.MLT(U(r), U(p)));
 }
 
 bool magnetic_phase(const Phase_Record& ph) {
@@ -683,7 +683,7 @@ bool magnetic_phase(const Phase_Record& ph) {
 }
 
 // Operators given with the basis functions of irreducible representations.
-bool basis_mode(const Phase_Record& ph) { return ph.Isy == run::isy::Basis_Functions && magnetic_phase(ph); }
+bool basis_mode(const Phase_Record& ph) { return ph.Isy == model::isy::Basis_Functions && magnetic_phase(ph); }
 
 // The moment text of a magnetic (or, with D for M, a second-vector) matrix
 // code: 19 characters on hexagonal axes, else the first 13.
@@ -705,12 +705,12 @@ std::string matrix_text(int code, bool hexagonal, char letter) {
 // representation, or the second-vector matrices (|Jbt| 15) and the magnetic
 // matrices with their phases.
 template <class Line>
-void Operator_Magnetic_Lines(const Phase_Record& ph, const run::Phase_Operator& op, bool hexagonal, Line& line) {
+void Operator_Magnetic_Lines(const Phase_Record& ph, const model::Phase_Operator& op, bool hexagonal, Line& line) {
   if (basis_mode(ph)) {
-    auto vectors = [&](const char* label, const std::vector<run::Vec3F>& v) {
+    auto vectors = [&](const char* label, const std::vector<orbelin::Vec3F>& v) {
       std::string text = std::string(" ") + label;
       for (int i = 1; i <= ph.N_Bas; ++i) {
-        const run::Vec3F b = i <= static_cast<int>(v.size()) ? v[U(i - 1)] : run::Vec3F{};
+        const orbelin::Vec3F b = i <= static_cast<int>(v.size()) ? v[U(i - 1)] : orbelin::Vec3F{};
         text += "(" + Write_Formatted("(3F8.4)", {b[0], b[1], b[2]}) + ") ";
         if (i % 6 == 0 && i < ph.N_Bas) {
           line(text);
@@ -721,10 +721,10 @@ void Operator_Magnetic_Lines(const Phase_Record& ph, const run::Phase_Operator& 
     };
     for (int o = 0; o < std::abs(ph.Ireps); ++o) {
       vectors("  Basis Vectors (Real) : ", o < static_cast<int>(op.Basis_Real.size()) ? op.Basis_Real[U(o)]
-                                                                                      : std::vector<run::Vec3F>{});
+                                                                                      : std::vector<orbelin::Vec3F>{});
       if (ph.Ireps < 0)
         vectors("  Basis Vectors (Imag) : ", o < static_cast<int>(op.Basis_Imag.size()) ? op.Basis_Imag[U(o)]
-                                                                                        : std::vector<run::Vec3F>{});
+                                                                                        : std::vector<orbelin::Vec3F>{});
     }
     return;
   }
@@ -736,7 +736,7 @@ void Operator_Magnetic_Lines(const Phase_Record& ph, const run::Phase_Operator& 
                                                   label, phase}));
     }
   };
-  if (std::abs(ph.Jbt) == run::jbt::Modulated) matrices(op.Dep_Codes, op.Dep_Phases, ph.DepMat, 'D', " DPhas: ");
+  if (std::abs(ph.Jbt) == model::jbt::Modulated) matrices(op.Dep_Codes, op.Dep_Phases, ph.DepMat, 'D', " DPhas: ");
   if (magnetic_phase(ph)) matrices(op.Mag_Codes, op.Mag_Phases, ph.MagMat, 'M', " MPhas: ");
 }
 
@@ -750,7 +750,7 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
   bool hexagonal = false;
   const std::string header =
       "  No.  IT   Symmetry symbol    Rotation part     Associated Translation";
-  if (ph.Isy != run::isy::Space_Group) {
+  if (ph.Isy != model::isy::Space_Group) {
     line("");
     line(" => Symmetry operators read from file");
     line("");
@@ -788,7 +788,7 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
   orbelin::symmetry::Current_Hexagonal = hexagonal;
   for (int f = 1; f <= ph.Nsym; ++f) {
     int c = 0;
-    run::Vec3F t{};
+    orbelin::Vec3F t{};
     if (f <= static_cast<int>(ph.Operators.size()) && ph.Operators[U(f - 1)].Rot_Code != 0) {
       c = ph.Operators[U(f - 1)].Rot_Code;
       t = ph.Operators[U(f - 1)].Tr;
@@ -857,7 +857,7 @@ namespace detail {
 // its orbit with the operator producing each position.
 void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record& spg,
                             const Atom_Record& at, int mult) {
-  using run::Atom_Column;
+  using model::Atom_Column;
   std::ostream& s = stream_of(rc, detail::sym_file);
   const orbelin::Vec3F x{at.P(Atom_Column::X), at.P(Atom_Column::Y), at.P(Atom_Column::Z)};
   int n_orbit = 0, n_site = 0;
@@ -911,13 +911,13 @@ void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record
 }
 
 void Phase_Loop(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   for (int k = 1; k <= m.Nph; ++k) {
     Phase_Record& ph = m.phase(k);
     Phase_Header(rc, k);
     const int jbt = std::abs(ph.Jbt);
     Setup_Data(rc).phase(k).Kvec_Magnetic.assign(ph.Vectors.size(), 0);
-    if (!(jbt == run::jbt::Profile_Matching_Scaled || (jbt == run::jbt::Profile_Matching && ph.Nat == 0))) Phase_Atoms(rc, k);
+    if (!(jbt == model::jbt::Profile_Matching_Scaled || (jbt == model::jbt::Profile_Matching && ph.Nat == 0))) Phase_Atoms(rc, k);
     orbelin::math::Set_Default_Tolerance();
     for (int p = 1; p <= m.NPATT; ++p)
       if (contributes(m, k, p)) Phase_Profile_Step(rc, k, p);
@@ -932,9 +932,9 @@ void Phase_Loop(Run_Context& rc) {
 }
 
 bool End_Of_Phase_Loop(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   bool laue = false;
-  for (const run::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == run::uni::Laue;
+  for (const model::Pattern_Record& p : m.Patterns) laue = laue || p.Uni == model::uni::Laue;
   if (laue) intensities::Setup_Laue_Spectrum(rc);
   refine::Decode_Codewords(rc);
   if (orbelin::text::FreeFormat_Error.error_code > 0) {

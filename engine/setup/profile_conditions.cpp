@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "engine/data/corrections.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/math/tolerance.h"
 
 namespace engine::setup::detail {
 
 using orbelin::text::Write_Formatted;
-using run::Phase_Pattern_Record;
-using run::Phase_Record;
-using run::Phase_Slot;
+using model::Phase_Pattern_Record;
+using model::Phase_Record;
+using model::Phase_Slot;
 
 namespace {
 
@@ -44,7 +44,7 @@ void vline(Run_Context& rc, std::string_view format, const std::vector<Edit_Valu
 
 float value(const Phase_Pattern_Record& pp, int slot) { return pp.slot_at(slot).value; }
 float code(const Phase_Pattern_Record& pp, int slot) { return pp.slot_at(slot).code; }
-int N(Phase_Slot s) { return run::Slot_Number(s); }
+int N(Phase_Slot s) { return model::Slot_Number(s); }
 
 // The values (or codes) of the listed slots.
 std::vector<Edit_Value> values_of(const Phase_Pattern_Record& pp, std::initializer_list<int> slots,
@@ -67,7 +67,7 @@ std::vector<Edit_Value> cell_values(const Phase_Pattern_Record& pp, std::string_
 
 // The slot of scale factor i (1-based) of an integrated-intensity phase;
 // domain fraction k sits in the slot of scale factor k + 1.
-int scale_slot(int i) { return run::Integrated_Scale_Numbers[static_cast<std::size_t>(i - 1)]; }
+int scale_slot(int i) { return model::Integrated_Scale_Numbers[static_cast<std::size_t>(i - 1)]; }
 
 // Domain fractions 1 .. n-1 of a phase of n domains, six to a line (codes
 // or values in F8.3); the first line is preceded by an empty line.
@@ -112,7 +112,7 @@ void scale_factor_lines(Run_Context& rc, const Phase_Pattern_Record& pp, bool co
 }
 
 bool integrated(const Run_Context& rc, const Phase_Pattern_Record& pp) {
-  return std::abs(pp.Irf) == run::irf::Integrated || rc.Model.Cry == run::cry::Single_Crystal_Calculation;
+  return std::abs(pp.Irf) == model::irf::Integrated || rc.Model.Cry == model::cry::Single_Crystal_Calculation;
 }
 
 // The scale factors, domain fractions, extinction, cell and Lambda/2 of an
@@ -176,22 +176,22 @@ void Time_Of_Flight_Listing(Run_Context& rc, const Phase_Pattern_Record& pp) {
          " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", value(pp, 14),
          value(pp, 35), value(pp, 36), value(pp, 37),
          " => Strain parameters s2,s1,s0: ", value(pp, 18), value(pp, 19), value(pp, 20)});
-  if (pp.Npr == run::npr::TOF_Epithermal_Thermal)
+  if (pp.Npr == model::npr::TOF_Epithermal_Thermal)
     vline(rc, "(A,4F10.4)", labelled(thermal_label, values_of(pp, {60, 61, 62, 63})));
 }
 
 // The lines of the shapes with additional parameters.
 void Shape_Lines(Run_Context& rc, const Phase_Pattern_Record& pp, int uni) {
-  if (pp.Npr == run::npr::Split_Pseudo_Voigt) {
+  if (pp.Npr == model::npr::Split_Pseudo_Voigt) {
     vline(rc, "(A,3F10.5)", labelled(" => Split pV right halfwidth parameters Ur,Vr,Wr: ",
                                      values_of(pp, {46, 47, 48})));
     vline(rc, "(A,2F10.5)",
           labelled(" => Split pV right EtaR0 and Xr parameters: ", values_of(pp, {49, 50})));
     vline(rc, "(A,2F10.5)",
           labelled(" => Left and right Par (FWHM ~ Par/tanT):", values_of(pp, {41, 42})));
-  } else if (pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
+  } else if (pp.Npr == model::npr::Tripled_Pseudo_Voigt) {
     vline(rc, "(A,2F10.5)", labelled(" => Further shape parameters :", values_of(pp, {41, 42})));
-  } else if (pp.Npr == run::npr::Axial_Pseudo_Voigt || (pp.Npr == run::npr::TCH_Pseudo_Voigt && uni == run::uni::Two_Theta)) {
+  } else if (pp.Npr == model::npr::Axial_Pseudo_Voigt || (pp.Npr == model::npr::TCH_Pseudo_Voigt && uni == model::uni::Two_Theta)) {
     vline(rc, "(A,2F10.5)",
           labelled(" => Further shape parameters (S_L and D_L):", values_of(pp, {41, 42})));
     line(rc, "    S_L is source width/detector distance");
@@ -217,18 +217,18 @@ void Multi_Axial_List(Run_Context& rc, const Phase_Pattern_Record& pp) {
 // scale, a March-Dollase parameter of exactly 1, negative X and Y of the
 // Thompson-Cox-Hastings function.
 void Fixed_Scale(Run_Context& rc, int k, Phase_Pattern_Record& pp) {
-  if (std::abs(rc.Model.phase(k).Jbt) == run::jbt::Profile_Matching && std::abs(pp.slot(Phase_Slot::Scale).code) >= 1.0e-7f) {
+  if (std::abs(rc.Model.phase(k).Jbt) == model::jbt::Profile_Matching && std::abs(pp.slot(Phase_Slot::Scale).code) >= 1.0e-7f) {
     run::Write_Msg_Num(rc, " Scale factor fixed for phase:", k, 0.0f, 1);
     pp.slot(Phase_Slot::Scale).code = 0.0f;
   }
 }
-void March_Dollase_Fix(const run::Pattern_Record& pat, Phase_Pattern_Record& pp) {
-  if (pat.Nor == run::nor::Modified_March && !pat.Int && std::abs(pp.slot(Phase_Slot::Pref1).code) >= 0.2f &&
+void March_Dollase_Fix(const model::Pattern_Record& pat, Phase_Pattern_Record& pp) {
+  if (pat.Nor == model::nor::Modified_March && !pat.Int && std::abs(pp.slot(Phase_Slot::Pref1).code) >= 0.2f &&
       std::abs(pp.slot(Phase_Slot::Pref1).value - 1.0f) < 1.0e-5f)
     pp.slot(Phase_Slot::Pref1).value = 0.999f;
 }
 void Negative_XY_Fix(Run_Context& rc, Phase_Pattern_Record& pp) {
-  if (pp.Npr == run::npr::TCH_Pseudo_Voigt && (pp.slot(Phase_Slot::X).value < 0.0f || pp.slot(Phase_Slot::Y).value < 0.0f)) {
+  if (pp.Npr == model::npr::TCH_Pseudo_Voigt && (pp.slot(Phase_Slot::X).value < 0.0f || pp.slot(Phase_Slot::Y).value < 0.0f)) {
     run::Write_Msg(rc, " Input X and/or Y parameters negative!");
     run::Write_Msg(rc, "                (value fixed at 0.001)");
     for (const Phase_Slot s : {Phase_Slot::X, Phase_Slot::Y})
@@ -573,7 +573,7 @@ void Write_Strain_Model(Run_Context& rc, int model) {
 
 void Size_Model_Report(Run_Context& rc, int k, int p) {
   const Phase_Record& ph = rc.Model.phase(k);
-  if (ph.Str > run::str::General_Strain) return;
+  if (ph.Str > model::str::General_Strain) return;
   const Phase_Pattern_Record& pp = rc.Model.phase_pattern(k, p);
   const int sm = ph.Size_Model;
   if (sm != 0) {
@@ -591,7 +591,7 @@ void Size_Model_Report(Run_Context& rc, int k, int p) {
     line(rc, " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
     const int n = std::min(-sm, static_cast<int>(ph.Size_Conditions.size()));
     for (int i = 1; i <= n; ++i) {
-      const run::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
+      const model::Size_Condition& c = ph.Size_Conditions[static_cast<std::size_t>(i - 1)];
       fline(rc, "(3X,5(F6.2,A),A,F12.5,A,F10.3,A,3I3)",
             {c.R[0], " H + ", c.R[1], " K + ", c.R[2], " L = ", c.R[3], " n +/- ", c.R[4], " ; ",
              "   Size-param:", value(pp, 50 + i), "  Code: ", code(pp, 50 + i),
@@ -665,11 +665,11 @@ void Size_Model_Report(Run_Context& rc, int k, int p) {
 }
 
 void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   if (!contributes(m, k, p)) return;
   Phase_Record& ph = m.phase(k);
   Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::Pattern_Record& pat = m.pattern(p);
   auto codes = [&](std::initializer_list<int> slots) { return values_of(pp, slots, true); };
   std::vector<Edit_Value> cell_codes;
   for (int s = 0; s < 6; ++s) cell_codes.emplace_back(code(pp, N(Phase_Slot::Cell_A) + s));
@@ -697,7 +697,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
     line(rc, "");
     fline(rc, "(A,I3)", {" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", p});
     line(rc, "");
-    if (pat.Uni == run::uni::Time_Of_Flight) {
+    if (pat.Uni == model::uni::Time_Of_Flight) {
       vline(rc, "(A,E13.6)", labelled(" => Codeword - Overall scale factor: ", codes({1})));
       vline(rc, "(A,F8.4)", labelled(" => Codeword  - T.O.F. Extinction parameter: ", codes({17})));
       vline(rc, "(A,F12.5)", labelled(" => Codeword  - Overall temperature factor: ", codes({2})));
@@ -718,7 +718,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
             labelled(" => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ",
                      codes({14, 35, 36, 37})));
       vline(rc, "(A,3F12.5)", labelled(" => Codewords - Strain parameters s2,s1,s0: ", codes({18, 19, 20})));
-      if (pp.Npr == run::npr::TOF_Epithermal_Thermal)
+      if (pp.Npr == model::npr::TOF_Epithermal_Thermal)
         vline(rc, "(A,4F10.4)",
               labelled(" => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal and thermal "
                        "two-exponential pulse): ",
@@ -735,18 +735,18 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
       vline(rc, "(A,4F8.3)", labelled(" => Asymmetry parameters     : ", codes({14, 35, 36, 37})));
       vline(rc, "(A,3F8.3)",
             labelled(" => Strain parameters        : ",
-                     ph.Str == run::str::Models ? codes({18, 19, 20})
+                     ph.Str == model::str::Models ? codes({18, 19, 20})
                                  : std::vector<Edit_Value>{0.0f, 0.0f, 0.0f}));
       vline(rc, "(A,2F8.3)", labelled(" => Size   parameters        : ", codes({34, 51})));
     }
     if (pat.Ratio_Negative)
       vline(rc, "(A,3F8.3)", labelled(" => CU2,CV2,CW2 for lambda(2) :", codes({43, 44, 45})));
-    if (pp.Npr == run::npr::Split_Pseudo_Voigt) {
+    if (pp.Npr == model::npr::Split_Pseudo_Voigt) {
       vline(rc, "(A,3F8.3)",
             labelled(" => Split pV right halfwidth parameters CUr,CVr,CWr: ", codes({46, 47, 48})));
       vline(rc, "(A,2F8.3)", labelled(" => Split pV right CEtaR0 and CXr parameters: ", codes({49, 50})));
       vline(rc, "(A,2F8.3)", labelled(" => Left and right CPar (FWHM~Par/TanT):", codes({41, 42})));
-    } else if (pp.Npr == run::npr::Tripled_Pseudo_Voigt) {
+    } else if (pp.Npr == model::npr::Tripled_Pseudo_Voigt) {
       vline(rc, "(A,2F8.3)", labelled(" => Further shape parameters :", codes({41, 42})));
     }
   }
@@ -760,7 +760,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
   if (ph.Furth != 0) {
     const int jbt = std::abs(ph.Jbt);
     const int first = N(Phase_Slot::Further);
-    if (jbt == run::jbt::Rigid_Body) {
+    if (jbt == model::jbt::Rigid_Body) {
       line(rc, "\n\n => TLS parameters : \n\n");
       for (int i = 1; i <= ph.Furth; ++i) {
         std::string name = i <= static_cast<int>(ph.Further.size())
@@ -769,7 +769,7 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
         name.resize(14, ' ');
         fline(rc, "(2X,A,2F12.4)", {name, value(pp, first + i - 1), code(pp, first + i - 1)});
       }
-    } else if (jbt == run::jbt::Symmetry_Modes) {
+    } else if (jbt == model::jbt::Symmetry_Modes) {
       if (ph.Max_Amplitude_Given) {
         const float amax = ph.Max_Amplitude;
         fline(rc, "(A,2F8.4,A)",
@@ -783,26 +783,26 @@ void Write_Profile_Codewords(Run_Context& rc, int k, int p) {
       }
     }
   }
-  if (ph.Str == run::str::General_Size) {
+  if (ph.Str == model::str::General_Size) {
     Size_Group(rc, pp);
-  } else if (ph.Str != run::str::Models) {
+  } else if (ph.Str != model::str::Models) {
     Strain_Group(rc, ph, pp);
-    if (ph.Str >= run::str::General_Size_Strain) Size_Group(rc, pp);
+    if (ph.Str >= model::str::General_Size_Strain) Size_Group(rc, pp);
   }
-  if (ph.Strain_Model != 0 && pp.Npr >= run::npr::TCH_Pseudo_Voigt) {
+  if (ph.Strain_Model != 0 && pp.Npr >= model::npr::TCH_Pseudo_Voigt) {
     line(rc, " =>  Lorentzian strain coeff.+ code ");
     fline(rc, "(2F14.6)", {value(pp, N(Phase_Slot::LorStr)), code(pp, N(Phase_Slot::LorStr))});
   }
 }
 
 void Profile_Parameter_Report(Run_Context& rc, int k, int p) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   Phase_Record& ph = m.phase(k);
   Phase_Pattern_Record& pp = m.phase_pattern(k, p);
-  const run::Pattern_Record& pat = m.pattern(p);
+  const model::Pattern_Record& pat = m.pattern(p);
   const bool ii = integrated(rc, pp);
   line(rc, "");
-  if (pp.Irf == run::irf::Integrated || m.Cry == run::cry::Single_Crystal_Calculation)
+  if (pp.Irf == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation)
     fline(rc, "(A,I3)", {" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", p});
   else
     fline(rc, "(A,I3)", {" =>-------> PROFILE PARAMETERS FOR PATTERN:", p});
@@ -814,14 +814,14 @@ void Profile_Parameter_Report(Run_Context& rc, int k, int p) {
   pp.Cell_Volume = static_cast<float>(static_cast<double>(c[0]) * c[1] * c[2] * std::sqrt(std::max(q, 0.0)));
   // A time-of-flight bank of a cylindrical sample: its absorption
   // coefficients at half the bank angle.
-  if ((pp.Npr == run::npr::Tripled_Pseudo_Voigt || pp.Npr > run::npr::TCH_Pseudo_Voigt) && pat.Uni == run::uni::Time_Of_Flight && (pat.Iabscor == 2 || pat.Iabscor == 4))
+  if ((pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr > model::npr::TCH_Pseudo_Voigt) && pat.Uni == model::uni::Time_Of_Flight && (pat.Iabscor == 2 || pat.Iabscor == 4))
     data::Cylinder_Absorption_Coefs(rc, p, static_cast<float>(std::sin(0.5 * pat.Bank_Angle * r)));
   Fixed_Scale(rc, k, pp);
   if (ii) {
     Integrated_Listing(rc, k, pp);
   } else {
     March_Dollase_Fix(pat, pp);
-    if (pat.Uni == run::uni::Time_Of_Flight)
+    if (pat.Uni == model::uni::Time_Of_Flight)
       Time_Of_Flight_Listing(rc, pp);
     else
       Constant_Wavelength_Listing(rc, pp);
@@ -829,11 +829,11 @@ void Profile_Parameter_Report(Run_Context& rc, int k, int p) {
       vline(rc, "(A,3F10.5)", labelled(" => U2,V2,W2 for lambda(2) :", values_of(pp, {43, 44, 45})));
     Shape_Lines(rc, pp, pat.Uni);
     Negative_XY_Fix(rc, pp);
-    if (pat.Nor == run::nor::March_Dollase_Multiaxial || pat.Nor == run::nor::March_Dollase_Numeric) Multi_Axial_List(rc, pp);
+    if (pat.Nor == model::nor::March_Dollase_Multiaxial || pat.Nor == model::nor::March_Dollase_Numeric) Multi_Axial_List(rc, pp);
   }
   Write_Profile_Codewords(rc, k, p);
   Size_Model_Report(rc, k, p);
-  if (ph.Str == run::str::Models && ph.Strain_Model != 0) {
+  if (ph.Str == model::str::Models && ph.Strain_Model != 0) {
     line(rc, model_line(ph.Strain_Model, "strain"));
     line(rc, "");
     Write_Strain_Model(rc, ph.Strain_Model);

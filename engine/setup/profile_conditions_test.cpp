@@ -14,12 +14,12 @@
 namespace engine::setup {
 namespace {
 
-using run::Phase_Slot;
+using model::Phase_Slot;
 using testing::fixture;
 using testing::Setup_Run;
 
 // The section of phase 1 in pattern 1 after the change, as listed.
-std::string section(Setup_Run& t, const std::function<void(run::PCR_Model&)>& change) {
+std::string section(Setup_Run& t, const std::function<void(model::PCR_Model&)>& change) {
   change(t.rc.Model);
   t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "section.out", std::ios::out);
   detail::Profile_Parameter_Report(t.rc, 1, 1);
@@ -27,7 +27,7 @@ std::string section(Setup_Run& t, const std::function<void(run::PCR_Model&)>& ch
   return t.dir.read("section.out");
 }
 
-void set(run::Phase_Pattern_Record& pp, int slot, float value, float code = 0.0f) {
+void set(model::Phase_Pattern_Record& pp, int slot, float value, float code = 0.0f) {
   pp.slot_at(slot).value = value;
   pp.slot_at(slot).code = code;
 }
@@ -35,7 +35,7 @@ void set(run::Phase_Pattern_Record& pp, int slot, float value, float code = 0.0f
 // The whole constant-wavelength section of the lead-sulfate phase.
 TEST(ProfileConditions, ConstantWavelengthSectionAsListed) {
   Setup_Run t(fixture("pbso4.pcr"));
-  const std::string out = section(t, [](run::PCR_Model&) {});
+  const std::string out = section(t, [](model::PCR_Model&) {});
   EXPECT_EQ(out,
             "\n"
             " =>-------> PROFILE PARAMETERS FOR PATTERN:  1\n"
@@ -70,13 +70,13 @@ TEST(ProfileConditions, ConstantWavelengthSectionAsListed) {
 TEST(ProfileConditions, VariantsByDataAndModel) {
   struct Case {
     const char* name;
-    std::function<void(run::PCR_Model&)> change;
+    std::function<void(model::PCR_Model&)> change;
     std::vector<std::string> listed;
     std::vector<std::string> absent;
   };
   const std::vector<Case> cases = {
       {"time of flight, thermal shape",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.pattern(1).Uni = 1;
          m.phase_pattern(1, 1).Npr = 10;
          set(m.phase_pattern(1, 1), 46, 1.5f, 31.0f);
@@ -91,7 +91,7 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         "\n => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (", "   41.0000    0.0000    0.0000    0.0000\n\n"},
        {"Halfwidth U,V,W", "ETA (p-Voigt)"}},
       {"lambda(2) widths, split pseudo-Voigt",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.pattern(1).Ratio_Negative = true;
          m.phase_pattern(1, 1).Npr = 11;
          set(m.phase_pattern(1, 1), 43, 0.1f, 61.0f);
@@ -105,12 +105,12 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         " => Left and right CPar (FWHM~Par/TanT):   0.000   0.000\n"},
        {}},
       {"axial divergence (code 7, constant wavelength)",
-       [](run::PCR_Model& m) { m.phase_pattern(1, 1).Npr = 7; },
+       [](model::PCR_Model& m) { m.phase_pattern(1, 1).Npr = 7; },
        {" => Further shape parameters (S_L and D_L):   0.00000   0.00000\n"
         "    S_L is source width/detector distance\n    D_L is detector width/detector distance\n"},
        {}},
       {"integrated intensities with Irf -4: profile header, eight scale factors",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase_pattern(1, 1).Irf = -4;
          m.phase_pattern(1, 1).Num_ScaleFact = 8;
          set(m.phase_pattern(1, 1), 20, 7.0f, 71.0f);  // scale factor 7
@@ -124,7 +124,7 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         " => Extinction parameters:    0.000   0.000   0.000   0.000  91.000   0.000   0.000\n\n"},
        {"SCALE FACTORS, EXTINCTION", "(13:18)", "Halfwidth"}},
       {"domains: one and eight",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.Cry = 4;
          m.phase(1).N_Domains = 8;
          set(m.phase_pattern(1, 1), 20, 0.125f, 81.0f);  // fraction 6
@@ -140,19 +140,19 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         "                     ( 7:12):   91.000\n"},
        {"PROFILE PARAMETERS"}},
       {"one domain: the label alone",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.Cry = 4;
          m.phase(1).N_Domains = 1;
        },
        {"\n => Domain Fractions ( 1: 5): \n", "\n => Domain Fractions ( 1: 5): \n"}, {}},
       {"multi-axial preferred orientation without axes",
-       [](run::PCR_Model& m) { m.pattern(1).Nor = 2; },
+       [](model::PCR_Model& m) { m.pattern(1).Nor = 2; },
        {"\n =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)\n"
         "     0     0\n!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n\n"
         " ==> CODEWORDS"},
        {}},
       {"platelet size, no strain (Str 1)",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).Str = 1;
          m.phase(1).Size_Model = -1;
          m.phase(1).Strain_Model = 7;
@@ -163,13 +163,13 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         " => Platelet(1) or Needle(-1) axis:   0.0000  0.0000  1.0000\n\n"},
        {"model for strain", "Microstrain"}},
       {"Str 2: neither size nor strain model",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).Str = 2;
          m.phase(1).Size_Model = 17;
        },
        {"\n\n => Generalized Size parameters and codes\n\n\n"}, {"model for size", "Cubic Harmonics"}},
       {"uniaxial strain (7) with its axis",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).Strain_Model = 7;
          m.phase(1).Strain_Axis = {1.0f, 1.0f, 0.0f, 0.0f};
        },
@@ -177,7 +177,7 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         "    P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)\n\n => Microstrain axis:   1.0000  1.0000  0.0000\n\n"},
        {}},
       {"selective size: three conditions",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).Size_Model = -3;
          m.phase(1).Size_Conditions.resize(4);
          m.phase(1).Size_Conditions[2] = {{1, 0, 0}, {1.0f, 1.0f, 0.0f, 2.0f, 1.0f}};
@@ -191,7 +191,7 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         "     1.00 H +   1.00 K +   0.00 L =   2.00 n +/-   1.00 ;    Size-param:     2.50000  Code:    121.000  Additional condition:  1  0  0\n"},
        {"  1  0  0\n     "}},
       {"cubic harmonics",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).Size_Model = -17;
          set(m.phase_pattern(1, 1), 52, 0.5f, 131.0f);
        },
@@ -201,11 +201,11 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         "     0.0000   131.0000     0.0000     0.0000     0.0000\n"},
        {}},
       {"antiphase size model (-14): one line",
-       [](run::PCR_Model& m) { m.phase(1).Size_Model = -14; },
+       [](model::PCR_Model& m) { m.phase(1).Size_Model = -14; },
        {"\n => Only (HKL) of the same parity are free from broadening effects (Cu3Au-Antiphase Domains) \n"},
        {}},
       {"cubic S_HKL strain, generalized size and Lorentzian strain (Str 3, code 7)",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).Str = 3;
          m.phase(1).Strain_Model = 14;
          m.phase_pattern(1, 1).Npr = 7;
@@ -218,7 +218,7 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         " =>  Lorentzian strain coeff.+ code \n      0.750000    151.000000\n"},
        {"model for strain"}},
       {"uniaxial shift with its axis",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).ModS = -1;
          m.phase(1).Shift_Axis = {0.0f, 0.0f, 1.0f, 0.0f};
          set(m.phase_pattern(1, 1), 38, 0.02f, 161.0f);
@@ -229,12 +229,12 @@ TEST(ProfileConditions, VariantsByDataAndModel) {
         " => Shift-cos(1) or Shift-sin(-1) axis:   0.0000  0.0000  1.0000\n\n"},
        {}},
       {"unknown shift model",
-       [](run::PCR_Model& m) { m.phase(1).ModS = 3; },
+       [](model::PCR_Model& m) { m.phase(1).ModS = 3; },
        {"\n => The  3th model for hkl-dependent Shift is used\n\n ==> Sorry, no shift model available!   3\n\n"
         " => Shift parameters: "},
        {"Shift conditions"}},
       {"shift conditions",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.phase(1).ModS = -3;
          m.phase(1).Shift_Conditions = {{{0, 0, 0, 2, 1}}, {{1, 0, 0, 2, 0}}, {{0, 0, 0, 1, 0}}};
          set(m.phase_pattern(1, 1), 65, -0.5f, 171.0f);
@@ -264,7 +264,7 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
   {
     SCOPED_TRACE("a time-of-flight bank of a cylinder gets its absorption at half the bank angle");
     Setup_Run t(fixture("pbso4.pcr"));
-    section(t, [](run::PCR_Model& m) {
+    section(t, [](model::PCR_Model& m) {
       m.pattern(1).Uni = 1;
       m.pattern(1).Iabscor = 2;
       m.pattern(1).Bank_Angle = 90.0f;
@@ -279,7 +279,7 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
   {
     SCOPED_TRACE("a constant-wavelength pattern never gets them here");
     Setup_Run t(fixture("pbso4.pcr"));
-    section(t, [](run::PCR_Model& m) {
+    section(t, [](model::PCR_Model& m) {
       m.pattern(1).Iabscor = 2;
       m.pattern(1).Bank_Angle = 90.0f;
       m.phase_pattern(1, 1).Npr = 9;
@@ -289,7 +289,7 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
   {
     SCOPED_TRACE("mode amplitudes are clamped to the interval");
     Setup_Run t(fixture("pbso4.pcr"));
-    const std::string out = section(t, [](run::PCR_Model& m) {
+    const std::string out = section(t, [](model::PCR_Model& m) {
       m.phase(1).Jbt = 6;
       m.phase(1).Furth = 3;
       m.phase(1).Max_Amplitude = 0.5f;
@@ -300,15 +300,15 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
     });
     EXPECT_NE(out.find(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )\n"),
               std::string::npos);
-    const run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-    EXPECT_EQ(pp.slot(run::Phase_Slot::Further).value, 0.5f);
-    EXPECT_EQ(pp.slot(run::Phase_Slot::Further + 1).value, -0.5f);
-    EXPECT_EQ(pp.slot(run::Phase_Slot::Further + 2).value, 0.25f);
+    const model::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
+    EXPECT_EQ(pp.slot(model::Phase_Slot::Further).value, 0.5f);
+    EXPECT_EQ(pp.slot(model::Phase_Slot::Further + 1).value, -0.5f);
+    EXPECT_EQ(pp.slot(model::Phase_Slot::Further + 2).value, 0.25f);
   }
   {
     SCOPED_TRACE("the cell volume of a triclinic cell; negative X, Y of code 7 listed, then fixed");
     Setup_Run t(fixture("pbso4.pcr"));
-    const std::string out = section(t, [](run::PCR_Model& m) {
+    const std::string out = section(t, [](model::PCR_Model& m) {
       m.phase_pattern(1, 1).Phase_Cell = {5.0f, 6.0f, 7.0f, 80.0f, 95.0f, 100.0f};
       m.phase_pattern(1, 1).Npr = 7;
       set(m.phase_pattern(1, 1), 15, -0.2f);
@@ -316,7 +316,7 @@ TEST(ProfileConditions, StoredAndFixedOnTheWay) {
     // V = abc sqrt(1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g)
     EXPECT_NEAR(t.rc.Model.phase_pattern(1, 1).Cell_Volume, 203.3156, 2e-3);
     EXPECT_NE(out.find(" => X and Y parameters:      -0.2000      0.0000\n"), std::string::npos);
-    EXPECT_EQ(t.rc.Model.phase_pattern(1, 1).slot(run::Phase_Slot::X).value, 0.001f);
+    EXPECT_EQ(t.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::X).value, 0.001f);
   }
 }
 

@@ -11,8 +11,8 @@
 #include "engine/profile/pattern_pass.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
-#include "engine/refine/places.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/places.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/run_files.h"
 #include "engine/search/annealing.h"
 #include "engine/setup/setup_internal.h"
@@ -52,7 +52,7 @@ int Anode_Column(float lambda) {
 
 namespace detail {
 
-std::string Title_Text(const run::PCR_Model& m) {
+std::string Title_Text(const model::PCR_Model& m) {
   const std::string& t = m.Title;
   std::string s = t.rfind("COMM", 0) == 0 ? t.substr(4) : t;
   if (s.size() > 150) s.resize(150);
@@ -143,31 +143,31 @@ bool List_File::next(int& v) {
 // What this version of the set-up does not build yet: a control file that
 // needs it is refused here, before anything is written, naming the item.
 void Refuse_Unsupported(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   auto refuse = [&](const std::string& item) {
     run::Write_Msg(rc, " => This version cannot set up: " + item);
     stop(rc, " Not available: " + item);
   };
   for (int k = 1; k <= m.Nph; ++k) {
-    const run::Phase_Record& ph = m.phase(k);
+    const model::Phase_Record& ph = m.phase(k);
     const int jbt = std::abs(ph.Jbt);
-    if (jbt != run::jbt::Nuclear && jbt != run::jbt::Magnetic && jbt != run::jbt::Profile_Matching && jbt != run::jbt::Profile_Matching_Scaled && jbt != run::jbt::Rigid_Body && jbt != run::jbt::Cone && jbt != run::jbt::Symmetry_Modes && jbt != run::jbt::Nuclear_Magnetic && jbt != run::jbt::Modulated)
+    if (jbt != model::jbt::Nuclear && jbt != model::jbt::Magnetic && jbt != model::jbt::Profile_Matching && jbt != model::jbt::Profile_Matching_Scaled && jbt != model::jbt::Rigid_Body && jbt != model::jbt::Cone && jbt != model::jbt::Symmetry_Modes && jbt != model::jbt::Nuclear_Magnetic && jbt != model::jbt::Modulated)
       refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt));
     // The Laue calculations have no value for modulated phases.
-    if (jbt == run::jbt::Modulated)
+    if (jbt == model::jbt::Modulated)
       for (int n = 1; n <= m.NPATT; ++n)
-        if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == run::uni::Laue)
+        if (m.phase_pattern(k, n).Contribution != 0 && m.pattern(n).Int && m.pattern(n).Uni == model::uni::Laue)
           refuse("phase " + std::to_string(k) + " with Jbt = " + std::to_string(ph.Jbt) + " in the Laue pattern " +
                  std::to_string(n) + " (modulated phases)");
-    if (jbt == run::jbt::Symmetry_Modes) {
+    if (jbt == model::jbt::Symmetry_Modes) {
       const std::string limit = detail::Mode_File_Limit_Fault(m, k);
       if (!limit.empty()) refuse(limit);
     }
-    if (jbt == run::jbt::Profile_Matching && ph.Nat == 0) continue;
-    if (jbt == run::jbt::Profile_Matching_Scaled) continue;
+    if (jbt == model::jbt::Profile_Matching && ph.Nat == 0) continue;
+    if (jbt == model::jbt::Profile_Matching_Scaled) continue;
     const int first = m.atoms_before(k) + 1;
     for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
-      const run::Atom_Record& at = m.atom(a);
+      const model::Atom_Record& at = m.atom(a);
       const std::string typ = orbelin::text::Upper_Case(at.Typ);
       // Object atoms (N_t 4 or 5 with an object type) have their form
       // factors.  A magnetisation-density model enters only the
@@ -178,7 +178,7 @@ void Refuse_Unsupported(Run_Context& rc) {
       const std::string key = typ.substr(0, std::min<std::size_t>(4, typ.size()));
       const bool density = key == "MULT" || key == "DIPO" || key == "QUAD" || key == "HXAP" ||
                            key == "DISP" || key == "MPOL";
-      if (density && jbt == run::jbt::Nuclear_Magnetic) {
+      if (density && jbt == model::jbt::Nuclear_Magnetic) {
         bool powder = false;
         for (int n = 1; n <= m.NPATT; ++n)
           if (m.phase_pattern(k, n).Contribution != 0 && !m.pattern(n).Int) powder = true;
@@ -194,7 +194,7 @@ void Refuse_Unsupported(Run_Context& rc) {
       // degree make it differ from its inverted image, which the kernel of
       // a phase with a centre left out of its operators takes to be equal.
       if ((at.N_t == 4 || at.N_t == 5) && typ == "SASH") {
-        const run::Form_Factor_Table_Record* t = structure_factors::Harmonic_Description(m, at);
+        const model::Form_Factor_Table_Record* t = structure_factors::Harmonic_Description(m, at);
         if (t == nullptr)
           refuse("atom " + at.Label + " of phase " + std::to_string(k) +
                  " of type SASH without its table of harmonics (Spc = " + std::to_string(at.Spc) + ")");
@@ -222,17 +222,17 @@ void Refuse_Unsupported(Run_Context& rc) {
 // then a constant-wavelength pattern whose wavelength (or refined
 // wavelength) is not positive.
 void Refuse_Bad_Values(Run_Context& rc) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto refuse = [&](const std::string& item, float v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
     run::Write_Msg(rc, " => Value out of range: " + item + " = " + text);
     stop(rc, " Value out of range: " + item + " ");
   };
-  refine::For_All_Places_Name_Order(m, [&](const refine::Place& p) {
+  model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
     const float v = *p.value;
     if (!std::isfinite(v)) refuse(refine::Place_Name(m, p), v);
-    if (p.family == refine::Family::Atom && std::fabs(v) >= 1.0e6f)
+    if (p.family == model::Family::Atom && std::fabs(v) >= 1.0e6f)
       refuse(refine::Place_Name(m, p), v);
     return true;
   });
@@ -242,7 +242,7 @@ void Refuse_Bad_Values(Run_Context& rc) {
 // wavelength of a constant-wavelength pattern and the Dtt1 of a
 // time-of-flight or energy-dispersive one must be above 0.
 void Refuse_Bad_Wavelengths(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   auto refuse = [&](const std::string& item, float v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
@@ -250,21 +250,21 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
     stop(rc, " Value out of range: " + item + " ");
   };
   for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
+    const model::Pattern_Record& p = m.pattern(n);
     if (p.Flag == 0 || p.Int) continue;
     const std::string pattern = " of pattern " + std::to_string(n);
     // Time of flight and energy: Dtt1 (with its instrumental part) turns d
     // into the abscissa, as the wavelength does at constant wavelength.
-    if (p.Uni == run::uni::Time_Of_Flight || p.Uni == run::uni::Energy) {
+    if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
       if (!(p.Eff_Dtt1 > 0.0f))
-        refuse(std::string(p.Uni == run::uni::Time_Of_Flight ? "the time-of-flight constant" : "the energy constant") +
+        refuse(std::string(p.Uni == model::uni::Time_Of_Flight ? "the time-of-flight constant" : "the energy constant") +
                    " Dtt1" + pattern + data::Resolution_Source_Text(rc, n),
                p.Eff_Dtt1);
       continue;
     }
-    if (p.Uni != run::uni::Two_Theta) continue;
+    if (p.Uni != model::uni::Two_Theta) continue;
     if (!(p.Lambda1 > 0.0f)) refuse("the wavelength Lambda1" + pattern, p.Lambda1);
-    const run::Param_Slot& refined = p.slot(run::Pattern_Slot::Lambda);
+    const model::Param_Slot& refined = p.slot(model::Pattern_Slot::Lambda);
     if (refined.code != 0.0f && !(refined.value > 0.0f))
       refuse("the refined wavelength" + pattern, refined.value);
   }
@@ -274,16 +274,16 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
   // checked), are divisors of the shape; one not above 0 at the ends of the
   // pattern's d range would make the matrix singular without a word.
   for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || p.Uni != run::uni::Time_Of_Flight || p.Int || !(p.Eff_Dtt1 > 0.0f)) continue;
+    const model::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || p.Uni != model::uni::Time_Of_Flight || p.Int || !(p.Eff_Dtt1 > 0.0f)) continue;
     const data::Resolution_Data& res = data::Pattern_Resolution(rc, n);
     if (res.Given.AlfBet_List) continue;
-    const float zero = p.slot(run::Pattern_Slot::Zero).value + res.Zero_i;
+    const float zero = p.slot(model::Pattern_Slot::Zero).value + res.Zero_i;
     for (int k = 1; k <= m.Nph; ++k) {
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || pp.Npr != run::npr::TOF_Back_To_Back) continue;
-      const float a0 = pp.value(run::Phase_Slot::Alph0) + res.Alpha0_i, a1 = pp.value(run::Phase_Slot::Alph1) + res.Alpha1_i;
-      const float b0 = pp.value(run::Phase_Slot::Beta0) + res.Beta0_i, b1 = pp.value(run::Phase_Slot::Beta1) + res.Beta1_i;
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || pp.Npr != model::npr::TOF_Back_To_Back) continue;
+      const float a0 = pp.value(model::Phase_Slot::Alph0) + res.Alpha0_i, a1 = pp.value(model::Phase_Slot::Alph1) + res.Alpha1_i;
+      const float b0 = pp.value(model::Phase_Slot::Beta0) + res.Beta0_i, b1 = pp.value(model::Phase_Slot::Beta1) + res.Beta1_i;
       const std::string where =
           " of phase " + std::to_string(k) + " in pattern " + std::to_string(n) + data::Resolution_Source_Text(rc, n);
       for (const float t : {p.Thmin, p.Thmax}) {
@@ -309,12 +309,12 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
 // Each reflection is checked as generated, and the first fault refused
 // naming the control file's lines of the terms.
 void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
   if (w.REFS_data.empty() || w.refs_rows == 0) return;
   for (int n = 1; n <= m.NPATT; ++n) {
-    const run::Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 0 || p.Uni != run::uni::Time_Of_Flight || p.Int || p.Npr != run::npr::TOF_Epithermal_Thermal) continue;
+    const model::Pattern_Record& p = m.pattern(n);
+    if (p.Flag == 0 || p.Uni != model::uni::Time_Of_Flight || p.Int || p.Npr != model::npr::TOF_Epithermal_Thermal) continue;
     int total = 0;
     for (int k = 1; k <= m.Nph; ++k) total += m.phase_pattern(k, n).Reflection_Count;
     total = std::min(total, static_cast<int>(w.refs_rows));
@@ -322,16 +322,16 @@ void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
       const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(n);
       const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, N));
       if (code.phase < 1 || code.phase > m.Nph) continue;
-      const run::Phase_Pattern_Record& pp = m.phase_pattern(code.phase, n);
-      if (pp.Contribution == 0 || pp.Npr != run::npr::TOF_Epithermal_Thermal) continue;
-      const float alpha = w.REFS(R, run::Refs_Column::Alpha, N), beta = w.REFS(R, run::Refs_Column::Beta, N);
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(code.phase, n);
+      if (pp.Contribution == 0 || pp.Npr != model::npr::TOF_Epithermal_Thermal) continue;
+      const float alpha = w.REFS(R, model::Refs_Column::Alpha, N), beta = w.REFS(R, model::Refs_Column::Beta, N);
       const bool rise = !(alpha > 0.0f && std::isfinite(alpha));
       if (!rise && beta > 0.0f && std::isfinite(beta)) continue;
       const char* terms = rise ? "alph0 alph1" : "beta0 beta1";
       const char* thermal = rise ? "alph0t alph1t" : "beta0t beta1t";
       char at[96];
       std::snprintf(at, sizeof at, " at the reflection %d %d %d, d = %.5g", code.h, code.k, code.l,
-                    static_cast<double>(w.REFS(R, run::Refs_Column::Spacing, N)));
+                    static_cast<double>(w.REFS(R, model::Refs_Column::Spacing, N)));
       const std::string item =
           std::string(rise ? "the rise constant alpha = 1/(n (alph0 + alph1 d) + (1 - n) (alph0t - alph1t/d))"
                            : "the decay constant beta = 1/(n (beta0 + beta1 d) + (1 - n) (beta0t - beta1t/d))") +
@@ -354,8 +354,8 @@ void Refuse_Bad_Pulse_Constants(Run_Context& rc) {
 // counts, whose own stops come first).
 void Refuse_Unusable_Search(Run_Context& rc) {
   const int cry = std::abs(rc.Model.Cry);
-  if (cry != run::cry::Monte_Carlo && cry != run::cry::Annealing) return;
-  const std::string fault = search::Check_Search_Setup(rc, cry == run::cry::Annealing);
+  if (cry != model::cry::Monte_Carlo && cry != model::cry::Annealing) return;
+  const std::string fault = search::Check_Search_Setup(rc, cry == model::cry::Annealing);
   if (fault.empty()) return;
   run::Write_Msg(rc, " => This version cannot set up: " + fault);
   stop(rc, " Not available: " + fault);
@@ -365,8 +365,8 @@ void Refuse_Unusable_Search(Run_Context& rc) {
 // its name names: a name that is the run's control file or a data file, or
 // that leaves the working folder, is refused before anything is written.
 void Refuse_Unsafe_Output_Names(Run_Context& rc) {
-  const run::PCR_Model& m = rc.Model;
-  if (m.Cry != run::cry::Refinement) return;
+  const model::PCR_Model& m = rc.Model;
+  if (m.Cry != model::cry::Refinement) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     if (m.pattern(n).Ipr != -1 || m.pattern(n).Flag != 1) continue;
     const std::string fault = run::Points_File_Name_Fault(rc, n);

@@ -39,7 +39,7 @@ struct Phase_Setup {
   // used (an opposite equivalent to its vector is not).
   std::vector<int> K_Equiv_MinusK;
   std::vector<bool> K_Used;
-  run::Mat3F Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
+  orbelin::Mat3F Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
   bool Frames_Done = false;
   int Refined_Atom_Params = 0;
   int Calc_Mode = 0;

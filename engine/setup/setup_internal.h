@@ -53,18 +53,18 @@ inline void stop_on_open_failure(Run_Context& rc) {
 
 // The title as the reports write it: from character 5 when it starts with
 // "COMM", without trailing blanks.
-std::string Title_Text(const run::PCR_Model& m);
+std::string Title_Text(const model::PCR_Model& m);
 
 // The lines that follow an atom's own two lines in the conditions report:
 // the betas (|N_t| 2 or 5) or the form-factor coefficients (|N_t| 4) with,
 // for a SASH object, its harmonic description.
-void Atom_Extra_Lines(Run_Context& rc, const run::Atom_Record& at);
+void Atom_Extra_Lines(Run_Context& rc, const model::Atom_Record& at);
 // The SASH atom's description of its harmonics table (after its form-factor
 // lines); nothing for other atoms.
-void Harmonic_Shell_Lines(Run_Context& rc, const run::Atom_Record& at);
+void Harmonic_Shell_Lines(Run_Context& rc, const model::Atom_Record& at);
 // The site block of an atom on the symmetry file (.sym): position,
 // multiplicity, site operators and orbit.
-void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record& spg, const run::Atom_Record& at,
+void Write_Site_Information(Run_Context& rc, const orbelin::symmetry::Spg_Record& spg, const model::Atom_Record& at,
                             int mult);
 // The polarisation vectors and amplitudes of a symmetry-mode phase, with a
 // warning for every vector whose label is none of the phase's atoms.
@@ -72,10 +72,10 @@ void Symmetry_Mode_Listing(Run_Context& rc, int k);
 // What the mode structure files of phase k cannot hold (a mode number
 // above 99, more than 48 irreducible representations, more than 1000
 // amplitudes), empty when they can.
-std::string Mode_File_Limit_Fault(const run::PCR_Model& m, int k);
+std::string Mode_File_Limit_Fault(const model::PCR_Model& m, int k);
 
 // Whether the phase contributes to the pattern.
-inline bool contributes(const run::PCR_Model& m, int phase, int pattern) {
+inline bool contributes(const model::PCR_Model& m, int phase, int pattern) {
   return m.phase_pattern(phase, pattern).Contribution == 1;
 }
 
@@ -123,9 +123,9 @@ void Write_Strain_Model(Run_Context& rc, int model);
 // along Atom1->Atom2, axis Ip in the plane with Atom3->Atom4; a line that
 // cannot be used (a label that names no atom of the phase included) is
 // warned about naming it, and gives the unit matrix.
-run::Mat3F Set_Local_Frame_Matrix(Run_Context& rc, int offset, int k, std::string_view line);
+orbelin::Mat3F Set_Local_Frame_Matrix(Run_Context& rc, int offset, int k, std::string_view line);
 // The rotation about an axis (crystal components) by minus the angle.
-run::Mat3F Rotation_About_Axis(const run::Mat3F& cr_orth, const orbelin::Vec3F& axis, float angle_deg);
+orbelin::Mat3F Rotation_About_Axis(const orbelin::Mat3F& cr_orth, const orbelin::Vec3F& axis, float angle_deg);
 // The local frames of the density-model atoms of phase k, with their lines.
 void Local_Frame_Report(Run_Context& rc, int k);
 void Phase_Loop(Run_Context& rc);         // every phase; false: stop early
@@ -136,7 +136,7 @@ void Final_Sequence(Run_Context& rc);
 // table (moments or a cone), that table with its headings, the
 // multiple-cell matrix after an atom table, and the propagation-vector and
 // soft-constraint report.
-bool Magnetic_Phase_Listed(const run::Phase_Record& ph);
+bool Magnetic_Phase_Listed(const model::Phase_Record& ph);
 void Magnetic_Atom_Listing(Run_Context& rc, int k);
 void Multiple_Cell_Matrix(Run_Context& rc, int k);
 // The atom table of a combined crystal and magnetic phase (|Jbt| 10) or a
@@ -148,8 +148,8 @@ void Combined_Atom_Listing(Run_Context& rc, int k);
 // the model (after the atom's form-factor lines), the message for an
 // orbital whose amplitudes are all zero (empty otherwise), and the starting
 // form factor of every such atom of phase k for pattern p.
-void Density_Description(Run_Context& rc, const run::Atom_Record& at);
-std::string Zero_Norm_Orbital(const run::Atom_Record& at);
+void Density_Description(Run_Context& rc, const model::Atom_Record& at);
+std::string Zero_Norm_Orbital(const model::Atom_Record& at);
 void Initial_Density_Form_Factors(Run_Context& rc, int k, int p);
 // The header of phase k's magnetic domains in the run's magnetic-domain
 // contribution file: the domains' matrices, populations and codes, and the

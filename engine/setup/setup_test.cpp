@@ -1,4 +1,4 @@
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/setup/setup.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ using testing::expect_in_order;
 TEST(Setup, LeadSulfateRunIsReadyToCalculate) {
   Setup_Run t(fixture("pbso4.pcr"));
   t.setup();
-  const run::PCR_Model& m = t.rc.Model;
+  const model::PCR_Model& m = t.rc.Model;
   Setup_State& st = Setup_Data(t.rc);
   EXPECT_TRUE(st.Complete);
   const std::string out = t.file(".out");
@@ -84,7 +84,7 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
     dat += std::to_string(10.0 + 0.02 * i) + " " + std::to_string(100 + i % 7) + " 10.0\n";
   t.dir.write("pbso4.dat", dat);
   t.setup();
-  const run::PCR_Model& m = t.rc.Model;
+  const model::PCR_Model& m = t.rc.Model;
   EXPECT_TRUE(Setup_Data(t.rc).Complete);
   EXPECT_NE(t.file(".sum").find("\n\n => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:  1\n"),
             std::string::npos);
@@ -95,7 +95,7 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
   EXPECT_GT(count, 100);
   for (int r = 1; r <= count; ++r) {
     ASSERT_GT(t.rc.Arrays.MLT(U(r), 1), 0);
-    ASSERT_GT(t.rc.Arrays.REFS(U(r), run::Refs_Column::Factor, 1), 0.0f);
+    ASSERT_GT(t.rc.Arrays.REFS(U(r), model::Refs_Column::Factor, 1), 0.0f);
   }
 }
 
@@ -105,20 +105,20 @@ TEST(Setup, LeadSulfateFromColumnsOfXYAndSigma) {
 TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
   struct Case {
     const char* name;
-    std::function<void(run::PCR_Model&)> change;
+    std::function<void(model::PCR_Model&)> change;
     std::vector<std::string> listed;  // in order, in the listing
     std::vector<std::string> absent;
   };
   const std::string instrument = " => Wavelengths:  1.54056 1.54439";
   const std::vector<Case> cases = {
-      {"Bragg-Brentano", [](run::PCR_Model&) {},
+      {"Bragg-Brentano", [](model::PCR_Model&) {},
        {"    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)", instrument,
         " => Alpha2/Alpha1 ratio:   0.5000", " => Cos(Monochromator angle)=   0.7998",
         " => Asymmetry correction for angles lower than   30.000 degrees",
         " => Absorption correction (AC), muR-eff =   0.0000  0.0000"},
        {" => Polarization=", " => AC : ", " => Abcisa variable", " => Low angle scale"}},
       {"transmission with absorption",
-       [](run::PCR_Model& m) {
+       [](model::PCR_Model& m) {
          m.pattern(1).Ilo = 2;
          m.pattern(1).muR = 0.5f;
          m.pattern(1).Iabscor = 1;
@@ -126,7 +126,7 @@ TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
        {"    Transmission Geometry (Flat Sample)", " => Absorption correction (AC), muR-eff =   0.5000",
         " => AC : Transmission geometry (STOE)"},
        {"Bragg-Brentano"}},
-      {"Debye-Scherrer, cylinder", [](run::PCR_Model& m) {
+      {"Debye-Scherrer, cylinder", [](model::PCR_Model& m) {
          m.pattern(1).Ilo = -2;
          m.pattern(1).muR = 0.3f;
          m.pattern(1).Iabscor = 4;
@@ -134,12 +134,12 @@ TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
        {"    Debye-Scherrer Geometry (X-rays)",
         " => AC : Cylinder Debye-Scherrer (A.L. Lobanov & L. Alte da Veiga formula)"},
        {}},
-      {"low-angle scale", [](run::PCR_Model& m) { m.pattern(1).Sent0 = 12.5f; },
+      {"low-angle scale", [](model::PCR_Model& m) { m.pattern(1).Sent0 = 12.5f; },
        {instrument, " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=   12.50"},
        {}},
-      {"geometry code without a line", [](run::PCR_Model& m) { m.pattern(1).Ilo = 4; }, {instrument},
+      {"geometry code without a line", [](model::PCR_Model& m) { m.pattern(1).Ilo = 4; }, {instrument},
        {"Geometry", "geometry", "Flat plate"}},
-      {"neutrons", [](run::PCR_Model& m) { m.pattern(1).Job = 1; }, {instrument}, {"Bragg-Brentano"}},
+      {"neutrons", [](model::PCR_Model& m) { m.pattern(1).Job = 1; }, {instrument}, {"Bragg-Brentano"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +162,7 @@ TEST(Setup, GeometryAndInstrumentLinesOfThePattern) {
 TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
   struct Case {
     const char* name;
-    std::function<void(run::Pattern_Record&)> change;
+    std::function<void(model::Pattern_Record&)> change;
     std::string listed;
   };
   const std::string shifts =
@@ -174,38 +174,38 @@ TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
       " 0.10000E+01 0.20000E+01 0.30000E+01 0.40000E+01 0.50000E+01 0.60000E+01\n"
       "        1.00        2.00        3.00        4.00        5.00        6.00\n";
   const std::vector<Case> cases = {
-      {"polynomial", [](run::Pattern_Record&) {}, poly + shifts},
+      {"polynomial", [](model::Pattern_Record&) {}, poly + shifts},
       {"twelve-term polynomial (-3)",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Nba = 3;
          p.Nba_Sign = -1;
        },
        poly + "    7.00000        8.00000        9.00000        10.0000        11.0000        12.0000    \n" +
            "        7.00        8.00        9.00       10.00       11.00       12.00\n" + shifts},
-      {"two points", [](run::Pattern_Record& p) { p.Nba = 2; }, shifts},
+      {"two points", [](model::Pattern_Record& p) { p.Nba = 2; }, shifts},
       {"Fourier filter (-2)",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Nba = 2;
          p.Nba_Sign = -1;
          p.FWINDOW = 12.5f;
        },
        " => Window for Fourier filtering :   12.50\n" + shifts},
       {"file background",
-       [](run::Pattern_Record& p) { p.Nba = 1; },
+       [](model::Pattern_Record& p) { p.Nba = 1; },
        "\n => Background read from file and transformed according to:\n"
        "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b\n\n"
        " => Background coefficients a,b,c,d and codes ==>\n\n"
        "              1.000000    2.000000    3.000000    4.000000\n"
        "                  1.00        2.00        3.00        4.00\n" + shifts},
       {"microabsorption, time of flight",
-       [](run::Pattern_Record& p) {
+       [](model::Pattern_Record& p) {
          p.Nba = 2;
          p.MORE = 1;
          p.Uni = 1;
          p.Bank_Angle = 145.0f;
-         p.slot(run::Pattern_Slot::P0_mabs) = {0.5f, 31.0f, p.slot(run::Pattern_Slot::P0_mabs).number};
-         p.slot(run::Pattern_Slot::Dtt1) = {7450.0f, 21.0f, p.slot(run::Pattern_Slot::Dtt1).number};
-         p.slot(run::Pattern_Slot::Dtt2) = {-2.0f, 0.0f, p.slot(run::Pattern_Slot::Dtt2).number};
+         p.slot(model::Pattern_Slot::P0_mabs) = {0.5f, 31.0f, p.slot(model::Pattern_Slot::P0_mabs).number};
+         p.slot(model::Pattern_Slot::Dtt1) = {7450.0f, 21.0f, p.slot(model::Pattern_Slot::Dtt1).number};
+         p.slot(model::Pattern_Slot::Dtt2) = {-2.0f, 0.0f, p.slot(model::Pattern_Slot::Dtt2).number};
        },
        " => Microabsorption parameters P0,Cp,Tau:   0.5000   31.00  0.0000    0.00  0.0000    0.00\n"
        " => D-spacing to T.O.F. coefficient dtt1 and code:   7450.000    21.000\n"
@@ -215,10 +215,10 @@ TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Setup_Run t(fixture("pbso4.pcr"));
-    run::Pattern_Record& p = t.rc.Model.pattern(1);
+    model::Pattern_Record& p = t.rc.Model.pattern(1);
     for (int k = 1; k <= 24; ++k) p.background(k) = {static_cast<float>(k), static_cast<float>(k), p.background(k).number};
-    p.slot(run::Pattern_Slot::SyCos) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SyCos).number};
-    p.slot(run::Pattern_Slot::SySin) = {0.0f, 0.0f, p.slot(run::Pattern_Slot::SySin).number};
+    p.slot(model::Pattern_Slot::SyCos) = {0.0f, 0.0f, p.slot(model::Pattern_Slot::SyCos).number};
+    p.slot(model::Pattern_Slot::SySin) = {0.0f, 0.0f, p.slot(model::Pattern_Slot::SySin).number};
     c.change(p);
     t.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "lines.out", std::ios::out);
     t.rc.Channels[run::Summary_Channel] = std::make_shared<std::fstream>(t.dir.folder() + "lines.sum", std::ios::out);
@@ -227,7 +227,7 @@ TEST(Setup, MicroabsorptionBackgroundAndConversionLines) {
     t.rc.Channels[run::Summary_Channel]->flush();
     EXPECT_EQ(t.dir.read("lines.out"), c.listed);
     const std::string summary = p.MORE == 1 ? " => Microabsorption is refined\n"
-                                : run::nba::File_Value(p.Nba, p.Nba_Sign) == run::nba::Fourier_Filter ? " => Window for Fourier filtering :   12.50\n"
+                                : model::nba::File_Value(p.Nba, p.Nba_Sign) == model::nba::Fourier_Filter ? " => Window for Fourier filtering :   12.50\n"
                                                                  : "";
     EXPECT_EQ(t.dir.read("lines.sum"), summary);
   }
@@ -250,7 +250,7 @@ TEST(Setup, ListedScatteringFactorsReachTheAtoms) {
              "!\n");
   Setup_Run t(pcr);
   t.setup();
-  const run::Pattern_Record& p = t.rc.Model.pattern(1);
+  const model::Pattern_Record& p = t.rc.Model.pattern(1);
   const auto& pb = p.Species[0];
   const auto& s = p.Species[1];
   EXPECT_EQ(pb.Name, "pb");
@@ -329,7 +329,7 @@ TEST(Setup, TabulatedFactorsAndElectronLines) {
     const std::string out = t.file(".out");
     EXPECT_NE(out.find(c.listed), std::string::npos) << out.substr(out.find(" => Scattering factors"), 900);
     EXPECT_EQ(out.find(" => Electron diffraction, scattering") != std::string::npos, c.mott_lines);
-    const run::Pattern_Record& p = t.rc.Model.pattern(1);
+    const model::Pattern_Record& p = t.rc.Model.pattern(1);
     const int s = std::abs(c.nsc) - 1;
     EXPECT_FLOAT_EQ(p.Species[static_cast<std::size_t>(s)].Dfp, c.dfp);
     EXPECT_FLOAT_EQ(p.Scatt[static_cast<std::size_t>(s)].Value1, c.dfp);
@@ -454,7 +454,7 @@ TEST(Setup, ChecksThatStopTheRun) {
        " => Pattern 1: Ppl = 3 writes the pattern's .bac file, which is its input background here"},
       {"polynomial origin at zero", [](Setup_Run& t) { t.rc.Model.pattern(1).Bkpos = 0.0f; },
        " Bkpos must not be zero"},
-      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(run::Atom_Column::Occ) = 0.0f; },
+      {"empty first site", [](Setup_Run& t) { t.rc.Model.atom(1).P(model::Atom_Column::Occ) = 0.0f; },
        " First site with zero occupancy"},
       {"calculated pattern without a step",
        [](Setup_Run& t) {
@@ -537,7 +537,7 @@ TEST(Setup, ParameterNumberCarriedByNoCodewordIsAHole) {
 TEST(Setup, CalculatedPatternEndsAfterThePreliminaries) {
   std::string pcr = fixture("pbso4.pcr");
   Setup_Run t(pcr);
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.Job = 2;
   p.Thmin = 10.0f;
   p.Step = 0.02f;
@@ -553,8 +553,8 @@ TEST(Setup, CalculatedPatternEndsAfterThePreliminaries) {
 
 TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
   Setup_Run t(fixture("pbso4.pcr"));
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
-  p.slot(run::Pattern_Slot::Lambda) = {1.5420f, 1.0f, 0};
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
+  p.slot(model::Pattern_Slot::Lambda) = {1.5420f, 1.0f, 0};
   const float ratio = p.Lambda2 / p.Lambda1;
   t.setup();
   EXPECT_FLOAT_EQ(p.Lambda1, 1.5420f);
@@ -564,15 +564,15 @@ TEST(Setup, RefinedWavelengthMovesBothLinesByOneFactor) {
 
 TEST(Setup, InputFixesOfProfileParameters) {
   Setup_Run t(fixture("pbso4.pcr"));
-  run::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
-  pp.slot(run::Phase_Slot::Pref1) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
+  model::Phase_Pattern_Record& pp = t.rc.Model.phase_pattern(1, 1);
+  pp.slot(model::Phase_Slot::Pref1) = {1.0f, 1.0f, 0};  // March-Dollase 1, refined
   pp.Npr = 7;
-  pp.slot(run::Phase_Slot::X).value = -0.01f;
-  pp.slot(run::Phase_Slot::Y).value = 0.02f;
+  pp.slot(model::Phase_Slot::X).value = -0.01f;
+  pp.slot(model::Phase_Slot::Y).value = 0.02f;
   t.setup();
-  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Pref1).value, 0.999f);
-  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::X).value, 0.001f);
-  EXPECT_FLOAT_EQ(pp.slot(run::Phase_Slot::Y).value, 0.02f);
+  EXPECT_FLOAT_EQ(pp.slot(model::Phase_Slot::Pref1).value, 0.999f);
+  EXPECT_FLOAT_EQ(pp.slot(model::Phase_Slot::X).value, 0.001f);
+  EXPECT_FLOAT_EQ(pp.slot(model::Phase_Slot::Y).value, 0.02f);
   EXPECT_NE(t.out.str().find("Input X and/or Y parameters negative!"), std::string::npos);
 }
 
@@ -613,7 +613,7 @@ TEST(Setup, ReflectionSourceByIrfAndPatternFlag) {
 
 TEST(Setup, BackgroundFileReadErrorNamesFileAndLine) {
   Setup_Run t(fixture("pbso4.pcr"));
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.Nba = 1;
   p.Nba_Sign = 1;
   t.dir.write("run.bac", "heading\n 10.0 11.0 12.0\n 13.0 x14 15.0\n");
@@ -632,7 +632,7 @@ TEST(Setup, LaueConditionsAndFixedHistogram) {
   refine::testing::Scratch_Folder dir;
   t.rc.Work_Folder = dir.path.string() + "/";
   t.open_listing((dir.path / "l.out").string());
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.Uni = 10;
   p.Job = 1;
   p.Intensity_Files = {"laue1.hkl", "laue2.hkl"};
@@ -643,7 +643,7 @@ TEST(Setup, LaueConditionsAndFixedHistogram) {
   p.Histogram_File = "flux.his";
   p.Abs_Model = 2;
   p.Det_Eff = 1;
-  p.slot(run::Pattern_Slot::Laue_Abs + 1).value = 0.5f;
+  p.slot(model::Pattern_Slot::Laue_Abs + 1).value = 0.5f;
   dir.write("flux.his", "TITLE spectrum\n! comment\nXYDATA\n 0.8 10.0\n 1.0 20.0\n   TIT again\n 1.4 15.0\n");
   detail::Integrated_Pattern_Conditions(t.rc, 1);
   expect_in_order(t.listing(),
@@ -721,7 +721,7 @@ TEST(Setup, BackgroundModelsAgainstReference) {
   for (const Model& md : models) {
     SCOPED_TRACE(md.name);
     Setup_Run t(fixture("pbso4.pcr"));
-    run::Pattern_Record& p = t.rc.Model.pattern(1);
+    model::Pattern_Record& p = t.rc.Model.pattern(1);
     p.Thmin = 10.0f;
     p.Step = 1.0f;
     p.Thmax = 150.0f;
@@ -751,7 +751,7 @@ TEST(Setup, BackgroundModelsAgainstReference) {
 // the count is zero.
 TEST(Setup, IntensityCorrectionPropagatesTheVariance) {
   Setup_Run t(fixture("pbso4.pcr"));
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.Cor = 2;
   p.NPTS = 2;
   p.Correction.Mark1 = 2;
@@ -781,13 +781,13 @@ TEST(Setup, IntensityCorrectionPropagatesTheVariance) {
 // metric coefficients; a parameter shared by two patterns converts once.
 TEST(Setup, CellLimitsBecomeOrderedMetricLimitsOnce) {
   refine::testing::Test_Context t(2, 1);
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   auto& w = t.rc.Arrays;
   for (int ip = 1; ip <= 2; ++ip) {
     auto& pp = m.phase_pattern(1, ip);
     pp.Phase_Cell = {8.0f, 5.0f, 4.0f, 90.0f, 97.0f, 90.0f};
-    pp.slot(run::Phase_Slot::Cell_A).number = 1;
-    pp.slot(run::Phase_Slot::Cell_E).number = 2;
+    pp.slot(model::Phase_Slot::Cell_A).number = 1;
+    pp.slot(model::Phase_Slot::Cell_E).number = 2;
   }
   m.Nre = 2;
   w.ILI(1) = 1;
@@ -833,7 +833,7 @@ TEST(Setup, CalculationModesOfRoutineTasks) {
                        Case{true, 5, 1, 0, 1}, Case{true, 5, 1, 1, 0}, Case{true, 7, 1, 1, 10},
                        Case{true, 9, 0, 0, 0}}) {
     Setup_Run t(fixture("pbso4.pcr"));
-    run::PCR_Model& m = t.rc.Model;
+    model::PCR_Model& m = t.rc.Model;
     m.Opt = c.opt;
     m.phase_pattern(1, 1).Npr = c.npr;
     m.phase_pattern(1, 1).Jtyp = c.jtyp;
@@ -883,7 +883,7 @@ TEST(Setup, MagneticHeadingsAndMultipleCellMatrix) {
         Case{5, 0, 0, cone, nullptr}, Case{-5, 0, 2, cone, it}, Case{1, 2, 2, {}, it}}) {
     SCOPED_TRACE(std::to_string(c.jbt) + " " + std::to_string(c.isy) + " " + std::to_string(c.jdi));
     testing::Setup_Run t(testing::fixture("pbso4.pcr"));
-    run::Phase_Record& ph = t.rc.Model.phase(1);
+    model::Phase_Record& ph = t.rc.Model.phase(1);
     ph.Jbt = c.jbt;
     ph.Isy = c.isy;
     ph.Jdi = c.jdi;
@@ -935,14 +935,14 @@ TEST(Setup, MagneticPhaseReports) {
     pcr.replace(at, from.size(), to);
   }
   testing::Setup_Run t(pcr);
-  run::Phase_Record& ph = t.rc.Model.phase(1);
+  model::Phase_Record& ph = t.rc.Model.phase(1);
   ASSERT_EQ(ph.Nvk, 4);
   ph.Jbt = -1;
   ph.Hel = 2;
   ph.Jdi = -2;
   ph.Cell_Transform = {{{2.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
   ph.Origin_Shift = {0.5f, 0.0f, 0.0f};
-  run::Soft_Distance d;
+  model::Soft_Distance d;
   d.Label1 = "Pb";
   d.Label2 = "S";
   d.Symop = -26;
@@ -950,7 +950,7 @@ TEST(Setup, MagneticPhaseReports) {
   d.Distance = 3.1f;
   d.Sigma = 0.01f;
   ph.Distances = {d};
-  ph.Moments = {run::Soft_Moment{"Pb", 4.5f, 0.1f}};
+  ph.Moments = {model::Soft_Moment{"Pb", 4.5f, 0.1f}};
   try {
     t.setup();
   } catch (const run::Program_Stop&) {
@@ -1011,16 +1011,16 @@ TEST(Setup, CombinedPhaseAtomTables) {
   for (const int jbt : {10, 15}) {
     SCOPED_TRACE(jbt);
     testing::Setup_Run t(testing::fixture("pbso4.pcr"));
-    run::PCR_Model& m = t.rc.Model;
+    model::PCR_Model& m = t.rc.Model;
     m.phase(1).Jbt = jbt;
     m.Sym = 1;
-    run::Atom_Record& pb = m.atom(1);
+    model::Atom_Record& pb = m.atom(1);
     pb.N_t = 3;
     pb.Mag = 1;
     pb.P_at(8) = 2.5f;
     pb.C_at(8) = 91.0f;
     pb.P_at(13) = 0.004f;
-    run::Atom_Record& s = m.atom(2);
+    model::Atom_Record& s = m.atom(2);
     if (jbt == 15) {
       s.Nki = 1;
       s.Dep[0] = 1;
@@ -1068,14 +1068,14 @@ TEST(Setup, CombinedPhaseAtomTables) {
 // pairs and then its harmonics table, as in an ordinary phase.
 TEST(Setup, CombinedPhaseListsAHarmonicShell) {
   testing::Setup_Run t(testing::fixture("pbso4.pcr"));
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   m.phase(1).Jbt = 10;
-  run::Atom_Record& s = m.atom(2);
+  model::Atom_Record& s = m.atom(2);
   s.Typ = "SASH";
   s.N_t = 4;
   s.P_at(19) = 1.5f;
   s.P_at(20) = 4.0f;
-  run::Form_Factor_Table_Record r;
+  model::Form_Factor_Table_Record r;
   r.Key = "klj";
   r.N = 2;
   r.Index[0] = {0, 1, 0};
@@ -1105,9 +1105,9 @@ namespace {
 // and a label line that names every domain, 24 with chirality included.
 TEST(Setup, MagneticDomainContributionHeader) {
   testing::Setup_Run t(testing::fixture("pbso4.pcr"));
-  run::PCR_Model& m = t.rc.Model;
+  model::PCR_Model& m = t.rc.Model;
   m.phase(1).Domain_Set = 1;
-  run::Domain_Set& ds = m.Domain_Sets[0];
+  model::Domain_Set& ds = m.Domain_Sets[0];
   ds.MagdomT = true;
   ds.Domains.assign(3, {});
   for (std::size_t d = 0; d < 3; ++d) {

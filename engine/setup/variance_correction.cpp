@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/list_input.h"
@@ -54,14 +54,14 @@ std::string Variance_Test_File_Name(const Run_Context& rc, int p, bool second) {
   // one adds its number, so that every pattern keeps its own pair.
   const std::string stem = second ? "test_var2" : "test_var";
   for (int k = 1; k < p && k <= static_cast<int>(rc.Model.Patterns.size()); ++k) {
-    const run::Pattern_Record& q = rc.Model.pattern(k);
-    if (q.Iwg == run::iwg::Weight_File && !q.Int) return stem + "_" + std::to_string(p) + ".xy";
+    const model::Pattern_Record& q = rc.Model.pattern(k);
+    if (q.Iwg == model::iwg::Weight_File && !q.Int) return stem + "_" + std::to_string(p) + ".xy";
   }
   return stem + ".xy";
 }
 
 void Apply_Variance_Correction(Run_Context& rc, int p) {
-  run::Pattern_Record& pat = rc.Model.pattern(p);
+  model::Pattern_Record& pat = rc.Model.pattern(p);
   auto& w = rc.Arrays;
   const int n = std::min(pat.NPTS, static_cast<int>(w.VAR.rows));
   // The pattern's own weight file, else corr_var.wgt.
@@ -136,13 +136,13 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
   // abscissae of the points may run either way in the file's variable).
   std::vector<double> corr(static_cast<std::size_t>(n), 0.0);
   std::vector<int> interval(static_cast<std::size_t>(n), -1);
-  const float zero = pat.slot(run::Pattern_Slot::Zero).value;
-  const float dtt1 = pat.slot(run::Pattern_Slot::Dtt1).value;
-  if (pat.Uni == run::uni::Two_Theta || pat.Uni == run::uni::Time_Of_Flight) {
+  const float zero = pat.slot(model::Pattern_Slot::Zero).value;
+  const float dtt1 = pat.slot(model::Pattern_Slot::Dtt1).value;
+  if (pat.Uni == model::uni::Two_Theta || pat.Uni == model::uni::Time_Of_Flight) {
     for (int i = 1; i <= n; ++i) {
       const double X = w.TXV(static_cast<std::size_t>(i), static_cast<std::size_t>(p));
       const double h =
-          pat.Uni == run::uni::Two_Theta ? X * (1.0 - m) + o * 2.0 * std::sin((X - zero) / 114.59156) / pat.Lambda1
+          pat.Uni == model::uni::Two_Theta ? X * (1.0 - m) + o * 2.0 * std::sin((X - zero) / 114.59156) / pat.Lambda1
                        : X * (1.0 - m) + (X != 0.0 ? o * dtt1 / X : 0.0);
       if (!(h >= x.front() && h <= x.back())) continue;
       int j = orbelin::math::Locate_Sorted(x, count, static_cast<float>(h));

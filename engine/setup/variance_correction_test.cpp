@@ -19,7 +19,7 @@ struct Weighted {
   refine::testing::Scratch_Folder dir;
   refine::testing::Test_Context t;
   run::Run_Context& rc = t.rc;
-  run::Pattern_Record& p = t.rc.Model.pattern(1);
+  model::Pattern_Record& p = t.rc.Model.pattern(1);
 
   explicit Weighted(int npatt = 1) : t(npatt, 1, 40, 100, 10) {
     rc.Code = "job";
@@ -76,7 +76,7 @@ TEST(VarianceCorrection, EqualsNumpyInterpolationOfTheSquares) {
       w.weights("pattern.wgt", "0 2.0", 8, 8.0, 2.0, 0.5, 0.1);
     } else {
       w.p.Uni = 1;
-      w.p.slot(run::Pattern_Slot::Dtt1).value = 7000.0f;
+      w.p.slot(model::Pattern_Slot::Dtt1).value = 7000.0f;
       w.points(21, 5000.0f, 750.0f, 1000.0f, false);
       w.weights("pattern.wgt", "2, 0.5", 7, 0.3, 0.2, 1.0, 1.0);
     }

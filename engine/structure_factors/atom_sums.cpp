@@ -4,7 +4,7 @@
 #include <complex>
 #include <vector>
 
-#include "engine/run/slots.h"
+#include "engine/model/slots.h"
 #include "orbelin/structurefactors/phase_sums.h"
 
 namespace engine::structure_factors {
@@ -139,8 +139,8 @@ Kernel_Result StrFac_Atom_Sums(const Kernel_Input& in, std::span<float> deriv) {
   if (ph < 0.0) ph += two_pi;
   out.Phase = static_cast<float>(ph);
   if (!in.Derivatives) return out;
-  auto add = [&](const Kernel_Atom& at, run::Atom_Column column, Cx dF) {
-    const std::size_t slot = run::Slot_Index(column);
+  auto add = [&](const Kernel_Atom& at, model::Atom_Column column, Cx dF) {
+    const std::size_t slot = model::Slot_Index(column);
     const int n = at.Number[slot];
     if (n < 1 || n > static_cast<int>(deriv.size())) return;
     deriv[static_cast<std::size_t>(n - 1)] +=
@@ -149,19 +149,19 @@ Kernel_Result StrFac_Atom_Sums(const Kernel_Input& in, std::span<float> deriv) {
   for (std::size_t k = 0; k < in.Atoms.size(); ++k) {
     const Kernel_Atom& at = in.Atoms[k];
     const Atom_Terms& t = terms[k];
-    for (int m = 0; m < 3; ++m) add(at, run::Atom_Column::X + m, t.g * t.dz[static_cast<std::size_t>(m)]);
-    add(at, run::Atom_Column::Biso, -s2 * t.g * t.z);
+    for (int m = 0; m < 3; ++m) add(at, model::Atom_Column::X + m, t.g * t.dz[static_cast<std::size_t>(m)]);
+    add(at, model::Atom_Column::Biso, -s2 * t.g * t.z);
     if (at.Occ != 0.0f) {
-      add(at, run::Atom_Column::Occ, t.g * t.z / static_cast<double>(at.Occ));
+      add(at, model::Atom_Column::Occ, t.g * t.z / static_cast<double>(at.Occ));
     } else {
       double fpp = 0.0;
       const double f = at.FF < 0 ? 1.0 : scattering_factor(in, at, fpp);
-      add(at, run::Atom_Column::Occ, std::exp(-static_cast<double>(at.B) * s2) * Cx(f, fpp) * t.z);
+      add(at, model::Atom_Column::Occ, std::exp(-static_cast<double>(at.B) * s2) * Cx(f, fpp) * t.z);
     }
     if (at.Aniso)
-      for (int n = 0; n < 6; ++n) add(at, run::Atom_Column::Beta11 + n, t.g * t.dz[static_cast<std::size_t>(3 + n)]);
+      for (int n = 0; n < 6; ++n) add(at, model::Atom_Column::Beta11 + n, t.g * t.dz[static_cast<std::size_t>(3 + n)]);
     if (at.FF < 0)
-      for (int j = 0; j < 46; ++j) add(at, run::Atom_Column::FF + j, t.g * t.dff[static_cast<std::size_t>(j)]);
+      for (int j = 0; j < 46; ++j) add(at, model::Atom_Column::FF + j, t.g * t.dff[static_cast<std::size_t>(j)]);
   }
   return out;
 }

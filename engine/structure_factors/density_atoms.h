@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "engine/run/pcr_model.h"
+#include "engine/model/pcr_model.h"
 
 namespace engine::structure_factors {
 
@@ -17,6 +17,6 @@ bool Is_Density_Map_Type(const std::string& typ);
 // the matrix of its density-species record (Spc), the unit matrix when it
 // has none or it is all zero.  A Cartesian vector v of the cell has local
 // components R v.
-std::array<float, 9> Local_Frame_Matrix(const run::PCR_Model& m, const run::Atom_Record& at);
+std::array<float, 9> Local_Frame_Matrix(const model::PCR_Model& m, const model::Atom_Record& at);
 
 }  // namespace engine::structure_factors

@@ -159,8 +159,8 @@ void Fit_Species_Coefficients(run::Run_Context& rc, int sp, int ipat, std::span<
   for (int k = 0; k < w.n; ++k) P[static_cast<std::size_t>(k)] = k + 1;
   Fit_Minimise(rc, P, 3, 10);
   if (std::abs(P[2]) <= 1.0e-10) P[2] = -1.0e-6;
-  if (sp < 1 || sp > run::N_SPE) return;
-  run::Species_Record& r = rc.Model.pattern(ipat).Species[static_cast<std::size_t>(sp - 1)];
+  if (sp < 1 || sp > model::N_SPE) return;
+  model::Species_Record& r = rc.Model.pattern(ipat).Species[static_cast<std::size_t>(sp - 1)];
   for (std::size_t i = 0; i < 9; ++i) r.Coef[i] = static_cast<float>(P[i]);
   r.Coef[9] = static_cast<float>(P[0] + P[2] + P[4] + P[6] + P[8]);
 }

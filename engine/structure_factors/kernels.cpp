@@ -1,6 +1,6 @@
 #include "engine/structure_factors/kernels.h"
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/magnetic_domains.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "engine/structure_factors/mode_kernel.h"
@@ -14,13 +14,13 @@ namespace {
 // Independent atoms: the nuclear kernel over the phase's own operators,
 // atoms and centre.
 float independent_atoms(run::Run_Context& rc, int pattern, int reflection, int phase,
-                        const run::Vec3F& h, const std::array<int, 4>&, float s2,
+                        const orbelin::Vec3F& h, const std::array<int, 4>&, float s2,
                         bool derivatives) {
   return StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
 }
 
 // Symmetry modes: the nuclear kernel at the displaced positions.
-float symmetry_modes(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+float symmetry_modes(run::Run_Context& rc, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
                      const std::array<int, 4>&, float s2, bool derivatives) {
   return StrFac_Jbt6_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
 }
@@ -28,14 +28,14 @@ float symmetry_modes(run::Run_Context& rc, int pattern, int reflection, int phas
 // Magnetic moments (axis components or spherical coordinates): the
 // magnetic kernel on the reflection's propagation vector.
 float magnetic_moments(run::Run_Context& rc, int pattern, int reflection, int phase,
-                       const run::Vec3F& h, const std::array<int, 4>& hkl, float s2, bool derivatives) {
+                       const orbelin::Vec3F& h, const std::array<int, 4>& hkl, float s2, bool derivatives) {
   return StrFac_Jbt1_Phase(rc, pattern, reflection, phase, h, hkl[3], s2, derivatives);
 }
 
 // Conical structures: the listed atoms without operators.
-float conical(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+float conical(run::Run_Context& rc, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
               const std::array<int, 4>& hkl, float s2, bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   return StrFac_Jbt5(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, rc.Model.atoms_before(phase), ph.Cen,
                      {hkl[0], hkl[1], hkl[2]}, h, s2, derivatives, hkl[3]);
 }
@@ -46,15 +46,15 @@ float conical(run::Run_Context& rc, int pattern, int reflection, int phase, cons
 // without vectors that has magnetic matrices or representation sets, the
 // magnetic part of its moments or basis functions (never a helix), summed
 // over its domains.
-float combined(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+float combined(run::Run_Context& rc, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
                const std::array<int, 4>& hkl, float s2, bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   float nuclear = 0.0f, magnetic = 0.0f;
   if (hkl[3] != 0) {
     magnetic = StrFac_Jbt1_Phase(rc, pattern, reflection, phase, h, hkl[3], s2, derivatives);
   } else {
     nuclear = StrFac_Jbt0_Phase(rc, pattern, reflection, phase, h, s2, derivatives);
-    const bool has_moments = ph.Isy == run::isy::Basis_Functions ? ph.Ireps != 0 : ph.MagMat > 0;
+    const bool has_moments = ph.Isy == model::isy::Basis_Functions ? ph.Ireps != 0 : ph.MagMat > 0;
     if (ph.Nvk == 0 && has_moments)
       magnetic = Magnetic_Value(rc, pattern, reflection, phase, h, 0, s2, derivatives, false);
   }
@@ -65,9 +65,9 @@ float combined(run::Run_Context& rc, int pattern, int reflection, int phase, con
 // A commensurately modulated phase (Jbt 15 and -15): the supercell sum,
 // plus the moments of its magnetic atoms at the reflections of a magnetic
 // vector when the phase has magnetic matrices.
-float modulated(run::Run_Context& rc, int pattern, int reflection, int phase, const run::Vec3F& h,
+float modulated(run::Run_Context& rc, int pattern, int reflection, int phase, const orbelin::Vec3F& h,
                 const std::array<int, 4>& hkl, float s2, bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(phase);
+  const model::Phase_Record& ph = rc.Model.phase(phase);
   const int iat0 = rc.Model.atoms_before(phase);
   const float nuclear = StrFac_Jbt15(rc, pattern, reflection, phase, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2,
                                      derivatives);
@@ -91,17 +91,17 @@ struct Kernel_Row {
 
 // One row per structure model that has a kernel.
 constexpr Kernel_Row kernel_table[] = {
-    {run::jbt::Nuclear, independent_atoms},
-    {run::jbt::Magnetic, magnetic_moments},
-    {run::jbt::Magnetic_Spherical, magnetic_moments},
-    {run::jbt::Cone, conical},
-    {run::jbt::Symmetry_Modes, symmetry_modes},
-    {-run::jbt::Symmetry_Modes, symmetry_modes},
-    {-run::jbt::Cone, conical},
-    {run::jbt::Nuclear_Magnetic, combined},
-    {run::jbt::Nuclear_Magnetic_Spherical, combined},
-    {run::jbt::Modulated, modulated},
-    {run::jbt::Modulated_Spherical, modulated},
+    {model::jbt::Nuclear, independent_atoms},
+    {model::jbt::Magnetic, magnetic_moments},
+    {model::jbt::Magnetic_Spherical, magnetic_moments},
+    {model::jbt::Cone, conical},
+    {model::jbt::Symmetry_Modes, symmetry_modes},
+    {-model::jbt::Symmetry_Modes, symmetry_modes},
+    {-model::jbt::Cone, conical},
+    {model::jbt::Nuclear_Magnetic, combined},
+    {model::jbt::Nuclear_Magnetic_Spherical, combined},
+    {model::jbt::Modulated, modulated},
+    {model::jbt::Modulated_Spherical, modulated},
 };
 
 }  // namespace

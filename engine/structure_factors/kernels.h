@@ -16,7 +16,7 @@ namespace engine::structure_factors {
 // slot and adds the derivatives of F^2 by the refined atom parameters
 // (times their multipliers) to rc.Arrays.DERIV.
 using Kernel = float (*)(run::Run_Context& rc, int pattern, int reflection, int phase,
-                         const run::Vec3F& h, const std::array<int, 4>& hkl, float s2,
+                         const orbelin::Vec3F& h, const std::array<int, 4>& hkl, float s2,
                          bool derivatives);
 
 // The kernel of structure model jbt; null when this version has none.

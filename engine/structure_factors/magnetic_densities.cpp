@@ -73,7 +73,7 @@ double radial(int model, int l, double z, double r) {
 // Basis function b (0..2l) of the orbital order (ll+), (ll-), ..., (l0+).
 int basis_m(int l, int b) { return b % 2 == 0 ? l - b / 2 : l - (b - 1) / 2; }
 
-void orbital_density(run::Run_Context& rc, int l, const run::Atom_Record& at, const Point_Walk& walk, int model,
+void orbital_density(run::Run_Context& rc, int l, const model::Atom_Record& at, const Point_Walk& walk, int model,
                      Density_Grid& g) {
   const int nb = 2 * l + 1;
   double A[7], c[7], s[7];
@@ -90,7 +90,7 @@ void orbital_density(run::Run_Context& rc, int l, const run::Atom_Record& at, co
   const double occ = at.P_at(19);
   if (l == 1 && std::abs(occ) <= 1e-15) listing(rc, "    P-orbital without occupacy");
   if (model >= 0 && model <= l) return;  // tabulated radial part: no density
-  const double zeff = at.P_at(18 + 4 * l + 3), scale = at.P(run::Atom_Column::Occ) * occ;
+  const double zeff = at.P_at(18 + 4 * l + 3), scale = at.P(model::Atom_Column::Occ) * occ;
   for (int b = 0; b < nb; ++b) A[b] /= norm;
   walk.run(g, [&](double r, const Vec3F& w) {
     double p1 = Y00, p2 = 0.0;
@@ -107,7 +107,7 @@ void orbital_density(run::Run_Context& rc, int l, const run::Atom_Record& at, co
   });
 }
 
-void hybrid_density(run::Run_Context& rc, const run::Atom_Record& at, const Point_Walk& walk,
+void hybrid_density(run::Run_Context& rc, const model::Atom_Record& at, const Point_Walk& walk,
                     const std::array<int, 6>& e, Density_Grid& g) {
   const double occ = at.P_at(19);
   if (std::abs(occ) <= 1e-15) listing(rc, "    S-P hybrid without occupacy");
@@ -119,7 +119,7 @@ void hybrid_density(run::Run_Context& rc, const run::Atom_Record& at, const Poin
   if (norm < 1e-5 || tabulated) return;
   for (double& a : A) a /= norm;
   const double py = at.P_at(22) * Degree, pz = at.P_at(24) * Degree, ps = at.P_at(26) * Degree;
-  const double zp = at.P_at(27), zs = at.P_at(28), scale = at.P(run::Atom_Column::Occ) * occ;
+  const double zp = at.P_at(27), zs = at.P_at(28), scale = at.P(model::Atom_Column::Occ) * occ;
   const int np = std::abs(e[0]), ns = std::abs(e[1]);
   walk.run(g, [&](double r, const Vec3F& w) {
     const double Rs = w_model < 0 ? Slater_Radial_Function(ns, zs, r) : Hydrogen_Radial_Function(w_model, 0, zs, r);
@@ -136,7 +136,7 @@ void hybrid_density(run::Run_Context& rc, const run::Atom_Record& at, const Poin
   });
 }
 
-void multipole_density(const run::Atom_Record& at, const Point_Walk& walk, const std::array<int, 6>& e,
+void multipole_density(const model::Atom_Record& at, const Point_Walk& walk, const std::array<int, 6>& e,
                        Density_Grid& g) {
   // D(n, zeta; r) = zeta^(n+3)/(n+2)! r^n exp(-zeta r), zeta = Zed / a0, for n >= 1.
   auto D = [](int n, double zed, double r) {
@@ -145,7 +145,7 @@ void multipole_density(const run::Atom_Record& at, const Point_Walk& walk, const
     return std::exp((n + 3) * std::log(zeta) - std::lgamma(n + 3.0)) * std::pow(r, n) * std::exp(-zeta * r);
   };
   static constexpr int first_k[5] = {0, 5, 9, 15, 23};
-  const double occ_atom = at.P(run::Atom_Column::Occ);
+  const double occ_atom = at.P(model::Atom_Column::Occ);
   walk.run(g, [&](double r, const Vec3F& w) {
     if (r <= 1e-5) return 0.0;  // every radial function of the model vanishes there
     const double d00 = Density_Ylm(0, 0, 1, w);
@@ -174,12 +174,12 @@ void put_text(std::ostream& out, std::string text, std::size_t n) {
 }  // namespace
 
 void Add_Model_Density(run::Run_Context& rc, int phase, int atom, Density_Grid& raw) {
-  const run::PCR_Model& m = rc.Model;
-  const run::Atom_Record& at = m.atom(atom);
+  const model::PCR_Model& m = rc.Model;
+  const model::Atom_Record& at = m.atom(atom);
   Point_Walk walk;
   walk.cart = m.phase(phase).Cell.Cr_Orth_cel;
   walk.M = Local_Frame_Matrix(m, at);
-  walk.x = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
+  walk.x = {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)};
   std::array<int, 6> e{};
   if (at.Spc >= 1 && at.Spc <= static_cast<int>(m.Local_Frames.size()))
     e = m.Local_Frames[static_cast<std::size_t>(at.Spc - 1)].Exponents;
@@ -250,8 +250,8 @@ Density_Grid Symmetrise_Density(const Density_Grid& raw, const orbelin::symmetry
 }
 
 bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array<int, 3>> divisions) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
   const std::array<int, 3> n = divisions ? *divisions : Density_Map_Divisions(ph.Cell.Lengths, ph.Spg);
   Density_Grid raw(n[0], n[1], n[2]);
   const int offset = m.atoms_before(phase);
@@ -262,12 +262,12 @@ bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array
   orbelin::crystal::Allocate_Atom_List(count, atoms);
   int next = 0;
   for (int a = offset + 1; a <= offset + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
-    const run::Atom_Record& at = m.atom(a);
+    const model::Atom_Record& at = m.atom(a);
     if (!Is_Density_Map_Type(at.Typ)) continue;
     auto& rec = atoms.Atoms[static_cast<std::size_t>(next++)];
     rec.Label = at.Label.substr(0, std::min<std::size_t>(6, at.Label.size()));
     rec.Label.resize(20, ' ');
-    rec.X = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
+    rec.X = {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)};
     Add_Model_Density(rc, phase, a, raw);
   }
   const Density_Grid map = Symmetrise_Density(raw, ph.Spg);

@@ -30,24 +30,24 @@ struct Map_Context {
   explicit Map_Context(Vec3F edges, const std::string& group = "P 1", Vec3F angles = {90, 90, 90}) {
     rc.Work_Folder = dir.folder();
     rc.Code = "abc";
-    run::Phase_Record ph;
+    model::Phase_Record ph;
     orbelin::crystal::Build_Crystal_Cell(edges, angles, ph.Cell);
     orbelin::symmetry::Set_SpaceGroup(group, ph.Spg);
     rc.Model.Phases.push_back(ph);
     rc.Model.Nph = 1;
   }
-  run::Atom_Record& add(const std::string& typ, Vec3F x, std::vector<float> pars, std::array<int, 6> exponents,
+  model::Atom_Record& add(const std::string& typ, Vec3F x, std::vector<float> pars, std::array<int, 6> exponents,
                         float occ = 1.0f) {
-    run::Atom_Record a;
+    model::Atom_Record a;
     a.Label = typ.substr(0, 2) + std::to_string(rc.Model.Atoms.size() + 1);
     a.Typ = typ;
     a.N_t = 4;
-    a.P(run::Atom_Column::X) = x[0];
-    a.P(run::Atom_Column::Y) = x[1];
-    a.P(run::Atom_Column::Z) = x[2];
-    a.P(run::Atom_Column::Occ) = occ;
+    a.P(model::Atom_Column::X) = x[0];
+    a.P(model::Atom_Column::Y) = x[1];
+    a.P(model::Atom_Column::Z) = x[2];
+    a.P(model::Atom_Column::Occ) = occ;
     for (std::size_t k = 0; k < pars.size(); ++k) a.P_at(19 + static_cast<int>(k)) = pars[k];
-    run::Local_Frame_Record f;
+    model::Local_Frame_Record f;
     f.Exponents = exponents;
     rc.Model.Local_Frames.push_back(f);
     a.Spc = static_cast<int>(rc.Model.Local_Frames.size());
@@ -116,7 +116,7 @@ TEST(MagneticDensities, DensityTransformsToTheModelFormFactor) {
       M[static_cast<std::size_t>(3 * j + i)] = static_cast<float>((i == j ? c : 0.0) + (1 - c) * u * u + s * K[i][j]);
   for (const Case& cs : cases) {
     Map_Context t({5.0f, 5.0f, 5.0f});
-    run::Atom_Record& a = t.add(cs.typ, {0.5f, 0.5f, 0.5f}, cs.pars, cs.e);
+    model::Atom_Record& a = t.add(cs.typ, {0.5f, 0.5f, 0.5f}, cs.pars, cs.e);
     t.rc.Model.Local_Frames.back().Matrix = M;
     Density_Grid raw(61, 61, 61);
     Add_Model_Density(t.rc, 1, 1, raw);
@@ -249,7 +249,7 @@ TEST(MagneticDensities, DensityMapFiles) {
   Map_Context t({6.0f, 6.0f, 6.5f}, "P -1");
   t.add("DIPO", {0.3f, 0.3f, 0.3f}, {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 2.5f}, {0, -2, 0, 0, 0, 0});
   t.add("MPOL", {0.1f, 0.2f, 0.3f}, {1.0f}, {0, 0, 0, 0, 0, 0});
-  run::Atom_Record plain;
+  model::Atom_Record plain;
   plain.Label = "O1";
   plain.Typ = "O";
   t.rc.Model.Atoms.push_back(plain);

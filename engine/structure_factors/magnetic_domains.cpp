@@ -5,7 +5,7 @@
 #include <functional>
 #include <ostream>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -24,14 +24,14 @@ struct Domain_State {
 // (Isy -2) or the moments; only the moment kernel takes the translation.
 float kernel(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float s2,
              bool derivatives, const Magnetic_Call_Options& opt, bool helix) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
+  const model::Phase_Record& ph = rc.Model.phase(iph);
   const int iat0 = rc.Model.atoms_before(iph);
   if (helix && ph.Hel == 2) {
     Magnetic_Call_Options o = opt;
     o.Shift = nullptr;
     return StrFac_Jbt1_C(rc, ipat, iref, iph, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, o);
   }
-  if (ph.Isy == run::isy::Basis_Functions) {
+  if (ph.Isy == model::isy::Basis_Functions) {
     Magnetic_Call_Options o = opt;
     o.Shift = nullptr;
     return StrFac_Jbt1_B(rc, ipat, iref, iph, ph.Nsym, ph.Nat, iat0, ph.Cen, h, s2, derivatives, o);
@@ -67,17 +67,17 @@ void add_derivative(run::Run_Context& rc, int number, float code, double d) {
 
 float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
                      int vector, float s2, bool derivatives, bool helix, std::span<const float> form_factors) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
   Domain_State& st = rc.State<Domain_State>();
   const bool deriv =
-      derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !rc.Arrays.DERIV.data.empty();
+      derivatives && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && !rc.Arrays.DERIV.data.empty();
   Magnetic_Call_Options opt;
   opt.Vector = vector;
   opt.Form_Factors = form_factors;
 
   if (ph.Domain_Set >= 1 && ph.Domain_Set <= static_cast<int>(m.Domain_Sets.size())) {
-    const run::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
+    const model::Domain_Set& ds = m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set - 1)];
     Domain_Values& dv = st.last;
     dv.Phase = iph;
     dv.M.assign(ds.Domains.size(), 0.0f);
@@ -86,7 +86,7 @@ float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const or
     opt.Mode = ds.Twin ? 'T' : 'N';
     double M = 0.0;
     for (std::size_t d = 0; d < ds.Domains.size(); ++d) {
-      const run::Domain_Entry& e = ds.Domains[d];
+      const model::Domain_Entry& e = ds.Domains[d];
       opt.Record = &e.Rot;
       opt.Shift = ds.MagdomT ? &e.Tr : nullptr;
       opt.Opposite = false;
@@ -105,14 +105,14 @@ float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const or
       if (ds.Chirality) {
         const double ref = dv.Mc[nd - 1];
         for (std::size_t d = 0; d < nd; ++d) {
-          const run::Domain_Entry& e = ds.Domains[d];
+          const model::Domain_Entry& e = ds.Domains[d];
           add_derivative(rc, static_cast<int>(e.Number[0]), e.Code[0], dv.M[d] - ref);
           add_derivative(rc, static_cast<int>(e.Number[1]), e.Code[1], dv.Mc[d] - ref);
         }
       } else {
         const double ref = dv.M[nd - 1];
         for (std::size_t d = 0; d + 1 < nd; ++d) {
-          const run::Domain_Entry& e = ds.Domains[d];
+          const model::Domain_Entry& e = ds.Domains[d];
           add_derivative(rc, static_cast<int>(e.Number[0]), e.Code[0], dv.M[d] - ref);
         }
       }
@@ -121,7 +121,7 @@ float Magnetic_Value(run::Run_Context& rc, int ipat, int iref, int iph, const or
   }
 
   if (ph.Chiral_Flag != 0) {
-    const run::Param_Slot& c = m.phase_pattern(iph, ipat).slot(run::Phase_Slot::Shift2);
+    const model::Param_Slot& c = m.phase_pattern(iph, ipat).slot(model::Phase_Slot::Shift2);
     const double f = c.value;
     const float M1 = weighted(rc, deriv, 1.0 - f, st.before, [&] {
       return kernel(rc, ipat, iref, iph, h, s2, deriv, opt, helix);

@@ -35,8 +35,8 @@ double log_factorial(int n) { return std::lgamma(static_cast<double>(n) + 1.0); 
 void clear(std::span<float> a) { std::fill(a.begin(), a.end(), 0.0f); }
 
 // Column c of the atom (19..64), read and written as a double.
-float& par(run::Atom_Record& a, int k) { return a.P_at(18 + k); }
-float par(const run::Atom_Record& a, int k) { return a.P_at(18 + k); }
+float& par(model::Atom_Record& a, int k) { return a.P_at(18 + k); }
+float par(const model::Atom_Record& a, int k) { return a.P_at(18 + k); }
 // Derivative entry of form-factor parameter k.
 std::size_t slot(int k) { return static_cast<std::size_t>(17 + k); }
 
@@ -294,7 +294,7 @@ double Orbital_Gaunt(int l, int i, int j, int L, int M, int s) {
   return gaunt().G[l - 1][i][j][L][M][s > 0 ? 0 : 1];
 }
 
-std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Density_Model_Inputs& in,
+std::string_view Orbital_Form_Factor(int l, model::Atom_Record& atom, const Density_Model_Inputs& in,
                                      float s2, const Vec3F& u, float& F_re, float& F_im,
                                      std::span<float> dF_re, std::span<float> dF_im) {
   const int nb = 2 * l + 1;
@@ -370,7 +370,7 @@ std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Densit
   return {};
 }
 
-std::string_view SP_Hybrid_Form_Factor(run::Atom_Record& atom, const Density_Model_Inputs& in,
+std::string_view SP_Hybrid_Form_Factor(model::Atom_Record& atom, const Density_Model_Inputs& in,
                                        float s2, const Vec3F& v, float& F_re, float& F_im,
                                        std::span<float> dF_re, std::span<float> dF_im) {
   // Basis: p_x, p_y, p_z (the degree-1 orbital order) and s.
@@ -486,7 +486,7 @@ std::string_view SP_Hybrid_Form_Factor(run::Atom_Record& atom, const Density_Mod
   return {};
 }
 
-void Multipole_Form_Factor(const run::Atom_Record& atom, const Density_Model_Inputs& in, float s2,
+void Multipole_Form_Factor(const model::Atom_Record& atom, const Density_Model_Inputs& in, float s2,
                            const Vec3F& v, float& F_re, float& F_im, std::span<float> dF_re,
                            std::span<float> dF_im) {
   for (std::span<float> d : {dF_re, dF_im})
@@ -539,7 +539,7 @@ void Multipole_Form_Factor(const run::Atom_Record& atom, const Density_Model_Inp
   F_im = static_cast<float>(Four_Pi * im);
 }
 
-std::string_view Density_Form_Factor(run::Atom_Record& atom, const Density_Model_Inputs& in,
+std::string_view Density_Form_Factor(model::Atom_Record& atom, const Density_Model_Inputs& in,
                                      float s2, const Vec3F& v, float& F_re, float& F_im,
                                      std::span<float> dF_re, std::span<float> dF_im) {
   clear(dF_re);
@@ -569,7 +569,7 @@ std::string_view Density_Form_Factor(run::Atom_Record& atom, const Density_Model
   return {};
 }
 
-void MPOL_Form_Factor(std::span<const float> coef, const run::Atom_Record& atom, float s2,
+void MPOL_Form_Factor(std::span<const float> coef, const model::Atom_Record& atom, float s2,
                       float& F_re, float& F_im, std::span<float> dF_re, std::span<float> dF_im) {
   float j[4]{}, dj[4]{};
   Tabulated_Radial_Integrals(coef, s2, j, dj);
@@ -586,14 +586,14 @@ void MPOL_Form_Factor(std::span<const float> coef, const run::Atom_Record& atom,
 
 Density_Model_Inputs Density_Inputs(const run::Run_Context& rc, int pattern, int atom) {
   Density_Model_Inputs in;
-  const run::PCR_Model& m = rc.Model;
-  const run::Atom_Record& a = m.atom(atom);
+  const model::PCR_Model& m = rc.Model;
+  const model::Atom_Record& a = m.atom(atom);
   if (a.Spc >= 1 && a.Spc <= static_cast<int>(m.Local_Frames.size()))
     in.Exponents = m.Local_Frames[static_cast<std::size_t>(a.Spc - 1)].Exponents;
-  const run::Pattern_Record& p = m.pattern(pattern);
+  const model::Pattern_Record& p = m.pattern(pattern);
   if (atom >= 1 && atom <= static_cast<int>(p.Atom_Species.size())) {
     const int q = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
-    if (q >= 1 && q <= run::N_SPE) in.Coef = std::span<const float>(p.Species[static_cast<std::size_t>(q - 1)].Coef).first(28);
+    if (q >= 1 && q <= model::N_SPE) in.Coef = std::span<const float>(p.Species[static_cast<std::size_t>(q - 1)].Coef).first(28);
   }
   return in;
 }
@@ -621,8 +621,8 @@ void Density_Magnetic_Structure_Factor(run::Run_Context& rc, int pattern, int ph
   out.F = {};
   out.Terms.clear();
   out.Any = false;
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
   const int first = m.atoms_before(phase) + 1;
   const int last = std::min(first + ph.Nat, static_cast<int>(m.Atoms.size()) + 1);
   const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
@@ -631,7 +631,7 @@ void Density_Magnetic_Structure_Factor(run::Run_Context& rc, int pattern, int ph
   std::array<float, 64> dre{}, dim{};
   std::array<cplx, 64> dS{};
   for (int a = first; a < last; ++a) {
-    run::Atom_Record& at = m.atom(a);
+    model::Atom_Record& at = m.atom(a);
     if (!Is_Density_Map_Type(at.Typ)) continue;
     out.Any = true;
     const std::string key = orbelin::text::Upper_Case(at.Typ.substr(0, std::min<std::size_t>(4, at.Typ.size())));
@@ -642,21 +642,21 @@ void Density_Magnetic_Structure_Factor(run::Run_Context& rc, int pattern, int ph
       for (int c = first_column; c <= last_column; ++c) refined = refined || at.slot_at(c).number != 0;
     const std::span<float> d_re = refined ? std::span<float>(dre) : std::span<float>{};
     const std::span<float> d_im = refined ? std::span<float>(dim) : std::span<float>{};
-    const double w = static_cast<double>(at.P(run::Atom_Column::Occ)) *
-                     std::exp(-static_cast<double>(at.P(run::Atom_Column::Biso)) * s2);
+    const double w = static_cast<double>(at.P(model::Atom_Column::Occ)) *
+                     std::exp(-static_cast<double>(at.P(model::Atom_Column::Biso)) * s2);
     float fm = 1.0f, fm_im = 0.0f;
     std::array<float, 64> dfm{};
     if (mpol) {
       MPOL_Form_Factor(rc, pattern, a, s2, fm, fm_im, refined ? std::span<float>(dfm) : std::span<float>{}, d_im);
     }
     const std::array<float, 9> frame = Local_Frame_Matrix(m, at);
-    const double x[3] = {at.P(run::Atom_Column::X), at.P(run::Atom_Column::Y), at.P(run::Atom_Column::Z)};
+    const double x[3] = {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)};
     double b[6];
-    for (int k = 0; k < 6; ++k) b[k] = at.P(run::Atom_Column::Beta11 + k);
+    for (int k = 0; k < 6; ++k) b[k] = at.P(model::Atom_Column::Beta11 + k);
     cplx S{};
     if (refined) dS.fill(cplx{});
     for (int s = 0; s < nsym; ++s) {
-      const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(s)];
+      const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(s)];
       const orbelin::Mat3I R = Operator_Rotation(op.Rot_Code);
       Vec3F hp{};
       for (std::size_t j = 0; j < 3; ++j)

@@ -89,33 +89,33 @@ struct Density_Model_Inputs {
 // 3 HXAP); F_im is always 0.  Phases are reduced modulo 360 and written
 // back into the atom.  A zero norm of the amplitudes gives F = 0 and both
 // arrays cleared (the set-up names such an atom once).
-std::string_view Orbital_Form_Factor(int l, run::Atom_Record& atom, const Density_Model_Inputs& in,
+std::string_view Orbital_Form_Factor(int l, model::Atom_Record& atom, const Density_Model_Inputs& in,
                                      float s2, const orbelin::Vec3F& u, float& F_re, float& F_im,
                                      std::span<float> dF_re, std::span<float> dF_im);
 
 // The sp-hybrid orbital (DISP): exponents np, ns and the radial model
 // (negative Slater-type, else hydrogen-like) in Exponents[0..2].
-std::string_view SP_Hybrid_Form_Factor(run::Atom_Record& atom, const Density_Model_Inputs& in,
+std::string_view SP_Hybrid_Form_Factor(model::Atom_Record& atom, const Density_Model_Inputs& in,
                                        float s2, const orbelin::Vec3F& v, float& F_re,
                                        float& F_im, std::span<float> dF_re,
                                        std::span<float> dF_im);
 
 // The multipole model (MULT): Slater exponents ns1, ns2, n1..n4 in
 // Exponents; clears derivative entries of columns 19 to 50.
-void Multipole_Form_Factor(const run::Atom_Record& atom, const Density_Model_Inputs& in, float s2,
+void Multipole_Form_Factor(const model::Atom_Record& atom, const Density_Model_Inputs& in, float s2,
                            const orbelin::Vec3F& v, float& F_re, float& F_im,
                            std::span<float> dF_re, std::span<float> dF_im);
 
 // Dispatch on the atom's Typ (DIPO, QUAD, HXAP, DISP, MULT; any other text
 // leaves F as passed), zero the derivatives of unrefined parameters 1..14,
 // and scale everything by 0.2696.
-std::string_view Density_Form_Factor(run::Atom_Record& atom, const Density_Model_Inputs& in,
+std::string_view Density_Form_Factor(model::Atom_Record& atom, const Density_Model_Inputs& in,
                                      float s2, const orbelin::Vec3F& v, float& F_re, float& F_im,
                                      std::span<float> dF_re, std::span<float> dF_im);
 
 // MPOL: 0.2696 (C0 <j0> + C2 <j2> + C4 <j4> + C6 <j6>) from the coefficient
 // row; derivatives of refined C0..C6 in dF_re, dF_im cleared.
-void MPOL_Form_Factor(std::span<const float> coef, const run::Atom_Record& atom, float s2,
+void MPOL_Form_Factor(std::span<const float> coef, const model::Atom_Record& atom, float s2,
                       float& F_re, float& F_im, std::span<float> dF_re, std::span<float> dF_im);
 
 // The run's forms: atom is the global atom number, pattern the pattern
@@ -146,7 +146,7 @@ void MPOL_Form_Factor(run::Run_Context& rc, int pattern, int atom, float s2, flo
 struct Density_Magnetic_Amplitude {
   std::complex<double> F{};
   struct Term {
-    const run::Param_Slot* Slot = nullptr;
+    const model::Param_Slot* Slot = nullptr;
     std::complex<double> dF{};
   };
   std::vector<Term> Terms;

@@ -52,8 +52,8 @@ void near_rel(double got, double want, double rel, double abs_tol, const std::st
   EXPECT_NEAR(got, want, abs_tol + rel * std::abs(want)) << what;
 }
 
-run::Atom_Record density_atom(const std::string& typ, const std::vector<double>& pars) {
-  run::Atom_Record a;
+model::Atom_Record density_atom(const std::string& typ, const std::vector<double>& pars) {
+  model::Atom_Record a;
   a.Typ = typ;
   for (std::size_t k = 0; k < pars.size(); ++k) {
     a.P_at(19 + static_cast<int>(k)) = static_cast<float>(pars[k]);
@@ -64,13 +64,13 @@ run::Atom_Record density_atom(const std::string& typ, const std::vector<double>&
 
 // Central differences of a complex form factor against every parameter
 // 1..count, compared with the analytical arrays (already formed for atom).
-using Evaluate = std::function<void(run::Atom_Record&, float&, float&)>;
-void check_derivatives(run::Atom_Record atom, int count, const std::vector<float>& dre,
+using Evaluate = std::function<void(model::Atom_Record&, float&, float&)>;
+void check_derivatives(model::Atom_Record atom, int count, const std::vector<float>& dre,
                        const std::vector<float>& dim, const Evaluate& f, const std::string& what) {
   for (int k = 1; k <= count; ++k) {
     const float x = atom.P_at(18 + k);
     const float h = std::max(1e-3f, std::abs(x) * 1e-3f);
-    run::Atom_Record up = atom, dn = atom;
+    model::Atom_Record up = atom, dn = atom;
     up.P_at(18 + k) = x + h;
     dn.P_at(18 + k) = x - h;
     float ur, ui, dr, di;
@@ -203,7 +203,7 @@ TEST(MagneticFormFactors, OrbitalFormFactorsMatchDirectIntegration) {
   for (const auto& r : rows("orbital")) {
     const int l = static_cast<int>(r[0]), model = static_cast<int>(r[1]), nb = 2 * l + 1;
     std::vector<double> A(r.begin() + 8, r.begin() + 8 + nb), Phi(r.begin() + 8 + nb, r.begin() + 8 + 2 * nb - 1);
-    run::Atom_Record atom = density_atom("", orbital_parameters(l, r[3], A, Phi, r[2]));
+    model::Atom_Record atom = density_atom("", orbital_parameters(l, r[3], A, Phi, r[2]));
     Density_Model_Inputs in;
     in.Exponents = {0, model, 0, 0, 0, 0};
     const Vec3F u{static_cast<float>(r[5]), static_cast<float>(r[6]), static_cast<float>(r[7])};
@@ -216,7 +216,7 @@ TEST(MagneticFormFactors, OrbitalFormFactorsMatchDirectIntegration) {
     EXPECT_EQ(fi, 0.0f);
     for (float x : dim) EXPECT_EQ(x, 0.0f);
     const float s2 = static_cast<float>(r[4]);
-    check_derivatives(atom, 4 * l + 3, dre, {}, [&](run::Atom_Record& a, float& re, float& im) {
+    check_derivatives(atom, 4 * l + 3, dre, {}, [&](model::Atom_Record& a, float& re, float& im) {
       Orbital_Form_Factor(l, a, in, s2, u, re, im, {}, {});
     }, what.str());
     // Only the direction of the amplitudes counts: their derivatives sum to
@@ -243,7 +243,7 @@ TEST(MagneticFormFactors, OrbitalClosedFormsAlongAndAcrossTheAxis) {
   for (const Case& c : cases) {
     std::vector<double> A(static_cast<std::size_t>(2 * c.l + 1), 0.0), Phi(static_cast<std::size_t>(2 * c.l), 0.0);
     A.back() = 1.0;
-    run::Atom_Record atom = density_atom("", orbital_parameters(c.l, 1.0, A, Phi, 3.0));
+    model::Atom_Record atom = density_atom("", orbital_parameters(c.l, 1.0, A, Phi, 3.0));
     Density_Model_Inputs in;
     in.Exponents = {0, -3, 0, 0, 0, 0};
     float j[4]{}, dj[4]{};
@@ -266,7 +266,7 @@ TEST(MagneticFormFactors, OrbitalEdgePaths) {
   Density_Model_Inputs in;
   in.Exponents = {0, 4, 0, 0, 0, 0};
   std::vector<double> A{0.3, -0.5, 0.2, 0.7, 0.1}, Phi{400, -400, 360, 30};
-  run::Atom_Record atom = density_atom("", orbital_parameters(2, 1.3, A, Phi, 2.0));
+  model::Atom_Record atom = density_atom("", orbital_parameters(2, 1.3, A, Phi, 2.0));
   float fr, fi;
   std::vector<float> dre(64, 5.0f), dim(64, 5.0f);
   // At s2 = 0 the hydrogen-like <j0> is 1 and higher orders vanish: F = Occ.
@@ -281,7 +281,7 @@ TEST(MagneticFormFactors, OrbitalEdgePaths) {
   Orbital_Form_Factor(2, atom, in, 0.03f, Vec3F{0, 0, 0}, fr, fi, dre, dim);
   EXPECT_NEAR(fr, 1.3f * j[0], 2e-6);
   // Scaling the amplitudes changes nothing.
-  run::Atom_Record scaled = atom;
+  model::Atom_Record scaled = atom;
   for (int k : {20, 21, 23, 25, 27}) scaled.P_at(k) *= 3.0f;
   float fs, fsi;
   Orbital_Form_Factor(2, scaled, in, 0.03f, Vec3F{0.3f, -1, 0.2f}, fs, fsi, {}, {});
@@ -311,7 +311,7 @@ TEST(MagneticFormFactors, HybridFormFactorsMatchDirectIntegration) {
     p.insert(p.end(), r.begin() + 10, r.begin() + 17);
     p.push_back(r[3]);
     p.push_back(r[4]);
-    run::Atom_Record atom = density_atom("DISP", p);
+    model::Atom_Record atom = density_atom("DISP", p);
     Density_Model_Inputs in;
     in.Exponents = {static_cast<int>(r[1]), static_cast<int>(r[2]), model, 0, 0, 0};
     const Vec3F v{static_cast<float>(r[7]), static_cast<float>(r[8]), static_cast<float>(r[9])};
@@ -323,12 +323,12 @@ TEST(MagneticFormFactors, HybridFormFactorsMatchDirectIntegration) {
     what << "hybrid model=" << model << " s2=" << s2;
     near_rel(fr, r[17], 1e-4, 2e-6, what.str());
     near_rel(fi, r[18], 1e-4, 2e-6, what.str() + " im");
-    check_derivatives(atom, 10, dre, dim, [&](run::Atom_Record& a, float& re, float& im) {
+    check_derivatives(atom, 10, dre, dim, [&](model::Atom_Record& a, float& re, float& im) {
       SP_Hybrid_Form_Factor(a, in, s2, v, re, im, {}, {});
     }, what.str());
   }
   // A pure s orbital: F = Occ <j0>_s for any direction.
-  run::Atom_Record s = density_atom("DISP", {2.0, 0, 0, 0, 0, 0, 1.0, 20, 3.0, 2.5});
+  model::Atom_Record s = density_atom("DISP", {2.0, 0, 0, 0, 0, 0, 1.0, 20, 3.0, 2.5});
   Density_Model_Inputs in;
   in.Exponents = {2, 1, -1, 0, 0, 0};
   float fr, fi, j[1], dj[1];
@@ -348,7 +348,7 @@ TEST(MagneticFormFactors, HybridFormFactorsMatchDirectIntegration) {
 TEST(MagneticFormFactors, MultipoleFormFactorsMatchDirectIntegration) {
   for (const auto& r : rows("multipole")) {
     std::vector<double> p(r.begin() + 10, r.begin() + 42);
-    run::Atom_Record atom = density_atom("MULT", p);
+    model::Atom_Record atom = density_atom("MULT", p);
     Density_Model_Inputs in;
     for (int i = 0; i < 6; ++i) in.Exponents[static_cast<std::size_t>(i)] = static_cast<int>(r[static_cast<std::size_t>(4 + i)]);
     const Vec3F v{static_cast<float>(r[1]), static_cast<float>(r[2]), static_cast<float>(r[3])};
@@ -360,7 +360,7 @@ TEST(MagneticFormFactors, MultipoleFormFactorsMatchDirectIntegration) {
     what << "multipole s2=" << s2;
     near_rel(fr, r[42], 1e-4, 1e-5, what.str());
     near_rel(fi, r[43], 1e-4, 1e-5, what.str() + " im");
-    check_derivatives(atom, 32, dre, dim, [&](run::Atom_Record& a, float& re, float& im) {
+    check_derivatives(atom, 32, dre, dim, [&](model::Atom_Record& a, float& re, float& im) {
       Multipole_Form_Factor(a, in, s2, v, re, im, {}, {});
     }, what.str());
   }
@@ -370,7 +370,7 @@ TEST(MagneticFormFactors, DensityFormFactorDispatchesScalesAndKeepsRefinedDeriva
   // MULT with A(00+) = 1 only: 0.2696 at Q = 0 whatever the direction.
   std::vector<double> p(32, 0.0);
   p[0] = 1.0, p[1] = 3.0;
-  run::Atom_Record atom = density_atom("MULT", p);
+  model::Atom_Record atom = density_atom("MULT", p);
   Density_Model_Inputs in;
   in.Exponents = {2, 2, 2, 2, 2, 2};
   float fr, fi;
@@ -382,7 +382,7 @@ TEST(MagneticFormFactors, DensityFormFactorDispatchesScalesAndKeepsRefinedDeriva
   // A dipole term alone gives a purely imaginary F with the sign of i.
   std::vector<double> d(32, 0.0);
   d[5] = 0.5, d[7] = 3.5;  // A(10+), Zed(1)
-  run::Atom_Record dip = density_atom("MULT", d);
+  model::Atom_Record dip = density_atom("MULT", d);
   Density_Form_Factor(dip, in, 0.02f, Vec3F{0, 0, 1}, fr, fi, {}, {});
   EXPECT_EQ(fr, 0.0f);
   EXPECT_GT(fi, 0.0f);
@@ -390,7 +390,7 @@ TEST(MagneticFormFactors, DensityFormFactorDispatchesScalesAndKeepsRefinedDeriva
   // Unrefined parameters 1..14 lose their derivatives; 15 and above keep them.
   std::vector<double> q(32, 0.2);
   q[1] = q[3] = q[7] = q[13] = q[21] = q[31] = 3.0;
-  run::Atom_Record m = density_atom("MULT", q);
+  model::Atom_Record m = density_atom("MULT", q);
   std::vector<float> raw_re(64), raw_im(64), dre(64, 7.0f), dim(64, 7.0f);
   float rr, ri;
   const Vec3F v{0.4f, 0.1f, 0.9f};
@@ -412,13 +412,13 @@ TEST(MagneticFormFactors, DensityFormFactorDispatchesScalesAndKeepsRefinedDeriva
   for (float x : lone) EXPECT_EQ(x, 0.0f);
 
   // The orbital codes reach their members; OCTU leaves the zeros it was given.
-  run::Atom_Record pz = density_atom("DIPO", {1, 0, 0, 0, 1, 0, 3.0});
+  model::Atom_Record pz = density_atom("DIPO", {1, 0, 0, 0, 1, 0, 3.0});
   in.Exponents = {0, -2, 0, 0, 0, 0};
   float o_re, o_im;
   Orbital_Form_Factor(1, pz, in, 0.05f, Vec3F{0, 0, 1}, o_re, o_im, {}, {});
   Density_Form_Factor(pz, in, 0.05f, Vec3F{0, 0, 1}, fr, fi, {}, {});
   EXPECT_FLOAT_EQ(fr, 0.2696f * o_re);
-  run::Atom_Record octu = density_atom("OCTU", {1, 1, 1});
+  model::Atom_Record octu = density_atom("OCTU", {1, 1, 1});
   fr = fi = 0.0f;
   Density_Form_Factor(octu, in, 0.05f, Vec3F{0, 0, 1}, fr, fi, {}, {});
   EXPECT_EQ(fr, 0.0f);
@@ -438,7 +438,7 @@ TEST(MagneticFormFactors, MpolWeighsTheTabulatedAverages) {
   put(0, t.J0_Form_Table[static_cast<std::size_t>(r - 1)]);
   put(1, t.J2_Form_Table[static_cast<std::size_t>(orbelin::tables::J2_J4_Row_Of(r) - 1)]);
   const float s = 0.3f, s2 = s * s;
-  run::Atom_Record atom = density_atom("MPOL", {1.0, 0.0, 0.0, 0.0});
+  model::Atom_Record atom = density_atom("MPOL", {1.0, 0.0, 0.0, 0.0});
   float fr, fi;
   std::vector<float> dre(64, 3.0f), dim(64, 3.0f);
   MPOL_Form_Factor(coef, atom, s2, fr, fi, dre, dim);

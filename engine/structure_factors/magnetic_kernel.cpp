@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
@@ -16,7 +16,7 @@
 
 namespace engine::structure_factors {
 
-using run::Atom_Column;
+using model::Atom_Column;
 using run::Run_Context;
 using cplx = std::complex<double>;
 using CVec = std::array<cplx, 3>;
@@ -164,15 +164,15 @@ void convert_helix(const orbelin::Mat3F& C, const std::array<float, 6>& cell, Co
 // fractional part then.
 const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ipat, int iph, int natm,
                                        int iat0, Moment_Model model) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
   const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
   if (static_cast<int>(w.phases.size()) < iph) w.phases.resize(static_cast<std::size_t>(iph));
   Phase_Moments& pm = w.phases[static_cast<std::size_t>(iph - 1)];
   bool same = pm.model == model && pm.jbt == ph.Jbt && pm.first_atom == iat0 && pm.cell == cell &&
               static_cast<int>(pm.atoms.size()) == natm;
   for (int j = 0; same && j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     for (int c = 0; c < moment_columns; ++c)
       same = same && pm.atoms[static_cast<std::size_t>(j)].input[static_cast<std::size_t>(c)] == a.P_at(6 + c);
   }
@@ -189,9 +189,9 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
     C = orbelin::math::Inverse3_Adjugate(cr);
   }
   for (int j = 0; j < natm; ++j) {
-    run::Atom_Record& a = m.atom(iat0 + j + 1);
+    model::Atom_Record& a = m.atom(iat0 + j + 1);
     Converted_Moment& cm = pm.atoms[static_cast<std::size_t>(j)];
-    run::Param_Slot& ph_slot = a.slot(Atom_Column::Mphas);
+    model::Param_Slot& ph_slot = a.slot(Atom_Column::Mphas);
     if (ph_slot.number != 0) ph_slot.value -= std::trunc(ph_slot.value);
     for (int c = 0; c < moment_columns; ++c) cm.input[static_cast<std::size_t>(c)] = a.P_at(6 + c);
     if (model == Moment_Model::Axis) {
@@ -223,9 +223,9 @@ const Phase_Moments& converted_moments(Run_Context& rc, Magnetic_Work& w, int ip
 
 // The magnetic form factor of species sp (1-based) in the pattern.
 double species_form_factor(const Run_Context& rc, int ipat, int sp, float s2) {
-  const run::Pattern_Record& p = rc.Model.pattern(ipat);
-  if (sp < 1 || sp > run::N_SPE) return 0.0;
-  const run::Species_Record& s = p.Species[static_cast<std::size_t>(sp - 1)];
+  const model::Pattern_Record& p = rc.Model.pattern(ipat);
+  if (sp < 1 || sp > model::N_SPE) return 0.0;
+  const model::Species_Record& s = p.Species[static_cast<std::size_t>(sp - 1)];
   if (p.Nsc < 0 && std::abs(p.Nsc) >= sp) {
     float f = 0.0f;
     Interp_User_FormFactor(rc, ipat, 2000.0f * std::sqrt(s2), sp, f);
@@ -241,10 +241,10 @@ class Form_Factors {
  public:
   Form_Factors(const Run_Context& rc, int ipat, float s2) : rc_(rc), ipat_(ipat), s2_(s2) {}
   double of_atom(int atom) {
-    const run::Pattern_Record& p = rc_.Model.pattern(ipat_);
+    const model::Pattern_Record& p = rc_.Model.pattern(ipat_);
     int sp = 0;
     if (static_cast<int>(p.Atom_Species.size()) >= atom) sp = std::abs(p.Atom_Species[static_cast<std::size_t>(atom - 1)][1]);
-    if (sp < 1 || sp > run::N_SPE) return 0.0;
+    if (sp < 1 || sp > model::N_SPE) return 0.0;
     if (known_[static_cast<std::size_t>(sp - 1)] == 0) {
       value_[static_cast<std::size_t>(sp - 1)] = species_form_factor(rc_, ipat_, sp, s2_);
       known_[static_cast<std::size_t>(sp - 1)] = 1;
@@ -256,8 +256,8 @@ class Form_Factors {
   const Run_Context& rc_;
   int ipat_;
   float s2_;
-  std::array<double, run::N_SPE> value_{};
-  std::array<char, run::N_SPE> known_{};
+  std::array<double, model::N_SPE> value_{};
+  std::array<char, model::N_SPE> known_{};
 };
 
 // The form factor of atom j (0-based) of the phase: the caller's, when
@@ -269,7 +269,7 @@ double form_factor_of(Form_Factors& ff, const Magnetic_Call_Options& opt, int ia
 
 // Whether an atom with propagation-vector field vek contributes to
 // reflections of vector k.
-bool atom_on_vector(const run::Phase_Record& ph, int vek, int k) {
+bool atom_on_vector(const model::Phase_Record& ph, int vek, int k) {
   if (vek == 0) return true;
   if (std::abs(vek) == k) return true;
   int v = vek;
@@ -278,7 +278,7 @@ bool atom_on_vector(const run::Phase_Record& ph, int vek, int k) {
 }
 
 // The position of an atom, moved to X x + shift by a record with a shift.
-std::array<double, 3> atom_position(const run::Atom_Record& a, const Magnetic_Call_Options& opt) {
+std::array<double, 3> atom_position(const model::Atom_Record& a, const Magnetic_Call_Options& opt) {
   std::array<double, 3> x{a.P(Atom_Column::X), a.P(Atom_Column::Y), a.P(Atom_Column::Z)};
   if (opt.Record != nullptr && opt.Shift != nullptr) {
     const auto& X = *opt.Record;
@@ -376,7 +376,7 @@ Perpendicular_Square perpendicular_square(const CVec& M, const std::array<double
 // The magnetic structure-factor vector of reflection iref (1-based) in Mhv,
 // scaled by the phase's real multiplier; reflections beyond the table are
 // not kept.
-void Store_Magnetic_Vector(run::Work_Arrays& arr, const run::Phase_Record& ph, int iref, const CVec& M) {
+void Store_Magnetic_Vector(run::Work_Arrays& arr, const model::Phase_Record& ph, int iref, const CVec& M) {
   const float cmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   if (iref < 1 || static_cast<std::size_t>(iref) > arr.Mhv.cols) return;
   for (std::size_t i = 0; i < 3; ++i)
@@ -386,7 +386,7 @@ void Store_Magnetic_Vector(run::Work_Arrays& arr, const run::Phase_Record& ph, i
 
 }  // namespace
 
-bool K_Equiv_MinusK(const run::Phase_Record& ph, int k) {
+bool K_Equiv_MinusK(const model::Phase_Record& ph, int k) {
   if (k < 1 || k > static_cast<int>(ph.Vectors.size())) return false;
   const orbelin::Vec3F& kv = ph.Vectors[static_cast<std::size_t>(k - 1)].K;
   if (kv[0] == 0.0f && kv[1] == 0.0f && kv[2] == 0.0f) return false;
@@ -394,7 +394,7 @@ bool K_Equiv_MinusK(const run::Phase_Record& ph, int k) {
   return orbelin::reflections::K_Minus_K_Equivalent(kv, lattice);
 }
 
-Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k) {
+Vector_Factors Magnetic_Vector_Factors(const model::Phase_Record& ph, int k) {
   Vector_Factors f;
   if (ph.Nvk == 0) return f;
   const bool equiv = K_Equiv_MinusK(ph, k);
@@ -420,9 +420,9 @@ std::array<double, 3> reflection_of(const orbelin::Vec3F& h_in, const Magnetic_C
 
 // The magnetic part of a combined phase (Jbt 10 or 15) whose centre
 // reverses time takes the sum of sines and cosines (ICENT 1).
-int magnetic_centring(const run::Phase_Record& ph, int icent) {
+int magnetic_centring(const model::Phase_Record& ph, int icent) {
   const int ajbt = std::abs(ph.Jbt);
-  if ((ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
+  if ((ajbt == model::jbt::Nuclear_Magnetic || ajbt == model::jbt::Modulated) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
       ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
     return 1;
   return icent;
@@ -430,17 +430,17 @@ int magnetic_centring(const run::Phase_Record& ph, int icent) {
 
 // The magnetic scattering length per Bohr magneton (10^-12 cm), halved for
 // the cosine sums of a combined phase.
-double magnetic_amplitude(const run::Phase_Record& ph, int icent) {
+double magnetic_amplitude(const model::Phase_Record& ph, int icent) {
   const int ajbt = std::abs(ph.Jbt);
-  return (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) && icent == 2 ? 0.1348 : 0.2696;
+  return (ajbt == model::jbt::Nuclear_Magnetic || ajbt == model::jbt::Modulated) && icent == 2 ? 0.1348 : 0.2696;
 }
 
 // h R_g and h.t_g of every operator; operator 1 is the identity.
-void rotated_reflection(Magnetic_Work& w, const run::Phase_Record& ph, int nsym, const std::array<double, 3>& h) {
+void rotated_reflection(Magnetic_Work& w, const model::Phase_Record& ph, int nsym, const std::array<double, 3>& h) {
   w.hr.assign(static_cast<std::size_t>(nsym), {});
   w.ht.assign(static_cast<std::size_t>(nsym), 0.0);
   for (int g = 0; g < nsym; ++g) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
     const DMat R = g == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
     for (std::size_t j = 0; j < 3; ++j)
       w.hr[static_cast<std::size_t>(g)][j] = h[0] * R[0][j] + h[1] * R[1][j] + h[2] * R[2][j];
@@ -449,13 +449,13 @@ void rotated_reflection(Magnetic_Work& w, const run::Phase_Record& ph, int nsym,
 }
 
 // The magnetic phase of matrix set s (0-based) of an operator.
-double magnetic_phase(const run::Phase_Operator& op, int s) {
+double magnetic_phase(const model::Phase_Operator& op, int s) {
   return s < static_cast<int>(op.Mag_Phases.size()) ? static_cast<double>(op.Mag_Phases[static_cast<std::size_t>(s)]) : 0.0;
 }
 
 // Adds d to the derivative of the parameter in slot `column` of an atom.
-void add_derivative(run::Work_Arrays& arr, const run::Atom_Record& a, int column, double d) {
-  const run::Param_Slot& ps = a.slot_at(column);
+void add_derivative(run::Work_Arrays& arr, const model::Atom_Record& a, int column, double d) {
+  const model::Param_Slot& ps = a.slot_at(column);
   if (ps.number == 0) return;
   arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
 }
@@ -466,7 +466,7 @@ struct Magnetic_Square {
   Perpendicular_Square perp;
   double mult = 1.0, result = 0.0;
 };
-Magnetic_Square magnetic_square(run::Work_Arrays& arr, const run::Phase_Record& ph, int iref, const CVec& M,
+Magnetic_Square magnetic_square(run::Work_Arrays& arr, const model::Phase_Record& ph, int iref, const CVec& M,
                                 const CVec& Ms, const std::array<double, 3>& h, const std::array<float, 6>& cell,
                                 float s2, const Magnetic_Call_Options& opt) {
   Magnetic_Square q;
@@ -480,16 +480,16 @@ Magnetic_Square magnetic_square(run::Work_Arrays& arr, const run::Phase_Record& 
 
 // Whether the call forms the derivatives: asked for, parameters refined,
 // a powder or integrated-intensity refinement, the atoms refined.
-bool derivatives_wanted(const run::PCR_Model& m, const run::Phase_Record& ph, bool derivatives) {
-  return derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
+bool derivatives_wanted(const model::PCR_Model& m, const model::Phase_Record& ph, bool derivatives) {
+  return derivatives && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && !ph.No_Atom_Refinement;
 }
 
 // One call of the kernel of moments carried by magnetic matrices: the
 // phase, the propagation vector of the reflection and the factors that the
 // sums over atoms and operators share.
 struct Moment_Call {
-  const run::PCR_Model& m;
-  const run::Phase_Record& ph;
+  const model::PCR_Model& m;
+  const model::Phase_Record& ph;
   const Magnetic_Call_Options& opt;
   const Phase_Moments& pm;
   Moment_Model model;
@@ -499,11 +499,11 @@ struct Moment_Call {
   double half;   // the factor of the Fourier component
   double p;      // the magnetic amplitude (magnetic_amplitude)
   bool sine;     // sines and cosines (ICENT 1), else cosines only
-  const run::Atom_Record& atom(int j) const { return m.atom(iat0 + j + 1); }
-  bool contributes(const run::Atom_Record& a) const {
+  const model::Atom_Record& atom(int j) const { return m.atom(iat0 + j + 1); }
+  bool contributes(const model::Atom_Record& a) const {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   }
-  int set_of(const run::Atom_Record& a) const { return std::clamp(a.Mag, 1, nset) - 1; }
+  int set_of(const model::Atom_Record& a) const { return std::clamp(a.Mag, 1, nset) - 1; }
   // The moment as the sums take it: Mr - i sigma Mi, or Mr at ICENT 2.
   cplx moment(const Converted_Moment& cm, std::size_t i) const {
     return sine ? cplx(cm.Mr[i], -sigma * cm.Mi[i]) : cplx(cm.Mr[i], 0.0);
@@ -517,7 +517,7 @@ void magnetic_matrices(Magnetic_Work& w, const Moment_Call& c) {
   const bool turn_moments = c.opt.Record != nullptr && c.opt.Mode != 'T';
   w.mag.assign(static_cast<std::size_t>(nsym * nset), DMat{});
   for (int g = 0; g < nsym; ++g) {
-    const run::Phase_Operator& op = c.ph.Operators[static_cast<std::size_t>(g)];
+    const model::Phase_Operator& op = c.ph.Operators[static_cast<std::size_t>(g)];
     for (int s = 0; s < nset; ++s) {
       DMat M = s < static_cast<int>(op.Mag_Codes.size()) ? rotation_of(op.Mag_Codes[static_cast<std::size_t>(s)])
                                                            : DMat{};
@@ -558,7 +558,7 @@ void moment_phase_terms(Magnetic_Work& w, const Moment_Call& c, float s2) {
   w.dw.clear();
   bool any_aniso = false;
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = c.atom(j);
+    const model::Atom_Record& a = c.atom(j);
     if (!c.contributes(a)) continue;
     w.atoms.push_back(j);
     w.dw.push_back(-a.P(Atom_Column::Biso) * s2);
@@ -595,7 +595,7 @@ CVec moment_vector(Run_Context& rc, int ipat, Magnetic_Work& w, const Moment_Cal
   Form_Factors ff(rc, ipat, s2);
   for (std::size_t n = 0; n < w.atoms.size(); ++n) {
     const int j = w.atoms[n];
-    const run::Atom_Record& a = c.atom(j);
+    const model::Atom_Record& a = c.atom(j);
     const double f = form_factor_of(ff, c.opt, c.iat0, j);
     const double wno = c.p * w.dw[n] * f * c.half;
     weight_no_occ[static_cast<std::size_t>(j)] = wno;
@@ -636,7 +636,7 @@ void moment_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Moment_Ca
     }
   const double two_mult = 2.0 * mult;
   for (int j = 0; j < c.natm; ++j) {
-    const run::Atom_Record& a = c.atom(j);
+    const model::Atom_Record& a = c.atom(j);
     if (!c.contributes(a)) continue;
     const double wno = w.weight[static_cast<std::size_t>(j)];
     const double occ = a.P(Atom_Column::Occ);
@@ -707,9 +707,9 @@ void moment_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Moment_Ca
 float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                     const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt,
                     Moment_Model model) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   Magnetic_Work& w = rc.State<Magnetic_Work>();
   natm = std::max(natm, 0);
@@ -741,8 +741,8 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
 // propagation vector of the reflection, the domain's turn of the moments
 // and what the sums over atoms and operators share.
 struct Basis_Call {
-  run::PCR_Model& m;
-  const run::Phase_Record& ph;
+  model::PCR_Model& m;
+  const model::Phase_Record& ph;
   const Magnetic_Call_Options& opt;
   int nsym, natm, iat0, k;
   Vector_Factors vf;
@@ -753,8 +753,8 @@ struct Basis_Call {
   DMat Q;        // the magnetic domain's turn of the moments
   int nb = 0;    // basis functions used
   int nsets = 0;  // basis-vector sets the atoms use
-  run::Atom_Record& atom(int j) const { return m.atom(iat0 + j + 1); }
-  bool contributes(const run::Atom_Record& a) const {
+  model::Atom_Record& atom(int j) const { return m.atom(iat0 + j + 1); }
+  bool contributes(const model::Atom_Record& a) const {
     return a.N_t != 0 && a.N_t != 2 && atom_on_vector(ph, a.Vek, k);
   }
   // 1, or -i sigma for a basis function marked imaginary.
@@ -765,7 +765,7 @@ struct Basis_Call {
   }
   // V_bk of set s (0-based) and operator g, turned by the domain.
   CVec basis(int s, int g, int b) const {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(g)];
     CVec v{};
     if (s < 0 || s >= static_cast<int>(op.Basis_Real.size()) ||
         b >= static_cast<int>(op.Basis_Real[static_cast<std::size_t>(s)].size()))
@@ -807,8 +807,8 @@ void basis_phase_terms(Magnetic_Work& w, const Basis_Call& c, float s2) {
   w.atoms.clear();
   w.dw.clear();
   for (int j = 0; j < natm; ++j) {
-    run::Atom_Record& a = c.atom(j);
-    run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
+    model::Atom_Record& a = c.atom(j);
+    model::Param_Slot& mp = a.slot(Atom_Column::Mphas);
     if (mp.number != 0) mp.value -= std::trunc(mp.value);
     if (!c.contributes(a) || a.Mag < 1) continue;
     w.atoms.push_back(j);
@@ -836,7 +836,7 @@ CVec basis_vector_sum(Run_Context& rc, int ipat, Magnetic_Work& w, const Basis_C
   Form_Factors ff(rc, ipat, s2);
   for (std::size_t n = 0; n < w.atoms.size(); ++n) {
     const int j = w.atoms[n];
-    const run::Atom_Record& a = c.atom(j);
+    const model::Atom_Record& a = c.atom(j);
     const double f = form_factor_of(ff, c.opt, c.iat0, j);
     pno[static_cast<std::size_t>(j)] = c.p0 * f * w.dw[n];
     const double pj = pno[static_cast<std::size_t>(j)] * a.P(Atom_Column::Occ);
@@ -871,7 +871,7 @@ void basis_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Basis_Call
   std::array<cplx, 9> ub{};
   for (int b = 0; b < nb; ++b) ub[static_cast<std::size_t>(b)] = c.unit(b);
   for (const int j : w.atoms) {
-    const run::Atom_Record& a = c.atom(j);
+    const model::Atom_Record& a = c.atom(j);
     const double po = w.weight[static_cast<std::size_t>(j)], occ = a.P(Atom_Column::Occ);
     const int s = a.Mag - 1;
     std::array<cplx, 9> cb{}, sc{};
@@ -918,7 +918,7 @@ void basis_derivatives(run::Work_Arrays& arr, Magnetic_Work& w, const Basis_Call
 
 float StrFac_Jbt1(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                   const orbelin::Vec3F& h, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
-  const Moment_Model model = rc.Model.phase(iph).Jbt >= run::jbt::Magnetic ? Moment_Model::Axis : Moment_Model::Spherical;
+  const Moment_Model model = rc.Model.phase(iph).Jbt >= model::jbt::Magnetic ? Moment_Model::Axis : Moment_Model::Spherical;
   return moment_kernel(rc, ipat, iref, iph, nsym, natm, iat0, icent, h, s2, derivatives, opt, model);
 }
 
@@ -930,9 +930,9 @@ float StrFac_Jbt1_C(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
 
 float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                     const orbelin::Vec3F& h_in, float s2, bool derivatives, const Magnetic_Call_Options& opt) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   Magnetic_Work& w = rc.State<Magnetic_Work>();
   natm = std::max(natm, 0);
@@ -949,7 +949,7 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   Basis_Call c{m,  ph, opt, nsym, natm, iat0, k, vf, static_cast<double>(vf.ksign), opt.Opposite ? -1.0 : 1.0,
                magnetic_amplitude(ph, icent), icent != 2, Q};
   rotated_reflection(w, ph, nsym, h);
-  c.nb = std::min(std::clamp(ph.N_Bas, 0, run::NBASIS), 9);
+  c.nb = std::min(std::clamp(ph.N_Bas, 0, model::NBASIS), 9);
   for (int j = 0; j < natm; ++j) c.nsets = std::max(c.nsets, m.atom(iat0 + j + 1).Mag);
   basis_vectors(w, c);
   basis_phase_terms(w, c, s2);
@@ -964,8 +964,8 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
 
 float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                   const std::array<int, 3>& hi, const orbelin::Vec3F& h, float s2, bool derivatives, int vector) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
   auto& arr = rc.Arrays;
   Magnetic_Work& w = rc.State<Magnetic_Work>();
   natm = std::max(natm, 0);
@@ -977,7 +977,7 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   // The cone axis from the first atom's Phi and Theta (slots 9, 10).
   if (static_cast<int>(w.cones.size()) < iph) w.cones.resize(static_cast<std::size_t>(iph));
   Cone_Axis& cone = w.cones[static_cast<std::size_t>(iph - 1)];
-  const run::Atom_Record& first = m.atom(iat0 + 1);
+  const model::Atom_Record& first = m.atom(iat0 + 1);
   const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
   if (!cone.ready || cone.phi != first.P_at(9) || cone.theta != first.P_at(10) || cone.cell != cell) {
     if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) {
@@ -1015,8 +1015,8 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   double re = 0.0, im = 0.0;
   Form_Factors ff(rc, ipat, s2);
   for (int j = 0; j < natm; ++j) {
-    run::Atom_Record& a = m.atom(iat0 + j + 1);
-    run::Param_Slot& phase_slot = a.slot(run::Atom_Column::Phase);
+    model::Atom_Record& a = m.atom(iat0 + j + 1);
+    model::Param_Slot& phase_slot = a.slot(model::Atom_Column::Phase);
     if (phase_slot.number != 0) phase_slot.value -= std::trunc(phase_slot.value);
     const double mom = a.P_at(6), phic = a.P_at(7) * deg;
     const double K = mom * (satellite ? std::sin(phic) : std::cos(phic));
@@ -1036,16 +1036,16 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
   const double h2 = re * re + im * im;
   const double result = geo * h2;
 
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   if (!deriv) return static_cast<float>(result);
-  auto add = [&](const run::Atom_Record& a, int column, double d) {
-    const run::Param_Slot& ps = a.slot_at(column);
+  auto add = [&](const model::Atom_Record& a, int column, double d) {
+    const model::Param_Slot& ps = a.slot_at(column);
     if (ps.number == 0) return;
     arr.DERIV(ps.number) += static_cast<float>(d * ps.code);
   };
   const double G = 2.0 * geo;
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     const std::size_t b = static_cast<std::size_t>(3 * j);
     const double cs = pw[b], sn = pw[b + 1], po = pw[b + 2];
     const double occ = a.P(Atom_Column::Occ), mom = a.P_at(6), phic = a.P_at(7) * deg;
@@ -1069,15 +1069,15 @@ float StrFac_Jbt5(Run_Context& rc, int ipat, int iref, int iph, int nsym, int na
 void Write_Magnetic_Fourier_Coefs(Run_Context& rc, int ipat, int iph, int iat0) {
   std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel);
   if (out == nullptr) return;
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
   const auto& cell = m.phase_pattern(iph, ipat).Phase_Cell;
   const orbelin::Mat3F C = orbelin::math::Inverse3_Adjugate(orbelin::crystal::Crystal_To_Orthonormal_Matrix(
       {cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell.Cartesian_Frame));
   *out << "\n => Crystallographic components of Fourier Coefficients of Magnetic Moments\n\n"
        << "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)\n\n";
   for (int j = 1; j <= ph.Nat; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j);
+    const model::Atom_Record& a = m.atom(iat0 + j);
     auto part = [&](int first) {
       const double mo = a.P_at(first), phi = a.P_at(first + 1) * deg, th = a.P_at(first + 2) * deg;
       return axis_components(C, cell, {mo * std::cos(phi) * std::sin(th), mo * std::sin(phi) * std::sin(th),
@@ -1130,17 +1130,17 @@ float StrFac_Config_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, in
 
 Magnetic_Interaction Magnetic_Interaction_Of(Run_Context& rc, int ipat, int iph, const orbelin::Vec3F& h,
                                              int vector, float s2, const Magnetic_Call_Options& domain) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
+  const model::Phase_Record& ph = rc.Model.phase(iph);
   Magnetic_Interaction r;
   Magnetic_Call_Options opt = domain;
   opt.Vector = std::max(vector, 0);
   opt.Vector_Out = &r.M;
   opt.Form_Factors = {};
-  if (ph.Hel == 2 || ph.Isy == run::isy::Basis_Functions) opt.Shift = nullptr;
+  if (ph.Hel == 2 || ph.Isy == model::isy::Basis_Functions) opt.Shift = nullptr;
   const int nat = ph.Nat, iat0 = rc.Model.atoms_before(iph);
   if (ph.Hel == 2)
     r.M_perp2 = StrFac_Jbt1_C(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
-  else if (ph.Isy == run::isy::Basis_Functions)
+  else if (ph.Isy == model::isy::Basis_Functions)
     r.M_perp2 = StrFac_Jbt1_B(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);
   else
     r.M_perp2 = StrFac_Jbt1(rc, ipat, 0, iph, ph.Nsym, nat, iat0, ph.Cen, h, s2, false, opt);

@@ -56,11 +56,11 @@ struct Vector_Factors {
   double half = 1.0;
   int ksign = 1;
 };
-Vector_Factors Magnetic_Vector_Factors(const run::Phase_Record& ph, int k);
+Vector_Factors Magnetic_Vector_Factors(const model::Phase_Record& ph, int k);
 
 // Whether propagation vector k (1-based) of the phase is equivalent to -k
 // by the phase's lattice; false for k = 0 and for numbers beyond its list.
-bool K_Equiv_MinusK(const run::Phase_Record& ph, int k);
+bool K_Equiv_MinusK(const model::Phase_Record& ph, int k);
 
 // |M_perp|^2 x Mult_Int of reflection iref of pattern ipat for phase iph
 // (operators 1..nsym, atoms iat0+1 .. iat0+natm), h the real indices and

@@ -1,4 +1,4 @@
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ namespace engine::structure_factors {
 namespace {
 
 using orbelin::text::Write_F;
-using run::Atom_Column;
+using model::Atom_Column;
 
 // One case of testdata/magnetic_cases.txt (tools/gen/magnetic_kernel_fixtures.py).
 struct Magnetic_Case {
@@ -147,15 +147,15 @@ struct Magnetic_Context {
     m().phase(1).Hel = mc.hel;
     k = mc.k;
     orbelin::tables::Build_Magnetic_FF_Table();
-    run::Pattern_Record& p = m().pattern(1);
+    model::Pattern_Record& p = m().pattern(1);
     p.Atom_Species.assign(mc.atoms.size(), {0, 0});
     int n = 0;
     for (std::size_t i = 0; i < mc.atoms.size(); ++i) {
       const int r = orbelin::tables::Magnetic_FF_Row_Of(mc.atoms[i].typ);
       EXPECT_GT(r, 0) << mc.atoms[i].typ;
       const auto& row = orbelin::tables::J0_Form_Table[static_cast<std::size_t>(r - 1)];
-      run::Species_Record& s = p.Species[static_cast<std::size_t>(n)];
-      s = run::Species_Record{};
+      model::Species_Record& s = p.Species[static_cast<std::size_t>(n)];
+      s = model::Species_Record{};
       s.Name = mc.atoms[i].typ;
       const float cf7[7] = {row.A, row.a, row.B, row.b, row.C, row.c, row.D};
       for (int j = 0; j < 7; ++j) s.Coef[static_cast<std::size_t>(j)] = cf7[j];
@@ -164,7 +164,7 @@ struct Magnetic_Context {
     p.Species_Count = n;
   }
   run::Run_Context& rc() { return c->rc; }
-  run::PCR_Model& m() { return c->rc.Model; }
+  model::PCR_Model& m() { return c->rc.Model; }
   std::array<double, 3> k{};
   // The phase's kernel from the kernel table, with the integer indices of
   // a satellite h - k.
@@ -181,16 +181,16 @@ struct Magnetic_Context {
 // factor (real, then imaginary coefficients), and C1..C6 the real and
 // imaginary moment components.
 void To_Basis_Functions(Magnetic_Context& s, int vector) {
-  run::PCR_Model& m = s.m();
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = s.m();
+  model::Phase_Record& ph = m.phase(1);
   const double sigma = Magnetic_Vector_Factors(ph, vector).ksign;
-  for (run::Phase_Operator& op : ph.Operators) {
+  for (model::Phase_Operator& op : ph.Operators) {
     const int code = op.Mag_Codes.at(0);
     const auto& R = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(code) - 1)];
     const double t = 2.0 * 3.141592653589793 * op.Mag_Phases.at(0) * sigma;
-    std::vector<run::Vec3F> re, im;
+    std::vector<orbelin::Vec3F> re, im;
     for (int b = 0; b < 6; ++b) {
-      run::Vec3F r{}, i{};
+      orbelin::Vec3F r{}, i{};
       for (std::size_t c = 0; c < 3; ++c) {
         const double v = (code < 0 ? -1 : 1) * R[c][static_cast<std::size_t>(b % 3)];
         r[c] = static_cast<float>(v * std::cos(t));
@@ -210,7 +210,7 @@ void To_Basis_Functions(Magnetic_Context& s, int vector) {
     // Spherical moments of an orthogonal cell: the axis components are the
     // Cartesian ones.
     for (int a = 1; a <= ph.Nat; ++a) {
-      run::Atom_Record& at = m.atom(a);
+      model::Atom_Record& at = m.atom(a);
       for (const int first : {6, 9}) {
         const double mo = at.P_at(first), phi = at.P_at(first + 1) * 0.017453292519943295,
                      th = at.P_at(first + 2) * 0.017453292519943295;
@@ -266,8 +266,8 @@ TEST(MagneticKernel, HelixGeometry) {
   Magnetic_Case mc = find_case("Helix_monoclinic");
   mc.atoms.resize(1);
   Magnetic_Context s(mc);
-  run::PCR_Model& m = s.m();
-  run::Atom_Record& a = m.atom(1);
+  model::PCR_Model& m = s.m();
+  model::Atom_Record& a = m.atom(1);
   const auto& r = mc.refl[4];
   auto helix = [&](const Magnetic_Call_Options& opt = {}) {
     return StrFac_Jbt1_C(s.rc(), 1, 1, 1, m.phase(1).Nsym, 1, 0, 1, r.h, static_cast<float>(r.s2), false, opt);
@@ -309,7 +309,7 @@ TEST(MagneticKernel, ConeLimits) {
   mc.cell = {4.0, 5.0, 6.0, 90.0, 90.0, 90.0};
   mc.atoms[0].v = {0, 0, 0, 0, 1.0, 3.0, 30.0, 0.0, 0.0, 0.0, 0, 0, 0, 0, 0};  // axis along c
   Magnetic_Context s(mc);
-  run::Atom_Record& a = s.m().atom(1);
+  model::Atom_Record& a = s.m().atom(1);
   const auto& row = s.m().pattern(1).Species[0].Coef;
   auto ff = [&](double s2) {
     return row[0] * std::exp(-row[1] * s2) + row[2] * std::exp(-row[3] * s2) + row[4] * std::exp(-row[5] * s2) +
@@ -331,8 +331,8 @@ TEST(MagneticKernel, ConeLimits) {
   EXPECT_NEAR(value({1, 0, 0}, 0, 0.0f).first, 0.0f, 1.0e-7f);
   a.P_at(7) = 0.0f;
   EXPECT_NEAR(value({1, 0, 0}, 1, 0.25f).first, 0.0f, 1.0e-7f);
-  a.slot(run::Atom_Column::Phase).number = 1;
-  a.slot(run::Atom_Column::Phase).code = 1.0f;
+  a.slot(model::Atom_Column::Phase).number = 1;
+  a.slot(model::Atom_Column::Phase).code = 1.0f;
   a.P_at(8) = 2.25f;
   value({1, 0, 0}, 1, 0.25f);
   EXPECT_NEAR(a.P_at(8), 0.25f, 1.0e-6f);
@@ -394,20 +394,20 @@ TEST(MagneticKernel, DerivativesMatchCentralDifferences) {
     for (const int cen : {1, 2}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
-      run::PCR_Model& m = s.m();
+      model::PCR_Model& m = s.m();
       if (minus_k) {
-        run::Phase_Record& ph = m.phase(1);
+        model::Phase_Record& ph = m.phase(1);
         ASSERT_EQ(ph.Vectors.size(), 1u);
-        run::Propagation_Vector minus = ph.Vectors[0];
+        model::Propagation_Vector minus = ph.Vectors[0];
         for (float& c : minus.K) c = -c;
         ph.Vectors.push_back(minus);
         ph.Nvk = 2;
         ASSERT_EQ(Magnetic_Vector_Factors(ph, 1).ksign, -1);
       }
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
-      const bool spherical = m.phase(1).Jbt < run::jbt::Magnetic && m.phase(1).Hel != 2;
+      const bool spherical = m.phase(1).Jbt < model::jbt::Magnetic && m.phase(1).Hel != 2;
       const bool helix = m.phase(1).Hel == 2;
-      const bool cone = std::abs(m.phase(1).Jbt) == run::jbt::Cone;
+      const bool cone = std::abs(m.phase(1).Jbt) == model::jbt::Cone;
       if (cone && (by_basis || cen == 2)) continue;
       auto angle = [&](int col) {
         return (spherical && col >= 7 && col != 9 && col != 12) || (helix && col >= 8 && col <= 10) ||
@@ -473,7 +473,7 @@ TEST(MagneticKernel, VectorFactors) {
       {2, 0, 1, {0.3f, 0, 0}, 0.5, -1},        // the first half of a doubled list
   };
   for (const Row& r : rows) {
-    run::Phase_Record ph;
+    model::Phase_Record ph;
     ph.Nvk = r.nvk;
     ph.Hel = r.hel;
     ph.Vectors.resize(2);
@@ -494,7 +494,7 @@ TEST(MagneticKernel, KEquivalentToMinusKByLattice) {
   while (std::getline(in, line)) {
     std::istringstream s(line);
     std::string key, lattice;
-    run::Phase_Record ph;
+    model::Phase_Record ph;
     ph.Vectors.resize(1);
     int expected = 0;
     if (!(s >> key >> lattice) || key != "kvec") continue;
@@ -515,7 +515,7 @@ TEST(MagneticKernel, SingleAtomAndSwitches) {
   mc.cell = {4.0, 5.0, 6.0, 90.0, 90.0, 90.0};
   mc.atoms[0].v = {0, 0, 0, 0, 1.0, 0, 0, 2.0, 0, 0, 0, 0, 0};
   Magnetic_Context s(mc);
-  run::PCR_Model& m = s.m();
+  model::PCR_Model& m = s.m();
   const float s2 = 0.25f / 16.0f;  // (100)
   const auto& row = m.pattern(1).Species[0].Coef;
   const double f = row[0] * std::exp(-row[1] * s2) + row[2] * std::exp(-row[3] * s2) +
@@ -566,14 +566,14 @@ TEST(MagneticKernel, SearchKernelsTakeTheCallersFormFactors) {
     for (const std::string name : {"MnF2", "P21c", "Incommensurate"}) {
       const Magnetic_Case& mc = find_case(name);
       Magnetic_Context s(mc);
-      run::PCR_Model& m = s.m();
+      model::PCR_Model& m = s.m();
       if (by_basis) To_Basis_Functions(s, mc.refl.back().vector);
-      const run::Phase_Record& ph = m.phase(1);
+      const model::Phase_Record& ph = m.phase(1);
       const int nat = ph.Nat;
       auto kernel = by_basis ? StrFac_Config_B : StrFac_Config_A;
       for (int a = 1; a <= nat; ++a) {
-        m.atom(a).slot(run::Atom_Column::X).number = a;
-        m.atom(a).slot(run::Atom_Column::X).code = 1.0f;
+        m.atom(a).slot(model::Atom_Column::X).number = a;
+        m.atom(a).slot(model::Atom_Column::X).code = 1.0f;
       }
       m.NPARAM = nat;
       const auto& coef = m.pattern(1).Species;
@@ -677,12 +677,12 @@ struct Modulated_Context {
       for (std::size_t i = 5; i < 15; ++i) base.atoms[a].v[i] = 0.0;
     }
     s = std::make_unique<Magnetic_Context>(base);
-    run::PCR_Model& m = s->m();
-    run::Phase_Record& ph = m.phase(1);
+    model::PCR_Model& m = s->m();
+    model::Phase_Record& ph = m.phase(1);
     ph.Jbt = 15;
     ph.MagMat = 0;
     ph.DepMat = 1;
-    for (run::Phase_Operator& op : ph.Operators) {
+    for (model::Phase_Operator& op : ph.Operators) {
       op.Dep_Codes = {op.Rot_Code};
       op.Dep_Phases = {0.0f};
     }
@@ -693,7 +693,7 @@ struct Modulated_Context {
     ph.Vek_Used.assign(2, 0);
     m.pattern(1).Atom_Species.assign(mc.atoms.size(), {0, 0});
     for (std::size_t a = 0; a < mc.atoms.size(); ++a) {
-      run::Atom_Record& at = m.atom(static_cast<int>(a) + 1);
+      model::Atom_Record& at = m.atom(static_cast<int>(a) + 1);
       at.N_t = a == 0 ? 0 : 2;
       at.Nki = 1;
       at.Dep[0] = 1;
@@ -702,7 +702,7 @@ struct Modulated_Context {
       for (int i = 0; i < 7; ++i) at.P_at(19 + i) = static_cast<float>(mc.atoms[a][11 + static_cast<std::size_t>(i)]);
     }
   }
-  run::PCR_Model& m() { return s->m(); }
+  model::PCR_Model& m() { return s->m(); }
   float value(const Modulated_Case::Refl& r, bool deriv = false) {
     return StrFac_Jbt15(s->rc(), 1, 1, 1, m().phase(1).Nsym, m().phase(1).Nat, 0, r.cen, r.h,
                         static_cast<float>(r.s2), deriv);
@@ -718,7 +718,7 @@ TEST(ModulatedKernel, AgreesWithTheExplicitSupercell) {
     EXPECT_NEAR(t.value(r), r.value, 2.0e-4 * r.value + 1.0e-5)
         << "Cen " << r.cen << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
 
-  run::PCR_Model& m = t.m();
+  model::PCR_Model& m = t.m();
   struct Item {
     int atom, slot;
   };
@@ -730,7 +730,7 @@ TEST(ModulatedKernel, AgreesWithTheExplicitSupercell) {
     for (int slot = 19; slot <= 25; ++slot) items.push_back({a, slot});
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    run::Param_Slot& ps = m.atom(items[i].atom).slot_at(items[i].slot);
+    model::Param_Slot& ps = m.atom(items[i].atom).slot_at(items[i].slot);
     ps.number = static_cast<int>(i) + 1;
     ps.code = items[i].slot == 2 ? -0.5f : 1.0f;
   }
@@ -762,8 +762,8 @@ TEST(ModulatedKernel, AgreesWithTheExplicitSupercell) {
 // stored parts and keeps them.
 TEST(ModulatedKernel, LimitsOfTheSupercellSum) {
   Modulated_Context t;
-  run::PCR_Model& m = t.m();
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = t.m();
+  model::Phase_Record& ph = m.phase(1);
   ph.Mult_Int = 1;
   ph.Mult_Real = 1.0f;
   for (const auto& r : t.mc.refl) {
@@ -805,7 +805,7 @@ TEST(ModulatedKernel, SupercellFromTheStructuralVectors) {
       {{{1.0f, 0, -2.0f}}, false, {1, 1, 1}},
   };
   for (const Row& r : rows) {
-    run::Phase_Record ph;
+    model::Phase_Record ph;
     ph.Nvk = static_cast<int>(r.k.size());
     ph.Minus_K = 'N';
     for (const auto& k : r.k) ph.Vectors.push_back({k, {}, {}});
@@ -889,7 +889,7 @@ TEST(MagneticKernel, FourierCoefficientListing) {
 struct Domain_Case {
   std::string name, base;
   bool twin = false, shifted = false, chiral = false;
-  run::Domain_Set set;
+  model::Domain_Set set;
   std::vector<Magnetic_Case::Refl> refl;
 };
 
@@ -915,7 +915,7 @@ std::vector<Domain_Case> read_domain_cases() {
       c.set.Pairs = c.set.Chirality = c.chiral;
       all.push_back(c);
     } else if (key == "domain") {
-      run::Domain_Entry d;
+      model::Domain_Entry d;
       for (auto& row : d.Rot)
         for (int& v : row) s >> v;
       for (float& v : d.Tr) s >> v;
@@ -942,7 +942,7 @@ TEST(MagneticDomains, PatternSumsThePopulationWeightedDomains) {
   ASSERT_EQ(cases.size(), 5u);
   for (const Domain_Case& dc : cases) {
     Magnetic_Context s(find_case(dc.base));
-    run::PCR_Model& m = s.m();
+    model::PCR_Model& m = s.m();
     m.Domain_Sets[0] = dc.set;
     m.phase(1).Domain_Set = 1;
     for (const auto& r : dc.refl)
@@ -951,7 +951,7 @@ TEST(MagneticDomains, PatternSumsThePopulationWeightedDomains) {
 
     // Numbers 1.. for the populations (the compensating one stays fixed)
     // and the first atom's moment components.
-    run::Domain_Set& ds = m.Domain_Sets[0];
+    model::Domain_Set& ds = m.Domain_Sets[0];
     const std::size_t nd = ds.Domains.size();
     struct Item {
       float* value;
@@ -1004,13 +1004,13 @@ TEST(MagneticDomains, PatternSumsThePopulationWeightedDomains) {
 TEST(MagneticDomains, ChiralFractionMixesTheTwoChiralities) {
   const Magnetic_Case& mc = find_case("Incommensurate");
   Magnetic_Context s(mc);
-  run::PCR_Model& m = s.m();
+  model::PCR_Model& m = s.m();
   const auto& r = mc.refl[4];
   const double M1 = s.value(r);
   // The opposite chirality alone: a one-domain set of chirality population 1.
-  run::Domain_Set ds;
+  model::Domain_Set ds;
   ds.Pairs = ds.Chirality = true;
-  run::Domain_Entry e;
+  model::Domain_Entry e;
   e.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   e.Population = {0.0f, 1.0f};
   ds.Domains.push_back(e);
@@ -1020,7 +1020,7 @@ TEST(MagneticDomains, ChiralFractionMixesTheTwoChiralities) {
   ASSERT_GT(std::abs(M2 - M1), 1.0e-3 * M1) << "the two chiralities differ at this reflection";
   m.phase(1).Domain_Set = 0;
   m.phase(1).Chiral_Flag = -1;
-  run::Param_Slot& c = m.phase_pattern(1, 1).slot(run::Phase_Slot::Shift2);
+  model::Param_Slot& c = m.phase_pattern(1, 1).slot(model::Phase_Slot::Shift2);
   c.value = 0.3f;
   c.number = 1;
   c.code = 1.0f;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/slots.h"
+#include "engine/model/slots.h"
 
 namespace engine::structure_factors {
 
@@ -34,12 +34,12 @@ struct Mode_State {
     std::vector<int> numbers;
     std::vector<std::array<float, 3>> base;
     // The amplitudes' slots as last used, for the kernel's check.
-    std::vector<run::Param_Slot> slots;
+    std::vector<model::Param_Slot> slots;
     // The links: the atom labels and vector lines they were formed from;
     // the atoms of vector v are Link_Atoms[Link_Start[v] .. Link_Start[v + 1]),
     // Ce[v] its c e.
     std::vector<std::string> labels;
-    std::vector<run::Mode_Vector_Record> vectors;
+    std::vector<model::Mode_Vector_Record> vectors;
     std::vector<int> link_start, link_atoms;
     std::vector<orbelin::Vec3> ce;
     // Work area of the pairs: (atom, pair) in vector order.
@@ -50,12 +50,12 @@ struct Mode_State {
   std::vector<Phase> phases;
 };
 
-bool same_vector(const run::Mode_Vector_Record& a, const run::Mode_Vector_Record& b) {
+bool same_vector(const model::Mode_Vector_Record& a, const model::Mode_Vector_Record& b) {
   return a.Nm == b.Nm && a.Coeff == b.Coeff && a.V == b.V && label6(a.Atm) == label6(b.Atm);
 }
 
 // Whether the links hold for the atoms and vectors of the phase.
-bool links_hold(const Mode_State::Phase& p, const run::PCR_Model& m, const run::Phase_Record& ph, int iat0,
+bool links_hold(const Mode_State::Phase& p, const model::PCR_Model& m, const model::Phase_Record& ph, int iat0,
                 int natm) {
   if (static_cast<int>(p.labels.size()) != natm || p.vectors.size() != ph.Mode_Vectors.size()) return false;
   for (int j = 0; j < natm; ++j)
@@ -65,7 +65,7 @@ bool links_hold(const Mode_State::Phase& p, const run::PCR_Model& m, const run::
   return true;
 }
 
-void make_links(Mode_State::Phase& p, const run::PCR_Model& m, const run::Phase_Record& ph, int iat0, int natm) {
+void make_links(Mode_State::Phase& p, const model::PCR_Model& m, const model::Phase_Record& ph, int iat0, int natm) {
   p.labels.resize(static_cast<std::size_t>(natm));
   for (int j = 0; j < natm; ++j) p.labels[static_cast<std::size_t>(j)] = label6(m.atom(iat0 + j + 1).Label);
   p.vectors = ph.Mode_Vectors;
@@ -81,7 +81,7 @@ void make_links(Mode_State::Phase& p, const run::PCR_Model& m, const run::Phase_
   p.link_atoms.clear();
   p.ce.assign(nv, {});
   for (std::size_t v = 0; v < nv; ++v) {
-    const run::Mode_Vector_Record& r = p.vectors[v];
+    const model::Mode_Vector_Record& r = p.vectors[v];
     p.link_start[v] = static_cast<int>(p.link_atoms.size());
     for (std::size_t k = 0; k < 3; ++k) p.ce[v][k] = static_cast<double>(r.Coeff) * static_cast<double>(r.V[k]);
     const std::string_view key = label6(r.Atm);
@@ -142,25 +142,25 @@ const Mode_Displacement& Mode_Positions(run::Run_Context& rc, int iph) {
   Mode_State& st = rc.State<Mode_State>();
   if (static_cast<int>(st.phases.size()) < iph) st.phases.resize(static_cast<std::size_t>(iph));
   Mode_State::Phase& p = st.phases[static_cast<std::size_t>(iph - 1)];
-  const run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
+  const model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
   const int natm = std::max(ph.Nat, 0), iat0 = m.atoms_before(iph);
   const int na = static_cast<int>(ph.Amplitudes.size());
-  const run::Phase_Pattern_Record& home = m.phase_pattern(iph, m.further_home(iph));
+  const model::Phase_Pattern_Record& home = m.phase_pattern(iph, m.further_home(iph));
   // The check against what the positions were formed from, without
   // allocating: it runs for every reflection.
   bool values_same = p.made && static_cast<int>(p.amplitudes.size()) == na && static_cast<int>(p.base.size()) == natm;
   bool codes_same = values_same;
   for (int j = 0; values_same && j < na; ++j) {
-    const run::Param_Slot& s = home.slot(run::Phase_Slot::Further + j);
+    const model::Param_Slot& s = home.slot(model::Phase_Slot::Further + j);
     const auto J = static_cast<std::size_t>(j);
     values_same = s.value == p.amplitudes[J];
     codes_same = codes_same && s.number == p.numbers[J] && s.code == p.mults[J];
   }
   for (int j = 0; values_same && j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     const auto& b = p.base[static_cast<std::size_t>(j)];
-    values_same = a.P(run::Atom_Column::X) == b[0] && a.P(run::Atom_Column::Y) == b[1] && a.P(run::Atom_Column::Z) == b[2];
+    values_same = a.P(model::Atom_Column::X) == b[0] && a.P(model::Atom_Column::Y) == b[1] && a.P(model::Atom_Column::Z) == b[2];
   }
   if (values_same && codes_same && p.vectors.size() == ph.Mode_Vectors.size()) return p.d;
 
@@ -169,19 +169,19 @@ const Mode_Displacement& Mode_Positions(run::Run_Context& rc, int iph) {
   p.mults.resize(static_cast<std::size_t>(na));
   codes_same = p.made;
   for (int j = 0; j < na; ++j) {
-    const run::Param_Slot& s = home.slot(run::Phase_Slot::Further + j);
+    const model::Param_Slot& s = home.slot(model::Phase_Slot::Further + j);
     const auto J = static_cast<std::size_t>(j);
     codes_same = codes_same && J < p.numbers.size() && s.number == p.numbers[J] && s.code == p.mults[J];
     p.amplitudes[J] = s.value;
     p.numbers[J] = s.number;
     p.mults[J] = s.code;
   }
-  p.slots.assign(na > 0 ? &home.slot(run::Phase_Slot::Further) : nullptr,
-                 na > 0 ? &home.slot(run::Phase_Slot::Further) + na : nullptr);
+  p.slots.assign(na > 0 ? &home.slot(model::Phase_Slot::Further) : nullptr,
+                 na > 0 ? &home.slot(model::Phase_Slot::Further) + na : nullptr);
   p.base.resize(static_cast<std::size_t>(natm));
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
-    p.base[static_cast<std::size_t>(j)] = {a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
+    p.base[static_cast<std::size_t>(j)] = {a.P(model::Atom_Column::X), a.P(model::Atom_Column::Y), a.P(model::Atom_Column::Z)};
   }
   // The labels and the vector lines come from the control file and stay
   // as read for the run: the links are checked when the codes or the
@@ -219,16 +219,16 @@ const Mode_Displacement& kernel_modes(run::Run_Context& rc, int iph) {
   Mode_State& st = rc.State<Mode_State>();
   if (static_cast<int>(st.phases.size()) >= iph) {
     const Mode_State::Phase& p = st.phases[static_cast<std::size_t>(iph - 1)];
-    const run::PCR_Model& m = rc.Model;
-    const run::Phase_Record& ph = m.phase(iph);
+    const model::PCR_Model& m = rc.Model;
+    const model::Phase_Record& ph = m.phase(iph);
     const std::size_t na = ph.Amplitudes.size();
     if (p.made && p.amplitudes.size() == na && p.vectors.size() == ph.Mode_Vectors.size() &&
         p.d.Disp.size() == static_cast<std::size_t>(std::max(ph.Nat, 0)) && na > 0) {
       // Bit for bit: a slot that compares equal but differs in its bits
       // (0 and -0) only forms the positions once more.
-      static_assert(std::is_trivially_copyable_v<run::Param_Slot> && sizeof(run::Param_Slot) == 12);
-      const run::Param_Slot* s = &m.phase_pattern(iph, m.further_home(iph)).slot(run::Phase_Slot::Further);
-      if (p.slots.size() == na && std::memcmp(s, p.slots.data(), na * sizeof(run::Param_Slot)) == 0) return p.d;
+      static_assert(std::is_trivially_copyable_v<model::Param_Slot> && sizeof(model::Param_Slot) == 12);
+      const model::Param_Slot* s = &m.phase_pattern(iph, m.further_home(iph)).slot(model::Phase_Slot::Further);
+      if (p.slots.size() == na && std::memcmp(s, p.slots.data(), na * sizeof(model::Param_Slot)) == 0) return p.d;
     }
   }
   return Mode_Positions(rc, iph);
@@ -248,7 +248,7 @@ float StrFac_Jbt6_Double(run::Run_Context& rc, int ipat, int iref, int iph, int 
 
 float StrFac_Jbt6_Phase(run::Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h, float ss,
                         bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
+  const model::Phase_Record& ph = rc.Model.phase(iph);
   return StrFac_Displaced<float>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h, ss,
                                  kernel_modes(rc, iph), derivatives);
 }

@@ -15,7 +15,7 @@
 namespace engine::structure_factors {
 namespace {
 
-using run::Atom_Column;
+using model::Atom_Column;
 using testing::Fixture_Structure;
 using testing::Read_Structures;
 using testing::Structure_Context;
@@ -32,21 +32,21 @@ struct Vector_Line {
   int mode;
   std::string label;
   float c;
-  run::Vec3F e;
+  orbelin::Vec3F e;
 };
 
 // The p212121 structure as a mode phase: three modes (amplitudes a) and
 // the given polarisation vectors; mode m's parameter number is number[m].
-void make_mode_phase(run::PCR_Model& m, const std::vector<float>& a, const std::vector<int>& number,
+void make_mode_phase(model::PCR_Model& m, const std::vector<float>& a, const std::vector<int>& number,
                      const std::vector<Vector_Line>& lines) {
-  run::Phase_Record& ph = m.phase(1);
+  model::Phase_Record& ph = m.phase(1);
   ph.Jbt = 6;
   ph.NA = static_cast<int>(a.size());
   ph.Amplitudes.clear();
   ph.Mode_Vectors.clear();
   for (std::size_t j = 0; j < a.size(); ++j) {
-    ph.Amplitudes.push_back({"A" + std::to_string(j + 1), run::Param_Slot{a[j], 0.0f, 0}});
-    run::Param_Slot& s = m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + static_cast<int>(j));
+    ph.Amplitudes.push_back({"A" + std::to_string(j + 1), model::Param_Slot{a[j], 0.0f, 0}});
+    model::Param_Slot& s = m.phase_pattern(1, 1).slot(model::Phase_Slot::Further + static_cast<int>(j));
     s.value = a[j];
     s.number = number[j];
     s.code = number[j] != 0 ? (j == 1 ? -1.0f : 1.0f) : 0.0f;
@@ -64,13 +64,13 @@ const std::vector<Vector_Line> lines = {
 };
 
 float f2_modes(Structure_Context& s, const testing::Fixture_Reflection& r) {
-  const run::Phase_Record& ph = s.m().phase(1);
+  const model::Phase_Record& ph = s.m().phase(1);
   return StrFac_Jbt6_Double(s.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                             {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)},
                             static_cast<float>(r.s2));
 }
 float f2_atoms(Structure_Context& s, const testing::Fixture_Reflection& r) {
-  const run::Phase_Record& ph = s.m().phase(1);
+  const model::Phase_Record& ph = s.m().phase(1);
   return StrFac_Jbt0_Double(s.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                             {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)},
                             static_cast<float>(r.s2));
@@ -89,7 +89,7 @@ TEST(ModeKernel, EqualsTheNuclearKernelOnTheDisplacedPositions) {
     make_mode_phase(modes.m(), a, {0, 0, 0}, lines);
     // By hand: Br1 moves by a1 (0.02, 0, -0.01) + a2 (0, 0, 0.02), Ni1 by
     // a1 0.5 (0, 0.03, 0) + a3 (0.015, 0, 0), N1 by a2 2 (0.01, 0.01, 0.01).
-    run::PCR_Model& m = moved.m();
+    model::PCR_Model& m = moved.m();
     auto move = [&](int atom, double dx, double dy, double dz) {
       m.atom(atom).P(Atom_Column::X) += static_cast<float>(dx);
       m.atom(atom).P(Atom_Column::Y) += static_cast<float>(dy);
@@ -120,7 +120,7 @@ TEST(ModeKernel, AmplitudeDerivatives) {
   for (const bool exact : {false, true}) {
     for (const bool own_code : {false, true}) {
       Structure_Context s(f);
-      run::PCR_Model& m = s.m();
+      model::PCR_Model& m = s.m();
       if (exact) m.phase_pattern(1, 1).Irf = 4;
       make_mode_phase(m, {0.7f, 0.0f, -1.1f}, {1, 2, 3}, lines);
       if (own_code) {
@@ -138,7 +138,7 @@ TEST(ModeKernel, AmplitudeDerivatives) {
         const int saved = m.NPARAM;
         m.NPARAM = 0;
         for (int j = 0; j < 3; ++j) {
-          run::Param_Slot& slot = m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + j);
+          model::Param_Slot& slot = m.phase_pattern(1, 1).slot(model::Phase_Slot::Further + j);
           const float v0 = slot.value, step = 1.0e-2f;
           // With Br1's z coded on its own, the modes move Br1's z no more:
           // the reference z is moved back by the mode's share.
@@ -206,7 +206,7 @@ TEST(ModeKernel, KeptPositionsAndPairsFollowTheirInputs) {
   std::vector<Vector_Line> twice = lines;
   twice.push_back({3, "Ni1", 2.0f, {0.0f, 0.0f, 0.01f}});
   make_mode_phase(s.m(), {0.7f, 0.0f, -1.1f}, {1, 0, 3}, twice);
-  run::PCR_Model& m = s.m();
+  model::PCR_Model& m = s.m();
   const Mode_Displacement& d = Mode_Positions(s.rc(), 1);
   ASSERT_EQ(d.Pairs(1).size(), 2u);  // Ni1: modes 1 and 3, mode 3 from two vectors
   EXPECT_EQ(d.Pairs(1)[1].Number, 3);
@@ -216,7 +216,7 @@ TEST(ModeKernel, KeptPositionsAndPairsFollowTheirInputs) {
   EXPECT_NEAR(d.X[1][2], ni_z - 1.1 * 0.02, 1.0e-6);
 
   // A shift of mode 3 and of the reference x of Br1.
-  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + 2).value = 0.5f;
+  m.phase_pattern(1, 1).slot(model::Phase_Slot::Further + 2).value = 0.5f;
   m.atom(1).P(Atom_Column::X) += 0.01f;
   const double br_x = m.atom(1).P(Atom_Column::X);
   const Mode_Displacement& e = Mode_Positions(s.rc(), 1);
@@ -225,8 +225,8 @@ TEST(ModeKernel, KeptPositionsAndPairsFollowTheirInputs) {
   EXPECT_EQ(e.Pairs(1).size(), 2u);
 
   // Mode 1 fixed, mode 3's multiplier doubled.
-  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further).number = 0;
-  m.phase_pattern(1, 1).slot(run::Phase_Slot::Further + 2).code = 2.0f;
+  m.phase_pattern(1, 1).slot(model::Phase_Slot::Further).number = 0;
+  m.phase_pattern(1, 1).slot(model::Phase_Slot::Further + 2).code = 2.0f;
   const Mode_Displacement& g = Mode_Positions(s.rc(), 1);
   EXPECT_EQ(g.Pairs(0).size(), 0u);  // Br1: mode 1 only refined before
   ASSERT_EQ(g.Pairs(1).size(), 1u);

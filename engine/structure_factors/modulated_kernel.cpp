@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "engine/structure_factors/object_sums.h"
 #include "engine/structure_factors/objects.h"
@@ -13,7 +13,7 @@
 
 namespace engine::structure_factors {
 
-using run::Atom_Column;
+using model::Atom_Column;
 using run::Run_Context;
 
 namespace {
@@ -53,7 +53,7 @@ struct Wave_Term {
 
 }  // namespace
 
-std::array<int, 3> Modulation_Supercell(const run::Phase_Record& ph) {
+std::array<int, 3> Modulation_Supercell(const model::Phase_Record& ph) {
   std::array<int, 3> V{1, 1, 1};
   const int n = ph.Nvk;
   const int e = n == 0 ? 0 : ph.Minus_K == 'Y' ? n / 2 : n;
@@ -92,14 +92,14 @@ struct Reflection_Frame {
 // scattering weights Occ T_iso f' and Occ T_iso f'' (go, eo without Occ).
 struct Atom_Sums {
   double X = 0.0, Y = 0.0, XI = 0.0, YI = 0.0, g = 0.0, e = 0.0, go = 0.0, eo = 0.0;
-  std::array<double, run::NAT_P + 1> dX{}, dY{}, dXI{}, dYI{};
+  std::array<double, model::NAT_P + 1> dX{}, dY{}, dXI{}, dYI{};
 };
 
 // The waves of atom a on operator w of the phase.
-void atom_waves(const run::Phase_Record& ph, const run::Atom_Record& a, const Reflection_Frame& fr, int w,
+void atom_waves(const model::Phase_Record& ph, const model::Atom_Record& a, const Reflection_Frame& fr, int w,
                 std::vector<Wave_Term>& waves) {
   waves.clear();
-  const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(w)];
+  const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(w)];
   for (int wq = 1; wq <= std::clamp(a.Nki, 0, 6); ++wq) {
     const int set = a.Dep[static_cast<std::size_t>(wq - 1)];
     if (set < 1 || set > ph.DepMat) continue;  // a wave without a displacement set is not used
@@ -136,10 +136,10 @@ struct Operator_Weights {
 // The sums of atom iat (species sp of the pattern) of phase iph.
 void atom_sums(Run_Context& rc, const Reflection_Frame& fr, int ipat, int iph, int iat, int sp, float ss,
                Atom_Sums& S) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
-  run::Atom_Record& a = m.atom(iat);
-  run::Param_Slot& mp = a.slot(Atom_Column::Mphas);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
+  model::Atom_Record& a = m.atom(iat);
+  model::Param_Slot& mp = a.slot(Atom_Column::Mphas);
   if (mp.number != 0) mp.value -= std::trunc(mp.value);
   // An object atom's factor belongs to each operator: its f' is 1.
   const bool object = sp < 0;
@@ -207,7 +207,7 @@ void atom_sums(Run_Context& rc, const Reflection_Frame& fr, int ipat, int iph, i
         }
       if (object)
         for (std::size_t c = 0; c < Object_Columns; ++c) {
-          const std::size_t k = static_cast<std::size_t>(run::Slot_Number(Atom_Column::FF)) + c;
+          const std::size_t k = static_cast<std::size_t>(model::Slot_Number(Atom_Column::FF)) + c;
           S.dX[k] += ow.T * ow.dfr[k - 1] * cp;
           S.dY[k] += ow.T * ow.dfr[k - 1] * sp_;
           S.dXI[k] += ow.T * ow.dfi[k - 1] * cp;
@@ -233,9 +233,9 @@ void atom_sums(Run_Context& rc, const Reflection_Frame& fr, int ipat, int iph, i
 }
 
 // The frame of reflection h of phase iph.
-Reflection_Frame reflection_frame(const run::PCR_Model& m, int ipat, int iph, int nsym, int icent,
+Reflection_Frame reflection_frame(const model::PCR_Model& m, int ipat, int iph, int nsym, int icent,
                                   const orbelin::Vec3F& hf, bool deriv) {
-  const run::Phase_Record& ph = m.phase(iph);
+  const model::Phase_Record& ph = m.phase(iph);
   Reflection_Frame fr;
   fr.nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
   fr.icent = icent;
@@ -250,7 +250,7 @@ Reflection_Frame reflection_frame(const run::PCR_Model& m, int ipat, int iph, in
   fr.hr.resize(static_cast<std::size_t>(fr.nsym));
   fr.ht.assign(static_cast<std::size_t>(fr.nsym), 0.0);
   for (int w = 0; w < fr.nsym; ++w) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(w)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(w)];
     const DMat R = w == 0 ? DMat{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} : rotation_of(op.Rot_Code);
     for (std::size_t j = 0; j < 3; ++j)
       fr.hr[static_cast<std::size_t>(w)][j] = fr.H[0] * R[0][j] + fr.H[1] * R[1][j] + fr.H[2] * R[2][j];
@@ -267,12 +267,12 @@ Reflection_Frame reflection_frame(const run::PCR_Model& m, int ipat, int iph, in
 
 float StrFac_Jbt15(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
                    const orbelin::Vec3F& hf, float ss, bool derivatives) {
-  run::PCR_Model& m = rc.Model;
-  const run::Pattern_Record& pat = m.pattern(ipat);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  model::PCR_Model& m = rc.Model;
+  const model::Pattern_Record& pat = m.pattern(ipat);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   natm = std::max(natm, 0);
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && natm >= 1;
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && natm >= 1;
   const Reflection_Frame fr = reflection_frame(m, ipat, iph, nsym, icent, hf, deriv);
 
   // The four phase sums: a = sum g X, b = sum (e Y + g YI), c = sum g Y,
@@ -292,12 +292,12 @@ float StrFac_Jbt15(Run_Context& rc, int ipat, int iref, int iph, int nsym, int n
   }
 
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
+  if (pp.Irf == model::irf::Structure_Factor_List || pp.Irf == model::irf::Integrated_Stored) {
     sa += arr.ASFA(R, P);
     sc += arr.BSFA(R, P);
   }
   const double A = sa - sb, B = sc + sd;
-  if (pp.Irf != run::irf::Structure_Factor_List && pp.Irf != run::irf::Integrated_Stored) {
+  if (pp.Irf != model::irf::Structure_Factor_List && pp.Irf != model::irf::Integrated_Stored) {
     arr.ASFA(R, P) = static_cast<float>(A);
     arr.BSFA(R, P) = static_cast<float>(B);
   }
@@ -307,7 +307,7 @@ float StrFac_Jbt15(Run_Context& rc, int ipat, int iref, int iph, int nsym, int n
   if (!deriv) return static_cast<float>(Q);
 
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     const Atom_Sums& S = sums[static_cast<std::size_t>(j)];
     // The derivative of the result by a change (dX, dY, dXI, dYI) of the
     // atom's sums with its weights g, e.
@@ -318,19 +318,19 @@ float StrFac_Jbt15(Run_Context& rc, int ipat, int iref, int iph, int nsym, int n
     };
     // Times the place's multiplier, as the nuclear kernel takes it.
     auto add = [&](int slot) {
-      const run::Param_Slot& ps = a.slot_at(slot);
+      const model::Param_Slot& ps = a.slot_at(slot);
       if (ps.number == 0) return;
       const auto k = static_cast<std::size_t>(slot);
       arr.DERIV(ps.number) += static_cast<float>(D(S.dX[k], S.dY[k], S.dXI[k], S.dYI[k], S.g, S.e) * ps.code);
     };
     for (int c = 1; c <= 3; ++c) add(c);
-    if (const run::Param_Slot& b = a.slot(Atom_Column::Biso); b.number != 0)
+    if (const model::Param_Slot& b = a.slot(Atom_Column::Biso); b.number != 0)
       arr.DERIV(b.number) += static_cast<float>(D(-ss * S.X, -ss * S.Y, -ss * S.XI, -ss * S.YI, S.g, S.e) * b.code);
-    if (const run::Param_Slot& o = a.slot(Atom_Column::Occ); o.number != 0)
+    if (const model::Param_Slot& o = a.slot(Atom_Column::Occ); o.number != 0)
       arr.DERIV(o.number) += static_cast<float>(D(S.X, S.Y, S.XI, S.YI, S.go, S.eo) * o.code);
     if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5)
       for (int slot = 13; slot <= 18; ++slot) add(slot);
-    const int ff = run::Slot_Number(Atom_Column::FF);
+    const int ff = model::Slot_Number(Atom_Column::FF);
     if (static_cast<int>(atom_species.size()) > iat0 + j && atom_species[static_cast<std::size_t>(iat0 + j)][0] < 0)
       for (int slot = ff; slot < ff + static_cast<int>(Object_Columns); ++slot) add(slot);
     for (int wq = 1; wq <= std::clamp(a.Nki, 0, 6); ++wq)

@@ -37,7 +37,7 @@
 namespace engine::structure_factors {
 
 // The supercell multiplicities (V_1, V_2, V_3) of the phase.
-std::array<int, 3> Modulation_Supercell(const run::Phase_Record& ph);
+std::array<int, 3> Modulation_Supercell(const model::Phase_Record& ph);
 
 // The kernel (the contract of nuclear_kernel.h).
 float StrFac_Jbt15(run::Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,

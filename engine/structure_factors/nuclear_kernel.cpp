@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/object_sums.h"
 #include "engine/structure_factors/objects.h"
 #include "engine/structure_factors/species.h"
@@ -68,8 +68,8 @@ Work<Real>& work_of(Run_Context& rc) {
   return rc.State<Work<Real>>();
 }
 
-const run::Species_Record* species_at(const run::Pattern_Record& p, int sp) {
-  if (sp < 1 || sp > run::N_SPE) return nullptr;
+const model::Species_Record* species_at(const model::Pattern_Record& p, int sp) {
+  if (sp < 1 || sp > model::N_SPE) return nullptr;
   return &p.Species[static_cast<std::size_t>(sp - 1)];
 }
 
@@ -77,8 +77,8 @@ const run::Species_Record* species_at(const run::Pattern_Record& p, int sp) {
 
 void Atom_Form_Factor(const Run_Context& rc, int ipat, int iph, int sp, float ss, double& f,
                       double& fpp) {
-  const run::Pattern_Record& p = rc.Model.pattern(ipat);
-  const run::Species_Record* s = species_at(p, sp);
+  const model::Pattern_Record& p = rc.Model.pattern(ipat);
+  const model::Species_Record* s = species_at(p, sp);
   if (s == nullptr) {
     f = 1.0;
     fpp = 0.0;
@@ -107,10 +107,10 @@ namespace {
 
 // The phase's operators as rotations and translations (at most nsym).
 template <class Real>
-void phase_operators(const run::Phase_Record& ph, int nsym, Work<Real>& w) {
+void phase_operators(const model::Phase_Record& ph, int nsym, Work<Real>& w) {
   w.phase_ops.resize(static_cast<std::size_t>(std::max(nsym, 0)));
   for (int k = 0; k < nsym; ++k) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
     w.phase_ops[static_cast<std::size_t>(k)] = {Operator_Rotation(op.Rot_Code), op.Tr};
   }
 }
@@ -119,16 +119,16 @@ void phase_operators(const run::Phase_Record& ph, int nsym, Work<Real>& w) {
 // same without the occupancy), the form factors formed once per species.
 template <class Real>
 void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float ss, Work<Real>& w) {
-  const run::PCR_Model& m = rc.Model;
-  double f_of[run::N_SPE + 1][2];
-  bool f_made[run::N_SPE + 1] = {};
+  const model::PCR_Model& m = rc.Model;
+  double f_of[model::N_SPE + 1][2];
+  bool f_made[model::N_SPE + 1] = {};
   const auto& atom_species = m.pattern(ipat).Atom_Species;
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     int sp = 0;
     if (static_cast<int>(atom_species.size()) > iat0 + j) sp = atom_species[static_cast<std::size_t>(iat0 + j)][0];
     double f = 1.0, fpp = 0.0;
-    if (sp >= 1 && sp <= run::N_SPE) {
+    if (sp >= 1 && sp <= model::N_SPE) {
       if (!f_made[sp]) {
         Atom_Form_Factor(rc, ipat, iph, sp, ss, f_of[sp][0], f_of[sp][1]);
         f_made[sp] = true;
@@ -136,11 +136,11 @@ void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float 
       f = f_of[sp][0];
       fpp = f_of[sp][1];
     }
-    const double tiso = std::exp(-static_cast<double>(a.P(run::Atom_Column::Biso)) * ss);
+    const double tiso = std::exp(-static_cast<double>(a.P(model::Atom_Column::Biso)) * ss);
     w.fo[static_cast<std::size_t>(j)] = f * tiso;
     w.eo[static_cast<std::size_t>(j)] = fpp * tiso;
-    w.wg[static_cast<std::size_t>(j)] = f * a.P(run::Atom_Column::Occ) * tiso;
-    w.we[static_cast<std::size_t>(j)] = fpp * a.P(run::Atom_Column::Occ) * tiso;
+    w.wg[static_cast<std::size_t>(j)] = f * a.P(model::Atom_Column::Occ) * tiso;
+    w.we[static_cast<std::size_t>(j)] = fpp * a.P(model::Atom_Column::Occ) * tiso;
   }
 }
 
@@ -150,7 +150,7 @@ void atom_weights(Run_Context& rc, int ipat, int iph, int natm, int iat0, float 
 template <class Real>
 void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl,
                  float ss, bool sine, bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const auto& atom_species = m.pattern(ipat).Atom_Species;
   const orbelin::Vec3 h{hkl[0], hkl[1], hkl[2]};
   Object_Atom_Sums o;
@@ -161,7 +161,7 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
     const int sp = atom_species[static_cast<std::size_t>(iat - 1)][0];
     if (sp >= 0) continue;
     w.done[J] = 1;
-    const run::Atom_Record& a = m.atom(iat);
+    const model::Atom_Record& a = m.atom(iat);
     int first = a.In, last = a.Fin;
     if (first == 0 || last == 0) {
       first = 1;
@@ -170,11 +170,11 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
     if (last < first || nsym < 1) continue;
     // The atom's reference position plus its displacement, as the point
     // atoms take it.
-    orbelin::Vec3 x{a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
+    orbelin::Vec3 x{a.P(model::Atom_Column::X), a.P(model::Atom_Column::Y), a.P(model::Atom_Column::Z)};
     if (modes != nullptr)
       for (std::size_t k = 0; k < 3; ++k) x[k] += modes->Disp[J][k];
     std::array<double, 6> beta{};
-    for (int b = 0; b < 6; ++b) beta[static_cast<std::size_t>(b)] = a.P(run::Atom_Column::Beta11 + b);
+    for (int b = 0; b < 6; ++b) beta[static_cast<std::size_t>(b)] = a.P(model::Atom_Column::Beta11 + b);
     Object_Operator_Sums(rc, ipat, iph, sp, iat, w.phase_ops, first, last, x, beta, h, ss, sine, deriv, nullptr, o);
     w.CR[J] = o.CR;
     w.CI[J] = o.CI;
@@ -192,17 +192,17 @@ void object_sums(Run_Context& rc, int ipat, int iph, int nsym, int natm, int iat
 // The cosine and sine sums of every atom (and their derivatives), group by
 // group of atoms with the same operator range.
 template <class Real>
-void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl, bool sine,
+void atom_sums(const model::PCR_Model& m, int nsym, int natm, int iat0, const orbelin::Vec3F& hkl, bool sine,
                bool deriv, const Mode_Displacement* modes, Work<Real>& w) {
   const Real h1 = static_cast<Real>(hkl[0]), h2 = static_cast<Real>(hkl[1]), h3 = static_cast<Real>(hkl[2]);
   const orbelin::Vec3T<Real> hr{h1, h2, h3};
   for (int j0 = 0; j0 < natm; ++j0) {
     if (w.done[static_cast<std::size_t>(j0)]) continue;
-    const run::Atom_Record& a0 = m.atom(iat0 + j0 + 1);
+    const model::Atom_Record& a0 = m.atom(iat0 + j0 + 1);
     const int in = a0.In, fin = a0.Fin;
     w.members.clear();
     for (int j = j0; j < natm; ++j) {
-      const run::Atom_Record& a = m.atom(iat0 + j + 1);
+      const model::Atom_Record& a = m.atom(iat0 + j + 1);
       if (w.done[static_cast<std::size_t>(j)] || a.In != in || a.Fin != fin) continue;
       w.done[static_cast<std::size_t>(j)] = 1;
       w.members.push_back(j);
@@ -221,20 +221,20 @@ void atom_sums(const run::PCR_Model& m, int nsym, int natm, int iat0, const orbe
     w.size_group(n);
     bool aniso = false;
     for (std::size_t i = 0; i < n; ++i) {
-      const run::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
+      const model::Atom_Record& a = m.atom(iat0 + w.members[i] + 1);
       if (modes != nullptr) {
         const orbelin::Vec3& d = modes->Disp[static_cast<std::size_t>(w.members[i])];
-        w.x[i] = static_cast<Real>(static_cast<double>(a.P(run::Atom_Column::X)) + d[0]);
-        w.y[i] = static_cast<Real>(static_cast<double>(a.P(run::Atom_Column::Y)) + d[1]);
-        w.z[i] = static_cast<Real>(static_cast<double>(a.P(run::Atom_Column::Z)) + d[2]);
+        w.x[i] = static_cast<Real>(static_cast<double>(a.P(model::Atom_Column::X)) + d[0]);
+        w.y[i] = static_cast<Real>(static_cast<double>(a.P(model::Atom_Column::Y)) + d[1]);
+        w.z[i] = static_cast<Real>(static_cast<double>(a.P(model::Atom_Column::Z)) + d[2]);
       } else {
-        w.x[i] = static_cast<Real>(a.P(run::Atom_Column::X));
-        w.y[i] = static_cast<Real>(a.P(run::Atom_Column::Y));
-        w.z[i] = static_cast<Real>(a.P(run::Atom_Column::Z));
+        w.x[i] = static_cast<Real>(a.P(model::Atom_Column::X));
+        w.y[i] = static_cast<Real>(a.P(model::Atom_Column::Y));
+        w.z[i] = static_cast<Real>(a.P(model::Atom_Column::Z));
       }
       for (int b = 0; b < 6; ++b) {
-        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(run::Atom_Column::Beta11 + b));
-        aniso = aniso || a.P(run::Atom_Column::Beta11 + b) != 0.0f;
+        w.beta[static_cast<std::size_t>(b)][i] = static_cast<Real>(a.P(model::Atom_Column::Beta11 + b));
+        aniso = aniso || a.P(model::Atom_Column::Beta11 + b) != 0.0f;
       }
     }
     sf::Atom_Block<Real> blk;
@@ -278,7 +278,7 @@ struct Friedel_Terms {
 template <class Real>
 void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mult, const Friedel_Terms& q,
                       const Mode_Displacement* modes, const Work<Real>& w) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   auto& arr = rc.Arrays;
   const double A = q.A, B = q.B, P1 = q.P1, P2 = q.P2, P3 = q.P3, P4 = q.P4;
   // D of one parameter from the derivatives of the four atom sums and the
@@ -292,8 +292,8 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
                  dP4 = E * dSI - G * dSR;
     return 2.0 * (P1 * dP1 + P2 * dP2 + P3 * dP3 + P4 * dP4);
   };
-  auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
-    const run::Param_Slot& ps = a.slot(column);
+  auto add = [&](const model::Atom_Record& a, model::Atom_Column column, double d) {
+    const model::Param_Slot& ps = a.slot(column);
     if (ps.number == 0) return;
     // Times the place's multiplier: the derivative by the parameter of
     // x = x0 + m p (the convention of engine/results/shifts.h).
@@ -301,7 +301,7 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
   };
   for (int j = 0; j < natm; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     const double g = w.wg[J], e = w.we[J];
     // A coordinate without a parameter of its own passes its derivative to
     // the modes that move the atom: per pair its three terms in coordinate
@@ -313,8 +313,8 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
       const auto K = static_cast<std::size_t>(k);
       const double dx =
           D(-two_pi * w.dC[J][K], two_pi * w.dS[J][K], g, e, -two_pi * w.dCI[J][K], two_pi * w.dSI[J][K]);
-      if (modes == nullptr || a.slot(run::Atom_Column::X + k).number != 0) {
-        add(a, run::Atom_Column::X + k, dx);
+      if (modes == nullptr || a.slot(model::Atom_Column::X + k).number != 0) {
+        add(a, model::Atom_Column::X + k, dx);
       } else {
         to_modes[K] = dx;
         passed[K] = true;
@@ -333,20 +333,20 @@ void atom_derivatives(Run_Context& rc, int natm, int iat0, float ss, double f2mu
         for (std::size_t k = 0; k < 3; ++k)
           if (passed[k]) out += static_cast<float>(p.Ce[k] * to_modes[k] * f2mult * p.Mult);
       }
-    add(a, run::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
-    add(a, run::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
+    add(a, model::Atom_Column::Biso, D(-ss * w.CR[J], -ss * w.SR[J], g, e, -ss * w.CI[J], -ss * w.SI[J]));
+    add(a, model::Atom_Column::Occ, D(w.CR[J], w.SR[J], w.fo[J], w.eo[J], w.CI[J], w.SI[J]));
     if (a.N_t > 1) {
       for (int b = 0; b < 6; ++b) {
         const double c = b < 3 ? 1.0 : 2.0;
         const auto B6 = static_cast<std::size_t>(3 + b);
-        add(a, run::Atom_Column::Beta11 + b,
+        add(a, model::Atom_Column::Beta11 + b,
             D(-c * w.dC[J][B6], -c * w.dS[J][B6], g, e, -c * w.dCI[J][B6], -c * w.dSI[J][B6]));
       }
       if (w.object_of[J] >= 0) {
         const auto& ot = w.objects[static_cast<std::size_t>(w.object_of[J])];
         for (std::size_t p = 0; p < kObjectColumns; ++p)
-          if (a.slot(run::Atom_Column::FF + static_cast<int>(p)).number != 0)
-            add(a, run::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
+          if (a.slot(model::Atom_Column::FF + static_cast<int>(p)).number != 0)
+            add(a, model::Atom_Column::FF + static_cast<int>(p), D(ot.dCR[p], ot.dSR[p], g, e, ot.dCI[p], ot.dSI[p]));
       }
     }
   }
@@ -358,14 +358,14 @@ template <class Real>
 float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,
              const orbelin::Vec3F& hkl, float ss, bool allow_deriv = true,
              const Mode_Displacement* modes = nullptr) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(iph);
-  const run::Pattern_Record& pat = m.pattern(ipat);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(iph);
+  const model::Pattern_Record& pat = m.pattern(ipat);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(iph, ipat);
   auto& arr = rc.Arrays;
   Work<Real>& w = work_of<Real>(rc);
   const bool sine = icent == 1;
-  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
+  const bool deriv = allow_deriv && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   natm = std::max(natm, 0);
   w.size_phase(static_cast<std::size_t>(natm));
   nsym = std::min<int>(nsym, static_cast<int>(ph.Operators.size()));
@@ -391,7 +391,7 @@ float kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, i
   double A = a1 - a2 - a3 - a4, B = b1 - b2 + b3 + b4;
   const float fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0f;
   const auto R = static_cast<std::size_t>(iref), P = static_cast<std::size_t>(ipat);
-  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
+  if (pp.Irf == model::irf::Structure_Factor_List || pp.Irf == model::irf::Integrated_Stored) {
     const double ad = arr.ASFA(R, P) / fmult, bd = arr.BSFA(R, P) / fmult;
     A += ad;
     a1 += ad;
@@ -437,9 +437,9 @@ float Structure_Factor_Phase(double A, double B) {
 }
 
 void Interp_User_FormFactor(const Run_Context& rc, int ipat, float x, int sp, float& f) {
-  if (sp < 1 || sp > run::N_SPE) return;
-  const run::Species_Record& s = rc.Model.pattern(ipat).Species[static_cast<std::size_t>(sp - 1)];
-  const int n = std::min(s.User_FF_Count, run::N_FORM);
+  if (sp < 1 || sp > model::N_SPE) return;
+  const model::Species_Record& s = rc.Model.pattern(ipat).Species[static_cast<std::size_t>(sp - 1)];
+  const int n = std::min(s.User_FF_Count, model::N_FORM);
   if (n < 1) return;
   const auto& X = s.User_FF_X;
   const auto& Y = s.Coef;
@@ -461,8 +461,8 @@ void Interp_User_FormFactor(const Run_Context& rc, int ipat, float x, int sp, fl
 }
 
 bool Exact_Case(const Run_Context& rc, int ipat, int iph) {
-  const run::Phase_Pattern_Record& pp = rc.Model.phase_pattern(iph, ipat);
-  return std::abs(pp.Irf) == run::irf::Integrated && std::abs(pp.Itypdata) < 2;
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(iph, ipat);
+  return std::abs(pp.Irf) == model::irf::Integrated && std::abs(pp.Itypdata) < 2;
 }
 
 float StrFac_Jbt0(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0,
@@ -487,7 +487,7 @@ template float StrFac_Displaced<double>(Run_Context&, int, int, int, int, int, i
 
 float StrFac_Jbt0_Phase(Run_Context& rc, int ipat, int iref, int iph, const orbelin::Vec3F& h,
                         float ss, bool derivatives) {
-  const run::Phase_Record& ph = rc.Model.phase(iph);
+  const model::Phase_Record& ph = rc.Model.phase(iph);
   return kernel<float>(rc, ipat, iref, iph, ph.Nsym, ph.Nat, rc.Model.atoms_before(iph), ph.Cen, h,
                        ss, derivatives);
 }

@@ -34,13 +34,13 @@ const Fixture_Structure& structure(const std::string& name) {
 
 // F^2 of the reflection for phase 1 of pattern 1 of the context.
 float fc2_of(run::Run_Context& rc, const testing::Fixture_Reflection& r) {
-  const run::Phase_Record& ph = rc.Model.phase(1);
+  const model::Phase_Record& ph = rc.Model.phase(1);
   const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
   return StrFac_Jbt0(rc, 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, static_cast<float>(r.s2));
 }
 
 float fc2(Structure_Context& s, const testing::Fixture_Reflection& r, bool dbl, int slot = 1) {
-  const run::Phase_Record& ph = s.m().phase(1);
+  const model::Phase_Record& ph = s.m().phase(1);
   const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
   const auto f = dbl ? StrFac_Jbt0_Double : StrFac_Jbt0;
   return f(s.rc(), 1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, static_cast<float>(r.s2));
@@ -84,9 +84,9 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
     for (const bool exact : {false, true}) {
       const Fixture_Structure& f = structure(name);
       Structure_Context s(f);
-      run::PCR_Model& m = s.m();
+      model::PCR_Model& m = s.m();
       if (exact) m.phase_pattern(1, 1).Irf = 4;
-      using run::Atom_Column;
+      using model::Atom_Column;
       struct Item {
         int atom;
         Atom_Column slot;
@@ -133,7 +133,7 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
           const double analytic = d[static_cast<std::size_t>(it.number - 1)];
           EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::abs(numeric) + 1.0e-2 + 1.0e-5 * refl.friedel)
               << name << (exact ? " exact" : " friedel") << " atom " << it.atom << " slot "
-              << run::Slot_Number(it.slot) << " hkl " << refl.h << refl.k << refl.l;
+              << model::Slot_Number(it.slot) << " hkl " << refl.h << refl.k << refl.l;
         }
         m.NPARAM = saved;
       }
@@ -145,19 +145,19 @@ TEST(NuclearKernel, DerivativesMatchCentralDifferences) {
 TEST(NuclearKernel, OccupancyDerivativeAtZeroOccupancy) {
   const Fixture_Structure& f = structure("p212121");
   Structure_Context s(f);
-  run::PCR_Model& m = s.m();
-  m.atom(2).P(run::Atom_Column::Occ) = 0.0f;
-  m.atom(2).slot(run::Atom_Column::Occ).number = 1;
-  m.atom(2).slot(run::Atom_Column::Occ).code = 1.0f;
+  model::PCR_Model& m = s.m();
+  m.atom(2).P(model::Atom_Column::Occ) = 0.0f;
+  m.atom(2).slot(model::Atom_Column::Occ).number = 1;
+  m.atom(2).slot(model::Atom_Column::Occ).code = 1.0f;
   m.NPARAM = 1;
   const auto& refl = f.refl[7];
   s.rc().Arrays.DERIV(1) = 0.0f;
   fc2(s, refl, true);
   const double analytic = s.rc().Arrays.DERIV(1);
   m.NPARAM = 0;
-  m.atom(2).P(run::Atom_Column::Occ) = 1.0e-3f;
+  m.atom(2).P(model::Atom_Column::Occ) = 1.0e-3f;
   const double up = fc2(s, refl, true);
-  m.atom(2).P(run::Atom_Column::Occ) = -1.0e-3f;
+  m.atom(2).P(model::Atom_Column::Occ) = -1.0e-3f;
   const double down = fc2(s, refl, true);
   EXPECT_TRUE(std::isfinite(analytic));
   EXPECT_NEAR(analytic, (up - down) / 2.0e-3, 1.0e-3 * std::abs(analytic) + 1.0e-3);
@@ -165,11 +165,11 @@ TEST(NuclearKernel, OccupancyDerivativeAtZeroOccupancy) {
 }
 
 // F of one atom at x over an explicit operator list, as the contract sums.
-double f2_over(const run::Phase_Record& ph, const std::vector<int>& ops, const orbelin::Vec3F& x,
+double f2_over(const model::Phase_Record& ph, const std::vector<int>& ops, const orbelin::Vec3F& x,
                const orbelin::Vec3F& h) {
   double c = 0, s = 0;
   for (int k : ops) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k - 1)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k - 1)];
     orbelin::Mat3I r = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
     const int sg = op.Rot_Code < 0 ? -1 : 1;
     double phase = 0;
@@ -190,16 +190,16 @@ double f2_over(const run::Phase_Record& ph, const std::vector<int>& ops, const o
 TEST(NuclearKernel, OperatorRangesAndUnitScatterer) {
   const Fixture_Structure& f = structure("p212121");
   Structure_Context s(f);
-  run::PCR_Model& m = s.m();
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = s.m();
+  model::Phase_Record& ph = m.phase(1);
   ASSERT_EQ(ph.Nsym, 4);
   for (int a = 1; a <= 3; ++a) {
-    m.atom(a).P(run::Atom_Column::Biso) = 0.0f;
-    m.atom(a).P(run::Atom_Column::Occ) = a == 1 ? 1.0f : 0.0f;
+    m.atom(a).P(model::Atom_Column::Biso) = 0.0f;
+    m.atom(a).P(model::Atom_Column::Occ) = a == 1 ? 1.0f : 0.0f;
   }
   m.pattern(1).Atom_Species.assign(3, {0, 0});
   const orbelin::Vec3F h{1, 2, 3};
-  const orbelin::Vec3F x{m.atom(1).P(run::Atom_Column::X), m.atom(1).P(run::Atom_Column::Y), m.atom(1).P(run::Atom_Column::Z)};
+  const orbelin::Vec3F x{m.atom(1).P(model::Atom_Column::X), m.atom(1).P(model::Atom_Column::Y), m.atom(1).P(model::Atom_Column::Z)};
   struct Case {
     int in, fin;
     std::vector<int> ops;
@@ -219,8 +219,8 @@ TEST(NuclearKernel, OperatorRangesAndUnitScatterer) {
 TEST(NuclearKernel, StoredPartsAndPhaseAngle) {
   const Fixture_Structure& f = structure("corundum");
   Structure_Context s(f);
-  run::PCR_Model& m = s.m();
-  run::Phase_Record& ph = m.phase(1);
+  model::PCR_Model& m = s.m();
+  model::Phase_Record& ph = m.phase(1);
   ASSERT_EQ(ph.Cen, 2);
   auto& arr = s.rc().Arrays;
   const auto& r = f.refl[3];
@@ -248,7 +248,7 @@ TEST(NuclearKernel, StoredPartsAndPhaseAngle) {
 TEST(UserFormFactor, InterpolatesAndHoldsEnds) {
   run::Run_Context rc;
   rc.Model.Patterns.resize(1);
-  run::Species_Record& s = rc.Model.pattern(1).Species[0];
+  model::Species_Record& s = rc.Model.pattern(1).Species[0];
   s.User_FF_Count = 4;
   s.User_FF_X = {0.0f, 100.0f, 100.0f, 300.0f};
   s.Coef = {10.0f, 8.0f, 6.0f, 2.0f};
@@ -296,7 +296,7 @@ std::string folder(const std::string& name) {
 
 // The true values of the example's atoms ("x_Pb 0.1879" lines of
 // true_values.txt) put in place of the control file's start values.
-void set_true_atoms(run::PCR_Model& m, const std::string& name) {
+void set_true_atoms(model::PCR_Model& m, const std::string& name) {
   std::ifstream in(folder(name) + "true_values.txt");
   ASSERT_TRUE(in.good()) << name;
   std::string line;
@@ -310,7 +310,7 @@ void set_true_atoms(run::PCR_Model& m, const std::string& name) {
     const std::size_t cut = label.find('_');
     if (cut != 1) continue;
     // x, y, z or B of the atom: the columns from X on.
-    const auto column = run::Atom_Column::X + static_cast<int>(std::string("xyzB").find(label[0]));
+    const auto column = model::Atom_Column::X + static_cast<int>(std::string("xyzB").find(label[0]));
     for (int a = 1; a <= m.phase(1).Nat; ++a)
       if (m.atom(a).Label == label.substr(2)) m.atom(a).P(column) = static_cast<float>(value);
   }
@@ -347,8 +347,8 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
     text << pcr.rdbuf();
     control::Read_PCR_Text(c.rc, text.str());
     ASSERT_EQ(c.code(), 0) << name << "\n" << c.messages();
-    run::PCR_Model& m = c.rc.Model;
-    const run::Phase_Record& ph = m.phase(1);
+    model::PCR_Model& m = c.rc.Model;
+    const model::Phase_Record& ph = m.phase(1);
     examples::set_true_atoms(m, name);
     Set_Scattering_Coefficients(c.rc, 1, 1, ph.Nat, std::abs(m.pattern(1).Nsc), 3,
                                 std::abs(m.phase_pattern(1, 1).Jtyp));
@@ -364,8 +364,8 @@ TEST(NuclearKernel, BundledExamplesGiveTheSimulatedStructureFactors) {
       EXPECT_EQ(calculation(c.rc, 1, 1, 1, h, {r.h, r.k, r.l, 0}, static_cast<float>(r.s2), false), got);
     }
     // The calculation's derivative switch: off, nothing is added to DERIV.
-    m.atom(1).slot(run::Atom_Column::Z).number = 1;  // z of the first atom as parameter 1
-    m.atom(1).slot(run::Atom_Column::Z).code = 1.0f;
+    m.atom(1).slot(model::Atom_Column::Z).number = 1;  // z of the first atom as parameter 1
+    m.atom(1).slot(model::Atom_Column::Z).code = 1.0f;
     const auto& r = refl[3];
     const orbelin::Vec3F h{static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
     for (const bool with : {false, true}) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/run/slots.h"
+#include "engine/model/slots.h"
 #include "engine/structure_factors/density_atoms.h"
 #include "orbelin/reflections/cubic_harmonics.h"
 #include "orbelin/reflections/spherical_bessel.h"
@@ -225,7 +225,7 @@ struct Object_State {
 // The Cartesian matrix of the phase's cell in the pattern, formed when the
 // cell changes.
 const Mat3& cell_matrix(run::Run_Context& rc, Object_State& st, int iph, int ipat) {
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   const std::size_t pp = static_cast<std::size_t>(iph - 1) * m.Patterns.size() + static_cast<std::size_t>(ipat - 1);
   if (st.by_phase_pattern.size() <= pp) st.by_phase_pattern.resize(m.Phase_Patterns.size() > pp ? m.Phase_Patterns.size() : pp + 1);
   Object_State::Cell_Matrix& cm = st.by_phase_pattern[pp];
@@ -238,7 +238,7 @@ const Mat3& cell_matrix(run::Run_Context& rc, Object_State& st, int iph, int ipa
   return cm.K;
 }
 
-void report_object(run::Run_Context& rc, const run::Atom_Record& a) {
+void report_object(run::Run_Context& rc, const model::Atom_Record& a) {
   std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel);
   if (s == nullptr) return;
   using orbelin::text::Write_F;
@@ -260,11 +260,11 @@ void report_object(run::Run_Context& rc, const run::Atom_Record& a) {
 
 // The Gaussian-sum scattering factor of species sp of the pattern (without
 // Dfp), and the species record.
-const run::Species_Record* species(const run::Run_Context& rc, int ipat, int sp) {
-  if (sp < 1 || sp > run::N_SPE) return nullptr;
+const model::Species_Record* species(const run::Run_Context& rc, int ipat, int sp) {
+  if (sp < 1 || sp > model::N_SPE) return nullptr;
   return &rc.Model.pattern(ipat).Species[static_cast<std::size_t>(sp - 1)];
 }
-double gaussian_sum(const run::Species_Record& s, double ss) {
+double gaussian_sum(const model::Species_Record& s, double ss) {
   double f = s.Coef[8];
   for (std::size_t i = 0; i < 4; ++i) f += static_cast<double>(s.Coef[2 * i]) * std::exp(-static_cast<double>(s.Coef[2 * i + 1]) * ss);
   return f;
@@ -272,7 +272,7 @@ double gaussian_sum(const run::Species_Record& s, double ss) {
 
 // The atomic factor f (with Dfp; the Mott-Bethe form for electrons) and f''
 // of species s at s^2 = ss; 0 and 0 without a species.
-void atomic_factor(const run::Run_Context& rc, int ipat, int iph, const run::Species_Record* s, double ss, double& f,
+void atomic_factor(const run::Run_Context& rc, int ipat, int iph, const model::Species_Record* s, double ss, double& f,
                    double& fpp) {
   f = fpp = 0.0;
   if (s == nullptr) return;
@@ -323,7 +323,7 @@ bool Is_Oriented_Object_Type(std::string_view typ) {
   return typ == "CYLI" || typ == "PARA" || typ == "ELLI" || typ == "SASH";
 }
 
-bool Is_Object_Type(std::string_view typ) { return run::Is_Object_Typ(typ); }
+bool Is_Object_Type(std::string_view typ) { return model::Is_Object_Typ(typ); }
 
 void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat, float ss, const Vec3& h,
                         double& fr, double& fi, std::array<double, 64>* dfr, std::array<double, 64>* dfi,
@@ -333,12 +333,12 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
   if (dfi != nullptr) dfi->fill(0.0);
   fr = 1.0;
   fi = 0.0;
-  const run::Atom_Record& a = rc.Model.atom(iat);
+  const model::Atom_Record& a = rc.Model.atom(iat);
   const std::string& typ = a.Typ;
   const double S2 = ss;
   const double Q = 4.0 * pi * std::sqrt(std::max(S2, 0.0));
   auto ff = [&](int k) { return static_cast<double>(a.P_at(18 + k)); };
-  const run::Species_Record* s = species(rc, ipat, std::abs(sp));
+  const model::Species_Record* s = species(rc, ipat, std::abs(sp));
   // A magnetisation-density model (orbitals, multipoles, MPOL) describes
   // only the magnetic scattering: the nucleus scatters as its species.
   if (s != nullptr && Is_Density_Map_Type(typ)) {
@@ -389,7 +389,7 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
   if (typ != "CYLI" && typ != "PARA" && typ != "ELLI") return;
 
   Object_State& st = rc.State<Object_State>();
-  const run::PCR_Model& m = rc.Model;
+  const model::PCR_Model& m = rc.Model;
   if (st.by_atom.size() < m.Atoms.size()) st.by_atom.resize(m.Atoms.size());
   Object_State::Orientation& o = st.by_atom[static_cast<std::size_t>(iat - 1)];
   const std::array<float, 3> angles{a.P_at(26), a.P_at(27), a.P_at(28)};
@@ -422,9 +422,9 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
     for (std::size_t i = 0; i < 3; ++i) frame->dfr_dw[i] = o.M[0][i] * du[0] + o.M[1][i] * du[1] + o.M[2][i] * du[2];
 }
 
-const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& m, const run::Atom_Record& a) {
+const model::Form_Factor_Table_Record* Harmonic_Description(const model::PCR_Model& m, const model::Atom_Record& a) {
   if (a.Spc < 1 || a.Spc > static_cast<int>(m.Form_Factor_Tables.size())) return nullptr;
-  const run::Form_Factor_Table_Record& t = m.Form_Factor_Tables[static_cast<std::size_t>(a.Spc - 1)];
+  const model::Form_Factor_Table_Record& t = m.Form_Factor_Tables[static_cast<std::size_t>(a.Spc - 1)];
   const std::string_view key = orbelin::text::Trim_Right(t.Key);
   if (key != "ylmp" && key != "klj") return nullptr;
   return &t;
@@ -438,9 +438,9 @@ void Object_Form_Factor_RB(run::Run_Context& rc, int ipat, int iph, int sp, int 
   if (dfi != nullptr) dfi->fill(0.0);
   fr = 1.0;
   fi = 0.0;
-  const run::PCR_Model& m = rc.Model;
-  const run::Atom_Record& a = m.atom(iat);
-  const run::Form_Factor_Table_Record* t = Harmonic_Description(m, a);
+  const model::PCR_Model& m = rc.Model;
+  const model::Atom_Record& a = m.atom(iat);
+  const model::Form_Factor_Table_Record* t = Harmonic_Description(m, a);
   if (t == nullptr) return;
   const int n = std::clamp(t->N, 0, 12);
   const bool cubic = orbelin::text::Trim_Right(t->Key) == "klj";

@@ -81,7 +81,7 @@ void Object_Form_Factor(run::Run_Context& rc, int ipat, int iph, int sp, int iat
 
 // The harmonic description of a SASH atom (its Spc-th form-factor table
 // with a known key), or null.
-const run::Form_Factor_Table_Record* Harmonic_Description(const run::PCR_Model& m, const run::Atom_Record& a);
+const model::Form_Factor_Table_Record* Harmonic_Description(const model::PCR_Model& m, const model::Atom_Record& a);
 
 // The factor of a harmonic shell (SASH): atoms of species |sp| on a shell of
 // radius R with the angular density sum C_t Y_t, Y_t taken at the

@@ -16,7 +16,7 @@
 namespace engine::structure_factors {
 namespace {
 
-using run::Atom_Column;
+using model::Atom_Column;
 
 constexpr double pi = 3.141592653589793;
 
@@ -50,7 +50,7 @@ std::vector<Amplitude_Case> amplitude_cases() {
 struct Object_Model {
   run::Run_Context rc;
   explicit Object_Model(const Amplitude_Case& c, int n = 1) {
-    run::PCR_Model& m = rc.Model;
+    model::PCR_Model& m = rc.Model;
     m.Nph = 1;
     m.NPATT = 1;
     m.Phases.resize(1);
@@ -58,7 +58,7 @@ struct Object_Model {
     m.Phase_Patterns.resize(1);
     m.Phase_Patterns[0].Phase_Cell = {7.0f, 8.0f, 9.0f, 90.0f, 90.0f, 90.0f};
     m.Atoms.resize(static_cast<std::size_t>(n));
-    run::Atom_Record& a = m.atom(n);
+    model::Atom_Record& a = m.atom(n);
     a.Label = "Obj";
     a.Typ = c.typ;
     for (int k = 0; k < 13; ++k) a.P_at(19 + k) = static_cast<float>(c.ff[static_cast<std::size_t>(k)]);
@@ -186,7 +186,7 @@ TEST(ObjectFormFactor, OrientationIsKeptPerObject) {
 // the factor from scipy's harmonics and Bessel functions, checked there
 // against the integral of the density over the shell.
 struct Shell_Case {
-  run::Form_Factor_Table_Record table;
+  model::Form_Factor_Table_Record table;
   std::vector<float> coef;
   float R = 0, N = 0;
   std::array<int, 3> hkl{};
@@ -221,14 +221,14 @@ struct Shell_Model {
   float ss = 0;
   std::array<int, 3> hkl{};
   explicit Shell_Model(const Shell_Case& c) : hkl(c.hkl) {
-    run::PCR_Model& m = rc.Model;
+    model::PCR_Model& m = rc.Model;
     m.Nph = m.NPATT = 1;
     m.Phases.resize(1);
     m.Patterns.resize(1);
     m.Phase_Patterns.resize(1);
     m.Phase_Patterns[0].Phase_Cell = {7.0f, 8.0f, 9.0f, 90.0f, 90.0f, 90.0f};
     m.Atoms.resize(1);
-    run::Atom_Record& a = m.atom(1);
+    model::Atom_Record& a = m.atom(1);
     a.Label = "C60";
     a.Typ = "SASH";
     a.N_t = 4;
@@ -237,7 +237,7 @@ struct Shell_Model {
     a.P_at(19) = c.R;
     a.P_at(20) = c.N;
     for (std::size_t t = 0; t < c.coef.size(); ++t) a.P_at(21 + static_cast<int>(t)) = c.coef[t];
-    run::Species_Record& sp = m.pattern(1).Species[0];
+    model::Species_Record& sp = m.pattern(1).Species[0];
     const float coef[9] = {2.0f, 10.0f, 1.0f, 3.0f, 0.5f, 1.0f, 0.25f, 0.2f, 0.5f};
     for (std::size_t k = 0; k < 9; ++k) sp.Coef[k] = coef[k];
     sp.Dfp = 0.1f;
@@ -321,7 +321,7 @@ const Fixture_Structure& structure(const std::string& name) {
 const Fixture_Structure& p212121() { return structure("p212121"); }
 
 float fc2(Structure_Context& s, const testing::Fixture_Reflection& r) {
-  const run::Phase_Record& ph = s.m().phase(1);
+  const model::Phase_Record& ph = s.m().phase(1);
   return StrFac_Jbt0_Double(s.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                             {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)},
                             static_cast<float>(r.s2));
@@ -337,11 +337,11 @@ TEST(ObjectFormFactor, ObjectsInTheNuclearKernel) {
   for (const bool exact : {false, true}) {
     Structure_Context plain(f), anom(f);
     if (exact) plain.m().phase_pattern(1, 1).Irf = anom.m().phase_pattern(1, 1).Irf = 4;
-    run::PCR_Model& m = anom.m();
+    model::PCR_Model& m = anom.m();
     auto& species = m.pattern(1).Atom_Species;
     for (int a = 1; a <= m.phase(1).Nat; ++a) {
       int& sp = species[static_cast<std::size_t>(a - 1)][0];
-      const run::Species_Record& rec = m.pattern(1).Species[static_cast<std::size_t>(sp - 1)];
+      const model::Species_Record& rec = m.pattern(1).Species[static_cast<std::size_t>(sp - 1)];
       m.atom(a).Typ = "ANOM";
       m.atom(a).N_t = 4;
       m.atom(a).P(Atom_Column::FF) = rec.Dfp;
@@ -354,9 +354,9 @@ TEST(ObjectFormFactor, ObjectsInTheNuclearKernel) {
   Structure_Context sphe(f), elli(f);
   const float R = 1.3f;
   for (Structure_Context* s : {&sphe, &elli}) {
-    run::PCR_Model& m = s->m();
+    model::PCR_Model& m = s->m();
     for (int a = 1; a <= m.phase(1).Nat; ++a) {
-      run::Atom_Record& at = m.atom(a);
+      model::Atom_Record& at = m.atom(a);
       at.N_t = 4;
       at.P(Atom_Column::FF) = R;
       if (s == &sphe) {
@@ -390,15 +390,15 @@ TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
     SCOPED_TRACE(name);
     const Fixture_Structure& f = structure(name);
     Structure_Context s(f);
-    run::PCR_Model& m = s.m();
+    model::PCR_Model& m = s.m();
     if (exact) m.phase_pattern(1, 1).Irf = 4;
-    run::Atom_Record& e = m.atom(1);
+    model::Atom_Record& e = m.atom(1);
     e.Typ = "ELLI";
     e.N_t = 4;
     const float ff[13] = {1.2f, 0.8f, 0.0f, 1.6f, 0, 0, 0, 0.4f, 1.1f, -0.7f, 0.5f, 0.9f, 0.0f};
     for (int k = 0; k < 13; ++k) e.P(Atom_Column::FF + k) = ff[k];
     m.pattern(1).Atom_Species[0][0] = -1;
-    run::Atom_Record& an = m.atom(2);
+    model::Atom_Record& an = m.atom(2);
     int& sp2 = m.pattern(1).Atom_Species[1][0];
     an.Typ = "ANOM";
     an.N_t = 4;
@@ -455,16 +455,16 @@ TEST(ObjectFormFactor, KernelDerivativesMatchCentralDifferences) {
 // of them constrained with the multiplier -0.5) match central differences.
 TEST(ObjectFormFactor, ObjectsInTheModulatedKernel) {
   const auto objects = [](Structure_Context& s) {
-    run::PCR_Model& m = s.m();
+    model::PCR_Model& m = s.m();
     m.phase(1).Mult_Int = 1;
     m.phase(1).Mult_Real = 1.0f;
-    run::Atom_Record& e = m.atom(1);
+    model::Atom_Record& e = m.atom(1);
     e.Typ = "ELLI";
     e.N_t = 4;
     const float ff[13] = {1.2f, 0.8f, 0.0f, 1.6f, 0, 0, 0, 0.4f, 1.1f, -0.7f, 0.5f, 0.9f, 0.0f};
     for (int k = 0; k < 13; ++k) e.P(Atom_Column::FF + k) = ff[k];
     m.pattern(1).Atom_Species[0][0] = -1;
-    run::Atom_Record& an = m.atom(2);
+    model::Atom_Record& an = m.atom(2);
     an.Typ = "ANOM";
     an.N_t = 4;
     an.P(Atom_Column::FF) = 0.3f;
@@ -480,9 +480,9 @@ TEST(ObjectFormFactor, ObjectsInTheModulatedKernel) {
         if (exact) s->m().phase_pattern(1, 1).Irf = 4;
         objects(*s);
       }
-      run::PCR_Model& m = modulated.m();
+      model::PCR_Model& m = modulated.m();
       m.phase(1).Jbt = 15;
-      const run::Phase_Record& ph = m.phase(1);
+      const model::Phase_Record& ph = m.phase(1);
       const auto jbt15 = [&](const testing::Fixture_Reflection& r) {
         return StrFac_Jbt15(modulated.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
                             {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)},
@@ -505,7 +505,7 @@ TEST(ObjectFormFactor, ObjectsInTheModulatedKernel) {
         jbt15(refl);
         m.NPARAM = 0;
         for (int i = 0; i < n; ++i) {
-          const run::Param_Slot& ps = m.atom(columns[i][0]).slot_at(columns[i][1]);
+          const model::Param_Slot& ps = m.atom(columns[i][0]).slot_at(columns[i][1]);
           float& v = m.atom(columns[i][0]).P_at(columns[i][1]);
           const float v0 = v;
           auto central = [&](float step) {
@@ -533,7 +533,7 @@ TEST(ObjectFormFactor, ObjectsInTheModulatedKernel) {
 // differences.
 TEST(HarmonicShell, InTheNuclearKernel) {
   const Fixture_Structure& f = p212121();
-  run::Form_Factor_Table_Record one;
+  model::Form_Factor_Table_Record one;
   one.Key = "ylmp";
   one.N = 1;
   one.Index[0] = {0, 0, 1};
@@ -541,10 +541,10 @@ TEST(HarmonicShell, InTheNuclearKernel) {
   for (const bool exact : {false, true}) {
     Structure_Context plain(f), shell(f);
     if (exact) plain.m().phase_pattern(1, 1).Irf = shell.m().phase_pattern(1, 1).Irf = 4;
-    run::PCR_Model& m = shell.m();
+    model::PCR_Model& m = shell.m();
     m.Form_Factor_Tables = {one};
     for (int a = 1; a <= m.phase(1).Nat; ++a) {
-      run::Atom_Record& at = m.atom(a);
+      model::Atom_Record& at = m.atom(a);
       at.Typ = "SASH";
       at.N_t = 4;
       at.Spc = 1;
@@ -557,7 +557,7 @@ TEST(HarmonicShell, InTheNuclearKernel) {
     for (const auto& r : f.refl)
       EXPECT_NEAR(fc2(shell, r), fc2(plain, r), 1.0e-5 * fc2(plain, r) + 1.0e-4) << r.h << r.k << r.l;
   }
-  run::Form_Factor_Table_Record twelve;
+  model::Form_Factor_Table_Record twelve;
   twelve.Key = "ylmp";
   twelve.N = 12;
   const int idx[12][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}, {2, 0, 1}, {2, 1, 1},
@@ -566,10 +566,10 @@ TEST(HarmonicShell, InTheNuclearKernel) {
   twelve.Matrix = {0, 1, 0, -1, 0, 0, 0, 0, 1};
   for (const bool exact : {false, true}) {
     Structure_Context s(f);
-    run::PCR_Model& m = s.m();
+    model::PCR_Model& m = s.m();
     if (exact) m.phase_pattern(1, 1).Irf = 4;
     m.Form_Factor_Tables = {twelve};
-    run::Atom_Record& e = m.atom(1);
+    model::Atom_Record& e = m.atom(1);
     e.Typ = "SASH";
     e.N_t = 4;
     e.Spc = 1;

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/symmetry/reference_rotations.h"
 
@@ -19,14 +19,14 @@ constexpr double kTwoPi = 6.283185307179586;
 // the user's table (linear, its end values beyond it) when the pattern
 // gives tables, else the four Gaussians and the constant; electrons take
 // the Mott-Bethe form.
-void form_factor(const run::Pattern_Record& pat, int jtyp, int sp, double s2, double& f, double& fpp) {
+void form_factor(const model::Pattern_Record& pat, int jtyp, int sp, double s2, double& f, double& fpp) {
   f = 1.0;
   fpp = 0.0;
-  if (sp < 1 || sp > run::N_SPE) return;
-  const run::Species_Record& s = pat.Species[static_cast<std::size_t>(sp - 1)];
+  if (sp < 1 || sp > model::N_SPE) return;
+  const model::Species_Record& s = pat.Species[static_cast<std::size_t>(sp - 1)];
   fpp = s.Dfpp;
   if (pat.Nsc < 0 && sp <= std::abs(pat.Nsc) && s.User_FF_Count > 0) {
-    const int n = std::min(s.User_FF_Count, run::N_FORM);
+    const int n = std::min(s.User_FF_Count, model::N_FORM);
     const float x = 2000.0f * std::sqrt(static_cast<float>(s2));
     const std::span<const float> X(s.User_FF_X.data(), static_cast<std::size_t>(n));
     double v;
@@ -70,17 +70,17 @@ struct Simple_Kernel_Work {
 
 }  // namespace
 
-float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Vec3F& h, float s2f,
+float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const orbelin::Vec3F& h, float s2f,
                     bool derivatives) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   auto& arr = rc.Arrays;
-  const run::Phase_Record& ph = m.phase(phase);
-  const run::Pattern_Record& pat = m.pattern(p);
-  const run::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
+  const model::Phase_Record& ph = m.phase(phase);
+  const model::Pattern_Record& pat = m.pattern(p);
+  const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, p);
   const int nsym = std::min(ph.Nsym, static_cast<int>(ph.Operators.size()));
   const int natm = std::max(ph.Nat, 0), iat0 = m.atoms_before(phase);
   const bool sine = ph.Cen == 1;
-  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < run::cry::Monte_Carlo && !ph.No_Atom_Refinement;
+  const bool deriv = derivatives && m.NPARAM != 0 && std::abs(m.Cry) < model::cry::Monte_Carlo && !ph.No_Atom_Refinement;
   const double s2 = s2f;
   const double hh[3] = {h[0], h[1], h[2]};
   const auto& species = pat.Atom_Species;
@@ -90,7 +90,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   const int nops = std::max(nsym, 0);
   work.ops.resize(static_cast<std::size_t>(nops));
   for (int k = 0; k < nops; ++k) {
-    const run::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
+    const model::Phase_Operator& op = ph.Operators[static_cast<std::size_t>(k)];
     Rotated& o = work.ops[static_cast<std::size_t>(k)];
     orbelin::Mat3I R{};
     if (op.Rot_Code != 0 && std::abs(op.Rot_Code) <= static_cast<int>(orbelin::symmetry::Reference_Rotations.size())) {
@@ -111,12 +111,12 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   std::vector<std::array<double, 2>>& fo = work.weights;
   fo.assign(static_cast<std::size_t>(natm), {});
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     int sp = 0;
     if (static_cast<int>(species.size()) > iat0 + j) sp = species[static_cast<std::size_t>(iat0 + j)][0];
     double f = 1.0, fpp = 0.0;
     if (sp >= 1) form_factor(pat, pp.Jtyp, sp, s2, f, fpp);
-    const double D = std::exp(-static_cast<double>(a.P(run::Atom_Column::Biso)) * s2);
+    const double D = std::exp(-static_cast<double>(a.P(model::Atom_Column::Biso)) * s2);
     fo[static_cast<std::size_t>(j)] = {f * D, fpp * D};
     // The operators of the atom: the identity, then In + 1 .. Fin (all of
     // them when either is 0).
@@ -126,8 +126,8 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
       last = nsym;
     }
     if (last < first || nops < 1) continue;
-    const double x[3] = {a.P(run::Atom_Column::X), a.P(run::Atom_Column::Y), a.P(run::Atom_Column::Z)};
-    const double b[6] = {a.P(run::Atom_Column::Beta11), a.P(run::Atom_Column::Beta22), a.P(run::Atom_Column::Beta33), a.P(run::Atom_Column::Beta12), a.P(run::Atom_Column::Beta13), a.P(run::Atom_Column::Beta23)};
+    const double x[3] = {a.P(model::Atom_Column::X), a.P(model::Atom_Column::Y), a.P(model::Atom_Column::Z)};
+    const double b[6] = {a.P(model::Atom_Column::Beta11), a.P(model::Atom_Column::Beta22), a.P(model::Atom_Column::Beta33), a.P(model::Atom_Column::Beta12), a.P(model::Atom_Column::Beta13), a.P(model::Atom_Column::Beta23)};
     Atom_Sums& s = sums[static_cast<std::size_t>(j)];
     auto term = [&](const Rotated& o) {
       const double* q = o.h;
@@ -152,7 +152,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
     };
     term(work.ops[0]);
     for (int k = first + 1; k <= std::min(last, nops); ++k) term(work.ops[static_cast<std::size_t>(k - 1)]);
-    const double occ = a.P(run::Atom_Column::Occ);
+    const double occ = a.P(model::Atom_Column::Occ);
     Ap += f * occ * D * s.C;
     Bp += f * occ * D * s.S;
     App += fpp * occ * D * s.C;
@@ -162,7 +162,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   // F = (A' - B'') + i (A'' + B'), times the phase's factor when stored.
   const double fmult = ph.Mult_Real != 0.0f ? ph.Mult_Real : 1.0;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
-  if (pp.Irf == run::irf::Structure_Factor_List || pp.Irf == run::irf::Integrated_Stored) {
+  if (pp.Irf == model::irf::Structure_Factor_List || pp.Irf == model::irf::Integrated_Stored) {
     Ap += arr.ASFA(R, P) / fmult;
     Bp += arr.BSFA(R, P) / fmult;
   } else {
@@ -171,7 +171,7 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
   }
   const double Fr = Ap - Bpp, Fi = App + Bp;
   // The Friedel average, or |F(h)|^2 for single integrated reflections.
-  const bool exact = std::abs(pp.Irf) == run::irf::Integrated && std::abs(pp.Itypdata) < 2;
+  const bool exact = std::abs(pp.Irf) == model::irf::Integrated && std::abs(pp.Itypdata) < 2;
   const double S = exact ? Fr * Fr + Fi * Fi : Ap * Ap + Bp * Bp + App * App + Bpp * Bpp;
   const double f2mult = ph.Mult_Int != 0 ? ph.Mult_Int : 1;
   if (pat.Fou != 0 || m.Rpa == -1) {
@@ -188,24 +188,24 @@ float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Ve
     if (exact) return 2.0 * (Fr * (dAp - dBpp) + Fi * (dApp + dBp));
     return 2.0 * (Ap * dAp + Bp * dBp + App * dApp + Bpp * dBpp);
   };
-  auto add = [&](const run::Atom_Record& a, run::Atom_Column column, double d) {
-    const run::Param_Slot& ps = a.slot(column);
+  auto add = [&](const model::Atom_Record& a, model::Atom_Column column, double d) {
+    const model::Param_Slot& ps = a.slot(column);
     if (ps.number == 0) return;
     // Times the place's multiplier: the derivative by the parameter p of
     // x = x0 + m p, as the nuclear kernel and the profile form it.
     arr.DERIV(ps.number) += static_cast<float>(d * f2mult * ps.code);
   };
   for (int j = 0; j < natm; ++j) {
-    const run::Atom_Record& a = m.atom(iat0 + j + 1);
+    const model::Atom_Record& a = m.atom(iat0 + j + 1);
     const Atom_Sums& s = sums[static_cast<std::size_t>(j)];
-    const double occ = a.P(run::Atom_Column::Occ);
+    const double occ = a.P(model::Atom_Column::Occ);
     const double g = fo[static_cast<std::size_t>(j)][0] * occ, e = fo[static_cast<std::size_t>(j)][1] * occ;
-    for (int k = 0; k < 3; ++k) add(a, run::Atom_Column::X + k, dS(s.dC[static_cast<std::size_t>(k)], s.dS[static_cast<std::size_t>(k)], g, e));
-    add(a, run::Atom_Column::Biso, dS(-s2 * s.C, -s2 * s.S, g, e));
-    add(a, run::Atom_Column::Occ, dS(s.C, s.S, fo[static_cast<std::size_t>(j)][0], fo[static_cast<std::size_t>(j)][1]));
+    for (int k = 0; k < 3; ++k) add(a, model::Atom_Column::X + k, dS(s.dC[static_cast<std::size_t>(k)], s.dS[static_cast<std::size_t>(k)], g, e));
+    add(a, model::Atom_Column::Biso, dS(-s2 * s.C, -s2 * s.S, g, e));
+    add(a, model::Atom_Column::Occ, dS(s.C, s.S, fo[static_cast<std::size_t>(j)][0], fo[static_cast<std::size_t>(j)][1]));
     if (a.N_t > 1)
       for (int u = 0; u < 6; ++u)
-        add(a, run::Atom_Column::Beta11 + u, dS(s.dC[static_cast<std::size_t>(3 + u)], s.dS[static_cast<std::size_t>(3 + u)], g, e));
+        add(a, model::Atom_Column::Beta11 + u, dS(s.dC[static_cast<std::size_t>(3 + u)], s.dS[static_cast<std::size_t>(3 + u)], g, e));
   }
   return static_cast<float>(S * f2mult);
 }

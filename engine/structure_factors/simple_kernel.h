@@ -13,7 +13,7 @@ namespace engine::structure_factors {
 // asks for it, and with derivatives the atoms' entries added to DERIV.  It
 // gives the nuclear kernel's F^2 on every structure it is given (no object
 // atoms).
-float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const run::Vec3F& h, float s2,
+float StrFac_Jbt0_B(run::Run_Context& rc, int p, int r, int phase, const orbelin::Vec3F& h, float s2,
                     bool derivatives);
 
 }  // namespace engine::structure_factors

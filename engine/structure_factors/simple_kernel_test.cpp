@@ -26,7 +26,7 @@ orbelin::Vec3F index_of(const Fixture_Reflection& r) {
 }
 
 float nuclear(Structure_Context& s, const Fixture_Reflection& r) {
-  const run::Phase_Record& ph = s.m().phase(1);
+  const model::Phase_Record& ph = s.m().phase(1);
   return StrFac_Jbt0_Double(s.rc(), 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, index_of(r), static_cast<float>(r.s2));
 }
 
@@ -73,7 +73,7 @@ TEST(SimpleModeKernel, DerivativesEqualTheNuclearKernel) {
         if (s.name == name) f = &s;
       ASSERT_NE(f, nullptr);
       Structure_Context s(*f);
-      run::PCR_Model& m = s.m();
+      model::PCR_Model& m = s.m();
       if (exact) m.phase_pattern(1, 1).Irf = 4;
       int n = 0;
       for (int at = 1; at <= m.phase(1).Nat; ++at) {

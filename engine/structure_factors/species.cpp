@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/tables/anomalous_table.h"
 #include "orbelin/tables/element_table.h"
@@ -25,9 +25,9 @@ using orbelin::text::Trim_Right;
 using orbelin::text::Upper_Case;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
-using run::Pattern_Record;
+using model::Pattern_Record;
 using run::Run_Context;
-using run::Species_Record;
+using model::Species_Record;
 
 namespace {
 
@@ -64,7 +64,7 @@ void listing(Run_Context& rc, const std::string& line) {
 }
 
 [[noreturn]] void too_many(Run_Context& rc) {
-  fail(rc, " => Maximum number of chemical species: " + Write_I(run::N_SPE, 2),
+  fail(rc, " => Maximum number of chemical species: " + Write_I(model::N_SPE, 2),
        " Too many chemical species", false);
 }
 
@@ -166,7 +166,7 @@ struct Species_List {
   }
   // A new species, its number cnt + 1; more than 16 stops the run.
   Species_Record& add(Run_Context& rc, int& number) {
-    if (cnt + 1 > run::N_SPE) too_many(rc);
+    if (cnt + 1 > model::N_SPE) too_many(rc);
     number = ++cnt;
     Species_Record& s = p.Species[static_cast<std::size_t>(number - 1)];
     s = Species_Record{};
@@ -180,20 +180,20 @@ std::array<int, 2>& species_of(Pattern_Record& p, int atom) {
   return p.Atom_Species[static_cast<std::size_t>(atom - 1)];
 }
 
-bool combined_atom(const run::Phase_Record& ph, const run::Atom_Record& a) {
+bool combined_atom(const model::Phase_Record& ph, const model::Atom_Record& a) {
   const int j = std::abs(ph.Jbt);
   return (j == 10 || j == 15) && (a.N_t == 1 || a.N_t == 3);
 }
 
 void magnetic_branch(Run_Context& rc, Species_List& sl, int nsc, int offset, int natm) {
-  run::PCR_Model& m = rc.Model;
+  model::PCR_Model& m = rc.Model;
   namespace tb = orbelin::tables;
   listing(rc, "");
   listing(rc, " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   listing(rc, "");
   for (int j = 1; j <= natm; ++j) {
     const int i = offset + j;
-    const run::Atom_Record& a = m.atom(i);
+    const model::Atom_Record& a = m.atom(i);
     sl.cnt = std::max(sl.cnt, nsc);
     auto& idx = species_of(sl.p, i);
     if (const int s = sl.match(a.Typ)) {
@@ -248,10 +248,10 @@ void magnetic_branch(Run_Context& rc, Species_List& sl, int nsc, int offset, int
 
 void neutron_branch(Run_Context& rc, Species_List& sl, int phase, int nsc,
                     int offset, int natm) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == run::jbt::Magnetic || ajbt == run::jbt::Cone) {
+  if (ajbt == model::jbt::Magnetic || ajbt == model::jbt::Cone) {
     magnetic_branch(rc, sl, nsc, offset, natm);
     return;
   }
@@ -260,7 +260,7 @@ void neutron_branch(Run_Context& rc, Species_List& sl, int phase, int nsc,
   const auto& elements = orbelin::tables::Element_Table;
   for (int j = 1; j <= natm; ++j) {
     const int i = offset + j;
-    const run::Atom_Record& a = m.atom(i);
+    const model::Atom_Record& a = m.atom(i);
     sl.cnt = std::max(sl.cnt, nsc);
     auto& idx = species_of(sl.p, i);
     const std::string candidate = combined_atom(ph, a) ? combined_name(a.Typ) : pad4(a.Typ);
@@ -304,7 +304,7 @@ void neutron_branch(Run_Context& rc, Species_List& sl, int phase, int nsc,
     }
   }
   sl.p.Species_Count = sl.cnt;
-  if (ajbt == run::jbt::Nuclear_Magnetic || ajbt == run::jbt::Modulated) magnetic_branch(rc, sl, nsc, offset, natm);
+  if (ajbt == model::jbt::Nuclear_Magnetic || ajbt == model::jbt::Modulated) magnetic_branch(rc, sl, nsc, offset, natm);
 }
 
 // Where the form factors and anomalous terms of an X-ray phase's species
@@ -348,8 +348,8 @@ void xray_sources(Run_Context& rc, const std::vector<std::string>& from_lines,
 
 void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offset, int natm,
                  int column, int radiation, float lambda) {
-  run::PCR_Model& m = rc.Model;
-  const run::Phase_Record& ph = m.phase(phase);
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(phase);
   listing(rc, "");
   listing(rc, " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   listing(rc, "");
@@ -367,7 +367,7 @@ void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offs
   };
   for (int j = 1; j <= natm; ++j) {
     const int i = offset + j;
-    const run::Atom_Record& a = m.atom(i);
+    const model::Atom_Record& a = m.atom(i);
     sl.cnt = std::max(sl.cnt, nsc);
     auto& idx = species_of(sl.p, i);
     const std::string candidate =
@@ -432,9 +432,9 @@ int Object_Code_Number(const std::string& typ) {
 
 void Load_Listed_Species(Run_Context& rc, int pattern) {
   Pattern_Record& p = rc.Model.pattern(pattern);
-  const int n = std::min<int>(static_cast<int>(p.Scatt.size()), run::N_SPE);
+  const int n = std::min<int>(static_cast<int>(p.Scatt.size()), model::N_SPE);
   for (int k = 0; k < n; ++k) {
-    const run::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k)];
+    const model::Scattering_Factor_Entry& e = p.Scatt[static_cast<std::size_t>(k)];
     Species_Record& s = p.Species[static_cast<std::size_t>(k)];
     s = Species_Record{};
     s.Name = e.Name;
@@ -442,7 +442,7 @@ void Load_Listed_Species(Run_Context& rc, int pattern) {
     s.Dfp = e.Value1;
     s.Dfpp = e.Value2;
     if (p.Nsc < 0) {
-      const int count = std::min<int>(static_cast<int>(e.Table.size()), run::N_FORM);
+      const int count = std::min<int>(static_cast<int>(e.Table.size()), model::N_FORM);
       for (int i = 0; i < count; ++i) {
         s.User_FF_X[static_cast<std::size_t>(i)] = e.Table[static_cast<std::size_t>(i)][0];
         s.Coef[static_cast<std::size_t>(i)] = e.Table[static_cast<std::size_t>(i)][1];

@@ -1,6 +1,6 @@
 // Species of the patterns: the matching rules of each radiation, the
 // numbering after the listed species, the listing lines and the failures.
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/structure_factors/species.h"
 
 #include <gtest/gtest.h>
@@ -36,19 +36,19 @@ struct Species_Context {
   run::testing::Captured_Context c;
   run::testing::Scratch_Folder dir;
   explicit Species_Context(int job, const std::vector<std::pair<int, std::vector<std::string>>>& phases) {
-    run::PCR_Model& m = c.rc.Model;
+    model::PCR_Model& m = c.rc.Model;
     m.NPATT = 1;
     m.Patterns.resize(1);
     control::Reset_PCR_Model(c.rc);
-    control::Size_Phase_Tables(m, static_cast<int>(phases.size()));
+    model::Size_Phase_Tables(m, static_cast<int>(phases.size()));
     m.Nph = static_cast<int>(phases.size());
     m.pattern(1).Job = job;
     for (std::size_t k = 0; k < phases.size(); ++k) {
-      run::Phase_Record& ph = m.phase(static_cast<int>(k) + 1);
+      model::Phase_Record& ph = m.phase(static_cast<int>(k) + 1);
       ph.Jbt = phases[k].first;
       ph.Nat = static_cast<int>(phases[k].second.size());
       for (const std::string& spec : phases[k].second) {
-        run::Atom_Record a;
+        model::Atom_Record a;
         std::istringstream s(spec);
         std::string nt;
         std::getline(s, a.Typ, ':');
@@ -60,9 +60,9 @@ struct Species_Context {
     }
     c.rc.Channels[run::Listing_Channel] = std::make_shared<std::fstream>(dir.folder() + "out", std::ios::in | std::ios::out | std::ios::trunc);
   }
-  run::Pattern_Record& p() { return c.rc.Model.pattern(1); }
+  model::Pattern_Record& p() { return c.rc.Model.pattern(1); }
   void run_phase(int phase, int nsc = 0, int column = 3) {
-    const int radiation = std::abs(p().Job) == run::job::Neutron || std::abs(p().Job) == run::job::Neutron_Calculation ? 1 : 0;
+    const int radiation = std::abs(p().Job) == model::job::Neutron || std::abs(p().Job) == model::job::Neutron_Calculation ? 1 : 0;
     Set_Scattering_Coefficients(c.rc, 1, phase, c.rc.Model.phase(phase).Nat, nsc, column, radiation);
   }
   std::string listing() {
@@ -85,7 +85,7 @@ TEST(Species, XrayTypesShareOneLowerCaseSpeciesWithTheirAnomalousTerms) {
   EXPECT_EQ(s.name(2), "o");
   for (int a = 1; a <= 3; ++a) EXPECT_EQ(s.scatt(a), 1);
   EXPECT_EQ(s.scatt(4), 2);
-  const run::Species_Record& fe = s.p().Species[0];
+  const model::Species_Record& fe = s.p().Species[0];
   const auto& row = orbelin::tables::Xray_FF_Table[static_cast<std::size_t>(orbelin::tables::Xray_FF_Row_Of("fe") - 1)];
   EXPECT_FLOAT_EQ(fe.Coef[0], row.a[0]);
   EXPECT_FLOAT_EQ(fe.Coef[1], row.b[0]);
@@ -152,7 +152,7 @@ TEST(Species, FailuresStopTheRunWithTheirTexts) {
 // next phase continues the count.
 TEST(Species, ListedSpeciesComeFirstAndPhasesContinueTheList) {
   Species_Context s(0, {{0, {"Si:Si1", "o:O1"}}, {0, {"O:O2", "Zr:Zr1"}}});
-  run::Pattern_Record& p = s.p();
+  model::Pattern_Record& p = s.p();
   p.Nsc = 3;
   p.Scatt.resize(3);
   p.Scatt[0].Name = "o";
@@ -171,7 +171,7 @@ TEST(Species, ListedSpeciesComeFirstAndPhasesContinueTheList) {
 
 TEST(Species, CheckFillsFlagTwoSpeciesFromTheTableOrStops) {
   Species_Context s(0, {{0, {}}});
-  run::Pattern_Record& p = s.p();
+  model::Pattern_Record& p = s.p();
   p.Species[0].Name = "CU";
   p.Species[0].Dfp = -2.0f;
   Check_Scattering_Coefficients(s.c.rc, 1, 1);
@@ -213,9 +213,9 @@ TEST(Species, MagneticObjectsTakeTheirRadialIntegrals) {
 // its ion's coefficients; other density models get no magnetic species.
 TEST(Species, TabulatedOrbitalsTakeTheirIonsRadialIntegrals) {
   Species_Context s(1, {{1, {"QUAD:Fe3", "QUAD:Ni2", "MULT:Co2"}}});
-  run::PCR_Model& m = s.c.rc.Model;
+  model::PCR_Model& m = s.c.rc.Model;
   for (int model : {2, 3}) {
-    run::Local_Frame_Record f;
+    model::Local_Frame_Record f;
     f.Exponents = {0, model, 0, 0, 0, 0};
     m.Local_Frames.push_back(f);
   }
@@ -235,7 +235,7 @@ TEST(Species, FiniteObjectsTakeTheChemicalDataOfTheirLabel) {
   s.run_phase(1);
   EXPECT_EQ(s.name(-s.scatt(1)), "fe");
   EXPECT_NE(s.p().Species[static_cast<std::size_t>(-s.scatt(1) - 1)].Dfpp, 0.0f);
-  const run::Species_Record& q = s.p().Species[static_cast<std::size_t>(-s.scatt(2) - 1)];
+  const model::Species_Record& q = s.p().Species[static_cast<std::size_t>(-s.scatt(2) - 1)];
   EXPECT_EQ(q.Name, "");
   EXPECT_FLOAT_EQ(q.Dfp, 1.0f);
   Species_Context n(1, {{0, {"SPHS:Fe1", "SPHS:O1"}}});

@@ -127,15 +127,15 @@ struct Structure_Context {
     fill_species();
   }
   run::Run_Context& rc() { return c->rc; }
-  run::PCR_Model& m() { return c->rc.Model; }
+  model::PCR_Model& m() { return c->rc.Model; }
 
   void fill_species() {
-    run::Pattern_Record& p = m().pattern(1);
+    model::Pattern_Record& p = m().pattern(1);
     int n = 0;
     std::map<std::string, int> number;
     for (const auto& [name, v] : f.species) {
-      run::Species_Record& s = p.Species[static_cast<std::size_t>(n)];
-      s = run::Species_Record{};
+      model::Species_Record& s = p.Species[static_cast<std::size_t>(n)];
+      s = model::Species_Record{};
       s.Name = name;
       if (v.size() == 1) {
         s.Dfp = static_cast<float>(v[0]);

@@ -8,7 +8,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/refine/background.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/charts.h"
 #include "guikit/graphics.h"
 #include "orbelin/math/integer_vector.h"
@@ -30,13 +30,13 @@ int plot_pattern(const run::Run_Context& rc) {
 }
 
 // Integrated intensities (single crystal or an integrated pattern).
-bool integrated(const run::Run_Context& rc, const run::Pattern_Record& p) {
+bool integrated(const run::Run_Context& rc, const model::Pattern_Record& p) {
   return rc.Model.Cry > 0 || p.Int;
 }
 
 // The points of the pattern that its arrays hold.
 int point_count(const run::Run_Context& rc, int n) {
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   const auto rows = static_cast<int>(rc.Arrays.Y.rows);
   if (!rc.Arrays.Y.allocated || static_cast<int>(rc.Arrays.Y.cols) < n) return 0;
   return std::clamp(p.NPTS, 0, rows);
@@ -60,7 +60,7 @@ void Plot_Ranges(Shell& shell, run::Run_Context& rc) {
   Plot_State& ps = shell.Plot;
   if (rc.Model.Patterns.empty()) return;  // no control file was read
   const int n = plot_pattern(rc);
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   const int npts = point_count(rc, n);
   if (integrated(rc, p)) {
     float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest(),
@@ -151,7 +151,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
   if (rc.Model.Patterns.empty()) return;
   ps.Last_Cycle = cycle;
   const int n = plot_pattern(rc);
-  const run::Pattern_Record& p = rc.Model.pattern(n);
+  const model::Pattern_Record& p = rc.Model.pattern(n);
   const int npts = point_count(rc, n);
   const bool integ = integrated(rc, p);
 
@@ -196,7 +196,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
     guikit::Draw_Markers(x, diff);
     guikit::Draw_Line(ps.Xmin, b, ps.Xmax, b);
   } else {
-    const bool with_background = rc.Model.Cry == run::cry::Refinement || (!integ && p.Ipr >= 0);
+    const bool with_background = rc.Model.Cry == model::cry::Refinement || (!integ && p.Ipr >= 0);
     for (std::size_t k = 0; k < x.size(); ++k) {
       const int i = static_cast<int>(k) + 1;
       const double bg = with_background ? refine::Background_At_Point(rc, i, n) : 0.0;
@@ -211,7 +211,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
     guikit::Set_Colour(guikit::Blue);
     guikit::Draw_Polyline(x, diff);
   }
-  if (p.Ipr >= 0 || rc.Model.Cry == run::cry::Refinement) {
+  if (p.Ipr >= 0 || rc.Model.Cry == model::cry::Refinement) {
     // Reflection ticks: one row a phase below the observed minimum.
     const double t = ps.Ymargin / std::max(4, rc.Model.Nph + 1);
     guikit::Set_Colour(guikit::Dark_Green);
@@ -222,7 +222,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
       for (int r = 1; r <= std::min(reflections, rows); ++r) {
         const auto R = static_cast<std::size_t>(r), N = static_cast<std::size_t>(n);
         const int phase = std::abs(rc.Arrays.IREFS(R, N)) / (1 << 27);
-        const double xr = rc.Arrays.REFS(R, run::Refs_Column::Position, N);
+        const double xr = rc.Arrays.REFS(R, model::Refs_Column::Position, N);
         if (xr > ps.Xmin && xr < ps.Xmax)
           guikit::Draw_Line(xr, ps.Ymin - phase * t, xr, ps.Ymin - phase * t - 2 * t);
       }
@@ -242,13 +242,13 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
   if (integ && p.Ipr >= 0) {
     ax.title = "sin(Theta)/Lambda";
     ay.title = "Intensity (arb. units)";
-  } else if (p.Uni == run::uni::Two_Theta) {
+  } else if (p.Uni == model::uni::Two_Theta) {
     ax.title = "2Theta";
     ay.title = "Intensity (arb. units)";
-  } else if (p.Uni == run::uni::Time_Of_Flight) {
+  } else if (p.Uni == model::uni::Time_Of_Flight) {
     ax.title = "TOF (usec)";
     ay.title = "Intensity (arb. units)";
-  } else if (p.Uni == run::uni::Energy) {
+  } else if (p.Uni == model::uni::Energy) {
     ax.title = "Energy (KeV)";
   }
   guikit::Chart_Axes(ax, ay, ybottom);
@@ -257,7 +257,7 @@ void Plot_Draw(Shell& shell, run::Run_Context& rc, int cycle, bool window_option
                            std::string(Trim_Right(rc.Data_Ext[static_cast<std::size_t>(n - 1)]));
   const float chi2 = rc.State<refine::Agreement_State>().of(n).all.Chi2;
   std::string label;
-  if (rc.Model.Cry == run::cry::Annealing)
+  if (rc.Model.Cry == model::cry::Annealing)
     label = "Function evaluations: " + Write_I(cycle, 10) + std::string(11, ' ') + file;
   else if (p.Tsamp > 1e-6f)
     label = "Temperature: " + Write_F(p.Tsamp, 8, 2) + "    Cycle:" + Write_I(cycle, 3) +

@@ -18,8 +18,8 @@ using testing::Window_Test;
 std::unique_ptr<run::Run_Context> pattern_job(const std::vector<float>& x, const std::vector<float>& y) {
   auto rc = std::make_unique<run::Run_Context>();
   rc->Model.NPATT = 1;
-  rc->Model.Patterns.assign(1, run::Pattern_Record{});
-  run::Pattern_Record& p = rc->Model.pattern(1);
+  rc->Model.Patterns.assign(1, model::Pattern_Record{});
+  model::Pattern_Record& p = rc->Model.pattern(1);
   p.NPTS = static_cast<int>(x.size());
   p.Plot_2Th1 = x.front();
   p.Plot_2Th2 = x.back();
@@ -46,7 +46,7 @@ TEST(PlotRanges, LimitsFromTheData) {
   Window_Test t;
   Start_Up(t.shell, {});
   auto job = pattern_job(xs, ys);
-  run::Pattern_Record& p = job->Model.pattern(1);
+  model::Pattern_Record& p = job->Model.pattern(1);
   const Plot_State& ps = t.shell.Plot;
   // A negative observed minimum gives 0.
   Plot_Ranges(t.shell, *job);

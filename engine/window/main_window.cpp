@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/window/live_plot.h"
@@ -99,7 +99,7 @@ void command_line_job(Shell& shell, const std::vector<std::string>& args) {
           if (!std::getline(in, line)) break;
           ++k;
           int job = 0;
-          if (run::Read_Free_Form(line, job) && (std::abs(job) == run::job::X_Ray_Calculation || std::abs(job) == run::job::Neutron_Calculation)) {
+          if (run::Read_Free_Form(line, job) && (std::abs(job) == model::job::X_Ray_Calculation || std::abs(job) == model::job::Neutron_Calculation)) {
             rc.Data_File[0] = rc.Code;
             rc.Multi_Pattern = true;
             break;

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "engine/run/boxes.h"
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
@@ -164,7 +164,7 @@ int Choose_Job_Files(Shell& shell) {
   }
   const std::size_t dot = rc.Code.rfind('.');
   if (dot != std::string::npos) rc.Code.resize(dot);
-  if ((have_job && (job == run::job::X_Ray_Calculation || std::abs(job) == run::job::Neutron_Calculation)) || rc.Multi_Pattern) {
+  if ((have_job && (job == model::job::X_Ray_Calculation || std::abs(job) == model::job::Neutron_Calculation)) || rc.Multi_Pattern) {
     rc.Data_File[0] = rc.Code;
     rc.Data_Ext[0].clear();
     return 0;

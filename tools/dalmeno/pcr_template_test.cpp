@@ -177,16 +177,16 @@ void Expect_Engine_Reads(const Structure& s, const std::string& code) {
   for (const auto& a : s.atoms.Atoms) {
     const auto& e = m.Atoms[static_cast<std::size_t>(index++)];
     EXPECT_EQ(e.Label, a.Label.substr(0, 6));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(e.P(engine::run::Atom_Column::X + c), a.X[static_cast<std::size_t>(c)], 1e-5f) << a.Label;
-    EXPECT_NEAR(e.P(engine::run::Atom_Column::Occ), a.Occ, 1e-5f) << a.Label;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(e.P(engine::model::Atom_Column::X + c), a.X[static_cast<std::size_t>(c)], 1e-5f) << a.Label;
+    EXPECT_NEAR(e.P(engine::model::Atom_Column::Occ), a.Occ, 1e-5f) << a.Label;
   }
   for (const auto& a : s.atoms.Atoms) {
     if (a.Moment < 0.01f) continue;
     const auto& e = m.Atoms[static_cast<std::size_t>(index++)];
     EXPECT_EQ(e.Label, a.Label.substr(0, 6));
     for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(e.P(engine::run::Atom_Column::X + c), a.X[static_cast<std::size_t>(c)], 1e-5f) << a.Label;
-      EXPECT_NEAR(e.P(engine::run::Atom_Column::Rx + c), a.Coef_Real[0][static_cast<std::size_t>(c)], 1e-3f) << a.Label;
+      EXPECT_NEAR(e.P(engine::model::Atom_Column::X + c), a.X[static_cast<std::size_t>(c)], 1e-5f) << a.Label;
+      EXPECT_NEAR(e.P(engine::model::Atom_Column::Rx + c), a.Coef_Real[0][static_cast<std::size_t>(c)], 1e-3f) << a.Label;
     }
   }
 }

@@ -481,20 +481,20 @@ TEST_F(FerrindoFiles, GoldenBlocksReadByTheEngine) {
       const std::size_t i = std::size_t(k);
       EXPECT_EQ(a.Label, d.Atom_Label[i].substr(0, 4));
       EXPECT_EQ(a.Typ, d.Atom_Type[i]);
-      for (int q = 0; q < 3; ++q) EXPECT_NEAR(a.P(engine::run::Atom_Column::X + q), w.fractional.Coor[i][q], 1e-5);
-      EXPECT_NEAR(a.P(engine::run::Atom_Column::Biso), (k == 0 ? w.fractional : d).Biso[i], 1e-5);
-      EXPECT_NEAR(a.P(engine::run::Atom_Column::Occ), (k == 0 ? w.fractional : d).Occ[i], 1e-5);
-      EXPECT_NEAR(a.P(engine::run::Atom_Column::Dm_In), d.Coor[i][0], 1e-5);
-      EXPECT_NEAR(a.P(engine::run::Atom_Column::TheIn), d.Coor[i][1], 1e-3);
-      EXPECT_NEAR(a.P(engine::run::Atom_Column::PhiIn), d.Coor[i][2], 1e-3);
+      for (int q = 0; q < 3; ++q) EXPECT_NEAR(a.P(engine::model::Atom_Column::X + q), w.fractional.Coor[i][q], 1e-5);
+      EXPECT_NEAR(a.P(engine::model::Atom_Column::Biso), (k == 0 ? w.fractional : d).Biso[i], 1e-5);
+      EXPECT_NEAR(a.P(engine::model::Atom_Column::Occ), (k == 0 ? w.fractional : d).Occ[i], 1e-5);
+      EXPECT_NEAR(a.P(engine::model::Atom_Column::Dm_In), d.Coor[i][0], 1e-5);
+      EXPECT_NEAR(a.P(engine::model::Atom_Column::TheIn), d.Coor[i][1], 1e-3);
+      EXPECT_NEAR(a.P(engine::model::Atom_Column::PhiIn), d.Coor[i][2], 1e-3);
       EXPECT_EQ(a.Vek, 1);  // DEG
       EXPECT_EQ(a.Mag, c.kind);  // KIND
       if (k == 0) {
         EXPECT_NEAR(a.P_at(6), c.p6, 1e-6);
-        EXPECT_NEAR(a.P(engine::run::Atom_Column::ThRGB), d.Orient[1], 1e-3);  // THETA
-        EXPECT_NEAR(a.P(engine::run::Atom_Column::PhRGB), d.Orient[0], 1e-3);  // PHI
-        for (int q = 0; q < 3; ++q) EXPECT_NEAR(a.P(engine::run::Atom_Column::X_RGB + q), d.Centre[q], 1e-5);
-        EXPECT_NEAR(a.P(engine::run::Atom_Column::ChRGB), d.Orient[2], 1e-3);  // CHI
+        EXPECT_NEAR(a.P(engine::model::Atom_Column::ThRGB), d.Orient[1], 1e-3);  // THETA
+        EXPECT_NEAR(a.P(engine::model::Atom_Column::PhRGB), d.Orient[0], 1e-3);  // PHI
+        for (int q = 0; q < 3; ++q) EXPECT_NEAR(a.P(engine::model::Atom_Column::X_RGB + q), d.Centre[q], 1e-5);
+        EXPECT_NEAR(a.P(engine::model::Atom_Column::ChRGB), d.Orient[2], 1e-3);  // CHI
       } else if (c.kind == 3) {
         for (int q = 0; q < 3; ++q) EXPECT_EQ(a.P_at(6 + q), float(d.Conn[i][q]));
       }

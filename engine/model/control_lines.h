@@ -27,11 +27,11 @@
 #include <variant>
 #include <vector>
 
-#include "engine/run/pcr_model.h"
-#include "engine/run/dimensions.h"
-#include "engine/run/slots.h"
+#include "engine/model/pcr_model.h"
+#include "engine/model/dimensions.h"
+#include "engine/model/slots.h"
 
-namespace engine::run {
+namespace engine::model {
 
 // The member of the model that holds a field.
 using Line_Member =
@@ -298,4 +298,4 @@ inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
 }  // namespace profile_lines
 
 
-}  // namespace engine::run
+}  // namespace engine::model

@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run/dimensions.h"
-#include "engine/run/slots.h"
+#include "engine/model/dimensions.h"
+#include "engine/model/slots.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
 
-namespace engine::run {
+namespace engine::model {
 
 using orbelin::Mat3F;
 using orbelin::Mat3I;
@@ -633,4 +633,4 @@ struct PCR_Model {
   }
 };
 
-}  // namespace engine::run
+}  // namespace engine::model

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace engine::run {
+namespace engine::model {
 
 // The 300 global parameters of a pattern (Pattern_Record::slot).
 enum class Pattern_Slot : int {
@@ -208,4 +208,4 @@ constexpr std::size_t Slot_Index(Place s) {
   return static_cast<std::size_t>(static_cast<int>(s) - 1);
 }
 
-}  // namespace engine::run
+}  // namespace engine::model

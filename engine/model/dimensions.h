@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine::run {
+namespace engine::model {
 
 // Fixed limits.
 inline constexpr int NPATT_Max = 80;    // patterns
@@ -55,11 +55,11 @@ struct Engine_Dimensions {
   int MaxOVERL = Default_MaxOVERL;
 };
 
-}  // namespace engine::run
+}  // namespace engine::model
 
-namespace engine::run {
+namespace engine::model {
 // A count right-aligned in `width` columns, or after one blank in as many
 // columns as it needs when it is wider (a byte count is never shown as
 // asterisks).
 std::string Write_Count(long long value, int width);
-}  // namespace engine::run
+}  // namespace engine::model

@@ -5,7 +5,7 @@
 // them with these names.  Each name's value is the file's number.  A flag
 // whose sign carries a second meaning names the signed values it is compared
 // with, or is compared through std::abs with the positive code.
-namespace engine::run {
+namespace engine::model {
 
 // Job of a pattern: radiation and kind of job.
 namespace job {
@@ -209,4 +209,4 @@ enum Code : int {
 };
 }  // namespace res
 
-}  // namespace engine::run
+}  // namespace engine::model

@@ -1,8 +1,8 @@
-#include "engine/run/flag_codes.h"
+#include "engine/model/flag_codes.h"
 
 #include <gtest/gtest.h>
 
-namespace engine::run {
+namespace engine::model {
 namespace {
 
 // The model keeps |Nba| and its sign apart; the file's value comes back
@@ -21,4 +21,4 @@ TEST(Flag_Codes, Nba_File_Value_Joins_The_Magnitude_And_Its_Sign) {
 }
 
 }  // namespace
-}  // namespace engine::run
+}  // namespace engine::model

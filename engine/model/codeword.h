@@ -5,7 +5,7 @@
 // place holds m and its number field n; the control-file writer and the
 // rebuilding of the whole model's codewords both turn (n, m) back into c
 // through this one function.
-namespace engine::refine {
+namespace engine::model {
 
 // s (10 n + |m|) in single precision.  With n = 0 the result is the
 // multiplier itself when `automatic` (the model's Aut flag) is set, else 0:
@@ -14,4 +14,4 @@ namespace engine::refine {
 // number rounded to the nearest integer.
 float Encode_Codeword(int number, float multiplier, bool automatic);
 
-}  // namespace engine::refine
+}  // namespace engine::model

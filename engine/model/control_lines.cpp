@@ -1,12 +1,12 @@
-#include "engine/run/control_lines.h"
+#include "engine/model/control_lines.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 
-namespace engine::run {
+namespace engine::model {
 
 std::string Line_Words(const Control_Line& line) {
   std::string out;
@@ -648,4 +648,4 @@ std::span<const Control_Line* const> Phase_Pattern_Listing() { return phase_patt
 
 }  // namespace control_lines
 
-}  // namespace engine::run
+}  // namespace engine::model

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/run/pcr_model.h"
+#include "engine/model/pcr_model.h"
 
-namespace engine::refine {
+namespace engine::model {
 
 enum class Family { Pattern = 1, Atom = 2, Phase = 3, Kvec = 4, Domain = 5 };
 
@@ -36,7 +36,7 @@ struct Place {
   }
 };
 
-inline Place slot_place(Family f, run::Param_Slot& s) {
+inline Place slot_place(Family f, Param_Slot& s) {
   Place p;
   p.family = f;
   p.value = &s.value;
@@ -47,12 +47,12 @@ inline Place slot_place(Family f, run::Param_Slot& s) {
 
 // Atom slots 1..64 of every atom of the phase.
 template <class F>
-bool For_Atom_Places(run::PCR_Model& m, int phase, F&& f) {
+bool For_Atom_Places(PCR_Model& m, int phase, F&& f) {
   const int first = m.atoms_before(phase) + 1;
   const int last = std::min(first + m.phase(phase).Nat - 1, static_cast<int>(m.Atoms.size()));
   for (int a = first; a <= last; ++a) {
-    run::Atom_Record& at = m.atom(a);
-    for (int s = 1; s <= run::NAT_P; ++s) {
+    Atom_Record& at = m.atom(a);
+    for (int s = 1; s <= NAT_P; ++s) {
       Place p = slot_place(Family::Atom, at.slot_at(s));
       p.phase = phase;
       p.atom = a;
@@ -66,11 +66,11 @@ bool For_Atom_Places(run::PCR_Model& m, int phase, F&& f) {
 // Components 1..3 of every propagation vector of the phase (its internal
 // count).
 template <class F>
-bool For_Vector_Places(run::PCR_Model& m, int phase, F&& f) {
-  run::Phase_Record& ph = m.phase(phase);
+bool For_Vector_Places(PCR_Model& m, int phase, F&& f) {
+  Phase_Record& ph = m.phase(phase);
   const int count = std::min(ph.Nvk, static_cast<int>(ph.Vectors.size()));
   for (int v = 1; v <= count; ++v) {
-    run::Propagation_Vector& k = ph.Vectors[static_cast<std::size_t>(v - 1)];
+    Propagation_Vector& k = ph.Vectors[static_cast<std::size_t>(v - 1)];
     for (int c = 1; c <= 3; ++c) {
       Place p;
       p.family = Family::Kvec;
@@ -87,7 +87,7 @@ bool For_Vector_Places(run::PCR_Model& m, int phase, F&& f) {
 }
 
 // The magnetic-domain record of the phase, or null.
-inline run::Domain_Set* Phase_Domains(run::PCR_Model& m, int phase) {
+inline Domain_Set* Phase_Domains(PCR_Model& m, int phase) {
   const int d = m.phase(phase).Domain_Set;
   if (d < 1 || d > static_cast<int>(m.Domain_Sets.size())) return nullptr;
   return &m.Domain_Sets[static_cast<std::size_t>(d - 1)];
@@ -96,11 +96,11 @@ inline run::Domain_Set* Phase_Domains(run::PCR_Model& m, int phase) {
 // Population (kind 1) and chirality population (kind 2) of every domain of
 // the phase's record, domain by domain.
 template <class F>
-bool For_Domain_Places(run::PCR_Model& m, int phase, F&& f) {
-  run::Domain_Set* set = Phase_Domains(m, phase);
+bool For_Domain_Places(PCR_Model& m, int phase, F&& f) {
+  Domain_Set* set = Phase_Domains(m, phase);
   if (set == nullptr) return true;
   for (std::size_t d = 0; d < set->Domains.size(); ++d) {
-    run::Domain_Entry& e = set->Domains[d];
+    Domain_Entry& e = set->Domains[d];
     for (int k = 1; k <= 2; ++k) {
       Place p;
       p.family = Family::Domain;
@@ -118,9 +118,9 @@ bool For_Domain_Places(run::PCR_Model& m, int phase, F&& f) {
 
 // Phase slots 1..1800 of the phase in the pattern.
 template <class F>
-bool For_Phase_Slots(run::PCR_Model& m, int phase, int pattern, F&& f) {
-  run::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  for (int s = 1; s <= run::MPAR; ++s) {
+bool For_Phase_Slots(PCR_Model& m, int phase, int pattern, F&& f) {
+  Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+  for (int s = 1; s <= MPAR; ++s) {
     Place p = slot_place(Family::Phase, pp.slot_at(s));
     p.phase = phase;
     p.pattern = pattern;
@@ -132,9 +132,9 @@ bool For_Phase_Slots(run::PCR_Model& m, int phase, int pattern, F&& f) {
 
 // Pattern slots 1..300 of the pattern.
 template <class F>
-bool For_Pattern_Slots(run::PCR_Model& m, int pattern, F&& f) {
-  run::Pattern_Record& pr = m.pattern(pattern);
-  for (int s = 1; s <= run::NGL; ++s) {
+bool For_Pattern_Slots(PCR_Model& m, int pattern, F&& f) {
+  Pattern_Record& pr = m.pattern(pattern);
+  for (int s = 1; s <= NGL; ++s) {
     Place p = slot_place(Family::Pattern, pr.slot_at(s));
     p.pattern = pattern;
     p.slot = s;
@@ -145,7 +145,7 @@ bool For_Pattern_Slots(run::PCR_Model& m, int pattern, F&& f) {
 
 // Whether the atoms of the phase carry codewords: not for profile matching
 // (|Jbt| 2 or 3), whose atoms the decoding leaves alone.
-inline bool Phase_Atoms_Coded(const run::PCR_Model& m, int phase) {
+inline bool Phase_Atoms_Coded(const PCR_Model& m, int phase) {
   const int j = m.phase(phase).Jbt < 0 ? -m.phase(phase).Jbt : m.phase(phase).Jbt;
   return j != 2 && j != 3;
 }
@@ -155,7 +155,7 @@ inline bool Phase_Atoms_Coded(const run::PCR_Model& m, int phase) {
 // phase and the pattern slots.  Atoms of profile-matching phases are left
 // out unless all_atoms is set.
 template <class F>
-bool For_All_Places_Name_Order(run::PCR_Model& m, F&& f, bool all_atoms = false) {
+bool For_All_Places_Name_Order(PCR_Model& m, F&& f, bool all_atoms = false) {
   for (int k = 1; k <= m.Nph; ++k) {
     if ((all_atoms || Phase_Atoms_Coded(m, k)) && !For_Atom_Places(m, k, f)) return false;
     if (!For_Vector_Places(m, k, f)) return false;
@@ -173,7 +173,7 @@ bool For_All_Places_Name_Order(run::PCR_Model& m, F&& f, bool all_atoms = false)
 // every pattern, then for every phase its phase slots in every pattern, its
 // vectors, its domains and its atoms (not those of profile-matching phases).
 template <class F>
-bool For_All_Places_Numbering_Order(run::PCR_Model& m, F&& f) {
+bool For_All_Places_Numbering_Order(PCR_Model& m, F&& f) {
   for (int n = 1; n <= m.NPATT; ++n)
     if (!For_Pattern_Slots(m, n, f)) return false;
   for (int k = 1; k <= m.Nph; ++k) {
@@ -186,4 +186,4 @@ bool For_All_Places_Numbering_Order(run::PCR_Model& m, F&& f) {
   return true;
 }
 
-}  // namespace engine::refine
+}  // namespace engine::model

@@ -1,8 +1,8 @@
-#include "engine/refine/codeword.h"
+#include "engine/model/codeword.h"
 
 #include <gtest/gtest.h>
 
-namespace engine::refine {
+namespace engine::model {
 namespace {
 
 struct Case {
@@ -30,4 +30,4 @@ TEST(Codeword, EncodesNumberAndMultiplier) {
 }
 
 }  // namespace
-}  // namespace engine::refine
+}  // namespace engine::model

@@ -1,10 +1,10 @@
-#include "engine/run/dimensions.h"
+#include "engine/model/dimensions.h"
 
 #include <string>
 
 #include "orbelin/text/edit_descriptors.h"
 
-namespace engine::run {
+namespace engine::model {
 
 const Fixed_Limit Fixed_Limits[20] = {
     {"NPATT", NPATT_Max, " Max.num. of powder diffraction patterns                    "},
@@ -35,4 +35,4 @@ std::string Write_Count(long long value, int width) {
   return s;
 }
 
-}  // namespace engine::run
+}  // namespace engine::model

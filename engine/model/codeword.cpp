@@ -1,8 +1,8 @@
-#include "engine/refine/codeword.h"
+#include "engine/model/codeword.h"
 
 #include <cmath>
 
-namespace engine::refine {
+namespace engine::model {
 
 float Encode_Codeword(int number, float multiplier, bool automatic) {
   if (number == 0 && !automatic) return 0.0f;
@@ -10,4 +10,4 @@ float Encode_Codeword(int number, float multiplier, bool automatic) {
   return multiplier < 0.0f ? -c : c;
 }
 
-}  // namespace engine::refine
+}  // namespace engine::model
