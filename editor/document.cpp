@@ -10,8 +10,6 @@
 #include "engine/control/write_pcr.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/symmetry_constraints.h"
-#include "engine/run/allocation.h"
-#include "engine/run/dimension_file.h"
 #include "engine/run/run_files.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
@@ -139,8 +137,7 @@ bool Read_Control_File(Editor& ed, bool report) {
 bool Ensure_Arrays(Editor& ed) {
   if (ed.Arrays_Allocated) return true;
   try {
-    engine::run::Read_Dim_File(ed.rc);
-    engine::run::Allocate_Refinement_Arrays(ed.rc);
+    engine::control::Allocate_Work_Arrays(ed.rc);
   } catch (const Engine_Stop_Request&) {
     orbelin::messages::Error_Message_Box(
         "The work arrays of the editor cannot be allocated: not enough memory");

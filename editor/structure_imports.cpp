@@ -6,8 +6,7 @@
 
 #include "editor/document.h"
 #include "engine/control/model.h"
-#include "engine/run/allocation.h"
-#include "engine/run/dimension_file.h"
+#include "engine/control/read_pcr.h"
 #include "engine/model/dimensions.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
@@ -56,8 +55,7 @@ std::string Padded(std::string s, std::size_t n) {
 bool Ensure_Arrays(Editor& ed) {
   if (ed.Arrays_Allocated) return true;
   try {
-    engine::run::Read_Dim_File(ed.rc);
-    engine::run::Allocate_Refinement_Arrays(ed.rc);
+    engine::control::Allocate_Work_Arrays(ed.rc);
   } catch (const Engine_Stop_Request&) {
     orbelin::messages::Error_Message_Box("The work arrays of the editor cannot be allocated: not enough memory");
     return false;

@@ -2,7 +2,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
-#include "engine/data/resolution.h"
+#include "engine/control/read_pcr.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -234,7 +234,7 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
     if (result.Stored() && choice > 1 && ed.Doc.New_Model_Flag) {
       try {
         ed.rc.Engine_Error.clear();
-        engine::data::Read_Resolution_File(ed.rc, pattern);
+        engine::control::Read_Resolution(ed.rc, pattern);
         if (!ed.rc.Engine_Error.flag) Clear_Replaced_Widths(m, pattern);
       } catch (const Engine_Stop_Request&) {
       }

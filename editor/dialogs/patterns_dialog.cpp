@@ -7,7 +7,6 @@
 #include "engine/control/model.h"
 #include "engine/control/model_edit.h"
 #include "engine/model/flag_codes.h"
-#include "engine/run/table_schema.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -166,15 +165,9 @@ bool Add_Pattern(Editor& ed) {
   engine::model::PCR_Model& m = ed.rc.Model;
   if (m.NPATT >= Editor_Max_Patterns) return false;
   if (static_cast<int>(m.Patterns.size()) <= m.NPATT) {
-    const engine::run::Slot_Edit e{engine::run::Slot_Edit::Kind::Append, m.NPATT, 0, 1};
-    if (!engine::run::Apply_Slot_Edit(ed.rc, engine::run::Table_Axis::Pattern, e,
-                                      ed.Arrays_Allocated ? engine::run::Edit_Scope::Both
-                                                          : engine::run::Edit_Scope::Model_Tables))
-      return false;
-    engine::model::Pattern_Record& p = m.pattern(m.NPATT + 1);
-    engine::model::Reset_Pattern(p);
+    if (!engine::control::Append_Pattern(ed.rc, ed.Arrays_Allocated)) return false;
     // A pattern the user adds is one to refine.
-    p.Flag = 1;
+    m.pattern(m.NPATT + 1).Flag = 1;
   }
   ++m.NPATT;
   m.pattern(m.NPATT).W_PAT = 1.0f;

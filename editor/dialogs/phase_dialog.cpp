@@ -6,7 +6,6 @@
 #include "editor/editor_main.h"
 #include "engine/control/model_edit.h"
 #include "engine/model/slots.h"
-#include "engine/run/table_schema.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/string_utilities.h"
@@ -153,16 +152,7 @@ bool Add_Phase(Editor& ed) {
   engine::model::PCR_Model& m = ed.rc.Model;
   if (m.Nph >= Editor_Max_Phases) return false;
   if (static_cast<int>(m.Phases.size()) <= m.Nph) {
-    const engine::run::Slot_Edit e{engine::run::Slot_Edit::Kind::Append, m.Nph, 0, 1};
-    if (!engine::run::Apply_Slot_Edit(ed.rc, engine::run::Table_Axis::Phase, e,
-                                      engine::run::Edit_Scope::Model_Tables))
-      return false;
-    // The defaults of a phase of a reset model.
-    engine::model::Phase_Record& ph = m.phase(m.Nph + 1);
-    ph.Max_Amplitude = 2.0f;
-    ph.BV_Max_Dist = 2.5f;
-    ph.Further_Slot_End = engine::model::Slot_Number(engine::model::Phase_Slot::Further) - 1;
-    ph.Reflection_Files.assign(m.Patterns.size(), std::string());
+    if (!engine::control::Append_Phase(ed.rc)) return false;
   }
   ++m.Nph;
   return true;

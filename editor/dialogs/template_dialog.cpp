@@ -6,9 +6,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/structure_imports.h"
-#include "engine/data/resolution.h"
-#include "engine/run/allocation.h"
-#include "engine/run/dimension_file.h"
+#include "engine/control/read_pcr.h"
 #include "engine/model/flag_codes.h"
 #include "engine/model/slots.h"
 #include "guikit/guikit.h"
@@ -229,7 +227,7 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
           if (p.Res != engine::model::res::None) {
             try {
               ed.rc.Engine_Error.clear();
-              engine::data::Read_Resolution_File(ed.rc, 1);
+              engine::control::Read_Resolution(ed.rc, 1);
             } catch (const Engine_Stop_Request&) {
             }
             Clear_Instrumental_Widths(m);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/control/label_tests.h"
+#include "engine/model/reset.h"
 #include "engine/run/messages.h"
 #include "engine/run/pattern_arrays.h"
 #include "engine/run/table_schema.h"
@@ -109,6 +110,23 @@ bool Copy_Pattern(Run_Context& rc, int k) {
     run::Report_Pattern_Arrays_Failure(rc);
     return false;
   }
+  return true;
+}
+
+bool Append_Pattern(Run_Context& rc, bool work_arrays) {
+  PCR_Model& m = rc.Model;
+  const Slot_Edit e{Slot_Edit::Kind::Append, m.NPATT, 0, 1};
+  if (!run::Apply_Slot_Edit(rc, Table_Axis::Pattern, e, work_arrays ? Edit_Scope::Both : Edit_Scope::Model_Tables))
+    return false;
+  model::Reset_Pattern(m.pattern(m.NPATT + 1));
+  return true;
+}
+
+bool Append_Phase(Run_Context& rc) {
+  PCR_Model& m = rc.Model;
+  const Slot_Edit e{Slot_Edit::Kind::Append, m.Nph, 0, 1};
+  if (!run::Apply_Slot_Edit(rc, Table_Axis::Phase, e, Edit_Scope::Model_Tables)) return false;
+  model::Reset_Phase(m.phase(m.Nph + 1), static_cast<int>(m.Patterns.size()));
   return true;
 }
 

@@ -23,6 +23,17 @@ bool Delete_Pattern(run::Run_Context& rc, int ip);
 // place again.
 bool Copy_Pattern(run::Run_Context& rc, int k);
 
+// Adds pattern NPATT + 1 to every table of the model (and, with
+// work_arrays, to the work arrays) with the defaults of a reset model
+// (model::Reset_Pattern); its flag and weight are 0.  False, with nothing
+// changed, when the memory runs out.
+bool Append_Pattern(run::Run_Context& rc, bool work_arrays);
+
+// Adds phase Nph + 1 to every table of the model with the defaults of a
+// reset model (model::Reset_Phase).  False, with nothing changed, when the
+// memory runs out.
+bool Append_Phase(run::Run_Context& rc);
+
 // Removes phase p (1..Nph) and its atoms: the later phases and atoms move
 // down, and the reference atoms of their rigid-body satellite groups are
 // renumbered with them.  Refused without phases and for p outside 1..Nph.

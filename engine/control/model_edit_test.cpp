@@ -66,6 +66,26 @@ TEST(ModelEdit, EveryEditOfTheFixturesKeepsWhatStays) {
 
 // A request that cannot be done names the pattern or phase and the limit,
 // and leaves the model as it was.
+// A pattern and a phase added to a reset model are those of a model reset
+// with them: the editor's new pattern and phase take the reset's defaults.
+TEST(ModelEdit, AppendedPatternAndPhaseHaveTheResetDefaults) {
+  run::Run_Context added;
+  added.Model.NPATT = 1;
+  Reset_PCR_Model(added);
+  ASSERT_TRUE(Append_Pattern(added, false));
+  added.Model.NPATT = 2;
+  ASSERT_TRUE(Append_Phase(added));
+  added.Model.Nph = 2;
+  run::Run_Context reset;
+  reset.Model.NPATT = 2;
+  Reset_PCR_Model(reset);
+  model::Size_Phase_Tables(reset.Model, 2);
+  reset.Model.Nph = 2;
+  EXPECT_EQ(Dump_Model(added), Dump_Model(reset));
+  EXPECT_EQ(added.Model.pattern(2).Job, 2);
+  EXPECT_EQ(added.Model.phase(2).Max_Amplitude, 2.0f);
+}
+
 TEST(ModelEdit, RefusalsLeaveTheModel) {
   struct Case {
     const char* what;

@@ -262,7 +262,7 @@ bool check_counts_and_read_resolution(Reader& r) {
       return false;
     }
     if (p.Res != 0) {
-      data::Read_Resolution_File(rc, n);
+      Read_Resolution(rc, n);
       if (rc.Engine_Error.flag) return false;
     }
   }
@@ -660,8 +660,7 @@ void read_file(Reader& r) {
   }
   // Arrays and model.
   Deallocate_Refinement_Arrays(rc);
-  Read_Dim_File(rc);
-  Allocate_Refinement_Arrays(rc);
+  Allocate_Work_Arrays(rc);
   Reset_PCR_Model(rc);
   // Pattern weights: excluded patterns are divided too; with no flagged
   // pattern the weights stay as read.
@@ -723,6 +722,13 @@ void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> op
   }
   Read_PCR_Lines(rc, std::move(lines), option, use);
 }
+
+void Allocate_Work_Arrays(Run_Context& rc) {
+  Read_Dim_File(rc);
+  Allocate_Refinement_Arrays(rc);
+}
+
+void Read_Resolution(Run_Context& rc, int n) { data::Read_Resolution_File(rc, n); }
 
 void Read_PCR_File(Run_Context& rc, std::optional<int> option, Read_For use) {
   std::vector<std::string> lines;

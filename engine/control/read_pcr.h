@@ -28,6 +28,16 @@ enum class Read_For { Run, Edit };
 void Read_PCR_File(run::Run_Context& rc, std::optional<int> option = std::nullopt,
                    Read_For use = Read_For::Run);
 
+// Reads the dimension file (run::Read_Dim_File) and allocates the work
+// arrays by its limits, as the reader does before it reads a file; for a
+// model that is built without a file.  Ends through Engine_Stop_Request when
+// the memory runs out.
+void Allocate_Work_Arrays(run::Run_Context& rc);
+
+// Reads the resolution file of pattern n, as the reader does for a pattern
+// with Res given (data::Read_Resolution_File).
+void Read_Resolution(run::Run_Context& rc, int n);
+
 // The amplitudes of every symmetry-mode phase (|Jbt| 6) as further
 // parameters: names, values and codes into the further slots of the
 // phase's home pattern (PCR_Model::further_home), where the codewords, the

@@ -4,6 +4,12 @@
 
 namespace engine::model {
 
+void Reset_Phase(Phase_Record& ph, int npatt) {
+  ph.Max_Amplitude = 2.0f;
+  ph.BV_Max_Dist = 2.5f;
+  ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1;
+  ph.Reflection_Files.assign(static_cast<std::size_t>(std::max(npatt, 0)), std::string());
+}
 
 void Size_Phase_Tables(PCR_Model& m, int nph) {
   nph = std::clamp(nph, 1, NPHT);
@@ -11,12 +17,7 @@ void Size_Phase_Tables(PCR_Model& m, int nph) {
   m.Phases.assign(static_cast<std::size_t>(nph), Phase_Record{});
   m.Phase_Patterns.assign(static_cast<std::size_t>(nph) * static_cast<std::size_t>(npatt),
                           Phase_Pattern_Record{});
-  for (Phase_Record& ph : m.Phases) {
-    ph.Max_Amplitude = 2.0f;
-    ph.BV_Max_Dist = 2.5f;
-    ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1;
-    ph.Reflection_Files.assign(static_cast<std::size_t>(npatt), std::string());
-  }
+  for (Phase_Record& ph : m.Phases) Reset_Phase(ph, npatt);
   if (npatt >= 1) {
     Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
     pp.Jtyp = 2;
