@@ -12,8 +12,12 @@
 //    or a header under testing/),
 //  - the declared group dependencies form a cycle,
 //  - a file outside the home of the named slots (given by --slots-home as a
-//    path without extension: that file and its tests) calls slot_at with a
-//    number, where the slot's name belongs.
+//    folder: the files in it) calls slot_at with a number, where the slot's
+//    name belongs,
+//  - a file of a folder that reaches another tree only through some of its
+//    folders (--only-through <folder>=<folder or header>,...: the editor and
+//    engine/model, engine/control) includes a header of that tree outside
+//    them; its test files may also include the tree's test-only headers.
 // Declared dependencies that no library file of the group includes are
 // listed as notes.  The faults of the groups named after --pending (a
 // comma-separated list: groups whose restructuring is under way) are listed
@@ -49,7 +53,20 @@ struct Include {
 std::map<std::string, Group> groups;
 std::map<std::string, std::vector<std::string>> aggregates;
 std::set<std::string> pending;
-std::string slots_home;  // e.g. engine/run/slots
+std::string slots_home;  // e.g. engine/model
+
+// A folder whose files reach a tree (the first component of the folders
+// named) only through the folders named.
+struct Only_Through {
+  std::string client;               // editor
+  std::string tree;                 // engine
+  std::vector<std::string> allowed;  // engine/model, engine/control, or one header
+};
+std::vector<Only_Through> only_through;
+
+bool Under(const std::string& path, const std::string& folder) {
+  return path == folder || path.rfind(folder + "/", 0) == 0;
+}
 int failures = 0;
 int pending_faults = 0;
 
@@ -228,11 +245,28 @@ std::vector<int> Numbered_Slot_Calls(const fs::path& root, const std::string& re
   return out;
 }
 
-// The home of the named slots: the file itself or one of its tests.
+// The home of the named slots: the files of its folder.
 bool In_Slots_Home(const std::string& file) {
   if (slots_home.empty()) return true;
-  const std::string stem = (fs::path(file).parent_path() / Stem(file)).generic_string();
-  return stem == slots_home || stem.rfind(slots_home + "_test", 0) == 0;
+  return Under(fs::path(file).parent_path().generic_string(), slots_home);
+}
+
+// The fault of an include that passes by the folders a client reaches a tree
+// through, or an empty text.
+std::string Only_Through_Fault(const std::string& file, bool test_file, const std::string& included) {
+  const std::string folder = fs::path(included).parent_path().generic_string();
+  for (const Only_Through& o : only_through) {
+    if (!Under(file, o.client) || !Under(folder, o.tree) || Under(folder, o.client)) continue;
+    if (std::any_of(o.allowed.begin(), o.allowed.end(),
+                    [&](const std::string& a) { return Under(folder, a) || included == a; }))
+      continue;
+    if (test_file && Is_Test_File(included.substr(o.tree.size() + 1))) continue;
+    std::string through;
+    for (const std::string& a : o.allowed)
+      if (!fs::path(a).has_extension()) through += (through.empty() ? "" : ", ") + a + "/";
+    return o.client + "/ reaches " + o.tree + "/ only through " + through;
+  }
+  return {};
 }
 
 }  // namespace
@@ -247,13 +281,30 @@ int main(int argc, char** argv) {
         if (!name.empty()) pending.insert(name);
     } else if (option == "--slots-home") {
       slots_home = argv[i + 1];
+      if (!slots_home.empty() && slots_home.back() == '/') slots_home.pop_back();
+    } else if (option == "--only-through") {
+      const std::string value = argv[i + 1];
+      const auto eq = value.find('=');
+      Only_Through o;
+      o.client = value.substr(0, eq);
+      if (eq != std::string::npos) {
+        std::istringstream names(value.substr(eq + 1));
+        for (std::string name; std::getline(names, name, ',');)
+          if (!name.empty()) o.allowed.push_back(name);
+      }
+      if (o.client.empty() || o.allowed.empty()) {
+        usage = true;
+        continue;
+      }
+      o.tree = o.allowed.front().substr(0, o.allowed.front().find('/'));
+      only_through.push_back(o);
     } else {
       usage = true;
     }
   }
   if (usage) {
     std::cerr << "usage: include_graph_check <group list> <source root> [--pending g1,g2...]"
-                 " [--slots-home <path without extension>]\n";
+                 " [--slots-home <folder>] [--only-through <folder>=<folder>,<folder>...]\n";
     return 2;
   }
   const fs::path root = argv[2];
@@ -339,7 +390,7 @@ int main(int argc, char** argv) {
       if (!In_Slots_Home(file))
         for (int line : Numbered_Slot_Calls(root, file))
           Fail(target, file + ":" + std::to_string(line) + ": slot_at with a number outside " + slots_home +
-                           ".h: use the slot's name");
+                           "/: use the slot's name");
       for (const auto& inc : Scan(root, file)) {
         std::string included = inc.path;
         // A bare name is a file beside the includer.
@@ -362,6 +413,8 @@ int main(int argc, char** argv) {
           }
           continue;
         }
+        const std::string passes_by = Only_Through_Fault(file, test_file, included);
+        if (!passes_by.empty()) Fail(target, where + "\"" + inc.path + "\": " + passes_by);
         const auto& allowed = test_file ? test_allowed : lib_allowed;
         if (!allowed.count(owner->second)) {
           Fail(target, where + "\"" + inc.path + "\" belongs to " + owner->second + ", which is not among the " +

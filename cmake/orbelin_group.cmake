@@ -215,10 +215,17 @@ function(quorvane_finish)
     set_property(TARGET include_graph_check APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
     # Every group is checked in full; a group under restructuring may be
     # named after --pending (its faults are then listed but do not fail).
-    # Outside engine/model/slots.h a slot is called by its name.
+    # Outside engine/model/ a slot is called by its name.  The editor reaches
+    # the engine through the model and the control files (reader, writer,
+    # model edit); the headers named after them are the calculations and run
+    # services it still calls directly: the run context its state holds, the
+    # control file's channel it opens for the reader, the codeword decoding
+    # and parameter names of its refinement dialogs and the site-symmetry
+    # constraints it applies before a save.
     add_test(NAME include_graph
              COMMAND include_graph_check ${PROJECT_BINARY_DIR}/include_graph_groups.txt
-                     ${PROJECT_SOURCE_DIR} --slots-home engine/model/slots)
+                     ${PROJECT_SOURCE_DIR} --slots-home engine/model
+                     --only-through editor=engine/model,engine/control,engine/run/run_context.h,engine/run/run_files.h,engine/refine/codewords.h,engine/refine/param_names.h,engine/refine/symmetry_constraints.h)
     # The check itself, on a small tree of known faults.
     add_test(NAME include_graph_check_finds_faults
              COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:include_graph_check>

@@ -1,0 +1,3 @@
+#include "top/side/side.h"
+#include "top/low/slots.h"
+#include "top/low/cycle_b.h"

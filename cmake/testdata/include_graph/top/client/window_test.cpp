@@ -1,0 +1,1 @@
+#include "top/low/support_test.h"
