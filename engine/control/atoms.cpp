@@ -6,6 +6,7 @@
 
 #include "engine/control/label_tests.h"
 #include "engine/control/reader_internal.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/algebra3d.h"
@@ -102,9 +103,11 @@ constexpr Layout jbt15_atom{"the atom line", "Atom Typ Mag Vek X Y Z Biso Occ N_
 // The moment line of a Jbt 10 or 15 atom, and the wave lines of a Jbt 15
 // atom (the moment fields, then Dep and Dvek), by the phase's kind.
 Layout moment_line(const Phase_Record& ph) {
-  if (ph.Jbt == -10 && ph.Hel == 2) return {"the moment line", "Mr Mi Chi Phi Theta unused MagPh"};
+  if (ph.Jbt == model::jbt::Nuclear_Magnetic_Spherical && ph.Hel == 2)
+    return {"the moment line", "Mr Mi Chi Phi Theta unused MagPh"};
   if (ph.Jbt < 0) return {"the moment line", "Rm Rphi Rtheta Im Iphi Itheta MagPh"};
-  if (ph.Jbt == 10 && ph.Isy == -2) return {"the moment line", "C1 C2 C3 C4 C5 C6 MagPh"};
+  if (ph.Jbt == model::jbt::Nuclear_Magnetic && ph.Isy == model::isy::Basis_Functions)
+    return {"the moment line", "C1 C2 C3 C4 C5 C6 MagPh"};
   return {"the moment line", "Rx Ry Rz Ix Iy Iz MagPh"};
 }
 Layout wave_line(const Phase_Record& ph) {
@@ -236,7 +239,7 @@ void read_nuclear_atom(Atom_Context& a) {
     if (!form_factor_lines(a, 2, true)) return;
     if (at.N_t == 5 && !betas_pair(a)) return;
   }
-  if (std::abs(a.ph.Jbt) == 2)
+  if (std::abs(a.ph.Jbt) == model::jbt::Profile_Matching)
     for (Param_Slot& column : at.Par) column.code = 0.0f;
 }
 
@@ -341,7 +344,7 @@ void read_jbt10_atom(Atom_Context& a) {
 // `codes` are those of C(first), C(first+1), ... on the line just read.
 // The control-file editor reads such a file as it stands, to be mended.
 bool basis_codes_fit(Atom_Context& a, int first, std::initializer_list<float> codes) {
-  if (a.ph.Isy != -2 || a.r.for_edit) return true;
+  if (a.ph.Isy != model::isy::Basis_Functions || a.r.for_edit) return true;
   int k = first;
   for (const float code : codes) {
     if (k > a.ph.N_Bas && std::fabs(code) > 0.0f) {
@@ -365,16 +368,16 @@ struct Four_Row_Names {
 Four_Row_Names four_row_names(const Phase_Record& ph) {
   const char* trio = "Mom Phic Phase";
   const char* second = "Phi Theta unused unused unused unused unused";
-  if (ph.Jbt == 1 && ph.Isy == -2) {
+  if (ph.Jbt == model::jbt::Magnetic && ph.Isy == model::isy::Basis_Functions) {
     trio = "C1 C2 C3";
     second = "C4 C5 C6 C7 C8 C9 MagPh";
-  } else if (ph.Jbt == 1) {
+  } else if (ph.Jbt == model::jbt::Magnetic) {
     trio = "Rx Ry Rz";
     second = "Ix Iy Iz beta11 beta22 beta33 MagPh";
-  } else if (ph.Jbt == -1 && ph.Hel == 2) {
+  } else if (ph.Jbt == model::jbt::Magnetic_Spherical && ph.Hel == 2) {
     trio = "Mr Mi Chi";
     second = "Phi Theta unused beta11 beta22 beta33 MagPh";
-  } else if (ph.Jbt == -1) {
+  } else if (ph.Jbt == model::jbt::Magnetic_Spherical) {
     trio = "Rm Rphi Rtheta";
     second = "Im Iphi Itheta beta11 beta22 beta33 MagPh";
   }
@@ -411,7 +414,7 @@ void read_four_row_atom(Atom_Context& a) {
   mark_vector(a);
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
-  if (a.ph.Jbt == 1) check_moment(a);
+  if (a.ph.Jbt == model::jbt::Magnetic) check_moment(a);
   check_betas(a);
 }
 

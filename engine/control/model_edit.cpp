@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/control/label_tests.h"
+#include "engine/model/flag_codes.h"
 #include "engine/model/reset.h"
 #include "engine/run/messages.h"
 #include "engine/run/pattern_arrays.h"
@@ -33,8 +34,8 @@ constexpr model::Atom_Column Satellite_Slot = model::Place_Number<model::Atom_Co
 
 // Whether atom i (1-based) of a rigid-body phase opens a satellite group.
 bool is_satellite(const model::Phase_Record& ph, const model::Atom_Record& a) {
-  return std::abs(ph.Jbt) == 4 && !Has_No_Digit(a.Label) && Label_Number_Is_One(a.Label) &&
-         std::abs(nearest(a.P(model::Atom_Column::Rx))) == 2;
+  return std::abs(ph.Jbt) == model::jbt::Rigid_Body && !Has_No_Digit(a.Label) &&
+         Label_Number_Is_One(a.Label) && std::abs(nearest(a.P(model::Atom_Column::Rx))) == 2;
 }
 
 Satellite_References read_references(const model::Atom_Record& a) {

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/run/dimension_file.h"
 #include "engine/control/reader_internal.h"
+#include "engine/model/flag_codes.h"
+#include "engine/run/dimension_file.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/free_format.h"
 
@@ -74,9 +75,11 @@ void read_pattern_lines(Reader& r, int n) {
   if (fix_has(p, "sycos") || fix_has(p, "dtt1")) p.slot(Pattern_Slot::SyCos).code = 0.0f;
   if (fix_has(p, "sysin") || fix_has(p, "dtt2")) p.slot(Pattern_Slot::SySin).code = 0.0f;
   // Time of flight and energy.
-  if (p.Uni == 1 || p.Uni == 2) {
+  if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
     p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
-    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;
+    if (p.Res == model::res::Tan_Cos || p.Res == model::res::TOF_Analytic ||
+        p.Res == model::res::TOF_Epithermal_Thermal)
+      p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;
     float& bank = p.slot(Pattern_Slot::TOF_2Theta).value;
     if (bank > 2.0f) {
       p.Bank_Angle = bank;
@@ -85,11 +88,12 @@ void read_pattern_lines(Reader& r, int n) {
       p.Bank_Angle = 2.0f * orbelin::math::Asin_Deg(bank / 2.0f);
     }
     p.slot(Pattern_Slot::TOF_2Theta).code = 0.0f;
-    if (p.Uni == 2 && p.Res == 0 && p.Eff_Dtt1 <= 1.0e-6f && bank >= 0.001f) {
+    if (p.Uni == model::uni::Energy && p.Res == model::res::None && p.Eff_Dtt1 <= 1.0e-6f &&
+        bank >= 0.001f) {
       p.slot(Pattern_Slot::Dtt1).value = 12.398419f / bank;
       p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     }
-    if (p.Npr == 10) {
+    if (p.Npr == model::npr::TOF_Epithermal_Thermal) {
       if (!values_and_codes(r, p, "fffff", Pattern_Slot::Ztherm, 5, thermal_line)) return;
       const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
       for (int i = 0; i < 5; ++i) {
@@ -225,8 +229,8 @@ void Read_Pattern_And_Phases(Reader& r) {
     const int job = std::abs(m.pattern(n).Job);
     if (job > 1 && job != 4) m.NPARAM = 0;
   }
-  if (m.Cry == 4) m.NPARAM = m.Nre = 0;
-  if (m.Cry == 0) {
+  if (m.Cry == model::cry::Single_Crystal_Calculation) m.NPARAM = m.Nre = 0;
+  if (m.Cry == model::cry::Refinement) {
     for (int n = 1; n <= m.NPATT; ++n) {
       if (m.pattern(n).Int) continue;
       read_pattern_lines(r, n);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/control/reader_internal.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/tables/element_table.h"
@@ -191,8 +192,8 @@ bool header_counts_fit(Reader& r, int phase, int third) {
 bool intensity_test(Reader& r, int phase, int pattern) {
   const PCR_Model& m = r.m;
   const Phase_Record& ph = m.phase(phase);
-  if (std::abs(ph.Jbt) == 2 && m.phase_pattern(phase, pattern).Irf == 0 &&
-      m.pattern(pattern).Job >= 2) {
+  if (std::abs(ph.Jbt) == model::jbt::Profile_Matching &&
+      m.phase_pattern(phase, pattern).Irf == model::irf::Generate && m.pattern(pattern).Job >= 2) {
     std::string first =
         "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
         phase_no(phase, 2);
@@ -290,7 +291,7 @@ void phase_kind_rules(Reader& r, int phase, int third) {
   m.Atoms.resize(static_cast<std::size_t>(m.atoms_before(phase) + ph.Nat));
   if (ph.N_Domains != 0) m.Domains_Present = true;
   // Profile-matching phases.
-  if (std::abs(ph.Jbt) == 6) {
+  if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) {
     std::string& name = ph.Name;
     const std::size_t vary = name.find("VARY xyz");
     if (vary != std::string::npos) name.replace(vary, 8, 8, ' ');
@@ -305,7 +306,7 @@ void phase_kind_rules(Reader& r, int phase, int third) {
       name = t;
     }
   }
-  if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
+  if (ph.Isy == model::isy::Basis_Functions && ph.Jbt == model::jbt::Magnetic_Spherical) ph.Jbt = 1;
   const int ajbt = std::abs(ph.Jbt);
   if (ajbt == 1 || ajbt == 5) {
     ph.Moment_Count = third;
@@ -350,20 +351,21 @@ void pattern_rules(Reader& r, int phase) {
     Pattern_Record& p = m.pattern(n);
     if (p.Int) pp.Irf = 4;
     int a = std::abs(pp.Irf);
-    if (a == 4 || m.Cry == 4) m.Integrated_Present = true;
-    if (pp.Irf == -4 && ajbt == 1) pp.Irf = 4;
-    if (a != 4 && m.Cry != 0 && m.Cry != 4) {
+    if (a == 4 || m.Cry == model::cry::Single_Crystal_Calculation) m.Integrated_Present = true;
+    if (pp.Irf == model::irf::Integrated_Stored && ajbt == 1) pp.Irf = 4;
+    if (a != 4 && m.Cry != model::cry::Refinement &&
+        m.Cry != model::cry::Single_Crystal_Calculation) {
       pp.Irf = 4;
       a = 4;
     }
     if (std::fabs(pp.Pr1) + std::fabs(pp.Pr2) + std::fabs(pp.Pr3) < 0.01f) pp.Pr3 = 1.0f;
-    if (ph.Sol == 1 && pp.Irf == 1) p.Fou = 0;
-    if (a == 4 || m.Cry == 4) {
+    if (ph.Sol == 1 && pp.Irf == model::irf::Reflection_List) p.Fou = 0;
+    if (a == 4 || m.Cry == model::cry::Single_Crystal_Calculation) {
       ph.Sol = 0;
       if (a == 4 && pp.Rmua < 1.0e-5f) pp.Rmua = 1.0f;
     }
     if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
-    if (pp.Npr == 0) pp.Npr = p.Npr;
+    if (pp.Npr == model::npr::Gaussian) pp.Npr = p.Npr;
     if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = p.Job;
   }
   if (ph.Dis != 0 || ph.Ang != 0 || ph.Moment_Count != 0) m.Soft_Constraints_Present = true;

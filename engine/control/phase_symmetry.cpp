@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/control/reader_internal.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/boxes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
@@ -155,7 +156,7 @@ void Read_Space_Group_Line(Reader& r, int phase) {
   } else {
     ph.Mag_Symmetry_Below = (ajbt == 10 || ajbt == 15) && Contains(ph.Symbol_Note, "Mag");
   }
-  if (ph.Isy == 0) {
+  if (ph.Isy == model::isy::Space_Group) {
     orbelin::symmetry::Init_Err_Symm();
     if (Upper(ph.Symbol.substr(0, 4)) == "HALL") {
       ph.Hall_Mark = 1;
@@ -172,7 +173,7 @@ void Read_Space_Group_Line(Reader& r, int phase) {
       return;
     }
     ph.Nsym = ph.Spg.Num_Ops;
-  } else if (ph.Isy == 2) {
+  } else if (ph.Isy == model::isy::Shubnikov) {
     ph.Centring.clear();
     const std::string up = Upper(ph.Symbol);
     if (!up.empty() && (up[0] == 'Z' || up[0] == 'X')) {
@@ -222,7 +223,7 @@ bool count_line(const Symmetry_Phase& s) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   Values v;
-  if (ph.Isy == 0) {
+  if (ph.Isy == model::isy::Space_Group) {
     ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
     ph.Cen = std::max(ph.Spg.Centre_Code, 1);
   } else if (s.ajbt == 15) {
@@ -232,7 +233,7 @@ bool count_line(const Symmetry_Phase& s) {
     ph.Laue = v[2].i;
     ph.DepMat = v[3].i;
     ph.MagMat = v[4].i;
-  } else if (ph.Isy == -2) {
+  } else if (ph.Isy == model::isy::Basis_Functions) {
     if (!r.data("iiiii", v)) return false;
     ph.Nsym = v[0].i;
     ph.Cen = v[1].i;
@@ -258,11 +259,12 @@ bool counts_in_range(const Symmetry_Phase& s) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   const int phase = s.phase;
-  if (ph.Isy == 2) ph.MagMat = 1;
-  if (ph.Isy == -2 && s.magnetic) {
+  if (ph.Isy == model::isy::Shubnikov) ph.MagMat = 1;
+  if (ph.Isy == model::isy::Basis_Functions && s.magnetic) {
     int total = std::abs(ph.Ireps);
     for (int k = 1; k < phase; ++k)
-      total += std::abs(s.m.phase(k).Isy == -2 ? s.m.phase(k).Ireps : s.m.phase(k).MagMat);
+      total += std::abs(s.m.phase(k).Isy == model::isy::Basis_Functions ? s.m.phase(k).Ireps
+                                                                        : s.m.phase(k).MagMat);
     if (total > NIREPS) {
       r.fail(100, {" Too many irreducible representations. Phase: " + I_Text(phase, 3)});
       return false;
@@ -285,10 +287,10 @@ bool counts_in_range(const Symmetry_Phase& s) {
 int centring(const Symmetry_Phase& s, Symmetry_Work& w) {
   Phase_Record& ph = s.ph;
   int n = 1;
-  if (ph.Isy == 2 && ph.Centring.size() > 1) {
+  if (ph.Isy == model::isy::Shubnikov && ph.Centring.size() > 1) {
     n = static_cast<int>(ph.Centring.size());
     for (std::size_t i = 1; i < ph.Centring.size(); ++i) w.lattice.push_back(ph.Centring[i].T);
-  } else if (ph.Isy == 0) {
+  } else if (ph.Isy == model::isy::Space_Group) {
     n = std::max(ph.Spg.Num_Lattice, 1);
     for (int i = 1; i < n; ++i) w.lattice.push_back(ph.Spg.Centring_Vectors[static_cast<std::size_t>(i)]);
   } else {
@@ -467,7 +469,8 @@ bool text_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator& op
     return false;
   }
   w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));
-  if (ph.Isy == -2 && s.magnetic && ph.Ireps != 0) return basis_functions(s, op);
+  if (ph.Isy == model::isy::Basis_Functions && s.magnetic && ph.Ireps != 0)
+    return basis_functions(s, op);
   for (int d = 0; d < (s.ajbt == 15 ? ph.DepMat : 0); ++d) {
     std::string line;
     if (!symmetry_record(r, phase, line)) return false;
@@ -502,19 +505,20 @@ bool operators(const Symmetry_Phase& s, Symmetry_Work& w, int n) {
   for (int i = 1; i <= ph.Nsym; ++i) {
     Phase_Operator op;
     Mat3I rot{};
-    if (ph.Isy == 0) {
+    if (ph.Isy == model::isy::Space_Group) {
       const auto& g = ph.Spg.Sym_Op[static_cast<std::size_t>(i - 1)];
       rot = g.Rot;
       op.Tr = g.Tr;
-    } else if (ph.Isy == 1) {
+    } else if (ph.Isy == model::isy::Operators) {
       if (!numeric_operator(s, w, op, rot)) return false;
-    } else if (ph.Isy == 2) {
+    } else if (ph.Isy == model::isy::Shubnikov) {
       if (!shubnikov_operator(s, w, op, rot)) return false;
     } else {
       if (!text_operator(s, w, op, rot)) return false;
     }
     if (!rotation_code(r, phase, rot, w, op.Rot_Code)) return false;
-    if (n > 1 && ph.Isy != 2 && centred_copy(ph, op.Rot_Code, op.Tr, w)) continue;
+    if (n > 1 && ph.Isy != model::isy::Shubnikov && centred_copy(ph, op.Rot_Code, op.Tr, w))
+      continue;
     if (static_cast<int>(ph.Operators.size()) >= N_EQ) {
       if (!warned) {
         Write_Msg(r.rc, " Warning!!, symmetry op. are possibly wrong!");
@@ -533,7 +537,7 @@ bool group_of_operators(const Symmetry_Phase& s) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   const int phase = s.phase;
-  if (ph.Isy != 0) {
+  if (ph.Isy != model::isy::Space_Group) {
     orbelin::symmetry::Init_Err_Symm();
     std::vector<std::string> texts;
     for (const Phase_Operator& op : ph.Operators) {
@@ -563,7 +567,9 @@ void time_reversal(const Symmetry_Phase& s) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   Values v;
-  if (!((s.ajbt == 10 || s.ajbt == 15) && ph.Isy == 0 && ph.Mag_Symmetry_Below)) return;
+  if (!((s.ajbt == 10 || s.ajbt == 15) && ph.Isy == model::isy::Space_Group &&
+        ph.Mag_Symmetry_Below))
+    return;
   ph.MagMat = 1;
   if (!r.data(std::string(25, 'i'), v)) return;
   const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;

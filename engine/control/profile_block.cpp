@@ -8,8 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/model/control_lines.h"
 #include "engine/control/reader_internal.h"
+#include "engine/model/control_lines.h"
+#include "engine/model/flag_codes.h"
 #include "engine/physics/metric.h"
 #include "engine/refine/cell_constraints.h"
 #include "engine/run/boxes.h"
@@ -37,7 +38,10 @@ struct Block {
   // single-crystal pattern after a powder one must not wipe the powder
   // pattern's strain and size models from the model (and from the file
   // written at the end of the run).
-  bool integrated() const { return std::abs(pp.Irf) == 4 || r.m.Cry == 4; }
+  bool integrated() const {
+    return std::abs(pp.Irf) == model::irf::Integrated ||
+           r.m.Cry == model::cry::Single_Crystal_Calculation;
+  }
   int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 };
@@ -176,7 +180,7 @@ bool size_set(Block& b) {
 // The strain coefficients chosen by Strain-Model for Str 1, -1 and 4.
 bool strain_table(Block& b) {
   const int model = b.strain_model();
-  const bool harmonics = b.ph.Str == 4;
+  const bool harmonics = b.ph.Str == model::str::Spherical_Harmonics;
   if (model == 0) return run(b, "ffffff", Phase_Slot::Strain + 3, 6) && run(b, "ffffff", Phase_Slot::Strain + 9, 6);
   if (!((model >= 1 && model <= 14) || model == -2)) return true;
   return coefficient_sets(b, Strain_Coefficients(model, harmonics));
@@ -231,7 +235,8 @@ bool scale_lines(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
   const int npr = b.pp.Npr;
-  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  const bool sx = std::abs(b.pp.Irf) == model::irf::Integrated ||
+                  b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   // Shape1 and the three strain places of the scale line.
   auto clear_shape_and_strain_codes = [&] {
@@ -266,7 +271,7 @@ bool scale_lines(Block& b) {
     if (npr < 4) clear_shape_and_strain_codes();
   }
   // Sc7..Sc24 (or the further domain fractions): runs of the scale places.
-  const bool domains_sx = std::abs(pp.Irf) == 4;
+  const bool domains_sx = std::abs(pp.Irf) == model::irf::Integrated;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
   if (nsf > 6 || (nd > 6 && domains_sx))
     if (!run(b, "ffffff", model::lines::Scale_Place(6), 6)) return false;
@@ -277,7 +282,8 @@ bool scale_lines(Block& b) {
     for (std::size_t i = 0; i < 6; ++i) last.places[i] = model::lines::Scale_Place(18 + i);
     if (!line_pair(b, last, "ffffff")) return false;
   }
-  if (std::abs(ph.Jbt) == 2 && p.Uni == 1) pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
+  if (std::abs(ph.Jbt) == model::jbt::Profile_Matching && p.Uni == model::uni::Time_Of_Flight)
+    pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
   return true;
 }
 
@@ -290,7 +296,8 @@ bool width_lines(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
   const int npr = b.pp.Npr;
-  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  const bool sx = std::abs(b.pp.Irf) == model::irf::Integrated ||
+                  b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   if (sx) {
     if (!values_line(b, model::lines::Extinction, "fffffffi", v)) return false;
@@ -303,7 +310,7 @@ bool width_lines(Block& b) {
     float sum = 0.0f;
     for (std::size_t i = 0; i < model::lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
     ph.Size_Model = v[7].i;
-    if (sum < 1.0e-6f && p.Res == 0) {
+    if (sum < 1.0e-6f && p.Res == model::res::None) {
       r.fail(100, {" Zero half-width parameters for phase" + I_Text(b.phase, 2) +
                        " and NO resolution-file provided! ",
                    " Please provide a resolution file (Res/=0) or give appropriate values for "
@@ -312,8 +319,13 @@ bool width_lines(Block& b) {
     }
     if (!codes_line(b, model::lines::Width_CW, "fffffff")) return false;
   }
-  if (std::abs(pp.Irf) != 4 && (npr == 11 || p.Uni == 1))
-    if (!line_pair(b, p.Uni == 1 ? model::lines::Gamma_TOF : model::lines::Right_Widths, "fffff")) return false;
+  if (std::abs(pp.Irf) != model::irf::Integrated &&
+      (npr == 11 || p.Uni == model::uni::Time_Of_Flight))
+    if (!line_pair(b,
+                   p.Uni == model::uni::Time_Of_Flight ? model::lines::Gamma_TOF
+                                                       : model::lines::Right_Widths,
+                   "fffff"))
+      return false;
   return true;
 }
 
@@ -344,7 +356,7 @@ bool cell_line(Block& b) {
     const std::size_t hash = cell_line.find('#');
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);
   }
-  if (std::abs(ph.Jbt) == 3) cell_check(b);
+  if (std::abs(ph.Jbt) == model::jbt::Profile_Matching_Scaled) cell_check(b);
   if (!codes_line(b, model::lines::Cell, "ffffff")) return false;
   return true;
 }
@@ -357,7 +369,8 @@ bool orientation_lines(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
   const int npr = b.pp.Npr;
-  const bool sx = std::abs(b.pp.Irf) == 4 || b.r.m.Cry == 4;
+  const bool sx = std::abs(b.pp.Irf) == model::irf::Integrated ||
+                  b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   if (sx) {
     for (const Phase_Slot s : model::lines::Cell.slots()) pp.slot(s).code = 0.0f;
@@ -367,34 +380,41 @@ bool orientation_lines(Block& b) {
     // orientation of the axial line.
     if (npr == 7) {
       if (!line_pair(b, model::lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
-      if (p.Uni == 1)
+      if (p.Uni == model::uni::Time_Of_Flight)
         for (const Phase_Slot s : model::lines::Orientation_Asymmetry_Axial.slots().subspan(2))
           pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
       // The set-up's messages name the lines of the pulse terms.
-      const model::Place_Line& shape = p.Uni == 1 ? model::lines::Orientation_Shape_TOF : model::lines::Orientation_Asymmetry;
-      const model::Place_Line* counted = p.Uni == 1 ? nullptr : &model::lines::Orientation_Asymmetry_Axial;
+      const model::Place_Line& shape = p.Uni == model::uni::Time_Of_Flight
+                                           ? model::lines::Orientation_Shape_TOF
+                                           : model::lines::Orientation_Asymmetry;
+      const model::Place_Line* counted = p.Uni == model::uni::Time_Of_Flight
+                                             ? nullptr
+                                             : &model::lines::Orientation_Asymmetry_Axial;
       if (!values_line(b, shape, "ffffff", v, counted)) return false;
-      if (p.Uni == 1) pp.Shape_Line = r.line();
+      if (p.Uni == model::uni::Time_Of_Flight) pp.Shape_Line = r.line();
       if (!codes_line(b, shape, "ffffff", counted)) return false;
     }
-    if (p.Uni == 1 && npr == 10) {
+    if (p.Uni == model::uni::Time_Of_Flight && npr == 10) {
       if (!values_line(b, model::lines::Thermal_Shape_TOF, "ffffff", v)) return false;
       pp.Thermal_Shape_Line = r.line();
       if (!codes_line(b, model::lines::Thermal_Shape_TOF, "ffffff")) return false;
     }
     if (pp.Ph_Shift != 0)
       if (!line_pair(b, model::lines::Phase_Shifts, "fff")) return false;
-    if (p.Nor == 1) {
+    if (p.Nor == model::nor::Modified_March) {
       if (pp.slot(model::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(model::Phase_Slot::Pref1).value = 1.0f;
-    } else if (p.Nor == 2 || p.Nor == 3) {
+    } else if (p.Nor == model::nor::March_Dollase_Multiaxial ||
+               p.Nor == model::nor::March_Dollase_Numeric) {
       if (!r.data("ii", v)) return false;
       pp.naxes = v[0].i;
       pp.N_Int_steps = v[1].i;
-      if (pp.N_Int_steps == 0 && p.Nor == 3) pp.N_Int_steps = 20;
+      if (pp.N_Int_steps == 0 && p.Nor == model::nor::March_Dollase_Numeric) pp.N_Int_steps = 20;
       // The azimuthal mean of the multi-axial model averages over these
       // steps: a negative count leaves it nothing to average.
-      if (p.Nor == 3 && r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000)) return false;
+      if (p.Nor == model::nor::March_Dollase_Numeric &&
+          r.out_of("N_Int_steps", pp.N_Int_steps, 1, 1000000))
+        return false;
       if (pp.naxes > 5) {
         r.fail(-2, {"  Maximum 5 preferred orientation directions"});
         return false;
@@ -452,7 +472,7 @@ bool further_parameters(Block& b) {
   Phase_Record& ph = b.ph;
   Phase_Pattern_Record& pp = b.pp;
   Values v;
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
       for (int i = 1; i <= ph.Furth; ++i) {
@@ -482,7 +502,7 @@ void cell_constraints(Block& b) {
   pp.PO_Q = physics::Inverse_D2(c, pp.Pr1, pp.Pr2, pp.Pr3);
   for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})
     (*axis)[3] = physics::Inverse_D2(c, (*axis)[0], (*axis)[1], (*axis)[2]);
-  if (p.Nor == 2 || p.Nor == 3)
+  if (p.Nor == model::nor::March_Dollase_Multiaxial || p.Nor == model::nor::March_Dollase_Numeric)
     for (PO_Axis& a : pp.PO_Axes) a.Hkl_Q[3] = physics::Inverse_D2(c, a.Hkl_Q[0], a.Hkl_Q[1], a.Hkl_Q[2]);
 }
 
@@ -549,7 +569,7 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
     k.Code = {v[0].f, v[1].f, v[2].f};
     ph.Vectors.push_back(k);
   }
-  if (std::abs(ph.Jbt) != 1) return;
+  if (std::abs(ph.Jbt) != model::jbt::Magnetic) return;
   ph.Chiral_Flag = 0;
   const std::string lattice = ph.Spg.Lattice_Letter.empty() ? "P" : ph.Spg.Lattice_Letter;
   for (const Propagation_Vector& k : ph.Vectors)
@@ -579,7 +599,7 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
     }
   }
   for (int n = 1; n <= m.NPATT; ++n)
-    if (m.phase_pattern(phase, n).Irf == 0) m.phase_pattern(phase, n).Irf = -1;
+    if (m.phase_pattern(phase, n).Irf == model::irf::Generate) m.phase_pattern(phase, n).Irf = -1;
 }
 
 }  // namespace engine::control::detail

@@ -8,6 +8,7 @@
 #include "engine/control/reader_internal.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/resolution.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/allocation.h"
 #include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
@@ -147,7 +148,8 @@ bool read_run_flags(Reader& r) {
     Pattern_Record& p = m.pattern(n);
     if (p.Debye_Scherrer_Geometry()) p.Pattern_Kind_Flag = true;
   }
-  if (r.single_form && m.pattern(1).Uni == 10 && m.Cry == 0) m.Cry = 1;
+  if (r.single_form && m.pattern(1).Uni == model::uni::Laue && m.Cry == model::cry::Refinement)
+    m.Cry = 1;
   return true;
 }
 
@@ -156,13 +158,13 @@ void run_mode_and_weights(Reader& r) {
   Run_Context& rc = r.rc;
   PCR_Model& m = r.m;
   if (m.Cry >= 1) m.pattern(1).Int = true;
-  if (m.Cry == 3) Allocate_SimAnneal_Arrays(rc);
+  if (m.Cry == model::cry::Annealing) Allocate_SimAnneal_Arrays(rc);
   // Weighting lines.
   int last_wght = 0;
   for (int n = 1; n <= m.NPATT; ++n)
-    if (m.pattern(n).Iwg == 3) last_wght = n;
+    if (m.pattern(n).Iwg == model::iwg::Weight_File) last_wght = n;
   for (int n = 1; n <= m.NPATT; ++n)
-    if (m.pattern(n).Iwg == 3) read_wght_group(r, n, n == last_wght);
+    if (m.pattern(n).Iwg == model::iwg::Weight_File) read_wght_group(r, n, n == last_wght);
 }
 
 // The data-file names of the multi-pattern form.
@@ -206,7 +208,7 @@ void size_the_run(Reader& r) {
   PCR_Model& m = r.m;
   for (Pattern_Record& p : m.Patterns) p.Scatt_Count = std::abs(p.Nsc);
   orbelin::tables::Build_Settings_Table();
-  if (m.Cry != 0) {
+  if (m.Cry != model::cry::Refinement) {
     m.NPATT = 1;
     m.Dum = 0;
     for (Pattern_Record& p : m.Patterns) p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
@@ -223,7 +225,7 @@ bool read_resolution_file_names(Reader& r) {
   PCR_Model& m = r.m;
   for (int n = 1; n <= m.NPATT; ++n) {
     Pattern_Record& p = m.pattern(n);
-    if (p.Res == 0) continue;
+    if (p.Res == model::res::None) continue;
     std::string line;
     if (!next_name_line(r, line)) {
       r.fail(100, {" Error reading the name of resolution file of pattern " + pattern_no(n)});
@@ -261,7 +263,7 @@ bool check_counts_and_read_resolution(Reader& r) {
                    " Too many excluded regions "});
       return false;
     }
-    if (p.Res != 0) {
+    if (p.Res != model::res::None) {
       Read_Resolution(rc, n);
       if (rc.Engine_Error.flag) return false;
     }
@@ -302,7 +304,7 @@ bool read_output_flags(Reader& r) {
     }
   }
   for (int n = 1; n <= m.NPATT; ++n)
-    if (m.pattern(n).Res != 0 && m.pattern(n).Ioc == 0) m.pattern(n).Ioc = 1;
+    if (m.pattern(n).Res != model::res::None && m.pattern(n).Ioc == 0) m.pattern(n).Ioc = 1;
   if (r.option) {
     bool any4 = false;
     // -4 (the plot and the stop-file poll) is a live plot already.
@@ -315,7 +317,7 @@ bool read_output_flags(Reader& r) {
       p.Ioc = 1;
     }
     m.Mat = m.Sho = 0;
-    if (m.Cry == 4) {
+    if (m.Cry == model::cry::Single_Crystal_Calculation) {
       m.Nph = 1;
       model::Size_Phase_Tables(m, 1);
       int& job = m.pattern(1).Job;
@@ -344,7 +346,7 @@ bool read_instrument_lines(Reader& r) {
   Run_Context& rc = r.rc;
   PCR_Model& m = r.m;
   Values v;
-  if (m.Cry != 0 && m.pattern(1).Uni != 10) {
+  if (m.Cry != model::cry::Refinement && m.pattern(1).Uni != model::uni::Laue) {
     for (Pattern_Record& p : m.Patterns) {
       p.Intensity1 = 1.0f;
       p.Ratio = 0.0f;
@@ -353,19 +355,21 @@ bool read_instrument_lines(Reader& r) {
     for (int n = 1; n <= m.NPATT; ++n) {
       Pattern_Record& p = m.pattern(n);
       if (p.Int) {
-        if (p.Uni == 10) Read_SXtal_Laue_Block(r, n);
+        if (p.Uni == model::uni::Laue) Read_SXtal_Laue_Block(r, n);
         if (!r.ok()) return false;
         continue;
       }
-      if (p.Uni == 1 || p.Uni == 2) {
+      if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
         if (!r.read_line(control_lines::Bkpos_Line, {&m, &p}, v)) return false;
         Read_Vary_Fix_Lines(r, n);
         p.Set_Wavelengths(1.0f, 1.0f, 1.0f);
-        if (p.Uni == 1) {
-          if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
-          if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
+        if (p.Uni == model::uni::Time_Of_Flight) {
+          if (std::abs(p.Job) == model::job::Neutron_Calculation || p.Prf == 1) p.Prf = 3;
+          if (p.Npr != model::npr::TCH_Pseudo_Voigt && p.Npr != model::npr::TOF_Back_To_Back &&
+              p.Npr != model::npr::TOF_Epithermal_Thermal && p.Npr != model::npr::TOF_Moderator)
+            p.Npr = 9;
         }
-      } else if (p.Uni == 10) {
+      } else if (p.Uni == model::uni::Laue) {
         Read_SXtal_Laue_Block(r, n);
         if (!r.ok()) return false;
       } else {
@@ -373,7 +377,7 @@ bool read_instrument_lines(Reader& r) {
         if (!r.read_line(line, {&m, &p}, v)) return false;
         auto value = [&](std::string_view word) { return v[Field_Index(line, word)].f; };
         const Resolution_File_Values& res = rc.Resolution[static_cast<std::size_t>(n - 1)];
-        const bool with_res = p.Res != 0;
+        const bool with_res = p.Res != model::res::None;
         if (!with_res || !res.Gives_Wavelengths) p.Set_Wavelengths(value("Lambda1"), value("Lambda2"), value("Ratio"));
         if (!with_res || !res.Gives_Cthm) p.Cthm = value("Cthm");
         p.AsyLim_Line = r.line();
@@ -382,7 +386,7 @@ bool read_instrument_lines(Reader& r) {
           p.Iabscor = 4;
           p.muR = std::fabs(p.muR);
         } else if (p.muR > 1.0e-4f) {
-          p.Iabscor = p.Ilo == 2 ? 1 : 2;
+          p.Iabscor = p.Ilo == model::ilo::Transmission ? 1 : 2;
         }
         p.Ratio_Negative = p.Ratio < 0.0f;
         p.Ratio = std::fabs(p.Ratio);
@@ -409,13 +413,13 @@ bool read_cycle_lines(Reader& r) {
   auto take_range = [&](const Control_Line& line, Pattern_Record& p) {
     for (std::size_t k = Field_Index(line, "Thmin"); k < line.fields.size(); ++k) {
       const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
-      *target.f = p.Res != 0 ? std::max(v[k].f, *target.f) : v[k].f;
+      *target.f = p.Res != model::res::None ? std::max(v[k].f, *target.f) : v[k].f;
     }
   };
   if (r.single_form) {
     const Control_Line& line = control_lines::Cycle_Line_Single;
     if (!r.read_line(line, {&m}, v)) return false;
-    if (m.pattern(1).Uni != 10) take_range(line, m.pattern(1));
+    if (m.pattern(1).Uni != model::uni::Laue) take_range(line, m.pattern(1));
   } else {
     if (!r.read_line(control_lines::Cycle_Line, {&m}, v)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
@@ -433,7 +437,7 @@ bool read_cycle_lines(Reader& r) {
 bool read_background_points(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
-  if (m.Cry == 0) {
+  if (m.Cry == model::cry::Refinement) {
     for (int n = 1; n <= m.NPATT; ++n) {
       Pattern_Record& p = m.pattern(n);
       if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) / 2.0f;
@@ -489,7 +493,9 @@ bool read_scattering_factors(Reader& r) {
       e.Value2 = v[2].f;
       e.Kind = v[3].i;
       if (e.Kind == 0) {
-        if (std::abs(p.Job) == 1 || std::abs(p.Job) == 3) continue;
+        if (std::abs(p.Job) == model::job::Neutron ||
+            std::abs(p.Job) == model::job::Neutron_Calculation)
+          continue;
         e.Name = detail::Lower(e.Name);
       }
       if (e.Kind == 2) continue;
@@ -560,9 +566,9 @@ void read_tail(Reader& r) {
   }
   if (m.Pattern_To_Plot == 0) m.Pattern_To_Plot = 1;
   if (r.for_edit) return;
-  if (r.single_form && m.Cry == 0) {
+  if (r.single_form && m.Cry == model::cry::Refinement) {
     for (int k = 1; k <= m.Nph; ++k)
-      if (m.phase_pattern(k, 1).Irf == 4) m.pattern(1).Ls2 = 0;
+      if (m.phase_pattern(k, 1).Irf == model::irf::Integrated) m.pattern(1).Ls2 = 0;
   }
   if (m.pattern(m.Pattern_To_Plot).Ls2 == 0) m.pattern(m.Pattern_To_Plot).Ls2 = 4;
 }
@@ -684,7 +690,7 @@ void read_file(Reader& r) {
 void Place_Mode_Amplitudes(PCR_Model& m) {
   for (int k = 1; k <= m.Nph; ++k) {
     Phase_Record& ph = m.phase(k);
-    if (std::abs(ph.Jbt) != 6) continue;
+    if (std::abs(ph.Jbt) != model::jbt::Symmetry_Modes) continue;
     const int home = m.further_home(k);
     ph.Further.assign(ph.Amplitudes.size(), Further_Parameter{});
     for (std::size_t j = 0; j < ph.Amplitudes.size(); ++j) {

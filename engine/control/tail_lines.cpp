@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/control/reader_internal.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
@@ -108,10 +109,10 @@ void Read_Tail_Lines(Reader& r) {
       a.NUMPAR(number) = 1;
     }
   }
-  if (std::abs(m.Cry) == 2) {
+  if (std::abs(m.Cry) == model::cry::Monte_Carlo) {
     m.NPARAM = largest_limit_number(r);
     if (!r.read_line(control_lines::Monte_Carlo_Line, {&m}, v)) return;
-  } else if (m.Cry == 3) {
+  } else if (m.Cry == model::cry::Annealing) {
     m.NPARAM = largest_limit_number(r);
     const Control_Line& annealing = control_lines::Annealing_Line;
     if (!r.read_line(annealing, {&m}, v)) return;
@@ -121,7 +122,7 @@ void Read_Tail_Lines(Reader& r) {
     m.Accept = std::fabs(accept);
     if (!r.read_line(control_lines::Annealing_Cycle_Line, {&m}, v)) return;
     if (!r.read_line(control_lines::Swap_Line, {&m}, v)) return;
-    if (m.Var_Real_Imag != 0 && m.phase(1).Isy == -2) {
+    if (m.Var_Real_Imag != 0 && m.phase(1).Isy == model::isy::Basis_Functions) {
       if (r.out_of("Var-Real/Imag", m.Var_Real_Imag, -12, 12)) return;
       if (!r.data("iiiiiiiiiiii", v)) return;
       m.Real_Imag_Switch.clear();
@@ -133,7 +134,7 @@ void Read_Tail_Lines(Reader& r) {
       Read_SPR_File(r, 1);
       if (!r.ok()) return;
     }
-  } else if (m.Cry == 4) {
+  } else if (m.Cry == model::cry::Single_Crystal_Calculation) {
     if (!r.data("fiiffi", v)) return;
     Pattern_Record& p = m.pattern(1);
     m.SX_Lambda = v[0].f;

@@ -8,6 +8,7 @@
 
 #include "engine/control/label_tests.h"
 #include "engine/control/writer_internal.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -358,7 +359,7 @@ void atom_headings(Writer& w, const Phase_Record& ph) {
       w.line(
           "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line "
           "below:Codes");
-    else if (ph.Isy == -2)
+    else if (ph.Isy == model::isy::Basis_Functions)
       w.line(
           "!       C1       C2        C3        C4        C5        C6      MagPh  / Line "
           "below:Codes");
@@ -368,7 +369,7 @@ void atom_headings(Writer& w, const Phase_Record& ph) {
           "below:Codes");
     w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes");
   } else if (a != 4) {
-    if (jbt == 1 && ph.Isy == -2) {
+    if (jbt == 1 && ph.Isy == model::isy::Basis_Functions) {
       w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3");
       w.line("!     C4     C5     C6      C7      C8      C9      MagPh");
     } else if (jbt == 1) {
@@ -526,7 +527,7 @@ void Write_Atoms(Writer& w, int k, int& ff_table, int& local_frame) {
       }
     }
   }
-  if (std::abs(ph.Jbt) == 6) Write_Symmetry_Modes(w, k);
+  if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) Write_Symmetry_Modes(w, k);
   if (std::abs(ph.Jdi) == 2) {
     w.line("! Multiple Cell Transformation (origin in old cell)");
     w.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/control/writer_internal.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -126,7 +127,7 @@ void single_crystal_block(Writer& w, int n) {
   if (p.Det_Eff == 1) {
     w.line("!");
     w.line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
-    if (p.Job == 0 || p.Job == 2)
+    if (p.Job == model::job::X_Ray || p.Job == model::job::X_Ray_Calculation)
       w.line("! The First coefficient is the synchrotron polarisation: rho ");
     for (int line = 0; line < 2; ++line) {
       std::vector<Out_Value> v;
@@ -142,17 +143,17 @@ void Write_Instrument_Blocks(Writer& w) {
   const PCR_Model& m = w.m;
   // The reader takes no instrument lines at all in a run mode other than 0
   // unless pattern 1 holds single-crystal data.
-  if (m.Cry != 0 && m.pattern(1).Uni != 10) return;
+  if (m.Cry != model::cry::Refinement && m.pattern(1).Uni != model::uni::Laue) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     const Pattern_Record& p = m.pattern(n);
-    if (p.Int && p.Uni != 10) continue;
-    if (m.Cry != 0 || p.Int) {
-      if (p.Uni == 10) single_crystal_block(w, n);
+    if (p.Int && p.Uni != model::uni::Laue) continue;
+    if (m.Cry != model::cry::Refinement || p.Int) {
+      if (p.Uni == model::uni::Laue) single_crystal_block(w, n);
       continue;
     }
-    if (p.Uni == 1 || p.Uni == 2)
+    if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy)
       time_of_flight_block(w, n);
-    else if (p.Uni == 10)
+    else if (p.Uni == model::uni::Laue)
       single_crystal_block(w, n);
     else
       constant_wavelength_block(w, n);
@@ -168,10 +169,11 @@ void Write_Cycle_Lines(Writer& w) {
   if (Compact_Layout(m)) {
     const Pattern_Record& p = m.pattern(1);
     // Every abscissa but the single crystal's reads its range on the cycle line.
-    const Control_Line& line = p.Uni == 10  ? model::lines::Cycle_Line
-                               : p.Uni == 1 ? model::lines::Cycle_Line_Single_TOF
-                               : p.Uni == 2 ? model::lines::Cycle_Line_Single_Energy
-                                            : model::lines::Cycle_Line_Single;
+    const Control_Line& line =
+        p.Uni == model::uni::Laue             ? model::lines::Cycle_Line
+        : p.Uni == model::uni::Time_Of_Flight ? model::lines::Cycle_Line_Single_TOF
+        : p.Uni == model::uni::Energy         ? model::lines::Cycle_Line_Single_Energy
+                                              : model::lines::Cycle_Line_Single;
     w.line(Line_Header(line));
     put(line, &p, "the cycle line");
   } else {
@@ -181,9 +183,9 @@ void Write_Cycle_Lines(Writer& w) {
       const Pattern_Record& p = m.pattern(n);
       if (p.Int) continue;
       // Every other abscissa has a range line to read.
-      const Control_Line& line = p.Uni == 1   ? model::lines::Range_Line_TOF
-                                 : p.Uni == 2 ? model::lines::Range_Line_Energy
-                                              : model::lines::Range_Line;
+      const Control_Line& line = p.Uni == model::uni::Time_Of_Flight ? model::lines::Range_Line_TOF
+                                 : p.Uni == model::uni::Energy ? model::lines::Range_Line_Energy
+                                                               : model::lines::Range_Line;
       w.put("(A,I2)", "", "", {Line_Header(line), n});
       put(line, &p, "the range line" + of_pattern(n));
     }
@@ -299,23 +301,23 @@ void Write_Zero_And_Background(Writer& w) {
                                             : Resolution_File_Values{};
     const std::string what = of_pattern(n);
     w.line("!");
-    if (p.Uni == 1 || p.Uni == 2) {
-      const bool tof = p.Uni == 1;
-      if (tof && p.Res == 5) {
+    if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
+      const bool tof = p.Uni == model::uni::Time_Of_Flight;
+      if (tof && p.Res == model::res::TOF_Analytic) {
         w.line(
             "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
-      } else if (tof && p.Res == 6) {
+      } else if (tof && p.Res == model::res::TOF_Epithermal_Thermal) {
         w.line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-      } else if (!tof && p.Res != 0) {
+      } else if (!tof && p.Res != model::res::None) {
         w.line(
             "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
       }
-      if (tof && p.Res == 6)
+      if (tof && p.Res == model::res::TOF_Epithermal_Thermal)
         w.put("(A,3F14.5)", "", "",
               {"!", calc(p.slot(Pattern_Slot::Zero).value), calc(p.slot(Pattern_Slot::Dtt1).value + res.Dtt1_i), res.TwoThetaBank});
-      else if (tof ? p.Res == 5 : p.Res != 0)
+      else if (tof ? p.Res == model::res::TOF_Analytic : p.Res != model::res::None)
         w.put("(A,4F14.5)", "", "",
               {"!", calc(p.slot(Pattern_Slot::Zero).value), calc(p.slot(Pattern_Slot::Dtt1).value + res.Dtt1_i),
                calc(p.slot(Pattern_Slot::Dtt2).value + res.Dtt2_i), res.TwoThetaBank});
@@ -340,8 +342,9 @@ void Write_Zero_And_Background(Writer& w) {
             {p.slot(Pattern_Slot::Zero).value, w.code(p.slot(Pattern_Slot::Zero)), p.slot(Pattern_Slot::SyCos).value, w.code(p.slot(Pattern_Slot::SyCos)),
              p.slot(Pattern_Slot::SySin).value, w.code(p.slot(Pattern_Slot::SySin)), p.slot(Pattern_Slot::Lambda).value, w.code(p.slot(Pattern_Slot::Lambda)), p.MORE});
     }
-    if ((p.Uni == 1 || p.Uni == 2) && p.Npr == 10) {
-      if (p.Res == 6) {
+    if ((p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) &&
+        p.Npr == model::npr::TOF_Epithermal_Thermal) {
+      if (p.Res == model::res::TOF_Epithermal_Thermal) {
         w.line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
         w.put("(A,5F14.5)", "", "",
               {"!", calc(p.slot(Pattern_Slot::Ztherm).value), calc(p.slot(Pattern_Slot::Dtt1t).value + res.Dtt1t_i),

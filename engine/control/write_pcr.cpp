@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/model/codeword.h"
-#include "orbelin/text/file_replace.h"
 #include "engine/control/writer_internal.h"
+#include "engine/model/codeword.h"
+#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -177,16 +178,17 @@ int Written_Vector_Count(const Phase_Record& ph) {
 bool Written_Aut(const PCR_Model& m) {
   if (!m.Aut) return false;
   for (int k = 1; k <= std::min(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
-    if (m.phase(k).Jbt != 2) continue;
+    if (m.phase(k).Jbt != model::jbt::Profile_Matching) continue;
     for (int n = 1; n <= m.NPATT; ++n)
-      if (m.phase_pattern(k, n).Irf == 0) return false;
+      if (m.phase_pattern(k, n).Irf == model::irf::Generate) return false;
   }
   return true;
 }
 
 int Written_Irf(const PCR_Model& m, int phase, int pattern) {
   const int irf = m.phase_pattern(phase, pattern).Irf;
-  return std::abs(m.phase(phase).Jbt) == 2 && !Compact_Layout(m) ? 2 : irf;
+  return std::abs(m.phase(phase).Jbt) == model::jbt::Profile_Matching && !Compact_Layout(m) ? 2
+                                                                                            : irf;
 }
 
 bool Compact_Layout(const PCR_Model& m) {
@@ -240,7 +242,7 @@ void Write_Header_Blocks(Writer& w) {
     Set_Value(v, line, "Aut", aut);
     w.line(Line_Header(line));
     w.put_line(line, "the run flags", std::move(v));
-    if (p.Iwg == 3) weighting_line(w, 1);
+    if (p.Iwg == model::iwg::Weight_File) weighting_line(w, 1);
   } else {
     std::vector<Out_Value> v{"NPATT  ", m.NPATT};
     for (int n = 1; n <= m.NPATT; ++n) v.emplace_back(m.pattern(n).Flag);
@@ -268,7 +270,7 @@ void Write_Header_Blocks(Writer& w) {
     }
     w.line("!");
     for (int n = 1; n <= m.NPATT; ++n)
-      if (m.pattern(n).Iwg == 3) weighting_line(w, n);
+      if (m.pattern(n).Iwg == model::iwg::Weight_File) weighting_line(w, n);
     w.line("!File names of data(patterns) files");
     const bool advance = rc.Sequential_Mode == 1 && rc.Multi_Pattern;
     for (int n = 1; n <= m.NPATT; ++n) {
@@ -280,7 +282,7 @@ void Write_Header_Blocks(Writer& w) {
   w.line("!");
   for (int n = 1; n <= m.NPATT; ++n) {
     const Pattern_Record& p = m.pattern(n);
-    if (p.Res == 0) continue;
+    if (p.Res == model::res::None) continue;
     w.put("(A,I3)", "the resolution-file heading", "", {"!  Resolution file for Pattern# ", n});
     w.line(Trim_Right(p.Resolution_File));
   }
@@ -354,13 +356,13 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
   detail::Write_Header_Blocks(w);
   detail::Write_Instrument_Blocks(w);
   detail::Write_Cycle_Lines(w);
-  if (m.Cry == 0) detail::Write_Background_Points(w);
+  if (m.Cry == model::cry::Refinement) detail::Write_Background_Points(w);
   detail::Write_Scattering_Factors(w);
   const int refined = detail::Written_Aut(m) || !m.Aut ? m.NPARAM : 0;
   w.line("!");
   w.put("(I8,A)", "the count of refined parameters", "",
         {refined, "    !Number of refined parameters"});
-  if (m.Cry == 0) detail::Write_Zero_And_Background(w);
+  if (m.Cry == model::cry::Refinement) detail::Write_Zero_And_Background(w);
   Write_Phases(w);
   detail::Write_Tail(w);
   if (warnings != nullptr) *warnings = std::move(w.warnings);
@@ -402,7 +404,7 @@ bool Write_Control_File_At_End(Run_Context& rc, float initial_chi2, float final_
   bool profiles = true;
   for (int n = 1; n <= m.NPATT; ++n) {
     const Pattern_Record& p = m.pattern(n);
-    if (p.Flag == 1 && !(std::abs(p.Job) <= 1 || p.Job == 4)) profiles = false;
+    if (p.Flag == 1 && !(std::abs(p.Job) <= 1 || p.Job == model::job::Electron)) profiles = false;
   }
   if (std::abs(m.Cry) < 2 && profiles && m.Pcr != 2 && !(1.2f * initial_chi2 > final_chi2) &&
       rc.Sequential_Mode != 1) {

@@ -8,6 +8,7 @@
 
 #include "engine/control/reader_internal.h"
 #include "engine/control/writer_internal.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -194,7 +195,7 @@ void Write_Space_Group(Writer& w, int k) {
   } else if (ph.Hall_Mark == 1) {
     // The symbol keeps the word HALL that introduced it.
     w.line(Starts_With(orbelin::text::Upper_Case(ph.Symbol), "HALL") ? symbol : "HALL " + symbol);
-  } else if (ph.Isy == 2 && ph.Centring.size() > 1) {
+  } else if (ph.Isy == model::isy::Shubnikov && ph.Centring.size() > 1) {
     w.line(symbol + "     <--Lattice symbol and number of lattice (anti)centring translations ");
     w.line("! List of lattice centring translations or anti-translations");
     for (std::size_t i = 1; i < ph.Centring.size(); ++i) {
@@ -209,15 +210,15 @@ void Write_Space_Group(Writer& w, int k) {
     w.line(symbol + "     <--Space group symbol");
   }
   const bool mag = magnetic(ph.Jbt);
-  if (ph.Isy != 0) {
+  if (ph.Isy != model::isy::Space_Group) {
     // The count line gives the number of operators that follow: for operator
     // lines kept as text, the records read, centred copies included.
     int nsym = static_cast<int>(ph.Operators.size());
-    if (ph.Isy != 1) {
+    if (ph.Isy != model::isy::Operators) {
       int per = 1;
-      if (ph.Isy == 2)
+      if (ph.Isy == model::isy::Shubnikov)
         per = 1;
-      else if (ph.Isy == -2 && mag && ph.Ireps != 0)
+      else if (ph.Isy == model::isy::Basis_Functions && mag && ph.Ireps != 0)
         per = 1 + std::abs(ph.Ireps) * (ph.Ireps < 0 ? 2 : 1);
       else
         per = 1 + (ajbt == 15 ? ph.DepMat : 0) + (mag ? ph.MagMat : 0);
@@ -227,7 +228,7 @@ void Write_Space_Group(Writer& w, int k) {
       w.line("!Nsym Cen Laue DepMat MagMat");
       w.put("(5I4)", "the symmetry count line" + what, "Nsym Cen Laue DepMat MagMat",
             {nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
-    } else if (ph.Isy == -2) {
+    } else if (ph.Isy == model::isy::Basis_Functions) {
       w.line("! Nsym   Cen  Laue Ireps N_Bas");
       w.put("(5I6)", "the symmetry count line" + what, "Nsym Cen Laue Ireps N_Bas",
             {nsym, ph.Cen, ph.Laue, ph.Ireps, ph.N_Bas});
@@ -242,7 +243,7 @@ void Write_Space_Group(Writer& w, int k) {
       w.put("(4I4)", "the symmetry count line" + what, "Nsym Cen Laue MagMat",
             {nsym, ph.Cen, ph.Laue, ph.MagMat});
     }
-    if (ph.Isy == 1) {
+    if (ph.Isy == model::isy::Operators) {
       if (nsym != 0)
         w.line("!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3");
       if (ph.MagMat != 0) w.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/model/control_lines.h"
 #include "engine/control/writer_internal.h"
+#include "engine/model/control_lines.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
@@ -35,7 +36,10 @@ struct Block {
   // The reader sets Strain-Model and Size-Model to 0 before it reads the
   // lines of a block of integrated data, so such a block is written for
   // models 0, whatever another pattern of the phase gave them.
-  bool integrated() const { return std::abs(pp.Irf) == 4 || w.m.Cry == 4; }
+  bool integrated() const {
+    return std::abs(pp.Irf) == model::irf::Integrated ||
+           w.m.Cry == model::cry::Single_Crystal_Calculation;
+  }
   int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 
@@ -250,7 +254,7 @@ void time_of_flight_head(const Block& b) {
           std::string(model::lines::Scale_TOF.fields), scale_values(b, model::lines::Scale_TOF, strain_values));
   b.w.line(
       "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
-  if (b.p.Res != 0) {
+  if (b.p.Res != model::res::None) {
     if (b.res.SigmaGamma_List)
       b.w.line(
           "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is "
@@ -263,7 +267,7 @@ void time_of_flight_head(const Block& b) {
   b.w.put("(7F11.3,I4/7F11.2)", b.what(std::string(model::lines::Sigma_TOF.name)),
           std::string(model::lines::Sigma_TOF.fields), width_values(b, model::lines::Sigma_TOF, lorsiz, sm));
   b.w.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
-  if (b.p.Res != 0) {
+  if (b.p.Res != model::res::None) {
     if (b.res.SigmaGamma_List)
       b.w.line(
           "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is "
@@ -281,11 +285,11 @@ void time_of_flight_head(const Block& b) {
 
 void orientation_and_asymmetry(const Block& b) {
   const int npr = b.pp.Npr;
-  if (b.p.Uni == 1) {
+  if (b.p.Uni == model::uni::Time_Of_Flight) {
     b.w.line(npr == 13
                  ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                  : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
-    if (b.p.Res != 0) {
+    if (b.p.Res != model::res::None) {
       if (b.res.AlphaBeta_List)
         b.w.line(
             "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be "
@@ -299,7 +303,7 @@ void orientation_and_asymmetry(const Block& b) {
     b.group(nullptr, "(6F12.6)", "(6F12.2)", model::lines::Orientation_Shape_TOF);
     if (npr == 10) {
       b.w.line("!     alph0t      beta0t      alph1t      beta1t");
-      if (b.p.Res != 0) {
+      if (b.p.Res != model::res::None) {
         if (b.res.AlphaBeta_List)
           b.w.line(
               "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be "
@@ -362,7 +366,7 @@ void strain_table(const Block& b) {
     return;
   }
   if (!((model >= 1 && model <= 14) || model == -2)) return;
-  coefficient_sets(b, Strain_Coefficients(model, b.ph.Str == 4));
+  coefficient_sets(b, Strain_Coefficients(model, b.ph.Str == model::str::Spherical_Harmonics));
 }
 
 void size_and_strain(const Block& b) {
@@ -415,12 +419,13 @@ void pattern_block(const Block& b) {
   const PCR_Model& m = b.w.m;
   const Phase_Record& ph = b.ph;
   const Phase_Pattern_Record& pp = b.pp;
-  const bool integrated = std::abs(pp.Irf) == 4 || m.Cry == 4;
+  const bool integrated =
+      std::abs(pp.Irf) == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation;
   if (integrated) {
     integrated_block(b);
   } else {
     b.w.put("(A,I3)", "", "", {"!-------> Profile Parameters for Pattern #", b.pattern});
-    if (b.p.Uni == 1)
+    if (b.p.Uni == model::uni::Time_Of_Flight)
       time_of_flight_head(b);
     else
       constant_wavelength_head(b);
@@ -465,7 +470,7 @@ void pattern_block(const Block& b) {
   const int npr = pp.Npr;
   if (npr == 4 || npr > 7) {
     const char* text = "            Shape: Shp1 CShp1 & Shp2 CShp2";
-    if (b.p.Job == -1) {
+    if (b.p.Job == model::job::Neutron_TOF) {
       b.w.line("!Absorption correction parameters");
       text = "            ABS: ABSCOR1  ABSCOR2";
     } else if (npr == 12) {
@@ -503,7 +508,7 @@ void pattern_block(const Block& b) {
     b.w.put("(2F14.5)", b.what(std::string(model::lines::Lorentzian_Strain.name)),
             std::string(model::lines::Lorentzian_Strain.fields), {b.v(Phase_Slot::LorStr), b.c(Phase_Slot::LorStr)});
   }
-  if (ph.Furth > 0 && std::abs(ph.Jbt) == 4) {
+  if (ph.Furth > 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
     b.w.line("! TLS parameters: ");
     for (int i = 1; i <= ph.Furth; ++i) {
       const std::string name = i <= static_cast<int>(ph.Further.size())
@@ -519,8 +524,9 @@ void pattern_block(const Block& b) {
         "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
         "Cod_Shift    "
         "Del_U/sig1      Code     Del_Y/gam2     Code");
-    const char* layout =
-        b.p.Uni == 1 ? "(3I4,I5,2F12.3,4(F12.5,F12.3))" : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
+    const char* layout = b.p.Uni == model::uni::Time_Of_Flight
+                             ? "(3I4,I5,2F12.3,4(F12.5,F12.3))"
+                             : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
     for (int k = 1; k <= std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size())); ++k) {
       const Special_Reflection& r = pp.Special[static_cast<std::size_t>(k - 1)];
       std::vector<Out_Value> v{r.H, r.K, r.L, r.Nvk};

@@ -7,6 +7,7 @@
 
 #include "engine/control/write_pcr.h"
 #include "engine/control/writer_internal.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
@@ -51,10 +52,10 @@ void limits(Writer& w) {
 void run_mode_lines(Writer& w) {
   namespace lines = control_lines;
   const PCR_Model& m = w.m;
-  if (std::abs(m.Cry) == 2) {
+  if (std::abs(m.Cry) == model::cry::Monte_Carlo) {
     w.line(Line_Header(model::lines::Monte_Carlo_Line));
     w.put_line(model::lines::Monte_Carlo_Line, "the Monte Carlo line", Line_Values(model::lines::Monte_Carlo_Line, {&m}));
-  } else if (m.Cry == 3) {
+  } else if (m.Cry == model::cry::Annealing) {
     const Control_Line& annealing = m.Seed_Random != 0 ? model::lines::Annealing_Line : model::lines::Annealing_Line_No_Seed;
     std::vector<Out_Value> values = Line_Values(annealing, {&m});
     if (m.Accept_Negative) Set_Value(values, annealing, "Accept", calc(-m.Accept));
@@ -64,7 +65,8 @@ void run_mode_lines(Writer& w) {
       w.line(Line_Header(*line));
       w.put_line(*line, line->name, Line_Values(*line, {&m}));
     }
-    if (m.Var_Real_Imag != 0 && !m.Phases.empty() && m.phase(1).Isy == -2) {
+    if (m.Var_Real_Imag != 0 && !m.Phases.empty() &&
+        m.phase(1).Isy == model::isy::Basis_Functions) {
       w.line("! Coefficients for Real/Imag switch");
       // The reader takes one line of them (and one without any).
       std::vector<Out_Value> v;
@@ -72,7 +74,7 @@ void run_mode_lines(Writer& w) {
       if (v.empty()) v.emplace_back(0);
       w.put("(12I8)", "the real-imaginary switch", "", v);
     }
-  } else if (m.Cry == 4) {
+  } else if (m.Cry == model::cry::Single_Crystal_Calculation) {
     const Pattern_Record& p = m.pattern(1);
     w.line("! Parameters for Single X-tal calculations");
     w.line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");

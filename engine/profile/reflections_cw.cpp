@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/data/preferred_orientation.h"
+#include "engine/model/flag_codes.h"
 #include "engine/physics/broadening.h"
 #include "engine/physics/widths.h"
 #include "engine/profile/listing.h"
@@ -341,7 +342,9 @@ struct Twin_Share {
 
 Twin_Share twin_share(const CW_Row& t) {
   Twin_Share s;
-  s.active = t.st.twins.active && t.ph.Jbt == 0 && t.pp.Irf != 3 && t.pp.Irf != -4;
+  s.active = t.st.twins.active && t.ph.Jbt == model::jbt::Nuclear &&
+             t.pp.Irf != model::irf::Structure_Factor_List &&
+             t.pp.Irf != model::irf::Integrated_Stored;
   s.phase_kept = t.pat.Fou != 0 || t.rc.Model.Rpa == -1;
   if (s.active) {
     const run::Reflection_Code& c = t.fr.code;
@@ -375,7 +378,7 @@ float structure_factor(const CW_Row& t, const CW_Angles& a) {
     }
   }
   float F2 = 0.0f;
-  if (K == Pair::simple && t.ph.Jbt == 0) {
+  if (K == Pair::simple && t.ph.Jbt == model::jbt::Nuclear) {
     F2 = structure_factors::StrFac_Jbt0_B(t.rc, t.p, t.r, t.phase, t.fr.h, a.s2, t.n > 0);
     w.FF(R, P) = F2;
   } else {
@@ -560,7 +563,8 @@ void shape_entries(const CW_Row& t, const CW_Adder& add, const CW_Angles& a, con
     add(q.slot(model::Phase_Slot::LorStr), Chain_Class::hl, ll2 * I * b.RS * a.tant);
     add(q.slot(model::Phase_Slot::X), Chain_Class::hl, ll2 * I * a.tant);
     add(q.slot(model::Phase_Slot::Y), Chain_Class::hl, ll2 * I / a.cost);
-    if (!simple && (t.ph.Size_Model != 0 || t.ph.Str == 2 || t.ph.Str == 3))
+    if (!simple && (t.ph.Size_Model != 0 || t.ph.Str == model::str::General_Size ||
+                    t.ph.Str == model::str::General_Size_Strain))
       for (int j = 0; j < 9; ++j)
         add(q.slot(model::Phase_Slot::Size + j), Chain_Class::hl,
             ll2 * I * b.dSz[static_cast<std::size_t>(j)] / a.cost);

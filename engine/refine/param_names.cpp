@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/model/control_lines.h"
+#include "engine/model/flag_codes.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
@@ -127,7 +128,8 @@ std::string Phase_Param_Name(const PCR_Model& m, int phase, int slot, int patter
   if (ph == nullptr || pattern < 1 || pattern > static_cast<int>(m.Patterns.size())) return {};
   const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
   const int uni = m.pattern(pattern).Uni;
-  const bool irf4 = pp.Irf == 4, dom = ph->N_Domains != 0, tof = uni == 1, cw = uni == 0;
+  const bool irf4 = pp.Irf == model::irf::Integrated, dom = ph->N_Domains != 0, tof = uni == 1,
+             cw = uni == 0;
   const int npr = pp.Npr;
   const std::string suffix = phase_suffix(phase, pattern);
   auto plain = [&](std::string_view base) { return fit(std::string(base) + suffix, length); };
@@ -341,7 +343,7 @@ std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
     for (int a = first; a < first + ph.Nat && a <= static_cast<int>(m.Atoms.size()); ++a) {
       const int nt = m.atom(a).N_t;
       int count = last_count;
-      if (nt == 0) count = std::abs(ph.Jbt) == 4 ? 15 : 5;
+      if (nt == 0) count = std::abs(ph.Jbt) == model::jbt::Rigid_Body ? 15 : 5;
       if (nt == 1) count = 12;
       if (nt == 2 || nt == 3) count = 18;
       if (nt == 4 || nt == 5) count = 32;

@@ -10,8 +10,9 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/refine/param_names.h"
 #include "engine/model/control_lines.h"
+#include "engine/model/flag_codes.h"
+#include "engine/refine/param_names.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
@@ -301,7 +302,8 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
     label_at = e.base.size();
     if (e.slot != ff) {
       // The RThet place of a Jbt 5 phase is also named Mphas_.
-      if (e.base == "Mphas_" && ph.Jbt == 5) return model::Slot_Number(model::Atom_Column::RThet);
+      if (e.base == "Mphas_" && ph.Jbt == model::jbt::Cone)
+        return model::Slot_Number(model::Atom_Column::RThet);
       return e.slot;
     }
     const std::size_t u = body.find('_', 2);
