@@ -11,6 +11,7 @@
 #include "engine/control/reader_internal.h"
 #include "engine/control/writer_internal.h"
 #include "engine/control/writer_test.h"
+#include "engine/model/flag_codes.h"
 #include "engine/refine/param_names.h"
 
 namespace engine::control {
@@ -40,15 +41,32 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
     const std::string header = Line_Header(*line);
     ASSERT_FALSE(line->fields.empty()) << line->name;
     EXPECT_EQ(header.front(), '!') << line->name;
-    for (const Line_Field& f : line->fields) {
-      EXPECT_TRUE(holds_word(header, f.word)) << f.word << " is not in the header of " << line->name << ": " << header;
-      // The data descriptor of the written field (its blanks, "1X", aside).
-      char written = 0;
-      for (const char c : f.format)
-        if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'X' && written == 0) written = c;
-      EXPECT_EQ(written, std::toupper(static_cast<unsigned char>(f.kind))) << f.word << " of " << line->name;
+    // The data descriptor of a written field (its blanks, "1X", aside).
+    const auto written = [](std::string_view format) {
+      for (const char c : format)
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'X') return c;
+      return '\0';
+    };
+    const std::size_t headed = line->headed < 0 ? line->fields.size() : static_cast<std::size_t>(line->headed);
+    for (std::size_t k = 0; k < line->fields.size(); ++k) {
+      const Line_Field& f = line->fields[k];
+      if (k < headed) {
+        EXPECT_TRUE(holds_word(header, f.word)) << f.word << " is not in the header of " << line->name << ": " << header;
+        if (f.coded() && !line->codes_below) {
+          EXPECT_TRUE(holds_word(header, f.code_word)) << f.code_word << " is not in the header of " << line->name;
+        }
+      }
+      EXPECT_EQ(written(f.format), std::toupper(static_cast<unsigned char>(f.kind))) << f.word << " of " << line->name;
+      // A place is a real with a real code, if written.
+      if (f.place()) {
+        EXPECT_EQ(f.kind, 'f') << f.word << " of " << line->name;
+      }
+      if (f.coded()) {
+        EXPECT_EQ(written(f.code_format), 'F') << "the code of " << f.word << " of " << line->name;
+      }
     }
     EXPECT_LE(line->required, static_cast<int>(line->fields.size())) << line->name;
+    EXPECT_LE(line->headed, static_cast<int>(line->fields.size())) << line->name;
   }
 }
 
@@ -62,18 +80,31 @@ TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
   namespace l = control_lines;
   for (const Control_Line* line :
        {&l::Run_Flags, &l::Pattern_Flags, &l::Output_Flags, &l::Pattern_Output_Flags, &l::Wavelength_Line,
-        &l::Cycle_Line, &l::Range_Line, &l::Phase_Header, &l::Phase_Pattern_Line, &l::Phase_Orientation_Line})
+        &l::Cycle_Line, &l::Range_Line, &l::Phase_Header, &l::Phase_Pattern_Line, &l::Phase_Orientation_Line,
+       &pattern_lines::Zero_Line})
     EXPECT_NE(text.find("\n" + Line_Header(*line)), std::string::npos) << line->name << "\n" << text;
 }
 
-// A distinct value for every field that fits its written field and its range.
+// A distinct value for every field that fits its written field and its range
+// (and a distinct code for every place).
 void fill(const Control_Line& line, const Line_Records& records, const Run_Context& rc) {
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     long long i = static_cast<long long>(k) + 1;
     if (f.range != nullptr) i = std::min(i, f.range(rc.Dims).high);
     Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f);
+    if (const Member_Ref ref = Member_Of(f, records); ref.place != nullptr && f.coded())
+      ref.place->code = 10.0f * static_cast<float>(k + 1) + 1.0f;
   }
+}
+
+// The lines of a text written by the writer.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from = at + 1))
+    out.push_back(text.substr(from, at - from));
+  return out;
 }
 
 // Every line written from its members by the writer and read back by the
@@ -93,9 +124,8 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
     w.put_line(*line, line->name,
                detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp}));
     ASSERT_TRUE(w.warnings.empty()) << line->name << ": " << w.warnings.front();
-    std::string text = w.text;
-    text.pop_back();
-    detail::Reader r(rc, {text}, std::nullopt);
+    const std::string text = w.text;
+    detail::Reader r(rc, text_lines(text), std::nullopt);
     detail::Values v;
     ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
     for (const Line_Field& f : line->fields) {
@@ -108,6 +138,9 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
         EXPECT_FLOAT_EQ(*a.f, *b.f) << where;
       } else if (a.b != nullptr) {
         EXPECT_EQ(*a.b, *b.b) << where;
+      } else if (a.place != nullptr) {
+        EXPECT_FLOAT_EQ(a.place->value, b.place->value) << where;
+        EXPECT_FLOAT_EQ(a.place->code, b.place->code) << "the code of " << where;
       }
     }
   }
@@ -160,6 +193,49 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
       EXPECT_EQ(error, 0) << name;
       EXPECT_EQ(back.kind, 1) << name;
       EXPECT_EQ(back.slot, Slot_Number(e.place)) << name;
+    }
+  }
+}
+
+// The places of the pattern lines are listed by the name the parameter names
+// give them for the line's kind of pattern, which the parameter-name parser
+// reads back to the place.
+TEST(ControlLines, PatternLinesPlacesAreListedByTheirParameterNames) {
+  Reader_Context c;
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  PCR_Model& m = c.rc.Model;
+  namespace l = pattern_lines;
+  std::vector<std::pair<const Control_Line*, int>> kinds = {
+      {&l::Zero_Line, model::uni::Two_Theta},          {&l::Zero_Line_TOF, model::uni::Time_Of_Flight},
+      {&l::Zero_Line_Energy, model::uni::Energy},      {&l::Thermal_Zero_Line, model::uni::Time_Of_Flight},
+      {&l::Microabsorption_Line, model::uni::Two_Theta}, {&l::Background_Transform, model::uni::Two_Theta},
+      {&l::Absorption_Exponential, model::uni::Laue},  {&l::Absorption_Spherical, model::uni::Laue}};
+  for (const Control_Line& line : l::Background_Lines) kinds.emplace_back(&line, model::uni::Two_Theta);
+  for (const std::span<const Control_Line> run : {std::span<const Control_Line>(l::Spectrum_Coefficients),
+                                                  std::span<const Control_Line>(l::Absorption_Chebychev),
+                                                  std::span<const Control_Line>(l::Detector_Efficiency)})
+    for (const Control_Line& line : run) kinds.emplace_back(&line, model::uni::Laue);
+  // Every line of places is among them.
+  for (const Control_Line* line : control_lines::All_Lines()) {
+    const bool places =
+        std::any_of(line->fields.begin(), line->fields.end(), [](const Line_Field& f) { return f.place(); });
+    const bool among = std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == line; });
+    EXPECT_TRUE(among || !places) << line->name;
+  }
+  for (const auto& [line, kind] : kinds) {
+    m.pattern(1).Uni = kind;
+    for (const Line_Field& f : line->fields) {
+      if (!f.place()) continue;
+      ASSERT_TRUE(std::holds_alternative<Pattern_Slot>(f.member)) << f.word << " of " << line->name;
+      const int slot = Slot_Number(std::get<Pattern_Slot>(f.member));
+      const std::string name = refine::Pattern_Param_Name(m, slot, 1);
+      EXPECT_EQ(name, std::string(f.listing) + "_pat1") << f.word << " of " << line->name;
+      int error = 0;
+      const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
+      EXPECT_EQ(error, 0) << name;
+      EXPECT_EQ(back.kind, 1) << name;
+      EXPECT_EQ(back.slot, slot) << name;
     }
   }
 }

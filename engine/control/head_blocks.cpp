@@ -50,15 +50,14 @@ bool next_record_80(Reader& r, std::string& line) {
 
 void Read_SXtal_Laue_Block(Reader& r, int pattern) {
   Pattern_Record& p = r.m.pattern(pattern);
+  namespace lines = model::pattern_lines;
+  const Line_Records records{&r.m, &p};
   Values v;
-  if (!r.data("iiiifff", v)) return;
-  p.SXtal_Sets = v[0].i;
-  p.Inc_Spect = v[1].i;
-  p.Abs_Model = v[2].i;
-  p.Det_Eff = v[3].i;
-  p.Thmin = v[4].f;
-  p.Thmax = v[5].f;
-  p.Delta_SinT_Lamb = v[6].f <= 1.0e-6f ? 0.01f : v[6].f;
+  // The two headings of the line give the same fields.
+  const Control_Line& sets = lines::SXtal_Sets_Line;
+  if (!r.read_line(sets, records, v)) return;
+  const float delta = v[Field_Index(sets, "Delta(SinT/Lamb)")].f;
+  p.Delta_SinT_Lamb = delta <= 1.0e-6f ? 0.01f : delta;
   // The intensity files of this pattern (the list is this file's).
   p.Intensity_Files.clear();
   for (int k = 1; k <= p.SXtal_Sets; ++k) {
@@ -79,14 +78,9 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
   p.Lambda_min = p.Lambda_max = 0.0f;
   // Incident spectrum.
   if (p.Inc_Spect == 1) {
-    if (!r.data("fff", v)) return;
-    p.Lambda_min = v[0].f;
-    p.Lambda_max = v[1].f;
-    p.Lambda_norm = v[2].f;
-    for (int line = 0; line < 10; ++line) {
-      if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Flux + (6 * line + i)).value = v[static_cast<std::size_t>(i)].f;
-    }
+    if (!r.read_line(lines::Spectrum_Range, records, v)) return;
+    for (const Control_Line& line : lines::Spectrum_Coefficients)
+      if (!r.read_line(line, records, v)) return;
   } else if (p.Inc_Spect == 2) {
     std::string rec;
     for (;;) {
@@ -121,26 +115,16 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
   }
   // Absorption.
   if (p.Abs_Model == 1) {
-    if (!r.data("ffff", v)) return;
-    for (int i = 0; i < 4; ++i) p.slot(Pattern_Slot::Laue_Abs + i).value = v[static_cast<std::size_t>(i)].f;
-    if (!r.data("ffff", v)) return;
-    for (int i = 0; i < 4; ++i) p.slot(Pattern_Slot::Laue_Abs + i).code = v[static_cast<std::size_t>(i)].f;
-    for (int line = 0; line < 4; ++line) {
-      if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Abs + (4 + 6 * line + i)).value = v[static_cast<std::size_t>(i)].f;
-    }
+    if (!r.read_line(lines::Absorption_Exponential, records, v)) return;
+    for (const Control_Line& line : lines::Absorption_Chebychev)
+      if (!r.read_line(line, records, v)) return;
   } else if (p.Abs_Model == 2) {
-    if (!r.data("ffffff", v)) return;
-    for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Abs + i).value = v[static_cast<std::size_t>(i)].f;
-    if (!r.data("ffffff", v)) return;
-    for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_Abs + i).code = v[static_cast<std::size_t>(i)].f;
+    if (!r.read_line(lines::Absorption_Spherical, records, v)) return;
   }
   // Detector efficiency.
   if (p.Det_Eff == 1) {
-    for (int line = 0; line < 2; ++line) {
-      if (!r.data("ffffff", v)) return;
-      for (int i = 0; i < 6; ++i) p.slot(Pattern_Slot::Laue_DEff + (6 * line + i)).value = v[static_cast<std::size_t>(i)].f;
-    }
+    for (const Control_Line& line : lines::Detector_Efficiency)
+      if (!r.read_line(line, records, v)) return;
   }
   // Keywords of the VARY and FIX lines.  The absorption sets hold 12
   // coefficients each, so "abs_" n is taken as min(n, 12).

@@ -93,7 +93,7 @@ class Fields {
 };
 
 // The members of the lines of the control-file tables, each once under its
-// listing name.
+// listing name (the places of the lines are listed with the record's places).
 void line_fields(Fields& f, std::span<const Control_Line* const> lines, const Line_Const_Records& records,
                  const std::string& b) {
   std::set<std::string_view> listed;
@@ -157,24 +157,14 @@ void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
     f.entry(idx(b + ".Scatt_Pairs", static_cast<int>(j) + 1) + ".x", p.Scatt_Pairs[j][0]);
     f.entry(idx(b + ".Scatt_Pairs", static_cast<int>(j) + 1) + ".f", p.Scatt_Pairs[j][1]);
   }
-  f.scalar(b + ".SXtal_Sets", p.SXtal_Sets);
-  f.scalar(b + ".Inc_Spect", p.Inc_Spect);
-  f.scalar(b + ".Abs_Model", p.Abs_Model);
-  f.scalar(b + ".Det_Eff", p.Det_Eff);
-  f.scalar(b + ".Delta_SinT_Lamb", p.Delta_SinT_Lamb);
-  f.scalar(b + ".Lambda_min", p.Lambda_min);
-  f.scalar(b + ".Lambda_max", p.Lambda_max);
-  f.scalar(b + ".Lambda_norm", p.Lambda_norm);
   f.list(b + ".Intensity_Files", p.Intensity_Files);
   f.scalar(b + ".Histogram_File", p.Histogram_File);
   for (int s = 1; s <= NGL; ++s) {
     const Param_Slot& place = p.Global[static_cast<std::size_t>(s - 1)];
     if (!(place == Param_Slot{})) f.slot(idx(b + ".slot", s), place);
   }
-  f.scalar(b + ".MORE", p.MORE);
   f.scalar(b + ".Add_Bkg_Count", p.Add_Bkg_Count);
   f.array(b + ".Add_Bkg_Names", p.Add_Bkg_Names);
-  f.scalar(b + ".FWINDOW", p.FWINDOW);
   f.scalar(b + ".Eff_Dtt1", p.Eff_Dtt1);
   f.scalar(b + ".Eff_Dtt2", p.Eff_Dtt2);
   f.scalar(b + ".Eff_Dtt1t", p.Eff_Dtt1t);
@@ -440,7 +430,6 @@ void run_fields(Fields& f, const Run_Context& rc) {
   f.scalar("NPATT", m.NPATT);
   f.scalar("Single_Pattern_Form", m.Single_Pattern_Form);
   f.scalar("Pattern_To_Plot", m.Pattern_To_Plot);
-  f.scalar("NPARAM", m.NPARAM);
   f.scalar("Maximum_Lcode", m.Maximum_Lcode);
   f.scalar("Codewords_Decoded", m.Codewords_Decoded);
   f.scalar("Soft_Constraints_Present", m.Soft_Constraints_Present);

@@ -25,36 +25,25 @@ bool fix_has(const Pattern_Record& p, std::string_view word) {
   return p.Fix_Given && Contains(p.Fix_Line, word);
 }
 
-constexpr Layout zero_line{"the zero-shift line", "Zero Code SyCos Code SySin Code Lambda Code MORE"};
-constexpr Layout thermal_line{"the thermal-constant line", "Zerot Dtt1t Dtt2t x-cross Width"};
-constexpr Layout micro_absorption{"the micro-absorption line", "P0 Cod_P0 Cp Cod_Cp Tau Cod_Tau"};
-constexpr Layout background_6[4] = {{"the background coefficients 1-6", "Bck1 Bck2 Bck3 Bck4 Bck5 Bck6"},
-                                    {"the background coefficients 7-12", "Bck7 Bck8 Bck9 Bck10 Bck11 Bck12"},
-                                    {"the background coefficients 13-18", "Bck13 Bck14 Bck15 Bck16 Bck17 Bck18"},
-                                    {"the background coefficients 19-24", "Bck19 Bck20 Bck21 Bck22 Bck23 Bck24"}};
-constexpr Layout background_4{"the background coefficients", "Bck1 Bck2 Bck3 Bck4"};
-constexpr Layout fourier_window{"the Fourier-filtering window", "Window"};
-constexpr Layout refined_count{"the count of refined parameters", "Number"};
+namespace lines = model::pattern_lines;
 
-// Values line and codes line of `count` coefficients from slot `first`.
-bool values_and_codes(Reader& r, Pattern_Record& p, const char* descriptor, Pattern_Slot first,
-                      int count, const Layout& layout) {
+// A line of the pattern's places read by its table.
+bool place_line(Reader& r, Pattern_Record& p, const Control_Line& line) {
   Values v;
-  if (!r.data(descriptor, v, layout)) return false;
-  for (int i = 0; i < count; ++i) p.slot(first + i).value = v[static_cast<std::size_t>(i)].f;
-  if (!r.data(descriptor, v, layout.codes_line())) return false;
-  for (int i = 0; i < count; ++i) p.slot(first + i).code = v[static_cast<std::size_t>(i)].f;
-  return true;
+  return r.read_line(line, {&r.m, &p}, v);
 }
+
+// The background coefficients 6 k + 1 to 6 k + 6, values and codes.
+bool six_pair(Reader& r, Pattern_Record& p, int k) { return place_line(r, p, lines::Background_Lines[k]); }
 
 // An optional pair of coefficient lines: absent when the next record begins
 // with "!" (the record stays consumed).
-bool optional_pair(Reader& r, Pattern_Record& p, Pattern_Slot first, const Layout& layout) {
+bool optional_pair(Reader& r, Pattern_Record& p, int k) {
   std::string rec;
   if (!r.raw(rec)) return true;
   if (!rec.empty() && rec[0] == '!') return true;
   r.step_back();
-  return values_and_codes(r, p, "ffffff", first, 6, layout);
+  return six_pair(r, p, k);
 }
 
 void read_pattern_lines(Reader& r, int n) {
@@ -62,12 +51,11 @@ void read_pattern_lines(Reader& r, int n) {
   const Resolution_File_Values& res = r.rc.Resolution[static_cast<std::size_t>(n - 1)];
   Values v;
   // Zero shift and instrument line.
-  if (!r.data("ffffffffi", v, zero_line)) return;
-  p.slot(Pattern_Slot::Zero) = {v[0].f, v[1].f, 0};
-  p.slot(Pattern_Slot::SyCos) = {v[2].f, v[3].f, 0};
-  p.slot(Pattern_Slot::SySin) = {v[4].f, v[5].f, 0};
-  p.slot(Pattern_Slot::Lambda) = {v[6].f, v[7].f, 0};
-  p.MORE = v[8].i;
+  if (!place_line(r, p,
+                  p.Uni == model::uni::Time_Of_Flight ? lines::Zero_Line_TOF
+                  : p.Uni == model::uni::Energy       ? lines::Zero_Line_Energy
+                                                      : lines::Zero_Line))
+    return;
   vary_slot(p, Pattern_Slot::Zero, vary_has(p, "zero"));
   vary_slot(p, Pattern_Slot::SyCos, vary_has(p, "sycos") || vary_has(p, "dtt1"));
   vary_slot(p, Pattern_Slot::SySin, vary_has(p, "sysin") || vary_has(p, "dtt2"));
@@ -94,7 +82,7 @@ void read_pattern_lines(Reader& r, int n) {
       p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     }
     if (p.Npr == model::npr::TOF_Epithermal_Thermal) {
-      if (!values_and_codes(r, p, "fffff", Pattern_Slot::Ztherm, 5, thermal_line)) return;
+      if (!place_line(r, p, lines::Thermal_Zero_Line)) return;
       const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
       for (int i = 0; i < 5; ++i) {
         vary_slot(p, Pattern_Slot::Ztherm + i, vary_has(p, words[i]));
@@ -105,9 +93,7 @@ void read_pattern_lines(Reader& r, int n) {
   }
   // Micro-absorption.
   if (p.MORE == 1 || p.MORE == 3) {
-    if (!r.data("ffffff", v, micro_absorption)) return;
-    for (int i = 0; i < 3; ++i)
-      p.slot(Pattern_Slot::P0_mabs + i) = {v[static_cast<std::size_t>(2 * i)].f, v[static_cast<std::size_t>(2 * i + 1)].f, 0};
+    if (!place_line(r, p, lines::Microabsorption_Line)) return;
     const char* words[3] = {"P0", "Cp", "Tau"};
     for (int i = 0; i < 3; ++i) vary_slot(p, Pattern_Slot::P0_mabs + i, vary_has(p, words[i]));
     if (fix_has(p, "Microabs"))
@@ -148,31 +134,27 @@ void read_pattern_lines(Reader& r, int n) {
   bool coefficients = true;
   switch (nba) {
     case 0:
-      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck, 6, background_6[0])) return;
+      if (!six_pair(r, p, 0)) return;
       break;
     case -1:
-      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck, 6, background_6[0])) return;
-      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck + 12, 6, background_6[2])) return;
-      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck + 18, 6, background_6[3])) return;
+      if (!six_pair(r, p, 0) || !six_pair(r, p, 2) || !six_pair(r, p, 3)) return;
       for (int j = 19; j <= 24; ++j)
         if (p.slot(Pattern_Slot::Bck + (j - 1)).value < 1.0e-5f) p.slot(Pattern_Slot::Bck + (j - 1)).value = 1.0f;
       break;
     case -2:
-      if (!r.data("f", v, fourier_window)) return;
-      p.FWINDOW = v[0].f;
+      if (!place_line(r, p, lines::Fourier_Window)) return;
       coefficients = false;
       break;
     case -3:
     case -4:
     case -5:
-      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck, 6, background_6[0])) return;
-      if (!values_and_codes(r, p, "ffffff", Pattern_Slot::Bck + 6, 6, background_6[1])) return;
-      if (nba <= -4 && !optional_pair(r, p, Pattern_Slot::Bck + 12, background_6[2])) return;
-      if (nba == -5 && !optional_pair(r, p, Pattern_Slot::Bck + 18, background_6[3])) return;
+      if (!six_pair(r, p, 0) || !six_pair(r, p, 1)) return;
+      if (nba <= -4 && !optional_pair(r, p, 2)) return;
+      if (nba == -5 && !optional_pair(r, p, 3)) return;
       break;
     case 1:
       for (int j = 0; j < 4; ++j) p.slot(Pattern_Slot::Bck + j) = {1.0f, 0.0f, 0};
-      if (!values_and_codes(r, p, "ffff", Pattern_Slot::Bck, 4, background_4)) return;
+      if (!place_line(r, p, lines::Background_Transform)) return;
       if (p.slot(Pattern_Slot::Bck).value < 1.0e-10f) p.slot(Pattern_Slot::Bck).value = 1.0f;
       coefficients = false;
       break;
@@ -219,8 +201,7 @@ void hint_atom_count(Reader& r, int phase, int first_line, bool atoms) {
 void Read_Pattern_And_Phases(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
-  if (!r.data("i", v, refined_count)) return;
-  m.NPARAM = v[0].i;
+  if (!r.read_line(model::pattern_lines::Refined_Count, {&m}, v)) return;
   if (r.out_of("number of refined parameters", m.NPARAM, 0, r.rc.Dims.MaxPARAM)) {
     if (m.NPARAM > 0) r.add_message(run::Raise_Limit_Text(r.rc, "MaxPARAM", m.NPARAM));
     return;

@@ -232,15 +232,32 @@ bool Reader::data(std::string_view descriptor, Values& v, const Layout& layout, 
 bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
   const std::string words = Line_Words(line);
   const Layout layout{line.name, words, line.required};
-  if (!data(Line_Descriptor(line), v, layout)) return false;
-  for (std::size_t k = 0; k < line.fields.size(); ++k)
-    if (!line.fields[k].by_hand) Store(line.fields[k], records, v[k].i, v[k].f);
+  if (!(line.counted ? data(Line_Descriptor(line), v, layout) : data(Line_Descriptor(line), v))) return false;
+  for (std::size_t k = 0; k < line.fields.size(); ++k) {
+    const Line_Field& f = line.fields[k];
+    const std::size_t at = Value_Index(line, k);
+    if (!f.by_hand) Store(f, records, v[at].i, v[at].f);
+    // The code beside its value.
+    const Member_Ref ref = Member_Of(f, records);
+    if (ref.place != nullptr && f.coded() && !line.codes_below) ref.place->code = v[at + 1].f;
+  }
   for (const Line_Field& f : line.fields) {
     if (f.range == nullptr) continue;
     const Line_Range range = f.range(rc.Dims);
     const Member_Ref ref = Member_Of(f, records);
-    const long long value = ref.i != nullptr ? *ref.i : v[Field_Index(line, f.word)].i;
+    const long long value = ref.i != nullptr ? *ref.i : v[Value_Index(line, Field_Index(line, f.word))].i;
     if (out_of(f.word, value, range.low, range.high)) return false;
+  }
+  if (!line.codes_below) return true;
+  // The codes line, in the order of the places.
+  if (!(line.counted ? data(Codes_Descriptor(line), v, layout.codes_line()) : data(Codes_Descriptor(line), v)))
+    return false;
+  std::size_t at = 0;
+  for (const Line_Field& f : line.fields) {
+    if (!f.coded()) continue;
+    const Member_Ref ref = Member_Of(f, records);
+    if (ref.place != nullptr) ref.place->code = v[at].f;
+    ++at;
   }
   return true;
 }

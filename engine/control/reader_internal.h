@@ -77,7 +77,9 @@ class Reader {
   // The next data line read by its table (engine/model/control_lines.h): the
   // values counted against its fields and stored in their members (those of
   // fields read by hand are left in `v` for the caller), then the ranges of
-  // its fields checked; false with the error set or a value refused.
+  // its fields checked; false with the error set or a value refused.  A
+  // place takes its value and the code beside it, or, on a line with
+  // `codes_below`, its code from the next data line (then left in `v`).
   bool read_line(const Control_Line& line, const Line_Records& records, Values& v);
   // The next data line itself (comments skipped); false at the end of the
   // file with the end-of-file error set.

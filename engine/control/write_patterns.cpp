@@ -49,23 +49,21 @@ void time_of_flight_block(Writer& w, int n) {
   vary_fix_lines(w, p, false);
 }
 
+// A line of a pattern's table (its places with their codes).
+void place_line(Writer& w, const Pattern_Record& p, const Control_Line& line, const std::string& what) {
+  w.put_line(line, what, Line_Values(line, {&w.m, &p}));
+}
+
 void single_crystal_block(Writer& w, int n) {
   const Pattern_Record& p = w.m.pattern(n);
+  namespace lines = model::pattern_lines;
   const std::string what = of_pattern(n);
-  if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
-    w.line("!   Information about Monochromatic multiphasic single crystals");
-    w.line(
-        "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
-        "Delta(SinT/Lamb)");
-  } else {
-    w.line("!   Information about Laue patterns");
-    w.line(
-        "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
-        "Delta(SinT/Lamb)");
-  }
-  w.put("(4I10,3F17.5)", "the data-set line" + what,
-        "Sets Inc_Spect. Abs_Model Det_Eff SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)",
-        {p.SXtal_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_SinT_Lamb});
+  const bool monochromatic = p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0;
+  w.line(monochromatic ? "!   Information about Monochromatic multiphasic single crystals"
+                       : "!   Information about Laue patterns");
+  const Control_Line& sets = monochromatic ? lines::SXtal_Sets_Line : lines::Laue_Sets_Line;
+  w.line(Line_Header(sets));
+  place_line(w, p, sets, "the data-set line" + what);
   w.line("!   List of Intensity files:");
   for (const std::string& name : p.Intensity_Files) w.line("     " + std::string(Trim_Right(name)));
   vary_fix_lines(w, p, true);
@@ -73,15 +71,10 @@ void single_crystal_block(Writer& w, int n) {
     w.line("!");
     w.line("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
     w.line("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
-    w.line("!   Lambda_min     Lambda_max    Lambda_norm");
-    w.put("(3F15.5)", "the spectrum range" + what, "Lambda_min Lambda_max Lambda_norm",
-          {p.Lambda_min, p.Lambda_max, p.Lambda_norm});
+    w.line(Line_Header(lines::Spectrum_Range));
+    place_line(w, p, lines::Spectrum_Range, "the spectrum range" + what);
     w.line("!");
-    for (int line = 0; line < 10; ++line) {
-      std::vector<Out_Value> v;
-      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(Pattern_Slot::Laue_Flux + (6 * line + i)).value);
-      w.put("(6F12.5)", "the spectrum coefficients" + what, "", v);
-    }
+    for (const Control_Line& line : lines::Spectrum_Coefficients) place_line(w, p, line, std::string(line.name) + what);
   } else if (p.Inc_Spect == 2) {
     w.line("! The incident spectrum is fixed and stored in the file below");
     w.line("W_HISTOGRAM  " + std::string(Trim_Right(p.Histogram_File)));
@@ -98,42 +91,27 @@ void single_crystal_block(Writer& w, int n) {
   if (p.Abs_Model == 1) {
     w.line("!");
     w.line("! Coefficients for modelling the absorption correction");
-    w.line("! A, B, C, D coefficients (exponential) and codes");
-    w.put("(4F12.5)", "the absorption coefficients" + what, "A B C D",
-          {p.value(Pattern_Slot::Laue_Abs), p.value(Pattern_Slot::Laue_Abs + 1), p.value(Pattern_Slot::Laue_Abs + 2), p.value(Pattern_Slot::Laue_Abs + 3)});
-    w.put("(4F12.2)", "the absorption codes" + what, "",
-          {w.code(p.slot(Pattern_Slot::Laue_Abs)), w.code(p.slot(Pattern_Slot::Laue_Abs + 1)), w.code(p.slot(Pattern_Slot::Laue_Abs + 2)),
-           w.code(p.slot(Pattern_Slot::Laue_Abs + 3))});
+    w.line(Line_Header(lines::Absorption_Exponential));
+    place_line(w, p, lines::Absorption_Exponential, "the absorption coefficients" + what);
     w.line("! Absorption Chebychev coefficients for horizontal variable ");
     w.line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     for (int line = 0; line < 4; ++line) {
       if (line == 2) w.line("! Absorption Chebychev coefficients for vertical variable ");
-      std::vector<Out_Value> v;
-      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(Pattern_Slot::Laue_Abs + (4 + 6 * line + i)).value);
-      w.put("(6F12.5)", "the absorption Chebychev coefficients" + what, "", v);
+      const Control_Line& values = lines::Absorption_Chebychev[line];
+      place_line(w, p, values, std::string(values.name) + what);
     }
     w.line("!");
   } else if (p.Abs_Model == 2) {
     w.line("!");
-    w.line("! Absorption Coefficients for pseudo-spherical correction ");
-    std::vector<Out_Value> v, c;
-    for (int i = 0; i < 6; ++i) {
-      v.emplace_back(p.slot(Pattern_Slot::Laue_Abs + i).value);
-      c.push_back(w.code(p.slot(Pattern_Slot::Laue_Abs + i)));
-    }
-    w.put("(6F12.5)", "the absorption coefficients" + what, "", v);
-    w.put("(6F12.2)", "the absorption codes" + what, "", c);
+    w.line(Line_Header(lines::Absorption_Spherical));
+    place_line(w, p, lines::Absorption_Spherical, "the absorption coefficients" + what);
   }
   if (p.Det_Eff == 1) {
     w.line("!");
     w.line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
     if (p.Job == model::job::X_Ray || p.Job == model::job::X_Ray_Calculation)
       w.line("! The First coefficient is the synchrotron polarisation: rho ");
-    for (int line = 0; line < 2; ++line) {
-      std::vector<Out_Value> v;
-      for (int i = 0; i < 6; ++i) v.emplace_back(p.slot(Pattern_Slot::Laue_DEff + (6 * line + i)).value);
-      w.put("(6F12.5)", "the detector-efficiency coefficients" + what, "", v);
-    }
+    for (const Control_Line& line : lines::Detector_Efficiency) place_line(w, p, line, std::string(line.name) + what);
   }
 }
 
@@ -276,11 +254,9 @@ const char* background_text(int nba) {
   }
 }
 
-void six_pair(Writer& w, const Pattern_Record& p, Pattern_Slot first, const std::string& what) {
-  std::vector<Out_Value> v;
-  for (int k = 0; k < 6; ++k) v.emplace_back(p.slot(first + k).value);
-  for (int k = 0; k < 6; ++k) v.push_back(w.code(p.slot(first + k)));
-  w.put("(6F12.3/6F12.2)", what, "", v);
+// The background coefficients 6 k + 1 to 6 k + 6.
+void six_pair(Writer& w, const Pattern_Record& p, int k, const std::string& what) {
+  place_line(w, p, model::pattern_lines::Background_Lines[k], what);
 }
 
 // The bank angle as the zero-point line gives it: degrees, or 2 sin(theta)
@@ -322,25 +298,15 @@ void Write_Zero_And_Background(Writer& w) {
               {"!", calc(p.slot(Pattern_Slot::Zero).value), calc(p.slot(Pattern_Slot::Dtt1).value + res.Dtt1_i),
                calc(p.slot(Pattern_Slot::Dtt2).value + res.Dtt2_i), res.TwoThetaBank});
       // The bank angle is followed by its code, as the pattern reader takes it.
-      w.put("(A,A,I2)", "", "",
-            {tof ? "!    Zero    Code      Dtt1    Code" : "!    Zero    Code      StE1    Code",
-             tof ? "      Dtt2    Code   2ThetaBank  -> Patt#"
-                 : "      StE2    Code    2ThetaBank  -> Patt#",
-             n});
-      w.put(tof ? "(3(F10.3,f8.2),f10.3,F8.2,i4)" : "(3(F10.5,f8.2),f10.3,F8.2,i4)",
-            "the zero-point line" + what,
-            tof ? "Zero code Dtt1 code Dtt2 code 2ThetaBank code MORE"
-                : "Zero code StE1 code StE2 code 2ThetaBank code MORE",
-            {p.slot(Pattern_Slot::Zero).value, w.code(p.slot(Pattern_Slot::Zero)), p.slot(Pattern_Slot::Dtt1).value, w.code(p.slot(Pattern_Slot::Dtt1)),
-             p.slot(Pattern_Slot::Dtt2).value, w.code(p.slot(Pattern_Slot::Dtt2)), bank_value(p), w.code(p.slot(Pattern_Slot::TOF_2Theta)), p.MORE});
+      const Control_Line& line = tof ? model::pattern_lines::Zero_Line_TOF : model::pattern_lines::Zero_Line_Energy;
+      std::vector<Out_Value> v = Line_Values(line, {&m, &p});
+      Set_Value(v, line, "2ThetaBank", bank_value(p));
+      w.put("(A,I2)", "", "", {Line_Header(line), n});
+      w.put_line(line, "the zero-point line" + what, std::move(v));
     } else {
-      w.put("(A,A,I2)", "", "",
-            {"!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#",
-             n});
-      w.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", "the zero-point line" + what,
-            "Zero code SyCos code SySin code Lambda code MORE",
-            {p.slot(Pattern_Slot::Zero).value, w.code(p.slot(Pattern_Slot::Zero)), p.slot(Pattern_Slot::SyCos).value, w.code(p.slot(Pattern_Slot::SyCos)),
-             p.slot(Pattern_Slot::SySin).value, w.code(p.slot(Pattern_Slot::SySin)), p.slot(Pattern_Slot::Lambda).value, w.code(p.slot(Pattern_Slot::Lambda)), p.MORE});
+      const Control_Line& line = model::pattern_lines::Zero_Line;
+      w.put("(A,I2)", "", "", {Line_Header(line), n});
+      place_line(w, p, line, "the zero-point line" + what);
     }
     if ((p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) &&
         p.Npr == model::npr::TOF_Epithermal_Thermal) {
@@ -350,20 +316,16 @@ void Write_Zero_And_Background(Writer& w) {
               {"!", calc(p.slot(Pattern_Slot::Ztherm).value), calc(p.slot(Pattern_Slot::Dtt1t).value + res.Dtt1t_i),
                calc(p.slot(Pattern_Slot::Dtt2t).value + res.Dtt2t_i), calc(p.slot(Pattern_Slot::Xcross).value), calc(p.slot(Pattern_Slot::Wcross).value)});
       }
-      w.line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-      std::vector<Out_Value> v;
-      for (int k = 0; k < 5; ++k) v.emplace_back(p.slot(Pattern_Slot::Ztherm + k).value);
-      for (int k = 0; k < 5; ++k) v.push_back(w.code(p.slot(Pattern_Slot::Ztherm + k)));
-      w.put("(5F14.4/5F14.2)", "the thermal-neutron zero line" + what,
-            "Zerot Dtt1t Dtt2t x-cross Width", v);
+      const Control_Line& line = model::pattern_lines::Thermal_Zero_Line;
+      w.line(Line_Header(line));
+      place_line(w, p, line, "the thermal-neutron zero line" + what);
     }
     if (p.MORE == 1 || p.MORE == 3) {
       w.line("!");
       w.put("(A,I3)", "", "", {"! Microabsorption coefficients for Pattern#", n});
-      w.line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-      w.put("(3(F8.4,F8.2))", "the microabsorption line" + what, "P0 Cod_P0 Cp Cod_Cp Tau Cod_Tau",
-            {p.slot(Pattern_Slot::P0_mabs).value, w.code(p.slot(Pattern_Slot::P0_mabs)), p.slot(Pattern_Slot::Cp_mabs).value, w.code(p.slot(Pattern_Slot::Cp_mabs)),
-             p.slot(Pattern_Slot::Tau_mabs).value, w.code(p.slot(Pattern_Slot::Tau_mabs))});
+      const Control_Line& line = model::pattern_lines::Microabsorption_Line;
+      w.line(Line_Header(line));
+      place_line(w, p, line, "the microabsorption line" + what);
     }
     if (p.MORE == 2 || p.MORE == 3) {
       w.line("!");
@@ -393,8 +355,9 @@ void Write_Zero_And_Background(Writer& w) {
     const int nba = Written_Nba(p);
     if (nba == -2) {
       w.line("!");
-      w.put("(F10.2,A,I3)", "the Fourier-filter window" + what, "FWINDOW",
-            {p.FWINDOW, "    Window for Fourier filtering for Pattern#", n});
+      const Control_Line& line = model::pattern_lines::Fourier_Window;
+      w.put_line(line, "the Fourier-filter window" + what, Line_Values(line, {&m, &p}), "A,I3",
+                 {"    Window for Fourier filtering for Pattern#", n});
     }
     const std::string coefficients = "the background coefficients" + what;
     switch (nba) {
@@ -404,12 +367,12 @@ void Write_Zero_And_Background(Writer& w) {
         w.put("(A,I3,A)", "", "",
               {"!   Background coefficients/codes  for Pattern#", n,
                std::string(Trim_Right(background_text(nba)))});
-        six_pair(w, p, Pattern_Slot::Bck, coefficients);
-        if (nba == -3) six_pair(w, p, Pattern_Slot::Bck + 6, coefficients);
+        six_pair(w, p, 0, coefficients);
+        if (nba == -3) six_pair(w, p, 1, coefficients);
         if (nba == -1) {
           w.put("(A,I3)", "", "", {"!  Additional background coefficients/codes for Pattern#", n});
-          six_pair(w, p, Pattern_Slot::Bck + 12, coefficients);
-          six_pair(w, p, Pattern_Slot::Bck + 18, coefficients);
+          six_pair(w, p, 2, coefficients);
+          six_pair(w, p, 3, coefficients);
         }
         break;
       case -4:
@@ -418,17 +381,14 @@ void Write_Zero_And_Background(Writer& w) {
         w.put("(A,I3,A)", "", "",
               {"!   Background coefficients/codes  for Pattern#", n,
                std::string(Trim_Right(background_text(nba)))});
-        six_pair(w, p, Pattern_Slot::Bck, coefficients);
-        six_pair(w, p, Pattern_Slot::Bck + 6, coefficients);
-        six_pair(w, p, Pattern_Slot::Bck + 12, coefficients);
-        if (nba == -5) six_pair(w, p, Pattern_Slot::Bck + 18, coefficients);
+        six_pair(w, p, 0, coefficients);
+        six_pair(w, p, 1, coefficients);
+        six_pair(w, p, 2, coefficients);
+        if (nba == -5) six_pair(w, p, 3, coefficients);
         break;
       case 1: {
         w.put("(A,I3)", "", "", {"!   Background Tranf_coefficients/codes for Pattern#", n});
-        std::vector<Out_Value> v;
-        for (int j = 1; j <= 4; ++j) v.emplace_back(p.background(j).value);
-        for (int j = 1; j <= 4; ++j) v.push_back(w.code(p.background(j)));
-        w.put("(4F14.5/4F14.5)", "the background transformation" + what, "", v);
+        place_line(w, p, model::pattern_lines::Background_Transform, "the background transformation" + what);
         break;
       }
       default:

@@ -125,30 +125,43 @@ void Writer::put_line(const Control_Line& line, std::string_view what, std::vect
   put(Line_Format(line, trailer), what, Line_Words(line), values);
 }
 
+namespace {
+
+// The codeword written for a place: as held, or encoded from its number and
+// multiplier while the model is decoded.
+Out_Value written_code(const PCR_Model* m, const Param_Slot& s) {
+  if (m == nullptr || !m->Codewords_Decoded) return Out_Value(s.code);
+  return calc(model::Encode_Codeword(s.number, s.code, m->Aut));
+}
+
+}  // namespace
+
 std::vector<Out_Value> Line_Values(const Control_Line& line, const Line_Const_Records& records) {
-  std::vector<Out_Value> out;
+  std::vector<Out_Value> out, codes;
   out.reserve(line.fields.size());
   for (const Line_Field& f : line.fields) {
     const Member_Const_Ref ref = Member_Of(f, records);
-    if (ref.f != nullptr)
+    if (ref.place != nullptr) {
+      out.emplace_back(ref.place->value);
+      if (f.coded()) (line.codes_below ? codes : out).push_back(written_code(records.model, *ref.place));
+    } else if (ref.f != nullptr) {
       out.emplace_back(*ref.f);
-    else if (ref.i != nullptr)
+    } else if (ref.i != nullptr) {
       out.emplace_back(*ref.i);
-    else
+    } else {
       out.emplace_back(ref.b != nullptr && *ref.b ? 1 : 0);
+    }
   }
+  out.insert(out.end(), codes.begin(), codes.end());
   return out;
 }
 
 void Set_Value(std::vector<Out_Value>& values, const Control_Line& line, std::string_view word,
                Out_Value value) {
-  values.at(Field_Index(line, word)) = std::move(value);
+  values.at(Value_Index(line, Field_Index(line, word))) = std::move(value);
 }
 
-Out_Value Writer::code(const Param_Slot& s) const {
-  if (!m.Codewords_Decoded) return Out_Value(s.code);
-  return calc(model::Encode_Codeword(s.number, s.code, m.Aut));
-}
+Out_Value Writer::code(const Param_Slot& s) const { return written_code(&m, s); }
 
 Out_Value Writer::code(float multiplier, int number) const {
   return calc(m.Codewords_Decoded ? model::Encode_Codeword(number, multiplier, m.Aut) : multiplier);
@@ -360,8 +373,10 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
   detail::Write_Scattering_Factors(w);
   const int refined = detail::Written_Aut(m) || !m.Aut ? m.NPARAM : 0;
   w.line("!");
-  w.put("(I8,A)", "the count of refined parameters", "",
-        {refined, "    !Number of refined parameters"});
+  const Control_Line& count = model::pattern_lines::Refined_Count;
+  std::vector<Out_Value> v = detail::Line_Values(count, {&m});
+  detail::Set_Value(v, count, "Number", refined);
+  w.put_line(count, count.name, std::move(v), "A", {"    !Number of refined parameters"});
   if (m.Cry == model::cry::Refinement) detail::Write_Zero_And_Background(w);
   Write_Phases(w);
   detail::Write_Tail(w);

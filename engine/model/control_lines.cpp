@@ -8,11 +8,19 @@
 
 namespace engine::model {
 
+namespace {
+
+// A place whose code follows its value on the same line.
+bool code_beside(const Control_Line& line, const Line_Field& f) { return f.coded() && !line.codes_below; }
+
+}  // namespace
+
 std::string Line_Words(const Control_Line& line) {
   std::string out;
   for (const Line_Field& f : line.fields) {
     if (!out.empty()) out += ' ';
     out += f.word;
+    if (code_beside(line, f)) (out += ' ') += f.code_word;
   }
   return out;
 }
@@ -20,7 +28,17 @@ std::string Line_Words(const Control_Line& line) {
 std::string Line_Descriptor(const Control_Line& line) {
   if (!line.descriptor.empty()) return std::string(line.descriptor);
   std::string out;
-  for (const Line_Field& f : line.fields) out += f.kind;
+  for (const Line_Field& f : line.fields) {
+    out += f.kind;
+    if (code_beside(line, f)) out += 'f';
+  }
+  return out;
+}
+
+std::string Codes_Descriptor(const Control_Line& line) {
+  std::string out;
+  for (const Line_Field& f : line.fields)
+    if (f.coded()) out += 'f';
   return out;
 }
 
@@ -29,6 +47,16 @@ std::string Line_Format(const Control_Line& line, std::string_view trailer) {
   for (const Line_Field& f : line.fields) {
     if (out.size() > 1) out += ',';
     out += f.format;
+    if (code_beside(line, f)) (out += ',') += f.code_format;
+  }
+  if (line.codes_below) {
+    char separator = '/';
+    for (const Line_Field& f : line.fields)
+      if (f.coded()) {
+        out += separator;
+        out += f.code_format;
+        separator = ',';
+      }
   }
   if (!trailer.empty()) {
     out += ',';
@@ -46,6 +74,12 @@ std::size_t Field_Index(const Control_Line& line, std::string_view word) {
   std::size_t k = 0;
   while (k < line.fields.size() && line.fields[k].word != word) ++k;
   return k;
+}
+
+std::size_t Value_Index(const Control_Line& line, std::size_t field) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < field && k < line.fields.size(); ++k) at += code_beside(line, line.fields[k]) ? 2 : 1;
+  return at;
 }
 
 namespace {
@@ -75,7 +109,11 @@ Ref member_of(const Line_Field& field, const Records& r) {
   std::visit(
       [&](auto pointer) {
         using Pointer = decltype(pointer);
-        if constexpr (!std::is_same_v<Pointer, std::monostate>) {
+        if constexpr (std::is_same_v<Pointer, Pattern_Slot>) {
+          if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer);
+        } else if constexpr (std::is_same_v<Pointer, Phase_Slot>) {
+          if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer);
+        } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
           auto* owner = owner_in<typename member_type<Pointer>::owner>(r);
           if (owner == nullptr) return;
           auto& value = owner->*pointer;
@@ -107,6 +145,7 @@ void Store(const Line_Field& field, const Line_Records& records, int i, float f)
   if (ref.i != nullptr) *ref.i = i;
   if (ref.f != nullptr) *ref.f = f;
   if (ref.b != nullptr) *ref.b = field.nonzero_true ? i != 0 : i == 1;
+  if (ref.place != nullptr) ref.place->value = f;
 }
 
 
@@ -629,12 +668,29 @@ const Control_Line* const all_lines[] = {
     &Phase_Header,         &Phase_Header_Moments, &Phase_More,
     &Phase_Pattern_Line,   &Phase_Orientation_Line, &Monte_Carlo_Line,
     &Annealing_Line,       &Annealing_Line_No_Seed, &Annealing_Cycle_Line,
-    &Swap_Line};
+    &Swap_Line,
+    // The pattern blocks' lines.
+    &pattern_lines::Refined_Count, &pattern_lines::Zero_Line, &pattern_lines::Zero_Line_TOF,
+    &pattern_lines::Zero_Line_Energy, &pattern_lines::Thermal_Zero_Line, &pattern_lines::Microabsorption_Line,
+    &pattern_lines::Fourier_Window, &pattern_lines::Background_Lines[0], &pattern_lines::Background_Lines[1],
+    &pattern_lines::Background_Lines[2], &pattern_lines::Background_Lines[3],
+    &pattern_lines::Background_Transform, &pattern_lines::SXtal_Sets_Line, &pattern_lines::Laue_Sets_Line,
+    &pattern_lines::Spectrum_Range, &pattern_lines::Absorption_Exponential, &pattern_lines::Absorption_Spherical,
+    &pattern_lines::Spectrum_Coefficients[0], &pattern_lines::Spectrum_Coefficients[1],
+    &pattern_lines::Spectrum_Coefficients[2], &pattern_lines::Spectrum_Coefficients[3],
+    &pattern_lines::Spectrum_Coefficients[4], &pattern_lines::Spectrum_Coefficients[5],
+    &pattern_lines::Spectrum_Coefficients[6], &pattern_lines::Spectrum_Coefficients[7],
+    &pattern_lines::Spectrum_Coefficients[8], &pattern_lines::Spectrum_Coefficients[9],
+    &pattern_lines::Absorption_Chebychev[0], &pattern_lines::Absorption_Chebychev[1],
+    &pattern_lines::Absorption_Chebychev[2], &pattern_lines::Absorption_Chebychev[3],
+    &pattern_lines::Detector_Efficiency[0], &pattern_lines::Detector_Efficiency[1]};
 const Control_Line* const model_listing[] = {&Run_Flags,      &Output_Flags,         &Cycle_Line,
                                              &Monte_Carlo_Line, &Annealing_Line, &Annealing_Cycle_Line,
-                                             &Swap_Line};
+                                             &Swap_Line, &pattern_lines::Refined_Count};
 const Control_Line* const pattern_listing[] = {&Pattern_Flags, &Pattern_Output_Flags, &Wavelength_Line,
-                                               &Bkpos_Line, &Range_Line};
+                                               &Bkpos_Line, &Range_Line, &pattern_lines::Zero_Line,
+                                               &pattern_lines::Fourier_Window, &pattern_lines::SXtal_Sets_Line,
+                                               &pattern_lines::Spectrum_Range};
 const Control_Line* const phase_listing[] = {&Phase_Header, &Phase_Header_Moments, &Phase_More};
 const Control_Line* const phase_pattern_listing[] = {&Phase_Pattern_Line, &Phase_Orientation_Line};
 
@@ -647,5 +703,230 @@ std::span<const Control_Line* const> Phase_Listing() { return phase_listing; }
 std::span<const Control_Line* const> Phase_Pattern_Listing() { return phase_pattern_listing; }
 
 }  // namespace control_lines
+
+namespace pattern_lines {
+
+namespace {
+
+using namespace control_lines;
+using P = Pattern_Record;
+using G = Pattern_Slot;
+
+// A pattern place: its value and code written by their descriptors, listed
+// by the parameter name of a pattern of constant wavelength or of time of
+// flight and energy.
+constexpr Line_Field place(std::string_view word, G slot, std::string_view format, std::string_view code_format,
+                           bool tof_energy = false, std::string_view code_word = "Code") {
+  Line_Field f{word, 'f', format, slot};
+  f.code_format = code_format;
+  f.code_word = code_word;
+  f.listing = Pattern_Place_Listing(slot, tof_energy);
+  return f;
+}
+
+constexpr Line_Field more{I("MORE", &P::MORE)};
+constexpr Line_Field zero_line[] = {place("Zero", G::Zero, "F9.5", "F7.1"), place("SyCos", G::SyCos, "F9.5", "F7.1"),
+                                    place("SySin", G::SySin, "F9.5", "F7.1"),
+                                    place("Lambda", G::Lambda, "F9.6", "F8.2"), more};
+// The bank angle is the line code's: it is written as the reader takes it
+// (degrees, or 2 sin(theta) below 2), and read into the place then turned.
+constexpr Line_Field zero_line_tof[] = {
+    place("Zero", G::Zero, "F10.3", "F8.2", true), place("Dtt1", G::Dtt1, "F10.3", "F8.2", true),
+    place("Dtt2", G::Dtt2, "F10.3", "F8.2", true), place("2ThetaBank", G::TOF_2Theta, "F10.3", "F8.2", true), more};
+constexpr Line_Field zero_line_energy[] = {
+    place("Zero", G::Zero, "F10.5", "F8.2", true), place("StE1", G::Dtt1, "F10.5", "F8.2", true),
+    place("StE2", G::Dtt2, "F10.5", "F8.2", true), place("2ThetaBank", G::TOF_2Theta, "F10.3", "F8.2", true), more};
+constexpr Line_Field thermal_zero_line[] = {
+    place("Zerot", G::Ztherm, "F14.4", "F14.2", true), place("Dtt1t", G::Dtt1t, "F14.4", "F14.2", true),
+    place("Dtt2t", G::Dtt2t, "F14.4", "F14.2", true), place("x-cross", G::Xcross, "F14.4", "F14.2", true),
+    place("Width", G::Wcross, "F14.4", "F14.2", true)};
+constexpr Line_Field microabsorption_line[] = {place("P0", G::P0_mabs, "F8.4", "F8.2", false, "Cod_P0"),
+                                               place("Cp", G::Cp_mabs, "F8.4", "F8.2", false, "Cod_Cp"),
+                                               place("Tau", G::Tau_mabs, "F8.4", "F8.2", false, "Cod_Tau")};
+constexpr Line_Field fourier_window[] = {listed(F("Window", &P::FWINDOW, "F10.2"), "FWINDOW")};
+constexpr Line_Field refined_count[] = {listed(I("Number", &PCR_Model::NPARAM, "I8"), "NPARAM")};
+
+// Numbered words ("Bck1", "Laue_flux_12"), held for the fields' views.
+struct Numbered_Word {
+  char text[16]{};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return {text, size}; }
+};
+template <std::size_t N>
+constexpr std::array<Numbered_Word, N> numbered(std::string_view prefix, int first) {
+  std::array<Numbered_Word, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    Numbered_Word& w = out[i];
+    for (const char c : prefix) w.text[w.size++] = c;
+    char digits[8]{};
+    std::size_t n = 0;
+    for (int k = first + static_cast<int>(i); n == 0 || k > 0; k /= 10) digits[n++] = static_cast<char>('0' + k % 10);
+    while (n > 0) w.text[w.size++] = digits[--n];
+  }
+  return out;
+}
+
+// Places in a run from `first`, the field k + i named words[k + i] and
+// listed as names[k + i]; a place without a code format has no code.
+template <std::size_t N, std::size_t M>
+constexpr std::array<Line_Field, N> run_of(G first, int k, const std::array<Numbered_Word, M>& words,
+                                           const std::array<Numbered_Word, M>& names, std::string_view format,
+                                           std::string_view code_format = {}) {
+  std::array<Line_Field, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::size_t j = static_cast<std::size_t>(k) + i;
+    out[i] = Line_Field{words[j].view(), 'f', format, first + static_cast<int>(j)};
+    out[i].code_format = code_format;
+    out[i].listing = names[j].view();
+  }
+  return out;
+}
+
+// The background coefficients: Bck1 is the place Bck, listed by the
+// parameter names from Bck_0.
+constexpr auto bck_words = numbered<24>("Bck", 1);
+constexpr auto bck_names = numbered<24>("Bck_", 0);
+template <std::size_t N>
+constexpr std::array<Line_Field, N> background(int k, std::string_view format, std::string_view code_format) {
+  return run_of<N>(G::Bck, k, bck_words, bck_names, format, code_format);
+}
+constexpr auto background_1 = background<6>(0, "F12.3", "F12.2");
+constexpr auto background_7 = background<6>(6, "F12.3", "F12.2");
+constexpr auto background_13 = background<6>(12, "F12.3", "F12.2");
+constexpr auto background_19 = background<6>(18, "F12.3", "F12.2");
+constexpr auto background_transform = background<4>(0, "F14.5", "F14.5");
+
+// The data-set line: the smallest step of sin(theta)/lambda is the line
+// code's (0 reads as 0.01).
+constexpr std::array<Line_Field, 1> sxtal_sets{listed(I("SXtal_Sets", &P::SXtal_Sets, "I10"), "SXtal_Sets")};
+constexpr std::array<Line_Field, 1> laue_sets{listed(I("Laue_Sets", &P::SXtal_Sets, "I10"), "SXtal_Sets")};
+constexpr std::array<Line_Field, 6> data_sets{
+    listed(I("Inc_Spect.", &P::Inc_Spect, "I10"), "Inc_Spect"), I("Abs_Model", &P::Abs_Model, "I10"),
+    I("Det_Eff", &P::Det_Eff, "I10"), listed(F("SinTheta/L(min)", &P::Thmin, "F17.5"), "Thmin"),
+    listed(F("SinTheta/L(max)", &P::Thmax, "F17.5"), "Thmax"),
+    by_hand(listed(F("Delta(SinT/Lamb)", &P::Delta_SinT_Lamb, "F17.5"), "Delta_SinT_Lamb"))};
+constexpr auto sxtal_sets_line = join(sxtal_sets, data_sets);
+constexpr auto laue_sets_line = join(laue_sets, data_sets);
+constexpr Line_Field spectrum_range[] = {F("Lambda_min", &P::Lambda_min, "F15.5"),
+                                         F("Lambda_max", &P::Lambda_max, "F15.5"),
+                                         F("Lambda_norm", &P::Lambda_norm, "F15.5")};
+// The values of the incident spectrum, of the absorption's Chebychev
+// coefficients (after A to D) and of the detector efficiency, six a line,
+// their codes hidden.
+constexpr auto flux_words = numbered<60>("Flux", 1);
+constexpr auto flux_names = numbered<60>("Laue_flux_", 1);
+constexpr auto chebychev_words = numbered<24>("Abs", 5);
+constexpr auto chebychev_names = numbered<24>("Laue_Abs_", 5);
+constexpr auto efficiency_words = numbered<12>("Eff", 1);
+constexpr auto efficiency_names = numbered<12>("Laue_DEff_", 1);
+constexpr auto flux(int line) { return run_of<6>(G::Laue_Flux, 6 * line, flux_words, flux_names, "F12.5"); }
+constexpr auto chebychev(int line) {
+  return run_of<6>(G::Laue_Abs + 4, 6 * line, chebychev_words, chebychev_names, "F12.5");
+}
+constexpr auto efficiency(int line) {
+  return run_of<6>(G::Laue_DEff, 6 * line, efficiency_words, efficiency_names, "F12.5");
+}
+constexpr std::array<Line_Field, 6> flux_lines[10] = {flux(0), flux(1), flux(2), flux(3), flux(4),
+                                                       flux(5), flux(6), flux(7), flux(8), flux(9)};
+constexpr std::array<Line_Field, 6> chebychev_lines[4] = {chebychev(0), chebychev(1), chebychev(2), chebychev(3)};
+constexpr std::array<Line_Field, 6> efficiency_lines[2] = {efficiency(0), efficiency(1)};
+
+// The absorption places, listed from Laue_Abs_1.
+constexpr Line_Field absorption(std::string_view word, int k, std::string_view listing) {
+  Line_Field f{word, 'f', "F12.5", G::Laue_Abs + k};
+  f.code_format = "F12.2";
+  f.listing = listing;
+  return f;
+}
+constexpr Line_Field absorption_exponential[] = {absorption("A", 0, "Laue_Abs_1"), absorption("B", 1, "Laue_Abs_2"),
+                                                 absorption("C", 2, "Laue_Abs_3"), absorption("D", 3, "Laue_Abs_4")};
+constexpr Line_Field absorption_spherical[] = {absorption("Abs1", 0, "Laue_Abs_1"), absorption("Abs2", 1, "Laue_Abs_2"),
+                                               absorption("Abs3", 2, "Laue_Abs_3"), absorption("Abs4", 3, "Laue_Abs_4"),
+                                               absorption("Abs5", 4, "Laue_Abs_5"), absorption("Abs6", 5, "Laue_Abs_6")};
+
+}  // namespace
+
+const Control_Line Refined_Count{.name = "the count of refined parameters", .fields = refined_count, .headed = 0};
+const Control_Line Zero_Line{
+    .name = "the zero-shift line",
+    .fields = zero_line,
+    .header = "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt#"};
+// Their headers name no MORE.
+const Control_Line Zero_Line_TOF{
+    .name = "the zero-shift line",
+    .fields = zero_line_tof,
+    .header = "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt#",
+    .headed = 4};
+const Control_Line Zero_Line_Energy{
+    .name = "the zero-shift line",
+    .fields = zero_line_energy,
+    .header = "!    Zero    Code      StE1    Code      StE2    Code    2ThetaBank  -> Patt#",
+    .headed = 4};
+const Control_Line Thermal_Zero_Line{
+    .name = "the thermal-constant line",
+    .fields = thermal_zero_line,
+    .header = "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code",
+    .codes_below = true};
+const Control_Line Microabsorption_Line{.name = "the micro-absorption line",
+                                        .fields = microabsorption_line,
+                                        .header = "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau"};
+// Written after its value: "    Window for Fourier filtering for Pattern#".
+const Control_Line Fourier_Window{.name = "the Fourier-filtering window", .fields = fourier_window, .headed = 0};
+// Under the heading of the pattern's background (its kind, not its fields).
+const Control_Line Background_Lines[4] = {
+    {.name = "the background coefficients 1-6", .fields = background_1, .codes_below = true, .headed = 0},
+    {.name = "the background coefficients 7-12", .fields = background_7, .codes_below = true, .headed = 0},
+    {.name = "the background coefficients 13-18", .fields = background_13, .codes_below = true, .headed = 0},
+    {.name = "the background coefficients 19-24", .fields = background_19, .codes_below = true, .headed = 0}};
+const Control_Line Background_Transform{
+    .name = "the background coefficients", .fields = background_transform, .codes_below = true, .headed = 0};
+
+// The single-crystal lines are read without counting their values.
+const Control_Line SXtal_Sets_Line{
+    .name = "the data-set line",
+    .fields = sxtal_sets_line,
+    .header = "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
+    .counted = false};
+const Control_Line Laue_Sets_Line{
+    .name = "the data-set line",
+    .fields = laue_sets_line,
+    .header = "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
+    .counted = false};
+const Control_Line Spectrum_Range{.name = "the spectrum range",
+                                  .fields = spectrum_range,
+                                  .header = "!   Lambda_min     Lambda_max    Lambda_norm",
+                                  .counted = false};
+const Control_Line Absorption_Exponential{.name = "the absorption coefficients",
+                                          .fields = absorption_exponential,
+                                          .header = "! A, B, C, D coefficients (exponential) and codes",
+                                          .codes_below = true,
+                                          .counted = false};
+const Control_Line Absorption_Spherical{.name = "the absorption coefficients",
+                                        .fields = absorption_spherical,
+                                        .header = "! Absorption Coefficients for pseudo-spherical correction ",
+                                        .codes_below = true,
+                                        .headed = 0,
+                                        .counted = false};
+
+// Lines of values alone, under a heading that names none.
+constexpr Control_Line values_line(std::string_view name, std::span<const Line_Field> fields) {
+  return {.name = name, .fields = fields, .headed = 0, .counted = false};
+}
+const Control_Line Spectrum_Coefficients[10] = {
+    values_line("the spectrum coefficients", flux_lines[0]), values_line("the spectrum coefficients", flux_lines[1]),
+    values_line("the spectrum coefficients", flux_lines[2]), values_line("the spectrum coefficients", flux_lines[3]),
+    values_line("the spectrum coefficients", flux_lines[4]), values_line("the spectrum coefficients", flux_lines[5]),
+    values_line("the spectrum coefficients", flux_lines[6]), values_line("the spectrum coefficients", flux_lines[7]),
+    values_line("the spectrum coefficients", flux_lines[8]), values_line("the spectrum coefficients", flux_lines[9])};
+const Control_Line Absorption_Chebychev[4] = {
+    values_line("the absorption Chebychev coefficients", chebychev_lines[0]),
+    values_line("the absorption Chebychev coefficients", chebychev_lines[1]),
+    values_line("the absorption Chebychev coefficients", chebychev_lines[2]),
+    values_line("the absorption Chebychev coefficients", chebychev_lines[3])};
+const Control_Line Detector_Efficiency[2] = {
+    values_line("the detector-efficiency coefficients", efficiency_lines[0]),
+    values_line("the detector-efficiency coefficients", efficiency_lines[1])};
+
+}  // namespace pattern_lines
 
 }  // namespace engine::model

@@ -2,6 +2,10 @@
 // The home of the control file's line tables:
 // - the fixed lines (run and output flags, instrument, cycle and range lines,
 //   the phase header lines, the search lines of the tail), below;
+// - the fixed lines of a pattern block (the zero-point, thermal-zero and
+//   microabsorption lines, the background coefficients, the single-crystal
+//   and Laue lines), the Fourier window and the count of refined parameters
+//   (`pattern_lines`);
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`);
 // - the refinable lines of a phase's profile block (`profile_lines`);
@@ -19,6 +23,14 @@
 // member, or one marked `by_hand`, is read or written by the line's own code
 // (a value the reader converts, such as the sign of Nba or of muR), found
 // there by its word.
+//
+// A field whose member is a place (`Pattern_Slot`, `Phase_Slot`) is a
+// refinable value with its codeword: the value is written by `format`, the
+// code by `code_format`, the code right after its value (its header word
+// `code_word`) or, on a line marked `codes_below`, all the codes on a line of
+// their own after the values line; a place without `code_format` has its
+// value alone on the line.  Its `listing` is the name the parameter
+// names give the place (without the pattern's suffix).
 #include <array>
 #include <cstddef>
 #include <span>
@@ -38,7 +50,7 @@ using Line_Member =
     std::variant<std::monostate, int PCR_Model::*, float PCR_Model::*, bool PCR_Model::*,
                  int Pattern_Record::*, float Pattern_Record::*, bool Pattern_Record::*,
                  int Phase_Record::*, float Phase_Record::*, int Phase_Pattern_Record::*,
-                 float Phase_Pattern_Record::*>;
+                 float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -56,7 +68,17 @@ struct Line_Field {
   bool nonzero_true = false;
   // The writer takes the member; the reader leaves it to the line's code.
   bool by_hand = false;
+  // A place: the writer's edit descriptor of its code, and the header word
+  // of the code when it follows its value on the same line.
+  std::string_view code_format{};
+  std::string_view code_word = "Code";
   constexpr std::string_view name() const { return listing.empty() ? word : listing; }
+  constexpr bool place() const {
+    return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member);
+  }
+  // A place written with its code (a place without a code format is a value
+  // whose code the file does not hold: VARY and FIX set it).
+  constexpr bool coded() const { return place() && !code_format.empty(); }
 };
 
 struct Control_Line {
@@ -69,6 +91,13 @@ struct Control_Line {
   int required = -1;
   // The reader's descriptor, when it reads more values than the line names.
   std::string_view descriptor{};
+  // The codes of its places stand on a line of their own after the values.
+  bool codes_below = false;
+  // How many fields, from the first, the written header names (-1: all; the
+  // others are named by the line's own heading or not at all).
+  int headed = -1;
+  // The reader counts the values of the line against its fields.
+  bool counted = true;
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
@@ -80,6 +109,13 @@ std::string Line_Format(const Control_Line& line, std::string_view trailer = {})
 std::string Line_Header(const Control_Line& line);
 // Its position in the line; fields().size() when absent.
 std::size_t Field_Index(const Control_Line& line, std::string_view word);
+// The position of a field's value among the values of its line (a place
+// followed by its code counts twice); of the codes line's values for a place
+// of a line with `codes_below` its code has the same position on the codes
+// line).
+std::size_t Value_Index(const Control_Line& line, std::size_t field);
+// The reader's descriptor of the codes line of a `codes_below` line.
+std::string Codes_Descriptor(const Control_Line& line);
 
 // The records a line's members belong to (those a line does not use may be
 // null).
@@ -96,22 +132,25 @@ struct Line_Const_Records {
   const Phase_Pattern_Record* phase_pattern = nullptr;
 };
 
-// A field's member in the records: one of the three pointers is set (none
+// A field's member in the records: one of the four pointers is set (none
 // for a field without a member).
 struct Member_Ref {
   int* i = nullptr;
   float* f = nullptr;
   bool* b = nullptr;
+  Param_Slot* place = nullptr;
 };
 struct Member_Const_Ref {
   const int* i = nullptr;
   const float* f = nullptr;
   const bool* b = nullptr;
+  const Param_Slot* place = nullptr;
 };
 Member_Ref Member_Of(const Line_Field& field, const Line_Records& records);
 Member_Const_Ref Member_Of(const Line_Field& field, const Line_Const_Records& records);
 
-// The value read for a field stored in its member (a bool by its rule).
+// The value read for a field stored in its member (a bool by its rule, the
+// value of a place; its code is stored apart).
 void Store(const Line_Field& field, const Line_Records& records, int i, float f);
 
 // The runs of places whose length depends on a model number (the strain,
@@ -148,7 +187,10 @@ std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics);
 // The listing names of a pattern's refinable places before its background,
 // as the parameter names give them ("Zero_pat1") and the parameter-name
 // parser reads them back: the name of a constant-wavelength pattern and the
-// one of time of flight and energy where it differs.
+// one of time of flight and energy where it differs.  The places of the
+// pattern lines (`pattern_lines`) take their listing names from this list;
+// it stays a list of its own as Lambda_rat, refined for the wavelength
+// line's Ratio, is on no line of places.
 struct Pattern_Place_Name {
   Pattern_Slot place;
   std::string_view name;
@@ -162,6 +204,13 @@ inline constexpr Pattern_Place_Name Pattern_Place_Names[] = {
     {Pattern_Slot::Lambda, "Lambda", "TOF_2Theta"}, {Pattern_Slot::P0_mabs, "P0_mabs"},
     {Pattern_Slot::Cp_mabs, "Cp_mabs"},  {Pattern_Slot::Tau_mabs, "Tau_mabs"},
     {Pattern_Slot::Lambda_rat, "Lambda_rat"}};
+// The listing name of a pattern place of the list above, of a pattern of
+// constant wavelength or of time of flight and energy.
+constexpr std::string_view Pattern_Place_Listing(Pattern_Slot place, bool tof_energy) {
+  for (const Pattern_Place_Name& e : Pattern_Place_Names)
+    if (e.place == place) return tof_energy && !e.tof_energy_name.empty() ? e.tof_energy_name : e.name;
+  return {};
+}
 
 namespace control_lines {
 
@@ -209,7 +258,8 @@ extern const Control_Line Annealing_Line_No_Seed;
 extern const Control_Line Annealing_Cycle_Line;
 extern const Control_Line Swap_Line;
 
-// Every line above, for the walks of the tests.
+// Every line above and the lines of `pattern_lines` below, for the walks of
+// the tests.
 std::span<const Control_Line* const> All_Lines();
 // The lines whose members the dump lists, in its order, by owner: the model,
 // a pattern, a phase, a phase in a pattern (a member on several lines is
@@ -220,6 +270,46 @@ std::span<const Control_Line* const> Phase_Listing();
 std::span<const Control_Line* const> Phase_Pattern_Listing();
 
 }  // namespace control_lines
+
+// The fixed lines of a pattern block, walked by the pattern reader
+// (engine/control/pattern_block.cpp, head_blocks.cpp), the writer
+// (write_patterns.cpp, write_pcr.cpp) and the dump.
+namespace pattern_lines {
+
+// The count of refined parameters, before the pattern blocks.
+extern const Control_Line Refined_Count;
+// The zero-point line of a pattern of constant wavelength (Zero, SyCos,
+// SySin, Lambda with their codes and MORE), of time of flight (Zero, Dtt1,
+// Dtt2, the bank's 2theta) and of energy (StE1, StE2).
+extern const Control_Line Zero_Line;
+extern const Control_Line Zero_Line_TOF;
+extern const Control_Line Zero_Line_Energy;
+// The zero of the thermal part of time of flight (Npr 10), values and codes.
+extern const Control_Line Thermal_Zero_Line;
+extern const Control_Line Microabsorption_Line;
+// The Fourier-filtering window (Nba -2).
+extern const Control_Line Fourier_Window;
+// The background coefficients by six, 1-6 to 19-24, values and codes, and
+// the four of the transformation (Nba 1).
+extern const Control_Line Background_Lines[4];
+extern const Control_Line Background_Transform;
+// Single-crystal and Laue patterns: the data-set line (under the heading of
+// a monochromatic single crystal or of Laue data), the range of the incident
+// spectrum (Inc_Spect 1), the absorption coefficients of Abs_Model 1 (A to D)
+// and of Abs_Model 2 (pseudo-spherical), values and codes.
+extern const Control_Line SXtal_Sets_Line;
+extern const Control_Line Laue_Sets_Line;
+extern const Control_Line Spectrum_Range;
+extern const Control_Line Absorption_Exponential;
+extern const Control_Line Absorption_Spherical;
+// The lines of values whose codes VARY and FIX set: the incident spectrum's
+// Chebychev coefficients (Inc_Spect 1), the absorption's Chebychev
+// coefficients (Abs_Model 1) and the detector efficiency (Det_Eff 1).
+extern const Control_Line Spectrum_Coefficients[10];
+extern const Control_Line Absorption_Chebychev[4];
+extern const Control_Line Detector_Efficiency[2];
+
+}  // namespace pattern_lines
 
 // The lines of a phase's profile block that hold refinable places, each
 // described once: the name the messages give it, the names of its fields as
