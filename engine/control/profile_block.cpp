@@ -21,7 +21,7 @@
 
 namespace engine::control::detail {
 
-namespace lines = run::profile_lines;
+namespace lines = model::profile_lines;
 
 using orbelin::text::FreeFormat_Error;
 
@@ -246,40 +246,40 @@ bool scale_lines(Block& b) {
     // As many scale factors as the data sets or domains have (the scale and
     // the domain fractions, the last of them the rest of 1); with no domains
     // the count of scale factors follows them.
-    const Layout scales{model::lines::Scales.name,
+    const Layout scales{lines::Scales.name,
                         ph.N_Domains == 0 ? "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6 Num_ScaleFact" : "Scale f1 f2 f3 f4 f5 f6", 1};
     if (!r.data(ph.N_Domains == 0 ? "ffffffi" : "ffffff", v, scales)) return false;
-    for (std::size_t i = 0; i < model::lines::Scales.count; ++i) pp.slot(model::lines::Scales.places[i]).value = v[i].f;
+    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).value = v[i].f;
     if (ph.N_Domains == 0) {
       pp.Num_ScaleFact = v[6].i;
       if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
     Values c;
     if (!r.data("ffffff", c,
-                Layout{model::lines::Scales.name, ph.N_Domains == 0 ? model::lines::Scales.fields : "Scale f1 f2 f3 f4 f5", 1, true}))
+                Layout{lines::Scales.name, ph.N_Domains == 0 ? lines::Scales.fields : "Scale f1 f2 f3 f4 f5", 1, true}))
       return false;
-    for (std::size_t i = 0; i < model::lines::Scales.count; ++i) pp.slot(model::lines::Scales.places[i]).code = c[i].f;
+    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).code = c[i].f;
   } else {
-    if (!values_line(b, model::lines::Scale_CW, "ffffffi", v)) return false;
+    if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
     ph.Strain_Model = v[6].i;
     if (npr < 4 || npr == 7) {
       pp.slot(Phase_Slot::Shape1).value = 0.0f;
       clear_shape_and_strain_codes();
     }
     if (npr == 5) pp.slot(Phase_Slot::Shape1).value = std::max(pp.value(Phase_Slot::Shape1), 1.0e-5f);
-    if (!codes_line(b, model::lines::Scale_CW, "ffffff")) return false;
+    if (!codes_line(b, lines::Scale_CW, "ffffff")) return false;
     if (npr < 4) clear_shape_and_strain_codes();
   }
   // Sc7..Sc24 (or the further domain fractions): runs of the scale places.
   const bool domains_sx = std::abs(pp.Irf) == model::irf::Integrated;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
   if (nsf > 6 || (nd > 6 && domains_sx))
-    if (!run(b, "ffffff", model::lines::Scale_Place(6), 6)) return false;
+    if (!run(b, "ffffff", lines::Scale_Place(6), 6)) return false;
   if (nsf > 12 || (nd > 12 && domains_sx))
-    if (!run(b, "ffffff", model::lines::Scale_Place(12), 6)) return false;
+    if (!run(b, "ffffff", lines::Scale_Place(12), 6)) return false;
   if (nsf > 18 || (nd > 18 && domains_sx)) {
     model::Place_Line last{"the scale factors", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24", {}, 6};
-    for (std::size_t i = 0; i < 6; ++i) last.places[i] = model::lines::Scale_Place(18 + i);
+    for (std::size_t i = 0; i < 6; ++i) last.places[i] = lines::Scale_Place(18 + i);
     if (!line_pair(b, last, "ffffff")) return false;
   }
   if (std::abs(ph.Jbt) == model::jbt::Profile_Matching && p.Uni == model::uni::Time_Of_Flight)
@@ -300,15 +300,15 @@ bool width_lines(Block& b) {
                   b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   if (sx) {
-    if (!values_line(b, model::lines::Extinction, "fffffffi", v)) return false;
+    if (!values_line(b, lines::Extinction, "fffffffi", v)) return false;
     ph.Ext_Model = v[7].i;
-    if (!codes_line(b, model::lines::Extinction, "fffffff")) return false;
+    if (!codes_line(b, lines::Extinction, "fffffff")) return false;
     if (ph.Ext_Model == 0 && std::fabs(pp.slot(Phase_Slot::Ext1).code) > 0.001f) ph.Ext_Model = 1;
   } else {
     // The check of the widths comes between the values and the codes.
-    if (!values_line(b, model::lines::Width_CW, "fffffffi", v)) return false;
+    if (!values_line(b, lines::Width_CW, "fffffffi", v)) return false;
     float sum = 0.0f;
-    for (std::size_t i = 0; i < model::lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
+    for (std::size_t i = 0; i < lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
     ph.Size_Model = v[7].i;
     if (sum < 1.0e-6f && p.Res == model::res::None) {
       r.fail(100, {" Zero half-width parameters for phase" + I_Text(b.phase, 2) +
@@ -317,13 +317,13 @@ bool width_lines(Block& b) {
                    "U,V,W,X,Y .."});
       return false;
     }
-    if (!codes_line(b, model::lines::Width_CW, "fffffff")) return false;
+    if (!codes_line(b, lines::Width_CW, "fffffff")) return false;
   }
   if (std::abs(pp.Irf) != model::irf::Integrated &&
       (npr == 11 || p.Uni == model::uni::Time_Of_Flight))
     if (!line_pair(b,
-                   p.Uni == model::uni::Time_Of_Flight ? model::lines::Gamma_TOF
-                                                       : model::lines::Right_Widths,
+                   p.Uni == model::uni::Time_Of_Flight ? lines::Gamma_TOF
+                                                       : lines::Right_Widths,
                    "fffff"))
       return false;
   return true;
@@ -337,8 +337,8 @@ bool cell_line(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Values v;
   std::string cell_line;
-  if (!r.data("ffffff", v, values_layout(model::lines::Cell), &cell_line)) return false;
-  for (std::size_t i = 0; i < model::lines::Cell.count; ++i) pp.slot(model::lines::Cell.places[i]).value = v[i].f;
+  if (!r.data("ffffff", v, values_layout(lines::Cell), &cell_line)) return false;
+  for (std::size_t i = 0; i < lines::Cell.count; ++i) pp.slot(lines::Cell.places[i]).value = v[i].f;
   // A cell edge not above 0 (or not a number) gives no metric: the run
   // would go on with infinite and undefined values.  The control-file
   // editor reads such a file as it stands, to be mended.
@@ -357,7 +357,7 @@ bool cell_line(Block& b) {
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);
   }
   if (std::abs(ph.Jbt) == model::jbt::Profile_Matching_Scaled) cell_check(b);
-  if (!codes_line(b, model::lines::Cell, "ffffff")) return false;
+  if (!codes_line(b, lines::Cell, "ffffff")) return false;
   return true;
 }
 
@@ -373,35 +373,35 @@ bool orientation_lines(Block& b) {
                   b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   if (sx) {
-    for (const Phase_Slot s : model::lines::Cell.slots()) pp.slot(s).code = 0.0f;
-    if (!line_pair(b, model::lines::X_Lambda2, "fffff")) return false;
+    for (const Phase_Slot s : lines::Cell.slots()) pp.slot(s).code = 0.0f;
+    if (!line_pair(b, lines::X_Lambda2, "fffff")) return false;
   } else {
     // Preferred orientation and asymmetry; time of flight keeps only the
     // orientation of the axial line.
     if (npr == 7) {
-      if (!line_pair(b, model::lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
+      if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
       if (p.Uni == model::uni::Time_Of_Flight)
-        for (const Phase_Slot s : model::lines::Orientation_Asymmetry_Axial.slots().subspan(2))
+        for (const Phase_Slot s : lines::Orientation_Asymmetry_Axial.slots().subspan(2))
           pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
       // The set-up's messages name the lines of the pulse terms.
       const model::Place_Line& shape = p.Uni == model::uni::Time_Of_Flight
-                                           ? model::lines::Orientation_Shape_TOF
-                                           : model::lines::Orientation_Asymmetry;
+                                           ? lines::Orientation_Shape_TOF
+                                           : lines::Orientation_Asymmetry;
       const model::Place_Line* counted = p.Uni == model::uni::Time_Of_Flight
                                              ? nullptr
-                                             : &model::lines::Orientation_Asymmetry_Axial;
+                                             : &lines::Orientation_Asymmetry_Axial;
       if (!values_line(b, shape, "ffffff", v, counted)) return false;
       if (p.Uni == model::uni::Time_Of_Flight) pp.Shape_Line = r.line();
       if (!codes_line(b, shape, "ffffff", counted)) return false;
     }
     if (p.Uni == model::uni::Time_Of_Flight && npr == 10) {
-      if (!values_line(b, model::lines::Thermal_Shape_TOF, "ffffff", v)) return false;
+      if (!values_line(b, lines::Thermal_Shape_TOF, "ffffff", v)) return false;
       pp.Thermal_Shape_Line = r.line();
-      if (!codes_line(b, model::lines::Thermal_Shape_TOF, "ffffff")) return false;
+      if (!codes_line(b, lines::Thermal_Shape_TOF, "ffffff")) return false;
     }
     if (pp.Ph_Shift != 0)
-      if (!line_pair(b, model::lines::Phase_Shifts, "fff")) return false;
+      if (!line_pair(b, lines::Phase_Shifts, "fff")) return false;
     if (p.Nor == model::nor::Modified_March) {
       if (pp.slot(model::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(model::Phase_Slot::Pref1).value = 1.0f;
     } else if (p.Nor == model::nor::March_Dollase_Multiaxial ||
@@ -444,7 +444,7 @@ bool shape_shift_lines(Block& b) {
   const int npr = b.pp.Npr;
   Values v;
   if (p.Ratio_Negative)
-    if (!line_pair(b, model::lines::Lambda2_Widths, "fff")) return false;
+    if (!line_pair(b, lines::Lambda2_Widths, "fff")) return false;
   // The value-code lines: each place's value followed by its code.
   auto value_code_line = [&](const model::Place_Line& line) {
     if (!r.data(std::string(2 * line.count, 'f'), v, Layout{line.name, line.fields})) return false;
@@ -453,16 +453,16 @@ bool shape_shift_lines(Block& b) {
     return true;
   };
   if (npr == 4 || npr > 7)
-    if (!value_code_line(model::lines::Shape)) return false;
+    if (!value_code_line(lines::Shape)) return false;
   if (ph.Sol == 1) {
-    if (!values_line(b, model::lines::Shift, "fffi", v)) return false;
+    if (!values_line(b, lines::Shift, "fffi", v)) return false;
     ph.ModS = v[3].i;
-    if (!codes_line(b, model::lines::Shift, "fff")) return false;
+    if (!codes_line(b, lines::Shift, "fff")) return false;
     if (!shift_set(b)) return false;
   }
   if (!size_and_strain(b)) return false;
   if (b.strain_model() != 0 && npr >= 7)
-    if (!value_code_line(model::lines::Lorentzian_Strain)) return false;
+    if (!value_code_line(lines::Lorentzian_Strain)) return false;
   return true;
 }
 
@@ -494,10 +494,10 @@ void cell_constraints(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
   refine::Current_Cell cell;
-  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(model::lines::Cell.places[i]);
+  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(lines::Cell.places[i]);
   refine::Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
   pp.Phase_Cell = cell.Cell;
-  for (std::size_t i = 0; i < 6; ++i) pp.slot(model::lines::Cell.places[i]).value = cell.Metric[i];
+  for (std::size_t i = 0; i < 6; ++i) pp.slot(lines::Cell.places[i]).value = cell.Metric[i];
   const auto& c = cell.Metric;
   pp.PO_Q = physics::Inverse_D2(c, pp.Pr1, pp.Pr2, pp.Pr3);
   for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})

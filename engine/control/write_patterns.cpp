@@ -170,22 +170,22 @@ void Write_Cycle_Lines(Writer& w) {
     const Pattern_Record& p = m.pattern(1);
     // Every abscissa but the single crystal's reads its range on the cycle line.
     const Control_Line& line =
-        p.Uni == model::uni::Laue             ? model::lines::Cycle_Line
-        : p.Uni == model::uni::Time_Of_Flight ? model::lines::Cycle_Line_Single_TOF
-        : p.Uni == model::uni::Energy         ? model::lines::Cycle_Line_Single_Energy
-                                              : model::lines::Cycle_Line_Single;
+        p.Uni == model::uni::Laue             ? lines::Cycle_Line
+        : p.Uni == model::uni::Time_Of_Flight ? lines::Cycle_Line_Single_TOF
+        : p.Uni == model::uni::Energy         ? lines::Cycle_Line_Single_Energy
+                                              : lines::Cycle_Line_Single;
     w.line(Line_Header(line));
     put(line, &p, "the cycle line");
   } else {
-    w.line(Line_Header(model::lines::Cycle_Line));
-    put(model::lines::Cycle_Line, nullptr, "the cycle line");
+    w.line(Line_Header(lines::Cycle_Line));
+    put(lines::Cycle_Line, nullptr, "the cycle line");
     for (int n = 1; n <= m.NPATT; ++n) {
       const Pattern_Record& p = m.pattern(n);
       if (p.Int) continue;
       // Every other abscissa has a range line to read.
-      const Control_Line& line = p.Uni == model::uni::Time_Of_Flight ? model::lines::Range_Line_TOF
-                                 : p.Uni == model::uni::Energy ? model::lines::Range_Line_Energy
-                                                               : model::lines::Range_Line;
+      const Control_Line& line = p.Uni == model::uni::Time_Of_Flight ? lines::Range_Line_TOF
+                                 : p.Uni == model::uni::Energy ? lines::Range_Line_Energy
+                                                               : lines::Range_Line;
       w.put("(A,I2)", "", "", {Line_Header(line), n});
       put(line, &p, "the range line" + of_pattern(n));
     }

@@ -118,29 +118,29 @@ void Write_Phase_Header(Writer& w, int k) {
   if (Compact_Layout(m)) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
     const Line_Const_Records records{&m, &m.pattern(1), &ph, &pp};
-    const Control_Line& header = moments ? model::lines::Phase_Header_Single_Moments : model::lines::Phase_Header_Single;
+    const Control_Line& header = moments ? lines::Phase_Header_Single_Moments : lines::Phase_Header_Single;
     std::vector<Out_Value> v = Line_Values(header, records);
     Set_Value(v, header, "Nvk", Written_Nvk(ph));
     w.line(Line_Header(header));
     w.put_line(header, "the header line" + what, std::move(v));
     w.line("!");
     if (ph.More != 0) {
-      w.line(Line_Header(model::lines::Phase_More_Single));
-      w.put_line(model::lines::Phase_More_Single, "the second header line" + what,
-                 Line_Values(model::lines::Phase_More_Single, records));
+      w.line(Line_Header(lines::Phase_More_Single));
+      w.put_line(lines::Phase_More_Single, "the second header line" + what,
+                 Line_Values(lines::Phase_More_Single, records));
       w.line("!");
     }
     return;
   }
   const Line_Const_Records records{&m, nullptr, &ph};
-  const Control_Line& header = moments ? model::lines::Phase_Header_Moments : model::lines::Phase_Header;
+  const Control_Line& header = moments ? lines::Phase_Header_Moments : lines::Phase_Header;
   std::vector<Out_Value> v = Line_Values(header, records);
   Set_Value(v, header, "Nvk", Written_Nvk(ph));
   w.line(Line_Header(header));
   w.put_line(header, "the header line" + what, std::move(v));
   if (ph.More != 0) {
-    w.line(Line_Header(model::lines::Phase_More));
-    w.put_line(model::lines::Phase_More, "the second header line" + what, Line_Values(model::lines::Phase_More, records));
+    w.line(Line_Header(lines::Phase_More));
+    w.put_line(lines::Phase_More, "the second header line" + what, Line_Values(lines::Phase_More, records));
   }
   w.put("(A,I3,A)", "", "", {"!Contributions (0/1) of this phase to the", m.NPATT, " patterns"});
   std::vector<Out_Value> flags;
@@ -151,13 +151,13 @@ void Write_Phase_Header(Writer& w, int k) {
     if (pp.Contribution == 0) continue;
     const std::string in = what + " in pattern " + std::to_string(n);
     const Line_Const_Records in_pattern{&m, &m.pattern(n), &ph, &pp};
-    std::vector<Out_Value> pv = Line_Values(model::lines::Phase_Pattern_Line, in_pattern);
-    Set_Value(pv, model::lines::Phase_Pattern_Line, "Irf", Written_Irf(m, k, n));
-    w.put("(A,I3)", "", "", {Line_Header(model::lines::Phase_Pattern_Line), n});
-    w.put_line(model::lines::Phase_Pattern_Line, "the pattern line" + in, std::move(pv));
-    w.put("(A,I3)", "", "", {Line_Header(model::lines::Phase_Orientation_Line), n});
-    w.put_line(model::lines::Phase_Orientation_Line, "the orientation line" + in,
-               Line_Values(model::lines::Phase_Orientation_Line, in_pattern));
+    std::vector<Out_Value> pv = Line_Values(lines::Phase_Pattern_Line, in_pattern);
+    Set_Value(pv, lines::Phase_Pattern_Line, "Irf", Written_Irf(m, k, n));
+    w.put("(A,I3)", "", "", {Line_Header(lines::Phase_Pattern_Line), n});
+    w.put_line(lines::Phase_Pattern_Line, "the pattern line" + in, std::move(pv));
+    w.put("(A,I3)", "", "", {Line_Header(lines::Phase_Orientation_Line), n});
+    w.put_line(lines::Phase_Orientation_Line, "the orientation line" + in,
+               Line_Values(lines::Phase_Orientation_Line, in_pattern));
   }
   w.line("!");
 }

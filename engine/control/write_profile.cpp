@@ -14,7 +14,7 @@
 
 namespace engine::control::detail {
 
-namespace lines = run::profile_lines;
+namespace lines = model::profile_lines;
 
 using orbelin::text::Trim_Right;
 
@@ -74,8 +74,8 @@ struct Block {
 
 // The fractions f1..f23 of the domain model (the places of Sc2..Sc24) and
 // the scale factors Sc1..Sc24.
-Phase_Slot fraction_slot(int d) { return model::lines::Scale_Place(static_cast<std::size_t>(d)); }
-Phase_Slot scale_slot(int i) { return model::lines::Scale_Place(static_cast<std::size_t>(i - 1)); }
+Phase_Slot fraction_slot(int d) { return lines::Scale_Place(static_cast<std::size_t>(d)); }
+Phase_Slot scale_slot(int i) { return lines::Scale_Place(static_cast<std::size_t>(i - 1)); }
 
 std::string domain_labels(int from, int to, bool first_line) {
   std::string s = first_line ? "!    Scale   " : "!";
@@ -169,10 +169,10 @@ void integrated_block(const Block& b) {
   w.line("!  Extinction Parameters ");
   w.line("! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
   std::vector<Out_Value> ext;
-  for (const Phase_Slot s : model::lines::Extinction.slots()) ext.push_back(b.v(s));
+  for (const Phase_Slot s : lines::Extinction.slots()) ext.push_back(b.v(s));
   ext.emplace_back(ph.Ext_Model);
-  for (const Phase_Slot s : model::lines::Extinction.slots()) ext.push_back(b.c(s));
-  w.put("(7G11.4,I4/7F11.2)", b.what(std::string(model::lines::Extinction.name)), "", ext);
+  for (const Phase_Slot s : lines::Extinction.slots()) ext.push_back(b.c(s));
+  w.put("(7G11.4,I4/7F11.2)", b.what(std::string(lines::Extinction.name)), "", ext);
 }
 
 void cell_lines(const Block& b) {
@@ -180,8 +180,8 @@ void cell_lines(const Block& b) {
   std::vector<Out_Value> v;
   for (int i = 0; i < 6; ++i) v.emplace_back(b.pp.Phase_Cell[static_cast<std::size_t>(i)]);
   v.emplace_back(std::string(Trim_Right(b.ph.Cell_Info)));
-  for (const Phase_Slot s : model::lines::Cell.slots()) v.push_back(b.c(s));
-  b.w.put("(6F11.6,3X,A/6F11.5)", b.what(std::string(model::lines::Cell.name)), std::string(model::lines::Cell.fields), v);
+  for (const Phase_Slot s : lines::Cell.slots()) v.push_back(b.c(s));
+  b.w.put("(6F11.6,3X,A/6F11.5)", b.what(std::string(lines::Cell.name)), std::string(lines::Cell.fields), v);
 }
 
 // The values, the Size-Model and the codes of a width line: LorSiz (its
@@ -224,22 +224,22 @@ void constant_wavelength_head(const Block& b) {
   const int sm = ph.Size_Model;
   const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
   b.w.line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-  b.w.put("(G12.5,5F10.5,I8/F12.5,5F10.3)", b.what(std::string(model::lines::Scale_CW.name)),
-          std::string(model::lines::Scale_CW.fields), scale_values(b, model::lines::Scale_CW, strain_values));
+  b.w.put("(G12.5,5F10.5,I8/F12.5,5F10.3)", b.what(std::string(lines::Scale_CW.name)),
+          std::string(lines::Scale_CW.fields), scale_values(b, lines::Scale_CW, strain_values));
   const int npr = b.pp.Npr;
   b.w.line(npr == 11 ? "!       Ul        Vl         Wl          Xl         Y        GauSiz    "
                        "LorSiz Size-Model"
                      : "!       U         V          W           X          Y        GauSiz   "
                        "LorSiz Size-Model");
-  b.w.put("(7F11.6,I5/7F11.3)", b.what(std::string(model::lines::Width_CW.name)),
-          std::string(model::lines::Width_CW.fields), width_values(b, model::lines::Width_CW, lorsiz, sm));
+  b.w.put("(7F11.6,I5/7F11.3)", b.what(std::string(lines::Width_CW.name)),
+          std::string(lines::Width_CW.fields), width_values(b, lines::Width_CW, lorsiz, sm));
   if (npr == 11) {
     b.w.line("!       Ur        Vr         Wr        Etar0       Xr   ");
     std::vector<Out_Value> v;
-    for (const Phase_Slot s : model::lines::Right_Widths.slots()) v.push_back(b.v(s));
-    for (const Phase_Slot s : model::lines::Right_Widths.slots()) v.push_back(b.c(s));
-    b.w.put("(5F11.6/5F11.2)", b.what(std::string(model::lines::Right_Widths.name)),
-            std::string(model::lines::Right_Widths.fields), v);
+    for (const Phase_Slot s : lines::Right_Widths.slots()) v.push_back(b.v(s));
+    for (const Phase_Slot s : lines::Right_Widths.slots()) v.push_back(b.c(s));
+    b.w.put("(5F11.6/5F11.2)", b.what(std::string(lines::Right_Widths.name)),
+            std::string(lines::Right_Widths.fields), v);
   }
 }
 
@@ -250,8 +250,8 @@ void time_of_flight_head(const Block& b) {
   const int sm = ph.Size_Model;
   const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
   b.w.line("!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
-  b.w.put("(G12.5,5F9.4,I8/F12.5,5F9.2)", b.what(std::string(model::lines::Scale_TOF.name)),
-          std::string(model::lines::Scale_TOF.fields), scale_values(b, model::lines::Scale_TOF, strain_values));
+  b.w.put("(G12.5,5F9.4,I8/F12.5,5F9.2)", b.what(std::string(lines::Scale_TOF.name)),
+          std::string(lines::Scale_TOF.fields), scale_values(b, lines::Scale_TOF, strain_values));
   b.w.line(
       "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
   if (b.p.Res != model::res::None) {
@@ -264,8 +264,8 @@ void time_of_flight_head(const Block& b) {
               {"!", plus(b, b.res.sig2, Phase_Slot::Sig2), plus(b, b.res.sig1, Phase_Slot::Sig1), plus(b, b.res.sig0, Phase_Slot::Sig0),
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
-  b.w.put("(7F11.3,I4/7F11.2)", b.what(std::string(model::lines::Sigma_TOF.name)),
-          std::string(model::lines::Sigma_TOF.fields), width_values(b, model::lines::Sigma_TOF, lorsiz, sm));
+  b.w.put("(7F11.3,I4/7F11.2)", b.what(std::string(lines::Sigma_TOF.name)),
+          std::string(lines::Sigma_TOF.fields), width_values(b, lines::Sigma_TOF, lorsiz, sm));
   b.w.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
   if (b.p.Res != model::res::None) {
     if (b.res.SigmaGamma_List)
@@ -278,9 +278,9 @@ void time_of_flight_head(const Block& b) {
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
   std::vector<Out_Value> g;
-  for (const Phase_Slot s : model::lines::Gamma_TOF.slots()) g.push_back(b.v(s));
-  for (const Phase_Slot s : model::lines::Gamma_TOF.slots()) g.push_back(b.c(s));
-  b.w.put("(5F10.3/5F10.2)", b.what(std::string(model::lines::Gamma_TOF.name)), std::string(model::lines::Gamma_TOF.fields), g);
+  for (const Phase_Slot s : lines::Gamma_TOF.slots()) g.push_back(b.v(s));
+  for (const Phase_Slot s : lines::Gamma_TOF.slots()) g.push_back(b.c(s));
+  b.w.put("(5F10.3/5F10.2)", b.what(std::string(lines::Gamma_TOF.name)), std::string(lines::Gamma_TOF.fields), g);
 }
 
 void orientation_and_asymmetry(const Block& b) {
@@ -300,7 +300,7 @@ void orientation_and_asymmetry(const Block& b) {
             {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, Phase_Slot::Alph0), plus(b, b.res.beta0, Phase_Slot::Beta0),
              plus(b, b.res.alpha1, Phase_Slot::Alph1), plus(b, b.res.beta1, Phase_Slot::Beta1), " <- Only shifts are refined"});
     }
-    b.group(nullptr, "(6F12.6)", "(6F12.2)", model::lines::Orientation_Shape_TOF);
+    b.group(nullptr, "(6F12.6)", "(6F12.2)", lines::Orientation_Shape_TOF);
     if (npr == 10) {
       b.w.line("!     alph0t      beta0t      alph1t      beta1t");
       if (b.p.Res != model::res::None) {
@@ -314,14 +314,14 @@ void orientation_and_asymmetry(const Block& b) {
                    plus(b, b.res.beta0t, Phase_Slot::Beta0t), plus(b, b.res.alpha1t, Phase_Slot::Alph1t), plus(b, b.res.beta1t, Phase_Slot::Beta1t),
                    " <- Only shifts are refined"});
       }
-      b.group(nullptr, "(4F12.6)", "(4F12.2)", model::lines::Thermal_Shape_TOF);
+      b.group(nullptr, "(4F12.6)", "(4F12.2)", lines::Thermal_Shape_TOF);
     }
   } else if (npr == 7) {
     b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L", "(8F9.5)",
-            "(8F9.2)", model::lines::Orientation_Asymmetry_Axial);
+            "(8F9.2)", lines::Orientation_Asymmetry_Axial);
   } else {
     b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ", "(6F9.5)", "(6F9.2)",
-            model::lines::Orientation_Asymmetry);
+            lines::Orientation_Asymmetry);
   }
 }
 
@@ -433,12 +433,12 @@ void pattern_block(const Block& b) {
   cell_lines(b);
   if (integrated) {
     b.group("! x-Lambda/2  +          Not yet used parameters", "(5F12.5)", "(5F12.2)",
-            model::lines::X_Lambda2);
+            lines::X_Lambda2);
   } else {
     orientation_and_asymmetry(b);
     if (pp.Ph_Shift != 0)
       b.group("!      Zero_ph      SyCos_ph      SySin_ph ", "(3F14.6)", "(3F14.6)",
-              model::lines::Phase_Shifts);
+              lines::Phase_Shifts);
     const int nor = b.p.Nor;
     if (nor == 2 || nor == 3) {
       if (nor == 2) {
@@ -464,7 +464,7 @@ void pattern_block(const Block& b) {
   if (b.p.Ratio_Negative) {
     b.w.line("!Additional U,V,W parameters for Lambda2");
     b.w.put(
-        "(3F11.6,A/3F11.6)", b.what(std::string(model::lines::Lambda2_Widths.name)), std::string(model::lines::Lambda2_Widths.fields),
+        "(3F11.6,A/3F11.6)", b.what(std::string(lines::Lambda2_Widths.name)), std::string(lines::Lambda2_Widths.fields),
         {b.v(Phase_Slot::U2), b.v(Phase_Slot::V2), b.v(Phase_Slot::W2), "   <--  U2,V2,W2 for lambda(2) ", b.c(Phase_Slot::U2), b.c(Phase_Slot::V2), b.c(Phase_Slot::W2)});
   }
   const int npr = pp.Npr;
@@ -478,12 +478,12 @@ void pattern_block(const Block& b) {
     } else {
       b.w.line("!Additional shape parameters");
     }
-    b.w.put("(2(F10.5,F8.2),A)", b.what(std::string(model::lines::Shape.name)), std::string(model::lines::Shape.fields),
+    b.w.put("(2(F10.5,F8.2),A)", b.what(std::string(lines::Shape.name)), std::string(lines::Shape.fields),
             {b.v(Phase_Slot::Shp1), b.c(Phase_Slot::Shp1), b.v(Phase_Slot::Shp2), b.c(Phase_Slot::Shp2), text});
   }
   if (ph.Sol == 1) {
     b.w.line("!   Shift1    Shift2    Shift3    ModS");
-    b.w.put("(3F10.5,I8/3F10.2)", b.what(std::string(model::lines::Shift.name)), std::string(model::lines::Shift.fields),
+    b.w.put("(3F10.5,I8/3F10.2)", b.what(std::string(lines::Shift.name)), std::string(lines::Shift.fields),
             {b.v(Phase_Slot::Shift1), b.v(Phase_Slot::Shift2), b.v(Phase_Slot::Shift3), ph.ModS, b.c(Phase_Slot::Shift1), b.c(Phase_Slot::Shift2), b.c(Phase_Slot::Shift3)});
     const int mods = ph.ModS;
     if (std::abs(mods) == 1) {
@@ -505,8 +505,8 @@ void pattern_block(const Block& b) {
   size_and_strain(b);
   if (b.strain_model() != 0 && npr >= 7) {
     b.w.line("!  Lorentzian strain coeff.+ code ");
-    b.w.put("(2F14.5)", b.what(std::string(model::lines::Lorentzian_Strain.name)),
-            std::string(model::lines::Lorentzian_Strain.fields), {b.v(Phase_Slot::LorStr), b.c(Phase_Slot::LorStr)});
+    b.w.put("(2F14.5)", b.what(std::string(lines::Lorentzian_Strain.name)),
+            std::string(lines::Lorentzian_Strain.fields), {b.v(Phase_Slot::LorStr), b.c(Phase_Slot::LorStr)});
   }
   if (ph.Furth > 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
     b.w.line("! TLS parameters: ");

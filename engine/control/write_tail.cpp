@@ -53,15 +53,15 @@ void run_mode_lines(Writer& w) {
   namespace lines = control_lines;
   const PCR_Model& m = w.m;
   if (std::abs(m.Cry) == model::cry::Monte_Carlo) {
-    w.line(Line_Header(model::lines::Monte_Carlo_Line));
-    w.put_line(model::lines::Monte_Carlo_Line, "the Monte Carlo line", Line_Values(model::lines::Monte_Carlo_Line, {&m}));
+    w.line(Line_Header(lines::Monte_Carlo_Line));
+    w.put_line(lines::Monte_Carlo_Line, "the Monte Carlo line", Line_Values(lines::Monte_Carlo_Line, {&m}));
   } else if (m.Cry == model::cry::Annealing) {
-    const Control_Line& annealing = m.Seed_Random != 0 ? model::lines::Annealing_Line : model::lines::Annealing_Line_No_Seed;
+    const Control_Line& annealing = m.Seed_Random != 0 ? lines::Annealing_Line : lines::Annealing_Line_No_Seed;
     std::vector<Out_Value> values = Line_Values(annealing, {&m});
     if (m.Accept_Negative) Set_Value(values, annealing, "Accept", calc(-m.Accept));
     w.line(Line_Header(annealing));
     w.put_line(annealing, "the annealing line", std::move(values));
-    for (const Control_Line* line : {&model::lines::Annealing_Cycle_Line, &model::lines::Swap_Line}) {
+    for (const Control_Line* line : {&lines::Annealing_Cycle_Line, &lines::Swap_Line}) {
       w.line(Line_Header(*line));
       w.put_line(*line, line->name, Line_Values(*line, {&m}));
     }

@@ -129,7 +129,7 @@ struct Run_Context {
   char Path_Sep = '/';
   std::string Suite_Folder;  // ends with Path_Sep when not blank
   std::string Work_Folder;   // ends with Path_Sep when not blank
-  std::string model::Code;          // control-file name without ".pcr"
+  std::string Code;                 // control-file name without ".pcr"
   std::string Control_File;  // the control file read: Code with ".pcr" or ".new"
   int Sequential_Mode = 0;
   bool Multi_Pattern = false;
