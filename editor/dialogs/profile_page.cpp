@@ -6,6 +6,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "engine/model/slots.h"
 #include "guikit/guikit.h"
@@ -17,6 +18,7 @@ namespace {
 
 using guikit::Column_Kind;
 using guikit::Control;
+using engine::model::Phase_Slot;
 
 using namespace profile;
 using guikit::Field_State;
@@ -72,56 +74,69 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-// One value cell of the page and the slot it shows.
+// One value cell of the page and the place it shows.
 struct Cell {
-  int grid, column, slot;
+  int grid, column;
+  Phase_Slot place;
 };
 
 // The values of the widths page for the data kind and profile function.
 std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
-  std::vector<Cell> cells{{Grid_FWHM, 1, 3}, {Grid_FWHM, 3, 4}, {Grid_FWHM, 5, 5}, {Grid_FWHM, 7, 34}};
-  auto shape = [&cells](std::initializer_list<int> slots) {
+  namespace lines = engine::model::profile_lines;
+  using S = Phase_Slot;
+  std::vector<Cell> cells{{Grid_FWHM, 1, S::U}, {Grid_FWHM, 3, S::V}, {Grid_FWHM, 5, S::W}, {Grid_FWHM, 7, S::GauSiz}};
+  auto shape = [&cells](std::initializer_list<S> places) {
     int column = 1;
-    for (int s : slots) {
+    for (S s : places) {
       cells.push_back({Grid_Shape, column, s});
       column += 2;
     }
   };
+  // The right-side (or gamma) widths after the left ones.
+  auto right = [&cells](const engine::model::Place_Line& line, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) cells.push_back({Grid_FWHM, 9 + 2 * static_cast<int>(k), line.places[k]});
+  };
   if (tof_layout) {
-    for (int k = 0; k < 5; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
+    right(lines::Gamma_TOF, lines::Gamma_TOF.count);
     if (npr == engine::model::npr::Tripled_Pseudo_Voigt || npr >= engine::model::npr::Numerical)
-      shape({17, 41, 42});
+      shape({S::Extinc, S::Shp1, S::Shp2});
     else
-      shape({17});
+      shape({S::Extinc});
     return cells;
   }
   if (npr == engine::model::npr::Split_Pseudo_Voigt) {
-    for (int k = 0; k < 3; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
-    cells.push_back({Grid_FWHM, 15, 41});
-    cells.push_back({Grid_FWHM, 17, 42});
+    right(lines::Right_Widths, 3);
+    cells.push_back({Grid_FWHM, 15, S::Shp1});
+    cells.push_back({Grid_FWHM, 17, S::Shp2});
   }
   switch (npr) {
-    case engine::model::npr::Tripled_Pseudo_Voigt: shape({17, 15, 16, 41}); break;
-    case engine::model::npr::Pseudo_Voigt: shape({17, 15}); break;
-    case engine::model::npr::Pearson_VII: shape({17, 15, 16}); break;
-    case engine::model::npr::TCH_Pseudo_Voigt: shape({15, 16, 51}); break;
+    case engine::model::npr::Tripled_Pseudo_Voigt: shape({S::Shape1, S::X, S::Y, S::Shp1}); break;
+    case engine::model::npr::Pseudo_Voigt: shape({S::Shape1, S::X}); break;
+    case engine::model::npr::Pearson_VII: shape({S::Shape1, S::X, S::Y}); break;
+    case engine::model::npr::TCH_Pseudo_Voigt: shape({S::X, S::Y, S::LorSiz}); break;
     case engine::model::npr::Numerical:
     case engine::model::npr::TOF_Back_To_Back:
-    case engine::model::npr::TOF_Epithermal_Thermal: shape({41, 42}); break;
-    case engine::model::npr::Split_Pseudo_Voigt: shape({17, 15, 49, 50}); break;
-    case engine::model::npr::Axial_Pseudo_Voigt: shape({17, 15}); break;
+    case engine::model::npr::TOF_Epithermal_Thermal: shape({S::Shp1, S::Shp2}); break;
+    case engine::model::npr::Split_Pseudo_Voigt: shape({S::Shape1, S::X, S::Etar0, S::Xr}); break;
+    case engine::model::npr::Axial_Pseudo_Voigt: shape({S::Shape1, S::X}); break;
     default: break;
   }
   return cells;
 }
 
+// The asymmetry places of the orientation line, the thermal shape of time
+// of flight and the axial pair.
 std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
-  std::vector<Cell> cells{{Grid_Asym, 1, 14}, {Grid_Asym, 3, 35}, {Grid_Asym, 5, 36}, {Grid_Asym, 7, 37}};
+  namespace lines = engine::model::profile_lines;
+  std::vector<Cell> cells;
+  const auto asymmetry = lines::Orientation_Asymmetry.slots().subspan(2);
+  for (std::size_t k = 0; k < asymmetry.size(); ++k) cells.push_back({Grid_Asym, 1 + 2 * static_cast<int>(k), asymmetry[k]});
   if (uni == engine::model::uni::Time_Of_Flight && npr == engine::model::npr::TOF_Epithermal_Thermal)
-    for (int k = 0; k < 4; ++k) cells.push_back({Grid_Asym_T, 1 + 2 * k, 60 + k});
+    for (std::size_t k = 0; k < lines::Thermal_Shape_TOF.count; ++k)
+      cells.push_back({Grid_Asym_T, 1 + 2 * static_cast<int>(k), lines::Thermal_Shape_TOF.places[k]});
   if (npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt) {
-    cells.push_back({Grid_SL_DL, 1, 41});
-    cells.push_back({Grid_SL_DL, 3, 42});
+    cells.push_back({Grid_SL_DL, 1, Phase_Slot::S_L});
+    cells.push_back({Grid_SL_DL, 3, Phase_Slot::D_L});
   }
   return cells;
 }
@@ -185,7 +200,7 @@ void Width_Headings(int uni, int npr) {
 }
 
 void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
-  for (const Cell& c : cells) b.push_back(Phase_Slot_Cell(c.grid, 1, c.column, c.slot, Width_Format));
+  for (const Cell& c : cells) b.push_back(Phase_Slot_Cell(c.grid, 1, c.column, c.place, Width_Format));
 }
 
 // The page's fields for the widths of the second wavelength shown or not
@@ -193,19 +208,23 @@ void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
 Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, bool second, int axes) {
   const engine::model::Pattern_Record& p = m.pattern(pattern);
   const bool tof_layout = p.Uni == engine::model::uni::Time_Of_Flight;
-  Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, 1, "(g12.5)"), Phase_Slot_Cell(Grid_Factors, 1, 3, 2, "(g12.5)")};
+  Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, Phase_Slot::Scale, "(g12.5)"),
+             Phase_Slot_Cell(Grid_Factors, 1, 3, Phase_Slot::Bov, "(g12.5)")};
   Name_Failure(b, 0, "Undefine Scale or Overall Displacement parameters");
   for (int k = 0; k < 6; ++k)
     b.push_back({Grid_Cell, 1, 2 * k + 1, k < 3 ? "(f11.6)" : "(f11.3)", [k](Page_Records& r) {
                    Place place;
                    place.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)];
-                   place.code = &r.pp.slot(engine::model::Phase_Slot::Cell_A + k).code;
+                   place.code = &r.pp.slot(engine::model::profile_lines::Cell.places[static_cast<std::size_t>(k)]).code;
                    return place;
                  }});
   Name_Failure(b, 2, "Undefine Cell parameters");
   std::size_t group = b.size();
   Add_Cells(b, Width_Cells(tof_layout, npr));
-  if (!tof_layout && second) Add_Cells(b, {{Grid_Second, 1, 43}, {Grid_Second, 3, 44}, {Grid_Second, 5, 45}});
+  namespace lines = engine::model::profile_lines;
+  if (!tof_layout && second)
+    for (std::size_t k = 0; k < lines::Lambda2_Widths.count; ++k)
+      b.push_back(Phase_Slot_Cell(Grid_Second, 1, 2 * static_cast<int>(k) + 1, lines::Lambda2_Widths.places[k], Width_Format));
   Name_Failure(b, group, "Some fields are undefined (1)");
   group = b.size();
   Add_Cells(b, Asymmetry_Cells(p.Uni, npr));
@@ -220,15 +239,15 @@ Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, b
                        if (static_cast<int>(r.pp.PO_Axes.size()) < i) r.pp.PO_Axes.resize(static_cast<std::size_t>(i));
                        return Place{.real = &r.pp.PO_Axes[static_cast<std::size_t>(i - 1)].Hkl_Q[static_cast<std::size_t>(c)]};
                      }});
-      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 4, 83 + 2 * i, Width_Format));
-      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 6, 84 + 2 * i, Width_Format));
+      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 4, Phase_Slot::PO_Axes + 2 * (i - 1), Width_Format));
+      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 6, Phase_Slot::PO_Axes + (2 * (i - 1) + 1), Width_Format));
     }
   } else {
     b.push_back({Grid_Axes, 1, 1, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr1}; }});
     b.push_back({Grid_Axes, 1, 2, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr2}; }});
     b.push_back({Grid_Axes, 1, 3, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr3}; }});
   }
-  Add_Cells(b, {{Grid_Pref, 1, 12}, {Grid_Pref, 3, 13}});
+  Add_Cells(b, {{Grid_Pref, 1, Phase_Slot::Pref1}, {Grid_Pref, 3, Phase_Slot::Pref2}});
   Name_Failure(b, group, "Some fields are undefined (3)");
   return b;
 }

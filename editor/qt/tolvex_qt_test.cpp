@@ -30,11 +30,13 @@
 
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/engine_run.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/dialogs.h"
 #include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_test_support.h"
@@ -325,6 +327,39 @@ TEST(TolvexDialogsQt, ThePhasesCaptionsStandByTheirButtons) {
   }
   for (const std::string& cut : guikit::Fields_Cut(dialogs::Phase_Dialog_Id, d, true)) ADD_FAILURE() << cut;
   guikit::Dialog_Unload(dialogs::Phase_Dialog_Id);
+}
+
+
+// The magnetic atoms page of a phase with spherical moments heads the
+// moment grid with the spherical columns and the other grid with the first
+// betas, the headings of the atom line's table, as the window shows them.
+TEST(TolvexDialogsQt, TheMagneticAtomsPageHeadsItsColumnsFromTheAtomTable) {
+  Scratch scratch(".", "run");
+  guikit::Fresh_Qt_Kit();
+  Editor ed;
+  ed.Doc.Current_Code = "run";
+  Open_Current_Code(ed);
+  ed.rc.Model.phase(1).Jbt = engine::model::jbt::Magnetic_Spherical;
+  dialogs::Define_Editor_Dialogs();
+  std::vector<std::string> moments, other;
+  While_Open([&] {
+    auto grid = [](int field) {
+      return qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Magnetic_Atoms_Dialog_Id, field));
+    };
+    QTableWidget* m = grid(dialogs::magnetic_atoms::Grid_Moments);
+    QTableWidget* o = grid(dialogs::magnetic_atoms::Grid_Other);
+    if (!m || !o || !m->isVisible()) return false;
+    for (int c = 0; c < m->columnCount(); c += 2)
+      if (m->horizontalHeaderItem(c)) moments.push_back(m->horizontalHeaderItem(c)->text().toStdString());
+    for (int c = 0; c < 6; c += 2)
+      if (o->horizontalHeaderItem(c)) other.push_back(o->horizontalHeaderItem(c)->text().toStdString());
+    QTest::keyClick(guikit::Qt_Dialog(dialogs::Magnetic_Atoms_Dialog_Id), Qt::Key_Escape);
+    return true;
+  });
+  int phase = 1;
+  dialogs::Magnetic_Atoms_Page(ed, phase);
+  EXPECT_EQ(moments, (std::vector<std::string>{"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]", "MPhase"}));
+  EXPECT_EQ(other, (std::vector<std::string>{"B11", "B22", "B33"}));
 }
 
 }  // namespace

@@ -389,6 +389,11 @@ inline constexpr Place_Run Domains_Last{profile_lines::Scale_Place(21), 3, "Dom_
 
 }  // namespace place_runs
 
+// The names of the five places of a special reflection (its number follows
+// them: "DHG2_ref2").
+inline constexpr std::string_view Special_Term_Names[Special_Term_Count] = {"DHG2_ref", "DHLo_ref", "Shft_ref",
+                                                                            "DUS1_ref", "DYG2_ref"};
+
 // What the listing names of a phase's places depend on: integrated
 // intensities (with domains or not), the pattern's abscissa (Uni), the
 // profile function (Npr) and a shift model of D2 and D4 sets (|ModS| 100
@@ -410,8 +415,8 @@ std::span<const Place_Run* const> All_Phase_Name_Runs();
 std::string_view Listed_Name(const Place_Line& line, std::size_t k);
 
 // The columns of an atom's lines by the model of the phase: the column, the
-// header word the control file's "!" line gives it and the stem of its
-// listing name ("X_" in "X_Fe1_ph1"; the form-factor parameters FF1..: the
+// header word the control file's "!" line gives it, the stem of its
+// listing name and the editor's heading ("X_" in "X_Fe1_ph1"; the form-factor parameters FF1..: the
 // stem followed by their number and "_").  An atom's column is named by the
 // first form of its phase's kind (`Atom_Listing_Forms`) that holds it; the
 // parser reads back the stems of every form.
@@ -419,6 +424,9 @@ struct Atom_Column_Name {
   Atom_Column column{};
   std::string_view word;
   std::string_view listing;
+  // The heading the editor's atom pages give the column; empty: the word.
+  std::string_view editor{};
+  constexpr std::string_view heading() const { return editor.empty() ? word : editor; }
 };
 struct Atom_Form {
   std::string_view name;  // "the Cartesian moment"
@@ -431,26 +439,37 @@ using A = Atom_Column;
 // The nuclear columns: position, displacement, occupancy, the anisotropic
 // displacement and the form-factor parameters.
 inline constexpr Atom_Column_Name Nuclear_Columns[] = {
-    {A::X, "X", "X_"},           {A::Y, "Y", "Y_"},           {A::Z, "Z", "Z_"},
-    {A::Biso, "Biso", "Biso_"},  {A::Occ, "Occ", "Occ_"},     {A::Beta11, "beta11", "bet11_"},
-    {A::Beta22, "beta22", "bet22_"}, {A::Beta33, "beta33", "bet33_"}, {A::Beta12, "beta12", "bet12_"},
-    {A::Beta13, "beta13", "bet13_"}, {A::Beta23, "beta23", "bet23_"}, {A::FF, "FF", "FF"}};
+    {A::X, "X", "X_"},
+    {A::Y, "Y", "Y_"},
+    {A::Z, "Z", "Z_"},
+    {A::Biso, "Biso", "Biso_", "B"},
+    {A::Occ, "Occ", "Occ_"},
+    {A::Beta11, "beta11", "bet11_", "B11"},
+    {A::Beta22, "beta22", "bet22_", "B22"},
+    {A::Beta33, "beta33", "bet33_", "B33"},
+    {A::Beta12, "beta12", "bet12_", "B12"},
+    {A::Beta13, "beta13", "bet13_", "B13"},
+    {A::Beta23, "beta23", "bet23_", "B23"},
+    {A::FF, "FF", "FF"}};
 // The magnetic moment: Cartesian, spherical, of a helix and of a cone.
 inline constexpr Atom_Column_Name Cartesian_Columns[] = {
-    {A::Rx, "Rx", "Rx_"}, {A::Ry, "Ry", "Ry_"}, {A::Rz, "Rz", "Rz_"},         {A::Ix, "Ix", "Ix_"},
-    {A::Iy, "Iy", "Iy_"}, {A::Iz, "Iz", "Iz_"}, {A::Mphas, "MagPh", "Mphas_"}};
+    {A::Rx, "Rx", "Rx_"}, {A::Ry, "Ry", "Ry_"}, {A::Rz, "Rz", "Rz_"},
+    {A::Ix, "Ix", "Ix_"}, {A::Iy, "Iy", "Iy_"}, {A::Iz, "Iz", "Iz_"},
+    {A::Mphas, "MagPh", "Mphas_", "MPhase"}};
 inline constexpr Atom_Column_Name Spherical_Columns[] = {
-    {A::Rmom, "Rm", "Rmom_"}, {A::RPhi, "Rphi", "RPhi_"},   {A::RThet, "Rtheta", "RThet_"},
-    {A::Imon, "Im", "Imon_"}, {A::IPhi, "Iphi", "IPhi_"},   {A::IThet, "Itheta", "IThet_"},
-    {A::Mphas, "MagPh", "Mphas_"}};
+    {A::Rmom, "Rm", "Rmom_", "Re[M]"},       {A::RPhi, "Rphi", "RPhi_", "Re[Phi]"},
+    {A::RThet, "Rtheta", "RThet_", "Re[Thet]"}, {A::Imon, "Im", "Imon_", "Im[M]"},
+    {A::IPhi, "Iphi", "IPhi_", "Im[Phi]"},   {A::IThet, "Itheta", "IThet_", "Im[The]"},
+    {A::Mphas, "MagPh", "Mphas_", "MPhase"}};
 inline constexpr Atom_Column_Name Helix_Columns[] = {{A::Rx, "Mr", "Mr_"},
                                                      {A::Ry, "Mi", "Mi_"},
                                                      {A::Rz, "Chi", "HChi_"},
                                                      {A::Ix, "Phi", "HPhi_"},
                                                      {A::Iy, "Theta", "HThet_"}};
 inline constexpr Atom_Column_Name Cone_Columns[] = {
-    {A::Mom, "Mom", "Rmom_"},       {A::Phic, "Phic", "RPhi_"},     {A::Phase, "Phase", "Mphas_"},
-    {A::Dm_In, "Phi", "PhCon_"}, {A::TheIn, "Theta", "ThCon_"}};
+    {A::Mom, "Mom", "Rmom_", "Moment"},        {A::Phic, "Phic", "RPhi_", "Beta"},
+    {A::Phase, "Phase", "Mphas_"},             {A::Dm_In, "Phi", "PhCon_", "Cone (Phi)"},
+    {A::TheIn, "Theta", "ThCon_", "Cone (Theta)"}};
 // The coefficients of the basis functions.
 inline constexpr Atom_Column_Name Basis_Columns[] = {
     {A::Rx, "C1", "C1_"}, {A::Ry, "C2", "C2_"},         {A::Rz, "C3", "C3_"},         {A::Ix, "C4", "C4_"},
@@ -458,9 +477,11 @@ inline constexpr Atom_Column_Name Basis_Columns[] = {
     {A::Beta33, "C9", "C9_"}};
 // The orientation and position of a rigid body.
 inline constexpr Atom_Column_Name Rigid_Body_Columns[] = {
-    {A::ThRGB, "THETA", "ThRGB_"},   {A::PhRGB, "PHI", "PhRGB_"},          {A::Dm_In, "r/xc/rho", "Dm_In_"},
-    {A::TheIn, "the/yc/phi", "TheIn_"}, {A::PhiIn, "phi/zc/z", "PhiIn_"}, {A::X_RGB, "X0", "X_RGB_"},
-    {A::Y_RGB, "Y0", "Y_RGB_"},      {A::Z_RGB, "Z0", "Z_RGB_"},           {A::ChRGB, "CHI", "ChRGB_"}};
+    {A::ThRGB, "THETA", "ThRGB_", "Theta"}, {A::PhRGB, "PHI", "PhRGB_", "Phi"},
+    {A::Dm_In, "r/xc/rho", "Dm_In_"},       {A::TheIn, "the/yc/phi", "TheIn_"},
+    {A::PhiIn, "phi/zc/z", "PhiIn_"},       {A::X_RGB, "X0", "X_RGB_", "X"},
+    {A::Y_RGB, "Y0", "Y_RGB_", "Y"},        {A::Z_RGB, "Z0", "Z_RGB_", "Z"},
+    {A::ChRGB, "CHI", "ChRGB_", "Chi"}};
 
 inline constexpr Atom_Form Nuclear{"the nuclear columns", Nuclear_Columns};
 inline constexpr Atom_Form Cartesian{"the Cartesian moment", Cartesian_Columns};

@@ -95,11 +95,9 @@ std::string Phase_Param_Name(const PCR_Model& m, int phase, int slot, int patter
   }
   const int r = slot - (further - 1 + furth);
   if (pp.Nsp_Ref <= 0 || r <= 0) return {};
-  static constexpr std::string_view refl[5] = {"DHG2_ref", "DHLo_ref", "Shft_ref", "DUS1_ref",
-                                               "DYG2_ref"};
-  const int g = (r - 1) / 5 + 1;
-  const int pos = r - 5 * ((r - 1) / 5);
-  return numbered(refl[pos - 1], g);
+  const int g = (r - 1) / model::Special_Term_Count + 1;
+  const int pos = r - model::Special_Term_Count * ((r - 1) / model::Special_Term_Count);
+  return numbered(model::Special_Term_Names[pos - 1], g);
 }
 
 std::string Pattern_Param_Name(const PCR_Model& m, int slot, int pattern, int length) {

@@ -210,10 +210,8 @@ int further_or_special(const PCR_Model& m, const Parsed_Name& r, const std::stri
     if (!fn.empty() && U.find(fn + S) != std::string::npos) return further + t - 1;
   }
   if (m.phase_pattern(r.phase, r.pattern).Nsp_Ref == 0) return 0;
-  static constexpr std::string_view refl[model::Special_Term_Count] = {"DHG2_REF", "DHLO_REF", "SHFT_REF",
-                                                                    "DUS1_REF", "DYG2_REF"};
   for (int pos = 1; pos <= model::Special_Term_Count; ++pos) {
-    if (U.find(refl[pos - 1]) == std::string::npos || U.size() <= 8) continue;
+    if (U.find(upper(model::Special_Term_Names[pos - 1])) == std::string::npos || U.size() <= 8) continue;
     const std::size_t end = U.find('_', 8);
     int g = 0;
     if (read_int(std::string_view(U).substr(8, end == std::string::npos ? std::string::npos : end - 8), g) == 0)
