@@ -1,6 +1,8 @@
 #include "editor/dialogs/profile_page.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
@@ -13,6 +15,8 @@
 #include "orbelin/messages/message_windows.h"
 
 namespace editor::dialogs {
+
+namespace lines = engine::model::profile_lines;
 
 namespace {
 
@@ -34,6 +38,17 @@ guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels, int con
   return c;
 }
 
+// The editor's headings of places k of a profile line.
+std::vector<std::string> Line_Headings(const engine::model::Place_Line& line, std::initializer_list<std::size_t> places) {
+  std::vector<std::string> h;
+  for (const std::size_t k : places) h.emplace_back(engine::model::Place_Heading(line, k));
+  return h;
+}
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 void Define() {
   if (guikit::Dialog_Description(Profile_Dialog_Id)) return;
   guikit::Dialog_Spec d;
@@ -41,20 +56,23 @@ void Define() {
   d.title = "Profile Parameters";
   auto& c = d.controls;
   c.push_back(Control_Of(2001, Control::Group, "Factors"));
-  c.push_back(Coded_Grid(Grid_Factors, {"Scale", "Overall B-factor"}, 2001, "(g12.5)"));
+  c.push_back(Coded_Grid(Grid_Factors, Line_Headings(lines::Scale_CW, {0, 2}), 2001, "(g12.5)"));
   c.push_back(Control_Of(2002, Control::Group, "Cell Parameters"));
-  c.push_back(Coded_Grid(Grid_Cell, {"a", "b", "c", "alpha", "beta", "gamma"}, 2002, "(f11.6)"));
+  c.push_back(Coded_Grid(Grid_Cell, Line_Headings(lines::Cell, {0, 1, 2, 3, 4, 5}), 2002, "(f11.6)"));
   c.push_back(Control_Of(Tabs, Control::Tab, ""));
   c.push_back(Control_Of(Page_Widths, Control::Page, "FWHM / Shape Parameters", Tabs));
   c.push_back(Control_Of(Page_Asymmetry, Control::Page, "Asymmetry Parameters", Tabs));
   c.push_back(Control_Of(Page_Orientation, Control::Page, "Preferred Orientation", Tabs));
   c.push_back(Control_Of(2003, Control::Label, "FWHM Parameters", Page_Widths));
-  c.push_back(Coded_Grid(Grid_FWHM, {"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}, Page_Widths, Width_Format));
+  c.push_back(Coded_Grid(Grid_FWHM,
+                         Line_Headings(lines::Width_CW, {0, 1, 2, 5}) + Line_Headings(lines::Right_Widths, {0, 1, 2}) +
+                             Line_Headings(lines::Shape, {0, 1}),
+                         Page_Widths, Width_Format));
   c.push_back(Control_Of(2004, Control::Label, "Shape Parameters", Page_Widths));
   c.push_back(Coded_Grid(Grid_Shape, {"Shape", "Shape #1", "Shape #2", "Shape #3"}, Page_Widths, Width_Format));
   c.push_back(Control_Of(Check_Second, Control::Check, "Refine FWHM for second wavelength", Page_Widths));
-  c.push_back(Coded_Grid(Grid_Second, {"U2", "V2", "W2"}, Page_Widths, Width_Format));
-  c.push_back(Coded_Grid(Grid_SL_DL, {"S_L", "D_L"}, Page_Asymmetry, Width_Format));
+  c.push_back(Coded_Grid(Grid_Second, Line_Headings(lines::Lambda2_Widths, {0, 1, 2}), Page_Widths, Width_Format));
+  c.push_back(Coded_Grid(Grid_SL_DL, Line_Headings(lines::Orientation_Asymmetry_Axial, {6, 7}), Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Asym, {"P1", "P2", "P3", "P4"}, Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Asym_T, {"P5", "P6", "P7", "P8"}, Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Pref, {"G1", "G2"}, Page_Orientation, Width_Format));
@@ -82,7 +100,6 @@ struct Cell {
 
 // The values of the widths page for the data kind and profile function.
 std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
-  namespace lines = engine::model::profile_lines;
   using S = Phase_Slot;
   std::vector<Cell> cells{{Grid_FWHM, 1, S::U}, {Grid_FWHM, 3, S::V}, {Grid_FWHM, 5, S::W}, {Grid_FWHM, 7, S::GauSiz}};
   auto shape = [&cells](std::initializer_list<S> places) {
@@ -127,7 +144,6 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
 // The asymmetry places of the orientation line, the thermal shape of time
 // of flight and the axial pair.
 std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
-  namespace lines = engine::model::profile_lines;
   std::vector<Cell> cells;
   const auto asymmetry = lines::Orientation_Asymmetry.slots().subspan(2);
   for (std::size_t k = 0; k < asymmetry.size(); ++k) cells.push_back({Grid_Asym, 1 + 2 * static_cast<int>(k), asymmetry[k]});
@@ -148,6 +164,13 @@ void Headings(int grid, std::initializer_list<const char*> labels) {
     column += 2;
   }
 }
+void Headings(int grid, const std::vector<std::string>& labels) {
+  int column = 1;
+  for (const std::string& l : labels) {
+    guikit::Grid_Label_Column(grid, column, l);
+    column += 2;
+  }
+}
 
 void Read_Only_Columns(int grid, int first, int last) {
   for (int c = first; c <= last; ++c) guikit::Grid_Column_State(grid, c, guikit::Field_State::Read_Only);
@@ -155,7 +178,7 @@ void Read_Only_Columns(int grid, int first, int last) {
 
 void Width_Headings(int uni, int npr) {
   if (uni == engine::model::uni::Time_Of_Flight) {
-    Headings(Grid_FWHM, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
+    Headings(Grid_FWHM, Line_Headings(lines::Sigma_TOF, {0, 1, 2, 5}) + Line_Headings(lines::Gamma_TOF, {0, 1, 2, 3, 4}));
     Headings(Grid_Shape, {"Extinc", "Abs1", "Abs2", " "});
     Read_Only_Columns(Grid_Shape, 7, 8);
     Enable({Check_Second, Grid_Second}, false);
@@ -221,7 +244,6 @@ Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, b
   Name_Failure(b, 2, "Undefine Cell parameters");
   std::size_t group = b.size();
   Add_Cells(b, Width_Cells(tof_layout, npr));
-  namespace lines = engine::model::profile_lines;
   if (!tof_layout && second)
     for (std::size_t k = 0; k < lines::Lambda2_Widths.count; ++k)
       b.push_back(Phase_Slot_Cell(Grid_Second, 1, 2 * static_cast<int>(k) + 1, lines::Lambda2_Widths.places[k], Width_Format));
@@ -297,13 +319,15 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   Enable({Grid_Asym_T}, false);
   if (uni != engine::model::uni::Two_Theta) {
     guikit::Put_Text(Page_Asymmetry, "Exponential Decay Parameters");
-    Headings(Grid_Asym, {"Alph0", "Beta0", "Alph1", npr == engine::model::npr::TOF_Moderator ? "kappa" : "Beta1"});
+    std::vector<std::string> pulse = Line_Headings(lines::Orientation_Shape_TOF, {2, 3, 4, 5});
+    if (npr == engine::model::npr::TOF_Moderator) pulse.back() = "kappa";
+    Headings(Grid_Asym, pulse);
     if (npr == engine::model::npr::TOF_Epithermal_Thermal) {
       Enable({Grid_Asym_T}, true);
-      Headings(Grid_Asym_T, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
+      Headings(Grid_Asym_T, Line_Headings(lines::Thermal_Shape_TOF, {0, 1, 2, 3}));
     }
   } else {
-    Headings(Grid_Asym, {"Asym1", "Asym2", "Asym3", "Asym4"});
+    Headings(Grid_Asym, Line_Headings(lines::Orientation_Asymmetry, {2, 3, 4, 5}));
   }
   if (!(npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt)) Enable({Grid_SL_DL}, false);
   // The preferred-orientation page.

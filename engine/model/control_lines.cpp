@@ -717,15 +717,27 @@ std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& k) {
   return runs;
 }
 
-std::string_view Listed_Name(const Place_Line& line, std::size_t k) {
-  std::string_view rest = line.names;
+namespace {
+
+// The k-th word (from 0) of a text of words separated by blanks (or by
+// another separator); empty for "-" or past them.
+std::string_view word_at(std::string_view rest, std::size_t k, char separator = ' ') {
   for (std::size_t i = 0;; ++i) {
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() == separator) rest.remove_prefix(1);
     if (rest.empty()) return {};
-    const std::size_t end = std::min(rest.find(' '), rest.size());
+    const std::size_t end = std::min(rest.find(separator), rest.size());
     if (i == k) return rest.substr(0, end) == "-" ? std::string_view{} : rest.substr(0, end);
     rest.remove_prefix(end);
   }
+}
+
+}  // namespace
+
+std::string_view Listed_Name(const Place_Line& line, std::size_t k) { return word_at(line.names, k); }
+
+std::string_view Place_Heading(const Place_Line& line, std::size_t k) {
+  const std::string_view heading = word_at(line.headings, k, '|');
+  return heading.empty() ? word_at(line.fields, k) : heading;
 }
 
 namespace {

@@ -242,6 +242,9 @@ struct Place_Line {
   // The listing name of each place, separated by blanks; "-": the listing
   // does not name the place.
   std::string_view names{};
+  // The heading the editor's pages give each place, separated by "|"; "-"
+  // or past them: the place's word in `fields`.
+  std::string_view headings{};
   std::span<const Phase_Slot> slots() const { return {places.data(), count}; }
 };
 // The line under other listing names.
@@ -249,6 +252,8 @@ constexpr Place_Line With_Names(Place_Line line, std::string_view names) {
   line.names = names;
   return line;
 }
+// The editor's heading of the line's k-th place (from 0).
+std::string_view Place_Heading(const Place_Line& line, std::size_t k);
 
 namespace profile_lines {
 
@@ -257,22 +262,22 @@ using S = Phase_Slot;
 // Powder patterns.
 inline constexpr Place_Line Scale_CW{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
                                      {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
-    "Scale - Bover Strain1 Strain2 Strain3"};
+    "Scale - Bover Strain1 Strain2 Strain3", "Scale|-|Overall B-factor"};
 inline constexpr Place_Line Scale_TOF{"the scale line", "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
                                       {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
     "Scale ExtTOF Bover Strain1 Strain2 Strain3"};
 inline constexpr Place_Line Width_CW{"the width line", "U V W X Y GauSiz LorSiz Size-Model",
                                      {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7, 0,
-    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size"};
+    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG"};
 inline constexpr Place_Line Sigma_TOF{"the sigma line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
                                       {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7, 0,
-    "Sig-2 Sig-1 Sig-0 XTOF YTOF Z1 Z0"};
+    "Sig-2 Sig-1 Sig-0 XTOF YTOF Z1 Z0", "Sig_2|Sig_1|Sig_0|-|-|Z1"};
 inline constexpr Place_Line Right_Widths{"the right-side widths", "Ur Vr Wr Etar0 Xr",
                                          {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5, 0,
-    "U-Rght V-Rght W-Rght EtaRght0 X-Rght"};
+    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r"};
 inline constexpr Place_Line Gamma_TOF{"the gamma line", "Gam-2 Gam-1 Gam-0 LStr LSiz",
                                       {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5, 0,
-    "Gam-2 Gam-1 Gam-0 LStr LSiz"};
+    "Gam-2 Gam-1 Gam-0 LStr LSiz", "Gam_2|Gam_1|Gam_0"};
 inline constexpr Place_Line Cell{"the cell", "a b c alpha beta gamma",
                                  {S::Cell_A, S::Cell_B, S::Cell_C, S::Cell_D, S::Cell_E, S::Cell_F}, 6, 0,
     "Cell_A Cell_B Cell_C Cell_D Cell_E Cell_F"};
@@ -283,21 +288,21 @@ inline constexpr Place_Line Orientation_Asymmetry_Axial{
 inline constexpr Place_Line Orientation_Asymmetry{"the orientation and asymmetry line",
                                                   "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4",
                                                   {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4}, 6, 0,
-    "Or1 Or2 Asym1 Asym2 Asym3 Asym4"};
+    "Or1 Or2 Asym1 Asym2 Asym3 Asym4", "-|-|Asym1|Asym2|Asym3|Asym4"};
 inline constexpr Place_Line Orientation_Shape_TOF{"the orientation and shape line",
                                                   "Pref1 Pref2 alph0 beta0 alph1 beta1",
                                                   {S::Pref1, S::Pref2, S::Alph0, S::Beta0, S::Alph1, S::Beta1}, 6, 0,
-    "Or1 Or2 Alpha0 Beta0 Alpha1 Beta1"};
+    "Or1 Or2 Alpha0 Beta0 Alpha1 Beta1", "-|-|Alph0|Beta0|Alph1|Beta1"};
 inline constexpr Place_Line Thermal_Shape_TOF{"the thermal shape line", "alph0t beta0t alph1t beta1t",
                                               {S::Alph0t, S::Beta0t, S::Alph1t, S::Beta1t}, 4, 0,
-    "Alph0t Beta0t Alph1t Beta1t"};
+    "Alph0t Beta0t Alph1t Beta1t", "Alph0T|Beta0T|Alph1T|Beta1T"};
 inline constexpr Place_Line Phase_Shifts{"the phase shifts", "Zero_ph SyCos_ph SySin_ph",
                                          {S::Zero_ph, S::SyCos_ph, S::SySin_ph}, 3, 0,
     "phZero phSyCos phSySin"};
 inline constexpr Place_Line Lambda2_Widths{"the lambda(2) widths", "U2 V2 W2", {S::U2, S::V2, S::W2}, 3, 0,
     "U-Lam2 V-Lam2 W-Lam2"};
 inline constexpr Place_Line Shape{"the additional shape line", "Shp1 code Shp2 code", {S::Shp1, S::Shp2}, 2, 0,
-    "Shp1 Shp2"};
+    "Shp1 Shp2", "Shp1|Shp2"};
 inline constexpr Place_Line Shift{"the shift line", "Shift1 Shift2 Shift3 ModS",
                                   {S::Shift1, S::Shift2, S::Shift3}, 3, 0,
     "Shift1 Shift2 Shift3"};
