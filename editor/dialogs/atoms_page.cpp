@@ -56,10 +56,7 @@ void Define(int id, bool modes) {
   c.push_back(Spin_Of(Spin_Count, "Number of Atoms:", 0, Max_Page_Atoms, 1610));
   guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "", 1610);
   atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4)};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(atoms, Position_Columns(), Format);
   atoms.columns.push_back(Col("Therm. Fact.", Column_Kind::Drop_Down, 14, {}, {Kinds, Kinds + 4}));
   atoms.columns.push_back(Col("Species", Column_Kind::Integer, 5, "(I3)"));
   c.push_back(atoms);
@@ -209,10 +206,12 @@ std::vector<int> Parameter_Rows(int rows) {
 }
 
 void Parameter_Headers(bool betas, bool factors) {
-  const char* b[6] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int k = 1; k <= 14; ++k) {
     std::string h = "F" + std::to_string(k);
-    if (k <= 6 && betas) h = factors ? std::string(b[k - 1]) + "/F" + std::to_string(k) : b[k - 1];
+    if (k <= 6 && betas) {
+      const std::string b(Beta_Columns()[static_cast<std::size_t>(k - 1)].heading());
+      h = factors ? b + "/F" + std::to_string(k) : b;
+    }
     if (k > 6 && betas && !factors) h = "";
     guikit::Grid_Label_Column(Grid_Params, 2 * k - 1, h);
   }
@@ -221,7 +220,8 @@ void Parameter_Headers(bool betas, bool factors) {
 // The betas (entry 2, slots 13 to 18) or form-factor parameters (entry 3,
 // slots 19 to 32) of atom `atom` in parameter-grid row `row`.
 Bindings Parameter_Row(int row, int atom, int entry) {
-  const int first = entry == 2 ? 13 : 19, count = entry == 2 ? 6 : 14;
+  const engine::model::Atom_Column first = entry == 2 ? engine::model::Atom_Column::Beta11 : engine::model::Atom_Column::FF;
+  const int count = entry == 2 ? 6 : 14;
   Bindings b;
   for (int k = 0; k < count; ++k) b.push_back(Atom_Slot_Cell(Grid_Params, row, 2 * k + 1, atom, first + k, Format));
   return b;
@@ -246,7 +246,8 @@ Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<
     const std::size_t at = static_cast<std::size_t>(i - 1);
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     for (int k = 0; k < 5; ++k)
-      if (!(k == 3 && entries[at] == 2)) b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, k + 1, Format));
+      if (!(k == 3 && entries[at] == 2))
+        b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, Position_Columns()[static_cast<std::size_t>(k)].column, Format));
     b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
                    Place p;
                    p.choice.value = &r.atoms[at].N_t;
@@ -496,6 +497,22 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
 }
 
 }  // namespace
+
+std::span<const engine::model::Atom_Column_Name> Position_Columns() {
+  return std::span(engine::model::atom_forms::Nuclear_Columns).first(5);
+}
+
+std::span<const engine::model::Atom_Column_Name> Beta_Columns() {
+  return std::span(engine::model::atom_forms::Nuclear_Columns).subspan(5, 6);
+}
+
+void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Atom_Column_Name> columns,
+                       const char* format) {
+  for (const engine::model::Atom_Column_Name& c : columns) {
+    grid.columns.push_back(Col(std::string(c.heading()), guikit::Column_Kind::Real, 10, format));
+    grid.columns.push_back(Col("", guikit::Column_Kind::Check, 3));
+  }
+}
 
 Bindings Atoms_Fields(const engine::model::PCR_Model& m, int phase) {
   const engine::model::Phase_Record& ph = m.phase(phase);

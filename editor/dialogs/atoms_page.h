@@ -4,9 +4,12 @@
 // the kind (isotropic, anisotropic, form-factor parameters, B to betas) and
 // the bond-valence species; the betas or form-factor parameters of the
 // atoms that have them in a second grid.
+#include <span>
 #include <vector>
 
 #include "editor/dialogs/page_bindings.h"
+#include "engine/model/control_lines.h"
+#include "guikit/dialogs_types.h"
 #include "editor/editor_state.h"
 
 namespace editor::dialogs {
@@ -38,6 +41,16 @@ enum Field : int {
 };
 
 }  // namespace atoms
+
+// The coded columns of an atom's position, B and occupancy (X Y Z B Occ)
+// and of its anisotropic displacement (B11 .. B23), with their headings,
+// from the atom line's table: the atom pages show them and bind them.
+std::span<const engine::model::Atom_Column_Name> Position_Columns();
+std::span<const engine::model::Atom_Column_Name> Beta_Columns();
+// Appends the coded columns (a value and its box each) under their
+// headings to a grid.
+void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Atom_Column_Name> columns,
+                       const char* format);
 
 // The fields the page shows for the phase's atoms (Take_Atoms), with their
 // model places: the atom grid and the parameter grid (the SASH blocks and

@@ -30,16 +30,10 @@ void Define() {
   c.push_back(Spin_Of(Spin_Count, "Number of Atoms:", 0, Max_Page_Atoms, Group_List));
   guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "", Group_List);
   atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("NTyp", Column_Kind::Text, 4)};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(atoms, Position_Columns(), Format);
   c.push_back(atoms);
   guikit::Control_Spec cone = Control_Of(Grid_Cone, Control::Grid, "", Group_List);
-  for (const char* h : {"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}) {
-    cone.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    cone.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(cone, engine::model::atom_forms::Cone_Columns, Format);
   c.push_back(cone);
   c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
   c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
@@ -65,8 +59,8 @@ Bindings Cone_Rows(int rows) {
   for (int i = 1; i <= rows; ++i) {
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     for (int k = 0; k < 5; ++k) {
-      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, k + 1, Format));
-      b.push_back(Atom_Slot_Cell(Grid_Cone, i, 1 + 2 * k, i, k + 6, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, Position_Columns()[static_cast<std::size_t>(k)].column, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Cone, i, 1 + 2 * k, i, engine::model::atom_forms::Cone_Columns[k].column, Format));
     }
   }
   Name_Failure(b, 0, "Some Cells are undefined");

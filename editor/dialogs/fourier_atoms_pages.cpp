@@ -45,10 +45,7 @@ void Define(int id, bool modulated) {
   guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "", Group_List);
   atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4),
                    Col("Mag. Rot.", Column_Kind::Integer, 4, "(I3)"), Col("Prog. Vec.", Column_Kind::Integer, 4, "(I3)")};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(atoms, Position_Columns(), Format);
   atoms.columns.push_back(Col("Therm. Fact.", Column_Kind::Drop_Down, 14, {}, {Kinds, Kinds + 6}));
   atoms.columns.push_back(Col(modulated ? "Ndvk" : "Species", Column_Kind::Integer, 5, "(I3)"));
   c.push_back(atoms);
@@ -109,7 +106,8 @@ Bindings Fourier_Rows(const Row_Owners& o, bool modulated) {
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 3, i, &A::Mag));
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 4, i, &A::Vek));
-    for (int k = 0; k < 5; ++k) b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * k, i, k + 1, Format));
+    for (std::size_t k = 0; k < Position_Columns().size(); ++k)
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * static_cast<int>(k), i, Position_Columns()[k].column, Format));
     b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
                    Place p;
                    p.choice.value = &r.atoms[at].N_t;
@@ -123,15 +121,19 @@ Bindings Fourier_Rows(const Row_Owners& o, bool modulated) {
   }
   for (std::size_t k = 0; k < o.moments.size(); ++k)
     for (int j = 0; j < 7; ++j)
-      b.push_back(Atom_Slot_Cell(Grid_Moments, static_cast<int>(k) + 1, 2 * j + 1, o.moments[k], 6 + j, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Moments, static_cast<int>(k) + 1, 2 * j + 1, o.moments[k],
+                                 engine::model::Atom_Column::Rx + j, Format));
   for (std::size_t k = 0; k < o.params.size(); ++k) {
     const bool ff = o.entries[static_cast<std::size_t>(o.params[k] - 1)] == 5;
     for (int j = 0; j < (ff ? 14 : 6); ++j)
-      b.push_back(Atom_Slot_Cell(Grid_Params, static_cast<int>(k) + 1, 2 * j + 1, o.params[k], (ff ? 19 : 13) + j, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Params, static_cast<int>(k) + 1, 2 * j + 1, o.params[k],
+                                 (ff ? engine::model::Atom_Column::FF : engine::model::Atom_Column::Beta11) + j, Format));
   }
   for (std::size_t k = 0; k < o.waves.size(); ++k) {
     const int row = static_cast<int>(k) + 1, atom = o.waves[k] / 100, wave = o.waves[k] % 100;
-    for (int j = 0; j < 7; ++j) b.push_back(Atom_Slot_Cell(Grid_Waves, row, 2 * j + 1, atom, 12 + 7 * wave + j, Format));
+    // Wave q's seven terms from the form-factor place FF<7(q-1)+1>.
+    for (int j = 0; j < 7; ++j)
+      b.push_back(Atom_Slot_Cell(Grid_Waves, row, 2 * j + 1, atom, engine::model::Atom_Column::FF + (7 * (wave - 1) + j), Format));
     const std::size_t at = static_cast<std::size_t>(atom - 1), w = static_cast<std::size_t>(wave - 1);
     b.push_back({Grid_Waves, row, 15, "", [at, w](Page_Records& r) { return Place{.integer = &r.atoms[at].Dep[w]}; }, "", true});
     b.push_back({Grid_Waves, row, 16, "", [at, w](Page_Records& r) { return Place{.integer = &r.atoms[at].Dvek[w]}; }, "", true});
@@ -176,9 +178,9 @@ struct Page {
     return static_cast<int>(std::clamp(n, 0L, long{Max_Waves}));
   }
 
-  void Put_Slots(int grid, int row, const Atom_Record& a, int first, int count, int column = 1) const {
+  void Put_Slots(int grid, int row, const Atom_Record& a, engine::model::Atom_Column first, int count, int column = 1) const {
     for (int k = 0; k < count; ++k) {
-      const engine::model::Param_Slot& sl = a.slot_at(first + k);
+      const engine::model::Param_Slot& sl = a.slot(first + k);
       Grid_Put_Coded_Value(grid, column + 2 * k, row, sl.value, Codeword_State(m, sl.code), Format);
     }
   }
@@ -186,10 +188,12 @@ struct Page {
   void Parameter_Layout() const {
     bool betas = false, factors = false;
     for (int a : param_rows) (Entry(a) == 5 ? factors : betas) = true;
-    const char* b[6] = {"B11", "B22", "B33", "B12", "B13", "B23"};
     for (int k = 1; k <= 14; ++k) {
       std::string h = "F" + std::to_string(k);
-      if (k <= 6 && betas) h = factors ? std::string(b[k - 1]) + "/F" + std::to_string(k) : b[k - 1];
+      if (k <= 6 && betas) {
+        const std::string b(Beta_Columns()[static_cast<std::size_t>(k - 1)].heading());
+        h = factors ? b + "/F" + std::to_string(k) : b;
+      }
       if (k > 6 && betas && !factors) h = k == 7 ? " " : "";
       guikit::Grid_Label_Column(Grid_Params, 2 * k - 1, h);
     }
@@ -214,7 +218,7 @@ struct Page {
     moment_rows = Follow_Owner_Rows(
         Grid_Moments, 14, moment_rows, mom,
         [&](int row, int atom) {
-          if (From_Model(atom)) Put_Slots(Grid_Moments, row, m.atom(s + atom), 6, 7);
+          if (From_Model(atom)) Put_Slots(Grid_Moments, row, m.atom(s + atom), engine::model::Atom_Column::Rx, 7);
         },
         Left_Label);
     param_rows = Follow_Owner_Rows(
@@ -222,7 +226,7 @@ struct Page {
         [&](int row, int atom) {
           if (!From_Model(atom)) return;
           const bool ff = Entry(atom) == 5;
-          Put_Slots(Grid_Params, row, m.atom(s + atom), ff ? 19 : 13, ff ? 14 : 6);
+          Put_Slots(Grid_Params, row, m.atom(s + atom), ff ? engine::model::Atom_Column::FF : engine::model::Atom_Column::Beta11, ff ? 14 : 6);
         },
         Left_Label);
     if (!param_rows.empty()) Parameter_Layout();
@@ -233,7 +237,7 @@ struct Page {
           const int atom = key / 100, k = key % 100;
           if (!From_Model(atom) || k > m.atom(s + atom).Nki) return;
           const Atom_Record& a = m.atom(s + atom);
-          Put_Slots(Grid_Waves, row, a, 12 + 7 * k, 7);
+          Put_Slots(Grid_Waves, row, a, engine::model::Atom_Column::FF + (7 * (k - 1)), 7);
           guikit::Grid_Put_Integer(Grid_Waves, row, 15, a.Dep[static_cast<std::size_t>(k - 1)]);
           guikit::Grid_Put_Integer(Grid_Waves, row, 16, a.Dvek[static_cast<std::size_t>(k - 1)]);
         },

@@ -7,6 +7,7 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 
@@ -60,9 +61,11 @@ int Entry_Of_Class(int code) {
   return 0;
 }
 int Parameters(const Laue_Class& c) { return static_cast<int>(c.d2.size() + c.d4.size()); }
-int Slot_Of(const Laue_Class& c, int j) {
+// The place of the class's j-th coefficient (from 1): the D2 set, then the
+// D4 set.
+engine::model::Phase_Slot Slot_Of(const Laue_Class& c, int j) {
   const int d = static_cast<int>(c.d2.size());
-  return j <= d ? 63 + j : 69 + (j - d);
+  return j <= d ? engine::model::Phase_Slot::Shf + (j - 1) : engine::model::Phase_Slot::D4_Shf + (j - d - 1);
 }
 bool Cubic(const Laue_Class& c) { return c.code == 113 || c.code == 114; }
 int Columns_Of(const Laue_Class& c) { return Cubic(c) ? 8 : 2 * Parameters(c); }
@@ -152,7 +155,9 @@ void Enable_Below(bool on) {
 // The three general shifts.
 Bindings Shift_Cells() {
   Bindings b;
-  for (int i = 1; i <= 3; ++i) b.push_back(Phase_Slot_Cell(Grid_Shifts, 1, 2 * i - 1, 37 + i, "(f10.5)"));
+  for (std::size_t i = 0; i < engine::model::profile_lines::Shift.count; ++i)
+    b.push_back(Phase_Slot_Cell(Grid_Shifts, 1, 2 * static_cast<int>(i) + 1, engine::model::profile_lines::Shift.places[i],
+                                "(f10.5)"));
   Name_Failure(b, 0, "Some cells are undefined");
   return b;
 }
@@ -175,7 +180,7 @@ Bindings Rule_Cells(int relations) {
                      if (static_cast<int>(rules.size()) < row) rules.resize(static_cast<std::size_t>(row));
                      return Place{.integer = &rules[static_cast<std::size_t>(row - 1)].N[static_cast<std::size_t>(k)]};
                    }});
-    b.push_back(Phase_Slot_Cell(Grid_Rules, row, 6, 63 + row, Value_Format));
+    b.push_back(Phase_Slot_Cell(Grid_Rules, row, 6, engine::model::Phase_Slot::Shf + (row - 1), Value_Format));
   }
   return b;
 }

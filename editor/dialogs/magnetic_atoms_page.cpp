@@ -1,5 +1,10 @@
 #include "editor/dialogs/magnetic_atoms_page.h"
 
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
@@ -31,17 +36,11 @@ void Define() {
   guikit::Control_Spec atoms = Control_Of(Grid_Atoms, Control::Grid, "");
   atoms.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4),
                    Col("Mag. Rot.", Column_Kind::Integer, 4, "(I3)"), Col("Prog. Vec.", Column_Kind::Integer, 4, "(I3)")};
-  for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
-    atoms.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    atoms.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(atoms, Position_Columns(), Format);
   c.push_back(atoms);
   c.push_back(Control_Of(Label_Moments, Control::Label, "Magnetic Parameters"));
   guikit::Control_Spec moments = Control_Of(Grid_Moments, Control::Grid, "");
-  for (const char* h : {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}) {
-    moments.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    moments.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(moments, engine::model::atom_forms::Cartesian_Columns, Format);
   c.push_back(moments);
   c.push_back(Control_Of(Label_Other, Control::Label, "Other Parameters"));
   guikit::Control_Spec other = Control_Of(Grid_Other, Control::Grid, "");
@@ -57,38 +56,53 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-// The slots of the value columns of the moment and other grids.
+// The atom columns of the moment and other grids, by the atom line's table:
+// the moment's seven columns (Cartesian or spherical, the same places), the
+// first three betas; or the coefficients of the basis functions and the
+// moment's phase.
+using Column_Names = std::vector<engine::model::Atom_Column_Name>;
+Column_Names Moment_Columns(int jbt) {
+  namespace f = engine::model::atom_forms;
+  if (jbt < 0) return {std::begin(f::Spherical_Columns), std::end(f::Spherical_Columns)};
+  return {std::begin(f::Cartesian_Columns), std::end(f::Cartesian_Columns)};
+}
+Column_Names Other_Columns(bool basis) {
+  namespace f = engine::model::atom_forms;
+  if (!basis) return {Beta_Columns().begin(), Beta_Columns().begin() + 3};
+  Column_Names c(std::begin(f::Basis_Columns), std::end(f::Basis_Columns));
+  c.push_back(f::Cartesian_Columns[6]);
+  return c;
+}
+
+// The places of the value columns of the moment and other grids.
 struct Layout {
-  std::vector<std::pair<int, int>> moments;  // (column, slot)
-  std::vector<std::pair<int, int>> other;
+  std::vector<std::pair<int, engine::model::Atom_Column>> moments;  // (grid column, atom column)
+  std::vector<std::pair<int, engine::model::Atom_Column>> other;
 };
 Layout Layout_Of(bool basis) {
   Layout l;
-  if (basis) {
-    for (int k = 0; k < 6; ++k) l.other.push_back({2 * k + 1, 6 + k});
-    for (int k = 0; k < 3; ++k) l.other.push_back({13 + 2 * k, 13 + k});
-    l.other.push_back({19, 12});
-  } else {
-    for (int k = 0; k < 7; ++k) l.moments.push_back({2 * k + 1, 6 + k});
-    for (int k = 0; k < 3; ++k) l.other.push_back({2 * k + 1, 13 + k});
-  }
+  if (!basis)
+    for (const engine::model::Atom_Column_Name& c : Moment_Columns(0))
+      l.moments.push_back({2 * static_cast<int>(l.moments.size()) + 1, c.column});
+  for (const engine::model::Atom_Column_Name& c : Other_Columns(basis))
+    l.other.push_back({2 * static_cast<int>(l.other.size()) + 1, c.column});
   return l;
+}
+
+void Label_Columns(int grid, const Column_Names& columns) {
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    guikit::Grid_Label_Column(grid, 2 * static_cast<int>(k) + 1, std::string(columns[k].heading()));
 }
 
 void Headings(bool basis, int jbt) {
   if (basis) {
-    const char* h[10] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"};
-    for (int k = 0; k < 10; ++k) guikit::Grid_Label_Column(Grid_Other, 2 * k + 1, h[k]);
+    Label_Columns(Grid_Other, Other_Columns(true));
     guikit::Put_Text(Label_Other, "Basis Functions Coefficients");
     guikit::Put_Text(Label_Moments, "");
     return;
   }
-  if (jbt < 0) {
-    const char* h[7] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]", "MPhase"};
-    for (int k = 0; k < 7; ++k) guikit::Grid_Label_Column(Grid_Moments, 2 * k + 1, h[k]);
-  }
-  const char* b[3] = {"B11", "B22", "B33"};
-  for (int k = 0; k < 3; ++k) guikit::Grid_Label_Column(Grid_Other, 2 * k + 1, b[k]);
+  if (jbt < 0) Label_Columns(Grid_Moments, Moment_Columns(jbt));
+  Label_Columns(Grid_Other, Other_Columns(false));
   for (int k = 3; k < 10; ++k) guikit::Grid_Label_Column(Grid_Other, 2 * k + 1, " ");
   for (int c = 7; c <= 20; ++c) guikit::Grid_Column_State(Grid_Other, c, guikit::Field_State::Read_Only);
 }
@@ -112,7 +126,8 @@ Bindings Magnetic_Rows(int rows, const Layout& layout) {
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 3, i, &A::Mag));
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 4, i, &A::Vek));
-    for (int k = 0; k < 5; ++k) b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * k, i, k + 1, Format));
+    for (std::size_t k = 0; k < Position_Columns().size(); ++k)
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * static_cast<int>(k), i, Position_Columns()[k].column, Format));
     for (const auto& [column, slot] : layout.moments) b.push_back(Atom_Slot_Cell(Grid_Moments, i, column, i, slot, Format));
     for (const auto& [column, slot] : layout.other) b.push_back(Atom_Slot_Cell(Grid_Other, i, column, i, slot, Format));
   }

@@ -217,8 +217,8 @@ Choice Flag_Of(int& value, std::function<bool(int)> ticked, int on, int off) {
   return c;
 }
 
-Field_Binding Phase_Slot_Cell(int grid, int row, int column, int number, std::string format) {
-  return {grid, row, column, std::move(format), [number](Page_Records& r) { return Place{&r.pp.slot_at(number)}; }};
+Field_Binding Phase_Slot_Cell(int grid, int row, int column, engine::model::Phase_Slot place, std::string format) {
+  return {grid, row, column, std::move(format), [place](Page_Records& r) { return Place{&r.pp.slot(place)}; }};
 }
 
 Field_Binding Pattern_Slot_Cell(int grid, int row, int column, int number, std::string format) {
@@ -226,9 +226,9 @@ Field_Binding Pattern_Slot_Cell(int grid, int row, int column, int number, std::
           [number](Page_Records& r) { return Place{&r.p.Global[static_cast<std::size_t>(number - 1)]}; }};
 }
 
-Field_Binding Atom_Slot_Cell(int grid, int row, int column, int atom, int number, std::string format) {
-  return {grid, row, column, std::move(format), [atom, number](Page_Records& r) {
-            return Place{&r.atoms[static_cast<std::size_t>(atom - 1)].slot_at(number)};
+Field_Binding Atom_Slot_Cell(int grid, int row, int column, int atom, engine::model::Atom_Column place, std::string format) {
+  return {grid, row, column, std::move(format), [atom, place](Page_Records& r) {
+            return Place{&r.atoms[static_cast<std::size_t>(atom - 1)].slot(place)};
           }};
 }
 

@@ -126,13 +126,13 @@ void Name_Failure(Bindings& fields, std::size_t first, const std::string& messag
 // Appends `more` to `fields`.
 void Append(Bindings& fields, Bindings more);
 
-// A refinable value in cell (row, column) of a grid: the slot `number` of
-// the phase in the pattern, or of the pattern's global slots.
-Field_Binding Phase_Slot_Cell(int grid, int row, int column, int number, std::string format);
+// A refinable value in cell (row, column) of a grid: a place of the phase
+// in the pattern, or the pattern's global slot `number`.
+Field_Binding Phase_Slot_Cell(int grid, int row, int column, engine::model::Phase_Slot place, std::string format);
 Field_Binding Pattern_Slot_Cell(int grid, int row, int column, int number, std::string format);
-// A refinable value of atom `atom` (from 1, of the page's atoms): its slot
-// `number` in cell (row, column) of a grid.
-Field_Binding Atom_Slot_Cell(int grid, int row, int column, int atom, int number, std::string format);
+// A refinable value of atom `atom` (from 1, of the page's atoms): its
+// column in cell (row, column) of a grid.
+Field_Binding Atom_Slot_Cell(int grid, int row, int column, int atom, engine::model::Atom_Column place, std::string format);
 // The label (6 characters) and type (4) of atom `atom` in columns 1 and 2
 // of a grid row, shown and read without outer blanks.
 Bindings Atom_Name_Cells(int grid, int row, int atom);

@@ -6,6 +6,7 @@
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -20,7 +21,7 @@ using guikit::Control;
 
 using namespace further;
 using namespace intensities;
-constexpr int Max_Further = 100, First_Further_Slot = 98;
+constexpr int Max_Further = 100;
 // Twelve columns: a small negative value does not fit ten ("-.76180E-02").
 const char* const Coefficient_Format = "(g12.5)";
 
@@ -95,7 +96,7 @@ Bindings Further_Rows_Fields(int n) {
                    place.text_width = 14;
                    return place;
                  }});
-    b.push_back(Phase_Slot_Cell(Grid_Further, i, 2, First_Further_Slot + i - 1, "(f10.4)"));
+    b.push_back(Phase_Slot_Cell(Grid_Further, i, 2, engine::model::Phase_Slot::Further + (i - 1), "(f10.4)"));
   }
   return b;
 }
@@ -111,9 +112,12 @@ Bindings Intensities_Fields(const engine::model::PCR_Model&, int, int) {
   for (int k = 0; k < 6; ++k)
     b.push_back({Grid_Cell, 1, k + 1, k < 3 ? "(f10.5)" : "(f10.2)",
                  [k](Page_Records& r) { return Place{.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)]}; }});
-  for (int k = 0; k < 5; ++k) b.push_back(Phase_Slot_Cell(Grid_Scales, 1, 2 * k + 1, k + 1, Coefficient_Format));
-  b.push_back(Phase_Slot_Cell(Grid_Scales, 1, 11, 12, Coefficient_Format));
-  for (int k = 0; k < 7; ++k) b.push_back(Phase_Slot_Cell(Grid_Extinction, 1, 2 * k + 1, 13 + k, Coefficient_Format));
+  // The scale factors and the extinction parameters of their lines.
+  namespace lines = engine::model::profile_lines;
+  for (const engine::model::Place_Line* line : {&lines::Scales, &lines::Extinction})
+    for (std::size_t k = 0; k < line->count; ++k)
+      b.push_back(Phase_Slot_Cell(line == &lines::Scales ? Grid_Scales : Grid_Extinction, 1, 2 * static_cast<int>(k) + 1,
+                                  line->places[k], Coefficient_Format));
   return b;
 }
 

@@ -1,11 +1,14 @@
 #include "editor/dialogs/profile_page.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "engine/model/slots.h"
 #include "guikit/guikit.h"
@@ -13,10 +16,13 @@
 
 namespace editor::dialogs {
 
+namespace lines = engine::model::profile_lines;
+
 namespace {
 
 using guikit::Column_Kind;
 using guikit::Control;
+using engine::model::Phase_Slot;
 
 using namespace profile;
 using guikit::Field_State;
@@ -32,6 +38,17 @@ guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels, int con
   return c;
 }
 
+// The editor's headings of places k of a profile line.
+std::vector<std::string> Line_Headings(const engine::model::Place_Line& line, std::initializer_list<std::size_t> places) {
+  std::vector<std::string> h;
+  for (const std::size_t k : places) h.emplace_back(engine::model::Place_Heading(line, k));
+  return h;
+}
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 void Define() {
   if (guikit::Dialog_Description(Profile_Dialog_Id)) return;
   guikit::Dialog_Spec d;
@@ -39,20 +56,23 @@ void Define() {
   d.title = "Profile Parameters";
   auto& c = d.controls;
   c.push_back(Control_Of(2001, Control::Group, "Factors"));
-  c.push_back(Coded_Grid(Grid_Factors, {"Scale", "Overall B-factor"}, 2001, "(g12.5)"));
+  c.push_back(Coded_Grid(Grid_Factors, Line_Headings(lines::Scale_CW, {0, 2}), 2001, "(g12.5)"));
   c.push_back(Control_Of(2002, Control::Group, "Cell Parameters"));
-  c.push_back(Coded_Grid(Grid_Cell, {"a", "b", "c", "alpha", "beta", "gamma"}, 2002, "(f11.6)"));
+  c.push_back(Coded_Grid(Grid_Cell, Line_Headings(lines::Cell, {0, 1, 2, 3, 4, 5}), 2002, "(f11.6)"));
   c.push_back(Control_Of(Tabs, Control::Tab, ""));
   c.push_back(Control_Of(Page_Widths, Control::Page, "FWHM / Shape Parameters", Tabs));
   c.push_back(Control_Of(Page_Asymmetry, Control::Page, "Asymmetry Parameters", Tabs));
   c.push_back(Control_Of(Page_Orientation, Control::Page, "Preferred Orientation", Tabs));
   c.push_back(Control_Of(2003, Control::Label, "FWHM Parameters", Page_Widths));
-  c.push_back(Coded_Grid(Grid_FWHM, {"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"}, Page_Widths, Width_Format));
+  c.push_back(Coded_Grid(Grid_FWHM,
+                         Line_Headings(lines::Width_CW, {0, 1, 2, 5}) + Line_Headings(lines::Right_Widths, {0, 1, 2}) +
+                             Line_Headings(lines::Shape, {0, 1}),
+                         Page_Widths, Width_Format));
   c.push_back(Control_Of(2004, Control::Label, "Shape Parameters", Page_Widths));
   c.push_back(Coded_Grid(Grid_Shape, {"Shape", "Shape #1", "Shape #2", "Shape #3"}, Page_Widths, Width_Format));
   c.push_back(Control_Of(Check_Second, Control::Check, "Refine FWHM for second wavelength", Page_Widths));
-  c.push_back(Coded_Grid(Grid_Second, {"U2", "V2", "W2"}, Page_Widths, Width_Format));
-  c.push_back(Coded_Grid(Grid_SL_DL, {"S_L", "D_L"}, Page_Asymmetry, Width_Format));
+  c.push_back(Coded_Grid(Grid_Second, Line_Headings(lines::Lambda2_Widths, {0, 1, 2}), Page_Widths, Width_Format));
+  c.push_back(Coded_Grid(Grid_SL_DL, Line_Headings(lines::Orientation_Asymmetry_Axial, {6, 7}), Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Asym, {"P1", "P2", "P3", "P4"}, Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Asym_T, {"P5", "P6", "P7", "P8"}, Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Pref, {"G1", "G2"}, Page_Orientation, Width_Format));
@@ -72,56 +92,67 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
-// One value cell of the page and the slot it shows.
+// One value cell of the page and the place it shows.
 struct Cell {
-  int grid, column, slot;
+  int grid, column;
+  Phase_Slot place;
 };
 
 // The values of the widths page for the data kind and profile function.
 std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
-  std::vector<Cell> cells{{Grid_FWHM, 1, 3}, {Grid_FWHM, 3, 4}, {Grid_FWHM, 5, 5}, {Grid_FWHM, 7, 34}};
-  auto shape = [&cells](std::initializer_list<int> slots) {
+  using S = Phase_Slot;
+  std::vector<Cell> cells{{Grid_FWHM, 1, S::U}, {Grid_FWHM, 3, S::V}, {Grid_FWHM, 5, S::W}, {Grid_FWHM, 7, S::GauSiz}};
+  auto shape = [&cells](std::initializer_list<S> places) {
     int column = 1;
-    for (int s : slots) {
+    for (S s : places) {
       cells.push_back({Grid_Shape, column, s});
       column += 2;
     }
   };
+  // The right-side (or gamma) widths after the left ones.
+  auto right = [&cells](const engine::model::Place_Line& line, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) cells.push_back({Grid_FWHM, 9 + 2 * static_cast<int>(k), line.places[k]});
+  };
   if (tof_layout) {
-    for (int k = 0; k < 5; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
+    right(lines::Gamma_TOF, lines::Gamma_TOF.count);
     if (npr == engine::model::npr::Tripled_Pseudo_Voigt || npr >= engine::model::npr::Numerical)
-      shape({17, 41, 42});
+      shape({S::Extinc, S::Shp1, S::Shp2});
     else
-      shape({17});
+      shape({S::Extinc});
     return cells;
   }
   if (npr == engine::model::npr::Split_Pseudo_Voigt) {
-    for (int k = 0; k < 3; ++k) cells.push_back({Grid_FWHM, 9 + 2 * k, 46 + k});
-    cells.push_back({Grid_FWHM, 15, 41});
-    cells.push_back({Grid_FWHM, 17, 42});
+    right(lines::Right_Widths, 3);
+    cells.push_back({Grid_FWHM, 15, S::Shp1});
+    cells.push_back({Grid_FWHM, 17, S::Shp2});
   }
   switch (npr) {
-    case engine::model::npr::Tripled_Pseudo_Voigt: shape({17, 15, 16, 41}); break;
-    case engine::model::npr::Pseudo_Voigt: shape({17, 15}); break;
-    case engine::model::npr::Pearson_VII: shape({17, 15, 16}); break;
-    case engine::model::npr::TCH_Pseudo_Voigt: shape({15, 16, 51}); break;
+    case engine::model::npr::Tripled_Pseudo_Voigt: shape({S::Shape1, S::X, S::Y, S::Shp1}); break;
+    case engine::model::npr::Pseudo_Voigt: shape({S::Shape1, S::X}); break;
+    case engine::model::npr::Pearson_VII: shape({S::Shape1, S::X, S::Y}); break;
+    case engine::model::npr::TCH_Pseudo_Voigt: shape({S::X, S::Y, S::LorSiz}); break;
     case engine::model::npr::Numerical:
     case engine::model::npr::TOF_Back_To_Back:
-    case engine::model::npr::TOF_Epithermal_Thermal: shape({41, 42}); break;
-    case engine::model::npr::Split_Pseudo_Voigt: shape({17, 15, 49, 50}); break;
-    case engine::model::npr::Axial_Pseudo_Voigt: shape({17, 15}); break;
+    case engine::model::npr::TOF_Epithermal_Thermal: shape({S::Shp1, S::Shp2}); break;
+    case engine::model::npr::Split_Pseudo_Voigt: shape({S::Shape1, S::X, S::Etar0, S::Xr}); break;
+    case engine::model::npr::Axial_Pseudo_Voigt: shape({S::Shape1, S::X}); break;
     default: break;
   }
   return cells;
 }
 
+// The asymmetry places of the orientation line, the thermal shape of time
+// of flight and the axial pair.
 std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
-  std::vector<Cell> cells{{Grid_Asym, 1, 14}, {Grid_Asym, 3, 35}, {Grid_Asym, 5, 36}, {Grid_Asym, 7, 37}};
+  std::vector<Cell> cells;
+  const auto asymmetry = lines::Orientation_Asymmetry.slots().subspan(2);
+  for (std::size_t k = 0; k < asymmetry.size(); ++k) cells.push_back({Grid_Asym, 1 + 2 * static_cast<int>(k), asymmetry[k]});
   if (uni == engine::model::uni::Time_Of_Flight && npr == engine::model::npr::TOF_Epithermal_Thermal)
-    for (int k = 0; k < 4; ++k) cells.push_back({Grid_Asym_T, 1 + 2 * k, 60 + k});
+    for (std::size_t k = 0; k < lines::Thermal_Shape_TOF.count; ++k)
+      cells.push_back({Grid_Asym_T, 1 + 2 * static_cast<int>(k), lines::Thermal_Shape_TOF.places[k]});
   if (npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt) {
-    cells.push_back({Grid_SL_DL, 1, 41});
-    cells.push_back({Grid_SL_DL, 3, 42});
+    cells.push_back({Grid_SL_DL, 1, Phase_Slot::S_L});
+    cells.push_back({Grid_SL_DL, 3, Phase_Slot::D_L});
   }
   return cells;
 }
@@ -133,6 +164,13 @@ void Headings(int grid, std::initializer_list<const char*> labels) {
     column += 2;
   }
 }
+void Headings(int grid, const std::vector<std::string>& labels) {
+  int column = 1;
+  for (const std::string& l : labels) {
+    guikit::Grid_Label_Column(grid, column, l);
+    column += 2;
+  }
+}
 
 void Read_Only_Columns(int grid, int first, int last) {
   for (int c = first; c <= last; ++c) guikit::Grid_Column_State(grid, c, guikit::Field_State::Read_Only);
@@ -140,7 +178,7 @@ void Read_Only_Columns(int grid, int first, int last) {
 
 void Width_Headings(int uni, int npr) {
   if (uni == engine::model::uni::Time_Of_Flight) {
-    Headings(Grid_FWHM, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
+    Headings(Grid_FWHM, Line_Headings(lines::Sigma_TOF, {0, 1, 2, 5}) + Line_Headings(lines::Gamma_TOF, {0, 1, 2, 3, 4}));
     Headings(Grid_Shape, {"Extinc", "Abs1", "Abs2", " "});
     Read_Only_Columns(Grid_Shape, 7, 8);
     Enable({Check_Second, Grid_Second}, false);
@@ -185,7 +223,7 @@ void Width_Headings(int uni, int npr) {
 }
 
 void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
-  for (const Cell& c : cells) b.push_back(Phase_Slot_Cell(c.grid, 1, c.column, c.slot, Width_Format));
+  for (const Cell& c : cells) b.push_back(Phase_Slot_Cell(c.grid, 1, c.column, c.place, Width_Format));
 }
 
 // The page's fields for the widths of the second wavelength shown or not
@@ -193,19 +231,22 @@ void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {
 Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, bool second, int axes) {
   const engine::model::Pattern_Record& p = m.pattern(pattern);
   const bool tof_layout = p.Uni == engine::model::uni::Time_Of_Flight;
-  Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, 1, "(g12.5)"), Phase_Slot_Cell(Grid_Factors, 1, 3, 2, "(g12.5)")};
+  Bindings b{Phase_Slot_Cell(Grid_Factors, 1, 1, Phase_Slot::Scale, "(g12.5)"),
+             Phase_Slot_Cell(Grid_Factors, 1, 3, Phase_Slot::Bov, "(g12.5)")};
   Name_Failure(b, 0, "Undefine Scale or Overall Displacement parameters");
   for (int k = 0; k < 6; ++k)
     b.push_back({Grid_Cell, 1, 2 * k + 1, k < 3 ? "(f11.6)" : "(f11.3)", [k](Page_Records& r) {
                    Place place;
                    place.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)];
-                   place.code = &r.pp.slot(engine::model::Phase_Slot::Cell_A + k).code;
+                   place.code = &r.pp.slot(engine::model::profile_lines::Cell.places[static_cast<std::size_t>(k)]).code;
                    return place;
                  }});
   Name_Failure(b, 2, "Undefine Cell parameters");
   std::size_t group = b.size();
   Add_Cells(b, Width_Cells(tof_layout, npr));
-  if (!tof_layout && second) Add_Cells(b, {{Grid_Second, 1, 43}, {Grid_Second, 3, 44}, {Grid_Second, 5, 45}});
+  if (!tof_layout && second)
+    for (std::size_t k = 0; k < lines::Lambda2_Widths.count; ++k)
+      b.push_back(Phase_Slot_Cell(Grid_Second, 1, 2 * static_cast<int>(k) + 1, lines::Lambda2_Widths.places[k], Width_Format));
   Name_Failure(b, group, "Some fields are undefined (1)");
   group = b.size();
   Add_Cells(b, Asymmetry_Cells(p.Uni, npr));
@@ -220,15 +261,15 @@ Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, b
                        if (static_cast<int>(r.pp.PO_Axes.size()) < i) r.pp.PO_Axes.resize(static_cast<std::size_t>(i));
                        return Place{.real = &r.pp.PO_Axes[static_cast<std::size_t>(i - 1)].Hkl_Q[static_cast<std::size_t>(c)]};
                      }});
-      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 4, 83 + 2 * i, Width_Format));
-      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 6, 84 + 2 * i, Width_Format));
+      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 4, Phase_Slot::PO_Axes + 2 * (i - 1), Width_Format));
+      b.push_back(Phase_Slot_Cell(Grid_Axes, i, 6, Phase_Slot::PO_Axes + (2 * (i - 1) + 1), Width_Format));
     }
   } else {
     b.push_back({Grid_Axes, 1, 1, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr1}; }});
     b.push_back({Grid_Axes, 1, 2, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr2}; }});
     b.push_back({Grid_Axes, 1, 3, "(f8.3)", [](Page_Records& r) { return Place{.real = &r.pp.Pr3}; }});
   }
-  Add_Cells(b, {{Grid_Pref, 1, 12}, {Grid_Pref, 3, 13}});
+  Add_Cells(b, {{Grid_Pref, 1, Phase_Slot::Pref1}, {Grid_Pref, 3, Phase_Slot::Pref2}});
   Name_Failure(b, group, "Some fields are undefined (3)");
   return b;
 }
@@ -278,13 +319,15 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   Enable({Grid_Asym_T}, false);
   if (uni != engine::model::uni::Two_Theta) {
     guikit::Put_Text(Page_Asymmetry, "Exponential Decay Parameters");
-    Headings(Grid_Asym, {"Alph0", "Beta0", "Alph1", npr == engine::model::npr::TOF_Moderator ? "kappa" : "Beta1"});
+    std::vector<std::string> pulse = Line_Headings(lines::Orientation_Shape_TOF, {2, 3, 4, 5});
+    if (npr == engine::model::npr::TOF_Moderator) pulse.back() = "kappa";
+    Headings(Grid_Asym, pulse);
     if (npr == engine::model::npr::TOF_Epithermal_Thermal) {
       Enable({Grid_Asym_T}, true);
-      Headings(Grid_Asym_T, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
+      Headings(Grid_Asym_T, Line_Headings(lines::Thermal_Shape_TOF, {0, 1, 2, 3}));
     }
   } else {
-    Headings(Grid_Asym, {"Asym1", "Asym2", "Asym3", "Asym4"});
+    Headings(Grid_Asym, Line_Headings(lines::Orientation_Asymmetry, {2, 3, 4, 5}));
   }
   if (!(npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt)) Enable({Grid_SL_DL}, false);
   // The preferred-orientation page.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/dialog_support.h"
@@ -40,11 +42,20 @@ enum : int {
   Button_Fix = 1681,
 };
 const char* const Format = "(f10.5)";
-// Slots of the block values in the block grid's columns 3, 5, ..., 13:
-// X0, Y0, Z0, THETA, PHI, CHI.
-constexpr std::array<int, 6> Block_Slots{12, 13, 14, 7, 8, 15};
-// Slots of the internal-coordinate grid's columns 2, 4, 6, 8, 10.
-constexpr std::array<int, 5> Internal_Slots{9, 10, 11, 4, 5};
+// The atom columns of the block values in the block grid's columns 3, 5,
+// ..., 13 (X0, Y0, Z0, THETA, PHI, CHI: the rigid body's position, then its
+// orientation), and of the internal-coordinate grid's columns 2, 4, ..., 10.
+using A = engine::model::Atom_Column;
+constexpr std::array<A, 6> Block_Slots{A::X_RGB, A::Y_RGB, A::Z_RGB, A::ThRGB, A::PhRGB, A::ChRGB};
+constexpr std::array<A, 5> Internal_Slots{A::Dm_In, A::TheIn, A::PhiIn, A::Biso, A::Occ};
+// The headings of the block columns, the rigid body's.
+std::vector<std::string> Block_Headings() {
+  std::vector<std::string> h;
+  for (const A column : Block_Slots)
+    for (const engine::model::Atom_Column_Name& c : engine::model::atom_forms::Rigid_Body_Columns)
+      if (c.column == column) h.emplace_back(c.heading());
+  return h;
+}
 
 void Coded(guikit::Control_Spec& grid, std::initializer_list<const char*> headers) {
   for (const char* h : headers) {
@@ -63,13 +74,13 @@ void Define() {
   c.push_back(Spin_Of(Spin_Free, "Number of free Atoms:", 0, Max_Page_Atoms, Group_Free));
   guikit::Control_Spec free = Control_Of(Grid_Free, Control::Grid, "", Group_Free);
   free.columns = {Col("Label", Column_Kind::Text, 6), Col("Ntyp", Column_Kind::Text, 4)};
-  Coded(free, {"X", "Y", "Z", "B", "Occ"});
+  Add_Coded_Columns(free, Position_Columns(), Format);
   c.push_back(free);
   c.push_back(Control_Of(Group_Blocks, Control::Group, "Rigid Block Definition"));
   c.push_back(Spin_Of(Spin_Blocks, "Number of rigid blocks:", 0, Max_Page_Atoms, Group_Blocks));
   guikit::Control_Spec blocks = Control_Of(Grid_Blocks, Control::Grid, "", Group_Blocks);
   blocks.columns = {Col("Name", Column_Kind::Text, 6), Col("N. Atoms", Column_Kind::Integer, 4, "(I3)")};
-  Coded(blocks, {"X", "Y", "Z", "Theta", "Phi", "Chi"});
+  for (const std::string& h : Block_Headings()) Coded(blocks, {h.c_str()});
   c.push_back(blocks);
   guikit::Control_Spec z = Control_Of(Check_Zmatrix, Control::Check, "Z Matrix Representation", Group_Blocks);
   c.push_back(z);
@@ -147,7 +158,7 @@ struct Page {
     guikit::Grid_Put_Text(Grid_Internal, row, 1, Trim(a->Typ));
     for (std::size_t k = 0; k < Internal_Slots.size(); ++k) {
       if (zmatrix && k >= 3) continue;
-      Put(Grid_Internal, row, 2 + 2 * static_cast<int>(k), a->slot_at(Internal_Slots[k]));
+      Put(Grid_Internal, row, 2 + 2 * static_cast<int>(k), a->slot(Internal_Slots[k]));
     }
   }
   int Block_Count() const {
@@ -216,7 +227,7 @@ struct Page {
       guikit::Grid_Label_Row(Grid_Free, r, Atom_Row_Label(r));
       guikit::Grid_Put_Text(Grid_Free, r, 1, Trim(a.Label));
       guikit::Grid_Put_Text(Grid_Free, r, 2, Trim(a.Typ));
-      for (int k = 0; k < 5; ++k) Put(Grid_Free, r, 3 + 2 * k, a.slot_at(k + 1));
+      for (int k = 0; k < 5; ++k) Put(Grid_Free, r, 3 + 2 * k, a.slot(Position_Columns()[static_cast<std::size_t>(k)].column));
     }
     Enable({Grid_Blocks, Check_Zmatrix, Grid_Internal, Spin_Blocks}, nblocks > 0);
     if (nblocks > 0) guikit::Grid_Rows(Grid_Blocks, nblocks);
@@ -227,7 +238,7 @@ struct Page {
       guikit::Grid_Put_Text(Grid_Blocks, b, 1, bl.name);
       guikit::Grid_Put_Integer(Grid_Blocks, b, 2, static_cast<long>(bl.atoms.size()));
       for (std::size_t k = 0; k < Block_Slots.size(); ++k)
-        Put(Grid_Blocks, b, 3 + 2 * static_cast<int>(k), first.slot_at(Block_Slots[k]));
+        Put(Grid_Blocks, b, 3 + 2 * static_cast<int>(k), first.slot(Block_Slots[k]));
     }
     guikit::Put_Check(Check_Zmatrix, false);
     if (nblocks > 0) Recount();
@@ -256,7 +267,7 @@ struct Page {
       Atom_Record a = r <= static_cast<int>(g.free.size()) ? m.atom(s + g.free[static_cast<std::size_t>(r - 1)]) : Atom_Record{};
       a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Free, r, 1))).substr(0, 6);
       a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Free, r, 2))).substr(0, 4);
-      for (int k = 0; k < 5; ++k) free_ok = Read_Coded_Slot(Grid_Free, r, 3 + 2 * k, a.slot_at(k + 1)) && free_ok;
+      for (int k = 0; k < 5; ++k) free_ok = Read_Coded_Slot(Grid_Free, r, 3 + 2 * k, a.slot(Position_Columns()[static_cast<std::size_t>(k)].column)) && free_ok;
       atoms.push_back(std::move(a));
     }
     std::size_t row = 0;
@@ -266,7 +277,7 @@ struct Page {
       std::array<engine::model::Param_Slot, 6> block{};
       const Atom_Record* first = Original(Internal_Key(b, 1));
       for (std::size_t k = 0; k < Block_Slots.size(); ++k) {
-        if (first) block[k] = first->slot_at(Block_Slots[k]);
+        if (first) block[k] = first->slot(Block_Slots[k]);
         blocks_ok = Read_Coded_Slot(Grid_Blocks, b, 3 + 2 * static_cast<int>(k), block[k]) && blocks_ok;
       }
       for (int i = 1; i <= Atoms_Of_Block(b) && row < internal_rows.size(); ++i) {
@@ -276,8 +287,8 @@ struct Page {
         a.Label = (name + std::to_string(i)).substr(0, 6);
         a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Internal, r, 1))).substr(0, 4);
         for (std::size_t k = 0; k < Internal_Slots.size(); ++k)
-          blocks_ok = Read_Coded_Slot(Grid_Internal, r, 2 + 2 * static_cast<int>(k), a.slot_at(Internal_Slots[k])) && blocks_ok;
-        for (std::size_t k = 0; k < Block_Slots.size(); ++k) a.slot_at(Block_Slots[k]) = block[k];
+          blocks_ok = Read_Coded_Slot(Grid_Internal, r, 2 + 2 * static_cast<int>(k), a.slot(Internal_Slots[k])) && blocks_ok;
+        for (std::size_t k = 0; k < Block_Slots.size(); ++k) a.slot(Block_Slots[k]) = block[k];
         atoms.push_back(std::move(a));
       }
     }

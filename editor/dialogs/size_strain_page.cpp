@@ -207,9 +207,9 @@ void Rewrite_Values(int grid, bool refine) {
 }
 
 // Row 1 of a grid of value and box pairs: `count` slots from `first`.
-Bindings Coded_Row(int grid, int count, int first, const char* format, const char* message) {
+Bindings Coded_Row(int grid, int count, engine::model::Phase_Slot first, const char* format, const char* message) {
   Bindings b;
-  for (int k = 1; k <= count; ++k) b.push_back(Phase_Slot_Cell(grid, 1, 2 * k - 1, first + k - 1, format));
+  for (int k = 1; k <= count; ++k) b.push_back(Phase_Slot_Cell(grid, 1, 2 * k - 1, first + (k - 1), format));
   Name_Failure(b, 0, message);
   return b;
 }
@@ -237,7 +237,7 @@ Bindings Rule_Rows(int rules) {
                      place.whole = true;
                      return place;
                    }});
-    b.push_back(Phase_Slot_Cell(Grid_Rules, row, 6, 50 + row, Wide));
+    b.push_back(Phase_Slot_Cell(Grid_Rules, row, 6, engine::model::Phase_Slot::Size + (row - 1), Wide));
   }
   return b;
 }
@@ -254,8 +254,8 @@ Bindings Size_Fields(int str, int zm) {
   else if (std::abs(zm) == 1)
     b = Vector_Row(Grid_Platelet, &engine::model::Phase_Record::Size_Axis, Wide, "Platelets vector is undefined");
   else if (zm >= 15 && zm <= 22)
-    b = Coded_Row(Grid_Harmonics, Ylm_Count(zm), 51, Wide, "Broadening Spherical Model are undefined");
-  if (General_Size(str)) Append(b, Coded_Row(Grid_General_Size, 6, 51, Wide, "Generalized Size Parameters undefined"));
+    b = Coded_Row(Grid_Harmonics, Ylm_Count(zm), engine::model::Phase_Slot::Size, Wide, "Broadening Spherical Model are undefined");
+  if (General_Size(str)) Append(b, Coded_Row(Grid_General_Size, 6, engine::model::Phase_Slot::Size, Wide, "Generalized Size Parameters undefined"));
   return b;
 }
 
@@ -300,18 +300,18 @@ Bindings Size_Strain_Fields(const engine::model::PCR_Model& m, int phase, int pa
   const engine::model::Phase_Record& ph = m.phase(phase);
   const int str = ph.Str, sm = ph.Strain_Model;
   Bindings b;
-  if (str == engine::model::str::Models || str == engine::model::str::General_Size_Strain || (str == engine::model::str::General_Strain && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, 18, "(f10.5)", ""));
+  if (str == engine::model::str::Models || str == engine::model::str::General_Size_Strain || (str == engine::model::str::General_Strain && sm == 0)) Append(b, Coded_Row(Grid_Str, 3, engine::model::Phase_Slot::Str1, "(f10.5)", ""));
   if ((sm != 0 || str == engine::model::str::General_Strain || str == engine::model::str::General_Size_Strain) && m.phase_pattern(phase, pattern).Npr >= engine::model::npr::TCH_Pseudo_Voigt)
-    Append(b, Coded_Row(Grid_Xi, 1, 33, Wide, ""));
+    Append(b, Coded_Row(Grid_Xi, 1, engine::model::Phase_Slot::LorStr, Wide, ""));
   if (str == engine::model::str::Models && sm == 7)
     Append(b, Vector_Row(Grid_Axial, &engine::model::Phase_Record::Strain_Axis, "(f8.4)", ""));
   else if (str == engine::model::str::Models && sm >= 9)
-    Append(b, Coded_Row(Grid_Additional, 5, 21, Wide, ""));
+    Append(b, Coded_Row(Grid_Additional, 5, engine::model::Phase_Slot::Strain + 3, Wide, ""));
   else if (std::abs(str) == engine::model::str::General_Strain && sm != 0)
-    Append(b, Coded_Row(Grid_Quartic, std::min(Quartic_Count(sm), Quartic_Of(sm) ? Quartic_Of(sm)->columns / 2 : 1), 18,
+    Append(b, Coded_Row(Grid_Quartic, std::min(Quartic_Count(sm), Quartic_Of(sm) ? Quartic_Of(sm)->columns / 2 : 1), engine::model::Phase_Slot::Strain,
                         Wide, ""));
   else if ((std::abs(str) == engine::model::str::General_Strain && sm == 0) || str == engine::model::str::General_Size_Strain)
-    Append(b, Coded_Row(Grid_Additional, 12, 21, Wide, ""));
+    Append(b, Coded_Row(Grid_Additional, 12, engine::model::Phase_Slot::Strain + 3, Wide, ""));
   Append(b, Size_Fields(str, ph.Size_Model));
   return b;
 }
@@ -468,8 +468,8 @@ std::string Store_Models(Page_Records& copy) {
   nph.Str = fe >= 1 && fe <= 5 ? formulation[fe - 1] : 0;
   // Str1..Str3 are read apart and kept only by the formulations that use them.
   Page_Records temp = copy;
-  note(Store_Fields(Coded_Row(Grid_Str, 3, 18, "(f10.5)", "Undefine Values parameters"), temp));
-  if (Enabled(Grid_Xi)) note(Store_Fields(Coded_Row(Grid_Xi, 1, 33, Wide, "Lorentzian Strain mixing is undefined"), copy));
+  note(Store_Fields(Coded_Row(Grid_Str, 3, engine::model::Phase_Slot::Str1, "(f10.5)", "Undefine Values parameters"), temp));
+  if (Enabled(Grid_Xi)) note(Store_Fields(Coded_Row(Grid_Xi, 1, engine::model::Phase_Slot::LorStr, Wide, "Lorentzian Strain mixing is undefined"), copy));
   switch (guikit::Get_Option(List_Strain)) {
     case 2:
       nph.Strain_Model = 7;
@@ -479,7 +479,7 @@ std::string Store_Models(Page_Records& copy) {
       break;
     case 3:
       nph.Strain_Model = nph.Str != engine::model::str::Models ? 0 : 9;
-      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != engine::model::str::Models ? 12 : 5, 21, Wide,
+      note(Store_Fields(Coded_Row(Grid_Additional, nph.Str != engine::model::str::Models ? 12 : 5, engine::model::Phase_Slot::Strain + 3, Wide,
                                   "Additional Strain Parameters are undefined"),
                         copy));
       break;
@@ -488,13 +488,14 @@ std::string Store_Models(Page_Records& copy) {
       const int code = Quartic_Code_Of_Entry(guikit::Get_Option(List_Quartic));
       if (code != 0) nph.Strain_Model = code;
       const int n = std::min(Quartic_Count(nph.Strain_Model), guikit::Grid_Column_Count(Grid_Quartic) / 2);
-      note(Store_Fields(Coded_Row(Grid_Quartic, n, 18, Wide, "Broadening model was not completly fill"), copy));
+      note(Store_Fields(Coded_Row(Grid_Quartic, n, engine::model::Phase_Slot::Strain, Wide, "Broadening model was not completly fill"), copy));
       break;
     }
     default: nph.Strain_Model = 0; break;
   }
   if (nph.Str == engine::model::str::Models || nph.Str == engine::model::str::General_Size_Strain || (nph.Str == engine::model::str::General_Strain && nph.Strain_Model == 0))
-    for (int k = 18; k <= 20; ++k) copy.pp.slot_at(k) = temp.pp.slot_at(k);
+    for (const engine::model::Phase_Slot s : {engine::model::Phase_Slot::Str1, engine::model::Phase_Slot::Str2, engine::model::Phase_Slot::Str3})
+      copy.pp.slot(s) = temp.pp.slot(s);
   switch (guikit::Get_Option(List_Size)) {
     case 2:
       nph.Size_Model = 1;
@@ -509,13 +510,13 @@ std::string Store_Models(Page_Records& copy) {
       const int code = Ylm_Code_Of_Entry(guikit::Get_Option(List_Harmonics));
       if (code != 0) nph.Size_Model = code;
       const int n = std::min(Ylm_Count(nph.Size_Model), guikit::Grid_Column_Count(Grid_Harmonics) / 2);
-      note(Store_Fields(Coded_Row(Grid_Harmonics, n, 51, Wide, "Broadening Spherical Model are undefined"), copy));
+      note(Store_Fields(Coded_Row(Grid_Harmonics, n, engine::model::Phase_Slot::Size, Wide, "Broadening Spherical Model are undefined"), copy));
       break;
     }
     default: nph.Size_Model = 0; break;
   }
   if (General_Size(nph.Str))
-    note(Store_Fields(Coded_Row(Grid_General_Size, 6, 51, Wide, "Generalized Size Parameters undefined"), copy));
+    note(Store_Fields(Coded_Row(Grid_General_Size, 6, engine::model::Phase_Slot::Size, Wide, "Generalized Size Parameters undefined"), copy));
   return failure;
 }
 

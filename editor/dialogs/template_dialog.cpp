@@ -8,6 +8,7 @@
 #include "editor/structure_imports.h"
 #include "engine/control/read_pcr.h"
 #include "engine/model/flag_codes.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/slots.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -117,7 +118,7 @@ void Clear_Instrumental_Widths(engine::model::PCR_Model& m) {
   for (S s : {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorStr, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::U2, S::V2,
               S::W2, S::Ur, S::Vr, S::Wr, S::Etar0})
     pp.slot(s) = {};
-  for (int k = 60; k <= 63; ++k) pp.slot_at(k) = {};
+  for (const S s : engine::model::profile_lines::Thermal_Shape_TOF.slots()) pp.slot(s) = {};
 }
 
 }  // namespace

@@ -25,16 +25,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/magnetic_atoms_page.h"
+#include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/engine_run.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/dialogs.h"
 #include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_test_support.h"
@@ -325,6 +329,61 @@ TEST(TolvexDialogsQt, ThePhasesCaptionsStandByTheirButtons) {
   }
   for (const std::string& cut : guikit::Fields_Cut(dialogs::Phase_Dialog_Id, d, true)) ADD_FAILURE() << cut;
   guikit::Dialog_Unload(dialogs::Phase_Dialog_Id);
+}
+
+
+// The headings of the value columns (every other column) of the grids of a
+// page, as the window shows them while the page runs; `prepare` makes the
+// model, `run` opens the page, which is closed at once.
+std::map<int, std::vector<std::string>> Shown_Headings(int dialog, const std::vector<int>& grids,
+                                                       const std::function<void(Editor&)>& prepare,
+                                                       const std::function<void(Editor&)>& run) {
+  guikit::Fresh_Qt_Kit();
+  Editor ed;
+  ed.Doc.Current_Code = "run";
+  Open_Current_Code(ed);
+  prepare(ed);
+  dialogs::Define_Editor_Dialogs();
+  std::map<int, std::vector<std::string>> shown;
+  While_Open([&] {
+    QWidget* d = guikit::Qt_Dialog(dialog);
+    if (!d || !d->isVisible()) return false;
+    for (const int g : grids) {
+      auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialog, g));
+      if (!table) return false;
+      for (int c = 0; c < table->columnCount(); c += 2)
+        if (table->horizontalHeaderItem(c)) shown[g].push_back(table->horizontalHeaderItem(c)->text().toStdString());
+    }
+    QTest::keyClick(d, Qt::Key_Escape);
+    return true;
+  });
+  run(ed);
+  return shown;
+}
+
+// The pages head their columns with the headings of the control-line
+// tables: the magnetic atoms page of a phase with spherical moments (the
+// moment's spherical columns, the first betas), the profile page of a
+// constant-wavelength phase (scale and overall B, the widths, the
+// asymmetry).
+TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
+  Scratch scratch(".", "run");
+  namespace ma = dialogs::magnetic_atoms;
+  int phase = 1, pattern = 1;
+  auto magnetic = Shown_Headings(
+      dialogs::Magnetic_Atoms_Dialog_Id, {ma::Grid_Moments, ma::Grid_Other},
+      [](Editor& ed) { ed.rc.Model.phase(1).Jbt = engine::model::jbt::Magnetic_Spherical; },
+      [&](Editor& ed) { dialogs::Magnetic_Atoms_Page(ed, phase); });
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(magnetic[ma::Grid_Moments], (Texts{"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]", "MPhase"}));
+  ASSERT_GE(magnetic[ma::Grid_Other].size(), 3u);
+  EXPECT_EQ(Texts(magnetic[ma::Grid_Other].begin(), magnetic[ma::Grid_Other].begin() + 3), (Texts{"B11", "B22", "B33"}));
+  namespace pr = dialogs::profile;
+  auto profile = Shown_Headings(
+      dialogs::Profile_Dialog_Id, {pr::Grid_Factors, pr::Grid_Asym}, [](Editor&) {},
+      [&](Editor& ed) { dialogs::Profile_Page(ed, phase, pattern); });
+  EXPECT_EQ(profile[pr::Grid_Factors], (Texts{"Scale", "Overall B-factor"}));
+  EXPECT_EQ(profile[pr::Grid_Asym], (Texts{"Asym1", "Asym2", "Asym3", "Asym4"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include "engine/control/control_file_test.h"
 #include "engine/control/fixtures_test.h"
@@ -146,40 +148,64 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
   }
 }
 
-// The name the listings give every refinable place of the tables (the
-// profile lines, the coefficient sets of the models and the pattern places)
-// reads back to that place through the parameter-name parser.
+// The name the listings give every refinable place of the tables reads back
+// to that place through the parameter-name parser: the places of the
+// profile lines and runs of every kind of profile (constant wavelength with
+// each peak shape, time of flight, energy, integrated intensities with and
+// without domains), every atom column of every kind of phase (nuclear,
+// magnetic in each description, basis functions, helix, rigid body, cone,
+// symmetry modes, modulated) and the pattern places; and no name of the
+// tables stands for two places.
 TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
   Reader_Context c;
   Read_PCR_Text(c.rc, testing::Control_File{}.text());
   ASSERT_EQ(c.code(), 0) << c.messages();
   PCR_Model& m = c.rc.Model;
-  m.phase(1).ModS = 101;
-  namespace l = profile_lines;
-  std::vector<Phase_Slot> places;
-  for (const Place_Line* line :
-       {&l::Scale_CW, &l::Scale_TOF, &l::Width_CW, &l::Sigma_TOF, &l::Right_Widths, &l::Gamma_TOF, &l::Cell,
-        &l::Orientation_Asymmetry_Axial, &l::Orientation_Shape_TOF, &l::Thermal_Shape_TOF, &l::Phase_Shifts,
-        &l::Lambda2_Widths, &l::Shape, &l::Shift, &l::Lorentzian_Strain, &l::Scales, &l::Extinction, &l::X_Lambda2})
-    for (const Phase_Slot s : line->slots()) places.push_back(s);
-  std::vector<Coefficient_Set> sets = Strain_Coefficients(1, false);
-  for (auto more : {Size_Coefficients(15), Shift_Coefficients(101)}) sets.insert(sets.end(), more.begin(), more.end());
-  for (const Coefficient_Set& set : sets) {
-    int k = 0;
-    for (const Coefficient_Group& g : set.groups)
-      for (int i = 0; i < g.count; ++i) places.push_back(set.first + k++);
-  }
-  for (const Phase_Slot place : places) {
-    const int slot = Slot_Number(place);
-    const std::string name = refine::Phase_Param_Name(m, 1, slot, 1);
-    ASSERT_FALSE(name.empty()) << "slot " << slot;
+  auto reads_back = [&m](const std::string& name, int kind, int slot, int atom, const std::string& what) {
     int error = 0;
     const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
-    EXPECT_EQ(error, 0) << name;
-    EXPECT_EQ(back.kind, 3) << name;
-    EXPECT_EQ(back.slot, slot) << name;
-    EXPECT_EQ(back.phase, 1) << name;
-    EXPECT_EQ(back.pattern, 1) << name;
+    EXPECT_TRUE(error == 0 && back.kind == kind && back.slot == slot && back.atom == atom && back.phase == (kind == 1 ? 0 : 1))
+        << name << " (" << what << ") read as kind " << back.kind << " slot " << back.slot << " atom " << back.atom;
+  };
+  struct Profile {
+    int irf, domains, uni, npr, mods;
+  };
+  const Profile profiles[] = {{0, 0, 0, 0, 0},   {0, 0, 0, 5, 101}, {0, 0, 0, 6, 0},  {0, 0, 0, 7, 0},
+                              {0, 0, 0, 11, 0},  {0, 0, 0, 12, -102}, {0, 0, 1, 9, 0}, {0, 0, 1, 10, 105},
+                              {0, 0, 2, 5, 0},   {4, 0, 0, 0, 0},   {4, 1, 0, 11, 0}, {4, 1, 1, 9, 0}};
+  for (const Profile& f : profiles) {
+    m.pattern(1).Uni = f.uni;
+    m.phase_pattern(1, 1).Irf = f.irf;
+    m.phase_pattern(1, 1).Npr = f.npr;
+    m.phase(1).N_Domains = f.domains;
+    m.phase(1).ModS = f.mods;
+    const Phase_Naming kind{f.irf == 4, f.domains != 0, f.uni, f.npr, std::abs(f.mods) >= 100};
+    const std::string what = "Irf " + std::to_string(f.irf) + ", Uni " + std::to_string(f.uni) + ", Npr " +
+                             std::to_string(f.npr) + ", domains " + std::to_string(f.domains);
+    std::vector<Phase_Slot> places;
+    for (const Place_Line* line : Phase_Listing_Lines(kind))
+      for (std::size_t i = 0; i < line->count; ++i)
+        if (!Listed_Name(*line, i).empty()) places.push_back(line->places[i]);
+    for (const Place_Run* run : Phase_Listing_Runs(kind))
+      for (int k = 0; k < run->count; ++k) places.push_back(run->first + run->step * k);
+    for (const Phase_Slot place : places) {
+      const std::string name = refine::Phase_Param_Name(m, 1, Slot_Number(place), 1);
+      ASSERT_FALSE(name.empty()) << "slot " << Slot_Number(place) << " (" << what << ")";
+      reads_back(name, 3, Slot_Number(place), 0, what);
+    }
+  }
+  // Every atom column of the second atom.
+  struct Phase_Kind {
+    int jbt, isy, hel;
+  };
+  const Phase_Kind kinds[] = {{0, 0, 0},  {1, 0, 0}, {-1, 0, 0}, {10, 0, 0}, {-10, 0, 0}, {1, -2, 0}, {-1, 0, 2},
+                              {4, 0, 0},  {-4, 0, 0}, {5, 0, 0}, {6, 0, 0},  {15, 0, 0},  {-15, 0, 0}};
+  for (const Phase_Kind& k : kinds) {
+    m.phase(1).Jbt = k.jbt;
+    m.phase(1).Isy = k.isy;
+    m.phase(1).Hel = k.hel;
+    for (int column = 1; column <= NAT_P; ++column)
+      reads_back(refine::Atom_Param_Name(m, 2, column, 1), 2, column, 2, "Jbt " + std::to_string(k.jbt));
   }
   // The pattern places, by both names where time of flight and energy have
   // their own.
@@ -188,13 +214,22 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
     for (const Pattern_Place_Name& e : Pattern_Place_Names) {
       const std::string name = refine::Pattern_Param_Name(m, Slot_Number(e.place), 1);
       EXPECT_EQ(name, std::string(uni != 0 && !e.tof_energy_name.empty() ? e.tof_energy_name : e.name) + "_pat1");
-      int error = 0;
-      const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
-      EXPECT_EQ(error, 0) << name;
-      EXPECT_EQ(back.kind, 1) << name;
-      EXPECT_EQ(back.slot, Slot_Number(e.place)) << name;
+      reads_back(name, 1, Slot_Number(e.place), 0, "Uni " + std::to_string(uni));
     }
   }
+  // One place for each name of the phase's lines and runs, in any case.
+  std::map<std::string, int> place_of;
+  auto unique = [&place_of](std::string name, int slot) {
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const auto [at, fresh] = place_of.emplace(name, slot);
+    EXPECT_TRUE(fresh || at->second == slot) << name << " names " << at->second << " and " << slot;
+  };
+  for (const Place_Line* line : All_Phase_Name_Lines())
+    for (std::size_t i = 0; i < line->count; ++i)
+      if (!Listed_Name(*line, i).empty()) unique(std::string(Listed_Name(*line, i)), Slot_Number(line->places[i]));
+  for (const Place_Run* run : All_Phase_Name_Runs())
+    for (int k = 0; k < run->count; ++k)
+      unique(std::string(run->stem) + std::to_string(run->number + k), Slot_Number(run->first + run->step * k));
 }
 
 // The places of the pattern lines are listed by the name the parameter names

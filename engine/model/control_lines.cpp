@@ -1,10 +1,12 @@
 #include "engine/model/control_lines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <type_traits>
 
 #include "engine/model/dimensions.h"
+#include "engine/model/flag_codes.h"
 
 namespace engine::model {
 
@@ -928,5 +930,174 @@ const Control_Line Detector_Efficiency[2] = {
     values_line("the detector-efficiency coefficients", efficiency_lines[1])};
 
 }  // namespace pattern_lines
+
+}  // namespace engine::model
+
+// ---------------------------------------------------------------------------
+// The listing names of a phase's places and of an atom's columns.
+
+namespace engine::model {
+
+namespace {
+
+bool is_tof(const Phase_Naming& k) { return k.uni == uni::Time_Of_Flight; }
+bool is_cw(const Phase_Naming& k) { return k.uni == uni::Two_Theta; }
+
+// The lines that name the peak shape, the widths and the shape line's pair.
+const Place_Line* scale_line(const Phase_Naming& k) {
+  namespace l = profile_lines;
+  if (is_tof(k)) return &l::Scale_TOF;
+  if (is_cw(k) && (k.npr == npr::Pseudo_Voigt || k.npr == npr::Axial_Pseudo_Voigt)) return &l::Scale_Pseudo_Voigt;
+  if (is_cw(k) && k.npr == npr::Pearson_VII) return &l::Scale_Pearson;
+  return &l::Scale_CW;
+}
+const Place_Line* width_line(const Phase_Naming& k) {
+  namespace l = profile_lines;
+  if (is_tof(k)) return &l::Sigma_TOF;
+  if (!is_cw(k)) return &l::Width_Energy;
+  return k.npr == npr::Split_Pseudo_Voigt ? &l::Width_Split : &l::Width_CW;
+}
+const Place_Line* shape_line(const Phase_Naming& k) {
+  namespace l = profile_lines;
+  if (is_tof(k)) return &l::Shape_TOF;
+  return k.npr == npr::Axial_Pseudo_Voigt || k.npr == npr::TCH_Pseudo_Voigt ? &l::Shape_Axial : &l::Shape;
+}
+
+}  // namespace
+
+std::vector<const Place_Line*> Phase_Listing_Lines(const Phase_Naming& k) {
+  namespace l = profile_lines;
+  const Place_Line* right = is_tof(k) ? &l::Gamma_TOF : &l::Right_Widths;
+  if (k.integrated)
+    return {k.domains ? &l::Scales_Domains : &l::Scales, &l::Extinction, &l::Cell,
+            is_tof(k) ? &l::X_Lambda2_TOF : &l::X_Lambda2, shape_line(k), &l::Lambda2_Widths,
+            right, width_line(k), &l::Thermal_Shape_TOF, &l::Phase_Shifts};
+  return {scale_line(k), width_line(k), right, &l::Cell,
+          is_tof(k) ? &l::Orientation_Shape_TOF : &l::Orientation_Asymmetry, &l::Thermal_Shape_TOF,
+          &l::Phase_Shifts, &l::Lambda2_Widths, shape_line(k), &l::Shift, &l::Lorentzian_Strain};
+}
+
+std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& k) {
+  namespace r = place_runs;
+  std::vector<const Place_Run*> runs;
+  if (k.integrated) {
+    // The scale factors before the places of the lines they share.
+    runs = {k.domains ? &r::Domains : &r::Scales, k.domains ? &r::Domains_Last : &r::Scales_Last};
+  } else {
+    runs = {&r::Strain};
+  }
+  runs.push_back(&r::Size);
+  if (k.d2_d4) {
+    runs.push_back(&r::Shift_D2);
+    runs.push_back(&r::Shift_D4);
+  } else {
+    runs.push_back(&r::Shift);
+  }
+  runs.push_back(&r::Axis_MD);
+  runs.push_back(&r::Axis_Fraction);
+  return runs;
+}
+
+namespace {
+
+// The k-th word (from 0) of a text of words separated by blanks (or by
+// another separator); empty for "-" or past them.
+std::string_view word_at(std::string_view rest, std::size_t k, char separator = ' ') {
+  for (std::size_t i = 0;; ++i) {
+    while (!rest.empty() && rest.front() == separator) rest.remove_prefix(1);
+    if (rest.empty()) return {};
+    const std::size_t end = std::min(rest.find(separator), rest.size());
+    if (i == k) return rest.substr(0, end) == "-" ? std::string_view{} : rest.substr(0, end);
+    rest.remove_prefix(end);
+  }
+}
+
+}  // namespace
+
+std::string_view Listed_Name(const Place_Line& line, std::size_t k) { return word_at(line.names, k); }
+
+std::string_view Place_Heading(const Place_Line& line, std::size_t k) {
+  const std::string_view heading = word_at(line.headings, k, '|');
+  return heading.empty() ? word_at(line.fields, k) : heading;
+}
+
+namespace {
+
+// The run's place k (from 0) is the place.
+bool run_holds(const Place_Run& run, Phase_Slot place, int& k) {
+  const int d = Slot_Number(place) - Slot_Number(run.first);
+  if (d < 0 || d % run.step != 0 || d / run.step >= run.count) return false;
+  k = d / run.step;
+  return true;
+}
+
+}  // namespace
+
+std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place) {
+  const std::vector<const Place_Line*> lines = Phase_Listing_Lines(kind);
+  const std::vector<const Place_Run*> runs = Phase_Listing_Runs(kind);
+  // The scale runs of integrated intensities come before the lines.
+  int k = 0;
+  if (kind.integrated)
+    for (const Place_Run* run : runs)
+      if (run->stem == place_runs::Scales.stem || run->stem == place_runs::Domains.stem)
+        if (run_holds(*run, place, k)) return std::string(run->stem) + std::to_string(run->number + k);
+  for (const Place_Line* line : lines)
+    for (std::size_t i = 0; i < line->count; ++i)
+      if (line->places[i] == place) return std::string(Listed_Name(*line, i));
+  for (const Place_Run* run : runs)
+    if (run_holds(*run, place, k)) return std::string(run->stem) + std::to_string(run->number + k);
+  return {};
+}
+
+std::span<const Place_Line* const> All_Phase_Name_Lines() {
+  namespace l = profile_lines;
+  static constexpr const Place_Line* lines[] = {
+      &l::Scale_CW,       &l::Scale_Pseudo_Voigt, &l::Scale_Pearson,  &l::Scale_TOF,     &l::Width_CW,
+      &l::Width_Split,    &l::Width_Energy,       &l::Sigma_TOF,      &l::Right_Widths,  &l::Gamma_TOF,
+      &l::Cell,           &l::Orientation_Asymmetry, &l::Orientation_Shape_TOF, &l::Thermal_Shape_TOF,
+      &l::Phase_Shifts,   &l::Lambda2_Widths,     &l::Shape,          &l::Shape_Axial,   &l::Shape_TOF,
+      &l::Shift,          &l::Lorentzian_Strain,  &l::Scales,         &l::Scales_Domains, &l::Extinction,
+      &l::X_Lambda2,      &l::X_Lambda2_TOF};
+  return lines;
+}
+
+std::span<const Place_Run* const> All_Phase_Name_Runs() {
+  namespace r = place_runs;
+  static constexpr const Place_Run* runs[] = {&r::Strain,  &r::Size,          &r::Shift_D2, &r::Shift_D4,
+                                              &r::Shift,   &r::Axis_MD,       &r::Axis_Fraction, &r::Scales,
+                                              &r::Scales_Last, &r::Domains,   &r::Domains_Last};
+  return runs;
+}
+
+std::vector<const Atom_Form*> Atom_Listing_Forms(int isy, int hel, int jbt) {
+  namespace f = atom_forms;
+  std::vector<const Atom_Form*> forms;
+  if (isy == isy::Basis_Functions) forms.push_back(&f::Basis);
+  if (hel == 2) forms.push_back(&f::Helix);
+  if (jbt == jbt::Nuclear_Magnetic || jbt == jbt::Magnetic) forms.push_back(&f::Cartesian);
+  if (jbt == jbt::Nuclear_Magnetic_Spherical || jbt == jbt::Magnetic_Spherical) forms.push_back(&f::Spherical);
+  if (jbt == jbt::Cone) forms.push_back(&f::Cone);
+  if (std::abs(jbt) == jbt::Rigid_Body) forms.push_back(&f::Rigid_Body);
+  // The other columns 6 to 12 are named as those of a rigid body (6: as the
+  // spherical moment).
+  forms.insert(forms.end(), {&f::Nuclear, &f::Rigid_Body, &f::Spherical});
+  return forms;
+}
+
+std::span<const Atom_Form* const> All_Atom_Forms() {
+  namespace f = atom_forms;
+  static constexpr const Atom_Form* forms[] = {&f::Basis,      &f::Nuclear, &f::Cartesian, &f::Spherical,
+                                               &f::Rigid_Body, &f::Helix,   &f::Cone};
+  return forms;
+}
+
+std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column) {
+  if (Slot_Number(column) >= Slot_Number(Atom_Column::FF)) column = Atom_Column::FF;
+  for (const Atom_Form* form : Atom_Listing_Forms(isy, hel, jbt))
+    for (const Atom_Column_Name& c : form->columns)
+      if (c.column == column) return c.listing;
+  return {};
+}
 
 }  // namespace engine::model

@@ -317,7 +317,10 @@ extern const Control_Line Detector_Efficiency[2];
 // (engine/control/profile_block.cpp) reads a values line into the places,
 // then a codes line into the same places; the writer (write_profile.cpp)
 // writes both lines from them.  The round trip of the control files guards
-// these tables.
+// these tables.  The listing names of the places (the parameter names,
+// "U-Cagl_ph1_pat1", without their suffix) are the line's `names`; the
+// kinds of profile that name a line's places otherwise have their own copy
+// of the line (`With_Names`, below).
 struct Place_Line {
   std::string_view name;    // "the width line"
   std::string_view fields;  // "U V W X Y GauSiz LorSiz Size-Model"
@@ -326,8 +329,21 @@ struct Place_Line {
   // The places a line must give; those after them may be left out (the
   // axial-divergence pair of older files).  0: every place.
   std::size_t required = 0;
+  // The listing name of each place, separated by blanks; "-": the listing
+  // does not name the place.
+  std::string_view names{};
+  // The heading the editor's pages give each place, separated by "|"; "-"
+  // or past them: the place's word in `fields`.
+  std::string_view headings{};
   std::span<const Phase_Slot> slots() const { return {places.data(), count}; }
 };
+// The line under other listing names.
+constexpr Place_Line With_Names(Place_Line line, std::string_view names) {
+  line.names = names;
+  return line;
+}
+// The editor's heading of the line's k-th place (from 0).
+std::string_view Place_Heading(const Place_Line& line, std::size_t k);
 
 namespace profile_lines {
 
@@ -335,37 +351,53 @@ using S = Phase_Slot;
 
 // Powder patterns.
 inline constexpr Place_Line Scale_CW{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
-                                     {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6};
+                                     {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
+    "Scale - Bover Strain1 Strain2 Strain3", "Scale|-|Overall B-factor"};
 inline constexpr Place_Line Scale_TOF{"the scale line", "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
-                                      {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6};
+                                      {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
+    "Scale ExtTOF Bover Strain1 Strain2 Strain3"};
 inline constexpr Place_Line Width_CW{"the width line", "U V W X Y GauSiz LorSiz Size-Model",
-                                     {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7};
+                                     {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7, 0,
+    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG"};
 inline constexpr Place_Line Sigma_TOF{"the sigma line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
-                                      {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7};
+                                      {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7, 0,
+    "Sig-2 Sig-1 Sig-0 XTOF YTOF Z1 Z0", "Sig_2|Sig_1|Sig_0|-|-|Z1"};
 inline constexpr Place_Line Right_Widths{"the right-side widths", "Ur Vr Wr Etar0 Xr",
-                                         {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5};
+                                         {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5, 0,
+    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r"};
 inline constexpr Place_Line Gamma_TOF{"the gamma line", "Gam-2 Gam-1 Gam-0 LStr LSiz",
-                                      {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5};
+                                      {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5, 0,
+    "Gam-2 Gam-1 Gam-0 LStr LSiz", "Gam_2|Gam_1|Gam_0"};
 inline constexpr Place_Line Cell{"the cell", "a b c alpha beta gamma",
-                                 {S::Cell_A, S::Cell_B, S::Cell_C, S::Cell_D, S::Cell_E, S::Cell_F}, 6};
+                                 {S::Cell_A, S::Cell_B, S::Cell_C, S::Cell_D, S::Cell_E, S::Cell_F}, 6, 0,
+    "Cell_A Cell_B Cell_C Cell_D Cell_E Cell_F"};
 inline constexpr Place_Line Orientation_Asymmetry_Axial{
     "the orientation and asymmetry line", "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L",
-    {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}, 8, 6};
+    {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}, 8, 6,
+    "Or1 Or2 Asym1 Asym2 Asym3 Asym4 SL_asym DL_asym"};
 inline constexpr Place_Line Orientation_Asymmetry{"the orientation and asymmetry line",
                                                   "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4",
-                                                  {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4}, 6};
+                                                  {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4}, 6, 0,
+    "Or1 Or2 Asym1 Asym2 Asym3 Asym4", "-|-|Asym1|Asym2|Asym3|Asym4"};
 inline constexpr Place_Line Orientation_Shape_TOF{"the orientation and shape line",
                                                   "Pref1 Pref2 alph0 beta0 alph1 beta1",
-                                                  {S::Pref1, S::Pref2, S::Alph0, S::Beta0, S::Alph1, S::Beta1}, 6};
+                                                  {S::Pref1, S::Pref2, S::Alph0, S::Beta0, S::Alph1, S::Beta1}, 6, 0,
+    "Or1 Or2 Alpha0 Beta0 Alpha1 Beta1", "-|-|Alph0|Beta0|Alph1|Beta1"};
 inline constexpr Place_Line Thermal_Shape_TOF{"the thermal shape line", "alph0t beta0t alph1t beta1t",
-                                              {S::Alph0t, S::Beta0t, S::Alph1t, S::Beta1t}, 4};
+                                              {S::Alph0t, S::Beta0t, S::Alph1t, S::Beta1t}, 4, 0,
+    "Alph0t Beta0t Alph1t Beta1t", "Alph0T|Beta0T|Alph1T|Beta1T"};
 inline constexpr Place_Line Phase_Shifts{"the phase shifts", "Zero_ph SyCos_ph SySin_ph",
-                                         {S::Zero_ph, S::SyCos_ph, S::SySin_ph}, 3};
-inline constexpr Place_Line Lambda2_Widths{"the lambda(2) widths", "U2 V2 W2", {S::U2, S::V2, S::W2}, 3};
-inline constexpr Place_Line Shape{"the additional shape line", "Shp1 code Shp2 code", {S::Shp1, S::Shp2}, 2};
+                                         {S::Zero_ph, S::SyCos_ph, S::SySin_ph}, 3, 0,
+    "phZero phSyCos phSySin"};
+inline constexpr Place_Line Lambda2_Widths{"the lambda(2) widths", "U2 V2 W2", {S::U2, S::V2, S::W2}, 3, 0,
+    "U-Lam2 V-Lam2 W-Lam2"};
+inline constexpr Place_Line Shape{"the additional shape line", "Shp1 code Shp2 code", {S::Shp1, S::Shp2}, 2, 0,
+    "Shp1 Shp2", "Shp1|Shp2"};
 inline constexpr Place_Line Shift{"the shift line", "Shift1 Shift2 Shift3 ModS",
-                                  {S::Shift1, S::Shift2, S::Shift3}, 3};
-inline constexpr Place_Line Lorentzian_Strain{"the Lorentzian strain", "value code", {S::LorStr}, 1};
+                                  {S::Shift1, S::Shift2, S::Shift3}, 3, 0,
+    "Shift1 Shift2 Shift3"};
+inline constexpr Place_Line Lorentzian_Strain{"the Lorentzian strain", "value code", {S::LorStr}, 1, 0,
+    "LorStr"};
 
 // Integrated intensities: the first six scale factors (Sc1..Sc6, or the
 // scale and the first domain fractions), the extinction line and the
@@ -373,19 +405,198 @@ inline constexpr Place_Line Lorentzian_Strain{"the Lorentzian strain", "value co
 constexpr S Scale_Place(std::size_t i) { return Place_Number<S>(Integrated_Scale_Numbers[i]); }
 inline constexpr Place_Line Scales{"the scale factors", "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6",
                                    {Scale_Place(0), Scale_Place(1), Scale_Place(2), Scale_Place(3),
-                                    Scale_Place(4), Scale_Place(5)},
-                                   6};
+                                    Scale_Place(4), Scale_Place(5)}, 6, 0,
+    "Scale1 Scale2 Scale3 Scale4 Scale5 Scale6"};
 inline constexpr Place_Line Extinction{"the extinction parameters",
                                        "Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7 Ext-Model",
                                        {S::Ext1, S::Ext1 + 1, S::Ext1 + 2, S::Ext1 + 3, S::Ext1 + 4,
-                                        S::Ext1 + 5, S::Ext1 + 6},
-                                       7};
+                                        S::Ext1 + 5, S::Ext1 + 6}, 7, 0,
+    "Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7"};
 inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
                                       {S::X_Lambda2, S::X_Lambda2 + 1, S::X_Lambda2 + 2, S::X_Lambda2 + 3,
-                                       S::X_Lambda2 + 4},
-                                      5};
+                                       S::X_Lambda2 + 4}, 5, 0,
+    "x-Lamb1_2 - - - Chir_frac"};
 
 }  // namespace profile_lines
+
+
+// ---------------------------------------------------------------------------
+// The listing names of a phase's places and of an atom's columns.
+//
+// A phase's place is named, in the listing, the .sum and .new files and the
+// parameter-name parser, by the lines of its kind of profile: the first of
+// the kind's lines (`Phase_Listing_Lines`) that holds the place gives its
+// name from its `names`, then the runs of numbered places
+// (`Phase_Listing_Runs`: "Strain4", "Size2", "D2_Shf3").  The parser reads
+// back every name of every line and run (`All_Phase_Name_Lines`,
+// `All_Phase_Name_Runs`).
+
+namespace profile_lines {
+
+// The lines whose places a kind of profile names otherwise: the peak shape
+// of the pseudo-Voigt and of Pearson VII, the left-side widths of the split
+// pseudo-Voigt, the widths of energy-dispersive data (unnamed but the size
+// terms), the axial divergence of codes 7 and 12 and the absorption of time
+// of flight on the shape line, the domain fractions among the scale
+// factors and the time-of-flight x-Lambda/2 line.
+inline constexpr Place_Line Scale_Pseudo_Voigt = With_Names(Scale_CW, "Scale EtaPV Bover Strain1 Strain2 Strain3");
+inline constexpr Place_Line Scale_Pearson = With_Names(Scale_CW, "Scale MPears Bover Strain1 Strain2 Strain3");
+inline constexpr Place_Line Width_Split = With_Names(Width_CW, "U-left V-left W-left X-left Y-left G-Size L-Size");
+inline constexpr Place_Line Width_Energy = With_Names(Width_CW, "- - - - - G-Size L-Size");
+inline constexpr Place_Line Shape_Axial = With_Names(Shape, "SL_asym DL_asym");
+inline constexpr Place_Line Shape_TOF = With_Names(Shape, "TOF_Abs1 TOF_Abs2");
+inline constexpr Place_Line Scales_Domains = With_Names(Scales, "Scale Dom_x1 Dom_x2 Dom_x3 Dom_x4 Dom_x5");
+inline constexpr Place_Line X_Lambda2_TOF = With_Names(X_Lambda2, "Beta0 - - - Chir_frac");
+
+}  // namespace profile_lines
+
+// A run of places named by a stem and their number in the run: the k-th
+// place (from 0) is first + step * k, named stem + (number + k).  The
+// parser reads the number of a run that `reads_number` (leading zeros
+// allowed, the stem alone its first place when nothing else matches); the
+// names of another run it takes whole.
+struct Place_Run {
+  Phase_Slot first{};
+  int count = 0;
+  std::string_view stem;
+  int number = 1;
+  int step = 1;
+  bool reads_number = false;
+};
+
+namespace place_runs {
+
+// The strain, size and shift coefficients of the models (their full runs,
+// whatever the model's set holds), the multi-axial orientation's axes, and
+// the scale factors Sc7..Sc24 of integrated intensities (or the domain
+// fractions f6..f23 in their places; Sc22..Sc24 after the x-Lambda/2 place).
+inline constexpr Place_Run Strain{Phase_Slot::Strain, 15, "Strain"};
+inline constexpr Place_Run Size{Phase_Slot::Size, 9, "Size"};
+inline constexpr Place_Run Shift{Phase_Slot::Shf, 21, "Shf", 1, 1, true};
+inline constexpr Place_Run Shift_D2{Phase_Slot::Shf, 6, "D2_Shf", 1, 1, true};
+inline constexpr Place_Run Shift_D4{Phase_Slot::D4_Shf, 15, "D4_Shf", 1, 1, true};
+inline constexpr Place_Run Axis_MD{Phase_Slot::PO_Axes, 5, "PO_MDol_", 1, 2, true};
+inline constexpr Place_Run Axis_Fraction{Phase_Slot::PO_Axes + 1, 5, "PO_Frac_", 1, 2, true};
+inline constexpr Place_Run Scales{profile_lines::Scale_Place(6), 15, "Scale", 7};
+inline constexpr Place_Run Scales_Last{profile_lines::Scale_Place(21), 3, "Scale", 22};
+inline constexpr Place_Run Domains{profile_lines::Scale_Place(6), 15, "Dom_x", 6};
+inline constexpr Place_Run Domains_Last{profile_lines::Scale_Place(21), 3, "Dom_x", 21};
+
+}  // namespace place_runs
+
+// The names of the five places of a special reflection (its number follows
+// them: "DHG2_ref2").
+inline constexpr std::string_view Special_Term_Names[Special_Term_Count] = {"DHG2_ref", "DHLo_ref", "Shft_ref",
+                                                                            "DUS1_ref", "DYG2_ref"};
+
+// What the listing names of a phase's places depend on: integrated
+// intensities (with domains or not), the pattern's abscissa (Uni), the
+// profile function (Npr) and a shift model of D2 and D4 sets (|ModS| 100
+// and above).
+struct Phase_Naming {
+  bool integrated = false, domains = false;
+  int uni = 0, npr = 0;
+  bool d2_d4 = false;
+};
+std::vector<const Place_Line*> Phase_Listing_Lines(const Phase_Naming& kind);
+std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& kind);
+// The name of a place before its suffix ("U-Cagl", "Strain4"); empty when
+// the kind does not name it.
+std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place);
+// Every line and run that names places, each kind's.
+std::span<const Place_Line* const> All_Phase_Name_Lines();
+std::span<const Place_Run* const> All_Phase_Name_Runs();
+// The k-th name (from 0) of a line's `names`; empty for "-" or past them.
+std::string_view Listed_Name(const Place_Line& line, std::size_t k);
+
+// The columns of an atom's lines by the model of the phase: the column, the
+// header word the control file's "!" line gives it, the stem of its
+// listing name and the editor's heading ("X_" in "X_Fe1_ph1"; the form-factor parameters FF1..: the
+// stem followed by their number and "_").  An atom's column is named by the
+// first form of its phase's kind (`Atom_Listing_Forms`) that holds it; the
+// parser reads back the stems of every form.
+struct Atom_Column_Name {
+  Atom_Column column{};
+  std::string_view word;
+  std::string_view listing;
+  // The heading the editor's atom pages give the column; empty: the word.
+  std::string_view editor{};
+  constexpr std::string_view heading() const { return editor.empty() ? word : editor; }
+};
+struct Atom_Form {
+  std::string_view name;  // "the Cartesian moment"
+  std::span<const Atom_Column_Name> columns;
+};
+
+namespace atom_forms {
+
+using A = Atom_Column;
+// The nuclear columns: position, displacement, occupancy, the anisotropic
+// displacement and the form-factor parameters.
+inline constexpr Atom_Column_Name Nuclear_Columns[] = {
+    {A::X, "X", "X_"},
+    {A::Y, "Y", "Y_"},
+    {A::Z, "Z", "Z_"},
+    {A::Biso, "Biso", "Biso_", "B"},
+    {A::Occ, "Occ", "Occ_"},
+    {A::Beta11, "beta11", "bet11_", "B11"},
+    {A::Beta22, "beta22", "bet22_", "B22"},
+    {A::Beta33, "beta33", "bet33_", "B33"},
+    {A::Beta12, "beta12", "bet12_", "B12"},
+    {A::Beta13, "beta13", "bet13_", "B13"},
+    {A::Beta23, "beta23", "bet23_", "B23"},
+    {A::FF, "FF", "FF"}};
+// The magnetic moment: Cartesian, spherical, of a helix and of a cone.
+inline constexpr Atom_Column_Name Cartesian_Columns[] = {
+    {A::Rx, "Rx", "Rx_"}, {A::Ry, "Ry", "Ry_"}, {A::Rz, "Rz", "Rz_"},
+    {A::Ix, "Ix", "Ix_"}, {A::Iy, "Iy", "Iy_"}, {A::Iz, "Iz", "Iz_"},
+    {A::Mphas, "MagPh", "Mphas_", "MPhase"}};
+inline constexpr Atom_Column_Name Spherical_Columns[] = {
+    {A::Rmom, "Rm", "Rmom_", "Re[M]"},       {A::RPhi, "Rphi", "RPhi_", "Re[Phi]"},
+    {A::RThet, "Rtheta", "RThet_", "Re[Thet]"}, {A::Imon, "Im", "Imon_", "Im[M]"},
+    {A::IPhi, "Iphi", "IPhi_", "Im[Phi]"},   {A::IThet, "Itheta", "IThet_", "Im[The]"},
+    {A::Mphas, "MagPh", "Mphas_", "MPhase"}};
+inline constexpr Atom_Column_Name Helix_Columns[] = {{A::Rx, "Mr", "Mr_"},
+                                                     {A::Ry, "Mi", "Mi_"},
+                                                     {A::Rz, "Chi", "HChi_"},
+                                                     {A::Ix, "Phi", "HPhi_"},
+                                                     {A::Iy, "Theta", "HThet_"}};
+inline constexpr Atom_Column_Name Cone_Columns[] = {
+    {A::Mom, "Mom", "Rmom_", "Moment"},        {A::Phic, "Phic", "RPhi_", "Beta"},
+    {A::Phase, "Phase", "Mphas_"},             {A::Dm_In, "Phi", "PhCon_", "Cone (Phi)"},
+    {A::TheIn, "Theta", "ThCon_", "Cone (Theta)"}};
+// The coefficients of the basis functions.
+inline constexpr Atom_Column_Name Basis_Columns[] = {
+    {A::Rx, "C1", "C1_"}, {A::Ry, "C2", "C2_"},         {A::Rz, "C3", "C3_"},         {A::Ix, "C4", "C4_"},
+    {A::Iy, "C5", "C5_"}, {A::Iz, "C6", "C6_"},         {A::Beta11, "C7", "C7_"},     {A::Beta22, "C8", "C8_"},
+    {A::Beta33, "C9", "C9_"}};
+// The orientation and position of a rigid body.
+inline constexpr Atom_Column_Name Rigid_Body_Columns[] = {
+    {A::ThRGB, "THETA", "ThRGB_", "Theta"}, {A::PhRGB, "PHI", "PhRGB_", "Phi"},
+    {A::Dm_In, "r/xc/rho", "Dm_In_"},       {A::TheIn, "the/yc/phi", "TheIn_"},
+    {A::PhiIn, "phi/zc/z", "PhiIn_"},       {A::X_RGB, "X0", "X_RGB_", "X"},
+    {A::Y_RGB, "Y0", "Y_RGB_", "Y"},        {A::Z_RGB, "Z0", "Z_RGB_", "Z"},
+    {A::ChRGB, "CHI", "ChRGB_", "Chi"}};
+
+inline constexpr Atom_Form Nuclear{"the nuclear columns", Nuclear_Columns};
+inline constexpr Atom_Form Cartesian{"the Cartesian moment", Cartesian_Columns};
+inline constexpr Atom_Form Spherical{"the spherical moment", Spherical_Columns};
+inline constexpr Atom_Form Helix{"the helix", Helix_Columns};
+inline constexpr Atom_Form Cone{"the cone", Cone_Columns};
+inline constexpr Atom_Form Basis{"the basis-function coefficients", Basis_Columns};
+inline constexpr Atom_Form Rigid_Body{"the rigid body", Rigid_Body_Columns};
+
+}  // namespace atom_forms
+
+// The forms that name the columns of the atoms of a phase (Isy, Hel, Jbt),
+// first the one that names a column first.
+std::vector<const Atom_Form*> Atom_Listing_Forms(int isy, int hel, int jbt);
+// Every form, each kind's, for the parser: a stem of several forms stands
+// for the column of the first (Mphas_: the moment's phase), and stems of
+// one column are tried in this order.
+std::span<const Atom_Form* const> All_Atom_Forms();
+// The stem of a column's name for the phase; empty when none names it.
+std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column);
 
 
 }  // namespace engine::model

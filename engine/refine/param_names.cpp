@@ -33,67 +33,13 @@ const model::Phase_Record* phase_of(const PCR_Model& m, int phase) {
   return &m.phase(phase);
 }
 
+// The stem of an atom column's name by the phase's model; the form-factor
+// parameters FF1.. take their number.
 std::string atom_base(const model::Phase_Record& ph, int slot) {
-  const int isy = ph.Isy, hel = ph.Hel, jbt = ph.Jbt;
-  const bool j1 = jbt == 1 || jbt == 10, jm1 = jbt == -1 || jbt == -10, j4 = jbt == 4 || jbt == -4;
-  switch (slot) {
-    case 1: return "X_";
-    case 2: return "Y_";
-    case 3: return "Z_";
-    case 4: return "Biso_";
-    case 5: return "Occ_";
-    case 6:
-      if (isy == -2) return "C1_";
-      if (hel == 2) return "Mr_";
-      if (j1) return "Rx_";
-      return "Rmom_";
-    case 7:
-      if (isy == -2) return "C2_";
-      if (hel == 2) return "Mi_";
-      if (j1) return "Ry_";
-      if (jm1 || jbt == 5) return "RPhi_";
-      return "ThRGB_";
-    case 8:
-      if (isy == -2) return "C3_";
-      if (hel == 2) return "HChi_";
-      if (j1) return "Rz_";
-      if (jm1) return "RThet_";
-      if (jbt == 5) return "Mphas_";
-      return "PhRGB_";
-    case 9:
-      if (isy == -2) return "C4_";
-      if (hel == 2) return "HPhi_";
-      if (j1) return "Ix_";
-      if (jm1) return "Imon_";
-      if (jbt == 5) return "PhCon_";
-      return "Dm_In_";
-    case 10:
-      if (isy == -2) return "C5_";
-      if (hel == 2) return "HThet_";
-      if (j1) return "Iy_";
-      if (jm1) return "IPhi_";
-      if (jbt == 5) return "ThCon_";
-      return "TheIn_";
-    case 11:
-      if (isy == -2) return "C6_";
-      if (j1) return "Iz_";
-      if (jm1) return "IThet_";
-      return "PhiIn_";
-    case 12: return (j1 || jm1) ? "Mphas_" : "X_RGB_";
-    case 13:
-      if (isy == -2) return "C7_";
-      return j4 ? "Y_RGB_" : "bet11_";
-    case 14:
-      if (isy == -2) return "C8_";
-      return j4 ? "Z_RGB_" : "bet22_";
-    case 15:
-      if (isy == -2) return "C9_";
-      return j4 ? "ChRGB_" : "bet33_";
-    case 16: return "bet12_";
-    case 17: return "bet13_";
-    case 18: return "bet23_";
-    default: return "FF" + num(slot - 18) + "_";
-  }
+  const auto column = model::Place_Number<model::Atom_Column>(slot);
+  const std::string stem(model::Atom_Column_Stem(ph.Isy, ph.Hel, ph.Jbt, column));
+  const int ff = model::Slot_Number(model::Atom_Column::FF);
+  return slot >= ff ? stem + num(slot - ff + 1) + "_" : stem;
 }
 
 }  // namespace
@@ -127,113 +73,31 @@ std::string Phase_Param_Name(const PCR_Model& m, int phase, int slot, int patter
   const model::Phase_Record* ph = phase_of(m, phase);
   if (ph == nullptr || pattern < 1 || pattern > static_cast<int>(m.Patterns.size())) return {};
   const model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
-  const int uni = m.pattern(pattern).Uni;
-  const bool irf4 = pp.Irf == model::irf::Integrated, dom = ph->N_Domains != 0, tof = uni == 1,
-             cw = uni == 0;
-  const int npr = pp.Npr;
   const std::string suffix = phase_suffix(phase, pattern);
-  auto plain = [&](std::string_view base) { return fit(std::string(base) + suffix, length); };
   auto numbered = [&](std::string_view base, int n) {
     return fit(std::string(base) + num(n) + suffix, length);
   };
-  // Slots 2 to 5 and 12 of an Irf 4 phase: a domain fraction or a scale.
-  auto scale_or_dom = [&](int dom_n, int scale_n) {
-    return dom ? numbered("Dom_x", dom_n) : numbered("Scale", scale_n);
-  };
   const int furth = std::max(ph->Furth, 0);
-  if (slot <= 0) return plain("PAR_unknown");
-  switch (slot) {
-    case 1: return plain(irf4 && !dom ? "Scale1" : "Scale");
-    case 2: return irf4 ? scale_or_dom(1, 2) : plain("Bover");
-    case 3:
-    case 4:
-    case 5: {
-      if (irf4) return scale_or_dom(slot - 1, slot);
-      static constexpr std::string_view sig[3] = {"Sig-2", "Sig-1", "Sig-0"};
-      static constexpr std::string_view left[3] = {"U-left", "V-left", "W-left"};
-      static constexpr std::string_view cagl[3] = {"U-Cagl", "V-Cagl", "W-Cagl"};
-      const auto i = static_cast<std::size_t>(slot - 3);
-      if (tof) return plain(sig[i]);
-      if (cw) return plain(npr == 11 ? left[i] : cagl[i]);
-      return {};
-    }
-    case 6: return plain("Cell_A");
-    case 7: return plain("Cell_B");
-    case 8: return plain("Cell_C");
-    case 9: return plain("Cell_D");
-    case 10: return plain("Cell_E");
-    case 11: return plain("Cell_F");
-    case 12: return irf4 ? scale_or_dom(5, 6) : plain("Or1");
-    case 13: return plain(irf4 ? "Ext1" : "Or2");
-    case 14: return plain(irf4 ? "Ext2" : tof ? "Alpha0" : "Asym1");
-    case 15:
-      if (irf4) return plain("Ext3");
-      if (tof) return plain("XTOF");
-      if (cw) return plain(npr == 11 ? "X-left" : "X-tan");
-      return {};
-    case 16:
-      if (irf4) return plain("Ext4");
-      if (tof) return plain("YTOF");
-      if (cw) return plain(npr == 11 ? "Y-left" : "Y-cos");
-      return {};
-    case 17:
-      if (irf4) return plain("Ext5");
-      if (tof) return plain("ExtTOF");
-      if (cw && (npr == 5 || npr == 12)) return plain("EtaPV");
-      if (cw && npr == 6) return plain("MPears");
-      return {};
-    case 18: return irf4 ? plain("Ext6") : numbered("Strain", 1);
-    case 19: return irf4 ? plain("Ext7") : numbered("Strain", 2);
-    case 33: return irf4 ? scale_or_dom(19, 20) : plain("LorStr");
-    case 34: return irf4 ? scale_or_dom(20, 21) : plain(tof ? "Z1" : "G-Size");
-    case 35: return plain(tof ? "Beta0" : irf4 ? "x-Lamb1_2" : "Asym2");
-    case 36: return irf4 ? scale_or_dom(21, 22) : plain(tof ? "Alpha1" : "Asym3");
-    case 37: return irf4 ? scale_or_dom(22, 23) : plain(tof ? "Beta1" : "Asym4");
-    case 38: return irf4 ? scale_or_dom(23, 24) : numbered("Shift", 1);
-    case 39: return irf4 ? plain("Chir_frac") : numbered("Shift", 2);
-    case 40: return irf4 ? std::string() : numbered("Shift", 3);
-    case 41: return plain(tof ? "TOF_Abs1" : (npr == 7 || npr == 12) ? "SL_asym" : "Shp1");
-    case 42: return plain(tof ? "TOF_Abs2" : (npr == 7 || npr == 12) ? "DL_asym" : "Shp2");
-    case 43: return plain("U-Lam2");
-    case 44: return plain("V-Lam2");
-    case 45: return plain("W-Lam2");
-    case 46: return plain(tof ? "Gam-2" : "U-Rght");
-    case 47: return plain(tof ? "Gam-1" : "V-Rght");
-    case 48: return plain(tof ? "Gam-0" : "W-Rght");
-    case 49: return plain(tof ? "LStr" : "EtaRght0");
-    case 50: return plain(tof ? "LSiz" : "X-Rght");
-    case 51: return plain(tof ? "Z0" : "L-Size");
-    case 60: return plain("Alph0t");
-    case 61: return plain("Beta0t");
-    case 62: return plain("Alph1t");
-    case 63: return plain("Beta1t");
-    case 95: return plain("phZero");
-    case 96: return plain("phSyCos");
-    case 97: return plain("phSySin");
-    default: break;
+  if (slot <= 0) return fit("PAR_unknown" + suffix, length);
+  const int further = model::Slot_Number(model::Phase_Slot::Further);
+  if (slot < further) {
+    // The lines and runs of the phase's kind of profile name the place.
+    const model::Phase_Naming kind{pp.Irf == model::irf::Integrated, ph->N_Domains != 0, m.pattern(pattern).Uni,
+                                   pp.Npr, std::abs(ph->ModS) >= 100};
+    const std::string name = model::Phase_Place_Name(kind, model::Place_Number<model::Phase_Slot>(slot));
+    return name.empty() ? std::string() : fit(name + suffix, length);
   }
-  if (slot >= 20 && slot <= 32)
-    return irf4 ? scale_or_dom(slot - 14, slot - 13) : numbered("Strain", slot - 17);
-  if (slot >= 52 && slot <= 59) return numbered("Size", slot - 50);
-  if (slot >= 64 && slot <= 84) {
-    if (std::abs(ph->ModS) < 100) return numbered("Shf", slot - 63);
-    return slot <= 69 ? numbered("D2_Shf", slot - 63) : numbered("D4_Shf", slot - 69);
-  }
-  if (slot >= 85 && slot <= 94)
-    return slot % 2 == 1 ? numbered("PO_MDol_", (slot - 83) / 2) : numbered("PO_Frac_", (slot - 84) / 2);
-  if (slot <= 97 + furth) {
-    const auto t = static_cast<std::size_t>(slot - 98);
+  if (slot <= further - 1 + furth) {
+    const auto t = static_cast<std::size_t>(slot - further);
     const std::string name =
         t < ph->Further.size() ? std::string(orbelin::text::Trim_Right(ph->Further[t].Name)) : "";
     return (name + suffix).substr(0, static_cast<std::size_t>(length));
   }
-  const int r = slot - (97 + furth);
+  const int r = slot - (further - 1 + furth);
   if (pp.Nsp_Ref <= 0 || r <= 0) return {};
-  static constexpr std::string_view refl[5] = {"DHG2_ref", "DHLo_ref", "Shft_ref", "DUS1_ref",
-                                               "DYG2_ref"};
-  const int g = (r - 1) / 5 + 1;
-  const int pos = r - 5 * ((r - 1) / 5);
-  return numbered(refl[pos - 1], g);
+  const int g = (r - 1) / model::Special_Term_Count + 1;
+  const int pos = r - model::Special_Term_Count * ((r - 1) / model::Special_Term_Count);
+  return numbered(model::Special_Term_Names[pos - 1], g);
 }
 
 std::string Pattern_Param_Name(const PCR_Model& m, int slot, int pattern, int length) {

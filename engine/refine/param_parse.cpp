@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
@@ -26,66 +28,66 @@ struct Entry {
   int slot;
 };
 
-// Phase slots; the numbered families (Shf, D2_Shf, D4_Shf, PO_MDol_,
-// PO_Frac_) are read with their number below.
-constexpr Entry phase_table[] = {
-    {"Scale1", 1},    {"Scale", 1},      {"Scale2", 2},    {"Bover", 2},     {"Scale3", 3},
-    {"Sig-2", 3},     {"U-left", 3},     {"U-cagl", 3},    {"Scale4", 4},    {"Sig-1", 4},
-    {"V-left", 4},    {"V-cagl", 4},     {"Scale5", 5},    {"Sig-0", 5},     {"W-left", 5},
-    {"W-cagl", 5},    {"Cell_A", 6},     {"Cell_B", 7},    {"Cell_C", 8},    {"Cell_D", 9},
-    {"Cell_E", 10},   {"Cell_F", 11},    {"Scale6", 12},   {"Or1", 12},      {"Ext1", 13},
-    {"Or2", 13},      {"Ext2", 14},      {"Alpha0", 14},   {"Asym1", 14},    {"Ext3", 15},
-    {"XTOF", 15},     {"X-left", 15},    {"X-tan", 15},    {"Ext4", 16},     {"YTOF", 16},
-    {"Y-left", 16},   {"Y-cos", 16},     {"Ext5", 17},     {"ExtTOF", 17},   {"EtaPV", 17},
-    {"MPears", 17},   {"Ext6", 18},      {"Strain1", 18},  {"Ext7", 19},     {"Strain2", 19},
-    {"Strain3", 20},  {"Strain4", 21},   {"Strain5", 22},  {"Strain6", 23},  {"Strain7", 24},
-    {"Strain8", 25},  {"Strain9", 26},   {"Strain10", 27}, {"Strain11", 28}, {"Strain12", 29},
-    {"Strain13", 30}, {"Strain14", 31},  {"Strain15", 32}, {"LorStr", 33},   {"Z1", 34},
-    {"G-Size", 34},   {"Beta0", 35},     {"Asym2", 35},    {"Alpha1", 36},   {"Asym3", 36},
-    {"Beta1", 37},    {"Asym4", 37},     {"Shift1", 38},   {"Shift2", 39},   {"Shift3", 40},
-    {"TOF_Abs1", 41}, {"SL_asym", 41},   {"Shp1", 41},     {"TOF_Abs2", 42}, {"DL_asym", 42},
-    {"Shp2", 42},     {"U-Lam2", 43},    {"V-Lam2", 44},   {"W-Lam2", 45},   {"Gam-2", 46},
-    {"U-Rght", 46},   {"Gam-1", 47},     {"V-Rght", 47},   {"Gam-0", 48},    {"W-Rght", 48},
-    {"LStr", 49},     {"EtaRght0", 49},  {"LSiz", 50},     {"X-Rght", 50},   {"Z0", 51},
-    {"L-Size", 51},   {"Size1", 51},     {"Size2", 52},    {"Size3", 53},    {"Size4", 54},
-    {"Size5", 55},    {"Size6", 56},     {"Size7", 57},    {"Size8", 58},    {"Size9", 59},
-    {"Alph0t", 60},   {"Beta0t", 61},    {"Alph1t", 62},   {"Beta1t", 63},   {"D2_Shf", 64},
-    {"D4_Shf", 70},   {"Shf", 64},       {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95},
-    {"phSyCos", 96},  {"phSySin", 97},   {"Scale7", 20},   {"Scale8", 21},   {"Scale9", 22},
-    {"Scale10", 23},  {"Scale11", 24},   {"Scale12", 25},  {"Scale13", 26},  {"Scale14", 27},
-    {"Scale15", 28},  {"Scale16", 29},   {"Scale17", 30},  {"Scale18", 31},  {"Scale19", 32},
-    {"Scale20", 33},  {"Scale21", 34},   {"Scale22", 36},  {"Scale23", 37},  {"Scale24", 38},
-    // The domain fractions, the chiral fraction and the second-wavelength
-    // ratio of integrated-intensity phases.
-    {"Dom_x1", 2},    {"Dom_x2", 3},     {"Dom_x3", 4},    {"Dom_x4", 5},    {"Dom_x5", 12},
-    {"Dom_x6", 20},   {"Dom_x7", 21},    {"Dom_x8", 22},   {"Dom_x9", 23},   {"Dom_x10", 24},
-    {"Dom_x11", 25},  {"Dom_x12", 26},   {"Dom_x13", 27},  {"Dom_x14", 28},  {"Dom_x15", 29},
-    {"Dom_x16", 30},  {"Dom_x17", 31},   {"Dom_x18", 32},  {"Dom_x19", 33},  {"Dom_x20", 34},
-    {"Dom_x21", 36},  {"Dom_x22", 37},   {"Dom_x23", 38},  {"Chir_frac", 39}, {"x-Lamb1_2", 35},
+// The phase places by the listing names of the lines and runs that name them
+// (engine/model/control_lines.h): the names taken whole, and the runs whose
+// number is read; the first-match rules also know those runs by their stem.
+struct Named_Entry {
+  std::string base;
+  int slot;
 };
-
-// Numbered phase families: slot = first + step * (n - 1).
 struct Numbered {
   std::string_view base;
   int first, step, count;
 };
-constexpr Numbered phase_numbered[] = {{"D2_Shf", 64, 1, 6},
-                                       {"D4_Shf", 70, 1, 15},
-                                       {"Shf", 64, 1, 21},
-                                       {"PO_MDol_", 85, 2, 5},
-                                       {"PO_Frac_", 86, 2, 5}};
-
-constexpr Entry atom_table[] = {
-    {"X_", 1},      {"Y_", 2},     {"Z_", 3},      {"Biso_", 4},  {"Occ_", 5},    {"C1_", 6},
-    {"Rx_", 6},     {"Rmom_", 6},  {"Mr_", 6},     {"C2_", 7},    {"Ry_", 7},     {"RPhi_", 7},
-    {"ThRGB_", 7},  {"Mi_", 7},    {"C3_", 8},     {"Rz_", 8},    {"RThet_", 8},  {"PhRGB_", 8},
-    {"HChi_", 8},   {"C4_", 9},    {"Ix_", 9},     {"Imon_", 9},  {"Dm_In_", 9},  {"HPhi_", 9},
-    {"PhCon_", 9},  {"C5_", 10},   {"Iy_", 10},    {"IPhi_", 10}, {"TheIn_", 10}, {"HThet_", 10},
-    {"ThCon_", 10}, {"C6_", 11},   {"Iz_", 11},    {"IThet_", 11}, {"PhiIn_", 11}, {"Mphas_", 12},
-    {"X_RGB_", 12}, {"C7_", 13},   {"bet11_", 13}, {"Y_RGB_", 13}, {"C8_", 14},   {"bet22_", 14},
-    {"Z_RGB_", 14}, {"C9_", 15},   {"bet33_", 15}, {"ChRGB_", 15}, {"bet12_", 16}, {"bet13_", 17},
-    {"bet23_", 18}, {"FF", 19},
+struct Phase_Names {
+  std::vector<Named_Entry> whole, typed;
+  std::vector<Numbered> numbered;
 };
+const Phase_Names& phase_names() {
+  static const Phase_Names names = [] {
+    Phase_Names n;
+    for (const model::Place_Line* line : model::All_Phase_Name_Lines())
+      for (std::size_t i = 0; i < line->count; ++i)
+        if (const std::string_view name = model::Listed_Name(*line, i); !name.empty())
+          n.whole.push_back({std::string(name), model::Slot_Number(line->places[i])});
+    for (const model::Place_Run* run : model::All_Phase_Name_Runs()) {
+      if (run->reads_number) {
+        n.numbered.push_back({run->stem, model::Slot_Number(run->first), run->step, run->count});
+        continue;
+      }
+      for (int k = 0; k < run->count; ++k)
+        n.whole.push_back({std::string(run->stem) + std::to_string(run->number + k),
+                           model::Slot_Number(run->first) + run->step * k});
+    }
+    n.typed = n.whole;
+    for (const Numbered& e : n.numbered) n.typed.push_back({std::string(e.base), e.first});
+    return n;
+  }();
+  return names;
+}
+
+// The atom columns by the stems of every form, each stem once (with the
+// column of the first form that has it), in the order of the columns; a
+// stem that names another column in the forms of the phase's kind stands
+// for that one.
+const std::vector<Named_Entry>& atom_names() {
+  static const std::vector<Named_Entry> names = [] {
+    std::vector<Named_Entry> n;
+    for (const model::Atom_Form* form : model::All_Atom_Forms())
+      for (const model::Atom_Column_Name& c : form->columns)
+        if (std::none_of(n.begin(), n.end(), [&c](const Named_Entry& e) { return e.base == c.listing; }))
+          n.push_back({std::string(c.listing), model::Slot_Number(c.column)});
+    std::stable_sort(n.begin(), n.end(), [](const Named_Entry& a, const Named_Entry& b) { return a.slot < b.slot; });
+    return n;
+  }();
+  return names;
+}
+int column_for_phase(const model::Phase_Record& ph, const Named_Entry& e) {
+  for (const model::Atom_Form* form : model::Atom_Listing_Forms(ph.Isy, ph.Hel, ph.Jbt))
+    for (const model::Atom_Column_Name& c : form->columns)
+      if (c.listing == e.base) return model::Slot_Number(c.column);
+  return e.slot;
+}
 
 // The pattern places by their listing names (engine/model/control_lines.h):
 // each place's names in turn, then the prefix of the background.
@@ -145,19 +147,20 @@ bool numbered_value(std::string_view rest, int& n) {
   return n >= 1;
 }
 
-int lookup_numbered(std::string_view ubase, const Numbered* table, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string b = upper(table[i].base);
+template <class Table>
+int lookup_numbered(std::string_view ubase, const Table& table) {
+  for (const Numbered& e : table) {
+    const std::string b = upper(e.base);
     int n = 0;
-    if (starts(ubase, b) && numbered_value(ubase.substr(b.size()), n) && n <= table[i].count)
-      return table[i].first + table[i].step * (n - 1);
+    if (starts(ubase, b) && numbered_value(ubase.substr(b.size()), n) && n <= e.count)
+      return e.first + e.step * (n - 1);
   }
   return 0;
 }
 
 template <class Table>
 int lookup_exact(std::string_view ubase, const Table& table) {
-  for (const Entry& e : table)
+  for (const auto& e : table)
     if (ubase == upper(e.base)) return e.slot;
   return 0;
 }
@@ -167,7 +170,7 @@ template <class Table>
 int lookup_longest(std::string_view u, const Table& table, bool contains) {
   int slot = 0;
   std::size_t best = 0;
-  for (const Entry& e : table) {
+  for (const auto& e : table) {
     const std::string b = upper(e.base);
     const bool hit = contains ? u.find(b) != std::string_view::npos : starts(u, b);
     if (hit && b.size() > best) {
@@ -207,10 +210,8 @@ int further_or_special(const PCR_Model& m, const Parsed_Name& r, const std::stri
     if (!fn.empty() && U.find(fn + S) != std::string::npos) return further + t - 1;
   }
   if (m.phase_pattern(r.phase, r.pattern).Nsp_Ref == 0) return 0;
-  static constexpr std::string_view refl[model::Special_Term_Count] = {"DHG2_REF", "DHLO_REF", "SHFT_REF",
-                                                                    "DUS1_REF", "DYG2_REF"};
   for (int pos = 1; pos <= model::Special_Term_Count; ++pos) {
-    if (U.find(refl[pos - 1]) == std::string::npos || U.size() <= 8) continue;
+    if (U.find(upper(model::Special_Term_Names[pos - 1])) == std::string::npos || U.size() <= 8) continue;
     const std::size_t end = U.find('_', 8);
     int g = 0;
     if (read_int(std::string_view(U).substr(8, end == std::string::npos ? std::string::npos : end - 8), g) == 0)
@@ -228,12 +229,13 @@ Parsed_Name parse_phase_pattern(const PCR_Model& m, const Name_Parts& n, int& er
   st = read_int(n.name.substr(n.p + 4), r.pattern);
   if (st != 0) error = st;
   const std::string ubase = n.U.substr(0, n.h);
-  int slot = lookup_exact(ubase, phase_table);
-  if (slot == 0) slot = lookup_numbered(ubase, phase_numbered, std::size(phase_numbered));
+  const Phase_Names& names = phase_names();
+  int slot = lookup_exact(ubase, names.whole);
+  if (slot == 0) slot = lookup_numbered(ubase, names.numbered);
   const bool known = phase_in_model(m, r.phase) && r.pattern >= 1 && r.pattern <= m.NPATT &&
                      r.pattern <= static_cast<int>(m.Patterns.size());
   if (slot == 0 && known) slot = further_or_special(m, r, n.U);
-  if (slot == 0) slot = lookup_longest(n.U, phase_table, false);
+  if (slot == 0) slot = lookup_longest(n.U, names.typed, false);
   if (slot == 0) return rejected(error);
   r.slot = slot;
   return r;
@@ -257,7 +259,7 @@ Parsed_Name parse_pattern(const Name_Parts& n, int& error) {
     return r;
   }
   int slot = lookup_exact(ubase, pattern_table);
-  if (slot == 0) slot = lookup_numbered(ubase, laue_numbered, std::size(laue_numbered));
+  if (slot == 0) slot = lookup_numbered(ubase, laue_numbered);
   if (slot == 0) slot = lookup_longest(n.U, pattern_table, true);
   if (slot == 0) return rejected(error);
   r.slot = slot;
@@ -293,26 +295,22 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
   const int ff = model::Slot_Number(model::Atom_Column::FF);
   // Bases that begin the name, longest first; a base whose rest is exactly
   // a label of the phase decides.
-  std::vector<const Entry*> candidates;
-  for (const Entry& e : atom_table)
+  std::vector<const Named_Entry*> candidates;
+  for (const Named_Entry& e : atom_names())
     if (starts(ubody, upper(e.base))) candidates.push_back(&e);
   std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Entry* a, const Entry* b) { return a->base.size() > b->base.size(); });
-  auto slot_of = [&](const Entry& e, std::size_t& label_at) {
+                   [](const Named_Entry* a, const Named_Entry* b) { return a->base.size() > b->base.size(); });
+  auto slot_of = [&](const Named_Entry& e, std::size_t& label_at) {
     label_at = e.base.size();
-    if (e.slot != ff) {
-      // The RThet place of a Jbt 5 phase is also named Mphas_.
-      if (e.base == "Mphas_" && ph.Jbt == model::jbt::Cone)
-        return model::Slot_Number(model::Atom_Column::RThet);
-      return e.slot;
-    }
-    const std::size_t u = body.find('_', 2);
+    if (e.slot != ff) return column_for_phase(ph, e);
+    const std::size_t stem = e.base.size();
+    const std::size_t u = body.find('_', stem);
     int k = 0;
-    if (u == std::string_view::npos || read_int(body.substr(2, u - 2), k) != 0) return 0;
+    if (u == std::string_view::npos || read_int(body.substr(stem, u - stem), k) != 0) return 0;
     label_at = u + 1;
     return ff + k - 1;
   };
-  for (const Entry* e : candidates) {
+  for (const Named_Entry* e : candidates) {
     std::size_t at = 0;
     const int slot = slot_of(*e, at);
     if (slot < 1 || slot > model::NAT_P) continue;
@@ -328,13 +326,13 @@ Parsed_Name parse_atom(const PCR_Model& m, const Name_Parts& n, int& error) {
   // Otherwise the first atom whose label occurs in the name, with the entry
   // that occurs in it.
   int slot = 0;
-  for (const Entry* e : candidates) {
+  for (const Named_Entry* e : candidates) {
     std::size_t at = 0;
     slot = slot_of(*e, at);
     if (slot >= 1 && slot <= model::NAT_P) break;
     slot = 0;
   }
-  if (slot == 0) slot = lookup_longest(n.U, atom_table, true);
+  if (slot == 0) slot = lookup_longest(n.U, atom_names(), true);
   if (slot == 0 || slot == ff) return rejected(error);
   for (int a = first; a <= last; ++a) {
     const std::string_view label = orbelin::text::Trim_Right(m.atom(a).Label);
