@@ -215,6 +215,22 @@ TEST(AxialDivergence, EqualRatiosRefinedApartAreSaidToBeSingular) {
   EXPECT_EQ(one.o.screen.find(" => S_L and D_L of phase"), std::string::npos);
 }
 
+// D_L freed from 0: below 1e-6 the profile takes the half difference and the
+// half sum of the two ratios, which are equal there, so D_L cannot change
+// the pattern; the run says so before the singular stop.
+TEST(AxialDivergence, DLFreedFromZeroIsSaidToBeSingular) {
+  const std::string said =
+      " => D_L of phase 1 in pattern 1 is refined from 0: below 1e-06 the profile takes half the difference and"
+      " half the sum of S_L and D_L, which are equal there, so D_L does not change the pattern and the normal"
+      " matrix is singular; start D_L above 0";
+  Console_Run r(ratios_only("0.04500", "0.00000", 5));
+  EXPECT_NE(r.o.status, 0) << r.o.screen;
+  EXPECT_NE(r.o.screen.find(said), std::string::npos) << r.o.screen;
+  EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
+  Console_Run apart(ratios_only("0.04500", "0.01500", 2));
+  EXPECT_EQ(apart.o.screen.find(" => D_L of phase"), std::string::npos) << apart.o.screen;
+}
+
 // With AsyLim 0 no peak is made asymmetric: the ratios cannot change the
 // pattern, and the singular matrix they make names that setting and its line.
 TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {

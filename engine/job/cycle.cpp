@@ -85,10 +85,10 @@ void list_diagonal(Run_Context& rc, int cycle, int nparam) {
 }
 
 // The axial-divergence ratios S_L and D_L of a phase refined as two
-// parameters from equal values: the profile is symmetric in the two, so
-// their derivative columns are equal there and the normal matrix is
-// singular by the model itself, whatever the data; said before the
-// solution that meets it.
+// parameters from equal values, or D_L refined from 0: the profile is
+// symmetric in the two, so their derivative columns are equal there (or
+// D_L's is zero) and the normal matrix is singular by the model itself,
+// whatever the data; said before the solution that meets it.
 std::string value_text(float v) {
   char t[32];
   std::snprintf(t, sizeof t, "%.6g", static_cast<double>(v));
@@ -103,6 +103,18 @@ void equal_axial_ratios(Run_Context& rc) {
       const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       if (pp.Contribution == 0 || (pp.Npr != model::npr::TCH_Pseudo_Voigt && pp.Npr != model::npr::Axial_Pseudo_Voigt)) continue;
       const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
+      // Below 1e-6 the profile takes (S_L - D_L)/2 and (S_L + D_L)/2 for the
+      // two ratios, equal at D_L = 0, where it is symmetric in them: D_L
+      // alone then has no derivative.
+      if (dl.number != 0 && dl.number != sl.number && std::fabs(dl.value) < 1.0e-6f) {
+        const std::string text = " => D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
+                                 " is refined from 0: below 1e-06 the profile takes half the difference and half"
+                                 " the sum of S_L and D_L, which are equal there, so D_L does not change the"
+                                 " pattern and the normal matrix is singular; start D_L above 0";
+        run::Write_Msg(rc, text);
+        listing(rc, text);
+        continue;
+      }
       if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
       if (!(std::fabs(sl.value - dl.value) <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value))))
         continue;
