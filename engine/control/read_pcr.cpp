@@ -127,10 +127,9 @@ void read_wght_group(Reader& r, int n, bool last) {
   }
 }
 
-// The layouts of the head lines without a table (the code of a background
-// point may be left out).
+// The layout of the background point, a head line without a table (its
+// code may be left out).
 constexpr Layout background_point{"the background point", "Position Intensity Code", 2};
-constexpr Layout excluded_region{"the excluded region", "Low High"};
 
 // The run flags: one line of the single form, or the run line and one
 // line per pattern.
@@ -455,8 +454,11 @@ bool read_background_points(Reader& r) {
       }
       p.Excluded.clear();
       for (int j = 1; j <= p.Nex; ++j) {
-        if (!r.data("ff", v, excluded_region)) return false;
-        p.Excluded.push_back({v[0].f, v[1].f});
+        p.Excluded.emplace_back();
+        if (!r.read_line(pattern_lines::Excluded_Region, {&m, &p, nullptr, nullptr, p.Excluded.size() - 1}, v)) {
+          p.Excluded.pop_back();
+          return false;
+        }
       }
       if (points) {
         if (p.Vary_Given && Contains(p.Vary_Line, "backgd")) {

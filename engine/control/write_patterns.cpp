@@ -192,9 +192,10 @@ void Write_Background_Points(Writer& w) {
       w.line("! ");
     }
     if (p.Nex >= 1) {
-      w.put("(A,I3)", "", "", {"! Excluded regions (LowT  HighT) for Pattern#", n});
-      for (const auto& e : p.Excluded)
-        w.put("(2F12.2)", "an excluded region" + what, "LowT HighT", {e[0], e[1]});
+      const Control_Line& region = pattern_lines::Excluded_Region;
+      w.put("(A,I3)", "", "", {Line_Header(region), n});
+      for (std::size_t k = 0; k < p.Excluded.size(); ++k)
+        w.put_line(region, "an excluded region" + what, Line_Values(region, {&m, &p, nullptr, nullptr, k}));
       w.line("! ");
     }
   }

@@ -115,6 +115,9 @@ Ref member_of(const Line_Field& field, const Records& r) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer);
         } else if constexpr (std::is_same_v<Pointer, Phase_Slot>) {
           if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer);
+        } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Column>) {
+          if (r.pattern != nullptr && r.row < (r.pattern->*pointer.rows).size())
+            out.f = &(r.pattern->*pointer.rows)[r.row][pointer.column];
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
           auto* owner = owner_in<typename member_type<Pointer>::owner>(r);
           if (owner == nullptr) return;
@@ -928,6 +931,26 @@ const Control_Line Absorption_Chebychev[4] = {
 const Control_Line Detector_Efficiency[2] = {
     values_line("the detector-efficiency coefficients", efficiency_lines[0]),
     values_line("the detector-efficiency coefficients", efficiency_lines[1])};
+
+namespace {
+
+// The low and high ends of an excluded region; the dump lists them as Low
+// and High, the reader's messages name them so.
+constexpr Line_Field excluded_fields[] = {
+    {"LowT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 0}, nullptr, "Low"},
+    {"HighT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 1}, nullptr, "High"}};
+
+}  // namespace
+
+const Control_Line Excluded_Region{"the excluded region", excluded_fields,
+                                   "! Excluded regions (LowT  HighT) for Pattern#", -1, {}, false, -1, true,
+                                   "Low High"};
+
+namespace {
+constexpr const Control_Line* row_lines[] = {&Excluded_Region};
+}  // namespace
+
+std::span<const Control_Line* const> Row_Lines() { return row_lines; }
 
 }  // namespace pattern_lines
 

@@ -45,12 +45,21 @@
 
 namespace engine::model {
 
+// A member of one row of a line that repeats a row a counted number of
+// times (the excluded regions of a pattern): the row-th element
+// (`Line_Records::row`, from 0) of a vector of the record, a column of its
+// element when the element holds several values.
+struct Pattern_Row_Column {
+  std::vector<std::array<float, 2>> Pattern_Record::*rows = nullptr;
+  std::size_t column = 0;
+};
+
 // The member of the model that holds a field.
 using Line_Member =
     std::variant<std::monostate, int PCR_Model::*, float PCR_Model::*, bool PCR_Model::*,
                  int Pattern_Record::*, float Pattern_Record::*, bool Pattern_Record::*,
                  int Phase_Record::*, float Phase_Record::*, int Phase_Pattern_Record::*,
-                 float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot>;
+                 float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -98,6 +107,8 @@ struct Control_Line {
   int headed = -1;
   // The reader counts the values of the line against its fields.
   bool counted = true;
+  // The names the reader's messages give the fields, when not their words.
+  std::string_view read_names{};
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
@@ -124,12 +135,14 @@ struct Line_Records {
   Pattern_Record* pattern = nullptr;
   Phase_Record* phase = nullptr;
   Phase_Pattern_Record* phase_pattern = nullptr;
+  std::size_t row = 0;  // the row of a repeated line's members
 };
 struct Line_Const_Records {
   const PCR_Model* model = nullptr;
   const Pattern_Record* pattern = nullptr;
   const Phase_Record* phase = nullptr;
   const Phase_Pattern_Record* phase_pattern = nullptr;
+  std::size_t row = 0;
 };
 
 // A field's member in the records: one of the four pointers is set (none
@@ -308,6 +321,12 @@ extern const Control_Line Absorption_Spherical;
 extern const Control_Line Spectrum_Coefficients[10];
 extern const Control_Line Absorption_Chebychev[4];
 extern const Control_Line Detector_Efficiency[2];
+
+// The lines repeated row by row, one row per element of a vector of the
+// pattern (`Line_Records::row`): the excluded regions (Nex of them).
+extern const Control_Line Excluded_Region;
+// The repeated lines above, for the walks of the tests.
+std::span<const Control_Line* const> Row_Lines();
 
 }  // namespace pattern_lines
 
