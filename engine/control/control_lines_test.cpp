@@ -125,8 +125,10 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
     Run_Context rc;
     PCR_Model written_model, read_model;
     Pattern_Record written_pattern, read_pattern;
-    written_pattern.Excluded.resize(2);
-    read_pattern.Excluded.resize(2);
+    for (Pattern_Record* p : {&written_pattern, &read_pattern}) {
+      p->Excluded.resize(2);
+      p->Bkg_Positions.resize(2);
+    }
     Phase_Record written_phase, read_phase;
     Phase_Pattern_Record written_pp, read_pp;
     const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1};
@@ -164,8 +166,14 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
         EXPECT_FLOAT_EQ(a.place->code, b.place->code) << "the code of " << where;
       }
     }
-    // The row read is the one named, the other rows are left as they were.
-    EXPECT_EQ(read_pattern.Excluded[0], (std::array<float, 2>{})) << line->name;
+    // The row of a repeated line read is the one named, the other rows are
+    // left as they were.
+    if (std::ranges::find(pattern_lines::Row_Lines(), line) != pattern_lines::Row_Lines().end()) {
+      EXPECT_EQ(read_pattern.Excluded[0], (std::array<float, 2>{})) << line->name;
+      EXPECT_EQ(read_pattern.Bkg_Positions[0], 0.0f) << line->name;
+      EXPECT_EQ(read_pattern.background(1).value, 0.0f) << line->name;
+      EXPECT_EQ(read_pattern.background(1).code, 0.0f) << line->name;
+    }
   }
 }
 
