@@ -578,6 +578,13 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        {"Fe   4.000 0.10000", "Fe   4.000"},
        ", line 115 holds 2 of the 3 values of the soft moment (atom moment sigma); the missing ones are read as 0"},
       {"cw_neutron_multi",
+       {"        30.0000       210.0000         11.00\n", "        30.0000\n"},
+       ", line 40 holds 1 of the 3 values of the background point (Position Intensity Code); the missing ones are "
+       "read as 0"},
+      {"cw_neutron_multi",
+       {"       45.00       55.00\n", "       45.00\n"},
+       ", line 47 holds 1 of the 2 values of the excluded region (Low High); the missing ones are read as 0"},
+      {"cw_neutron_multi",
        {"1  Biso_Ce", "1  Biso_Ce  7"},
        ", line 117 holds 7 values, more than the 6 of the limit line (number low high step BoundCond name); the "
        "values after the 6th are not read"},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "engine/control/control_file_test.h"
 #include "engine/control/fixtures_test.h"
@@ -35,11 +36,18 @@ bool holds_word(std::string_view text, std::string_view word) {
   return false;
 }
 
+// The fixed lines and the rows of the repeated lines.
+std::vector<const Control_Line*> walked_lines() {
+  std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
+  out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
+  return out;
+}
+
 // Every field is named in the header the writer writes for its line, the
 // reader's descriptor and the writer's layout give every field a value of the
 // same kind, and the dump's names of the members of one record are distinct.
 TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
-  for (const Control_Line* line : control_lines::All_Lines()) {
+  for (const Control_Line* line : walked_lines()) {
     const std::string header = Line_Header(*line);
     ASSERT_FALSE(line->fields.empty()) << line->name;
     EXPECT_EQ(header.front(), '!') << line->name;
@@ -111,29 +119,42 @@ std::vector<std::string> text_lines(const std::string& text) {
 
 // Every line written from its members by the writer and read back by the
 // reader gives the same members (the fields read by hand are the line's
-// code's and are left out).
+// code's and are left out); a repeated line's row, the second of its rows.
 TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
-  for (const Control_Line* line : control_lines::All_Lines()) {
+  for (const Control_Line* line : walked_lines()) {
     Run_Context rc;
     PCR_Model written_model, read_model;
     Pattern_Record written_pattern, read_pattern;
+    for (Pattern_Record* p : {&written_pattern, &read_pattern}) {
+      p->Excluded.resize(2);
+      p->Bkg_Positions.resize(2);
+    }
     Phase_Record written_phase, read_phase;
     Phase_Pattern_Record written_pp, read_pp;
-    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp};
-    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp};
+    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1};
+    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp, 1};
     fill(*line, written, rc);
     detail::Writer w(rc, nullptr);
     w.put_line(*line, line->name,
-               detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp}));
+               detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp, 1}));
     ASSERT_TRUE(w.warnings.empty()) << line->name << ": " << w.warnings.front();
     const std::string text = w.text;
     detail::Reader r(rc, text_lines(text), std::nullopt);
     detail::Values v;
     ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
+    std::set<const void*> members;
     for (const Line_Field& f : line->fields) {
       if (f.by_hand) continue;
       const Member_Ref a = Member_Of(f, written), b = Member_Of(f, read);
       const std::string where = std::string(f.word) + " of " + std::string(line->name) + ": " + text;
+      if (!std::holds_alternative<std::monostate>(f.member)) {
+        const void* held = a.i != nullptr   ? static_cast<const void*>(a.i)
+                           : a.f != nullptr ? static_cast<const void*>(a.f)
+                           : a.b != nullptr ? static_cast<const void*>(a.b)
+                                            : static_cast<const void*>(a.place);
+        EXPECT_NE(held, nullptr) << "no member: " << where;
+        EXPECT_TRUE(members.insert(held).second) << "a member of two fields: " << where;
+      }
       if (a.i != nullptr) {
         EXPECT_EQ(*a.i, *b.i) << where;
       } else if (a.f != nullptr) {
@@ -144,6 +165,14 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
         EXPECT_FLOAT_EQ(a.place->value, b.place->value) << where;
         EXPECT_FLOAT_EQ(a.place->code, b.place->code) << "the code of " << where;
       }
+    }
+    // The row of a repeated line read is the one named, the other rows are
+    // left as they were.
+    if (std::ranges::find(pattern_lines::Row_Lines(), line) != pattern_lines::Row_Lines().end()) {
+      EXPECT_EQ(read_pattern.Excluded[0], (std::array<float, 2>{})) << line->name;
+      EXPECT_EQ(read_pattern.Bkg_Positions[0], 0.0f) << line->name;
+      EXPECT_EQ(read_pattern.background(1).value, 0.0f) << line->name;
+      EXPECT_EQ(read_pattern.background(1).code, 0.0f) << line->name;
     }
   }
 }

@@ -136,10 +136,10 @@ void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
   f.scalar(b + ".Scatt_Count", p.Scatt_Count);
   f.scalar(b + ".Dum3_Factor", p.Dum3_Factor);
   f.list(b + ".Bkg_Positions", p.Bkg_Positions);
-  for (std::size_t i = 0; i < p.Excluded.size(); ++i) {
-    f.entry(idx(b + ".Excluded", static_cast<int>(i) + 1) + ".Low", p.Excluded[i][0]);
-    f.entry(idx(b + ".Excluded", static_cast<int>(i) + 1) + ".High", p.Excluded[i][1]);
-  }
+  for (std::size_t i = 0; i < p.Excluded.size(); ++i)
+    for (const Line_Field& field : pattern_lines::Excluded_Region.fields)
+      f.entry(idx(b + ".Excluded", static_cast<int>(i) + 1) + "." + std::string(field.name()),
+              *Member_Of(field, Line_Const_Records{nullptr, &p, nullptr, nullptr, i}).f);
   for (std::size_t i = 0; i < p.Scatt.size(); ++i) {
     const Scattering_Factor_Entry& e = p.Scatt[i];
     const std::string s = idx(b + ".Scatt", static_cast<int>(i) + 1);

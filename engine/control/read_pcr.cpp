@@ -127,10 +127,6 @@ void read_wght_group(Reader& r, int n, bool last) {
   }
 }
 
-// The layouts of the head lines without a table (the code of a background
-// point may be left out).
-constexpr Layout background_point{"the background point", "Position Intensity Code", 2};
-constexpr Layout excluded_region{"the excluded region", "Low High"};
 
 // The run flags: one line of the single form, or the run line and one
 // line per pattern.
@@ -446,17 +442,18 @@ bool read_background_points(Reader& r) {
       if (points) {
         p.Bkg_Positions.assign(static_cast<std::size_t>(p.Nba), 0.0f);
         for (int j = 1; j <= p.Nba; ++j) {
-          if (!r.data("fff", v, background_point)) return false;
-          p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
-          p.background(j).value = v[1].f;
-          p.background(j).code = v[2].f;
-          if (std::fabs(v[2].f) > 0.5f) p.Bkg_Refined = true;
+          if (!r.read_line(pattern_lines::Background_Point, {&m, &p, nullptr, nullptr, static_cast<std::size_t>(j - 1)}, v))
+            return false;
+          if (std::fabs(p.background(j).code) > 0.5f) p.Bkg_Refined = true;
         }
       }
       p.Excluded.clear();
       for (int j = 1; j <= p.Nex; ++j) {
-        if (!r.data("ff", v, excluded_region)) return false;
-        p.Excluded.push_back({v[0].f, v[1].f});
+        p.Excluded.emplace_back();
+        if (!r.read_line(pattern_lines::Excluded_Region, {&m, &p, nullptr, nullptr, p.Excluded.size() - 1}, v)) {
+          p.Excluded.pop_back();
+          return false;
+        }
       }
       if (points) {
         if (p.Vary_Given && Contains(p.Vary_Line, "backgd")) {

@@ -230,7 +230,7 @@ bool Reader::data(std::string_view descriptor, Values& v, const Layout& layout, 
 }
 
 bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
-  const std::string words = Line_Words(line);
+  const std::string words = line.read_names.empty() ? Line_Words(line) : std::string(line.read_names);
   const Layout layout{line.name, words, line.required};
   if (!(line.counted ? data(Line_Descriptor(line), v, layout) : data(Line_Descriptor(line), v))) return false;
   for (std::size_t k = 0; k < line.fields.size(); ++k) {

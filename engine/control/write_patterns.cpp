@@ -179,22 +179,18 @@ void Write_Background_Points(Writer& w) {
     const int nba = Written_Nba(p);
     const std::string what = of_pattern(n);
     if (nba < -5 || nba >= 2) {
-      w.put("(A,I3)", "", "", {"!2Theta/TOF/E(Kev)   Background  for Pattern#", n});
-      for (int j = 1; j <= std::abs(nba) && j <= static_cast<int>(p.Bkg_Positions.size()); ++j) {
-        const float& x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
-        const std::string point = "background point " + std::to_string(j) + what;
-        if (nba < 0)
-          w.put("(2(1X,F14.4))", point, "position background", {x, p.background(j).value});
-        else
-          w.put("(2(1X,F14.4),F14.2)", point, "position background code",
-                {x, p.background(j).value, w.code(p.background(j))});
-      }
+      const Control_Line& point = nba < 0 ? pattern_lines::Background_Point_No_Code : pattern_lines::Background_Point;
+      w.put("(A,I3)", "", "", {Line_Header(point), n});
+      for (std::size_t k = 0; k < static_cast<std::size_t>(std::abs(nba)) && k < p.Bkg_Positions.size(); ++k)
+        w.put_line(point, "background point " + std::to_string(k + 1) + what,
+                   Line_Values(point, {&m, &p, nullptr, nullptr, k}));
       w.line("! ");
     }
     if (p.Nex >= 1) {
-      w.put("(A,I3)", "", "", {"! Excluded regions (LowT  HighT) for Pattern#", n});
-      for (const auto& e : p.Excluded)
-        w.put("(2F12.2)", "an excluded region" + what, "LowT HighT", {e[0], e[1]});
+      const Control_Line& region = pattern_lines::Excluded_Region;
+      w.put("(A,I3)", "", "", {Line_Header(region), n});
+      for (std::size_t k = 0; k < p.Excluded.size(); ++k)
+        w.put_line(region, "an excluded region" + what, Line_Values(region, {&m, &p, nullptr, nullptr, k}));
       w.line("! ");
     }
   }

@@ -115,6 +115,14 @@ Ref member_of(const Line_Field& field, const Records& r) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer);
         } else if constexpr (std::is_same_v<Pointer, Phase_Slot>) {
           if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer);
+        } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Column>) {
+          if (r.pattern != nullptr && r.row < (r.pattern->*pointer.rows).size())
+            out.f = &(r.pattern->*pointer.rows)[r.row][pointer.column];
+        } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Value>) {
+          if (r.pattern != nullptr && r.row < (r.pattern->*pointer.values).size())
+            out.f = &(r.pattern->*pointer.values)[r.row];
+        } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Place>) {
+          if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer.first + static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
           auto* owner = owner_in<typename member_type<Pointer>::owner>(r);
           if (owner == nullptr) return;
@@ -928,6 +936,43 @@ const Control_Line Absorption_Chebychev[4] = {
 const Control_Line Detector_Efficiency[2] = {
     values_line("the detector-efficiency coefficients", efficiency_lines[0]),
     values_line("the detector-efficiency coefficients", efficiency_lines[1])};
+
+namespace {
+
+// The low and high ends of an excluded region; the dump lists them as Low
+// and High, the reader's messages name them so.
+constexpr Line_Field excluded_fields[] = {
+    {"LowT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 0}, nullptr, "Low"},
+    {"HighT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 1}, nullptr, "High"}};
+
+// A background point: its position and its intensity, a place with its
+// code or without.
+constexpr Line_Field background_point(std::string_view code_format) {
+  Line_Field f{"Intensity", 'f', "1X,F14.4", Pattern_Row_Place{G::Bck}};
+  f.code_format = code_format;
+  f.listing = "Bck";
+  return f;
+}
+constexpr Line_Field point_fields[] = {{"Position", 'f', "1X,F14.4", Pattern_Row_Value{&P::Bkg_Positions}},
+                                       background_point("F14.2")};
+constexpr Line_Field point_fields_no_code[] = {point_fields[0], background_point({})};
+constexpr std::string_view point_header = "!2Theta/TOF/E(Kev)   Background  for Pattern#";
+
+}  // namespace
+
+const Control_Line Excluded_Region{"the excluded region", excluded_fields,
+                                   "! Excluded regions (LowT  HighT) for Pattern#", -1, {}, false, -1, true,
+                                   "Low High"};
+const Control_Line Background_Point{"the background point", point_fields, point_header, 2, {}, false, 0, true,
+                                    {}, "position background code"};
+const Control_Line Background_Point_No_Code{"the background point", point_fields_no_code, point_header, 2, {},
+                                            false, 0, true, {}, "position background"};
+
+namespace {
+constexpr const Control_Line* row_lines[] = {&Excluded_Region, &Background_Point, &Background_Point_No_Code};
+}  // namespace
+
+std::span<const Control_Line* const> Row_Lines() { return row_lines; }
 
 }  // namespace pattern_lines
 

@@ -5,7 +5,8 @@
 // - the fixed lines of a pattern block (the zero-point, thermal-zero and
 //   microabsorption lines, the background coefficients, the single-crystal
 //   and Laue lines), the Fourier window and the count of refined parameters
-//   (`pattern_lines`);
+//   (`pattern_lines`), and the lines a pattern repeats row by row (the
+//   excluded regions, the background points: `pattern_lines::Row_Lines`);
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`);
 // - the refinable lines of a phase's profile block (`profile_lines`);
@@ -45,12 +46,30 @@
 
 namespace engine::model {
 
+// A member of one row of a line that repeats a row a counted number of
+// times (the excluded regions of a pattern): the row-th element
+// (`Line_Records::row`, from 0) of a vector of the record, a column of its
+// element when the element holds several values.
+struct Pattern_Row_Column {
+  std::vector<std::array<float, 2>> Pattern_Record::*rows = nullptr;
+  std::size_t column = 0;
+};
+// The row-th value of a vector of the pattern (a background point's
+// position), and the row-th place from `first` (its intensity).
+struct Pattern_Row_Value {
+  std::vector<float> Pattern_Record::*values = nullptr;
+};
+struct Pattern_Row_Place {
+  Pattern_Slot first{};
+};
+
 // The member of the model that holds a field.
 using Line_Member =
     std::variant<std::monostate, int PCR_Model::*, float PCR_Model::*, bool PCR_Model::*,
                  int Pattern_Record::*, float Pattern_Record::*, bool Pattern_Record::*,
                  int Phase_Record::*, float Phase_Record::*, int Phase_Pattern_Record::*,
-                 float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot>;
+                 float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column,
+                 Pattern_Row_Value, Pattern_Row_Place>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -74,7 +93,8 @@ struct Line_Field {
   std::string_view code_word = "Code";
   constexpr std::string_view name() const { return listing.empty() ? word : listing; }
   constexpr bool place() const {
-    return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member);
+    return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member) ||
+           std::holds_alternative<Pattern_Row_Place>(member);
   }
   // A place written with its code (a place without a code format is a value
   // whose code the file does not hold: VARY and FIX set it).
@@ -98,6 +118,10 @@ struct Control_Line {
   int headed = -1;
   // The reader counts the values of the line against its fields.
   bool counted = true;
+  // The names the reader's and the writer's messages give the fields, when
+  // not their words.
+  std::string_view read_names{};
+  std::string_view written_names{};
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
@@ -124,12 +148,14 @@ struct Line_Records {
   Pattern_Record* pattern = nullptr;
   Phase_Record* phase = nullptr;
   Phase_Pattern_Record* phase_pattern = nullptr;
+  std::size_t row = 0;  // the row of a repeated line's members
 };
 struct Line_Const_Records {
   const PCR_Model* model = nullptr;
   const Pattern_Record* pattern = nullptr;
   const Phase_Record* phase = nullptr;
   const Phase_Pattern_Record* phase_pattern = nullptr;
+  std::size_t row = 0;
 };
 
 // A field's member in the records: one of the four pointers is set (none
@@ -308,6 +334,16 @@ extern const Control_Line Absorption_Spherical;
 extern const Control_Line Spectrum_Coefficients[10];
 extern const Control_Line Absorption_Chebychev[4];
 extern const Control_Line Detector_Efficiency[2];
+
+// The lines repeated row by row, one row per element of a vector of the
+// pattern (`Line_Records::row`): the excluded regions (Nex of them) and
+// the background points (|Nba| of them; written without their codes for a
+// negative Nba, under the line's own heading).
+extern const Control_Line Excluded_Region;
+extern const Control_Line Background_Point;
+extern const Control_Line Background_Point_No_Code;
+// The repeated lines above, for the walks of the tests.
+std::span<const Control_Line* const> Row_Lines();
 
 }  // namespace pattern_lines
 
