@@ -384,6 +384,31 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
       [&](Editor& ed) { dialogs::Profile_Page(ed, phase, pattern); });
   EXPECT_EQ(profile[pr::Grid_Factors], (Texts{"Scale", "Overall B-factor"}));
   EXPECT_EQ(profile[pr::Grid_Asym], (Texts{"Asym1", "Asym2", "Asym3", "Asym4"}));
+  // The shape columns and the split profile's left widths change with the
+  // profile function.
+  namespace npr = engine::model::npr;
+  const struct {
+    int npr;
+    Texts widths, shape;
+  } shapes[] = {
+      {npr::Gaussian, {"U", "V", "W"}, {" ", " ", " ", " "}},
+      {npr::Tripled_Pseudo_Voigt, {"U", "V", "W"}, {"Eta_0", "X", "Y", "Shp1"}},
+      {npr::Pseudo_Voigt, {"U", "V", "W"}, {"Eta_0", "X", " ", " "}},
+      {npr::Pearson_VII, {"U", "V", "W"}, {"m_0", "X", "Y", " "}},
+      {npr::TCH_Pseudo_Voigt, {"U", "V", "W"}, {"X", "Y", "SZ", " "}},
+      {npr::Numerical, {"U", "V", "W"}, {"Shp1", "Shp2", " ", " "}},
+      {npr::Split_Pseudo_Voigt, {"Ul", "Vl", "Wl"}, {"Eta_0l", "X_l", "Eta_0r", "X_r "}},
+  };
+  for (const auto& c : shapes) {
+    auto shown = Shown_Headings(
+        dialogs::Profile_Dialog_Id, {pr::Grid_FWHM, pr::Grid_Shape},
+        [&](Editor& ed) { ed.rc.Model.phase_pattern(1, 1).Npr = c.npr; },
+        [&](Editor& ed) { dialogs::Profile_Page(ed, phase, pattern); });
+    SCOPED_TRACE(c.npr);
+    ASSERT_GE(shown[pr::Grid_FWHM].size(), 3u);
+    EXPECT_EQ(Texts(shown[pr::Grid_FWHM].begin(), shown[pr::Grid_FWHM].begin() + 3), c.widths);
+    EXPECT_EQ(shown[pr::Grid_Shape], c.shape);
+  }
 }
 
 }  // namespace

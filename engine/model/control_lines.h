@@ -342,6 +342,11 @@ constexpr Place_Line With_Names(Place_Line line, std::string_view names) {
   line.names = names;
   return line;
 }
+// The line under other editor's headings.
+constexpr Place_Line With_Headings(Place_Line line, std::string_view headings) {
+  line.headings = headings;
+  return line;
+}
 // The editor's heading of the line's k-th place (from 0).
 std::string_view Place_Heading(const Place_Line& line, std::size_t k);
 
@@ -352,19 +357,19 @@ using S = Phase_Slot;
 // Powder patterns.
 inline constexpr Place_Line Scale_CW{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
                                      {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
-    "Scale - Bover Strain1 Strain2 Strain3", "Scale|-|Overall B-factor"};
+    "Scale - Bover Strain1 Strain2 Strain3", "Scale|Eta_0|Overall B-factor"};
 inline constexpr Place_Line Scale_TOF{"the scale line", "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
                                       {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
     "Scale ExtTOF Bover Strain1 Strain2 Strain3"};
 inline constexpr Place_Line Width_CW{"the width line", "U V W X Y GauSiz LorSiz Size-Model",
                                      {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7, 0,
-    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG"};
+    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG|SZ"};
 inline constexpr Place_Line Sigma_TOF{"the sigma line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
                                       {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7, 0,
     "Sig-2 Sig-1 Sig-0 XTOF YTOF Z1 Z0", "Sig_2|Sig_1|Sig_0|-|-|Z1"};
 inline constexpr Place_Line Right_Widths{"the right-side widths", "Ur Vr Wr Etar0 Xr",
                                          {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5, 0,
-    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r"};
+    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r|Eta_0r|X_r "};
 inline constexpr Place_Line Gamma_TOF{"the gamma line", "Gam-2 Gam-1 Gam-0 LStr LSiz",
                                       {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5, 0,
     "Gam-2 Gam-1 Gam-0 LStr LSiz", "Gam_2|Gam_1|Gam_0"};
@@ -433,15 +438,18 @@ inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
 
 namespace profile_lines {
 
-// The lines whose places a kind of profile names otherwise: the peak shape
-// of the pseudo-Voigt and of Pearson VII, the left-side widths of the split
-// pseudo-Voigt, the widths of energy-dispersive data (unnamed but the size
+// The lines whose places a kind of profile names or heads otherwise: the
+// peak shape of the pseudo-Voigt, of Pearson VII ("m_0") and of the split
+// pseudo-Voigt ("Eta_0l"), the left-side widths of the split pseudo-Voigt, the widths of energy-dispersive data (unnamed but the size
 // terms), the axial divergence of codes 7 and 12 and the absorption of time
 // of flight on the shape line, the domain fractions among the scale
 // factors and the time-of-flight x-Lambda/2 line.
 inline constexpr Place_Line Scale_Pseudo_Voigt = With_Names(Scale_CW, "Scale EtaPV Bover Strain1 Strain2 Strain3");
-inline constexpr Place_Line Scale_Pearson = With_Names(Scale_CW, "Scale MPears Bover Strain1 Strain2 Strain3");
-inline constexpr Place_Line Width_Split = With_Names(Width_CW, "U-left V-left W-left X-left Y-left G-Size L-Size");
+inline constexpr Place_Line Scale_Pearson =
+    With_Headings(With_Names(Scale_CW, "Scale MPears Bover Strain1 Strain2 Strain3"), "Scale|m_0|Overall B-factor");
+inline constexpr Place_Line Scale_Split = With_Headings(Scale_CW, "Scale|Eta_0l|Overall B-factor");
+inline constexpr Place_Line Width_Split = With_Headings(
+    With_Names(Width_CW, "U-left V-left W-left X-left Y-left G-Size L-Size"), "Ul|Vl|Wl|X_l|-|IG|SZ");
 inline constexpr Place_Line Width_Energy = With_Names(Width_CW, "- - - - - G-Size L-Size");
 inline constexpr Place_Line Shape_Axial = With_Names(Shape, "SL_asym DL_asym");
 inline constexpr Place_Line Shape_TOF = With_Names(Shape, "TOF_Abs1 TOF_Abs2");
@@ -503,6 +511,9 @@ std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& kind);
 // The name of a place before its suffix ("U-Cagl", "Strain4"); empty when
 // the kind does not name it.
 std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place);
+// The editor's heading of a place, from the first of the kind's lines that
+// holds it; empty when none does.
+std::string_view Phase_Place_Heading(const Phase_Naming& kind, Phase_Slot place);
 // Every line and run that names places, each kind's.
 std::span<const Place_Line* const> All_Phase_Name_Lines();
 std::span<const Place_Run* const> All_Phase_Name_Runs();
