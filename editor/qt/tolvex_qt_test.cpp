@@ -31,6 +31,7 @@
 
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/phase_dialog.h"
@@ -408,6 +409,29 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
     ASSERT_GE(shown[pr::Grid_FWHM].size(), 3u);
     EXPECT_EQ(Texts(shown[pr::Grid_FWHM].begin(), shown[pr::Grid_FWHM].begin() + 3), c.widths);
     EXPECT_EQ(shown[pr::Grid_Shape], c.shape);
+  }
+  // The Fourier components of the moment: Cartesian, spherical, or the
+  // coefficients of the basis functions.
+  namespace fa = dialogs::fourier_atoms;
+  namespace jbt = engine::model::jbt;
+  const struct {
+    int jbt, isy;
+    Texts moments;
+  } fourier[] = {
+      {jbt::Nuclear_Magnetic, 0, {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}},
+      {jbt::Nuclear_Magnetic_Spherical, 0, {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]", "MPhase"}},
+      {jbt::Nuclear_Magnetic_Spherical, engine::model::isy::Basis_Functions, {"C1", "C2", "C3", "C4", "C5", "C6", "MPhase"}},
+  };
+  for (const auto& c : fourier) {
+    auto shown = Shown_Headings(
+        dialogs::Fourier_Atoms_Dialog_Id, {fa::Grid_Moments},
+        [&](Editor& ed) {
+          ed.rc.Model.phase(1).Jbt = c.jbt;
+          ed.rc.Model.phase(1).Isy = c.isy;
+        },
+        [&](Editor& ed) { dialogs::Fourier_Atoms_Page(ed, phase); });
+    SCOPED_TRACE(c.jbt);
+    EXPECT_EQ(shown[fa::Grid_Moments], c.moments);
   }
 }
 

@@ -589,6 +589,24 @@ inline constexpr Atom_Column_Name Rigid_Body_Columns[] = {
     {A::Y_RGB, "Y0", "Y_RGB_", "Y"},        {A::Z_RGB, "Z0", "Z_RGB_", "Z"},
     {A::ChRGB, "CHI", "ChRGB_", "Chi"}};
 
+// The Fourier components of the moment on the atom pages of |Jbt| 10 and
+// 15: the columns of the Cartesian or spherical moment under the editor's
+// headings of their real and imaginary parts.
+template <std::size_t N>
+constexpr std::array<Atom_Column_Name, N> With_Editor_Headings(const Atom_Column_Name (&columns)[N],
+                                                               const std::array<std::string_view, N>& headings) {
+  std::array<Atom_Column_Name, N> c{};
+  for (std::size_t k = 0; k < N; ++k) {
+    c[k] = columns[k];
+    c[k].editor = headings[k];
+  }
+  return c;
+}
+inline constexpr auto Fourier_Cartesian_Columns = With_Editor_Headings(
+    Cartesian_Columns, {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"});
+inline constexpr auto Fourier_Spherical_Columns = With_Editor_Headings(
+    Spherical_Columns, {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]", "MPhase"});
+
 inline constexpr Atom_Form Nuclear{"the nuclear columns", Nuclear_Columns};
 inline constexpr Atom_Form Cartesian{"the Cartesian moment", Cartesian_Columns};
 inline constexpr Atom_Form Spherical{"the spherical moment", Spherical_Columns};
@@ -596,6 +614,8 @@ inline constexpr Atom_Form Helix{"the helix", Helix_Columns};
 inline constexpr Atom_Form Cone{"the cone", Cone_Columns};
 inline constexpr Atom_Form Basis{"the basis-function coefficients", Basis_Columns};
 inline constexpr Atom_Form Rigid_Body{"the rigid body", Rigid_Body_Columns};
+inline constexpr Atom_Form Fourier_Cartesian{"the Fourier components of the Cartesian moment", Fourier_Cartesian_Columns};
+inline constexpr Atom_Form Fourier_Spherical{"the Fourier components of the spherical moment", Fourier_Spherical_Columns};
 
 }  // namespace atom_forms
 
