@@ -34,6 +34,7 @@
 #include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/profile_page.h"
+#include "editor/dialogs/size_strain_page.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
@@ -432,6 +433,28 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
         [&](Editor& ed) { dialogs::Fourier_Atoms_Page(ed, phase); });
     SCOPED_TRACE(c.jbt);
     EXPECT_EQ(shown[fa::Grid_Moments], c.moments);
+  }
+  // The strain coefficients after Str1..Str3 of the models, and the
+  // general strain parameters numbered from 1.
+  namespace ss = dialogs::size_strain;
+  const struct {
+    int str, model;
+    Texts additional;
+  } strains[] = {
+      {engine::model::str::Models, 9, {"Str4", "Str5", "Str6", "Str7", "Str8"}},
+      {engine::model::str::General_Strain, 0,
+       {"Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7", "Str8", "Str9", "Str10", "Str11", "Str12"}},
+  };
+  for (const auto& c : strains) {
+    auto shown = Shown_Headings(
+        dialogs::Size_Strain_Dialog_Id, {ss::Grid_Additional},
+        [&](Editor& ed) {
+          ed.rc.Model.phase(1).Str = c.str;
+          ed.rc.Model.phase(1).Strain_Model = c.model;
+        },
+        [&](Editor& ed) { dialogs::Size_Strain_Page(ed, phase, pattern); });
+    SCOPED_TRACE(c.str);
+    EXPECT_EQ(shown[ss::Grid_Additional], c.additional);
   }
 }
 

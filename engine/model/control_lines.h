@@ -462,7 +462,8 @@ inline constexpr Place_Line X_Lambda2_TOF = With_Names(X_Lambda2, "Beta0 - - - C
 // place (from 0) is first + step * k, named stem + (number + k).  The
 // parser reads the number of a run that `reads_number` (leading zeros
 // allowed, the stem alone its first place when nothing else matches); the
-// names of another run it takes whole.
+// names of another run it takes whole.  The editor's pages head a place of
+// a run by `heading` and a number ("Str4"); empty: the run has no heading.
 struct Place_Run {
   Phase_Slot first{};
   int count = 0;
@@ -470,6 +471,7 @@ struct Place_Run {
   int number = 1;
   int step = 1;
   bool reads_number = false;
+  std::string_view heading{};
 };
 
 namespace place_runs {
@@ -478,7 +480,7 @@ namespace place_runs {
 // whatever the model's set holds), the multi-axial orientation's axes, and
 // the scale factors Sc7..Sc24 of integrated intensities (or the domain
 // fractions f6..f23 in their places; Sc22..Sc24 after the x-Lambda/2 place).
-inline constexpr Place_Run Strain{Phase_Slot::Strain, 15, "Strain"};
+inline constexpr Place_Run Strain{Phase_Slot::Strain, 15, "Strain", 1, 1, false, "Str"};
 inline constexpr Place_Run Size{Phase_Slot::Size, 9, "Size"};
 inline constexpr Place_Run Shift{Phase_Slot::Shf, 21, "Shf", 1, 1, true};
 inline constexpr Place_Run Shift_D2{Phase_Slot::Shf, 6, "D2_Shf", 1, 1, true};
