@@ -368,6 +368,13 @@ std::map<int, std::vector<std::string>> Shown_Headings(int dialog, const std::ve
 // moment's spherical columns, the first betas), the profile page of a
 // constant-wavelength phase (scale and overall B, the widths, the
 // asymmetry).
+// The headings of one grid of a page shown for phase 1 as `prepare` sets it.
+std::vector<std::string> Phase_Grid_Headings(int dialog, int grid,
+                                             const std::function<void(engine::model::Phase_Record&)>& prepare,
+                                             const std::function<void(Editor&)>& run) {
+  return Shown_Headings(dialog, {grid}, [&](Editor& ed) { prepare(ed.rc.Model.phase(1)); }, run)[grid];
+}
+
 TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
   Scratch scratch(".", "run");
   namespace ma = dialogs::magnetic_atoms;
@@ -424,15 +431,15 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
       {jbt::Nuclear_Magnetic_Spherical, engine::model::isy::Basis_Functions, {"C1", "C2", "C3", "C4", "C5", "C6", "MPhase"}},
   };
   for (const auto& c : fourier) {
-    auto shown = Shown_Headings(
-        dialogs::Fourier_Atoms_Dialog_Id, {fa::Grid_Moments},
-        [&](Editor& ed) {
-          ed.rc.Model.phase(1).Jbt = c.jbt;
-          ed.rc.Model.phase(1).Isy = c.isy;
+    const Texts shown = Phase_Grid_Headings(
+        dialogs::Fourier_Atoms_Dialog_Id, fa::Grid_Moments,
+        [&](engine::model::Phase_Record& ph) {
+          ph.Jbt = c.jbt;
+          ph.Isy = c.isy;
         },
         [&](Editor& ed) { dialogs::Fourier_Atoms_Page(ed, phase); });
     SCOPED_TRACE(c.jbt);
-    EXPECT_EQ(shown[fa::Grid_Moments], c.moments);
+    EXPECT_EQ(shown, c.moments);
   }
   // The strain coefficients after Str1..Str3 of the models, and the
   // general strain parameters numbered from 1.
@@ -446,15 +453,15 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
        {"Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7", "Str8", "Str9", "Str10", "Str11", "Str12"}},
   };
   for (const auto& c : strains) {
-    auto shown = Shown_Headings(
-        dialogs::Size_Strain_Dialog_Id, {ss::Grid_Additional},
-        [&](Editor& ed) {
-          ed.rc.Model.phase(1).Str = c.str;
-          ed.rc.Model.phase(1).Strain_Model = c.model;
+    const Texts shown = Phase_Grid_Headings(
+        dialogs::Size_Strain_Dialog_Id, ss::Grid_Additional,
+        [&](engine::model::Phase_Record& ph) {
+          ph.Str = c.str;
+          ph.Strain_Model = c.model;
         },
         [&](Editor& ed) { dialogs::Size_Strain_Page(ed, phase, pattern); });
     SCOPED_TRACE(c.str);
-    EXPECT_EQ(shown[ss::Grid_Additional], c.additional);
+    EXPECT_EQ(shown, c.additional);
   }
 }
 
