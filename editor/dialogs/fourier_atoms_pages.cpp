@@ -1,6 +1,8 @@
 #include "editor/dialogs/fourier_atoms_pages.h"
 
 #include <cstdio>
+#include <span>
+#include <string>
 
 #include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/dialog_support.h"
@@ -50,10 +52,7 @@ void Define(int id, bool modulated) {
   atoms.columns.push_back(Col(modulated ? "Ndvk" : "Species", Column_Kind::Integer, 5, "(I3)"));
   c.push_back(atoms);
   guikit::Control_Spec moments = Control_Of(Grid_Moments, Control::Grid, "", Group_List);
-  for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
-    moments.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    moments.columns.push_back(Col("", Column_Kind::Check, 3));
-  }
+  Add_Coded_Columns(moments, engine::model::atom_forms::Fourier_Cartesian.columns, Format);
   c.push_back(moments);
   guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "", Group_List);
   for (int k = 1; k <= 14; ++k) {
@@ -245,13 +244,15 @@ struct Page {
   }
 
   void Moment_Headers() const {
+    namespace f = engine::model::atom_forms;
     const int jbt = m.phase(p).Jbt;
-    const char* cart[6] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
-    const char* basis[6] = {"C1", "C2", "C3", "C4", "C5", "C6"};
-    const char* sph[6] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
-    const char* const* h = jbt > 0 ? cart : (!modulated && m.phase(p).Isy == engine::model::isy::Basis_Functions ? basis : sph);
-    for (int k = 0; k < 6; ++k) guikit::Grid_Label_Column(Grid_Moments, 2 * k + 1, h[k]);
-    guikit::Grid_Label_Column(Grid_Moments, 13, "MPhase");
+    const bool basis = jbt <= 0 && !modulated && m.phase(p).Isy == engine::model::isy::Basis_Functions;
+    const std::span<const engine::model::Atom_Column_Name> moment =
+        jbt > 0 ? f::Fourier_Cartesian.columns : f::Fourier_Spherical.columns;
+    const std::span<const engine::model::Atom_Column_Name> shown = basis ? f::Basis.columns : moment;
+    for (std::size_t k = 0; k < 6; ++k)
+      guikit::Grid_Label_Column(Grid_Moments, 2 * static_cast<int>(k) + 1, std::string(shown[k].heading()));
+    guikit::Grid_Label_Column(Grid_Moments, 13, std::string(moment[6].heading()));
   }
 
   void Set_Count(int n) {

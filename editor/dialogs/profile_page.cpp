@@ -184,42 +184,25 @@ void Width_Headings(int uni, int npr) {
     Enable({Check_Second, Grid_Second}, false);
     return;
   }
+  // The other abscissae head their columns as constant wavelength does.
+  const engine::model::Phase_Naming kind{.uni = engine::model::uni::Two_Theta, .npr = npr};
+  auto heading = [&kind](Phase_Slot place) { return std::string(engine::model::Phase_Place_Heading(kind, place)); };
   if (npr == engine::model::npr::Split_Pseudo_Voigt) {
-    Headings(Grid_FWHM, {"Ul", "Vl", "Wl"});
+    Headings(Grid_FWHM, std::vector<std::string>{heading(Phase_Slot::U), heading(Phase_Slot::V), heading(Phase_Slot::W)});
   } else {
     guikit::Grid_Columns(Grid_FWHM, 8);
   }
-  switch (npr) {
-    case engine::model::npr::Gaussian:
-    case engine::model::npr::Lorentzian:
-    case engine::model::npr::Modified_Lorentzian:
-    case engine::model::npr::Intermediate_Lorentzian:
-      Headings(Grid_Shape, {" ", " ", " ", " "});
-      Read_Only_Columns(Grid_Shape, 1, 8);
-      break;
-    case engine::model::npr::Tripled_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0", "X", "Y", "Shp1"}); break;
-    case engine::model::npr::Pseudo_Voigt:
-    case engine::model::npr::Axial_Pseudo_Voigt:
-      Headings(Grid_Shape, {"Eta_0", "X", " ", " "});
-      Read_Only_Columns(Grid_Shape, 5, 8);
-      break;
-    case engine::model::npr::Pearson_VII:
-      Headings(Grid_Shape, {"m_0", "X", "Y", " "});
-      Read_Only_Columns(Grid_Shape, 7, 8);
-      break;
-    case engine::model::npr::TCH_Pseudo_Voigt:
-      Headings(Grid_Shape, {"X", "Y", "SZ", " "});
-      Read_Only_Columns(Grid_Shape, 7, 8);
-      break;
-    case engine::model::npr::Numerical:
-    case engine::model::npr::TOF_Back_To_Back:
-    case engine::model::npr::TOF_Epithermal_Thermal:
-      Headings(Grid_Shape, {"Shp1", "Shp2", " ", " "});
-      Read_Only_Columns(Grid_Shape, 5, 8);
-      break;
-    case engine::model::npr::Split_Pseudo_Voigt: Headings(Grid_Shape, {"Eta_0l", "X_l", "Eta_0r", "X_r "}); break;
-    default: break;
-  }
+  // The moderator pulse has no shape columns of its own here.
+  if (npr < engine::model::npr::Gaussian || npr > engine::model::npr::Axial_Pseudo_Voigt) return;
+  // The shape columns the profile function shows, headed by their places;
+  // the columns after them blank and read-only.
+  std::vector<std::string> shape;
+  for (const Cell& c : Width_Cells(false, npr))
+    if (c.grid == Grid_Shape) shape.push_back(heading(c.place));
+  const int shown = static_cast<int>(shape.size());
+  shape.resize(4, " ");
+  Headings(Grid_Shape, shape);
+  if (shown < 4) Read_Only_Columns(Grid_Shape, 2 * shown + 1, 8);
 }
 
 void Add_Cells(Bindings& b, const std::vector<Cell>& cells) {

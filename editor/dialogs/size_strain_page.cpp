@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -114,6 +116,9 @@ void Label_Ylm_Grid(int code) {
   for (std::size_t k = 0; k < c->headers.size(); ++k) guikit::Grid_Label_Column(Grid_Harmonics, 2 * static_cast<int>(k) + 1, c->headers[k]);
 }
 
+// The editor's heading of the strain coefficient numbered k ("Str4").
+std::string Strain_Heading(int k) { return std::string(engine::model::place_runs::Strain.heading) + std::to_string(k); }
+
 guikit::Control_Spec Coded_Grid(int id, int container, const std::vector<std::string>& headers, const char* format) {
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", container);
   for (const std::string& h : headers) {
@@ -155,8 +160,11 @@ void Define() {
   c.push_back(Control_Of(Page_Additional, Control::Page, "Additional Parameters", Tabs_Strain));
   c.push_back(Control_Of(Page_Quartic, Control::Page, "Broadening model (Quartic form)", Tabs_Strain));
   c.push_back(Plain_Grid(Grid_Axial, Page_Axial, {"Ax1", "Ax2", "Ax3"}, "(f8.4)"));
-  c.push_back(Coded_Grid(Grid_Additional, Page_Additional,
-                         {"Str4", "Str5", "Str6", "Str7", "Str8", "Str9", "Str10", "Str11", "Str12"}, Wide));
+  // The strain coefficients after Str1..Str3, headed by their number in
+  // the run.
+  std::vector<std::string> additional;
+  for (int k = 3; k < 12; ++k) additional.push_back(Strain_Heading(engine::model::place_runs::Strain.number + k));
+  c.push_back(Coded_Grid(Grid_Additional, Page_Additional, additional, Wide));
   std::vector<std::string> quartic;
   for (const Quartic_Class& k : Quartic()) quartic.emplace_back(k.text);
   quartic.emplace_back(" ");
@@ -194,10 +202,11 @@ void Pages(int tabs, std::initializer_list<int> pages, Field_State s) {
   for (int page : pages) guikit::Tab_State(tabs, page, s);
 }
 
-// "Str" and k, for the general strain parameters' headers.
+// The general strain parameters headed by the strain run's heading and
+// their own number from 1.
 void General_Strain_Grid() {
   Alternating_Columns(Grid_Additional, 24);
-  for (int k = 1; k <= 12; ++k) guikit::Grid_Label_Column(Grid_Additional, 2 * k - 1, "Str" + std::to_string(k));
+  for (int k = 1; k <= 12; ++k) guikit::Grid_Label_Column(Grid_Additional, 2 * k - 1, Strain_Heading(k));
 }
 
 // Every value column of a one-row grid of value and box pairs rewritten as

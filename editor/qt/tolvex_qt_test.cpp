@@ -31,8 +31,10 @@
 
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/fourier_atoms_pages.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/profile_page.h"
+#include "editor/dialogs/size_strain_page.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_main.h"
@@ -366,6 +368,13 @@ std::map<int, std::vector<std::string>> Shown_Headings(int dialog, const std::ve
 // moment's spherical columns, the first betas), the profile page of a
 // constant-wavelength phase (scale and overall B, the widths, the
 // asymmetry).
+// The headings of one grid of a page shown for phase 1 as `prepare` sets it.
+std::vector<std::string> Phase_Grid_Headings(int dialog, int grid,
+                                             const std::function<void(engine::model::Phase_Record&)>& prepare,
+                                             const std::function<void(Editor&)>& run) {
+  return Shown_Headings(dialog, {grid}, [&](Editor& ed) { prepare(ed.rc.Model.phase(1)); }, run)[grid];
+}
+
 TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
   Scratch scratch(".", "run");
   namespace ma = dialogs::magnetic_atoms;
@@ -384,6 +393,76 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
       [&](Editor& ed) { dialogs::Profile_Page(ed, phase, pattern); });
   EXPECT_EQ(profile[pr::Grid_Factors], (Texts{"Scale", "Overall B-factor"}));
   EXPECT_EQ(profile[pr::Grid_Asym], (Texts{"Asym1", "Asym2", "Asym3", "Asym4"}));
+  // The shape columns and the split profile's left widths change with the
+  // profile function.
+  namespace npr = engine::model::npr;
+  const struct {
+    int npr;
+    Texts widths, shape;
+  } shapes[] = {
+      {npr::Gaussian, {"U", "V", "W"}, {" ", " ", " ", " "}},
+      {npr::Tripled_Pseudo_Voigt, {"U", "V", "W"}, {"Eta_0", "X", "Y", "Shp1"}},
+      {npr::Pseudo_Voigt, {"U", "V", "W"}, {"Eta_0", "X", " ", " "}},
+      {npr::Pearson_VII, {"U", "V", "W"}, {"m_0", "X", "Y", " "}},
+      {npr::TCH_Pseudo_Voigt, {"U", "V", "W"}, {"X", "Y", "SZ", " "}},
+      {npr::Numerical, {"U", "V", "W"}, {"Shp1", "Shp2", " ", " "}},
+      {npr::Split_Pseudo_Voigt, {"Ul", "Vl", "Wl"}, {"Eta_0l", "X_l", "Eta_0r", "X_r "}},
+  };
+  for (const auto& c : shapes) {
+    auto shown = Shown_Headings(
+        dialogs::Profile_Dialog_Id, {pr::Grid_FWHM, pr::Grid_Shape},
+        [&](Editor& ed) { ed.rc.Model.phase_pattern(1, 1).Npr = c.npr; },
+        [&](Editor& ed) { dialogs::Profile_Page(ed, phase, pattern); });
+    SCOPED_TRACE(c.npr);
+    ASSERT_GE(shown[pr::Grid_FWHM].size(), 3u);
+    EXPECT_EQ(Texts(shown[pr::Grid_FWHM].begin(), shown[pr::Grid_FWHM].begin() + 3), c.widths);
+    EXPECT_EQ(shown[pr::Grid_Shape], c.shape);
+  }
+  // The Fourier components of the moment: Cartesian, spherical, or the
+  // coefficients of the basis functions.
+  namespace fa = dialogs::fourier_atoms;
+  namespace jbt = engine::model::jbt;
+  const struct {
+    int jbt, isy;
+    Texts moments;
+  } fourier[] = {
+      {jbt::Nuclear_Magnetic, 0, {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}},
+      {jbt::Nuclear_Magnetic_Spherical, 0, {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]", "MPhase"}},
+      {jbt::Nuclear_Magnetic_Spherical, engine::model::isy::Basis_Functions, {"C1", "C2", "C3", "C4", "C5", "C6", "MPhase"}},
+  };
+  for (const auto& c : fourier) {
+    const Texts shown = Phase_Grid_Headings(
+        dialogs::Fourier_Atoms_Dialog_Id, fa::Grid_Moments,
+        [&](engine::model::Phase_Record& ph) {
+          ph.Jbt = c.jbt;
+          ph.Isy = c.isy;
+        },
+        [&](Editor& ed) { dialogs::Fourier_Atoms_Page(ed, phase); });
+    SCOPED_TRACE(c.jbt);
+    EXPECT_EQ(shown, c.moments);
+  }
+  // The strain coefficients after Str1..Str3 of the models, and the
+  // general strain parameters numbered from 1.
+  namespace ss = dialogs::size_strain;
+  const struct {
+    int str, model;
+    Texts additional;
+  } strains[] = {
+      {engine::model::str::Models, 9, {"Str4", "Str5", "Str6", "Str7", "Str8"}},
+      {engine::model::str::General_Strain, 0,
+       {"Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7", "Str8", "Str9", "Str10", "Str11", "Str12"}},
+  };
+  for (const auto& c : strains) {
+    const Texts shown = Phase_Grid_Headings(
+        dialogs::Size_Strain_Dialog_Id, ss::Grid_Additional,
+        [&](engine::model::Phase_Record& ph) {
+          ph.Str = c.str;
+          ph.Strain_Model = c.model;
+        },
+        [&](Editor& ed) { dialogs::Size_Strain_Page(ed, phase, pattern); });
+    SCOPED_TRACE(c.str);
+    EXPECT_EQ(shown, c.additional);
+  }
 }
 
 }  // namespace

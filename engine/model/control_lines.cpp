@@ -994,6 +994,7 @@ const Place_Line* scale_line(const Phase_Naming& k) {
   if (is_tof(k)) return &l::Scale_TOF;
   if (is_cw(k) && (k.npr == npr::Pseudo_Voigt || k.npr == npr::Axial_Pseudo_Voigt)) return &l::Scale_Pseudo_Voigt;
   if (is_cw(k) && k.npr == npr::Pearson_VII) return &l::Scale_Pearson;
+  if (is_cw(k) && k.npr == npr::Split_Pseudo_Voigt) return &l::Scale_Split;
   return &l::Scale_CW;
 }
 const Place_Line* width_line(const Phase_Naming& k) {
@@ -1077,6 +1078,13 @@ bool run_holds(const Place_Run& run, Phase_Slot place, int& k) {
 }
 
 }  // namespace
+
+std::string_view Phase_Place_Heading(const Phase_Naming& kind, Phase_Slot place) {
+  for (const Place_Line* line : Phase_Listing_Lines(kind))
+    for (std::size_t i = 0; i < line->count; ++i)
+      if (line->places[i] == place) return Place_Heading(*line, i);
+  return {};
+}
 
 std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place) {
   const std::vector<const Place_Line*> lines = Phase_Listing_Lines(kind);

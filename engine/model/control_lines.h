@@ -378,6 +378,11 @@ constexpr Place_Line With_Names(Place_Line line, std::string_view names) {
   line.names = names;
   return line;
 }
+// The line under other editor's headings.
+constexpr Place_Line With_Headings(Place_Line line, std::string_view headings) {
+  line.headings = headings;
+  return line;
+}
 // The editor's heading of the line's k-th place (from 0).
 std::string_view Place_Heading(const Place_Line& line, std::size_t k);
 
@@ -388,19 +393,19 @@ using S = Phase_Slot;
 // Powder patterns.
 inline constexpr Place_Line Scale_CW{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
                                      {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
-    "Scale - Bover Strain1 Strain2 Strain3", "Scale|-|Overall B-factor"};
+    "Scale - Bover Strain1 Strain2 Strain3", "Scale|Eta_0|Overall B-factor"};
 inline constexpr Place_Line Scale_TOF{"the scale line", "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
                                       {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
     "Scale ExtTOF Bover Strain1 Strain2 Strain3"};
 inline constexpr Place_Line Width_CW{"the width line", "U V W X Y GauSiz LorSiz Size-Model",
                                      {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7, 0,
-    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG"};
+    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG|SZ"};
 inline constexpr Place_Line Sigma_TOF{"the sigma line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
                                       {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7, 0,
     "Sig-2 Sig-1 Sig-0 XTOF YTOF Z1 Z0", "Sig_2|Sig_1|Sig_0|-|-|Z1"};
 inline constexpr Place_Line Right_Widths{"the right-side widths", "Ur Vr Wr Etar0 Xr",
                                          {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5, 0,
-    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r"};
+    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r|Eta_0r|X_r "};
 inline constexpr Place_Line Gamma_TOF{"the gamma line", "Gam-2 Gam-1 Gam-0 LStr LSiz",
                                       {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5, 0,
     "Gam-2 Gam-1 Gam-0 LStr LSiz", "Gam_2|Gam_1|Gam_0"};
@@ -469,15 +474,18 @@ inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
 
 namespace profile_lines {
 
-// The lines whose places a kind of profile names otherwise: the peak shape
-// of the pseudo-Voigt and of Pearson VII, the left-side widths of the split
-// pseudo-Voigt, the widths of energy-dispersive data (unnamed but the size
+// The lines whose places a kind of profile names or heads otherwise: the
+// peak shape of the pseudo-Voigt, of Pearson VII ("m_0") and of the split
+// pseudo-Voigt ("Eta_0l"), the left-side widths of the split pseudo-Voigt, the widths of energy-dispersive data (unnamed but the size
 // terms), the axial divergence of codes 7 and 12 and the absorption of time
 // of flight on the shape line, the domain fractions among the scale
 // factors and the time-of-flight x-Lambda/2 line.
 inline constexpr Place_Line Scale_Pseudo_Voigt = With_Names(Scale_CW, "Scale EtaPV Bover Strain1 Strain2 Strain3");
-inline constexpr Place_Line Scale_Pearson = With_Names(Scale_CW, "Scale MPears Bover Strain1 Strain2 Strain3");
-inline constexpr Place_Line Width_Split = With_Names(Width_CW, "U-left V-left W-left X-left Y-left G-Size L-Size");
+inline constexpr Place_Line Scale_Pearson =
+    With_Headings(With_Names(Scale_CW, "Scale MPears Bover Strain1 Strain2 Strain3"), "Scale|m_0|Overall B-factor");
+inline constexpr Place_Line Scale_Split = With_Headings(Scale_CW, "Scale|Eta_0l|Overall B-factor");
+inline constexpr Place_Line Width_Split = With_Headings(
+    With_Names(Width_CW, "U-left V-left W-left X-left Y-left G-Size L-Size"), "Ul|Vl|Wl|X_l|-|IG|SZ");
 inline constexpr Place_Line Width_Energy = With_Names(Width_CW, "- - - - - G-Size L-Size");
 inline constexpr Place_Line Shape_Axial = With_Names(Shape, "SL_asym DL_asym");
 inline constexpr Place_Line Shape_TOF = With_Names(Shape, "TOF_Abs1 TOF_Abs2");
@@ -490,7 +498,8 @@ inline constexpr Place_Line X_Lambda2_TOF = With_Names(X_Lambda2, "Beta0 - - - C
 // place (from 0) is first + step * k, named stem + (number + k).  The
 // parser reads the number of a run that `reads_number` (leading zeros
 // allowed, the stem alone its first place when nothing else matches); the
-// names of another run it takes whole.
+// names of another run it takes whole.  The editor's pages head a place of
+// a run by `heading` and a number ("Str4"); empty: the run has no heading.
 struct Place_Run {
   Phase_Slot first{};
   int count = 0;
@@ -498,6 +507,7 @@ struct Place_Run {
   int number = 1;
   int step = 1;
   bool reads_number = false;
+  std::string_view heading{};
 };
 
 namespace place_runs {
@@ -506,7 +516,7 @@ namespace place_runs {
 // whatever the model's set holds), the multi-axial orientation's axes, and
 // the scale factors Sc7..Sc24 of integrated intensities (or the domain
 // fractions f6..f23 in their places; Sc22..Sc24 after the x-Lambda/2 place).
-inline constexpr Place_Run Strain{Phase_Slot::Strain, 15, "Strain"};
+inline constexpr Place_Run Strain{Phase_Slot::Strain, 15, "Strain", 1, 1, false, "Str"};
 inline constexpr Place_Run Size{Phase_Slot::Size, 9, "Size"};
 inline constexpr Place_Run Shift{Phase_Slot::Shf, 21, "Shf", 1, 1, true};
 inline constexpr Place_Run Shift_D2{Phase_Slot::Shf, 6, "D2_Shf", 1, 1, true};
@@ -539,6 +549,9 @@ std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& kind);
 // The name of a place before its suffix ("U-Cagl", "Strain4"); empty when
 // the kind does not name it.
 std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place);
+// The editor's heading of a place, from the first of the kind's lines that
+// holds it; empty when none does.
+std::string_view Phase_Place_Heading(const Phase_Naming& kind, Phase_Slot place);
 // Every line and run that names places, each kind's.
 std::span<const Place_Line* const> All_Phase_Name_Lines();
 std::span<const Place_Run* const> All_Phase_Name_Runs();
@@ -614,6 +627,24 @@ inline constexpr Atom_Column_Name Rigid_Body_Columns[] = {
     {A::Y_RGB, "Y0", "Y_RGB_", "Y"},        {A::Z_RGB, "Z0", "Z_RGB_", "Z"},
     {A::ChRGB, "CHI", "ChRGB_", "Chi"}};
 
+// The Fourier components of the moment on the atom pages of |Jbt| 10 and
+// 15: the columns of the Cartesian or spherical moment under the editor's
+// headings of their real and imaginary parts.
+template <std::size_t N>
+constexpr std::array<Atom_Column_Name, N> With_Editor_Headings(const Atom_Column_Name (&columns)[N],
+                                                               const std::array<std::string_view, N>& headings) {
+  std::array<Atom_Column_Name, N> c{};
+  for (std::size_t k = 0; k < N; ++k) {
+    c[k] = columns[k];
+    c[k].editor = headings[k];
+  }
+  return c;
+}
+inline constexpr auto Fourier_Cartesian_Columns = With_Editor_Headings(
+    Cartesian_Columns, {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"});
+inline constexpr auto Fourier_Spherical_Columns = With_Editor_Headings(
+    Spherical_Columns, {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]", "MPhase"});
+
 inline constexpr Atom_Form Nuclear{"the nuclear columns", Nuclear_Columns};
 inline constexpr Atom_Form Cartesian{"the Cartesian moment", Cartesian_Columns};
 inline constexpr Atom_Form Spherical{"the spherical moment", Spherical_Columns};
@@ -621,6 +652,8 @@ inline constexpr Atom_Form Helix{"the helix", Helix_Columns};
 inline constexpr Atom_Form Cone{"the cone", Cone_Columns};
 inline constexpr Atom_Form Basis{"the basis-function coefficients", Basis_Columns};
 inline constexpr Atom_Form Rigid_Body{"the rigid body", Rigid_Body_Columns};
+inline constexpr Atom_Form Fourier_Cartesian{"the Fourier components of the Cartesian moment", Fourier_Cartesian_Columns};
+inline constexpr Atom_Form Fourier_Spherical{"the Fourier components of the spherical moment", Fourier_Spherical_Columns};
 
 }  // namespace atom_forms
 
