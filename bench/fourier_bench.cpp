@@ -112,9 +112,9 @@ fourier::ombrix::Ombrix_Run& Density_Job() {
 
 void BM_Density_Step_128(benchmark::State& state) {
   fourier::ombrix::Ombrix_Run& run = Density_Job();
+#ifdef QUORVANE_HAVE_FFTW
   const auto& job = run.job;
   const int nx = job.grid[0], ny = job.grid[1], nz = job.grid[2];
-#ifdef QUORVANE_HAVE_FFTW
   // The peer: the same coefficients on the same grid, FFTW's transform, the
   // same map and statistics.
   std::vector<Complex> work(static_cast<std::size_t>(nx) * ny * nz);

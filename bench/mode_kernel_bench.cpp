@@ -47,6 +47,7 @@ namespace {
 using namespace orbelin;
 using Clock = std::chrono::steady_clock;
 namespace er = engine::run;
+namespace em = engine::model;
 namespace sf = engine::structure_factors;
 
 template <class F>
@@ -82,20 +83,20 @@ void Build(Setup& b, int n, float dmin, bool with_reflections) {
     int nr = reflections::Estimate_Reflection_Count(smax, b.cell.Volume) + 1000;
     reflections::Generate_Refl_Set_Sorted(b.cell, b.spg, true, 0.0f, smax, "s", nr, b.refl);
   }
-  er::PCR_Model& m = b.rc.Model;
+  em::PCR_Model& m = b.rc.Model;
   m.NPATT = 1;
   m.Patterns.resize(1);
   engine::control::Reset_PCR_Model(b.rc);
   engine::model::Size_Phase_Tables(m, 1);
   m.Nph = 1;
-  er::Phase_Record& ph = m.phase(1);
+  em::Phase_Record& ph = m.phase(1);
   const auto ops = structurefactors::Summed_Operators(b.spg);
   ph.Nsym = static_cast<int>(ops.size());
   ph.Cen = structurefactors::Centric_Factor(b.spg);
   ph.Mult_Real = 1.0f;
   ph.Mult_Int = 1;
   for (const auto& op : ops) {
-    er::Phase_Operator p;
+    em::Phase_Operator p;
     p.Rot_Code = symmetry::Search_Reference_Rotation(op.Rot, 1, 36);
     p.Tr = op.Tr;
     ph.Operators.push_back(p);
@@ -104,18 +105,18 @@ void Build(Setup& b, int n, float dmin, bool with_reflections) {
   m.phase_pattern(1, 1).Phase_Cell = {9.8f, 11.2f, 13.7f, 90.0f, 90.0f, 90.0f};
   std::mt19937 gen(2718);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  er::Pattern_Record& pat = m.pattern(1);
+  em::Pattern_Record& pat = m.pattern(1);
   pat.Species[0].Dfp = 1.0f;
   pat.Species_Count = 1;
   for (int j = 0; j < n; ++j) {
-    er::Atom_Record r;
+    em::Atom_Record r;
     r.Label = "A" + std::to_string(j + 1);
     r.Typ = "C";
-    r.P(er::Atom_Column::X) = u(gen);
-    r.P(er::Atom_Column::Y) = u(gen);
-    r.P(er::Atom_Column::Z) = u(gen);
-    r.P(er::Atom_Column::Biso) = 1.0f;
-    r.P(er::Atom_Column::Occ) = 1.0f;
+    r.P(em::Atom_Column::X) = u(gen);
+    r.P(em::Atom_Column::Y) = u(gen);
+    r.P(em::Atom_Column::Z) = u(gen);
+    r.P(em::Atom_Column::Biso) = 1.0f;
+    r.P(em::Atom_Column::Occ) = 1.0f;
     m.Atoms.push_back(r);
     pat.Atom_Species.push_back({1, 0});
   }
@@ -131,14 +132,14 @@ void Build(Setup& b, int n, float dmin, bool with_reflections) {
 // Modes 1..nm, refined as parameters 1..nm; each atom j moved by modes
 // (j + t) mod nm for t = 0..per-1.
 void Add_Modes(Setup& b, int nm, int per) {
-  er::PCR_Model& m = b.rc.Model;
-  er::Phase_Record& ph = m.phase(1);
+  em::PCR_Model& m = b.rc.Model;
+  em::Phase_Record& ph = m.phase(1);
   ph.Jbt = 6;
   ph.Furth = ph.NA = nm;
   ph.Amplitudes.clear();
   for (int j = 0; j < nm; ++j) {
     ph.Amplitudes.push_back({"M" + std::to_string(j + 1), {}});
-    er::Param_Slot& s = m.phase_pattern(1, 1).slot(er::Phase_Slot::Further + j);
+    em::Param_Slot& s = m.phase_pattern(1, 1).slot(em::Phase_Slot::Further + j);
     s = {0.1f, 1.0f, j + 1};
   }
   for (int j = 0; j < ph.Nat; ++j)
@@ -148,7 +149,7 @@ void Add_Modes(Setup& b, int nm, int per) {
 }
 
 float Pass(Setup& b, bool modes) {
-  const er::Phase_Record& ph = b.rc.Model.phase(1);
+  const em::Phase_Record& ph = b.rc.Model.phase(1);
   float sum = 0.0f;
   for (int r = 0; r < b.refl.NRef; ++r) {
     const auto& ref = b.refl.Ref[static_cast<std::size_t>(r)];
@@ -170,9 +171,9 @@ void BM_ModeKernel(benchmark::State& state) {
     int n = 0;
     for (int j = 0; j < 100; ++j)
       for (int k = 0; k < 3; ++k) {
-        er::Atom_Record& a = atoms.rc.Model.atom(j + 1);
-        a.P(er::Atom_Column::X + k) = static_cast<float>(d.X[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
-        a.slot(er::Atom_Column::X + k) = {a.P(er::Atom_Column::X + k), 1.0f, ++n};
+        em::Atom_Record& a = atoms.rc.Model.atom(j + 1);
+        a.P(em::Atom_Column::X + k) = static_cast<float>(d.X[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+        a.slot(em::Atom_Column::X + k) = {a.P(em::Atom_Column::X + k), 1.0f, ++n};
       }
     atoms.rc.Model.NPARAM = n;
     return true;
@@ -189,7 +190,7 @@ void BM_ModePrepare(benchmark::State& state) {
   static const bool built = [] {
     Build(b, 830, 0.7f, false);
     Add_Modes(b, 1000, 0);
-    er::Phase_Record& ph = b.rc.Model.phase(1);
+    em::Phase_Record& ph = b.rc.Model.phase(1);
     for (int mm = 0; mm < 1000; ++mm)
       for (int t = 0; t < 2; ++t)
         ph.Mode_Vectors.push_back({mm + 1, b.rc.Model.atom((2 * mm + t) % 830 + 1).Label, "GM1", 1.0f, {0.01f, 0.0f, 0.02f}});
@@ -199,14 +200,14 @@ void BM_ModePrepare(benchmark::State& state) {
   float toggle = 0.1f;
   auto prepare = [&] {
     toggle = -toggle;  // a new amplitude: the positions are formed again
-    b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).value = toggle;
+    b.rc.Model.phase_pattern(1, 1).slot(em::Phase_Slot::Further).value = toggle;
     benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
   };
   // A new multiplier of an amplitude: the pairs are formed again too.
   float code = 1.0f;
   auto prepare_codes = [&] {
     code = code == 1.0f ? 2.0f : 1.0f;
-    b.rc.Model.phase_pattern(1, 1).slot(er::Phase_Slot::Further).code = code;
+    b.rc.Model.phase_pattern(1, 1).slot(em::Phase_Slot::Further).code = code;
     benchmark::DoNotOptimize(sf::Mode_Positions(b.rc, 1).X.data());
   };
   for (auto _ : state) prepare();
@@ -227,13 +228,13 @@ void BM_ObjectKernel(benchmark::State& state) {
       Build(*s, 20, 0.7f, true);
       int n = 0;
       for (int j = 1; j <= 20; ++j) {
-        er::Atom_Record& a = s->rc.Model.atom(j);
-        for (int k = 0; k < 5; ++k) a.slot(er::Atom_Column::X + k) = {a.P(er::Atom_Column::X + k), 1.0f, ++n};
+        em::Atom_Record& a = s->rc.Model.atom(j);
+        for (int k = 0; k < 5; ++k) a.slot(em::Atom_Column::X + k) = {a.P(em::Atom_Column::X + k), 1.0f, ++n};
         if (s == &objects) {
           a.Typ = "ELLI";
           a.N_t = 4;
           const float ff[13] = {1.2f, 0.8f, 0.5f, 1.4f, 0, 0, 0, 0.3f, 0.9f, 0.2f, 1.0f, 0.5f, 0.2f};
-          for (int k = 0; k < 13; ++k) a.slot(er::Atom_Column::FF + k) = {ff[k], 1.0f, k == 6 ? 0 : ++n};
+          for (int k = 0; k < 13; ++k) a.slot(em::Atom_Column::FF + k) = {ff[k], 1.0f, k == 6 ? 0 : ++n};
           s->rc.Model.pattern(1).Atom_Species[static_cast<std::size_t>(j - 1)][0] = -1;
         }
       }
@@ -282,7 +283,7 @@ void Twenty_Atoms(std::string& text) {
 // Every atom an ELLI object of two ellipsoids, labelled by its element (an
 // object's chemical species is named by its label).
 void Ellipsoids(engine::model::PCR_Model& m) {
-  for (er::Atom_Record& a : m.Atoms) {
+  for (em::Atom_Record& a : m.Atoms) {
     a.Label = a.Typ;
     a.Typ = "ELLI";
     a.N_t = 4;
