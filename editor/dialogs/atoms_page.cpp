@@ -62,7 +62,7 @@ void Define(int id, bool modes) {
   c.push_back(atoms);
   guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "Anisotropic Thermal Factors / Form Factors", 1610);
   for (int k = 1; k <= 14; ++k) {
-    params.columns.push_back(Col("F" + std::to_string(k), Column_Kind::Real, 10, Format));
+    params.columns.push_back(Col(Form_Factor_Heading(k), Column_Kind::Real, 10, Format));
     params.columns.push_back(Col("", Column_Kind::Check, 3));
   }
   c.push_back(params);
@@ -207,10 +207,10 @@ std::vector<int> Parameter_Rows(int rows) {
 
 void Parameter_Headers(bool betas, bool factors) {
   for (int k = 1; k <= 14; ++k) {
-    std::string h = "F" + std::to_string(k);
+    std::string h = Form_Factor_Heading(k);
     if (k <= 6 && betas) {
       const std::string b(Beta_Columns()[static_cast<std::size_t>(k - 1)].heading());
-      h = factors ? b + "/F" + std::to_string(k) : b;
+      h = factors ? b + "/" + h : b;
     }
     if (k > 6 && betas && !factors) h = "";
     guikit::Grid_Label_Column(Grid_Params, 2 * k - 1, h);
@@ -504,6 +504,12 @@ std::span<const engine::model::Atom_Column_Name> Position_Columns() {
 
 std::span<const engine::model::Atom_Column_Name> Beta_Columns() {
   return std::span(engine::model::atom_forms::Nuclear_Columns).subspan(5, 6);
+}
+
+std::string Form_Factor_Heading(int k) {
+  for (const engine::model::Atom_Column_Name& c : engine::model::atom_forms::Nuclear_Columns)
+    if (c.column == engine::model::Atom_Column::FF) return std::string(c.heading()) + std::to_string(k);
+  return {};
 }
 
 void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Atom_Column_Name> columns,

@@ -5,6 +5,7 @@
 // the bond-valence species; the betas or form-factor parameters of the
 // atoms that have them in a second grid.
 #include <span>
+#include <string>
 #include <vector>
 
 #include "editor/dialogs/page_bindings.h"
@@ -47,6 +48,9 @@ enum Field : int {
 // from the atom line's table: the atom pages show them and bind them.
 std::span<const engine::model::Atom_Column_Name> Position_Columns();
 std::span<const engine::model::Atom_Column_Name> Beta_Columns();
+// The heading of the form-factor parameter numbered k from 1 ("F1"), from
+// the form-factor column of the same table.
+std::string Form_Factor_Heading(int k);
 // Appends the coded columns (a value and its box each) under their
 // headings to a grid.
 void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Atom_Column_Name> columns,

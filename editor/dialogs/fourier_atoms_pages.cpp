@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -56,13 +58,13 @@ void Define(int id, bool modulated) {
   c.push_back(moments);
   guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "", Group_List);
   for (int k = 1; k <= 14; ++k) {
-    params.columns.push_back(Col("F" + std::to_string(k), Column_Kind::Real, 10, Format));
+    params.columns.push_back(Col(Form_Factor_Heading(k), Column_Kind::Real, 10, Format));
     params.columns.push_back(Col("", Column_Kind::Check, 3));
   }
   c.push_back(params);
   guikit::Control_Spec waves = Control_Of(Grid_Waves, Control::Grid, "", Group_List);
-  for (const char* h : {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}) {
-    waves.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
+  for (const std::string_view h : engine::model::Wave_Value_Headings) {
+    waves.columns.push_back(Col(std::string(h), Column_Kind::Real, 10, Format));
     waves.columns.push_back(Col("", Column_Kind::Check, 3));
   }
   waves.columns.push_back(Col("Dep", Column_Kind::Integer, 4, "(I3)"));
@@ -188,10 +190,10 @@ struct Page {
     bool betas = false, factors = false;
     for (int a : param_rows) (Entry(a) == 5 ? factors : betas) = true;
     for (int k = 1; k <= 14; ++k) {
-      std::string h = "F" + std::to_string(k);
+      std::string h = Form_Factor_Heading(k);
       if (k <= 6 && betas) {
         const std::string b(Beta_Columns()[static_cast<std::size_t>(k - 1)].heading());
-        h = factors ? b + "/F" + std::to_string(k) : b;
+        h = factors ? b + "/" + h : b;
       }
       if (k > 6 && betas && !factors) h = k == 7 ? " " : "";
       guikit::Grid_Label_Column(Grid_Params, 2 * k - 1, h);

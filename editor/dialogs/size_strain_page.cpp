@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
@@ -116,8 +117,14 @@ void Label_Ylm_Grid(int code) {
   for (std::size_t k = 0; k < c->headers.size(); ++k) guikit::Grid_Label_Column(Grid_Harmonics, 2 * static_cast<int>(k) + 1, c->headers[k]);
 }
 
-// The editor's heading of the strain coefficient numbered k ("Str4").
-std::string Strain_Heading(int k) { return std::string(engine::model::place_runs::Strain.heading) + std::to_string(k); }
+// A heading stem of the line tables followed by a number ("Str4", "Sz1",
+// "Ax1"), and by each number from `from` to `to`.
+std::string Numbered(std::string_view stem, int k) { return std::string(stem) + std::to_string(k); }
+std::vector<std::string> Numbered(std::string_view stem, int from, int to) {
+  std::vector<std::string> h;
+  for (int k = from; k <= to; ++k) h.push_back(Numbered(stem, k));
+  return h;
+}
 
 guikit::Control_Spec Coded_Grid(int id, int container, const std::vector<std::string>& headers, const char* format) {
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", container);
@@ -128,9 +135,9 @@ guikit::Control_Spec Coded_Grid(int id, int container, const std::vector<std::st
   g.rows = 1;
   return g;
 }
-guikit::Control_Spec Plain_Grid(int id, int container, std::initializer_list<const char*> headers, const char* format) {
+guikit::Control_Spec Plain_Grid(int id, int container, const std::vector<std::string>& headers, const char* format) {
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", container);
-  for (const char* h : headers) g.columns.push_back(Col(h, Column_Kind::Real, 14, format));
+  for (const std::string& h : headers) g.columns.push_back(Col(h, Column_Kind::Real, 14, format));
   g.rows = 1;
   return g;
 }
@@ -152,19 +159,19 @@ void Define() {
   c.push_back(List_Of(List_Strain, "Model:",
                       {"None", "Axial Vector", "Additional Strain Parameters", "Broadening Model (Quartic form)"}, Page_Strain));
   c.push_back(Control_Of(2101, Control::Label, "Anisotropic strain parameters", Page_Strain));
-  c.push_back(Coded_Grid(Grid_Str, Page_Strain, {"Str1", "Str2", "Str3"}, "(f10.5)"));
+  // Str1..Str3 are the first three places of the strain run.
+  c.push_back(Coded_Grid(Grid_Str, Page_Strain, Numbered(engine::model::place_runs::Strain.heading, 1, 3), "(f10.5)"));
   c.push_back(Control_Of(2102, Control::Label, "Lorentzian strain mixing coefficient", Page_Strain));
   c.push_back(Coded_Grid(Grid_Xi, Page_Strain, {"XI"}, Wide));
   c.push_back(Control_Of(Tabs_Strain, Control::Tab, "", Page_Strain));
   c.push_back(Control_Of(Page_Axial, Control::Page, "Axial Vector", Tabs_Strain));
   c.push_back(Control_Of(Page_Additional, Control::Page, "Additional Parameters", Tabs_Strain));
   c.push_back(Control_Of(Page_Quartic, Control::Page, "Broadening model (Quartic form)", Tabs_Strain));
-  c.push_back(Plain_Grid(Grid_Axial, Page_Axial, {"Ax1", "Ax2", "Ax3"}, "(f8.4)"));
+  c.push_back(Plain_Grid(Grid_Axial, Page_Axial, Numbered(engine::model::phase_directions::Strain_Axis.heading, 1, 3), "(f8.4)"));
   // The strain coefficients after Str1..Str3, headed by their number in
   // the run.
-  std::vector<std::string> additional;
-  for (int k = 3; k < 12; ++k) additional.push_back(Strain_Heading(engine::model::place_runs::Strain.number + k));
-  c.push_back(Coded_Grid(Grid_Additional, Page_Additional, additional, Wide));
+  const int first = engine::model::place_runs::Strain.number;
+  c.push_back(Coded_Grid(Grid_Additional, Page_Additional, Numbered(engine::model::place_runs::Strain.heading, first + 3, first + 11), Wide));
   std::vector<std::string> quartic;
   for (const Quartic_Class& k : Quartic()) quartic.emplace_back(k.text);
   quartic.emplace_back(" ");
@@ -180,10 +187,11 @@ void Define() {
   c.push_back(Control_Of(Page_Rules, Control::Page, "Broadening rules on reflections", Tabs_Size));
   c.push_back(Control_Of(Page_Harmonics, Control::Page, "Broadening Size (SH)", Tabs_Size));
   c.push_back(Control_Of(Page_General_Size, Control::Page, "Generalized Size Parameters", Tabs_Size));
-  c.push_back(Plain_Grid(Grid_Platelet, Page_Platelet, {"V1", "V2", "V3"}, Wide));
+  c.push_back(Plain_Grid(Grid_Platelet, Page_Platelet, Numbered(engine::model::phase_directions::Size_Axis.heading, 1, 3), Wide));
   guikit::Control_Spec rules = Control_Of(Grid_Rules, Control::Grid, "", Page_Rules);
   for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.columns.push_back(Col(h, Column_Kind::Integer, 4, "(I4)"));
-  rules.columns.push_back(Col("Sz", Column_Kind::Real, 14, Wide));
+  // A rule's size parameter: the size run's place of the rule's number.
+  rules.columns.push_back(Col(std::string(engine::model::place_runs::Size.heading), Column_Kind::Real, 14, Wide));
   rules.columns.push_back(Col("", Column_Kind::Check, 3));
   rules.rows = Max_Rules;
   c.push_back(rules);
@@ -191,7 +199,7 @@ void Define() {
   c.push_back(List_Of(List_Harmonics, "Laue class:",
                       {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", " "}, Page_Harmonics));
   c.push_back(Coded_Grid(Grid_Harmonics, Page_Harmonics, {Ylm()[0].headers.begin(), Ylm()[0].headers.end()}, Wide));
-  c.push_back(Coded_Grid(Grid_General_Size, Page_General_Size, {"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}, Wide));
+  c.push_back(Coded_Grid(Grid_General_Size, Page_General_Size, Numbered(engine::model::place_runs::Size.heading, 1, 6), Wide));
   c.push_back(Control_Of(Refine_All_Button, Control::Push_Button, "Refine All"));
   c.push_back(Control_Of(Fix_All_Button, Control::Push_Button, "Fix All"));
   Add_Dialog_Buttons(d);
@@ -206,7 +214,7 @@ void Pages(int tabs, std::initializer_list<int> pages, Field_State s) {
 // their own number from 1.
 void General_Strain_Grid() {
   Alternating_Columns(Grid_Additional, 24);
-  for (int k = 1; k <= 12; ++k) guikit::Grid_Label_Column(Grid_Additional, 2 * k - 1, Strain_Heading(k));
+  for (int k = 1; k <= 12; ++k) guikit::Grid_Label_Column(Grid_Additional, 2 * k - 1, Numbered(engine::model::place_runs::Strain.heading, k));
 }
 
 // Every value column of a one-row grid of value and box pairs rewritten as
@@ -224,9 +232,10 @@ Bindings Coded_Row(int grid, int count, engine::model::Phase_Slot first, const c
 }
 
 // Row 1 of a grid of three plain reals: a direction of the phase.
-Bindings Vector_Row(int grid, std::array<float, 4> engine::model::Phase_Record::*axis, const char* format,
+Bindings Vector_Row(int grid, const engine::model::Phase_Direction& direction, const char* format,
                     const char* message) {
   Bindings b;
+  const auto axis = direction.axis;
   for (int k = 0; k < 3; ++k)
     b.push_back({grid, 1, k + 1, format,
                  [axis, k](Page_Records& r) { return Place{.real = &(r.ph.*axis)[static_cast<std::size_t>(k)]}; }});
@@ -261,7 +270,7 @@ Bindings Size_Fields(int str, int zm) {
   if (zm <= -2 && zm >= -Max_Rules)
     b = Rule_Rows(-zm);
   else if (std::abs(zm) == 1)
-    b = Vector_Row(Grid_Platelet, &engine::model::Phase_Record::Size_Axis, Wide, "Platelets vector is undefined");
+    b = Vector_Row(Grid_Platelet, engine::model::phase_directions::Size_Axis, Wide, "Platelets vector is undefined");
   else if (zm >= 15 && zm <= 22)
     b = Coded_Row(Grid_Harmonics, Ylm_Count(zm), engine::model::Phase_Slot::Size, Wide, "Broadening Spherical Model are undefined");
   if (General_Size(str)) Append(b, Coded_Row(Grid_General_Size, 6, engine::model::Phase_Slot::Size, Wide, "Generalized Size Parameters undefined"));
@@ -313,7 +322,7 @@ Bindings Size_Strain_Fields(const engine::model::PCR_Model& m, int phase, int pa
   if ((sm != 0 || str == engine::model::str::General_Strain || str == engine::model::str::General_Size_Strain) && m.phase_pattern(phase, pattern).Npr >= engine::model::npr::TCH_Pseudo_Voigt)
     Append(b, Coded_Row(Grid_Xi, 1, engine::model::Phase_Slot::LorStr, Wide, ""));
   if (str == engine::model::str::Models && sm == 7)
-    Append(b, Vector_Row(Grid_Axial, &engine::model::Phase_Record::Strain_Axis, "(f8.4)", ""));
+    Append(b, Vector_Row(Grid_Axial, engine::model::phase_directions::Strain_Axis, "(f8.4)", ""));
   else if (str == engine::model::str::Models && sm >= 9)
     Append(b, Coded_Row(Grid_Additional, 5, engine::model::Phase_Slot::Strain + 3, Wide, ""));
   else if (std::abs(str) == engine::model::str::General_Strain && sm != 0)
@@ -482,7 +491,7 @@ std::string Store_Models(Page_Records& copy) {
   switch (guikit::Get_Option(List_Strain)) {
     case 2:
       nph.Strain_Model = 7;
-      note(Store_Fields(Vector_Row(Grid_Axial, &engine::model::Phase_Record::Strain_Axis, "(f8.4)",
+      note(Store_Fields(Vector_Row(Grid_Axial, engine::model::phase_directions::Strain_Axis, "(f8.4)",
                                    "Axial vector is undefined"),
                         copy));
       break;
@@ -508,7 +517,7 @@ std::string Store_Models(Page_Records& copy) {
   switch (guikit::Get_Option(List_Size)) {
     case 2:
       nph.Size_Model = 1;
-      note(Store_Fields(Vector_Row(Grid_Platelet, &engine::model::Phase_Record::Size_Axis, Wide,
+      note(Store_Fields(Vector_Row(Grid_Platelet, engine::model::phase_directions::Size_Axis, Wide,
                                    "Platelets vector is undefined"),
                         copy));
       break;

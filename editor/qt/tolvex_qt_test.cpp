@@ -5,6 +5,10 @@
 // into it.
 #include <gtest/gtest.h>
 
+// Before the Qt headers: their `slots` keyword would rewrite the line
+// tables' `slots()` that this page's header brings in.
+#include "editor/dialogs/atoms_page.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -339,7 +343,7 @@ TEST(TolvexDialogsQt, ThePhasesCaptionsStandByTheirButtons) {
 // model, `run` opens the page, which is closed at once.
 std::map<int, std::vector<std::string>> Shown_Headings(int dialog, const std::vector<int>& grids,
                                                        const std::function<void(Editor&)>& prepare,
-                                                       const std::function<void(Editor&)>& run) {
+                                                       const std::function<void(Editor&)>& run, int step = 2) {
   guikit::Fresh_Qt_Kit();
   Editor ed;
   ed.Doc.Current_Code = "run";
@@ -353,7 +357,7 @@ std::map<int, std::vector<std::string>> Shown_Headings(int dialog, const std::ve
     for (const int g : grids) {
       auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialog, g));
       if (!table) return false;
-      for (int c = 0; c < table->columnCount(); c += 2)
+      for (int c = 0; c < table->columnCount(); c += step)
         if (table->horizontalHeaderItem(c)) shown[g].push_back(table->horizontalHeaderItem(c)->text().toStdString());
     }
     QTest::keyClick(d, Qt::Key_Escape);
@@ -463,6 +467,57 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
     SCOPED_TRACE(c.str);
     EXPECT_EQ(shown, c.additional);
   }
+  // The size/strain page's other grids: Str1..Str3 and the general size
+  // parameters with their boxes; the axial and platelet vectors and the
+  // rules (their size column) without.
+  auto strain_size = [&](Editor& ed) { dialogs::Size_Strain_Page(ed, phase, pattern); };
+  auto coded = Shown_Headings(
+      dialogs::Size_Strain_Dialog_Id, {ss::Grid_Str, ss::Grid_General_Size},
+      [](Editor& ed) { ed.rc.Model.phase(1).Str = engine::model::str::General_Size_Strain; }, strain_size);
+  EXPECT_EQ(coded[ss::Grid_Str], (Texts{"Str1", "Str2", "Str3"}));
+  EXPECT_EQ(coded[ss::Grid_General_Size], (Texts{"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}));
+  auto plain = Shown_Headings(
+      dialogs::Size_Strain_Dialog_Id, {ss::Grid_Axial, ss::Grid_Platelet, ss::Grid_Rules}, [](Editor&) {},
+      strain_size, 1);
+  EXPECT_EQ(plain[ss::Grid_Axial], (Texts{"Ax1", "Ax2", "Ax3"}));
+  EXPECT_EQ(plain[ss::Grid_Platelet], (Texts{"V1", "V2", "V3"}));
+  ASSERT_GE(plain[ss::Grid_Rules].size(), 6u);
+  EXPECT_EQ(plain[ss::Grid_Rules][5], "Sz");
+  // The parameter grid of the atom pages: the form factors F1..F14, the
+  // first six under the betas' headings when an atom with betas and one
+  // with form factors share it; the displacement waves of |Jbt| 15.
+  const Texts factors{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"};
+  const Texts betas{"B11", "B22", "B33", "B12", "B13", "B23"};
+  Texts betas_factors = factors;
+  for (std::size_t k = 0; k < betas.size(); ++k) betas_factors[k] = betas[k] + "/" + factors[k];
+  const struct {
+    int dialog, grid, jbt;
+    bool mixed;
+    void (*page)(Editor&, int&);
+    const Texts& shown;
+  } parameters[] = {
+      {dialogs::Atoms_Dialog_Id, dialogs::atoms::Grid_Params, 0, false, dialogs::Atoms_Page, factors},
+      {dialogs::Atoms_Dialog_Id, dialogs::atoms::Grid_Params, 0, true, dialogs::Atoms_Page, betas_factors},
+      {dialogs::Fourier_Atoms_Dialog_Id, fa::Grid_Params, jbt::Nuclear_Magnetic, false, dialogs::Fourier_Atoms_Page, factors},
+      {dialogs::Fourier_Atoms_Dialog_Id, fa::Grid_Params, jbt::Nuclear_Magnetic, true, dialogs::Fourier_Atoms_Page, betas_factors},
+  };
+  for (const auto& c : parameters) {
+    auto shown = Shown_Headings(
+        c.dialog, {c.grid},
+        [&](Editor& ed) {
+          ed.rc.Model.phase(1).Jbt = c.jbt;
+          if (!c.mixed) return;
+          ed.rc.Model.atom(1).N_t = 2;
+          ed.rc.Model.atom(2).N_t = 4;
+        },
+        [&](Editor& ed) { c.page(ed, phase); });
+    SCOPED_TRACE(std::to_string(c.dialog) + (c.mixed ? " betas and form factors" : ""));
+    EXPECT_EQ(shown[c.grid], c.shown);
+  }
+  EXPECT_EQ(Phase_Grid_Headings(
+                dialogs::Modulated_Atoms_Dialog_Id, fa::Grid_Waves, [](engine::model::Phase_Record& ph) { ph.Jbt = jbt::Modulated; },
+                [&](Editor& ed) { dialogs::Modulated_Atoms_Page(ed, phase); }),
+            (Texts{"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas", "Dep"}));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //   (`pattern_lines`), and the lines a pattern repeats row by row (the
 //   excluded regions, the background points: `pattern_lines::Row_Lines`);
 // - the strain, size and shift coefficient sets of each model
-//   (`Coefficient_Set`);
+//   (`Coefficient_Set`), and the directions of the strain and size models
+//   (`phase_directions`);
 // - the refinable lines of a phase's profile block (`profile_lines`);
 // - the listing names of the pattern places (`Pattern_Place_Names`).
 //
@@ -209,6 +210,20 @@ std::vector<Coefficient_Set> Size_Coefficients(int model);
 // The set of Strain-Model 1 to 14 and -2, of the quartic form or of the
 // spherical harmonics (Str 4).
 std::vector<Coefficient_Set> Strain_Coefficients(int model, bool harmonics);
+
+// The directions of a phase's strain and size models, three plain reals
+// (h k l) on a line of their own: the axial strain vector (Strain-Model 7)
+// and the platelet-needle vector (Size-Model 1 and -1).  The member that
+// holds the direction, and the stem of the editor's headings of its
+// components, followed by their number from 1 ("Ax1").
+struct Phase_Direction {
+  std::array<float, 4> Phase_Record::*axis = nullptr;
+  std::string_view heading;
+};
+namespace phase_directions {
+inline constexpr Phase_Direction Strain_Axis{&Phase_Record::Strain_Axis, "Ax"};
+inline constexpr Phase_Direction Size_Axis{&Phase_Record::Size_Axis, "V"};
+}  // namespace phase_directions
 
 // The listing names of a pattern's refinable places before its background,
 // as the parameter names give them ("Zero_pat1") and the parameter-name
@@ -499,7 +514,8 @@ inline constexpr Place_Line X_Lambda2_TOF = With_Names(X_Lambda2, "Beta0 - - - C
 // parser reads the number of a run that `reads_number` (leading zeros
 // allowed, the stem alone its first place when nothing else matches); the
 // names of another run it takes whole.  The editor's pages head a place of
-// a run by `heading` and a number ("Str4"); empty: the run has no heading.
+// a run by `heading` and a number ("Str4", "Sz1"), a column of several of
+// its places by `heading` alone ("Sz"); empty: the run has no heading.
 struct Place_Run {
   Phase_Slot first{};
   int count = 0;
@@ -517,7 +533,7 @@ namespace place_runs {
 // the scale factors Sc7..Sc24 of integrated intensities (or the domain
 // fractions f6..f23 in their places; Sc22..Sc24 after the x-Lambda/2 place).
 inline constexpr Place_Run Strain{Phase_Slot::Strain, 15, "Strain", 1, 1, false, "Str"};
-inline constexpr Place_Run Size{Phase_Slot::Size, 9, "Size"};
+inline constexpr Place_Run Size{Phase_Slot::Size, 9, "Size", 1, 1, false, "Sz"};
 inline constexpr Place_Run Shift{Phase_Slot::Shf, 21, "Shf", 1, 1, true};
 inline constexpr Place_Run Shift_D2{Phase_Slot::Shf, 6, "D2_Shf", 1, 1, true};
 inline constexpr Place_Run Shift_D4{Phase_Slot::D4_Shf, 15, "D4_Shf", 1, 1, true};
@@ -561,7 +577,8 @@ std::string_view Listed_Name(const Place_Line& line, std::size_t k);
 // The columns of an atom's lines by the model of the phase: the column, the
 // header word the control file's "!" line gives it, the stem of its
 // listing name and the editor's heading ("X_" in "X_Fe1_ph1"; the form-factor parameters FF1..: the
-// stem followed by their number and "_").  An atom's column is named by the
+// stem followed by their number and "_", the editor's heading followed by
+// their number, "F1").  An atom's column is named by the
 // first form of its phase's kind (`Atom_Listing_Forms`) that holds it; the
 // parser reads back the stems of every form.
 struct Atom_Column_Name {
@@ -594,7 +611,7 @@ inline constexpr Atom_Column_Name Nuclear_Columns[] = {
     {A::Beta12, "beta12", "bet12_", "B12"},
     {A::Beta13, "beta13", "bet13_", "B13"},
     {A::Beta23, "beta23", "bet23_", "B23"},
-    {A::FF, "FF", "FF"}};
+    {A::FF, "FF", "FF", "F"}};
 // The magnetic moment: Cartesian, spherical, of a helix and of a cone.
 inline constexpr Atom_Column_Name Cartesian_Columns[] = {
     {A::Rx, "Rx", "Rx_"}, {A::Ry, "Ry", "Ry_"}, {A::Rz, "Rz", "Rz_"},
@@ -666,6 +683,14 @@ std::vector<const Atom_Form*> Atom_Listing_Forms(int isy, int hel, int jbt);
 std::span<const Atom_Form* const> All_Atom_Forms();
 // The stem of a column's name for the phase; empty when none names it.
 std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column);
+
+// The seven values of a displacement wave of a |Jbt| 15 atom, on the wave's
+// line after the atom's moment (the wave's Dep and Dvek follow them): the
+// real and the imaginary parts of the Fourier component of the
+// displacement, and its phase.  Wave k (from 1) holds them in the atom's
+// columns from FF + 7 (k - 1).  The file heads the line by the moment's
+// words; the editor's atom page heads the values by these.
+inline constexpr std::string_view Wave_Value_Headings[] = {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"};
 
 
 }  // namespace engine::model
