@@ -600,6 +600,18 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        {"     100       1       0       1       0", "     100       1       0       1"},
        ", line 47 holds 4 of the 5 values of the annealing cycle line (NCyclM Nsolu Num_Ref Nscalef NAlgor); the "
        "missing ones are read as 0"},
+      // The additional background profiles hold as many as their number
+      // gives; a Laue histogram point holds its wavelength, flux and code
+      // (Inc_Spect. 3 reads the spectrum range and the next two lines as
+      // points).
+      {"powder_then_crystal",
+       {"   1      1.0017\n", "   1      1.0017      2.5000\n"},
+       ", line 108 holds 3 values, more than the 2 of the background profiles (Number Profile1); the values after "
+       "the 2th are not read"},
+      {"laue",
+       {"         2         1         1         1", "         2         3         1         1"},
+       ", line 35 holds 6 values, more than the 3 of the histogram point (Wavelength Flux Code); the values after "
+       "the 3th are not read"},
       // The coefficient sets chosen by a model: the strain coefficients of
       // Strain-Model 3, the D4 shift coefficients of ModS 103.
       {"multi_phase",

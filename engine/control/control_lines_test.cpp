@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "engine/control/control_file_test.h"
 #include "engine/control/fixtures_test.h"
@@ -96,11 +98,13 @@ TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
 }
 
 // A distinct value for every field that fits its written field and its range
-// (and a distinct code for every place).
+// (and a distinct code for every place); a line that counts its places
+// counts them all.
 void fill(const Control_Line& line, const Line_Records& records, const Run_Context& rc) {
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     long long i = static_cast<long long>(k) + 1;
+    if (line.first_counts && k == 0) i = static_cast<long long>(line.fields.size()) - 1;
     if (f.range != nullptr) i = std::min(i, f.range(rc.Dims).high);
     Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f);
     if (const Member_Ref ref = Member_Of(f, records); ref.place != nullptr && f.coded())
@@ -274,7 +278,8 @@ TEST(ControlLines, PatternLinesPlacesAreListedByTheirParameterNames) {
       {&l::Zero_Line, model::uni::Two_Theta},          {&l::Zero_Line_TOF, model::uni::Time_Of_Flight},
       {&l::Zero_Line_Energy, model::uni::Energy},      {&l::Thermal_Zero_Line, model::uni::Time_Of_Flight},
       {&l::Microabsorption_Line, model::uni::Two_Theta}, {&l::Background_Transform, model::uni::Two_Theta},
-      {&l::Absorption_Exponential, model::uni::Laue},  {&l::Absorption_Spherical, model::uni::Laue}};
+      {&l::Absorption_Exponential, model::uni::Laue},  {&l::Absorption_Spherical, model::uni::Laue},
+      {&l::Background_Profiles, model::uni::Two_Theta}};
   for (const Control_Line& line : l::Background_Lines) kinds.emplace_back(&line, model::uni::Two_Theta);
   for (const std::span<const Control_Line> run : {std::span<const Control_Line>(l::Spectrum_Coefficients),
                                                   std::span<const Control_Line>(l::Absorption_Chebychev),
@@ -304,24 +309,114 @@ TEST(ControlLines, PatternLinesPlacesAreListedByTheirParameterNames) {
   }
 }
 
+// A fixture's text with the first occurrence of each text replaced.
+std::string edited_fixture(const std::string& file,
+                           std::initializer_list<std::pair<std::string, std::string>> edits) {
+  std::string text = testing::Read_Text(testing::Testdata(file));
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The line of the additional background profiles holds as many profiles as
+// its number gives, their codes below: the reader stores that many (a
+// profile after them is left as it was), names a line holding other than
+// that many values and refuses more than ten; the writer writes them back
+// as they stood.
+TEST(ControlLines, TheBackgroundProfilesLineHoldsTheProfilesItCounts) {
+  const std::string values = "   1      1.0017\n", codes = "        290.6000\n";
+  struct Case {
+    const char* what;
+    std::string values, codes;
+    int count;
+    float second;         // the value of the second profile read
+    std::string message;  // the warning or the refusal; empty: none
+  };
+  const std::string where = " => Warning: file the control file, line ";
+  const std::vector<Case> cases = {
+      {"two profiles", "   2      1.0017      2.5000\n", "        290.6000      0.0000\n", 2, 2.5f, ""},
+      {"a profile too many", "   1      1.0017      2.5000\n", codes, 1, 0.0f,
+       where + "108 holds 3 values, more than the 2 of the background profiles (Number Profile1); the values "
+               "after the 2th are not read"},
+      {"a code missing", "   2      1.0017      2.5000\n", codes, 2, 2.5f,
+       where + "109 holds 1 of the 2 values of the codes of the background profiles (Profile1 Profile2); the "
+               "missing ones are read as 0"},
+      {"eleven profiles", "  11      1.0017\n", codes, 0, 0.0f,
+       " Too many profiles contributing to background of pattern#   2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string text = edited_fixture("powder_then_crystal.pcr", {{values + codes, k.values + k.codes}});
+    Reader_Context c;
+    Read_PCR_Text(c.rc, text);
+    const Pattern_Record& p = c.rc.Model.pattern(2);
+    EXPECT_EQ(p.Add_Bkg_Count, k.count);
+    EXPECT_FLOAT_EQ(p.slot(Pattern_Slot::Add_Bkg + 1).value, k.second);
+    if (k.message.empty() || k.count == 0) {
+      EXPECT_EQ(c.out.str().find(" => Warning: file"), std::string::npos) << c.out.str();
+    } else {
+      EXPECT_NE(c.out.str().find(k.message), std::string::npos) << c.out.str();
+    }
+    if (k.count == 0) {
+      EXPECT_EQ(c.code(), 100);
+      EXPECT_NE(c.messages().find(k.message), std::string::npos) << c.messages();
+      continue;
+    }
+    ASSERT_EQ(c.code(), 0) << c.messages();
+    if (!k.message.empty()) continue;
+    EXPECT_FLOAT_EQ(p.slot(Pattern_Slot::Add_Bkg).code, 290.6f);
+    EXPECT_NE(Write_PCR_Text(c.rc).find(k.values + k.codes), std::string::npos);
+  }
+}
+
+// The histogram of a Laue pattern's incident spectrum (Inc_Spect. 3): a point
+// a line, its wavelength among the pattern's positions and its flux a
+// background place with its code, the spectrum's range from the first and
+// last wavelengths; written back as it was read.
+TEST(ControlLines, TheHistogramPointsAreRowsOfTheirTable) {
+  // Without the absorption, whose places the first fluxes share.
+  std::string text =
+      edited_fixture("laue.pcr", {{"         2         1         1         1", "         2         3         0         1"}});
+  const std::size_t from = text.find("! Chebychev coefficients");
+  const std::size_t to = text.find("!\n!\n! Detector Efficiency");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  const std::string points =
+      "! Histogram coefficients for interpolating the incident spectrum \n"
+      "!    Wavelength         Flux             Code\n"
+      "        0.50000        1.00000          11.00\n"
+      "        1.50000        2.00000           0.00\n"
+      "        3.00000        0.50000          21.00\n";
+  text.replace(from, to - from, points);
+  Reader_Context c;
+  Read_PCR_Text(c.rc, text);
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  EXPECT_EQ(c.out.str().find(" => Warning: file"), std::string::npos) << c.out.str();
+  const Pattern_Record& p = c.rc.Model.pattern(1);
+  EXPECT_EQ(p.Bkg_Positions, (std::vector<float>{0.5f, 1.5f, 3.0f}));
+  EXPECT_FLOAT_EQ(p.background(2).value, 2.0f);
+  EXPECT_FLOAT_EQ(p.background(3).code, 21.0f);
+  EXPECT_FLOAT_EQ(p.Lambda_min, 0.5f);
+  EXPECT_FLOAT_EQ(p.Lambda_max, 3.0f);
+  EXPECT_NE(Write_PCR_Text(c.rc).find(points), std::string::npos) << Write_PCR_Text(c.rc);
+}
+
 // The cubic quartic strain (Strain-Model 13) reads its line of two numbers
 // with a descriptor of five: the places after S_400 and S_220 (slot 20, the
 // scale line's Str3, to 22) become 0, so that a Str3 given on the scale line
 // is neither kept nor refined.
 TEST(ControlLines, ACubicStrainLineClearsThePlacesItsDescriptorCovers) {
-  std::string text = testing::Read_Text(testing::Testdata("multi_phase.pcr"));
-  const auto replace = [&text](const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-  };
-  replace("  0.10000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
-          "    21.00000      0.000     0.000     0.000     0.000     0.000\n",
-          "  0.10000     0.00000   0.00000   0.00000   0.00000   0.70000      13\n"
-          "    21.00000      0.000     0.000     0.000     0.000    31.000\n");
-  replace("     0.100000     0.200000     0.300000     0.400000     0.500000     0.600000\n"
-          "        91.00         0.00         0.00         0.00         0.00         0.00\n",
-          "     0.100000     0.200000\n        91.00         0.00\n");
+  const std::string text = edited_fixture(
+      "multi_phase.pcr",
+      {{"  0.10000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
+        "    21.00000      0.000     0.000     0.000     0.000     0.000\n",
+        "  0.10000     0.00000   0.00000   0.00000   0.00000   0.70000      13\n"
+        "    21.00000      0.000     0.000     0.000     0.000    31.000\n"},
+       {"     0.100000     0.200000     0.300000     0.400000     0.500000     0.600000\n"
+        "        91.00         0.00         0.00         0.00         0.00         0.00\n",
+        "     0.100000     0.200000\n        91.00         0.00\n"}});
   Reader_Context c;
   Read_PCR_Text(c.rc, text);
   ASSERT_EQ(c.code(), 0) << c.messages();

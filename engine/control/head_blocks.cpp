@@ -104,12 +104,8 @@ void Read_SXtal_Laue_Block(Reader& r, int pattern) {
     // background place.
     if (r.out_of("Inc_Spect.", p.Inc_Spect, 0, IBACP)) return;
     p.Bkg_Positions.assign(static_cast<std::size_t>(p.Inc_Spect), 0.0f);
-    for (int j = 1; j <= p.Inc_Spect; ++j) {
-      if (!r.data("fff", v)) return;
-      p.Bkg_Positions[static_cast<std::size_t>(j - 1)] = v[0].f;
-      p.slot(Pattern_Slot::Bck + (j - 1)).value = v[1].f;
-      p.slot(Pattern_Slot::Bck + (j - 1)).code = v[2].f;
-    }
+    for (std::size_t j = 0; j < p.Bkg_Positions.size(); ++j)
+      if (!r.read_line(lines::Histogram_Point, {&r.m, &p, nullptr, nullptr, j}, v)) return;
     p.Lambda_min = p.Bkg_Positions.front();
     p.Lambda_max = p.Bkg_Positions.back();
   }

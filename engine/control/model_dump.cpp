@@ -163,7 +163,8 @@ void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
     const Param_Slot& place = p.Global[static_cast<std::size_t>(s - 1)];
     if (!(place == Param_Slot{})) f.slot(idx(b + ".slot", s), place);
   }
-  f.scalar(b + ".Add_Bkg_Count", p.Add_Bkg_Count);
+  const Control_Line* const profiles[] = {&pattern_lines::Background_Profiles};
+  line_fields(f, profiles, {nullptr, &p}, b);
   f.array(b + ".Add_Bkg_Names", p.Add_Bkg_Names);
   f.scalar(b + ".Eff_Dtt1", p.Eff_Dtt1);
   f.scalar(b + ".Eff_Dtt2", p.Eff_Dtt2);

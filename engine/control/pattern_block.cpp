@@ -104,16 +104,9 @@ void read_pattern_lines(Reader& r, int n) {
   p.Add_Bkg_Names.fill(std::string());
   // Additional background profiles.
   if (p.MORE == 2 || p.MORE == 3) {
-    if (!r.data("iffffffffff", v)) return;
-    const int count = v[0].i;
-    if (count > 10) {
-      r.fail(100, {" Too many profiles contributing to background of pattern# " + I_Text(n, 3)});
-      return;
-    }
-    p.Add_Bkg_Count = count;
-    for (int i = 0; i < count; ++i) p.slot(Pattern_Slot::Add_Bkg + i).value = v[static_cast<std::size_t>(i + 1)].f;
-    if (!r.data("ffffffffff", v)) return;
-    for (int i = 0; i < count; ++i) p.slot(Pattern_Slot::Add_Bkg + i).code = v[static_cast<std::size_t>(i)].f;
+    // Their number (above 10 refused), their scales and codes.
+    if (!place_line(r, p, lines::Background_Profiles)) return;
+    const int count = p.Add_Bkg_Count;
     for (int i = 0; i < count; ++i) {
       vary_slot(p, Pattern_Slot::Add_Bkg + i, vary_has(p, "add_back"));
       if (fix_has(p, "add_back")) p.slot(Pattern_Slot::Add_Bkg + i).code = 0.0f;

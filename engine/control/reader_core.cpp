@@ -229,10 +229,35 @@ bool Reader::data(std::string_view descriptor, Values& v, const Layout& layout, 
   return parse(record, descriptor, v, &layout);
 }
 
-bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
+namespace {
+
+// The number of the pattern of a line's records, for the messages.
+int pattern_number(const PCR_Model& m, const Pattern_Record* p) {
+  for (int n = 1; n <= static_cast<int>(m.Patterns.size()); ++n)
+    if (&m.pattern(n) == p) return n;
+  return 0;
+}
+
+}  // namespace
+
+bool Reader::read_line(const Control_Line& whole, const Line_Records& records, Values& v) {
+  // A line that counts its places is read by its whole descriptor, then
+  // counted, stored and checked as the fields its count gives.
+  if (!whole.first_counts) {
+    const std::string words = whole.read_names.empty() ? Line_Words(whole) : std::string(whole.read_names);
+    const Layout layout{whole.name, words, whole.required};
+    if (!(whole.counted ? data(Line_Descriptor(whole), v, layout) : data(Line_Descriptor(whole), v))) return false;
+  } else if (!data(Line_Descriptor(whole), v)) {
+    return false;
+  }
+  if (whole.first_counts && v[0].i >= static_cast<int>(whole.fields.size())) {
+    fail(100, {std::string(whole.refusal) + I_Text(pattern_number(m, records.pattern), 3)});
+    return false;
+  }
+  const Control_Line line = Held_Line(whole, whole.first_counts ? v[0].i : 0);
   const std::string words = line.read_names.empty() ? Line_Words(line) : std::string(line.read_names);
   const Layout layout{line.name, words, line.required};
-  if (!(line.counted ? data(Line_Descriptor(line), v, layout) : data(Line_Descriptor(line), v))) return false;
+  if (line.first_counts && line.counted) check_count(layout);
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     const std::size_t at = Value_Index(line, k);
@@ -250,8 +275,16 @@ bool Reader::read_line(const Control_Line& line, const Line_Records& records, Va
   }
   if (!line.codes_below) return true;
   // The codes line, in the order of the places.
-  if (!(line.counted ? data(Codes_Descriptor(line), v, layout.codes_line()) : data(Codes_Descriptor(line), v)))
+  if (line.first_counts) {
+    // Its codes line holds the codes of the places alone.
+    std::string coded;
+    for (const Line_Field& f : line.fields)
+      if (f.coded()) (coded += coded.empty() ? "" : " ") += f.word;
+    if (!data(Codes_Descriptor(whole), v)) return false;
+    if (line.counted) check_count(Layout{line.name, coded, -1, true});
+  } else if (!(line.counted ? data(Codes_Descriptor(line), v, layout.codes_line()) : data(Codes_Descriptor(line), v))) {
     return false;
+  }
   std::size_t at = 0;
   for (const Line_Field& f : line.fields) {
     if (!f.coded()) continue;

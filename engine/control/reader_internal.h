@@ -79,7 +79,9 @@ class Reader {
   // fields read by hand are left in `v` for the caller), then the ranges of
   // its fields checked; false with the error set or a value refused.  A
   // place takes its value and the code beside it, or, on a line with
-  // `codes_below`, its code from the next data line (then left in `v`).
+  // `codes_below`, its code from the next data line (then left in `v`).  A
+  // line of `first_counts` holds as many places as its first value gives;
+  // a count above its places is refused by the line's `refusal`.
   bool read_line(const Control_Line& line, const Line_Records& records, Values& v);
   // The next data line itself (comments skipped); false at the end of the
   // file with the end-of-file error set.

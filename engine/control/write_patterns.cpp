@@ -49,9 +49,11 @@ void time_of_flight_block(Writer& w, int n) {
   vary_fix_lines(w, p, false);
 }
 
-// A line of a pattern's table (its places with their codes).
-void place_line(Writer& w, const Pattern_Record& p, const Control_Line& line, const std::string& what) {
-  w.put_line(line, what, Line_Values(line, {&w.m, &p}));
+// A line of a pattern's table (its places with their codes), or a row of
+// a repeated line.
+void place_line(Writer& w, const Pattern_Record& p, const Control_Line& line, const std::string& what,
+                std::size_t row = 0) {
+  w.put_line(line, what, Line_Values(line, {&w.m, &p, nullptr, nullptr, row}));
 }
 
 void single_crystal_block(Writer& w, int n) {
@@ -82,11 +84,10 @@ void single_crystal_block(Writer& w, int n) {
   } else if (p.Inc_Spect != 0) {
     w.line("!");
     w.line("! Histogram coefficients for interpolating the incident spectrum ");
-    w.line("!    Wavelength         Flux             Code");
-    for (int j = 1; j <= p.Inc_Spect && j <= static_cast<int>(p.Bkg_Positions.size()); ++j)
-      w.put("(2F15.5,F15.2)", "histogram point " + std::to_string(j) + what, "Wavelength Flux Code",
-            {p.Bkg_Positions[static_cast<std::size_t>(j - 1)], p.background(j).value,
-             w.code(p.background(j))});
+    const Control_Line& point = lines::Histogram_Point;
+    w.line(Line_Header(point));
+    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(p.Inc_Spect, 0)) && j < p.Bkg_Positions.size(); ++j)
+      place_line(w, p, point, "histogram point " + std::to_string(j + 1) + what, j);
   }
   if (p.Abs_Model == 1) {
     w.line("!");
@@ -327,16 +328,15 @@ void Write_Zero_And_Background(Writer& w) {
       w.line("!");
       w.put("(A,I3)", "", "",
             {"! Number and coefficients of profiles contributing to background of Pattern#", n});
-      const int count = std::clamp(p.Add_Bkg_Count, 0, 10);
-      std::vector<Out_Value> v{p.Add_Bkg_Count}, c;
-      for (int i = 0; i < count; ++i) {
-        v.emplace_back(p.slot(Pattern_Slot::Add_Bkg + i).value);
-        c.push_back(w.code(p.slot(Pattern_Slot::Add_Bkg + i)));
-      }
-      w.put("(I4,10F12.4)", "the background profiles" + what, "", v);
-      // The reader always takes a codes line; without profiles it holds a 0.
-      if (c.empty()) c.emplace_back(0.0);
-      w.put("(4X,10F12.4)", "the codes of the background profiles" + what, "", c);
+      const Control_Line& all = model::pattern_lines::Background_Profiles;
+      const Control_Line profiles = Held_Line(all, p.Add_Bkg_Count);
+      place_line(w, p, profiles, "the background profiles" + what);
+      // The reader always takes a codes line; without profiles it holds a 0
+      // where the first code would stand.
+      const int count = static_cast<int>(profiles.fields.size()) - 1;
+      if (count == 0)
+        w.put("(" + std::string(all.fields[1].code_format) + ")", "the codes of the background profiles" + what, "",
+              {0.0});
       if (!p.Add_Bkg_Names[0].empty()) {
         w.line("! Codes of files containing additional background profiles");
         std::vector<Out_Value> names;

@@ -44,6 +44,14 @@ std::string Codes_Descriptor(const Control_Line& line) {
   return out;
 }
 
+Control_Line Held_Line(const Control_Line& line, int count) {
+  if (!line.first_counts || line.fields.empty()) return line;
+  Control_Line held = line;
+  const int places = static_cast<int>(line.fields.size()) - 1;
+  held.fields = line.fields.first(1 + static_cast<std::size_t>(std::clamp(count, 0, places)));
+  return held;
+}
+
 std::string Line_Format(const Control_Line& line, std::string_view trailer) {
   std::string out = "(";
   for (const Line_Field& f : line.fields) {
@@ -693,7 +701,8 @@ const Control_Line* const all_lines[] = {
     &pattern_lines::Spectrum_Coefficients[8], &pattern_lines::Spectrum_Coefficients[9],
     &pattern_lines::Absorption_Chebychev[0], &pattern_lines::Absorption_Chebychev[1],
     &pattern_lines::Absorption_Chebychev[2], &pattern_lines::Absorption_Chebychev[3],
-    &pattern_lines::Detector_Efficiency[0], &pattern_lines::Detector_Efficiency[1]};
+    &pattern_lines::Detector_Efficiency[0], &pattern_lines::Detector_Efficiency[1],
+    &pattern_lines::Background_Profiles};
 const Control_Line* const model_listing[] = {&Run_Flags,      &Output_Flags,         &Cycle_Line,
                                              &Monte_Carlo_Line, &Annealing_Line, &Annealing_Cycle_Line,
                                              &Swap_Line, &pattern_lines::Refined_Count};
@@ -968,8 +977,54 @@ const Control_Line Background_Point{"the background point", point_fields, point_
 const Control_Line Background_Point_No_Code{"the background point", point_fields_no_code, point_header, 2, {},
                                             false, 0, true, {}, "position background"};
 
+// ---------------------------------------------------------------------------
+// The Laue histogram points and the additional background profiles.
+
 namespace {
-constexpr const Control_Line* row_lines[] = {&Excluded_Region, &Background_Point, &Background_Point_No_Code};
+
+// A histogram point: its wavelength among the pattern's positions, its flux
+// the row-th background place, with its code.
+constexpr Line_Field histogram_flux() {
+  Line_Field f{"Flux", 'f', "F15.5", Pattern_Row_Place{G::Bck}};
+  f.code_format = "F15.2";
+  f.listing = "Bck";
+  return f;
+}
+constexpr Line_Field histogram_fields[] = {{"Wavelength", 'f', "F15.5", Pattern_Row_Value{&P::Bkg_Positions}},
+                                           histogram_flux()};
+
+// The number of the profiles (listed as Add_Bkg_Count) and their scales,
+// listed by the parameter names of their places (Bck_277 to Bck_286); their
+// codes are written under them, from the fifth column.
+constexpr auto profile_words = numbered<10>("Profile", 1);
+constexpr auto profile_names = numbered<10>("Bck_", 277);
+constexpr std::array<Line_Field, 11> profile_fields() {
+  std::array<Line_Field, 11> out{};
+  out[0] = listed(I("Number", &P::Add_Bkg_Count, "I4"), "Add_Bkg_Count");
+  const auto places = run_of<10>(G::Add_Bkg, 0, profile_words, profile_names, "F12.4", "F12.4");
+  for (std::size_t k = 0; k < places.size(); ++k) out[k + 1] = places[k];
+  out[1].code_format = "4X,F12.4";
+  return out;
+}
+constexpr auto background_profiles = profile_fields();
+
+}  // namespace
+
+const Control_Line Histogram_Point{.name = "the histogram point",
+                                   .fields = histogram_fields,
+                                   .header = "!    Wavelength         Flux             Code"};
+// Under the heading "! Number and coefficients of profiles contributing to
+// background of Pattern#" (its kind, not its fields).
+const Control_Line Background_Profiles{.name = "the background profiles",
+                                       .fields = background_profiles,
+                                       .codes_below = true,
+                                       .headed = 0,
+                                       .first_counts = true,
+                                       .refusal = " Too many profiles contributing to background of pattern# "};
+
+namespace {
+constexpr const Control_Line* row_lines[] = {&Excluded_Region, &Background_Point, &Background_Point_No_Code,
+                                             &Histogram_Point};
 }  // namespace
 
 std::span<const Control_Line* const> Row_Lines() { return row_lines; }

@@ -5,8 +5,10 @@
 // - the fixed lines of a pattern block (the zero-point, thermal-zero and
 //   microabsorption lines, the background coefficients, the single-crystal
 //   and Laue lines), the Fourier window and the count of refined parameters
-//   (`pattern_lines`), and the lines a pattern repeats row by row (the
-//   excluded regions, the background points: `pattern_lines::Row_Lines`);
+//   (`pattern_lines`), the line of the additional background profiles that
+//   holds as many as it counts, and the lines a pattern repeats row by row
+//   (the excluded regions, the background points, the Laue histogram
+//   points: `pattern_lines::Row_Lines`);
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`), and the directions of the strain and size models
 //   (`phase_directions`);
@@ -123,6 +125,13 @@ struct Control_Line {
   // not their words.
   std::string_view read_names{};
   std::string_view written_names{};
+  // The first field counts the places after it that the line holds (the
+  // additional background profiles): the reader takes the line's whole
+  // descriptor and stores, checks and counts the values of that many, the
+  // writer writes them (`Held_Line`); a count above the places is refused
+  // by `refusal` followed by the pattern's number.
+  bool first_counts = false;
+  std::string_view refusal{};
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
@@ -141,6 +150,10 @@ std::size_t Field_Index(const Control_Line& line, std::string_view word);
 std::size_t Value_Index(const Control_Line& line, std::size_t field);
 // The reader's descriptor of the codes line of a `codes_below` line.
 std::string Codes_Descriptor(const Control_Line& line);
+// The fields a line of `first_counts` holds: the count and as many places
+// as it gives (none for a count below 1, all for one above them); the line
+// itself for another line.
+Control_Line Held_Line(const Control_Line& line, int count);
 
 // The records a line's members belong to (those a line does not use may be
 // null).
@@ -357,8 +370,18 @@ extern const Control_Line Detector_Efficiency[2];
 extern const Control_Line Excluded_Region;
 extern const Control_Line Background_Point;
 extern const Control_Line Background_Point_No_Code;
+// The points of a Laue pattern's histogram of the incident spectrum
+// (Inc_Spect. of 3 and more): the wavelength of the j-th point in the
+// pattern's position list, its flux the j-th background place, with its
+// code.
+extern const Control_Line Histogram_Point;
 // The repeated lines above, for the walks of the tests.
 std::span<const Control_Line* const> Row_Lines();
+
+// The additional background profiles (MORE 2 and 3): their number and the
+// scale of each of them, their codes on the line below; the line holds as
+// many profiles as its number gives (`first_counts`).
+extern const Control_Line Background_Profiles;
 
 }  // namespace pattern_lines
 
