@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "editor/document.h"
 #include "editor/editor_state.h"
 #include "guikit/scripted_backend.h"
@@ -66,8 +68,11 @@ class Editor_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     script = &guikit::Use_Scripted_Backend();
+    // One folder per test and process: two runs of the suite at once (or a
+    // test repeated in another binary) never share or remove each other's.
     root = fs::temp_directory_path() /
-           ("tolvex_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("tolvex_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "home");
     const char* home = std::getenv("HOME");
