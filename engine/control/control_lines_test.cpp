@@ -18,6 +18,7 @@
 #include "engine/control/writer_test.h"
 #include "engine/model/flag_codes.h"
 #include "engine/refine/param_names.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::control {
 namespace {
@@ -42,6 +43,7 @@ bool holds_word(std::string_view text, std::string_view word) {
 std::vector<const Control_Line*> walked_lines() {
   std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
   out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
+  out.insert(out.end(), tail_lines::Row_Lines().begin(), tail_lines::Row_Lines().end());
   return out;
 }
 
@@ -68,7 +70,9 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
           EXPECT_TRUE(holds_word(header, f.code_word)) << f.code_word << " is not in the header of " << line->name;
         }
       }
-      EXPECT_EQ(written(f.format), std::toupper(static_cast<unsigned char>(f.kind))) << f.word << " of " << line->name;
+      // A word is written by an A descriptor.
+      const char kind = f.text_width() > 0 ? 'A' : static_cast<char>(std::toupper(static_cast<unsigned char>(f.kind)));
+      EXPECT_EQ(written(f.format), kind) << f.word << " of " << line->name;
       // A place is a real with a real code, if written.
       if (f.place()) {
         EXPECT_EQ(f.kind, 'f') << f.word << " of " << line->name;
@@ -106,7 +110,7 @@ void fill(const Control_Line& line, const Line_Records& records, const Run_Conte
     long long i = static_cast<long long>(k) + 1;
     if (line.first_counts && k == 0) i = static_cast<long long>(line.fields.size()) - 1;
     if (f.range != nullptr) i = std::min(i, f.range(rc.Dims).high);
-    Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f);
+    Store(f, records, static_cast<int>(i), static_cast<float>(k) + 0.5f, "W" + std::to_string(k));
     if (const Member_Ref ref = Member_Of(f, records); ref.place != nullptr && f.coded())
       ref.place->code = 10.0f * static_cast<float>(k + 1) + 1.0f;
   }
@@ -123,7 +127,9 @@ std::vector<std::string> text_lines(const std::string& text) {
 
 // Every line written from its members by the writer and read back by the
 // reader gives the same members (the fields read by hand are the line's
-// code's and are left out); a repeated line's row, the second of its rows.
+// code's and are left out), and the values of the fields without a member
+// written by their words read back under those words; a repeated line's
+// row, the second of its rows.
 TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
   for (const Control_Line* line : walked_lines()) {
     Run_Context rc;
@@ -134,18 +140,50 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       p->Bkg_Positions.resize(2);
     }
     Phase_Record written_phase, read_phase;
+    for (PCR_Model* m : {&written_model, &read_model}) m->Restraints.resize(2);
+    for (Phase_Record* ph : {&written_phase, &read_phase}) {
+      ph->Distances.resize(2);
+      ph->Angles.resize(2);
+      ph->Moments.resize(2);
+    }
     Phase_Pattern_Record written_pp, read_pp;
     const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1};
     const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp, 1};
     fill(*line, written, rc);
+    // A field without a member, written by the line's code, gets a value of
+    // its own too.
+    std::vector<detail::Out_Value> values =
+        detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp, 1});
+    std::map<std::string_view, detail::Value> own;
+    for (std::size_t k = 0; k < line->fields.size(); ++k) {
+      const Line_Field& f = line->fields[k];
+      if (!std::holds_alternative<std::monostate>(f.member)) continue;
+      detail::Value& x = own[f.word];
+      if (f.text_width() > 0) {
+        x.s = "W" + std::to_string(k);
+        detail::Set_Value(values, *line, f.word, x.s);
+      } else if (f.kind == 'f') {
+        x.f = static_cast<float>(k) + 0.25f;
+        detail::Set_Value(values, *line, f.word, static_cast<double>(x.f));
+      } else {
+        x.i = static_cast<int>(std::min<long long>(static_cast<long long>(k) + 1,
+                                                   f.range != nullptr ? f.range(rc.Dims).high : 99));
+        detail::Set_Value(values, *line, f.word, x.i);
+      }
+    }
     detail::Writer w(rc, nullptr);
-    w.put_line(*line, line->name,
-               detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp, 1}));
+    w.put_line(*line, line->name, std::move(values));
     ASSERT_TRUE(w.warnings.empty()) << line->name << ": " << w.warnings.front();
     const std::string text = w.text;
     detail::Reader r(rc, text_lines(text), std::nullopt);
     detail::Values v;
     ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
+    for (const auto& [word, x] : own) {
+      const detail::Value& back = detail::Read_Value(v, *line, word);
+      EXPECT_TRUE(back.i == x.i && back.f == x.f && detail::Left(back.s) == x.s)
+          << word << " of " << line->name << " read back as " << back.i << " " << back.f << " \"" << back.s
+          << "\": " << text;
+    }
     std::set<const void*> members;
     for (const Line_Field& f : line->fields) {
       if (f.by_hand) continue;
@@ -155,6 +193,7 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
         const void* held = a.i != nullptr   ? static_cast<const void*>(a.i)
                            : a.f != nullptr ? static_cast<const void*>(a.f)
                            : a.b != nullptr ? static_cast<const void*>(a.b)
+                           : a.s != nullptr ? static_cast<const void*>(a.s)
                                             : static_cast<const void*>(a.place);
         EXPECT_NE(held, nullptr) << "no member: " << where;
         EXPECT_TRUE(members.insert(held).second) << "a member of two fields: " << where;
@@ -165,6 +204,8 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
         EXPECT_FLOAT_EQ(*a.f, *b.f) << where;
       } else if (a.b != nullptr) {
         EXPECT_EQ(*a.b, *b.b) << where;
+      } else if (a.s != nullptr) {
+        EXPECT_EQ(*a.s, detail::Left(*b.s)) << where;
       } else if (a.place != nullptr) {
         EXPECT_FLOAT_EQ(a.place->value, b.place->value) << where;
         EXPECT_FLOAT_EQ(a.place->code, b.place->code) << "the code of " << where;
@@ -178,6 +219,13 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       EXPECT_EQ(read_pattern.background(1).value, 0.0f) << line->name;
       EXPECT_EQ(read_pattern.background(1).code, 0.0f) << line->name;
     }
+    if (std::ranges::find(tail_lines::Row_Lines(), line) != tail_lines::Row_Lines().end())
+      for (const Line_Field& f : line->fields) {
+        const Member_Ref first = Member_Of(f, Line_Records{&read_model, nullptr, &read_phase, nullptr, 0});
+        EXPECT_TRUE((first.i == nullptr || *first.i == 0) && (first.f == nullptr || *first.f == 0.0f) &&
+                    (first.s == nullptr || first.s->empty()))
+            << f.word << " of " << line->name << " read into the first row";
+      }
   }
 }
 
@@ -427,6 +475,68 @@ TEST(ControlLines, ACubicStrainLineClearsThePlacesItsDescriptorCovers) {
     EXPECT_EQ(pp.slot(Phase_Slot::Strain + k).value, 0.0f) << "slot " << 18 + k;
     EXPECT_EQ(pp.slot(Phase_Slot::Strain + k).code, 0.0f) << "slot " << 18 + k;
   }
+}
+
+// The rows after the phases and the soft constraints of a phase, read from a
+// control file: every column lands in its member (or, for a limit, in the
+// work arrays), and the writer writes the lines back as they stand.
+TEST(ControlLines, TailAndSoftConstraintRowsReadIntoTheirMembersAndWriteBack) {
+  const std::string distance = "Fe   O1     2    0.10000    0.20000    0.30000    2.34000    0.01000";
+  const std::string angle = "O1   Fe   O1     1  -2  0.1000 0.2000 0.3000  0.4000 0.5000 0.6000 109.47 0.20";
+  const std::string limit = "   3      0.1000      2.0000     -0.0500   1  Biso_Fe";
+  const std::string restraint = "Occsum    2        1.000000        0.010000";
+  const std::string terms = "  1.0000  4  -0.5000 12";
+  testing::Control_File f;
+  f.run = "   1   0   0   1   0   0   0";
+  f.out = "   0   1   1   0   0   0";
+  f.phase_header = "   2   1   1   0   0   0   0           0.0000   0   0";
+  f.soft = "! Soft distance constraints:\n" + distance + "\n! Soft angle constraints:\n" + angle;
+  f.tail = "! Limits for selected parameters :\n" + limit + "\n!  Set of  1 linear restraints:\n" + restraint +
+           "          -> Current calculated value:         0.000000\n" + terms;
+  Reader_Context c;
+  Read_PCR_Text(c.rc, f.text());
+  ASSERT_EQ(c.code(), 0) << c.messages() << f.text();
+  const PCR_Model& m = c.rc.Model;
+  const Phase_Record& ph = m.phase(1);
+  ASSERT_EQ(ph.Distances.size(), 1u);
+  ASSERT_EQ(ph.Angles.size(), 1u);
+  ASSERT_EQ(m.Restraints.size(), 1u);
+  const Soft_Distance& d = ph.Distances[0];
+  EXPECT_EQ(detail::Left(d.Label1) + "|" + detail::Left(d.Label2), "Fe|O1");
+  EXPECT_EQ(d.Symop, 2);
+  EXPECT_EQ(d.Translation, (Vec3F{0.1f, 0.2f, 0.3f}));
+  EXPECT_FLOAT_EQ(d.Distance, 2.34f);
+  EXPECT_FLOAT_EQ(d.Sigma, 0.01f);
+  const Soft_Angle& a = ph.Angles[0];
+  EXPECT_EQ(detail::Left(a.Label1) + "|" + detail::Left(a.Label2) + "|" + detail::Left(a.Label3), "O1|Fe|O1");
+  EXPECT_EQ(a.Symop1, 1);
+  EXPECT_EQ(a.Symop2, -2);
+  EXPECT_EQ(a.Translation1, (Vec3F{0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(a.Translation2, (Vec3F{0.4f, 0.5f, 0.6f}));
+  EXPECT_FLOAT_EQ(a.Angle, 109.47f);
+  EXPECT_FLOAT_EQ(a.Sigma, 0.2f);
+  const Work_Arrays& w = c.rc.Arrays;
+  EXPECT_EQ(w.ILI(1), 3);
+  EXPECT_FLOAT_EQ(w.VLIM1(3), 0.1f);
+  EXPECT_FLOAT_EQ(w.VLIM2(3), 2.0f);
+  EXPECT_FLOAT_EQ(w.DVX(1), 0.05f);
+  EXPECT_EQ(w.VX(1), 1.0f);
+  EXPECT_EQ(w.JPOUT(1), 1);
+  EXPECT_EQ(detail::Left(w.NAMPAR(3)), "Biso_Fe");
+  const Linear_Restraint& r = m.Restraints[0];
+  EXPECT_EQ(detail::Left(r.Id), "Occsum");
+  EXPECT_EQ(r.N, 2);
+  EXPECT_FLOAT_EQ(r.Value, 1.0f);
+  EXPECT_FLOAT_EQ(r.Sigma, 0.01f);
+  EXPECT_EQ(r.Coeff, (std::array<float, 10>{1.0f, -0.5f}));
+  EXPECT_EQ(r.Param, (std::array<int, 10>{4, 12}));
+  // The lines written, their trailing blanks aside (the restraint's line
+  // goes on with its calculated value).
+  const std::vector<std::string> written = text_lines(Write_PCR_Text(c.rc));
+  for (const std::string& line : {distance, angle, limit, terms, restraint})
+    EXPECT_TRUE(std::ranges::any_of(written, [&](const std::string& w) {
+      return orbelin::text::Trim_Right(w.substr(0, line == restraint ? line.size() : w.size())) == line;
+    })) << line << "\n" << Write_PCR_Text(c.rc);
 }
 
 }  // namespace

@@ -114,6 +114,22 @@ void line_fields(Fields& f, std::span<const Control_Line* const> lines, const Li
 
 std::string idx(const std::string& base, int i) { return base + "[" + std::to_string(i) + "]"; }
 
+// The member of a field of a repeated line's row under b.listing, when it
+// is not zero or blank.
+void row_field(Fields& f, const Line_Field& field, const Line_Const_Records& row, const std::string& b) {
+  const Member_Const_Ref ref = Member_Of(field, row);
+  const std::string k = b + "." + std::string(field.name());
+  if (ref.i != nullptr)
+    f.entry(k, *ref.i);
+  else if (ref.f != nullptr)
+    f.entry(k, *ref.f);
+  else if (ref.s != nullptr)
+    f.entry(k, *ref.s);
+}
+void row_fields(Fields& f, const Control_Line& line, const Line_Const_Records& row, const std::string& b) {
+  for (const Line_Field& field : line.fields) row_field(f, field, row, b);
+}
+
 void pattern_fields(Fields& f, const Pattern_Record& p, const std::string& b) {
   f.scalar(b + ".Flag", p.Flag);
   f.scalar(b + ".W_PAT", p.W_PAT);
@@ -320,40 +336,25 @@ void phase_restraint_fields(Fields& f, const Phase_Record& ph, const std::string
     f.entry(mv + ".Coeff", v.Coeff);
     f.vec3(mv + ".V", v.V);
   }
+  // The soft constraints by their lines' rows, with the atoms their labels
+  // resolve to.
   for (std::size_t i = 0; i < ph.Distances.size(); ++i) {
-    const Soft_Distance& d = ph.Distances[i];
     const std::string s = idx(b + ".Distance", static_cast<int>(i) + 1);
-    f.entry(s + ".Label1", d.Label1);
-    f.entry(s + ".Label2", d.Label2);
-    f.entry(s + ".Symop", d.Symop);
-    f.vec3(s + ".Translation", d.Translation);
-    f.entry(s + ".Distance", d.Distance);
-    f.entry(s + ".Sigma", d.Sigma);
-    f.entry(s + ".Atom1", d.Atom1);
-    f.entry(s + ".Atom2", d.Atom2);
+    row_fields(f, tail_lines::Soft_Distance_Line, {nullptr, nullptr, &ph, nullptr, i}, s);
+    f.entry(s + ".Atom1", ph.Distances[i].Atom1);
+    f.entry(s + ".Atom2", ph.Distances[i].Atom2);
   }
   for (std::size_t i = 0; i < ph.Angles.size(); ++i) {
     const Soft_Angle& a = ph.Angles[i];
     const std::string s = idx(b + ".Angle", static_cast<int>(i) + 1);
-    f.entry(s + ".Label1", a.Label1);
-    f.entry(s + ".Label2", a.Label2);
-    f.entry(s + ".Label3", a.Label3);
-    f.entry(s + ".Symop1", a.Symop1);
-    f.entry(s + ".Symop2", a.Symop2);
-    f.vec3(s + ".Translation1", a.Translation1);
-    f.vec3(s + ".Translation2", a.Translation2);
-    f.entry(s + ".Angle", a.Angle);
-    f.entry(s + ".Sigma", a.Sigma);
+    row_fields(f, tail_lines::Soft_Angle_Line, {nullptr, nullptr, &ph, nullptr, i}, s);
     f.entry(s + ".Atom1", a.Atom1);
     f.entry(s + ".Atom2", a.Atom2);
     f.entry(s + ".Atom3", a.Atom3);
   }
-  for (std::size_t i = 0; i < ph.Moments.size(); ++i) {
-    const std::string s = idx(b + ".Moment", static_cast<int>(i) + 1);
-    f.entry(s + ".Label", ph.Moments[i].Label);
-    f.entry(s + ".Moment", ph.Moments[i].Moment);
-    f.entry(s + ".Sigma", ph.Moments[i].Sigma);
-  }
+  for (std::size_t i = 0; i < ph.Moments.size(); ++i)
+    row_fields(f, tail_lines::Soft_Moment_Line, {nullptr, nullptr, &ph, nullptr, i},
+               idx(b + ".Moment", static_cast<int>(i) + 1));
   f.scalar(b + ".Nvk_Doubled", ph.Nvk_Doubled);
   f.scalar(b + ".Rigid_Angles_Radians", ph.Rigid_Angles_Radians);
   f.scalar(b + ".Layer_Length", ph.Layer_Length);
@@ -450,16 +451,16 @@ void run_fields(Fields& f, const Run_Context& rc) {
 // The linear restraints, the contents and the domain sets.
 void restraint_and_domain_fields(Fields& f, const Run_Context& rc) {
   const PCR_Model& m = rc.Model;
+  // A restraint by the rows of its lines: the terms listed by member, the
+  // coefficients before the parameter numbers.
+  const std::span<const Line_Field> terms = tail_lines::Restraint_Terms.fields;
   for (std::size_t i = 0; i < m.Restraints.size(); ++i) {
-    const Linear_Restraint& r = m.Restraints[i];
+    const Line_Const_Records row{&m, nullptr, nullptr, nullptr, i};
     const std::string s = idx("Restraint", static_cast<int>(i) + 1);
-    f.entry(s + ".Id", r.Id);
-    f.entry(s + ".N", r.N);
-    f.entry(s + ".Value", r.Value);
-    f.entry(s + ".Sigma", r.Sigma);
-    f.array(s + ".Coeff", r.Coeff);
-    f.array(s + ".Param", r.Param);
-    f.entry(s + ".Calculated", r.Calculated);
+    row_fields(f, tail_lines::Restraint_Line, row, s);
+    for (const std::size_t first : {0u, 1u})
+      for (std::size_t k = first; k < terms.size(); k += 2) row_field(f, terms[k], row, s);
+    f.entry(s + ".Calculated", m.Restraints[i].Calculated);
   }
   for (std::size_t i = 0; i < m.Content.size(); ++i) {
     f.entry(idx("Content", static_cast<int>(i) + 1) + ".Symbol", m.Content[i].Symbol);

@@ -261,7 +261,7 @@ bool Reader::read_line(const Control_Line& whole, const Line_Records& records, V
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     const std::size_t at = Value_Index(line, k);
-    if (!f.by_hand) Store(f, records, v[at].i, v[at].f);
+    if (!f.by_hand) Store(f, records, v[at].i, v[at].f, v[at].s);
     // The code beside its value.
     const Member_Ref ref = Member_Of(f, records);
     if (ref.place != nullptr && f.coded() && !line.codes_below) ref.place->code = v[at + 1].f;
@@ -293,6 +293,10 @@ bool Reader::read_line(const Control_Line& whole, const Line_Records& records, V
     ++at;
   }
   return true;
+}
+
+const Value& Read_Value(const Values& v, const Control_Line& line, std::string_view word) {
+  return v.at(Value_Index(line, Field_Index(line, word)));
 }
 
 }  // namespace engine::control::detail

@@ -124,6 +124,9 @@ class Reader {
   std::vector<std::size_t> echoed_record_;  // record index of each echo line
 };
 
+// The value `read_line` left in `v` for a field of the line, by its word.
+const Value& Read_Value(const Values& v, const Control_Line& line, std::string_view word);
+
 // Texts of the reader.
 std::string I_Text(long long value, int width);  // Iw, never asterisks
 std::string Cut(std::string_view text, std::size_t length);

@@ -38,30 +38,25 @@ std::string constraint_text(const char* kind, int k, std::initializer_list<const
 
 }  // namespace
 
-// The soft-constraint lines, as the written file names their fields; the
-// sigma of a distance or an angle may be left out (a small one is taken).
-constexpr Layout soft_distance{"the soft distance", "atom1 atom2 symop t1 t2 t3 distance sigma", 7};
-constexpr Layout soft_angle{"the soft angle", "atom1 atom2 atom3 symop1 symop2 t1 t2 t3 t1' t2' t3' angle sigma", 12};
-constexpr Layout soft_moment{"the soft moment", "atom moment sigma"};
-
 void Read_Soft_Constraints(Reader& r, int phase) {
   PCR_Model& m = r.m;
   Phase_Record& ph = m.phase(phase);
   const int s = m.atoms_before(phase);
   const int nat = std::max(ph.Nat, 0);
+  // Each constraint is read into its row of the phase's list; a line not
+  // read or a value refused ends the reading without its constraint.
+  const auto row = [&](std::size_t k) { return Line_Records{&m, nullptr, &ph, nullptr, k}; };
   Values v;
+  const Control_Line& distance = tail_lines::Soft_Distance_Line;
   ph.Distances.clear();
   for (int k = 0; k < ph.Dis; ++k) {
-    if (!r.data("44ifffff", v, soft_distance)) return;
-    Soft_Distance d;
-    d.Label1 = v[0].s;
-    d.Label2 = v[1].s;
-    d.Symop = v[2].i;
-    d.Translation = {v[3].f, v[4].f, v[5].f};
-    d.Distance = v[6].f;
-    d.Sigma = v[7].f < 1.0e-8f ? 1.0e-5f : v[7].f;
-    if (!symmetry_code_ok(r, d.Symop, phase, constraint_text("distance", k + 1, {&d.Label1, &d.Label2}))) return;
-    ph.Distances.push_back(d);
+    ph.Distances.emplace_back();
+    if (!r.read_line(distance, row(ph.Distances.size() - 1), v)) return ph.Distances.pop_back();
+    Soft_Distance& d = ph.Distances.back();
+    const float sigma = Read_Value(v, distance, "sigma").f;
+    d.Sigma = sigma < 1.0e-8f ? 1.0e-5f : sigma;
+    if (!symmetry_code_ok(r, d.Symop, phase, constraint_text("distance", k + 1, {&d.Label1, &d.Label2})))
+      return ph.Distances.pop_back();
   }
   if (ph.Dis != 0) {
     std::vector<std::array<bool, 2>> found(ph.Distances.size(), {false, false});
@@ -81,22 +76,17 @@ void Read_Soft_Constraints(Reader& r, int phase) {
       }
     }
   }
+  const Control_Line& angle = tail_lines::Soft_Angle_Line;
   ph.Angles.clear();
   for (int k = 0; k < ph.Ang; ++k) {
-    if (!r.data("444iiffffffff", v, soft_angle)) return;
-    Soft_Angle a;
-    a.Label1 = v[0].s;
-    a.Label2 = v[1].s;
-    a.Label3 = v[2].s;
-    a.Symop1 = v[3].i;
-    a.Symop2 = v[4].i;
-    a.Translation1 = {v[5].f, v[6].f, v[7].f};
-    a.Translation2 = {v[8].f, v[9].f, v[10].f};
-    a.Angle = v[11].f;
-    a.Sigma = v[12].f < 1.0e-7f ? 1.0e-4f : v[12].f;
+    ph.Angles.emplace_back();
+    if (!r.read_line(angle, row(ph.Angles.size() - 1), v)) return ph.Angles.pop_back();
+    Soft_Angle& a = ph.Angles.back();
+    const float sigma = Read_Value(v, angle, "sigma").f;
+    a.Sigma = sigma < 1.0e-7f ? 1.0e-4f : sigma;
     const std::string which = constraint_text("angle", k + 1, {&a.Label1, &a.Label2, &a.Label3});
-    if (!symmetry_code_ok(r, a.Symop1, phase, which) || !symmetry_code_ok(r, a.Symop2, phase, which)) return;
-    ph.Angles.push_back(a);
+    if (!symmetry_code_ok(r, a.Symop1, phase, which) || !symmetry_code_ok(r, a.Symop2, phase, which))
+      return ph.Angles.pop_back();
   }
   if (ph.Ang != 0) {
     std::vector<std::array<bool, 3>> found(ph.Angles.size(), {false, false, false});
@@ -117,17 +107,13 @@ void Read_Soft_Constraints(Reader& r, int phase) {
   }
   ph.Moments.clear();
   for (int k = 0; k < ph.Moment_Count; ++k) {
-    if (!r.data("2ff", v, soft_moment)) return;
-    Soft_Moment mo;
-    mo.Label = v[0].s;
-    mo.Moment = v[1].f;
-    mo.Sigma = v[2].f;
-    if (mo.Sigma <= 0.0f) {
+    ph.Moments.emplace_back();
+    if (!r.read_line(tail_lines::Soft_Moment_Line, row(ph.Moments.size() - 1), v)) return ph.Moments.pop_back();
+    if (ph.Moments.back().Sigma <= 0.0f) {
       r.fail(100, {" The sigma of a soft moment constraint must be above 0 -> line " +
                    std::to_string(r.line())});
-      return;
+      return ph.Moments.pop_back();
     }
-    ph.Moments.push_back(mo);
   }
 }
 

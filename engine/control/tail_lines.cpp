@@ -22,44 +22,33 @@ using orbelin::text::Trim_Right;
 
 namespace {
 
-// The lines after the phases, as the written file names them.  A restraint's
-// terms line holds as many pairs as its first line names.
-constexpr Layout limit_line{"the limit line", "number low high step BoundCond name"};
-constexpr Layout restraint_line{"the linear restraint line", "identifier n value sigma"};
-std::string restraint_terms(int n) {
-  std::string fields;
-  for (int t = 1; t <= n; ++t)
-    fields += (t > 1 ? " Coeff" : "Coeff") + std::to_string(t) + " Par" + std::to_string(t);
-  return fields;
-}
-
 int largest_limit_number(Reader& r) {
   int largest = 0;
   for (int j = 1; j <= r.m.Nre; ++j) largest = std::max(largest, r.rc.Arrays.ILI(j));
   return largest;
 }
 
-// The linear restraints; an unreadable line drops them all with a warning.
+// The linear restraints, each read into its row of the model's list; an
+// unreadable line drops them all with a warning, a refused value ends the
+// reading without its restraint.
 void read_restraints(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
   m.Restraints.clear();
   for (int i = 1; i <= m.NLI; ++i) {
-    Linear_Restraint lr;
-    bool ok = r.data("8iff", v, restraint_line);
+    m.Restraints.emplace_back();
+    const Line_Records row{&m, nullptr, nullptr, nullptr, m.Restraints.size() - 1};
+    const auto refused = [&m] { m.Restraints.pop_back(); };
+    bool ok = r.read_line(tail_lines::Restraint_Line, row, v);
     if (ok) {
-      lr.Id = v[0].s;
-      lr.N = v[1].i;
-      lr.Value = v[2].f;
-      lr.Sigma = v[3].f;
-      if (r.out_of("the number of terms of a linear restraint", lr.N, 0, 10)) return;
+      const Linear_Restraint& lr = m.Restraints.back();
+      if (r.out_of("the number of terms of a linear restraint", lr.N, 0, 10)) return refused();
       if (lr.Sigma <= 0.0f) {
         r.fail(100, {" The sigma of linear restraint " + std::to_string(i) +
                      " must be above 0 -> line " + std::to_string(r.line())});
-        return;
+        return refused();
       }
-      const std::string terms = restraint_terms(lr.N);
-      ok = r.data("fifififififififififi", v, Layout{"the terms of the linear restraint", terms});
+      ok = r.read_line(tail_lines::Restraint_Terms_For(lr.N), row, v);
     }
     if (!ok) {
       const int line = r.line();
@@ -71,14 +60,11 @@ void read_restraints(Reader& r) {
                           std::to_string(line) + ", no linear restraint is applied");
       return;
     }
-    for (int t = 0; t < lr.N; ++t) {
-      lr.Coeff[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(2 * t)].f;
-      lr.Param[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(2 * t + 1)].i;
-      if (r.out_of("a parameter number of a linear restraint", lr.Param[static_cast<std::size_t>(t)],
-                   0, r.rc.Dims.MaxPARAM))
-        return;
-    }
-    m.Restraints.push_back(lr);
+    const Linear_Restraint& lr = m.Restraints.back();
+    for (int t = 0; t < lr.N; ++t)
+      if (r.out_of("a parameter number of a linear restraint", lr.Param[static_cast<std::size_t>(t)], 0,
+                   r.rc.Dims.MaxPARAM))
+        return refused();
   }
 }
 
@@ -95,17 +81,22 @@ void Read_Tail_Lines(Reader& r) {
       a.VLIM1(j) = 0.0f;
       a.VLIM2(j) = 0.0f;
     }
+    // The limits' values go to the work arrays: by entry j the parameter
+    // number, the step (a negative one marked in VX) and the boundary
+    // condition, by parameter number the limits and the name.
+    const Control_Line& limit = tail_lines::Limit_Line;
     for (int j = 1; j <= m.Nre; ++j) {
-      if (!r.data("ifffi8", v, limit_line)) return;
-      const int number = v[0].i;
+      if (!r.read_line(limit, {&m}, v)) return;
+      const int number = Read_Value(v, limit, "number").i;
       if (r.out_of("the parameter number of a limit", number, 1, r.rc.Dims.MaxPARAM)) return;
+      const float step = Read_Value(v, limit, "step").f;
       a.ILI(j) = number;
-      a.VLIM1(number) = v[1].f;
-      a.VLIM2(number) = v[2].f;
-      a.DVX(j) = std::fabs(v[3].f);
-      if (v[3].f < 0.0f) a.VX(j) = 1.0f;
-      a.JPOUT(j) = v[4].i;
-      a.NAMPAR(number) = v[5].s;
+      a.VLIM1(number) = Read_Value(v, limit, "low").f;
+      a.VLIM2(number) = Read_Value(v, limit, "high").f;
+      a.DVX(j) = std::fabs(step);
+      if (step < 0.0f) a.VX(j) = 1.0f;
+      a.JPOUT(j) = Read_Value(v, limit, "BoundCond").i;
+      a.NAMPAR(number) = Read_Value(v, limit, "name").s;
       a.NUMPAR(number) = 1;
     }
   }

@@ -149,6 +149,12 @@ std::vector<Out_Value> Line_Values(const Control_Line& line, const Line_Const_Re
       out.emplace_back(*ref.f);
     } else if (ref.i != nullptr) {
       out.emplace_back(*ref.i);
+    } else if (ref.s != nullptr) {
+      out.emplace_back(Pad(*ref.s, f.text_width()));
+    } else if (ref.b == nullptr && f.text_width() > 0) {
+      out.emplace_back("");  // a word without a member, until its value is set
+    } else if (ref.b == nullptr && f.kind == 'f') {
+      out.emplace_back(0.0);
     } else {
       out.emplace_back(ref.b != nullptr && *ref.b ? 1 : 0);
     }

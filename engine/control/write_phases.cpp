@@ -396,29 +396,15 @@ void Write_Vectors_And_Chirality(Writer& w, int k) {
 void Write_Soft_Constraints(Writer& w, int k) {
   const Phase_Record& ph = w.m.phase(k);
   const std::string what = of_phase(k);
-  if (ph.Dis != 0) {
-    w.line("! Soft distance constraints:");
-    for (const Soft_Distance& d : ph.Distances)
-      w.put("(2(A,1X),I3,5(1X,F10.5))", "a soft distance" + what,
-            "atom1 atom2 symop t1 t2 t3 distance sigma",
-            {Pad(d.Label1, 4), Pad(d.Label2, 4), d.Symop, d.Translation[0], d.Translation[1],
-             d.Translation[2], d.Distance, d.Sigma});
-  }
-  if (ph.Ang != 0) {
-    w.line("! Soft angle constraints:");
-    for (const Soft_Angle& a : ph.Angles)
-      w.put("(3(A,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", "a soft angle" + what,
-            "atom1 atom2 atom3 symop1 symop2 t1 t2 t3 t1' t2' t3' angle sigma",
-            {Pad(a.Label1, 4), Pad(a.Label2, 4), Pad(a.Label3, 4), a.Symop1, a.Symop2,
-             a.Translation1[0], a.Translation1[1], a.Translation1[2], a.Translation2[0],
-             a.Translation2[1], a.Translation2[2], a.Angle, a.Sigma});
-  }
-  if (ph.Moment_Count != 0) {
-    w.line("! Soft moment constraints:");
-    for (const Soft_Moment& s : ph.Moments)
-      w.put("(A2,F8.3,F8.5)", "a soft moment" + what, "atom moment sigma",
-            {Pad(s.Label, 2), s.Moment, s.Sigma});
-  }
+  // Each constraint from its row of the phase's list, under its heading.
+  const auto rows = [&](const Control_Line& line, std::size_t count, std::string_view name) {
+    w.line(Line_Header(line));
+    for (std::size_t i = 0; i < count; ++i)
+      w.put_line(line, std::string(name) + what, Line_Values(line, {&w.m, nullptr, &ph, nullptr, i}));
+  };
+  if (ph.Dis != 0) rows(tail_lines::Soft_Distance_Line, ph.Distances.size(), "a soft distance");
+  if (ph.Ang != 0) rows(tail_lines::Soft_Angle_Line, ph.Angles.size(), "a soft angle");
+  if (ph.Moment_Count != 0) rows(tail_lines::Soft_Moment_Line, ph.Moments.size(), "a soft moment");
 }
 
 }  // namespace engine::control::detail

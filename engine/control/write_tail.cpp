@@ -23,8 +23,8 @@ void limits(Writer& w) {
   const Work_Arrays& a = w.rc.Arrays;
   if (m.Nre == 0 || !a.ILI.allocated) return;
   const bool annealing = std::abs(m.Cry) >= 3;
-  w.line(annealing ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
-                   : "! Limits for selected parameters :");
+  const Control_Line& line = annealing ? tail_lines::Limit_Line_Annealing : tail_lines::Limit_Line;
+  w.line(Line_Header(line));
   for (int j = 1; j <= std::min(m.Nre, static_cast<int>(a.ILI.data.size())); ++j) {
     const int q = a.ILI(j);
     if (q < 1 || q > w.rc.Dims.MaxPARAM) continue;
@@ -40,12 +40,15 @@ void limits(Writer& w) {
     };
     const bool same_low = !radians && low == a.VLIM1(q);
     const bool same_high = !radians && high == a.VLIM2(q);
-    w.put("(I4,3F12.4,I4,2X,A)", "the limits of parameter " + std::to_string(q),
-          "number low high step BoundCond name",
-          {q, same_low ? Out_Value(a.VLIM1(q)) : calc(degrees(low)),
-           same_high ? Out_Value(a.VLIM2(q)) : calc(degrees(high)),
-           !radians && !negative ? Out_Value(a.DVX(j)) : calc(degrees(step)), a.JPOUT(j),
-           Pad(a.NAMPAR(q), 20)});
+    // The values of the work arrays, by the fields' words.
+    std::vector<Out_Value> values = Line_Values(line, {&m});
+    Set_Value(values, line, "number", q);
+    Set_Value(values, line, "low", same_low ? Out_Value(a.VLIM1(q)) : calc(degrees(low)));
+    Set_Value(values, line, "high", same_high ? Out_Value(a.VLIM2(q)) : calc(degrees(high)));
+    Set_Value(values, line, "step", !radians && !negative ? Out_Value(a.DVX(j)) : calc(degrees(step)));
+    Set_Value(values, line, "BoundCond", a.JPOUT(j));
+    Set_Value(values, line, "name", Pad(a.NAMPAR(q), 20));
+    w.put_line(line, "the limits of parameter " + std::to_string(q), std::move(values));
   }
 }
 
@@ -94,25 +97,20 @@ void run_mode_lines(Writer& w) {
 void linear_restraints(Writer& w) {
   const PCR_Model& m = w.m;
   if (m.NLI < 1) return;
+  const Control_Line& line = tail_lines::Restraint_Line;
   w.put("(A,I2,A)", "", "", {"!  Set of ", m.NLI, " linear restraints:"});
-  w.line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
-  for (int i = 0; i < std::min(m.NLI, static_cast<int>(m.Restraints.size())); ++i) {
-    const Linear_Restraint& r = m.Restraints[static_cast<std::size_t>(i)];
+  w.line(Line_Header(line));
+  for (std::size_t i = 0; i < std::min(static_cast<std::size_t>(m.NLI), m.Restraints.size()); ++i) {
+    const Linear_Restraint& r = m.Restraints[i];
+    const Line_Const_Records row{&m, nullptr, nullptr, nullptr, i};
     const std::string what = "linear restraint " + r.Id;
-    w.put("(A,I3,2F16.6,A,F16.6)", what, "identifier n value sigma - calculated",
-          {Pad(r.Id, 8), r.N, r.Value, r.Sigma,
-           "          -> Current calculated value: ", r.Calculated});
-    std::vector<Out_Value> v;
-    for (int t = 0; t < std::clamp(r.N, 0, 10); ++t) {
-      v.emplace_back(r.Coeff[static_cast<std::size_t>(t)]);
-      v.emplace_back(r.Param[static_cast<std::size_t>(t)]);
-    }
+    w.put_line(line, what, Line_Values(line, row), "A,F16.6",
+               {"          -> Current calculated value: ", r.Calculated});
     // The reader takes a terms line also for a restraint without terms.
-    if (v.empty()) {
-      v.emplace_back(0.0);
-      v.emplace_back(0);
-    }
-    w.put("(10(F8.4,I3,1X))", "the terms of " + what, "", v);
+    const bool terms = r.N > 0;
+    const Control_Line terms_line = tail_lines::Restraint_Terms_For(terms ? r.N : 1);
+    w.put_line(terms_line, "the terms of " + what,
+               terms ? Line_Values(terms_line, row) : std::vector<Out_Value>{0.0, 0});
   }
 }
 

@@ -81,7 +81,7 @@ std::string Pad(std::string_view s, std::size_t width);  // blank-padded on the 
 bool Starts_With(std::string_view s, std::string_view prefix);
 
 // The values of a line's fields from their members (a field without one
-// is 0 until its value is set by its word).
+// is 0, or blank for a word, until its value is set by its word).
 std::vector<Out_Value> Line_Values(const Control_Line& line, const Line_Const_Records& records);
 void Set_Value(std::vector<Out_Value>& values, const Control_Line& line, std::string_view word,
                Out_Value value);

@@ -113,13 +113,58 @@ auto owner_in(const Records& r) {
     return r.phase_pattern;
 }
 
+template <class T>
+struct model_row : std::false_type {};
+template <class Owner, class Row>
+struct model_row<Model_Row_Member<Owner, Row>> : std::true_type {};
+
+template <class T>
+struct value_array : std::false_type {};
+template <class T, std::size_t N>
+struct value_array<std::array<T, N>> : std::true_type {};
+
+// The reference to a member by its type.
+template <class Ref, class V>
+void refer(Ref& out, V& value) {
+  using T = std::remove_cvref_t<V>;
+  if constexpr (std::is_same_v<T, int>)
+    out.i = &value;
+  else if constexpr (std::is_same_v<T, float>)
+    out.f = &value;
+  else if constexpr (std::is_same_v<T, bool>)
+    out.b = &value;
+  else
+    out.s = &value;
+}
+
+// The member of the row-th element of a vector of the model or a phase.
+template <class Ref, class Records, class Owner, class Row>
+void row_member_of(Ref& out, const Model_Row_Member<Owner, Row>& pointer, const Records& r) {
+  auto* owner = owner_in<Owner>(r);
+  if (owner == nullptr || pointer.rows == nullptr || r.row >= (owner->*pointer.rows).size()) return;
+  auto& row = (owner->*pointer.rows)[r.row];
+  std::visit(
+      [&](auto member) {
+        if (member == nullptr) return;
+        auto& value = row.*member;
+        if constexpr (value_array<std::remove_cvref_t<decltype(value)>>::value) {
+          if (pointer.column < value.size()) refer(out, value[pointer.column]);
+        } else {
+          refer(out, value);
+        }
+      },
+      pointer.member);
+}
+
 template <class Ref, class Records>
 Ref member_of(const Line_Field& field, const Records& r) {
   Ref out;
   std::visit(
       [&](auto pointer) {
         using Pointer = decltype(pointer);
-        if constexpr (std::is_same_v<Pointer, Pattern_Slot>) {
+        if constexpr (model_row<Pointer>::value) {
+          row_member_of(out, pointer, r);
+        } else if constexpr (std::is_same_v<Pointer, Pattern_Slot>) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer);
         } else if constexpr (std::is_same_v<Pointer, Phase_Slot>) {
           if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer);
@@ -134,14 +179,7 @@ Ref member_of(const Line_Field& field, const Records& r) {
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
           auto* owner = owner_in<typename member_type<Pointer>::owner>(r);
           if (owner == nullptr) return;
-          auto& value = owner->*pointer;
-          using V = std::remove_cvref_t<decltype(value)>;
-          if constexpr (std::is_same_v<V, int>)
-            out.i = &value;
-          else if constexpr (std::is_same_v<V, float>)
-            out.f = &value;
-          else
-            out.b = &value;
+          refer(out, owner->*pointer);
         }
       },
       field.member);
@@ -158,12 +196,13 @@ Member_Const_Ref Member_Of(const Line_Field& field, const Line_Const_Records& re
   return member_of<Member_Const_Ref>(field, records);
 }
 
-void Store(const Line_Field& field, const Line_Records& records, int i, float f) {
+void Store(const Line_Field& field, const Line_Records& records, int i, float f, std::string_view s) {
   const Member_Ref ref = Member_Of(field, records);
   if (ref.i != nullptr) *ref.i = i;
   if (ref.f != nullptr) *ref.f = f;
   if (ref.b != nullptr) *ref.b = field.nonzero_true ? i != 0 : i == 1;
   if (ref.place != nullptr) ref.place->value = f;
+  if (ref.s != nullptr) *ref.s = s;
 }
 
 
@@ -1030,6 +1069,140 @@ constexpr const Control_Line* row_lines[] = {&Excluded_Region, &Background_Point
 std::span<const Control_Line* const> Row_Lines() { return row_lines; }
 
 }  // namespace pattern_lines
+
+// ---------------------------------------------------------------------------
+// The rows after the phases and the soft constraints of a phase.
+
+namespace tail_lines {
+
+namespace {
+
+// The fields of a limit, read and written by the limit line's code.
+constexpr Line_Field limit_fields[] = {{"number", 'i', "I4"}, {"low", 'f', "F12.4"},     {"high", 'f', "F12.4"},
+                                       {"step", 'f', "F12.4"}, {"BoundCond", 'i', "I4"}, {"name", '8', "2X,A"}};
+
+using Restraint = Model_Row_Member<PCR_Model, Linear_Restraint>;
+constexpr Restraint restraint(decltype(Restraint::member) member, std::size_t column = 0) {
+  return {&PCR_Model::Restraints, member, column};
+}
+// The restraint's identifier, its number of terms, its value and sigma; the
+// dump lists them by the record's names.
+constexpr Line_Field restraint_fields[] = {
+    {"identifier", '8', "A", restraint(&Linear_Restraint::Id), nullptr, "Id"},
+    {"n", 'i', "I3", restraint(&Linear_Restraint::N), nullptr, "N"},
+    {"value", 'f', "F16.6", restraint(&Linear_Restraint::Value), nullptr, "Value"},
+    {"sigma", 'f', "F16.6", restraint(&Linear_Restraint::Sigma), nullptr, "Sigma"}};
+
+// The terms: the t-th coefficient and parameter number (from 0).
+constexpr std::string_view coeff_words[] = {"Coeff1", "Coeff2", "Coeff3", "Coeff4", "Coeff5",
+                                            "Coeff6", "Coeff7", "Coeff8", "Coeff9", "Coeff10"};
+constexpr std::string_view par_words[] = {"Par1", "Par2", "Par3", "Par4", "Par5",
+                                          "Par6", "Par7", "Par8", "Par9", "Par10"};
+constexpr std::string_view coeff_listing[] = {"Coeff[1]", "Coeff[2]", "Coeff[3]", "Coeff[4]", "Coeff[5]",
+                                              "Coeff[6]", "Coeff[7]", "Coeff[8]", "Coeff[9]", "Coeff[10]"};
+constexpr std::string_view param_listing[] = {"Param[1]", "Param[2]", "Param[3]", "Param[4]", "Param[5]",
+                                              "Param[6]", "Param[7]", "Param[8]", "Param[9]", "Param[10]"};
+constexpr std::array<Line_Field, 20> term_fields() {
+  std::array<Line_Field, 20> out{};
+  for (std::size_t t = 0; t < 10; ++t) {
+    out[2 * t] = {coeff_words[t], 'f', "F8.4", restraint(&Linear_Restraint::Coeff, t), nullptr, coeff_listing[t]};
+    out[2 * t + 1] = {par_words[t], 'i', "I3,1X", restraint(&Linear_Restraint::Param, t), nullptr, param_listing[t]};
+  }
+  return out;
+}
+constexpr std::array<Line_Field, 20> restraint_terms = term_fields();
+
+// A soft distance: the two atoms' labels, the symmetry code and translation
+// of the second, the distance and its sigma (a sigma below 1e-8 is taken as
+// 1e-5 by the line's code).
+using Distance = Model_Row_Member<Phase_Record, Soft_Distance>;
+constexpr Distance distance(decltype(Distance::member) member, std::size_t column = 0) {
+  return {&Phase_Record::Distances, member, column};
+}
+constexpr Line_Field distance_fields[] = {
+    {"atom1", '4', "A,1X", distance(&Soft_Distance::Label1), nullptr, "Label1"},
+    {"atom2", '4', "A,1X", distance(&Soft_Distance::Label2), nullptr, "Label2"},
+    {"symop", 'i', "I3", distance(&Soft_Distance::Symop), nullptr, "Symop"},
+    {"t1", 'f', "1X,F10.5", distance(&Soft_Distance::Translation, 0), nullptr, "Translation[1]"},
+    {"t2", 'f', "1X,F10.5", distance(&Soft_Distance::Translation, 1), nullptr, "Translation[2]"},
+    {"t3", 'f', "1X,F10.5", distance(&Soft_Distance::Translation, 2), nullptr, "Translation[3]"},
+    {"distance", 'f', "1X,F10.5", distance(&Soft_Distance::Distance), nullptr, "Distance"},
+    {"sigma", 'f', "1X,F10.5", distance(&Soft_Distance::Sigma), nullptr, "Sigma", false, true}};
+
+// A soft angle: three labels, the symmetry codes and translations of the
+// second and third atoms, the angle and its sigma (below 1e-7 taken as 1e-4).
+using Angle = Model_Row_Member<Phase_Record, Soft_Angle>;
+constexpr Angle angle(decltype(Angle::member) member, std::size_t column = 0) {
+  return {&Phase_Record::Angles, member, column};
+}
+constexpr Line_Field angle_fields[] = {
+    {"atom1", '4', "A,1X", angle(&Soft_Angle::Label1), nullptr, "Label1"},
+    {"atom2", '4', "A,1X", angle(&Soft_Angle::Label2), nullptr, "Label2"},
+    {"atom3", '4', "A,1X", angle(&Soft_Angle::Label3), nullptr, "Label3"},
+    {"symop1", 'i', "I3", angle(&Soft_Angle::Symop1), nullptr, "Symop1"},
+    {"symop2", 'i', "I4", angle(&Soft_Angle::Symop2), nullptr, "Symop2"},
+    {"t1", 'f', "1X,F7.4", angle(&Soft_Angle::Translation1, 0), nullptr, "Translation1[1]"},
+    {"t2", 'f', "F7.4", angle(&Soft_Angle::Translation1, 1), nullptr, "Translation1[2]"},
+    {"t3", 'f', "F7.4", angle(&Soft_Angle::Translation1, 2), nullptr, "Translation1[3]"},
+    {"t1'", 'f', "1X,F7.4", angle(&Soft_Angle::Translation2, 0), nullptr, "Translation2[1]"},
+    {"t2'", 'f', "F7.4", angle(&Soft_Angle::Translation2, 1), nullptr, "Translation2[2]"},
+    {"t3'", 'f', "F7.4", angle(&Soft_Angle::Translation2, 2), nullptr, "Translation2[3]"},
+    {"angle", 'f', "F7.2", angle(&Soft_Angle::Angle), nullptr, "Angle"},
+    {"sigma", 'f', "F5.2", angle(&Soft_Angle::Sigma), nullptr, "Sigma", false, true}};
+
+// A soft moment: the atom's label, the moment and its sigma.
+using Moment = Model_Row_Member<Phase_Record, Soft_Moment>;
+constexpr Moment moment(decltype(Moment::member) member) { return {&Phase_Record::Moments, member}; }
+constexpr Line_Field moment_fields[] = {{"atom", '2', "A2", moment(&Soft_Moment::Label), nullptr, "Label"},
+                                        {"moment", 'f', "F8.3", moment(&Soft_Moment::Moment), nullptr, "Moment"},
+                                        {"sigma", 'f', "F8.5", moment(&Soft_Moment::Sigma), nullptr, "Sigma"}};
+
+constexpr std::string_view restraint_header =
+    "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ";
+
+// The headings of the lines name none of their fields.
+constexpr Control_Line headed_by(std::string_view name, std::span<const Line_Field> fields, std::string_view header,
+                                 int required = -1) {
+  return {.name = name, .fields = fields, .header = header, .required = required, .headed = 0};
+}
+
+}  // namespace
+
+const Control_Line Limit_Line = headed_by("the limit line", limit_fields, "! Limits for selected parameters :");
+const Control_Line Limit_Line_Annealing =
+    headed_by("the limit line", limit_fields, "! Limits for selected parameters (+ steps & BoundCond for SA):");
+const Control_Line Restraint_Line{
+    .name = "the linear restraint line",
+    .fields = restraint_fields,
+    .header = restraint_header,
+    .headed = 0,
+    .written_names = "identifier n value sigma - calculated"};
+const Control_Line Restraint_Terms{.name = "the terms of the linear restraint",
+                                   .fields = restraint_terms,
+                                   .header = restraint_header,
+                                   .descriptor = "fifififififififififi",
+                                   .headed = 0};
+
+Control_Line Restraint_Terms_For(int n) {
+  Control_Line line = Restraint_Terms;
+  line.fields = line.fields.first(2 * static_cast<std::size_t>(std::clamp(n, 0, 10)));
+  return line;
+}
+
+const Control_Line Soft_Distance_Line =
+    headed_by("the soft distance", distance_fields, "! Soft distance constraints:", 7);
+const Control_Line Soft_Angle_Line = headed_by("the soft angle", angle_fields, "! Soft angle constraints:", 12);
+const Control_Line Soft_Moment_Line = headed_by("the soft moment", moment_fields, "! Soft moment constraints:");
+
+namespace {
+constexpr const Control_Line* row_lines[] = {&Limit_Line,         &Limit_Line_Annealing, &Restraint_Line,
+                                             &Restraint_Terms,    &Soft_Distance_Line,   &Soft_Angle_Line,
+                                             &Soft_Moment_Line};
+}  // namespace
+
+std::span<const Control_Line* const> Row_Lines() { return row_lines; }
+
+}  // namespace tail_lines
 
 }  // namespace engine::model
 

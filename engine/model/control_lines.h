@@ -9,6 +9,9 @@
 //   holds as many as it counts, and the lines a pattern repeats row by row
 //   (the excluded regions, the background points, the Laue histogram
 //   points: `pattern_lines::Row_Lines`);
+// - the lines repeated row by row after the phases and in a phase's soft
+//   constraints (the limits, the linear restraints, the soft distances,
+//   angles and moments: `tail_lines`);
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`), and the directions of the strain and size models
 //   (`phase_directions`);
@@ -66,13 +69,29 @@ struct Pattern_Row_Place {
   Pattern_Slot first{};
 };
 
+// A member of one row of a line repeated for the elements of a vector of
+// the model or of a phase (the linear restraints, the soft constraints):
+// the member of the row-th element (`Line_Records::row`, from 0), or the
+// `column`-th value (from 0) of an array member.
+template <class Owner, class Row>
+struct Model_Row_Member {
+  using owner_type = Owner;
+  std::vector<Row> Owner::*rows = nullptr;
+  std::variant<int Row::*, float Row::*, std::string Row::*, Vec3F Row::*, std::array<float, 10> Row::*,
+               std::array<int, 10> Row::*>
+      member{};
+  std::size_t column = 0;
+};
+
 // The member of the model that holds a field.
 using Line_Member =
     std::variant<std::monostate, int PCR_Model::*, float PCR_Model::*, bool PCR_Model::*,
                  int Pattern_Record::*, float Pattern_Record::*, bool Pattern_Record::*,
                  int Phase_Record::*, float Phase_Record::*, int Phase_Pattern_Record::*,
                  float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column,
-                 Pattern_Row_Value, Pattern_Row_Place>;
+                 Pattern_Row_Value, Pattern_Row_Place, Model_Row_Member<PCR_Model, Linear_Restraint>,
+                 Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
+                 Model_Row_Member<Phase_Record, Soft_Moment>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -81,7 +100,10 @@ struct Line_Range {
 
 struct Line_Field {
   std::string_view word;     // the header word: "Job"
-  char kind = 'i';           // the reader's descriptor letter: 'i' or 'f'
+  // The reader's descriptor letter: 'i', 'f', or a digit for a word of at
+  // most that many characters (a text member is written blank-padded to
+  // that width).
+  char kind = 'i';
   std::string_view format;   // the writer's edit descriptor: "I4", "F5.2,1X"
   Line_Member member{};      // monostate: the line's own code reads and writes it
   Line_Range (*range)(const Engine_Dimensions&) = nullptr;  // checked after the line is read
@@ -95,6 +117,10 @@ struct Line_Field {
   std::string_view code_format{};
   std::string_view code_word = "Code";
   constexpr std::string_view name() const { return listing.empty() ? word : listing; }
+  // The width of a word (0 for a number).
+  constexpr std::size_t text_width() const {
+    return kind >= '1' && kind <= '9' ? static_cast<std::size_t>(kind - '0') : 0;
+  }
   constexpr bool place() const {
     return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member) ||
            std::holds_alternative<Pattern_Row_Place>(member);
@@ -172,26 +198,28 @@ struct Line_Const_Records {
   std::size_t row = 0;
 };
 
-// A field's member in the records: one of the four pointers is set (none
-// for a field without a member).
+// A field's member in the records: one of the five pointers is set (none
+// for a field without a member, or for a row past its vector).
 struct Member_Ref {
   int* i = nullptr;
   float* f = nullptr;
   bool* b = nullptr;
   Param_Slot* place = nullptr;
+  std::string* s = nullptr;
 };
 struct Member_Const_Ref {
   const int* i = nullptr;
   const float* f = nullptr;
   const bool* b = nullptr;
   const Param_Slot* place = nullptr;
+  const std::string* s = nullptr;
 };
 Member_Ref Member_Of(const Line_Field& field, const Line_Records& records);
 Member_Const_Ref Member_Of(const Line_Field& field, const Line_Const_Records& records);
 
 // The value read for a field stored in its member (a bool by its rule, the
-// value of a place; its code is stored apart).
-void Store(const Line_Field& field, const Line_Records& records, int i, float f);
+// value of a place, a word as read; a place's code is stored apart).
+void Store(const Line_Field& field, const Line_Records& records, int i, float f, std::string_view s = {});
 
 // The runs of places whose length depends on a model number (the strain,
 // size and hkl-dependent shift coefficients): each set is read and written
@@ -384,6 +412,44 @@ std::span<const Control_Line* const> Row_Lines();
 extern const Control_Line Background_Profiles;
 
 }  // namespace pattern_lines
+
+// The lines after the phases' blocks and the soft constraints of a phase,
+// repeated row by row: the limits of selected parameters, the linear
+// restraints, and the soft distance, angle and moment constraints.  The
+// reader (engine/control/tail_lines.cpp, soft_constraints.cpp), the writer
+// (write_tail.cpp, write_phases.cpp) and the dump walk them; the checks of
+// the values (a restraint's n and sigma, its parameter numbers, a limit's
+// parameter number, the symmetry codes, a soft moment's sigma) and the
+// small sigma given for a distance or an angle left at 0 are the lines' own
+// code's.
+namespace tail_lines {
+
+// A limit (Nre of them), under the heading of a refinement or of simulated
+// annealing (with the steps and boundary conditions).  Its values live in
+// the run's work arrays (`ILI`, `VLIM1`, `VLIM2`, `DVX`, `VX`, `JPOUT`,
+// `NAMPAR`: engine/run/work_arrays.h), which this library does not reach:
+// the fields have no member, the line's code reads and writes them by their
+// words.
+extern const Control_Line Limit_Line;
+extern const Control_Line Limit_Line_Annealing;
+// A linear restraint (a row of `PCR_Model::Restraints`): its line, and the
+// line of its terms (the pairs of a coefficient and a parameter number,
+// Coeff1 Par1 .. Coeff10 Par10), of which a restraint of n terms reads and
+// writes the first n pairs (`Restraint_Terms_For`, its descriptor always
+// the one of ten pairs).
+extern const Control_Line Restraint_Line;
+extern const Control_Line Restraint_Terms;
+Control_Line Restraint_Terms_For(int n);
+// The soft constraints of a phase (rows of `Phase_Record::Distances`,
+// `Angles`, `Moments`), each under its heading; the sigma of a distance or
+// of an angle may be left out.
+extern const Control_Line Soft_Distance_Line;
+extern const Control_Line Soft_Angle_Line;
+extern const Control_Line Soft_Moment_Line;
+// The lines above, for the walks of the tests.
+std::span<const Control_Line* const> Row_Lines();
+
+}  // namespace tail_lines
 
 // The lines of a phase's profile block that hold refinable places, each
 // described once: the name the messages give it, the names of its fields as
