@@ -476,7 +476,7 @@ bool further_parameters(Block& b) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
       for (int i = 1; i <= ph.Furth; ++i) {
-        if (!r.data("9ff", v)) return false;
+        if (!r.data("9ff", v, Layout{"the further parameter", "name value code"})) return false;
         ph.Further[static_cast<std::size_t>(i - 1)].Name = v[0].s;
         pp.slot(Phase_Slot::Further + (i - 1)).value = v[1].f;
         pp.slot(Phase_Slot::Further + (i - 1)).code = v[2].f;
@@ -521,8 +521,10 @@ bool special_reflections(Block& b) {
       return false;
     }
     pp.Special.clear();
+    constexpr Layout special{"the special reflection", "h k l nvk D-HG^2 Cod_D-HG^2 D-HL Cod_D-HL Shift Cod_Shift "
+                                                       "Del_U/sig1 Code Del_Y/gam2 Code"};
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
-      if (!r.data("iiiiffffffffff", v)) return false;
+      if (!r.data("iiiiffffffffff", v, special)) return false;
       pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
       for (int t = 0; t < model::Special_Term_Count; ++t) {
         Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<model::Special_Term>(t));
@@ -561,11 +563,12 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
   if (ph.Nvk == 0) return;
   Values v;
   ph.Vectors.clear();
+  constexpr Layout vector_line{"the propagation vector", "kx ky kz"};
   for (int i = 0; i < ph.Nvk; ++i) {
     Propagation_Vector k;
-    if (!r.data("fff", v)) return;
+    if (!r.data("fff", v, vector_line)) return;
     k.K = {v[0].f, v[1].f, v[2].f};
-    if (!r.data("fff", v)) return;
+    if (!r.data("fff", v, vector_line.codes_line())) return;
     k.Code = {v[0].f, v[1].f, v[2].f};
     ph.Vectors.push_back(k);
   }
@@ -589,7 +592,7 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
       FreeFormat_Error.error_code = 0;
     } else if (Contains(rec, "Chiral")) {
       for (int n = 1; n <= m.NPATT; ++n) {
-        if (!r.data("ff", v)) return;
+        if (!r.data("ff", v, Layout{"the chiral fraction", "fraction code"})) return;
         m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).value = v[0].f;
         m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).code = v[1].f;
       }

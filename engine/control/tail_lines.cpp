@@ -135,7 +135,7 @@ void Read_Tail_Lines(Reader& r) {
       if (!r.ok()) return;
     }
   } else if (m.Cry == model::cry::Single_Crystal_Calculation) {
-    if (!r.data("fiiffi", v)) return;
+    if (!r.data("fiiffi", v, Layout{"the single-crystal line", "Lambda itypd ipow Polarp Polarm UB_mat"})) return;
     Pattern_Record& p = m.pattern(1);
     m.SX_Lambda = v[0].f;
     p.itypd = v[1].i;
@@ -145,7 +145,7 @@ void Read_Tail_Lines(Reader& r) {
     if (v[5].i != 0) {
       for (int row = 0; row < 3; ++row) {
         Values u;
-        if (!r.data("fff", u)) return;
+        if (!r.data("fff", u, Layout{"the row of the UB matrix", "UB(i,1) UB(i,2) UB(i,3)"})) return;
         for (int c = 0; c < 3; ++c)
           p.UB[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)].f;
       }
