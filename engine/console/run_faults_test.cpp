@@ -499,6 +499,22 @@ Table_Run run_tables(const std::vector<Widths>& patterns) {
   return t;
 }
 
+// The program on a fixture of the control-file reader in `dir`, with the
+// other files of the fixtures beside it, its text changed by `edits`.
+Outcome run_fixture(const Scratch_Folder& dir, const std::string& file, const Edits& edits) {
+  const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+  for (const auto& entry : fs::directory_iterator(src))
+    if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
+  std::string text = Read_Text(src / (file + ".pcr"));
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  dir.write(file + ".pcr", text);
+  return run_here(dir.path, {file});
+}
+
 // A line with fewer or more values than its layout is read as it stands and
 // named on the screen and the listing: the file, the line, the layout's
 // fields and how many values it holds.
@@ -616,15 +632,7 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
   for (const Fixture_Case& k : fixture_cases) {
     SCOPED_TRACE(k.message);
     Scratch_Folder dir;
-    const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
-    for (const auto& entry : fs::directory_iterator(src))
-      if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
-    std::string text = Read_Text(src / (std::string(k.file) + ".pcr"));
-    const std::size_t at = text.find(k.edit.first);
-    ASSERT_NE(at, std::string::npos) << k.edit.first;
-    text.replace(at, k.edit.first.size(), k.edit.second);
-    dir.write(std::string(k.file) + ".pcr", text);
-    const Outcome o = run_here(dir.path, {k.file});
+    const Outcome o = run_fixture(dir, k.file, {k.edit});
     EXPECT_NE(o.console.find(" => Warning: file " + std::string(k.file) + ".pcr" + k.message), std::string::npos)
         << o.console;
   }
@@ -638,8 +646,9 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
 // The rarer numeric lines of the reader's fixtures, each with a value left
 // out or one added: the form-factor, local-frame, symmetry-mode and
 // cell-transformation lines, the symmetry and bond-valence lines, the Laue
-// and single-crystal lines, the further parameters, the special reflections
-// and the propagation vectors.  The warning names the file, the line and
+// and single-crystal lines, the further parameters, the special reflections,
+// the propagation vectors, the profile block's conditions, axes and strain
+// parameters and the additional scattering factors.  The warning names the file, the line and
 // the line's fields while the file is read, on the screen and, once the
 // listing is open, in it too.  A line whose trailing values may be left out
 // (the multipole line of four coefficients, the data-set line without its
@@ -720,21 +729,35 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
       {"magnetic_multi",
        {{"   0.3333333   0.0000000   0.0000000 ", "   0.3333333   0.0000000   0.0000000   0.5 "}},
        ", line 108 holds 4 values, more than the 3 of the propagation vector (kx ky kz)" + extra(3)},
+      // The profile block's conditions, axes and runs of places, and the
+      // additional scattering factors.
+      {"multi_phase",
+       {{"  1  1  0       1.00   1.00   0.00   2.00   0.00     0.02000    81.000",
+         "  1  1  0       1.00   1.00   0.00   2.00   0.00     0.02000"}},
+       ", line 117 holds 9 of the 10 values of the size condition (i1 i2 i3 n1 n2 n3 n4 n5 Size-par Code)" +
+           missing},
+      {"multi_phase",
+       {{"  0.00  0.00  1.00      0.0000    0.000      1.0000    0.000",
+         "  0.00  0.00  1.00      0.0000    0.000      1.0000    0.000    1.0"}},
+       ", line 101 holds 8 values, more than the 7 of the preferred-orientation axis (h k l MD-r code Fraction "
+       "code)" + extra(7)},
+      {"powder_then_crystal",
+       {{"  0.57170      0.65750      0.30610      0.23560      0.76270      0.62740",
+         "  0.57170      0.65750      0.30610      0.23560      0.76270"}},
+       ", line 203 holds 5 of the 6 values of the strain parameters (Strain4 Strain5 Strain6 Strain7 Strain8 "
+       "Strain9)" + missing},
+      {"powder_then_crystal",
+       {{"  0.0000  1.0000  0.5190             Platelet", "  0.0000  1.0000  0.5190  0.1        Platelet"}},
+       ", line 165 holds 4 values, more than the 3 of the platelet-needle vector (h k l)" + extra(3)},
+      {"form_factors",
+       {{"      1.00000      0.20000      0.90000", "      1.00000      0.20000"}},
+       ", line 29 holds 8 of the 9 values of the scattering-factor coefficients (Coeff1 Coeff2 Coeff3 Coeff4 "
+       "Coeff5 Coeff6 Coeff7 Coeff8 Coeff9)" + missing},
   };
-  const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + k.message);
     Scratch_Folder dir;
-    for (const auto& entry : fs::directory_iterator(src))
-      if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
-    std::string text = Read_Text(src / (std::string(k.file) + ".pcr"));
-    for (const auto& [from, to] : k.edits) {
-      const std::size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    }
-    dir.write(std::string(k.file) + ".pcr", text);
-    const Outcome o = run_here(dir.path, {k.file});
+    const Outcome o = run_fixture(dir, k.file, k.edits);
     const std::string where = " => Warning: file " + std::string(k.file) + ".pcr";
     if (k.message.empty()) {
       EXPECT_EQ(o.console.find(where + ", line " + std::to_string(k.line) + " "), std::string::npos) << o.console;

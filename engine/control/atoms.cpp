@@ -138,20 +138,11 @@ bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
   return codes(a, code_descriptor, Atom_Column::Beta11, 6, &beta_codes);
 }
 
-// The listing names (FF1..) of `count` form-factor columns from the
-// first-th (from 1) of the phase's atoms.
-std::string form_factor_names(const Phase_Record& ph, int first, int count) {
-  const std::string stem(model::Atom_Column_Stem(ph.Isy, ph.Hel, ph.Jbt, Atom_Column::FF));
-  std::string names;
-  for (int k = first; k < first + count; ++k) names += (names.empty() ? "" : " ") + stem + std::to_string(k);
-  return names;
-}
-
 // How many coefficients the m-th line (from 1) of a multipole or orbital
 // type gives (the rest of its seven read as 0); 7 for another type.
 int coefficients_given(std::string_view typ, int m) {
-  if (typ == "MULT" && m == 5) return 4;
-  if ((typ == "QUAD" && m == 2) || (typ == "HXAP" && m == 3)) return typ == "QUAD" ? 4 : 1;
+  if ((typ == "MULT" && m == 5) || (typ == "QUAD" && m == 2)) return 4;
+  if (typ == "HXAP" && m == 3) return 1;
   if (typ == "DISP" && m == 2) return 3;
   return 7;
 }
@@ -163,7 +154,9 @@ int coefficients_given(std::string_view typ, int m) {
 bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_type = false) {
   for (int m = 1; m <= pairs; ++m) {
     const Atom_Column first = Atom_Column::FF + 7 * (m - 1);
-    const std::string names = form_factor_names(a.ph, 7 * (m - 1) + 1, 7);
+    // The columns by their listing names, FF1 on.
+    const std::string names =
+        Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF), 7 * (m - 1) + 1, 7);
     const Layout line{"the form-factor line", names, by_type ? coefficients_given(a.atom.Typ, m) : -1};
     const Layout line_codes = line.codes_line();
     if (!values(a, "fffffff", first, 7, &line) || !codes(a, "fffffff", first, 7, &line_codes)) return false;
@@ -189,8 +182,7 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
     return false;
   }
   const int per = t.Key == "ylmp" ? 3 : 2;
-  std::string indices;
-  for (int k = 1; k <= per * t.N; ++k) indices += (k > 1 ? " Idx" : "Idx") + std::to_string(k);
+  const std::string indices = Numbered_Fields("Idx", 1, per * t.N);
   if (!a.r.data(std::string(36, 'i'), v, Layout{"the index line of the form-factor table", indices})) return false;
   for (int j = 0; j < t.N; ++j)
     for (int c = 0; c < per; ++c)
@@ -631,8 +623,7 @@ void check_amplitude_count(Reader& r, int na, const std::vector<int>& numbers) {
   const int q = numbers.empty() ? 0 : numbers[0];
   int taken = static_cast<int>(numbers.size());
   if (std::abs(q) >= 3) taken = q == na || q == -na || q < 0 ? 1 : q + 1;
-  std::string fields = "A_MODES NA";
-  for (int k = 1; k <= taken; ++k) fields += " L" + std::to_string(k);
+  const std::string fields = taken > 0 ? "A_MODES NA " + Numbered_Fields("L", 1, taken) : "A_MODES NA";
   r.check_count(Layout{"the A_MODES line", fields, 2});
 }
 

@@ -245,8 +245,7 @@ bool count_line(const Symmetry_Phase& s) {
     ph.N_Bas = v[4].i;
     if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return false;
     // One real(0)/imaginary(1) indicator for each of the N_Bas functions.
-    std::string indicators;
-    for (int i = 1; i <= ph.N_Bas; ++i) indicators += (i > 1 ? " C" : "C") + std::to_string(i);
+    const std::string indicators = Numbered_Fields("C", 1, ph.N_Bas);
     if (!r.data("iiiiiiiiiiii", v, Layout{"the real-imaginary indicators", indicators})) return false;
     ph.Basis_Imag_Flags.clear();
     for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
@@ -580,8 +579,7 @@ void time_reversal(const Symmetry_Phase& s) {
   ph.MagMat = 1;
   // A sign for each operator, and one more when Cen is not 1.
   const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
-  std::string signs;
-  for (int i = 1; i <= std::min(count, 25); ++i) signs += (i > 1 ? " T" : "T") + std::to_string(i);
+  const std::string signs = Numbered_Fields("T", 1, std::min(count, 25));
   if (!r.data(std::string(25, 'i'), v, Layout{"the time-reversal line", signs})) return;
   ph.Time_Reversal.clear();
   for (int i = 0; i < count; ++i) {

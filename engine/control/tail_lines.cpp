@@ -124,7 +124,8 @@ void Read_Tail_Lines(Reader& r) {
     if (!r.read_line(control_lines::Swap_Line, {&m}, v)) return;
     if (m.Var_Real_Imag != 0 && m.phase(1).Isy == model::isy::Basis_Functions) {
       if (r.out_of("Var-Real/Imag", m.Var_Real_Imag, -12, 12)) return;
-      if (!r.data("iiiiiiiiiiii", v)) return;
+      const std::string switches = Numbered_Fields("Sw", 1, m.Var_Real_Imag);
+      if (!r.data("iiiiiiiiiiii", v, Layout{"the real-imaginary switches", switches})) return;
       m.Real_Imag_Switch.clear();
       for (int i = 0; i < m.Var_Real_Imag; ++i)
         m.Real_Imag_Switch.push_back(v[static_cast<std::size_t>(i)].i);
