@@ -749,6 +749,10 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
       {"powder_then_crystal",
        {{"  0.0000  1.0000  0.5190             Platelet", "  0.0000  1.0000  0.5190  0.1        Platelet"}},
        ", line 165 holds 4 values, more than the 3 of the platelet-needle vector (h k l)" + extra(3)},
+      {"laue",
+       {{"    7.000       8.000       0.000       0.000       0.000       0.000",
+         "    7.000       8.000       0.000       0.000       0.000"}},
+       ", line 91 holds 5 of the 6 values of the scale factors (Sc7 Sc8 Sc9 Sc10 Sc11 Sc12)" + missing},
       {"form_factors",
        {{"      1.00000      0.20000      0.90000", "      1.00000      0.20000"}},
        ", line 29 holds 8 of the 9 values of the scattering-factor coefficients (Coeff1 Coeff2 Coeff3 Coeff4 "
