@@ -499,6 +499,22 @@ Table_Run run_tables(const std::vector<Widths>& patterns) {
   return t;
 }
 
+// The program on a fixture of the control-file reader in `dir`, with the
+// other files of the fixtures beside it, its text changed by `edits`.
+Outcome run_fixture(const Scratch_Folder& dir, const std::string& file, const Edits& edits) {
+  const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+  for (const auto& entry : fs::directory_iterator(src))
+    if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
+  std::string text = Read_Text(src / (file + ".pcr"));
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  dir.write(file + ".pcr", text);
+  return run_here(dir.path, {file});
+}
+
 // A line with fewer or more values than its layout is read as it stands and
 // named on the screen and the listing: the file, the line, the layout's
 // fields and how many values it holds.
@@ -628,15 +644,7 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
   for (const Fixture_Case& k : fixture_cases) {
     SCOPED_TRACE(k.message);
     Scratch_Folder dir;
-    const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
-    for (const auto& entry : fs::directory_iterator(src))
-      if (entry.path().extension() != ".pcr") fs::copy_file(entry.path(), dir.path / entry.path().filename());
-    std::string text = Read_Text(src / (std::string(k.file) + ".pcr"));
-    const std::size_t at = text.find(k.edit.first);
-    ASSERT_NE(at, std::string::npos) << k.edit.first;
-    text.replace(at, k.edit.first.size(), k.edit.second);
-    dir.write(std::string(k.file) + ".pcr", text);
-    const Outcome o = run_here(dir.path, {k.file});
+    const Outcome o = run_fixture(dir, k.file, {k.edit});
     EXPECT_NE(o.console.find(" => Warning: file " + std::string(k.file) + ".pcr" + k.message), std::string::npos)
         << o.console;
   }
@@ -645,6 +653,138 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
   const Outcome o = run_here(plain.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console.find(" => Warning: file"), std::string::npos) << o.console;
+}
+
+// The rarer numeric lines of the reader's fixtures, each with a value left
+// out or one added: the form-factor, local-frame, symmetry-mode and
+// cell-transformation lines, the symmetry and bond-valence lines, the Laue
+// and single-crystal lines, the further parameters, the special reflections,
+// the propagation vectors, the profile block's conditions, axes and strain
+// parameters and the additional scattering factors.  The warning names the file, the line and
+// the line's fields while the file is read, on the screen and, once the
+// listing is open, in it too.  A line whose trailing values may be left out
+// (the multipole line of four coefficients, the data-set line without its
+// Delta) reads without a word.
+TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
+  struct Case {
+    const char* file;
+    Edits edits;
+    std::string message;  // empty: no warning for the edited line
+    int line = 0;
+  };
+  const std::string missing = "; the missing ones are read as 0";
+  auto extra = [](int n) {
+    return "; the values after the " + std::to_string(n) + "th are not read";
+  };
+  const std::vector<Case> cases = {
+      // The fifth multipole line of MULT gives four coefficients of seven.
+      {"magnetic_multi",
+       {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000\n"}},
+       ", line 155 holds 3 of the 7 values of the form-factor line (FF29 FF30 FF31 FF32 FF33 FF34 FF35)" +
+           missing},
+      {"magnetic_multi",
+       {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000   0.00000\n"}},
+       "", 155},
+      {"magnetic_multi",
+       {{"   1  0  0   2  2  1\n", "   1  0  0   2  2\n"}},
+       ", line 168 holds 5 of the 6 values of the index line of the form-factor table (Idx1 Idx2 Idx3 Idx4 Idx5 "
+       "Idx6)" + missing},
+      {"magnetic_multi",
+       {{"  4  4  4  4  4  4\n", "  4  4  4  4  4  4  4\n"}},
+       ", line 158 holds 7 values, more than the 6 of the exponents line (ns1 ns2 n1 n2 n3 n4)" + extra(6)},
+      {"modes",
+       {{"A_MODES    4        3    1   -2    4", "A_MODES    4        3    1   -2    4    5"}},
+       ", line 60 holds 7 values, more than the 6 of the A_MODES line (A_MODES NA L1 L2 L3 L4)" + extra(6)},
+      {"modes",
+       {{"-1.000000    0.500000", "-1.000000"}},
+       ", line 58 holds 6 of the 7 values of the polarisation vector (Nm Atm Irrep Vx Vy Vz Coeff)" + missing},
+      {"multi_phase",
+       {{"   0   0   0   1   0   0      0", "   0   2   0   1   0   0      0"},
+        {"      0.00\n!-------> Profile Parameters for Pattern #  1",
+         "      0.00\n  1.0  0.0  0.0   0.0000\n  0.0  1.0  0.0\n  0.0  0.0  1.0   0.0000\n"
+         "!-------> Profile Parameters for Pattern #  1"}},
+       ", line 86 holds 3 of the 4 values of the cell-transformation line (M1 M2 M3 shift)" + missing},
+      {"multi_phase",
+       {{"   1   0   0    0.500000   0  -1   0    0.500000   0   0  -1    0.000000",
+         "   1   0   0    0.500000   0  -1   0    0.500000   0   0  -1"}},
+       ", line 81 holds 11 of the 12 values of the symmetry operator (S11 S12 S13 T1 S21 S22 S23 T2 S31 S32 S33 "
+       "T3)" + missing},
+      {"magnetic_multi",
+       {{"Group\n  1\n", "Group\n  1  1\n"}},
+       ", line 132 holds 2 values, more than the 1 of the time-reversal line (T1)" + extra(1)},
+      {"multi_phase",
+       {{"   0   0   0   1   0   0      0", "   0   3   0   1   0   0      0"},
+        {"!\nC m m m", "!\n    2.5000\nC m m m"}},
+       ", line 70 holds 1 of the 3 values of the bond-valence line (Max_dst(dist) Max_dst(angles) BVS)" +
+           missing},
+      {"laue",
+       {{"0.05000          0.60000          0.00000", "0.05000"}},
+       ", line 20 holds 5 of the 7 values of the data-set line (SXtal_Sets Inc_Spect. Abs_Model Det_Eff "
+       "SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb))" + missing},
+      {"laue", {{"0.60000          0.00000", "0.60000"}}, "", 20},
+      {"laue",
+       {{"       21.00        0.00        0.00        0.00\n",
+         "       21.00        0.00        0.00        0.00        0.00\n"}},
+       ", line 49 holds 5 values, more than the 4 of the codes of the absorption coefficients (A B C D)" +
+           extra(4)},
+      {"sx_calc",
+       {{"  0.8400       1       2   0.95000  -0.95000    1", "  0.8400       1       2   0.95000  -0.95000"}},
+       ", line 58 holds 5 of the 6 values of the single-crystal line (Lambda itypd ipow Polarp Polarm UB_mat)" +
+           missing},
+      {"rigid_body",
+       {{"T22             0.020000     41.000000", "T22             0.020000     41.000000   1.0"}},
+       ", line 78 holds 4 values, more than the 3 of the further parameter (name value code)" + extra(3)},
+      {"rigid_body",
+       {{"     0.40000       0.000\n", "     0.40000\n"}},
+       ", line 81 holds 13 of the 14 values of the special reflection (h k l nvk D-HG^2 Cod_D-HG^2 D-HL Cod_D-HL "
+       "Shift Cod_Shift Del_U/sig1 Code Del_Y/gam2 Code)" + missing},
+      {"magnetic_multi",
+       {{"   0.3333333   0.0000000   0.0000000 ", "   0.3333333   0.0000000   0.0000000   0.5 "}},
+       ", line 108 holds 4 values, more than the 3 of the propagation vector (kx ky kz)" + extra(3)},
+      // The profile block's conditions, axes and runs of places, and the
+      // additional scattering factors.
+      {"multi_phase",
+       {{"  1  1  0       1.00   1.00   0.00   2.00   0.00     0.02000    81.000",
+         "  1  1  0       1.00   1.00   0.00   2.00   0.00     0.02000"}},
+       ", line 117 holds 9 of the 10 values of the size condition (i1 i2 i3 n1 n2 n3 n4 n5 Size-par Code)" +
+           missing},
+      {"multi_phase",
+       {{"  0.00  0.00  1.00      0.0000    0.000      1.0000    0.000",
+         "  0.00  0.00  1.00      0.0000    0.000      1.0000    0.000    1.0"}},
+       ", line 101 holds 8 values, more than the 7 of the preferred-orientation axis (h k l MD-r code Fraction "
+       "code)" + extra(7)},
+      {"powder_then_crystal",
+       {{"  0.57170      0.65750      0.30610      0.23560      0.76270      0.62740",
+         "  0.57170      0.65750      0.30610      0.23560      0.76270"}},
+       ", line 203 holds 5 of the 6 values of the strain parameters (Strain4 Strain5 Strain6 Strain7 Strain8 "
+       "Strain9)" + missing},
+      {"powder_then_crystal",
+       {{"  0.0000  1.0000  0.5190             Platelet", "  0.0000  1.0000  0.5190  0.1        Platelet"}},
+       ", line 165 holds 4 values, more than the 3 of the platelet-needle vector (h k l)" + extra(3)},
+      {"laue",
+       {{"    7.000       8.000       0.000       0.000       0.000       0.000",
+         "    7.000       8.000       0.000       0.000       0.000"}},
+       ", line 91 holds 5 of the 6 values of the scale factors (Sc7 Sc8 Sc9 Sc10 Sc11 Sc12)" + missing},
+      {"form_factors",
+       {{"      1.00000      0.20000      0.90000", "      1.00000      0.20000"}},
+       ", line 29 holds 8 of the 9 values of the scattering-factor coefficients (Coeff1 Coeff2 Coeff3 Coeff4 "
+       "Coeff5 Coeff6 Coeff7 Coeff8 Coeff9)" + missing},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.file) + k.message);
+    Scratch_Folder dir;
+    const Outcome o = run_fixture(dir, k.file, k.edits);
+    const std::string where = " => Warning: file " + std::string(k.file) + ".pcr";
+    if (k.message.empty()) {
+      EXPECT_EQ(o.console.find(where + ", line " + std::to_string(k.line) + " "), std::string::npos) << o.console;
+      continue;
+    }
+    EXPECT_NE(o.console.find(where + k.message), std::string::npos) << o.console;
+    const fs::path listing = dir.path / (std::string(k.file) + ".out");
+    if (fs::exists(listing)) {
+      EXPECT_NE(Read_Text(listing).find(where + k.message), std::string::npos);
+    }
+  }
 }
 
 // A misspelt keyword where the reader takes a numeric line: the reader's

@@ -138,18 +138,36 @@ bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
   return codes(a, code_descriptor, Atom_Column::Beta11, 6, &beta_codes);
 }
 
+// How many coefficients the m-th line (from 1) of a multipole or orbital
+// type gives (the rest of its seven read as 0); 7 for another type.
+int coefficients_given(std::string_view typ, int m) {
+  if ((typ == "MULT" && m == 5) || (typ == "QUAD" && m == 2)) return 4;
+  if (typ == "HXAP" && m == 3) return 1;
+  if (typ == "DISP" && m == 2) return 3;
+  return 7;
+}
+
 // Coefficient pairs into the form-factor columns (from FF), then the SASH
-// table when asked for.
-bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines) {
+// table when asked for.  With `by_type` (the nuclear and magnetic atoms of
+// Jbt 10) a multipole or orbital type's lines may end before their seventh
+// value.
+bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_type = false) {
   for (int m = 1; m <= pairs; ++m) {
     const Atom_Column first = Atom_Column::FF + 7 * (m - 1);
-    if (!values(a, "fffffff", first, 7) || !codes(a, "fffffff", first, 7)) return false;
+    // The columns by their listing names, FF1 on.
+    const std::string names =
+        Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF), 7 * (m - 1) + 1, 7);
+    const Layout line{"the form-factor line", names, by_type ? coefficients_given(a.atom.Typ, m) : -1};
+    const Layout line_codes = line.codes_line();
+    if (!values(a, "fffffff", first, 7, &line) || !codes(a, "fffffff", first, 7, &line_codes)) return false;
   }
   if (!table_lines || a.atom.Typ != "SASH") return true;
   PCR_Model& model = a.r.m;
   Form_Factor_Table_Record t;
   Values v;
-  if (!a.r.data("4ifffffffff", v)) return false;
+  // A matrix left out reads as the unit matrix.
+  constexpr Layout table_line{"the form-factor table line", "key N M11 M12 M13 M21 M22 M23 M31 M32 M33", 2};
+  if (!a.r.data("4ifffffffff", v, table_line)) return false;
   t.Key = Lower(v[0].s);
   t.N = v[1].i;
   float sum = 0.0f;
@@ -163,8 +181,9 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines) {
     a.r.fail(100, {" Error in the type of SASH! allowed types: ylmp or klj ! "});
     return false;
   }
-  if (!a.r.data(std::string(36, 'i'), v)) return false;
   const int per = t.Key == "ylmp" ? 3 : 2;
+  const std::string indices = Numbered_Fields("Idx", 1, per * t.N);
+  if (!a.r.data(std::string(36, 'i'), v, Layout{"the index line of the form-factor table", indices})) return false;
   for (int j = 0; j < t.N; ++j)
     for (int c = 0; c < per; ++c)
       t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] =
@@ -174,16 +193,22 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines) {
   return true;
 }
 
+// The exponents line gives six exponents for MULT, three for DISP, two
+// for the other orbital types; the frame line the angle and the axis (an
+// axis left out reads as 0 0 1), or, as a text, the frame by atoms.
 bool local_frame_lines(Atom_Context& a) {
   PCR_Model& model = a.r.m;
   Local_Frame_Record f;
   Values v;
-  if (!a.r.data("iiiiii", v)) return false;
+  const std::string& typ = a.atom.Typ;
+  const Layout exponents{"the exponents line", "ns1 ns2 n1 n2 n3 n4", typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2};
+  constexpr Layout frame{"the local-frame line", "angle axis1 axis2 axis3", 1};
+  if (!a.r.data("iiiiii", v, exponents)) return false;
   for (int i = 0; i < 6; ++i) f.Exponents[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)].i;
   std::string rec;
   if (!a.r.data_record(rec)) return false;
   std::string text = rec;
-  if (a.r.parse(text, "ffff", v)) {
+  if (a.r.parse(text, "ffff", v, &frame)) {
     f.Angle = v[0].f;
     f.Axis = {v[1].f, v[2].f, v[3].f};
   } else {
@@ -329,7 +354,7 @@ void read_jbt10_atom(Atom_Context& a) {
     check_betas(a);
   } else if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
     const int pairs = at.Typ == "MULT" ? 5 : at.Typ == "HXAP" ? 3 : 2;
-    if (!form_factor_lines(a, pairs, true)) return;
+    if (!form_factor_lines(a, pairs, true, true)) return;
     const std::string& t = at.Typ;
     if (t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP")
       if (!local_frame_lines(a)) return;
@@ -589,13 +614,28 @@ Amplitude_Flags_Read Read_Amplitude_Flags(int na, const std::vector<int>& number
 
 namespace {
 
+// The A_MODES line just read, counted against the flags its first flag
+// takes: NA flags one by one (those left out read as 0), the first flag
+// alone when it stands for all of them (NA, -NA, -3 or below), or the
+// count of the index entries that follow it.  The keyword and NA must be
+// there (no flag at all stands for -3).
+void check_amplitude_count(Reader& r, int na, const std::vector<int>& numbers) {
+  const int q = numbers.empty() ? 0 : numbers[0];
+  int taken = static_cast<int>(numbers.size());
+  if (std::abs(q) >= 3) taken = q == na || q == -na || q < 0 ? 1 : q + 1;
+  const std::string fields = taken > 0 ? "A_MODES NA " + Numbered_Fields("L", 1, taken) : "A_MODES NA";
+  r.check_count(Layout{"the A_MODES line", fields, 2});
+}
+
 // The symmetry-mode lines of a |Jbt| 6 phase.
 void read_modes(Reader& r, int phase) {
   PCR_Model& m = r.m;
   Phase_Record& ph = m.phase(phase);
   m.Symmetry_Modes = true;
   Values v;
-  if (!r.data("7i", v)) return;
+  constexpr Layout vector_line{"the polarisation vector", "Nm Atm Irrep Vx Vy Vz Coeff"};
+  constexpr Layout amplitude_line{"the amplitude line", "name value code"};
+  if (!r.data("7i", v, Layout{"the V_MODES line", "V_MODES NV"})) return;
   ph.NV = v[1].i;
   if (ph.NV < 1) {
     r.fail(100, {" Number of vector modes equal to ZERO ! "});
@@ -609,7 +649,7 @@ void read_modes(Reader& r, int phase) {
   }
   ph.Mode_Vectors.clear();
   for (int b = 1; b <= ph.NV; ++b) {
-    if (!r.data("i6cffff", v)) {
+    if (!r.data("i6cffff", v, vector_line)) {
       r.add_message(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
                     I_Text(b, 6));
       return;
@@ -624,6 +664,7 @@ void read_modes(Reader& r, int phase) {
   std::vector<int> numbers;
   for (int i = 0; i < std::min(std::max(na, 0), 100); ++i)
     numbers.push_back(v[static_cast<std::size_t>(2 + i)].i);
+  check_amplitude_count(r, na, numbers);
   Amplitude_Flags_Read flags = Read_Amplitude_Flags(na, numbers);
   if (flags.missing != 0) {
     r.fail(100, {" The A_MODES line gives " + std::to_string(numbers.size()) +
@@ -652,7 +693,7 @@ void read_modes(Reader& r, int phase) {
   }
   ph.Amplitudes.clear();
   for (int j = 1; j <= na; ++j) {
-    if (!r.data("eff", v)) {
+    if (!r.data("eff", v, amplitude_line)) {
       r.add_message(" Is the number of given amplitudes correct? Reading amplitude # " + I_Text(j, 6));
       return;
     }
@@ -704,8 +745,9 @@ void Read_Atom_Lines(Reader& r, int phase) {
   ph.Origin_Shift = {0.0f, 0.0f, 0.0f};
   if (std::abs(ph.Jdi) == 2) {
     Values v;
+    constexpr Layout transform_line{"the cell-transformation line", "M1 M2 M3 shift"};
     for (int i = 0; i < 3; ++i) {
-      if (!r.data("ffff", v)) return;
+      if (!r.data("ffff", v, transform_line)) return;
       for (int j = 0; j < 3; ++j)
         ph.Cell_Transform[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
             v[static_cast<std::size_t>(j)].f;

@@ -382,12 +382,13 @@ bool read_bond_valence(Reader& r, int phase) {
   Phase_Record& ph = r.m.phase(phase);
   Values v;
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
-    if (!r.data("ff3", v)) return false;
+    // The keyword may be left out (no bond-valence calculation).
+    if (!r.data("ff3", v, Layout{"the bond-valence line", "Max_dst(dist) Max_dst(angles) BVS", 2})) return false;
     ph.BV_Max_Dist = v[0].f;
     ph.BV_Max_Angle = v[1].f;
     ph.BV_Keyword = Upper(v[2].s);
     if (ph.BV_Keyword == "BVS") {
-      if (!r.data("iif", v)) return false;
+      if (!r.data("iif", v, Layout{"the bond-valence line", "N_cations N_anions Tolerance"})) return false;
       ph.N_cations = v[0].i;
       ph.N_anions = v[1].i;
       ph.BV_Tolerance = v[2].f;

@@ -52,10 +52,13 @@ bool rotation_code(Reader& r, int phase, const Mat3I& rot, const Symmetry_Work& 
   return false;
 }
 
-// A line of nine integers (a matrix row by row) and a phase.
-bool matrix_line(Reader& r, int phase, const Symmetry_Work& w, int& code, float& ph) {
+// A line of nine integers (a matrix row by row) and a phase: a magnetic
+// matrix, or an atomic-shift matrix when `shift`.
+bool matrix_line(Reader& r, int phase, const Symmetry_Work& w, int& code, float& ph, bool shift = false) {
+  constexpr Layout magnetic{"the magnetic matrix line", "M11 M12 M13 M21 M22 M23 M31 M32 M33 Ph"};
+  constexpr Layout atomic_shift{"the atomic-shift matrix line", "D11 D12 D13 D21 D22 D23 D31 D32 D33 Ph"};
   Values v;
-  if (!r.data("IIIIIIIIIF", v)) return false;
+  if (!r.data("IIIIIIIIIF", v, shift ? atomic_shift : magnetic)) return false;
   Mat3I m{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m[i][j] = v[static_cast<std::size_t>(3 * i + j)].i;
@@ -190,7 +193,7 @@ void Read_Space_Group_Line(Reader& r, int phase) {
       ph.Centring.push_back({Vec3F{0.0f, 0.0f, 0.0f}, 1.0f});
       for (int i = 0; i < t; ++i) {
         Values v;
-        if (!r.data("ffff", v)) return;
+        if (!r.data("ffff", v, Layout{"the centring translation", "t1 t2 t3 sign"})) return;
         ph.Centring.push_back({Vec3F{v[0].f, v[1].f, v[2].f}, v[3].f});
       }
     }
@@ -227,25 +230,27 @@ bool count_line(const Symmetry_Phase& s) {
     ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
     ph.Cen = std::max(ph.Spg.Centre_Code, 1);
   } else if (s.ajbt == 15) {
-    if (!r.data("iiiii", v)) return false;
+    if (!r.data("iiiii", v, Layout{"the symmetry count line", "Nsym Cen Laue DepMat MagMat"})) return false;
     ph.Nsym = v[0].i;
     ph.Cen = v[1].i;
     ph.Laue = v[2].i;
     ph.DepMat = v[3].i;
     ph.MagMat = v[4].i;
   } else if (ph.Isy == model::isy::Basis_Functions) {
-    if (!r.data("iiiii", v)) return false;
+    if (!r.data("iiiii", v, Layout{"the symmetry count line", "Nsym Cen Laue Ireps N_Bas"})) return false;
     ph.Nsym = v[0].i;
     ph.Cen = v[1].i;
     ph.Laue = v[2].i;
     ph.Ireps = v[3].i;
     ph.N_Bas = v[4].i;
     if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return false;
-    if (!r.data("iiiiiiiiiiii", v)) return false;
+    // One real(0)/imaginary(1) indicator for each of the N_Bas functions.
+    const std::string indicators = Numbered_Fields("C", 1, ph.N_Bas);
+    if (!r.data("iiiiiiiiiiii", v, Layout{"the real-imaginary indicators", indicators})) return false;
     ph.Basis_Imag_Flags.clear();
     for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
   } else {
-    if (!r.data("iiii", v)) return false;
+    if (!r.data("iiii", v, Layout{"the symmetry count line", "Nsym Cen Laue MagMat"})) return false;
     ph.Nsym = v[0].i;
     ph.Cen = v[1].i;
     ph.Laue = v[2].i;
@@ -322,7 +327,8 @@ bool numeric_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator&
   const Phase_Record& ph = s.ph;
   const int phase = s.phase;
   Values v;
-  if (!r.data("iiifiiifiiif", v)) return false;
+  constexpr Layout operator_line{"the symmetry operator", "S11 S12 S13 T1 S21 S22 S23 T2 S31 S32 S33 T3"};
+  if (!r.data("iiifiiifiiif", v, operator_line)) return false;
   for (int row = 0; row < 3; ++row) {
     for (int c = 0; c < 3; ++c) rot[row][c] = v[static_cast<std::size_t>(4 * row + c)].i;
     op.Tr[static_cast<std::size_t>(row)] = v[static_cast<std::size_t>(4 * row + 3)].f;
@@ -331,7 +337,7 @@ bool numeric_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator&
   for (int d = 0; d < (s.ajbt == 15 ? ph.DepMat : 0); ++d) {
     int code = 0;
     float p = 0.0f;
-    if (!matrix_line(r, phase, w, code, p)) return false;
+    if (!matrix_line(r, phase, w, code, p, true)) return false;
     op.Dep_Codes.push_back(code);
     op.Dep_Phases.push_back(p);
   }
@@ -571,8 +577,10 @@ void time_reversal(const Symmetry_Phase& s) {
         ph.Mag_Symmetry_Below))
     return;
   ph.MagMat = 1;
-  if (!r.data(std::string(25, 'i'), v)) return;
+  // A sign for each operator, and one more when Cen is not 1.
   const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
+  const std::string signs = Numbered_Fields("T", 1, std::min(count, 25));
+  if (!r.data(std::string(25, 'i'), v, Layout{"the time-reversal line", signs})) return;
   ph.Time_Reversal.clear();
   for (int i = 0; i < count; ++i) {
     const int t = i < 25 ? v[static_cast<std::size_t>(i)].i : 0;

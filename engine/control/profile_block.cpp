@@ -92,19 +92,38 @@ bool line_pair(Block& b, const model::Place_Line& line, std::string_view descrip
   return values_line(b, line, descriptor, v) && codes_line(b, line, descriptor);
 }
 
-// The same for `count` consecutive places from `first`.
-bool run(Block& b, std::string_view descriptor, Phase_Slot first, int count) {
+// The same for `count` consecutive places from `first`, counted against
+// `layout` when there is one (the lines of the further scale factors and
+// domain fractions are not: their lengths follow the count of domains).
+bool run(Block& b, std::string_view descriptor, Phase_Slot first, int count, const Layout* layout = nullptr) {
   Values v;
-  if (!b.r.data(descriptor, v)) return false;
+  if (!(layout != nullptr ? b.r.data(descriptor, v, *layout) : b.r.data(descriptor, v))) return false;
   for (int i = 0; i < count; ++i) b.pp.slot(first + i).value = v[static_cast<std::size_t>(i)].f;
-  if (!b.r.data(descriptor, v)) return false;
+  if (!(layout != nullptr ? b.r.data(descriptor, v, layout->codes_line()) : b.r.data(descriptor, v))) return false;
   for (int i = 0; i < count; ++i) b.pp.slot(first + i).code = v[static_cast<std::size_t>(i)].f;
   return true;
 }
 
-bool direction(Block& b, std::array<float, 4>& axis) {
+// The strain parameters Strain(k+1).. of `count` places from Str1 + k, by
+// their listing names.
+bool strain_run(Block& b, int k, int count) {
+  const model::Place_Run& strain = model::place_runs::Strain;
+  const std::string names = Numbered_Fields(strain.stem, strain.number + k, count);
+  const Layout layout{"the strain parameters", names};
+  return run(b, std::string(static_cast<std::size_t>(count), 'f'), strain.first + k, count, &layout);
+}
+
+// The generalised size parameters (quadratic form).
+bool quadratic_size(Block& b) {
+  constexpr Layout layout{"the quadratic-form size parameters", "h2 k2 l2 2hk 2hl 2kl"};
+  return run(b, "ffffff", Phase_Slot::Size, 6, &layout);
+}
+
+// A direction h k l (no codes): the shift axis, the platelet-needle vector
+// or the axial strain vector.
+bool direction(Block& b, std::array<float, 4>& axis, std::string_view name) {
   Values v;
-  if (!b.r.data("fff", v)) return false;
+  if (!b.r.data("fff", v, Layout{name, "h k l"})) return false;
   axis = {v[0].f, v[1].f, v[2].f, 0.0f};
   return true;
 }
@@ -133,12 +152,12 @@ bool coefficient_sets(Block& b, const std::vector<Coefficient_Set>& sets) {
 // The hkl-dependent shift set chosen by ModS.
 bool shift_set(Block& b) {
   const int mods = b.ph.ModS;
-  if (std::abs(mods) == 1) return direction(b, b.ph.Shift_Axis);
+  if (std::abs(mods) == 1) return direction(b, b.ph.Shift_Axis, "the shift axis");
   if (mods <= -2 && mods >= -10) {
     b.ph.Shift_Conditions.clear();
     for (int i = 1; i <= -mods; ++i) {
       Values v;
-      if (!b.r.data("iiiiiff", v)) return false;
+      if (!b.r.data("iiiiiff", v, Layout{"the shift condition", "n1 n2 n3 n4 n5 Shift-par Code"})) return false;
       Shift_Condition c;
       for (int k = 0; k < 5; ++k) c.N[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
       b.ph.Shift_Conditions.push_back(c);
@@ -156,13 +175,14 @@ bool shift_set(Block& b) {
 
 bool size_set(Block& b) {
   const int sm = b.size_model();
-  if (std::abs(sm) == 1) return direction(b, b.ph.Size_Axis);
+  if (std::abs(sm) == 1) return direction(b, b.ph.Size_Axis, "the platelet-needle vector");
   if (sm <= -2 && sm >= -9) {
     b.ph.General_Size_Count = 0;
     b.ph.Size_Conditions.clear();
     for (int i = 1; i <= -sm; ++i) {
       Values v;
-      if (!b.r.data("iiifffffff", v)) return false;
+      constexpr Layout condition{"the size condition", "i1 i2 i3 n1 n2 n3 n4 n5 Size-par Code"};
+      if (!b.r.data("iiifffffff", v, condition)) return false;
       Size_Condition c;
       for (int k = 0; k < 3; ++k) c.I[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
       for (int k = 0; k < 5; ++k) c.R[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(3 + k)].f;
@@ -181,7 +201,7 @@ bool size_set(Block& b) {
 bool strain_table(Block& b) {
   const int model = b.strain_model();
   const bool harmonics = b.ph.Str == model::str::Spherical_Harmonics;
-  if (model == 0) return run(b, "ffffff", Phase_Slot::Strain + 3, 6) && run(b, "ffffff", Phase_Slot::Strain + 9, 6);
+  if (model == 0) return strain_run(b, 3, 6) && strain_run(b, 9, 6);
   if (!((model >= 1 && model <= 14) || model == -2)) return true;
   return coefficient_sets(b, Strain_Coefficients(model, harmonics));
 }
@@ -191,16 +211,16 @@ bool size_and_strain(Block& b) {
   if (str <= 1 || str == 4)
     if (!size_set(b)) return false;
   if (str == 0) {
-    if (b.strain_model() == 7 && !direction(b, b.ph.Strain_Axis)) return false;
-    if (b.strain_model() > 8 && !run(b, "fffff", Phase_Slot::Strain + 3, 5)) return false;
+    if (b.strain_model() == 7 && !direction(b, b.ph.Strain_Axis, "the axial strain vector")) return false;
+    if (b.strain_model() > 8 && !strain_run(b, 3, 5)) return false;
   }
   if (str == 2 || b.size_model() == 30)
-    if (!run(b, "ffffff", Phase_Slot::Size, 6)) return false;
+    if (!quadratic_size(b)) return false;
   if (std::abs(str) == 1 || str == 4) {
-    if (str == -1 && !run(b, "ffffff", Phase_Slot::Size, 6)) return false;
+    if (str == -1 && !quadratic_size(b)) return false;
     if (!strain_table(b)) return false;
   }
-  if (str == 3) return run(b, "ffffff", Phase_Slot::Size, 6) && run(b, "ffffff", Phase_Slot::Strain + 3, 6) && run(b, "ffffff", Phase_Slot::Strain + 9, 6);
+  if (str == 3) return quadratic_size(b) && strain_run(b, 3, 6) && strain_run(b, 9, 6);
   return true;
 }
 
@@ -270,17 +290,19 @@ bool scale_lines(Block& b) {
     if (!codes_line(b, lines::Scale_CW, "ffffff")) return false;
     if (npr < 4) clear_shape_and_strain_codes();
   }
-  // Sc7..Sc24 (or the further domain fractions): runs of the scale places.
+  // Sc7..Sc24 (or the further domain fractions): runs of the scale places,
+  // six a line.  The lines of domain fractions are not counted: their
+  // lengths follow the count of domains (the last one may end early, or
+  // carry the fraction that is the rest of 1, not read).
   const bool domains_sx = std::abs(pp.Irf) == model::irf::Integrated;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
-  if (nsf > 6 || (nd > 6 && domains_sx))
-    if (!run(b, "ffffff", lines::Scale_Place(6), 6)) return false;
-  if (nsf > 12 || (nd > 12 && domains_sx))
-    if (!run(b, "ffffff", lines::Scale_Place(12), 6)) return false;
-  if (nsf > 18 || (nd > 18 && domains_sx)) {
-    model::Place_Line last{"the scale factors", "Sc19 Sc20 Sc21 Sc22 Sc23 Sc24", {}, 6};
-    for (std::size_t i = 0; i < 6; ++i) last.places[i] = lines::Scale_Place(18 + i);
-    if (!line_pair(b, last, "ffffff")) return false;
+  const bool fractions = nd > 6 && domains_sx;
+  for (int k = 6; k < 24; k += 6) {
+    if (!(nsf > k || (nd > k && domains_sx))) break;
+    const std::string names = Numbered_Fields("Sc", k + 1, 6);
+    const Layout scales{lines::Scales.name, names};
+    if (!run(b, "ffffff", lines::Scale_Place(static_cast<std::size_t>(k)), 6, fractions ? nullptr : &scales))
+      return false;
   }
   if (std::abs(ph.Jbt) == model::jbt::Profile_Matching && p.Uni == model::uni::Time_Of_Flight)
     pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
@@ -406,7 +428,10 @@ bool orientation_lines(Block& b) {
       if (pp.slot(model::Phase_Slot::Pref1).value < 1.0e-5f) pp.slot(model::Phase_Slot::Pref1).value = 1.0f;
     } else if (p.Nor == model::nor::March_Dollase_Multiaxial ||
                p.Nor == model::nor::March_Dollase_Numeric) {
-      if (!r.data("ii", v)) return false;
+      // N_Int_steps may be left out where 0 stands for 20 steps.
+      const Layout axes_count{"the preferred-orientation axes count", "naxes N_Int_steps",
+                              p.Nor == model::nor::March_Dollase_Numeric ? 1 : 2};
+      if (!r.data("ii", v, axes_count)) return false;
       pp.naxes = v[0].i;
       pp.N_Int_steps = v[1].i;
       if (pp.N_Int_steps == 0 && p.Nor == model::nor::March_Dollase_Numeric) pp.N_Int_steps = 20;
@@ -422,7 +447,8 @@ bool orientation_lines(Block& b) {
       if (r.out_of("naxes", pp.naxes, 0, 5)) return false;
       pp.PO_Axes.clear();
       for (int i = 1; i <= pp.naxes; ++i) {
-        if (!r.data("fffffff", v)) return false;
+        if (!r.data("fffffff", v, Layout{"the preferred-orientation axis", "h k l MD-r code Fraction code"}))
+          return false;
         pp.PO_Axes.push_back({{v[0].f, v[1].f, v[2].f, 0.0f}});
         pp.slot(Phase_Slot::PO_Axes + 2 * (i - 1)) = {v[3].f < 1.0e-5f ? 1.0f : v[3].f, v[4].f, 0};
         pp.slot(Phase_Slot::PO_Axes + (2 * (i - 1) + 1)) = {v[5].f, v[6].f, 0};
@@ -476,7 +502,7 @@ bool further_parameters(Block& b) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
       for (int i = 1; i <= ph.Furth; ++i) {
-        if (!r.data("9ff", v)) return false;
+        if (!r.data("9ff", v, Layout{"the further parameter", "name value code"})) return false;
         ph.Further[static_cast<std::size_t>(i - 1)].Name = v[0].s;
         pp.slot(Phase_Slot::Further + (i - 1)).value = v[1].f;
         pp.slot(Phase_Slot::Further + (i - 1)).code = v[2].f;
@@ -521,8 +547,10 @@ bool special_reflections(Block& b) {
       return false;
     }
     pp.Special.clear();
+    constexpr Layout special{"the special reflection", "h k l nvk D-HG^2 Cod_D-HG^2 D-HL Cod_D-HL Shift Cod_Shift "
+                                                       "Del_U/sig1 Code Del_Y/gam2 Code"};
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
-      if (!r.data("iiiiffffffffff", v)) return false;
+      if (!r.data("iiiiffffffffff", v, special)) return false;
       pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
       for (int t = 0; t < model::Special_Term_Count; ++t) {
         Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<model::Special_Term>(t));
@@ -561,11 +589,12 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
   if (ph.Nvk == 0) return;
   Values v;
   ph.Vectors.clear();
+  constexpr Layout vector_line{"the propagation vector", "kx ky kz"};
   for (int i = 0; i < ph.Nvk; ++i) {
     Propagation_Vector k;
-    if (!r.data("fff", v)) return;
+    if (!r.data("fff", v, vector_line)) return;
     k.K = {v[0].f, v[1].f, v[2].f};
-    if (!r.data("fff", v)) return;
+    if (!r.data("fff", v, vector_line.codes_line())) return;
     k.Code = {v[0].f, v[1].f, v[2].f};
     ph.Vectors.push_back(k);
   }
@@ -589,7 +618,7 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
       FreeFormat_Error.error_code = 0;
     } else if (Contains(rec, "Chiral")) {
       for (int n = 1; n <= m.NPATT; ++n) {
-        if (!r.data("ff", v)) return;
+        if (!r.data("ff", v, Layout{"the chiral fraction", "fraction code"})) return;
         m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).value = v[0].f;
         m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).code = v[1].f;
       }

@@ -484,7 +484,7 @@ bool read_scattering_factors(Reader& r) {
     if (p.Nsc == 0) continue;
     p.Scatt.assign(static_cast<std::size_t>(std::abs(p.Nsc)), Scattering_Factor_Entry{});
     for (Scattering_Factor_Entry& e : p.Scatt) {
-      if (!r.data("4ffi", v)) return false;
+      if (!r.data("4ffi", v, Layout{"the scattering-factor line", "name value1 value2 type"})) return false;
       e.Name = v[0].s;
       e.Value1 = v[1].f;
       e.Value2 = v[2].f;
@@ -499,13 +499,24 @@ bool read_scattering_factors(Reader& r) {
       if (p.Nsc < 0) {
         for (int j = 0; j < N_FORM - 1; ++j) {
           if (!r.data("ff", v)) return false;
+          // The table ends at an x of -100, alone on its line.
           if (std::fabs(v[0].f + 100.0f) < 1.0e-4f) break;
+          r.check_count(Layout{"the scattering-factor table", "x f"});
           e.Table.push_back({v[0].f, v[1].f});
         }
       } else {
         for (;;) {
           if (!r.data("fffffffff", v)) return false;
-          if (std::fabs(v[2].f) < 1.0e-6f) {
+          // A third value of 0 makes the line an (x, f) pair of the pattern
+          // (the zeros after f, if written, are passed over).
+          const bool pair = std::fabs(v[2].f) < 1.0e-6f;
+          const auto& st = FreeFormat_Error;
+          if (!pair)
+            r.check_count(Layout{"the scattering-factor coefficients",
+                                 "Coeff1 Coeff2 Coeff3 Coeff4 Coeff5 Coeff6 Coeff7 Coeff8 Coeff9"});
+          else if (st.fields_found + st.values_left < 2)
+            r.check_count(Layout{"the (x, f) pair", "x f"});
+          if (pair) {
             if (static_cast<int>(p.Scatt_Pairs.size()) >= N_FORM - 1) {
               r.fail(100, {" Too many scattering factor entries "});
               return false;

@@ -126,6 +126,13 @@ std::size_t Field_Count(std::string_view fields) {
   return n;
 }
 
+std::string Numbered_Fields(std::string_view stem, int first, int count) {
+  std::string names;
+  for (int k = first; k < first + count; ++k)
+    names += (names.empty() ? "" : " ") + std::string(stem) + std::to_string(k);
+  return names;
+}
+
 std::string Reader::file_name() const {
   if (!rc.Control_File.empty()) return rc.Control_File;
   if (!rc.Code.empty()) return rc.Code + ".pcr";

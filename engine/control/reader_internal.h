@@ -39,6 +39,8 @@ struct Layout {
 };
 // The number of field names of a layout.
 std::size_t Field_Count(std::string_view fields);
+// The names of `count` numbered fields from `first`: "Idx1 Idx2 Idx3".
+std::string Numbered_Fields(std::string_view stem, int first, int count);
 
 class Reader {
  public:

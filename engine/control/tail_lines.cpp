@@ -115,7 +115,8 @@ void Read_Tail_Lines(Reader& r) {
     if (!r.read_line(control_lines::Swap_Line, {&m}, v)) return;
     if (m.Var_Real_Imag != 0 && m.phase(1).Isy == model::isy::Basis_Functions) {
       if (r.out_of("Var-Real/Imag", m.Var_Real_Imag, -12, 12)) return;
-      if (!r.data("iiiiiiiiiiii", v)) return;
+      const std::string switches = Numbered_Fields("Sw", 1, m.Var_Real_Imag);
+      if (!r.data("iiiiiiiiiiii", v, Layout{"the real-imaginary switches", switches})) return;
       m.Real_Imag_Switch.clear();
       for (int i = 0; i < m.Var_Real_Imag; ++i)
         m.Real_Imag_Switch.push_back(v[static_cast<std::size_t>(i)].i);
@@ -126,7 +127,7 @@ void Read_Tail_Lines(Reader& r) {
       if (!r.ok()) return;
     }
   } else if (m.Cry == model::cry::Single_Crystal_Calculation) {
-    if (!r.data("fiiffi", v)) return;
+    if (!r.data("fiiffi", v, Layout{"the single-crystal line", "Lambda itypd ipow Polarp Polarm UB_mat"})) return;
     Pattern_Record& p = m.pattern(1);
     m.SX_Lambda = v[0].f;
     p.itypd = v[1].i;
@@ -136,7 +137,7 @@ void Read_Tail_Lines(Reader& r) {
     if (v[5].i != 0) {
       for (int row = 0; row < 3; ++row) {
         Values u;
-        if (!r.data("fff", u)) return;
+        if (!r.data("fff", u, Layout{"the row of the UB matrix", "UB(i,1) UB(i,2) UB(i,3)"})) return;
         for (int c = 0; c < 3; ++c)
           p.UB[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)].f;
       }

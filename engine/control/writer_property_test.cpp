@@ -889,6 +889,9 @@ TEST(Generated_Models, ReadBackToTheSameModel) {
     settle(first);
     Read_PCR_Text(first.rc, f);
     ASSERT_EQ(first.code(), 0) << "seed " << seed << "\n" << first.messages() << f;
+    // Every line written holds the values of its layout.
+    EXPECT_EQ(first.out.str().find(" => Warning: file"), std::string::npos) << "seed " << seed << "\n"
+                                                                            << first.out.str() << f;
     const testing::Round_Trip r = testing::Run_Round_Trip(first, settle);
     ASSERT_EQ(r.read2, 0) << "seed " << seed << "\n" << r.messages2 << r.t1;
     EXPECT_EQ(r.t2, r.t1) << "seed " << seed;

@@ -68,6 +68,26 @@ TEST(RigidGroupObjects, MembersReadTheirFormFactorLines) {
   EXPECT_FLOAT_EQ(s.P_at(22), 1.0f);
 }
 
+// The domain fractions of integrated data, six a line after the first five,
+// end early or carry the last fraction (the rest of 1, not read): the lines
+// written for any count of domains read back without a word about their
+// values.
+TEST(DomainFractions, ReadBackWithoutACountWarning) {
+  for (const int domains : {7, 12, 13, 19, 20, 24}) {
+    SCOPED_TRACE(std::to_string(domains) + " domains");
+    Reader_Context base;
+    base.read_file("laue.pcr");
+    ASSERT_EQ(base.code(), 0) << base.messages();
+    base.rc.Model.phase(1).More = 1;  // the further-flag line carries N_Domains
+    base.rc.Model.phase(1).N_Domains = domains;
+    const std::string text = Write_PCR_Text(base.rc);
+    Reader_Context again;
+    Read_PCR_Text(again.rc, text);
+    ASSERT_EQ(again.code(), 0) << again.messages() << text;
+    EXPECT_EQ(again.out.str().find(" => Warning: file"), std::string::npos) << again.out.str() << text;
+  }
+}
+
 // A value written as a negative zero ("-0.00000", "-0.000") is written back
 // so: the control file of an unchanged model reads and writes to itself.
 TEST(NegativeZeros, AreAFixedPointOfReadingAndWriting) {

@@ -939,36 +939,33 @@ const Control_Line Background_Lines[4] = {
 const Control_Line Background_Transform{
     .name = "the background coefficients", .fields = background_transform, .codes_below = true, .headed = 0};
 
-// The single-crystal lines are read without counting their values.
+// The data-set line may end before Delta(SinT/Lamb) (0 reads as 0.01).
 const Control_Line SXtal_Sets_Line{
     .name = "the data-set line",
     .fields = sxtal_sets_line,
     .header = "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
-    .counted = false};
+    .required = 6};
 const Control_Line Laue_Sets_Line{
     .name = "the data-set line",
     .fields = laue_sets_line,
     .header = "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)",
-    .counted = false};
+    .required = 6};
 const Control_Line Spectrum_Range{.name = "the spectrum range",
                                   .fields = spectrum_range,
-                                  .header = "!   Lambda_min     Lambda_max    Lambda_norm",
-                                  .counted = false};
+                                  .header = "!   Lambda_min     Lambda_max    Lambda_norm"};
 const Control_Line Absorption_Exponential{.name = "the absorption coefficients",
                                           .fields = absorption_exponential,
                                           .header = "! A, B, C, D coefficients (exponential) and codes",
-                                          .codes_below = true,
-                                          .counted = false};
+                                          .codes_below = true};
 const Control_Line Absorption_Spherical{.name = "the absorption coefficients",
                                         .fields = absorption_spherical,
                                         .header = "! Absorption Coefficients for pseudo-spherical correction ",
                                         .codes_below = true,
-                                        .headed = 0,
-                                        .counted = false};
+                                        .headed = 0};
 
 // Lines of values alone, under a heading that names none.
 constexpr Control_Line values_line(std::string_view name, std::span<const Line_Field> fields) {
-  return {.name = name, .fields = fields, .headed = 0, .counted = false};
+  return {.name = name, .fields = fields, .headed = 0};
 }
 const Control_Line Spectrum_Coefficients[10] = {
     values_line("the spectrum coefficients", flux_lines[0]), values_line("the spectrum coefficients", flux_lines[1]),
