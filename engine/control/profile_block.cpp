@@ -46,14 +46,10 @@ struct Block {
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 };
 
-// The values line of a line of places, read as `descriptor` gives it and
-// counted against every field of the line (the model integer after the
-// places included: stored in its member, and left in `v` as the other
-// fields); its codes line into the same places, counted against the
-// places; both with one descriptor.  `counted` is the line whose fields the
-// values are counted against, when the file holds more fields than the
-// places read (the axial-divergence pair after the asymmetry, left unread
-// without axial divergence).  A line that is not `counted` is not.
+// The words a line's values are counted against: every field of the line
+// (the model integer after the places included), or for its codes line
+// the places; none for a line that is not `counted` (x-Lambda/2, whose
+// header names one of its places).
 std::string counted_words(const Control_Line& line, bool codes) {
   if (!line.counted) return {};
   if (!codes) return Line_Words(line);
@@ -61,6 +57,14 @@ std::string counted_words(const Control_Line& line, bool codes) {
   for (std::size_t i = 0; i < Place_Count(line); ++i) (words += words.empty() ? "" : " ") += line.fields[i].word;
   return words;
 }
+
+// The values line of a line of places, read as `descriptor` gives it into
+// the fields' members (the model integer after the places into its own; `v`
+// keeps every value read); its codes line into the same places; both with
+// one descriptor.  `counted` is the line whose fields the values are
+// counted against, when the file holds more fields than the places read
+// (the axial-divergence pair after the asymmetry, left unread without axial
+// divergence).
 bool values_line(Block& b, const Control_Line& line, std::string_view descriptor, Values& v,
                  const Control_Line* counted = nullptr) {
   const Control_Line& c = counted != nullptr ? *counted : line;

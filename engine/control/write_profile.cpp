@@ -51,6 +51,7 @@ struct Block {
     w.line(Line_Header(line));
     put_values(line, values(line));
   }
+  // The same lines of the values given, without the header.
   void put_values(const Control_Line& line, std::vector<Out_Value> vals) const {
     w.put_line(line, what(std::string(line.name)), std::move(vals));
   }
