@@ -155,8 +155,9 @@ void Enable_Below(bool on) {
 // The three general shifts.
 Bindings Shift_Cells() {
   Bindings b;
-  for (std::size_t i = 0; i < engine::model::profile_lines::Shift.count; ++i)
-    b.push_back(Phase_Slot_Cell(Grid_Shifts, 1, 2 * static_cast<int>(i) + 1, engine::model::profile_lines::Shift.places[i],
+  const std::vector<engine::model::Phase_Slot> shifts = engine::model::Line_Places(engine::model::profile_lines::Shift);
+  for (std::size_t i = 0; i < shifts.size(); ++i)
+    b.push_back(Phase_Slot_Cell(Grid_Shifts, 1, 2 * static_cast<int>(i) + 1, shifts[i],
                                 "(f10.5)"));
   Name_Failure(b, 0, "Some cells are undefined");
   return b;

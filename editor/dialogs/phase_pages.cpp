@@ -114,10 +114,10 @@ Bindings Intensities_Fields(const engine::model::PCR_Model&, int, int) {
                  [k](Page_Records& r) { return Place{.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)]}; }});
   // The scale factors and the extinction parameters of their lines.
   namespace lines = engine::model::profile_lines;
-  for (const engine::model::Place_Line* line : {&lines::Scales, &lines::Extinction})
-    for (std::size_t k = 0; k < line->count; ++k)
+  for (const engine::model::Control_Line* line : {&lines::Scales, &lines::Extinction})
+    for (std::size_t k = 0; k < engine::model::Place_Count(*line); ++k)
       b.push_back(Phase_Slot_Cell(line == &lines::Scales ? Grid_Scales : Grid_Extinction, 1, 2 * static_cast<int>(k) + 1,
-                                  line->places[k], Coefficient_Format));
+                                  engine::model::Line_Place(*line, k), Coefficient_Format));
   return b;
 }
 

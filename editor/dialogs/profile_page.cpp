@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels, int con
 }
 
 // The editor's headings of places k of a profile line.
-std::vector<std::string> Line_Headings(const engine::model::Place_Line& line, std::initializer_list<std::size_t> places) {
+std::vector<std::string> Line_Headings(const engine::model::Control_Line& line, std::initializer_list<std::size_t> places) {
   std::vector<std::string> h;
   for (const std::size_t k : places) h.emplace_back(engine::model::Place_Heading(line, k));
   return h;
@@ -69,13 +70,14 @@ void Define() {
                              Line_Headings(lines::Shape, {0, 1}),
                          Page_Widths, Width_Format));
   c.push_back(Control_Of(2004, Control::Label, "Shape Parameters", Page_Widths));
-  c.push_back(Coded_Grid(Grid_Shape, {"Shape", "Shape #1", "Shape #2", "Shape #3"}, Page_Widths, Width_Format));
+  c.push_back(Coded_Grid(Grid_Shape, {std::begin(lines::Shape_Column_Headings), std::end(lines::Shape_Column_Headings)},
+                         Page_Widths, Width_Format));
   c.push_back(Control_Of(Check_Second, Control::Check, "Refine FWHM for second wavelength", Page_Widths));
   c.push_back(Coded_Grid(Grid_Second, Line_Headings(lines::Lambda2_Widths, {0, 1, 2}), Page_Widths, Width_Format));
   c.push_back(Coded_Grid(Grid_SL_DL, Line_Headings(lines::Orientation_Asymmetry_Axial, {6, 7}), Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Asym, {"P1", "P2", "P3", "P4"}, Page_Asymmetry, Width_Format));
   c.push_back(Coded_Grid(Grid_Asym_T, {"P5", "P6", "P7", "P8"}, Page_Asymmetry, Width_Format));
-  c.push_back(Coded_Grid(Grid_Pref, {"G1", "G2"}, Page_Orientation, Width_Format));
+  c.push_back(Coded_Grid(Grid_Pref, Line_Headings(lines::Orientation_Asymmetry, {0, 1}), Page_Orientation, Width_Format));
   guikit::Control_Spec axes = Control_Of(Grid_Axes, Control::Grid, "", Page_Orientation);
   for (const char* h : {"h", "k", "l"}) axes.columns.push_back(guikit::Grid_Column{h, Column_Kind::Real, 8, "(f8.3)", {}});
   axes.columns.push_back(guikit::Grid_Column{"MD-r", Column_Kind::Real, 12, Width_Format, {}});
@@ -110,11 +112,12 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
     }
   };
   // The right-side (or gamma) widths after the left ones.
-  auto right = [&cells](const engine::model::Place_Line& line, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) cells.push_back({Grid_FWHM, 9 + 2 * static_cast<int>(k), line.places[k]});
+  auto right = [&cells](const engine::model::Control_Line& line, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+      cells.push_back({Grid_FWHM, 9 + 2 * static_cast<int>(k), engine::model::Line_Place(line, k)});
   };
   if (tof_layout) {
-    right(lines::Gamma_TOF, lines::Gamma_TOF.count);
+    right(lines::Gamma_TOF, engine::model::Place_Count(lines::Gamma_TOF));
     if (npr == engine::model::npr::Tripled_Pseudo_Voigt || npr >= engine::model::npr::Numerical)
       shape({S::Extinc, S::Shp1, S::Shp2});
     else
@@ -145,11 +148,12 @@ std::vector<Cell> Width_Cells(bool tof_layout, int npr) {
 // of flight and the axial pair.
 std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
   std::vector<Cell> cells;
-  const auto asymmetry = lines::Orientation_Asymmetry.slots().subspan(2);
-  for (std::size_t k = 0; k < asymmetry.size(); ++k) cells.push_back({Grid_Asym, 1 + 2 * static_cast<int>(k), asymmetry[k]});
+  // The places after the orientation's two.
+  for (std::size_t k = 2; k < engine::model::Place_Count(lines::Orientation_Asymmetry); ++k)
+    cells.push_back({Grid_Asym, 2 * static_cast<int>(k) - 3, engine::model::Line_Place(lines::Orientation_Asymmetry, k)});
   if (uni == engine::model::uni::Time_Of_Flight && npr == engine::model::npr::TOF_Epithermal_Thermal)
-    for (std::size_t k = 0; k < lines::Thermal_Shape_TOF.count; ++k)
-      cells.push_back({Grid_Asym_T, 1 + 2 * static_cast<int>(k), lines::Thermal_Shape_TOF.places[k]});
+    for (std::size_t k = 0; k < engine::model::Place_Count(lines::Thermal_Shape_TOF); ++k)
+      cells.push_back({Grid_Asym_T, 1 + 2 * static_cast<int>(k), engine::model::Line_Place(lines::Thermal_Shape_TOF, k)});
   if (npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt) {
     cells.push_back({Grid_SL_DL, 1, Phase_Slot::S_L});
     cells.push_back({Grid_SL_DL, 3, Phase_Slot::D_L});
@@ -157,13 +161,6 @@ std::vector<Cell> Asymmetry_Cells(int uni, int npr) {
   return cells;
 }
 
-void Headings(int grid, std::initializer_list<const char*> labels) {
-  int column = 1;
-  for (const char* l : labels) {
-    guikit::Grid_Label_Column(grid, column, l);
-    column += 2;
-  }
-}
 void Headings(int grid, const std::vector<std::string>& labels) {
   int column = 1;
   for (const std::string& l : labels) {
@@ -179,7 +176,12 @@ void Read_Only_Columns(int grid, int first, int last) {
 void Width_Headings(int uni, int npr) {
   if (uni == engine::model::uni::Time_Of_Flight) {
     Headings(Grid_FWHM, Line_Headings(lines::Sigma_TOF, {0, 1, 2, 5}) + Line_Headings(lines::Gamma_TOF, {0, 1, 2, 3, 4}));
-    Headings(Grid_Shape, {"Extinc", "Abs1", "Abs2", " "});
+    // Headed as time of flight names the places: the extinction and the
+    // absorption pair.
+    const engine::model::Phase_Naming tof{.uni = uni, .npr = npr};
+    Headings(Grid_Shape, std::vector<std::string>{std::string(engine::model::Phase_Place_Heading(tof, Phase_Slot::Extinc)),
+                                                  std::string(engine::model::Phase_Place_Heading(tof, Phase_Slot::Shp1)),
+                                                  std::string(engine::model::Phase_Place_Heading(tof, Phase_Slot::Shp2)), " "});
     Read_Only_Columns(Grid_Shape, 7, 8);
     Enable({Check_Second, Grid_Second}, false);
     return;
@@ -221,15 +223,16 @@ Bindings Fields_Shown(const engine::model::PCR_Model& m, int pattern, int npr, b
     b.push_back({Grid_Cell, 1, 2 * k + 1, k < 3 ? "(f11.6)" : "(f11.3)", [k](Page_Records& r) {
                    Place place;
                    place.real = &r.pp.Phase_Cell[static_cast<std::size_t>(k)];
-                   place.code = &r.pp.slot(engine::model::profile_lines::Cell.places[static_cast<std::size_t>(k)]).code;
+                   place.code = &r.pp.slot(engine::model::Line_Place(lines::Cell, static_cast<std::size_t>(k))).code;
                    return place;
                  }});
   Name_Failure(b, 2, "Undefine Cell parameters");
   std::size_t group = b.size();
   Add_Cells(b, Width_Cells(tof_layout, npr));
   if (!tof_layout && second)
-    for (std::size_t k = 0; k < lines::Lambda2_Widths.count; ++k)
-      b.push_back(Phase_Slot_Cell(Grid_Second, 1, 2 * static_cast<int>(k) + 1, lines::Lambda2_Widths.places[k], Width_Format));
+    for (std::size_t k = 0; k < engine::model::Place_Count(lines::Lambda2_Widths); ++k)
+      b.push_back(Phase_Slot_Cell(Grid_Second, 1, 2 * static_cast<int>(k) + 1,
+                                  engine::model::Line_Place(lines::Lambda2_Widths, k), Width_Format));
   Name_Failure(b, group, "Some fields are undefined (1)");
   group = b.size();
   Add_Cells(b, Asymmetry_Cells(p.Uni, npr));
@@ -302,9 +305,10 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   Enable({Grid_Asym_T}, false);
   if (uni != engine::model::uni::Two_Theta) {
     guikit::Put_Text(Page_Asymmetry, "Exponential Decay Parameters");
-    std::vector<std::string> pulse = Line_Headings(lines::Orientation_Shape_TOF, {2, 3, 4, 5});
-    if (npr == engine::model::npr::TOF_Moderator) pulse.back() = "kappa";
-    Headings(Grid_Asym, pulse);
+    // The moderator pulse heads its kappa.
+    Headings(Grid_Asym, Line_Headings(npr == engine::model::npr::TOF_Moderator ? lines::Orientation_Shape_Moderator
+                                                                             : lines::Orientation_Shape_TOF,
+                                      {2, 3, 4, 5}));
     if (npr == engine::model::npr::TOF_Epithermal_Thermal) {
       Enable({Grid_Asym_T}, true);
       Headings(Grid_Asym_T, Line_Headings(lines::Thermal_Shape_TOF, {0, 1, 2, 3}));

@@ -118,7 +118,7 @@ void Clear_Instrumental_Widths(engine::model::PCR_Model& m) {
   for (S s : {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorStr, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::U2, S::V2,
               S::W2, S::Ur, S::Vr, S::Wr, S::Etar0})
     pp.slot(s) = {};
-  for (const S s : engine::model::profile_lines::Thermal_Shape_TOF.slots()) pp.slot(s) = {};
+  for (const S s : engine::model::Line_Places(engine::model::profile_lines::Thermal_Shape_TOF)) pp.slot(s) = {};
 }
 
 }  // namespace

@@ -371,7 +371,7 @@ std::map<int, std::vector<std::string>> Shown_Headings(int dialog, const std::ve
 // tables: the magnetic atoms page of a phase with spherical moments (the
 // moment's spherical columns, the first betas), the profile page of a
 // constant-wavelength phase (scale and overall B, the widths, the
-// asymmetry).
+// asymmetry, the orientation, the shape) and of a time-of-flight phase.
 // The headings of one grid of a page shown for phase 1 as `prepare` sets it.
 std::vector<std::string> Phase_Grid_Headings(int dialog, int grid,
                                              const std::function<void(engine::model::Phase_Record&)>& prepare,
@@ -421,6 +421,34 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
     ASSERT_GE(shown[pr::Grid_FWHM].size(), 3u);
     EXPECT_EQ(Texts(shown[pr::Grid_FWHM].begin(), shown[pr::Grid_FWHM].begin() + 3), c.widths);
     EXPECT_EQ(shown[pr::Grid_Shape], c.shape);
+  }
+  // The page's other own headings: the orientation's, the shape grid's
+  // before a profile function heads it (the moderator pulse on a
+  // constant-wavelength pattern heads none), and of time of flight the
+  // extinction and absorption, the pulse shape (the moderator's kappa) and
+  // its thermal part.
+  const int two_theta = engine::model::uni::Two_Theta, tof = engine::model::uni::Time_Of_Flight;
+  const struct {
+    int uni, npr, grid;
+    Texts headings;
+  } own[] = {
+      {two_theta, npr::Pseudo_Voigt, pr::Grid_Pref, {"G1", "G2"}},
+      {two_theta, npr::TOF_Moderator, pr::Grid_Shape, {"Shape", "Shape #1", "Shape #2", "Shape #3"}},
+      {tof, npr::TOF_Back_To_Back, pr::Grid_Shape, {"Extinc", "Abs1", "Abs2", " "}},
+      {tof, npr::TOF_Back_To_Back, pr::Grid_Asym, {"Alph0", "Beta0", "Alph1", "Beta1"}},
+      {tof, npr::TOF_Moderator, pr::Grid_Asym, {"Alph0", "Beta0", "Alph1", "kappa"}},
+      {tof, npr::TOF_Epithermal_Thermal, pr::Grid_Asym_T, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"}},
+  };
+  for (const auto& c : own) {
+    auto shown = Shown_Headings(
+        dialogs::Profile_Dialog_Id, {c.grid},
+        [&](Editor& ed) {
+          ed.rc.Model.pattern(1).Uni = c.uni;
+          ed.rc.Model.phase_pattern(1, 1).Npr = c.npr;
+        },
+        [&](Editor& ed) { dialogs::Profile_Page(ed, phase, pattern); });
+    SCOPED_TRACE("Uni " + std::to_string(c.uni) + ", Npr " + std::to_string(c.npr));
+    EXPECT_EQ(shown[c.grid], c.headings);
   }
   // The Fourier components of the moment: Cartesian, spherical, or the
   // coefficients of the basis functions.

@@ -39,11 +39,12 @@ bool holds_word(std::string_view text, std::string_view word) {
   return false;
 }
 
-// The fixed lines and the rows of the repeated lines.
+// The fixed lines, the rows of the repeated lines and the profile lines.
 std::vector<const Control_Line*> walked_lines() {
   std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
   out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
   out.insert(out.end(), tail_lines::Row_Lines().begin(), tail_lines::Row_Lines().end());
+  out.insert(out.end(), profile_lines::All_Lines().begin(), profile_lines::All_Lines().end());
   return out;
 }
 
@@ -70,9 +71,10 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
           EXPECT_TRUE(holds_word(header, f.code_word)) << f.code_word << " is not in the header of " << line->name;
         }
       }
-      // A word is written by an A descriptor.
+      // A word is written by an A descriptor, a real by F or G.
+      const char as_written = written(f.format);
       const char kind = f.text_width() > 0 ? 'A' : static_cast<char>(std::toupper(static_cast<unsigned char>(f.kind)));
-      EXPECT_EQ(written(f.format), kind) << f.word << " of " << line->name;
+      EXPECT_EQ(as_written == 'G' && kind == 'F' ? 'F' : as_written, kind) << f.word << " of " << line->name;
       // A place is a real with a real code, if written.
       if (f.place()) {
         EXPECT_EQ(f.kind, 'f') << f.word << " of " << line->name;
@@ -97,7 +99,8 @@ TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
   for (const Control_Line* line :
        {&l::Run_Flags, &l::Pattern_Flags, &l::Output_Flags, &l::Pattern_Output_Flags, &l::Wavelength_Line,
         &l::Cycle_Line, &l::Range_Line, &l::Phase_Header, &l::Phase_Pattern_Line, &l::Phase_Orientation_Line,
-       &pattern_lines::Zero_Line})
+       &pattern_lines::Zero_Line, &profile_lines::Scale_CW, &profile_lines::Width_CW, &profile_lines::Cell,
+       &profile_lines::Orientation_Asymmetry})
     EXPECT_NE(text.find("\n" + Line_Header(*line)), std::string::npos) << line->name << "\n" << text;
 }
 
@@ -264,9 +267,9 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
     const std::string what = "Irf " + std::to_string(f.irf) + ", Uni " + std::to_string(f.uni) + ", Npr " +
                              std::to_string(f.npr) + ", domains " + std::to_string(f.domains);
     std::vector<Phase_Slot> places;
-    for (const Place_Line* line : Phase_Listing_Lines(kind))
-      for (std::size_t i = 0; i < line->count; ++i)
-        if (!Listed_Name(*line, i).empty()) places.push_back(line->places[i]);
+    for (const Control_Line* line : Phase_Listing_Lines(kind))
+      for (std::size_t i = 0; i < Place_Count(*line); ++i)
+        if (!Listed_Name(*line, i).empty()) places.push_back(Line_Place(*line, i));
     for (const Place_Run* run : Phase_Listing_Runs(kind))
       for (int k = 0; k < run->count; ++k) places.push_back(run->first + run->step * k);
     for (const Phase_Slot place : places) {
@@ -305,9 +308,9 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
     const auto [at, fresh] = place_of.emplace(name, slot);
     EXPECT_TRUE(fresh || at->second == slot) << name << " names " << at->second << " and " << slot;
   };
-  for (const Place_Line* line : All_Phase_Name_Lines())
-    for (std::size_t i = 0; i < line->count; ++i)
-      if (!Listed_Name(*line, i).empty()) unique(std::string(Listed_Name(*line, i)), Slot_Number(line->places[i]));
+  for (const Control_Line* line : All_Phase_Name_Lines())
+    for (std::size_t i = 0; i < Place_Count(*line); ++i)
+      if (!Listed_Name(*line, i).empty()) unique(std::string(Listed_Name(*line, i)), Slot_Number(Line_Place(*line, i)));
   for (const Place_Run* run : All_Phase_Name_Runs())
     for (int k = 0; k < run->count; ++k)
       unique(std::string(run->stem) + std::to_string(run->number + k), Slot_Number(run->first + run->step * k));

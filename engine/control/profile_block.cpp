@@ -46,50 +46,55 @@ struct Block {
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 };
 
-// The layout of a values line: every field of the table, a model integer
-// after the places included; of a codes line: the places' fields.
-// A line whose places outnumber its field names (x-Lambda/2) is not counted.
-Layout values_layout(const model::Place_Line& line) {
-  if (Field_Count(line.fields) < line.count) return {line.name, {}};
-  return {line.name, line.fields, static_cast<int>(line.required != 0 ? line.required : line.count)};
-}
-Layout codes_layout(const model::Place_Line& line, std::string& fields) {
-  fields.clear();
-  if (Field_Count(line.fields) < line.count) return {line.name, {}};
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < line.count; ++i) {
-    const std::size_t start = line.fields.find_first_not_of(' ', from);
-    const std::size_t end = std::min(line.fields.find(' ', start), line.fields.size());
-    if (start == std::string_view::npos) break;
-    fields += (fields.empty() ? "" : " ") + std::string(line.fields.substr(start, end - start));
-    from = end;
-  }
-  return Layout{line.name, fields, line.required != 0 ? static_cast<int>(line.required) : -1, true};
+// The words a line's values are counted against: every field of the line
+// (the model integer after the places included), or for its codes line
+// the places; none for a line that is not `counted` (x-Lambda/2, whose
+// header names one of its places).
+std::string counted_words(const Control_Line& line, bool codes) {
+  if (!line.counted) return {};
+  if (!codes) return Line_Words(line);
+  std::string words;
+  for (std::size_t i = 0; i < Place_Count(line); ++i) (words += words.empty() ? "" : " ") += line.fields[i].word;
+  return words;
 }
 
-// The values line of a line of places, read as `descriptor` gives it (`v`
-// keeps its fields, the integers after the places too); its codes line into
-// the same places; both with one descriptor.  `counted` is the line whose
-// fields the values are counted against, when the file holds more fields
-// than the places read (the axial-divergence pair after the asymmetry, left
-// unread without axial divergence).
-bool values_line(Block& b, const model::Place_Line& line, std::string_view descriptor, Values& v,
-                 const model::Place_Line* counted = nullptr) {
-  if (!b.r.data(descriptor, v, values_layout(counted != nullptr ? *counted : line))) return false;
-  for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).value = v[i].f;
+// The values line of a line of places, read as `descriptor` gives it into
+// the fields' members (the model integer after the places into its own; `v`
+// keeps every value read); its codes line into the same places; both with
+// one descriptor.  `counted` is the line whose fields the values are
+// counted against, when the file holds more fields than the places read
+// (the axial-divergence pair after the asymmetry, left unread without axial
+// divergence).
+bool values_line(Block& b, const Control_Line& line, std::string_view descriptor, Values& v,
+                 const Control_Line* counted = nullptr) {
+  const Control_Line& c = counted != nullptr ? *counted : line;
+  const std::string words = counted_words(c, false);
+  if (!b.r.data(descriptor, v, Layout{c.name, words, c.required})) return false;
+  const Line_Records records{&b.r.m, &b.p, &b.ph, &b.pp};
+  for (std::size_t i = 0; i < line.fields.size() && i < v.size(); ++i) Store(line.fields[i], records, v[i].i, v[i].f);
   return true;
 }
-bool codes_line(Block& b, const model::Place_Line& line, std::string_view descriptor,
-                const model::Place_Line* counted = nullptr) {
-  Values c;
-  std::string fields;
-  if (!b.r.data(descriptor, c, codes_layout(counted != nullptr ? *counted : line, fields))) return false;
-  for (std::size_t i = 0; i < line.count; ++i) b.pp.slot(line.places[i]).code = c[i].f;
+bool codes_line(Block& b, const Control_Line& line, std::string_view descriptor,
+                const Control_Line* counted = nullptr) {
+  const Control_Line& c = counted != nullptr ? *counted : line;
+  const std::string words = counted_words(c, true);
+  Values v;
+  if (!b.r.data(descriptor, v, Layout{c.name, words, c.required, true})) return false;
+  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).code = v[i].f;
   return true;
 }
-bool line_pair(Block& b, const model::Place_Line& line, std::string_view descriptor) {
+bool line_pair(Block& b, const Control_Line& line, std::string_view descriptor) {
   Values v;
   return values_line(b, line, descriptor, v) && codes_line(b, line, descriptor);
+}
+// The same without a count (the last line of domain fractions).
+bool uncounted_pair(Block& b, const Control_Line& line, std::string_view descriptor) {
+  Values v;
+  if (!b.r.data(descriptor, v)) return false;
+  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).value = v[i].f;
+  if (!b.r.data(descriptor, v)) return false;
+  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).code = v[i].f;
+  return true;
 }
 
 // The same for `count` consecutive places from `first`, counted against
@@ -269,19 +274,18 @@ bool scale_lines(Block& b) {
     const Layout scales{lines::Scales.name,
                         ph.N_Domains == 0 ? "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6 Num_ScaleFact" : "Scale f1 f2 f3 f4 f5 f6", 1};
     if (!r.data(ph.N_Domains == 0 ? "ffffffi" : "ffffff", v, scales)) return false;
-    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).value = v[i].f;
+    for (std::size_t i = 0; i < Place_Count(lines::Scales); ++i) pp.slot(Line_Place(lines::Scales, i)).value = v[i].f;
     if (ph.N_Domains == 0) {
       pp.Num_ScaleFact = v[6].i;
       if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
     Values c;
-    if (!r.data("ffffff", c,
-                Layout{lines::Scales.name, ph.N_Domains == 0 ? lines::Scales.fields : "Scale f1 f2 f3 f4 f5", 1, true}))
-      return false;
-    for (std::size_t i = 0; i < lines::Scales.count; ++i) pp.slot(lines::Scales.places[i]).code = c[i].f;
+    const std::string words = ph.N_Domains == 0 ? Line_Words(lines::Scales) : "Scale f1 f2 f3 f4 f5";
+    if (!r.data("ffffff", c, Layout{lines::Scales.name, words, 1, true})) return false;
+    for (std::size_t i = 0; i < Place_Count(lines::Scales); ++i) pp.slot(Line_Place(lines::Scales, i)).code = c[i].f;
   } else {
+    // Strain-Model into its member.
     if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
-    ph.Strain_Model = v[6].i;
     if (npr < 4 || npr == 7) {
       pp.slot(Phase_Slot::Shape1).value = 0.0f;
       clear_shape_and_strain_codes();
@@ -297,13 +301,18 @@ bool scale_lines(Block& b) {
   const bool domains_sx = std::abs(pp.Irf) == model::irf::Integrated;
   const int nsf = pp.Num_ScaleFact, nd = ph.N_Domains;
   const bool fractions = nd > 6 && domains_sx;
-  for (int k = 6; k < 24; k += 6) {
+  for (int k = 6; k < 18; k += 6) {
     if (!(nsf > k || (nd > k && domains_sx))) break;
     const std::string names = Numbered_Fields("Sc", k + 1, 6);
     const Layout scales{lines::Scales.name, names};
     if (!run(b, "ffffff", lines::Scale_Place(static_cast<std::size_t>(k)), 6, fractions ? nullptr : &scales))
       return false;
   }
+  // Sc19..Sc24 are not consecutive places (Sc22 follows the x-Lambda/2
+  // place): their line names them.
+  if (nsf > 18 || (nd > 18 && domains_sx))
+    if (!(fractions ? uncounted_pair(b, lines::Scales_Last, "ffffff") : line_pair(b, lines::Scales_Last, "ffffff")))
+      return false;
   if (std::abs(ph.Jbt) == model::jbt::Profile_Matching && p.Uni == model::uni::Time_Of_Flight)
     pp.slot(Phase_Slot::Extinc) = {0.0f, 0.0f, pp.slot(Phase_Slot::Extinc).number};
   return true;
@@ -322,16 +331,16 @@ bool width_lines(Block& b) {
                   b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   if (sx) {
+    // Ext-Model into its member.
     if (!values_line(b, lines::Extinction, "fffffffi", v)) return false;
-    ph.Ext_Model = v[7].i;
     if (!codes_line(b, lines::Extinction, "fffffff")) return false;
     if (ph.Ext_Model == 0 && std::fabs(pp.slot(Phase_Slot::Ext1).code) > 0.001f) ph.Ext_Model = 1;
   } else {
-    // The check of the widths comes between the values and the codes.
+    // Size-Model into its member; the check of the widths comes between
+    // the values and the codes.
     if (!values_line(b, lines::Width_CW, "fffffffi", v)) return false;
     float sum = 0.0f;
-    for (std::size_t i = 0; i < lines::Width_CW.count; ++i) sum += std::fabs(v[i].f);
-    ph.Size_Model = v[7].i;
+    for (std::size_t i = 0; i < Place_Count(lines::Width_CW); ++i) sum += std::fabs(v[i].f);
     if (sum < 1.0e-6f && p.Res == model::res::None) {
       r.fail(100, {" Zero half-width parameters for phase" + I_Text(b.phase, 2) +
                        " and NO resolution-file provided! ",
@@ -359,8 +368,9 @@ bool cell_line(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Values v;
   std::string cell_line;
-  if (!r.data("ffffff", v, values_layout(lines::Cell), &cell_line)) return false;
-  for (std::size_t i = 0; i < lines::Cell.count; ++i) pp.slot(lines::Cell.places[i]).value = v[i].f;
+  const std::string words = Line_Words(lines::Cell);
+  if (!r.data("ffffff", v, Layout{lines::Cell.name, words}, &cell_line)) return false;
+  for (std::size_t i = 0; i < Place_Count(lines::Cell); ++i) pp.slot(Line_Place(lines::Cell, i)).value = v[i].f;
   // A cell edge not above 0 (or not a number) gives no metric: the run
   // would go on with infinite and undefined values.  The control-file
   // editor reads such a file as it stands, to be mended.
@@ -395,7 +405,7 @@ bool orientation_lines(Block& b) {
                   b.r.m.Cry == model::cry::Single_Crystal_Calculation;
   Values v;
   if (sx) {
-    for (const Phase_Slot s : lines::Cell.slots()) pp.slot(s).code = 0.0f;
+    for (const Phase_Slot s : Line_Places(lines::Cell)) pp.slot(s).code = 0.0f;
     if (!line_pair(b, lines::X_Lambda2, "fffff")) return false;
   } else {
     // Preferred orientation and asymmetry; time of flight keeps only the
@@ -403,14 +413,14 @@ bool orientation_lines(Block& b) {
     if (npr == 7) {
       if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
       if (p.Uni == model::uni::Time_Of_Flight)
-        for (const Phase_Slot s : lines::Orientation_Asymmetry_Axial.slots().subspan(2))
-          pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
+        for (const Phase_Slot s : Line_Places(lines::Orientation_Asymmetry_Axial))
+          if (s != Phase_Slot::Pref1 && s != Phase_Slot::Pref2) pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
     } else {
       // The set-up's messages name the lines of the pulse terms.
-      const model::Place_Line& shape = p.Uni == model::uni::Time_Of_Flight
+      const Control_Line& shape = p.Uni == model::uni::Time_Of_Flight
                                            ? lines::Orientation_Shape_TOF
                                            : lines::Orientation_Asymmetry;
-      const model::Place_Line* counted = p.Uni == model::uni::Time_Of_Flight
+      const Control_Line* counted = p.Uni == model::uni::Time_Of_Flight
                                              ? nullptr
                                              : &lines::Orientation_Asymmetry_Axial;
       if (!values_line(b, shape, "ffffff", v, counted)) return false;
@@ -472,17 +482,18 @@ bool shape_shift_lines(Block& b) {
   if (p.Ratio_Negative)
     if (!line_pair(b, lines::Lambda2_Widths, "fff")) return false;
   // The value-code lines: each place's value followed by its code.
-  auto value_code_line = [&](const model::Place_Line& line) {
-    if (!r.data(std::string(2 * line.count, 'f'), v, Layout{line.name, line.fields})) return false;
-    for (std::size_t i = 0; i < line.count; ++i)
-      pp.slot(line.places[i]) = {v[2 * i].f, v[2 * i + 1].f, pp.slot(line.places[i]).number};
+  auto value_code_line = [&](const Control_Line& line) {
+    const std::string words = Line_Words(line);
+    if (!r.data(Line_Descriptor(line), v, Layout{line.name, words})) return false;
+    for (std::size_t i = 0; i < Place_Count(line); ++i)
+      pp.slot(Line_Place(line, i)) = {v[2 * i].f, v[2 * i + 1].f, pp.slot(Line_Place(line, i)).number};
     return true;
   };
   if (npr == 4 || npr > 7)
     if (!value_code_line(lines::Shape)) return false;
   if (ph.Sol == 1) {
+    // ModS into its member.
     if (!values_line(b, lines::Shift, "fffi", v)) return false;
-    ph.ModS = v[3].i;
     if (!codes_line(b, lines::Shift, "fff")) return false;
     if (!shift_set(b)) return false;
   }
@@ -520,10 +531,10 @@ void cell_constraints(Block& b) {
   Phase_Pattern_Record& pp = b.pp;
   Pattern_Record& p = b.p;
   refine::Current_Cell cell;
-  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(lines::Cell.places[i]);
+  for (std::size_t i = 0; i < 6; ++i) cell.Cell[i] = pp.value(Line_Place(lines::Cell, i));
   refine::Cell_Constraints_By_System(r.rc, b.phase, b.pattern, cell);
   pp.Phase_Cell = cell.Cell;
-  for (std::size_t i = 0; i < 6; ++i) pp.slot(lines::Cell.places[i]).value = cell.Metric[i];
+  for (std::size_t i = 0; i < 6; ++i) pp.slot(Line_Place(lines::Cell, i)).value = cell.Metric[i];
   const auto& c = cell.Metric;
   pp.PO_Q = physics::Inverse_D2(c, pp.Pr1, pp.Pr2, pp.Pr3);
   for (auto* axis : {&ph.Strain_Axis, &ph.Size_Axis, &ph.Shift_Axis})

@@ -43,18 +43,17 @@ struct Block {
   int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
 
-  // One comment line, then a values line and a codes line of a line of
-  // places.
-  void group(const char* comment, const char* values_layout, const char* codes_layout,
-             const model::Place_Line& line) const {
-    if (comment != nullptr) w.line(comment);
-    std::vector<Out_Value> vals, codes;
-    for (const Phase_Slot s : line.slots()) {
-      vals.push_back(v(s));
-      codes.push_back(c(s));
-    }
-    w.put(values_layout, what(std::string(line.name)), "", vals);
-    w.put(codes_layout, what("the codes of " + std::string(line.name)), "", codes);
+  // The values of a line of places and of the model integers after them.
+  std::vector<Out_Value> values(const Control_Line& line) const { return Line_Values(line, {&w.m, &p, &ph, &pp}); }
+  // A line of places under its header: its values line and its codes line
+  // (or its values each followed by its code).
+  void put(const Control_Line& line) const {
+    w.line(Line_Header(line));
+    put_values(line, values(line));
+  }
+  // The same lines of the values given, without the header.
+  void put_values(const Control_Line& line, std::vector<Out_Value> vals) const {
+    w.put_line(line, what(std::string(line.name)), std::move(vals));
   }
   // The same for `count` consecutive slots from `first`, with the field of
   // the layout repeated.
@@ -143,7 +142,7 @@ void integrated_block(const Block& b) {
   } else {
     w.line("!  Scale Factors ");
     const int nsf = b.pp.Num_ScaleFact;
-    auto group = [&](int first, const char* comment, bool with_count) {
+    auto group = [&](int first, const std::string& comment, bool with_count) {
       w.line(comment);
       std::vector<Out_Value> vals;
       for (int i = first; i < first + 6; ++i) vals.push_back(b.v(scale_slot(i)));
@@ -153,62 +152,61 @@ void integrated_block(const Block& b) {
             vals);
     };
     // A negative domain count reads the six factors without their count.
+    const std::string first = Line_Header(lines::Scales);
     if (nsf == 0 || nd < 0) {
-      group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6", false);
+      group(1, first, false);
     } else {
-      group(1, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact",
-            true);
+      group(1, first + "   Num_ScaleFact", true);
       if (nsf > 6)
         group(7, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ", false);
       if (nsf > 12)
         group(13, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ", false);
       if (nsf > 18)
-        group(19, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", false);
+        group(19, Line_Header(lines::Scales_Last), false);
     }
   }
   w.line("!  Extinction Parameters ");
-  w.line("! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
-  std::vector<Out_Value> ext;
-  for (const Phase_Slot s : lines::Extinction.slots()) ext.push_back(b.v(s));
-  ext.emplace_back(ph.Ext_Model);
-  for (const Phase_Slot s : lines::Extinction.slots()) ext.push_back(b.c(s));
-  w.put("(7G11.4,I4/7F11.2)", b.what(std::string(lines::Extinction.name)), "", ext);
+  b.put(lines::Extinction);
 }
 
+// The layout of a line of places with a text after its values (before the
+// codes line): the values' edit descriptors, the text's, then the codes'.
+std::string layout_with_text(const Control_Line& line, std::string_view text_format) {
+  const std::string layout = Line_Format(line);
+  const std::size_t codes = layout.find('/');
+  return layout.substr(0, codes) + "," + std::string(text_format) + layout.substr(codes);
+}
+
+// The cell as the phase holds it (its places hold the metric once read),
+// the cell's comment after it.
 void cell_lines(const Block& b) {
-  b.w.line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-  std::vector<Out_Value> v;
-  for (int i = 0; i < 6; ++i) v.emplace_back(b.pp.Phase_Cell[static_cast<std::size_t>(i)]);
-  v.emplace_back(std::string(Trim_Right(b.ph.Cell_Info)));
-  for (const Phase_Slot s : lines::Cell.slots()) v.push_back(b.c(s));
-  b.w.put("(6F11.6,3X,A/6F11.5)", b.what(std::string(lines::Cell.name)), std::string(lines::Cell.fields), v);
+  b.w.line(Line_Header(lines::Cell));
+  std::vector<Out_Value> v = b.values(lines::Cell);
+  for (std::size_t i = 0; i < 6; ++i) v[i] = Out_Value(b.pp.Phase_Cell[i]);
+  v.insert(v.begin() + 6, Out_Value(std::string(Trim_Right(b.ph.Cell_Info))));
+  b.w.put(layout_with_text(lines::Cell, "3X,A"), b.what(std::string(lines::Cell.name)), Line_Words(lines::Cell), v);
+}
+
+// The place k of a line of places written as 0, value and code.
+void zero_place(std::vector<Out_Value>& v, const Control_Line& line, std::size_t k) {
+  v[Value_Index(line, k)] = Out_Value(0.0);
+  v[line.fields.size() + k] = Out_Value(0.0);
 }
 
 // The values, the Size-Model and the codes of a width line: LorSiz (its
 // last place) only where the size model leaves it.
-std::vector<Out_Value> width_values(const Block& b, const model::Place_Line& line, bool lorsiz, int size_model) {
-  std::vector<Out_Value> v;
-  const std::span<const Phase_Slot> places = line.slots();
-  for (std::size_t i = 0; i < places.size(); ++i)
-    v.push_back(i + 1 < places.size() || lorsiz ? b.v(places[i]) : Out_Value(0.0));
-  v.emplace_back(size_model);
-  for (std::size_t i = 0; i < places.size(); ++i)
-    v.push_back(i + 1 < places.size() || lorsiz ? b.c(places[i]) : Out_Value(0.0));
+std::vector<Out_Value> width_values(const Block& b, const Control_Line& line, bool lorsiz) {
+  std::vector<Out_Value> v = b.values(line);
+  if (!lorsiz) zero_place(v, line, Place_Count(line) - 1);
   return v;
 }
 
 // The values, the Strain-Model and the codes of a scale line: the strain
 // places only where the strain model leaves them.
-std::vector<Out_Value> scale_values(const Block& b, const model::Place_Line& line, bool strain_values) {
-  std::vector<Out_Value> v;
-  const std::span<const Phase_Slot> places = line.slots();
-  auto value = [&](std::size_t i, bool code) {
-    if (i >= 3 && !strain_values) return Out_Value(0.0);
-    return code ? b.c(places[i]) : b.v(places[i]);
-  };
-  for (std::size_t i = 0; i < places.size(); ++i) v.push_back(value(i, false));
-  v.emplace_back(b.ph.Strain_Model);
-  for (std::size_t i = 0; i < places.size(); ++i) v.push_back(value(i, true));
+std::vector<Out_Value> scale_values(const Block& b, const Control_Line& line, bool strain_values) {
+  std::vector<Out_Value> v = b.values(line);
+  if (!strain_values)
+    for (std::size_t k = 3; k < Place_Count(line); ++k) zero_place(v, line, k);
   return v;
 }
 
@@ -223,24 +221,13 @@ void constant_wavelength_head(const Block& b) {
   const bool strain_values = str == 0 || str == 3 || (str == 1 && ph.Strain_Model == 0);
   const int sm = ph.Size_Model;
   const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
-  b.w.line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-  b.w.put("(G12.5,5F10.5,I8/F12.5,5F10.3)", b.what(std::string(lines::Scale_CW.name)),
-          std::string(lines::Scale_CW.fields), scale_values(b, lines::Scale_CW, strain_values));
+  b.w.line(Line_Header(lines::Scale_CW));
+  b.put_values(lines::Scale_CW, scale_values(b, lines::Scale_CW, strain_values));
+  // The split pseudo-Voigt heads its left-side widths.
   const int npr = b.pp.Npr;
-  b.w.line(npr == 11 ? "!       Ul        Vl         Wl          Xl         Y        GauSiz    "
-                       "LorSiz Size-Model"
-                     : "!       U         V          W           X          Y        GauSiz   "
-                       "LorSiz Size-Model");
-  b.w.put("(7F11.6,I5/7F11.3)", b.what(std::string(lines::Width_CW.name)),
-          std::string(lines::Width_CW.fields), width_values(b, lines::Width_CW, lorsiz, sm));
-  if (npr == 11) {
-    b.w.line("!       Ur        Vr         Wr        Etar0       Xr   ");
-    std::vector<Out_Value> v;
-    for (const Phase_Slot s : lines::Right_Widths.slots()) v.push_back(b.v(s));
-    for (const Phase_Slot s : lines::Right_Widths.slots()) v.push_back(b.c(s));
-    b.w.put("(5F11.6/5F11.2)", b.what(std::string(lines::Right_Widths.name)),
-            std::string(lines::Right_Widths.fields), v);
-  }
+  b.w.line(Line_Header(npr == model::npr::Split_Pseudo_Voigt ? lines::Width_Split : lines::Width_CW));
+  b.put_values(lines::Width_CW, width_values(b, lines::Width_CW, lorsiz));
+  if (npr == model::npr::Split_Pseudo_Voigt) b.put(lines::Right_Widths);
 }
 
 void time_of_flight_head(const Block& b) {
@@ -249,11 +236,9 @@ void time_of_flight_head(const Block& b) {
   const bool strain_values = str == 0 || str == 3 || (str == 1 && ph.Strain_Model == 0);
   const int sm = ph.Size_Model;
   const bool lorsiz = (sm >= -1 && sm < 15) || sm <= -10;
-  b.w.line("!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
-  b.w.put("(G12.5,5F9.4,I8/F12.5,5F9.2)", b.what(std::string(lines::Scale_TOF.name)),
-          std::string(lines::Scale_TOF.fields), scale_values(b, lines::Scale_TOF, strain_values));
-  b.w.line(
-      "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
+  b.w.line(Line_Header(lines::Scale_TOF));
+  b.put_values(lines::Scale_TOF, scale_values(b, lines::Scale_TOF, strain_values));
+  b.w.line(Line_Header(lines::Sigma_TOF));
   if (b.p.Res != model::res::None) {
     if (b.res.SigmaGamma_List)
       b.w.line(
@@ -264,9 +249,8 @@ void time_of_flight_head(const Block& b) {
               {"!", plus(b, b.res.sig2, Phase_Slot::Sig2), plus(b, b.res.sig1, Phase_Slot::Sig1), plus(b, b.res.sig0, Phase_Slot::Sig0),
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
-  b.w.put("(7F11.3,I4/7F11.2)", b.what(std::string(lines::Sigma_TOF.name)),
-          std::string(lines::Sigma_TOF.fields), width_values(b, lines::Sigma_TOF, lorsiz, sm));
-  b.w.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
+  b.put_values(lines::Sigma_TOF, width_values(b, lines::Sigma_TOF, lorsiz));
+  b.w.line(Line_Header(lines::Gamma_TOF));
   if (b.p.Res != model::res::None) {
     if (b.res.SigmaGamma_List)
       b.w.line(
@@ -277,18 +261,15 @@ void time_of_flight_head(const Block& b) {
               {"!", plus(b, b.res.gam2, Phase_Slot::Gam2), plus(b, b.res.gam1, Phase_Slot::Gam1), plus(b, b.res.gam0, Phase_Slot::Gam0),
                " <- Instr. par. + shifts. Only shifts are refined"});
   }
-  std::vector<Out_Value> g;
-  for (const Phase_Slot s : lines::Gamma_TOF.slots()) g.push_back(b.v(s));
-  for (const Phase_Slot s : lines::Gamma_TOF.slots()) g.push_back(b.c(s));
-  b.w.put("(5F10.3/5F10.2)", b.what(std::string(lines::Gamma_TOF.name)), std::string(lines::Gamma_TOF.fields), g);
+  b.put_values(lines::Gamma_TOF, b.values(lines::Gamma_TOF));
 }
 
 void orientation_and_asymmetry(const Block& b) {
   const int npr = b.pp.Npr;
   if (b.p.Uni == model::uni::Time_Of_Flight) {
-    b.w.line(npr == 13
-                 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
-                 : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+    // The moderator pulse heads its kappa.
+    b.w.line(Line_Header(npr == model::npr::TOF_Moderator ? lines::Orientation_Shape_Moderator
+                                                           : lines::Orientation_Shape_TOF));
     if (b.p.Res != model::res::None) {
       if (b.res.AlphaBeta_List)
         b.w.line(
@@ -300,9 +281,9 @@ void orientation_and_asymmetry(const Block& b) {
             {"!  Instr. par. + shifts:", plus(b, b.res.alpha0, Phase_Slot::Alph0), plus(b, b.res.beta0, Phase_Slot::Beta0),
              plus(b, b.res.alpha1, Phase_Slot::Alph1), plus(b, b.res.beta1, Phase_Slot::Beta1), " <- Only shifts are refined"});
     }
-    b.group(nullptr, "(6F12.6)", "(6F12.2)", lines::Orientation_Shape_TOF);
+    b.put_values(lines::Orientation_Shape_TOF, b.values(lines::Orientation_Shape_TOF));
     if (npr == 10) {
-      b.w.line("!     alph0t      beta0t      alph1t      beta1t");
+      b.w.line(Line_Header(lines::Thermal_Shape_TOF));
       if (b.p.Res != model::res::None) {
         if (b.res.AlphaBeta_List)
           b.w.line(
@@ -314,14 +295,10 @@ void orientation_and_asymmetry(const Block& b) {
                    plus(b, b.res.beta0t, Phase_Slot::Beta0t), plus(b, b.res.alpha1t, Phase_Slot::Alph1t), plus(b, b.res.beta1t, Phase_Slot::Beta1t),
                    " <- Only shifts are refined"});
       }
-      b.group(nullptr, "(4F12.6)", "(4F12.2)", lines::Thermal_Shape_TOF);
+      b.put_values(lines::Thermal_Shape_TOF, b.values(lines::Thermal_Shape_TOF));
     }
-  } else if (npr == 7) {
-    b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L", "(8F9.5)",
-            "(8F9.2)", lines::Orientation_Asymmetry_Axial);
   } else {
-    b.group("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ", "(6F9.5)", "(6F9.2)",
-            lines::Orientation_Asymmetry);
+    b.put(npr == model::npr::TCH_Pseudo_Voigt ? lines::Orientation_Asymmetry_Axial : lines::Orientation_Asymmetry);
   }
 }
 
@@ -432,13 +409,10 @@ void pattern_block(const Block& b) {
   }
   cell_lines(b);
   if (integrated) {
-    b.group("! x-Lambda/2  +          Not yet used parameters", "(5F12.5)", "(5F12.2)",
-            lines::X_Lambda2);
+    b.put(lines::X_Lambda2);
   } else {
     orientation_and_asymmetry(b);
-    if (pp.Ph_Shift != 0)
-      b.group("!      Zero_ph      SyCos_ph      SySin_ph ", "(3F14.6)", "(3F14.6)",
-              lines::Phase_Shifts);
+    if (pp.Ph_Shift != 0) b.put(lines::Phase_Shifts);
     const int nor = b.p.Nor;
     if (nor == 2 || nor == 3) {
       if (nor == 2) {
@@ -462,29 +436,25 @@ void pattern_block(const Block& b) {
     }
   }
   if (b.p.Ratio_Negative) {
-    b.w.line("!Additional U,V,W parameters for Lambda2");
-    b.w.put(
-        "(3F11.6,A/3F11.6)", b.what(std::string(lines::Lambda2_Widths.name)), std::string(lines::Lambda2_Widths.fields),
-        {b.v(Phase_Slot::U2), b.v(Phase_Slot::V2), b.v(Phase_Slot::W2), "   <--  U2,V2,W2 for lambda(2) ", b.c(Phase_Slot::U2), b.c(Phase_Slot::V2), b.c(Phase_Slot::W2)});
+    const Control_Line& line = lines::Lambda2_Widths;
+    b.w.line(Line_Header(line));
+    std::vector<Out_Value> v = b.values(line);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(line.fields.size()), Out_Value("   <--  U2,V2,W2 for lambda(2) "));
+    b.w.put(layout_with_text(line, "A"), b.what(std::string(line.name)), Line_Words(line), v);
   }
   const int npr = pp.Npr;
   if (npr == 4 || npr > 7) {
-    const char* text = "            Shape: Shp1 CShp1 & Shp2 CShp2";
-    if (b.p.Job == model::job::Neutron_TOF) {
-      b.w.line("!Absorption correction parameters");
-      text = "            ABS: ABSCOR1  ABSCOR2";
-    } else if (npr == 12) {
-      b.w.line("!Additional asymmetry parameters (S_L, D_L)");
-    } else {
-      b.w.line("!Additional shape parameters");
-    }
-    b.w.put("(2(F10.5,F8.2),A)", b.what(std::string(lines::Shape.name)), std::string(lines::Shape.fields),
-            {b.v(Phase_Slot::Shp1), b.c(Phase_Slot::Shp1), b.v(Phase_Slot::Shp2), b.c(Phase_Slot::Shp2), text});
+    // Headed as the absorption of time of flight, the axial divergence of
+    // code 12 or the additional shape.
+    const bool tof = b.p.Job == model::job::Neutron_TOF;
+    b.w.line(Line_Header(tof                                      ? lines::Shape_TOF
+                         : npr == model::npr::Axial_Pseudo_Voigt ? lines::Shape_Axial
+                                                                  : lines::Shape));
+    b.w.put_line(lines::Shape, b.what(std::string(lines::Shape.name)), b.values(lines::Shape), "A",
+                 {tof ? "            ABS: ABSCOR1  ABSCOR2" : "            Shape: Shp1 CShp1 & Shp2 CShp2"});
   }
   if (ph.Sol == 1) {
-    b.w.line("!   Shift1    Shift2    Shift3    ModS");
-    b.w.put("(3F10.5,I8/3F10.2)", b.what(std::string(lines::Shift.name)), std::string(lines::Shift.fields),
-            {b.v(Phase_Slot::Shift1), b.v(Phase_Slot::Shift2), b.v(Phase_Slot::Shift3), ph.ModS, b.c(Phase_Slot::Shift1), b.c(Phase_Slot::Shift2), b.c(Phase_Slot::Shift3)});
+    b.put(lines::Shift);
     const int mods = ph.ModS;
     if (std::abs(mods) == 1) {
       b.w.put("(3F8.4,12X,A)", b.what("the shift axis"), "h k l",
@@ -504,9 +474,7 @@ void pattern_block(const Block& b) {
   }
   size_and_strain(b);
   if (b.strain_model() != 0 && npr >= 7) {
-    b.w.line("!  Lorentzian strain coeff.+ code ");
-    b.w.put("(2F14.5)", b.what(std::string(lines::Lorentzian_Strain.name)),
-            std::string(lines::Lorentzian_Strain.fields), {b.v(Phase_Slot::LorStr), b.c(Phase_Slot::LorStr)});
+    b.put(lines::Lorentzian_Strain);
   }
   if (ph.Furth > 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
     b.w.line("! TLS parameters: ");

@@ -1201,6 +1201,293 @@ std::span<const Control_Line* const> Row_Lines() { return row_lines; }
 
 }  // namespace tail_lines
 
+// ---------------------------------------------------------------------------
+// The profile lines of a phase.
+
+namespace profile_lines {
+
+namespace {
+
+using H = Phase_Record;
+
+// A place of a values line and its codes line (or of a value followed by
+// its code): its word, the edit descriptors of its value and its code, its
+// listing name and the editor's heading (empty: the word).
+constexpr Line_Field place(std::string_view word, S s, std::string_view format, std::string_view code_format,
+                           std::string_view listing, std::string_view editor = {}) {
+  Line_Field f{word, 'f', format, s};
+  f.code_format = code_format;
+  f.listing = listing;
+  f.editor = editor;
+  return f;
+}
+// The model integer after a line's places.
+constexpr Line_Field model_integer(std::string_view word, int H::*member, std::string_view format) {
+  return {word, 'i', format, member};
+}
+// A place whose code follows its value, under the code word "code".
+constexpr Line_Field beside(Line_Field f) {
+  f.code_word = "code";
+  return f;
+}
+
+// A copy of a line's fields under other listing names or other editor's
+// headings ("" keeps the field's own).
+template <std::size_t N>
+constexpr std::array<Line_Field, N> with(const std::array<Line_Field, N>& fields,
+                                         const std::array<std::string_view, N>& listings,
+                                         const std::array<std::string_view, N>& editors = {}) {
+  std::array<Line_Field, N> out = fields;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (!listings[k].empty()) out[k].listing = listings[k];
+    if (!editors[k].empty()) out[k].editor = editors[k];
+  }
+  return out;
+}
+
+constexpr std::array<Line_Field, 7> scale_cw{
+    place("Scale", S::Scale, "G12.5", "F12.5", "Scale"),
+    place("Shape1", S::Shape1, "F10.5", "F10.3", "-", "Eta_0"),
+    place("Bov", S::Bov, "F10.5", "F10.3", "Bover", "Overall B-factor"),
+    place("Str1", S::Str1, "F10.5", "F10.3", "Strain1"),
+    place("Str2", S::Str2, "F10.5", "F10.3", "Strain2"),
+    place("Str3", S::Str3, "F10.5", "F10.3", "Strain3"),
+    model_integer("Strain-Model", &H::Strain_Model, "I8")};
+constexpr std::array<Line_Field, 7> scale_tof{
+    place("Scale", S::Scale, "G12.5", "F12.5", "Scale"),
+    place("Extinc", S::Extinc, "F9.4", "F9.2", "ExtTOF"),
+    place("Bov", S::Bov, "F9.4", "F9.2", "Bover"),
+    place("Str1", S::Str1, "F9.4", "F9.2", "Strain1"),
+    place("Str2", S::Str2, "F9.4", "F9.2", "Strain2"),
+    place("Str3", S::Str3, "F9.4", "F9.2", "Strain3"),
+    model_integer("Strain-Model", &H::Strain_Model, "I8")};
+constexpr std::array<Line_Field, 8> width_cw{
+    place("U", S::U, "F11.6", "F11.3", "U-Cagl"),         place("V", S::V, "F11.6", "F11.3", "V-Cagl"),
+    place("W", S::W, "F11.6", "F11.3", "W-Cagl"),         place("X", S::X, "F11.6", "F11.3", "X-tan"),
+    place("Y", S::Y, "F11.6", "F11.3", "Y-cos"),          place("GauSiz", S::GauSiz, "F11.6", "F11.3", "G-Size", "IG"),
+    place("LorSiz", S::LorSiz, "F11.6", "F11.3", "L-Size", "SZ"), model_integer("Size-Model", &H::Size_Model, "I5")};
+constexpr std::array<Line_Field, 8> sigma_tof{
+    place("Sig-2", S::Sig2, "F11.3", "F11.2", "Sig-2", "Sig_2"), place("Sig-1", S::Sig1, "F11.3", "F11.2", "Sig-1", "Sig_1"),
+    place("Sig-0", S::Sig0, "F11.3", "F11.2", "Sig-0", "Sig_0"), place("Xt", S::Xt, "F11.3", "F11.2", "XTOF"),
+    place("Yt", S::Yt, "F11.3", "F11.2", "YTOF"),                place("Z1", S::Z1, "F11.3", "F11.2", "Z1"),
+    place("Z0", S::Z0, "F11.3", "F11.2", "Z0"),                  model_integer("Size-Model", &H::Size_Model, "I4")};
+constexpr std::array<Line_Field, 5> right_widths{
+    place("Ur", S::Ur, "F11.6", "F11.2", "U-Rght", "U_r"), place("Vr", S::Vr, "F11.6", "F11.2", "V-Rght", "V_r"),
+    place("Wr", S::Wr, "F11.6", "F11.2", "W-Rght", "W_r"), place("Etar0", S::Etar0, "F11.6", "F11.2", "EtaRght0", "Eta_0r"),
+    place("Xr", S::Xr, "F11.6", "F11.2", "X-Rght", "X_r ")};
+constexpr std::array<Line_Field, 5> gamma_tof{
+    place("Gam-2", S::Gam2, "F10.3", "F10.2", "Gam-2", "Gam_2"), place("Gam-1", S::Gam1, "F10.3", "F10.2", "Gam-1", "Gam_1"),
+    place("Gam-0", S::Gam0, "F10.3", "F10.2", "Gam-0", "Gam_0"), place("LStr", S::LStr, "F10.3", "F10.2", "LStr"),
+    place("LSiz", S::LSiz, "F10.3", "F10.2", "LSiz")};
+constexpr std::array<Line_Field, 6> cell{
+    place("a", S::Cell_A, "F11.6", "F11.5", "Cell_A"),     place("b", S::Cell_B, "F11.6", "F11.5", "Cell_B"),
+    place("c", S::Cell_C, "F11.6", "F11.5", "Cell_C"),     place("alpha", S::Cell_D, "F11.6", "F11.5", "Cell_D"),
+    place("beta", S::Cell_E, "F11.6", "F11.5", "Cell_E"), place("gamma", S::Cell_F, "F11.6", "F11.5", "Cell_F")};
+// The preferred orientation heads the page's orientation grid as G1 and G2.
+constexpr std::array<Line_Field, 8> orientation_asymmetry_axial{
+    place("Pref1", S::Pref1, "F9.5", "F9.2", "Or1", "G1"), place("Pref2", S::Pref2, "F9.5", "F9.2", "Or2", "G2"),
+    place("Asy1", S::Asy1, "F9.5", "F9.2", "Asym1"),       place("Asy2", S::Asy2, "F9.5", "F9.2", "Asym2"),
+    place("Asy3", S::Asy3, "F9.5", "F9.2", "Asym3"),       place("Asy4", S::Asy4, "F9.5", "F9.2", "Asym4"),
+    place("S_L", S::S_L, "F9.5", "F9.2", "SL_asym"),       place("D_L", S::D_L, "F9.5", "F9.2", "DL_asym")};
+constexpr std::array<Line_Field, 6> orientation_asymmetry{
+    place("Pref1", S::Pref1, "F9.5", "F9.2", "Or1", "G1"),    place("Pref2", S::Pref2, "F9.5", "F9.2", "Or2", "G2"),
+    place("Asy1", S::Asy1, "F9.5", "F9.2", "Asym1", "Asym1"), place("Asy2", S::Asy2, "F9.5", "F9.2", "Asym2", "Asym2"),
+    place("Asy3", S::Asy3, "F9.5", "F9.2", "Asym3", "Asym3"), place("Asy4", S::Asy4, "F9.5", "F9.2", "Asym4", "Asym4")};
+constexpr std::array<Line_Field, 6> orientation_shape_tof{
+    place("Pref1", S::Pref1, "F12.6", "F12.2", "Or1", "G1"),     place("Pref2", S::Pref2, "F12.6", "F12.2", "Or2", "G2"),
+    place("alph0", S::Alph0, "F12.6", "F12.2", "Alpha0", "Alph0"), place("beta0", S::Beta0, "F12.6", "F12.2", "Beta0", "Beta0"),
+    place("alph1", S::Alph1, "F12.6", "F12.2", "Alpha1", "Alph1"), place("beta1", S::Beta1, "F12.6", "F12.2", "Beta1", "Beta1")};
+constexpr std::array<Line_Field, 4> thermal_shape_tof{
+    place("alph0t", S::Alph0t, "F12.6", "F12.2", "Alph0t", "Alph0T"),
+    place("beta0t", S::Beta0t, "F12.6", "F12.2", "Beta0t", "Beta0T"),
+    place("alph1t", S::Alph1t, "F12.6", "F12.2", "Alph1t", "Alph1T"),
+    place("beta1t", S::Beta1t, "F12.6", "F12.2", "Beta1t", "Beta1T")};
+constexpr std::array<Line_Field, 3> phase_shifts{place("Zero_ph", S::Zero_ph, "F14.6", "F14.6", "phZero"),
+                                                 place("SyCos_ph", S::SyCos_ph, "F14.6", "F14.6", "phSyCos"),
+                                                 place("SySin_ph", S::SySin_ph, "F14.6", "F14.6", "phSySin")};
+constexpr std::array<Line_Field, 3> lambda2_widths{place("U2", S::U2, "F11.6", "F11.6", "U-Lam2"),
+                                                   place("V2", S::V2, "F11.6", "F11.6", "V-Lam2"),
+                                                   place("W2", S::W2, "F11.6", "F11.6", "W-Lam2")};
+constexpr std::array<Line_Field, 2> shape{beside(place("Shp1", S::Shp1, "F10.5", "F8.2", "Shp1")),
+                                          beside(place("Shp2", S::Shp2, "F10.5", "F8.2", "Shp2"))};
+constexpr std::array<Line_Field, 4> shift{
+    place("Shift1", S::Shift1, "F10.5", "F10.2", "Shift1"), place("Shift2", S::Shift2, "F10.5", "F10.2", "Shift2"),
+    place("Shift3", S::Shift3, "F10.5", "F10.2", "Shift3"), model_integer("ModS", &H::ModS, "I8")};
+constexpr std::array<Line_Field, 1> lorentzian_strain{beside(place("value", S::LorStr, "F14.5", "F14.5", "LorStr"))};
+
+// Integrated intensities.
+constexpr std::array<Line_Field, 6> scales{
+    place("Sc1", Scale_Place(0), "G12.4", "F12.2", "Scale1"), place("Sc2", Scale_Place(1), "G12.4", "F12.2", "Scale2"),
+    place("Sc3", Scale_Place(2), "G12.4", "F12.2", "Scale3"), place("Sc4", Scale_Place(3), "G12.4", "F12.2", "Scale4"),
+    place("Sc5", Scale_Place(4), "G12.4", "F12.2", "Scale5"), place("Sc6", Scale_Place(5), "G12.4", "F12.2", "Scale6")};
+// Named by the runs of the scale factors (`place_runs::Scales_Last`).
+constexpr std::array<Line_Field, 6> scales_last{
+    place("Sc19", Scale_Place(18), "G12.4", "F12.2", "-"), place("Sc20", Scale_Place(19), "G12.4", "F12.2", "-"),
+    place("Sc21", Scale_Place(20), "G12.4", "F12.2", "-"), place("Sc22", Scale_Place(21), "G12.4", "F12.2", "-"),
+    place("Sc23", Scale_Place(22), "G12.4", "F12.2", "-"), place("Sc24", Scale_Place(23), "G12.4", "F12.2", "-")};
+constexpr std::array<Line_Field, 8> extinction{
+    place("Ext1", S::Ext1, "G11.4", "F11.2", "Ext1"),     place("Ext2", S::Ext1 + 1, "G11.4", "F11.2", "Ext2"),
+    place("Ext3", S::Ext1 + 2, "G11.4", "F11.2", "Ext3"), place("Ext4", S::Ext1 + 3, "G11.4", "F11.2", "Ext4"),
+    place("Ext5", S::Ext1 + 4, "G11.4", "F11.2", "Ext5"), place("Ext6", S::Ext1 + 5, "G11.4", "F11.2", "Ext6"),
+    place("Ext7", S::Ext1 + 6, "G11.4", "F11.2", "Ext7"), model_integer("Ext-Model", &H::Ext_Model, "I4")};
+// x-Lambda/2 and the places not yet used after it (the last one the chiral
+// fraction's).
+constexpr std::array<Line_Field, 5> x_lambda2{
+    place("x-Lambda/2", S::X_Lambda2, "F12.5", "F12.2", "x-Lamb1_2"),
+    place("Unused2", S::X_Lambda2 + 1, "F12.5", "F12.2", "-"),
+    place("Unused3", S::X_Lambda2 + 2, "F12.5", "F12.2", "-"),
+    place("Unused4", S::X_Lambda2 + 3, "F12.5", "F12.2", "-"),
+    place("Chir_frac", S::X_Lambda2 + 4, "F12.5", "F12.2", "Chir_frac")};
+
+// The copies.
+constexpr auto scale_pseudo_voigt = with(scale_cw, {"", "EtaPV"});
+constexpr auto scale_pearson = with(scale_cw, {"", "MPears"}, {"", "m_0"});
+constexpr auto scale_split = with(scale_cw, {}, {"", "Eta_0l"});
+constexpr auto width_split = with(width_cw, {"U-left", "V-left", "W-left", "X-left", "Y-left"},
+                                  {"Ul", "Vl", "Wl", "X_l"});
+constexpr auto width_energy = with(width_cw, {"-", "-", "-", "-", "-"});
+constexpr auto orientation_shape_moderator = [] {
+  auto f = orientation_shape_tof;
+  f[5].word = "Kappa";
+  f[5].editor = "kappa";
+  return f;
+}();
+constexpr auto shape_axial = with(shape, {"SL_asym", "DL_asym"});
+constexpr auto shape_tof = with(shape, {"TOF_Abs1", "TOF_Abs2"}, {"Abs1", "Abs2"});
+constexpr auto scales_domains = with(scales, {"Scale", "Dom_x1", "Dom_x2", "Dom_x3", "Dom_x4", "Dom_x5"});
+constexpr auto x_lambda2_tof = with(x_lambda2, {"Beta0"});
+
+constexpr std::string_view scale_cw_header =
+    "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model";
+constexpr std::string_view width_cw_header =
+    "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model";
+constexpr std::string_view orientation_tof_header =
+    "!      Pref1      Pref2        alph0       beta0       alph1       beta1";
+constexpr std::string_view shape_header = "!Additional shape parameters";
+constexpr std::string_view scales_header = "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6";
+constexpr std::string_view x_lambda2_header = "! x-Lambda/2  +          Not yet used parameters";
+
+// A line of places: a values line and a codes line under its header, the
+// places required (-1: every field).
+constexpr Control_Line places_line(std::string_view name, std::span<const Line_Field> fields,
+                                   std::string_view header, int required = -1) {
+  Control_Line line{name, fields, header, required};
+  line.codes_below = true;
+  return line;
+}
+// Written under a heading of the block's own, which names none of its fields.
+constexpr Control_Line headed_apart(Control_Line line) {
+  line.headed = 0;
+  return line;
+}
+
+// The x-Lambda/2 line: its header names its first place only, and the
+// line is not counted.
+constexpr Control_Line x_lambda2_line(std::span<const Line_Field> fields) {
+  Control_Line line = places_line("the x-Lambda/2 line", fields, x_lambda2_header);
+  line.headed = 1;
+  line.counted = false;
+  return line;
+}
+
+}  // namespace
+
+// The lines that end in a model integer require their places only: the
+// integer may be left out.
+const Control_Line Scale_CW = places_line("the scale line", scale_cw, scale_cw_header, 6);
+const Control_Line Scale_TOF = places_line(
+    "the scale line", scale_tof, "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model", 6);
+const Control_Line Width_CW = places_line("the width line", width_cw, width_cw_header, 7);
+const Control_Line Sigma_TOF = places_line(
+    "the sigma line", sigma_tof,
+    "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model", 7);
+const Control_Line Right_Widths = places_line("the right-side widths", right_widths,
+                                              "!       Ur        Vr         Wr        Etar0       Xr   ");
+const Control_Line Gamma_TOF =
+    places_line("the gamma line", gamma_tof, "!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
+const Control_Line Cell = places_line(
+    "the cell", cell, "!     a          b         c        alpha      beta       gamma      #Cell Info");
+// S_L and D_L may be left out.
+const Control_Line Orientation_Asymmetry_Axial = places_line(
+    "the orientation and asymmetry line", orientation_asymmetry_axial,
+    "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L", 6);
+const Control_Line Orientation_Asymmetry = places_line("the orientation and asymmetry line", orientation_asymmetry,
+                                                       "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
+const Control_Line Orientation_Shape_TOF =
+    places_line("the orientation and shape line", orientation_shape_tof, orientation_tof_header);
+const Control_Line Thermal_Shape_TOF = places_line("the thermal shape line", thermal_shape_tof,
+                                                   "!     alph0t      beta0t      alph1t      beta1t");
+const Control_Line Phase_Shifts =
+    places_line("the phase shifts", phase_shifts, "!      Zero_ph      SyCos_ph      SySin_ph ");
+const Control_Line Lambda2_Widths = headed_apart(
+    places_line("the lambda(2) widths", lambda2_widths, "!Additional U,V,W parameters for Lambda2"));
+const Control_Line Shape = headed_apart({"the additional shape line", shape, shape_header});
+const Control_Line Shift =
+    places_line("the shift line", shift, "!   Shift1    Shift2    Shift3    ModS", 3);
+const Control_Line Lorentzian_Strain =
+    headed_apart({"the Lorentzian strain", lorentzian_strain, "!  Lorentzian strain coeff.+ code "});
+
+const Control_Line Scales = places_line("the scale factors", scales, scales_header);
+const Control_Line Scales_Last = places_line(
+    "the scale factors", scales_last, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
+const Control_Line Extinction = places_line(
+    "the extinction parameters", extinction,
+    "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model", 7);
+const Control_Line X_Lambda2 = x_lambda2_line(x_lambda2);
+
+const Control_Line Scale_Pseudo_Voigt = places_line("the scale line", scale_pseudo_voigt, scale_cw_header, 6);
+const Control_Line Scale_Pearson = places_line("the scale line", scale_pearson, scale_cw_header, 6);
+const Control_Line Scale_Split = places_line("the scale line", scale_split, scale_cw_header, 6);
+const Control_Line Width_Split = places_line(
+    "the width line", width_split,
+    "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model", 7);
+const Control_Line Width_Energy = places_line("the width line", width_energy, width_cw_header, 7);
+const Control_Line Orientation_Shape_Moderator =
+    places_line("the orientation and shape line", orientation_shape_moderator,
+                "!      Pref1      Pref2        alph0       beta0       alph1       Kappa");
+const Control_Line Shape_Axial =
+    headed_apart({"the additional shape line", shape_axial, "!Additional asymmetry parameters (S_L, D_L)"});
+const Control_Line Shape_TOF = headed_apart({"the additional shape line", shape_tof, "!Absorption correction parameters"});
+const Control_Line Scales_Domains = places_line("the scale factors", scales_domains, scales_header);
+const Control_Line X_Lambda2_TOF = x_lambda2_line(x_lambda2_tof);
+
+namespace {
+
+const Control_Line* const all_lines[] = {
+    &Scale_CW,      &Scale_TOF,        &Width_CW,        &Sigma_TOF,          &Right_Widths,
+    &Gamma_TOF,     &Cell,             &Orientation_Asymmetry_Axial,          &Orientation_Asymmetry,
+    &Orientation_Shape_TOF,            &Thermal_Shape_TOF, &Phase_Shifts,     &Lambda2_Widths,
+    &Shape,         &Shift,            &Lorentzian_Strain, &Scales,           &Scales_Last,
+    &Extinction,    &X_Lambda2};
+
+}  // namespace
+
+std::span<const Control_Line* const> All_Lines() { return all_lines; }
+
+}  // namespace profile_lines
+
+Phase_Slot Line_Place(const Control_Line& line, std::size_t k) {
+  return k < line.fields.size() && std::holds_alternative<Phase_Slot>(line.fields[k].member)
+             ? std::get<Phase_Slot>(line.fields[k].member)
+             : Phase_Slot{};
+}
+
+std::size_t Place_Count(const Control_Line& line) {
+  std::size_t n = 0;
+  while (n < line.fields.size() && std::holds_alternative<Phase_Slot>(line.fields[n].member)) ++n;
+  return n;
+}
+
+std::vector<Phase_Slot> Line_Places(const Control_Line& line) {
+  std::vector<Phase_Slot> out;
+  for (std::size_t k = 0; k < Place_Count(line); ++k) out.push_back(Line_Place(line, k));
+  return out;
+}
+
+std::string_view Place_Heading(const Control_Line& line, std::size_t k) {
+  return k < line.fields.size() ? line.fields[k].heading() : std::string_view{};
+}
+
 }  // namespace engine::model
 
 // ---------------------------------------------------------------------------
@@ -1214,7 +1501,7 @@ bool is_tof(const Phase_Naming& k) { return k.uni == uni::Time_Of_Flight; }
 bool is_cw(const Phase_Naming& k) { return k.uni == uni::Two_Theta; }
 
 // The lines that name the peak shape, the widths and the shape line's pair.
-const Place_Line* scale_line(const Phase_Naming& k) {
+const Control_Line* scale_line(const Phase_Naming& k) {
   namespace l = profile_lines;
   if (is_tof(k)) return &l::Scale_TOF;
   if (is_cw(k) && (k.npr == npr::Pseudo_Voigt || k.npr == npr::Axial_Pseudo_Voigt)) return &l::Scale_Pseudo_Voigt;
@@ -1222,29 +1509,35 @@ const Place_Line* scale_line(const Phase_Naming& k) {
   if (is_cw(k) && k.npr == npr::Split_Pseudo_Voigt) return &l::Scale_Split;
   return &l::Scale_CW;
 }
-const Place_Line* width_line(const Phase_Naming& k) {
+const Control_Line* width_line(const Phase_Naming& k) {
   namespace l = profile_lines;
   if (is_tof(k)) return &l::Sigma_TOF;
   if (!is_cw(k)) return &l::Width_Energy;
   return k.npr == npr::Split_Pseudo_Voigt ? &l::Width_Split : &l::Width_CW;
 }
-const Place_Line* shape_line(const Phase_Naming& k) {
+const Control_Line* shape_line(const Phase_Naming& k) {
   namespace l = profile_lines;
   if (is_tof(k)) return &l::Shape_TOF;
   return k.npr == npr::Axial_Pseudo_Voigt || k.npr == npr::TCH_Pseudo_Voigt ? &l::Shape_Axial : &l::Shape;
 }
+// The orientation line of a kind of profile: time of flight names its
+// pulse shape there (the moderator pulse its kappa).
+const Control_Line* orientation_line(const Phase_Naming& k) {
+  namespace l = profile_lines;
+  if (!is_tof(k)) return &l::Orientation_Asymmetry;
+  return k.npr == npr::TOF_Moderator ? &l::Orientation_Shape_Moderator : &l::Orientation_Shape_TOF;
+}
 
 }  // namespace
 
-std::vector<const Place_Line*> Phase_Listing_Lines(const Phase_Naming& k) {
+std::vector<const Control_Line*> Phase_Listing_Lines(const Phase_Naming& k) {
   namespace l = profile_lines;
-  const Place_Line* right = is_tof(k) ? &l::Gamma_TOF : &l::Right_Widths;
+  const Control_Line* right = is_tof(k) ? &l::Gamma_TOF : &l::Right_Widths;
   if (k.integrated)
     return {k.domains ? &l::Scales_Domains : &l::Scales, &l::Extinction, &l::Cell,
             is_tof(k) ? &l::X_Lambda2_TOF : &l::X_Lambda2, shape_line(k), &l::Lambda2_Widths,
             right, width_line(k), &l::Thermal_Shape_TOF, &l::Phase_Shifts};
-  return {scale_line(k), width_line(k), right, &l::Cell,
-          is_tof(k) ? &l::Orientation_Shape_TOF : &l::Orientation_Asymmetry, &l::Thermal_Shape_TOF,
+  return {scale_line(k), width_line(k), right, &l::Cell, orientation_line(k), &l::Thermal_Shape_TOF,
           &l::Phase_Shifts, &l::Lambda2_Widths, shape_line(k), &l::Shift, &l::Lorentzian_Strain};
 }
 
@@ -1269,27 +1562,9 @@ std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& k) {
   return runs;
 }
 
-namespace {
-
-// The k-th word (from 0) of a text of words separated by blanks (or by
-// another separator); empty for "-" or past them.
-std::string_view word_at(std::string_view rest, std::size_t k, char separator = ' ') {
-  for (std::size_t i = 0;; ++i) {
-    while (!rest.empty() && rest.front() == separator) rest.remove_prefix(1);
-    if (rest.empty()) return {};
-    const std::size_t end = std::min(rest.find(separator), rest.size());
-    if (i == k) return rest.substr(0, end) == "-" ? std::string_view{} : rest.substr(0, end);
-    rest.remove_prefix(end);
-  }
-}
-
-}  // namespace
-
-std::string_view Listed_Name(const Place_Line& line, std::size_t k) { return word_at(line.names, k); }
-
-std::string_view Place_Heading(const Place_Line& line, std::size_t k) {
-  const std::string_view heading = word_at(line.headings, k, '|');
-  return heading.empty() ? word_at(line.fields, k) : heading;
+std::string_view Listed_Name(const Control_Line& line, std::size_t k) {
+  if (k >= Place_Count(line) || line.fields[k].listing == "-") return {};
+  return line.fields[k].name();
 }
 
 namespace {
@@ -1305,14 +1580,14 @@ bool run_holds(const Place_Run& run, Phase_Slot place, int& k) {
 }  // namespace
 
 std::string_view Phase_Place_Heading(const Phase_Naming& kind, Phase_Slot place) {
-  for (const Place_Line* line : Phase_Listing_Lines(kind))
-    for (std::size_t i = 0; i < line->count; ++i)
-      if (line->places[i] == place) return Place_Heading(*line, i);
+  for (const Control_Line* line : Phase_Listing_Lines(kind))
+    for (std::size_t i = 0; i < Place_Count(*line); ++i)
+      if (Line_Place(*line, i) == place) return Place_Heading(*line, i);
   return {};
 }
 
 std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place) {
-  const std::vector<const Place_Line*> lines = Phase_Listing_Lines(kind);
+  const std::vector<const Control_Line*> lines = Phase_Listing_Lines(kind);
   const std::vector<const Place_Run*> runs = Phase_Listing_Runs(kind);
   // The scale runs of integrated intensities come before the lines.
   int k = 0;
@@ -1320,17 +1595,17 @@ std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place) {
     for (const Place_Run* run : runs)
       if (run->stem == place_runs::Scales.stem || run->stem == place_runs::Domains.stem)
         if (run_holds(*run, place, k)) return std::string(run->stem) + std::to_string(run->number + k);
-  for (const Place_Line* line : lines)
-    for (std::size_t i = 0; i < line->count; ++i)
-      if (line->places[i] == place) return std::string(Listed_Name(*line, i));
+  for (const Control_Line* line : lines)
+    for (std::size_t i = 0; i < Place_Count(*line); ++i)
+      if (Line_Place(*line, i) == place) return std::string(Listed_Name(*line, i));
   for (const Place_Run* run : runs)
     if (run_holds(*run, place, k)) return std::string(run->stem) + std::to_string(run->number + k);
   return {};
 }
 
-std::span<const Place_Line* const> All_Phase_Name_Lines() {
+std::span<const Control_Line* const> All_Phase_Name_Lines() {
   namespace l = profile_lines;
-  static constexpr const Place_Line* lines[] = {
+  static const Control_Line* const lines[] = {
       &l::Scale_CW,       &l::Scale_Pseudo_Voigt, &l::Scale_Pearson,  &l::Scale_TOF,     &l::Width_CW,
       &l::Width_Split,    &l::Width_Energy,       &l::Sigma_TOF,      &l::Right_Widths,  &l::Gamma_TOF,
       &l::Cell,           &l::Orientation_Asymmetry, &l::Orientation_Shape_TOF, &l::Thermal_Shape_TOF,

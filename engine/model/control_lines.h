@@ -116,6 +116,8 @@ struct Line_Field {
   // of the code when it follows its value on the same line.
   std::string_view code_format{};
   std::string_view code_word = "Code";
+  // The heading the editor's pages give the field; empty: the word.
+  std::string_view editor{};
   constexpr std::string_view name() const { return listing.empty() ? word : listing; }
   // The width of a word (0 for a number).
   constexpr std::size_t text_width() const {
@@ -128,6 +130,7 @@ struct Line_Field {
   // A place written with its code (a place without a code format is a value
   // whose code the file does not hold: VARY and FIX set it).
   constexpr bool coded() const { return place() && !code_format.empty(); }
+  constexpr std::string_view heading() const { return editor.empty() ? word : editor; }
 };
 
 struct Control_Line {
@@ -451,119 +454,96 @@ std::span<const Control_Line* const> Row_Lines();
 
 }  // namespace tail_lines
 
-// The lines of a phase's profile block that hold refinable places, each
-// described once: the name the messages give it, the names of its fields as
-// its "!" header gives them, and its places in their order.  The reader
-// (engine/control/profile_block.cpp) reads a values line into the places,
-// then a codes line into the same places; the writer (write_profile.cpp)
-// writes both lines from them.  The round trip of the control files guards
-// these tables.  The listing names of the places (the parameter names,
-// "U-Cagl_ph1_pat1", without their suffix) are the line's `names`; the
-// kinds of profile that name a line's places otherwise have their own copy
-// of the line (`With_Names`, below).
-struct Place_Line {
-  std::string_view name;    // "the width line"
-  std::string_view fields;  // "U V W X Y GauSiz LorSiz Size-Model"
-  std::array<Phase_Slot, 8> places{};
-  std::size_t count = 0;
-  // The places a line must give; those after them may be left out (the
-  // axial-divergence pair of older files).  0: every place.
-  std::size_t required = 0;
-  // The listing name of each place, separated by blanks; "-": the listing
-  // does not name the place.
-  std::string_view names{};
-  // The heading the editor's pages give each place, separated by "|"; "-"
-  // or past them: the place's word in `fields`.
-  std::string_view headings{};
-  std::span<const Phase_Slot> slots() const { return {places.data(), count}; }
-};
-// The line under other listing names.
-constexpr Place_Line With_Names(Place_Line line, std::string_view names) {
-  line.names = names;
-  return line;
-}
-// The line under other editor's headings.
-constexpr Place_Line With_Headings(Place_Line line, std::string_view headings) {
-  line.headings = headings;
-  return line;
-}
-// The editor's heading of the line's k-th place (from 0).
-std::string_view Place_Heading(const Place_Line& line, std::size_t k);
-
+// The lines of a phase's profile block that hold refinable places, each a
+// `Control_Line` whose fields are `Phase_Slot` places: a values line, then a
+// codes line (`codes_below`), or each value followed by its code (the shape
+// line, the Lorentzian strain); the model integer that ends some of them
+// (Strain-Model, Size-Model, ModS, Ext-Model) is a field of its own after
+// the places.  Each place carries its header word, its edit descriptors, its
+// listing name (the parameter names' "U-Cagl" of "U-Cagl_ph1_pat1", "-": the
+// listing does not name the place) and the heading of the editor's pages
+// (`editor`, or its word).  The reader (engine/control/profile_block.cpp)
+// reads a values line into the places, then the codes line into the same
+// places, with the block's own rules between them; the writer
+// (write_profile.cpp) writes both from the same fields; the parameter names
+// and their parser name the places by the listing names; the editor's
+// profile pages head their columns by the headings.  The kinds of profile
+// that name or head a line's places otherwise have their own copy of the
+// line, with fields of their own (below).
 namespace profile_lines {
 
 using S = Phase_Slot;
 
-// Powder patterns.
-inline constexpr Place_Line Scale_CW{"the scale line", "Scale Shape1 Bov Str1 Str2 Str3 Strain-Model",
-                                     {S::Scale, S::Shape1, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
-    "Scale - Bover Strain1 Strain2 Strain3", "Scale|Eta_0|Overall B-factor"};
-inline constexpr Place_Line Scale_TOF{"the scale line", "Scale Extinc Bov Str1 Str2 Str3 Strain-Model",
-                                      {S::Scale, S::Extinc, S::Bov, S::Str1, S::Str2, S::Str3}, 6, 0,
-    "Scale ExtTOF Bover Strain1 Strain2 Strain3"};
-inline constexpr Place_Line Width_CW{"the width line", "U V W X Y GauSiz LorSiz Size-Model",
-                                     {S::U, S::V, S::W, S::X, S::Y, S::GauSiz, S::LorSiz}, 7, 0,
-    "U-Cagl V-Cagl W-Cagl X-tan Y-cos G-Size L-Size", "-|-|-|-|-|IG|SZ"};
-inline constexpr Place_Line Sigma_TOF{"the sigma line", "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model",
-                                      {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Z0}, 7, 0,
-    "Sig-2 Sig-1 Sig-0 XTOF YTOF Z1 Z0", "Sig_2|Sig_1|Sig_0|-|-|Z1"};
-inline constexpr Place_Line Right_Widths{"the right-side widths", "Ur Vr Wr Etar0 Xr",
-                                         {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr}, 5, 0,
-    "U-Rght V-Rght W-Rght EtaRght0 X-Rght", "U_r|V_r|W_r|Eta_0r|X_r "};
-inline constexpr Place_Line Gamma_TOF{"the gamma line", "Gam-2 Gam-1 Gam-0 LStr LSiz",
-                                      {S::Gam2, S::Gam1, S::Gam0, S::LStr, S::LSiz}, 5, 0,
-    "Gam-2 Gam-1 Gam-0 LStr LSiz", "Gam_2|Gam_1|Gam_0"};
-inline constexpr Place_Line Cell{"the cell", "a b c alpha beta gamma",
-                                 {S::Cell_A, S::Cell_B, S::Cell_C, S::Cell_D, S::Cell_E, S::Cell_F}, 6, 0,
-    "Cell_A Cell_B Cell_C Cell_D Cell_E Cell_F"};
-inline constexpr Place_Line Orientation_Asymmetry_Axial{
-    "the orientation and asymmetry line", "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L",
-    {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::S_L, S::D_L}, 8, 6,
-    "Or1 Or2 Asym1 Asym2 Asym3 Asym4 SL_asym DL_asym"};
-inline constexpr Place_Line Orientation_Asymmetry{"the orientation and asymmetry line",
-                                                  "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4",
-                                                  {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4}, 6, 0,
-    "Or1 Or2 Asym1 Asym2 Asym3 Asym4", "-|-|Asym1|Asym2|Asym3|Asym4"};
-inline constexpr Place_Line Orientation_Shape_TOF{"the orientation and shape line",
-                                                  "Pref1 Pref2 alph0 beta0 alph1 beta1",
-                                                  {S::Pref1, S::Pref2, S::Alph0, S::Beta0, S::Alph1, S::Beta1}, 6, 0,
-    "Or1 Or2 Alpha0 Beta0 Alpha1 Beta1", "-|-|Alph0|Beta0|Alph1|Beta1"};
-inline constexpr Place_Line Thermal_Shape_TOF{"the thermal shape line", "alph0t beta0t alph1t beta1t",
-                                              {S::Alph0t, S::Beta0t, S::Alph1t, S::Beta1t}, 4, 0,
-    "Alph0t Beta0t Alph1t Beta1t", "Alph0T|Beta0T|Alph1T|Beta1T"};
-inline constexpr Place_Line Phase_Shifts{"the phase shifts", "Zero_ph SyCos_ph SySin_ph",
-                                         {S::Zero_ph, S::SyCos_ph, S::SySin_ph}, 3, 0,
-    "phZero phSyCos phSySin"};
-inline constexpr Place_Line Lambda2_Widths{"the lambda(2) widths", "U2 V2 W2", {S::U2, S::V2, S::W2}, 3, 0,
-    "U-Lam2 V-Lam2 W-Lam2"};
-inline constexpr Place_Line Shape{"the additional shape line", "Shp1 code Shp2 code", {S::Shp1, S::Shp2}, 2, 0,
-    "Shp1 Shp2", "Shp1|Shp2"};
-inline constexpr Place_Line Shift{"the shift line", "Shift1 Shift2 Shift3 ModS",
-                                  {S::Shift1, S::Shift2, S::Shift3}, 3, 0,
-    "Shift1 Shift2 Shift3"};
-inline constexpr Place_Line Lorentzian_Strain{"the Lorentzian strain", "value code", {S::LorStr}, 1, 0,
-    "LorStr"};
+// Powder patterns: the scale line of constant wavelength (and energy) and
+// of time of flight, the widths (U..LorSiz, of time of flight Sig-2..Z0),
+// the right-side widths of the split pseudo-Voigt and the gamma widths of
+// time of flight, the cell, the orientation with the asymmetry (of the
+// axial divergence too, whose S_L and D_L older files may leave out), or
+// with the pulse shape of time of flight, its thermal part, the phase
+// shifts, the widths of the second wavelength, the additional shape line,
+// the shift line and the Lorentzian strain.
+extern const Control_Line Scale_CW;
+extern const Control_Line Scale_TOF;
+extern const Control_Line Width_CW;
+extern const Control_Line Sigma_TOF;
+extern const Control_Line Right_Widths;
+extern const Control_Line Gamma_TOF;
+extern const Control_Line Cell;
+extern const Control_Line Orientation_Asymmetry_Axial;
+extern const Control_Line Orientation_Asymmetry;
+extern const Control_Line Orientation_Shape_TOF;
+extern const Control_Line Thermal_Shape_TOF;
+extern const Control_Line Phase_Shifts;
+extern const Control_Line Lambda2_Widths;
+extern const Control_Line Shape;
+extern const Control_Line Shift;
+extern const Control_Line Lorentzian_Strain;
 
 // Integrated intensities: the first six scale factors (Sc1..Sc6, or the
-// scale and the first domain fractions), the extinction line and the
-// x-Lambda/2 line.
+// scale and the first domain fractions), the last six (Sc19..Sc24), the
+// extinction line and the x-Lambda/2 line.
 constexpr S Scale_Place(std::size_t i) { return Place_Number<S>(Integrated_Scale_Numbers[i]); }
-inline constexpr Place_Line Scales{"the scale factors", "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6",
-                                   {Scale_Place(0), Scale_Place(1), Scale_Place(2), Scale_Place(3),
-                                    Scale_Place(4), Scale_Place(5)}, 6, 0,
-    "Scale1 Scale2 Scale3 Scale4 Scale5 Scale6"};
-inline constexpr Place_Line Extinction{"the extinction parameters",
-                                       "Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7 Ext-Model",
-                                       {S::Ext1, S::Ext1 + 1, S::Ext1 + 2, S::Ext1 + 3, S::Ext1 + 4,
-                                        S::Ext1 + 5, S::Ext1 + 6}, 7, 0,
-    "Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7"};
-inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
-                                      {S::X_Lambda2, S::X_Lambda2 + 1, S::X_Lambda2 + 2, S::X_Lambda2 + 3,
-                                       S::X_Lambda2 + 4}, 5, 0,
-    "x-Lamb1_2 - - - Chir_frac"};
+extern const Control_Line Scales;
+extern const Control_Line Scales_Last;
+extern const Control_Line Extinction;
+extern const Control_Line X_Lambda2;
+
+// The lines whose places a kind of profile names or heads otherwise: the
+// peak shape of the pseudo-Voigt, of Pearson VII ("m_0") and of the split
+// pseudo-Voigt ("Eta_0l"), the left-side widths of the split pseudo-Voigt
+// (with the header the writer gives them), the widths of energy-dispersive
+// data (unnamed but the size terms), the kappa of the moderator pulse
+// (header word "Kappa", heading "kappa"), the axial divergence of codes 7
+// and 12 and the absorption of time of flight on the shape line, the domain
+// fractions among the scale factors and the time-of-flight x-Lambda/2 line.
+extern const Control_Line Scale_Pseudo_Voigt;
+extern const Control_Line Scale_Pearson;
+extern const Control_Line Scale_Split;
+extern const Control_Line Width_Split;
+extern const Control_Line Width_Energy;
+extern const Control_Line Orientation_Shape_Moderator;
+extern const Control_Line Shape_Axial;
+extern const Control_Line Shape_TOF;
+extern const Control_Line Scales_Domains;
+extern const Control_Line X_Lambda2_TOF;
+
+// The headings of the profile page's shape columns before a profile
+// function heads them with its places (and of one that shows none there).
+inline constexpr std::string_view Shape_Column_Headings[] = {"Shape", "Shape #1", "Shape #2", "Shape #3"};
+
+// Every line above but the copies, for the walks of the tests.
+std::span<const Control_Line* const> All_Lines();
 
 }  // namespace profile_lines
 
+// The place of a profile line's k-th field (its places come first), and how
+// many places the line holds.
+Phase_Slot Line_Place(const Control_Line& line, std::size_t k);
+std::size_t Place_Count(const Control_Line& line);
+// The line's places, in their order.
+std::vector<Phase_Slot> Line_Places(const Control_Line& line);
+// The editor's heading of the line's k-th field (from 0).
+std::string_view Place_Heading(const Control_Line& line, std::size_t k);
 
 // ---------------------------------------------------------------------------
 // The listing names of a phase's places and of an atom's columns.
@@ -571,32 +551,10 @@ inline constexpr Place_Line X_Lambda2{"the x-Lambda/2 line", "x-Lambda/2",
 // A phase's place is named, in the listing, the .sum and .new files and the
 // parameter-name parser, by the lines of its kind of profile: the first of
 // the kind's lines (`Phase_Listing_Lines`) that holds the place gives its
-// name from its `names`, then the runs of numbered places
+// name from its field's `listing`, then the runs of numbered places
 // (`Phase_Listing_Runs`: "Strain4", "Size2", "D2_Shf3").  The parser reads
 // back every name of every line and run (`All_Phase_Name_Lines`,
 // `All_Phase_Name_Runs`).
-
-namespace profile_lines {
-
-// The lines whose places a kind of profile names or heads otherwise: the
-// peak shape of the pseudo-Voigt, of Pearson VII ("m_0") and of the split
-// pseudo-Voigt ("Eta_0l"), the left-side widths of the split pseudo-Voigt, the widths of energy-dispersive data (unnamed but the size
-// terms), the axial divergence of codes 7 and 12 and the absorption of time
-// of flight on the shape line, the domain fractions among the scale
-// factors and the time-of-flight x-Lambda/2 line.
-inline constexpr Place_Line Scale_Pseudo_Voigt = With_Names(Scale_CW, "Scale EtaPV Bover Strain1 Strain2 Strain3");
-inline constexpr Place_Line Scale_Pearson =
-    With_Headings(With_Names(Scale_CW, "Scale MPears Bover Strain1 Strain2 Strain3"), "Scale|m_0|Overall B-factor");
-inline constexpr Place_Line Scale_Split = With_Headings(Scale_CW, "Scale|Eta_0l|Overall B-factor");
-inline constexpr Place_Line Width_Split = With_Headings(
-    With_Names(Width_CW, "U-left V-left W-left X-left Y-left G-Size L-Size"), "Ul|Vl|Wl|X_l|-|IG|SZ");
-inline constexpr Place_Line Width_Energy = With_Names(Width_CW, "- - - - - G-Size L-Size");
-inline constexpr Place_Line Shape_Axial = With_Names(Shape, "SL_asym DL_asym");
-inline constexpr Place_Line Shape_TOF = With_Names(Shape, "TOF_Abs1 TOF_Abs2");
-inline constexpr Place_Line Scales_Domains = With_Names(Scales, "Scale Dom_x1 Dom_x2 Dom_x3 Dom_x4 Dom_x5");
-inline constexpr Place_Line X_Lambda2_TOF = With_Names(X_Lambda2, "Beta0 - - - Chir_frac");
-
-}  // namespace profile_lines
 
 // A run of places named by a stem and their number in the run: the k-th
 // place (from 0) is first + step * k, named stem + (number + k).  The
@@ -649,7 +607,7 @@ struct Phase_Naming {
   int uni = 0, npr = 0;
   bool d2_d4 = false;
 };
-std::vector<const Place_Line*> Phase_Listing_Lines(const Phase_Naming& kind);
+std::vector<const Control_Line*> Phase_Listing_Lines(const Phase_Naming& kind);
 std::vector<const Place_Run*> Phase_Listing_Runs(const Phase_Naming& kind);
 // The name of a place before its suffix ("U-Cagl", "Strain4"); empty when
 // the kind does not name it.
@@ -658,10 +616,11 @@ std::string Phase_Place_Name(const Phase_Naming& kind, Phase_Slot place);
 // holds it; empty when none does.
 std::string_view Phase_Place_Heading(const Phase_Naming& kind, Phase_Slot place);
 // Every line and run that names places, each kind's.
-std::span<const Place_Line* const> All_Phase_Name_Lines();
+std::span<const Control_Line* const> All_Phase_Name_Lines();
 std::span<const Place_Run* const> All_Phase_Name_Runs();
-// The k-th name (from 0) of a line's `names`; empty for "-" or past them.
-std::string_view Listed_Name(const Place_Line& line, std::size_t k);
+// The listing name of a line's k-th field (from 0); empty for "-" or past
+// its places.
+std::string_view Listed_Name(const Control_Line& line, std::size_t k);
 
 // The columns of an atom's lines by the model of the phase: the column, the
 // header word the control file's "!" line gives it, the stem of its

@@ -46,10 +46,10 @@ struct Phase_Names {
 const Phase_Names& phase_names() {
   static const Phase_Names names = [] {
     Phase_Names n;
-    for (const model::Place_Line* line : model::All_Phase_Name_Lines())
-      for (std::size_t i = 0; i < line->count; ++i)
+    for (const model::Control_Line* line : model::All_Phase_Name_Lines())
+      for (std::size_t i = 0; i < model::Place_Count(*line); ++i)
         if (const std::string_view name = model::Listed_Name(*line, i); !name.empty())
-          n.whole.push_back({std::string(name), model::Slot_Number(line->places[i])});
+          n.whole.push_back({std::string(name), model::Slot_Number(model::Line_Place(*line, i))});
     for (const model::Place_Run* run : model::All_Phase_Name_Runs()) {
       if (run->reads_number) {
         n.numbered.push_back({run->stem, model::Slot_Number(run->first), run->step, run->count});
