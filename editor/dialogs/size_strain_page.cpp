@@ -162,7 +162,7 @@ void Define() {
   // Str1..Str3 are the first three places of the strain run.
   c.push_back(Coded_Grid(Grid_Str, Page_Strain, Numbered(engine::model::place_runs::Strain.heading, 1, 3), "(f10.5)"));
   c.push_back(Control_Of(2102, Control::Label, "Lorentzian strain mixing coefficient", Page_Strain));
-  c.push_back(Coded_Grid(Grid_Xi, Page_Strain, {"XI"}, Wide));
+  c.push_back(Coded_Grid(Grid_Xi, Page_Strain, {std::string(engine::model::Place_Heading(engine::model::profile_lines::Lorentzian_Strain, 0))}, Wide));
   c.push_back(Control_Of(Tabs_Strain, Control::Tab, "", Page_Strain));
   c.push_back(Control_Of(Page_Axial, Control::Page, "Axial Vector", Tabs_Strain));
   c.push_back(Control_Of(Page_Additional, Control::Page, "Additional Parameters", Tabs_Strain));

@@ -495,14 +495,15 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
     SCOPED_TRACE(c.str);
     EXPECT_EQ(shown, c.additional);
   }
-  // The size/strain page's other grids: Str1..Str3 and the general size
-  // parameters with their boxes; the axial and platelet vectors and the
+  // The size/strain page's other grids: Str1..Str3, the Lorentzian strain
+  // and the general size parameters with their boxes; the axial and platelet vectors and the
   // rules (their size column) without.
   auto strain_size = [&](Editor& ed) { dialogs::Size_Strain_Page(ed, phase, pattern); };
   auto coded = Shown_Headings(
-      dialogs::Size_Strain_Dialog_Id, {ss::Grid_Str, ss::Grid_General_Size},
+      dialogs::Size_Strain_Dialog_Id, {ss::Grid_Str, ss::Grid_Xi, ss::Grid_General_Size},
       [](Editor& ed) { ed.rc.Model.phase(1).Str = engine::model::str::General_Size_Strain; }, strain_size);
   EXPECT_EQ(coded[ss::Grid_Str], (Texts{"Str1", "Str2", "Str3"}));
+  EXPECT_EQ(coded[ss::Grid_Xi], (Texts{"XI"}));
   EXPECT_EQ(coded[ss::Grid_General_Size], (Texts{"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}));
   auto plain = Shown_Headings(
       dialogs::Size_Strain_Dialog_Id, {ss::Grid_Axial, ss::Grid_Platelet, ss::Grid_Rules}, [](Editor&) {},

@@ -2,6 +2,7 @@
 
 #include "engine/control/control_file_test.h"
 #include "engine/control/writer_test.h"
+#include "engine/model/control_lines.h"
 
 namespace engine::control {
 namespace {
@@ -72,19 +73,27 @@ TEST(RigidGroupObjects, MembersReadTheirFormFactorLines) {
 // end early or carry the last fraction (the rest of 1, not read): the lines
 // written for any count of domains read back without a word about their
 // values.
-TEST(DomainFractions, ReadBackWithoutACountWarning) {
-  for (const int domains : {7, 12, 13, 19, 20, 24}) {
-    SCOPED_TRACE(std::to_string(domains) + " domains");
+TEST(DomainFractions, ReadBackToTheirPlacesWithoutACountWarning) {
+  // Domains, or (domains 0) scale factors.
+  const std::pair<int, int> cases[] = {{7, 0}, {12, 0}, {13, 0}, {19, 0}, {20, 0}, {24, 0}, {0, 24}};
+  for (const auto& [domains, factors] : cases) {
+    SCOPED_TRACE(std::to_string(domains) + " domains, " + std::to_string(factors) + " scale factors");
     Reader_Context base;
     base.read_file("laue.pcr");
     ASSERT_EQ(base.code(), 0) << base.messages();
     base.rc.Model.phase(1).More = 1;  // the further-flag line carries N_Domains
     base.rc.Model.phase(1).N_Domains = domains;
+    model::Phase_Pattern_Record& pp = base.rc.Model.phase_pattern(1, 1);
+    if (factors > 0) pp.Num_ScaleFact = factors;
+    // Distinct values, so that one read into another's place shows.
+    for (std::size_t k = 1; k < static_cast<std::size_t>(std::max(domains, factors)); ++k)
+      pp.slot(model::profile_lines::Scale_Place(k)).value = 0.001f * static_cast<float>(k);
     const std::string text = Write_PCR_Text(base.rc);
     Reader_Context again;
     Read_PCR_Text(again.rc, text);
     ASSERT_EQ(again.code(), 0) << again.messages() << text;
     EXPECT_EQ(again.out.str().find(" => Warning: file"), std::string::npos) << again.out.str() << text;
+    EXPECT_EQ(Write_PCR_Text(again.rc), text);
   }
 }
 

@@ -1313,7 +1313,7 @@ constexpr std::array<Line_Field, 2> shape{beside(place("Shp1", S::Shp1, "F10.5",
 constexpr std::array<Line_Field, 4> shift{
     place("Shift1", S::Shift1, "F10.5", "F10.2", "Shift1"), place("Shift2", S::Shift2, "F10.5", "F10.2", "Shift2"),
     place("Shift3", S::Shift3, "F10.5", "F10.2", "Shift3"), model_integer("ModS", &H::ModS, "I8")};
-constexpr std::array<Line_Field, 1> lorentzian_strain{beside(place("value", S::LorStr, "F14.5", "F14.5", "LorStr"))};
+constexpr std::array<Line_Field, 1> lorentzian_strain{beside(place("value", S::LorStr, "F14.5", "F14.5", "LorStr", "XI"))};
 
 // Integrated intensities.
 constexpr std::array<Line_Field, 6> scales{
