@@ -229,10 +229,19 @@ bool Reader::data(std::string_view descriptor, Values& v, const Layout& layout, 
   return parse(record, descriptor, v, &layout);
 }
 
-bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
-  const std::string words = line.read_names.empty() ? Line_Words(line) : std::string(line.read_names);
+namespace {
+
+// The names of a line's fields in the reader's messages.
+std::string read_names(const Control_Line& line) {
+  return line.read_names.empty() ? Line_Words(line) : std::string(line.read_names);
+}
+
+}  // namespace
+
+bool Reader::take_values(std::string& text, const Control_Line& line, const Line_Records& records, Values& v) {
+  const std::string words = read_names(line);
   const Layout layout{line.name, words, line.required};
-  if (!(line.counted ? data(Line_Descriptor(line), v, layout) : data(Line_Descriptor(line), v))) return false;
+  if (!parse(text, Line_Descriptor(line), v, line.counted ? &layout : nullptr)) return false;
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     const std::size_t at = Value_Index(line, k);
@@ -248,10 +257,25 @@ bool Reader::read_line(const Control_Line& line, const Line_Records& records, Va
     const long long value = ref.i != nullptr ? *ref.i : v[Value_Index(line, Field_Index(line, f.word))].i;
     if (out_of(f.word, value, range.low, range.high)) return false;
   }
-  if (!line.codes_below) return true;
-  // The codes line, in the order of the places.
-  if (!(line.counted ? data(Codes_Descriptor(line), v, layout.codes_line()) : data(Codes_Descriptor(line), v)))
-    return false;
+  return true;
+}
+
+bool Reader::read_values(const Control_Line& line, const Line_Records& records, Values& v) {
+  std::string record;
+  return data_record(record) && take_values(record, line, records, v);
+}
+
+bool Reader::read_codes(const Control_Line& line, const Line_Records& records, Values& v, std::string_view name) {
+  // The codes line, in the order of the places, named by their fields.
+  const std::string names = read_names(line);
+  std::string words;
+  for (std::size_t k = 0, from = 0; k < line.fields.size() && from < names.size(); ++k) {
+    const std::size_t end = std::min(names.find(' ', from), names.size());
+    if (line.fields[k].coded()) (words += words.empty() ? "" : " ") += names.substr(from, end - from);
+    from = end + 1;
+  }
+  const Layout layout{name.empty() ? line.name : name, words, -1, name.empty()};
+  if (!(line.counted ? data(Codes_Descriptor(line), v, layout) : data(Codes_Descriptor(line), v))) return false;
   std::size_t at = 0;
   for (const Line_Field& f : line.fields) {
     if (!f.coded()) continue;
@@ -260,6 +284,10 @@ bool Reader::read_line(const Control_Line& line, const Line_Records& records, Va
     ++at;
   }
   return true;
+}
+
+bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
+  return read_values(line, records, v) && (!line.codes_below || read_codes(line, records, v));
 }
 
 }  // namespace engine::control::detail

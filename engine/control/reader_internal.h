@@ -81,6 +81,13 @@ class Reader {
   // place takes its value and the code beside it, or, on a line with
   // `codes_below`, its code from the next data line (then left in `v`).
   bool read_line(const Control_Line& line, const Line_Records& records, Values& v);
+  // Its parts: the values line (the next data line, or a text held in
+  // memory) stored in the members and its ranges checked, and the codes
+  // line of a line with `codes_below`, counted against the names of its
+  // places ("the codes of" the line, or the line named `name`).
+  bool read_values(const Control_Line& line, const Line_Records& records, Values& v);
+  bool take_values(std::string& text, const Control_Line& line, const Line_Records& records, Values& v);
+  bool read_codes(const Control_Line& line, const Line_Records& records, Values& v, std::string_view name = {});
   // The next data line itself (comments skipped); false at the end of the
   // file with the end-of-file error set.
   bool data_record(std::string& record);
