@@ -37,9 +37,12 @@ struct Atom_Writer {
   // by a cell length; it is multiplied back.
   // The coordinates (from `axis_first`) of a layered phase: the layer
   // axis's one multiplied back.
+  bool on_layer_axis(Atom_Column k, Atom_Column axis_first) const {
+    return ph.Layer_Length > 0.0f && ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3 &&
+           k == axis_first + (ph.Layer_Kind - 1);
+  }
   Out_Value layer(const Atom_Record& a, Atom_Column k, Atom_Column axis_first) const {
-    if (ph.Layer_Length > 0.0f && ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3 &&
-        k == axis_first + (ph.Layer_Kind - 1))
+    if (on_layer_axis(k, axis_first))
       return calc(static_cast<float>(static_cast<double>(a.P(k)) * ph.Layer_Length));
     return Out_Value(a.P(k));
   }
@@ -83,7 +86,7 @@ struct Atom_Writer {
     if (Field_Index(line, "Typ") < line.fields.size()) Set_Value(v, line, "Typ", Pad(a.Typ, 4));
     for (std::size_t k = 0; k < line.fields.size(); ++k) {
       const auto* place = std::get_if<model::Atom_Place>(&line.fields[k].member);
-      if (place != nullptr && place->step == 0 && place->column <= Atom_Column::Z)
+      if (place != nullptr && place->step == 0 && on_layer_axis(place->column, Atom_Column::X))
         v[Value_Index(line, k)] = xyz(a, place->column);
     }
     w.put_line(line, what, std::move(v), trailer, tail);
