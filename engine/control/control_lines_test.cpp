@@ -102,7 +102,7 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
 }
 
 // The lines of a written multi-pattern control file carry the headers of
-// their tables.
+// their tables, and so do the atom lines of the written fixtures.
 TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
   Reader_Context c;
   Read_PCR_Text(c.rc, testing::Control_File{}.text());
@@ -114,6 +114,23 @@ TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
         &l::Cycle_Line, &l::Range_Line, &l::Phase_Header, &l::Phase_Pattern_Line, &l::Phase_Orientation_Line,
        &pattern_lines::Zero_Line})
     EXPECT_NE(text.find("\n" + Line_Header(*line)), std::string::npos) << line->name << "\n" << text;
+  // The atom lines of phases of Jbt 1, 10 and 15 and of a nuclear phase.
+  namespace a = atom_lines;
+  const a::Four_Rows four_rows = a::Four_Row_Lines(1, 0, 0);
+  const std::pair<const char*, std::vector<const Control_Line*>> fixtures[] = {
+      {"magnetic_multi.pcr",
+       {four_rows.first, four_rows.second, &a::Magnetic_Atom, &a::Moment_Cartesian_Magnetic, &a::Betas_Magnetic,
+        &a::Modulated_Atom, &a::Wave_Cartesian, &a::Betas}},
+      {"form_factors.pcr", {&a::Nuclear_Atom}}};
+  for (const auto& [fixture, lines] : fixtures) {
+    Reader_Context f;
+    Read_PCR_Text(f.rc, testing::Read_Text(testing::Testdata(fixture)));
+    ASSERT_EQ(f.code(), 0) << fixture << ": " << f.messages();
+    const std::string written = Write_PCR_Text(f.rc);
+    for (const Control_Line* line : lines)
+      EXPECT_NE(written.find("\n" + Line_Header(*line) + "\n"), std::string::npos)
+          << fixture << ": " << Line_Header(*line) << "\n" << written;
+  }
 }
 
 // A distinct value for every field that fits its written field and its range

@@ -10,7 +10,9 @@
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`);
 // - the refinable lines of a phase's profile block (`profile_lines`);
-// - the listing names of the pattern places (`Pattern_Place_Names`).
+// - the listing names of the pattern places (`Pattern_Place_Names`);
+// - the columns of an atom by the model of its phase (`atom_forms`) and the
+//   atom lines made of them (`atom_lines`).
 //
 // The fixed lines of the control file, each described once: for every field
 // of a line its header word, the member of the model that holds it, the
@@ -25,13 +27,15 @@
 // (a value the reader converts, such as the sign of Nba or of muR), found
 // there by its word.
 //
-// A field whose member is a place (`Pattern_Slot`, `Phase_Slot`) is a
-// refinable value with its codeword: the value is written by `format`, the
-// code by `code_format`, the code right after its value (its header word
-// `code_word`) or, on a line marked `codes_below`, all the codes on a line of
-// their own after the values line; a place without `code_format` has its
-// value alone on the line.  Its `listing` is the name the parameter
-// names give the place (without the pattern's suffix).
+// A field whose member is a place (`Pattern_Slot`, `Phase_Slot`,
+// `Pattern_Row_Place`, `Atom_Place`) is a refinable value with its codeword:
+// the value is written by `format`, the code by `code_format`, the code
+// right after its value (its header word `code_word`) or, on a line marked
+// `codes_below`, all the codes on a line of their own after the values line;
+// a place without `code_format` has its value alone on the line.  Its
+// `listing` is the name the parameter names give the place (without the
+// pattern's suffix; of an atom's column, the stem before the label), its
+// `editor` the heading the editor's pages give it.
 #include <array>
 #include <cstddef>
 #include <span>
