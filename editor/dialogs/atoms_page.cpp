@@ -247,7 +247,7 @@ Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     for (int k = 0; k < 5; ++k)
       if (!(k == 3 && entries[at] == 2))
-        b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, Position_Columns()[static_cast<std::size_t>(k)].column, Format));
+        b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, engine::model::Field_Column(Position_Columns()[static_cast<std::size_t>(k)]), Format));
     b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
                    Place p;
                    p.choice.value = &r.atoms[at].N_t;
@@ -498,23 +498,23 @@ void Run_Atoms_Page(Editor& ed, int& phase, bool modes) {
 
 }  // namespace
 
-std::span<const engine::model::Atom_Column_Name> Position_Columns() {
+std::span<const engine::model::Line_Field> Position_Columns() {
   return std::span(engine::model::atom_forms::Nuclear_Columns).first(5);
 }
 
-std::span<const engine::model::Atom_Column_Name> Beta_Columns() {
+std::span<const engine::model::Line_Field> Beta_Columns() {
   return std::span(engine::model::atom_forms::Nuclear_Columns).subspan(5, 6);
 }
 
 std::string Form_Factor_Heading(int k) {
-  for (const engine::model::Atom_Column_Name& c : engine::model::atom_forms::Nuclear_Columns)
-    if (c.column == engine::model::Atom_Column::FF) return std::string(c.heading()) + std::to_string(k);
+  for (const engine::model::Line_Field& c : engine::model::atom_forms::Nuclear_Columns)
+    if (engine::model::Field_Column(c) == engine::model::Atom_Column::FF) return std::string(c.heading()) + std::to_string(k);
   return {};
 }
 
-void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Atom_Column_Name> columns,
+void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Line_Field> columns,
                        const char* format) {
-  for (const engine::model::Atom_Column_Name& c : columns) {
+  for (const engine::model::Line_Field& c : columns) {
     grid.columns.push_back(Col(std::string(c.heading()), guikit::Column_Kind::Real, 10, format));
     grid.columns.push_back(Col("", guikit::Column_Kind::Check, 3));
   }

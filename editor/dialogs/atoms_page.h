@@ -46,14 +46,14 @@ enum Field : int {
 // The coded columns of an atom's position, B and occupancy (X Y Z B Occ)
 // and of its anisotropic displacement (B11 .. B23), with their headings,
 // from the atom line's table: the atom pages show them and bind them.
-std::span<const engine::model::Atom_Column_Name> Position_Columns();
-std::span<const engine::model::Atom_Column_Name> Beta_Columns();
+std::span<const engine::model::Line_Field> Position_Columns();
+std::span<const engine::model::Line_Field> Beta_Columns();
 // The heading of the form-factor parameter numbered k from 1 ("F1"), from
 // the form-factor column of the same table.
 std::string Form_Factor_Heading(int k);
 // Appends the coded columns (a value and its box each) under their
 // headings to a grid.
-void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Atom_Column_Name> columns,
+void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model::Line_Field> columns,
                        const char* format);
 
 // The fields the page shows for the phase's atoms (Take_Atoms), with their

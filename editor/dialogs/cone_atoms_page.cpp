@@ -59,8 +59,8 @@ Bindings Cone_Rows(int rows) {
   for (int i = 1; i <= rows; ++i) {
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     for (int k = 0; k < 5; ++k) {
-      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, Position_Columns()[static_cast<std::size_t>(k)].column, Format));
-      b.push_back(Atom_Slot_Cell(Grid_Cone, i, 1 + 2 * k, i, engine::model::atom_forms::Cone_Columns[k].column, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, engine::model::Field_Column(Position_Columns()[static_cast<std::size_t>(k)]), Format));
+      b.push_back(Atom_Slot_Cell(Grid_Cone, i, 1 + 2 * k, i, engine::model::Field_Column(engine::model::atom_forms::Cone_Columns[k]), Format));
     }
   }
   Name_Failure(b, 0, "Some Cells are undefined");

@@ -108,7 +108,7 @@ Bindings Fourier_Rows(const Row_Owners& o, bool modulated) {
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 3, i, &A::Mag));
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 4, i, &A::Vek));
     for (std::size_t k = 0; k < Position_Columns().size(); ++k)
-      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * static_cast<int>(k), i, Position_Columns()[k].column, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * static_cast<int>(k), i, engine::model::Field_Column(Position_Columns()[k]), Format));
     b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
                    Place p;
                    p.choice.value = &r.atoms[at].N_t;
@@ -249,9 +249,9 @@ struct Page {
     namespace f = engine::model::atom_forms;
     const int jbt = m.phase(p).Jbt;
     const bool basis = jbt <= 0 && !modulated && m.phase(p).Isy == engine::model::isy::Basis_Functions;
-    const std::span<const engine::model::Atom_Column_Name> moment =
+    const std::span<const engine::model::Line_Field> moment =
         jbt > 0 ? f::Fourier_Cartesian.columns : f::Fourier_Spherical.columns;
-    const std::span<const engine::model::Atom_Column_Name> shown = basis ? f::Basis.columns : moment;
+    const std::span<const engine::model::Line_Field> shown = basis ? f::Basis.columns : moment;
     for (std::size_t k = 0; k < 6; ++k)
       guikit::Grid_Label_Column(Grid_Moments, 2 * static_cast<int>(k) + 1, std::string(shown[k].heading()));
     guikit::Grid_Label_Column(Grid_Moments, 13, std::string(moment[6].heading()));

@@ -60,7 +60,7 @@ void Define() {
 // the moment's seven columns (Cartesian or spherical, the same places), the
 // first three betas; or the coefficients of the basis functions and the
 // moment's phase.
-using Column_Names = std::vector<engine::model::Atom_Column_Name>;
+using Column_Names = std::vector<engine::model::Line_Field>;
 Column_Names Moment_Columns(int jbt) {
   namespace f = engine::model::atom_forms;
   if (jbt < 0) return {std::begin(f::Spherical_Columns), std::end(f::Spherical_Columns)};
@@ -82,10 +82,10 @@ struct Layout {
 Layout Layout_Of(bool basis) {
   Layout l;
   if (!basis)
-    for (const engine::model::Atom_Column_Name& c : Moment_Columns(0))
-      l.moments.push_back({2 * static_cast<int>(l.moments.size()) + 1, c.column});
-  for (const engine::model::Atom_Column_Name& c : Other_Columns(basis))
-    l.other.push_back({2 * static_cast<int>(l.other.size()) + 1, c.column});
+    for (const engine::model::Line_Field& c : Moment_Columns(0))
+      l.moments.push_back({2 * static_cast<int>(l.moments.size()) + 1, engine::model::Field_Column(c)});
+  for (const engine::model::Line_Field& c : Other_Columns(basis))
+    l.other.push_back({2 * static_cast<int>(l.other.size()) + 1, engine::model::Field_Column(c)});
   return l;
 }
 
@@ -127,7 +127,7 @@ Bindings Magnetic_Rows(int rows, const Layout& layout) {
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 3, i, &A::Mag));
     b.push_back(Atom_Integer_Cell(Grid_Atoms, i, 4, i, &A::Vek));
     for (std::size_t k = 0; k < Position_Columns().size(); ++k)
-      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * static_cast<int>(k), i, Position_Columns()[k].column, Format));
+      b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 5 + 2 * static_cast<int>(k), i, engine::model::Field_Column(Position_Columns()[k]), Format));
     for (const auto& [column, slot] : layout.moments) b.push_back(Atom_Slot_Cell(Grid_Moments, i, column, i, slot, Format));
     for (const auto& [column, slot] : layout.other) b.push_back(Atom_Slot_Cell(Grid_Other, i, column, i, slot, Format));
   }

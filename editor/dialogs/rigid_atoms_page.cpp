@@ -52,8 +52,8 @@ constexpr std::array<A, 5> Internal_Slots{A::Dm_In, A::TheIn, A::PhiIn, A::Biso,
 std::vector<std::string> Block_Headings() {
   std::vector<std::string> h;
   for (const A column : Block_Slots)
-    for (const engine::model::Atom_Column_Name& c : engine::model::atom_forms::Rigid_Body_Columns)
-      if (c.column == column) h.emplace_back(c.heading());
+    for (const engine::model::Line_Field& c : engine::model::atom_forms::Rigid_Body_Columns)
+      if (engine::model::Field_Column(c) == column) h.emplace_back(c.heading());
   return h;
 }
 
@@ -227,7 +227,7 @@ struct Page {
       guikit::Grid_Label_Row(Grid_Free, r, Atom_Row_Label(r));
       guikit::Grid_Put_Text(Grid_Free, r, 1, Trim(a.Label));
       guikit::Grid_Put_Text(Grid_Free, r, 2, Trim(a.Typ));
-      for (int k = 0; k < 5; ++k) Put(Grid_Free, r, 3 + 2 * k, a.slot(Position_Columns()[static_cast<std::size_t>(k)].column));
+      for (int k = 0; k < 5; ++k) Put(Grid_Free, r, 3 + 2 * k, a.slot(engine::model::Field_Column(Position_Columns()[static_cast<std::size_t>(k)])));
     }
     Enable({Grid_Blocks, Check_Zmatrix, Grid_Internal, Spin_Blocks}, nblocks > 0);
     if (nblocks > 0) guikit::Grid_Rows(Grid_Blocks, nblocks);
@@ -267,7 +267,7 @@ struct Page {
       Atom_Record a = r <= static_cast<int>(g.free.size()) ? m.atom(s + g.free[static_cast<std::size_t>(r - 1)]) : Atom_Record{};
       a.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Free, r, 1))).substr(0, 6);
       a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Free, r, 2))).substr(0, 4);
-      for (int k = 0; k < 5; ++k) free_ok = Read_Coded_Slot(Grid_Free, r, 3 + 2 * k, a.slot(Position_Columns()[static_cast<std::size_t>(k)].column)) && free_ok;
+      for (int k = 0; k < 5; ++k) free_ok = Read_Coded_Slot(Grid_Free, r, 3 + 2 * k, a.slot(engine::model::Field_Column(Position_Columns()[static_cast<std::size_t>(k)]))) && free_ok;
       atoms.push_back(std::move(a));
     }
     std::size_t row = 0;

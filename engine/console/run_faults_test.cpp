@@ -582,6 +582,26 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        {"1.00000    1    0\n", "1.00000    1    0    0\n"},
        ", line 136 holds 12 values, more than the 11 of the atom line (Atom Typ Mag Vek X Y Z Biso Occ N_t Spc); "
        "the values after the 11th are not read"},
+      // The codes lines of a four-row atom and of a Jbt 15 atom, its wave's
+      // codes.
+      {"magnetic_multi",
+       {"0.00   71.00    0.00    0.00\n", "0.00   71.00    0.00\n"},
+       ", line 78 holds 7 of the 8 values of the codes of the atom line (X Y Z Biso Occ Rx Ry Rz); the missing ones "
+       "are read as 0"},
+      {"magnetic_multi",
+       {"     0.00    0.00    0.00    0.00    0.00    0.00     0.00\n!-------> Profile Parameters for Pattern #  1",
+        "     0.00    0.00    0.00    0.00    0.00    0.00     0.00  0.00\n!-------> Profile Parameters for Pattern #  1"},
+       ", line 80 holds 8 values, more than the 7 of the codes of the atom's second line (Ix Iy Iz beta11 beta22 "
+       "beta33 MagPh); the values after the 7th are not read"},
+      {"magnetic_multi",
+       {"0.30000   1.00000    1    1\n                      0.00      0.00      0.00      0.00      0.00\n",
+        "0.30000   1.00000    1    1\n                      0.00      0.00      0.00      0.00\n"},
+       ", line 200 holds 4 of the 5 values of the atom's codes line (X Y Z Biso Occ); the missing ones are read as 0"},
+      {"magnetic_multi",
+       {"<-DepPar\n      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n",
+        "<-DepPar\n      0.00      0.00      0.00      0.00      0.00      0.00\n"},
+       ", line 204 holds 6 of the 7 values of the codes of the wave line (Rx Ry Rz Ix Iy Iz MagPh); the missing "
+       "ones are read as 0"},
       {"cw_neutron_multi",
        {"1    0.00000    0.00000    0.00000    2.34000    0.00000", "1    0.00000    0.00000    0.00000"},
        ", line 112 holds 6 of the 8 values of the soft distance (atom1 atom2 symop t1 t2 t3 distance sigma); the "
@@ -680,7 +700,7 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
       // The fifth multipole line of MULT gives four coefficients of seven.
       {"magnetic_multi",
        {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000\n"}},
-       ", line 155 holds 3 of the 7 values of the form-factor line (FF29 FF30 FF31 FF32 FF33 FF34 FF35)" +
+       ", line 155 holds 3 of the 7 values of the form-factor parameters (FF29 FF30 FF31 FF32 FF33 FF34 FF35)" +
            missing},
       {"magnetic_multi",
        {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000   0.00000\n"}},

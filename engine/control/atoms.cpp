@@ -21,11 +21,16 @@ using orbelin::text::Trim_Right;
 
 namespace {
 
+namespace lines = model::atom_lines;
+
 struct Atom_Context {
   Reader& r;
   int phase;
   Phase_Record& ph;
   Atom_Record& atom;
+  // The atom's members, for the lines' tables; `row` the row of a wave or
+  // of a form-factor line.
+  Line_Records records(std::size_t row = 0) const { return {&r.m, nullptr, &ph, nullptr, row, &atom}; }
 };
 
 void warn(Atom_Context& a, const std::string& text, const std::string& tail) {
@@ -36,33 +41,59 @@ void warn(Atom_Context& a, const std::string& text, const std::string& tail) {
   Write_Msg(a.r.rc, line);
 }
 
-// The atom line: the part before a "#" is read with the descriptor, the rest
-// (from the "#" on) is the atom's comment.
-bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v, const Layout* layout = nullptr) {
+// The first line of an atom: the part before a "#" holds the values, the
+// rest (from the "#" on) is the atom's comment.
+bool first_line(Atom_Context& a, std::string& fields) {
   std::string rec;
   if (!a.r.data_record(rec)) return false;
-  std::string fields = rec;
+  fields = rec;
   const std::size_t hash = rec.find('#');
   if (hash != std::string::npos) {
     a.atom.Comment = Cut(rec.substr(hash), 80);
     fields.resize(hash);
   }
-  return a.r.parse(fields, descriptor, v, layout);
-}
-
-// A values line into P(first..) and, when `codes`, its codes line into C.
-bool values(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count,
-            const Layout* layout = nullptr) {
-  Values v;
-  if (!(layout != nullptr ? a.r.data(descriptor, v, *layout) : a.r.data(descriptor, v))) return false;
-  for (int i = 0; i < count; ++i) a.atom.P(first + i) = v[static_cast<std::size_t>(i)].f;
   return true;
 }
+// The first line of a rigid-body atom, read with the descriptor.
+bool atom_line(Atom_Context& a, std::string_view descriptor, Values& v, const Layout& layout) {
+  std::string fields;
+  return first_line(a, fields) && a.r.parse(fields, descriptor, v, &layout);
+}
+// The first line by its table, into the atom's members; the label and the
+// chemical type are taken by their words.
+bool atom_line(Atom_Context& a, const Control_Line& line, Values& v) {
+  std::string fields;
+  if (!first_line(a, fields) || !a.r.take_values(fields, line, a.records(), v)) return false;
+  a.atom.Label = v[Value_Index(line, Field_Index(line, "Atom"))].s;
+  a.atom.Typ = v[Value_Index(line, Field_Index(line, "Typ"))].s;
+  return true;
+}
+
+// The codes line of an atom's first line.
+bool first_codes(Atom_Context& a, const Control_Line& line) {
+  Values v;
+  return a.r.read_codes(line, a.records(), v, "the atom's codes line");
+}
+
+// A line of values and its codes line (of the row-th wave or form-factor
+// line).
+bool values_and_codes(Atom_Context& a, const Control_Line& line, std::size_t row = 0) {
+  Values v;
+  return a.r.read_line(line, a.records(row), v);
+}
+
+// The codes of the rigid-body lines: a codes line into C(first..).
 bool codes(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count,
            const Layout* layout = nullptr) {
   Values v;
   if (!(layout != nullptr ? a.r.data(descriptor, v, *layout) : a.r.data(descriptor, v))) return false;
   for (int i = 0; i < count; ++i) a.atom.C(first + i) = v[static_cast<std::size_t>(i)].f;
+  return true;
+}
+bool values(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count, const Layout& layout) {
+  Values v;
+  if (!a.r.data(descriptor, v, layout)) return false;
+  for (int i = 0; i < count; ++i) a.atom.P(first + i) = v[static_cast<std::size_t>(i)].f;
   return true;
 }
 
@@ -93,32 +124,6 @@ void check_betas(Atom_Context& a) {
       warn(a, " Warning!!, Some anisotropic Beta of atom ", " exceeds 0.5!");
 }
 
-constexpr Layout nuclear_atom{"the atom line", "Atom Typ X Y Z Biso Occ In Fin N_t Spc"};
-constexpr Layout atom_codes{"the atom's codes line", "X Y Z Biso Occ"};
-constexpr Layout betas{"the anisotropic betas", "B11 B22 B33 B12 B13 B23"};
-constexpr Layout beta_codes = betas.codes_line();
-constexpr Layout jbt10_atom{"the atom line", "Atom Typ Mag Vek X Y Z Biso Occ N_t Spc"};
-constexpr Layout jbt15_atom{"the atom line", "Atom Typ Mag Vek X Y Z Biso Occ N_t Nki"};
-
-// The moment line of a Jbt 10 or 15 atom, and the wave lines of a Jbt 15
-// atom (the moment fields, then Dep and Dvek), by the phase's kind.
-Layout moment_line(const Phase_Record& ph) {
-  if (ph.Jbt == model::jbt::Nuclear_Magnetic_Spherical && ph.Hel == 2)
-    return {"the moment line", "Mr Mi Chi Phi Theta unused MagPh"};
-  if (ph.Jbt < 0) return {"the moment line", "Rm Rphi Rtheta Im Iphi Itheta MagPh"};
-  if (ph.Jbt == model::jbt::Nuclear_Magnetic && ph.Isy == model::isy::Basis_Functions)
-    return {"the moment line", "C1 C2 C3 C4 C5 C6 MagPh"};
-  return {"the moment line", "Rx Ry Rz Ix Iy Iz MagPh"};
-}
-Layout wave_line(const Phase_Record& ph) {
-  return {"the wave line", ph.Jbt < 0 ? "Rm Rphi Rtheta Im Iphi Itheta MagPh Dep Dvek"
-                                      : "Rx Ry Rz Ix Iy Iz MagPh Dep Dvek"};
-}
-Layout wave_codes(const Phase_Record& ph) {
-  return {"the wave line", ph.Jbt < 0 ? "Rm Rphi Rtheta Im Iphi Itheta MagPh" : "Rx Ry Rz Ix Iy Iz MagPh", -1,
-          true};
-}
-
 // The lines of a rigid-body atom: the atom line, the codes of a free atom
 // (five used), of a group's first atom (eight) and of a further atom
 // (five), the group's internal line (eight values, DEG and KIND; a further
@@ -132,10 +137,12 @@ constexpr Layout rigid_further_internal{"the group line", rigid_internal.fields,
 constexpr Layout rigid_internal_codes{"the group line", "r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI", -1, true};
 constexpr Layout rigid_further_group_codes{"the group line", "r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI", 3, true};
 
-bool betas_pair(Atom_Context& a, std::string_view code_descriptor = "ffffff") {
-  if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas)) return false;
+// The betas, checked before their codes line is read.
+bool betas_pair(Atom_Context& a, const Control_Line& line = lines::Betas_Nuclear) {
+  Values v;
+  if (!a.r.read_values(line, a.records(), v)) return false;
   check_betas(a);
-  return codes(a, code_descriptor, Atom_Column::Beta11, 6, &beta_codes);
+  return a.r.read_codes(line, a.records(), v);
 }
 
 // How many coefficients the m-th line (from 1) of a multipole or orbital
@@ -148,18 +155,19 @@ int coefficients_given(std::string_view typ, int m) {
 }
 
 // Coefficient pairs into the form-factor columns (from FF), then the SASH
-// table when asked for.  With `by_type` (the nuclear and magnetic atoms of
-// Jbt 10) a multipole or orbital type's lines may end before their seventh
-// value.
+// table when asked for.  Each line is counted against its seven parameters
+// by their listing names (FF1 on); with `by_type` (the nuclear and magnetic
+// atoms of Jbt 10) a multipole or orbital type's lines may end before their
+// seventh value.
 bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_type = false) {
   for (int m = 1; m <= pairs; ++m) {
-    const Atom_Column first = Atom_Column::FF + 7 * (m - 1);
-    // The columns by their listing names, FF1 on.
     const std::string names =
         Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF), 7 * (m - 1) + 1, 7);
-    const Layout line{"the form-factor line", names, by_type ? coefficients_given(a.atom.Typ, m) : -1};
-    const Layout line_codes = line.codes_line();
-    if (!values(a, "fffffff", first, 7, &line) || !codes(a, "fffffff", first, 7, &line_codes)) return false;
+    Control_Line line = lines::Form_Factor;
+    line.counted = true;
+    line.read_names = names;
+    line.required = by_type ? coefficients_given(a.atom.Typ, m) : -1;
+    if (!values_and_codes(a, line, static_cast<std::size_t>(m - 1))) return false;
   }
   if (!table_lines || a.atom.Typ != "SASH") return true;
   PCR_Model& model = a.r.m;
@@ -246,18 +254,11 @@ void mark_vector(Atom_Context& a) {
 
 void read_nuclear_atom(Atom_Context& a) {
   Values v;
-  if (!atom_line(a, "64fffffiiii", v, &nuclear_atom)) return;
+  if (!atom_line(a, lines::Nuclear_Atom, v)) return;
   Atom_Record& at = a.atom;
-  at.Label = v[0].s;
-  at.Typ = v[1].s;
-  for (int k = 0; k < 5; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(2 + k)].f;
-  at.In = v[7].i;
-  at.Fin = v[8].i;
-  at.N_t = v[9].i;
-  at.Spc = v[10].i;
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
-  if (!codes(a, "fffff", Atom_Column::X, 5, &atom_codes)) return;
+  if (!first_codes(a, lines::Nuclear_Atom)) return;
   if (at.N_t == 2) {
     if (!betas_pair(a)) return;
   } else if (std::abs(at.N_t) == 4 || std::abs(at.N_t) == 5) {
@@ -270,15 +271,9 @@ void read_nuclear_atom(Atom_Context& a) {
 
 void read_jbt15_atom(Atom_Context& a) {
   Values v;
-  if (!atom_line(a, "44iifffffii", v, &jbt15_atom)) return;
+  if (!atom_line(a, lines::Modulated_Atom, v)) return;
   Atom_Record& at = a.atom;
-  at.Label = v[0].s;
-  at.Typ = v[1].s;
-  at.Mag = v[2].i;
-  at.Vek = v[3].i;
-  for (int k = 0; k < 5; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
-  at.N_t = v[9].i;
-  at.Nki = v[10].i;
+  // Nki is refused by the atom's label.
   if (at.Nki > 6 && a.r.refuse("Nki of atom " + at.Label, at.Nki, 0, 6)) return;
   // An object atom's form-factor columns are those the waves would take.
   if ((at.N_t == 4 || at.N_t == 5) && at.Nki != 0) {
@@ -292,65 +287,54 @@ void read_jbt15_atom(Atom_Context& a) {
   if (!vector_fits(a)) return;
   check_coordinates(a, false, true);
   check_biso_occ(a, 0.0f);
-  if (!codes(a, "fffff", Atom_Column::X, 5, &atom_codes)) return;
+  if (!first_codes(a, lines::Modulated_Atom)) return;
   mark_vector(a);
   if (at.N_t == 4 || at.N_t == 5) {
     if (!form_factor_lines(a, 2, false)) return;
-    if (at.N_t == 5 && !betas_pair(a)) return;
+    if (at.N_t == 5 && !betas_pair(a, lines::Betas)) return;
   } else if (at.N_t == 2) {
-    if (!betas_pair(a)) return;
+    if (!betas_pair(a, lines::Betas)) return;
   } else if (at.N_t != 0) {
-    const Layout moment = moment_line(a.ph);
-    const Layout moment_codes = moment.codes_line();
-    if (!values(a, "fffffff", Atom_Column::Rx, 7, &moment)) return;
+    const Control_Line& moment = lines::Moment_Line(a.ph.Jbt, a.ph.Isy, a.ph.Hel);
+    if (!a.r.read_values(moment, a.records(), v)) return;
     check_moment(a);
-    if (!codes(a, "fffffff", Atom_Column::Rx, 7, &moment_codes)) return;
+    if (!a.r.read_codes(moment, a.records(), v)) return;
   }
-  const Layout wave = wave_line(a.ph), wave_code = wave_codes(a.ph);
+  // The waves: Dep and Dvek, by their words, are the atom's code's.
+  const Control_Line& wave = a.ph.Jbt < 0 ? lines::Wave_Spherical : lines::Wave_Cartesian;
+  const std::size_t dep = Value_Index(wave, Field_Index(wave, "Dep")),
+                    dvek = Value_Index(wave, Field_Index(wave, "Dvek"));
   for (int j = 1; j <= at.Nki; ++j) {
-    if (!a.r.data("fffffffii", v, wave)) return;
-    for (int i = 0; i < 7; ++i) at.P(Atom_Column::Mphas + (7 * j + i)) = v[static_cast<std::size_t>(i)].f;
-    at.Dep[static_cast<std::size_t>(j - 1)] = v[7].i;
-    at.Dvek[static_cast<std::size_t>(j - 1)] = v[8].i;
-    if (a.r.out_of("Dvek of atom " + at.Label, v[8].i, 0, a.ph.Nvk)) return;
-    if (!codes(a, "fffffff", Atom_Column::Mphas + 7 * j, 7, &wave_code)) return;
-    if (v[7].i != 0) a.ph.Dvek_Used[static_cast<std::size_t>(v[8].i)] = 1;
+    const std::size_t row = static_cast<std::size_t>(j - 1);
+    if (!a.r.read_values(wave, a.records(row), v)) return;
+    const int dep_value = v[dep].i, dvek_value = v[dvek].i;
+    at.Dep[row] = dep_value;
+    at.Dvek[row] = dvek_value;
+    if (a.r.out_of("Dvek of atom " + at.Label, dvek_value, 0, a.ph.Nvk)) return;
+    if (!a.r.read_codes(wave, a.records(row), v)) return;
+    if (dep_value != 0) a.ph.Dvek_Used[static_cast<std::size_t>(dvek_value)] = 1;
   }
 }
 
 void read_jbt10_atom(Atom_Context& a) {
   Values v;
-  if (!atom_line(a, "44iifffffii", v, &jbt10_atom)) return;
+  if (!atom_line(a, lines::Magnetic_Atom, v)) return;
   Atom_Record& at = a.atom;
-  at.Label = v[0].s;
-  at.Typ = v[1].s;
-  at.Mag = v[2].i;
-  at.Vek = v[3].i;
-  for (int k = 0; k < 5; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
-  at.N_t = v[9].i;
-  at.Spc = v[10].i;
   if (a.ph.Nvk == 0) at.Vek = 0;
   if (!vector_fits(a)) return;
   check_coordinates(a, true, false);
   check_biso_occ(a, 0.0f);
-  if (!codes(a, "fffff", Atom_Column::X, 5, &atom_codes)) return;
+  if (!first_codes(a, lines::Magnetic_Atom)) return;
+  // The moments and the betas are checked after their codes lines.
   if (at.N_t == 1 || at.N_t == 3) {
-    const Layout moment = moment_line(a.ph);
-    const Layout moment_codes = moment.codes_line();
-    if (!values(a, "fffffff", Atom_Column::Rx, 7, &moment) ||
-        !codes(a, "fffffff", Atom_Column::Rx, 7, &moment_codes))
-      return;
+    if (!values_and_codes(a, lines::Moment_Line(a.ph.Jbt, a.ph.Isy, a.ph.Hel))) return;
     if (a.ph.Jbt > 0) check_moment(a);
     if (at.N_t == 3) {
-      if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas) ||
-          !codes(a, "fffffff", Atom_Column::Beta11, 6, &beta_codes))
-        return;
+      if (!values_and_codes(a, lines::Betas_Magnetic)) return;
       check_betas(a);
     }
   } else if (at.N_t == 2) {
-    if (!values(a, "ffffff", Atom_Column::Beta11, 6, &betas) ||
-        !codes(a, "fffffff", Atom_Column::Beta11, 6, &beta_codes))
-      return;
+    if (!values_and_codes(a, lines::Betas_Magnetic)) return;
     check_betas(a);
   } else if (at.N_t == 4 || at.N_t == 5 || at.N_t == -5) {
     const int pairs = at.Typ == "MULT" ? 5 : at.Typ == "HXAP" ? 3 : 2;
@@ -358,7 +342,7 @@ void read_jbt10_atom(Atom_Context& a) {
     const std::string& t = at.Typ;
     if (t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP")
       if (!local_frame_lines(a)) return;
-    if (at.N_t == 5 && !betas_pair(a)) return;
+    if (at.N_t == 5 && !betas_pair(a, lines::Betas)) return;
   }
   mark_vector(a);
 }
@@ -385,57 +369,21 @@ bool basis_codes_fit(Atom_Context& a, int first, std::initializer_list<float> co
   return true;
 }
 
-// The field names of the two value lines of a four-row atom, as the comment
-// headers of the phase's kind give them.
-struct Four_Row_Names {
-  std::string first, second;
-};
-Four_Row_Names four_row_names(const Phase_Record& ph) {
-  const char* trio = "Mom Phic Phase";
-  const char* second = "Phi Theta unused unused unused unused unused";
-  if (ph.Jbt == model::jbt::Magnetic && ph.Isy == model::isy::Basis_Functions) {
-    trio = "C1 C2 C3";
-    second = "C4 C5 C6 C7 C8 C9 MagPh";
-  } else if (ph.Jbt == model::jbt::Magnetic) {
-    trio = "Rx Ry Rz";
-    second = "Ix Iy Iz beta11 beta22 beta33 MagPh";
-  } else if (ph.Jbt == model::jbt::Magnetic_Spherical && ph.Hel == 2) {
-    trio = "Mr Mi Chi";
-    second = "Phi Theta unused beta11 beta22 beta33 MagPh";
-  } else if (ph.Jbt == model::jbt::Magnetic_Spherical) {
-    trio = "Rm Rphi Rtheta";
-    second = "Im Iphi Itheta beta11 beta22 beta33 MagPh";
-  }
-  return {std::string("X Y Z Biso Occ ") + trio, second};
-}
-
 void read_four_row_atom(Atom_Context& a) {
   Values v;
   Atom_Record& at = a.atom;
   at.N_t = 1;
-  const Four_Row_Names names = four_row_names(a.ph);
-  const std::string first_fields = "Atom Typ Mag Vek " + names.first;
-  const Layout first{"the atom line", first_fields};
-  const Layout first_codes{"the atom line", names.first, -1, true};
-  const Layout second{"the atom's second line", names.second};
-  if (!atom_line(a, "44iiffffffff", v, &first)) return;
-  at.Label = v[0].s;
-  at.Typ = v[1].s;
-  at.Mag = v[2].i;
-  at.Vek = v[3].i;
-  for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(4 + k)].f;
+  const lines::Four_Rows rows = lines::Four_Row_Lines(a.ph.Jbt, a.ph.Isy, a.ph.Hel);
+  if (!atom_line(a, *rows.first, v)) return;
   if (a.ph.Nvk == 0) at.Vek = 0;
   if (!vector_fits(a)) return;
-  if (!codes(a, "ffffffff", Atom_Column::X, 8, &first_codes)) return;
+  if (!a.r.read_codes(*rows.first, a.records(), v)) return;
   if (!basis_codes_fit(a, 1, {at.C(Atom_Column::X + 5), at.C(Atom_Column::X + 6), at.C(Atom_Column::X + 7)}))
     return;
-  const Atom_Column order[7] = {Atom_Column::Ix, Atom_Column::Iy, Atom_Column::Iz, Atom_Column::Beta11,
-                                 Atom_Column::Beta22, Atom_Column::Beta33, Atom_Column::Mphas};
-  if (!a.r.data("fffffff", v, second)) return;
-  for (int i = 0; i < 7; ++i) at.P(order[i]) = v[static_cast<std::size_t>(i)].f;
-  if (!a.r.data("fffffff", v, second.codes_line())) return;
-  for (int i = 0; i < 7; ++i) at.C(order[i]) = v[static_cast<std::size_t>(i)].f;
-  if (!basis_codes_fit(a, 4, {v[0].f, v[1].f, v[2].f, v[3].f, v[4].f, v[5].f})) return;
+  if (!values_and_codes(a, *rows.second)) return;
+  if (!basis_codes_fit(a, 4, {at.C(Atom_Column::Ix), at.C(Atom_Column::Iy), at.C(Atom_Column::Iz),
+                              at.C(Atom_Column::Beta11), at.C(Atom_Column::Beta22), at.C(Atom_Column::Beta33)}))
+    return;
   mark_vector(a);
   check_coordinates(a, false, true);
   check_biso_occ(a, -1.0f);
@@ -453,7 +401,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   Values v;
   Atom_Record& at = a.atom;
   at.N_t = 0;
-  if (!atom_line(a, "64ffffffffi", v, &rigid_atom)) return;
+  if (!atom_line(a, "64ffffffffi", v, rigid_atom)) return;
   at.Label = v[0].s;
   at.Typ = v[1].s;
   for (int k = 0; k < 8; ++k) at.P(Atom_Column::X + k) = v[static_cast<std::size_t>(2 + k)].f;
@@ -495,7 +443,7 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
     at.DEG() = first.Vek;
     at.KIND() = first.Mag;
     if (!codes(a, "ffffffff", Atom_Column::X, 5, &rigid_further_codes)) return;
-    if (!values(a, "ffffffff", Atom_Column::Ix, 3, &rigid_further_internal)) return;
+    if (!values(a, "ffffffff", Atom_Column::Ix, 3, rigid_further_internal)) return;
     if (!codes(a, "fffffff", Atom_Column::Ix, 3, &rigid_further_group_codes)) return;
     // An object carried by the group: its form-factor lines follow.
     if (model::Is_Object_Typ(at.Typ)) {

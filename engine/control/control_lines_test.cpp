@@ -39,13 +39,24 @@ bool holds_word(std::string_view text, std::string_view word) {
   return false;
 }
 
-// The fixed lines, the rows of the repeated lines and the profile lines.
+// The fixed lines, the rows of the repeated lines, the profile lines and
+// the atom lines.
 std::vector<const Control_Line*> walked_lines() {
   std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
   out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
   out.insert(out.end(), tail_lines::Row_Lines().begin(), tail_lines::Row_Lines().end());
   out.insert(out.end(), profile_lines::All_Lines().begin(), profile_lines::All_Lines().end());
+  out.insert(out.end(), atom_lines::All_Lines().begin(), atom_lines::All_Lines().end());
   return out;
+}
+
+// The headings of the spherical moment of |Jbt| 10 and 15 name its
+// imaginary angles by the words of the real ones ("Rphi Rtheta"), as the
+// files written so far have them.
+bool spherical_heading(const Control_Line& line, std::string_view word) {
+  namespace a = atom_lines;
+  return (word == "Iphi" || word == "Itheta") &&
+         (&line == &a::Wave_Spherical || &line == &a::Moment_Spherical || &line == &a::Moment_Spherical_Magnetic);
 }
 
 // Every field is named in the header the writer writes for its line, the
@@ -56,16 +67,22 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
     const std::string header = Line_Header(*line);
     ASSERT_FALSE(line->fields.empty()) << line->name;
     EXPECT_EQ(header.front(), '!') << line->name;
-    // The data descriptor of a written field (its blanks, "1X", aside).
+    // The data descriptor of a written field (its blanks and tabs, "1X",
+    // "TR18", aside).
     const auto written = [](std::string_view format) {
-      for (const char c : format)
-        if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'X') return c;
+      for (std::size_t k = 0; k < format.size(); ++k) {
+        if (format[k] == 'T') {
+          while (k + 1 < format.size() && format[k + 1] != ',') ++k;
+          continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(format[k])) != 0 && format[k] != 'X') return format[k];
+      }
       return '\0';
     };
     const std::size_t headed = line->headed < 0 ? line->fields.size() : static_cast<std::size_t>(line->headed);
     for (std::size_t k = 0; k < line->fields.size(); ++k) {
       const Line_Field& f = line->fields[k];
-      if (k < headed) {
+      if (k < headed && !spherical_heading(*line, f.word)) {
         EXPECT_TRUE(holds_word(header, f.word)) << f.word << " is not in the header of " << line->name << ": " << header;
         if (f.coded() && !line->codes_below) {
           EXPECT_TRUE(holds_word(header, f.code_word)) << f.code_word << " is not in the header of " << line->name;
@@ -89,7 +106,7 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
 }
 
 // The lines of a written multi-pattern control file carry the headers of
-// their tables.
+// their tables, and so do the atom lines of the written fixtures.
 TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
   Reader_Context c;
   Read_PCR_Text(c.rc, testing::Control_File{}.text());
@@ -102,6 +119,23 @@ TEST(ControlLines, TheWriterWritesTheTablesHeaders) {
        &pattern_lines::Zero_Line, &profile_lines::Scale_CW, &profile_lines::Width_CW, &profile_lines::Cell,
        &profile_lines::Orientation_Asymmetry})
     EXPECT_NE(text.find("\n" + Line_Header(*line)), std::string::npos) << line->name << "\n" << text;
+  // The atom lines of phases of Jbt 1, 10 and 15 and of a nuclear phase.
+  namespace a = atom_lines;
+  const a::Four_Rows four_rows = a::Four_Row_Lines(1, 0, 0);
+  const std::pair<const char*, std::vector<const Control_Line*>> fixtures[] = {
+      {"magnetic_multi.pcr",
+       {four_rows.first, four_rows.second, &a::Magnetic_Atom, &a::Moment_Cartesian_Magnetic, &a::Betas_Magnetic,
+        &a::Modulated_Atom, &a::Wave_Cartesian, &a::Betas}},
+      {"form_factors.pcr", {&a::Nuclear_Atom}}};
+  for (const auto& [fixture, lines] : fixtures) {
+    Reader_Context f;
+    Read_PCR_Text(f.rc, testing::Read_Text(testing::Testdata(fixture)));
+    ASSERT_EQ(f.code(), 0) << fixture << ": " << f.messages();
+    const std::string written = Write_PCR_Text(f.rc);
+    for (const Control_Line* line : lines)
+      EXPECT_NE(written.find("\n" + Line_Header(*line) + "\n"), std::string::npos)
+          << fixture << ": " << Line_Header(*line) << "\n" << written;
+  }
 }
 
 // A distinct value for every field that fits its written field and its range
@@ -150,13 +184,14 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       ph->Moments.resize(2);
     }
     Phase_Pattern_Record written_pp, read_pp;
-    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1};
-    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp, 1};
+    Atom_Record written_atom, read_atom;
+    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1, &written_atom};
+    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp, 1, &read_atom};
     fill(*line, written, rc);
     // A field without a member, written by the line's code, gets a value of
     // its own too.
-    std::vector<detail::Out_Value> values =
-        detail::Line_Values(*line, {&written_model, &written_pattern, &written_phase, &written_pp, 1});
+    std::vector<detail::Out_Value> values = detail::Line_Values(
+        *line, {&written_model, &written_pattern, &written_phase, &written_pp, 1, &written_atom});
     std::map<std::string_view, detail::Value> own;
     for (std::size_t k = 0; k < line->fields.size(); ++k) {
       const Line_Field& f = line->fields[k];
@@ -180,12 +215,21 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
     const std::string text = w.text;
     detail::Reader r(rc, text_lines(text), std::nullopt);
     detail::Values v;
-    ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
+    // The line's values (the fields without a member left for the line's
+    // code), then its codes.
+    if (line->first_counts) {
+      ASSERT_TRUE(r.read_line(*line, read, v)) << line->name << ": " << text;
+    } else {
+      ASSERT_TRUE(r.read_values(*line, read, v)) << line->name << ": " << text;
+    }
     for (const auto& [word, x] : own) {
       const detail::Value& back = detail::Read_Value(v, *line, word);
       EXPECT_TRUE(back.i == x.i && back.f == x.f && detail::Left(back.s) == x.s)
           << word << " of " << line->name << " read back as " << back.i << " " << back.f << " \"" << back.s
           << "\": " << text;
+    }
+    if (line->codes_below && !line->first_counts) {
+      ASSERT_TRUE(r.read_codes(*line, read, v)) << line->name << ": " << text;
     }
     std::set<const void*> members;
     for (const Line_Field& f : line->fields) {
@@ -212,6 +256,16 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       } else if (a.place != nullptr) {
         EXPECT_FLOAT_EQ(a.place->value, b.place->value) << where;
         EXPECT_FLOAT_EQ(a.place->code, b.place->code) << "the code of " << where;
+      }
+    }
+    // An atom line reads the atom's columns of its places alone (of the row
+    // named).
+    for (int k = 1; k <= NAT_P; ++k) {
+      const bool on_line = std::any_of(line->fields.begin(), line->fields.end(), [&](const Line_Field& f) {
+        return Member_Of(f, read).place == &read_atom.slot_at(k);
+      });
+      if (!on_line) {
+        EXPECT_EQ(read_atom.slot_at(k), Param_Slot{}) << "column " << k << " of " << line->name;
       }
     }
     // The row of a repeated line read is the one named, the other rows are
@@ -314,6 +368,62 @@ TEST(ControlLines, RefinablePlacesNamesParseBackToThem) {
   for (const Place_Run* run : All_Phase_Name_Runs())
     for (int k = 0; k < run->count; ++k)
       unique(std::string(run->stem) + std::to_string(run->number + k), Slot_Number(run->first + run->step * k));
+}
+
+// The places of the atom lines are the columns of the forms that name them
+// for a phase of the line's kind: the parameter name of each column is the
+// field's listing stem (numbered from FF for the form-factor parameters and
+// the waves) and the atom's label, which the parser reads back to the
+// column; the rows of a repeated line are columns of their own.
+TEST(ControlLines, AtomLinesPlacesAreListedByTheirForms) {
+  Reader_Context c;
+  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  ASSERT_EQ(c.code(), 0) << c.messages();
+  PCR_Model& m = c.rc.Model;
+  namespace a = atom_lines;
+  struct Kind {
+    const Control_Line* line;
+    int jbt, isy, hel;
+  };
+  std::vector<Kind> kinds = {{&a::Nuclear_Atom, 0, 0, 0},          {&a::Betas_Nuclear, 0, 0, 0},
+                             {&a::Form_Factor_Nuclear, 0, 0, 0},   {&a::Magnetic_Atom, 10, 0, 0},
+                             {&a::Betas_Magnetic, 10, 0, 0},       {&a::Form_Factor, 10, 0, 0},
+                             {&a::Moment_Cartesian_Magnetic, 10, 0, 0}, {&a::Moment_Spherical_Magnetic, -10, 0, 0},
+                             {&a::Moment_Helix, -10, 0, 2},        {&a::Moment_Basis, 10, -2, 0},
+                             {&a::Modulated_Atom, 15, 0, 0},       {&a::Betas, 15, 0, 0},
+                             {&a::Wave_Cartesian, 15, 0, 0},       {&a::Wave_Spherical, -15, 0, 0},
+                             // Those of |Jbt| 15 are named as |Jbt| 10's.
+                             {&a::Moment_Cartesian, 10, 0, 0},     {&a::Moment_Spherical, -10, 0, 0}};
+  constexpr std::array<std::array<int, 3>, 5> four_row_kinds{{{1, 0, 0}, {1, -2, 0}, {-1, 0, 2}, {-1, 0, 0}, {5, 0, 0}}};
+  for (const auto& [jbt, isy, hel] : four_row_kinds) {
+    const a::Four_Rows rows = a::Four_Row_Lines(jbt, isy, hel);
+    kinds.push_back({rows.first, jbt, isy, hel});
+    kinds.push_back({rows.second, jbt, isy, hel});
+  }
+  for (const Control_Line* line : a::All_Lines())
+    EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.line == line; }))
+        << line->name << " " << Line_Words(*line);
+  const std::string label(orbelin::text::Trim_Right(m.atom(2).Label));
+  const int ff = Slot_Number(Atom_Column::FF);
+  for (const Kind& k : kinds) {
+    m.phase(1).Jbt = k.jbt;
+    m.phase(1).Isy = k.isy;
+    m.phase(1).Hel = k.hel;
+    for (const Line_Field& f : k.line->fields) {
+      if (!std::holds_alternative<Atom_Place>(f.member) || f.listing.empty()) continue;
+      const Atom_Place place = std::get<Atom_Place>(f.member);
+      for (int row = 0; row < (place.step == 0 ? 1 : 2); ++row) {
+        const int slot = Slot_Number(place.column + place.step * row);
+        const std::string stem =
+            std::string(f.listing) + (slot >= ff ? std::to_string(slot - ff + 1) + "_" : std::string());
+        const std::string name = refine::Atom_Param_Name(m, 2, slot, 1);
+        EXPECT_EQ(name, stem + label + "_ph1") << f.word << " of " << Line_Words(*k.line) << ", Jbt " << k.jbt;
+        int error = 0;
+        const refine::Parsed_Name back = refine::Parse_Param_Name(m, name, error);
+        EXPECT_TRUE(error == 0 && back.kind == 2 && back.slot == slot && back.atom == 2) << name;
+      }
+    }
+  }
 }
 
 // The places of the pattern lines are listed by the name the parameter names

@@ -411,13 +411,13 @@ void atom_fields(Fields& f, const Atom_Record& a, const std::string& b) {
     f.entry(idx(b + ".C", k), column.code);
     f.entry(idx(b + ".Number", k), column.number);
   }
-  f.entry(b + ".In", a.In);
-  f.entry(b + ".Fin", a.Fin);
-  f.entry(b + ".N_t", a.N_t);
-  f.entry(b + ".Spc", a.Spc);
-  f.entry(b + ".Mag", a.Mag);
-  f.entry(b + ".Vek", a.Vek);
-  f.entry(b + ".Nki", a.Nki);
+  // The counts of the atom lines (engine/model/control_lines.h), each once.
+  std::set<std::string_view> listed;
+  for (const Control_Line* line : atom_lines::Listing())
+    for (const Line_Field& field : line->fields)
+      if (const Member_Const_Ref ref = Member_Of(field, Line_Const_Records{.atom = &a});
+          ref.i != nullptr && listed.insert(field.name()).second)
+        f.entry(b + "." + std::string(field.name()), *ref.i);
   f.array(b + ".Dep", a.Dep);
   f.array(b + ".Dvek", a.Dvek);
 }

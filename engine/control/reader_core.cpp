@@ -245,26 +245,14 @@ int pattern_number(const PCR_Model& m, const Pattern_Record* p) {
   return 0;
 }
 
+// The names of a line's fields in the reader's messages.
+std::string read_names(const Control_Line& line) {
+  return line.read_names.empty() ? Line_Words(line) : std::string(line.read_names);
+}
+
 }  // namespace
 
-bool Reader::read_line(const Control_Line& whole, const Line_Records& records, Values& v) {
-  // A line that counts its places is read by its whole descriptor, then
-  // counted, stored and checked as the fields its count gives.
-  if (!whole.first_counts) {
-    const std::string words = whole.read_names.empty() ? Line_Words(whole) : std::string(whole.read_names);
-    const Layout layout{whole.name, words, whole.required};
-    if (!(whole.counted ? data(Line_Descriptor(whole), v, layout) : data(Line_Descriptor(whole), v))) return false;
-  } else if (!data(Line_Descriptor(whole), v)) {
-    return false;
-  }
-  if (whole.first_counts && v[0].i >= static_cast<int>(whole.fields.size())) {
-    fail(100, {std::string(whole.refusal) + I_Text(pattern_number(m, records.pattern), 3)});
-    return false;
-  }
-  const Control_Line line = Held_Line(whole, whole.first_counts ? v[0].i : 0);
-  const std::string words = line.read_names.empty() ? Line_Words(line) : std::string(line.read_names);
-  const Layout layout{line.name, words, line.required};
-  if (line.first_counts && line.counted) check_count(layout);
+bool Reader::store_values(const Control_Line& line, const Line_Records& records, const Values& v) {
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
     const std::size_t at = Value_Index(line, k);
@@ -280,18 +268,10 @@ bool Reader::read_line(const Control_Line& whole, const Line_Records& records, V
     const long long value = ref.i != nullptr ? *ref.i : v[Value_Index(line, Field_Index(line, f.word))].i;
     if (out_of(f.word, value, range.low, range.high)) return false;
   }
-  if (!line.codes_below) return true;
-  // The codes line, in the order of the places.
-  if (line.first_counts) {
-    // Its codes line holds the codes of the places alone.
-    std::string coded;
-    for (const Line_Field& f : line.fields)
-      if (f.coded()) (coded += coded.empty() ? "" : " ") += f.word;
-    if (!data(Codes_Descriptor(whole), v)) return false;
-    if (line.counted) check_count(Layout{line.name, coded, -1, true});
-  } else if (!(line.counted ? data(Codes_Descriptor(line), v, layout.codes_line()) : data(Codes_Descriptor(line), v))) {
-    return false;
-  }
+  return true;
+}
+
+void Reader::store_codes(const Control_Line& line, const Line_Records& records, const Values& v) {
   std::size_t at = 0;
   for (const Line_Field& f : line.fields) {
     if (!f.coded()) continue;
@@ -299,7 +279,61 @@ bool Reader::read_line(const Control_Line& whole, const Line_Records& records, V
     if (ref.place != nullptr) ref.place->code = v[at].f;
     ++at;
   }
+}
+
+bool Reader::take_values(std::string& text, const Control_Line& line, const Line_Records& records, Values& v) {
+  const std::string words = read_names(line);
+  const Layout layout{line.name, words, line.required};
+  if (!parse(text, Line_Descriptor(line), v, line.counted ? &layout : nullptr)) return false;
+  return store_values(line, records, v);
+}
+
+bool Reader::read_values(const Control_Line& line, const Line_Records& records, Values& v) {
+  std::string record;
+  return data_record(record) && take_values(record, line, records, v);
+}
+
+bool Reader::read_codes(const Control_Line& line, const Line_Records& records, Values& v, std::string_view name) {
+  // The codes line, in the order of the places, named by their fields.
+  const std::string names = read_names(line);
+  std::string words;
+  for (std::size_t k = 0, from = 0; k < line.fields.size() && from < names.size(); ++k) {
+    const std::size_t end = std::min(names.find(' ', from), names.size());
+    if (line.fields[k].coded()) (words += words.empty() ? "" : " ") += names.substr(from, end - from);
+    from = end + 1;
+  }
+  const Layout layout{name.empty() ? line.name : name, words, line.required, name.empty()};
+  if (!(line.counted ? data(Codes_Descriptor(line), v, layout) : data(Codes_Descriptor(line), v))) return false;
+  store_codes(line, records, v);
   return true;
+}
+
+bool Reader::read_held_line(const Control_Line& whole, const Line_Records& records, Values& v) {
+  // Read by its whole descriptor, then counted, stored and checked as the
+  // fields its count gives.
+  if (!data(Line_Descriptor(whole), v)) return false;
+  if (v[0].i >= static_cast<int>(whole.fields.size())) {
+    fail(100, {std::string(whole.refusal) + I_Text(pattern_number(m, records.pattern), 3)});
+    return false;
+  }
+  const Control_Line line = Held_Line(whole, v[0].i);
+  const std::string words = read_names(line);
+  if (line.counted) check_count(Layout{line.name, words, line.required});
+  if (!store_values(line, records, v)) return false;
+  if (!line.codes_below) return true;
+  // Its codes line holds the codes of the places alone.
+  std::string coded;
+  for (const Line_Field& f : line.fields)
+    if (f.coded()) (coded += coded.empty() ? "" : " ") += f.word;
+  if (!data(Codes_Descriptor(whole), v)) return false;
+  if (line.counted) check_count(Layout{line.name, coded, -1, true});
+  store_codes(line, records, v);
+  return true;
+}
+
+bool Reader::read_line(const Control_Line& line, const Line_Records& records, Values& v) {
+  if (line.first_counts) return read_held_line(line, records, v);
+  return read_values(line, records, v) && (!line.codes_below || read_codes(line, records, v));
 }
 
 const Value& Read_Value(const Values& v, const Control_Line& line, std::string_view word) {

@@ -85,6 +85,19 @@ class Reader {
   // line of `first_counts` holds as many places as its first value gives;
   // a count above its places is refused by the line's `refusal`.
   bool read_line(const Control_Line& line, const Line_Records& records, Values& v);
+  // Its parts: the values line (the next data line, or a text held in
+  // memory) stored in the members and its ranges checked, and the codes
+  // line of a line with `codes_below`, counted against the names of its
+  // places ("the codes of" the line, or the line named `name`).
+  bool read_values(const Control_Line& line, const Line_Records& records, Values& v);
+  bool take_values(std::string& text, const Control_Line& line, const Line_Records& records, Values& v);
+  bool read_codes(const Control_Line& line, const Line_Records& records, Values& v, std::string_view name = {});
+  // The storing steps: the values of `v` into the fields' members (ranges
+  // checked), the codes of `v` into the coded places; and a line of
+  // `first_counts`, read whole and taken as the fields its count gives.
+  bool store_values(const Control_Line& line, const Line_Records& records, const Values& v);
+  void store_codes(const Control_Line& line, const Line_Records& records, const Values& v);
+  bool read_held_line(const Control_Line& whole, const Line_Records& records, Values& v);
   // The next data line itself (comments skipped); false at the end of the
   // file with the end-of-file error set.
   bool data_record(std::string& record);

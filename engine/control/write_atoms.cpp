@@ -18,6 +18,8 @@ using orbelin::text::Trim_Right;
 
 namespace {
 
+namespace lines = model::atom_lines;
+
 constexpr double to_degrees = 57.29577951308232;
 
 struct Atom_Writer {
@@ -35,9 +37,12 @@ struct Atom_Writer {
   // by a cell length; it is multiplied back.
   // The coordinates (from `axis_first`) of a layered phase: the layer
   // axis's one multiplied back.
+  bool on_layer_axis(Atom_Column k, Atom_Column axis_first) const {
+    return ph.Layer_Length > 0.0f && ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3 &&
+           k == axis_first + (ph.Layer_Kind - 1);
+  }
   Out_Value layer(const Atom_Record& a, Atom_Column k, Atom_Column axis_first) const {
-    if (ph.Layer_Length > 0.0f && ph.Layer_Kind >= 1 && ph.Layer_Kind <= 3 &&
-        k == axis_first + (ph.Layer_Kind - 1))
+    if (on_layer_axis(k, axis_first))
       return calc(static_cast<float>(static_cast<double>(a.P(k)) * ph.Layer_Length));
     return Out_Value(a.P(k));
   }
@@ -62,21 +67,35 @@ struct Atom_Writer {
     return std::string(what) + std::to_string(Slot_Number(first)) + "-" +
            std::to_string(Slot_Number(first) + count - 1) + " of " + of(a);
   }
-  void values_line(const char* layout, const Atom_Record& a, Atom_Column first, int count,
-                   const char* tail = nullptr) const {
-    std::vector<Out_Value> v = values(a, first, count);
-    if (tail != nullptr) v.emplace_back(tail);
-    w.put(layout, columns("the values ", a, first, count), "", v);
-  }
-  void codes_line(const char* layout, const Atom_Record& a, Atom_Column first, int count) const {
-    w.put(layout, columns("the codes ", a, first, count), "", codes(a, first, count));
-  }
   // Values and codes as one statement of two records.
   void pair(const char* layout, const Atom_Record& a, Atom_Column first, int count) const {
     std::vector<Out_Value> v = values(a, first, count);
     std::vector<Out_Value> c = codes(a, first, count);
     v.insert(v.end(), c.begin(), c.end());
     w.put(layout, columns("the values ", a, first, count), "", v);
+  }
+
+  // A line of the atom's tables (engine/model/control_lines.h, atom_lines):
+  // the values of its members, the label and the type by their words, the
+  // coordinates of a layered phase as written, and `tail` (a text after the
+  // values, written by `trailer`); the row-th wave or form-factor line.
+  void put(const Control_Line& line, const std::string& what, const Atom_Record& a, std::size_t row = 0,
+           std::string_view trailer = {}, std::initializer_list<Out_Value> tail = {}) const {
+    std::vector<Out_Value> v = Line_Values(line, {&w.m, nullptr, &ph, nullptr, row, &a});
+    if (Field_Index(line, "Atom") < line.fields.size()) Set_Value(v, line, "Atom", Pad(a.Label, 6));
+    if (Field_Index(line, "Typ") < line.fields.size()) Set_Value(v, line, "Typ", Pad(a.Typ, 4));
+    for (std::size_t k = 0; k < line.fields.size(); ++k) {
+      const auto* place = std::get_if<model::Atom_Place>(&line.fields[k].member);
+      if (place != nullptr && place->step == 0 && on_layer_axis(place->column, Atom_Column::X))
+        v[Value_Index(line, k)] = xyz(a, place->column);
+    }
+    w.put_line(line, what, std::move(v), trailer, tail);
+  }
+  // The values n-m of the atom, the columns of a line's places.
+  std::string values_of(const Control_Line& line, const Atom_Record& a, std::size_t row = 0) const {
+    const auto& first = std::get<model::Atom_Place>(line.fields.front().member);
+    return columns("the values ", a, first.column + first.step * static_cast<int>(row),
+                   static_cast<int>(line.fields.size()));
   }
 
   // Label, Typ and the five values of the first line, as stored.
@@ -109,68 +128,38 @@ struct Atom_Writer {
     }
   }
 
-  void betas(const Atom_Record& a, const char* values_layout, const char* codes_layout,
-             const char* tail) {
-    values_line(values_layout, a, Atom_Column::Beta11, 6, tail);
-    codes_line(codes_layout, a, Atom_Column::Beta11, 6);
-  }
-
   void nuclear(const Atom_Record& a) {
-    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), xyz(a, Atom_Column::X),
-                             xyz(a, Atom_Column::Y),       xyz(a, Atom_Column::Z),     value(a, Atom_Column::Biso),
-                             value(a, Atom_Column::Occ),     a.In,          a.Fin,
-                             a.N_t,           a.Spc,         std::string(Trim_Right(a.Comment))};
-    for (int k = 0; k < 5; ++k) v.push_back(code(a, Atom_Column::X + k));
-    w.put("(A,1X,A,2X,4F9.5,F10.5,3I4,I5,2X,A/13X,4F9.2,F10.2)", of(a),
-          "label Typ X Y Z Biso Occ In Fin N_t Spc comment", v);
+    put(lines::Nuclear_Atom, of(a), a, 0, "2X,A", {std::string(Trim_Right(a.Comment))});
     if (a.N_t == 2) {
-      pair("(4X,5F9.5,F10.5/4X,5F9.2,F10.2)", a, Atom_Column::Beta11, 6);
+      put(lines::Betas_Nuclear, values_of(lines::Betas_Nuclear, a), a);
     } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
       w.line("! Form-factor refinable parameters");
-      pair("(7F10.4/7F10.2)", a, Atom_Column::FF, 7);
-      pair("(7F10.4/7F10.2)", a, Atom_Column::FF + 7, 7);
+      put(lines::Form_Factor_Nuclear, values_of(lines::Form_Factor_Nuclear, a), a);
+      put(lines::Form_Factor_Nuclear, values_of(lines::Form_Factor_Nuclear, a, 1), a, 1);
       if (a.Typ == "SASH") table_lines(a);
-      if (a.N_t == 5) {
-        std::vector<Out_Value> b = values(a, Atom_Column::Beta11, 6);
-        b.emplace_back(" <- Betas 11,22,33,12,13,21");
-        std::vector<Out_Value> c = codes(a, Atom_Column::Beta11, 6);
-        b.insert(b.end(), c.begin(), c.end());
-        w.put("(4X,5F9.5,F10.5,A/4X,5F9.2,F10.2)", "the betas of " + of(a), "", b);
-      }
+      if (a.N_t == 5)
+        put(lines::Betas_Nuclear, "the betas of " + of(a), a, 0, "A", {" <- Betas 11,22,33,12,13,21"});
     }
-  }
-
-  void first_line_magnetic(const Atom_Record& a, int last_integer) {
-    std::vector<Out_Value> v{Pad(a.Label, 6), Pad(a.Typ, 4), a.Mag,
-                             a.Vek,           xyz(a, Atom_Column::X),     xyz(a, Atom_Column::Y),
-                             xyz(a, Atom_Column::Z),       value(a, Atom_Column::Biso),   value(a, Atom_Column::Occ),
-                             a.N_t,           last_integer,  std::string(Trim_Right(a.Comment))};
-    w.put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", of(a),
-          "label Typ Mag Vek X Y Z Biso Occ N_type Nki/Spc comment", v);
-    codes_line("(22X,5F10.2)", a, Atom_Column::X, 5);
   }
 
   void jbt15(const Atom_Record& a) {
-    first_line_magnetic(a, a.Nki);
+    put(lines::Modulated_Atom, of(a), a, 0, "2X,A", {std::string(Trim_Right(a.Comment))});
     if (a.N_t == 4 || a.N_t == 5) {
-      values_line("(7F10.5,A)", a, Atom_Column::FF, 7, " <-FormFactor");
-      codes_line("(7F10.2)", a, Atom_Column::FF, 7);
-      values_line("(7F10.5)", a, Atom_Column::FF + 7, 7);
-      codes_line("(7F10.2)", a, Atom_Column::FF + 7, 7);
-      if (a.N_t == 5) betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
+      put(lines::Form_Factor, values_of(lines::Form_Factor, a), a, 0, "A", {" <-FormFactor"});
+      put(lines::Form_Factor, values_of(lines::Form_Factor, a, 1), a, 1);
+      if (a.N_t == 5) put(lines::Betas, values_of(lines::Betas, a), a, 0, "A", {" <-Betas"});
     } else if (a.N_t == 2) {
-      betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
+      put(lines::Betas, values_of(lines::Betas, a), a, 0, "A", {" <-Betas"});
     } else if (a.N_t != 0) {
-      values_line("(7F10.5,A)", a, Atom_Column::Rx, 7, " <-MagPar");
-      codes_line("(7F10.2)", a, Atom_Column::Rx, 7);
+      const Control_Line& moment = lines::Moment_Line(ph.Jbt, ph.Isy, ph.Hel);
+      put(moment, values_of(moment, a), a, 0, "A", {" <-MagPar"});
     }
-    for (int j = 1; j <= std::clamp(a.Nki, 0, 6); ++j) {
-      std::vector<Out_Value> v = values(a, Atom_Column::Mphas + 7 * j, 7);
-      v.emplace_back(a.Dep[static_cast<std::size_t>(j - 1)]);
-      v.emplace_back(a.Dvek[static_cast<std::size_t>(j - 1)]);
-      v.emplace_back(" <-DepPar");
-      w.put("(7F10.5,2I5,A)", "dependency " + std::to_string(j) + " of " + of(a), "", v);
-      codes_line("(7F10.2)", a, Atom_Column::Mphas + 7 * j, 7);
+    const Control_Line& wave = ph.Jbt < 0 ? lines::Wave_Spherical : lines::Wave_Cartesian;
+    for (std::size_t j = 1; j <= static_cast<std::size_t>(std::clamp(a.Nki, 0, 6)); ++j) {
+      std::vector<Out_Value> v = Line_Values(wave, {&w.m, nullptr, &ph, nullptr, j - 1, &a});
+      Set_Value(v, wave, "Dep", a.Dep[j - 1]);
+      Set_Value(v, wave, "Dvek", a.Dvek[j - 1]);
+      w.put_line(wave, "dependency " + std::to_string(j) + " of " + of(a), std::move(v), "A", {" <-DepPar"});
     }
   }
 
@@ -259,12 +248,14 @@ struct Atom_Writer {
       if (a.Typ == k.typ) kind = &k;
     if (kind->exponent_comment != nullptr) ++local_frame;
     if (kind->first_comment != nullptr) w.line(kind->first_comment);
-    values_line("(7F10.5,A)", a, Atom_Column::FF, 7, kind->tail);
-    codes_line("(7F10.2)", a, Atom_Column::FF, 7);
+    put(lines::Form_Factor, values_of(lines::Form_Factor, a), a, 0, "A", {kind->tail});
+    // The further lines, the last ones of some objects shorter.
     for (const Line& l : kind->more) {
       if (l.comment != nullptr) w.line(l.comment);
-      const std::string n = std::to_string(l.count);
-      pair(("(" + n + "F10.5/" + n + "F10.2)").c_str(), a, l.first, l.count);
+      Control_Line part = lines::Form_Factor;
+      part.fields = part.fields.first(static_cast<std::size_t>(l.count));
+      const std::size_t row = static_cast<std::size_t>(Slot_Number(l.first) - Slot_Number(Atom_Column::FF)) / 7;
+      put(part, values_of(part, a, row), a, row);
     }
     if (kind->exponent_comment != nullptr) {
       w.line(kind->exponent_comment);
@@ -274,12 +265,12 @@ struct Atom_Writer {
   }
 
   void jbt10(const Atom_Record& a) {
-    first_line_magnetic(a, a.Spc);
+    put(lines::Magnetic_Atom, of(a), a, 0, "2X,A", {std::string(Trim_Right(a.Comment))});
     auto moments = [&] {
-      values_line("(2X,7F10.5,A)", a, Atom_Column::Rx, 7, " <-MagPar");
-      codes_line("(2X,7F10.2)", a, Atom_Column::Rx, 7);
+      const Control_Line& moment = lines::Moment_Line(ph.Jbt, ph.Isy, ph.Hel);
+      put(moment, values_of(moment, a), a, 0, "A", {" <-MagPar"});
     };
-    auto betas_2x = [&] { betas(a, "(2X,6F10.5,A)", "(2X,6F10.2)", " <-Betas"); };
+    auto betas_2x = [&] { put(lines::Betas_Magnetic, values_of(lines::Betas_Magnetic, a), a, 0, "A", {" <-Betas"}); };
     if (a.N_t == 1) {
       moments();
     } else if (a.N_t == 3) {
@@ -292,35 +283,15 @@ struct Atom_Writer {
       if (a.Typ == "SASH") table_lines(a);
       if (a.N_t == 5) {
         w.line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
-        betas(a, "(6F10.5,A)", "(6F10.2)", " <-Betas");
+        put(lines::Betas, values_of(lines::Betas, a), a, 0, "A", {" <-Betas"});
       }
     }
   }
 
   void four_rows(const Atom_Record& a) {
-    std::vector<Out_Value> v{Pad(a.Label, 6),
-                             Pad(a.Typ, 4),
-                             a.Mag,
-                             a.Vek,
-                             xyz(a, Atom_Column::X),
-                             xyz(a, Atom_Column::Y),
-                             xyz(a, Atom_Column::Z),
-                             value(a, Atom_Column::Biso),
-                             value(a, Atom_Column::Occ),
-                             value(a, Atom_Column::Rx),
-                             value(a, Atom_Column::Ry),
-                             value(a, Atom_Column::Rz),
-                             std::string(Trim_Right(a.Comment))};
-    for (int k = 0; k < 8; ++k) v.push_back(code(a, Atom_Column::X + k));
-    constexpr Atom_Column last_row[7] = {Atom_Column::Ix,     Atom_Column::Iy,     Atom_Column::Iz,
-                                         Atom_Column::Beta11, Atom_Column::Beta22, Atom_Column::Beta33,
-                                         Atom_Column::Mphas};
-    for (const Atom_Column k : last_row) v.push_back(value(a, k));
-    for (const Atom_Column k : last_row) v.push_back(code(a, k));
-    w.put(
-        "(A,1X,A,I3,1X,I2,1X,4F8.5,F9.5,3F8.3,2X,A/TR18,4F8.2,F9.2,3F8.2/TR2,6F8.3,F9.5/"
-        "TR2,6F8.2,F9.2)",
-        of(a), "label Typ Mag Vek X Y Z Biso Occ P6 P7 P8 comment", v);
+    const lines::Four_Rows rows = lines::Four_Row_Lines(ph.Jbt, ph.Isy, ph.Hel);
+    put(*rows.first, of(a), a, 0, "2X,A", {std::string(Trim_Right(a.Comment))});
+    put(*rows.second, of(a), a);
   }
 };
 
@@ -329,62 +300,28 @@ bool reads_atoms(const Phase_Record& ph) {
   return !(a == 3 || (a == 2 && ph.Nat == 0));
 }
 
+// The headers of the atom lines of the phase's kind (those of the rigid
+// bodies are written with their atoms).
 void atom_headings(Writer& w, const Phase_Record& ph) {
   const int jbt = ph.Jbt;
   const int a = std::abs(jbt);
   if (a == 0 || a == 2 || a == 6) {
-    w.line("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
-    if (ph.Phase_Atom_Level != 0)
-      w.line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+    w.line(Line_Header(lines::Nuclear_Atom));
+    if (ph.Phase_Atom_Level != 0) w.line(Line_Header(lines::Betas_Nuclear));
   } else if (a == 15) {
-    w.line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki");
+    w.line(Line_Header(lines::Modulated_Atom));
     w.line("!Line below:Codes");
-    if (jbt == 15) {
-      w.line("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek");
-      w.line("!Line below:Codes ");
-    } else {
-      w.line("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  Dep  Dvek");
-      w.line("!Line below:Codes");
-    }
-    w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes");
+    w.line(Line_Header(jbt == 15 ? lines::Wave_Cartesian : lines::Wave_Spherical));
+    w.line(jbt == 15 ? "!Line below:Codes " : "!Line below:Codes");
+    w.line(Line_Header(lines::Betas));
   } else if (a == 10) {
-    w.line(
-        "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  "
-        "Spc/Fftype /Line below:Codes");
-    if (jbt == -10 && ph.Hel == 2)
-      w.line(
-          "!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line "
-          "below:Codes");
-    else if (jbt == -10)
-      w.line(
-          "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line "
-          "below:Codes");
-    else if (ph.Isy == model::isy::Basis_Functions)
-      w.line(
-          "!       C1       C2        C3        C4        C5        C6      MagPh  / Line "
-          "below:Codes");
-    else
-      w.line(
-          "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line "
-          "below:Codes");
-    w.line("!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes");
+    w.line(Line_Header(lines::Magnetic_Atom));
+    w.line(Line_Header(lines::Moment_Line(jbt, ph.Isy, ph.Hel)));
+    w.line(Line_Header(lines::Betas_Magnetic));
   } else if (a != 4) {
-    if (jbt == 1 && ph.Isy == model::isy::Basis_Functions) {
-      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3");
-      w.line("!     C4     C5     C6      C7      C8      C9      MagPh");
-    } else if (jbt == 1) {
-      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz");
-      w.line("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh");
-    } else if (jbt == -1 && ph.Hel == 2) {
-      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mr       Mi     Chi");
-      w.line("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
-    } else if (jbt == -1) {
-      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rm      Rphi  Rtheta");
-      w.line("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
-    } else {
-      w.line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase");
-      w.line("!   Phi & Theta  of Cone-axis + unused params");
-    }
+    const lines::Four_Rows rows = lines::Four_Row_Lines(jbt, ph.Isy, ph.Hel);
+    w.line(Line_Header(*rows.first));
+    w.line(Line_Header(*rows.second));
   }
 }
 
@@ -426,8 +363,8 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
     // The form-factor lines of an object (and its table of harmonics).
     auto form_factor_block = [&](const Atom_Record& o) {
       w.line("! Form-factor refinable parameters");
-      aw.pair("(7F10.4/7F10.2)", o, Atom_Column::FF, 7);
-      aw.pair("(7F10.4/7F10.2)", o, Atom_Column::FF + 7, 7);
+      aw.put(lines::Form_Factor_Nuclear, aw.values_of(lines::Form_Factor_Nuclear, o), o);
+      aw.put(lines::Form_Factor_Nuclear, aw.values_of(lines::Form_Factor_Nuclear, o, 1), o, 1);
       if (o.Typ == "SASH") aw.table_lines(o);
     };
     if (free_atom) {
@@ -440,13 +377,8 @@ void rigid_atoms(Atom_Writer& aw, int first_atom) {
         aw.pair("(4X,6F9.5/4X,6F9.2)", a, Atom_Column::Beta11, 6);
       } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
         form_factor_block(a);
-        if (a.N_t == 5) {
-          std::vector<Out_Value> b = aw.values(a, Atom_Column::Beta11, 6);
-          b.emplace_back(" <- Betas 11,22,33,12,13,21");
-          std::vector<Out_Value> c = aw.codes(a, Atom_Column::Beta11, 6);
-          b.insert(b.end(), c.begin(), c.end());
-          w.put("(4X,5F9.5,F10.5,A/4X,5F9.2,F10.2)", "the betas of " + aw.of(a), "", b);
-        }
+        if (a.N_t == 5)
+          aw.put(lines::Betas_Nuclear, "the betas of " + aw.of(a), a, 0, "A", {" <- Betas 11,22,33,12,13,21"});
       }
     } else if (first) {
       // KIND outside 0..3 keeps every real of the group line in F9.5.

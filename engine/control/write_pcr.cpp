@@ -121,7 +121,10 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
 
 void Writer::put_line(const Control_Line& line, std::string_view what, std::vector<Out_Value> values,
                       std::string_view trailer, std::initializer_list<Out_Value> extra) {
-  values.insert(values.end(), extra);
+  // The extra values follow the line's values, before the codes of a line
+  // with its codes below.
+  values.insert(line.codes_below ? values.begin() + static_cast<std::ptrdiff_t>(line.fields.size()) : values.end(),
+                extra);
   put(Line_Format(line, trailer), what,
       line.written_names.empty() ? Line_Words(line) : std::string(line.written_names), values);
 }

@@ -58,7 +58,8 @@ class Writer {
 
   // A line of a table (engine/model/control_lines.h): its layout made of the
   // fields' edit descriptors (and `trailer`, for the `extra` values written
-  // after them), its words naming the values.
+  // after them, before the codes line of a line with its codes below), its
+  // words naming the values.
   void put_line(const Control_Line& line, std::string_view what, std::vector<Out_Value> values,
                 std::string_view trailer = {}, std::initializer_list<Out_Value> extra = {});
 

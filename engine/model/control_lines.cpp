@@ -59,6 +59,10 @@ std::string Line_Format(const Control_Line& line, std::string_view trailer) {
     out += f.format;
     if (code_beside(line, f)) (out += ',') += f.code_format;
   }
+  if (!trailer.empty()) {
+    out += ',';
+    out += trailer;
+  }
   if (line.codes_below) {
     char separator = '/';
     for (const Line_Field& f : line.fields)
@@ -67,10 +71,6 @@ std::string Line_Format(const Control_Line& line, std::string_view trailer) {
         out += f.code_format;
         separator = ',';
       }
-  }
-  if (!trailer.empty()) {
-    out += ',';
-    out += trailer;
   }
   return out + ")";
 }
@@ -109,6 +109,8 @@ auto owner_in(const Records& r) {
     return r.pattern;
   else if constexpr (std::is_same_v<C, Phase_Record>)
     return r.phase;
+  else if constexpr (std::is_same_v<C, Atom_Record>)
+    return r.atom;
   else
     return r.phase_pattern;
 }
@@ -176,6 +178,8 @@ Ref member_of(const Line_Field& field, const Records& r) {
             out.f = &(r.pattern->*pointer.values)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Place>) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer.first + static_cast<int>(r.row));
+        } else if constexpr (std::is_same_v<Pointer, Atom_Place>) {
+          if (r.atom != nullptr) out.place = &r.atom->slot(pointer.column + pointer.step * static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
           auto* owner = owner_in<typename member_type<Pointer>::owner>(r);
           if (owner == nullptr) return;
@@ -1648,9 +1652,326 @@ std::span<const Atom_Form* const> All_Atom_Forms() {
 std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column) {
   if (Slot_Number(column) >= Slot_Number(Atom_Column::FF)) column = Atom_Column::FF;
   for (const Atom_Form* form : Atom_Listing_Forms(isy, hel, jbt))
-    for (const Atom_Column_Name& c : form->columns)
-      if (c.column == column) return c.listing;
+    for (const Line_Field& c : form->columns)
+      if (Field_Column(c) == column) return c.listing;
   return {};
 }
 
 }  // namespace engine::model
+
+// ---------------------------------------------------------------------------
+// The atom lines.
+
+namespace engine::model::atom_lines {
+
+namespace {
+
+using F = Line_Field;
+namespace forms = atom_forms;
+constexpr const auto& N = forms::Nuclear_Columns;
+constexpr const auto& Cart = forms::Cartesian_Columns;
+constexpr const auto& Sph = forms::Spherical_Columns;
+
+// A text field the atom's code reads (by the width letter `kind`) and writes.
+constexpr F text(std::string_view word, char kind, std::string_view format) {
+  F f;
+  f.word = word;
+  f.kind = kind;
+  f.format = format;
+  f.by_hand = true;
+  return f;
+}
+// A count of the atom record, or one the atom's code stores (no member).
+constexpr F count(std::string_view word, int Atom_Record::*member, std::string_view format,
+                  std::string_view listing = {}) {
+  F f;
+  f.word = word;
+  f.format = format;
+  if (member != nullptr) f.member = member;
+  f.listing = listing;
+  f.by_hand = member == nullptr;
+  return f;
+}
+// A column of a form written by `format`, its code by `code_format`.
+constexpr F as(F column, std::string_view format, std::string_view code_format) {
+  column.format = format;
+  column.code_format = code_format;
+  return column;
+}
+// The moment column as the first place of the waves, seven columns a row
+// from column 19 (Rx + 13); the waves are named as the form-factor
+// parameters, by the number of their column from FF.
+constexpr F wave(F column) {
+  column.member = Atom_Place{Field_Column(column) + 13, 7};
+  column.listing = N[11].listing;
+  column.editor = {};
+  return as(column, "F10.5", "F10.2");
+}
+
+// The seven columns of a moment line, the first after `lead` blanks.
+constexpr std::array<F, 7> moment(std::array<F, 7> c, bool lead) {
+  for (std::size_t k = 0; k < 7; ++k) c[k] = as(c[k], k == 0 && lead ? "2X,F10.5" : "F10.5",
+                                             k == 0 && lead ? "2X,F10.2" : "F10.2");
+  return c;
+}
+constexpr std::array<F, 6> betas(std::string_view first, std::string_view first_code, std::string_view rest,
+                                 std::string_view rest_code, std::string_view last, std::string_view last_code) {
+  std::array<F, 6> c{};
+  for (std::size_t k = 0; k < 6; ++k)
+    c[k] = as(N[5 + k], k == 0 ? first : k == 5 ? last : rest, k == 0 ? first_code : k == 5 ? last_code : rest_code);
+  return c;
+}
+constexpr std::array<F, 7> form_factor(std::string_view format) {
+  constexpr std::string_view words[] = {"FF1", "FF2", "FF3", "FF4", "FF5", "FF6", "FF7"};
+  std::array<F, 7> c{};
+  for (std::size_t k = 0; k < 7; ++k) {
+    c[k] = as(Atom_Column_Field(Atom_Column::FF + static_cast<int>(k), words[k], N[11].listing), format, "F10.2");
+    c[k].member = Atom_Place{Atom_Column::FF + static_cast<int>(k), 7};
+  }
+  return c;
+}
+
+constexpr F nuclear_atom[] = {text("Atom", '6', "A,1X"),   text("Typ", '4', "A,2X"),
+                              as(N[0], "F9.5", "13X,F9.2"), as(N[1], "F9.5", "F9.2"),
+                              as(N[2], "F9.5", "F9.2"),     as(N[3], "F9.5", "F9.2"),
+                              as(N[4], "F10.5", "F10.2"),   count("In", &Atom_Record::In, "I4"),
+                              count("Fin", &Atom_Record::Fin, "I4"), count("N_t", &Atom_Record::N_t, "I4"),
+                              count("Spc", &Atom_Record::Spc, "I5")};
+// The first line of |Jbt| 10 and 15, the last count by `last`.
+constexpr std::array<F, 11> magnetic_atom(F last) {
+  return {text("Atom", '4', "A,1X"),
+          text("Typ", '4', "A,3X"),
+          count("Mag", &Atom_Record::Mag, "I4,1X"),
+          count("Vek", &Atom_Record::Vek, "I2,1X"),
+          as(N[0], "F10.5", "22X,F10.2"),
+          as(N[1], "F10.5", "F10.2"),
+          as(N[2], "F10.5", "F10.2"),
+          as(N[3], "F10.5", "F10.2"),
+          as(N[4], "F10.5", "F10.2"),
+          count("N_type", &Atom_Record::N_t, "I5", "N_t"),
+          last};
+}
+constexpr auto jbt10_atom = magnetic_atom(count("Spc", &Atom_Record::Spc, "I5"));
+constexpr auto jbt15_atom = magnetic_atom(count("Nki", &Atom_Record::Nki, "I5"));
+
+constexpr auto betas_nuclear = betas("4X,F9.5", "4X,F9.2", "F9.5", "F9.2", "F10.5", "F10.2");
+constexpr auto betas_wide = betas("F10.5", "F10.2", "F10.5", "F10.2", "F10.5", "F10.2");
+constexpr auto betas_magnetic = betas("2X,F10.5", "2X,F10.2", "F10.5", "F10.2", "F10.5", "F10.2");
+
+// A column the line holds under the word "unused".
+constexpr F unused_field(Atom_Column column) { return Atom_Column_Field(column, "unused", {}); }
+
+constexpr auto moment_cartesian = moment(std::to_array(Cart), false);
+constexpr auto moment_spherical = moment(std::to_array(Sph), false);
+constexpr auto moment_cartesian_10 = moment(std::to_array(Cart), true);
+constexpr auto moment_spherical_10 = moment(std::to_array(Sph), true);
+constexpr auto moment_helix = moment({forms::Helix_Columns[0], forms::Helix_Columns[1], forms::Helix_Columns[2],
+                                      forms::Helix_Columns[3], forms::Helix_Columns[4],
+                                      unused_field(Atom_Column::Iz), Cart[6]},
+                                     true);
+constexpr auto moment_basis = moment({forms::Basis_Columns[0], forms::Basis_Columns[1], forms::Basis_Columns[2],
+                                      forms::Basis_Columns[3], forms::Basis_Columns[4], forms::Basis_Columns[5],
+                                      Cart[6]},
+                                     true);
+
+constexpr F wave_cartesian[] = {wave(Cart[0]), wave(Cart[1]), wave(Cart[2]), wave(Cart[3]),
+                                wave(Cart[4]), wave(Cart[5]), wave(Cart[6]), count("Dep", nullptr, "I5"),
+                                count("Dvek", nullptr, "I5")};
+constexpr F wave_spherical[] = {wave(Sph[0]), wave(Sph[1]), wave(Sph[2]), wave(Sph[3]),
+                                wave(Sph[4]), wave(Sph[5]), wave(Sph[6]), count("Dep", nullptr, "I5"),
+                                count("Dvek", nullptr, "I5")};
+
+constexpr auto form_factor_nuclear = form_factor("F10.4");
+constexpr auto form_factor_wide = form_factor("F10.5");
+
+// The two value lines of a four-row atom: the label, the counts, the
+// position and `trio`; then `rest` (Ix, Iy, Iz, beta11, beta22, beta33,
+// MagPh of the phase's kind).
+constexpr std::array<F, 12> four_row_first(F a, F b, F c) {
+  return {text("Atom", '4', "A,1X"),
+          text("Typ", '4', "A"),
+          count("Mag", &Atom_Record::Mag, "I3,1X"),
+          count("Vek", &Atom_Record::Vek, "I2,1X"),
+          as(N[0], "F8.5", "TR18,F8.2"),
+          as(N[1], "F8.5", "F8.2"),
+          as(N[2], "F8.5", "F8.2"),
+          as(N[3], "F8.5", "F8.2"),
+          as(N[4], "F9.5", "F9.2"),
+          as(a, "F8.3", "F8.2"),
+          as(b, "F8.3", "F8.2"),
+          as(c, "F8.3", "F8.2")};
+}
+constexpr std::array<F, 7> four_row_second(std::array<F, 7> c) {
+  for (std::size_t k = 0; k < 7; ++k)
+    c[k] = as(c[k], k == 0 ? "TR2,F8.3" : k == 6 ? "F9.5" : "F8.3", k == 0 ? "TR2,F8.2" : k == 6 ? "F9.2" : "F8.2");
+  return c;
+}
+constexpr const auto& Bas = forms::Basis_Columns;
+constexpr const auto& Hel = forms::Helix_Columns;
+constexpr const auto& Con = forms::Cone_Columns;
+constexpr auto cartesian_first = four_row_first(Cart[0], Cart[1], Cart[2]);
+constexpr auto cartesian_second = four_row_second({Cart[3], Cart[4], Cart[5], N[5], N[6], N[7], Cart[6]});
+constexpr auto spherical_first = four_row_first(Sph[0], Sph[1], Sph[2]);
+constexpr auto spherical_second = four_row_second({Sph[3], Sph[4], Sph[5], N[5], N[6], N[7], Sph[6]});
+constexpr auto helix_first = four_row_first(Hel[0], Hel[1], Hel[2]);
+constexpr auto helix_second =
+    four_row_second({Hel[3], Hel[4], unused_field(Atom_Column::Iz), N[5], N[6], N[7], Cart[6]});
+constexpr auto basis_first = four_row_first(Bas[0], Bas[1], Bas[2]);
+constexpr auto basis_second = four_row_second({Bas[3], Bas[4], Bas[5], Bas[6], Bas[7], Bas[8], Cart[6]});
+constexpr auto cone_first = four_row_first(Con[0], Con[1], Con[2]);
+constexpr auto cone_second = four_row_second(
+    {Con[3], Con[4], unused_field(Atom_Column::Iz), unused_field(Atom_Column::Beta11),
+     unused_field(Atom_Column::Beta22), unused_field(Atom_Column::Beta33), unused_field(Atom_Column::Mphas)});
+
+constexpr std::string_view betas_names = "B11 B22 B33 B12 B13 B23";
+constexpr std::string_view wave_spherical_header =
+    "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  Dep  Dvek";
+constexpr std::string_view wave_cartesian_header =
+    "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek";
+
+}  // namespace
+
+const Control_Line Nuclear_Atom{
+    .name = "the atom line",
+    .fields = nuclear_atom,
+    .header = "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+    .codes_below = true};
+// Their headers name N_t "N_type"; the reader's messages "N_t".
+const Control_Line Magnetic_Atom{
+    .name = "the atom line",
+    .fields = jbt10_atom,
+    .header = "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line "
+              "below:Codes",
+    .codes_below = true,
+    .read_names = "Atom Typ Mag Vek X Y Z Biso Occ N_t Spc"};
+const Control_Line Modulated_Atom{
+    .name = "the atom line",
+    .fields = jbt15_atom,
+    .header = "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki",
+    .codes_below = true,
+    .read_names = "Atom Typ Mag Vek X Y Z Biso Occ N_t Nki"};
+
+const Control_Line Betas_Nuclear{
+    .name = "the anisotropic betas",
+    .fields = betas_nuclear,
+    .header = "!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes",
+    .codes_below = true,
+    .read_names = betas_names};
+const Control_Line Betas{
+    .name = "the anisotropic betas",
+    .fields = betas_wide,
+    .header = "!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes",
+    .codes_below = true,
+    .read_names = betas_names};
+const Control_Line Betas_Magnetic{
+    .name = "the anisotropic betas",
+    .fields = betas_magnetic,
+    .header = "!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes",
+    .codes_below = true,
+    .read_names = betas_names};
+
+// The moments of |Jbt| 15 stand under the heading of its waves.  The
+// spherical headings name the imaginary angles by the real ones' words.
+const Control_Line Moment_Cartesian{
+    .name = "the moment line", .fields = moment_cartesian, .header = wave_cartesian_header, .codes_below = true};
+const Control_Line Moment_Spherical{
+    .name = "the moment line", .fields = moment_spherical, .header = wave_spherical_header, .codes_below = true};
+const Control_Line Moment_Cartesian_Magnetic{
+    .name = "the moment line",
+    .fields = moment_cartesian_10,
+    .header = "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes",
+    .codes_below = true};
+const Control_Line Moment_Spherical_Magnetic{
+    .name = "the moment line",
+    .fields = moment_spherical_10,
+    .header = "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes",
+    .codes_below = true};
+const Control_Line Moment_Helix{
+    .name = "the moment line",
+    .fields = moment_helix,
+    .header = "!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line below:Codes",
+    .codes_below = true};
+const Control_Line Moment_Basis{
+    .name = "the moment line",
+    .fields = moment_basis,
+    .header = "!       C1       C2        C3        C4        C5        C6      MagPh  / Line below:Codes",
+    .codes_below = true};
+
+const Control_Line& Moment_Line(int jbt, int isy, int hel) {
+  const bool modulated = std::abs(jbt) == jbt::Modulated;
+  if (jbt == jbt::Nuclear_Magnetic_Spherical && hel == 2) return Moment_Helix;
+  if (jbt < 0) return modulated ? Moment_Spherical : Moment_Spherical_Magnetic;
+  if (jbt == jbt::Nuclear_Magnetic && isy == isy::Basis_Functions) return Moment_Basis;
+  return modulated ? Moment_Cartesian : Moment_Cartesian_Magnetic;
+}
+
+const Control_Line Wave_Cartesian{
+    .name = "the wave line", .fields = wave_cartesian, .header = wave_cartesian_header, .codes_below = true};
+const Control_Line Wave_Spherical{
+    .name = "the wave line", .fields = wave_spherical, .header = wave_spherical_header, .codes_below = true};
+
+const Control_Line Form_Factor_Nuclear{
+    .name = "the form-factor parameters", .fields = form_factor_nuclear, .codes_below = true, .headed = 0,
+    .counted = false};
+const Control_Line Form_Factor{
+    .name = "the form-factor parameters", .fields = form_factor_wide, .codes_below = true, .headed = 0,
+    .counted = false};
+
+namespace {
+
+constexpr Control_Line four_row(std::string_view name, std::span<const Line_Field> fields, std::string_view header,
+                                int headed = -1) {
+  return {.name = name, .fields = fields, .header = header, .codes_below = true, .headed = headed};
+}
+constexpr std::string_view first_line = "the atom line", second_line = "the atom's second line";
+const Control_Line four_rows[5][2] = {
+    {four_row(first_line, cartesian_first,
+              "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz"),
+     four_row(second_line, cartesian_second, "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh")},
+    {four_row(first_line, basis_first,
+              "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3"),
+     four_row(second_line, basis_second, "!     C4     C5     C6      C7      C8      C9      MagPh")},
+    {four_row(first_line, helix_first,
+              "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mr       Mi     Chi"),
+     four_row(second_line, helix_second, "!   Phi    Theta  unused  beta11  beta22  beta33    MagPh")},
+    {four_row(first_line, spherical_first,
+              "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rm      Rphi  Rtheta"),
+     four_row(second_line, spherical_second, "!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh")},
+    // Its heading names the cone's axis alone.
+    {four_row(first_line, cone_first,
+              "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase"),
+     four_row(second_line, cone_second, "!   Phi & Theta  of Cone-axis + unused params", 2)}};
+
+}  // namespace
+
+Four_Rows Four_Row_Lines(int jbt, int isy, int hel) {
+  std::size_t k = 4;
+  if (jbt == jbt::Magnetic && isy == isy::Basis_Functions)
+    k = 1;
+  else if (jbt == jbt::Magnetic)
+    k = 0;
+  else if (jbt == jbt::Magnetic_Spherical && hel == 2)
+    k = 2;
+  else if (jbt == jbt::Magnetic_Spherical)
+    k = 3;
+  return {&four_rows[k][0], &four_rows[k][1]};
+}
+
+std::span<const Control_Line* const> All_Lines() {
+  static const Control_Line* const lines[] = {
+      &Nuclear_Atom,     &Magnetic_Atom,    &Modulated_Atom,   &Betas_Nuclear,
+      &Betas,            &Betas_Magnetic,   &Moment_Cartesian, &Moment_Spherical,
+      &Moment_Cartesian_Magnetic, &Moment_Spherical_Magnetic, &Moment_Helix, &Moment_Basis,
+      &Wave_Cartesian,   &Wave_Spherical,   &Form_Factor_Nuclear, &Form_Factor,
+      &four_rows[0][0],  &four_rows[0][1],  &four_rows[1][0],  &four_rows[1][1],
+      &four_rows[2][0],  &four_rows[2][1],  &four_rows[3][0],  &four_rows[3][1],
+      &four_rows[4][0],  &four_rows[4][1]};
+  return lines;
+}
+
+std::span<const Control_Line* const> Listing() {
+  static const Control_Line* const lines[] = {&Nuclear_Atom, &Modulated_Atom};
+  return lines;
+}
+
+}  // namespace engine::model::atom_lines

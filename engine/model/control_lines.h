@@ -16,7 +16,9 @@
 //   (`Coefficient_Set`), and the directions of the strain and size models
 //   (`phase_directions`);
 // - the refinable lines of a phase's profile block (`profile_lines`);
-// - the listing names of the pattern places (`Pattern_Place_Names`).
+// - the listing names of the pattern places (`Pattern_Place_Names`);
+// - the columns of an atom by the model of its phase (`atom_forms`) and the
+//   atom lines made of them (`atom_lines`).
 //
 // The fixed lines of the control file, each described once: for every field
 // of a line its header word, the member of the model that holds it, the
@@ -31,13 +33,15 @@
 // (a value the reader converts, such as the sign of Nba or of muR), found
 // there by its word.
 //
-// A field whose member is a place (`Pattern_Slot`, `Phase_Slot`) is a
-// refinable value with its codeword: the value is written by `format`, the
-// code by `code_format`, the code right after its value (its header word
-// `code_word`) or, on a line marked `codes_below`, all the codes on a line of
-// their own after the values line; a place without `code_format` has its
-// value alone on the line.  Its `listing` is the name the parameter
-// names give the place (without the pattern's suffix).
+// A field whose member is a place (`Pattern_Slot`, `Phase_Slot`,
+// `Pattern_Row_Place`, `Atom_Place`) is a refinable value with its codeword:
+// the value is written by `format`, the code by `code_format`, the code
+// right after its value (its header word `code_word`) or, on a line marked
+// `codes_below`, all the codes on a line of their own after the values line;
+// a place without `code_format` has its value alone on the line.  Its
+// `listing` is the name the parameter names give the place (without the
+// pattern's suffix; of an atom's column, the stem before the label), its
+// `editor` the heading the editor's pages give it.
 #include <array>
 #include <cstddef>
 #include <span>
@@ -68,6 +72,14 @@ struct Pattern_Row_Value {
 struct Pattern_Row_Place {
   Pattern_Slot first{};
 };
+// A column of an atom (`Line_Records::atom`, engine/model/slots.h), a place
+// with its value and code; on a line repeated row by row (a modulated
+// atom's waves, the form-factor lines) the row-th place `step` columns
+// further.
+struct Atom_Place {
+  Atom_Column column{};
+  int step = 0;
+};
 
 // A member of one row of a line repeated for the elements of a vector of
 // the model or of a phase (the linear restraints, the soft constraints):
@@ -91,7 +103,7 @@ using Line_Member =
                  float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column,
                  Pattern_Row_Value, Pattern_Row_Place, Model_Row_Member<PCR_Model, Linear_Restraint>,
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
-                 Model_Row_Member<Phase_Record, Soft_Moment>>;
+                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -125,7 +137,7 @@ struct Line_Field {
   }
   constexpr bool place() const {
     return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member) ||
-           std::holds_alternative<Pattern_Row_Place>(member);
+           std::holds_alternative<Pattern_Row_Place>(member) || std::holds_alternative<Atom_Place>(member);
   }
   // A place written with its code (a place without a code format is a value
   // whose code the file does not hold: VARY and FIX set it).
@@ -164,8 +176,9 @@ struct Control_Line {
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
-// descriptor ("iiif..."), the writer's layout ("(I4,I4,...)") and its header
-// line.
+// descriptor ("iiif..."), the writer's layout ("(I4,I4,...)", `trailer`
+// after the values, before the codes line of a line with `codes_below`) and
+// its header line.
 std::string Line_Words(const Control_Line& line);
 std::string Line_Descriptor(const Control_Line& line);
 std::string Line_Format(const Control_Line& line, std::string_view trailer = {});
@@ -192,6 +205,7 @@ struct Line_Records {
   Phase_Record* phase = nullptr;
   Phase_Pattern_Record* phase_pattern = nullptr;
   std::size_t row = 0;  // the row of a repeated line's members
+  Atom_Record* atom = nullptr;
 };
 struct Line_Const_Records {
   const PCR_Model* model = nullptr;
@@ -199,6 +213,7 @@ struct Line_Const_Records {
   const Phase_Record* phase = nullptr;
   const Phase_Pattern_Record* phase_pattern = nullptr;
   std::size_t row = 0;
+  const Atom_Record* atom = nullptr;
 };
 
 // A field's member in the records: one of the five pointers is set (none
@@ -622,83 +637,93 @@ std::span<const Place_Run* const> All_Phase_Name_Runs();
 // its places.
 std::string_view Listed_Name(const Control_Line& line, std::size_t k);
 
-// The columns of an atom's lines by the model of the phase: the column, the
-// header word the control file's "!" line gives it, the stem of its
-// listing name and the editor's heading ("X_" in "X_Fe1_ph1"; the form-factor parameters FF1..: the
-// stem followed by their number and "_", the editor's heading followed by
-// their number, "F1").  An atom's column is named by the
-// first form of its phase's kind (`Atom_Listing_Forms`) that holds it; the
-// parser reads back the stems of every form.
-struct Atom_Column_Name {
-  Atom_Column column{};
-  std::string_view word;
-  std::string_view listing;
-  // The heading the editor's atom pages give the column; empty: the word.
-  std::string_view editor{};
-  constexpr std::string_view heading() const { return editor.empty() ? word : editor; }
-};
+// The columns of an atom's lines by the model of the phase, each a field of
+// the atom lines (`atom_lines`, below, give them their edit descriptors):
+// its column (an `Atom_Place`), the header word the control file's "!" line
+// gives it, the stem of its listing name ("X_" in "X_Fe1_ph1"; the
+// form-factor parameters FF1..: the stem followed by their number and "_")
+// and the editor's heading (of the form-factor parameters followed by their
+// number, "F1").  An atom's column is named by the first form of
+// its phase's kind (`Atom_Listing_Forms`) that holds it; the parser reads
+// back the stems of every form.
+constexpr Line_Field Atom_Column_Field(Atom_Column column, std::string_view word, std::string_view listing,
+                                       std::string_view editor = {}) {
+  Line_Field f;
+  f.word = word;
+  f.kind = 'f';
+  f.member = Atom_Place{column};
+  f.listing = listing;
+  f.editor = editor;
+  return f;
+}
+// The column of an atom field (of its first row).
+constexpr Atom_Column Field_Column(const Line_Field& field) { return std::get<Atom_Place>(field.member).column; }
+
 struct Atom_Form {
   std::string_view name;  // "the Cartesian moment"
-  std::span<const Atom_Column_Name> columns;
+  std::span<const Line_Field> columns;
 };
 
 namespace atom_forms {
 
 using A = Atom_Column;
+constexpr Line_Field C(A column, std::string_view word, std::string_view listing, std::string_view editor = {}) {
+  return Atom_Column_Field(column, word, listing, editor);
+}
 // The nuclear columns: position, displacement, occupancy, the anisotropic
 // displacement and the form-factor parameters.
-inline constexpr Atom_Column_Name Nuclear_Columns[] = {
-    {A::X, "X", "X_"},
-    {A::Y, "Y", "Y_"},
-    {A::Z, "Z", "Z_"},
-    {A::Biso, "Biso", "Biso_", "B"},
-    {A::Occ, "Occ", "Occ_"},
-    {A::Beta11, "beta11", "bet11_", "B11"},
-    {A::Beta22, "beta22", "bet22_", "B22"},
-    {A::Beta33, "beta33", "bet33_", "B33"},
-    {A::Beta12, "beta12", "bet12_", "B12"},
-    {A::Beta13, "beta13", "bet13_", "B13"},
-    {A::Beta23, "beta23", "bet23_", "B23"},
-    {A::FF, "FF", "FF", "F"}};
+inline constexpr Line_Field Nuclear_Columns[] = {
+    C(A::X, "X", "X_"),
+    C(A::Y, "Y", "Y_"),
+    C(A::Z, "Z", "Z_"),
+    C(A::Biso, "Biso", "Biso_", "B"),
+    C(A::Occ, "Occ", "Occ_"),
+    C(A::Beta11, "beta11", "bet11_", "B11"),
+    C(A::Beta22, "beta22", "bet22_", "B22"),
+    C(A::Beta33, "beta33", "bet33_", "B33"),
+    C(A::Beta12, "beta12", "bet12_", "B12"),
+    C(A::Beta13, "beta13", "bet13_", "B13"),
+    C(A::Beta23, "beta23", "bet23_", "B23"),
+    C(A::FF, "FF", "FF", "F")};
 // The magnetic moment: Cartesian, spherical, of a helix and of a cone.
-inline constexpr Atom_Column_Name Cartesian_Columns[] = {
-    {A::Rx, "Rx", "Rx_"}, {A::Ry, "Ry", "Ry_"}, {A::Rz, "Rz", "Rz_"},
-    {A::Ix, "Ix", "Ix_"}, {A::Iy, "Iy", "Iy_"}, {A::Iz, "Iz", "Iz_"},
-    {A::Mphas, "MagPh", "Mphas_", "MPhase"}};
-inline constexpr Atom_Column_Name Spherical_Columns[] = {
-    {A::Rmom, "Rm", "Rmom_", "Re[M]"},       {A::RPhi, "Rphi", "RPhi_", "Re[Phi]"},
-    {A::RThet, "Rtheta", "RThet_", "Re[Thet]"}, {A::Imon, "Im", "Imon_", "Im[M]"},
-    {A::IPhi, "Iphi", "IPhi_", "Im[Phi]"},   {A::IThet, "Itheta", "IThet_", "Im[The]"},
-    {A::Mphas, "MagPh", "Mphas_", "MPhase"}};
-inline constexpr Atom_Column_Name Helix_Columns[] = {{A::Rx, "Mr", "Mr_"},
-                                                     {A::Ry, "Mi", "Mi_"},
-                                                     {A::Rz, "Chi", "HChi_"},
-                                                     {A::Ix, "Phi", "HPhi_"},
-                                                     {A::Iy, "Theta", "HThet_"}};
-inline constexpr Atom_Column_Name Cone_Columns[] = {
-    {A::Mom, "Mom", "Rmom_", "Moment"},        {A::Phic, "Phic", "RPhi_", "Beta"},
-    {A::Phase, "Phase", "Mphas_"},             {A::Dm_In, "Phi", "PhCon_", "Cone (Phi)"},
-    {A::TheIn, "Theta", "ThCon_", "Cone (Theta)"}};
+inline constexpr Line_Field Cartesian_Columns[] = {
+    C(A::Rx, "Rx", "Rx_"), C(A::Ry, "Ry", "Ry_"), C(A::Rz, "Rz", "Rz_"),
+    C(A::Ix, "Ix", "Ix_"), C(A::Iy, "Iy", "Iy_"), C(A::Iz, "Iz", "Iz_"),
+    C(A::Mphas, "MagPh", "Mphas_", "MPhase")};
+inline constexpr Line_Field Spherical_Columns[] = {
+    C(A::Rmom, "Rm", "Rmom_", "Re[M]"),       C(A::RPhi, "Rphi", "RPhi_", "Re[Phi]"),
+    C(A::RThet, "Rtheta", "RThet_", "Re[Thet]"), C(A::Imon, "Im", "Imon_", "Im[M]"),
+    C(A::IPhi, "Iphi", "IPhi_", "Im[Phi]"),   C(A::IThet, "Itheta", "IThet_", "Im[The]"),
+    C(A::Mphas, "MagPh", "Mphas_", "MPhase")};
+inline constexpr Line_Field Helix_Columns[] = {C(A::Rx, "Mr", "Mr_"),
+                                               C(A::Ry, "Mi", "Mi_"),
+                                               C(A::Rz, "Chi", "HChi_"),
+                                               C(A::Ix, "Phi", "HPhi_"),
+                                               C(A::Iy, "Theta", "HThet_")};
+inline constexpr Line_Field Cone_Columns[] = {
+    C(A::Mom, "Mom", "Rmom_", "Moment"),        C(A::Phic, "Phic", "RPhi_", "Beta"),
+    C(A::Phase, "Phase", "Mphas_"),             C(A::Dm_In, "Phi", "PhCon_", "Cone (Phi)"),
+    C(A::TheIn, "Theta", "ThCon_", "Cone (Theta)")};
 // The coefficients of the basis functions.
-inline constexpr Atom_Column_Name Basis_Columns[] = {
-    {A::Rx, "C1", "C1_"}, {A::Ry, "C2", "C2_"},         {A::Rz, "C3", "C3_"},         {A::Ix, "C4", "C4_"},
-    {A::Iy, "C5", "C5_"}, {A::Iz, "C6", "C6_"},         {A::Beta11, "C7", "C7_"},     {A::Beta22, "C8", "C8_"},
-    {A::Beta33, "C9", "C9_"}};
+inline constexpr Line_Field Basis_Columns[] = {
+    C(A::Rx, "C1", "C1_"), C(A::Ry, "C2", "C2_"),         C(A::Rz, "C3", "C3_"),         C(A::Ix, "C4", "C4_"),
+    C(A::Iy, "C5", "C5_"), C(A::Iz, "C6", "C6_"),         C(A::Beta11, "C7", "C7_"),     C(A::Beta22, "C8", "C8_"),
+    C(A::Beta33, "C9", "C9_")};
 // The orientation and position of a rigid body.
-inline constexpr Atom_Column_Name Rigid_Body_Columns[] = {
-    {A::ThRGB, "THETA", "ThRGB_", "Theta"}, {A::PhRGB, "PHI", "PhRGB_", "Phi"},
-    {A::Dm_In, "r/xc/rho", "Dm_In_"},       {A::TheIn, "the/yc/phi", "TheIn_"},
-    {A::PhiIn, "phi/zc/z", "PhiIn_"},       {A::X_RGB, "X0", "X_RGB_", "X"},
-    {A::Y_RGB, "Y0", "Y_RGB_", "Y"},        {A::Z_RGB, "Z0", "Z_RGB_", "Z"},
-    {A::ChRGB, "CHI", "ChRGB_", "Chi"}};
+inline constexpr Line_Field Rigid_Body_Columns[] = {
+    C(A::ThRGB, "THETA", "ThRGB_", "Theta"), C(A::PhRGB, "PHI", "PhRGB_", "Phi"),
+    C(A::Dm_In, "r/xc/rho", "Dm_In_"),       C(A::TheIn, "the/yc/phi", "TheIn_"),
+    C(A::PhiIn, "phi/zc/z", "PhiIn_"),       C(A::X_RGB, "X0", "X_RGB_", "X"),
+    C(A::Y_RGB, "Y0", "Y_RGB_", "Y"),        C(A::Z_RGB, "Z0", "Z_RGB_", "Z"),
+    C(A::ChRGB, "CHI", "ChRGB_", "Chi")};
 
 // The Fourier components of the moment on the atom pages of |Jbt| 10 and
 // 15: the columns of the Cartesian or spherical moment under the editor's
 // headings of their real and imaginary parts.
 template <std::size_t N>
-constexpr std::array<Atom_Column_Name, N> With_Editor_Headings(const Atom_Column_Name (&columns)[N],
-                                                               const std::array<std::string_view, N>& headings) {
-  std::array<Atom_Column_Name, N> c{};
+constexpr std::array<Line_Field, N> With_Editor_Headings(const Line_Field (&columns)[N],
+                                                         const std::array<std::string_view, N>& headings) {
+  std::array<Line_Field, N> c{};
   for (std::size_t k = 0; k < N; ++k) {
     c[k] = columns[k];
     c[k].editor = headings[k];
@@ -739,6 +764,72 @@ std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column)
 // columns from FF + 7 (k - 1).  The file heads the line by the moment's
 // words; the editor's atom page heads the values by these.
 inline constexpr std::string_view Wave_Value_Headings[] = {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"};
+
+// ---------------------------------------------------------------------------
+// The lines of an atom, each a table whose fields are the columns of the
+// forms above (their words, listing stems and editor's headings) with the
+// line's edit descriptors, and the atom record's counts (In, Fin, N_t, Spc,
+// Mag, Vek, Nki).  The atom reader (engine/control/atoms.cpp) reads them
+// into the atom (`Line_Records::atom`), the writer (write_atoms.cpp) writes
+// them and their headers, the dump lists the counts.  The label and the
+// chemical type are text fields the atom's code reads and writes by their
+// words ("Atom", "Typ"); the atom's comment follows the values of the first
+// line (the writer's trailer).  The lines with their codes below hold the
+// values of the places first, then on a line of their own the codes.
+//
+// Left to the atom's own code: the rigid-body lines (their layouts change
+// with the group's DEG and KIND and with the atom's place in its group, and
+// the reader converts their internal coordinates), the form-factor table of
+// a SASH object, the exponents and local frame of a multipole object and the
+// symmetry-mode lines.
+namespace atom_lines {
+
+// The first line of an atom of a nuclear phase (|Jbt| 0, 2, 6), of |Jbt| 10
+// (its last count Spc) and of |Jbt| 15 (its last count Nki), codes below;
+// the codes line is named "the atom's codes line" by the reader.
+extern const Control_Line Nuclear_Atom;
+extern const Control_Line Magnetic_Atom;
+extern const Control_Line Modulated_Atom;
+// The anisotropic betas, values and codes: of a nuclear atom (the form-factor
+// atom's under a text after them), of |Jbt| 15 (and a form-factor atom of
+// |Jbt| 10), of |Jbt| 10.
+extern const Control_Line Betas_Nuclear;
+extern const Control_Line Betas;
+extern const Control_Line Betas_Magnetic;
+// The moment line of an atom of |Jbt| 15 (Cartesian, spherical) and of
+// |Jbt| 10 (also of a helix and of the basis-function coefficients).
+extern const Control_Line Moment_Cartesian;
+extern const Control_Line Moment_Spherical;
+extern const Control_Line Moment_Cartesian_Magnetic;
+extern const Control_Line Moment_Spherical_Magnetic;
+extern const Control_Line Moment_Helix;
+extern const Control_Line Moment_Basis;
+// The moment line of a phase of |Jbt| 10 or 15 by its kind.
+const Control_Line& Moment_Line(int jbt, int isy, int hel);
+// The j-th wave (row j - 1) of a |Jbt| 15 atom: seven places from column
+// 7 * j + 12, with Dep and Dvek (read and checked by the atom's code).
+extern const Control_Line Wave_Cartesian;
+extern const Control_Line Wave_Spherical;
+// Seven form-factor parameters (row r: from FF + 7 r), values and codes,
+// read without counting their values; the writer writes fewer of them on
+// the last lines of some objects.  In F10.4 (nuclear and rigid-body atoms)
+// and F10.5 (|Jbt| 10 and 15).
+extern const Control_Line Form_Factor_Nuclear;
+extern const Control_Line Form_Factor;
+// The two value lines of an atom of |Jbt| 1, -1 and 5 (each with its codes
+// line): the first with the label, the position and three moment columns,
+// the second with the rest, by the phase's kind.
+struct Four_Rows {
+  const Control_Line* first;
+  const Control_Line* second;
+};
+Four_Rows Four_Row_Lines(int jbt, int isy, int hel);
+// Every atom line, for the walks of the tests; the lines whose counts the
+// dump lists, in its order (a count on several lines is listed once).
+std::span<const Control_Line* const> All_Lines();
+std::span<const Control_Line* const> Listing();
+
+}  // namespace atom_lines
 
 
 }  // namespace engine::model

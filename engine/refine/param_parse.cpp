@@ -74,9 +74,9 @@ const std::vector<Named_Entry>& atom_names() {
   static const std::vector<Named_Entry> names = [] {
     std::vector<Named_Entry> n;
     for (const model::Atom_Form* form : model::All_Atom_Forms())
-      for (const model::Atom_Column_Name& c : form->columns)
+      for (const model::Line_Field& c : form->columns)
         if (std::none_of(n.begin(), n.end(), [&c](const Named_Entry& e) { return e.base == c.listing; }))
-          n.push_back({std::string(c.listing), model::Slot_Number(c.column)});
+          n.push_back({std::string(c.listing), model::Slot_Number(model::Field_Column(c))});
     std::stable_sort(n.begin(), n.end(), [](const Named_Entry& a, const Named_Entry& b) { return a.slot < b.slot; });
     return n;
   }();
@@ -84,8 +84,8 @@ const std::vector<Named_Entry>& atom_names() {
 }
 int column_for_phase(const model::Phase_Record& ph, const Named_Entry& e) {
   for (const model::Atom_Form* form : model::Atom_Listing_Forms(ph.Isy, ph.Hel, ph.Jbt))
-    for (const model::Atom_Column_Name& c : form->columns)
-      if (c.listing == e.base) return model::Slot_Number(c.column);
+    for (const model::Line_Field& c : form->columns)
+      if (c.listing == e.base) return model::Slot_Number(model::Field_Column(c));
   return e.slot;
 }
 
