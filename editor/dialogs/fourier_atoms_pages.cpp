@@ -63,12 +63,15 @@ void Define(int id, bool modulated) {
   }
   c.push_back(params);
   guikit::Control_Spec waves = Control_Of(Grid_Waves, Control::Grid, "", Group_List);
-  for (const std::string_view h : engine::model::Wave_Value_Headings) {
-    waves.columns.push_back(Col(std::string(h), Column_Kind::Real, 10, Format));
-    waves.columns.push_back(Col("", Column_Kind::Check, 3));
+  // The wave line's seven places (their codes in boxes), then Dep and Dvek.
+  for (const engine::model::Line_Field& f : engine::model::atom_lines::Wave_Cartesian.fields) {
+    if (f.place()) {
+      waves.columns.push_back(Col(std::string(f.heading()), Column_Kind::Real, 10, Format));
+      waves.columns.push_back(Col("", Column_Kind::Check, 3));
+    } else {
+      waves.columns.push_back(Col(std::string(f.heading()), Column_Kind::Integer, 4, "(I3)"));
+    }
   }
-  waves.columns.push_back(Col("Dep", Column_Kind::Integer, 4, "(I3)"));
-  waves.columns.push_back(Col("Dvek", Column_Kind::Integer, 4, "(I3)"));
   if (modulated) c.push_back(waves);
   c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
   c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));

@@ -1701,10 +1701,12 @@ constexpr F as(F column, std::string_view format, std::string_view code_format) 
 // The moment column as the first place of the waves, seven columns a row
 // from column 19 (Rx + 13); the waves are named as the form-factor
 // parameters, by the number of their column from FF.
-constexpr F wave(F column) {
+// The editor's atom page heads a wave's values by the parts of the
+// displacement they hold, its real and imaginary components and its phase.
+constexpr F wave(F column, std::string_view editor) {
   column.member = Atom_Place{Field_Column(column) + 13, 7};
   column.listing = N[11].listing;
-  column.editor = {};
+  column.editor = editor;
   return as(column, "F10.5", "F10.2");
 }
 
@@ -1774,12 +1776,12 @@ constexpr auto moment_basis = moment({forms::Basis_Columns[0], forms::Basis_Colu
                                       Cart[6]},
                                      true);
 
-constexpr F wave_cartesian[] = {wave(Cart[0]), wave(Cart[1]), wave(Cart[2]), wave(Cart[3]),
-                                wave(Cart[4]), wave(Cart[5]), wave(Cart[6]), count("Dep", nullptr, "I5"),
-                                count("Dvek", nullptr, "I5")};
-constexpr F wave_spherical[] = {wave(Sph[0]), wave(Sph[1]), wave(Sph[2]), wave(Sph[3]),
-                                wave(Sph[4]), wave(Sph[5]), wave(Sph[6]), count("Dep", nullptr, "I5"),
-                                count("Dvek", nullptr, "I5")};
+constexpr F wave_cartesian[] = {wave(Cart[0], "Dx"), wave(Cart[1], "Dy"),  wave(Cart[2], "Dz"),
+                                wave(Cart[3], "Dxi"), wave(Cart[4], "Dyi"), wave(Cart[5], "Dzi"),
+                                wave(Cart[6], "DPhas"), count("Dep", nullptr, "I5"), count("Dvek", nullptr, "I5")};
+constexpr F wave_spherical[] = {wave(Sph[0], "Dx"), wave(Sph[1], "Dy"),  wave(Sph[2], "Dz"),
+                                wave(Sph[3], "Dxi"), wave(Sph[4], "Dyi"), wave(Sph[5], "Dzi"),
+                                wave(Sph[6], "DPhas"), count("Dep", nullptr, "I5"), count("Dvek", nullptr, "I5")};
 
 constexpr auto form_factor_nuclear = form_factor("F10.4");
 constexpr auto form_factor_wide = form_factor("F10.5");

@@ -757,13 +757,6 @@ std::span<const Atom_Form* const> All_Atom_Forms();
 // The stem of a column's name for the phase; empty when none names it.
 std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column);
 
-// The seven values of a displacement wave of a |Jbt| 15 atom, on the wave's
-// line after the atom's moment (the wave's Dep and Dvek follow them): the
-// real and the imaginary parts of the Fourier component of the
-// displacement, and its phase.  Wave k (from 1) holds them in the atom's
-// columns from FF + 7 (k - 1).  The file heads the line by the moment's
-// words; the editor's atom page heads the values by these.
-inline constexpr std::string_view Wave_Value_Headings[] = {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"};
 
 // ---------------------------------------------------------------------------
 // The lines of an atom, each a table whose fields are the columns of the
