@@ -4,6 +4,7 @@
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -60,8 +61,9 @@ void Define() {
   x.title = "Pattern_Exclude Regions";
   x.controls.push_back(Spin_Of(Spin_Count, "Number of excluded Regions:", 0, Max_Shown_Regions));
   guikit::Control_Spec grid = Control_Of(Grid_Regions, Control::Grid, "");
-  grid.columns = {guikit::Grid_Column{"Low", guikit::Column_Kind::Real, 12, "(f12.2)", {}},
-                  guikit::Grid_Column{"High", guikit::Column_Kind::Real, 12, "(f12.2)", {}}};
+  const engine::model::Control_Line& region = engine::model::pattern_lines::Excluded_Region;
+  grid.columns = {Col(Field_Heading(region, 0), guikit::Column_Kind::Real, 12, "(f12.2)"),
+                  Col(Field_Heading(region, 1), guikit::Column_Kind::Real, 12, "(f12.2)")};
   grid.rows = Max_Shown_Regions;
   x.controls.push_back(grid);
   Add_Dialog_Buttons(x);

@@ -7,6 +7,7 @@
 #include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "engine/model/slots.h"
 #include "guikit/graphics_types.h"
@@ -38,8 +39,10 @@ void Define() {
   d.controls.push_back(Control_Of(1721, Control::Group, "Information"));
   d.controls.push_back(Spin_Of(Spin_Points, "Number of Points:", 2, Max_Background_Points, 1721));
   guikit::Control_Spec g = Control_Of(Grid_Points, Control::Grid, "");
-  g.columns = {Col("2Theta", Column_Kind::Real, 12, Point_Format), Col("Counts", Column_Kind::Real, 12, Point_Format),
-               Col("", Column_Kind::Check, 3)};
+  // A point's position and its intensity with its code box.
+  const engine::model::Control_Line& point = engine::model::pattern_lines::Background_Point;
+  g.columns = {Col(Field_Heading(point, 0), Column_Kind::Real, 12, Point_Format),
+               Col(Field_Heading(point, 1), Column_Kind::Real, 12, Point_Format), Col("", Column_Kind::Check, 3)};
   d.controls.push_back(g);
   d.controls.push_back(Control_Of(Button_Refine_All, Control::Push_Button, "Refine All"));
   d.controls.push_back(Control_Of(Button_Fix_All, Control::Push_Button, "Fix All"));

@@ -21,6 +21,16 @@ guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, 
   return guikit::Grid_Column{std::move(label), kind, width, std::move(format), std::move(items)};
 }
 
+std::string Field_Heading(const engine::model::Control_Line& line, std::size_t k) {
+  return std::string(engine::model::Place_Heading(line, k));
+}
+
+std::vector<std::string> Field_Headings(const engine::model::Control_Line& line, std::initializer_list<std::size_t> fields) {
+  std::vector<std::string> h;
+  for (const std::size_t k : fields) h.push_back(Field_Heading(line, k));
+  return h;
+}
+
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container) {
   guikit::Control_Spec c = Control_Of(id, guikit::Control::Real, std::move(label), container);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/control_lines.h"
 #include "engine/model/pcr_model.h"
 #include "guikit/dialogs.h"
 
@@ -18,6 +19,11 @@ guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label,
 // the items of a drop-down column.
 guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format = {},
                         std::vector<std::string> items = {});
+// The heading of a grid column that shows the k-th field (from 0) of a
+// control-file line: the field's editor heading, or its word.
+std::string Field_Heading(const engine::model::Control_Line& line, std::size_t k);
+// The headings of fields k of a line, in the order given.
+std::vector<std::string> Field_Headings(const engine::model::Control_Line& line, std::initializer_list<std::size_t> fields);
 guikit::Control_Spec Real_Of(int id, std::string label, std::string format, double low, double high,
                              int container = 0);
 guikit::Control_Spec Spin_Of(int id, std::string label, double low, double high, int container = 0);

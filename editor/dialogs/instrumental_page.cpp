@@ -1,9 +1,13 @@
 #include "editor/dialogs/instrumental_page.h"
 
+#include <string>
+#include <vector>
+
 #include "editor/dialogs/dialog_support.h"
 #include "editor/dialogs/profile_page.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -16,6 +20,7 @@ using guikit::Column_Kind;
 using guikit::Control;
 
 using namespace instrumental;
+namespace lines = engine::model::pattern_lines;
 
 guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels) {
   guikit::Control_Spec c = Control_Of(id, Control::Grid, "");
@@ -35,12 +40,11 @@ void Define() {
   d.width = 510;
   d.height = 140;
   d.controls.push_back(Control_Of(Group_Form, Control::Group, "2Theta/T.O.F. / Energy"));
-  guikit::Control_Spec main = Coded_Grid(Grid_Main, {"Zero", "Displacement", "Transparency", "Wavelength"});
+  guikit::Control_Spec main = Coded_Grid(Grid_Main, Field_Headings(lines::Zero_Line, {0, 1, 2, 3}));
   main.container = Group_Form;
   d.controls.push_back(main);
   d.controls.push_back(Control_Of(Group_Thermal, Control::Group, "T.O.F. (TOF vs D_Spacing -> Veldrake)"));
-  guikit::Control_Spec thermal =
-      Coded_Grid(Grid_Thermal, {"Zero-thermal", "Dtt1-thermal", "Dtt2-thermal", "Centre Crossover", "Width Crossover"});
+  guikit::Control_Spec thermal = Coded_Grid(Grid_Thermal, Field_Headings(lines::Thermal_Zero_Line, {0, 1, 2, 3, 4}));
   thermal.container = Group_Thermal;
   d.controls.push_back(thermal);
   d.controls.push_back(Control_Of(1342, Control::Push_Button, "Refine All"));
@@ -93,14 +97,16 @@ void Instrumental_Page(Editor& ed, int& pattern) {
     const char* degrees = "2Theta(\xC2\xBA)";
     if (uni == engine::model::uni::Energy) {
       guikit::Put_Text(Group_Form, "Energy");
-      guikit::Grid_Label_Column(Grid_Main, 3, "Energy Pos.1");
-      guikit::Grid_Label_Column(Grid_Main, 5, "Energy Pos.2");
+      guikit::Grid_Label_Column(Grid_Main, 3, Field_Heading(lines::Zero_Line_Energy, 1));
+      guikit::Grid_Label_Column(Grid_Main, 5, Field_Heading(lines::Zero_Line_Energy, 2));
     } else {
       guikit::Put_Text(Group_Form, epithermal ? "T.O.F. (TOF vs D_Spacing -> Veldrake)"
                                               : "T.O.F. (TOF vs D_Spacing -> quadratic)");
-      guikit::Grid_Label_Column(Grid_Main, 1, epithermal ? "Zero-epithermal" : "Zero");
-      guikit::Grid_Label_Column(Grid_Main, 3, epithermal ? "Dtt1-epithermal" : "Dtt1");
-      guikit::Grid_Label_Column(Grid_Main, 5, epithermal ? "Dtt2 (not used)" : "Dtt2");
+      // The epithermal side of the Veldrake form heads these places its own way.
+      const engine::model::Control_Line& tof = lines::Zero_Line_TOF;
+      guikit::Grid_Label_Column(Grid_Main, 1, epithermal ? "Zero-epithermal" : Field_Heading(tof, 0));
+      guikit::Grid_Label_Column(Grid_Main, 3, epithermal ? "Dtt1-epithermal" : Field_Heading(tof, 1));
+      guikit::Grid_Label_Column(Grid_Main, 5, epithermal ? "Dtt2 (not used)" : Field_Heading(tof, 2));
     }
     guikit::Grid_Label_Column(Grid_Main, 7, degrees);
     guikit::Grid_Cell_State(Grid_Main, 1, 8, guikit::Field_State::Read_Only);

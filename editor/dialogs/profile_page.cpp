@@ -39,12 +39,6 @@ guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels, int con
   return c;
 }
 
-// The editor's headings of places k of a profile line.
-std::vector<std::string> Line_Headings(const engine::model::Control_Line& line, std::initializer_list<std::size_t> places) {
-  std::vector<std::string> h;
-  for (const std::size_t k : places) h.emplace_back(engine::model::Place_Heading(line, k));
-  return h;
-}
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -57,27 +51,31 @@ void Define() {
   d.title = "Profile Parameters";
   auto& c = d.controls;
   c.push_back(Control_Of(2001, Control::Group, "Factors"));
-  c.push_back(Coded_Grid(Grid_Factors, Line_Headings(lines::Scale_CW, {0, 2}), 2001, "(g12.5)"));
+  c.push_back(Coded_Grid(Grid_Factors, Field_Headings(lines::Scale_CW, {0, 2}), 2001, "(g12.5)"));
   c.push_back(Control_Of(2002, Control::Group, "Cell Parameters"));
-  c.push_back(Coded_Grid(Grid_Cell, Line_Headings(lines::Cell, {0, 1, 2, 3, 4, 5}), 2002, "(f11.6)"));
+  c.push_back(Coded_Grid(Grid_Cell, Field_Headings(lines::Cell, {0, 1, 2, 3, 4, 5}), 2002, "(f11.6)"));
   c.push_back(Control_Of(Tabs, Control::Tab, ""));
   c.push_back(Control_Of(Page_Widths, Control::Page, "FWHM / Shape Parameters", Tabs));
   c.push_back(Control_Of(Page_Asymmetry, Control::Page, "Asymmetry Parameters", Tabs));
   c.push_back(Control_Of(Page_Orientation, Control::Page, "Preferred Orientation", Tabs));
   c.push_back(Control_Of(2003, Control::Label, "FWHM Parameters", Page_Widths));
   c.push_back(Coded_Grid(Grid_FWHM,
-                         Line_Headings(lines::Width_CW, {0, 1, 2, 5}) + Line_Headings(lines::Right_Widths, {0, 1, 2}) +
-                             Line_Headings(lines::Shape, {0, 1}),
+                         Field_Headings(lines::Width_CW, {0, 1, 2, 5}) + Field_Headings(lines::Right_Widths, {0, 1, 2}) +
+                             Field_Headings(lines::Shape, {0, 1}),
                          Page_Widths, Width_Format));
   c.push_back(Control_Of(2004, Control::Label, "Shape Parameters", Page_Widths));
   c.push_back(Coded_Grid(Grid_Shape, {std::begin(lines::Shape_Column_Headings), std::end(lines::Shape_Column_Headings)},
                          Page_Widths, Width_Format));
   c.push_back(Control_Of(Check_Second, Control::Check, "Refine FWHM for second wavelength", Page_Widths));
-  c.push_back(Coded_Grid(Grid_Second, Line_Headings(lines::Lambda2_Widths, {0, 1, 2}), Page_Widths, Width_Format));
-  c.push_back(Coded_Grid(Grid_SL_DL, Line_Headings(lines::Orientation_Asymmetry_Axial, {6, 7}), Page_Asymmetry, Width_Format));
-  c.push_back(Coded_Grid(Grid_Asym, {"P1", "P2", "P3", "P4"}, Page_Asymmetry, Width_Format));
+  c.push_back(Coded_Grid(Grid_Second, Field_Headings(lines::Lambda2_Widths, {0, 1, 2}), Page_Widths, Width_Format));
+  c.push_back(Coded_Grid(Grid_SL_DL, Field_Headings(lines::Orientation_Asymmetry_Axial, {6, 7}), Page_Asymmetry, Width_Format));
+  // The asymmetry places of the orientation line (time of flight heads its
+  // pulse shape there on opening); the thermal grid binds the thermal shape
+  // of the epithermal form alone, which heads it then.
+  c.push_back(Coded_Grid(Grid_Asym, Field_Headings(lines::Orientation_Asymmetry, {2, 3, 4, 5}), Page_Asymmetry,
+                         Width_Format));
   c.push_back(Coded_Grid(Grid_Asym_T, {"P5", "P6", "P7", "P8"}, Page_Asymmetry, Width_Format));
-  c.push_back(Coded_Grid(Grid_Pref, Line_Headings(lines::Orientation_Asymmetry, {0, 1}), Page_Orientation, Width_Format));
+  c.push_back(Coded_Grid(Grid_Pref, Field_Headings(lines::Orientation_Asymmetry, {0, 1}), Page_Orientation, Width_Format));
   guikit::Control_Spec axes = Control_Of(Grid_Axes, Control::Grid, "", Page_Orientation);
   for (const char* h : {"h", "k", "l"}) axes.columns.push_back(guikit::Grid_Column{h, Column_Kind::Real, 8, "(f8.3)", {}});
   axes.columns.push_back(guikit::Grid_Column{"MD-r", Column_Kind::Real, 12, Width_Format, {}});
@@ -175,7 +173,7 @@ void Read_Only_Columns(int grid, int first, int last) {
 
 void Width_Headings(int uni, int npr) {
   if (uni == engine::model::uni::Time_Of_Flight) {
-    Headings(Grid_FWHM, Line_Headings(lines::Sigma_TOF, {0, 1, 2, 5}) + Line_Headings(lines::Gamma_TOF, {0, 1, 2, 3, 4}));
+    Headings(Grid_FWHM, Field_Headings(lines::Sigma_TOF, {0, 1, 2, 5}) + Field_Headings(lines::Gamma_TOF, {0, 1, 2, 3, 4}));
     // Headed as time of flight names the places: the extinction and the
     // absorption pair.
     const engine::model::Phase_Naming tof{.uni = uni, .npr = npr};
@@ -306,15 +304,15 @@ void Profile_Page(Editor& ed, int& phase, int& pattern) {
   if (uni != engine::model::uni::Two_Theta) {
     guikit::Put_Text(Page_Asymmetry, "Exponential Decay Parameters");
     // The moderator pulse heads its kappa.
-    Headings(Grid_Asym, Line_Headings(npr == engine::model::npr::TOF_Moderator ? lines::Orientation_Shape_Moderator
+    Headings(Grid_Asym, Field_Headings(npr == engine::model::npr::TOF_Moderator ? lines::Orientation_Shape_Moderator
                                                                              : lines::Orientation_Shape_TOF,
                                       {2, 3, 4, 5}));
     if (npr == engine::model::npr::TOF_Epithermal_Thermal) {
       Enable({Grid_Asym_T}, true);
-      Headings(Grid_Asym_T, Line_Headings(lines::Thermal_Shape_TOF, {0, 1, 2, 3}));
+      Headings(Grid_Asym_T, Field_Headings(lines::Thermal_Shape_TOF, {0, 1, 2, 3}));
     }
   } else {
-    Headings(Grid_Asym, Line_Headings(lines::Orientation_Asymmetry, {2, 3, 4, 5}));
+    Headings(Grid_Asym, Field_Headings(lines::Orientation_Asymmetry, {2, 3, 4, 5}));
   }
   if (!(npr == engine::model::npr::TCH_Pseudo_Voigt || npr == engine::model::npr::Axial_Pseudo_Voigt)) Enable({Grid_SL_DL}, false);
   // The preferred-orientation page.

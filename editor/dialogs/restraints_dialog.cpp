@@ -10,6 +10,7 @@
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/dialogs/soft_restraints.h"
 #include "editor/editor_main.h"
+#include "engine/model/control_lines.h"
 #include "engine/refine/param_names.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -25,6 +26,7 @@ using guikit::Control;
 using orbelin::text::Trim;
 
 using namespace restraints;
+namespace tail = engine::model::tail_lines;
 
 // The dialog with the variable list of this opening in its list columns.
 void Define(const std::vector<std::string>& variables) {
@@ -37,18 +39,27 @@ void Define(const std::vector<std::string>& variables) {
   d.controls.push_back(Control_Of(1007, Control::Label, "Number of  Range Limiting relations:", Page_Limits));
   d.controls.push_back(Spin_Of(Spin_Limits, "", 0, 100, Page_Limits));
   guikit::Control_Spec limits = Control_Of(Grid_Limits, Control::Grid, "", Page_Limits);
-  limits.columns = {Col("Variable", Column_Kind::Drop_Down, 20, {}, variables),
-                    Col("Low Limit", Column_Kind::Real, 10, "(f10.5)"), Col("High Limit", Column_Kind::Real, 10, "(f10.5)"),
-                    Col("Step", Column_Kind::Real, 10, "(f10.5)"), Col("BP", Column_Kind::Check, 3)};
+  // The columns of a limit's parameter, its low and high ends, its step and
+  // its boundary condition.
+  const engine::model::Control_Line& limit = tail::Limit_Line_Annealing;
+  limits.columns = {Col(Field_Heading(limit, 0), Column_Kind::Drop_Down, 20, {}, variables),
+                    Col(Field_Heading(limit, 1), Column_Kind::Real, 10, "(f10.5)"),
+                    Col(Field_Heading(limit, 2), Column_Kind::Real, 10, "(f10.5)"),
+                    Col(Field_Heading(limit, 3), Column_Kind::Real, 10, "(f10.5)"),
+                    Col(Field_Heading(limit, 4), Column_Kind::Check, 3)};
   d.controls.push_back(limits);
   d.controls.push_back(Control_Of(1012, Control::Label, "Number of linear restrains:", Page_Linear));
   d.controls.push_back(Spin_Of(Spin_Linear, "", 0, Max_Linear_Restraints, Page_Linear));
   guikit::Control_Spec linear = Control_Of(Grid_Linear, Control::Grid, "", Page_Linear);
-  linear.columns = {Col("Name", Column_Kind::Text, 20), Col("N. Coeff", Column_Kind::Integer, 4, "(I3)"),
-                    Col("Value", Column_Kind::Real, 10, "(f10.5)"), Col("Sigma", Column_Kind::Real, 10, "(f10.5)")};
-  for (int k = 1; k <= 10; ++k) {
-    linear.columns.push_back(Col("Coeff " + std::to_string(k), Column_Kind::Real, 10, "(f10.5)"));
-    linear.columns.push_back(Col("Variable " + std::to_string(k), Column_Kind::Drop_Down, 20, {}, variables));
+  // The restraint's identifier, number of terms, value and sigma, then the
+  // coefficient and the parameter of each term.
+  linear.columns = {Col(Field_Heading(tail::Restraint_Line, 0), Column_Kind::Text, 20),
+                    Col(Field_Heading(tail::Restraint_Line, 1), Column_Kind::Integer, 4, "(I3)"),
+                    Col(Field_Heading(tail::Restraint_Line, 2), Column_Kind::Real, 10, "(f10.5)"),
+                    Col(Field_Heading(tail::Restraint_Line, 3), Column_Kind::Real, 10, "(f10.5)")};
+  for (std::size_t t = 0; t < 10; ++t) {
+    linear.columns.push_back(Col(Field_Heading(tail::Restraint_Terms, 2 * t), Column_Kind::Real, 10, "(f10.5)"));
+    linear.columns.push_back(Col(Field_Heading(tail::Restraint_Terms, 2 * t + 1), Column_Kind::Drop_Down, 20, {}, variables));
   }
   d.controls.push_back(linear);
   Define_Soft_Restraint_Pages(d, Tabs);

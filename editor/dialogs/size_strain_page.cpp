@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -28,55 +29,46 @@ constexpr int Max_Rules = 9;
 const char* const Wide = "(f14.5)";
 const char* const Edited = "(f12.5)";
 
-// The quartic strain model by Laue class: code, list text, headers, grid
-// columns, and the first locked column (0: none).
+// The quartic strain model by Laue class: code (its Strain-Model), list
+// text, grid columns, and the first locked column (0: none).
 struct Quartic_Class {
   int code;
   const char* text;
-  std::vector<const char*> headers;
   int columns, locked_from;
 };
 const std::array<Quartic_Class, 15>& Quartic() {
   static const std::array<Quartic_Class, 15> t{{
-      {1, "-1",
-       {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121", "S_112", "S_310", "S_301", "S_130", "S_103",
-        "S_013", "S_031"},
-       30, 0},
-      {2, "1 2/m 1", {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_121", "S_301", "S_103"}, 18, 0},
-      {-2, "1 1 2/m", {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_112", "S_310", "S_130"}, 18, 0},
-      {3, "mmm", {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}, 12, 0},
-      {4, "4/m", {"S_400", "S_004", "S_220", "S_202"}, 8, 0},
-      {5, "4/mmm", {"S_400", "S_004", "S_220", "S_202"}, 8, 0},
-      {6, "-3R", {"S_400", "S_004", "S_112", "S_211"}, 8, 0},
-      {7, "-3mR", {"S_400", "S_004", "S_112", "S_211"}, 8, 0},
-      {8, "-3", {"S_400", "S_004", "S_112"}, 8, 7},
-      {9, "-3m1", {"S_400", "S_004", "S_112"}, 8, 7},
-      {10, "-31m", {"S_400", "S_004", "S_112"}, 8, 7},
-      {11, "6/m", {"S_400", "S_004", "S_112"}, 8, 7},
-      {12, "6/mmm", {"S_400", "S_004", "S_112"}, 8, 7},
-      {13, "m3", {"S_400", "S_220"}, 8, 5},
-      {14, "m3m", {"S_400", "S_220"}, 8, 5},
+      {1, "-1", 30, 0},      {2, "1 2/m 1", 18, 0}, {-2, "1 1 2/m", 18, 0}, {3, "mmm", 12, 0},  {4, "4/m", 8, 0},
+      {5, "4/mmm", 8, 0},    {6, "-3R", 8, 0},      {7, "-3mR", 8, 0},      {8, "-3", 8, 7},    {9, "-3m1", 8, 7},
+      {10, "-31m", 8, 7},    {11, "6/m", 8, 7},     {12, "6/mmm", 8, 7},    {13, "m3", 8, 5},   {14, "m3m", 8, 5},
   }};
   return t;
 }
-// The spherical-harmonic size model by Laue class: code, list entry, headers.
+// The spherical-harmonic size model by Laue class: code (its Size-Model)
+// and list entry.
 struct Ylm_Class {
   int code, entry;
-  std::vector<const char*> headers;
 };
 const std::array<Ylm_Class, 8>& Ylm() {
   static const std::array<Ylm_Class, 8> t{{
-      {15, 2, {"Y00", "Y20", "Y22+", "Y22-", "Y40", "Y42+", "Y42-", "Y44+", "Y44-"}},
-      {16, 3, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
-      {17, 4, {"K00", "K41", "K61", "K62", "K81"}},
-      {18, 6, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
-      {19, 7, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
-      {20, 9, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
-      {21, 10, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}},
-      {22, 1, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
+      {15, 2}, {16, 3}, {17, 4}, {18, 6}, {19, 7}, {20, 9}, {21, 10}, {22, 1},
   }};
   return t;
 }
+// The headings of the coefficients of a model's sets, in their order.
+std::vector<std::string> Set_Headings(const std::vector<engine::model::Coefficient_Set>& sets) {
+  std::vector<std::string> h;
+  for (const engine::model::Coefficient_Set& set : sets)
+    for (const engine::model::Coefficient_Group& g : set.groups) {
+      std::istringstream words(engine::model::Group_Headings(g));
+      for (std::string w; words >> w;) h.push_back(w);
+    }
+  return h;
+}
+std::vector<std::string> Headings(const Quartic_Class& c) {
+  return Set_Headings(engine::model::Strain_Coefficients(c.code, false));
+}
+std::vector<std::string> Headings(const Ylm_Class& c) { return Set_Headings(engine::model::Size_Coefficients(c.code)); }
 const Quartic_Class* Quartic_Of(int code) {
   for (const Quartic_Class& c : Quartic())
     if (c.code == code) return &c;
@@ -106,15 +98,17 @@ void Label_Shkl_Grid(int code) {
     for (int col = c->locked_from; col <= c->columns; col += 2) guikit::Grid_Label_Column(Grid_Quartic, col, " ");
     for (int col = c->locked_from; col <= c->columns; ++col) guikit::Grid_Column_State(Grid_Quartic, col, Field_State::Read_Only);
   }
-  for (std::size_t k = 0; k < c->headers.size(); ++k) guikit::Grid_Label_Column(Grid_Quartic, 2 * static_cast<int>(k) + 1, c->headers[k]);
+  const std::vector<std::string> headers = Headings(*c);
+  for (std::size_t k = 0; k < headers.size(); ++k) guikit::Grid_Label_Column(Grid_Quartic, 2 * static_cast<int>(k) + 1, headers[k]);
 }
 
 void Label_Ylm_Grid(int code) {
   const Ylm_Class* c = Ylm_Of(code);
   if (!c) return;
-  Alternating_Columns(Grid_Harmonics, 2 * static_cast<int>(c->headers.size()));
+  const std::vector<std::string> headers = Headings(*c);
+  Alternating_Columns(Grid_Harmonics, 2 * static_cast<int>(headers.size()));
   guikit::Put_Option(List_Harmonics, c->entry);
-  for (std::size_t k = 0; k < c->headers.size(); ++k) guikit::Grid_Label_Column(Grid_Harmonics, 2 * static_cast<int>(k) + 1, c->headers[k]);
+  for (std::size_t k = 0; k < headers.size(); ++k) guikit::Grid_Label_Column(Grid_Harmonics, 2 * static_cast<int>(k) + 1, headers[k]);
 }
 
 // A heading stem of the line tables followed by a number ("Str4", "Sz1",
@@ -176,7 +170,7 @@ void Define() {
   for (const Quartic_Class& k : Quartic()) quartic.emplace_back(k.text);
   quartic.emplace_back(" ");
   c.push_back(List_Of(List_Quartic, "Laue class:", quartic, Page_Quartic));
-  c.push_back(Coded_Grid(Grid_Quartic, Page_Quartic, {Quartic()[0].headers.begin(), Quartic()[0].headers.end()}, Wide));
+  c.push_back(Coded_Grid(Grid_Quartic, Page_Quartic, Headings(Quartic()[0]), Wide));
   // Size.
   c.push_back(List_Of(List_Size, "Model:",
                       {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
@@ -198,7 +192,7 @@ void Define() {
   c.push_back(Control_Of(2103, Control::Label, "n1 H + n2 K + n3 L = n4 N + n5", Page_Rules));
   c.push_back(List_Of(List_Harmonics, "Laue class:",
                       {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", " "}, Page_Harmonics));
-  c.push_back(Coded_Grid(Grid_Harmonics, Page_Harmonics, {Ylm()[0].headers.begin(), Ylm()[0].headers.end()}, Wide));
+  c.push_back(Coded_Grid(Grid_Harmonics, Page_Harmonics, Headings(Ylm()[0]), Wide));
   c.push_back(Coded_Grid(Grid_General_Size, Page_General_Size, Numbered(engine::model::place_runs::Size.heading, 1, 6), Wide));
   c.push_back(Control_Of(Refine_All_Button, Control::Push_Button, "Refine All"));
   c.push_back(Control_Of(Fix_All_Button, Control::Push_Button, "Fix All"));
@@ -300,11 +294,11 @@ bool Read_Size_Rules(Page_Records& copy) {
 int Quartic_Count(int code) {
   if (code == -1) return 1;
   const Quartic_Class* c = Quartic_Of(code);
-  return c ? static_cast<int>(c->headers.size()) : 0;
+  return c ? static_cast<int>(Headings(*c).size()) : 0;
 }
 int Ylm_Count(int code) {
   const Ylm_Class* c = Ylm_Of(code);
-  return c ? static_cast<int>(c->headers.size()) : 0;
+  return c ? static_cast<int>(Headings(*c).size()) : 0;
 }
 int Quartic_Code_Of_Entry(int entry) {
   return entry >= 1 && entry <= 15 ? Quartic()[static_cast<std::size_t>(entry - 1)].code : 0;

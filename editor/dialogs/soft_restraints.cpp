@@ -18,17 +18,9 @@ using guikit::Column_Kind;
 using guikit::Control;
 using orbelin::text::Trim;
 
-enum : int {
-  Page_Distances = 297,
-  Page_Angles = 311,
-  Page_Moments = 312,
-  Spin_Distances = 1256,
-  Spin_Angles = 1257,
-  Spin_Moments = 1258,
-  Grid_Distances = 1320,
-  Grid_Angles = 1319,
-  Grid_Moments = 1261,
-};
+using namespace soft_restraints;
+namespace tail = engine::model::tail_lines;
+
 constexpr int Max_Count = 100;
 // The phase field and the name label of each page.
 constexpr std::array<std::array<int, 3>, 3> Phase_Fields{{{Page_Distances, 1507, 1254},
@@ -129,31 +121,40 @@ void Define_Soft_Restraint_Pages(guikit::Dialog_Spec& d, int tabs) {
   c.push_back(Control_Of(label++, Control::Label, "Number of Distance Restraints:", Page_Distances));
   c.push_back(Spin_Of(Spin_Distances, "", 0, Max_Count, Page_Distances));
   guikit::Control_Spec dist = Control_Of(Grid_Distances, Control::Grid, "", Page_Distances);
-  dist.columns = {Col("Atom #1", Column_Kind::Text, 4),           Col("Atom #2", Column_Kind::Text, 4),
+  // The columns of the line's fields; the rotation and its "C" box show the
+  // symmetry code, a translation text the three values of a translation.
+  const engine::model::Control_Line& distance = tail::Soft_Distance_Line;
+  dist.columns = {Col(Field_Heading(distance, 0), Column_Kind::Text, 4),
+                  Col(Field_Heading(distance, 1), Column_Kind::Text, 4),
                   Col("Rotation Part #2", Column_Kind::Drop_Down, 18, {}, rotations),
-                  Col("C", Column_Kind::Check, 2),                Col("Traslation #2", Column_Kind::Text, 27),
-                  Col("Distance", Column_Kind::Real, 8, "(f8.4)"), Col("Sigma", Column_Kind::Real, 8, "(f8.4)")};
+                  Col("C", Column_Kind::Check, 2),
+                  Col("Traslation #2", Column_Kind::Text, 27),
+                  Col(Field_Heading(distance, 6), Column_Kind::Real, 8, "(f8.4)"),
+                  Col(Field_Heading(distance, 7), Column_Kind::Real, 8, "(f8.4)")};
   c.push_back(dist);
   c.push_back(Control_Of(label++, Control::Label, "Number of Angle Restraints:", Page_Angles));
   c.push_back(Spin_Of(Spin_Angles, "", 0, Max_Count, Page_Angles));
   guikit::Control_Spec ang = Control_Of(Grid_Angles, Control::Grid, "", Page_Angles);
-  ang.columns = {Col("Atom #1", Column_Kind::Text, 4),
-                 Col("Atom #2", Column_Kind::Text, 4),
-                 Col("Atom #3", Column_Kind::Text, 4),
+  const engine::model::Control_Line& angle = tail::Soft_Angle_Line;
+  ang.columns = {Col(Field_Heading(angle, 0), Column_Kind::Text, 4),
+                 Col(Field_Heading(angle, 1), Column_Kind::Text, 4),
+                 Col(Field_Heading(angle, 2), Column_Kind::Text, 4),
                  Col("Rotation Part #2", Column_Kind::Drop_Down, 18, {}, rotations),
                  Col("C", Column_Kind::Check, 2),
                  Col("Rotarion Part #3", Column_Kind::Drop_Down, 18, {}, rotations),
                  Col("C", Column_Kind::Check, 2),
                  Col("Traslation #2", Column_Kind::Text, 33),
                  Col("Traslation #3", Column_Kind::Text, 33),
-                 Col("Angle", Column_Kind::Real, 8, "(f8.4)"),
-                 Col("Sigma", Column_Kind::Real, 8, "(f8.4)")};
+                 Col(Field_Heading(angle, 11), Column_Kind::Real, 8, "(f8.4)"),
+                 Col(Field_Heading(angle, 12), Column_Kind::Real, 8, "(f8.4)")};
   c.push_back(ang);
   c.push_back(Control_Of(label++, Control::Label, "Number of Magnetic Moment Restraints:", Page_Moments));
   c.push_back(Spin_Of(Spin_Moments, "", 0, Max_Count, Page_Moments));
   guikit::Control_Spec mom = Control_Of(Grid_Moments, Control::Grid, "", Page_Moments);
-  mom.columns = {Col("Atom", Column_Kind::Text, 2), Col("Moment", Column_Kind::Real, 8, "(f8.5)"),
-                 Col("Sigma", Column_Kind::Real, 8, "(f8.5)")};
+  const engine::model::Control_Line& moment = tail::Soft_Moment_Line;
+  mom.columns = {Col(Field_Heading(moment, 0), Column_Kind::Text, 2),
+                 Col(Field_Heading(moment, 1), Column_Kind::Real, 8, "(f8.5)"),
+                 Col(Field_Heading(moment, 2), Column_Kind::Real, 8, "(f8.5)")};
   c.push_back(mom);
 }
 

@@ -10,6 +10,21 @@
 
 namespace editor::dialogs {
 
+namespace soft_restraints {
+// The pages, their count fields and their grids.
+enum Field : int {
+  Page_Distances = 297,
+  Page_Angles = 311,
+  Page_Moments = 312,
+  Spin_Distances = 1256,
+  Spin_Angles = 1257,
+  Spin_Moments = 1258,
+  Grid_Distances = 1320,
+  Grid_Angles = 1319,
+  Grid_Moments = 1261,
+};
+}  // namespace soft_restraints
+
 // The operator number of a rotation-list entry (entries 3..26 give 1..24,
 // 28..39 give 25..36; 0 for the blank and the headings) and back (1 for an
 // operator without an entry).

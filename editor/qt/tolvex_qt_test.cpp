@@ -34,10 +34,14 @@
 #include <sstream>
 
 #include "editor/dialogs/background_dialogs.h"
+#include "editor/dialogs/background_pages.h"
 #include "editor/dialogs/dialogs.h"
 #include "editor/dialogs/fourier_atoms_pages.h"
+#include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/magnetic_atoms_page.h"
 #include "editor/dialogs/profile_page.h"
+#include "editor/dialogs/restraints_dialog.h"
+#include "editor/dialogs/soft_restraints.h"
 #include "editor/dialogs/size_strain_page.h"
 #include "editor/dialogs/phase_dialog.h"
 #include "editor/document.h"
@@ -379,6 +383,108 @@ std::vector<std::string> Phase_Grid_Headings(int dialog, int grid,
   return Shown_Headings(dialog, {grid}, [&](Editor& ed) { prepare(ed.rc.Model.phase(1)); }, run)[grid];
 }
 
+// The grids of the rows after the phases and of a pattern's lines: the
+// restraints dialog's limits, linear restraints and soft constraints (the
+// rotation, "C" and translation columns, which show parts or runs of
+// fields, keep the page's own headings), the instrumental page of each
+// abscissa (the epithermal side heads its places its own way), the
+// background points and the excluded regions.
+void Expect_Tail_And_Pattern_Headings() {
+  using Texts = std::vector<std::string>;
+  namespace rs = dialogs::restraints;
+  namespace sr = dialogs::soft_restraints;
+  auto restraints = Shown_Headings(
+      dialogs::Restraints_Dialog_Id,
+      {rs::Grid_Limits, rs::Grid_Linear, sr::Grid_Distances, sr::Grid_Angles, sr::Grid_Moments}, [](Editor&) {},
+      [](Editor& ed) { dialogs::Restraints_Dialog(ed); }, 1);
+  EXPECT_EQ(restraints[rs::Grid_Limits], (Texts{"Variable", "Low Limit", "High Limit", "Step", "BP"}));
+  Texts linear{"Name", "N. Coeff", "Value", "Sigma"};
+  for (int k = 1; k <= 10; ++k) {
+    linear.push_back("Coeff " + std::to_string(k));
+    linear.push_back("Variable " + std::to_string(k));
+  }
+  EXPECT_EQ(restraints[rs::Grid_Linear], linear);
+  EXPECT_EQ(restraints[sr::Grid_Distances],
+            (Texts{"Atom #1", "Atom #2", "Rotation Part #2", "C", "Traslation #2", "Distance", "Sigma"}));
+  EXPECT_EQ(restraints[sr::Grid_Angles], (Texts{"Atom #1", "Atom #2", "Atom #3", "Rotation Part #2", "C",
+                                                "Rotarion Part #3", "C", "Traslation #2", "Traslation #3", "Angle",
+                                                "Sigma"}));
+  EXPECT_EQ(restraints[sr::Grid_Moments], (Texts{"Atom", "Moment", "Sigma"}));
+  namespace in = dialogs::instrumental;
+  namespace uni = engine::model::uni;
+  namespace npr = engine::model::npr;
+  int pattern = 1;
+  const std::string bank = "2Theta(\xC2\xBA)";
+  const struct {
+    int uni, npr;
+    Texts main;
+  } instrumental[] = {
+      {uni::Two_Theta, npr::Pseudo_Voigt, {"Zero", "Displacement", "Transparency", "Wavelength"}},
+      {uni::Time_Of_Flight, npr::TOF_Back_To_Back, {"Zero", "Dtt1", "Dtt2", bank}},
+      {uni::Time_Of_Flight, npr::TOF_Epithermal_Thermal, {"Zero-epithermal", "Dtt1-epithermal", "Dtt2 (not used)", bank}},
+      {uni::Energy, npr::Pseudo_Voigt, {"Zero", "Energy Pos.1", "Energy Pos.2", bank}},
+  };
+  for (const auto& c : instrumental) {
+    auto shown = Shown_Headings(
+        dialogs::Instrumental_Dialog_Id, {in::Grid_Main, in::Grid_Thermal},
+        [&](Editor& ed) {
+          ed.rc.Model.pattern(1).Uni = c.uni;
+          ed.rc.Model.pattern(1).Npr = c.npr;
+        },
+        [&](Editor& ed) { dialogs::Instrumental_Page(ed, pattern); });
+    SCOPED_TRACE("Uni " + std::to_string(c.uni) + ", Npr " + std::to_string(c.npr));
+    EXPECT_EQ(shown[in::Grid_Main], c.main);
+    if (c.npr == npr::TOF_Epithermal_Thermal) {
+      EXPECT_EQ(shown[in::Grid_Thermal],
+                (Texts{"Zero-thermal", "Dtt1-thermal", "Dtt2-thermal", "Centre Crossover", "Width Crossover"}));
+    }
+  }
+  auto points = Shown_Headings(
+      dialogs::Background_Points_Dialog_Id, {dialogs::background::Grid_Points}, [](Editor&) {},
+      [&](Editor& ed) { dialogs::Background_Points_Page(ed, pattern); }, 1)[dialogs::background::Grid_Points];
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(Texts(points.begin(), points.begin() + 2), (Texts{"2Theta", "Counts"}));
+  EXPECT_EQ(Shown_Headings(
+                dialogs::Excluded_Dialog_Id, {dialogs::excluded::Grid_Regions}, [](Editor&) {},
+                [&](Editor& ed) { dialogs::Excluded_Regions_Dialog(ed, pattern); }, 1)[dialogs::excluded::Grid_Regions],
+            (Texts{"Low", "High"}));
+}
+
+// The size/strain page's quartic strain coefficients of a Strain-Model
+// (the columns a Laue class locks headed blank) and its spherical-harmonic
+// size coefficients of a Size-Model, as their coefficient sets head them
+// (of Size-Model 21 the last one as the page has it, not as the file's
+// header).
+void Expect_Coefficient_Headings() {
+  using Texts = std::vector<std::string>;
+  namespace ss = dialogs::size_strain;
+  int phase = 1, pattern = 1;
+  const struct {
+    int grid, strain_model, size_model;
+    Texts shown;
+  } sets[] = {
+      {ss::Grid_Quartic, 1, 0, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121", "S_112",
+                                "S_310", "S_301", "S_130", "S_103", "S_013", "S_031"}},
+      {ss::Grid_Quartic, -2, 0, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_112", "S_310", "S_130"}},
+      {ss::Grid_Quartic, 8, 0, {"S_400", "S_004", "S_112", " "}},
+      {ss::Grid_Quartic, 14, 0, {"S_400", "S_220", " ", " "}},
+      {ss::Grid_Harmonics, 0, 17, {"K00", "K41", "K61", "K62", "K81"}},
+      {ss::Grid_Harmonics, 0, 21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}},
+  };
+  for (const auto& c : sets) {
+    const Texts shown = Phase_Grid_Headings(
+        dialogs::Size_Strain_Dialog_Id, c.grid,
+        [&](engine::model::Phase_Record& ph) {
+          ph.Str = engine::model::str::General_Strain;
+          ph.Strain_Model = c.strain_model;
+          ph.Size_Model = c.size_model;
+        },
+        [&](Editor& ed) { dialogs::Size_Strain_Page(ed, phase, pattern); });
+    SCOPED_TRACE("Strain-Model " + std::to_string(c.strain_model) + ", Size-Model " + std::to_string(c.size_model));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
   Scratch scratch(".", "run");
   namespace ma = dialogs::magnetic_atoms;
@@ -547,6 +653,8 @@ TEST(TolvexDialogsQt, ThePagesHeadTheirColumnsFromTheLineTables) {
                 dialogs::Modulated_Atoms_Dialog_Id, fa::Grid_Waves, [](engine::model::Phase_Record& ph) { ph.Jbt = jbt::Modulated; },
                 [&](Editor& ed) { dialogs::Modulated_Atoms_Page(ed, phase); }),
             (Texts{"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas", "Dep"}));
+  Expect_Coefficient_Headings();
+  Expect_Tail_And_Pattern_Headings();
 }
 
 }  // namespace

@@ -249,6 +249,10 @@ std::string Group_Names(const Coefficient_Group& group) {
   return out;
 }
 
+std::string Group_Headings(const Coefficient_Group& group) {
+  return group.editor.empty() ? Group_Names(group) : std::string(group.editor);
+}
+
 std::vector<Coefficient_Set> Shift_Coefficients(int mods) {
   std::vector<Coefficient_Group> d2, d4;
   switch (mods) {
@@ -348,8 +352,9 @@ std::vector<Coefficient_Set> Size_Coefficients(int model) {
       groups = {{"!   Y00        Y20         Y40        Y43+        Y43- ", 5}};
       break;
     case 21:
+      // The header names the last coefficient "Y64-+", the editor "Y64-".
       groups = {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 6},
-                {"!   Y64+       Y64-+ ", 2}};
+                {"!   Y64+       Y64-+ ", 2, {}, {}, {}, 0, "Y64+ Y64-"}};
       break;
     case 22:
       groups = {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 6}};
@@ -528,6 +533,11 @@ constexpr Line_Field checked(Line_Field f, Line_Range (*range)(const Engine_Dime
 }
 constexpr Line_Field listed(Line_Field f, std::string_view listing) {
   f.listing = listing;
+  return f;
+}
+// A field the editor's pages head otherwise than by its word.
+constexpr Line_Field shown_as(Line_Field f, std::string_view editor) {
+  f.editor = editor;
   return f;
 }
 constexpr Line_Field nonzero(Line_Field f) {
@@ -787,21 +797,25 @@ constexpr Line_Field place(std::string_view word, G slot, std::string_view forma
 }
 
 constexpr Line_Field more{I("MORE", &P::MORE)};
-constexpr Line_Field zero_line[] = {place("Zero", G::Zero, "F9.5", "F7.1"), place("SyCos", G::SyCos, "F9.5", "F7.1"),
-                                    place("SySin", G::SySin, "F9.5", "F7.1"),
-                                    place("Lambda", G::Lambda, "F9.6", "F8.2"), more};
+constexpr Line_Field zero_line[] = {place("Zero", G::Zero, "F9.5", "F7.1"),
+                                    shown_as(place("SyCos", G::SyCos, "F9.5", "F7.1"), "Displacement"),
+                                    shown_as(place("SySin", G::SySin, "F9.5", "F7.1"), "Transparency"),
+                                    shown_as(place("Lambda", G::Lambda, "F9.6", "F8.2"), "Wavelength"), more};
 // The bank angle is the line code's: it is written as the reader takes it
 // (degrees, or 2 sin(theta) below 2), and read into the place then turned.
 constexpr Line_Field zero_line_tof[] = {
     place("Zero", G::Zero, "F10.3", "F8.2", true), place("Dtt1", G::Dtt1, "F10.3", "F8.2", true),
     place("Dtt2", G::Dtt2, "F10.3", "F8.2", true), place("2ThetaBank", G::TOF_2Theta, "F10.3", "F8.2", true), more};
 constexpr Line_Field zero_line_energy[] = {
-    place("Zero", G::Zero, "F10.5", "F8.2", true), place("StE1", G::Dtt1, "F10.5", "F8.2", true),
-    place("StE2", G::Dtt2, "F10.5", "F8.2", true), place("2ThetaBank", G::TOF_2Theta, "F10.3", "F8.2", true), more};
+    place("Zero", G::Zero, "F10.5", "F8.2", true), shown_as(place("StE1", G::Dtt1, "F10.5", "F8.2", true), "Energy Pos.1"),
+    shown_as(place("StE2", G::Dtt2, "F10.5", "F8.2", true), "Energy Pos.2"),
+    place("2ThetaBank", G::TOF_2Theta, "F10.3", "F8.2", true), more};
 constexpr Line_Field thermal_zero_line[] = {
-    place("Zerot", G::Ztherm, "F14.4", "F14.2", true), place("Dtt1t", G::Dtt1t, "F14.4", "F14.2", true),
-    place("Dtt2t", G::Dtt2t, "F14.4", "F14.2", true), place("x-cross", G::Xcross, "F14.4", "F14.2", true),
-    place("Width", G::Wcross, "F14.4", "F14.2", true)};
+    shown_as(place("Zerot", G::Ztherm, "F14.4", "F14.2", true), "Zero-thermal"),
+    shown_as(place("Dtt1t", G::Dtt1t, "F14.4", "F14.2", true), "Dtt1-thermal"),
+    shown_as(place("Dtt2t", G::Dtt2t, "F14.4", "F14.2", true), "Dtt2-thermal"),
+    shown_as(place("x-cross", G::Xcross, "F14.4", "F14.2", true), "Centre Crossover"),
+    shown_as(place("Width", G::Wcross, "F14.4", "F14.2", true), "Width Crossover")};
 constexpr Line_Field microabsorption_line[] = {place("P0", G::P0_mabs, "F8.4", "F8.2", false, "Cod_P0"),
                                                place("Cp", G::Cp_mabs, "F8.4", "F8.2", false, "Cod_Cp"),
                                                place("Tau", G::Tau_mabs, "F8.4", "F8.2", false, "Cod_Tau")};
@@ -989,10 +1003,10 @@ const Control_Line Detector_Efficiency[2] = {
 namespace {
 
 // The low and high ends of an excluded region; the dump lists them as Low
-// and High, the reader's messages name them so.
+// and High, the reader's messages and the editor's page name them so.
 constexpr Line_Field excluded_fields[] = {
-    {"LowT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 0}, nullptr, "Low"},
-    {"HighT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 1}, nullptr, "High"}};
+    shown_as({"LowT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 0}, nullptr, "Low"}, "Low"),
+    shown_as({"HighT", 'f', "F12.2", Pattern_Row_Column{&P::Excluded, 1}, nullptr, "High"}, "High")};
 
 // A background point: its position and its intensity, a place with its
 // code or without.
@@ -1000,9 +1014,10 @@ constexpr Line_Field background_point(std::string_view code_format) {
   Line_Field f{"Intensity", 'f', "1X,F14.4", Pattern_Row_Place{G::Bck}};
   f.code_format = code_format;
   f.listing = "Bck";
+  f.editor = "Counts";
   return f;
 }
-constexpr Line_Field point_fields[] = {{"Position", 'f', "1X,F14.4", Pattern_Row_Value{&P::Bkg_Positions}},
+constexpr Line_Field point_fields[] = {shown_as({"Position", 'f', "1X,F14.4", Pattern_Row_Value{&P::Bkg_Positions}}, "2Theta"),
                                        background_point("F14.2")};
 constexpr Line_Field point_fields_no_code[] = {point_fields[0], background_point({})};
 constexpr std::string_view point_header = "!2Theta/TOF/E(Kev)   Background  for Pattern#";
@@ -1078,9 +1093,16 @@ namespace tail_lines {
 
 namespace {
 
-// The fields of a limit, read and written by the limit line's code.
-constexpr Line_Field limit_fields[] = {{"number", 'i', "I4"}, {"low", 'f', "F12.4"},     {"high", 'f', "F12.4"},
-                                       {"step", 'f', "F12.4"}, {"BoundCond", 'i', "I4"}, {"name", '8', "2X,A"}};
+using control_lines::shown_as;
+
+// The fields of a limit, read and written by the limit line's code; the
+// editor heads the parameter number by its variable's name.
+constexpr Line_Field limit_fields[] = {shown_as({"number", 'i', "I4"}, "Variable"),
+                                       shown_as({"low", 'f', "F12.4"}, "Low Limit"),
+                                       shown_as({"high", 'f', "F12.4"}, "High Limit"),
+                                       shown_as({"step", 'f', "F12.4"}, "Step"),
+                                       shown_as({"BoundCond", 'i', "I4"}, "BP"),
+                                       {"name", '8', "2X,A"}};
 
 using Restraint = Model_Row_Member<PCR_Model, Linear_Restraint>;
 constexpr Restraint restraint(decltype(Restraint::member) member, std::size_t column = 0) {
@@ -1089,10 +1111,10 @@ constexpr Restraint restraint(decltype(Restraint::member) member, std::size_t co
 // The restraint's identifier, its number of terms, its value and sigma; the
 // dump lists them by the record's names.
 constexpr Line_Field restraint_fields[] = {
-    {"identifier", '8', "A", restraint(&Linear_Restraint::Id), nullptr, "Id"},
-    {"n", 'i', "I3", restraint(&Linear_Restraint::N), nullptr, "N"},
-    {"value", 'f', "F16.6", restraint(&Linear_Restraint::Value), nullptr, "Value"},
-    {"sigma", 'f', "F16.6", restraint(&Linear_Restraint::Sigma), nullptr, "Sigma"}};
+    shown_as({"identifier", '8', "A", restraint(&Linear_Restraint::Id), nullptr, "Id"}, "Name"),
+    shown_as({"n", 'i', "I3", restraint(&Linear_Restraint::N), nullptr, "N"}, "N. Coeff"),
+    shown_as({"value", 'f', "F16.6", restraint(&Linear_Restraint::Value), nullptr, "Value"}, "Value"),
+    shown_as({"sigma", 'f', "F16.6", restraint(&Linear_Restraint::Sigma), nullptr, "Sigma"}, "Sigma")};
 
 // The terms: the t-th coefficient and parameter number (from 0).
 constexpr std::string_view coeff_words[] = {"Coeff1", "Coeff2", "Coeff3", "Coeff4", "Coeff5",
@@ -1103,11 +1125,19 @@ constexpr std::string_view coeff_listing[] = {"Coeff[1]", "Coeff[2]", "Coeff[3]"
                                               "Coeff[6]", "Coeff[7]", "Coeff[8]", "Coeff[9]", "Coeff[10]"};
 constexpr std::string_view param_listing[] = {"Param[1]", "Param[2]", "Param[3]", "Param[4]", "Param[5]",
                                               "Param[6]", "Param[7]", "Param[8]", "Param[9]", "Param[10]"};
+// The editor heads a parameter number by its variable's name.
+constexpr std::string_view coeff_headings[] = {"Coeff 1", "Coeff 2", "Coeff 3", "Coeff 4", "Coeff 5",
+                                               "Coeff 6", "Coeff 7", "Coeff 8", "Coeff 9", "Coeff 10"};
+constexpr std::string_view param_headings[] = {"Variable 1", "Variable 2", "Variable 3", "Variable 4",
+                                               "Variable 5", "Variable 6", "Variable 7", "Variable 8",
+                                               "Variable 9", "Variable 10"};
 constexpr std::array<Line_Field, 20> term_fields() {
   std::array<Line_Field, 20> out{};
   for (std::size_t t = 0; t < 10; ++t) {
-    out[2 * t] = {coeff_words[t], 'f', "F8.4", restraint(&Linear_Restraint::Coeff, t), nullptr, coeff_listing[t]};
-    out[2 * t + 1] = {par_words[t], 'i', "I3,1X", restraint(&Linear_Restraint::Param, t), nullptr, param_listing[t]};
+    out[2 * t] = shown_as({coeff_words[t], 'f', "F8.4", restraint(&Linear_Restraint::Coeff, t), nullptr, coeff_listing[t]},
+                          coeff_headings[t]);
+    out[2 * t + 1] = shown_as(
+        {par_words[t], 'i', "I3,1X", restraint(&Linear_Restraint::Param, t), nullptr, param_listing[t]}, param_headings[t]);
   }
   return out;
 }
@@ -1121,14 +1151,14 @@ constexpr Distance distance(decltype(Distance::member) member, std::size_t colum
   return {&Phase_Record::Distances, member, column};
 }
 constexpr Line_Field distance_fields[] = {
-    {"atom1", '4', "A,1X", distance(&Soft_Distance::Label1), nullptr, "Label1"},
-    {"atom2", '4', "A,1X", distance(&Soft_Distance::Label2), nullptr, "Label2"},
+    shown_as({"atom1", '4', "A,1X", distance(&Soft_Distance::Label1), nullptr, "Label1"}, "Atom #1"),
+    shown_as({"atom2", '4', "A,1X", distance(&Soft_Distance::Label2), nullptr, "Label2"}, "Atom #2"),
     {"symop", 'i', "I3", distance(&Soft_Distance::Symop), nullptr, "Symop"},
     {"t1", 'f', "1X,F10.5", distance(&Soft_Distance::Translation, 0), nullptr, "Translation[1]"},
     {"t2", 'f', "1X,F10.5", distance(&Soft_Distance::Translation, 1), nullptr, "Translation[2]"},
     {"t3", 'f', "1X,F10.5", distance(&Soft_Distance::Translation, 2), nullptr, "Translation[3]"},
-    {"distance", 'f', "1X,F10.5", distance(&Soft_Distance::Distance), nullptr, "Distance"},
-    {"sigma", 'f', "1X,F10.5", distance(&Soft_Distance::Sigma), nullptr, "Sigma", false, true}};
+    shown_as({"distance", 'f', "1X,F10.5", distance(&Soft_Distance::Distance), nullptr, "Distance"}, "Distance"),
+    shown_as({"sigma", 'f', "1X,F10.5", distance(&Soft_Distance::Sigma), nullptr, "Sigma", false, true}, "Sigma")};
 
 // A soft angle: three labels, the symmetry codes and translations of the
 // second and third atoms, the angle and its sigma (below 1e-7 taken as 1e-4).
@@ -1137,9 +1167,9 @@ constexpr Angle angle(decltype(Angle::member) member, std::size_t column = 0) {
   return {&Phase_Record::Angles, member, column};
 }
 constexpr Line_Field angle_fields[] = {
-    {"atom1", '4', "A,1X", angle(&Soft_Angle::Label1), nullptr, "Label1"},
-    {"atom2", '4', "A,1X", angle(&Soft_Angle::Label2), nullptr, "Label2"},
-    {"atom3", '4', "A,1X", angle(&Soft_Angle::Label3), nullptr, "Label3"},
+    shown_as({"atom1", '4', "A,1X", angle(&Soft_Angle::Label1), nullptr, "Label1"}, "Atom #1"),
+    shown_as({"atom2", '4', "A,1X", angle(&Soft_Angle::Label2), nullptr, "Label2"}, "Atom #2"),
+    shown_as({"atom3", '4', "A,1X", angle(&Soft_Angle::Label3), nullptr, "Label3"}, "Atom #3"),
     {"symop1", 'i', "I3", angle(&Soft_Angle::Symop1), nullptr, "Symop1"},
     {"symop2", 'i', "I4", angle(&Soft_Angle::Symop2), nullptr, "Symop2"},
     {"t1", 'f', "1X,F7.4", angle(&Soft_Angle::Translation1, 0), nullptr, "Translation1[1]"},
@@ -1148,15 +1178,16 @@ constexpr Line_Field angle_fields[] = {
     {"t1'", 'f', "1X,F7.4", angle(&Soft_Angle::Translation2, 0), nullptr, "Translation2[1]"},
     {"t2'", 'f', "F7.4", angle(&Soft_Angle::Translation2, 1), nullptr, "Translation2[2]"},
     {"t3'", 'f', "F7.4", angle(&Soft_Angle::Translation2, 2), nullptr, "Translation2[3]"},
-    {"angle", 'f', "F7.2", angle(&Soft_Angle::Angle), nullptr, "Angle"},
-    {"sigma", 'f', "F5.2", angle(&Soft_Angle::Sigma), nullptr, "Sigma", false, true}};
+    shown_as({"angle", 'f', "F7.2", angle(&Soft_Angle::Angle), nullptr, "Angle"}, "Angle"),
+    shown_as({"sigma", 'f', "F5.2", angle(&Soft_Angle::Sigma), nullptr, "Sigma", false, true}, "Sigma")};
 
 // A soft moment: the atom's label, the moment and its sigma.
 using Moment = Model_Row_Member<Phase_Record, Soft_Moment>;
 constexpr Moment moment(decltype(Moment::member) member) { return {&Phase_Record::Moments, member}; }
-constexpr Line_Field moment_fields[] = {{"atom", '2', "A2", moment(&Soft_Moment::Label), nullptr, "Label"},
-                                        {"moment", 'f', "F8.3", moment(&Soft_Moment::Moment), nullptr, "Moment"},
-                                        {"sigma", 'f', "F8.5", moment(&Soft_Moment::Sigma), nullptr, "Sigma"}};
+constexpr Line_Field moment_fields[] = {
+    shown_as({"atom", '2', "A2", moment(&Soft_Moment::Label), nullptr, "Label"}, "Atom"),
+    shown_as({"moment", 'f', "F8.3", moment(&Soft_Moment::Moment), nullptr, "Moment"}, "Moment"),
+    shown_as({"sigma", 'f', "F8.5", moment(&Soft_Moment::Sigma), nullptr, "Sigma"}, "Sigma")};
 
 constexpr std::string_view restraint_header =
     "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ";

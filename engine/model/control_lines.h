@@ -254,6 +254,9 @@ struct Coefficient_Group {
   // coefficients the line carries ("fffff" for S_400 S_220): those after the
   // coefficients become 0, value and code.  0: the coefficients alone.
   int read = 0;
+  // The headings the editor's pages give the coefficients, separated by
+  // blanks, when not their names.
+  std::string_view editor{};
 };
 struct Coefficient_Set {
   std::string_view name;  // "the strain coefficients"
@@ -262,6 +265,9 @@ struct Coefficient_Set {
 };
 // The names of a group's coefficients, separated by blanks.
 std::string Group_Names(const Coefficient_Group& group);
+// The editor's headings of a group's coefficients, separated by blanks:
+// `editor`, or the names.
+std::string Group_Headings(const Coefficient_Group& group);
 // The D2 and D4 sets of ModS 101 to 114 and -102 (none for another ModS).
 std::vector<Coefficient_Set> Shift_Coefficients(int mods);
 // The set of a Size-Model of 15 and above (by its absolute value).
