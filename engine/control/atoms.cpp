@@ -693,14 +693,8 @@ void Read_Atom_Lines(Reader& r, int phase) {
   ph.Origin_Shift = {0.0f, 0.0f, 0.0f};
   if (std::abs(ph.Jdi) == 2) {
     Values v;
-    constexpr Layout transform_line{"the cell-transformation line", "M1 M2 M3 shift"};
-    for (int i = 0; i < 3; ++i) {
-      if (!r.data("ffff", v, transform_line)) return;
-      for (int j = 0; j < 3; ++j)
-        ph.Cell_Transform[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-            v[static_cast<std::size_t>(j)].f;
-      ph.Origin_Shift[static_cast<std::size_t>(i)] = v[3].f;
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!r.read_line(atom_block_lines::Cell_Transform, {&m, nullptr, &ph, nullptr, i}, v)) return;
   }
 }
 

@@ -39,14 +39,15 @@ bool holds_word(std::string_view text, std::string_view word) {
   return false;
 }
 
-// The fixed lines, the rows of the repeated lines, the profile lines and
-// the atom lines.
+// The fixed lines, the rows of the repeated lines, the profile lines, the
+// atom lines and the further lines of the phase header and atom block.
 std::vector<const Control_Line*> walked_lines() {
   std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
   out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
   out.insert(out.end(), tail_lines::Row_Lines().begin(), tail_lines::Row_Lines().end());
   out.insert(out.end(), profile_lines::All_Lines().begin(), profile_lines::All_Lines().end());
   out.insert(out.end(), atom_lines::All_Lines().begin(), atom_lines::All_Lines().end());
+  out.insert(out.end(), atom_block_lines::All_Lines().begin(), atom_block_lines::All_Lines().end());
   return out;
 }
 

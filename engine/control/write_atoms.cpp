@@ -461,17 +461,13 @@ void Write_Atoms(Writer& w, int k, int& ff_table, int& local_frame) {
   }
   if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) Write_Symmetry_Modes(w, k);
   if (std::abs(ph.Jdi) == 2) {
-    w.line("! Multiple Cell Transformation (origin in old cell)");
+    const Control_Line& line = model::atom_block_lines::Cell_Transform;
+    w.line(Line_Header(line));
     w.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
                        : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
-    for (int i = 0; i < 3; ++i)
-      w.put("(3F6.1,F9.4)",
-            "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
-            "M1 M2 M3 shift",
-            {ph.Cell_Transform[static_cast<std::size_t>(i)][0],
-             ph.Cell_Transform[static_cast<std::size_t>(i)][1],
-             ph.Cell_Transform[static_cast<std::size_t>(i)][2],
-             ph.Origin_Shift[static_cast<std::size_t>(i)]});
+    for (std::size_t i = 0; i < 3; ++i)
+      w.put_line(line, "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
+                 Line_Values(line, {&w.m, nullptr, &ph, nullptr, i}));
   }
 }
 

@@ -166,13 +166,12 @@ void Write_Bond_Valence(Writer& w, int k) {
   const Phase_Record& ph = w.m.phase(k);
   if (ph.More == 0 || (ph.Jdi != 3 && ph.Jdi != 4)) return;
   const std::string what = "the bond-valence line" + of_phase(k);
-  w.line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
-  w.put("(2F12.4,8X,A3)", what, "Max_dst(dist) Max_dst(angles)",
-        {ph.BV_Max_Dist, ph.BV_Max_Angle, Pad(ph.BV_Keyword, 3)});
-  if (ph.BV_Keyword != "BVS") return;
-  w.line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
-  w.put("(2(I8,4X),8X,F8.2)", what, "N_cations N_anions Tolerance",
-        {ph.N_cations, ph.N_anions, ph.BV_Tolerance});
+  const Line_Const_Records records{&w.m, nullptr, &ph};
+  for (const Control_Line* line : atom_block_lines::Phase_Listing()) {
+    if (line == &atom_block_lines::Bond_Valence_Species && ph.BV_Keyword != "BVS") return;
+    w.line(Line_Header(*line));
+    w.put_line(*line, what, Line_Values(*line, records));
+  }
   for (const std::vector<std::string>* names : {&ph.Cations, &ph.Anions}) {
     std::vector<std::string> texts;
     for (const std::string& s : *names) texts.push_back(Pad(s, 4));

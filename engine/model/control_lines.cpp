@@ -178,6 +178,12 @@ Ref member_of(const Line_Field& field, const Records& r) {
             out.f = &(r.pattern->*pointer.values)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Place>) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer.first + static_cast<int>(r.row));
+        } else if constexpr (std::is_same_v<Pointer, Phase_Row_Value>) {
+          if (r.phase == nullptr || r.row >= 3) return;
+          if (pointer.matrix != nullptr && pointer.column < 3)
+            out.f = &(r.phase->*pointer.matrix)[r.row][pointer.column];
+          else if (pointer.vector != nullptr)
+            out.f = &(r.phase->*pointer.vector)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Atom_Place>) {
           if (r.atom != nullptr) out.place = &r.atom->slot(pointer.column + pointer.step * static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
@@ -1977,3 +1983,57 @@ std::span<const Control_Line* const> Listing() {
 }
 
 }  // namespace engine::model::atom_lines
+
+namespace engine::model::atom_block_lines {
+
+namespace {
+
+using H = Phase_Record;
+
+Line_Range species(const Engine_Dimensions&) { return {0, N_SPE}; }
+
+constexpr Line_Field bond_valence_fields[] = {
+    {"Max_dst(dist)", 'f', "F12.4", &H::BV_Max_Dist, nullptr, "BV_Max_Dist"},
+    {"Max_dst(angles)", 'f', "F12.4", &H::BV_Max_Angle, nullptr, "BV_Max_Angle"},
+    {.word = "BVS", .kind = '3', .format = "8X,A3", .member = &H::BV_Keyword, .listing = "BV_Keyword",
+     .by_hand = true}};
+constexpr Line_Field species_fields[] = {
+    {"N_cations", 'i', "I8,4X", &H::N_cations, species},
+    {"N_anions", 'i', "I8,4X", &H::N_anions, species},
+    {"Tolerance", 'f', "8X,F8.2", &H::BV_Tolerance, nullptr, "BV_Tolerance"}};
+
+constexpr Line_Field transform_fields[] = {
+    {"M1", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 0}},
+    {"M2", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 1}},
+    {"M3", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 2}},
+    {"shift", 'f', "F9.4", Phase_Row_Value{nullptr, 0, &H::Origin_Shift}}};
+
+}  // namespace
+
+const Control_Line Bond_Valence{.name = "the bond-valence line",
+                                .fields = bond_valence_fields,
+                                .header = "! Max_dst(dist) (angles)  Bond-Valence Calc.",
+                                .required = 2,
+                                .headed = 1,
+                                .written_names = "Max_dst(dist) Max_dst(angles)"};
+const Control_Line Bond_Valence_Species{
+    .name = "the bond-valence line",
+    .fields = species_fields,
+    .header = "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions",
+    .headed = 2};
+const Control_Line Cell_Transform{.name = "the cell-transformation line",
+                                  .fields = transform_fields,
+                                  .header = "! Multiple Cell Transformation (origin in old cell)",
+                                  .headed = 0};
+
+std::span<const Control_Line* const> All_Lines() {
+  static const Control_Line* const lines[] = {&Bond_Valence, &Bond_Valence_Species, &Cell_Transform};
+  return lines;
+}
+
+std::span<const Control_Line* const> Phase_Listing() {
+  static const Control_Line* const lines[] = {&Bond_Valence, &Bond_Valence_Species};
+  return lines;
+}
+
+}  // namespace engine::model::atom_block_lines

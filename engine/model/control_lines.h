@@ -95,6 +95,16 @@ struct Model_Row_Member {
   std::size_t column = 0;
 };
 
+// A value of a row of a phase's fixed matrix and vector (the cell
+// transformation and the origin shift): the `column`-th value of the
+// row-th row (`Line_Records::row`, from 0) of `matrix`, or the row-th value
+// of `vector`.
+struct Phase_Row_Value {
+  Mat3F Phase_Record::*matrix = nullptr;
+  std::size_t column = 0;
+  Vec3F Phase_Record::*vector = nullptr;
+};
+
 // The member of the model that holds a field.
 using Line_Member =
     std::variant<std::monostate, int PCR_Model::*, float PCR_Model::*, bool PCR_Model::*,
@@ -103,7 +113,8 @@ using Line_Member =
                  float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column,
                  Pattern_Row_Value, Pattern_Row_Place, Model_Row_Member<PCR_Model, Linear_Restraint>,
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
-                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*>;
+                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
+                 std::string Phase_Record::*, Phase_Row_Value>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -824,5 +835,35 @@ std::span<const Control_Line* const> Listing();
 
 }  // namespace atom_lines
 
+// ---------------------------------------------------------------------------
+// The further numeric lines of a phase's header and atom block, walked by the
+// phase-header reader (engine/control/phase_header.cpp), the atom reader
+// (atoms.cpp), the writer (write_phases.cpp, write_atoms.cpp) and the dump.
+//
+// Left to their own code: the symmetry-mode lines (the V_MODES line starts
+// with its keyword, the polarisation vector's Irrep is a word of any length
+// written in twelve characters, the A_MODES line's flags take a form chosen
+// by their values), the form-factor table of a SASH object (a matrix left
+// out reads as the unit matrix) and the exponents and local frame of a
+// multipole object (their counts follow the orbital type, the frame may be
+// a text of atoms).
+namespace atom_block_lines {
+
+// The bond-valence lines of a phase (More with Jdi 3 or 4): the maximum
+// distance and angle with the keyword (BVS, upper-cased by the reader's
+// code; it may be left out), and after BVS the numbers of cations and
+// anions (0 to N_SPE) with the tolerance.
+extern const Control_Line Bond_Valence;
+extern const Control_Line Bond_Valence_Species;
+// A row of the cell transformation of |Jdi| 2 (three of them): the row of
+// the matrix M and the origin shift, under the heading of the transformation
+// (the convention's line that follows it is the writer's own).
+extern const Control_Line Cell_Transform;
+// Every line above, for the walks of the tests; the lines whose members the
+// dump lists with the phase's header.
+std::span<const Control_Line* const> All_Lines();
+std::span<const Control_Line* const> Phase_Listing();
+
+}  // namespace atom_block_lines
 
 }  // namespace engine::model
