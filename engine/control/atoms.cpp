@@ -583,8 +583,7 @@ void read_modes(Reader& r, int phase) {
   Values v;
   constexpr Layout vector_line{"the polarisation vector", "Nm Atm Irrep Vx Vy Vz Coeff"};
   constexpr Layout amplitude_line{"the amplitude line", "name value code"};
-  if (!r.data("7i", v, Layout{"the V_MODES line", "V_MODES NV"})) return;
-  ph.NV = v[1].i;
+  if (!r.read_line(atom_block_lines::Mode_Vector_Count, {&m, nullptr, &ph}, v)) return;
   if (ph.NV < 1) {
     r.fail(100, {" Number of vector modes equal to ZERO ! "});
     return;

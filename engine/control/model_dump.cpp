@@ -310,7 +310,8 @@ void phase_model_fields(Fields& f, const Phase_Record& ph, const std::string& b)
     f.entry(idx(b + ".Vek_Used", static_cast<int>(k)), ph.Vek_Used[k]);
   for (std::size_t k = 0; k < ph.Dvek_Used.size(); ++k)
     f.entry(idx(b + ".Dvek_Used", static_cast<int>(k)), ph.Dvek_Used[k]);
-  f.scalar(b + ".NV", ph.NV);
+  const Control_Line* const modes[] = {&atom_block_lines::Mode_Vector_Count};
+  line_fields(f, modes, {nullptr, nullptr, &ph}, b);
   f.scalar(b + ".NA", ph.NA);
   f.scalar(b + ".Max_Amplitude", ph.Max_Amplitude);
   f.scalar(b + ".Max_Amplitude_Given", ph.Max_Amplitude_Given);

@@ -277,8 +277,11 @@ void Write_Space_Group(Writer& w, int k) {
 void Write_Symmetry_Modes(Writer& w, int k) {
   const Phase_Record& ph = w.m.phase(k);
   const std::string what = of_phase(k);
-  w.line("! Polarisation Vectors of Symmetry Modes for each atom ");
-  w.put("(A,I4)", "the V_MODES line" + what, "- NV", {"V_MODES ", ph.NV});
+  const Control_Line& count = atom_block_lines::Mode_Vector_Count;
+  w.line(Line_Header(count));
+  std::vector<Out_Value> values = Line_Values(count, {&w.m, nullptr, &ph});
+  Set_Value(values, count, "V_MODES", "V_MODES ");
+  w.put_line(count, "the V_MODES line" + what, std::move(values));
   w.line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
   for (const Mode_Vector_Record& v : ph.Mode_Vectors)
     w.put("(I4,2(2X,A),2X,3F10.6,F12.6)", "a polarisation vector" + what,

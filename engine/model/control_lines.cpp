@@ -2008,6 +2008,8 @@ constexpr Line_Field transform_fields[] = {
     {"M3", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 2}},
     {"shift", 'f', "F9.4", Phase_Row_Value{nullptr, 0, &H::Origin_Shift}}};
 
+constexpr Line_Field mode_vector_count[] = {{"V_MODES", '7', "A"}, {"NV", 'i', "I4", &H::NV}};
+
 }  // namespace
 
 const Control_Line Bond_Valence{.name = "the bond-valence line",
@@ -2026,8 +2028,15 @@ const Control_Line Cell_Transform{.name = "the cell-transformation line",
                                   .header = "! Multiple Cell Transformation (origin in old cell)",
                                   .headed = 0};
 
+const Control_Line Mode_Vector_Count{.name = "the V_MODES line",
+                                     .fields = mode_vector_count,
+                                     .header = "! Polarisation Vectors of Symmetry Modes for each atom ",
+                                     .headed = 0,
+                                     .written_names = "- NV"};
+
 std::span<const Control_Line* const> All_Lines() {
-  static const Control_Line* const lines[] = {&Bond_Valence, &Bond_Valence_Species, &Cell_Transform};
+  static const Control_Line* const lines[] = {&Bond_Valence, &Bond_Valence_Species, &Cell_Transform,
+                                              &Mode_Vector_Count};
   return lines;
 }
 

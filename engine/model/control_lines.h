@@ -840,10 +840,11 @@ std::span<const Control_Line* const> Listing();
 // phase-header reader (engine/control/phase_header.cpp), the atom reader
 // (atoms.cpp), the writer (write_phases.cpp, write_atoms.cpp) and the dump.
 //
-// Left to their own code: the symmetry-mode lines (the V_MODES line starts
-// with its keyword, the polarisation vector's Irrep is a word of any length
-// written in twelve characters, the A_MODES line's flags take a form chosen
-// by their values), the form-factor table of a SASH object (a matrix left
+// Left to their own code: the further symmetry-mode lines (the polarisation
+// vector's Irrep is a word of any length written in twelve characters, the
+// A_MODES line's flags take a form chosen by their values, an amplitude is
+// read into the phase's list and written from the further place of its home
+// pattern), the form-factor table of a SASH object (a matrix left
 // out reads as the unit matrix) and the exponents and local frame of a
 // multipole object (their counts follow the orbital type, the frame may be
 // a text of atoms).
@@ -859,6 +860,9 @@ extern const Control_Line Bond_Valence_Species;
 // the matrix M and the origin shift, under the heading of the transformation
 // (the convention's line that follows it is the writer's own).
 extern const Control_Line Cell_Transform;
+// The V_MODES line of a phase of symmetry modes (|Jbt| 6): the keyword, a
+// word the line's code writes, and the number of polarisation vectors.
+extern const Control_Line Mode_Vector_Count;
 // Every line above, for the walks of the tests; the lines whose members the
 // dump lists with the phase's header.
 std::span<const Control_Line* const> All_Lines();
