@@ -171,32 +171,34 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
   }
   if (!table_lines || a.atom.Typ != "SASH") return true;
   PCR_Model& model = a.r.m;
-  Form_Factor_Table_Record t;
+  // The table is read into a row of its own, dropped when a line fails.
+  model.Form_Factor_Tables.emplace_back();
+  Form_Factor_Table_Record& t = model.Form_Factor_Tables.back();
+  const auto drop = [&] {
+    model.Form_Factor_Tables.pop_back();
+    return false;
+  };
   Values v;
+  const Control_Line& line = atom_block_lines::Form_Factor_Table;
+  if (!a.r.read_line(line, {&model, nullptr, nullptr, nullptr, model.Form_Factor_Tables.size() - 1}, v))
+    return drop();
+  t.Key = Lower(Read_Value(v, line, "key").s);
   // A matrix left out reads as the unit matrix.
-  constexpr Layout table_line{"the form-factor table line", "key N M11 M12 M13 M21 M22 M23 M31 M32 M33", 2};
-  if (!a.r.data("4ifffffffff", v, table_line)) return false;
-  t.Key = Lower(v[0].s);
-  t.N = v[1].i;
   float sum = 0.0f;
-  for (int i = 0; i < 9; ++i) {
-    t.Matrix[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(2 + i)].f;
-    sum += std::fabs(t.Matrix[static_cast<std::size_t>(i)]);
-  }
+  for (const float x : t.Matrix) sum += std::fabs(x);
   if (static_cast<int>(sum) == 0) t.Matrix[0] = t.Matrix[4] = t.Matrix[8] = 1.0f;
-  if (a.r.out_of("N of a SASH table", t.N, 0, 12)) return false;
+  if (a.r.out_of("N of a SASH table", t.N, 0, 12)) return drop();
   if (t.Key != "ylmp" && t.Key != "klj") {
     a.r.fail(100, {" Error in the type of SASH! allowed types: ylmp or klj ! "});
-    return false;
+    return drop();
   }
   const int per = t.Key == "ylmp" ? 3 : 2;
   const std::string indices = Numbered_Fields("Idx", 1, per * t.N);
-  if (!a.r.data(std::string(36, 'i'), v, Layout{"the index line of the form-factor table", indices})) return false;
+  if (!a.r.data(std::string(36, 'i'), v, Layout{"the index line of the form-factor table", indices})) return drop();
   for (int j = 0; j < t.N; ++j)
     for (int c = 0; c < per; ++c)
       t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] =
           v[static_cast<std::size_t>(per * j + c)].i;
-  model.Form_Factor_Tables.push_back(t);
   a.atom.Spc = static_cast<int>(model.Form_Factor_Tables.size());
   return true;
 }
@@ -206,30 +208,31 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
 // axis left out reads as 0 0 1), or, as a text, the frame by atoms.
 bool local_frame_lines(Atom_Context& a) {
   PCR_Model& model = a.r.m;
-  Local_Frame_Record f;
+  // The frame is read into a row of its own, dropped when a line fails.
+  model.Local_Frames.emplace_back();
+  Local_Frame_Record& f = model.Local_Frames.back();
+  const Line_Records row{&model, nullptr, nullptr, nullptr, model.Local_Frames.size() - 1};
+  const auto drop = [&] {
+    model.Local_Frames.pop_back();
+    return false;
+  };
   Values v;
   const std::string& typ = a.atom.Typ;
-  const Layout exponents{"the exponents line", "ns1 ns2 n1 n2 n3 n4", typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2};
-  constexpr Layout frame{"the local-frame line", "angle axis1 axis2 axis3", 1};
-  if (!a.r.data("iiiiii", v, exponents)) return false;
-  for (int i = 0; i < 6; ++i) f.Exponents[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)].i;
+  Control_Line exponents = atom_block_lines::Exponents;
+  exponents.required = typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2;
   std::string rec;
-  if (!a.r.data_record(rec)) return false;
+  if (!a.r.read_values(exponents, row, v) || !a.r.data_record(rec)) return drop();
   std::string text = rec;
-  if (a.r.parse(text, "ffff", v, &frame)) {
-    f.Angle = v[0].f;
-    f.Axis = {v[1].f, v[2].f, v[3].f};
-  } else {
+  if (!a.r.take_values(text, atom_block_lines::Local_Frame, row, v)) {
     FreeFormat_Error.error_code = 0;
     FreeFormat_Error.report_count = 0;
     text = rec;
-    if (!a.r.parse(text, "ii6666", v)) return false;
+    if (!a.r.parse(text, "ii6666", v)) return drop();
     f.By_Atoms = true;
     f.Frame_Text = Cut(rec, 80);
   }
   if (std::fabs(f.Axis[0]) + std::fabs(f.Axis[1]) + std::fabs(f.Axis[2]) <= 1.0e-7f)
     f.Axis = {0.0f, 0.0f, 1.0f};
-  model.Local_Frames.push_back(f);
   a.atom.Spc = static_cast<int>(model.Local_Frames.size());
   return true;
 }

@@ -178,7 +178,11 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       p->Bkg_Positions.resize(2);
     }
     Phase_Record written_phase, read_phase;
-    for (PCR_Model* m : {&written_model, &read_model}) m->Restraints.resize(2);
+    for (PCR_Model* m : {&written_model, &read_model}) {
+      m->Restraints.resize(2);
+      m->Local_Frames.resize(2);
+      m->Form_Factor_Tables.resize(2);
+    }
     for (Phase_Record* ph : {&written_phase, &read_phase}) {
       ph->Distances.resize(2);
       ph->Angles.resize(2);

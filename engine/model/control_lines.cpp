@@ -2010,6 +2010,39 @@ constexpr Line_Field transform_fields[] = {
 
 constexpr Line_Field mode_vector_count[] = {{"V_MODES", '7', "A"}, {"NV", 'i', "I4", &H::NV}};
 
+using Frame = Model_Row_Member<PCR_Model, Local_Frame_Record>;
+constexpr Frame frame(decltype(Frame::member) member, std::size_t column = 0) {
+  return {&PCR_Model::Local_Frames, member, column};
+}
+constexpr Line_Field exponent_fields[] = {
+    {"ns1", 'i', "I3", frame(&Local_Frame_Record::Exponents, 0)},
+    {"ns2", 'i', "I3", frame(&Local_Frame_Record::Exponents, 1)},
+    {"n1", 'i', "I3", frame(&Local_Frame_Record::Exponents, 2)},
+    {"n2", 'i', "I3", frame(&Local_Frame_Record::Exponents, 3)},
+    {"n3", 'i', "I3", frame(&Local_Frame_Record::Exponents, 4)},
+    {"n4", 'i', "I3", frame(&Local_Frame_Record::Exponents, 5)}};
+constexpr Line_Field frame_fields[] = {{"angle", 'f', "F8.4", frame(&Local_Frame_Record::Angle)},
+                                       {"axis1", 'f', "2X,F8.4", frame(&Local_Frame_Record::Axis, 0)},
+                                       {"axis2", 'f', "F8.4", frame(&Local_Frame_Record::Axis, 1)},
+                                       {"axis3", 'f', "F8.4", frame(&Local_Frame_Record::Axis, 2)}};
+
+using Table = Model_Row_Member<PCR_Model, Form_Factor_Table_Record>;
+constexpr Table table(decltype(Table::member) member, std::size_t column = 0) {
+  return {&PCR_Model::Form_Factor_Tables, member, column};
+}
+constexpr Line_Field table_fields[] = {
+    {.word = "key", .kind = '4', .format = "A", .member = table(&Form_Factor_Table_Record::Key), .by_hand = true},
+    {"N", 'i', "I3", table(&Form_Factor_Table_Record::N)},
+    {"M11", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 0)},
+    {"M12", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 1)},
+    {"M13", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 2)},
+    {"M21", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 3)},
+    {"M22", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 4)},
+    {"M23", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 5)},
+    {"M31", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 6)},
+    {"M32", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 7)},
+    {"M33", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 8)}};
+
 }  // namespace
 
 const Control_Line Bond_Valence{.name = "the bond-valence line",
@@ -2034,9 +2067,23 @@ const Control_Line Mode_Vector_Count{.name = "the V_MODES line",
                                      .headed = 0,
                                      .written_names = "- NV"};
 
+const Control_Line Exponents{.name = "the exponents line",
+                             .fields = exponent_fields,
+                             .header = "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"};
+const Control_Line Local_Frame{.name = "the local-frame line",
+                               .fields = frame_fields,
+                               .header = "! Angle and axis of rotation matrix to local orthogonal frame",
+                               .required = 1,
+                               .headed = 0};
+const Control_Line Form_Factor_Table{.name = "the form-factor table line",
+                                     .fields = table_fields,
+                                     .required = 2,
+                                     .written_names = "key N"};
+
 std::span<const Control_Line* const> All_Lines() {
-  static const Control_Line* const lines[] = {&Bond_Valence, &Bond_Valence_Species, &Cell_Transform,
-                                              &Mode_Vector_Count};
+  static const Control_Line* const lines[] = {&Bond_Valence,      &Bond_Valence_Species, &Cell_Transform,
+                                              &Mode_Vector_Count, &Exponents,            &Local_Frame,
+                                              &Form_Factor_Table};
   return lines;
 }
 

@@ -90,7 +90,7 @@ struct Model_Row_Member {
   using owner_type = Owner;
   std::vector<Row> Owner::*rows = nullptr;
   std::variant<int Row::*, float Row::*, std::string Row::*, Vec3F Row::*, std::array<float, 10> Row::*,
-               std::array<int, 10> Row::*>
+               std::array<int, 10> Row::*, std::array<int, 6> Row::*, std::array<float, 9> Row::*>
       member{};
   std::size_t column = 0;
 };
@@ -114,7 +114,8 @@ using Line_Member =
                  Pattern_Row_Value, Pattern_Row_Place, Model_Row_Member<PCR_Model, Linear_Restraint>,
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
                  Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
-                 std::string Phase_Record::*, Phase_Row_Value>;
+                 std::string Phase_Record::*, Phase_Row_Value, Model_Row_Member<PCR_Model, Local_Frame_Record>,
+                 Model_Row_Member<PCR_Model, Form_Factor_Table_Record>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -783,9 +784,10 @@ std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column)
 //
 // Left to the atom's own code: the rigid-body lines (their layouts change
 // with the group's DEG and KIND and with the atom's place in its group, and
-// the reader converts their internal coordinates), the form-factor table of
-// a SASH object, the exponents and local frame of a multipole object and the
-// symmetry-mode lines.
+// the reader converts their internal coordinates); the table of a SASH
+// object, the exponents and local frame of a multipole object and the
+// symmetry-mode lines are the lines of `atom_block_lines` (below) or their
+// own code's.
 namespace atom_lines {
 
 // The first line of an atom of a nuclear phase (|Jbt| 0, 2, 6), of |Jbt| 10
@@ -844,10 +846,8 @@ std::span<const Control_Line* const> Listing();
 // vector's Irrep is a word of any length written in twelve characters, the
 // A_MODES line's flags take a form chosen by their values, an amplitude is
 // read into the phase's list and written from the further place of its home
-// pattern), the form-factor table of a SASH object (a matrix left
-// out reads as the unit matrix) and the exponents and local frame of a
-// multipole object (their counts follow the orbital type, the frame may be
-// a text of atoms).
+// pattern) and the index line of a SASH object's form-factor table (the
+// count of its indices follows the table's key).
 namespace atom_block_lines {
 
 // The bond-valence lines of a phase (More with Jdi 3 or 4): the maximum
@@ -863,6 +863,34 @@ extern const Control_Line Cell_Transform;
 // The V_MODES line of a phase of symmetry modes (|Jbt| 6): the keyword, a
 // word the line's code writes, and the number of polarisation vectors.
 extern const Control_Line Mode_Vector_Count;
+// The lines of a multipole object's local frame (a row of
+// `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
+// of which MULT gives all, DISP three and the other orbital types two; the
+// writer writes the ones of the type) and the angle and axis of the frame
+// (an axis left out reads as 0 0 1: the reader's code; a frame given by
+// atoms is a text the code reads instead).
+extern const Control_Line Exponents;
+extern const Control_Line Local_Frame;
+// The first line of a SASH object's form-factor table (a row of
+// `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
+// code), N (0 to 12, checked by the code) and the matrix, which, left out,
+// the code makes the unit matrix.  The index line that follows holds a
+// count of indices that depends on the key: the code's own.
+extern const Control_Line Form_Factor_Table;
+// The lines of a multipole object's local frame (a row of
+// `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
+// of which MULT gives all, DISP three and the other orbital types two; the
+// writer writes the ones of the type under the type's heading, MULT's the
+// line's) and the angle and axis of the frame (an axis left out reads as
+// 0 0 1: the reader's code; a frame given by atoms is a text the code reads
+// instead).
+extern const Control_Line Exponents;
+extern const Control_Line Local_Frame;
+// The first line of a SASH object's form-factor table (a row of
+// `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
+// code), N (0 to 12, checked by the code) and the matrix, which, left out,
+// the code makes the unit matrix.
+extern const Control_Line Form_Factor_Table;
 // Every line above, for the walks of the tests; the lines whose members the
 // dump lists with the phase's header.
 std::span<const Control_Line* const> All_Lines();
