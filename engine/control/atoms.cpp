@@ -584,7 +584,6 @@ void read_modes(Reader& r, int phase) {
   Phase_Record& ph = m.phase(phase);
   m.Symmetry_Modes = true;
   Values v;
-  constexpr Layout vector_line{"the polarisation vector", "Nm Atm Irrep Vx Vy Vz Coeff"};
   constexpr Layout amplitude_line{"the amplitude line", "name value code"};
   if (!r.read_line(atom_block_lines::Mode_Vector_Count, {&m, nullptr, &ph}, v)) return;
   if (ph.NV < 1) {
@@ -599,12 +598,13 @@ void read_modes(Reader& r, int phase) {
   }
   ph.Mode_Vectors.clear();
   for (int b = 1; b <= ph.NV; ++b) {
-    if (!r.data("i6cffff", v, vector_line)) {
+    ph.Mode_Vectors.emplace_back();
+    if (!r.read_line(atom_block_lines::Mode_Vector, {&m, nullptr, &ph, nullptr, ph.Mode_Vectors.size() - 1}, v)) {
+      ph.Mode_Vectors.pop_back();
       r.add_message(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
                     I_Text(b, 6));
       return;
     }
-    ph.Mode_Vectors.push_back({v[0].i, v[1].s, v[2].s, v[6].f, Vec3F{v[3].f, v[4].f, v[5].f}});
   }
   std::string descriptor = "7" + std::string(101, 'i');
   if (!r.data(descriptor, v)) return;

@@ -91,7 +91,9 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
       }
       // A word is written by an A descriptor, a real by F or G.
       const char as_written = written(f.format);
-      const char kind = f.text_width() > 0 ? 'A' : static_cast<char>(std::toupper(static_cast<unsigned char>(f.kind)));
+      const char kind = f.text_width() > 0 || f.kind == 'c'
+                            ? 'A'
+                            : static_cast<char>(std::toupper(static_cast<unsigned char>(f.kind)));
       EXPECT_EQ(as_written == 'G' && kind == 'F' ? 'F' : as_written, kind) << f.word << " of " << line->name;
       // A place is a real with a real code, if written.
       if (f.place()) {
@@ -187,6 +189,7 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       ph->Distances.resize(2);
       ph->Angles.resize(2);
       ph->Moments.resize(2);
+      ph->Mode_Vectors.resize(2);
     }
     Phase_Pattern_Record written_pp, read_pp;
     Atom_Record written_atom, read_atom;

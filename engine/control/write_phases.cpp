@@ -282,11 +282,13 @@ void Write_Symmetry_Modes(Writer& w, int k) {
   std::vector<Out_Value> values = Line_Values(count, {&w.m, nullptr, &ph});
   Set_Value(values, count, "V_MODES", "V_MODES ");
   w.put_line(count, "the V_MODES line" + what, std::move(values));
-  w.line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
-  for (const Mode_Vector_Record& v : ph.Mode_Vectors)
-    w.put("(I4,2(2X,A),2X,3F10.6,F12.6)", "a polarisation vector" + what,
-          "Nm Atm Irrep Vx Vy Vz Coeff",
-          {v.Nm, Pad(v.Atm, 6), Pad(v.Irrep, 12), v.V[0], v.V[1], v.V[2], v.Coeff});
+  const Control_Line& vector = atom_block_lines::Mode_Vector;
+  w.line(Line_Header(vector));
+  for (std::size_t b = 0; b < ph.Mode_Vectors.size(); ++b) {
+    std::vector<Out_Value> values = Line_Values(vector, {&w.m, nullptr, &ph, nullptr, b});
+    Set_Value(values, vector, "Irrep", Pad(ph.Mode_Vectors[b].Irrep, 12));
+    w.put_line(vector, "a polarisation vector" + what, std::move(values));
+  }
   w.line("! Amplitudes of Symmetry Modes  ");
   // The flags line: the form of the layout rules when it reads back to the
   // same flags, else the flags one by one, else the index form the reader

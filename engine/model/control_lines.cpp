@@ -2010,6 +2010,18 @@ constexpr Line_Field transform_fields[] = {
 
 constexpr Line_Field mode_vector_count[] = {{"V_MODES", '7', "A"}, {"NV", 'i', "I4", &H::NV}};
 
+using Vector = Model_Row_Member<Phase_Record, Mode_Vector_Record>;
+constexpr Vector vector(decltype(Vector::member) member, std::size_t column = 0) {
+  return {&Phase_Record::Mode_Vectors, member, column};
+}
+constexpr Line_Field mode_vector_fields[] = {{"Nm", 'i', "I4", vector(&Mode_Vector_Record::Nm)},
+                                             {"Atm", '6', "2X,A", vector(&Mode_Vector_Record::Atm)},
+                                             {"Irrep", 'c', "2X,A", vector(&Mode_Vector_Record::Irrep)},
+                                             {"Vx", 'f', "2X,F10.6", vector(&Mode_Vector_Record::V, 0)},
+                                             {"Vy", 'f', "F10.6", vector(&Mode_Vector_Record::V, 1)},
+                                             {"Vz", 'f', "F10.6", vector(&Mode_Vector_Record::V, 2)},
+                                             {"Coeff", 'f', "F12.6", vector(&Mode_Vector_Record::Coeff)}};
+
 using Frame = Model_Row_Member<PCR_Model, Local_Frame_Record>;
 constexpr Frame frame(decltype(Frame::member) member, std::size_t column = 0) {
   return {&PCR_Model::Local_Frames, member, column};
@@ -2080,10 +2092,14 @@ const Control_Line Form_Factor_Table{.name = "the form-factor table line",
                                      .required = 2,
                                      .written_names = "key N"};
 
+const Control_Line Mode_Vector{.name = "the polarisation vector",
+                               .fields = mode_vector_fields,
+                               .header = "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff"};
+
 std::span<const Control_Line* const> All_Lines() {
   static const Control_Line* const lines[] = {&Bond_Valence,      &Bond_Valence_Species, &Cell_Transform,
-                                              &Mode_Vector_Count, &Exponents,            &Local_Frame,
-                                              &Form_Factor_Table};
+                                              &Mode_Vector_Count, &Mode_Vector,          &Exponents,
+                                              &Local_Frame,       &Form_Factor_Table};
   return lines;
 }
 

@@ -115,7 +115,8 @@ using Line_Member =
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
                  Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
                  std::string Phase_Record::*, Phase_Row_Value, Model_Row_Member<PCR_Model, Local_Frame_Record>,
-                 Model_Row_Member<PCR_Model, Form_Factor_Table_Record>>;
+                 Model_Row_Member<PCR_Model, Form_Factor_Table_Record>,
+                 Model_Row_Member<Phase_Record, Mode_Vector_Record>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -126,7 +127,7 @@ struct Line_Field {
   std::string_view word;     // the header word: "Job"
   // The reader's descriptor letter: 'i', 'f', or a digit for a word of at
   // most that many characters (a text member is written blank-padded to
-  // that width).
+  // that width), or 'c' for a word of any length (written as it is held).
   char kind = 'i';
   std::string_view format;   // the writer's edit descriptor: "I4", "F5.2,1X"
   Line_Member member{};      // monostate: the line's own code reads and writes it
@@ -842,9 +843,8 @@ std::span<const Control_Line* const> Listing();
 // phase-header reader (engine/control/phase_header.cpp), the atom reader
 // (atoms.cpp), the writer (write_phases.cpp, write_atoms.cpp) and the dump.
 //
-// Left to their own code: the further symmetry-mode lines (the polarisation
-// vector's Irrep is a word of any length written in twelve characters, the
-// A_MODES line's flags take a form chosen by their values, an amplitude is
+// Left to their own code: the further symmetry-mode lines (the A_MODES
+// line's flags take a form chosen by their values, an amplitude is
 // read into the phase's list and written from the further place of its home
 // pattern) and the index line of a SASH object's form-factor table (the
 // count of its indices follows the table's key).
@@ -863,6 +863,11 @@ extern const Control_Line Cell_Transform;
 // The V_MODES line of a phase of symmetry modes (|Jbt| 6): the keyword, a
 // word the line's code writes, and the number of polarisation vectors.
 extern const Control_Line Mode_Vector_Count;
+// A polarisation vector (a row of `Phase_Record::Mode_Vectors`): its mode
+// number, atom, irreducible representation (a word of any length, written
+// in twelve characters by the writer's code), the vector and its
+// coefficient.
+extern const Control_Line Mode_Vector;
 // The lines of a multipole object's local frame (a row of
 // `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
 // of which MULT gives all, DISP three and the other orbital types two; the
