@@ -171,32 +171,34 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
   }
   if (!table_lines || a.atom.Typ != "SASH") return true;
   PCR_Model& model = a.r.m;
-  Form_Factor_Table_Record t;
+  // The table is read into a row of its own, dropped when a line fails.
+  model.Form_Factor_Tables.emplace_back();
+  Form_Factor_Table_Record& t = model.Form_Factor_Tables.back();
+  const auto drop = [&] {
+    model.Form_Factor_Tables.pop_back();
+    return false;
+  };
   Values v;
+  const Control_Line& line = atom_block_lines::Form_Factor_Table;
+  if (!a.r.read_line(line, {&model, nullptr, nullptr, nullptr, model.Form_Factor_Tables.size() - 1}, v))
+    return drop();
+  t.Key = Lower(Read_Value(v, line, "key").s);
   // A matrix left out reads as the unit matrix.
-  constexpr Layout table_line{"the form-factor table line", "key N M11 M12 M13 M21 M22 M23 M31 M32 M33", 2};
-  if (!a.r.data("4ifffffffff", v, table_line)) return false;
-  t.Key = Lower(v[0].s);
-  t.N = v[1].i;
   float sum = 0.0f;
-  for (int i = 0; i < 9; ++i) {
-    t.Matrix[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(2 + i)].f;
-    sum += std::fabs(t.Matrix[static_cast<std::size_t>(i)]);
-  }
+  for (const float x : t.Matrix) sum += std::fabs(x);
   if (static_cast<int>(sum) == 0) t.Matrix[0] = t.Matrix[4] = t.Matrix[8] = 1.0f;
-  if (a.r.out_of("N of a SASH table", t.N, 0, 12)) return false;
+  if (a.r.out_of("N of a SASH table", t.N, 0, 12)) return drop();
   if (t.Key != "ylmp" && t.Key != "klj") {
     a.r.fail(100, {" Error in the type of SASH! allowed types: ylmp or klj ! "});
-    return false;
+    return drop();
   }
   const int per = t.Key == "ylmp" ? 3 : 2;
   const std::string indices = Numbered_Fields("Idx", 1, per * t.N);
-  if (!a.r.data(std::string(36, 'i'), v, Layout{"the index line of the form-factor table", indices})) return false;
+  if (!a.r.data(std::string(36, 'i'), v, Layout{"the index line of the form-factor table", indices})) return drop();
   for (int j = 0; j < t.N; ++j)
     for (int c = 0; c < per; ++c)
       t.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)] =
           v[static_cast<std::size_t>(per * j + c)].i;
-  model.Form_Factor_Tables.push_back(t);
   a.atom.Spc = static_cast<int>(model.Form_Factor_Tables.size());
   return true;
 }
@@ -206,30 +208,31 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
 // axis left out reads as 0 0 1), or, as a text, the frame by atoms.
 bool local_frame_lines(Atom_Context& a) {
   PCR_Model& model = a.r.m;
-  Local_Frame_Record f;
+  // The frame is read into a row of its own, dropped when a line fails.
+  model.Local_Frames.emplace_back();
+  Local_Frame_Record& f = model.Local_Frames.back();
+  const Line_Records row{&model, nullptr, nullptr, nullptr, model.Local_Frames.size() - 1};
+  const auto drop = [&] {
+    model.Local_Frames.pop_back();
+    return false;
+  };
   Values v;
   const std::string& typ = a.atom.Typ;
-  const Layout exponents{"the exponents line", "ns1 ns2 n1 n2 n3 n4", typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2};
-  constexpr Layout frame{"the local-frame line", "angle axis1 axis2 axis3", 1};
-  if (!a.r.data("iiiiii", v, exponents)) return false;
-  for (int i = 0; i < 6; ++i) f.Exponents[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)].i;
+  Control_Line exponents = atom_block_lines::Exponents;
+  exponents.required = typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2;
   std::string rec;
-  if (!a.r.data_record(rec)) return false;
+  if (!a.r.read_values(exponents, row, v) || !a.r.data_record(rec)) return drop();
   std::string text = rec;
-  if (a.r.parse(text, "ffff", v, &frame)) {
-    f.Angle = v[0].f;
-    f.Axis = {v[1].f, v[2].f, v[3].f};
-  } else {
+  if (!a.r.take_values(text, atom_block_lines::Local_Frame, row, v)) {
     FreeFormat_Error.error_code = 0;
     FreeFormat_Error.report_count = 0;
     text = rec;
-    if (!a.r.parse(text, "ii6666", v)) return false;
+    if (!a.r.parse(text, "ii6666", v)) return drop();
     f.By_Atoms = true;
     f.Frame_Text = Cut(rec, 80);
   }
   if (std::fabs(f.Axis[0]) + std::fabs(f.Axis[1]) + std::fabs(f.Axis[2]) <= 1.0e-7f)
     f.Axis = {0.0f, 0.0f, 1.0f};
-  model.Local_Frames.push_back(f);
   a.atom.Spc = static_cast<int>(model.Local_Frames.size());
   return true;
 }
@@ -581,10 +584,8 @@ void read_modes(Reader& r, int phase) {
   Phase_Record& ph = m.phase(phase);
   m.Symmetry_Modes = true;
   Values v;
-  constexpr Layout vector_line{"the polarisation vector", "Nm Atm Irrep Vx Vy Vz Coeff"};
   constexpr Layout amplitude_line{"the amplitude line", "name value code"};
-  if (!r.data("7i", v, Layout{"the V_MODES line", "V_MODES NV"})) return;
-  ph.NV = v[1].i;
+  if (!r.read_line(atom_block_lines::Mode_Vector_Count, {&m, nullptr, &ph}, v)) return;
   if (ph.NV < 1) {
     r.fail(100, {" Number of vector modes equal to ZERO ! "});
     return;
@@ -597,12 +598,13 @@ void read_modes(Reader& r, int phase) {
   }
   ph.Mode_Vectors.clear();
   for (int b = 1; b <= ph.NV; ++b) {
-    if (!r.data("i6cffff", v, vector_line)) {
+    ph.Mode_Vectors.emplace_back();
+    if (!r.read_line(atom_block_lines::Mode_Vector, {&m, nullptr, &ph, nullptr, ph.Mode_Vectors.size() - 1}, v)) {
+      ph.Mode_Vectors.pop_back();
       r.add_message(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
                     I_Text(b, 6));
       return;
     }
-    ph.Mode_Vectors.push_back({v[0].i, v[1].s, v[2].s, v[6].f, Vec3F{v[3].f, v[4].f, v[5].f}});
   }
   std::string descriptor = "7" + std::string(101, 'i');
   if (!r.data(descriptor, v)) return;
@@ -693,14 +695,8 @@ void Read_Atom_Lines(Reader& r, int phase) {
   ph.Origin_Shift = {0.0f, 0.0f, 0.0f};
   if (std::abs(ph.Jdi) == 2) {
     Values v;
-    constexpr Layout transform_line{"the cell-transformation line", "M1 M2 M3 shift"};
-    for (int i = 0; i < 3; ++i) {
-      if (!r.data("ffff", v, transform_line)) return;
-      for (int j = 0; j < 3; ++j)
-        ph.Cell_Transform[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-            v[static_cast<std::size_t>(j)].f;
-      ph.Origin_Shift[static_cast<std::size_t>(i)] = v[3].f;
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!r.read_line(atom_block_lines::Cell_Transform, {&m, nullptr, &ph, nullptr, i}, v)) return;
   }
 }
 

@@ -39,14 +39,15 @@ bool holds_word(std::string_view text, std::string_view word) {
   return false;
 }
 
-// The fixed lines, the rows of the repeated lines, the profile lines and
-// the atom lines.
+// The fixed lines, the rows of the repeated lines, the profile lines, the
+// atom lines and the further lines of the phase header and atom block.
 std::vector<const Control_Line*> walked_lines() {
   std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
   out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
   out.insert(out.end(), tail_lines::Row_Lines().begin(), tail_lines::Row_Lines().end());
   out.insert(out.end(), profile_lines::All_Lines().begin(), profile_lines::All_Lines().end());
   out.insert(out.end(), atom_lines::All_Lines().begin(), atom_lines::All_Lines().end());
+  out.insert(out.end(), atom_block_lines::All_Lines().begin(), atom_block_lines::All_Lines().end());
   return out;
 }
 
@@ -90,7 +91,9 @@ TEST(ControlLines, HeadersNameEveryFieldAndKindsAgree) {
       }
       // A word is written by an A descriptor, a real by F or G.
       const char as_written = written(f.format);
-      const char kind = f.text_width() > 0 ? 'A' : static_cast<char>(std::toupper(static_cast<unsigned char>(f.kind)));
+      const char kind = f.text_width() > 0 || f.kind == 'c'
+                            ? 'A'
+                            : static_cast<char>(std::toupper(static_cast<unsigned char>(f.kind)));
       EXPECT_EQ(as_written == 'G' && kind == 'F' ? 'F' : as_written, kind) << f.word << " of " << line->name;
       // A place is a real with a real code, if written.
       if (f.place()) {
@@ -177,11 +180,16 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       p->Bkg_Positions.resize(2);
     }
     Phase_Record written_phase, read_phase;
-    for (PCR_Model* m : {&written_model, &read_model}) m->Restraints.resize(2);
+    for (PCR_Model* m : {&written_model, &read_model}) {
+      m->Restraints.resize(2);
+      m->Local_Frames.resize(2);
+      m->Form_Factor_Tables.resize(2);
+    }
     for (Phase_Record* ph : {&written_phase, &read_phase}) {
       ph->Distances.resize(2);
       ph->Angles.resize(2);
       ph->Moments.resize(2);
+      ph->Mode_Vectors.resize(2);
     }
     Phase_Pattern_Record written_pp, read_pp;
     Atom_Record written_atom, read_atom;

@@ -100,13 +100,16 @@ void line_fields(Fields& f, std::span<const Control_Line* const> lines, const Li
   for (const Control_Line* line : lines)
     for (const Line_Field& field : line->fields) {
       const Member_Const_Ref ref = Member_Of(field, records);
-      if ((ref.i == nullptr && ref.f == nullptr && ref.b == nullptr) || !listed.insert(field.name()).second)
+      if ((ref.i == nullptr && ref.f == nullptr && ref.b == nullptr && ref.s == nullptr) ||
+          !listed.insert(field.name()).second)
         continue;
       const std::string k = (b.empty() ? "" : b + ".") + std::string(field.name());
       if (ref.i != nullptr)
         f.scalar(k, *ref.i);
       else if (ref.f != nullptr)
         f.scalar(k, *ref.f);
+      else if (ref.s != nullptr)
+        f.scalar(k, *ref.s);
       else
         f.scalar(k, *ref.b);
     }
@@ -219,12 +222,7 @@ void phase_header_fields(Fields& f, const Phase_Record& ph, const std::string& b
   f.list(b + ".Reflection_Files", ph.Reflection_Files);
   line_fields(f, control_lines::Phase_Listing(), {nullptr, nullptr, &ph}, b);
   f.scalar(b + ".Minus_K", ph.Minus_K);
-  f.scalar(b + ".BV_Max_Dist", ph.BV_Max_Dist);
-  f.scalar(b + ".BV_Max_Angle", ph.BV_Max_Angle);
-  f.scalar(b + ".BV_Keyword", ph.BV_Keyword);
-  f.scalar(b + ".N_cations", ph.N_cations);
-  f.scalar(b + ".N_anions", ph.N_anions);
-  f.scalar(b + ".BV_Tolerance", ph.BV_Tolerance);
+  line_fields(f, atom_block_lines::Phase_Listing(), {nullptr, nullptr, &ph}, b);
   f.list(b + ".Cations", ph.Cations);
   f.list(b + ".Anions", ph.Anions);
 }
@@ -312,7 +310,8 @@ void phase_model_fields(Fields& f, const Phase_Record& ph, const std::string& b)
     f.entry(idx(b + ".Vek_Used", static_cast<int>(k)), ph.Vek_Used[k]);
   for (std::size_t k = 0; k < ph.Dvek_Used.size(); ++k)
     f.entry(idx(b + ".Dvek_Used", static_cast<int>(k)), ph.Dvek_Used[k]);
-  f.scalar(b + ".NV", ph.NV);
+  const Control_Line* const modes[] = {&atom_block_lines::Mode_Vector_Count};
+  line_fields(f, modes, {nullptr, nullptr, &ph}, b);
   f.scalar(b + ".NA", ph.NA);
   f.scalar(b + ".Max_Amplitude", ph.Max_Amplitude);
   f.scalar(b + ".Max_Amplitude_Given", ph.Max_Amplitude_Given);

@@ -383,18 +383,12 @@ bool read_bond_valence(Reader& r, int phase) {
   Values v;
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
     // The keyword may be left out (no bond-valence calculation).
-    if (!r.data("ff3", v, Layout{"the bond-valence line", "Max_dst(dist) Max_dst(angles) BVS", 2})) return false;
-    ph.BV_Max_Dist = v[0].f;
-    ph.BV_Max_Angle = v[1].f;
-    ph.BV_Keyword = Upper(v[2].s);
+    const Line_Records records{&r.m, nullptr, &ph};
+    if (!r.read_line(atom_block_lines::Bond_Valence, records, v)) return false;
+    ph.BV_Keyword = Upper(Read_Value(v, atom_block_lines::Bond_Valence, "BVS").s);
     if (ph.BV_Keyword == "BVS") {
-      if (!r.data("iif", v, Layout{"the bond-valence line", "N_cations N_anions Tolerance"})) return false;
-      ph.N_cations = v[0].i;
-      ph.N_anions = v[1].i;
-      ph.BV_Tolerance = v[2].f;
-      if (r.out_of("N_cations", ph.N_cations, 0, N_SPE) ||
-          r.out_of("N_anions", ph.N_anions, 0, N_SPE))
-        return false;
+      // The numbers of cations and anions are refused outside 0..N_SPE.
+      if (!r.read_line(atom_block_lines::Bond_Valence_Species, records, v)) return false;
       const std::string names(16, '4');
       if (!r.data(names, v)) return false;
       for (int i = 0; i < ph.N_cations; ++i) ph.Cations.push_back(v[static_cast<std::size_t>(i)].s);

@@ -110,9 +110,9 @@ struct Atom_Writer {
     if (ff_table > static_cast<int>(w.m.Form_Factor_Tables.size())) return;
     const Form_Factor_Table_Record& t =
         w.m.Form_Factor_Tables[static_cast<std::size_t>(ff_table - 1)];
-    std::vector<Out_Value> v{Pad(t.Key, 4), t.N};
-    for (const float& x : t.Matrix) v.emplace_back(x);
-    w.put("(A,I3,9F8.4)", "the form-factor table of " + of(a), "key N", v);
+    const Control_Line& line = model::atom_block_lines::Form_Factor_Table;
+    w.put_line(line, "the form-factor table of " + of(a),
+               Line_Values(line, {&w.m, nullptr, nullptr, nullptr, static_cast<std::size_t>(ff_table - 1)}));
     std::vector<Out_Value> idx;
     const int per = t.Key == "ylmp" ? 3 : 2;
     for (int j = 0; j < std::clamp(t.N, 0, 12); ++j)
@@ -171,9 +171,10 @@ struct Atom_Writer {
           "! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
       w.line(Trim_Right(f.Frame_Text));
     } else {
-      w.line("! Angle and axis of rotation matrix to local orthogonal frame");
-      w.put("(F8.4,2X,3F8.4)", "the local frame of " + of(a), "angle axis1 axis2 axis3",
-            {f.Angle, f.Axis[0], f.Axis[1], f.Axis[2]});
+      const Control_Line& line = model::atom_block_lines::Local_Frame;
+      w.line(Line_Header(line));
+      w.put_line(line, "the local frame of " + of(a),
+                 Line_Values(line, {&w.m, nullptr, nullptr, nullptr, static_cast<std::size_t>(local_frame - 1)}));
     }
   }
 
@@ -182,10 +183,11 @@ struct Atom_Writer {
       w.line("  0");
       return;
     }
-    const Local_Frame_Record& f = w.m.Local_Frames[static_cast<std::size_t>(local_frame - 1)];
-    std::vector<Out_Value> v;
-    for (int i = 0; i < count; ++i) v.emplace_back(f.Exponents[static_cast<std::size_t>(i)]);
-    w.put("(" + std::to_string(count) + "I3)", "the exponents of " + of(a), "", v);
+    // The exponents of the type, unnamed in the writer's warnings.
+    Control_Line line = model::atom_block_lines::Exponents;
+    line.fields = line.fields.first(static_cast<std::size_t>(std::clamp(count, 0, 6)));
+    w.put(Line_Format(line), "the exponents of " + of(a), "",
+          Line_Values(line, {&w.m, nullptr, nullptr, nullptr, static_cast<std::size_t>(local_frame - 1)}));
   }
 
   // The coefficient lines of a form-factor atom by its Typ: the first line
@@ -461,17 +463,13 @@ void Write_Atoms(Writer& w, int k, int& ff_table, int& local_frame) {
   }
   if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) Write_Symmetry_Modes(w, k);
   if (std::abs(ph.Jdi) == 2) {
-    w.line("! Multiple Cell Transformation (origin in old cell)");
+    const Control_Line& line = model::atom_block_lines::Cell_Transform;
+    w.line(Line_Header(line));
     w.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
                        : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
-    for (int i = 0; i < 3; ++i)
-      w.put("(3F6.1,F9.4)",
-            "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
-            "M1 M2 M3 shift",
-            {ph.Cell_Transform[static_cast<std::size_t>(i)][0],
-             ph.Cell_Transform[static_cast<std::size_t>(i)][1],
-             ph.Cell_Transform[static_cast<std::size_t>(i)][2],
-             ph.Origin_Shift[static_cast<std::size_t>(i)]});
+    for (std::size_t i = 0; i < 3; ++i)
+      w.put_line(line, "row " + std::to_string(i + 1) + " of the multiple cell of phase " + std::to_string(k),
+                 Line_Values(line, {&w.m, nullptr, &ph, nullptr, i}));
   }
 }
 

@@ -166,13 +166,12 @@ void Write_Bond_Valence(Writer& w, int k) {
   const Phase_Record& ph = w.m.phase(k);
   if (ph.More == 0 || (ph.Jdi != 3 && ph.Jdi != 4)) return;
   const std::string what = "the bond-valence line" + of_phase(k);
-  w.line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
-  w.put("(2F12.4,8X,A3)", what, "Max_dst(dist) Max_dst(angles)",
-        {ph.BV_Max_Dist, ph.BV_Max_Angle, Pad(ph.BV_Keyword, 3)});
-  if (ph.BV_Keyword != "BVS") return;
-  w.line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
-  w.put("(2(I8,4X),8X,F8.2)", what, "N_cations N_anions Tolerance",
-        {ph.N_cations, ph.N_anions, ph.BV_Tolerance});
+  const Line_Const_Records records{&w.m, nullptr, &ph};
+  for (const Control_Line* line : atom_block_lines::Phase_Listing()) {
+    if (line == &atom_block_lines::Bond_Valence_Species && ph.BV_Keyword != "BVS") return;
+    w.line(Line_Header(*line));
+    w.put_line(*line, what, Line_Values(*line, records));
+  }
   for (const std::vector<std::string>* names : {&ph.Cations, &ph.Anions}) {
     std::vector<std::string> texts;
     for (const std::string& s : *names) texts.push_back(Pad(s, 4));
@@ -278,13 +277,18 @@ void Write_Space_Group(Writer& w, int k) {
 void Write_Symmetry_Modes(Writer& w, int k) {
   const Phase_Record& ph = w.m.phase(k);
   const std::string what = of_phase(k);
-  w.line("! Polarisation Vectors of Symmetry Modes for each atom ");
-  w.put("(A,I4)", "the V_MODES line" + what, "- NV", {"V_MODES ", ph.NV});
-  w.line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
-  for (const Mode_Vector_Record& v : ph.Mode_Vectors)
-    w.put("(I4,2(2X,A),2X,3F10.6,F12.6)", "a polarisation vector" + what,
-          "Nm Atm Irrep Vx Vy Vz Coeff",
-          {v.Nm, Pad(v.Atm, 6), Pad(v.Irrep, 12), v.V[0], v.V[1], v.V[2], v.Coeff});
+  const Control_Line& count = atom_block_lines::Mode_Vector_Count;
+  w.line(Line_Header(count));
+  std::vector<Out_Value> values = Line_Values(count, {&w.m, nullptr, &ph});
+  Set_Value(values, count, "V_MODES", "V_MODES ");
+  w.put_line(count, "the V_MODES line" + what, std::move(values));
+  const Control_Line& vector = atom_block_lines::Mode_Vector;
+  w.line(Line_Header(vector));
+  for (std::size_t b = 0; b < ph.Mode_Vectors.size(); ++b) {
+    std::vector<Out_Value> values = Line_Values(vector, {&w.m, nullptr, &ph, nullptr, b});
+    Set_Value(values, vector, "Irrep", Pad(ph.Mode_Vectors[b].Irrep, 12));
+    w.put_line(vector, "a polarisation vector" + what, std::move(values));
+  }
   w.line("! Amplitudes of Symmetry Modes  ");
   // The flags line: the form of the layout rules when it reads back to the
   // same flags, else the flags one by one, else the index form the reader

@@ -178,6 +178,12 @@ Ref member_of(const Line_Field& field, const Records& r) {
             out.f = &(r.pattern->*pointer.values)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Place>) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer.first + static_cast<int>(r.row));
+        } else if constexpr (std::is_same_v<Pointer, Phase_Row_Value>) {
+          if (r.phase == nullptr || r.row >= 3) return;
+          if (pointer.matrix != nullptr && pointer.column < 3)
+            out.f = &(r.phase->*pointer.matrix)[r.row][pointer.column];
+          else if (pointer.vector != nullptr)
+            out.f = &(r.phase->*pointer.vector)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Atom_Place>) {
           if (r.atom != nullptr) out.place = &r.atom->slot(pointer.column + pointer.step * static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
@@ -2008,3 +2014,129 @@ std::span<const Control_Line* const> Listing() {
 }
 
 }  // namespace engine::model::atom_lines
+
+namespace engine::model::atom_block_lines {
+
+namespace {
+
+using H = Phase_Record;
+
+Line_Range species(const Engine_Dimensions&) { return {0, N_SPE}; }
+
+constexpr Line_Field bond_valence_fields[] = {
+    {"Max_dst(dist)", 'f', "F12.4", &H::BV_Max_Dist, nullptr, "BV_Max_Dist"},
+    {"Max_dst(angles)", 'f', "F12.4", &H::BV_Max_Angle, nullptr, "BV_Max_Angle"},
+    {.word = "BVS", .kind = '3', .format = "8X,A3", .member = &H::BV_Keyword, .listing = "BV_Keyword",
+     .by_hand = true}};
+constexpr Line_Field species_fields[] = {
+    {"N_cations", 'i', "I8,4X", &H::N_cations, species},
+    {"N_anions", 'i', "I8,4X", &H::N_anions, species},
+    {"Tolerance", 'f', "8X,F8.2", &H::BV_Tolerance, nullptr, "BV_Tolerance"}};
+
+constexpr Line_Field transform_fields[] = {
+    {"M1", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 0}},
+    {"M2", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 1}},
+    {"M3", 'f', "F6.1", Phase_Row_Value{&H::Cell_Transform, 2}},
+    {"shift", 'f', "F9.4", Phase_Row_Value{nullptr, 0, &H::Origin_Shift}}};
+
+constexpr Line_Field mode_vector_count[] = {{"V_MODES", '7', "A"}, {"NV", 'i', "I4", &H::NV}};
+
+using Vector = Model_Row_Member<Phase_Record, Mode_Vector_Record>;
+constexpr Vector vector(decltype(Vector::member) member, std::size_t column = 0) {
+  return {&Phase_Record::Mode_Vectors, member, column};
+}
+constexpr Line_Field mode_vector_fields[] = {{"Nm", 'i', "I4", vector(&Mode_Vector_Record::Nm)},
+                                             {"Atm", '6', "2X,A", vector(&Mode_Vector_Record::Atm)},
+                                             {"Irrep", 'c', "2X,A", vector(&Mode_Vector_Record::Irrep)},
+                                             {"Vx", 'f', "2X,F10.6", vector(&Mode_Vector_Record::V, 0)},
+                                             {"Vy", 'f', "F10.6", vector(&Mode_Vector_Record::V, 1)},
+                                             {"Vz", 'f', "F10.6", vector(&Mode_Vector_Record::V, 2)},
+                                             {"Coeff", 'f', "F12.6", vector(&Mode_Vector_Record::Coeff)}};
+
+using Frame = Model_Row_Member<PCR_Model, Local_Frame_Record>;
+constexpr Frame frame(decltype(Frame::member) member, std::size_t column = 0) {
+  return {&PCR_Model::Local_Frames, member, column};
+}
+constexpr Line_Field exponent_fields[] = {
+    {"ns1", 'i', "I3", frame(&Local_Frame_Record::Exponents, 0)},
+    {"ns2", 'i', "I3", frame(&Local_Frame_Record::Exponents, 1)},
+    {"n1", 'i', "I3", frame(&Local_Frame_Record::Exponents, 2)},
+    {"n2", 'i', "I3", frame(&Local_Frame_Record::Exponents, 3)},
+    {"n3", 'i', "I3", frame(&Local_Frame_Record::Exponents, 4)},
+    {"n4", 'i', "I3", frame(&Local_Frame_Record::Exponents, 5)}};
+constexpr Line_Field frame_fields[] = {{"angle", 'f', "F8.4", frame(&Local_Frame_Record::Angle)},
+                                       {"axis1", 'f', "2X,F8.4", frame(&Local_Frame_Record::Axis, 0)},
+                                       {"axis2", 'f', "F8.4", frame(&Local_Frame_Record::Axis, 1)},
+                                       {"axis3", 'f', "F8.4", frame(&Local_Frame_Record::Axis, 2)}};
+
+using Table = Model_Row_Member<PCR_Model, Form_Factor_Table_Record>;
+constexpr Table table(decltype(Table::member) member, std::size_t column = 0) {
+  return {&PCR_Model::Form_Factor_Tables, member, column};
+}
+constexpr Line_Field table_fields[] = {
+    {.word = "key", .kind = '4', .format = "A", .member = table(&Form_Factor_Table_Record::Key), .by_hand = true},
+    {"N", 'i', "I3", table(&Form_Factor_Table_Record::N)},
+    {"M11", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 0)},
+    {"M12", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 1)},
+    {"M13", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 2)},
+    {"M21", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 3)},
+    {"M22", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 4)},
+    {"M23", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 5)},
+    {"M31", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 6)},
+    {"M32", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 7)},
+    {"M33", 'f', "F8.4", table(&Form_Factor_Table_Record::Matrix, 8)}};
+
+}  // namespace
+
+const Control_Line Bond_Valence{.name = "the bond-valence line",
+                                .fields = bond_valence_fields,
+                                .header = "! Max_dst(dist) (angles)  Bond-Valence Calc.",
+                                .required = 2,
+                                .headed = 1,
+                                .written_names = "Max_dst(dist) Max_dst(angles)"};
+const Control_Line Bond_Valence_Species{
+    .name = "the bond-valence line",
+    .fields = species_fields,
+    .header = "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions",
+    .headed = 2};
+const Control_Line Cell_Transform{.name = "the cell-transformation line",
+                                  .fields = transform_fields,
+                                  .header = "! Multiple Cell Transformation (origin in old cell)",
+                                  .headed = 0};
+
+const Control_Line Mode_Vector_Count{.name = "the V_MODES line",
+                                     .fields = mode_vector_count,
+                                     .header = "! Polarisation Vectors of Symmetry Modes for each atom ",
+                                     .headed = 0,
+                                     .written_names = "- NV"};
+
+const Control_Line Exponents{.name = "the exponents line",
+                             .fields = exponent_fields,
+                             .header = "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"};
+const Control_Line Local_Frame{.name = "the local-frame line",
+                               .fields = frame_fields,
+                               .header = "! Angle and axis of rotation matrix to local orthogonal frame",
+                               .required = 1,
+                               .headed = 0};
+const Control_Line Form_Factor_Table{.name = "the form-factor table line",
+                                     .fields = table_fields,
+                                     .required = 2,
+                                     .written_names = "key N"};
+
+const Control_Line Mode_Vector{.name = "the polarisation vector",
+                               .fields = mode_vector_fields,
+                               .header = "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff"};
+
+std::span<const Control_Line* const> All_Lines() {
+  static const Control_Line* const lines[] = {&Bond_Valence,      &Bond_Valence_Species, &Cell_Transform,
+                                              &Mode_Vector_Count, &Mode_Vector,          &Exponents,
+                                              &Local_Frame,       &Form_Factor_Table};
+  return lines;
+}
+
+std::span<const Control_Line* const> Phase_Listing() {
+  static const Control_Line* const lines[] = {&Bond_Valence, &Bond_Valence_Species};
+  return lines;
+}
+
+}  // namespace engine::model::atom_block_lines

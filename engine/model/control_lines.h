@@ -90,9 +90,19 @@ struct Model_Row_Member {
   using owner_type = Owner;
   std::vector<Row> Owner::*rows = nullptr;
   std::variant<int Row::*, float Row::*, std::string Row::*, Vec3F Row::*, std::array<float, 10> Row::*,
-               std::array<int, 10> Row::*>
+               std::array<int, 10> Row::*, std::array<int, 6> Row::*, std::array<float, 9> Row::*>
       member{};
   std::size_t column = 0;
+};
+
+// A value of a row of a phase's fixed matrix and vector (the cell
+// transformation and the origin shift): the `column`-th value of the
+// row-th row (`Line_Records::row`, from 0) of `matrix`, or the row-th value
+// of `vector`.
+struct Phase_Row_Value {
+  Mat3F Phase_Record::*matrix = nullptr;
+  std::size_t column = 0;
+  Vec3F Phase_Record::*vector = nullptr;
 };
 
 // The member of the model that holds a field.
@@ -103,7 +113,10 @@ using Line_Member =
                  float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column,
                  Pattern_Row_Value, Pattern_Row_Place, Model_Row_Member<PCR_Model, Linear_Restraint>,
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
-                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*>;
+                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
+                 std::string Phase_Record::*, Phase_Row_Value, Model_Row_Member<PCR_Model, Local_Frame_Record>,
+                 Model_Row_Member<PCR_Model, Form_Factor_Table_Record>,
+                 Model_Row_Member<Phase_Record, Mode_Vector_Record>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -114,7 +127,7 @@ struct Line_Field {
   std::string_view word;     // the header word: "Job"
   // The reader's descriptor letter: 'i', 'f', or a digit for a word of at
   // most that many characters (a text member is written blank-padded to
-  // that width).
+  // that width), or 'c' for a word of any length (written as it is held).
   char kind = 'i';
   std::string_view format;   // the writer's edit descriptor: "I4", "F5.2,1X"
   Line_Member member{};      // monostate: the line's own code reads and writes it
@@ -778,9 +791,10 @@ std::string_view Atom_Column_Stem(int isy, int hel, int jbt, Atom_Column column)
 //
 // Left to the atom's own code: the rigid-body lines (their layouts change
 // with the group's DEG and KIND and with the atom's place in its group, and
-// the reader converts their internal coordinates), the form-factor table of
-// a SASH object, the exponents and local frame of a multipole object and the
-// symmetry-mode lines.
+// the reader converts their internal coordinates); the table of a SASH
+// object, the exponents and local frame of a multipole object and the
+// symmetry-mode lines are the lines of `atom_block_lines` (below) or their
+// own code's.
 namespace atom_lines {
 
 // The first line of an atom of a nuclear phase (|Jbt| 0, 2, 6), of |Jbt| 10
@@ -830,5 +844,69 @@ std::span<const Control_Line* const> Listing();
 
 }  // namespace atom_lines
 
+// ---------------------------------------------------------------------------
+// The further numeric lines of a phase's header and atom block, walked by the
+// phase-header reader (engine/control/phase_header.cpp), the atom reader
+// (atoms.cpp), the writer (write_phases.cpp, write_atoms.cpp) and the dump.
+//
+// Left to their own code: the further symmetry-mode lines (the A_MODES
+// line's flags take a form chosen by their values, an amplitude is
+// read into the phase's list and written from the further place of its home
+// pattern) and the index line of a SASH object's form-factor table (the
+// count of its indices follows the table's key).
+namespace atom_block_lines {
+
+// The bond-valence lines of a phase (More with Jdi 3 or 4): the maximum
+// distance and angle with the keyword (BVS, upper-cased by the reader's
+// code; it may be left out), and after BVS the numbers of cations and
+// anions (0 to N_SPE) with the tolerance.
+extern const Control_Line Bond_Valence;
+extern const Control_Line Bond_Valence_Species;
+// A row of the cell transformation of |Jdi| 2 (three of them): the row of
+// the matrix M and the origin shift, under the heading of the transformation
+// (the convention's line that follows it is the writer's own).
+extern const Control_Line Cell_Transform;
+// The V_MODES line of a phase of symmetry modes (|Jbt| 6): the keyword, a
+// word the line's code writes, and the number of polarisation vectors.
+extern const Control_Line Mode_Vector_Count;
+// A polarisation vector (a row of `Phase_Record::Mode_Vectors`): its mode
+// number, atom, irreducible representation (a word of any length, written
+// in twelve characters by the writer's code), the vector and its
+// coefficient.
+extern const Control_Line Mode_Vector;
+// The lines of a multipole object's local frame (a row of
+// `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
+// of which MULT gives all, DISP three and the other orbital types two; the
+// writer writes the ones of the type) and the angle and axis of the frame
+// (an axis left out reads as 0 0 1: the reader's code; a frame given by
+// atoms is a text the code reads instead).
+extern const Control_Line Exponents;
+extern const Control_Line Local_Frame;
+// The first line of a SASH object's form-factor table (a row of
+// `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
+// code), N (0 to 12, checked by the code) and the matrix, which, left out,
+// the code makes the unit matrix.  The index line that follows holds a
+// count of indices that depends on the key: the code's own.
+extern const Control_Line Form_Factor_Table;
+// The lines of a multipole object's local frame (a row of
+// `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
+// of which MULT gives all, DISP three and the other orbital types two; the
+// writer writes the ones of the type under the type's heading, MULT's the
+// line's) and the angle and axis of the frame (an axis left out reads as
+// 0 0 1: the reader's code; a frame given by atoms is a text the code reads
+// instead).
+extern const Control_Line Exponents;
+extern const Control_Line Local_Frame;
+// The first line of a SASH object's form-factor table (a row of
+// `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
+// code), N (0 to 12, checked by the code) and the matrix, which, left out,
+// the code makes the unit matrix.
+extern const Control_Line Form_Factor_Table;
+// Every line above, for the walks of the tests; the lines whose members the
+// dump lists with the phase's header.
+std::span<const Control_Line* const> All_Lines();
+std::span<const Control_Line* const> Phase_Listing();
+
+}  // namespace atom_block_lines
 
 }  // namespace engine::model
