@@ -512,12 +512,8 @@ bool further_parameters(Block& b) {
   if (ph.Furth != 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
-      for (int i = 1; i <= ph.Furth; ++i) {
-        if (!r.data("9ff", v, Layout{"the further parameter", "name value code"})) return false;
-        ph.Further[static_cast<std::size_t>(i - 1)].Name = v[0].s;
-        pp.slot(Phase_Slot::Further + (i - 1)).value = v[1].f;
-        pp.slot(Phase_Slot::Further + (i - 1)).code = v[2].f;
-      }
+      for (std::size_t i = 0; i < ph.Further.size(); ++i)
+        if (!r.read_line(model::phase_lines::Further_Parameter_Line, {&r.m, &b.p, &ph, &pp, i}, v)) return false;
     }
     ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;
   }
@@ -600,14 +596,15 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
   if (ph.Nvk == 0) return;
   Values v;
   ph.Vectors.clear();
-  constexpr Layout vector_line{"the propagation vector", "kx ky kz"};
-  for (int i = 0; i < ph.Nvk; ++i) {
-    Propagation_Vector k;
-    if (!r.data("fff", v, vector_line)) return;
-    k.K = {v[0].f, v[1].f, v[2].f};
-    if (!r.data("fff", v, vector_line.codes_line())) return;
-    k.Code = {v[0].f, v[1].f, v[2].f};
-    ph.Vectors.push_back(k);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(ph.Nvk, 0)); ++i) {
+    // A vector is kept once both its lines are read.
+    ph.Vectors.emplace_back();
+    const model::Line_Records records{&m, nullptr, &ph, nullptr, i};
+    if (!r.read_line(model::phase_lines::Propagation_Vector_Line, records, v) ||
+        !r.read_line(model::phase_lines::Propagation_Codes, records, v)) {
+      ph.Vectors.pop_back();
+      return;
+    }
   }
   if (std::abs(ph.Jbt) != model::jbt::Magnetic) return;
   ph.Chiral_Flag = 0;
@@ -628,11 +625,9 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
       ph.Chiral_Flag = 0;
       FreeFormat_Error.error_code = 0;
     } else if (Contains(rec, "Chiral")) {
-      for (int n = 1; n <= m.NPATT; ++n) {
-        if (!r.data("ff", v, Layout{"the chiral fraction", "fraction code"})) return;
-        m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).value = v[0].f;
-        m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).code = v[1].f;
-      }
+      for (int n = 1; n <= m.NPATT; ++n)
+        if (!r.read_line(model::phase_lines::Chiral_Fraction, {&m, &m.pattern(n), &ph, &m.phase_pattern(phase, n)}, v))
+          return;
     } else {
       ph.Chiral_Flag = 0;
       r.step_back();

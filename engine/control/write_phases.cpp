@@ -373,22 +373,28 @@ void Write_Vectors_And_Chirality(Writer& w, int k) {
   const Phase_Record& ph = m.phase(k);
   const std::string what = of_phase(k);
   if (Written_Nvk(ph) != 0) {
-    w.line("! Propagation vectors: ");
+    const Control_Line& line = model::phase_lines::Propagation_Vector_Line;
+    const Control_Line& codes = model::phase_lines::Propagation_Codes;
+    w.line(Line_Header(line));
     for (int h = 1; h <= Written_Vector_Count(ph); ++h) {
-      const Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(h - 1)];
+      const std::size_t row = static_cast<std::size_t>(h - 1);
+      const Propagation_Vector& v = ph.Vectors[row];
       const std::string vec = "propagation vector " + std::to_string(h) + what;
-      w.put("(3F12.7,10X,A,I2)", vec, "kx ky kz",
-            {v.K[0], v.K[1], v.K[2], "Propagation Vector ", h});
-      w.put("(3F12.6)", "the codes of " + vec, "",
-            {w.code(v.Code[0], v.Number[0]), w.code(v.Code[1], v.Number[1]),
-             w.code(v.Code[2], v.Number[2])});
+      w.put_line(line, vec, Line_Values(line, {&m, nullptr, &ph, nullptr, row}), "10X,A,I2",
+                 {"Propagation Vector ", h});
+      // The codes are encoded with the components' parameter numbers, and
+      // the codes line names no fields in the writer's messages.
+      std::vector<Out_Value> code_values;
+      for (std::size_t c = 0; c < 3; ++c) code_values.push_back(w.code(v.Code[c], v.Number[c]));
+      w.put(Line_Format(codes), "the codes of " + vec, "", code_values);
     }
   }
   if (ph.Chiral_Flag != 0) {
+    const Control_Line& line = model::phase_lines::Chiral_Fraction;
     for (int n = 1; n <= m.NPATT; ++n) {
-      const Param_Slot& s = m.phase_pattern(k, n).slot(model::Phase_Slot::Shift2);
-      w.line("! Chiral fraction + code");
-      w.put("(2F14.5)", "the chiral fraction" + what, "fraction code", {s.value, w.code(s)});
+      w.line(Line_Header(line));
+      w.put_line(line, std::string(line.name) + what,
+                 Line_Values(line, {&m, &m.pattern(n), &ph, &m.phase_pattern(k, n)}));
     }
   }
 }

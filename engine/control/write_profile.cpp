@@ -477,13 +477,13 @@ void pattern_block(const Block& b) {
     b.put(lines::Lorentzian_Strain);
   }
   if (ph.Furth > 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
-    b.w.line("! TLS parameters: ");
-    for (int i = 1; i <= ph.Furth; ++i) {
-      const std::string name = i <= static_cast<int>(ph.Further.size())
-                                   ? ph.Further[static_cast<std::size_t>(i - 1)].Name
-                                   : "";
-      b.w.put("(A,F14.6,F14.6)", b.what("TLS parameter " + std::to_string(i)), "name value code",
-              {Pad(name, 14), b.v(Phase_Slot::Further + (i - 1)), b.c(Phase_Slot::Further + (i - 1))});
+    const Control_Line& line = model::phase_lines::Further_Parameter_Line;
+    b.w.line(Line_Header(line));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(ph.Furth); ++i) {
+      // The name is written in 14 characters (blank without a row).
+      std::vector<Out_Value> vals = Line_Values(line, {&m, &b.p, &ph, &pp, i});
+      Set_Value(vals, line, "name", Pad(i < ph.Further.size() ? ph.Further[i].Name : "", 14));
+      b.w.put_line(line, b.what("TLS parameter " + std::to_string(i + 1)), std::move(vals));
     }
   }
   if (pp.Nsp_Ref > 0) {

@@ -178,6 +178,8 @@ Ref member_of(const Line_Field& field, const Records& r) {
             out.f = &(r.pattern->*pointer.values)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Pattern_Row_Place>) {
           if (r.pattern != nullptr) out.place = &r.pattern->slot(pointer.first + static_cast<int>(r.row));
+        } else if constexpr (std::is_same_v<Pointer, Phase_Row_Place>) {
+          if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer.first + static_cast<int>(r.row));
         } else if constexpr (std::is_same_v<Pointer, Atom_Place>) {
           if (r.atom != nullptr) out.place = &r.atom->slot(pointer.column + pointer.step * static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
@@ -1204,6 +1206,63 @@ constexpr const Control_Line* row_lines[] = {&Limit_Line,         &Limit_Line_An
 std::span<const Control_Line* const> Row_Lines() { return row_lines; }
 
 }  // namespace tail_lines
+
+namespace phase_lines {
+
+namespace {
+
+using Further = Model_Row_Member<Phase_Record, Further_Parameter>;
+using Vector = Model_Row_Member<Phase_Record, Propagation_Vector>;
+constexpr Vector vector(decltype(Vector::member) member, std::size_t column) {
+  return {&Phase_Record::Vectors, member, column};
+}
+
+// The name is read as a word of at most 9 characters and written in 14.
+constexpr Line_Field further_fields[] = {
+    {"name", '9', "A", Further{&Phase_Record::Further, &Further_Parameter::Name}, nullptr, "Name"},
+    {.word = "value",
+     .kind = 'f',
+     .format = "F14.6",
+     .member = Phase_Row_Place{Phase_Slot::Further},
+     .code_format = "F14.6",
+     .code_word = "code"}};
+// The components' listing names are the stems of their parameter names
+// ("Kx_1_ph2").
+constexpr Line_Field vector_fields[] = {{"kx", 'f', "F12.7", vector(&Propagation_Vector::K, 0), nullptr, "Kx_"},
+                                        {"ky", 'f', "F12.7", vector(&Propagation_Vector::K, 1), nullptr, "Ky_"},
+                                        {"kz", 'f', "F12.7", vector(&Propagation_Vector::K, 2), nullptr, "Kz_"}};
+constexpr Line_Field vector_code_fields[] = {
+    {"kx", 'f', "F12.6", vector(&Propagation_Vector::Code, 0), nullptr, "Code[1]"},
+    {"ky", 'f', "F12.6", vector(&Propagation_Vector::Code, 1), nullptr, "Code[2]"},
+    {"kz", 'f', "F12.6", vector(&Propagation_Vector::Code, 2), nullptr, "Code[3]"}};
+constexpr Line_Field chiral_fields[] = {{.word = "fraction",
+                                         .kind = 'f',
+                                         .format = "F14.5",
+                                         .member = Phase_Slot::Shift2,
+                                         .code_format = "F14.5",
+                                         .code_word = "code"}};
+
+}  // namespace
+
+const Control_Line Further_Parameter_Line{
+    .name = "the further parameter", .fields = further_fields, .header = "! TLS parameters: ", .headed = 0};
+const Control_Line Propagation_Vector_Line{
+    .name = "the propagation vector", .fields = vector_fields, .header = "! Propagation vectors: ", .headed = 0};
+// Named so that the reader's count warning says "the codes of the
+// propagation vector".
+const Control_Line Propagation_Codes{
+    .name = "the codes of the propagation vector", .fields = vector_code_fields, .header = "", .headed = 0};
+const Control_Line Chiral_Fraction{
+    .name = "the chiral fraction", .fields = chiral_fields, .header = "! Chiral fraction + code", .headed = 0};
+
+namespace {
+constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line, &Propagation_Vector_Line, &Propagation_Codes,
+                                             &Chiral_Fraction};
+}  // namespace
+
+std::span<const Control_Line* const> All_Lines() { return all_lines; }
+
+}  // namespace phase_lines
 
 // ---------------------------------------------------------------------------
 // The profile lines of a phase.

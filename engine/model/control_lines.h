@@ -15,7 +15,9 @@
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`), and the directions of the strain and size models
 //   (`phase_directions`);
-// - the refinable lines of a phase's profile block (`profile_lines`);
+// - the refinable lines of a phase's profile block (`profile_lines`), and
+//   its further parameters, propagation vectors and chiral fractions
+//   (`phase_lines`);
 // - the listing names of the pattern places (`Pattern_Place_Names`);
 // - the columns of an atom by the model of its phase (`atom_forms`) and the
 //   atom lines made of them (`atom_lines`).
@@ -72,6 +74,11 @@ struct Pattern_Row_Value {
 struct Pattern_Row_Place {
   Pattern_Slot first{};
 };
+// The row-th place from `first` of a phase in a pattern (a further
+// parameter of a rigid-body phase).
+struct Phase_Row_Place {
+  Phase_Slot first{};
+};
 // A column of an atom (`Line_Records::atom`, engine/model/slots.h), a place
 // with its value and code; on a line repeated row by row (a modulated
 // atom's waves, the form-factor lines) the row-th place `step` columns
@@ -103,7 +110,9 @@ using Line_Member =
                  float Phase_Pattern_Record::*, Pattern_Slot, Phase_Slot, Pattern_Row_Column,
                  Pattern_Row_Value, Pattern_Row_Place, Model_Row_Member<PCR_Model, Linear_Restraint>,
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
-                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*>;
+                 Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
+                 Phase_Row_Place, Model_Row_Member<Phase_Record, Further_Parameter>,
+                 Model_Row_Member<Phase_Record, Propagation_Vector>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -137,7 +146,8 @@ struct Line_Field {
   }
   constexpr bool place() const {
     return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member) ||
-           std::holds_alternative<Pattern_Row_Place>(member) || std::holds_alternative<Atom_Place>(member);
+           std::holds_alternative<Pattern_Row_Place>(member) || std::holds_alternative<Atom_Place>(member) ||
+           std::holds_alternative<Phase_Row_Place>(member);
   }
   // A place written with its code (a place without a code format is a value
   // whose code the file does not hold: VARY and FIX set it).
@@ -468,6 +478,27 @@ extern const Control_Line Soft_Moment_Line;
 std::span<const Control_Line* const> Row_Lines();
 
 }  // namespace tail_lines
+
+// The numeric lines of a phase after its profile lines, walked by the
+// profile reader (engine/control/profile_block.cpp), the writer
+// (write_profile.cpp, write_phases.cpp) and the tests: the further
+// parameters of a rigid-body phase (a row per parameter: its name, a row of
+// `Phase_Record::Further`, and its place `Phase_Slot::Further` + row, value
+// and code; the listing names the place by the row's name), the propagation
+// vectors (a row of `Phase_Record::Vectors`: its components, then on a line
+// of their own their codes, which the writer encodes with the components'
+// parameter numbers) and the chiral fraction of a magnetic phase in each
+// pattern (the place Shift2 with its code).
+namespace phase_lines {
+
+extern const Control_Line Further_Parameter_Line;
+extern const Control_Line Propagation_Vector_Line;
+extern const Control_Line Propagation_Codes;
+extern const Control_Line Chiral_Fraction;
+// The lines above, for the walks of the tests.
+std::span<const Control_Line* const> All_Lines();
+
+}  // namespace phase_lines
 
 // The lines of a phase's profile block that hold refinable places, each a
 // `Control_Line` whose fields are `Phase_Slot` places: a values line, then a
