@@ -230,19 +230,9 @@ bool count_line(const Symmetry_Phase& s) {
     ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
     ph.Cen = std::max(ph.Spg.Centre_Code, 1);
   } else if (s.ajbt == 15) {
-    if (!r.data("iiiii", v, Layout{"the symmetry count line", "Nsym Cen Laue DepMat MagMat"})) return false;
-    ph.Nsym = v[0].i;
-    ph.Cen = v[1].i;
-    ph.Laue = v[2].i;
-    ph.DepMat = v[3].i;
-    ph.MagMat = v[4].i;
+    if (!r.read_line(model::phase_lines::Symmetry_Count_Modulated, {&s.m, nullptr, &ph}, v)) return false;
   } else if (ph.Isy == model::isy::Basis_Functions) {
-    if (!r.data("iiiii", v, Layout{"the symmetry count line", "Nsym Cen Laue Ireps N_Bas"})) return false;
-    ph.Nsym = v[0].i;
-    ph.Cen = v[1].i;
-    ph.Laue = v[2].i;
-    ph.Ireps = v[3].i;
-    ph.N_Bas = v[4].i;
+    if (!r.read_line(model::phase_lines::Symmetry_Count_Basis, {&s.m, nullptr, &ph}, v)) return false;
     if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return false;
     // One real(0)/imaginary(1) indicator for each of the N_Bas functions.
     const std::string indicators = Numbered_Fields("C", 1, ph.N_Bas);
@@ -250,11 +240,7 @@ bool count_line(const Symmetry_Phase& s) {
     ph.Basis_Imag_Flags.clear();
     for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
   } else {
-    if (!r.data("iiii", v, Layout{"the symmetry count line", "Nsym Cen Laue MagMat"})) return false;
-    ph.Nsym = v[0].i;
-    ph.Cen = v[1].i;
-    ph.Laue = v[2].i;
-    ph.MagMat = v[3].i;
+    if (!r.read_line(model::phase_lines::Symmetry_Count, {&s.m, nullptr, &ph}, v)) return false;
   }
   return true;
 }

@@ -224,24 +224,20 @@ void Write_Space_Group(Writer& w, int k) {
         per = 1 + (ajbt == 15 ? ph.DepMat : 0) + (mag ? ph.MagMat : 0);
       nsym = static_cast<int>(ph.Symmetry_Lines.size()) / per;
     }
-    if (ajbt == 15) {
-      w.line("!Nsym Cen Laue DepMat MagMat");
-      w.put("(5I4)", "the symmetry count line" + what, "Nsym Cen Laue DepMat MagMat",
-            {nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
-    } else if (ph.Isy == model::isy::Basis_Functions) {
-      w.line("! Nsym   Cen  Laue Ireps N_Bas");
-      w.put("(5I6)", "the symmetry count line" + what, "Nsym Cen Laue Ireps N_Bas",
-            {nsym, ph.Cen, ph.Laue, ph.Ireps, ph.N_Bas});
+    const Control_Line& count = ajbt == 15                                  ? model::phase_lines::Symmetry_Count_Modulated
+                                : ph.Isy == model::isy::Basis_Functions ? model::phase_lines::Symmetry_Count_Basis
+                                                                        : model::phase_lines::Symmetry_Count;
+    w.line(Line_Header(count));
+    std::vector<Out_Value> counts = Line_Values(count, {&w.m, nullptr, &ph});
+    Set_Value(counts, count, "Nsym", nsym);
+    w.put_line(count, std::string(count.name) + what, std::move(counts));
+    if (ajbt != 15 && ph.Isy == model::isy::Basis_Functions) {
       w.line("! Real(0)-Imaginary(1) indicator for Ci");
       std::vector<Out_Value> v;
       for (const int& f : ph.Basis_Imag_Flags) v.emplace_back(f);
       // The reader always takes the indicator line.
       if (v.empty()) v.emplace_back(0);
       w.put("(12I3)", "the real-imaginary indicators" + what, "", v);
-    } else {
-      w.line("!Nsym Cen Laue MagMat");
-      w.put("(4I4)", "the symmetry count line" + what, "Nsym Cen Laue MagMat",
-            {nsym, ph.Cen, ph.Laue, ph.MagMat});
     }
     if (ph.Isy == model::isy::Operators) {
       if (nsym != 0)

@@ -1242,7 +1242,24 @@ constexpr Line_Field chiral_fields[] = {{.word = "fraction",
                                          .code_format = "F14.5",
                                          .code_word = "code"}};
 
+using P = Phase_Record;
+constexpr Line_Field count_modulated_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},  {"Cen", 'i', "I4", &P::Cen},
+                                                 {"Laue", 'i', "I4", &P::Laue},  {"DepMat", 'i', "I4", &P::DepMat},
+                                                 {"MagMat", 'i', "I4", &P::MagMat}};
+constexpr Line_Field count_basis_fields[] = {{"Nsym", 'i', "I6", &P::Nsym},   {"Cen", 'i', "I6", &P::Cen},
+                                             {"Laue", 'i', "I6", &P::Laue},   {"Ireps", 'i', "I6", &P::Ireps},
+                                             {"N_Bas", 'i', "I6", &P::N_Bas}};
+constexpr Line_Field count_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},
+                                       {"Cen", 'i', "I4", &P::Cen},
+                                       {"Laue", 'i', "I4", &P::Laue},
+                                       {"MagMat", 'i', "I4", &P::MagMat}};
+
 }  // namespace
+
+const Control_Line Symmetry_Count_Modulated{.name = "the symmetry count line", .fields = count_modulated_fields};
+const Control_Line Symmetry_Count_Basis{
+    .name = "the symmetry count line", .fields = count_basis_fields, .header = "! Nsym   Cen  Laue Ireps N_Bas"};
+const Control_Line Symmetry_Count{.name = "the symmetry count line", .fields = count_fields};
 
 const Control_Line Further_Parameter_Line{
     .name = "the further parameter", .fields = further_fields, .header = "! TLS parameters: ", .headed = 0};
@@ -1256,8 +1273,10 @@ const Control_Line Chiral_Fraction{
     .name = "the chiral fraction", .fields = chiral_fields, .header = "! Chiral fraction + code", .headed = 0};
 
 namespace {
-constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line, &Propagation_Vector_Line, &Propagation_Codes,
-                                             &Chiral_Fraction};
+constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line,   &Propagation_Vector_Line,
+                                             &Propagation_Codes,        &Chiral_Fraction,
+                                             &Symmetry_Count_Modulated, &Symmetry_Count_Basis,
+                                             &Symmetry_Count};
 }  // namespace
 
 std::span<const Control_Line* const> All_Lines() { return all_lines; }

@@ -488,13 +488,21 @@ std::span<const Control_Line* const> Row_Lines();
 // vectors (a row of `Phase_Record::Vectors`: its components, then on a line
 // of their own their codes, which the writer encodes with the components'
 // parameter numbers) and the chiral fraction of a magnetic phase in each
-// pattern (the place Shift2 with its code).
+// pattern (the place Shift2 with its code), and the symmetry block's count
+// lines (phase_symmetry.cpp, write_phases.cpp).
 namespace phase_lines {
 
 extern const Control_Line Further_Parameter_Line;
 extern const Control_Line Propagation_Vector_Line;
 extern const Control_Line Propagation_Codes;
 extern const Control_Line Chiral_Fraction;
+// The count line of a phase's symmetry block given by operators, of |Jbt| 15
+// (with DepMat), of basis functions (with Ireps and N_Bas, under a header
+// of its own) and of the others; the writer gives Nsym the number of
+// operators it writes.
+extern const Control_Line Symmetry_Count_Modulated;
+extern const Control_Line Symmetry_Count_Basis;
+extern const Control_Line Symmetry_Count;
 // The lines above, for the walks of the tests.
 std::span<const Control_Line* const> All_Lines();
 
