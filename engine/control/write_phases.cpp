@@ -79,9 +79,9 @@ Mat3I rotation_of(int code) {
   return r;
 }
 
-void matrix_line(Writer& w, int code, const float& phase, const std::string& what) {
+void matrix_line(Writer& w, const Control_Line& line, int code, const float& phase, const std::string& what) {
   const Mat3I r = rotation_of(code);
-  w.put("(9I4,F12.6)", what, "",
+  w.put(Line_Format(line), what, "",
         {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase});
 }
 
@@ -240,23 +240,23 @@ void Write_Space_Group(Writer& w, int k) {
       w.put("(12I3)", "the real-imaginary indicators" + what, "", v);
     }
     if (ph.Isy == model::isy::Operators) {
-      if (nsym != 0)
-        w.line("!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3");
-      if (ph.MagMat != 0) w.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
-      if (ph.DepMat != 0) w.line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+      namespace l = model::phase_lines;
+      if (nsym != 0) w.line(Line_Header(l::Symmetry_Operator));
+      if (ph.MagMat != 0) w.line(Line_Header(l::Magnetic_Matrix));
+      if (ph.DepMat != 0) w.line(Line_Header(l::Shift_Matrix));
       for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
         const Phase_Operator& op = ph.Operators[i];
         const std::string o = "operator " + std::to_string(i + 1) + what;
         const Mat3I r = rotation_of(op.Rot_Code);
-        w.put("(3(3I4,F12.6))", o, "",
+        w.put(Line_Format(l::Symmetry_Operator), o, "",
               {r[0][0], r[0][1], r[0][2], op.Tr[0], r[1][0], r[1][1], r[1][2], op.Tr[1], r[2][0],
                r[2][1], r[2][2], op.Tr[2]});
         if (ajbt == 15)
           for (std::size_t d = 0; d < op.Dep_Codes.size(); ++d)
-            matrix_line(w, op.Dep_Codes[d], op.Dep_Phases[d], "a shift matrix of " + o);
+            matrix_line(w, l::Shift_Matrix, op.Dep_Codes[d], op.Dep_Phases[d], "a shift matrix of " + o);
         if (mag)
           for (std::size_t d = 0; d < op.Mag_Codes.size(); ++d)
-            matrix_line(w, op.Mag_Codes[d], op.Mag_Phases[d], "a magnetic matrix of " + o);
+            matrix_line(w, l::Magnetic_Matrix, op.Mag_Codes[d], op.Mag_Phases[d], "a magnetic matrix of " + o);
       }
     } else {
       w.line("!");

@@ -1254,7 +1254,38 @@ constexpr Line_Field count_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},
                                        {"Laue", 'i', "I4", &P::Laue},
                                        {"MagMat", 'i', "I4", &P::MagMat}};
 
+constexpr std::string_view operator_words[] = {"S11", "S12", "S13", "T1",  "S21", "S22",
+                                               "S23", "T2",  "S31", "S32", "S33", "T3"};
+constexpr std::array<Line_Field, 12> operator_field_list() {
+  std::array<Line_Field, 12> out{};
+  for (std::size_t k = 0; k < 12; ++k)
+    out[k] = k % 4 == 3 ? Line_Field{operator_words[k], 'f', "F12.6"} : Line_Field{operator_words[k], 'i', "I4"};
+  return out;
+}
+constexpr std::array<Line_Field, 12> operator_fields = operator_field_list();
+constexpr std::string_view shift_words[] = {"D11", "D12", "D13", "D21", "D22", "D23", "D31", "D32", "D33"};
+constexpr std::string_view magnetic_words[] = {"M11", "M12", "M13", "M21", "M22", "M23", "M31", "M32", "M33"};
+constexpr std::array<Line_Field, 10> matrix_field_list(const std::string_view (&words)[9]) {
+  std::array<Line_Field, 10> out{};
+  for (std::size_t k = 0; k < 9; ++k) out[k] = {words[k], 'I', "I4"};
+  out[9] = {"Ph", 'f', "F12.6"};
+  return out;
+}
+constexpr std::array<Line_Field, 10> shift_matrix_fields = matrix_field_list(shift_words);
+constexpr std::array<Line_Field, 10> magnetic_matrix_fields = matrix_field_list(magnetic_words);
+
 }  // namespace
+
+const Control_Line Symmetry_Operator{
+    .name = "the symmetry operator",
+    .fields = operator_fields,
+    .header = "!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3"};
+const Control_Line Shift_Matrix{.name = "the atomic-shift matrix line",
+                                .fields = shift_matrix_fields,
+                                .header = "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph"};
+const Control_Line Magnetic_Matrix{.name = "the magnetic matrix line",
+                                   .fields = magnetic_matrix_fields,
+                                   .header = "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph"};
 
 const Control_Line Symmetry_Count_Modulated{.name = "the symmetry count line", .fields = count_modulated_fields};
 const Control_Line Symmetry_Count_Basis{
@@ -1276,7 +1307,8 @@ namespace {
 constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line,   &Propagation_Vector_Line,
                                              &Propagation_Codes,        &Chiral_Fraction,
                                              &Symmetry_Count_Modulated, &Symmetry_Count_Basis,
-                                             &Symmetry_Count};
+                                             &Symmetry_Count,           &Symmetry_Operator,
+                                             &Shift_Matrix,             &Magnetic_Matrix};
 }  // namespace
 
 std::span<const Control_Line* const> All_Lines() { return all_lines; }

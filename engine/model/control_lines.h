@@ -503,6 +503,15 @@ extern const Control_Line Chiral_Fraction;
 extern const Control_Line Symmetry_Count_Modulated;
 extern const Control_Line Symmetry_Count_Basis;
 extern const Control_Line Symmetry_Count;
+// A numeric symmetry operator (the rotation's rows, each with its
+// translation), and the atomic-shift and magnetic matrices that follow it
+// (nine integers row by row and a phase).  The phase keeps the rotations as
+// codes that the reader derives from the matrices and the writer expands,
+// so the fields have no member: the lines' code reads and writes them in
+// their order, the writer without naming them in its messages.
+extern const Control_Line Symmetry_Operator;
+extern const Control_Line Shift_Matrix;
+extern const Control_Line Magnetic_Matrix;
 // The lines above, for the walks of the tests.
 std::span<const Control_Line* const> All_Lines();
 
