@@ -185,6 +185,8 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       ph->Moments.resize(2);
       ph->Further.resize(2);
       ph->Vectors.resize(2);
+      ph->Shift_Conditions.resize(2);
+      ph->Size_Conditions.resize(2);
     }
     Phase_Pattern_Record written_pp, read_pp;
     Atom_Record written_atom, read_atom;

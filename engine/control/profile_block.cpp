@@ -160,14 +160,13 @@ bool shift_set(Block& b) {
   if (std::abs(mods) == 1) return direction(b, b.ph.Shift_Axis, "the shift axis");
   if (mods <= -2 && mods >= -10) {
     b.ph.Shift_Conditions.clear();
-    for (int i = 1; i <= -mods; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(-mods); ++i) {
       Values v;
-      if (!b.r.data("iiiiiff", v, Layout{"the shift condition", "n1 n2 n3 n4 n5 Shift-par Code"})) return false;
-      Shift_Condition c;
-      for (int k = 0; k < 5; ++k) c.N[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
-      b.ph.Shift_Conditions.push_back(c);
-      b.pp.slot(Phase_Slot::Shf + (i - 1)).value = v[5].f;
-      b.pp.slot(Phase_Slot::Shf + (i - 1)).code = v[6].f;
+      b.ph.Shift_Conditions.emplace_back();
+      if (!b.r.read_line(model::phase_lines::Shift_Condition_Line, {&b.r.m, &b.p, &b.ph, &b.pp, i}, v)) {
+        b.ph.Shift_Conditions.pop_back();
+        return false;
+      }
     }
     return true;
   }
@@ -184,17 +183,15 @@ bool size_set(Block& b) {
   if (sm <= -2 && sm >= -9) {
     b.ph.General_Size_Count = 0;
     b.ph.Size_Conditions.clear();
-    for (int i = 1; i <= -sm; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(-sm); ++i) {
       Values v;
-      constexpr Layout condition{"the size condition", "i1 i2 i3 n1 n2 n3 n4 n5 Size-par Code"};
-      if (!b.r.data("iiifffffff", v, condition)) return false;
-      Size_Condition c;
-      for (int k = 0; k < 3; ++k) c.I[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
-      for (int k = 0; k < 5; ++k) c.R[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(3 + k)].f;
+      b.ph.Size_Conditions.emplace_back();
+      if (!b.r.read_line(model::phase_lines::Size_Condition_Line, {&b.r.m, &b.p, &b.ph, &b.pp, i}, v)) {
+        b.ph.Size_Conditions.pop_back();
+        return false;
+      }
+      const Size_Condition& c = b.ph.Size_Conditions.back();
       if (c.R[0] == 0.0f && c.R[1] == 0.0f && c.R[2] == 0.0f) ++b.ph.General_Size_Count;
-      b.ph.Size_Conditions.push_back(c);
-      b.pp.slot(Phase_Slot::Size + (i - 1)).value = v[8].f;
-      b.pp.slot(Phase_Slot::Size + (i - 1)).code = v[9].f;
     }
     return true;
   }

@@ -1242,6 +1242,31 @@ constexpr Line_Field chiral_fields[] = {{.word = "fraction",
                                          .code_format = "F14.5",
                                          .code_word = "code"}};
 
+using Shift_Row = Model_Row_Member<Phase_Record, Shift_Condition>;
+using Size_Row = Model_Row_Member<Phase_Record, Size_Condition>;
+constexpr Shift_Row shift_n(std::size_t k) { return {&Phase_Record::Shift_Conditions, &Shift_Condition::N, k}; }
+constexpr Size_Row size_i(std::size_t k) { return {&Phase_Record::Size_Conditions, &Size_Condition::I, k}; }
+constexpr Size_Row size_r(std::size_t k) { return {&Phase_Record::Size_Conditions, &Size_Condition::R, k}; }
+constexpr Line_Field row_place(std::string_view word, Phase_Slot first, std::string_view format,
+                               std::string_view code_format) {
+  return {.word = word, .kind = 'f', .format = format, .member = Phase_Row_Place{first}, .code_format = code_format};
+}
+constexpr Line_Field shift_condition_fields[] = {{"n1", 'i', "13X,I7", shift_n(0), nullptr, "N[1]"},
+                                                 {"n2", 'i', "I7", shift_n(1), nullptr, "N[2]"},
+                                                 {"n3", 'i', "I7", shift_n(2), nullptr, "N[3]"},
+                                                 {"n4", 'i', "I7", shift_n(3), nullptr, "N[4]"},
+                                                 {"n5", 'i', "I7", shift_n(4), nullptr, "N[5]"},
+                                                 row_place("Shift-par", Phase_Slot::Shf, "F12.5", "F10.3")};
+constexpr Line_Field size_condition_fields[] = {{"i1", 'i', "I3", size_i(0), nullptr, "I[1]"},
+                                                {"i2", 'i', "I3", size_i(1), nullptr, "I[2]"},
+                                                {"i3", 'i', "I3", size_i(2), nullptr, "I[3]"},
+                                                {"n1", 'f', "4X,F7.2", size_r(0), nullptr, "R[1]"},
+                                                {"n2", 'f', "F7.2", size_r(1), nullptr, "R[2]"},
+                                                {"n3", 'f', "F7.2", size_r(2), nullptr, "R[3]"},
+                                                {"n4", 'f', "F7.2", size_r(3), nullptr, "R[4]"},
+                                                {"n5", 'f', "F7.2", size_r(4), nullptr, "R[5]"},
+                                                row_place("Size-par", Phase_Slot::Size, "F12.5", "F10.3")};
+
 using P = Phase_Record;
 constexpr Line_Field count_modulated_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},  {"Cen", 'i', "I4", &P::Cen},
                                                  {"Laue", 'i', "I4", &P::Laue},  {"DepMat", 'i', "I4", &P::DepMat},
@@ -1287,6 +1312,18 @@ const Control_Line Magnetic_Matrix{.name = "the magnetic matrix line",
                                    .fields = magnetic_matrix_fields,
                                    .header = "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph"};
 
+// The writer's headers name the fields by the condition they form.
+const Control_Line Shift_Condition_Line{
+    .name = "the shift condition",
+    .fields = shift_condition_fields,
+    .header = "! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ",
+    .headed = 0};
+const Control_Line Size_Condition_Line{
+    .name = "the size condition",
+    .fields = size_condition_fields,
+    .header = "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code",
+    .headed = 0};
+
 const Control_Line Symmetry_Count_Modulated{.name = "the symmetry count line", .fields = count_modulated_fields};
 const Control_Line Symmetry_Count_Basis{
     .name = "the symmetry count line", .fields = count_basis_fields, .header = "! Nsym   Cen  Laue Ireps N_Bas"};
@@ -1306,6 +1343,7 @@ const Control_Line Chiral_Fraction{
 namespace {
 constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line,   &Propagation_Vector_Line,
                                              &Propagation_Codes,        &Chiral_Fraction,
+                                             &Shift_Condition_Line,     &Size_Condition_Line,
                                              &Symmetry_Count_Modulated, &Symmetry_Count_Basis,
                                              &Symmetry_Count,           &Symmetry_Operator,
                                              &Shift_Matrix,             &Magnetic_Matrix};

@@ -97,7 +97,8 @@ struct Model_Row_Member {
   using owner_type = Owner;
   std::vector<Row> Owner::*rows = nullptr;
   std::variant<int Row::*, float Row::*, std::string Row::*, Vec3F Row::*, std::array<float, 10> Row::*,
-               std::array<int, 10> Row::*>
+               std::array<int, 10> Row::*, std::array<int, 3> Row::*, std::array<int, 5> Row::*,
+               std::array<float, 5> Row::*>
       member{};
   std::size_t column = 0;
 };
@@ -112,7 +113,8 @@ using Line_Member =
                  Model_Row_Member<Phase_Record, Soft_Distance>, Model_Row_Member<Phase_Record, Soft_Angle>,
                  Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
                  Phase_Row_Place, Model_Row_Member<Phase_Record, Further_Parameter>,
-                 Model_Row_Member<Phase_Record, Propagation_Vector>>;
+                 Model_Row_Member<Phase_Record, Propagation_Vector>,
+                 Model_Row_Member<Phase_Record, Shift_Condition>, Model_Row_Member<Phase_Record, Size_Condition>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -487,15 +489,22 @@ std::span<const Control_Line* const> Row_Lines();
 // and code; the listing names the place by the row's name), the propagation
 // vectors (a row of `Phase_Record::Vectors`: its components, then on a line
 // of their own their codes, which the writer encodes with the components'
-// parameter numbers) and the chiral fraction of a magnetic phase in each
-// pattern (the place Shift2 with its code), and the symmetry block's count
-// lines (phase_symmetry.cpp, write_phases.cpp).
+// parameter numbers), the chiral fraction of a magnetic phase in each
+// pattern (the place Shift2 with its code), the shift and size conditions,
+// and the symmetry block's count, operator and matrix lines
+// (phase_symmetry.cpp, write_phases.cpp).
 namespace phase_lines {
 
 extern const Control_Line Further_Parameter_Line;
 extern const Control_Line Propagation_Vector_Line;
 extern const Control_Line Propagation_Codes;
 extern const Control_Line Chiral_Fraction;
+// The hkl conditions of a selective shift (ModS -2 to -10) and size model
+// (Size-Model -2 to -9), a row of `Phase_Record::Shift_Conditions` or
+// `Size_Conditions` each, with the row-th place from Shf or Size (named by
+// the runs `place_runs::Shift` and `Size`) and its code.
+extern const Control_Line Shift_Condition_Line;
+extern const Control_Line Size_Condition_Line;
 // The count line of a phase's symmetry block given by operators, of |Jbt| 15
 // (with DepMat), of basis functions (with Ireps and N_Bas, under a header
 // of its own) and of the others; the writer gives Nsym the number of
