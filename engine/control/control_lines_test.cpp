@@ -40,7 +40,8 @@ bool holds_word(std::string_view text, std::string_view word) {
 }
 
 // The fixed lines, the rows of the repeated lines, the profile lines, the
-// atom lines and the further lines of the phase header and atom block.
+// atom lines, the further lines of the phase header and atom block, and
+// the numeric lines of a phase after its profile lines.
 std::vector<const Control_Line*> walked_lines() {
   std::vector<const Control_Line*> out(control_lines::All_Lines().begin(), control_lines::All_Lines().end());
   out.insert(out.end(), pattern_lines::Row_Lines().begin(), pattern_lines::Row_Lines().end());
@@ -48,6 +49,7 @@ std::vector<const Control_Line*> walked_lines() {
   out.insert(out.end(), profile_lines::All_Lines().begin(), profile_lines::All_Lines().end());
   out.insert(out.end(), atom_lines::All_Lines().begin(), atom_lines::All_Lines().end());
   out.insert(out.end(), atom_block_lines::All_Lines().begin(), atom_block_lines::All_Lines().end());
+  out.insert(out.end(), phase_lines::All_Lines().begin(), phase_lines::All_Lines().end());
   return out;
 }
 
@@ -190,6 +192,10 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       ph->Angles.resize(2);
       ph->Moments.resize(2);
       ph->Mode_Vectors.resize(2);
+      ph->Further.resize(2);
+      ph->Vectors.resize(2);
+      ph->Shift_Conditions.resize(2);
+      ph->Size_Conditions.resize(2);
     }
     Phase_Pattern_Record written_pp, read_pp;
     Atom_Record written_atom, read_atom;

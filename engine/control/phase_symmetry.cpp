@@ -55,10 +55,9 @@ bool rotation_code(Reader& r, int phase, const Mat3I& rot, const Symmetry_Work& 
 // A line of nine integers (a matrix row by row) and a phase: a magnetic
 // matrix, or an atomic-shift matrix when `shift`.
 bool matrix_line(Reader& r, int phase, const Symmetry_Work& w, int& code, float& ph, bool shift = false) {
-  constexpr Layout magnetic{"the magnetic matrix line", "M11 M12 M13 M21 M22 M23 M31 M32 M33 Ph"};
-  constexpr Layout atomic_shift{"the atomic-shift matrix line", "D11 D12 D13 D21 D22 D23 D31 D32 D33 Ph"};
   Values v;
-  if (!r.data("IIIIIIIIIF", v, shift ? atomic_shift : magnetic)) return false;
+  if (!r.read_line(shift ? model::phase_lines::Shift_Matrix : model::phase_lines::Magnetic_Matrix, {}, v))
+    return false;
   Mat3I m{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m[i][j] = v[static_cast<std::size_t>(3 * i + j)].i;
@@ -230,19 +229,9 @@ bool count_line(const Symmetry_Phase& s) {
     ph.Laue = orbelin::symmetry::Laue_Symbol_Index(ph.Spg.Laue_Class);
     ph.Cen = std::max(ph.Spg.Centre_Code, 1);
   } else if (s.ajbt == 15) {
-    if (!r.data("iiiii", v, Layout{"the symmetry count line", "Nsym Cen Laue DepMat MagMat"})) return false;
-    ph.Nsym = v[0].i;
-    ph.Cen = v[1].i;
-    ph.Laue = v[2].i;
-    ph.DepMat = v[3].i;
-    ph.MagMat = v[4].i;
+    if (!r.read_line(model::phase_lines::Symmetry_Count_Modulated, {&s.m, nullptr, &ph}, v)) return false;
   } else if (ph.Isy == model::isy::Basis_Functions) {
-    if (!r.data("iiiii", v, Layout{"the symmetry count line", "Nsym Cen Laue Ireps N_Bas"})) return false;
-    ph.Nsym = v[0].i;
-    ph.Cen = v[1].i;
-    ph.Laue = v[2].i;
-    ph.Ireps = v[3].i;
-    ph.N_Bas = v[4].i;
+    if (!r.read_line(model::phase_lines::Symmetry_Count_Basis, {&s.m, nullptr, &ph}, v)) return false;
     if (r.out_of("N_Bas", ph.N_Bas, 0, NBASIS)) return false;
     // One real(0)/imaginary(1) indicator for each of the N_Bas functions.
     const std::string indicators = Numbered_Fields("C", 1, ph.N_Bas);
@@ -250,11 +239,7 @@ bool count_line(const Symmetry_Phase& s) {
     ph.Basis_Imag_Flags.clear();
     for (int i = 0; i < ph.N_Bas; ++i) ph.Basis_Imag_Flags.push_back(v[static_cast<std::size_t>(i)].i);
   } else {
-    if (!r.data("iiii", v, Layout{"the symmetry count line", "Nsym Cen Laue MagMat"})) return false;
-    ph.Nsym = v[0].i;
-    ph.Cen = v[1].i;
-    ph.Laue = v[2].i;
-    ph.MagMat = v[3].i;
+    if (!r.read_line(model::phase_lines::Symmetry_Count, {&s.m, nullptr, &ph}, v)) return false;
   }
   return true;
 }
@@ -327,8 +312,7 @@ bool numeric_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator&
   const Phase_Record& ph = s.ph;
   const int phase = s.phase;
   Values v;
-  constexpr Layout operator_line{"the symmetry operator", "S11 S12 S13 T1 S21 S22 S23 T2 S31 S32 S33 T3"};
-  if (!r.data("iiifiiifiiif", v, operator_line)) return false;
+  if (!r.read_line(model::phase_lines::Symmetry_Operator, {}, v)) return false;
   for (int row = 0; row < 3; ++row) {
     for (int c = 0; c < 3; ++c) rot[row][c] = v[static_cast<std::size_t>(4 * row + c)].i;
     op.Tr[static_cast<std::size_t>(row)] = v[static_cast<std::size_t>(4 * row + 3)].f;

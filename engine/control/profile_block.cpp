@@ -160,14 +160,13 @@ bool shift_set(Block& b) {
   if (std::abs(mods) == 1) return direction(b, b.ph.Shift_Axis, "the shift axis");
   if (mods <= -2 && mods >= -10) {
     b.ph.Shift_Conditions.clear();
-    for (int i = 1; i <= -mods; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(-mods); ++i) {
       Values v;
-      if (!b.r.data("iiiiiff", v, Layout{"the shift condition", "n1 n2 n3 n4 n5 Shift-par Code"})) return false;
-      Shift_Condition c;
-      for (int k = 0; k < 5; ++k) c.N[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
-      b.ph.Shift_Conditions.push_back(c);
-      b.pp.slot(Phase_Slot::Shf + (i - 1)).value = v[5].f;
-      b.pp.slot(Phase_Slot::Shf + (i - 1)).code = v[6].f;
+      b.ph.Shift_Conditions.emplace_back();
+      if (!b.r.read_line(model::phase_lines::Shift_Condition_Line, {&b.r.m, &b.p, &b.ph, &b.pp, i}, v)) {
+        b.ph.Shift_Conditions.pop_back();
+        return false;
+      }
     }
     return true;
   }
@@ -184,17 +183,15 @@ bool size_set(Block& b) {
   if (sm <= -2 && sm >= -9) {
     b.ph.General_Size_Count = 0;
     b.ph.Size_Conditions.clear();
-    for (int i = 1; i <= -sm; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(-sm); ++i) {
       Values v;
-      constexpr Layout condition{"the size condition", "i1 i2 i3 n1 n2 n3 n4 n5 Size-par Code"};
-      if (!b.r.data("iiifffffff", v, condition)) return false;
-      Size_Condition c;
-      for (int k = 0; k < 3; ++k) c.I[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)].i;
-      for (int k = 0; k < 5; ++k) c.R[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(3 + k)].f;
+      b.ph.Size_Conditions.emplace_back();
+      if (!b.r.read_line(model::phase_lines::Size_Condition_Line, {&b.r.m, &b.p, &b.ph, &b.pp, i}, v)) {
+        b.ph.Size_Conditions.pop_back();
+        return false;
+      }
+      const Size_Condition& c = b.ph.Size_Conditions.back();
       if (c.R[0] == 0.0f && c.R[1] == 0.0f && c.R[2] == 0.0f) ++b.ph.General_Size_Count;
-      b.ph.Size_Conditions.push_back(c);
-      b.pp.slot(Phase_Slot::Size + (i - 1)).value = v[8].f;
-      b.pp.slot(Phase_Slot::Size + (i - 1)).code = v[9].f;
     }
     return true;
   }
@@ -512,12 +509,8 @@ bool further_parameters(Block& b) {
   if (ph.Furth != 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
     if (ph.Furth > 0) {
       ph.Further.assign(static_cast<std::size_t>(ph.Furth), Further_Parameter{});
-      for (int i = 1; i <= ph.Furth; ++i) {
-        if (!r.data("9ff", v, Layout{"the further parameter", "name value code"})) return false;
-        ph.Further[static_cast<std::size_t>(i - 1)].Name = v[0].s;
-        pp.slot(Phase_Slot::Further + (i - 1)).value = v[1].f;
-        pp.slot(Phase_Slot::Further + (i - 1)).code = v[2].f;
-      }
+      for (std::size_t i = 0; i < ph.Further.size(); ++i)
+        if (!r.read_line(model::phase_lines::Further_Parameter_Line, {&r.m, &b.p, &ph, &pp, i}, v)) return false;
     }
     ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;
   }
@@ -600,14 +593,15 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
   if (ph.Nvk == 0) return;
   Values v;
   ph.Vectors.clear();
-  constexpr Layout vector_line{"the propagation vector", "kx ky kz"};
-  for (int i = 0; i < ph.Nvk; ++i) {
-    Propagation_Vector k;
-    if (!r.data("fff", v, vector_line)) return;
-    k.K = {v[0].f, v[1].f, v[2].f};
-    if (!r.data("fff", v, vector_line.codes_line())) return;
-    k.Code = {v[0].f, v[1].f, v[2].f};
-    ph.Vectors.push_back(k);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(ph.Nvk, 0)); ++i) {
+    // A vector is kept once both its lines are read.
+    ph.Vectors.emplace_back();
+    const model::Line_Records records{&m, nullptr, &ph, nullptr, i};
+    if (!r.read_line(model::phase_lines::Propagation_Vector_Line, records, v) ||
+        !r.read_line(model::phase_lines::Propagation_Codes, records, v)) {
+      ph.Vectors.pop_back();
+      return;
+    }
   }
   if (std::abs(ph.Jbt) != model::jbt::Magnetic) return;
   ph.Chiral_Flag = 0;
@@ -628,11 +622,9 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
       ph.Chiral_Flag = 0;
       FreeFormat_Error.error_code = 0;
     } else if (Contains(rec, "Chiral")) {
-      for (int n = 1; n <= m.NPATT; ++n) {
-        if (!r.data("ff", v, Layout{"the chiral fraction", "fraction code"})) return;
-        m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).value = v[0].f;
-        m.phase_pattern(phase, n).slot(model::Phase_Slot::Shift2).code = v[1].f;
-      }
+      for (int n = 1; n <= m.NPATT; ++n)
+        if (!r.read_line(model::phase_lines::Chiral_Fraction, {&m, &m.pattern(n), &ph, &m.phase_pattern(phase, n)}, v))
+          return;
     } else {
       ph.Chiral_Flag = 0;
       r.step_back();

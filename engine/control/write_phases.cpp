@@ -79,9 +79,9 @@ Mat3I rotation_of(int code) {
   return r;
 }
 
-void matrix_line(Writer& w, int code, const float& phase, const std::string& what) {
+void matrix_line(Writer& w, const Control_Line& line, int code, const float& phase, const std::string& what) {
   const Mat3I r = rotation_of(code);
-  w.put("(9I4,F12.6)", what, "",
+  w.put(Line_Format(line), what, "",
         {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase});
 }
 
@@ -223,43 +223,39 @@ void Write_Space_Group(Writer& w, int k) {
         per = 1 + (ajbt == 15 ? ph.DepMat : 0) + (mag ? ph.MagMat : 0);
       nsym = static_cast<int>(ph.Symmetry_Lines.size()) / per;
     }
-    if (ajbt == 15) {
-      w.line("!Nsym Cen Laue DepMat MagMat");
-      w.put("(5I4)", "the symmetry count line" + what, "Nsym Cen Laue DepMat MagMat",
-            {nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat});
-    } else if (ph.Isy == model::isy::Basis_Functions) {
-      w.line("! Nsym   Cen  Laue Ireps N_Bas");
-      w.put("(5I6)", "the symmetry count line" + what, "Nsym Cen Laue Ireps N_Bas",
-            {nsym, ph.Cen, ph.Laue, ph.Ireps, ph.N_Bas});
+    const Control_Line& count = ajbt == 15                                  ? model::phase_lines::Symmetry_Count_Modulated
+                                : ph.Isy == model::isy::Basis_Functions ? model::phase_lines::Symmetry_Count_Basis
+                                                                        : model::phase_lines::Symmetry_Count;
+    w.line(Line_Header(count));
+    std::vector<Out_Value> counts = Line_Values(count, {&w.m, nullptr, &ph});
+    Set_Value(counts, count, "Nsym", nsym);
+    w.put_line(count, std::string(count.name) + what, std::move(counts));
+    if (ajbt != 15 && ph.Isy == model::isy::Basis_Functions) {
       w.line("! Real(0)-Imaginary(1) indicator for Ci");
       std::vector<Out_Value> v;
       for (const int& f : ph.Basis_Imag_Flags) v.emplace_back(f);
       // The reader always takes the indicator line.
       if (v.empty()) v.emplace_back(0);
       w.put("(12I3)", "the real-imaginary indicators" + what, "", v);
-    } else {
-      w.line("!Nsym Cen Laue MagMat");
-      w.put("(4I4)", "the symmetry count line" + what, "Nsym Cen Laue MagMat",
-            {nsym, ph.Cen, ph.Laue, ph.MagMat});
     }
     if (ph.Isy == model::isy::Operators) {
-      if (nsym != 0)
-        w.line("!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3");
-      if (ph.MagMat != 0) w.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
-      if (ph.DepMat != 0) w.line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+      namespace l = model::phase_lines;
+      if (nsym != 0) w.line(Line_Header(l::Symmetry_Operator));
+      if (ph.MagMat != 0) w.line(Line_Header(l::Magnetic_Matrix));
+      if (ph.DepMat != 0) w.line(Line_Header(l::Shift_Matrix));
       for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
         const Phase_Operator& op = ph.Operators[i];
         const std::string o = "operator " + std::to_string(i + 1) + what;
         const Mat3I r = rotation_of(op.Rot_Code);
-        w.put("(3(3I4,F12.6))", o, "",
+        w.put(Line_Format(l::Symmetry_Operator), o, "",
               {r[0][0], r[0][1], r[0][2], op.Tr[0], r[1][0], r[1][1], r[1][2], op.Tr[1], r[2][0],
                r[2][1], r[2][2], op.Tr[2]});
         if (ajbt == 15)
           for (std::size_t d = 0; d < op.Dep_Codes.size(); ++d)
-            matrix_line(w, op.Dep_Codes[d], op.Dep_Phases[d], "a shift matrix of " + o);
+            matrix_line(w, l::Shift_Matrix, op.Dep_Codes[d], op.Dep_Phases[d], "a shift matrix of " + o);
         if (mag)
           for (std::size_t d = 0; d < op.Mag_Codes.size(); ++d)
-            matrix_line(w, op.Mag_Codes[d], op.Mag_Phases[d], "a magnetic matrix of " + o);
+            matrix_line(w, l::Magnetic_Matrix, op.Mag_Codes[d], op.Mag_Phases[d], "a magnetic matrix of " + o);
       }
     } else {
       w.line("!");
@@ -377,22 +373,28 @@ void Write_Vectors_And_Chirality(Writer& w, int k) {
   const Phase_Record& ph = m.phase(k);
   const std::string what = of_phase(k);
   if (Written_Nvk(ph) != 0) {
-    w.line("! Propagation vectors: ");
+    const Control_Line& line = model::phase_lines::Propagation_Vector_Line;
+    const Control_Line& codes = model::phase_lines::Propagation_Codes;
+    w.line(Line_Header(line));
     for (int h = 1; h <= Written_Vector_Count(ph); ++h) {
-      const Propagation_Vector& v = ph.Vectors[static_cast<std::size_t>(h - 1)];
+      const std::size_t row = static_cast<std::size_t>(h - 1);
+      const Propagation_Vector& v = ph.Vectors[row];
       const std::string vec = "propagation vector " + std::to_string(h) + what;
-      w.put("(3F12.7,10X,A,I2)", vec, "kx ky kz",
-            {v.K[0], v.K[1], v.K[2], "Propagation Vector ", h});
-      w.put("(3F12.6)", "the codes of " + vec, "",
-            {w.code(v.Code[0], v.Number[0]), w.code(v.Code[1], v.Number[1]),
-             w.code(v.Code[2], v.Number[2])});
+      w.put_line(line, vec, Line_Values(line, {&m, nullptr, &ph, nullptr, row}), "10X,A,I2",
+                 {"Propagation Vector ", h});
+      // The codes are encoded with the components' parameter numbers, and
+      // the codes line names no fields in the writer's messages.
+      std::vector<Out_Value> code_values;
+      for (std::size_t c = 0; c < 3; ++c) code_values.push_back(w.code(v.Code[c], v.Number[c]));
+      w.put(Line_Format(codes), "the codes of " + vec, "", code_values);
     }
   }
   if (ph.Chiral_Flag != 0) {
+    const Control_Line& line = model::phase_lines::Chiral_Fraction;
     for (int n = 1; n <= m.NPATT; ++n) {
-      const Param_Slot& s = m.phase_pattern(k, n).slot(model::Phase_Slot::Shift2);
-      w.line("! Chiral fraction + code");
-      w.put("(2F14.5)", "the chiral fraction" + what, "fraction code", {s.value, w.code(s)});
+      w.line(Line_Header(line));
+      w.put_line(line, std::string(line.name) + what,
+                 Line_Values(line, {&m, &m.pattern(n), &ph, &m.phase_pattern(k, n)}));
     }
   }
 }

@@ -357,13 +357,10 @@ void size_and_strain(const Block& b) {
           {ph.Size_Axis[0], ph.Size_Axis[1], ph.Size_Axis[2], " Platelet-Needle vector (Size)"});
     } else if (sm <= -2 && sm >= -9) {
       b.w.line("! Selective Size-Broadening:");
-      b.w.line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
-      for (std::size_t i = 0; i < ph.Size_Conditions.size() && static_cast<int>(i) < -sm; ++i) {
-        const Size_Condition& c = ph.Size_Conditions[i];
-        const Phase_Slot s = Phase_Slot::Size + static_cast<int>(i);
-        b.w.put("(3I3,4X,5F7.2,F12.5,F10.3)", b.what("a size condition"), "",
-                {c.I[0], c.I[1], c.I[2], c.R[0], c.R[1], c.R[2], c.R[3], c.R[4], b.v(s), b.c(s)});
-      }
+      const Control_Line& line = model::phase_lines::Size_Condition_Line;
+      b.w.line(Line_Header(line));
+      for (std::size_t i = 0; i < ph.Size_Conditions.size() && static_cast<int>(i) < -sm; ++i)
+        b.w.put(Line_Format(line), b.what("a size condition"), "", Line_Values(line, {&b.w.m, &b.p, &ph, &b.pp, i}));
     } else if (std::abs(sm) >= 15 && sm != 30 && sm != -30) {
       size_table(b);
     }
@@ -463,13 +460,11 @@ void pattern_block(const Block& b) {
     } else if (mods == -102 || (mods >= 101 && mods <= 114)) {
       shift_table(b);
     } else if (mods <= -2 && mods >= -10) {
-      b.w.line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
-      for (std::size_t i = 0; i < ph.Shift_Conditions.size() && static_cast<int>(i) < -mods; ++i) {
-        const Shift_Condition& c = ph.Shift_Conditions[i];
-        const Phase_Slot s = Phase_Slot::Shf + static_cast<int>(i);
-        b.w.put("(13X,5I7,F12.5,F10.3)", b.what("a shift condition"), "",
-                {c.N[0], c.N[1], c.N[2], c.N[3], c.N[4], b.v(s), b.c(s)});
-      }
+      const Control_Line& line = model::phase_lines::Shift_Condition_Line;
+      b.w.line(Line_Header(line));
+      // The writer's messages name no fields of a condition.
+      for (std::size_t i = 0; i < ph.Shift_Conditions.size() && static_cast<int>(i) < -mods; ++i)
+        b.w.put(Line_Format(line), b.what("a shift condition"), "", Line_Values(line, {&m, &b.p, &ph, &pp, i}));
     }
   }
   size_and_strain(b);
@@ -477,13 +472,13 @@ void pattern_block(const Block& b) {
     b.put(lines::Lorentzian_Strain);
   }
   if (ph.Furth > 0 && std::abs(ph.Jbt) == model::jbt::Rigid_Body) {
-    b.w.line("! TLS parameters: ");
-    for (int i = 1; i <= ph.Furth; ++i) {
-      const std::string name = i <= static_cast<int>(ph.Further.size())
-                                   ? ph.Further[static_cast<std::size_t>(i - 1)].Name
-                                   : "";
-      b.w.put("(A,F14.6,F14.6)", b.what("TLS parameter " + std::to_string(i)), "name value code",
-              {Pad(name, 14), b.v(Phase_Slot::Further + (i - 1)), b.c(Phase_Slot::Further + (i - 1))});
+    const Control_Line& line = model::phase_lines::Further_Parameter_Line;
+    b.w.line(Line_Header(line));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(ph.Furth); ++i) {
+      // The name is written in 14 characters (blank without a row).
+      std::vector<Out_Value> vals = Line_Values(line, {&m, &b.p, &ph, &pp, i});
+      Set_Value(vals, line, "name", Pad(i < ph.Further.size() ? ph.Further[i].Name : "", 14));
+      b.w.put_line(line, b.what("TLS parameter " + std::to_string(i + 1)), std::move(vals));
     }
   }
   if (pp.Nsp_Ref > 0) {

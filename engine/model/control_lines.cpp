@@ -184,6 +184,8 @@ Ref member_of(const Line_Field& field, const Records& r) {
             out.f = &(r.phase->*pointer.matrix)[r.row][pointer.column];
           else if (pointer.vector != nullptr)
             out.f = &(r.phase->*pointer.vector)[r.row];
+        } else if constexpr (std::is_same_v<Pointer, Phase_Row_Place>) {
+          if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer.first + static_cast<int>(r.row));
         } else if constexpr (std::is_same_v<Pointer, Atom_Place>) {
           if (r.atom != nullptr) out.place = &r.atom->slot(pointer.column + pointer.step * static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
@@ -1241,6 +1243,152 @@ constexpr const Control_Line* row_lines[] = {&Limit_Line,         &Limit_Line_An
 std::span<const Control_Line* const> Row_Lines() { return row_lines; }
 
 }  // namespace tail_lines
+
+namespace phase_lines {
+
+namespace {
+
+using Further = Model_Row_Member<Phase_Record, Further_Parameter>;
+using Vector = Model_Row_Member<Phase_Record, Propagation_Vector>;
+constexpr Vector vector(decltype(Vector::member) member, std::size_t column) {
+  return {&Phase_Record::Vectors, member, column};
+}
+
+// The name is read as a word of at most 9 characters and written in 14.
+constexpr Line_Field further_fields[] = {
+    {"name", '9', "A", Further{&Phase_Record::Further, &Further_Parameter::Name}, nullptr, "Name"},
+    {.word = "value",
+     .kind = 'f',
+     .format = "F14.6",
+     .member = Phase_Row_Place{Phase_Slot::Further},
+     .code_format = "F14.6",
+     .code_word = "code"}};
+// The components' listing names are the stems of their parameter names
+// ("Kx_1_ph2").
+constexpr Line_Field vector_fields[] = {{"kx", 'f', "F12.7", vector(&Propagation_Vector::K, 0), nullptr, "Kx_"},
+                                        {"ky", 'f', "F12.7", vector(&Propagation_Vector::K, 1), nullptr, "Ky_"},
+                                        {"kz", 'f', "F12.7", vector(&Propagation_Vector::K, 2), nullptr, "Kz_"}};
+constexpr Line_Field vector_code_fields[] = {
+    {"kx", 'f', "F12.6", vector(&Propagation_Vector::Code, 0), nullptr, "Code[1]"},
+    {"ky", 'f', "F12.6", vector(&Propagation_Vector::Code, 1), nullptr, "Code[2]"},
+    {"kz", 'f', "F12.6", vector(&Propagation_Vector::Code, 2), nullptr, "Code[3]"}};
+constexpr Line_Field chiral_fields[] = {{.word = "fraction",
+                                         .kind = 'f',
+                                         .format = "F14.5",
+                                         .member = Phase_Slot::Shift2,
+                                         .code_format = "F14.5",
+                                         .code_word = "code"}};
+
+using Shift_Row = Model_Row_Member<Phase_Record, Shift_Condition>;
+using Size_Row = Model_Row_Member<Phase_Record, Size_Condition>;
+constexpr Shift_Row shift_n(std::size_t k) { return {&Phase_Record::Shift_Conditions, &Shift_Condition::N, k}; }
+constexpr Size_Row size_i(std::size_t k) { return {&Phase_Record::Size_Conditions, &Size_Condition::I, k}; }
+constexpr Size_Row size_r(std::size_t k) { return {&Phase_Record::Size_Conditions, &Size_Condition::R, k}; }
+constexpr Line_Field row_place(std::string_view word, Phase_Slot first, std::string_view format,
+                               std::string_view code_format) {
+  return {.word = word, .kind = 'f', .format = format, .member = Phase_Row_Place{first}, .code_format = code_format};
+}
+constexpr Line_Field shift_condition_fields[] = {{"n1", 'i', "13X,I7", shift_n(0), nullptr, "N[1]"},
+                                                 {"n2", 'i', "I7", shift_n(1), nullptr, "N[2]"},
+                                                 {"n3", 'i', "I7", shift_n(2), nullptr, "N[3]"},
+                                                 {"n4", 'i', "I7", shift_n(3), nullptr, "N[4]"},
+                                                 {"n5", 'i', "I7", shift_n(4), nullptr, "N[5]"},
+                                                 row_place("Shift-par", Phase_Slot::Shf, "F12.5", "F10.3")};
+constexpr Line_Field size_condition_fields[] = {{"i1", 'i', "I3", size_i(0), nullptr, "I[1]"},
+                                                {"i2", 'i', "I3", size_i(1), nullptr, "I[2]"},
+                                                {"i3", 'i', "I3", size_i(2), nullptr, "I[3]"},
+                                                {"n1", 'f', "4X,F7.2", size_r(0), nullptr, "R[1]"},
+                                                {"n2", 'f', "F7.2", size_r(1), nullptr, "R[2]"},
+                                                {"n3", 'f', "F7.2", size_r(2), nullptr, "R[3]"},
+                                                {"n4", 'f', "F7.2", size_r(3), nullptr, "R[4]"},
+                                                {"n5", 'f', "F7.2", size_r(4), nullptr, "R[5]"},
+                                                row_place("Size-par", Phase_Slot::Size, "F12.5", "F10.3")};
+
+using P = Phase_Record;
+constexpr Line_Field count_modulated_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},  {"Cen", 'i', "I4", &P::Cen},
+                                                 {"Laue", 'i', "I4", &P::Laue},  {"DepMat", 'i', "I4", &P::DepMat},
+                                                 {"MagMat", 'i', "I4", &P::MagMat}};
+constexpr Line_Field count_basis_fields[] = {{"Nsym", 'i', "I6", &P::Nsym},   {"Cen", 'i', "I6", &P::Cen},
+                                             {"Laue", 'i', "I6", &P::Laue},   {"Ireps", 'i', "I6", &P::Ireps},
+                                             {"N_Bas", 'i', "I6", &P::N_Bas}};
+constexpr Line_Field count_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},
+                                       {"Cen", 'i', "I4", &P::Cen},
+                                       {"Laue", 'i', "I4", &P::Laue},
+                                       {"MagMat", 'i', "I4", &P::MagMat}};
+
+constexpr std::string_view operator_words[] = {"S11", "S12", "S13", "T1",  "S21", "S22",
+                                               "S23", "T2",  "S31", "S32", "S33", "T3"};
+constexpr std::array<Line_Field, 12> operator_field_list() {
+  std::array<Line_Field, 12> out{};
+  for (std::size_t k = 0; k < 12; ++k)
+    out[k] = k % 4 == 3 ? Line_Field{operator_words[k], 'f', "F12.6"} : Line_Field{operator_words[k], 'i', "I4"};
+  return out;
+}
+constexpr std::array<Line_Field, 12> operator_fields = operator_field_list();
+constexpr std::string_view shift_words[] = {"D11", "D12", "D13", "D21", "D22", "D23", "D31", "D32", "D33"};
+constexpr std::string_view magnetic_words[] = {"M11", "M12", "M13", "M21", "M22", "M23", "M31", "M32", "M33"};
+constexpr std::array<Line_Field, 10> matrix_field_list(const std::string_view (&words)[9]) {
+  std::array<Line_Field, 10> out{};
+  for (std::size_t k = 0; k < 9; ++k) out[k] = {words[k], 'I', "I4"};
+  out[9] = {"Ph", 'f', "F12.6"};
+  return out;
+}
+constexpr std::array<Line_Field, 10> shift_matrix_fields = matrix_field_list(shift_words);
+constexpr std::array<Line_Field, 10> magnetic_matrix_fields = matrix_field_list(magnetic_words);
+
+}  // namespace
+
+const Control_Line Symmetry_Operator{
+    .name = "the symmetry operator",
+    .fields = operator_fields,
+    .header = "!S11 S12 S13     T1        S21 S22 S23     T2        S31 S32 S33       T3"};
+const Control_Line Shift_Matrix{.name = "the atomic-shift matrix line",
+                                .fields = shift_matrix_fields,
+                                .header = "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph"};
+const Control_Line Magnetic_Matrix{.name = "the magnetic matrix line",
+                                   .fields = magnetic_matrix_fields,
+                                   .header = "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph"};
+
+// The writer's headers name the fields by the condition they form.
+const Control_Line Shift_Condition_Line{
+    .name = "the shift condition",
+    .fields = shift_condition_fields,
+    .header = "! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ",
+    .headed = 0};
+const Control_Line Size_Condition_Line{
+    .name = "the size condition",
+    .fields = size_condition_fields,
+    .header = "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code",
+    .headed = 0};
+
+const Control_Line Symmetry_Count_Modulated{.name = "the symmetry count line", .fields = count_modulated_fields};
+const Control_Line Symmetry_Count_Basis{
+    .name = "the symmetry count line", .fields = count_basis_fields, .header = "! Nsym   Cen  Laue Ireps N_Bas"};
+const Control_Line Symmetry_Count{.name = "the symmetry count line", .fields = count_fields};
+
+const Control_Line Further_Parameter_Line{
+    .name = "the further parameter", .fields = further_fields, .header = "! TLS parameters: ", .headed = 0};
+const Control_Line Propagation_Vector_Line{
+    .name = "the propagation vector", .fields = vector_fields, .header = "! Propagation vectors: ", .headed = 0};
+// Named so that the reader's count warning says "the codes of the
+// propagation vector".
+const Control_Line Propagation_Codes{
+    .name = "the codes of the propagation vector", .fields = vector_code_fields, .header = "", .headed = 0};
+const Control_Line Chiral_Fraction{
+    .name = "the chiral fraction", .fields = chiral_fields, .header = "! Chiral fraction + code", .headed = 0};
+
+namespace {
+constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line,   &Propagation_Vector_Line,
+                                             &Propagation_Codes,        &Chiral_Fraction,
+                                             &Shift_Condition_Line,     &Size_Condition_Line,
+                                             &Symmetry_Count_Modulated, &Symmetry_Count_Basis,
+                                             &Symmetry_Count,           &Symmetry_Operator,
+                                             &Shift_Matrix,             &Magnetic_Matrix};
+}  // namespace
+
+std::span<const Control_Line* const> All_Lines() { return all_lines; }
+
+}  // namespace phase_lines
 
 // ---------------------------------------------------------------------------
 // The profile lines of a phase.

@@ -15,7 +15,9 @@
 // - the strain, size and shift coefficient sets of each model
 //   (`Coefficient_Set`), and the directions of the strain and size models
 //   (`phase_directions`);
-// - the refinable lines of a phase's profile block (`profile_lines`);
+// - the refinable lines of a phase's profile block (`profile_lines`), and
+//   its further parameters, propagation vectors and chiral fractions
+//   (`phase_lines`);
 // - the listing names of the pattern places (`Pattern_Place_Names`);
 // - the columns of an atom by the model of its phase (`atom_forms`) and the
 //   atom lines made of them (`atom_lines`).
@@ -72,6 +74,11 @@ struct Pattern_Row_Value {
 struct Pattern_Row_Place {
   Pattern_Slot first{};
 };
+// The row-th place from `first` of a phase in a pattern (a further
+// parameter of a rigid-body phase).
+struct Phase_Row_Place {
+  Phase_Slot first{};
+};
 // A column of an atom (`Line_Records::atom`, engine/model/slots.h), a place
 // with its value and code; on a line repeated row by row (a modulated
 // atom's waves, the form-factor lines) the row-th place `step` columns
@@ -90,7 +97,8 @@ struct Model_Row_Member {
   using owner_type = Owner;
   std::vector<Row> Owner::*rows = nullptr;
   std::variant<int Row::*, float Row::*, std::string Row::*, Vec3F Row::*, std::array<float, 10> Row::*,
-               std::array<int, 10> Row::*, std::array<int, 6> Row::*, std::array<float, 9> Row::*>
+               std::array<int, 10> Row::*, std::array<int, 6> Row::*, std::array<float, 9> Row::*,
+               std::array<int, 3> Row::*, std::array<int, 5> Row::*, std::array<float, 5> Row::*>
       member{};
   std::size_t column = 0;
 };
@@ -116,7 +124,9 @@ using Line_Member =
                  Model_Row_Member<Phase_Record, Soft_Moment>, Atom_Place, int Atom_Record::*,
                  std::string Phase_Record::*, Phase_Row_Value, Model_Row_Member<PCR_Model, Local_Frame_Record>,
                  Model_Row_Member<PCR_Model, Form_Factor_Table_Record>,
-                 Model_Row_Member<Phase_Record, Mode_Vector_Record>>;
+                 Model_Row_Member<Phase_Record, Mode_Vector_Record>, Phase_Row_Place,
+                 Model_Row_Member<Phase_Record, Further_Parameter>, Model_Row_Member<Phase_Record, Propagation_Vector>,
+                 Model_Row_Member<Phase_Record, Shift_Condition>, Model_Row_Member<Phase_Record, Size_Condition>>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -150,7 +160,8 @@ struct Line_Field {
   }
   constexpr bool place() const {
     return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member) ||
-           std::holds_alternative<Pattern_Row_Place>(member) || std::holds_alternative<Atom_Place>(member);
+           std::holds_alternative<Pattern_Row_Place>(member) || std::holds_alternative<Atom_Place>(member) ||
+           std::holds_alternative<Phase_Row_Place>(member);
   }
   // A place written with its code (a place without a code format is a value
   // whose code the file does not hold: VARY and FIX set it).
@@ -487,6 +498,51 @@ extern const Control_Line Soft_Moment_Line;
 std::span<const Control_Line* const> Row_Lines();
 
 }  // namespace tail_lines
+
+// The numeric lines of a phase after its profile lines, walked by the
+// profile reader (engine/control/profile_block.cpp), the writer
+// (write_profile.cpp, write_phases.cpp) and the tests: the further
+// parameters of a rigid-body phase (a row per parameter: its name, a row of
+// `Phase_Record::Further`, and its place `Phase_Slot::Further` + row, value
+// and code; the listing names the place by the row's name), the propagation
+// vectors (a row of `Phase_Record::Vectors`: its components, then on a line
+// of their own their codes, which the writer encodes with the components'
+// parameter numbers), the chiral fraction of a magnetic phase in each
+// pattern (the place Shift2 with its code), the shift and size conditions,
+// and the symmetry block's count, operator and matrix lines
+// (phase_symmetry.cpp, write_phases.cpp).
+namespace phase_lines {
+
+extern const Control_Line Further_Parameter_Line;
+extern const Control_Line Propagation_Vector_Line;
+extern const Control_Line Propagation_Codes;
+extern const Control_Line Chiral_Fraction;
+// The hkl conditions of a selective shift (ModS -2 to -10) and size model
+// (Size-Model -2 to -9), a row of `Phase_Record::Shift_Conditions` or
+// `Size_Conditions` each, with the row-th place from Shf or Size (named by
+// the runs `place_runs::Shift` and `Size`) and its code.
+extern const Control_Line Shift_Condition_Line;
+extern const Control_Line Size_Condition_Line;
+// The count line of a phase's symmetry block given by operators, of |Jbt| 15
+// (with DepMat), of basis functions (with Ireps and N_Bas, under a header
+// of its own) and of the others; the writer gives Nsym the number of
+// operators it writes.
+extern const Control_Line Symmetry_Count_Modulated;
+extern const Control_Line Symmetry_Count_Basis;
+extern const Control_Line Symmetry_Count;
+// A numeric symmetry operator (the rotation's rows, each with its
+// translation), and the atomic-shift and magnetic matrices that follow it
+// (nine integers row by row and a phase).  The phase keeps the rotations as
+// codes that the reader derives from the matrices and the writer expands,
+// so the fields have no member: the lines' code reads and writes them in
+// their order, the writer without naming them in its messages.
+extern const Control_Line Symmetry_Operator;
+extern const Control_Line Shift_Matrix;
+extern const Control_Line Magnetic_Matrix;
+// The lines above, for the walks of the tests.
+std::span<const Control_Line* const> All_Lines();
+
+}  // namespace phase_lines
 
 // The lines of a phase's profile block that hold refinable places, each a
 // `Control_Line` whose fields are `Phase_Slot` places: a values line, then a

@@ -55,9 +55,10 @@ std::string Atom_Param_Name(const PCR_Model& m, int atom, int slot, int phase, i
 }
 
 std::string Kvec_Param_Name(int phase, int vector, int component, int length) {
-  static constexpr std::string_view bases[3] = {"Kx_", "Ky_", "Kz_"};
-  const std::string base = component >= 1 && component <= 3
-                               ? std::string(bases[component - 1])
+  // The stems are the listing names of the vector line's components.
+  const auto& fields = model::phase_lines::Propagation_Vector_Line.fields;
+  const std::string base = component >= 1 && component <= static_cast<int>(fields.size())
+                               ? std::string(fields[static_cast<std::size_t>(component - 1)].listing)
                                : std::string("PVK_unknown");
   return fit(base + num(vector) + "_ph" + num(phase), length);
 }
