@@ -1869,10 +1869,7 @@ constexpr F text(std::string_view word, char kind, std::string_view format) {
 // A count of the atom record, or one the atom's code stores (no member).
 constexpr F count(std::string_view word, int Atom_Record::*member, std::string_view format,
                   std::string_view listing = {}) {
-  F f;
-  f.word = word;
-  f.format = format;
-  if (member != nullptr) f.member = member;
+  F f{.word = word, .kind = 'i', .format = format, .member = member != nullptr ? Line_Member{member} : Line_Member{}};
   f.listing = listing;
   f.by_hand = member == nullptr;
   return f;

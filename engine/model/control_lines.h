@@ -723,10 +723,9 @@ std::string_view Listed_Name(const Control_Line& line, std::size_t k);
 // back the stems of every form.
 constexpr Line_Field Atom_Column_Field(Atom_Column column, std::string_view word, std::string_view listing,
                                        std::string_view editor = {}) {
-  Line_Field f;
-  f.word = word;
-  f.kind = 'f';
-  f.member = Atom_Place{column};
+  // The member is given when the field is made: a constant expression may
+  // not change the alternative a variant holds.
+  Line_Field f{.word = word, .kind = 'f', .format = {}, .member = Atom_Place{column}};
   f.listing = listing;
   f.editor = editor;
   return f;
