@@ -198,14 +198,16 @@ TEST(ControlLines, WrittenLinesReadBackToTheirMembers) {
       ph->Size_Conditions.resize(2);
     }
     Phase_Pattern_Record written_pp, read_pp;
+    for (Phase_Pattern_Record* pp : {&written_pp, &read_pp}) pp->Special.resize(2);
     Atom_Record written_atom, read_atom;
-    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1, &written_atom};
-    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp, 1, &read_atom};
+    // A special reflection's places from the 11th.
+    const Line_Records written{&written_model, &written_pattern, &written_phase, &written_pp, 1, &written_atom, 11};
+    const Line_Records read{&read_model, &read_pattern, &read_phase, &read_pp, 1, &read_atom, 11};
     fill(*line, written, rc);
     // A field without a member, written by the line's code, gets a value of
     // its own too.
     std::vector<detail::Out_Value> values = detail::Line_Values(
-        *line, {&written_model, &written_pattern, &written_phase, &written_pp, 1, &written_atom});
+        *line, {&written_model, &written_pattern, &written_phase, &written_pp, 1, &written_atom, 11});
     std::map<std::string_view, detail::Value> own;
     for (std::size_t k = 0; k < line->fields.size(); ++k) {
       const Line_Field& f = line->fields[k];

@@ -551,15 +551,15 @@ bool special_reflections(Block& b) {
       return false;
     }
     pp.Special.clear();
-    constexpr Layout special{"the special reflection", "h k l nvk D-HG^2 Cod_D-HG^2 D-HL Cod_D-HL Shift Cod_Shift "
-                                                       "Del_U/sig1 Code Del_Y/gam2 Code"};
+    const Control_Line& line = b.p.Uni == model::uni::Time_Of_Flight ? model::phase_lines::Special_Reflection_Tof
+                                                                      : model::phase_lines::Special_Reflection_Line;
     for (int k = 1; k <= pp.Nsp_Ref; ++k) {
-      if (!r.data("iiiiffffffffff", v, special)) return false;
-      pp.Special.push_back({v[0].i, v[1].i, v[2].i, v[3].i});
-      for (int t = 0; t < model::Special_Term_Count; ++t) {
-        Param_Slot& s = pp.special(m.special_first(b.phase, b.pattern, k), static_cast<model::Special_Term>(t));
-        s.value = v[static_cast<std::size_t>(4 + 2 * t)].f;
-        s.code = v[static_cast<std::size_t>(5 + 2 * t)].f;
+      pp.Special.emplace_back();
+      Line_Records records{&m, &b.p, &b.ph, &pp, static_cast<std::size_t>(k - 1)};
+      records.special_first = m.special_first(b.phase, b.pattern, k);
+      if (!r.read_line(line, records, v)) {
+        pp.Special.pop_back();
+        return false;
       }
     }
   }

@@ -483,23 +483,17 @@ void pattern_block(const Block& b) {
   }
   if (pp.Nsp_Ref > 0) {
     b.w.line("! Special reflections: ");
-    b.w.line(
-        "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
-        "Cod_Shift    "
-        "Del_U/sig1      Code     Del_Y/gam2     Code");
-    const char* layout = b.p.Uni == model::uni::Time_Of_Flight
-                             ? "(3I4,I5,2F12.3,4(F12.5,F12.3))"
-                             : "(3I4,I5,G13.5,F12.3,4(F12.5,F12.3))";
+    const Control_Line& line = b.p.Uni == model::uni::Time_Of_Flight ? model::phase_lines::Special_Reflection_Tof
+                                                                      : model::phase_lines::Special_Reflection_Line;
+    b.w.line(Line_Header(line));
     for (int k = 1; k <= std::min(pp.Nsp_Ref, static_cast<int>(pp.Special.size())); ++k) {
-      const Special_Reflection& r = pp.Special[static_cast<std::size_t>(k - 1)];
-      std::vector<Out_Value> v{r.H, r.K, r.L, r.Nvk};
-      for (int t = 0; t < model::Special_Term_Count; ++t) {
-        const int s = m.special_first(b.phase, b.pattern, k) + t;
-        if (s > MPAR) break;
-        v.emplace_back(pp.slot_at(s).value);
-        v.push_back(b.w.code(pp.slot_at(s)));
-      }
-      b.w.put(layout, b.what("special reflection " + std::to_string(k)), "h k l nvk", v);
+      Line_Const_Records records{&m, &b.p, &ph, &pp, static_cast<std::size_t>(k - 1)};
+      records.special_first = m.special_first(b.phase, b.pattern, k);
+      std::vector<Out_Value> v = Line_Values(line, records);
+      // The line ends before its first place past the last.
+      const int held = std::clamp(MPAR - records.special_first + 1, 0, model::Special_Term_Count);
+      v.erase(v.begin() + 4 + 2 * held, v.end());
+      b.w.put_line(line, b.what("special reflection " + std::to_string(k)), std::move(v));
     }
   }
 }

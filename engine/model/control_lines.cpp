@@ -186,6 +186,9 @@ Ref member_of(const Line_Field& field, const Records& r) {
             out.f = &(r.phase->*pointer.vector)[r.row];
         } else if constexpr (std::is_same_v<Pointer, Phase_Row_Place>) {
           if (r.phase_pattern != nullptr) out.place = &r.phase_pattern->slot(pointer.first + static_cast<int>(r.row));
+        } else if constexpr (std::is_same_v<Pointer, Special_Place>) {
+          const int n = r.special_first + static_cast<int>(pointer.term);
+          if (r.phase_pattern != nullptr && r.special_first >= 1 && n <= MPAR) out.place = &r.phase_pattern->slot_at(n);
         } else if constexpr (std::is_same_v<Pointer, Atom_Place>) {
           if (r.atom != nullptr) out.place = &r.atom->slot(pointer.column + pointer.step * static_cast<int>(r.row));
         } else if constexpr (!std::is_same_v<Pointer, std::monostate>) {
@@ -1304,6 +1307,40 @@ constexpr Line_Field size_condition_fields[] = {{"i1", 'i', "I3", size_i(0), nul
                                                 {"n5", 'f', "F7.2", size_r(4), nullptr, "R[5]"},
                                                 row_place("Size-par", Phase_Slot::Size, "F12.5", "F10.3")};
 
+using Special_Row = Model_Row_Member<Phase_Pattern_Record, Special_Reflection>;
+constexpr Line_Field special_index(std::string_view word, int Special_Reflection::*member, std::string_view format,
+                                   std::string_view listing) {
+  return {word, 'i', format, Special_Row{&Phase_Pattern_Record::Special, member}, nullptr, listing};
+}
+constexpr Line_Field special_place(std::string_view word, Special_Term term, std::string_view format,
+                                   std::string_view code_word) {
+  return {.word = word,
+          .kind = 'f',
+          .format = format,
+          .member = Special_Place{term},
+          .listing = Special_Term_Names[static_cast<int>(term)],
+          .code_format = "F12.3",
+          .code_word = code_word};
+}
+// The special reflection's line with D-HG^2 written by `first_format`.
+constexpr std::array<Line_Field, 9> special_field_list(std::string_view first_format) {
+  using T = Special_Term;
+  return {special_index("h", &Special_Reflection::H, "I4", "H"),
+          special_index("k", &Special_Reflection::K, "I4", "K"),
+          special_index("l", &Special_Reflection::L, "I4", "L"),
+          special_index("nvk", &Special_Reflection::Nvk, "I5", "Nvk"),
+          special_place("D-HG^2", T::D_HG2, first_format, "Cod_D-HG^2"),
+          special_place("D-HL", T::D_HL, "F12.5", "Cod_D-HL"),
+          special_place("Shift", T::Shift, "F12.5", "Cod_Shift"),
+          special_place("Del_U/sig1", T::Del_U, "F12.5", "Code"),
+          special_place("Del_Y/gam2", T::Del_Y, "F12.5", "Code")};
+}
+constexpr std::array<Line_Field, 9> special_fields = special_field_list("G13.5");
+constexpr std::array<Line_Field, 9> special_tof_fields = special_field_list("F12.3");
+constexpr std::string_view special_header =
+    "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    "
+    "Del_U/sig1      Code     Del_Y/gam2     Code";
+
 using P = Phase_Record;
 constexpr Line_Field count_modulated_fields[] = {{"Nsym", 'i', "I4", &P::Nsym},  {"Cen", 'i', "I4", &P::Cen},
                                                  {"Laue", 'i', "I4", &P::Laue},  {"DepMat", 'i', "I4", &P::DepMat},
@@ -1361,6 +1398,16 @@ const Control_Line Size_Condition_Line{
     .header = "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code",
     .headed = 0};
 
+// The writer's messages name the indices alone.
+const Control_Line Special_Reflection_Line{.name = "the special reflection",
+                                           .fields = special_fields,
+                                           .header = special_header,
+                                           .written_names = "h k l nvk"};
+const Control_Line Special_Reflection_Tof{.name = "the special reflection",
+                                          .fields = special_tof_fields,
+                                          .header = special_header,
+                                          .written_names = "h k l nvk"};
+
 const Control_Line Symmetry_Count_Modulated{.name = "the symmetry count line", .fields = count_modulated_fields};
 const Control_Line Symmetry_Count_Basis{
     .name = "the symmetry count line", .fields = count_basis_fields, .header = "! Nsym   Cen  Laue Ireps N_Bas"};
@@ -1383,7 +1430,8 @@ constexpr const Control_Line* all_lines[] = {&Further_Parameter_Line,   &Propaga
                                              &Shift_Condition_Line,     &Size_Condition_Line,
                                              &Symmetry_Count_Modulated, &Symmetry_Count_Basis,
                                              &Symmetry_Count,           &Symmetry_Operator,
-                                             &Shift_Matrix,             &Magnetic_Matrix};
+                                             &Shift_Matrix,             &Magnetic_Matrix,
+                                             &Special_Reflection_Line,  &Special_Reflection_Tof};
 }  // namespace
 
 std::span<const Control_Line* const> All_Lines() { return all_lines; }

@@ -79,6 +79,13 @@ struct Pattern_Row_Place {
 struct Phase_Row_Place {
   Phase_Slot first{};
 };
+// A place of a special reflection of a phase in a pattern: its term from
+// the reflection's first place (`Line_Records::special_first`, which the
+// reader and the writer take from `PCR_Model::special_first`); none from
+// a first place below 1 or for a term past the last place.
+struct Special_Place {
+  Special_Term term{};
+};
 // A column of an atom (`Line_Records::atom`, engine/model/slots.h), a place
 // with its value and code; on a line repeated row by row (a modulated
 // atom's waves, the form-factor lines) the row-th place `step` columns
@@ -126,7 +133,8 @@ using Line_Member =
                  Model_Row_Member<PCR_Model, Form_Factor_Table_Record>,
                  Model_Row_Member<Phase_Record, Mode_Vector_Record>, Phase_Row_Place,
                  Model_Row_Member<Phase_Record, Further_Parameter>, Model_Row_Member<Phase_Record, Propagation_Vector>,
-                 Model_Row_Member<Phase_Record, Shift_Condition>, Model_Row_Member<Phase_Record, Size_Condition>>;
+                 Model_Row_Member<Phase_Record, Shift_Condition>, Model_Row_Member<Phase_Record, Size_Condition>,
+                 Model_Row_Member<Phase_Pattern_Record, Special_Reflection>, Special_Place>;
 
 // The values the reader accepts for a count or an index.
 struct Line_Range {
@@ -161,7 +169,7 @@ struct Line_Field {
   constexpr bool place() const {
     return std::holds_alternative<Pattern_Slot>(member) || std::holds_alternative<Phase_Slot>(member) ||
            std::holds_alternative<Pattern_Row_Place>(member) || std::holds_alternative<Atom_Place>(member) ||
-           std::holds_alternative<Phase_Row_Place>(member);
+           std::holds_alternative<Phase_Row_Place>(member) || std::holds_alternative<Special_Place>(member);
   }
   // A place written with its code (a place without a code format is a value
   // whose code the file does not hold: VARY and FIX set it).
@@ -230,6 +238,7 @@ struct Line_Records {
   Phase_Pattern_Record* phase_pattern = nullptr;
   std::size_t row = 0;  // the row of a repeated line's members
   Atom_Record* atom = nullptr;
+  int special_first = 0;  // the first place of a special reflection
 };
 struct Line_Const_Records {
   const PCR_Model* model = nullptr;
@@ -238,6 +247,7 @@ struct Line_Const_Records {
   const Phase_Pattern_Record* phase_pattern = nullptr;
   std::size_t row = 0;
   const Atom_Record* atom = nullptr;
+  int special_first = 0;
 };
 
 // A field's member in the records: one of the five pointers is set (none
@@ -539,6 +549,13 @@ extern const Control_Line Symmetry_Count;
 extern const Control_Line Symmetry_Operator;
 extern const Control_Line Shift_Matrix;
 extern const Control_Line Magnetic_Matrix;
+// A special reflection of a phase in a pattern (a row of
+// `Phase_Pattern_Record::Special`): its indices, then its five places
+// (`Special_Place`, listed by `Special_Term_Names`) each with its code.  A
+// time-of-flight pattern writes D-HG^2 by F12.3, the others by G13.5; the
+// writer stops before the first place past the last (1800).
+extern const Control_Line Special_Reflection_Line;
+extern const Control_Line Special_Reflection_Tof;
 // The lines above, for the walks of the tests.
 std::span<const Control_Line* const> All_Lines();
 
