@@ -164,7 +164,6 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
     const std::string names =
         Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF), 7 * (m - 1) + 1, 7);
     Control_Line line = lines::Form_Factor;
-    line.counted = true;
     line.read_names = names;
     line.required = by_type ? coefficients_given(a.atom.Typ, m) : -1;
     if (!values_and_codes(a, line, static_cast<std::size_t>(m - 1))) return false;

@@ -2143,11 +2143,9 @@ const Control_Line Wave_Spherical{
     .name = "the wave line", .fields = wave_spherical, .header = wave_spherical_header, .codes_below = true};
 
 const Control_Line Form_Factor_Nuclear{
-    .name = "the form-factor parameters", .fields = form_factor_nuclear, .codes_below = true, .headed = 0,
-    .counted = false};
+    .name = "the form-factor parameters", .fields = form_factor_nuclear, .codes_below = true, .headed = 0};
 const Control_Line Form_Factor{
-    .name = "the form-factor parameters", .fields = form_factor_wide, .codes_below = true, .headed = 0,
-    .counted = false};
+    .name = "the form-factor parameters", .fields = form_factor_wide, .codes_below = true, .headed = 0};
 
 namespace {
 

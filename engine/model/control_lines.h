@@ -895,10 +895,10 @@ const Control_Line& Moment_Line(int jbt, int isy, int hel);
 // 7 * j + 12, with Dep and Dvek (read and checked by the atom's code).
 extern const Control_Line Wave_Cartesian;
 extern const Control_Line Wave_Spherical;
-// Seven form-factor parameters (row r: from FF + 7 r), values and codes,
-// read without counting their values; the writer writes fewer of them on
-// the last lines of some objects.  In F10.4 (nuclear and rigid-body atoms)
-// and F10.5 (|Jbt| 10 and 15).
+// Seven form-factor parameters (row r: from FF + 7 r), values and codes;
+// the writer writes fewer of them on the last lines of some objects, which
+// the reader counts by the object's type.  In F10.4 (nuclear and rigid-body
+// atoms) and F10.5 (|Jbt| 10 and 15).
 extern const Control_Line Form_Factor_Nuclear;
 extern const Control_Line Form_Factor;
 // The two value lines of an atom of |Jbt| 1, -1 and 5 (each with its codes
