@@ -651,6 +651,32 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
   EXPECT_GT(same, count / 2);
 }
 
+// The zero line of time of flight keeps the digits of its terms: a fixed
+// Dtt2 of 0.60848 is written back as it is (not cut to 0.608), and the
+// refined zero with the digits its field holds, so that the next run
+// starts where this one ended.
+TEST(Examples, TimeOfFlightZeroLineKeepsItsDigits) {
+  Example_Copy ex("tof");
+  std::string pcr = with_cycles(ex.dir.read("tof.pcr"), 1);
+  const std::string dtt2 = "    -2.000    0.00";
+  ASSERT_NE(pcr.find(dtt2), std::string::npos);
+  pcr.replace(pcr.find(dtt2), dtt2.size(), "   0.60848    0.00");
+  ex.dir.write("tof.pcr", pcr);
+  job::Run_PCR_Job(ex.c.rc, 0);
+  const float zero = ex.c.rc.Model.pattern(1).slot(model::Pattern_Slot::Zero).value;
+  const std::string written = ex.dir.read("tof.pcr");
+  EXPECT_NE(written.find("   0.60848    0.00"), std::string::npos) << written.substr(0, 1500);
+  Captured_Context back;
+  back.rc.Work_Folder = ex.dir.folder();
+  back.rc.Code = "tof";
+  control::Read_PCR_Text(back.rc, written);
+  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << back.text();
+  const model::Pattern_Record& p = back.rc.Model.pattern(1);
+  EXPECT_EQ(p.slot(model::Pattern_Slot::Dtt2).value, 0.60848f);
+  EXPECT_NE(zero, 0.0f);
+  EXPECT_NEAR(p.slot(model::Pattern_Slot::Zero).value, zero, 5e-7);
+}
+
 // A starting background above every observed count is said once, naming
 // the pattern (it counts as 0 there while its coefficients refine).
 TEST(Examples, BackgroundAboveTheDataIsSaid) {

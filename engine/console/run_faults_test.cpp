@@ -543,6 +543,24 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        " => Warning: file corundum.pcr, line 46 holds 10 of the 11 values of the atom line (Atom Typ X Y Z "
        "Biso Occ In Fin N_t Spc); the missing ones are read as 0",
        false},
+      // The range line of 2theta holds PSD and Sent0, the asymmetry line of
+      // Npr 7 S_L and D_L, the scale line its Strain-Model.
+      {"a range line without Sent0",
+       {{"    10.0000   0.050000   150.0000   0.000   0.000", "    10.0000   0.050000   150.0000   0.000"}},
+       " => Warning: file corundum.pcr, line 19 holds 4 of the 5 values of the range line (Thmin Step Thmax "
+       "PSD Sent0); the missing ones are read as 0",
+       true},
+      {"an asymmetry line without D_L",
+       {{"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n",
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"}},
+       " => Warning: file corundum.pcr, line 59 holds 7 of the 8 values of the orientation and asymmetry line "
+       "(Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L); the missing ones are read as 0",
+       true},
+      {"a scale line without its Strain-Model",
+       {{"   0.00000   0.00000       0\n", "   0.00000   0.00000\n"}},
+       " => Warning: file corundum.pcr, line 50 holds 6 of the 7 values of the scale line (Scale Shape1 Bov "
+       "Str1 Str2 Str3 Strain-Model); the missing ones are read as 0",
+       true},
       {"a misspelt W_PAT line",
        {{"W_PAT   1.000", "W_PT    1.000"}},
        " => Warning: file corundum.pcr, line 4 is read as the W_PAT line (W_PAT and the weights of the 1 "
@@ -568,6 +586,7 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
     std::string message;
   };
   const std::string group_line = " of the group line (r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI P16 DEG KIND)";
+  const std::string missing = "; the missing ones are read as 0";
   const std::vector<Fixture_Case> fixture_cases = {
       {"rigid_body", {"0.00000     1   -10", "0.00000     1   -10   0"},
        ", line 57 holds 11 values, more than the 10" + group_line + "; the values after the 10th are not read"},
@@ -643,11 +662,11 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
       {"powder_then_crystal",
        {"   1      1.0017\n", "   1      1.0017      2.5000\n"},
        ", line 108 holds 3 values, more than the 2 of the background profiles (Number Profile1); the values after "
-       "the 2th are not read"},
+       "the 2nd are not read"},
       {"laue",
        {"         2         1         1         1", "         2         3         1         1"},
        ", line 35 holds 6 values, more than the 3 of the histogram point (Wavelength Flux Code); the values after "
-       "the 3th are not read"},
+       "the 3rd are not read"},
       // The coefficient sets chosen by a model: the strain coefficients of
       // Strain-Model 3, the D4 shift coefficients of ModS 103.
       {"multi_phase",
@@ -660,6 +679,58 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
         "     4.00000     5.00000     6.00000     7.00000     8.00000     9.00000    10.00000"},
        ", line 112 holds 7 values, more than the 6 of the D4 shift coefficients (D4_400 D4_040 D4_004 D4_220 "
        "D4_202 D4_022); the values after the 6th are not read"},
+      // A model integer left out would read the lines of its coefficients
+      // as the lines after them.
+      {"multi_phase",
+       {"   0.00000   0.00000       3\n", "   0.00000   0.00000\n"},
+       ", line 87 holds 6 of the 7 values of the scale line (Scale Shape1 Bov Str1 Str2 Str3 Strain-Model)" +
+           missing},
+      {"multi_phase",
+       {"   0.000000   0.000000   -2\n", "   0.000000   0.000000\n"},
+       ", line 90 holds 7 of the 8 values of the width line (U V W X Y GauSiz LorSiz Size-Model)" + missing},
+      // The sigmas of the soft constraints (one left out would be taken as
+      // the smallest sigma), a background point's code, the WGHT line.
+      {"cw_neutron_multi",
+       {"2.34000    0.00000", "2.34000"},
+       ", line 112 holds 7 of the 8 values of the soft distance (atom1 atom2 symop t1 t2 t3 distance sigma)" +
+           missing},
+      {"cw_neutron_multi",
+       {"109.47 0.10", "109.47"},
+       ", line 114 holds 12 of the 13 values of the soft angle (atom1 atom2 atom3 symop1 symop2 t1 t2 t3 t1' t2' "
+       "t3' angle sigma)" + missing},
+      {"cw_neutron_multi",
+       {"        30.0000       210.0000         11.00\n", "        30.0000       210.0000\n"},
+       ", line 40 holds 2 of the 3 values of the background point (Position Intensity Code)" + missing},
+      {"cw_neutron_multi",
+       {"0.0000   0.3333  refine", "0.3333  refine"},
+       ", line 11 holds 5 of the 6 values of the WGHT line (w1 w2 w3 w4 w5 w6); the six take their defaults 0.2 "
+       "0 0 0 0 0.3333333"},
+      {"cw_neutron_multi",
+       {"0.0000   0.3333  refine", "0.0000   0.3333   0.5  refine"},
+       ", line 11 holds 7 values, more than the 6 of the WGHT line (w1 w2 w3 w4 w5 w6); the values after the 6th "
+       "are not read"},
+      // The range of time of flight ends with TOF-max: a PSD after it is
+      // not read.
+      {"tof_chebychev",
+       {"   2000.0000      5.0000  19000.0000", "   2000.0000      5.0000  19000.0000   7"},
+       ", line 25 holds 4 values, more than the 3 of the range line (TOF-min Step TOF-max); the values after the "
+       "3rd are not read"},
+      // The x-Lambda/2 line and the scale factors of integrated intensities
+      // (their count may be left out), a SASH matrix given in part.
+      {"crystal_then_powder",
+       {"     0.42831     0.26161     0.67417     0.39160     0.11804",
+        "     0.42831     0.26161     0.67417     0.39160"},
+       ", line 138 holds 4 of the 5 values of the x-Lambda/2 line (x-Lambda/2 Unused2 Unused3 Unused4 "
+       "Chir_frac)" + missing},
+      {"laue",
+       {"    11.00        0.00        0.00        0.00        0.00        0.00",
+        "    11.00        0.00        0.00        0.00        0.00"},
+       ", line 89 holds 5 of the 6 values of the codes of the scale factors (Sc1 Sc2 Sc3 Sc4 Sc5 Sc6)" +
+           missing},
+      {"magnetic_multi",
+       {"0.0000  0.0000  0.3000\n   1  0  0", "0.0000  0.0000\n   1  0  0"},
+       ", line 167 holds 10 of the 11 values of the form-factor table line (key N M11 M12 M13 M21 M22 M23 M31 "
+       "M32 M33)" + missing},
   };
   for (const Fixture_Case& k : fixture_cases) {
     SCOPED_TRACE(k.message);
@@ -673,6 +744,41 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
   const Outcome o = run_here(plain.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console.find(" => Warning: file"), std::string::npos) << o.console;
+}
+
+// Lines that cannot be read or are refused stop the run naming the line,
+// before the cycles: the linear restraints (an unreadable line, or the file
+// ending before the NLI restraints: the lines before them may have been
+// read out of their places, and a run without them is not the one asked
+// for) and a magnetic domain's population.
+TEST(RunFaults, UnreadableOrRefusedBlocksStopTheRunNamingTheLine) {
+  struct Case {
+    const char* file;
+    std::pair<std::string, std::string> edit;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"cw_neutron_multi",
+       {"  1.0000  4   1.0000  5", "  1.0000  4   1.0000  x"},
+       " => Linear restraint 1 of the 1 (NLI) not read: unreadable line 121"},
+      {"cw_neutron_multi",
+       {"Occsum    2        1.000000        0.010000          -> Current calculated value:         0.000000\n"
+        "  1.0000  4   1.0000  5\n!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n      20.000     120.000       1\n",
+        ""},
+       " => Linear restraint 1 of the 1 (NLI) not read: the file ends at line 119"},
+      {"powder_then_crystal",
+       {"MAGDOM u,v,w:   0.59548  351.00", "MAGDOM u,v,w:   0.59548"},
+       " Error reading population of magnetic domains. Phase:   2 -> line 215"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.message);
+    Scratch_Folder dir;
+    const Outcome o = run_fixture(dir, k.file, {k.edit});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(k.message), std::string::npos) << o.console;
+    EXPECT_EQ(o.console.find("linear restraints not read"), std::string::npos) << o.console;
+    EXPECT_EQ(o.console.find("CYCLE:"), std::string::npos);
+  }
 }
 
 // The rarer numeric lines of the reader's fixtures, each with a value left
@@ -693,8 +799,8 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
     int line = 0;
   };
   const std::string missing = "; the missing ones are read as 0";
-  auto extra = [](int n) {
-    return "; the values after the " + std::to_string(n) + "th are not read";
+  auto extra = [](std::string_view ordinal) {
+    return "; the values after the " + std::string(ordinal) + " are not read";
   };
   const std::vector<Case> cases = {
       // The fifth multipole line of MULT gives four coefficients of seven.
@@ -711,10 +817,10 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
        "Idx6)" + missing},
       {"magnetic_multi",
        {{"  4  4  4  4  4  4\n", "  4  4  4  4  4  4  4\n"}},
-       ", line 158 holds 7 values, more than the 6 of the exponents line (ns1 ns2 n1 n2 n3 n4)" + extra(6)},
+       ", line 158 holds 7 values, more than the 6 of the exponents line (ns1 ns2 n1 n2 n3 n4)" + extra("6th")},
       {"modes",
        {{"A_MODES    4        3    1   -2    4", "A_MODES    4        3    1   -2    4    5"}},
-       ", line 60 holds 7 values, more than the 6 of the A_MODES line (A_MODES NA L1 L2 L3 L4)" + extra(6)},
+       ", line 60 holds 7 values, more than the 6 of the A_MODES line (A_MODES NA L1 L2 L3 L4)" + extra("6th")},
       {"modes",
        {{"-1.000000    0.500000", "-1.000000"}},
        ", line 58 holds 6 of the 7 values of the polarisation vector (Nm Atm Irrep Vx Vy Vz Coeff)" + missing},
@@ -731,7 +837,7 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
        "T3)" + missing},
       {"magnetic_multi",
        {{"Group\n  1\n", "Group\n  1  1\n"}},
-       ", line 132 holds 2 values, more than the 1 of the time-reversal line (T1)" + extra(1)},
+       ", line 132 holds 2 values, more than the 1 of the time-reversal line (T1)" + extra("1st")},
       {"multi_phase",
        {{"   0   0   0   1   0   0      0", "   0   3   0   1   0   0      0"},
         {"!\nC m m m", "!\n    2.5000\nC m m m"}},
@@ -742,25 +848,33 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
        ", line 20 holds 5 of the 7 values of the data-set line (SXtal_Sets Inc_Spect. Abs_Model Det_Eff "
        "SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb))" + missing},
       {"laue", {{"0.60000          0.00000", "0.60000"}}, "", 20},
+      // The count of scale factors, written only when it is not 0; the
+      // matrix of a SASH table, left out whole (it reads as the unit matrix).
+      {"laue", {{"6.000     8\n", "6.000\n"}}, "", 88},
+      {"sa_spr", {}, "", 45},  // the annealing line without its seed (0)
+      {"magnetic_multi",
+       {{"YLMP  2  0.3000  0.0000  0.0000  0.0000  0.3000  0.0000  0.0000  0.0000  0.3000", "YLMP  2"}},
+       "",
+       167},
       {"laue",
        {{"       21.00        0.00        0.00        0.00\n",
          "       21.00        0.00        0.00        0.00        0.00\n"}},
        ", line 49 holds 5 values, more than the 4 of the codes of the absorption coefficients (A B C D)" +
-           extra(4)},
+           extra("4th")},
       {"sx_calc",
        {{"  0.8400       1       2   0.95000  -0.95000    1", "  0.8400       1       2   0.95000  -0.95000"}},
        ", line 58 holds 5 of the 6 values of the single-crystal line (Lambda itypd ipow Polarp Polarm UB_mat)" +
            missing},
       {"rigid_body",
        {{"T22             0.020000     41.000000", "T22             0.020000     41.000000   1.0"}},
-       ", line 78 holds 4 values, more than the 3 of the further parameter (name value code)" + extra(3)},
+       ", line 78 holds 4 values, more than the 3 of the further parameter (name value code)" + extra("3rd")},
       {"rigid_body",
        {{"     0.40000       0.000\n", "     0.40000\n"}},
        ", line 81 holds 13 of the 14 values of the special reflection (h k l nvk D-HG^2 Cod_D-HG^2 D-HL Cod_D-HL "
        "Shift Cod_Shift Del_U/sig1 Code Del_Y/gam2 Code)" + missing},
       {"magnetic_multi",
        {{"   0.3333333   0.0000000   0.0000000 ", "   0.3333333   0.0000000   0.0000000   0.5 "}},
-       ", line 108 holds 4 values, more than the 3 of the propagation vector (kx ky kz)" + extra(3)},
+       ", line 108 holds 4 values, more than the 3 of the propagation vector (kx ky kz)" + extra("3rd")},
       // The profile block's conditions, axes and runs of places, and the
       // additional scattering factors.
       {"multi_phase",
@@ -772,7 +886,7 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
        {{"  0.00  0.00  1.00      0.0000    0.000      1.0000    0.000",
          "  0.00  0.00  1.00      0.0000    0.000      1.0000    0.000    1.0"}},
        ", line 101 holds 8 values, more than the 7 of the preferred-orientation axis (h k l MD-r code Fraction "
-       "code)" + extra(7)},
+       "code)" + extra("7th")},
       {"powder_then_crystal",
        {{"  0.57170      0.65750      0.30610      0.23560      0.76270      0.62740",
          "  0.57170      0.65750      0.30610      0.23560      0.76270"}},
@@ -780,7 +894,7 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
        "Strain9)" + missing},
       {"powder_then_crystal",
        {{"  0.0000  1.0000  0.5190             Platelet", "  0.0000  1.0000  0.5190  0.1        Platelet"}},
-       ", line 165 holds 4 values, more than the 3 of the platelet-needle vector (h k l)" + extra(3)},
+       ", line 165 holds 4 values, more than the 3 of the platelet-needle vector (h k l)" + extra("3rd")},
       {"laue",
        {{"    7.000       8.000       0.000       0.000       0.000       0.000",
          "    7.000       8.000       0.000       0.000       0.000"}},

@@ -517,7 +517,7 @@ TEST(ControlLines, TheBackgroundProfilesLineHoldsTheProfilesItCounts) {
       {"two profiles", "   2      1.0017      2.5000\n", "        290.6000      0.0000\n", 2, 2.5f, ""},
       {"a profile too many", "   1      1.0017      2.5000\n", codes, 1, 0.0f,
        where + "108 holds 3 values, more than the 2 of the background profiles (Number Profile1); the values "
-               "after the 2th are not read"},
+               "after the 2nd are not read"},
       {"a code missing", "   2      1.0017      2.5000\n", codes, 2, 2.5f,
        where + "109 holds 1 of the 2 values of the codes of the background profiles (Profile1 Profile2); the "
                "missing ones are read as 0"},

@@ -51,10 +51,10 @@ bool magdom_command(Reader& r, int phase, const std::string& stored, const std::
                     int set_number) {
   Phase_Record& ph = r.m.phase(phase);
   Domain_Set& set = r.m.Domain_Sets[static_cast<std::size_t>(set_number - 1)];
-  const std::string error = " Error reading population of magnetic domains. Phase: " + phase_no(phase);
+  const std::string at = " -> line " + std::to_string(r.line());
+  const std::string error = " Error reading population of magnetic domains. Phase: " + phase_no(phase) + at;
   if (static_cast<int>(set.Domains.size()) >= 24) {
-    r.fail(100, {" Too many magnetic domains (at most 24) in Phase: " + phase_no(phase) +
-                 " -> line " + std::to_string(r.line())});
+    r.fail(100, {" Too many magnetic domains (at most 24) in Phase: " + phase_no(phase) + at});
     return false;
   }
   ph.Domain_Set = set_number;
@@ -81,7 +81,7 @@ bool magdom_command(Reader& r, int phase, const std::string& stored, const std::
     if (fourth > 0.001f) set.Pairs = set.Chirality = true;
   }
   if (orbelin::symmetry::Symm_Error) {
-    r.fail(100, {" Error reading the operator of a magnetic domain. Phase: " + phase_no(phase),
+    r.fail(100, {" Error reading the operator of a magnetic domain. Phase: " + phase_no(phase) + at,
                  " " + orbelin::symmetry::Symm_Error.message});
     return false;
   }

@@ -184,7 +184,7 @@ void Read_Space_Group_Line(Reader& r, int phase) {
       if (blank == std::string::npos || !Read_Free_Form(ph.Symbol.substr(blank + 1), t) || t < 0) {
         r.fail(100,
                {"  Error reading the number of lattice centring (anti)translations of phase " +
-                I_Text(phase, 2)},
+                I_Text(phase, 2) + " -> line " + std::to_string(r.line())},
                true);
         return;
       }
@@ -348,8 +348,10 @@ bool shubnikov_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operato
   std::array<std::string, 10> words;
   int count = 0;
   orbelin::text::Split_Words(line, words, count, 40);
+  const std::string at = " -> line " + std::to_string(r.line());
+  const std::string op_error = " Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3) + at;
   if (count < 2 || count > 4) {
-    r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
+    r.fail(100, {op_error});
     return false;
   }
   std::string optext = words[1];
@@ -357,7 +359,7 @@ bool shubnikov_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operato
   bool by_time = count == 2 || w.time_inversion_form;
   Mat3I mag{};
   const std::string tr_error = " Error Reading the time inversion part of the operator: " + rec +
-                               "  for phase: " + I_Text(phase, 3);
+                               "  for phase: " + I_Text(phase, 3) + at;
   if (count == 2) {
     const std::size_t comma = optext.rfind(',');
     if (comma == std::string::npos || !Read_Free_Form(optext.substr(comma + 1), t)) {
@@ -395,7 +397,7 @@ bool shubnikov_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operato
   int start = 1;
   orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
   if (Symm_Error) {
-    r.fail(100, {" Error in Shubnikov operator: " + rec + ", for phase: " + I_Text(phase, 3)});
+    r.fail(100, {op_error});
     return false;
   }
   if (by_time) {
@@ -426,7 +428,8 @@ bool basis_functions(const Symmetry_Phase& s, Phase_Operator& op) {
       const std::string values = basis.size() > 4 ? basis.substr(4) : std::string();
       if (!Read_Free_Form(values, std::span<float>(x))) {
         r.fail(100, {std::string(kind == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
-                     " ...less Basis Functions than asked. Phase: " + I_Text(phase, 2)});
+                     " ...less Basis Functions than asked. Phase: " + I_Text(phase, 2) + " -> line " +
+                     std::to_string(r.line())});
         return false;
       }
       std::vector<Vec3F> vecs;

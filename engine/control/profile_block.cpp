@@ -48,8 +48,7 @@ struct Block {
 
 // The words a line's values are counted against: every field of the line
 // (the model integer after the places included), or for its codes line
-// the places; none for a line that is not `counted` (x-Lambda/2, whose
-// header names one of its places).
+// the places; none for a line that is not `counted`.
 std::string counted_words(const Control_Line& line, bool codes) {
   if (!line.counted) return {};
   if (!codes) return Line_Words(line);
@@ -69,7 +68,7 @@ bool values_line(Block& b, const Control_Line& line, std::string_view descriptor
                  const Control_Line* counted = nullptr) {
   const Control_Line& c = counted != nullptr ? *counted : line;
   const std::string words = counted_words(c, false);
-  if (!b.r.data(descriptor, v, Layout{c.name, words, c.required})) return false;
+  if (!b.r.data(descriptor, v, Layout{c.name, words, c.required, false, c.rest_whole})) return false;
   const Line_Records records{&b.r.m, &b.p, &b.ph, &b.pp};
   for (std::size_t i = 0; i < line.fields.size() && i < v.size(); ++i) Store(line.fields[i], records, v[i].i, v[i].f);
   return true;
@@ -79,7 +78,7 @@ bool codes_line(Block& b, const Control_Line& line, std::string_view descriptor,
   const Control_Line& c = counted != nullptr ? *counted : line;
   const std::string words = counted_words(c, true);
   Values v;
-  if (!b.r.data(descriptor, v, Layout{c.name, words, c.required, true})) return false;
+  if (!b.r.data(descriptor, v, Layout{c.name, words, c.required, true, c.rest_whole})) return false;
   for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).code = v[i].f;
   return true;
 }
@@ -265,20 +264,29 @@ bool scale_lines(Block& b) {
     for (int k = 0; k < 4; ++k) pp.slot(Phase_Slot::Shape1 + k).code = 0.0f;
   };
   if (sx) {
-    // As many scale factors as the data sets or domains have (the scale and
-    // the domain fractions, the last of them the rest of 1); with no domains
-    // the count of scale factors follows them.
-    const Layout scales{lines::Scales.name,
-                        ph.N_Domains == 0 ? "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6 Num_ScaleFact" : "Scale f1 f2 f3 f4 f5 f6", 1};
-    if (!r.data(ph.N_Domains == 0 ? "ffffffi" : "ffffff", v, scales)) return false;
+    // With no domains the six scale factors and their count, which may be
+    // left out (the writer leaves it out when it is 0); with a negative
+    // count of domains the six factors alone.  With N domains the scale and
+    // the fractions f1..fN (f1..f5 from seven domains on), their codes those
+    // of the scale and f1..f(N-1): fN, the rest of 1, has none.
+    const int nd = ph.N_Domains;
+    const std::string factors = Line_Words(lines::Scales);
+    const int shown = nd <= 6 ? nd : 5;
+    const std::string values_words = nd == 0  ? factors + " Num_ScaleFact"
+                                     : nd < 0 ? factors
+                                              : "Scale " + Numbered_Fields("f", 1, shown);
+    const std::string codes_words = nd <= 0 ? factors
+                                    : "Scale" + std::string(shown > 1 || nd > 6 ? " " : "") +
+                                          Numbered_Fields("f", 1, nd <= 6 ? nd - 1 : 5);
+    const Layout scales{lines::Scales.name, values_words, nd == 0 ? 6 : -1};
+    if (!r.data(nd == 0 ? "ffffffi" : "ffffff", v, scales)) return false;
     for (std::size_t i = 0; i < Place_Count(lines::Scales); ++i) pp.slot(Line_Place(lines::Scales, i)).value = v[i].f;
     if (ph.N_Domains == 0) {
       pp.Num_ScaleFact = v[6].i;
       if (r.out_of("Num_ScaleFact", pp.Num_ScaleFact, 0, 24)) return false;
     }
     Values c;
-    const std::string words = ph.N_Domains == 0 ? Line_Words(lines::Scales) : "Scale f1 f2 f3 f4 f5";
-    if (!r.data("ffffff", c, Layout{lines::Scales.name, words, 1, true})) return false;
+    if (!r.data("ffffff", c, Layout{lines::Scales.name, codes_words, -1, true})) return false;
     for (std::size_t i = 0; i < Place_Count(lines::Scales); ++i) pp.slot(Line_Place(lines::Scales, i)).code = c[i].f;
   } else {
     // Strain-Model into its member.
@@ -408,7 +416,11 @@ bool orientation_lines(Block& b) {
     // Preferred orientation and asymmetry; time of flight keeps only the
     // orientation of the axial line.
     if (npr == 7) {
-      if (!line_pair(b, lines::Orientation_Asymmetry_Axial, "ffffffff")) return false;
+      // Time of flight writes the six values of its pulse-shape line there.
+      const Control_Line& axial = lines::Orientation_Asymmetry_Axial;
+      const Control_Line* counted = p.Uni == model::uni::Time_Of_Flight ? &lines::Orientation_Shape_TOF : nullptr;
+      if (!values_line(b, axial, "ffffffff", v, counted) || !codes_line(b, axial, "ffffffff", counted))
+        return false;
       if (p.Uni == model::uni::Time_Of_Flight)
         for (const Phase_Slot s : Line_Places(lines::Orientation_Asymmetry_Axial))
           if (s != Phase_Slot::Pref1 && s != Phase_Slot::Pref2) pp.slot(s) = {0.0f, 0.0f, pp.slot(s).number};
@@ -417,9 +429,12 @@ bool orientation_lines(Block& b) {
       const Control_Line& shape = p.Uni == model::uni::Time_Of_Flight
                                            ? lines::Orientation_Shape_TOF
                                            : lines::Orientation_Asymmetry;
-      const Control_Line* counted = p.Uni == model::uni::Time_Of_Flight
-                                             ? nullptr
-                                             : &lines::Orientation_Asymmetry_Axial;
+      // Without axial divergence the line may still carry the S_L and D_L
+      // of the axial line, not read: six values or all eight.
+      Control_Line axial = lines::Orientation_Asymmetry_Axial;
+      axial.required = static_cast<int>(Place_Count(lines::Orientation_Asymmetry));
+      axial.rest_whole = true;
+      const Control_Line* counted = p.Uni == model::uni::Time_Of_Flight ? nullptr : &axial;
       if (!values_line(b, shape, "ffffff", v, counted)) return false;
       if (p.Uni == model::uni::Time_Of_Flight) pp.Shape_Line = r.line();
       if (!codes_line(b, shape, "ffffff", counted)) return false;

@@ -114,14 +114,22 @@ void read_wght_group(Reader& r, int n, bool last) {
     Weighting_Record& w = r.rc.Arrays.WGHT(n);
     const auto items = Free_Form_Items(std::string_view(rec).substr(4));
     float v[6] = {0, 0, 0, 0, 0, 0};
-    bool ok = items.size() >= 6;
-    for (std::size_t i = 0; ok && i < 6; ++i) ok = Read_Free_Form(items[i], v[i]);
-    if (!ok) {
+    // The values read as numbers from the first on (after the six, the word
+    // that may follow them is no value).
+    std::size_t numbers = 0;
+    for (float x = 0.0f; numbers < items.size() && Read_Free_Form(items[numbers], x); ++numbers)
+      if (numbers < 6) v[numbers] = x;
+    const Layout layout{"the WGHT line", "w1 w2 w3 w4 w5 w6"};
+    if (numbers < 6) {
       w = Weighting_Record{};
       w.Values[0] = r.single_form ? 0.1f : 0.2f;
       w.Refined = false;
+      r.count_warning(layout, static_cast<int>(numbers),
+                      std::string("; the six take their defaults ") + (r.single_form ? "0.1" : "0.2") +
+                          " 0 0 0 0 0.3333333");
       continue;
     }
+    r.count_warning(layout, static_cast<int>(numbers));
     for (int i = 0; i < 6; ++i) w.Values[i] = v[i];
     w.Refined = items.size() > 6 && items[6] == "refine";
   }
@@ -405,23 +413,37 @@ bool read_instrument_lines(Reader& r) {
 bool read_cycle_lines(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
-  // The range as read, or narrowed to the resolution file's range.
-  auto take_range = [&](const Control_Line& line, Pattern_Record& p) {
-    for (std::size_t k = Field_Index(line, "Thmin"); k < line.fields.size(); ++k) {
+  // The range as read, or narrowed to the resolution file's range: the
+  // fields from `first` on.
+  auto take_range = [&](const Control_Line& line, std::size_t first, Pattern_Record& p) {
+    for (std::size_t k = first; k < line.fields.size(); ++k) {
       const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
       *target.f = p.Res != model::res::None ? std::max(v[k].f, *target.f) : v[k].f;
     }
   };
+  // Each abscissa's range line is counted by its own fields: the ranges of
+  // time of flight and energy end with the range (a PSD or Sent0 after it
+  // is named, not read); the single crystal's cycle line holds no range.
+  const auto range_line = [](const Pattern_Record& p) -> const Control_Line& {
+    return p.Uni == model::uni::Time_Of_Flight ? control_lines::Range_Line_TOF
+           : p.Uni == model::uni::Energy       ? control_lines::Range_Line_Energy
+                                               : control_lines::Range_Line;
+  };
   if (r.single_form) {
-    const Control_Line& line = control_lines::Cycle_Line_Single;
+    const Pattern_Record& p = m.pattern(1);
+    const Control_Line& line = p.Uni == model::uni::Time_Of_Flight ? control_lines::Cycle_Line_Single_TOF
+                               : p.Uni == model::uni::Energy       ? control_lines::Cycle_Line_Single_Energy
+                               : p.Uni == model::uni::Laue         ? control_lines::Cycle_Line
+                                                                   : control_lines::Cycle_Line_Single;
     if (!r.read_line(line, {&m}, v)) return false;
-    if (m.pattern(1).Uni != model::uni::Laue) take_range(line, m.pattern(1));
+    if (p.Uni != model::uni::Laue) take_range(line, control_lines::Cycle_Line.fields.size(), m.pattern(1));
   } else {
     if (!r.read_line(control_lines::Cycle_Line, {&m}, v)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (m.pattern(n).Int) continue;
-      if (!r.read_line(control_lines::Range_Line, {&m}, v)) return false;
-      take_range(control_lines::Range_Line, m.pattern(n));
+      const Control_Line& line = range_line(m.pattern(n));
+      if (!r.read_line(line, {&m}, v)) return false;
+      take_range(line, 0, m.pattern(n));
     }
   }
   if (m.Eps < 0.001f) m.Eps = 0.01f;
@@ -441,9 +463,12 @@ bool read_background_points(Reader& r) {
       const bool points = (p.Nba_Sign > 0 && p.Nba >= 2) || (p.Nba_Sign < 0 && p.Nba >= 6);
       if (points) {
         p.Bkg_Positions.assign(static_cast<std::size_t>(p.Nba), 0.0f);
+        // The points of a negative Nba are written without their codes: a
+        // code there is read, one left out is not named.
+        Control_Line point = pattern_lines::Background_Point;
+        if (p.Nba_Sign < 0) point.required = 2;
         for (int j = 1; j <= p.Nba; ++j) {
-          if (!r.read_line(pattern_lines::Background_Point, {&m, &p, nullptr, nullptr, static_cast<std::size_t>(j - 1)}, v))
-            return false;
+          if (!r.read_line(point, {&m, &p, nullptr, nullptr, static_cast<std::size_t>(j - 1)}, v)) return false;
           if (std::fabs(p.background(j).code) > 0.5f) p.Bkg_Refined = true;
         }
       }

@@ -112,7 +112,9 @@ TEST(ReaderHead, CompactLayoutAsksForTheDataFile) {
   EXPECT_EQ(c.out.str(),
             "==> Give the name of data file (yy for yy.dat)\n"
             " =>                            (yy.uxd, or yy.acq)\n"
-            " =>                  (<cr> =lab):\n");
+            " =>                  (<cr> =lab):\n"
+            " => Warning: file lab.pcr, line 3 holds 5 of the 6 values of the WGHT line (w1 w2 w3 w4 w5 w6); the "
+            "six take their defaults 0.1 0 0 0 0 0.3333333\n");
   EXPECT_EQ(c.rc.Data_File[0], "scan");
   EXPECT_EQ(c.rc.Data_Ext[0], ".xy");
   // An unreadable WGHT line of the compact layout starts from 0.1.
@@ -225,17 +227,20 @@ TEST(ReaderPattern, BackgroundKeywordInBothLinesEndsFixed) {
   EXPECT_FALSE(r.m().pattern(1).Bkg_Refined);
 }
 
-TEST(ReaderTail, UnreadableLinearRestraintDropsThemAllWithAWarning) {
+TEST(ReaderTail, UnreadableLinearRestraintStopsTheReadingNamingItsLine) {
   Control_File f;
   f.out = "   0   1   2   0   0   0";
   f.tail = "Sum    1   1.0   0.1\n  1.0000   4\nSecond 1 1.0 0.1\n  x";
   Read_Result r(f.text());
-  EXPECT_EQ(r.c->code(), 0);
-  EXPECT_EQ(r.m().NLI, 0);
-  EXPECT_TRUE(r.m().Restraints.empty());
+  EXPECT_NE(r.c->code(), 0);
   const int line = testing::Line_Of(f.text(), "  x");
-  EXPECT_EQ(r.out(), " =>  Warning!!, linear restraints not read: unreadable line " + std::to_string(line) +
-                         ", no linear restraint is applied\n");
+  const std::string messages = r.c->messages();
+  EXPECT_NE(messages.find(" => Please check your input file at line: "), std::string::npos) << messages;
+  EXPECT_NE(messages.find(" => Linear restraint 2 of the 2 (NLI) not read: unreadable line " + std::to_string(line) +
+                          "\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(r.out(), "");
 }
 
 TEST(ReaderPhase, MagneticDomainsAndContent) {

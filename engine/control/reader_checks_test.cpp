@@ -22,7 +22,9 @@ struct Check {
   std::function<void(Control_File&)> change;
   int code;
   const char* line_marker;  // the reading stops on the first line holding it
-  std::vector<std::string> messages;  // exact lines; a line ending in "*" is a prefix
+  // Exact lines; a line ending in "*" is a prefix, "{line}" stands for the
+  // number of the line where the reading stopped.
+  std::vector<std::string> messages;
   std::string spr_file = {};  // written as checks.spr beside the control file
 };
 
@@ -49,7 +51,9 @@ TEST_P(Checks, StopTheReadingWithTheirCodeLineAndMessages) {
   const auto& st = orbelin::text::FreeFormat_Error;
   ASSERT_EQ(st.report_count, static_cast<int>(check.messages.size())) << c.messages();
   for (std::size_t i = 0; i < check.messages.size(); ++i) {
-    const std::string& want = check.messages[i];
+    std::string want = check.messages[i];
+    if (const std::size_t at = want.find("{line}"); at != std::string::npos && check.line_marker != nullptr)
+      want.replace(at, 6, std::to_string(Line_Of(text, check.line_marker)));
     const std::string& got = st.report[i];
     if (!want.empty() && want.back() == '*') {
       EXPECT_EQ(got.substr(0, want.size() - 1), want.substr(0, want.size() - 1));
@@ -126,7 +130,7 @@ const Check part_checks[] = {
      {" Error reading the order of the supercell in layered structure. Phase:   1"}},
     {"MagneticDomainWithoutPopulation",
      [](Control_File& f) { f.commands = "COMMANDS\nMAGDOM u,v,w : 0.5\nEND"; }, 100, "MAGDOM",
-     {" Error reading population of magnetic domains. Phase:   1"}},
+     {" Error reading population of magnetic domains. Phase:   1 -> line {line}"}},
     {"IntensitiesWithoutAtoms",
      [](Control_File& f) {
        f.pattern = "   2   5   0   0   0   0   0   0   0   0   0   0   0   0";
@@ -155,14 +159,31 @@ const Check part_checks[] = {
        f.space_group = "P 1";
        f.symmetry = "   1   1   1   0\nSHUB";
      },
-     100, "SHUB", {" Error in Shubnikov operator: SHUB, for phase:   1"}},
+     100, "SHUB", {" Error in Shubnikov operator: SHUB, for phase:   1 -> line {line}"}},
     {"FewerBasisFunctionsThanAsked",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   1  -2   0   0           0.0000   0   0";
        f.space_group = "P 1";
        f.symmetry = "   1   1   1   1   2\n   0   0\nSYMM x,y,z\nBASR  1 0 0";
      },
-     100, "BASR", {" Error Reading BASR! ...less Basis Functions than asked. Phase:  1"}},
+     100, "BASR", {" Error Reading BASR! ...less Basis Functions than asked. Phase:  1 -> line {line}"}},
+    {"FewerImaginaryBasisFunctionsThanAsked",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   1  -2   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1  -1   2\n   0   0\nSYMM x,y,z\nBASR  1 0 0 0 1 0\nBASI  1 0 0";
+     },
+     100, "BASI", {" Error Reading BASI! ...less Basis Functions than asked. Phase:  1 -> line {line}"}},
+    {"ShubnikovOperatorUnreadable",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0   2   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1   0\nSHUB q,r,s,+1";
+     },
+     100, "SHUB q", {" Error in Shubnikov operator: SHUB q,r,s,+1, for phase:   1 -> line {line}"}},
+    {"MagneticDomainOperatorUnreadable",
+     [](Control_File& f) { f.commands = "COMMANDS\nMAGDOM q,r,s : 0.5 0.0\nEND"; }, 100, "MAGDOM",
+     {" Error reading the operator of a magnetic domain. Phase:   1 -> line {line}", "*"}},
     {"SingleVectorNotEquivalentToMinusK",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   1   0   0   0           0.0000   1   0";
@@ -258,7 +279,8 @@ const Check part_checks[] = {
        f.phase_header = "   2   0   0   0   2   0   0           0.0000   0   0";
        f.space_group = "Z centred";
      },
-     100, "Z centred", {"  Error reading the number of lattice centring (anti)translations of phase  1"}},
+     100, "Z centred",
+     {"  Error reading the number of lattice centring (anti)translations of phase  1 -> line {line}"}},
     {"TooManyIrreducibleRepresentations",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   1  -2   0   0           0.0000   0   0";
@@ -279,7 +301,7 @@ const Check part_checks[] = {
        f.symmetry = "   1   1   1   0\nSHUB x,y,z,q";
      },
      100, "SHUB x,y,z,q",
-     {" Error Reading the time inversion part of the operator: SHUB x,y,z,q  for phase:   1"}},
+     {" Error Reading the time inversion part of the operator: SHUB x,y,z,q  for phase:   1 -> line {line}"}},
     {"PolarisationVectorLineWrong",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   6   0   0   0           0.0000   0   0";

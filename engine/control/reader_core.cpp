@@ -139,22 +139,41 @@ std::string Reader::file_name() const {
   return "the control file";
 }
 
+namespace {
+
+// "1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", ...
+std::string Ordinal(int n) {
+  const int tens = n % 100, units = n % 10;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : units == 1            ? "st"
+                       : units == 2            ? "nd"
+                       : units == 3            ? "rd"
+                                               : "th";
+  return std::to_string(n) + suffix;
+}
+
+}  // namespace
+
 void Reader::check_count(const Layout& layout) {
   const auto& st = FreeFormat_Error;
+  count_warning(layout, st.fields_found + st.values_left);
+}
+
+void Reader::count_warning(const Layout& layout, int found, std::string_view missing) {
   const int n = static_cast<int>(Field_Count(layout.fields));
   if (n == 0) return;
   const int required = layout.required < 0 ? n : layout.required;
-  const int found = st.fields_found + st.values_left;
-  if (found >= required && found <= n) return;
+  const bool partial = layout.rest_whole && found > required && found < n;
+  if (found >= required && found <= n && !partial) return;
   const std::string what = std::string(layout.codes ? "the codes of " : "") + std::string(layout.name) +
                            " (" + std::string(layout.fields) + ")";
   const std::string where = " => Warning: file " + file_name() + ", line " + std::to_string(line()) + " holds ";
-  data::Warning_Line(rc, found < required
-                             ? where + std::to_string(found) + " of the " + std::to_string(n) + " values of " +
-                                   what + "; the missing ones are read as 0"
-                             : where + std::to_string(found) + " values, more than the " + std::to_string(n) +
-                                   " of " + what + "; the values after the " + std::to_string(n) +
-                                   "th are not read");
+  const std::string rule = missing.empty() ? std::string("; the missing ones are read as 0") : std::string(missing);
+  data::Warning_Line(rc, found <= n ? where + std::to_string(found) + " of the " + std::to_string(n) +
+                                          " values of " + what + rule
+                                    : where + std::to_string(found) + " values, more than the " +
+                                          std::to_string(n) + " of " + what + "; the values after the " +
+                                          Ordinal(n) + " are not read");
 }
 
 namespace {
@@ -283,7 +302,7 @@ void Reader::store_codes(const Control_Line& line, const Line_Records& records, 
 
 bool Reader::take_values(std::string& text, const Control_Line& line, const Line_Records& records, Values& v) {
   const std::string words = read_names(line);
-  const Layout layout{line.name, words, line.required};
+  const Layout layout{line.name, words, line.required, false, line.rest_whole};
   if (!parse(text, Line_Descriptor(line), v, line.counted ? &layout : nullptr)) return false;
   return store_values(line, records, v);
 }
@@ -302,7 +321,7 @@ bool Reader::read_codes(const Control_Line& line, const Line_Records& records, V
     if (line.fields[k].coded()) (words += words.empty() ? "" : " ") += names.substr(from, end - from);
     from = end + 1;
   }
-  const Layout layout{name.empty() ? line.name : name, words, line.required, name.empty()};
+  const Layout layout{name.empty() ? line.name : name, words, line.required, name.empty(), line.rest_whole};
   if (!(line.counted ? data(Codes_Descriptor(line), v, layout) : data(Codes_Descriptor(line), v))) return false;
   store_codes(line, records, v);
   return true;

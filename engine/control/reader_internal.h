@@ -29,13 +29,16 @@ using Values = std::vector<Value>;
 // blanks) and how many of them must be there (all when `required` is -1).
 // A line with fewer values, or with numbers after its last field, is read
 // as it stands (missing values 0, extra ones not read) and reported on the
-// screen and the listing.  `codes` names the codes line of the same fields.
+// screen and the listing.  `codes` names the codes line of the same fields;
+// with `rest_whole` the fields after the required ones are given all or
+// none.
 struct Layout {
   std::string_view name;
   std::string_view fields;
   int required = -1;
   bool codes = false;
-  constexpr Layout codes_line() const { return {name, fields, required, true}; }
+  bool rest_whole = false;
+  constexpr Layout codes_line() const { return {name, fields, required, true, rest_whole}; }
 };
 // The number of field names of a layout.
 std::size_t Field_Count(std::string_view fields);
@@ -113,6 +116,10 @@ class Reader {
   std::string file_name() const;
   // The warning of a line whose values do not fill its layout, or overfill it.
   void check_count(const Layout& layout);
+  // The same for `found` values counted by the line's own code; `missing`
+  // replaces the words on the missing values when the line's rule gives
+  // them other values than 0.
+  void count_warning(const Layout& layout, int found, std::string_view missing = {});
   // Code and message lines in FreeFormat_Error; the lines are added after
   // those already held when `append`.
   void fail(int code, std::initializer_list<std::string> lines, bool append = false);

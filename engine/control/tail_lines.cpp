@@ -9,7 +9,6 @@
 #include "engine/model/flag_codes.h"
 #include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
-#include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
@@ -29,8 +28,11 @@ int largest_limit_number(Reader& r) {
 }
 
 // The linear restraints, each read into its row of the model's list; an
-// unreadable line drops them all with a warning, a refused value ends the
-// reading without its restraint.
+// unreadable line, or the end of the file before the NLI restraints, ends
+// the reading with the reader's message and a line naming the restraint
+// (a run must not go on without restraints the file asks for, nor after
+// lines read out of their places), a refused value ends the reading
+// without its restraint.
 void read_restraints(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
@@ -51,14 +53,11 @@ void read_restraints(Reader& r) {
       ok = r.read_line(tail_lines::Restraint_Terms_For(lr.N), row, v);
     }
     if (!ok) {
-      const int line = r.line();
-      FreeFormat_Error.error_code = 0;
-      FreeFormat_Error.report_count = 0;
-      m.NLI = 0;
-      m.Restraints.clear();
-      Write_Msg(r.rc, " Warning!!, linear restraints not read: unreadable line " +
-                          std::to_string(line) + ", no linear restraint is applied");
-      return;
+      const bool end = FreeFormat_Error.error_code == -1;
+      r.add_message(" => Linear restraint " + std::to_string(i) + " of the " + std::to_string(m.NLI) +
+                    " (NLI) not read: " +
+                    (end ? "the file ends at line " : "unreadable line ") + std::to_string(r.line()));
+      return refused();
     }
     const Linear_Restraint& lr = m.Restraints.back();
     for (int t = 0; t < lr.N; ++t)

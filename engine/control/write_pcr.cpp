@@ -93,7 +93,8 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   orbelin::text::Write_Options options;
   options.blank_separated = true;
   options.signed_zero = true;  // "-0.00000" read is written back so
-  options.exact_reals = exact_reals_;
+  options.exact_reals = exact_reals_ || reals_read_back;
+  options.exact_in_field = !exact_reals_;
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it

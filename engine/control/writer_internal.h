@@ -44,6 +44,9 @@ class Writer {
   const PCR_Model& m;
   std::string text;                   // the lines written, each ending in "\n"
   std::vector<std::string> warnings;  // one per value written wider than its field
+  // While set, the reals of the lines put take the digits they need to read
+  // back as they are held, as many as their fields hold.
+  bool reals_read_back = false;
 
   // A line written as it stands (comment lines keep their trailing blanks).
   void line(std::string_view s);

@@ -696,16 +696,16 @@ const Control_Line Wavelength_Line{"the wavelength line", wavelength_line,
                                    "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   "
                                    "Rpolarz  2nd-muR -> Patt#"};
 const Control_Line Cycle_Line{"the cycle line", cycle_line, cycle_header};
-// PSD and Sent0 of the range may be left out.
+// The range lines of 2theta carry PSD and Sent0; those of time of flight
+// and energy end with the range, and their abscissas are counted so.
 const Control_Line Cycle_Line_Single{"the cycle line", cycle_line_single,
-                                     "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0",
-                                     9};
+                                     "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0"};
 const Control_Line Cycle_Line_Single_TOF{"the cycle line", cycle_line_single_tof,
                                          "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max "};
 const Control_Line Cycle_Line_Single_Energy{"the cycle line", cycle_line_single_energy,
                                             "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    "};
 const Control_Line Range_Line{"the range line", range_line,
-                              "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", 3};
+                              "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:"};
 const Control_Line Range_Line_TOF{"the range line", range_line_tof,
                                   "!    TOF-min      <Step>       TOF-max  -> Patt#:"};
 const Control_Line Range_Line_Energy{"the range line", range_line_energy,
@@ -729,7 +729,7 @@ const Control_Line Phase_Orientation_Line{"the phase's orientation line", phase_
                                           "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#"};
 
 const Control_Line Monte_Carlo_Line{"the Monte Carlo line", monte_carlo_line, "! Nconfg   Nsolu  Num_Ref  Nscalef"};
-// Seed_Random may be left out.
+// Seed_Random may be left out: the writer leaves it out when it is 0.
 const Control_Line Annealing_Line{"the annealing line", annealing_line,
                                   "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random", 6};
 const Control_Line Annealing_Line_No_Seed{"the annealing line", annealing_no_seed,
@@ -1038,7 +1038,10 @@ constexpr std::string_view point_header = "!2Theta/TOF/E(Kev)   Background  for 
 const Control_Line Excluded_Region{"the excluded region", excluded_fields,
                                    "! Excluded regions (LowT  HighT) for Pattern#", -1, {}, false, -1, true,
                                    "Low High"};
-const Control_Line Background_Point{"the background point", point_fields, point_header, 2, {}, false, 0, true,
+// A point of a positive Nba holds its code; a negative Nba's points are
+// written without it (`Background_Point_No_Code`), and the reader lets
+// them leave it out.
+const Control_Line Background_Point{"the background point", point_fields, point_header, -1, {}, false, 0, true,
                                     {}, "position background code"};
 const Control_Line Background_Point_No_Code{"the background point", point_fields_no_code, point_header, 2, {},
                                             false, 0, true, {}, "position background"};
@@ -1232,9 +1235,8 @@ Control_Line Restraint_Terms_For(int n) {
   return line;
 }
 
-const Control_Line Soft_Distance_Line =
-    headed_by("the soft distance", distance_fields, "! Soft distance constraints:", 7);
-const Control_Line Soft_Angle_Line = headed_by("the soft angle", angle_fields, "! Soft angle constraints:", 12);
+const Control_Line Soft_Distance_Line = headed_by("the soft distance", distance_fields, "! Soft distance constraints:");
+const Control_Line Soft_Angle_Line = headed_by("the soft angle", angle_fields, "! Soft angle constraints:");
 const Control_Line Soft_Moment_Line = headed_by("the soft moment", moment_fields, "! Soft moment constraints:");
 
 namespace {
@@ -1618,36 +1620,34 @@ constexpr Control_Line headed_apart(Control_Line line) {
   return line;
 }
 
-// The x-Lambda/2 line: its header names its first place only, and the
-// line is not counted.
+// The x-Lambda/2 line: its header names its first place only; its five
+// values are counted as every other line's.
 constexpr Control_Line x_lambda2_line(std::span<const Line_Field> fields) {
   Control_Line line = places_line("the x-Lambda/2 line", fields, x_lambda2_header);
   line.headed = 1;
-  line.counted = false;
   return line;
 }
 
 }  // namespace
 
-// The lines that end in a model integer require their places only: the
-// integer may be left out.
-const Control_Line Scale_CW = places_line("the scale line", scale_cw, scale_cw_header, 6);
+// The lines that end in a model integer are counted with it: a model left
+// out would read the lines of its coefficients as the lines after them.
+const Control_Line Scale_CW = places_line("the scale line", scale_cw, scale_cw_header);
 const Control_Line Scale_TOF = places_line(
-    "the scale line", scale_tof, "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model", 6);
-const Control_Line Width_CW = places_line("the width line", width_cw, width_cw_header, 7);
+    "the scale line", scale_tof, "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
+const Control_Line Width_CW = places_line("the width line", width_cw, width_cw_header);
 const Control_Line Sigma_TOF = places_line(
     "the sigma line", sigma_tof,
-    "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model", 7);
+    "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      Size-Model");
 const Control_Line Right_Widths = places_line("the right-side widths", right_widths,
                                               "!       Ur        Vr         Wr        Etar0       Xr   ");
 const Control_Line Gamma_TOF =
     places_line("the gamma line", gamma_tof, "!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
 const Control_Line Cell = places_line(
     "the cell", cell, "!     a          b         c        alpha      beta       gamma      #Cell Info");
-// S_L and D_L may be left out.
 const Control_Line Orientation_Asymmetry_Axial = places_line(
     "the orientation and asymmetry line", orientation_asymmetry_axial,
-    "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L", 6);
+    "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
 const Control_Line Orientation_Asymmetry = places_line("the orientation and asymmetry line", orientation_asymmetry,
                                                        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
 const Control_Line Orientation_Shape_TOF =
@@ -1659,8 +1659,7 @@ const Control_Line Phase_Shifts =
 const Control_Line Lambda2_Widths = headed_apart(
     places_line("the lambda(2) widths", lambda2_widths, "!Additional U,V,W parameters for Lambda2"));
 const Control_Line Shape = headed_apart({"the additional shape line", shape, shape_header});
-const Control_Line Shift =
-    places_line("the shift line", shift, "!   Shift1    Shift2    Shift3    ModS", 3);
+const Control_Line Shift = places_line("the shift line", shift, "!   Shift1    Shift2    Shift3    ModS");
 const Control_Line Lorentzian_Strain =
     headed_apart({"the Lorentzian strain", lorentzian_strain, "!  Lorentzian strain coeff.+ code "});
 
@@ -1669,16 +1668,16 @@ const Control_Line Scales_Last = places_line(
     "the scale factors", scales_last, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
 const Control_Line Extinction = places_line(
     "the extinction parameters", extinction,
-    "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model", 7);
+    "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
 const Control_Line X_Lambda2 = x_lambda2_line(x_lambda2);
 
-const Control_Line Scale_Pseudo_Voigt = places_line("the scale line", scale_pseudo_voigt, scale_cw_header, 6);
-const Control_Line Scale_Pearson = places_line("the scale line", scale_pearson, scale_cw_header, 6);
-const Control_Line Scale_Split = places_line("the scale line", scale_split, scale_cw_header, 6);
+const Control_Line Scale_Pseudo_Voigt = places_line("the scale line", scale_pseudo_voigt, scale_cw_header);
+const Control_Line Scale_Pearson = places_line("the scale line", scale_pearson, scale_cw_header);
+const Control_Line Scale_Split = places_line("the scale line", scale_split, scale_cw_header);
 const Control_Line Width_Split = places_line(
     "the width line", width_split,
-    "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model", 7);
-const Control_Line Width_Energy = places_line("the width line", width_energy, width_cw_header, 7);
+    "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model");
+const Control_Line Width_Energy = places_line("the width line", width_energy, width_cw_header);
 const Control_Line Orientation_Shape_Moderator =
     places_line("the orientation and shape line", orientation_shape_moderator,
                 "!      Pref1      Pref2        alph0       beta0       alph1       Kappa");
@@ -2309,10 +2308,14 @@ const Control_Line Local_Frame{.name = "the local-frame line",
                                .header = "! Angle and axis of rotation matrix to local orthogonal frame",
                                .required = 1,
                                .headed = 0};
+// The matrix may be left out whole: nine values whose magnitudes sum below
+// 1 make the unit matrix, as nine zeros do.  A matrix given in part is
+// named as a line with values missing.
 const Control_Line Form_Factor_Table{.name = "the form-factor table line",
                                      .fields = table_fields,
                                      .required = 2,
-                                     .written_names = "key N"};
+                                     .written_names = "key N",
+                                     .rest_whole = true};
 
 const Control_Line Mode_Vector{.name = "the polarisation vector",
                                .fields = mode_vector_fields,

@@ -205,6 +205,9 @@ struct Control_Line {
   // by `refusal` followed by the pattern's number.
   bool first_counts = false;
   std::string_view refusal{};
+  // The fields after the `required` ones are given all or none: a line
+  // that holds some of them is named as one with values missing.
+  bool rest_whole = false;
 };
 
 // The header words separated by blanks ("Job Npr Nph ..."), the reader's
@@ -499,8 +502,8 @@ extern const Control_Line Restraint_Line;
 extern const Control_Line Restraint_Terms;
 Control_Line Restraint_Terms_For(int n);
 // The soft constraints of a phase (rows of `Phase_Record::Distances`,
-// `Angles`, `Moments`), each under its heading; the sigma of a distance or
-// of an angle may be left out.
+// `Angles`, `Moments`), each under its heading; every value counted (a sigma
+// of 0 is the line's code's to replace).
 extern const Control_Line Soft_Distance_Line;
 extern const Control_Line Soft_Angle_Line;
 extern const Control_Line Soft_Moment_Line;
@@ -585,8 +588,9 @@ using S = Phase_Slot;
 // of time of flight, the widths (U..LorSiz, of time of flight Sig-2..Z0),
 // the right-side widths of the split pseudo-Voigt and the gamma widths of
 // time of flight, the cell, the orientation with the asymmetry (of the
-// axial divergence too, whose S_L and D_L older files may leave out), or
-// with the pulse shape of time of flight, its thermal part, the phase
+// axial divergence too, S_L and D_L counted; without axial divergence the
+// reader takes the line's six places and lets the pair stand, both or
+// neither), or with the pulse shape of time of flight, its thermal part, the phase
 // shifts, the widths of the second wavelength, the additional shape line,
 // the shift line and the Lorentzian strain.
 extern const Control_Line Scale_CW;
@@ -956,9 +960,10 @@ extern const Control_Line Exponents;
 extern const Control_Line Local_Frame;
 // The first line of a SASH object's form-factor table (a row of
 // `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
-// code), N (0 to 12, checked by the code) and the matrix, which, left out,
-// the code makes the unit matrix.  The index line that follows holds a
-// count of indices that depends on the key: the code's own.
+// code), N (0 to 12, checked by the code) and the matrix, which, left out
+// whole, the code makes the unit matrix (given in part, it is named with its
+// line).  The index line that follows holds a count of indices that depends
+// on the key: the code's own.
 extern const Control_Line Form_Factor_Table;
 // The lines of a multipole object's local frame (a row of
 // `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,

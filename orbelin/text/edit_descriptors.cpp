@@ -444,15 +444,21 @@ bool reads_back(std::string_view text, float value) {
 
 // The descriptor that writes a single-precision real with the digits it
 // needs to read back as the same value: the item itself when its digits
-// suffice (or when nine more do not).
-Edit_Item exact_item(const Edit_Item& it, float value, const std::string& field, bool signed_zero) {
+// suffice (or when nine more do not).  `in_field`: the digits stop where
+// the text would fill the field, the last that leaves a blank kept.
+Edit_Item exact_item(const Edit_Item& it, float value, const std::string& field, bool signed_zero,
+                     bool in_field) {
   if (reads_back(field, value)) return it;
+  Edit_Item best = it;
   for (int more = 1; more <= 9; ++more) {
     Edit_Item longer = it;
     longer.digits = std::max(it.digits, 0) + more;
-    if (reads_back(full_width_text(longer, value, signed_zero), value)) return longer;
+    const std::string text = full_width_text(longer, value, signed_zero);
+    if (in_field && static_cast<int>(text.size()) >= it.width) return best;
+    if (reads_back(text, value)) return longer;
+    best = longer;
   }
-  return it;
+  return in_field ? best : it;
 }
 
 }  // namespace
@@ -534,7 +540,8 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
         Edit_Item used = *it;
         if (options.exact_reals && (it->code == 'F' || it->code == 'E' || it->code == 'G') &&
             std::holds_alternative<float>(values[next])) {
-          used = exact_item(*it, std::get<float>(values[next]), field, options.signed_zero);
+          used = exact_item(*it, std::get<float>(values[next]), field, options.signed_zero,
+                            options.exact_in_field);
           if (used.digits != it->digits) write_value(used, values[next], field, options.signed_zero);
         }
         bool widened = false;

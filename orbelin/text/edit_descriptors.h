@@ -91,6 +91,10 @@ struct Write_Options {
   // nine more); when it then no longer fits its field it is a value too wide
   // for it (see blank_separated).
   bool exact_reals = false;
+  // With exact_reals, the digits added stop where the value would fill its
+  // field: a value that needs more is written with as many as leave a blank
+  // before it, never wider than its field.
+  bool exact_in_field = false;
   // Called for every value written: its index among the values, its
   // descriptor, the text written for it and whether it was widened.
   std::function<void(std::size_t index, const Edit_Item& item, std::string_view text,

@@ -160,6 +160,17 @@ TEST(EditOutput, ExactRealsTakeTheDigitsTheyNeedToReadBack) {
     Init_Err_Edit();
     EXPECT_EQ(write(c.format, c.values), c.text) << c.format;
   }
+  // Within the field: the digits stop where the value would fill it.
+  exact.exact_in_field = true;
+  const Case in_field[] = {
+      {"(F10.3,F8.2)", {0.60848f, 11.0f}, "   0.60848   11.00"},
+      {"(F10.3,F8.2)", {-2.0f, 0.0f}, "    -2.000    0.00"},
+      {"(F8.3,I3)", {-0.1234567f, 7}, " -0.1235  7"},
+  };
+  for (const Case& c : in_field) {
+    Init_Err_Edit();
+    EXPECT_EQ(write(c.format, c.values), c.text) << c.format;
+  }
 }
 
 TEST(EditInput, BlanksImpliedDecimalsAndShortRecords) {
