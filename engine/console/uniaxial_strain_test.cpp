@@ -348,5 +348,60 @@ TEST(UniaxialStrain, DataWithoutStrainTakeItToZero) {
   }
 }
 
+// The measured synchrotron pattern of alpha-lactose monohydrate
+// (x3lactos.xye of the shared reference files, read where it is; skipped
+// without them) in profile matching to 16 degrees (testdata/lactose_x3.pcr:
+// zero, background, cell, X, S_L, Asy1 and Asy2 refined; chi-square 41.4
+// without a strain), the strain refined along [010] from 0, alone and with
+// the platelet size along the same axis.  On these data the fixed Gaussian
+// width is already above what the peaks show: every step of E wants it
+// below 0, E goes half-way to 0 cycle after cycle and is held near 0, and the
+// runs converge (the size along [010] is what the data take: 39.2).  Before,
+// from 0 the normal matrix was singular at the first cycle, and from above 0
+// E jumped from one side of 0 to the other for as many cycles as were given.
+TEST(UniaxialStrain, RefinesOnTheMeasuredLactosePattern) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/x3lactos.xye");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/x3lactos.xye is not there";
+  std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "lactose_x3.pcr");
+  auto edit = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = start.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    start.replace(at, from.size(), to);
+  };
+  edit("\nx3lactos.xye\n", "\n" + data + "\n");
+  edit("     0.00000     0.000     0.000     0.000     0.000     0.000\n!       U",
+       "     0.00000     0.000     0.000     1.000     0.000     0.000\n!       U");
+  const std::string width = "   0.000200   0.130897   0.002000   0.000000   0.000000    0\n"
+                            "      0.000      0.000      0.000    101.000      0.000      0.000      0.000";
+  const std::string axis = "  0.0000  1.0000  0.0000             Axial vector";
+  std::string with_size = start;
+  with_size.replace(with_size.find(width), width.size(),
+                    "   0.000200   0.130897   0.002000   0.000000   0.000000    1\n"
+                    "      0.000      0.000      0.000    101.000      0.000      0.000      1.000");
+  with_size.replace(with_size.find(axis), axis.size(),
+                    "  0.0000  1.0000  0.0000             Platelet-Needle vector (Size)\n" + axis);
+  struct Case {
+    const char* what;
+    const std::string& pcr;
+    double chi2_below;
+  };
+  for (const Case& c : {Case{"strain", start, 41.6}, Case{"strain and size", with_size, 39.5}}) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder dir;
+    dir.write("lactose.pcr", c.pcr);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"lactose"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << o.screen;
+    EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+    EXPECT_NE(o.screen.find(" => Strain1 (uniaxial strain, Strain-Model 7) of phase 1 in pattern 1 is refined from 0"),
+              std::string::npos);
+    EXPECT_NE(o.screen.find(" is held at "), std::string::npos);
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    const std::size_t at = o.screen.rfind(key);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stod(o.screen.substr(at + key.size())), c.chi2_below);
+  }
+}
+
 }  // namespace
 }  // namespace engine::console

@@ -163,10 +163,14 @@ void uniaxial_strain_starts(Run_Context& rc) {
 // covariance with E over E's variance times the change of E's step), so
 // that they do not follow the step E does not take.  E keeps its sign and
 // multiplier and settles at its minimum or, when the data want no strain
-// along the axis, at 0; the convergence test sees the step taken.
+// along the axis, near 0: below 1e-3 (a strain width below 1e-7 of the
+// spacing) it is held, said once, since halving on would take its
+// derivative to nothing and the normal matrix to singular.  The convergence
+// test sees the step taken.
 void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& history) {
   PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
+  constexpr float held_below = 1.0e-3f;
   for (int k = 1; k <= m.Nph; ++k) {
     const model::Phase_Record& ph = m.phase(k);
     if (ph.Str != model::str::Models || ph.Strain_Model != 7) continue;
@@ -179,17 +183,24 @@ void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& hist
       const auto J = static_cast<std::size_t>(j);
       const float to = e.value + step * w.VX(j);
       if (!(to / e.value < 0.5f)) continue;
-      const float half = -0.5f * e.value / step, change = half - w.VX(j), vjj = w.RJAC(J, J);
+      const bool held = std::fabs(e.value) < held_below;
+      const float taken = held ? 0.0f : -0.5f * e.value / step, change = taken - w.VX(j), vjj = w.RJAC(J, J);
       for (int i = 1; i <= nparam && vjj != 0.0f; ++i)
         if (i != j) w.VX(i) += w.RJAC(static_cast<std::size_t>(i), J) / vjj * change;
-      w.VX(j) = half;
-      if (J <= history.size()) history[J - 1] = half;
-      const std::string text = " => WARNING, Strain1 (uniaxial strain) of phase " + std::to_string(k) +
-                               " in pattern " + std::to_string(n) + ": the step from " + value_text(e.value) +
-                               " to " + value_text(to) +
-                               " goes below half its value or across 0, where the widths are those of the other"
-                               " side (they depend on its square and its absolute value): it goes half-way to 0,"
-                               " the data asking for less width along the strain axis";
+      w.VX(j) = taken;
+      if (J <= history.size()) history[J - 1] = taken;
+      if (held) continue;
+      const std::string where = "Strain1 (uniaxial strain) of phase " + std::to_string(k) + " in pattern " +
+                                std::to_string(n);
+      std::string text = " => WARNING, " + where + ": the step from " + value_text(e.value) + " to " +
+                         value_text(to) +
+                         " goes below half its value or across 0, where the widths are those of the other side"
+                         " (they depend on its square and its absolute value): it goes half-way to 0, the data"
+                         " asking for less width along the strain axis";
+      if (std::fabs(e.value) * 0.5f < held_below)
+        text += "; " + where + " is held at " + value_text(0.5f * e.value) +
+                " from now on, where its width is below 1e-7 of the spacing: the data ask for no strain along"
+                " the axis";
       run::Write_Msg(rc, text);
       listing(rc, text);
     }
