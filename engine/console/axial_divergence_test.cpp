@@ -15,22 +15,14 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
-#include "engine/console/engine_services.h"
-#include "engine/control/read_pcr.h"
-#include "engine/profile/pattern_pass.h"
-#include "engine/refine/normal_equations.h"
-#include "engine/refine/symmetry_constraints.h"
-#include "engine/run/run_files.h"
+#include "engine/console/read_pattern_test.h"
 #include "engine/run/test_support_test.h"
-#include "engine/setup/setup.h"
 #include "orbelin/math/shared_ref_test.h"
-#include "orbelin/text/free_format.h"
 
 namespace engine::console {
 namespace {
 
 namespace fs = std::filesystem;
-using run::testing::Captured_Context;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
@@ -74,59 +66,11 @@ std::string ratios_only(const std::string& sl, const std::string& dl, int cycles
 }
 
 // The pattern read and set up from the control file, in a folder of its own.
-struct Axial_Run {
-  Scratch_Folder dir;
-  Captured_Context c;
-  run::Run_Context& rc = c.rc;
-  explicit Axial_Run(const std::string& pcr) {
-    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "axial.dat", dir.path / "axial.dat");
-    dir.write("axial.pcr", pcr);
-    rc.Work_Folder = dir.folder();
-    rc.Code = "axial";
-    Install_Engine_Services(rc);
-    run::Open_Run_File(rc, 1, 0, 0);
-    run::Open_Run_File(rc, 2, 0, 0);
-    control::Read_PCR_File(rc, std::nullopt);
-    EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
-    refine::Set_Phase_Symmetry_Constraints(rc);
-    setup::Setup_Run_Conditions(rc);
-    profile::Order_Reflections(rc, 1, rc.Model.pattern(1).NPTS);
-  }
-  ~Axial_Run() {
-    for (auto& [ch, s] : rc.Channels)
-      if (s) s->close();
-  }
+struct Axial_Run : testing::Read_Pattern {
+  explicit Axial_Run(const std::string& pcr)
+      : Read_Pattern("axial", pcr, {{"axial.dat", Read_Text(fs::path(QUORVANE_TESTDATA) / "axial.dat")}}) {}
   model::Param_Slot& ratio(int k) {
     return rc.Model.phase_pattern(1, 1).slot(k == 0 ? model::Phase_Slot::S_L : model::Phase_Slot::D_L);
-  }
-  // The calculated pattern, and with `deriv` the derivatives of every point
-  // by the two ratios (deriv[point][k]).
-  std::vector<double> pattern(std::vector<std::array<double, 2>>* deriv) {
-    const int n = deriv != nullptr ? 2 : 0;
-    refine::Normal_Equations(rc).Reset(n);
-    profile::Prepare_Profile_State(rc, n);
-    const profile::CW_Calculators pair = profile::CW_Calculators_For(rc.Model.pattern(1).Calc_Mode);
-    auto& w = rc.Arrays;
-    const int npts = rc.Model.pattern(1).NPTS;
-    bool g = false, l = false;
-    int next = 1;
-    std::vector<double> y;
-    for (int i = 1; i <= npts; ++i) {
-      const run::Point_Reflections kr = w.KR(static_cast<std::size_t>(i), 1);
-      if (kr.Excluded || kr.First == 0 || kr.Last == 0) {
-        y.push_back(0.0);
-        if (deriv != nullptr) deriv->push_back({0.0, 0.0});
-        continue;
-      }
-      for (; next <= kr.Last; ++next) pair.calc(rc, next, 1, g, l);
-      pair.sum(rc, i, 1, w.TXV(static_cast<std::size_t>(i), 1), kr.First, kr.Last);
-      y.push_back(w.YC(static_cast<std::size_t>(i), 1));
-      if (deriv != nullptr) {
-        const std::vector<double>& row = profile::Profile(rc).point_deriv;
-        deriv->push_back({row.size() > 0 ? row[0] : 0.0, row.size() > 1 ? row[1] : 0.0});
-      }
-    }
-    return y;
   }
 };
 
@@ -143,7 +87,7 @@ TEST(AxialDivergence, RatioDerivativesThroughTheReader) {
     SCOPED_TRACE(std::string(k.sl) + " " + k.dl);
     Axial_Run a(ratios_only(k.sl, k.dl));
     ASSERT_EQ(a.rc.Model.NPARAM, 2);
-    std::vector<std::array<double, 2>> d;
+    std::vector<std::vector<double>> d;
     const std::vector<double> y0 = a.pattern(&d);
     if (std::string(k.sl) == k.dl) {
       double largest = 0, worst = 0;

@@ -128,6 +128,85 @@ void equal_axial_ratios(Run_Context& rc) {
   }
 }
 
+// The uniaxial strain E of Strain-Model 7 enters the widths as E^2 and |E|:
+// its derivative vanishes at 0, so refined from exactly 0 it makes the
+// normal matrix singular at the first cycle.  Such a start is moved to 1
+// (a strain width of a few 1e-4 of the spacing), and the screen says so.
+void uniaxial_strain_starts(Run_Context& rc) {
+  PCR_Model& m = rc.Model;
+  constexpr float start = 1.0f;
+  for (int k = 1; k <= m.Nph; ++k) {
+    const model::Phase_Record& ph = m.phase(k);
+    if (ph.Str != model::str::Models || ph.Strain_Model != 7) continue;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      model::Param_Slot& e = m.phase_pattern(k, n).slot(model::Phase_Slot::Str1);
+      if (m.phase_pattern(k, n).Contribution == 0 || e.number == 0 || e.value != 0.0f) continue;
+      e.value = start;
+      const std::string text = " => Strain1 (uniaxial strain, Strain-Model 7) of phase " + std::to_string(k) +
+                               " in pattern " + std::to_string(n) +
+                               " is refined from 0, where the widths do not change with it (they depend on its"
+                               " square and its absolute value): it starts from " + value_text(start) + " instead";
+      run::Write_Msg(rc, text);
+      listing(rc, text);
+    }
+  }
+}
+
+// E of Strain-Model 7 after the solution of a cycle.  The widths depend on
+// E through E^2 (Gaussian part) and |E| (Lorentzian part): the profile is the
+// same at E and -E, with a fold at 0.  A linear step that takes E below half
+// its value or across 0 wants the squared width along the axis below what it
+// is at E = 0 (or overshoots the fold): followed, E jumps from one side of 0
+// to the other and the cycles never settle.  Such a step goes half-way to 0
+// instead, and the steps of the other parameters become those that are best
+// with E's (the least-squares step with E's step given: each moves by its
+// covariance with E over E's variance times the change of E's step), so
+// that they do not follow the step E does not take.  E keeps its sign and
+// multiplier and settles at its minimum or, when the data want no strain
+// along the axis, near 0: below 1e-3 (a strain width below 1e-7 of the
+// spacing) it is held, said once, since halving on would take its
+// derivative to nothing and the normal matrix to singular.  The convergence
+// test sees the step taken.
+void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& history) {
+  PCR_Model& m = rc.Model;
+  auto& w = rc.Arrays;
+  constexpr float held_below = 1.0e-3f;
+  for (int k = 1; k <= m.Nph; ++k) {
+    const model::Phase_Record& ph = m.phase(k);
+    if (ph.Str != model::str::Models || ph.Strain_Model != 7) continue;
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const model::Param_Slot& e = m.phase_pattern(k, n).slot(model::Phase_Slot::Str1);
+      const int j = e.number;
+      const float step = m.R_pr * e.code;
+      if (m.phase_pattern(k, n).Contribution == 0 || j < 1 || j > nparam || step == 0.0f || e.value == 0.0f)
+        continue;
+      const auto J = static_cast<std::size_t>(j);
+      const float to = e.value + step * w.VX(j);
+      if (!(to / e.value < 0.5f)) continue;
+      const bool held = std::fabs(e.value) < held_below;
+      const float taken = held ? 0.0f : -0.5f * e.value / step, change = taken - w.VX(j), vjj = w.RJAC(J, J);
+      for (int i = 1; i <= nparam && vjj != 0.0f; ++i)
+        if (i != j) w.VX(i) += w.RJAC(static_cast<std::size_t>(i), J) / vjj * change;
+      w.VX(j) = taken;
+      if (J <= history.size()) history[J - 1] = taken;
+      if (held) continue;
+      const std::string where = "Strain1 (uniaxial strain) of phase " + std::to_string(k) + " in pattern " +
+                                std::to_string(n);
+      std::string text = " => WARNING, " + where + ": the step from " + value_text(e.value) + " to " +
+                         value_text(to) +
+                         " goes below half its value or across 0, where the widths are those of the other side"
+                         " (they depend on its square and its absolute value): it goes half-way to 0, the data"
+                         " asking for less width along the strain axis";
+      if (std::fabs(e.value) * 0.5f < held_below)
+        text += "; " + where + " is held at " + value_text(0.5f * e.value) +
+                " from now on, where its width is below 1e-7 of the spacing: the data ask for no strain along"
+                " the axis";
+      run::Write_Msg(rc, text);
+      listing(rc, text);
+    }
+  }
+}
+
 // A parameter whose diagonal element is zero may be one that another
 // setting keeps from changing the calculated pattern: an asymmetry term of
 // a constant-wavelength pattern none of whose reflections lies below AsyLim
@@ -493,6 +572,7 @@ struct Cycles {
       const model::Pattern_Record& first = m.pattern(1);
       const bool lsq = !model::job::Is_Calculation(first.Job);
       acc.Reset(lsq ? nparam : 0);
+      if (c == 1 && lsq) uniaxial_strain_starts(rc);
       if (m.Cry == model::cry::Refinement) profiles(c, lsq);
       if (m.Cry == model::cry::Refinement && not_finite_pattern(c, abnormal)) return;
       if (m.Integrated_Present) integrated();
@@ -529,6 +609,7 @@ struct Cycles {
         abnormal = 1;
         return;
       }
+      fold_uniaxial_strains(rc, nparam, st.Shift_History);
       run::Write_Msg_Num(rc, " Writing results for cycle", c, 0.0f, 1);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       if (p1.Ls2 == 4 || p1.Ls2 == -4) {
