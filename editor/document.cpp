@@ -287,6 +287,10 @@ void Save_Document(Editor& ed) {
     const guikit::File_Choice choice = guikit::Select_File(req);
     if (!choice.ok || choice.path.empty()) return;
     ed.Doc.Current_Code = Without_Extension(choice.path);
+    // The status line names the file the document now has, as after Save As.
+    Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true);
+    Update_Status_Line(ed);
+    return;
   }
   Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true);
 }
@@ -303,6 +307,15 @@ void Save_Document_As(Editor& ed) {
   ed.Doc.Current_Code = Without_Extension(choice.path);
   Write_Model_File(ed, ed.Doc.Current_Code + ".pcr", false);
   Update_Status_Line(ed);
+}
+
+void Mark_Document_New(Editor& ed) {
+  ed.Doc.Saved_Flag = false;
+  ed.Doc.New_Model_Flag = true;
+  // The stamp is that of the file the code names only while the model is
+  // the one read from or written to it: an import's new code clears it.
+  if (ed.Doc.Known_File_Stamp.size > 0) ed.Doc.Current_Code.clear();
+  ed.Doc.Known_File_Stamp = File_Stamp{};
 }
 
 void Restore_Nba_Signs(Editor& ed) {

@@ -67,6 +67,12 @@ void New_Document(Editor& ed);
 void Close_Document(Editor& ed);
 void Save_Document(Editor& ed);
 void Save_Document_As(Editor& ed);
+// The model the simple-calculation template made is a new document, never
+// saved.  A code that still names the control file the model was read from
+// or last saved to (no import gave the model a file of its own) is
+// dropped, so that Save asks for a name instead of replacing that file with
+// a calculation job.
+void Mark_Document_New(Editor& ed);
 // Writes the model to `file` as the engine would read it back; with
 // mark_saved the document counts as saved.  False when the file could not
 // be written (an error box names it; the file, when it existed, is kept).

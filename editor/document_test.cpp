@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "editor/editor_main.h"
 #include "editor/editor_test_support_test.h"
 #include "editor/structure_imports.h"
+#include "engine/console/console_run_test.h"
 #include "engine/control/model.h"
 #include "engine/control/model_edit.h"
 #include "engine/control/read_pcr.h"
@@ -140,6 +144,35 @@ TEST_F(Document, AnUneditedSaveOfEveryExampleKeepsItsModel) {
     Save_Document(*ed);
     EXPECT_EQ(testing::Read_Text(root / "run.pcr"), saved);
   }
+}
+
+// The comment lines of a control file, in their order.
+std::vector<std::string> Comment_Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '!') lines.push_back(line);
+  return lines;
+}
+
+// The console engine refines a copy of the PbSO4 example and rewrites it;
+// the editor reads it back as after its own run and saves it unedited: the
+// comments the engine wrote (the agreement line, the phase's R_Bragg) stay
+// as they were.
+TEST_F(Document, AnUneditedSaveAfterARunKeepsTheEnginesComments) {
+  Place(Example("pbso4/pbso4.pcr"), "pbso4", {"pbso4.dat"});
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(root.string() + "/", {"pbso4"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::string refined = testing::Read_Text(root / "pbso4.pcr");
+  const std::size_t rbragg = refined.find("Current R_Bragg for Pattern#  1:");
+  ASSERT_NE(rbragg, std::string::npos) << refined;
+  EXPECT_GT(std::stod(refined.substr(rbragg + 32, 9)), 0.0) << refined;
+  ed->Doc.Current_Code = "pbso4";
+  Open_Current_Code(*ed);
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  Save_Document(*ed);
+  EXPECT_EQ(Comment_Lines(testing::Read_Text(root / "pbso4.pcr")), Comment_Lines(refined));
 }
 
 TEST_F(Document, NegativeBackgroundCountsAreShownSignedAndWrittenSigned) {

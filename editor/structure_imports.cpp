@@ -174,6 +174,10 @@ bool Choose(Editor& ed, const char* filter, std::string initial, std::string& ch
   chosen = c.path;
   ed.Doc.Last_Directory = Folder_Of(c.path, ed.Settings.Separator);
   ed.Doc.Current_Code = Without_Extension(c.path);
+  // The control file of the new code was never read or written here: it
+  // is not the document's (a save keeps it as .bak, and a change to it is
+  // no reason to read it back over the imported model).
+  ed.Doc.Known_File_Stamp = File_Stamp{};
   return true;
 }
 

@@ -136,22 +136,28 @@ guikit::Control_Spec Plain_Grid(int id, int container, const std::vector<std::st
   return g;
 }
 
+// The entries of the formulation list, in the order of their Str values
+// 0, 1, 2, -1 and 3.
+constexpr std::array<const char*, 5> Formulations = {
+    "Strain/Size parameters according to selected models", "General Strain formulation", "General Size formulation",
+    "General Size and Strain formulation (Quadratic form)", "General Size and Strain formulation"};
+constexpr std::array<int, 5> Formulation_Str = {0, 1, 2, -1, 3};
+constexpr int Quartic_Strain_Entry = 4;
+constexpr const char* Quartic_Strain_Text = "Broadening Model (Quartic form)";
+
 void Define() {
   if (guikit::Dialog_Description(Size_Strain_Dialog_Id)) return;
   guikit::Dialog_Spec d;
   d.id = Size_Strain_Dialog_Id;
   d.title = "Size / Strain Information";
   auto& c = d.controls;
-  c.push_back(List_Of(List_Formulation, "Model:",
-                      {"Strain/Size parameters according to selected models", "General Strain formulation",
-                       "General Size formulation", "General Size and Strain formulation (Quadratic form)",
-                       "General Size and Strain formulation"}));
+  c.push_back(List_Of(List_Formulation, "Model:", {Formulations.begin(), Formulations.end()}));
   c.push_back(Control_Of(Tabs_Main, Control::Tab, ""));
   c.push_back(Control_Of(Page_Strain, Control::Page, "Strain", Tabs_Main));
   c.push_back(Control_Of(Page_Size, Control::Page, "Size", Tabs_Main));
   // Strain.
   c.push_back(List_Of(List_Strain, "Model:",
-                      {"None", "Axial Vector", "Additional Strain Parameters", "Broadening Model (Quartic form)"}, Page_Strain));
+                      {"None", "Axial Vector", "Additional Strain Parameters", Quartic_Strain_Text}, Page_Strain));
   c.push_back(Control_Of(2101, Control::Label, "Anisotropic strain parameters", Page_Strain));
   // Str1..Str3 are the first three places of the strain run.
   c.push_back(Coded_Grid(Grid_Str, Page_Strain, Numbered(engine::model::place_runs::Strain.heading, 1, 3), "(f10.5)"));
@@ -467,6 +473,30 @@ void Refine_Or_Fix(bool refine) {
   }
 }
 
+// The S_hkl of the quartic form reach the control file only under a
+// general strain formulation (Str 1, or -1 beside the general size
+// parameters).  Chosen under another formulation, whose file would hold
+// none of them, the page asks to change to the general one that keeps the
+// size part; false (the page stays open) when the user declines.
+bool Quartic_Formulation_Agreed() {
+  if (guikit::Get_Option(List_Strain) != Quartic_Strain_Entry) return true;
+  const int entry = guikit::Get_Option(List_Formulation);
+  if (entry == 2 || entry == 4 || entry < 1 || entry > 5) return true;
+  const int to = entry == 1 ? 2 : 4;
+  const auto quoted = [](const char* text) { return "\"" + std::string(text) + "\""; };
+  std::string question = "The " + quoted(Quartic_Strain_Text) + " is written to the control file only with " +
+                         quoted(Formulations[1]) + " or " + quoted(Formulations[3]) + ": with " +
+                         quoted(Formulations[static_cast<std::size_t>(entry - 1)]) + " the file would hold Str " +
+                         std::to_string(Formulation_Str[static_cast<std::size_t>(entry - 1)]) + " and none of the S_hkl of the grid.";
+  question += "\r\n";
+  question += "Change the formulation to " + quoted(Formulations[static_cast<std::size_t>(to - 1)]) + "?";
+  orbelin::messages::Question_Box(question);
+  if (guikit::Last_Button() != guikit::Button_Yes) return false;
+  guikit::Dialog_Select(Size_Strain_Dialog_Id);
+  guikit::Put_Option(List_Formulation, to);
+  return true;
+}
+
 // OK: the models chosen in the lists and their fields into the copy, the
 // checks in the page's order; the text of the first that fails.
 std::string Store_Models(Page_Records& copy) {
@@ -475,9 +505,8 @@ std::string Store_Models(Page_Records& copy) {
   auto note = [&failure](const std::string& f) {
     if (failure.empty()) failure = f;
   };
-  static const int formulation[5] = {0, 1, 2, -1, 3};
   const int fe = guikit::Get_Option(List_Formulation);
-  nph.Str = fe >= 1 && fe <= 5 ? formulation[fe - 1] : 0;
+  nph.Str = fe >= 1 && fe <= 5 ? Formulation_Str[static_cast<std::size_t>(fe - 1)] : 0;
   // Str1..Str3 are read apart and kept only by the formulations that use them.
   Page_Records temp = copy;
   note(Store_Fields(Coded_Row(Grid_Str, 3, engine::model::Phase_Slot::Str1, "(f10.5)", "Undefine Values parameters"), temp));
@@ -559,7 +588,11 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
   page.button = [](int button) {
     if (button == Refine_All_Button || button == Fix_All_Button) Refine_Or_Fix(button == Refine_All_Button);
   };
-  page.store = [&] { return Store_Page(m, phase, pattern, {}, Store_Models); };
+  page.store = [&] {
+    Store_Result stays;
+    stays.stays = true;
+    return Quartic_Formulation_Agreed() ? Store_Result(Store_Page(m, phase, pattern, {}, Store_Models)) : stays;
+  };
   Run_Page(ed, page);
 }
 

@@ -2,7 +2,9 @@
 
 #include "editor/document.h"
 #include "editor/editor_test_support_test.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/dialogs.h"
+#include "guikit/guikit_types.h"
 
 namespace editor::dialogs {
 namespace {
@@ -41,19 +43,39 @@ class Size_Strain : public Editor_Test {
   int phase = 1, pattern = 1;
 };
 
-TEST_F(Size_Strain, TheQuarticFormStoresItsLaueCodeThenTheStrParametersOverTheFirstThree) {
-  Ph().Str = 0;
-  Ph().Strain_Model = 0;
-  script->Field_Change(Size_Strain_Dialog_Id, Strain_List, {{Strain_List, "4"}});
-  script->Field_Change(Size_Strain_Dialog_Id, Quartic_List, {{Quartic_List, "6"}});  // 4/mmm, four S_hkl
-  std::vector<guikit::Field_Set> typed{{Str, "0.5", 1, 1}, {Str, "0.25", 1, 3}, {Str, "0.125", 1, 5}};
-  for (int k = 1; k <= 4; ++k) typed.push_back({Quartic, std::to_string(100 + k), 1, 2 * k - 1});
-  script->Button(Size_Strain_Dialog_Id, 1, typed);
-  Size_Strain_Page(*ed, phase, pattern);
-  EXPECT_EQ(Ph().Strain_Model, 5);
-  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain).value, 0.5f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain + 2).value, 0.125f);
-  EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain + 3).value, 104.0f);  // the fourth S_hkl
+// The quartic form chosen under the per-model formulation (Str 0), whose
+// file would hold none of its S_hkl: OK asks to change to the general
+// strain formulation.  Yes stores Str 1, the Laue code and the grid's S_hkl
+// from slot 18 (Str1..Str3 of the per-model form are not kept over them);
+// No keeps the page open and the model as it was.
+TEST_F(Size_Strain, TheQuarticFormUnderThePerModelFormulationAsksForTheGeneralOne) {
+  for (const int answer : {guikit::Button_Yes, guikit::Button_No}) {
+    SCOPED_TRACE(answer == guikit::Button_Yes ? "yes" : "no");
+    Ph().Str = 0;
+    Ph().Strain_Model = 0;
+    script->Field_Change(Size_Strain_Dialog_Id, Strain_List, {{Strain_List, "4"}});
+    script->Field_Change(Size_Strain_Dialog_Id, Quartic_List, {{Quartic_List, "6"}});  // 4/mmm, four S_hkl
+    std::vector<guikit::Field_Set> typed{{Str, "0.5", 1, 1}, {Str, "0.25", 1, 3}, {Str, "0.125", 1, 5}};
+    for (int k = 1; k <= 4; ++k) typed.push_back({Quartic, std::to_string(100 + k), 1, 2 * k - 1});
+    script->Button(Size_Strain_Dialog_Id, 1, typed);
+    script->buttons.push_back(answer);
+    if (answer == guikit::Button_No) script->Button(Size_Strain_Dialog_Id, 2);
+    const std::size_t boxes = Boxes().size();
+    const float before = PP().slot(engine::model::Phase_Slot::Strain).value;
+    Size_Strain_Page(*ed, phase, pattern);
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_NE(Boxes().back().find("Str 0 and none of the S_hkl"), std::string::npos) << Boxes().back();
+    if (answer == guikit::Button_Yes) {
+      EXPECT_EQ(Ph().Str, engine::model::str::General_Strain);
+      EXPECT_EQ(Ph().Strain_Model, 5);
+      for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain + k).value, static_cast<float>(101 + k));
+    } else {
+      EXPECT_EQ(Ph().Str, 0);
+      EXPECT_EQ(Ph().Strain_Model, 0);
+      EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Strain).value, before);
+    }
+  }
 }
 
 TEST_F(Size_Strain, GeneralSizeLeavesTheStrainCoefficientsAndAnOutOfRangeFormulationBecomesZero) {

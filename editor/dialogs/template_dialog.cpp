@@ -1,5 +1,6 @@
 #include "editor/dialogs/template_dialog.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "editor/dialogs/dialog_support.h"
@@ -121,6 +122,18 @@ void Clear_Instrumental_Widths(engine::model::PCR_Model& m) {
   for (const S s : engine::model::Line_Places(engine::model::profile_lines::Thermal_Shape_TOF)) pp.slot(s) = {};
 }
 
+// A file named as the resolution file whose first line gives no kind: the
+// template goes on with its default instrument, and says so.
+void Say_Not_A_Resolution_File(const std::string& name, const engine::model::Pattern_Record& p) {
+  char lambdas[64] = "";
+  if (p.Uni != engine::model::uni::Time_Of_Flight)
+    std::snprintf(lambdas, sizeof lambdas, ", wavelengths %.5f and %.5f", static_cast<double>(p.Lambda1),
+                  static_cast<double>(p.Lambda2));
+  const std::string why = std::ifstream(name) ? "its first line gives no \"ireso\" kind" : "it cannot be opened";
+  orbelin::messages::Warning_Message_Box("The file " + name + " was not read as an instrumental resolution file: " + why +
+                                         ".\rThe default instrument values are used instead (Res 0" + lambdas + ").");
+}
+
 }  // namespace
 
 int Get_IRF_Ireso(const std::string& file) {
@@ -210,7 +223,7 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
           if (Trim(m.Title).empty()) m.Title = "COMM ";
           guikit::Dialog_Select(Template_Dialog_Id);
         }
-        ed.Doc.New_Model_Flag = true;
+        Mark_Document_New(ed);
         engine::model::Pattern_Record& p = m.pattern(1);
         p.Ls2 = 4;
         if (type == 2) {
@@ -225,12 +238,20 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
         if (irf) {
           p.Resolution_File = name;
           p.Res = Get_IRF_Ireso(name);
-          if (p.Res != engine::model::res::None) {
+          if (p.Res == engine::model::res::None) {
+            Say_Not_A_Resolution_File(name, p);
+          } else {
+            bool read = true;
             try {
               ed.rc.Engine_Error.clear();
               engine::control::Read_Resolution(ed.rc, 1);
             } catch (const Engine_Stop_Request&) {
+              read = false;
             }
+            if (!read || ed.rc.Engine_Error.flag)
+              orbelin::messages::Warning_Message_Box(
+                  "The instrumental resolution file " + name + " could not be read" +
+                  (ed.rc.Engine_Error.flag ? ":\r" + std::string(Trim(ed.rc.Engine_Error.message)) : std::string()));
             Clear_Instrumental_Widths(m);
             if (p.Res == engine::model::res::TOF_Analytic) m.phase_pattern(1, 1).Npr = 9;
             if (p.Res == engine::model::res::TOF_Epithermal_Thermal) m.phase_pattern(1, 1).Npr = 10;

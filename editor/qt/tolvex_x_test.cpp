@@ -5,18 +5,34 @@
 // window, open the Patterns dialog from the main dialog and cancel it, and
 // leave through the toolbar; the main dialog is then compared with a golden
 // image.  A CIF converted after a refined control file was open is saved
-// without that file's header.
+// without that file's header; a calculation made in the template after a
+// cancelled import asks for a name of its own.  The strain page's quartic
+// form, chosen with the mouse for each Laue class and typed key by key,
+// reaches the file that the console engine then runs.
 #include <gtest/gtest.h>
 
+// Before the Qt headers: their `slots` keyword would rewrite the line
+// tables' `slots()` that these headers bring in.
+#include "editor/dialogs/refinement_dialog.h"
+#include "editor/dialogs/size_strain_page.h"
+#include "engine/console/console_run_test.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTableWidget>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/dialogs/dialogs.h"
 #include "editor/dialogs/patterns_dialog.h"
@@ -24,6 +40,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "engine/model/flag_codes.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -34,6 +51,24 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::Scratch;
+
+std::string Read_Text(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first part of the main window's status line: the control file's code.
+std::string Status_Code() {
+  QWidget* frame = guikit::Qt_Window(guikit::Main_Window);
+  QLabel* part = frame ? frame->findChild<QLabel*>("part1") : nullptr;
+  return part ? part->text().trimmed().toStdString() : std::string();
+}
+
+// The open file dialog, nullptr when none is shown.
+QFileDialog* Shown_Chooser() {
+  auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  return chooser && chooser->isVisible() ? chooser : nullptr;
+}
 
 QWidget* Text_Window() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -141,6 +176,191 @@ TEST(TolvexX, ACifConvertedAfterARefinedFileKeepsNothingOfIt) {
   std::string line, header;
   for (int i = 0; i < 2 && std::getline(in, line); ++i) header += line + "\n";
   EXPECT_EQ(header, "COMM\n! Files => DAT-file: ,  PCR-file: \n");
+}
+
+// The refined PbSO4 example open; Conversions > CIF -> PCR left with Escape
+// in its file dialog opens the template on the open model; OK and Save then
+// ask for a name (the file read is not rewritten as a calculation job); the
+// status line names no file between and the file saved after.
+TEST(TolvexX, ACalculationAfterACancelledImportIsSavedUnderANameOfItsOwn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  const std::string before = Read_Text(runs / "pbso4.pcr");
+  auto ed = Fresh_Editor();
+  bool asked = false;
+  std::string status_after_template = "not seen", status_after_save;
+  guikit::Scenario run;
+  run.Step("the Open button of the toolbar", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the example chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
+  run.Step("Conversions > CIF -> PCR", [&] {
+    return !ed->Doc.Current_Code.empty() && guikit::Click_Menu(guikit::Main_Window, cmd::Cif_To_Pcr);
+  });
+  run.Step("Escape in its file dialog", [] {
+    QFileDialog* chooser = Shown_Chooser();
+    if (!chooser) return false;
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    return true;
+  });
+  run.Step("OK in the template", [] { return guikit::Click_Dialog_Button(dialogs::Template_Dialog_Id, "OK"); });
+  run.Step("Save", [&] {
+    QWidget* d = guikit::Qt_Dialog(dialogs::Template_Dialog_Id);
+    if (d && d->isVisible()) return false;
+    status_after_template = Status_Code();
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("a name asked for the calculation", [&] {
+    // Written without a question, the example is a calculation job now.
+    if (Read_Text(runs / "pbso4.pcr") != before) return true;
+    if (!Shown_Chooser() || !guikit::Type_Into_Chooser((runs / "calc.pcr").string())) return false;
+    asked = true;
+    return true;
+  });
+  run.Step("Exit", [&] {
+    if (Shown_Chooser() || (asked && !fs::exists(runs / "calc.pcr"))) return false;
+    status_after_save = Status_Code();
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Read_Text(runs / "pbso4.pcr"), before);
+  EXPECT_EQ(ed->Doc.Current_Code, (runs / "calc").string());
+  EXPECT_EQ(status_after_template, "");
+  EXPECT_EQ(status_after_save, (runs / "calc").string());
+  EXPECT_EQ(ed->rc.Model.pattern(1).Job, engine::model::job::X_Ray_Calculation);
+  EXPECT_TRUE(fs::exists(runs / "calc.pcr"));
+}
+
+// One Laue class of the quartic strain form: its entry in the page's list,
+// the terms its grid heads (a blank heading over a locked column).
+struct Laue_Case {
+  int entry;
+  std::vector<std::string> terms;
+};
+
+// The headings of the value columns (1, 3, 5, ...) of the quartic grid.
+std::vector<std::string> Quartic_Headings() {
+  auto* t = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Size_Strain_Dialog_Id, dialogs::size_strain::Grid_Quartic));
+  std::vector<std::string> h;
+  if (!t) return h;
+  for (int c = 0; c < t->columnCount(); c += 2)
+    if (!t->isColumnHidden(c)) h.push_back(t->horizontalHeaderItem(c) ? t->horizontalHeaderItem(c)->text().toStdString() : "");
+  return h;
+}
+
+// The value typed for term k of a class: small strains, distinct per class.
+std::string Typed_Value(int entry, int k) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", 0.01 * k + 0.001 * entry);
+  return text;
+}
+
+// The PbSO4 example, Refinement > Micro-Structure > Strain: the quartic
+// form and, for each Laue class, the grid of its terms, filled key by key;
+// OK (the page asks to change the formulation that would write none of
+// them, and the answer is yes), Save As, the saved file opened again with
+// the class and values on the page; then the console engine runs each
+// saved file to its end.
+TEST(TolvexX, TheStrainPageSavesTheQuarticFormOfEachLaueClass) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  namespace ss = dialogs::size_strain;
+  const int page = dialogs::Size_Strain_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
+  const std::vector<Laue_Case> classes = {
+      {1, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121", "S_112", "S_310", "S_301", "S_130",
+           "S_103", "S_013", "S_031"}},
+      {2, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_121", "S_301", "S_103"}},
+      {4, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}},
+      {6, {"S_400", "S_004", "S_220", "S_202"}},
+      {13, {"S_400", "S_004", "S_112", " "}},
+      {15, {"S_400", "S_220", " ", " "}},
+  };
+  auto ed = Fresh_Editor();
+  std::map<int, std::vector<std::string>> shown, shown_again, values_again;
+  std::map<int, int> entry_again;
+  std::map<int, bool> asked;
+  auto shown_dialog = [](int id) {
+    QWidget* d = guikit::Qt_Dialog(id);
+    return d && d->isVisible();
+  };
+  auto file_of = [&](const Laue_Case& c) { return runs / ("strain" + std::to_string(c.entry) + ".pcr"); };
+  guikit::Scenario run;
+  for (const Laue_Case& c : classes) {
+    const std::string n = " (class entry " + std::to_string(c.entry) + ")";
+    const int count = static_cast<int>(c.terms.size());
+    run.Step("Open" + n, [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+    run.Step("the example chosen" + n, [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
+    run.Step("Refinement" + n, [] { return guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement"); });
+    run.Step("Micro-Structure" + n, [=] { return guikit::Click_Dialog_Button(refinement, "Micro-Structure"); });
+    run.Step("the quartic form" + n, [=] { return guikit::Pick_List_Entry(page, ss::List_Strain, 4); });
+    run.Step("the Laue class" + n, [=] { return guikit::Pick_List_Entry(page, ss::List_Quartic, c.entry); });
+    run.Step("its terms seen" + n, [&, c] {
+      shown[c.entry] = Quartic_Headings();
+      return true;
+    });
+    for (int k = 1; k <= count && c.terms[static_cast<std::size_t>(k - 1)] != " "; ++k)
+      run.Step("term " + std::to_string(k) + " typed" + n,
+               [=] { return guikit::Type_Into_Grid(page, ss::Grid_Quartic, 1, 2 * k - 1, Typed_Value(c.entry, k)); });
+    run.Step("OK of the page" + n, [=] { return guikit::Click_Dialog_Button(page, "OK"); });
+    run.Step("its question answered" + n, [&, c] {
+      if (guikit::Click_Modal_Button("Yes")) {
+        asked[c.entry] = true;
+        return true;
+      }
+      return !shown_dialog(page) && !QApplication::activeModalWidget();
+    });
+    run.Step("OK of the refinement dialog" + n, [=] {
+      return !shown_dialog(page) && guikit::Click_Dialog_Button(refinement, "OK");
+    });
+    run.Step("Save As" + n, [=] {
+      return !shown_dialog(refinement) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As);
+    });
+    run.Step("its name" + n, [&, c] { return guikit::Type_Into_Chooser(file_of(c).string()); });
+    run.Step("Open again" + n, [&, c] {
+      return fs::exists(file_of(c)) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Open);
+    });
+    run.Step("the saved file chosen" + n, [&, c] { return guikit::Type_Into_Chooser(file_of(c).string()); });
+    run.Step("Refinement again" + n, [] { return guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement"); });
+    run.Step("Micro-Structure again" + n, [=] { return guikit::Click_Dialog_Button(refinement, "Micro-Structure"); });
+    run.Step("the page read back" + n, [&, c] {
+      auto* t = qobject_cast<QTableWidget*>(guikit::Qt_Field(page, ss::Grid_Quartic));
+      auto* laue = qobject_cast<QComboBox*>(guikit::Qt_Field(page, ss::List_Quartic));
+      if (!t || !laue || !t->isVisible()) return false;
+      shown_again[c.entry] = Quartic_Headings();
+      entry_again[c.entry] = laue->currentIndex() + 1;
+      for (int col = 0; col < t->columnCount(); col += 2)
+        if (t->item(0, col) && !t->isColumnHidden(col)) values_again[c.entry].push_back(t->item(0, col)->text().trimmed().toStdString());
+      return guikit::Click_Dialog_Button(page, "Cancel");
+    });
+    run.Step("Cancel of the refinement dialog" + n, [=] {
+      return !shown_dialog(page) && guikit::Click_Dialog_Button(refinement, "Cancel");
+    });
+  }
+  run.Step("Exit", [=] { return !shown_dialog(refinement) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const Laue_Case& c : classes) {
+    SCOPED_TRACE("Laue class entry " + std::to_string(c.entry));
+    EXPECT_EQ(shown[c.entry], c.terms);
+    EXPECT_TRUE(asked[c.entry]);
+    EXPECT_EQ(entry_again[c.entry], c.entry);
+    EXPECT_EQ(shown_again[c.entry], c.terms);
+    std::vector<std::string> typed;
+    for (int k = 1; k <= static_cast<int>(c.terms.size()) && c.terms[static_cast<std::size_t>(k - 1)] != " "; ++k)
+      typed.push_back(Typed_Value(c.entry, k) + "0");
+    ASSERT_GE(values_again[c.entry].size(), typed.size());
+    EXPECT_EQ(std::vector<std::string>(values_again[c.entry].begin(), values_again[c.entry].begin() + static_cast<std::ptrdiff_t>(typed.size())), typed);
+    const std::string pcr = Read_Text(file_of(c));
+    EXPECT_NE(pcr.find(c.terms.front()), std::string::npos) << pcr;
+    const engine::console::testing::Console_Outcome o = engine::console::testing::Run_Console(
+        runs.string() + "/", {"strain" + std::to_string(c.entry), "pbso4.dat"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find("Singular matrix"), std::string::npos) << o.screen;
+  }
 }
 
 }  // namespace

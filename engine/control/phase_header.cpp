@@ -206,6 +206,26 @@ bool intensity_test(Reader& r, int phase, int pattern) {
   return true;
 }
 
+// The R_Bragg a run wrote in the phase's separator comment
+// ("  ==> Current R_Bragg for Pattern#  1:     0.74"), kept by the editor's
+// read so that an unedited save writes the comment as the run left it.
+void keep_rbragg_comment(Reader& r, int phase, const std::string& rec) {
+  const std::string key = "  ==> Current R_Bragg for Pattern#";
+  const std::size_t at = rec.find(key);
+  if (at == std::string::npos) return;
+  const std::size_t colon = rec.find(':', at + key.size());
+  int n = 0;
+  float rbragg = 0.0f;
+  if (colon == std::string::npos || !Read_Free_Form(std::string_view(rec).substr(at + key.size(), colon - at - key.size()), n) ||
+      !Read_Free_Form(std::string_view(rec).substr(colon + 1), rbragg))
+    return;
+  PCR_Model& m = r.m;
+  if (n < 1 || n > m.NPATT || phase < 1 || phase > static_cast<int>(m.Phases.size()) ||
+      static_cast<std::size_t>(phase) * m.Patterns.size() > m.Phase_Patterns.size())
+    return;
+  m.phase_pattern(phase, n).Current_RBragg = rbragg;
+}
+
 // The phase name (comments skipped) and the commands that follow it.
 bool read_name_and_commands(Reader& r, int phase) {
   PCR_Model& m = r.m;
@@ -221,7 +241,10 @@ bool read_name_and_commands(Reader& r, int phase) {
       r.fail(100, {" Error reading the phase name in PCR file. Phase: " + phase_no(phase)});
       return false;
     }
-    if (!rec.empty() && rec[0] == '!') continue;
+    if (!rec.empty() && rec[0] == '!') {
+      if (r.for_edit) keep_rbragg_comment(r, phase, rec);
+      continue;
+    }
     break;
   }
   ph.Name.assign(Trim_Right(rec));

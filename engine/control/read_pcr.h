@@ -18,8 +18,9 @@ namespace engine::control {
 // live plot; with integrated intensities of a single powder pattern Ls2
 // becomes 0 first) and a file without an agreement line starts from the
 // chi-square 1e8.  The control-file editor reads what the file says, so
-// that it writes back only what the user changed: Ls2 as written and no
-// chi-square (0) without the line.
+// that it writes back only what the user changed: Ls2 as written, no
+// chi-square (0) without the line, and the R_Bragg of each phase's header
+// comment as the last run wrote it (a run computes its own).
 enum class Read_For { Run, Edit };
 
 // Reads the control file open on channel 1 (from its first line).  The

@@ -62,9 +62,17 @@ void user_set(int dialog, const Field_Set& set, bool report) {
     e.values[1] = set.field;
     e.values[2] = set.row;
     e.values[3] = set.column;
-    QWidget* focus = QApplication::focusWidget();
-    for (auto& [id, w] : v->widgets)
-      if (w == focus || (focus && w->isAncestorOf(focus))) e.values[1] = id;
+    // The field with focus is the innermost one holding the focus widget
+    // (a list on a tab page, not the tab control around it), found up its
+    // parents (an open list's popup belongs to its list).
+    bool found = false;
+    for (QWidget* w = QApplication::focusWidget(); w && !found; w = w->parentWidget())
+      for (auto& [id, widget] : v->widgets)
+        if (widget == w) {
+          e.values[1] = id;
+          found = true;
+          break;
+        }
     Qt_Post(e);
   }
 }

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QObject>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -290,6 +292,60 @@ inline bool Click_Dialog_Button(int dialog, const std::string& text) {
     return true;
   }
   return false;
+}
+
+// Picks entry `entry` (from 1) of a drop-down list of a shown kit dialog
+// with the mouse: a click opens the list, a click on the entry chooses it.
+// False while the list is not shown or not enabled, or the entry is not
+// chosen yet.
+inline bool Pick_List_Entry(int dialog, int field, int entry) {
+  auto* box = qobject_cast<QComboBox*>(Qt_Field(dialog, field));
+  if (!box || !box->isVisible() || !box->isEnabled() || entry < 1 || entry > box->count()) return false;
+  if (box->currentIndex() == entry - 1) return true;
+  QAbstractItemView* view = box->view();
+  if (!view->isVisible()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  for (int k = 0; k < 100 && !view->isVisible(); ++k) QTest::qWait(10);
+  if (!view->isVisible()) return false;
+  const QModelIndex index = view->model()->index(entry - 1, box->modelColumn(), view->rootIndex());
+  view->scrollTo(index);
+  // The list takes no click as soon as it opens (a press that opened it
+  // may be released over an entry).
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  const QPoint at = view->visualRect(index).center();
+  QTest::mouseMove(view->viewport(), at);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  return box->currentIndex() == entry - 1;
+}
+
+// Types `text` into a cell (row and column from 1) of a grid of a shown kit
+// dialog: a double click opens the cell's editor, its text is replaced key
+// by key and Enter ends the edit.  False while the grid or the cell is not
+// shown or not editable.
+inline bool Type_Into_Grid(int dialog, int field, int row, int column, const std::string& text) {
+  auto* table = qobject_cast<QTableWidget*>(Qt_Field(dialog, field));
+  if (!table || !table->isVisible() || row > table->rowCount() || column > table->columnCount()) return false;
+  QTableWidgetItem* item = table->item(row - 1, column - 1);
+  if (!item || !(item->flags() & Qt::ItemIsEditable)) return false;
+  // Keys go to the active window only (a bare X server has no window
+  // manager to make the dialog so).
+  if (!table->isActiveWindow()) {
+    table->activateWindow();
+    return false;
+  }
+  table->scrollToItem(item);
+  const QPoint at = table->visualItemRect(item).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  if (!editor) return false;
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Backspace);
+  QTest::keyClicks(editor, QString::fromStdString(text));
+  QTest::keyClick(editor, Qt::Key_Return);
+  return true;
 }
 
 // Clicks the button of the open modal box or dialog whose text is `text`
