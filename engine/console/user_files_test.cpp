@@ -100,12 +100,14 @@ TEST(UserFiles, AnOutputNotWrittenEndsWithANonZeroStatus) {
   }
 }
 
-// A SHELX file of the user's whose TITL line is the job's title (the user
-// typed the same title) is no output of an earlier run: it is kept too.
+// A SHELX file of the user's whose TITL line begins with the job's title
+// (the user typed the same title) is no output of an earlier run: it is
+// kept too.
 TEST(UserFiles, AUsersInsWithTheJobsTitleIsKept) {
   Corundum_With_Outputs c;
-  const std::string title = Read_Text(example("corundum.pcr")).substr(0, 45);
-  const std::string users = "TITL " + title + "\nCELL 1.5 4.759 4.759 12.99 90 90 120\nL.S. 10\nEND\n";
+  const std::string pcr = Read_Text(example("corundum.pcr"));
+  const std::string title = pcr.substr(0, pcr.find('\n'));
+  const std::string users = "TITL " + title + ", my own model\nCELL 1.5 4.759 4.759 12.99 90 90 120\nL.S. 10\nEND\n";
   c.dir.write("corundum.ins", users);
   const testing::Console_Outcome o = c.run();
   ASSERT_EQ(o.status, 0) << o.screen;
