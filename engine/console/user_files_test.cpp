@@ -79,7 +79,8 @@ TEST(UserFiles, AUsersStructureAndReflectionFilesAreKeptAsBak) {
 
 // A copy that cannot be made (its name is a folder) leaves the user's CIF as
 // it was, the screen says that the new one is not written, and the run ends
-// with a non-zero status; so does a CIF that a full disk cuts.
+// with a non-zero status; so does a CIF that a full disk cuts, and one whose
+// name cannot be opened (a folder).
 TEST(UserFiles, AnOutputNotWrittenEndsWithANonZeroStatus) {
   {
     Corundum_With_Outputs c;
@@ -98,6 +99,11 @@ TEST(UserFiles, AnOutputNotWrittenEndsWithANonZeroStatus) {
     EXPECT_NE(o.screen.find("Error writing file: corundum.cif"), std::string::npos) << o.screen;
     EXPECT_NE(o.status, 0) << o.screen;
   }
+  Corundum_With_Outputs c;
+  fs::create_directory(c.dir.path / "corundum.cif");
+  const testing::Console_Outcome o = c.run();
+  EXPECT_NE(o.screen.find(" => Error opening file: corundum.cif"), std::string::npos) << o.screen;
+  EXPECT_NE(o.status, 0) << o.screen;
 }
 
 // A SHELX file of the user's whose TITL line begins with the job's title

@@ -172,7 +172,7 @@ bool Write_SHELX_Ins(Run_Context& rc, int p) {
   if (!run::Keep_User_File(rc, file, engine_ins)) return false;
   std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + file);
+    run::Output_Not_Written(rc, " => Error opening file: " + file);
     return false;
   }
   Write_SHELX_Ins(rc, out, p);

@@ -83,6 +83,11 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view hea
   return Keep_User_File(rc, name, orbelin::text::Heading_Test(heading, lines));
 }
 
+void Output_Not_Written(Run_Context& rc, std::string_view text) {
+  Write_Msg(rc, text);
+  rc.Job_Status = 1;
+}
+
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -33,6 +33,10 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view hea
 // As above, with the test that tells the output an earlier run wrote.
 bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text::Own_Output_Test& own);
 
+// The message of an output that is not written (its file cannot be opened):
+// on the message channel, and the job's exit status becomes non-zero.
+void Output_Not_Written(Run_Context& rc, std::string_view text);
+
 }  // namespace engine::run
 
 namespace engine::run {
