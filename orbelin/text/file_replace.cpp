@@ -434,7 +434,7 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own) {
     return k;
   }
   k.action = Keep_Action::Failed;
-  k.reason = "every copy name up to NAME.bak." + std::to_string(Most_Copies) + " is taken";
+  k.reason = "every name of a copy up to " + fs::path(k.backup).filename().string() + " is taken";
   return k;
 }
 
