@@ -4,6 +4,10 @@
 // and the screen and the listing say so; the files of an earlier run are
 // replaced with no copy.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -74,16 +78,102 @@ TEST(UserFiles, AUsersStructureAndReflectionFilesAreKeptAsBak) {
 }
 
 // A copy that cannot be made (its name is a folder) leaves the user's CIF as
-// it was, and the screen says that the new one is not written.
-TEST(UserFiles, AUsersFileThatCannotBeKeptIsNotReplaced) {
+// it was, the screen says that the new one is not written, and the run ends
+// with a non-zero status; so does a CIF that a full disk cuts, and one whose
+// name cannot be opened (a folder).
+TEST(UserFiles, AnOutputNotWrittenEndsWithANonZeroStatus) {
+  {
+    Corundum_With_Outputs c;
+    c.dir.write("corundum.cif", User_Files[0][1]);
+    fs::create_directory(c.dir.path / "corundum.cif.bak");
+    const testing::Console_Outcome o = c.run();
+    EXPECT_EQ(c.dir.read("corundum.cif"), User_Files[0][1]);
+    EXPECT_NE(o.screen.find("corundum.cif could not be kept as corundum.cif.bak"), std::string::npos)
+        << o.screen;
+    EXPECT_NE(o.status, 0) << o.screen;
+  }
+  if (fs::is_character_file("/dev/full")) {
+    Corundum_With_Outputs c;
+    fs::create_symlink("/dev/full", c.dir.path / "corundum.cif");
+    const testing::Console_Outcome o = c.run();
+    EXPECT_NE(o.screen.find("Error writing file: corundum.cif"), std::string::npos) << o.screen;
+    EXPECT_NE(o.status, 0) << o.screen;
+  }
   Corundum_With_Outputs c;
-  c.dir.write("corundum.cif", User_Files[0][1]);
-  fs::create_directory(c.dir.path / "corundum.cif.bak");
+  fs::create_directory(c.dir.path / "corundum.cif");
   const testing::Console_Outcome o = c.run();
-  EXPECT_EQ(c.dir.read("corundum.cif"), User_Files[0][1]);
-  EXPECT_NE(o.screen.find("corundum.cif could not be kept as corundum.cif.bak"),
+  EXPECT_NE(o.screen.find(" => Error opening file: corundum.cif"), std::string::npos) << o.screen;
+  EXPECT_NE(o.status, 0) << o.screen;
+}
+
+// A SHELX file of the user's whose TITL line begins with the job's title
+// (the user typed the same title) is no output of an earlier run: it is
+// kept too.
+TEST(UserFiles, AUsersInsWithTheJobsTitleIsKept) {
+  Corundum_With_Outputs c;
+  const std::string pcr = Read_Text(example("corundum.pcr"));
+  const std::string title = pcr.substr(0, pcr.find('\n'));
+  const std::string users = "TITL " + title + ", my own model\nCELL 1.5 4.759 4.759 12.99 90 90 120\nL.S. 10\nEND\n";
+  c.dir.write("corundum.ins", users);
+  const testing::Console_Outcome o = c.run();
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(c.dir.read("corundum.ins.bak"), users);
+  EXPECT_NE(o.screen.find("corundum.ins is replaced: the old file is kept as corundum.ins.bak"), std::string::npos)
+      << o.screen;
+  // The engine's own .ins is replaced with no copy on the next run.
+  fs::remove(c.dir.path / "corundum.ins.bak");
+  ASSERT_EQ(c.run().status, 0);
+  EXPECT_FALSE(c.dir.exists("corundum.ins.bak"));
+}
+
+// The CIF's name is a link to a file of the user's in another folder: the
+// CIF is written through the link, the file it leads to is kept beside
+// itself, and the screen names that file and the link.
+TEST(UserFiles, AnOutputThroughALinkNamesTheFileReplaced) {
+  Corundum_With_Outputs c;
+  fs::create_directories(c.dir.path / "mine");
+  c.dir.write("mine/structure.cif", User_Files[0][1]);
+  fs::create_symlink("mine/structure.cif", c.dir.path / "corundum.cif");
+  const testing::Console_Outcome o = c.run();
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(fs::is_symlink(c.dir.path / "corundum.cif"));
+  EXPECT_EQ(c.dir.read("mine/structure.cif.bak"), User_Files[0][1]);
+  EXPECT_NE(c.dir.read("mine/structure.cif").find("Quorvane-generated CIF output file"), std::string::npos);
+  EXPECT_FALSE(c.dir.exists("corundum.cif.bak"));
+  EXPECT_NE(o.screen.find(" => mine/structure.cif (reached through the link corundum.cif) is replaced: "
+                          "the old file is kept as mine/structure.cif.bak"),
             std::string::npos)
       << o.screen;
+}
+
+// A run killed by a file-size limit while it copies the user's CIF leaves
+// the copy's temporary file; the next run removes it and makes the copy.
+TEST(UserFiles, ACopyCutByAFileSizeLimitLeavesNoTemporary) {
+  Corundum_With_Outputs c;
+  std::string big = User_Files[0][1];
+  while (big.size() < (4u << 20)) big += "# a long comment line of the user's own structure file, kept whole\n";
+  c.dir.write("corundum.cif", big);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit r{2u << 20, 2u << 20};  // SIGXFSZ left to kill the run, as a shell's limit does
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    c.run();
+    ::_exit(0);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGXFSZ) << wstatus;
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(c.dir.path))
+      n += e.path().filename().string().rfind(".corundum.cif.bak.", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(temporaries(), 1);
+  EXPECT_EQ(c.dir.read("corundum.cif"), big);
+  ASSERT_EQ(c.run().status, 0);
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(c.dir.read("corundum.cif.bak"), big);
 }
 
 }  // namespace

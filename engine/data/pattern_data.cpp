@@ -55,6 +55,14 @@ struct Reading {
 };
 
 void listing(Reading& r, std::string_view text) { Listing_Line(r.rc, text); }
+
+// A warning about what a data file holds, on the listing and on the screen:
+// the run goes on with the points as read.
+void reader_warning(Reading& r, const std::string& warning) {
+  listing(r, warning);
+  run::Write_Msg(r.rc, warning);
+}
+
 void summary(Reading& r, std::string_view text) {
   if (std::fstream* out = run::Channel_Stream(r.rc, run::Summary_Channel)) *out << text << '\n';
 }
@@ -473,6 +481,8 @@ void read_uxd(Reading& r) {
   listing(r, "");
   run_parser(r, pt::Read_Pattern_Socabim);
   for (const std::string& h : r.info.header) listing(r, "    " + std::string(Trim_Right(h)));
+  for (const pt::Read_Info::Warning& w : r.info.warnings)
+    reader_warning(r, " -> WARNING: " + w.what + ": " + Place_Text(r.src.file_name(), w.line, w.field, w.text).substr(4));
   store(r);
   take_temperature(r);
   write_datt(r);
@@ -639,11 +649,9 @@ void list_points_read(Reading& r, long long announced) {
               " data line(s) not read whole, their missing intensities are zero; the first: " + where;
   else if (i.points_read < announced)
     warning = " -> WARNING: the data end before the announced number of points: " + where;
-  if (warning.empty()) return;
   // On the listing and on the screen: the run goes on with fewer values
   // than the file holds.
-  listing(r, warning);
-  run::Write_Msg(r.rc, warning);
+  if (!warning.empty()) reader_warning(r, warning);
 }
 
 void read_panalytical(Reading& r) {
@@ -659,11 +667,17 @@ void read_panalytical(Reading& r) {
     run_parser(r, pt::Read_Pattern_CSV);
     list_keywords(r);
     long long announced = r.dp.n_points;
+    const pt::Read_Info::Keyword_Line* count_line = nullptr;
     for (const pt::Read_Info::Keyword_Line& k : r.info.keywords)
-      if (k.key == "No. of points" && k.read) announced = static_cast<long long>(k.values[0]);
+      if (k.key == "No. of points" && k.read) announced = static_cast<long long>(k.values[0]), count_line = &k;
     store(r);
     r.pat.Const_Step = 0;
     list_points_read(r, std::max<long long>(announced, r.info.points_read));
+    if (count_line != nullptr && r.info.points_read > announced)
+      reader_warning(r, " -> WARNING: the file holds " + std::to_string(r.info.points_read) +
+                            " points, more than its point count states; every point is read: " +
+                            Place_Text(r.src.file_name(), count_line->line, "No. of points",
+                                       std::to_string(announced)).substr(4));
   } else if (lower == ".udf") {
     listing(r, "");
     listing(r, " => Reading a profile DATA file in format: PANalytical-UDF");

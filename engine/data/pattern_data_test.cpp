@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -698,6 +699,99 @@ TEST(PatternDataReference, OtherFormatsThroughTheDispatcher) {
         ASSERT_FLOAT_EQ(job.Y(i), csv_y[static_cast<std::size_t>(i - 1)]) << i;
     }
   }
+}
+
+// The lines of a text, each with its end.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l;
+  return s;
+}
+
+// The real CSV export with one data line repeated, or one more point than
+// its "No. of points" (line 23) states: the repeated line is refused at its
+// line; the extra point is read with a warning.  No point is dropped.
+TEST(PatternDataReference, CsvPointsBeyondTheCountAreNeverDropped) {
+  PATTERN_REFERENCE(csv, "210520step1_30min.csv");
+  std::vector<std::string> lines = lines_of(run::testing::Read_Text(csv));
+  ASSERT_EQ(lines[22], "No. of points, 4489\n");
+  ASSERT_EQ(lines[26], "Angle,Intensity\n");  // point 1 on line 28
+  {
+    std::vector<std::string> repeated = lines;
+    repeated.insert(repeated.begin() + 125, repeated[124]);  // point 98 (line 125) again as line 126
+    Data_File_Job job;
+    job.data(1, "repeated.csv", 13, joined(repeated));
+    const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
+    EXPECT_NE(out.find("the angle of a point is not above the one before"), std::string::npos) << out;
+    EXPECT_NE(out.find("repeated.csv, line 126, field x of point 99, not above that of line 125"),
+              std::string::npos)
+        << out;
+  }
+  lines.push_back("80.025242189,290.0\n");
+  Data_File_Job job;
+  job.data(1, "longer.csv", 13, joined(lines));
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_EQ(job.m.pattern(1).NPTS, 4490);
+  EXPECT_FLOAT_EQ(job.Y(4489), 288.0f);
+  EXPECT_FLOAT_EQ(job.Y(4490), 290.0f);
+  EXPECT_NE(job.cc.text().find(" -> WARNING: the file holds 4490 points, more than its point count states; every "
+                               "point is read: file "),
+            std::string::npos)
+      << job.cc.text();
+  EXPECT_NE(job.cc.text().find("longer.csv, line 23, field No. of points: \"4489\""), std::string::npos)
+      << job.cc.text();
+}
+
+// The real UXD file (start and step in its header, an angle on every data
+// line) with one data line deleted: the angle column tells where, and the
+// screen says so; the intact file reads without a word.  A count below the
+// points read is told too.
+TEST(PatternDataReference, UxdAngleColumnAndCountAreCompared) {
+  PATTERN_REFERENCE(uxd, "BT86_.UXD");
+  std::vector<std::string> lines = lines_of(run::testing::Read_Text(uxd));
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].rfind("_2THETACOUNTS", 0) != 0) ++first;
+  ASSERT_LT(first + 1001, lines.size());
+  {
+    Data_File_Job job;
+    job.reference(1, uxd, 9);
+    Read_Pattern_Data(job.rc, 1);
+    EXPECT_EQ(job.cc.text().find("WARNING"), std::string::npos) << job.cc.text();
+  }
+  const std::size_t gone = first + 1000;  // point 1000's line (0-based index)
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(gone));
+  Data_File_Job job;
+  job.data(1, "short.uxd", 9, joined(lines));
+  Read_Pattern_Data(job.rc, 1);
+  EXPECT_EQ(job.m.pattern(1).NPTS, 2373);
+  const std::string said = job.cc.text();
+  EXPECT_NE(said.find(" -> WARNING: the angle written is not the one _START and _STEPSIZE give for point 1000"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("short.uxd, line " + std::to_string(gone + 1) + ", field angle of point 1000: \"" +
+                      lines[gone].substr(0, lines[gone].find('\t'))),
+            std::string::npos)
+      << said;
+  EXPECT_NE(job.listed().find("a data line is missing or repeated before it"), std::string::npos);
+
+  Data_File_Job counted;
+  counted.data(1, "c.uxd", 9, "_START=10.0\n_STEPSIZE=0.1\n_STEPCOUNT=3\n_COUNTS\n5\n6\n7\n8\n");
+  Read_Pattern_Data(counted.rc, 1);
+  EXPECT_EQ(counted.m.pattern(1).NPTS, 4);
+  EXPECT_NE(counted.cc.text().find(" -> WARNING: the file holds 4 points, more than _STEPCOUNT states; every point "
+                                   "is read: file "),
+            std::string::npos)
+      << counted.cc.text();
+  EXPECT_NE(counted.cc.text().find("c.uxd, line 3, field _STEPCOUNT: \"3\""), std::string::npos);
 }
 
 TEST(PatternDataReference, DmcRangeLineDiffersFromTheLibrary) {

@@ -188,7 +188,7 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
   std::ofstream mint(run::Run_Path(rc, stem + "_merged.int"), std::ios::trunc);
   std::ofstream mrg(run::Run_Path(rc, stem + ".mrg"), std::ios::trunc);
   if (!mint || !mrg) {
-    run::Write_Msg(rc, " => The merged-intensity files cannot be written: " + stem + ".mrg, " + stem + "_merged.int");
+    run::Output_Not_Written(rc, " => The merged-intensity files cannot be written: " + stem + ".mrg, " + stem + "_merged.int");
     return 0.0f;
   }
   std::string title = m.Title.substr(0, 150);

@@ -71,7 +71,7 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   if (!run::Keep_User_File(rc, rc.Code + "_calc.int", m.Title.substr(0, 150))) return;
   std::ofstream out(run::Run_Path(rc, rc.Code + "_calc.int"), std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int");
+    run::Output_Not_Written(rc, " => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int");
     return;
   }
   out << m.Title.substr(0, 150) << '\n'

@@ -452,7 +452,7 @@ bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
   out.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(buffer_size));
   out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + file);
+    run::Output_Not_Written(rc, " => Error opening file: " + file);
     return false;
   }
   Write_Profile_CIF(rc, out, p);

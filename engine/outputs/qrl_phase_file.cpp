@@ -142,7 +142,7 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
     if (!run::Keep_User_File(rc, qrl, "QRL-file generated from Quorvane", 2)) return;
     std::ofstream out(run::Run_Path(rc, qrl), std::ios::out | std::ios::trunc);
     if (!out) {
-      run::Write_Msg(rc, " => Error opening file: " + qrl);
+      run::Output_Not_Written(rc, " => Error opening file: " + qrl);
       return;
     }
     const bool known = Write_QRL_Phase_Text(rc, out, p);

@@ -903,7 +903,7 @@ bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int 
   if (!run::Keep_User_File(rc, file, "Quorvane-generated CIF output file", 2)) return false;
   std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + file);
+    run::Output_Not_Written(rc, " => Error opening file: " + file);
     return false;
   }
   Write_Structure_CIF(rc, out, nph, p);

@@ -66,15 +66,26 @@ bool open_on(Run_Context& rc, int channel, Mode mode) {
 
 }  // namespace
 
-bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines) {
+bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text::Own_Output_Test& own) {
   using orbelin::text::Keep_Action;
-  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(Run_Path(rc, name), heading, lines);
+  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(Run_Path(rc, name), own);
   if (k.action == Keep_Action::None) return true;
   const std::string text = k.message(std::string(name));
   Write_Msg(rc, text);
   if (rc.Message_Channel != Listing_Channel)
     if (std::fstream* listing = Channel_Stream(rc, Listing_Channel)) *listing << text << '\n';
+  // An output that is not written ends the run with a non-zero status.
+  if (k.action == Keep_Action::Failed) rc.Job_Status = 1;
   return k.action == Keep_Action::Kept;
+}
+
+bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines) {
+  return Keep_User_File(rc, name, orbelin::text::Heading_Test(heading, lines));
+}
+
+void Output_Not_Written(Run_Context& rc, std::string_view text) {
+  Write_Msg(rc, text);
+  rc.Job_Status = 1;
 }
 
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {

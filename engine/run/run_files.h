@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "orbelin/text/file_replace.h"
+
 namespace engine::run {
 
 struct Run_Context;
@@ -22,10 +24,18 @@ std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name);
 
 // Before the run writes an output over `name` (a name of the run): a file
 // there whose first `lines` lines do not hold the output's `heading` is not
-// one an earlier run wrote, and is kept as name + ".bak"; the message
+// one an earlier run wrote, and is kept as name + ".bak" (or the next
+// numbered copy, see orbelin::text::Keep_User_File); the message
 // channel and the listing say so.  False when it could not be kept (the
 // message says why): the caller then writes nothing over it.
+// A false return also makes the job's exit status non-zero.
 bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines = 1);
+// As above, with the test that tells the output an earlier run wrote.
+bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text::Own_Output_Test& own);
+
+// The message of an output that is not written (its file cannot be opened):
+// on the message channel, and the job's exit status becomes non-zero.
+void Output_Not_Written(Run_Context& rc, std::string_view text);
 
 }  // namespace engine::run
 

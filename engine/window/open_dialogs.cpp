@@ -9,6 +9,7 @@
 #include "engine/run/free_form.h"
 #include "guikit/guikit.h"
 #include "guikit/system.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::window {
@@ -122,8 +123,10 @@ int Choose_Job_Files(Shell& shell) {
                             "Replace " + pcr + " by " + rc.Code + "?\n(" + pcr + " is kept as " + pcr + ".bak)",
                             "Updated PCR file");
         if (guikit::Last_Button() != guikit::Button_Yes) return -1;
-        if (!guikit::Copy_File(run::Run_Path(rc, pcr), run::Run_Path(rc, pcr + ".bak"), true)) {
-          run::Error_Box(rc, "! Error keeping a backup of " + pcr + " !");
+        // An older copy is kept too: this one then takes the next number.
+        const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(run::Run_Path(rc, pcr), "");
+        if (kept.action == orbelin::text::Keep_Action::Failed) {
+          run::Error_Box(rc, "! Error keeping a backup of " + pcr + " !\n" + kept.message(pcr));
           return -1;
         }
       }

@@ -98,12 +98,20 @@ TEST(ChooseJobFiles, UpdatedControlFileReplacesThePcrOnlyWhenTheUserAgrees) {
   EXPECT_EQ(t.dir.read("x.pcr"), "new\n!Job\n 2\n");
   EXPECT_EQ(t.dir.read("x.pcr.bak"), "old\n!Job\n 2\n");
   EXPECT_EQ(t.shell.rc.Code, "x");
+  // Once more, over an x.pcr of the user's edited since: the first copy
+  // stays, this one is the next numbered copy.
+  t.dir.write("x.pcr", "edited\n!Job\n 2\n");
+  t.script.buttons.push_back(guikit::Button_Yes);
+  t.script.File((t.dir.path / "x.new").string());
+  EXPECT_EQ(Choose_Job_Files(t.shell), 0);
+  EXPECT_EQ(t.dir.read("x.pcr.bak"), "old\n!Job\n 2\n");
+  EXPECT_EQ(t.dir.read("x.pcr.bak.2"), "edited\n!Job\n 2\n");
   // Without an x.pcr there is nothing to ask about; "New" is no update.
   t.dir.write("y.new", "y\n!Job\n 2\n");
   t.script.File((t.dir.path / "y.new").string());
   EXPECT_EQ(Choose_Job_Files(t.shell), 0);
   EXPECT_EQ(t.dir.read("y.pcr"), "y\n!Job\n 2\n");
-  EXPECT_EQ(t.script.Calls("message_box").size(), 2u);
+  EXPECT_EQ(t.script.Calls("message_box").size(), 3u);
   t.dir.write("z.New", "z\n!Job\n 2\n");
   t.script.File((t.dir.path / "z.New").string());
   EXPECT_EQ(Choose_Job_Files(t.shell), 0);

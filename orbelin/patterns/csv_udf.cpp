@@ -144,11 +144,17 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   std::vector<float> x, y;
   x.reserve(Reserve_Hint(source, n));
   y.reserve(x.capacity());
-  for (int i = 0; i < n; ++i) {
+  // Every point written is read, also beyond the stated count (a repeated
+  // or an extra line would otherwise push the last point out unseen); the
+  // angles must rise from point to point.
+  for (int i = 0;; ++i) {
     const bool more = source.next(line);
     std::array<float, 2> xy{};
     const bool ok = more && point_values(line, xy);
-    if (!ok) {
+    if (i >= n) {
+      if (!ok) break;
+      if (Too_Many(source, i + 1LL, options)) return;
+    } else if (!ok) {
       const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
                                      : "point " + std::to_string(i + 1);
       const std::string text = more ? std::string(line) : std::string("end of file");
@@ -164,6 +170,14 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
       Fail(message, source, source.line_number(), field, text);
       return;
     }
+    if (!x.empty() && !(xy[0] > x.back())) {
+      Fail(" Error reading a profile CSV-DATA file: the angle of a point is not above the one before", source,
+           source.line_number(),
+           "x of point " + std::to_string(i + 1) + ", not above that of line " +
+               std::to_string(source.line_number() - 1),
+           line);
+      return;
+    }
     x.push_back(xy[0]);
     y.push_back(xy[1]);
   }
@@ -176,7 +190,8 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
     p.x_min = x.front();
     p.x_max = x.back();
   }
-  if (!have_step) p.step = n > 1 ? (x.back() - x.front()) / static_cast<float>(n - 1) : 0.0f;
+  const std::size_t read = x.size();
+  if (!have_step) p.step = read > 1 ? (x.back() - x.front()) / static_cast<float>(read - 1) : 0.0f;
   Set_Y_Limits(p);
 }
 

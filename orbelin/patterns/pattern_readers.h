@@ -152,6 +152,15 @@ struct Read_Info {
   int unread_lines = 0;
   int first_unread_line = 0;
   std::string first_unread_field, first_unread_text;
+  // What a file says that does not agree with what was read, the points
+  // being kept as read (UXD: an angle column that leaves the positions of
+  // its header, more points than its count states): the line, field and
+  // text concerned, and what is wrong.
+  struct Warning {
+    int line = 0;
+    std::string field, text, what;
+  };
+  std::vector<Warning> warnings;
 };
 
 // ---------------------------------------------------------------- free format
@@ -358,7 +367,10 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& pattern,
 // when it lacks them; "TSAMP" on any header line; "_2THETACPS" intensities
 // are multiplied by the step time, "_CPS" ones are not; variance = y with
 // the floor; messages " Error on Socabim UXD Intensity file, check your
-// instr parameter! ".  Read_Info: header, temperature_read.
+// instr parameter! ".  Read_Info: header, temperature_read, and warnings
+// for the first angle of the angle column more than half a step away from
+// its point's position (a data line missing or repeated before it) and for
+// more points than "_STEPCOUNT".
 void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& pattern,
                           const Read_Options& options = {}, Read_Info* info = nullptr);
 
@@ -376,6 +388,9 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& pattern,
 // the end of the file or at a line that cannot be read, n_points being the
 // points read before it (at least one).  Read_Info: keywords, points_read
 // and, when the data ended early, the line and field where they did.
+// Both rules read the point lines that follow the stated count too, so that
+// no point is dropped, and refuse a point whose x is not above the one
+// before (a repeated line), naming its line.
 void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& pattern,
                       const Read_Options& options = {}, Read_Info* info = nullptr);
 // Read_Pattern_UDF: comma-terminated keyword lines ("LabdaAlpha1,",

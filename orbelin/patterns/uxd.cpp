@@ -8,6 +8,7 @@
 
 #include "orbelin/patterns/pattern_readers.h"
 #include "orbelin/patterns/reader_support.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -64,7 +65,7 @@ struct Uxd_Read {
 struct Uxd_Header {
   Section section = Section::none;
   bool have_start = false, have_step = false;
-  int step_count = 0;
+  int step_count = 0, step_count_line = 0;
   float step_time = 0;
   bool have_step_time = false;
 };
@@ -116,6 +117,7 @@ bool read_header_value(const Uxd_Read& r, Uxd_Header& h, std::string_view line) 
       break;
     case count:
       h.step_count = n;
+      h.step_count_line = r.source.line_number();
       break;
     case wl1:
       p.conversion[0] = v;
@@ -210,9 +212,17 @@ bool find_first_data_line(const Uxd_Read& r, const Uxd_Header& h, std::string_vi
   return true;
 }
 
-// The values read: the intensities and, with an angle column, the angles.
+// The values read: the intensities and, with an angle column, the angles
+// with, for each, its line and the number of intensities before it.
 struct Uxd_Data {
   std::vector<float> y, angles;
+  std::vector<int> angle_lines;
+  std::vector<std::size_t> angle_points;
+  void angle(float v, int line) {
+    angles.push_back(v);
+    angle_lines.push_back(line);
+    angle_points.push_back(y.size());
+  }
 };
 
 enum class Data_Line { next, end, fault };
@@ -248,7 +258,7 @@ Data_Line read_blank_separated(const Uxd_Read& r, const Uxd_Layout& layout, std:
     damaged(r, d, orbelin::text::Trim_Blanks_Tabs(line));  // an angle without its count
     return Data_Line::fault;
   }
-  if (layout.angle) d.angles.push_back(values[0]);
+  if (layout.angle) d.angle(values[0], r.source.line_number());
   d.y.insert(d.y.end(), values.begin() + (layout.angle ? 1 : 0), values.end());
   return Data_Line::next;
 }
@@ -285,7 +295,7 @@ Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::strin
       damaged(r, d, orbelin::text::Trim_Blanks_Tabs(line));  // an angle without its count
       return Data_Line::fault;
     }
-    d.angles.push_back(v);
+    d.angle(v, r.source.line_number());
     rest = rest.substr(s + 1);
     first = false;
   }
@@ -328,6 +338,32 @@ bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
     }
   }
   return true;
+}
+
+// Where the file says more than the points read hold: the first angle of
+// the angle column more than half a step from its point's position (every
+// point after a missing or repeated line is one step off), and more points
+// than "_STEPCOUNT".  The points stay as read.
+void check_stated_positions(const Uxd_Read& r, const Uxd_Header& h, const Uxd_Data& d) {
+  if (r.info == nullptr) return;
+  const Diffraction_Pattern& p = r.p;
+  for (std::size_t k = 0; k < d.angles.size(); ++k) {
+    const double at = static_cast<double>(p.x_min) + static_cast<double>(d.angle_points[k]) * p.step;
+    if (!(std::fabs(d.angles[k] - at) > 0.5 * std::fabs(p.step))) continue;
+    const std::string point = std::to_string(d.angle_points[k] + 1);
+    r.info->warnings.push_back(
+        {d.angle_lines[k], "angle of point " + point,
+         std::string(orbelin::text::Trim_Blanks_Tabs(r.source.line(d.angle_lines[k]))),
+         "the angle written is not the one _START and _STEPSIZE give for point " + point + " (" +
+             std::string(orbelin::text::Trim_Blanks_Tabs(text::Write_F(at, 16, 5))) + "): a data line is missing or repeated before it, and the points "
+             "from there on are placed by _START and _STEPSIZE"});
+    break;
+  }
+  const int n = static_cast<int>(d.y.size());
+  if (h.step_count > 0 && n > h.step_count)
+    r.info->warnings.push_back({h.step_count_line, "_STEPCOUNT", std::to_string(h.step_count),
+                                "the file holds " + std::to_string(n) +
+                                    " points, more than _STEPCOUNT states; every point is read"});
 }
 
 // The pattern from the values read: their count checked against the
@@ -377,6 +413,7 @@ void store_pattern(const Uxd_Read& r, const Uxd_Header& h, const Uxd_Layout& lay
   }
   Fill_Constant_X(p, n);
   Set_Y_Limits(p);
+  check_stated_positions(r, h, d);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +33,9 @@ namespace {
 
 // The final target of a chain of symbolic links (relative links are taken
 // from the folder of the link); the path itself when it is no link.
-fs::path final_target(fs::path p, std::string& reason) {
+// `absolute_hop`, when given, tells whether a link on the way holds an
+// absolute path.
+fs::path final_target(fs::path p, std::string& reason, bool* absolute_hop = nullptr) {
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
@@ -41,6 +44,7 @@ fs::path final_target(fs::path p, std::string& reason) {
       reason = ec.message();
       return {};
     }
+    if (absolute_hop != nullptr && t.is_absolute()) *absolute_hop = true;
     p = t.is_absolute() ? t : p.parent_path() / t;
   }
   reason = std::strerror(ELOOP);
@@ -336,45 +340,119 @@ Replace_Outcome Replace_File(const std::string& path, std::string_view contents,
 }
 
 std::string Kept_File::message(const std::string& path) const {
+  // The file replaced, and the words for the link that leads to it.
+  std::string file = path, through;
+  if (!link_target.empty()) {
+    const fs::path t(link_target);
+    file = t.is_absolute() ? t.string() : (fs::path(path).parent_path() / t).lexically_normal().string();
+    through = " (reached through the link " + path + ")";
+  }
+  const std::string copy = file + copy_suffix;
   switch (action) {
     case Keep_Action::Kept:
-      return " => " + path + " is replaced: the old file is kept as " + path + ".bak";
+      return " => " + file + through + " is replaced: the old file is kept as " + copy;
     case Keep_Action::Failed:
-      return " => " + path + " could not be kept as " + path + ".bak (" + reason +
+      return " => " + file + through + " could not be kept as " + copy + " (" + reason +
              "): it is left as it was and the new one is not written";
     case Keep_Action::None: break;
   }
   return {};
 }
 
-Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
+namespace {
+
+// The whole content of a regular file; false when it cannot be read.
+bool read_whole(const fs::path& path, std::string& text, int& error) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = errno != 0 ? errno : EACCES;
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = EIO;
+    return false;
+  }
+  return true;
+}
+
+// Whether the regular file at `path` holds exactly `text`.
+bool holds(const fs::path& path, const std::string& text) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::status(path, ec)) || fs::file_size(path, ec) != text.size() || ec) return false;
+  std::string there;
+  int error = 0;
+  return read_whole(path, there, error) && there == text;
+}
+
+constexpr int Most_Copies = 999;
+
+}  // namespace
+
+Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own) {
   Kept_File k;
+  std::string reason;
+  bool absolute_hop = false;
+  const fs::path target = final_target(fs::path(path), reason, &absolute_hop);
+  if (target.empty()) return k;  // a broken chain of links: nothing to keep
+  if (target != fs::path(path)) {
+    const fs::path folder = fs::path(path).parent_path();
+    k.link_target = absolute_hop ? fs::absolute(target).lexically_normal().string()
+                                 : target.lexically_relative(folder.empty() ? fs::path(".") : folder).string();
+  }
+  const std::string file = target.string();
+  Remove_Stale_Temporaries(file + ".bak");
   std::error_code ec;
   // An empty file holds nothing to keep.
-  if (!fs::is_regular_file(fs::status(path, ec)) || fs::file_size(path, ec) == 0 || ec) return k;
-  std::ifstream in(path, std::ios::binary);
-  k.backup = path + ".bak";
-  if (!in) {
+  if (!fs::is_regular_file(fs::status(target, ec)) || fs::file_size(target, ec) == 0 || ec) return k;
+  k.backup = file + k.copy_suffix;
+  std::string old;
+  int error = 0;
+  if (!read_whole(target, old, error)) {
     k.action = Keep_Action::Failed;
-    k.reason = system_reason(errno != 0 ? errno : EACCES);
+    k.reason = system_reason(error);
     return k;
   }
-  if (!heading.empty()) {
-    std::string line;
-    for (int n = 0; n < lines && std::getline(in, line); ++n)
-      if (line.find(heading) != std::string::npos) return k;
-    in.clear();
-    in.seekg(0);
-  }
-  const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    k.action = Keep_Action::Failed;
-    k.reason = system_reason(EIO);
+  if (own && own(old)) return k;
+  // The first name that is free or holds these bytes already; a name taken
+  // by something that is no regular file is tried, and its failure told.
+  for (int n = 1; n <= Most_Copies; ++n) {
+    k.copy_suffix = n == 1 ? ".bak" : ".bak." + std::to_string(n);
+    k.backup = file + k.copy_suffix;
+    const fs::file_status there = fs::status(k.backup, ec);
+    if (fs::is_regular_file(there)) {
+      if (holds(k.backup, old)) {
+        k.action = Keep_Action::Kept;
+        return k;
+      }
+      continue;
+    }
+    if (n > 1) Remove_Stale_Temporaries(k.backup);
+    k.action = Replace_File(k.backup, old, k.reason) == Replace_Outcome::Done ? Keep_Action::Kept
+                                                                              : Keep_Action::Failed;
     return k;
   }
-  k.action = Replace_File(k.backup, old, k.reason) == Replace_Outcome::Done ? Keep_Action::Kept
-                                                                            : Keep_Action::Failed;
+  k.action = Keep_Action::Failed;
+  k.reason = "every name of a copy up to " + fs::path(k.backup).filename().string() + " is taken";
   return k;
+}
+
+Own_Output_Test Heading_Test(std::string_view heading, int lines) {
+  if (heading.empty()) return {};
+  return [wanted = std::string(heading), lines](std::string_view text) {
+    std::size_t from = 0;
+    for (int n = 0; n < lines && from < text.size(); ++n) {
+      const std::size_t eol = std::min(text.find('\n', from), text.size());
+      if (text.substr(from, eol - from).find(wanted) != std::string_view::npos) return true;
+      from = eol + 1;
+    }
+    return false;
+  };
+}
+
+Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
+  return Keep_User_File(path, Heading_Test(heading, lines));
 }
 
 }  // namespace orbelin::text

@@ -111,25 +111,41 @@ int Remove_Stale_Temporaries(const std::string& path);
 // What Keep_User_File found at the name an output is about to be written to.
 enum class Keep_Action {
   None,    // nothing there, no regular file, or a file this program wrote
-  Kept,    // a file of the user's, copied to NAME.bak before it is replaced
+  Kept,    // a file of the user's, copied before it is replaced
   Failed,  // a file of the user's that could not be copied: write nothing
 };
 struct Kept_File {
   Keep_Action action = Keep_Action::None;
   std::string backup;  // the copy's name (Kept), or the name it could not take
   std::string reason;  // the system's explanation (Failed)
-  // The line that tells the user ("" for None): the file, shown as `path`,
-  // and its copy, or why it was not written.
+  // When the output's name is a symbolic link: the file it leads to, which
+  // the output replaces, as seen from the link's folder (absolute when a
+  // link on the way is), and beside which the copy is made; else empty.
+  std::string link_target;
+  std::string copy_suffix = ".bak";  // the copy's name is the file's + this
+  // The line that tells the user ("" for None): the file, shown as `path`
+  // (through the link to the file it leads to), and its copy, or why it was
+  // not written.
   std::string message(const std::string& path) const;
 };
 
-// Before an output replaces `path`: an output this program wrote in an
-// earlier run starts with its own heading, so a regular file whose first
-// `lines` lines hold no `heading` (any file at all when the heading is
-// empty) is one the user made or brought; an empty file holds nothing to
-// keep.  That file is copied to
-// path + ".bak" through a replacement by rename (one generation: an older
-// copy is replaced; a failure leaves it as it was).
+// Whether the text of a file found at an output's name is one this
+// program wrote in an earlier run.
+using Own_Output_Test = std::function<bool(std::string_view text)>;
+
+// Before an output replaces `path`: a regular file there (reached through
+// symbolic links) that `own` does not take for this program's output is
+// one the user made or brought; an empty file holds nothing to keep.  That
+// file is copied beside itself as NAME.bak through a replacement by rename.
+// A copy already there is never replaced: when NAME.bak holds other bytes
+// the copy takes the first free name of NAME.bak.2, NAME.bak.3, ...; when
+// one of them holds the same bytes, that one is the copy and nothing is
+// written.  The temporary files a killed copy left behind are removed first.
+Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own);
+// The program's output is a file whose first `lines` lines hold `heading`
+// (no file at all when the heading is empty: the test is then empty).
+Own_Output_Test Heading_Test(std::string_view heading, int lines = 1);
+// Keep_User_File with the heading test.
 Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines = 1);
 
 }  // namespace orbelin::text

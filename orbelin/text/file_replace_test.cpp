@@ -109,7 +109,8 @@ TEST(ReplaceFiles, ADeviceIsWrittenInPlace) {
 
 // A file that holds the program's heading in its opening lines is the
 // program's own and is replaced with no copy; any other regular file is the
-// user's and is copied to NAME.bak first (an older copy replaced).
+// user's and is copied first, an older copy at NAME.bak kept (the new one
+// takes NAME.bak.2).
 TEST(KeepUserFile, CopiesOnlyAFileWithoutTheHeading) {
   struct Case {
     const char* what;
@@ -134,13 +135,14 @@ TEST(KeepUserFile, CopiesOnlyAFileWithoutTheHeading) {
     if (c.old != nullptr) f.write("out.cif", c.old);
     const Kept_File k = Keep_User_File(f.file("out.cif"), c.heading, c.lines);
     EXPECT_EQ(k.action, c.action);
+    EXPECT_EQ(f.read("out.cif.bak"), "an older copy\n");
     if (c.action == Keep_Action::Kept) {
-      EXPECT_EQ(k.backup, f.file("out.cif.bak"));
-      EXPECT_EQ(f.read("out.cif.bak"), c.old);
+      EXPECT_EQ(k.backup, f.file("out.cif.bak.2"));
+      EXPECT_EQ(f.read("out.cif.bak.2"), c.old);
       EXPECT_EQ(f.read("out.cif"), c.old);
-      EXPECT_NE(k.message(f.file("out.cif")).find("out.cif.bak"), std::string::npos);
+      EXPECT_EQ(k.message("out.cif"), " => out.cif is replaced: the old file is kept as out.cif.bak.2");
     } else {
-      EXPECT_EQ(f.read("out.cif.bak"), "an older copy\n");
+      EXPECT_FALSE(fs::exists(f.path / "out.cif.bak.2"));
       EXPECT_EQ(k.message(f.file("out.cif")), "");
     }
   }
@@ -157,6 +159,49 @@ TEST(KeepUserFile, ACopyThatCannotBeMadeIsReported) {
   EXPECT_FALSE(k.reason.empty());
   EXPECT_NE(k.message(f.file("pbso4.cif")).find("not written"), std::string::npos);
   EXPECT_EQ(f.read("pbso4.cif"), "data_mine\n");
+}
+
+// Copies are never replaced: each new file of the user's takes the next
+// free number, and a file whose bytes a copy holds already is kept by it.
+TEST(KeepUserFile, CopiesAreNumberedNeverReplaced) {
+  Folder f;
+  const char* const users[] = {"first\n", "second\n", "first\n", "third\n"};
+  const char* const kept_as[] = {"x.pcr.bak", "x.pcr.bak.2", "x.pcr.bak", "x.pcr.bak.3"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(users[i]);
+    f.write("x.pcr", users[i]);
+    const Kept_File k = Keep_User_File(f.file("x.pcr"), "");
+    EXPECT_EQ(k.action, Keep_Action::Kept);
+    EXPECT_EQ(k.backup, f.file(kept_as[i]));
+  }
+  EXPECT_EQ(f.read("x.pcr.bak"), "first\n");
+  EXPECT_EQ(f.read("x.pcr.bak.2"), "second\n");
+  EXPECT_EQ(f.read("x.pcr.bak.3"), "third\n");
+  EXPECT_EQ(f.entries(), 4u);
+}
+
+// An output name that is a symbolic link: the file it leads to is the one
+// replaced, so its copy is made beside it, and the message names it and
+// the link.
+TEST(KeepUserFile, ALinkedFileIsKeptBesideItself) {
+  Folder f;
+  fs::create_directories(f.path / "work");
+  fs::create_directories(f.path / "mine");
+  f.write("mine/structure.cif", "data_mine\n");
+  fs::create_symlink("../mine/structure.cif", f.path / "work" / "pbso4.cif");
+  const Kept_File k = Keep_User_File(f.file("work/pbso4.cif"), "# made by us");
+  EXPECT_EQ(k.action, Keep_Action::Kept);
+  EXPECT_EQ(f.read("mine/structure.cif.bak"), "data_mine\n");
+  EXPECT_FALSE(fs::exists(f.path / "work" / "pbso4.cif.bak"));
+  EXPECT_EQ(k.message("pbso4.cif"), " => ../mine/structure.cif (reached through the link pbso4.cif) is "
+                                    "replaced: the old file is kept as ../mine/structure.cif.bak");
+  // A link holding an absolute path is shown with the absolute target.
+  fs::remove(f.path / "work" / "pbso4.cif");
+  fs::create_symlink(f.path / "mine" / "structure.cif", f.path / "work" / "pbso4.cif");
+  f.write("mine/structure.cif", "data_other\n");
+  const Kept_File a = Keep_User_File(f.file("work/pbso4.cif"), "# made by us");
+  EXPECT_EQ(a.message("pbso4.cif"), " => " + f.file("mine/structure.cif") + " (reached through the link pbso4.cif) "
+                                    "is replaced: the old file is kept as " + f.file("mine/structure.cif.bak.2"));
 }
 
 }  // namespace

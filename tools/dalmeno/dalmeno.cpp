@@ -111,16 +111,21 @@ bool Treat(const std::string& entry, bool list_mode, std::ostream& out,
   for (const std::string& l : label_lines) out << l << '\n';
   if (!labels_fit) return false;
 
-  // An existing control file is kept as NAME.pcr.bak before it is replaced.
-  const std::filesystem::path target = work / pcr;
-  const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(target.string(), "");
-  if (kept.action != orbelin::text::Keep_Action::None) out << kept.message(pcr) << '\n';
-  if (kept.action == orbelin::text::Keep_Action::Failed) return false;
   std::ostringstream text;
   Write_PCR_Template(code, text, cell, group, atoms, Inst_Settings_Of_Folder(work));
+  // An existing control file is kept as NAME.pcr.bak (or the next numbered
+  // copy) before it is replaced: any file there may be the user's work, a
+  // refined one included; only a file that holds already what is written
+  // needs no copy.
+  const std::filesystem::path target = work / pcr;
+  const std::string written = text.str();
+  const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(
+      target.string(), [&written](std::string_view there) { return there == written; });
+  if (kept.action != orbelin::text::Keep_Action::None) out << kept.message(pcr) << '\n';
+  if (kept.action == orbelin::text::Keep_Action::Failed) return false;
   // The new file replaces an existing one only once it is whole on disk.
   std::string reason;
-  if (orbelin::text::Replace_File(target.string(), text.str(), reason) !=
+  if (orbelin::text::Replace_File(target.string(), written, reason) !=
       orbelin::text::Replace_Outcome::Done) {
     out << " => The control file " << pcr << " cannot be written: " << reason << '\n';
     return false;
@@ -133,7 +138,7 @@ bool Treat(const std::string& entry, bool list_mode, std::ostream& out,
 int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const std::filesystem::path& work) {
   std::string name;
   // "--force" is taken and changes nothing: an existing control file is
-  // always replaced, its old text kept as NAME.pcr.bak.
+  // always replaced, its old text kept as NAME.pcr.bak (or a numbered copy).
   for (const std::string& a : arguments) {
     if (a == "--force") {
       continue;

@@ -113,11 +113,11 @@ TEST(Dalmeno, SafetyOfTheOutputs) {
   const std::vector<Case> cases = {
       {{}, f.path, 1, " => The program should be invoked with the name of an mCIF file or a buffer file!", {}},
       {{"nothere.buf"}, f.path, 1, " => The list file nothere.buf cannot be opened", {}},
-      // A control file that exists is replaced, its old text kept as
-      // NAME.pcr.bak; --force is still taken.
+      // A control file that holds already what is written is replaced with
+      // no copy; --force is still taken.
       {{"abc"}, f.path, 0, "", f.path / "abc.pcr"},
-      {{"abc"}, f.path, 0, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak", f.path / "abc.pcr.bak"},
-      {{"--force", "abc"}, f.path, 0, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak", {}},
+      {{"abc"}, f.path, 0, "", {}},
+      {{"--force", "abc"}, f.path, 0, "", {}},
       // Inputs in other folders, outputs in the working folder.
       {{"inner/xyz.mcif"}, sub, 0, "", sub / "xyz.pcr"},
       {{"../" + f.path.filename().string() + "/def"}, f.path, 0, "", f.path / "def.pcr"},
@@ -135,17 +135,20 @@ TEST(Dalmeno, SafetyOfTheOutputs) {
       EXPECT_TRUE(fs::exists(c.written)) << c.written;
     }
   }
+  EXPECT_FALSE(fs::exists(f.path / "abc.pcr.bak"));
   EXPECT_TRUE(fs::exists(sub / "xyz.pcr"));
   EXPECT_FALSE(fs::exists(sub / "inner" / "xyz.pcr"));
   EXPECT_FALSE(fs::exists(f.path.parent_path() / "def.pcr"));
-  // A control file replaced is kept whole as NAME.pcr.bak (one copy: an
-  // older one is replaced); a copy that cannot be made leaves the file as
-  // it was and writes nothing.
+  // A control file replaced is kept whole, an older copy too (the new one
+  // is numbered); a copy that cannot be made leaves the file as it was and
+  // writes nothing.
   Write_Whole(f.path / "keep.pcr", "user's file\n");
   Write_Whole(f.path / "keep.pcr.bak", "older copy\n");
   fs::copy_file(f.path / "abc.mcif", f.path / "keep.mcif");
-  EXPECT_EQ(Dalmeno({"keep"}, f.path).status, 0);
-  EXPECT_EQ(Read_Whole(f.path / "keep.pcr.bak"), "user's file\n");
+  EXPECT_NE(Dalmeno({"keep"}, f.path).out.find(" => keep.pcr is replaced: the old file is kept as keep.pcr.bak.2"),
+            std::string::npos);
+  EXPECT_EQ(Read_Whole(f.path / "keep.pcr.bak"), "older copy\n");
+  EXPECT_EQ(Read_Whole(f.path / "keep.pcr.bak.2"), "user's file\n");
   EXPECT_NE(Read_Whole(f.path / "keep.pcr"), "user's file\n");
   Write_Whole(f.path / "stuck.pcr", "user's file\n");
   fs::create_directory(f.path / "stuck.pcr.bak");
@@ -183,6 +186,23 @@ TEST(Dalmeno, AFullDiskKeepsTheOldControlFile) {
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr"), "user's control file\n");
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak"), "user's control file\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(f.path), fs::directory_iterator()), 4);
+}
+
+// dalmeno run twice over the user's control file: the user's file stays in
+// its copy, and a control file refined or edited since dalmeno wrote it is
+// kept too, beside the user's first one.
+TEST(Dalmeno, RunAgainKeepsTheUsersFile) {
+  Folder f;
+  Write_Whole(f.path / "abc.pcr", "user's control file\n");
+  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak\n");
+  const std::string first = Read_Whole(f.path / "abc.pcr");
+  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, "");
+  EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak"), "user's control file\n");
+  Write_Whole(f.path / "abc.pcr", first + "! refined since\n");
+  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak.2\n");
+  EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak"), "user's control file\n");
+  EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak.2"), first + "! refined since\n");
+  EXPECT_EQ(Read_Whole(f.path / "abc.pcr"), first);
 }
 
 TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {
