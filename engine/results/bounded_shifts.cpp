@@ -89,12 +89,21 @@ std::string Bound_Met_Line(const std::string& name, const Place_Bound& b, float 
 
 Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
                             bool exchange, refine::Cycle_State::Axial_Split split) {
-  Axial_Step r{solved, {false, false}, split};
+  Axial_Step r{solved, solved, {false, false}, split};
   std::array<float, 2>& v = r.values;
-  // Each ratio moves at most by the sum of the two (0.01 at least).
-  const float bound = std::max(std::fabs(before[0]) + std::fabs(before[1]), 0.01f);
-  for (std::size_t i = 0; i < 2; ++i)
-    if (std::fabs(v[i] - before[i]) > bound) v[i] = before[i] + std::copysign(bound, v[i] - before[i]);
+  // The sum of the two and their split S_L - D_L move at most by half the
+  // sum (0.01 at least), and so each ratio at most by the sum; the split
+  // moves towards 0 at most by half its size, so that it never lands on
+  // S_L = D_L.  (A bound of each ratio's step by the sum alone let the pair
+  // triple at each cycle from a start far from the minimum, the widths
+  // following it away.)
+  const float bound = std::max(0.5f * (std::fabs(before[0]) + std::fabs(before[1])), 0.01f);
+  auto clamp = [](float x, float b) { return std::fabs(x) > b ? std::copysign(b, x) : x; };
+  const float split0 = before[0] - before[1], split_step = v[0] - v[1] - split0;
+  const bool towards = split0 != 0.0f && (split_step < 0.0f) != (split0 < 0.0f);
+  const float total = before[0] + before[1] + clamp(v[0] + v[1] - before[0] - before[1], bound);
+  const float difference = split0 + clamp(split_step, towards ? std::min(bound, 0.5f * std::fabs(split0)) : bound);
+  v = {0.5f * (total + difference), 0.5f * (total - difference)};
   // A ratio shifted below 0 (where the profile changes its form) goes
   // half-way there instead.
   for (std::size_t i = 0; i < 2; ++i)
@@ -102,6 +111,7 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
       v[i] = 0.5f * before[i];
       r.halved[i] = true;
     }
+  r.profile = v;
   if (apart) {
     // Refined as two parameters, the split S_L - D_L is the part of the
     // pair the data fix least, and with a misfit of a few chi-square units
@@ -114,10 +124,10 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
     // ratios keep their order and the split never lands on the kink.  The
     // sum of the two keeps its step.
     refine::Cycle_State::Axial_Split& last = r.split;
-    const float split0 = before[0] - before[1], sum = v[0] + v[1];
-    const float step = v[0] - v[1] - split0;
+    const float sum = v[0] + v[1], step = v[0] - v[1] - split0;
     if (last.Last_Step != 0.0f && step != 0.0f && (step < 0.0f) != (last.Last_Step < 0.0f)) last.Factor *= 0.5f;
     float split = split0 + step * last.Factor;
+    r.profile = {0.5f * (sum + split), 0.5f * (sum - split)};
     if (exchange && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
     v = {0.5f * (sum + split), 0.5f * (sum - split)};
     last.Last_Step = split - split0;
@@ -212,9 +222,9 @@ struct Bounded_Pass {
     const std::array<float, 2> to{fl ? sl.value + step(sl) : sl.value, fd ? dl.value + step(dl) : dl.value};
     const Axial_Step a = Axial_Ratio_Step(before, to, fl && fd && sl.number != dl.number,
                                           Axial_Exchange_Allowed(rc, pattern), Axial_Split_State(rc, pattern, phase));
-    if (a.values == to) return;
-    if (fl) hold(sl, a.values[0]);
-    if (fd && dl.number != sl.number) hold(dl, a.values[1]);
+    if (a.profile == to) return;
+    if (fl) hold(sl, a.profile[0]);
+    if (fd && dl.number != sl.number) hold(dl, a.profile[1]);
   }
 
   // The least-squares step with the held components given: every other

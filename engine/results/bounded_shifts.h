@@ -68,6 +68,9 @@ std::string Bound_Met_Line(const std::string& name, const Place_Bound& b, float 
 // the solution gives (see profile_results.cpp).
 struct Axial_Step {
   std::array<float, 2> values{};
+  // The same profile without the exchange of the two: the step the other
+  // shifts are re-solved for.
+  std::array<float, 2> profile{};
   std::array<bool, 2> halved{};  // taken half-way to 0 instead of below it
   refine::Cycle_State::Axial_Split split;
 };
