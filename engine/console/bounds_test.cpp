@@ -3,7 +3,10 @@
 // made with X = 0, refined from a start away from its values).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,55 @@ TEST(Bounds, TheCycleLimitIsSaidWhenTheCyclesHaveNotConverged) {
   Axial_File_Run converged({});
   EXPECT_NE(converged.o.screen.find("Convergence reached"), std::string::npos);
   EXPECT_EQ(converged.o.screen.find("Convergence not reached"), std::string::npos);
+}
+
+// Values far out of their usual ranges in every kind of field of the cycle
+// report (an atom's coordinates out of the cell, a background of 10^7, an
+// orientation and asymmetry parameters of -1234.5678 and 1234.5678, S_L at
+// 585 and D_L at 12345.678 where AsyLim 0 keeps them from any peak), one
+// cycle: the listing, the summary and the written control file hold every
+// value, none as asterisks and none run into the digits of another.
+// (The listing and the summary printed "**********" for the orientation,
+// asymmetry and ratios.)
+TEST(Bounds, ExtremeValuesKeepTheirFieldsApart) {
+  Axial_File_Run r({{"\n  20  0.10", "\n   1  0.10"},
+                    {"   90.00    0.0000  0.0000", "    0.00    0.0000  0.0000"},
+                    {"     360.000       0.000       0.000", " 12345678.000       0.000       0.000"},
+                    {"Al     Al     0.00000  0.00000  0.34816", "Al     Al     0.00000  0.00000 123.34816"},
+                    {"O      O      0.31024", "O      O   -123.68976"},
+                    {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03800  0.01300",
+                     "-1234.5678  1.00000 1234.5678 -999.9999  0.00000  0.00000 585.00000 12345.678"}});
+  ASSERT_EQ(r.o.status, 0) << r.o.screen;
+  auto part = [](const std::string& text, const std::string& from) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? std::string() : text.substr(at);
+  };
+  const std::string listing = part(r.dir.read("axial.out"), " ==> CONDITIONS OF THIS RUN");
+  const std::string summary = part(r.dir.read("axial.sum"), " => Phase No.");
+  for (const auto& [name, text] : {std::pair<const char*, std::string>{"listing", listing},
+                                   {"summary", summary},
+                                   {"control file", r.dir.read("axial.pcr")}}) {
+    SCOPED_TRACE(name);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.find("****"), std::string::npos) << line;
+      std::istringstream words(line);
+      // Two numbers run together make one word with two decimal points (a
+      // minus sign after a digit starts a value that keeps its columns).
+      for (std::string w; words >> w;) {
+        if (w.find_first_not_of("0123456789.+-E") != std::string::npos) continue;
+        for (std::size_t i = 1; i < w.size(); ++i)
+          if (w[i] == '-' && std::isdigit(static_cast<unsigned char>(w[i - 1]))) w[i] = ' ';
+        std::istringstream values(w);
+        for (std::string v; values >> v;) EXPECT_LE(std::count(v.begin(), v.end(), '.'), 1) << line;
+      }
+    }
+  }
+  EXPECT_NE(listing.find("  585.000000"), std::string::npos);
+  EXPECT_NE(listing.find(" 12345.677"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" -1234.56"), std::string::npos);
+  EXPECT_NE(summary.find(" -1234.56"), std::string::npos) << summary;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // (channel 7) gives value, shift and deviation, the summary (channel 8)
 // value and deviation.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -22,32 +23,6 @@ using orbelin::text::Write_G;
 using orbelin::text::Write_I;
 using run::Run_Context;
 
-std::string Listing_Formatted(std::string_view format, std::span<const orbelin::text::Edit_Value> values) {
-  orbelin::text::Write_Options o;
-  o.blank_separated = true;
-  return orbelin::text::Write_Formatted(format, values, o);
-}
-std::string Listing_Formatted(std::string_view format, std::initializer_list<orbelin::text::Edit_Value> values) {
-  return Listing_Formatted(format, std::span<const orbelin::text::Edit_Value>(values.begin(), values.size()));
-}
-
-namespace {
-
-// The field after a digit: the record's rule applied to it alone.
-std::string field_after_digit(std::string_view descriptor, orbelin::text::Edit_Value v) {
-  const std::string format = "('0'," + std::string(descriptor) + ")";
-  return Listing_Formatted(format, {v}).substr(1);
-}
-
-}  // namespace
-
-std::string Field_F(double value, int width, int decimals) {
-  return field_after_digit("F" + std::to_string(width) + "." + std::to_string(decimals), value);
-}
-std::string Field_G(double value, int width, int digits) {
-  return field_after_digit("G" + std::to_string(width) + "." + std::to_string(digits), value);
-}
-std::string Field_I(long long value, int width) { return field_after_digit("I" + std::to_string(width), value); }
 
 namespace {
 

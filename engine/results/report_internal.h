@@ -3,28 +3,17 @@
 // Write_Profile_Results at their places in the order of one call.  Each
 // reads the switches and the shifts and deviations of Cycle_Results(rc).
 #include <initializer_list>
-#include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "engine/run/listing_fields.h"
 #include "engine/run/run_context.h"
-#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
 
-// The number fields of the listing and the summary: a value that does not
-// fit its field, or that fills it right after a digit or a sign, is written
-// after a blank in the columns it needs (the rule of the written control
-// file), so that no two values run together and none is lost to asterisks.
-std::string Listing_Formatted(std::string_view format, std::span<const orbelin::text::Edit_Value> values);
-std::string Listing_Formatted(std::string_view format, std::initializer_list<orbelin::text::Edit_Value> values);
-// One field Fw.d, Gw.d or Iw of such a record, written after text that ends
-// in a digit, a sign or a point (a field with a blank of its own is as the
-// descriptor writes it).
-std::string Field_F(double value, int width, int decimals);
-std::string Field_G(double value, int width, int digits);
-std::string Field_I(long long value, int width);
+using run::Field_F;
+using run::Field_G;
+using run::Field_I;
+using run::Listing_Formatted;
 
 // The cycle header of the listing and the summary header.
 void Write_Cycle_Header(run::Run_Context& rc, int cycle);
