@@ -172,6 +172,8 @@ void uniaxial_strain_starts(Run_Context& rc) {
 void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& history) {
   PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
+  std::vector<int>& given = rc.State<Cycle_State>().Steps_Given;
+  given.clear();
   constexpr float held_below = 1.0e-3f;
   for (int k = 1; k <= m.Nph; ++k) {
     const model::Phase_Record& ph = m.phase(k);
@@ -190,6 +192,7 @@ void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& hist
       for (int i = 1; i <= nparam && vjj != 0.0f; ++i)
         if (i != j) w.VX(i) += w.RJAC(static_cast<std::size_t>(i), J) / vjj * change;
       w.VX(j) = taken;
+      given.push_back(j);
       if (J <= history.size()) history[J - 1] = taken;
       if (held) continue;
       const std::string where = "Strain1 (uniaxial strain) of phase " + std::to_string(k) + " in pattern " +

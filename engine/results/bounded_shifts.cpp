@@ -258,6 +258,9 @@ std::vector<Held_Shift> Hold_Bounded_Shifts(Run_Context& rc, int nparam) {
     return {};
   p.solved.assign(static_cast<std::size_t>(nparam) + 1, 0.0f);
   for (int k = 1; k <= nparam; ++k) p.solved[static_cast<std::size_t>(k)] = w.VX(k);
+  // Steps another rule has given keep their values.
+  for (const int k : rc.State<refine::Cycle_State>().Steps_Given)
+    if (k >= 1 && k <= nparam && !p.is_held(k)) p.held.push_back({k, w.VX(k), w.VX(k)});
   // A re-solved shift may take another place past its bound: a few rounds.
   for (int round = 0; round < 4; ++round) {
     const std::size_t count = p.held.size();

@@ -94,7 +94,8 @@ struct Held_Shift {
 
 // Before the shifts of a cycle are applied: finds the parameters whose
 // steps the bounds and the ratios' rule will cut and re-solves the others'
-// shifts in VX for those cut steps.  Returns the cut parameters; after the
+// shifts in VX for those cut steps (the steps another rule has already
+// given, Cycle_State::Steps_Given, kept).  Returns the cut parameters; after the
 // shifts are applied, Taken_Shifts puts their VX to the steps taken, which
 // the convergence test then reads.
 std::vector<Held_Shift> Hold_Bounded_Shifts(run::Run_Context& rc, int nparam);
