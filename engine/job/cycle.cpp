@@ -188,9 +188,10 @@ void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& hist
       const float to = e.value + step * w.VX(j);
       if (!(to / e.value < 0.5f)) continue;
       const bool held = std::fabs(e.value) < held_below;
-      const float taken = held ? 0.0f : -0.5f * e.value / step, change = taken - w.VX(j), vjj = w.RJAC(J, J);
-      for (int i = 1; i <= nparam && vjj != 0.0f; ++i)
-        if (i != j) w.VX(i) += w.RJAC(static_cast<std::size_t>(i), J) / vjj * change;
+      const float taken = held ? 0.0f : -0.5f * e.value / step;
+      std::vector<float> solved(static_cast<std::size_t>(nparam) + 1, 0.0f);
+      for (int i = 1; i <= nparam; ++i) solved[static_cast<std::size_t>(i)] = w.VX(i);
+      Condition_Steps(w, nparam, solved, {{j, taken}});
       w.VX(j) = taken;
       given.push_back(j);
       if (J <= history.size()) history[J - 1] = taken;

@@ -6,6 +6,7 @@
 
 #include "engine/data/resolution.h"
 #include "engine/model/flag_codes.h"
+#include "engine/refine/normal_equations.h"
 
 namespace engine::results {
 
@@ -159,34 +160,6 @@ refine::Cycle_State::Axial_Split& Axial_Split_State(Run_Context& rc, int pattern
 
 namespace {
 
-// Solves a z = y in place for a small symmetric matrix (row-major, n x n) by
-// elimination with partial pivoting; false when a pivot vanishes.
-bool solve_small(std::vector<double>& a, std::vector<double>& y, std::size_t n) {
-  double largest = 0.0;
-  for (const double x : a) largest = std::max(largest, std::fabs(x));
-  if (!(largest > 0.0)) return false;
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t p = c;
-    for (std::size_t r = c + 1; r < n; ++r)
-      if (std::fabs(a[r * n + c]) > std::fabs(a[p * n + c])) p = r;
-    if (!(std::fabs(a[p * n + c]) > 1e-12 * largest)) return false;
-    if (p != c) {
-      for (std::size_t j = 0; j < n; ++j) std::swap(a[c * n + j], a[p * n + j]);
-      std::swap(y[c], y[p]);
-    }
-    for (std::size_t r = c + 1; r < n; ++r) {
-      const double f = a[r * n + c] / a[c * n + c];
-      for (std::size_t j = c; j < n; ++j) a[r * n + j] -= f * a[c * n + j];
-      y[r] -= f * y[c];
-    }
-  }
-  for (std::size_t c = n; c-- > 0;) {
-    for (std::size_t j = c + 1; j < n; ++j) y[c] -= a[c * n + j] * y[j];
-    y[c] /= a[c * n + c];
-  }
-  return true;
-}
-
 struct Bounded_Pass {
   Run_Context& rc;
   model::PCR_Model& m;
@@ -227,24 +200,11 @@ struct Bounded_Pass {
     if (fd && dl.number != sl.number) hold(dl, a.profile[1]);
   }
 
-  // The least-squares step with the held components given: every other
-  // component moves by C_fc C_cc^-1 (taken - solved), C the inverted matrix.
+  // The least-squares step with the held components given.
   void resolve() {
-    const std::size_t c = held.size();
-    std::vector<double> a(c * c), z(c);
-    for (std::size_t i = 0; i < c; ++i) {
-      const auto ki = static_cast<std::size_t>(held[i].number);
-      for (std::size_t j = 0; j < c; ++j) a[i * c + j] = w.RJAC(ki, static_cast<std::size_t>(held[j].number));
-      z[i] = static_cast<double>(held[i].taken) - solved[ki];
-    }
-    if (!solve_small(a, z, c)) return;
-    for (int k = 1; k <= nparam; ++k) {
-      if (is_held(k)) continue;
-      double v = solved[static_cast<std::size_t>(k)];
-      for (std::size_t j = 0; j < c; ++j)
-        v += static_cast<double>(w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(held[j].number))) * z[j];
-      w.VX(k) = static_cast<float>(v);
-    }
+    std::vector<refine::Given_Step> given;
+    for (const Held_Shift& h : held) given.push_back({h.number, h.taken});
+    refine::Condition_Steps(w, nparam, solved, given);
   }
 };
 
