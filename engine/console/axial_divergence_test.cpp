@@ -195,9 +195,10 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
 
 // Two patterns (testdata/axial_two.pcr: the simulated pattern twice, the
 // ratios of the first held at the values it was made with, those of the
-// second refined from 0.02, 0.01): the first cycle's shift would take the
-// second's S_L below 0; it takes it half-way there instead, with a warning,
-// and the multiplier is kept, so that the pair goes on to the minimum (the
+// second refined from 0.02, 0.01): the first cycle's solution would take the
+// second's S_L below 0.  The steps of the pair are bounded (their sum and
+// split by half the sum), a ratio still shifted below 0 goes half-way there,
+// and the multipliers are kept, so that the pair goes on to the minimum (the
 // simulated pair or its exchange: the profile is symmetric in the two) and
 // the run converges, with no negative ratio in any cycle.  (Held at its value
 // with its multiplier halved, S_L stayed there while D_L ran away, and the
@@ -210,7 +211,6 @@ TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"axial_two"});
   const std::string listing = dir.read("axial_two.out");
   ASSERT_EQ(o.status, 0) << o.screen;
-  EXPECT_NE(o.screen.find(" WARNING, parameter S_L < 0, set to half its previous value"), std::string::npos) << o.screen;
   EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
   // Every cycle's values of the ratios (the listing's shape-parameter rows,
   // pattern 1 then pattern 2).
@@ -244,7 +244,11 @@ TEST(AxialDivergence, ANegativeRatioIsDampedTowardsZero) {
 // is the part of the pair the data fix least: with a bound on the ratios'
 // steps alone, from the first two starts of the first file the split went
 // back and forth around the optimum to the last cycle, and from
-// (0.105, 0.01) it crossed S_L = D_L twice and diverged.
+// (0.105, 0.01) it crossed S_L = D_L twice and diverged.  From the far start
+// (0.01, 0.15), with each ratio's step bounded by the sum of the two, the
+// pair tripled at each cycle and U followed it (both files stopped singular,
+// U at -44); the step of a ratio is now bounded by half its value, and the
+// other shifts are re-solved for the ratios' step taken.
 TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
@@ -254,8 +258,10 @@ TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
     std::vector<std::pair<const char*, const char*>> starts;
   };
   const std::vector<Case> cases{
-      {"pbso4_neutron.pcr", 4.0, {{"0.09000", "0.05000"}, {"0.12000", "0.03000"}, {"0.10500", "0.01000"}}},
-      {"pbso4_neutron_chebyshev.pcr", 3.0, {{"0.06000", "0.02000"}, {"0.10500", "0.01000"}}}};
+      {"pbso4_neutron.pcr", 4.0,
+       {{"0.09000", "0.05000"}, {"0.12000", "0.03000"}, {"0.10500", "0.01000"}, {"0.01000", "0.15000"}}},
+      {"pbso4_neutron_chebyshev.pcr", 3.0,
+       {{"0.06000", "0.02000"}, {"0.10500", "0.01000"}, {"0.01000", "0.15000"}, {"0.09660", "0.10500"}}}};
   const std::string ratios = "  0.13870  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -1,6 +1,7 @@
 #include "engine/job/cycle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/normal_equations.h"
 #include "engine/refine/restraints.h"
+#include "engine/results/bounded_shifts.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
@@ -170,6 +172,8 @@ void uniaxial_strain_starts(Run_Context& rc) {
 void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& history) {
   PCR_Model& m = rc.Model;
   auto& w = rc.Arrays;
+  std::vector<int>& given = rc.State<Cycle_State>().Steps_Given;
+  given.clear();
   constexpr float held_below = 1.0e-3f;
   for (int k = 1; k <= m.Nph; ++k) {
     const model::Phase_Record& ph = m.phase(k);
@@ -184,10 +188,12 @@ void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& hist
       const float to = e.value + step * w.VX(j);
       if (!(to / e.value < 0.5f)) continue;
       const bool held = std::fabs(e.value) < held_below;
-      const float taken = held ? 0.0f : -0.5f * e.value / step, change = taken - w.VX(j), vjj = w.RJAC(J, J);
-      for (int i = 1; i <= nparam && vjj != 0.0f; ++i)
-        if (i != j) w.VX(i) += w.RJAC(static_cast<std::size_t>(i), J) / vjj * change;
+      const float taken = held ? 0.0f : -0.5f * e.value / step;
+      std::vector<float> solved(static_cast<std::size_t>(nparam) + 1, 0.0f);
+      for (int i = 1; i <= nparam; ++i) solved[static_cast<std::size_t>(i)] = w.VX(i);
+      Condition_Steps(w, nparam, solved, {{j, taken}});
       w.VX(j) = taken;
+      given.push_back(j);
       if (J <= history.size()) history[J - 1] = taken;
       if (held) continue;
       const std::string where = "Strain1 (uniaxial strain) of phase " + std::to_string(k) + " in pattern " +
@@ -514,6 +520,21 @@ struct Cycles {
     return false;
   }
 
+  // The cycles ran to their limit without converging: said with the last
+  // change of the chi-square, so that a run that oscillates is not taken for
+  // a finished one.
+  void cycle_limit_reached(const std::array<float, 2>& chi2) {
+    std::string line = " => Convergence not reached: the cycle limit (NCY = " + std::to_string(m.NCY) +
+                       ") ended the cycles";
+    auto text = [](float v) { return std::string(orbelin::text::Trim(Write_G(v, 14, 5))); };
+    if (std::isfinite(chi2[0]))
+      line += "; the last cycle changed Chi2 from " + text(chi2[0]) + " to " + text(chi2[1]) + " (by " +
+              text(chi2[1] - chi2[0]) + ")";
+    else if (std::isfinite(chi2[1]))
+      line += "; Chi2 of the cycle: " + text(chi2[1]);
+    run::Write_Msg(rc, line);
+  }
+
   void after_loop() {
     const model::Pattern_Record& p1 = m.pattern(1);
     if (std::abs(p1.Ls2) == 4 && !model::job::Is_X_Ray_Or_Neutron_Data(p1.Job) && m.Cry != model::cry::Single_Crystal_Calculation) {
@@ -555,6 +576,10 @@ struct Cycles {
     st.Chi2_Initial = m.Current_Global_Chi2;
     const bool no_reference = m.Current_Global_Chi2 == model::No_Chi2_Line;
     auto& w = rc.Arrays;
+    // The chi-squares of the last two cycles, and whether the cycles ended
+    // before the limit (converged, stopped by the user, calculation only).
+    std::array<float, 2> last_chi2{std::nanf(""), std::nanf("")};
+    bool ended = false;
     for (int c = 1; c <= m.NCY; ++c) {
       for (auto& marks : st.First_Call) marks = {false, false};
       st.Cycle = c;
@@ -578,7 +603,10 @@ struct Cycles {
       if (m.Integrated_Present) integrated();
       acc.Store(w);
       const model::Pattern_Record& p1 = m.pattern(1);
-      if (model::job::Is_Calculation(p1.Job)) break;  // calculation only
+      if (model::job::Is_Calculation(p1.Job)) {  // calculation only
+        ended = true;
+        break;
+      }
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
       const float chi2 = chi_square(c, true);
       if (!std::isfinite(chi2)) {
@@ -589,6 +617,7 @@ struct Cycles {
       }
       // The current global chi-square, which the control file records.
       m.Current_Global_Chi2 = chi2;
+      last_chi2 = {last_chi2[1], chi2};
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
         if (st.Chi2_Initial < 1.0e-4f || no_reference) st.Chi2_Initial = chi2;
@@ -611,7 +640,9 @@ struct Cycles {
       }
       fold_uniaxial_strains(rc, nparam, st.Shift_History);
       run::Write_Msg_Num(rc, " Writing results for cycle", c, 0.0f, 1);
+      const std::vector<results::Held_Shift> held = results::Hold_Bounded_Shifts(rc, nparam);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
+      results::Taken_Shifts(rc, held);
       if (p1.Ls2 == 4 || p1.Ls2 == -4) {
         rc.Services.Plot_Refresh(rc, st.Cycle);
         if (p1.Ls2 == -4) rc.Services.Check_Stop_Request(rc, st.Cycle);
@@ -621,6 +652,7 @@ struct Cycles {
       if (m.NCY < st.Cycle) {
         run::Write_Msg_Num(rc, " Termination forced by user at cycle", c, 0.0f, 1);
         run::Write_Msg(rc, " The program proceeds with final calculations");
+        ended = true;
         break;
       }
       bool next = false;
@@ -646,8 +678,10 @@ struct Cycles {
       st.Cycle = m.NCY;
       if (m.Cry == model::cry::Refinement) chi_square(c, false);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
+      ended = true;
       break;
     }
+    if (!ended && m.NCY > 0) cycle_limit_reached(last_chi2);
     after_loop();
   }
 };

@@ -42,6 +42,10 @@ struct Cycle_State {
     float Last_Step = 0.0f, Factor = 1.0f;
   };
   std::vector<std::vector<Axial_Split>> Axial_Split_Steps;
+  // The parameters whose step of this cycle a rule has already given, the
+  // other steps made conditional on it (the uniaxial strain's fold): the
+  // bounded shifts keep these steps when they re-solve the others.
+  std::vector<int> Steps_Given;
   std::vector<Pattern_Cycle> Patterns;  // pattern n at n - 1
   // The chi-square of every phase on every integrated pattern, as the fit
   // listings return it: [phase - 1][pattern - 1].

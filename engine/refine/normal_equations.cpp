@@ -412,4 +412,56 @@ void Invert_Normal_Matrix(Run_Context& rc, std::span<float> matrix, std::size_t 
   invert(rc, matrix.data(), ld, vector.data(), n, condition);
 }
 
+namespace {
+
+// Solves a z = y in place for a small matrix (row-major, n x n) by
+// elimination with partial pivoting; false when a pivot vanishes.
+bool solve_small(std::vector<double>& a, std::vector<double>& y, std::size_t n) {
+  double largest = 0.0;
+  for (const double x : a) largest = std::max(largest, std::fabs(x));
+  if (!(largest > 0.0)) return false;
+  for (std::size_t c = 0; c < n; ++c) {
+    std::size_t p = c;
+    for (std::size_t r = c + 1; r < n; ++r)
+      if (std::fabs(a[r * n + c]) > std::fabs(a[p * n + c])) p = r;
+    if (!(std::fabs(a[p * n + c]) > 1e-12 * largest)) return false;
+    if (p != c) {
+      for (std::size_t j = 0; j < n; ++j) std::swap(a[c * n + j], a[p * n + j]);
+      std::swap(y[c], y[p]);
+    }
+    for (std::size_t r = c + 1; r < n; ++r) {
+      const double f = a[r * n + c] / a[c * n + c];
+      for (std::size_t j = c; j < n; ++j) a[r * n + j] -= f * a[c * n + j];
+      y[r] -= f * y[c];
+    }
+  }
+  for (std::size_t c = n; c-- > 0;) {
+    for (std::size_t j = c + 1; j < n; ++j) y[c] -= a[c * n + j] * y[j];
+    y[c] /= a[c * n + c];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Condition_Steps(Work_Arrays& w, int nparam, const std::vector<float>& solved, const std::vector<Given_Step>& given) {
+  const std::size_t c = given.size();
+  if (c == 0 || nparam < 1 || solved.size() <= static_cast<std::size_t>(nparam)) return false;
+  std::vector<double> a(c * c), z(c);
+  for (std::size_t i = 0; i < c; ++i) {
+    const auto ki = static_cast<std::size_t>(given[i].number);
+    for (std::size_t j = 0; j < c; ++j) a[i * c + j] = w.RJAC(ki, static_cast<std::size_t>(given[j].number));
+    z[i] = static_cast<double>(given[i].step) - solved[ki];
+  }
+  if (!solve_small(a, z, c)) return false;
+  for (int k = 1; k <= nparam; ++k) {
+    if (std::any_of(given.begin(), given.end(), [k](const Given_Step& g) { return g.number == k; })) continue;
+    double v = solved[static_cast<std::size_t>(k)];
+    for (std::size_t j = 0; j < c; ++j)
+      v += static_cast<double>(w.RJAC(static_cast<std::size_t>(k), static_cast<std::size_t>(given[j].number))) * z[j];
+    w.VX(k) = static_cast<float>(v);
+  }
+  return true;
+}
+
 }  // namespace engine::refine

@@ -123,4 +123,17 @@ Solve_Result Solve_Normal_Equations(run::Run_Context& rc, int nparam, float chi2
 void Invert_Normal_Matrix(run::Run_Context& rc, std::span<float> matrix, std::size_t ld,
                           std::span<float> vector, int n, float& condition);
 
+// The least-squares step with some of its components given, after the
+// solution (the inverted matrix C in RJAC): every component k not given
+// (1..nparam) becomes solved(k) + C_kc C_cc^-1 (given_c - solved_c), the
+// best step of the others with those components held; the given components
+// are left to the caller.  solved holds the step as the solution left it
+// at 1..nparam.  False (VX unchanged) when C_cc is singular.
+struct Given_Step {
+  int number = 0;
+  float step = 0.0f;
+};
+bool Condition_Steps(run::Work_Arrays& w, int nparam, const std::vector<float>& solved,
+                     const std::vector<Given_Step>& given);
+
 }  // namespace engine::refine

@@ -4,6 +4,7 @@
 // (channel 7) gives value, shift and deviation, the summary (channel 8)
 // value and deviation.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -18,10 +19,10 @@
 namespace engine::results {
 
 using orbelin::text::Write_A;
-using orbelin::text::Write_F;
 using orbelin::text::Write_G;
 using orbelin::text::Write_I;
 using run::Run_Context;
+
 
 namespace {
 
@@ -47,20 +48,20 @@ std::string triple(Run_Context& rc, int n, model::Pattern_Slot s, int w, int d, 
   const Cycle_Results_State& st = Cycle_Results(rc);
   const float v = rc.Model.pattern(n).value(s);
   const auto i = static_cast<std::size_t>(model::Slot_Number(s));
-  auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
+  auto f = [&](float x) { return general ? Field_G(x, w, d) : Field_F(x, w, d); };
   return f(v) + f(st.Cycle_Shift[i]) + f(st.Cycle_Sigma[i]);
 }
 std::string pair(Run_Context& rc, int n, model::Pattern_Slot s, int w, int d, bool general = false) {
   const Cycle_Results_State& st = Cycle_Results(rc);
   const float v = rc.Model.pattern(n).value(s);
-  auto f = [&](float x) { return general ? Write_G(x, w, d) : Write_F(x, w, d); };
+  auto f = [&](float x) { return general ? Field_G(x, w, d) : Field_F(x, w, d); };
   return f(v) + f(st.Cycle_Sigma[static_cast<std::size_t>(model::Slot_Number(s))]);
 }
 
 // The deviation field of the summary: the deviation times 10^k truncated,
 // in w columns, between "(" and ") ".
 std::string deviation_field(float sigma, double factor, int w) {
-  return "(" + Write_I(static_cast<long long>(sigma * factor), w) + ") ";
+  return "(" + Field_I(static_cast<long long>(sigma * factor), w) + ") ";
 }
 
 // Six values, shifts or deviations of pattern slots s..s+5 after a label.
@@ -71,7 +72,7 @@ std::string six(Run_Context& rc, int n, model::Pattern_Slot s, const char* label
     const float v = what == 0   ? rc.Model.pattern(n).slot_at(i).value
                     : what == 1 ? st.Cycle_Shift[static_cast<std::size_t>(i)]
                                 : st.Cycle_Sigma[static_cast<std::size_t>(i)];
-    line += Write_F(v, 12, 5);
+    line += Field_F(v, 12, 5);
   }
   return line;
 }
@@ -101,7 +102,7 @@ void laue_sections(Run_Context& rc, int n) {
     if (sum) *sum << header;
     const int count = std::min<int>(p.Inc_Spect, static_cast<int>(p.Bkg_Positions.size()));
     for (int i = 1; i <= count; ++i) {
-      const std::string lambda = Write_F(p.Bkg_Positions[static_cast<std::size_t>(i - 1)], 15, 5);
+      const std::string lambda = Field_F(p.Bkg_Positions[static_cast<std::size_t>(i - 1)], 15, 5);
       const model::Pattern_Slot s = model::Pattern_Slot::Bck + (i - 1);
       if (out) *out << lambda << triple(rc, n, s, 15, 5) << '\n';
       if (sum) *sum << lambda << pair(rc, n, s, 15, 5) << "\n\n";
@@ -111,7 +112,7 @@ void laue_sections(Run_Context& rc, int n) {
   if (p.Abs_Model == 1) {
     *out << " => Coefficients for modelling the absorption correction\n"
          << " ->  A, B, C, D coefficients (exponential) \n";
-    for (int k = 0; k < 4; ++k) *out << Write_F(p.value(model::Pattern_Slot::Laue_Abs + k), 12, 5);
+    for (int k = 0; k < 4; ++k) *out << Field_F(p.value(model::Pattern_Slot::Laue_Abs + k), 12, 5);
     *out << "\n -> Absorption Chebychev coefficients for horizontal variable \n";
     for (const model::Pattern_Slot s : {model::Pattern_Slot::Laue_Abs + 4, model::Pattern_Slot::Laue_Abs + 10}) {
       *out << '\n';
@@ -257,7 +258,7 @@ void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
   auto value = [&](int s) { return static_cast<double>(a.P_at(s)); };
   auto shift = [&](int s) { return static_cast<double>(st.Cycle_Shift[static_cast<std::size_t>(s)]); };
   auto sigma = [&](int s) { return static_cast<double>(st.Cycle_Sigma[static_cast<std::size_t>(s)]); };
-  auto triple = [&](int s) { return Write_F(value(s), 12, 6) + Write_F(shift(s), 12, 6) + Write_F(sigma(s), 12, 6); };
+  auto triple = [&](int s) { return Field_F(value(s), 12, 6) + Field_F(shift(s), 12, 6) + Field_F(sigma(s), 12, 6); };
   // Slots first..last, two a line, the first line after the label.
   auto pairs = [&](std::ostream& out, int first, int last, bool with_label) {
     for (int s = first; s <= last; s += 2) {
@@ -268,7 +269,7 @@ void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
   };
   auto row = [&](std::ostream& out, const std::string& lead, int first, int last, bool sigmas) {
     out << lead;
-    for (int s = first; s <= last; ++s) out << ' ' << Write_F(sigmas ? sigma(s) : value(s), 9, 5);
+    for (int s = first; s <= last; ++s) out << ' ' << Field_F(sigmas ? sigma(s) : value(s), 9, 5);
     out << '\n';
   };
   std::fstream* out = listing(rc);
@@ -302,7 +303,7 @@ void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
       for (int s = 33; s <= 50; ++s)
         for (int k = 0; k < 3; ++k) {
           if (n % 6 == 0) *out << std::string(5, ' ');
-          *out << Write_F(k == 0 ? value(s) : k == 1 ? shift(s) : sigma(s), 12, 6);
+          *out << Field_F(k == 0 ? value(s) : k == 1 ? shift(s) : sigma(s), 12, 6);
           if (++n % 6 == 0) *out << '\n';
         }
       *out << '\n';
@@ -327,8 +328,8 @@ void Write_Form_Factor_Lines(Run_Context& rc, int, int atom) {
     }
   }
   if (moment) {
-    const std::string line = std::string(8, ' ') + "Magnetic Moment: " + Write_F(mu, 10, 4) + " (+/- " +
-                             Write_F(smu, 10, 4) + ") Bohr magnetons\n\n";
+    const std::string line = std::string(8, ' ') + "Magnetic Moment: " + Field_F(mu, 10, 4) + " (+/- " +
+                             Field_F(smu, 10, 4) + ") Bohr magnetons\n\n";
     if (out) *out << line;
     if (sum) *sum << line;
   }
@@ -345,7 +346,7 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
   auto sigma = [&](int s) { return static_cast<double>(st.Cycle_Sigma[static_cast<std::size_t>(s)]); };
   // Value, shift and deviation of slot s times k in fields Fw.d.
   auto triple = [&](int s, double k, int w, int d) {
-    return Write_F(value(s) * k, w, d) + Write_F(shift(s) * k, w, d) + Write_F(sigma(s) * k, w, d);
+    return Field_F(value(s) * k, w, d) + Field_F(shift(s) * k, w, d) + Field_F(sigma(s) * k, w, d);
   };
   if (!rigid) {
     if (std::fstream* out = listing(rc)) {
@@ -357,9 +358,9 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
     }
     if (std::fstream* sum = summary(rc)) {
       *sum << ' ' << label << ' ';
-      for (int s = 13; s <= 18; ++s) *sum << Write_F(value(s) * 1.0e4, 8, 1);
+      for (int s = 13; s <= 18; ++s) *sum << Field_F(value(s) * 1.0e4, 8, 1);
       *sum << '\n' << std::string(8, ' ');
-      for (int s = 13; s <= 18; ++s) *sum << Write_F(sigma(s) * 1.0e4, 8, 1);
+      for (int s = 13; s <= 18; ++s) *sum << Field_F(sigma(s) * 1.0e4, 8, 1);
       *sum << '\n';
       // The final cycle: the principal axes of the atom's tensor in the listing.
       std::array<float, 6> betas{};
@@ -378,17 +379,17 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
       for (int s = 9; s <= 15; ++s)
         for (double v : {value(s), shift(s), sigma(s)}) {
           if (n > 0 && n % 9 == 0) *out << '\n' << std::string(7, ' ');
-          *out << Write_F(v, 10, 6);
+          *out << Field_F(v, 10, 6);
           ++n;
         }
       *out << '\n';
     }
     if (std::fstream* sum = summary(rc)) {
       *sum << ' ' << label;
-      for (int s = 9; s <= 14; ++s) *sum << ' ' << Write_F(value(s) * (s >= 12 ? origin_factor(s) : 1.0), 9, 5);
-      *sum << '\n' << std::string(7, ' ') << ' ' << Write_F(value(15), 9, 5);
+      for (int s = 9; s <= 14; ++s) *sum << ' ' << Field_F(value(s) * (s >= 12 ? origin_factor(s) : 1.0), 9, 5);
+      *sum << '\n' << std::string(7, ' ') << ' ' << Field_F(value(15), 9, 5);
       for (int s = 9; s <= 15; ++s)
-        *sum << ' ' << Write_F(sigma(s) * (s >= 12 && s <= 14 ? origin_factor(s) : 1.0), 9, 5);
+        *sum << ' ' << Field_F(sigma(s) * (s >= 12 && s <= 14 ? origin_factor(s) : 1.0), 9, 5);
       *sum << '\n';
     }
     return;
@@ -406,13 +407,13 @@ void Write_Anisotropic_Lines(Run_Context& rc, int o, int atom) {
     *out << '\n' << std::string(7, ' ') << triple(15, deg, 10, 3) << '\n';
   }
   if (std::fstream* sum = summary(rc)) {
-    *sum << ' ' << label << ' ' << Write_F(value(9), 9, 5) << ' ' << Write_F(sigma(9), 9, 5);
+    *sum << ' ' << label << ' ' << Field_F(value(9), 9, 5) << ' ' << Field_F(sigma(9), 9, 5);
     for (int s = 10; s <= 11; ++s)
-      *sum << ' ' << Write_F(value(s) * internal_factor(s), 9, 3) << ' ' << Write_F(sigma(s) * internal_factor(s), 9, 3);
+      *sum << ' ' << Field_F(value(s) * internal_factor(s), 9, 3) << ' ' << Field_F(sigma(s) * internal_factor(s), 9, 3);
     *sum << '\n' << std::string(7, ' ');
     for (int s = 12; s <= 14; ++s)
-      *sum << ' ' << Write_F(value(s) * origin_factor(s), 9, 5) << ' ' << Write_F(sigma(s) * origin_factor(s), 9, 5);
-    *sum << ' ' << Write_F(value(15) * deg, 9, 3) << ' ' << Write_F(sigma(15) * deg, 9, 3) << '\n';
+      *sum << ' ' << Field_F(value(s) * origin_factor(s), 9, 5) << ' ' << Field_F(sigma(s) * origin_factor(s), 9, 5);
+    *sum << ' ' << Field_F(value(15) * deg, 9, 3) << ' ' << Field_F(sigma(15) * deg, 9, 3) << '\n';
   }
 }
 
@@ -431,8 +432,8 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
     *out << ' ' << padded(a.Label, 6) << "  ";
     for (int s = first; s <= last; ++s) {
       const float f = factor(s);
-      *out << Write_F(a.P_at(s) * f, 8, 5) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * f, 8, 5)
-           << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 8, 5) << ' ';
+      *out << Field_F(a.P_at(s) * f, 8, 5) << Field_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * f, 8, 5)
+           << Field_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 8, 5) << ' ';
     }
     *out << '\n';
     if (rigid) {
@@ -440,8 +441,8 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
       const int d = degrees ? 3 : 5;
       *out << ' ' << std::string(8, ' ');
       for (int s = th; s <= ph_rgb; ++s)
-        *out << Write_F(a.P_at(s) * k, 8, d) << Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * k, 8, d)
-             << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * k, 8, d) << ' ';
+        *out << Field_F(a.P_at(s) * k, 8, d) << Field_F(st.Cycle_Shift[static_cast<std::size_t>(s)] * k, 8, d)
+             << Field_F(st.Cycle_Sigma[static_cast<std::size_t>(s)] * k, 8, d) << ' ';
       *out << '\n';
     }
   }
@@ -450,19 +451,19 @@ void Write_Atom_Lines(Run_Context& rc, int o, int atom) {
     *sum << ' ' << padded(a.Label, 6) << ' ';
     for (int s = first; s <= z; ++s) {
       const float f = factor(s);
-      *sum << Write_F(a.P_at(s) * f, 8, 5) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 1.0e5, 4);
+      *sum << Field_F(a.P_at(s) * f, 8, 5) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)] * f, 1.0e5, 4);
     }
     for (int s = biso; s <= last; ++s)
-      *sum << Write_F(a.P_at(s), 6, 3) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e3, 3);
+      *sum << Field_F(a.P_at(s), 6, 3) << deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e3, 3);
     *sum << Write_I(a.Site_Mult, 4) << '\n';
     if (rigid) {
       *sum << std::string(8, ' ');
       for (int s = th; s <= ph_rgb; ++s) {
         const float sig = st.Cycle_Sigma[static_cast<std::size_t>(s)];
         if (degrees)
-          *sum << Write_F(a.P_at(s) * 57.29577951308232, 8, 3) << deviation_field(sig, 57295.77951308232, 4);
+          *sum << Field_F(a.P_at(s) * 57.29577951308232, 8, 3) << deviation_field(sig, 57295.77951308232, 4);
         else
-          *sum << Write_F(a.P_at(s), 8, 5) << deviation_field(sig, 1.0e5, 4);
+          *sum << Field_F(a.P_at(s), 8, 5) << deviation_field(sig, 1.0e5, 4);
       }
       *sum << '\n';
     }
@@ -487,14 +488,14 @@ void Write_Wave_Lines(Run_Context& rc, int, int atom) {
   auto listed = [&](int first, int last) {
     std::string l;
     for (int s = first; s <= last; ++s)
-      l += Write_F(a.P_at(s), 8, 5) + Write_F(st.Cycle_Shift[static_cast<std::size_t>(s)], 8, 5) +
-           Write_F(st.Cycle_Sigma[static_cast<std::size_t>(s)], 8, 5) + ' ';
+      l += Field_F(a.P_at(s), 8, 5) + Field_F(st.Cycle_Shift[static_cast<std::size_t>(s)], 8, 5) +
+           Field_F(st.Cycle_Sigma[static_cast<std::size_t>(s)], 8, 5) + ' ';
     return l;
   };
   auto summed = [&](int first, int last) {
     std::string l;
     for (int s = first; s <= last; ++s)
-      l += Write_F(a.P_at(s), 8, 5) + deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e5, 4);
+      l += Field_F(a.P_at(s), 8, 5) + deviation_field(st.Cycle_Sigma[static_cast<std::size_t>(s)], 1.0e5, 4);
     return l;
   };
   const int waves = std::max(1, std::clamp(a.Nki, 0, 6));
@@ -632,10 +633,10 @@ void Write_Pattern_Tail(Run_Context& rc, int n) {
       const Cycle_Results_State& st = Cycle_Results(rc);
       *sum << "\n => Background transforming coefficients  ==>\n\n"
               "         a/Sa          b/Sb          c/Sc          d/Sd \n\n";
-      for (int j = 1; j <= 4; ++j) *sum << Write_F(p.background(j).value, 14, 5);
+      for (int j = 1; j <= 4; ++j) *sum << Field_F(p.background(j).value, 14, 5);
       *sum << '\n';
       for (int j = 0; j < 4; ++j)
-        *sum << Write_F(st.Cycle_Sigma[static_cast<std::size_t>(model::Slot_Number(model::Pattern_Slot::Bck + j))], 14, 5);
+        *sum << Field_F(st.Cycle_Sigma[static_cast<std::size_t>(model::Slot_Number(model::Pattern_Slot::Bck + j))], 14, 5);
       *sum << "\n \n";
     }
   }

@@ -135,9 +135,8 @@ struct Slot_Values {
   float sigma(int k) const { return st.Slot_Sigma[static_cast<std::size_t>(k)]; }
   // "     " and value, shift, deviation (listing) or value, deviation.
   std::string line(int k, bool with_shift, int w = 16, int d = 6, int indent = 5) const {
-    using orbelin::text::Write_F;
-    return std::string(static_cast<std::size_t>(indent), ' ') + Write_F(value(k), w, d) +
-           (with_shift ? Write_F(shift(k), w, d) : std::string()) + Write_F(sigma(k), w, d) + '\n';
+    return std::string(static_cast<std::size_t>(indent), ' ') + Field_F(value(k), w, d) +
+           (with_shift ? Field_F(shift(k), w, d) : std::string()) + Field_F(sigma(k), w, d) + '\n';
   }
 };
 
@@ -145,7 +144,6 @@ struct Slot_Values {
 // an integrated-intensity phase, in the listing (value, shift, deviation) or
 // the summary (value, deviation).
 std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool laue, bool listing) {
-  using orbelin::text::Write_F;
   std::string r;
   if (!listing) r += "\n ==> OVERALL PARAMETERS:\n\n\n";
   static const char* const scale_heads[] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
@@ -171,8 +169,8 @@ std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool
     d[static_cast<std::size_t>(N - 1)] = 1.0f - sum;
     s[static_cast<std::size_t>(N - 1)] = std::sqrt(var);
     if (listing) {
-      r += "\n => Scale factor : " + Write_F(v.value(1), 16, 6) + Write_F(v.shift(1), 16, 6) +
-           Write_F(v.sigma(1), 16, 6) + "\n\n";
+      r += "\n => Scale factor : " + Field_F(v.value(1), 16, 6) + Field_F(v.shift(1), 16, 6) +
+           Field_F(v.sigma(1), 16, 6) + "\n\n";
       static const char* const heads[] = {" => Domain Fractions ( 1: 5): ", " => Domain Fractions ( 6:11): ",
                                           " => Domain Fractions (12:17): ", " => Domain Fractions (18:23): "};
       static const int from[] = {1, 6, 12, 18}, to[] = {5, 11, 17, 23}, above[] = {0, 6, 12, 18};
@@ -183,13 +181,13 @@ std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool
         r += '\n';
       }
       r += " => Domain Fraction  ( " + orbelin::text::Write_I(N, 2) + "): " +
-           Write_F(d[static_cast<std::size_t>(N - 1)], 16, 6) + Write_F(s[static_cast<std::size_t>(N - 1)], 16, 6) +
+           Field_F(d[static_cast<std::size_t>(N - 1)], 16, 6) + Field_F(s[static_cast<std::size_t>(N - 1)], 16, 6) +
            "\n\n";
     } else {
-      r += "\n => Scale factor           : " + Write_F(v.value(1), 16, 6) + Write_F(v.sigma(1), 16, 6) + "\n\n";
+      r += "\n => Scale factor           : " + Field_F(v.value(1), 16, 6) + Field_F(v.sigma(1), 16, 6) + "\n\n";
       for (int i = 1; i <= N; ++i)
         r += " => Domain fraction ( " + orbelin::text::Write_I(i, 2) + "):  " +
-             Write_F(d[static_cast<std::size_t>(i - 1)], 16, 6) + Write_F(s[static_cast<std::size_t>(i - 1)], 16, 6) +
+             Field_F(d[static_cast<std::size_t>(i - 1)], 16, 6) + Field_F(s[static_cast<std::size_t>(i - 1)], 16, 6) +
              '\n';
     }
   }
@@ -197,8 +195,8 @@ std::string integrated_block(const Slot_Values& v, int domains, int nscale, bool
   for (int k = 13; k <= 19; ++k) r += v.line(k, listing);
   r += '\n';
   if (listing && !laue)
-    r += "\n => Lambda/2 param: \n" + std::string(6, ' ') + Write_F(v.value(35), 16, 6) + Write_F(v.shift(35), 16, 6) +
-         Write_F(v.sigma(35), 16, 6) + '\n';
+    r += "\n => Lambda/2 param: \n" + std::string(6, ' ') + Field_F(v.value(35), 16, 6) + Field_F(v.shift(35), 16, 6) +
+         Field_F(v.sigma(35), 16, 6) + '\n';
   return r;
 }
 
@@ -239,17 +237,17 @@ struct Report_Writer {
       r.triples(v, {S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
       if (strain) r.triples(v, {S::Str1, S::Str2, S::Str3});
       r.triples(v, {S::GauSiz, S::LorSiz});
-      put(out, Write_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
+      put(out, Listing_Formatted(format_of(tof ? listing_tof : listing_cw, strain), v));
       if (strain) {
         if (pp.Npr == model::npr::Split_Pseudo_Voigt) {
           std::vector<Edit_Value> e;
           r.triples(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
-          put(out, Write_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
+          put(out, Listing_Formatted("(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F10.6))", e));
         }
         if (tof) {
           std::vector<Edit_Value> f;
           r.triples(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
-          put(out, Write_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F14.6,/),"
+          put(out, Listing_Formatted("(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F14.6,/),"
                                    "' => STRAIN PARAMETER  LSTR : ',/,(5X,3F10.6,/) )",
                                    f));
         }
@@ -263,7 +261,7 @@ struct Report_Writer {
       std::vector<Edit_Value> v{std::string_view(pp.Npr == model::npr::TCH_Pseudo_Voigt ? " => Further shape parameters (S_L and D_L): "
                                                              : " => Further shape parameters : ")};
       r.triples(v, {S::S_L, S::D_L});
-      put(out, Write_Formatted("(A,2(/,5X,3F10.6))", v));
+      put(out, Listing_Formatted("(A,2(/,5X,3F10.6))", v));
     } else if (!scales && (pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && tof) {
       *out << " => Absorption parameters: \n" << sv.line(41, true, 10, 6) << sv.line(42, true, 10, 6);
     }
@@ -278,7 +276,7 @@ struct Report_Writer {
       const bool equivalent = structure_factors::K_Equiv_MinusK(ph, j);
       if (j > nvk / 2 && equivalent) continue;
       if (!header) {
-        put(out, Write_Formatted("(/,35X,A)", {std::string_view("Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz")}));
+        put(out, Listing_Formatted("(/,35X,A)", {std::string_view("Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz")}));
         header = true;
       }
       const std::string label = field50(blank_label  ? ""
@@ -292,7 +290,7 @@ struct Report_Writer {
         v.emplace_back(st.Kvec_Sigma[J][c]);
       }
       v.emplace_back(std::string_view(label));
-      put(out, Write_Formatted("(A,I3,A,3(3F8.4,1X),A)", v));
+      put(out, Listing_Formatted("(A,I3,A,3(3F8.4,1X),A)", v));
     }
   }
 
@@ -300,8 +298,8 @@ struct Report_Writer {
   void summary_cell_and_vectors() const {
     std::string cell = "\n => Cell parameters      :\n";
     for (std::size_t i = 0; i < 6; ++i)
-      cell += std::string(27, ' ') + orbelin::text::Write_F(st.Cell[i], 10, 5) +
-              orbelin::text::Write_F(st.Cell_Sigma[i], 10, 5) + '\n';
+      cell += std::string(27, ' ') + Field_F(st.Cell[i], 10, 5) +
+              Field_F(st.Cell_Sigma[i], 10, 5) + '\n';
     *sum << cell << " \n";
     if (rpa) {
       std::vector<Edit_Value> c{std::string_view("CELL ")}, s{std::string_view("SIGM ")};
@@ -322,7 +320,7 @@ struct Report_Writer {
                                                                                    : "K non-equivalent to -K (1/2 * Fourier_C)");
       const auto& K = ph.Vectors[J].K;
       const auto& Ks = st.Kvec_Sigma[J];
-      put(sum, Write_Formatted("(I5,3F10.5,' ->',A,/,5X,3F10.5)",
+      put(sum, Listing_Formatted("(I5,3F10.5,' ->',A,/,5X,3F10.5)",
                                {j, K[0], K[1], K[2], std::string_view(label), Ks[0], Ks[1], Ks[2]}));
       if (rpa)
         put(rpa, Write_Formatted("(A,I2,3F10.5,/,A,3F10.5)",
@@ -339,17 +337,17 @@ struct Report_Writer {
     r.pairs(v, {S::Scale, S::Shape1, S::Bov, S::U, S::V, S::W, S::Pref1, S::Pref2, S::Asy1, S::Asy2, S::Asy3, S::Asy4, S::X, S::Y});
     if (strain) r.pairs(v, {S::Str1, S::Str2, S::Str3});
     r.pairs(v, {S::GauSiz, S::LorSiz});
-    put(sum, Write_Formatted(format_of(tof ? summary_tof : summary_cw, strain), v));
+    put(sum, Listing_Formatted(format_of(tof ? summary_tof : summary_cw, strain), v));
     if (strain) {
       if (pp.Npr == model::npr::Split_Pseudo_Voigt) {
         std::vector<Edit_Value> e;
         r.pairs(e, {S::Ur, S::Vr, S::Wr, S::Etar0, S::Xr});
-        put(sum, Write_Formatted("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", e));
+        put(sum, Listing_Formatted("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", e));
       }
       if (tof) {
         std::vector<Edit_Value> f;
         r.pairs(f, {S::Gam2, S::Gam1, S::Gam0, S::LStr});
-        put(sum, Write_Formatted("(/' => T.O.F. FWHM gam-2,1,0: ',2F14.5/2(27X,2F14.5/),"
+        put(sum, Listing_Formatted("(/' => T.O.F. FWHM gam-2,1,0: ',2F14.5/2(27X,2F14.5/),"
                                  "' => Strain parameter LSTR: ',2F10.5 )",
                                  f));
       }
@@ -369,7 +367,7 @@ struct Report_Writer {
     if ((pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && !tof) {
       std::vector<Edit_Value> a{std::string_view(" => Add. shape parameters: ")};
       r.pairs(a, {S::S_L, S::D_L});
-      put(sum, Write_Formatted("(/,A,/,2(27X,2F10.5,/),/)", a));
+      put(sum, Listing_Formatted("(/,A,/,2(27X,2F10.5,/),/)", a));
     } else if ((pp.Npr == model::npr::Tripled_Pseudo_Voigt || pp.Npr >= model::npr::TCH_Pseudo_Voigt) && tof) {
       *sum << "\n => Absorption parameters: \n" << sv.line(41, false, 10, 5, 27) << sv.line(42, false, 10, 5, 27)
            << "\n\n";

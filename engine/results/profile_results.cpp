@@ -9,6 +9,8 @@
 
 #include "engine/data/resolution.h"
 #include "engine/profile/cell_sigma.h"
+#include "engine/refine/param_names.h"
+#include "engine/results/bounded_shifts.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/results/mode_results.h"
 #include "engine/results/report_internal.h"
@@ -43,8 +45,8 @@ Volume_Result Cell_Volume_Variance(const std::array<double, 6>& c,
 
 namespace {
 
-// A repair: the value set, the multiplier halved, the text shown and written
-// to the listing whatever the switches.
+// A warning of the shifts: shown and written to the listing whatever the
+// switches.
 void warn(Run_Context& rc, const std::string& text) {
   run::Write_Msg(rc, text);
   if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
@@ -56,14 +58,13 @@ struct Slot_Work {
   Cycle_Results_State& st;
   std::vector<float> before;  // the values before this cycle's shifts
 
-  // Puts slot k to v, halves its multiplier and records it again.
-  void repair(int k, float v, const float* sigma = nullptr) {
+  // Puts slot k to v (its multiplier kept) and records it again.
+  void repair(int k, float v) {
     model::Param_Slot& s = pp.slot_at(k);
     s.value = v;
-    s.code *= 0.5f;
     const float applied = v - before[static_cast<std::size_t>(k)];
     if (s.number != 0) st.Slot_Shift[static_cast<std::size_t>(k)] = applied;
-    Record_Again(rc, s, applied, sigma);
+    Record_Again(rc, s, applied);
   }
 };
 
@@ -84,11 +85,13 @@ struct Profile_Shifts {
   run::Work_Arrays& w;
   Slot_Work sw;
   const bool tof, limits;
+  const std::vector<Place_Bound> bounds;
 
   Profile_Shifts(Run_Context& rc_, int pattern_, int phase_, int& count_)
       : rc(rc_), pattern(pattern_), phase(phase_), count(count_), m(rc_.Model), pat(m.pattern(pattern_)),
         ph(m.phase(phase_)), pp(m.phase_pattern(phase_, pattern_)), st(Cycle_Results(rc_)), w(rc_.Arrays),
-        sw{rc_, pp, st, std::vector<float>(model::MPAR + 1, 0.0f)}, tof(pat.Uni == model::uni::Time_Of_Flight), limits(m.Nre != 0) {
+        sw{rc_, pp, st, std::vector<float>(model::MPAR + 1, 0.0f)}, tof(pat.Uni == model::uni::Time_Of_Flight), limits(m.Nre != 0),
+        bounds(Profile_Bounds(rc_, pattern_, phase_)) {
     if (st.Slot_Shift.size() < model::MPAR + 1) {
       st.Slot_Shift.assign(model::MPAR + 1, 0.0f);
       st.Slot_Sigma.assign(model::MPAR + 1, 0.0f);
@@ -104,16 +107,7 @@ struct Profile_Shifts {
     return s.value + m.R_pr * s.code * w.VX(n);
   }
 
-  // The split S_L - D_L of this phase in this pattern as the cycles left it.
-  refine::Cycle_State::Axial_Split& split_state() {
-    auto& steps = rc.State<refine::Cycle_State>().Axial_Split_Steps;
-    if (steps.size() < static_cast<std::size_t>(phase)) steps.resize(static_cast<std::size_t>(phase));
-    auto& row = steps[static_cast<std::size_t>(phase - 1)];
-    if (row.size() < static_cast<std::size_t>(pattern)) row.resize(static_cast<std::size_t>(pattern));
-    return row[static_cast<std::size_t>(pattern - 1)];
-  }
-
-  // The new values of S_L and D_L (see keep_in_range), worked out at the
+  // The new values of S_L and D_L (Axial_Ratio_Step), worked out at the
   // first of the two that is refined: S_L comes first in slot order, so at
   // its turn D_L is not shifted yet, and when S_L is not refined it keeps
   // its value.
@@ -123,45 +117,15 @@ struct Profile_Shifts {
     const bool at_sl = K == isl;
     const model::Param_Slot &sls = pp.slot(Phase_Slot::S_L), &dls = pp.slot(Phase_Slot::D_L);
     const std::array<float, 2> before{sw.before[isl], at_sl ? dls.value : sw.before[K]};
-    std::array<float, 2> v{sls.value, at_sl ? solved_value(Phase_Slot::D_L) : dls.value};
-    // Each ratio moves at most by the sum of the two (0.01 at least).
-    const float bound = std::max(std::fabs(before[0]) + std::fabs(before[1]), 0.01f);
+    const std::array<float, 2> v{sls.value, at_sl ? solved_value(Phase_Slot::D_L) : dls.value};
+    refine::Cycle_State::Axial_Split& state = Axial_Split_State(rc, pattern, phase);
+    const Axial_Step a = Axial_Ratio_Step(before, v, sls.number != 0 && dls.number != 0 && sls.number != dls.number,
+                                          Axial_Exchange_Allowed(rc, pattern), state);
+    state = a.split;
     for (std::size_t i = 0; i < 2; ++i)
-      if (std::fabs(v[i] - before[i]) > bound) v[i] = before[i] + std::copysign(bound, v[i] - before[i]);
-    // A ratio shifted below 0 (where the profile changes its form) goes
-    // half-way there instead.
-    for (std::size_t i = 0; i < 2; ++i)
-      if (v[i] < 0.0f) {
-        v[i] = 0.5f * before[i];
-        warn(rc, std::string(" WARNING, parameter ") + (i == 0 ? "S_L" : "D_L") +
-                     " < 0, set to half its previous value");
-      }
-    if (sls.number != 0 && dls.number != 0 && sls.number != dls.number) {
-      // Refined as two parameters, the split S_L - D_L is the part of the
-      // pair the data fix least, and with a misfit of a few chi-square
-      // units the linear step along it overshoots: its steps take a factor
-      // that is halved each time a step reverses the last one (the optimum
-      // lies between the last two values).  The profile is the same for
-      // (S_L, D_L) and (D_L, S_L), with a kink where the two are equal
-      // (there the two derivative columns coincide): a step that would
-      // carry the split across 0 is taken to the exchanged pair, which
-      // makes the same profile, so the ratios keep their order and the
-      // split never lands on the kink.  The sum of the two keeps its step.
-      refine::Cycle_State::Axial_Split& last = split_state();
-      const float split0 = before[0] - before[1], sum = v[0] + v[1];
-      float step = v[0] - v[1] - split0;
-      if (last.Last_Step != 0.0f && step != 0.0f && (step < 0.0f) != (last.Last_Step < 0.0f)) last.Factor *= 0.5f;
-      float split = split0 + step * last.Factor;
-      // The exchange gives the same profile only when the phase's ratios are
-      // the whole asymmetry: a resolution file that adds S_L and D_L of the
-      // instrument (Res 8, or its ASYM line) moves the kink elsewhere.
-      const bool instrument_ratios =
-          rc.Model.pattern(pattern).Res == model::res::Width_Table_Asymmetry || data::Pattern_Resolution(rc, pattern).Given.Asym;
-      if (!instrument_ratios && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
-      v = {0.5f * (sum + split), 0.5f * (sum - split)};
-      last.Last_Step = split - split0;
-    }
-    return v;
+      if (a.halved[i])
+        warn(rc, std::string(" WARNING, parameter ") + (i == 0 ? "S_L" : "D_L") + " < 0, set to half its previous value");
+    return a.values;
   }
 
   // The new values of the pair, kept from the turn of the first refined one.
@@ -174,48 +138,61 @@ struct Profile_Shifts {
     shift = s.value - sw.before[K];
   }
 
-  // A shifted value out of its range without shift limits: the value set,
-  // the multiplier halved.
-  void keep_in_range(int k, model::Param_Slot& s, float& sigma, float& shift) {
-    const auto K = static_cast<std::size_t>(k);
-    auto fix = [&](float v, float sig, const char* text) {
+  // A place past its bound goes half-way there from its value before the
+  // cycle, or takes its rule's reset value (bounded_shifts.h); the warning
+  // of the bound, then what was done.
+  void to_bound(const Place_Bound& b) {
+    model::Param_Slot& s = pp.slot_at(b.slot);
+    const float before = sw.before[static_cast<std::size_t>(b.slot)];
+    switch (b.kind) {
+      case Bound_Text::Same: warn(rc, b.text); break;
+      case Bound_Text::Scale_Number:
+      case Bound_Text::Scale_Phase:
+        if (b.kind == Bound_Text::Scale_Number)
+          run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", b.number, 0.0f, 1);
+        else
+          run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
+        run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+        listing_line(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+        break;
+      case Bound_Text::Extinction:
+        run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
+        run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
+        listing_line(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+        break;
+      case Bound_Text::Absorption:
+        run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+        listing_line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+        break;
+    }
+    const float v = Toward_Bound(before, b);
+    if (b.in_loop)
       s.value = v;
-      s.code *= 0.5f;
-      sigma = sig;
-      shift = v - sw.before[K];
-      warn(rc, text);
-    };
+    else
+      sw.repair(b.slot, v);
+    warn(rc, Bound_Met_Line(refine::Phase_Param_Name(m, phase, b.slot, pattern), b, before, v, s.code));
+  }
+  void listing_line(const char* text) {
+    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
+  }
+
+  // A shifted value without shift limits: a bounded one kept in its range,
+  // and the axial-divergence ratios of a constant-wavelength pattern, which
+  // are widths over a distance and on which the profile depends far from
+  // linearly, stepped by Axial_Ratio_Step.  The multipliers are kept, so
+  // that the next cycle can go back.
+  void keep_in_range(int k, model::Param_Slot& s, float& shift) {
+    const auto K = static_cast<std::size_t>(k);
+    for (const Place_Bound& b : bounds)
+      if (b.in_loop && b.slot == k && Past_Bound(s.value, b)) {
+        to_bound(b);
+        shift = s.value - sw.before[K];
+        break;
+      }
     using model::Phase_Slot;
     const auto slot = model::Place_Number<Phase_Slot>(k);
-    if (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Tripled_Pseudo_Voigt) {
-      if (slot == Phase_Slot::X && s.value < 0.0f)
-        fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Y && s.value < 0.0f)
-        fix(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-      else if (slot == Phase_Slot::LorStr && s.value < 0.0f)
-        fix(0.00001f, 1.0f,
-            " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-    }
-    // The axial-divergence ratios of a constant-wavelength pattern are
-    // widths over a distance, and the profile depends on them far from
-    // linearly: one cycle moves a ratio at most by the sum of the two (or
-    // 0.01 when that is smaller), and a shift that would take it below 0
-    // (where the profile changes its form) takes it half-way there instead;
-    // refined apart, their split is held as axial_values says.  The
-    // multipliers are kept, so that the next cycle can go back.
-    if ((pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Axial_Pseudo_Voigt) && !tof &&
-        (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
+    if (Axial_Ratios_Stepped(rc, pattern, phase) && (slot == Phase_Slot::S_L || slot == Phase_Slot::D_L))
       limit_axial_step(K, s, shift);
-    if (tof) {
-      if (slot == Phase_Slot::S_L && pat.Iabscor == 4 && s.value < 0.0f)
-        fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Gam1 && pat.Res == model::res::None && s.value < 0.0f)
-        fix(sw.before[K], 0.0f,
-            " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      else if (slot == Phase_Slot::Sig1 && pat.Res == model::res::None && s.value < 0.0f)
-        fix(sw.before[K], 0.0f,
-            " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
-    }
   }
 
   // Every refined place gets its shift and deviation.
@@ -243,64 +220,17 @@ struct Profile_Shifts {
       } else {
         s.value += delta;
         shift = delta;
-        keep_in_range(k, s, sigma, shift);
+        keep_in_range(k, s, shift);
       }
       Record_Parameter(rc, n, s.code, s.value, sigma, shift);
     }
   }
 
   // Scales, extinction, absorption and preferred orientation out of their
-  // ranges are repaired, with warnings.
+  // ranges after the slot loop, with warnings.
   void range_checks() {
-    if (std::abs(pp.Irf) == model::irf::Integrated) {
-      for (std::size_t i = 0; i < model::Integrated_Scale_Numbers.size(); ++i) {
-        const int k = model::Integrated_Scale_Numbers[i];
-        if (!(pp.slot_at(k).value < 0.0f)) continue;
-        // The message counts the first six scales by their rank, the others
-        // by their place.
-        const int number = i < 6 ? static_cast<int>(i) + 1 : k;
-        run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", number, 0.0f, 1);
-        run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
-          *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
-        sw.repair(k, 1.0e-10f);
-      }
-      return;
-    }
-    if (pp.slot(model::Phase_Slot::Scale).value < 0.0f) {
-      run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
-      run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-      if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
-        *out << " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2\n";
-      sw.repair(model::Slot_Number(model::Phase_Slot::Scale), 1.0e-10f);
-    }
-    if (tof) {
-      if (pp.slot(model::Phase_Slot::Extinc).value < 0.0f) {
-        run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
-        run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
-          *out << " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(model::Slot_Number(model::Phase_Slot::Extinc), 0.0001f);
-      }
-      if (pat.Iabscor == 4 && pp.slot(model::Phase_Slot::S_L).value < 0.0f) {
-        run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-        if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel))
-          *out << " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2\n";
-        sw.repair(model::Slot_Number(model::Phase_Slot::S_L), 0.0001f);
-      }
-    }
-    if (pp.slot(model::Phase_Slot::Pref2).value < 0.0f) {
-      warn(rc, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
-      sw.repair(model::Slot_Number(model::Phase_Slot::Pref2), 0.0f);
-    }
-    if (pp.slot(model::Phase_Slot::Pref2).value > 1.0f) {
-      warn(rc, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(model::Slot_Number(model::Phase_Slot::Pref2), 1.0f);
-    }
-    if (pat.Nor == model::nor::Modified_March && pp.slot(model::Phase_Slot::Pref1).value < 0.0f) {
-      warn(rc, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
-      sw.repair(model::Slot_Number(model::Phase_Slot::Pref1), 1.0f);
-    }
+    for (const Place_Bound& b : bounds)
+      if (!b.in_loop && Past_Bound(pp.slot_at(b.slot).value, b)) to_bound(b);
   }
 
   void propagation_vectors() {

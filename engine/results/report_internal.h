@@ -5,9 +5,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/run/listing_fields.h"
 #include "engine/run/run_context.h"
 
 namespace engine::results {
+
+using run::Field_F;
+using run::Field_G;
+using run::Field_I;
+using run::Listing_Formatted;
 
 // The cycle header of the listing and the summary header.
 void Write_Cycle_Header(run::Run_Context& rc, int cycle);

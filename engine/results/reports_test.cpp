@@ -101,7 +101,7 @@ TEST(CycleReport, BoundedTransformingCoefficientShowsZero) {
 }
 
 // The atom lines of both files, with the deviation fields of the summary
-// (a deviation too wide for its field is asterisks).
+// (a deviation too wide for its field takes the columns it needs).
 TEST(CycleReport, AtomLines) {
   Report_Context t(2);
   auto& m = t.rc.Model;
@@ -120,7 +120,7 @@ TEST(CycleReport, AtomLines) {
   EXPECT_TRUE(has(l, " => Phase  1 Name: " + std::string(60, ' ') + "Test phase\n"));
   EXPECT_TRUE(has(l, " Pb       0.18800 0.00050 0.00012  0.50000 0.00000 0.15000  0.00000 0.00000 0.00000  "
                      "1.25000 0.00000 0.00000  0.50000 0.00000 0.00000 \n"));
-  EXPECT_TRUE(has(s, " Pb      0.18800(  12)  0.50000(****)  0.00000(   0)  1.250(  0)  0.500(  0)    4\n"));
+  EXPECT_TRUE(has(s, " Pb      0.18800(  12)  0.50000(15000)  0.00000(   0)  1.250(  0)  0.500(  0)    4\n"));
   EXPECT_TRUE(has(s, " => Phase No.  1" + std::string(31, ' ') + "Test phase            P m -3 m\n"));
 }
 
@@ -801,10 +801,11 @@ TEST(CycleReport, ProfileSections) {
 }
 
 // The multi-axial March-Dollase model after a cycle: a diverged ratio or
-// fraction goes back to its value before the cycle with its multiplier
-// halved, the last fraction is one less the others as the cycle gave them
-// (a fraction of 1.2 restored to 0.3 still counts 1.2), fractions that no
-// longer add up become 1/n; the table shows the values the cycle gave.
+// fraction goes half-way from its value before the cycle to the bound it
+// passed (0..3, 0..1), its multiplier kept, the last fraction is one less
+// the others as the cycle gave them (a fraction of 1.2 taken to 0.65 still
+// counts 1.2), fractions that no longer add up become 1/n; the table shows
+// the values the cycle gave.
 TEST(CycleReport, MultiAxialPreferredOrientation) {
   struct Case {
     const char* name;
@@ -818,7 +819,7 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
   const std::string heading = "\n\n =>  March-Dollase multi-axial model for preferred orientation \n";
   const std::string columns = "     Pref-hkl         March-Dollase(r)          Fraction  \n";
   const std::vector<Case> cases = {
-      {"a ratio above 3 goes back", 2, {1.0f, 2.7f}, {0.4f, 0.6f}, 87, 0.5f, {1.0f, 2.7f}, {0.4f, 0.6f},
+      {"a ratio above 3 goes half-way to 3", 2, {1.0f, 2.7f}, {0.4f, 0.6f}, 87, 0.5f, {1.0f, 2.85f}, {0.4f, 0.6f},
        {heading + "     Number of Preferred Orientation Directions:     2\n" + columns +
             "  1.00  0.00  0.00      1.0000   0.0000      0.4000   0.0000\n"
             "  0.00  1.00  0.00      3.2000   0.5000      0.6000   0.0000\n"},
@@ -862,7 +863,7 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
       EXPECT_NEAR(pp.slot(model::Phase_Slot::PO_Axes + (2 * static_cast<int>(i) + 1)).value, c.f_after[i], 1e-6f) << i;
     }
     if (c.shifted != 0) {
-      EXPECT_FLOAT_EQ(pp.slot_at(c.shifted).code, 0.5f);
+      EXPECT_FLOAT_EQ(pp.slot_at(c.shifted).code, 1.0f);
     }
     const std::string l = t.listing(), s = t.summary();
     for (const std::string& p : c.listed) {

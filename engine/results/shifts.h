@@ -9,9 +9,9 @@
 // the structure-factor kernels alike multiply by the value of m, not by its
 // sign), so the normal equations are those of p_k, and this code applies
 // the shift R m VX(k) (R the relaxation factor of the place's group) with
-// the standard deviation |m| sqrt(|RJAC(k, k)|).  A guard that halves m
-// therefore rescales the parameter of that place; it changes neither the
-// fit nor the deviations shown.
+// the standard deviation |m| sqrt(|RJAC(k, k)|).  A change of m would
+// therefore rescale the parameter of that place; the guards of the bounds
+// keep it (bounded_shifts.h).
 //
 // Box limits.  The first place of a limited parameter met in a cycle decides
 // the parameter's shift: its value is clamped into [VLIM1, VLIM2] and SHF(k)

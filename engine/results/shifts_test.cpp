@@ -211,7 +211,9 @@ TEST(CycleShifts, RefinedWavelengthKeepsTheDoubletRatio) {
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.541560f);
 }
 
-TEST(CycleShifts, MicroabsorptionGuardPutsBackAndRecordsAgain) {
+// P0 above 1 and the first negative of Cp, Tau go half-way to their bounds
+// from their values before the cycle, with their multipliers kept.
+TEST(CycleShifts, MicroabsorptionGuardGoesHalfWayAndRecordsAgain) {
   Pattern_Cycle t;
   model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.MORE = 1;
@@ -222,17 +224,16 @@ TEST(CycleShifts, MicroabsorptionGuardPutsBackAndRecordsAgain) {
   t.param(2, -0.15f, 1.0e-4f);
   t.param(3, -0.1f, 1.0e-4f);
   Write_Cycle_Results(t.rc, 1, 0);
-  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::P0_mabs).value, 0.9f);
-  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::Cp_mabs).value, 0.05f);
+  EXPECT_NEAR(t.place(model::Pattern_Slot::P0_mabs).value, 0.95f, 1e-6f);
+  EXPECT_NEAR(t.place(model::Pattern_Slot::Cp_mabs).value, 0.025f, 1e-7f);
   EXPECT_NEAR(t.place(model::Pattern_Slot::Tau_mabs).value, -0.05f, 1e-7f);
-  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::P0_mabs).code, 0.5f);
-  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::Cp_mabs).code, 0.5f);
-  EXPECT_FLOAT_EQ(t.place(model::Pattern_Slot::Tau_mabs).code, 1.0f);
+  for (const auto s : {model::Pattern_Slot::P0_mabs, model::Pattern_Slot::Cp_mabs, model::Pattern_Slot::Tau_mabs})
+    EXPECT_FLOAT_EQ(t.place(s).code, 1.0f);
   // What is recorded is what the model holds.
-  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.9f);
-  EXPECT_FLOAT_EQ(Applied(t, 1), 0.0f);
-  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(2), 0.05f);
-  EXPECT_FLOAT_EQ(Applied(t, 2), 0.0f);
+  EXPECT_NEAR(t.rc.Arrays.VALX(1), 0.95f, 1e-6f);
+  EXPECT_NEAR(Applied(t, 1), 0.05f, 1e-6f);
+  EXPECT_NEAR(t.rc.Arrays.VALX(2), 0.025f, 1e-7f);
+  EXPECT_NEAR(Applied(t, 2), -0.025f, 1e-7f);
   EXPECT_NEAR(t.rc.Arrays.VALX(3), -0.05f, 1e-7f);
 }
 
@@ -305,17 +306,20 @@ struct Profile_Cycle : Shift_Context {
   }
 };
 
-TEST(ProfileShifts, NegativeScaleIsRepairedAndRecordedAgain) {
+TEST(ProfileShifts, NegativeScaleGoesHalfWayToZeroAndIsRecordedAgain) {
   Profile_Cycle t;
   t.pp().slot(model::Phase_Slot::Scale) = {0.001f, 1.0f, 1};
   t.param(1, -0.002f, 1.0e-8f);
   t.run_profile();
-  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Scale).value, 1.0e-10f);
-  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Scale).code, 0.5f);
-  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.0e-10f);
-  EXPECT_NEAR(Applied(t, 1), -0.001f, 1e-9f);
+  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Scale).value, 0.0005f);
+  EXPECT_FLOAT_EQ(t.pp().slot(model::Phase_Slot::Scale).code, 1.0f);
+  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 0.0005f);
+  EXPECT_NEAR(Applied(t, 1), -0.0005f, 1e-9f);
 }
 
+// A bounded place shifted past its bound goes half-way there from its value
+// before the cycle (held at its rule's value when it was at the bound), with
+// its multiplier and its deviation kept; box limits take their own course.
 TEST(ProfileShifts, InLoopFixesAndLimits) {
   struct Case {
     const char* name;
@@ -325,9 +329,10 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
     float start, vx, expected, expected_sigma;
   };
   const std::vector<Case> cases = {
-      {"X < 0 with Npr 7", 7, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, 0.0001f, 1.0f},
+      {"X < 0 with Npr 7 goes half-way to 0", 7, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, 0.005f, 0.01f},
+      {"X at 0 asked below it is held at 0.0001", 7, 0, model::Phase_Slot::X, false, 0.0f, -0.02f, 0.0001f, 0.01f},
       {"X < 0 under limits is left to them", 7, 0, model::Phase_Slot::X, true, 0.01f, -0.02f, -0.01f, 0.01f},
-      {"TOF sigma-1 < 0 goes back", 0, 1, model::Phase_Slot::Sig1, false, 0.3f, -0.5f, 0.3f, 0.0f},
+      {"TOF sigma-1 < 0 goes half-way to 0", 0, 1, model::Phase_Slot::Sig1, false, 0.3f, -0.5f, 0.15f, 0.01f},
       {"X < 0 with Npr 5 stays", 5, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, -0.01f, 0.01f},
   };
   for (const Case& c : cases) {
@@ -339,6 +344,7 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
     if (c.limited) t.limits(1, -10.0f, 10.0f);
     t.run_profile();
     EXPECT_NEAR(t.pp().slot(c.slot).value, c.expected, 1e-7f) << c.name;
+    EXPECT_FLOAT_EQ(t.pp().slot(c.slot).code, 1.0f) << c.name;
     EXPECT_NEAR(Cycle_Results(t.rc).Slot_Sigma[static_cast<std::size_t>(model::Slot_Number(c.slot))], c.expected_sigma, 1e-7f)
         << c.name;
     EXPECT_NEAR(t.rc.Arrays.VALX(1), c.expected, 1e-7f) << c.name;

@@ -39,7 +39,7 @@ void fline(Run_Context& rc, std::string_view format, std::initializer_list<Edit_
   putf(rc, listing, format, values);
 }
 void vline(Run_Context& rc, std::string_view format, const std::vector<Edit_Value>& values) {
-  put(rc, listing, Write_Formatted(format, values));
+  put(rc, listing, run::Listing_Formatted(format, values));
 }
 
 float value(const Phase_Pattern_Record& pp, int slot) { return pp.slot_at(slot).value; }

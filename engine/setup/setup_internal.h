@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/run/boxes.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -26,10 +27,12 @@ inline constexpr int listing = run::Listing_Channel, summary = run::Summary_Chan
 inline void put(Run_Context& rc, int channel, std::string_view text) {
   if (std::fstream* s = run::Channel_Stream(rc, channel)) *s << text << '\n';
 }
-// The values through the edit-descriptor format.
+// The values through the edit-descriptor format (to the listing and the
+// summary by the rule of their number fields, engine/run/listing_fields.h).
 inline void putf(Run_Context& rc, int channel, std::string_view format,
                  std::initializer_list<Edit_Value> values) {
-  put(rc, channel, orbelin::text::Write_Formatted(format, values));
+  const bool report = channel == run::Listing_Channel || channel == run::Summary_Channel;
+  put(rc, channel, report ? run::Listing_Formatted(format, values) : orbelin::text::Write_Formatted(format, values));
 }
 inline void both(Run_Context& rc, std::string_view text) {
   put(rc, listing, text);
@@ -37,7 +40,7 @@ inline void both(Run_Context& rc, std::string_view text) {
 }
 inline void bothf(Run_Context& rc, std::string_view format,
                   std::initializer_list<Edit_Value> values) {
-  const std::string t = orbelin::text::Write_Formatted(format, values);
+  const std::string t = run::Listing_Formatted(format, values);
   both(rc, t);
 }
 

@@ -1,0 +1,242 @@
+#include "engine/results/bounded_shifts.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+#include "engine/data/resolution.h"
+#include "engine/model/flag_codes.h"
+#include "engine/refine/normal_equations.h"
+
+namespace engine::results {
+
+using run::Run_Context;
+
+namespace {
+
+constexpr float previous_value = std::numeric_limits<float>::quiet_NaN();
+
+Place_Bound at_zero(model::Phase_Slot s, float reset, bool in_loop, const char* text,
+                    Bound_Text kind = Bound_Text::Same) {
+  return Place_Bound{model::Slot_Number(s), 0.0f, false, reset, in_loop, kind, text, 0};
+}
+
+std::string number_text(float v) {
+  std::ostringstream o;
+  o.precision(6);
+  o << v;
+  return o.str();
+}
+
+}  // namespace
+
+std::vector<Place_Bound> Profile_Bounds(const Run_Context& rc, int pattern, int phase) {
+  using S = model::Phase_Slot;
+  const model::Pattern_Record& pat = rc.Model.pattern(pattern);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  const bool tof = pat.Uni == model::uni::Time_Of_Flight;
+  std::vector<Place_Bound> b;
+  // In the slot loop, in slot order within each group.
+  if (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Tripled_Pseudo_Voigt) {
+    b.push_back(at_zero(S::X, 0.0001f, true, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"));
+    b.push_back(at_zero(S::Y, 0.0001f, true, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2"));
+    b.push_back(at_zero(S::LorStr, 0.00001f, true,
+                        " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2"));
+  }
+  if (tof) {
+    if (pat.Iabscor == 4)
+      b.push_back(at_zero(S::S_L, 0.0001f, true,
+                          " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2"));
+    if (pat.Res == model::res::None) {
+      b.push_back(at_zero(S::Gam1, previous_value, true,
+                          " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2"));
+      b.push_back(at_zero(S::Sig1, previous_value, true,
+                          " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2"));
+    }
+  }
+  // After the slot loop.
+  if (std::abs(pp.Irf) == model::irf::Integrated) {
+    // The message counts the first six scales by their rank, the others by
+    // their place.
+    for (std::size_t i = 0; i < model::Integrated_Scale_Numbers.size(); ++i) {
+      const int k = model::Integrated_Scale_Numbers[i];
+      b.push_back(Place_Bound{k, 0.0f, false, 1.0e-10f, false, Bound_Text::Scale_Number, "",
+                              i < 6 ? static_cast<int>(i) + 1 : k});
+    }
+    return b;
+  }
+  b.push_back(at_zero(S::Scale, 1.0e-10f, false, "", Bound_Text::Scale_Phase));
+  if (tof) {
+    b.push_back(at_zero(S::Extinc, 0.0001f, false, "", Bound_Text::Extinction));
+    if (pat.Iabscor == 4) b.push_back(at_zero(S::S_L, 0.0001f, false, "", Bound_Text::Absorption));
+  }
+  b.push_back(at_zero(S::Pref2, 0.0f, false, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2"));
+  b.push_back(Place_Bound{model::Slot_Number(S::Pref2), 1.0f, true, 1.0f, false, Bound_Text::Same,
+                          " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2", 0});
+  if (pat.Nor == model::nor::Modified_March)
+    b.push_back(at_zero(S::Pref1, 1.0f, false, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2"));
+  return b;
+}
+
+std::string Bound_Met_Line(const std::string& name, const Place_Bound& b, float before, float value, float multiplier) {
+  const bool inside = b.upper ? before < b.bound : before > b.bound;
+  const std::string kept = "its multiplier " + number_text(multiplier) + " kept (not divided by 2)";
+  if (inside)
+    return "    " + name + " goes half-way to its bound " + number_text(b.bound) + " instead, to " +
+           number_text(value) + ", " + kept;
+  return "    " + name + " is held at its bound: set to " + number_text(value) + ", as the shift asks for a value " +
+         (b.upper ? "above " : "below ") + number_text(b.bound) + ", " + kept;
+}
+
+Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
+                            bool exchange, refine::Cycle_State::Axial_Split split) {
+  Axial_Step r{solved, solved, {false, false}, split};
+  std::array<float, 2>& v = r.values;
+  // The sum of the two and their split S_L - D_L move at most by half the
+  // sum (0.01 at least), and so each ratio at most by the sum; the split
+  // moves towards 0 at most by half its size, so that it never lands on
+  // S_L = D_L.  (A bound of each ratio's step by the sum alone let the pair
+  // triple at each cycle from a start far from the minimum, the widths
+  // following it away.)
+  const float bound = std::max(0.5f * (std::fabs(before[0]) + std::fabs(before[1])), 0.01f);
+  auto clamp = [](float x, float b) { return std::fabs(x) > b ? std::copysign(b, x) : x; };
+  const float split0 = before[0] - before[1], split_step = v[0] - v[1] - split0;
+  const bool towards = split0 != 0.0f && (split_step < 0.0f) != (split0 < 0.0f);
+  const float total = before[0] + before[1] + clamp(v[0] + v[1] - before[0] - before[1], bound);
+  const float difference = split0 + clamp(split_step, towards ? std::min(bound, 0.5f * std::fabs(split0)) : bound);
+  v = {0.5f * (total + difference), 0.5f * (total - difference)};
+  // A ratio shifted below 0 (where the profile changes its form) goes
+  // half-way there instead.
+  for (std::size_t i = 0; i < 2; ++i)
+    if (v[i] < 0.0f) {
+      v[i] = 0.5f * before[i];
+      r.halved[i] = true;
+    }
+  r.profile = v;
+  if (apart) {
+    // Refined as two parameters, the split S_L - D_L is the part of the
+    // pair the data fix least, and with a misfit of a few chi-square units
+    // the linear step along it overshoots: its steps take a factor that is
+    // halved each time a step reverses the last one (the optimum lies
+    // between the last two values).  The profile is the same for (S_L, D_L)
+    // and (D_L, S_L), with a kink where the two are equal (there the two
+    // derivative columns coincide): a step that would carry the split across
+    // 0 is taken to the exchanged pair, which makes the same profile, so the
+    // ratios keep their order and the split never lands on the kink.  The
+    // sum of the two keeps its step.
+    refine::Cycle_State::Axial_Split& last = r.split;
+    const float sum = v[0] + v[1], step = v[0] - v[1] - split0;
+    if (last.Last_Step != 0.0f && step != 0.0f && (step < 0.0f) != (last.Last_Step < 0.0f)) last.Factor *= 0.5f;
+    float split = split0 + step * last.Factor;
+    r.profile = {0.5f * (sum + split), 0.5f * (sum - split)};
+    if (exchange && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
+    v = {0.5f * (sum + split), 0.5f * (sum - split)};
+    last.Last_Step = split - split0;
+  }
+  return r;
+}
+
+bool Axial_Ratios_Stepped(const Run_Context& rc, int pattern, int phase) {
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
+  return (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Axial_Pseudo_Voigt) &&
+         rc.Model.pattern(pattern).Uni != model::uni::Time_Of_Flight;
+}
+
+// The exchange gives the same profile only when the phase's ratios are the
+// whole asymmetry: a resolution file that adds S_L and D_L of the instrument
+// (Res 8, or its ASYM line) moves the kink elsewhere.
+bool Axial_Exchange_Allowed(Run_Context& rc, int pattern) {
+  return !(rc.Model.pattern(pattern).Res == model::res::Width_Table_Asymmetry ||
+           data::Pattern_Resolution(rc, pattern).Given.Asym);
+}
+
+refine::Cycle_State::Axial_Split& Axial_Split_State(Run_Context& rc, int pattern, int phase) {
+  auto& steps = rc.State<refine::Cycle_State>().Axial_Split_Steps;
+  if (steps.size() < static_cast<std::size_t>(phase)) steps.resize(static_cast<std::size_t>(phase));
+  auto& row = steps[static_cast<std::size_t>(phase - 1)];
+  if (row.size() < static_cast<std::size_t>(pattern)) row.resize(static_cast<std::size_t>(pattern));
+  return row[static_cast<std::size_t>(pattern - 1)];
+}
+
+namespace {
+
+struct Bounded_Pass {
+  Run_Context& rc;
+  model::PCR_Model& m;
+  run::Work_Arrays& w;
+  const int nparam;
+  std::vector<float> solved;  // VX as the solution left it
+  std::vector<Held_Shift> held;
+
+  bool is_held(int k) const {
+    return std::any_of(held.begin(), held.end(), [k](const Held_Shift& h) { return h.number == k; });
+  }
+  // A place shifted by the rules of the slot loop (no box limit), not held yet.
+  bool free_place(const model::Param_Slot& s) const {
+    const int k = s.number;
+    return k > 0 && k <= nparam && s.code != 0.0f && !(m.Nre != 0 && k <= m.NPARAM) && !is_held(k);
+  }
+  float step(const model::Param_Slot& s) const { return m.R_pr * s.code * w.VX(s.number); }
+  void hold(const model::Param_Slot& s, float value) {
+    held.push_back({s.number, w.VX(s.number), (value - s.value) / (m.R_pr * s.code)});
+  }
+
+  void bounds(int pattern, int phase) {
+    model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
+    for (const Place_Bound& b : Profile_Bounds(rc, pattern, phase)) {
+      const model::Param_Slot& s = pp.slot_at(b.slot);
+      if (free_place(s) && Past_Bound(s.value + step(s), b)) hold(s, Toward_Bound(s.value, b));
+    }
+    if (!Axial_Ratios_Stepped(rc, pattern, phase)) return;
+    const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
+    const bool fl = free_place(sl), fd = free_place(dl);
+    if ((sl.number != 0 && !fl) || (dl.number != 0 && !fd) || (!fl && !fd)) return;
+    const std::array<float, 2> before{sl.value, dl.value};
+    const std::array<float, 2> to{fl ? sl.value + step(sl) : sl.value, fd ? dl.value + step(dl) : dl.value};
+    const Axial_Step a = Axial_Ratio_Step(before, to, fl && fd && sl.number != dl.number,
+                                          Axial_Exchange_Allowed(rc, pattern), Axial_Split_State(rc, pattern, phase));
+    if (a.profile == to) return;
+    if (fl) hold(sl, a.profile[0]);
+    if (fd && dl.number != sl.number) hold(dl, a.profile[1]);
+  }
+
+  // The least-squares step with the held components given.
+  void resolve() {
+    std::vector<refine::Given_Step> given;
+    for (const Held_Shift& h : held) given.push_back({h.number, h.taken});
+    refine::Condition_Steps(w, nparam, solved, given);
+  }
+};
+
+}  // namespace
+
+std::vector<Held_Shift> Hold_Bounded_Shifts(Run_Context& rc, int nparam) {
+  run::Work_Arrays& w = rc.Arrays;
+  Bounded_Pass p{rc, rc.Model, w, nparam, {}, {}};
+  if (nparam < 1 || static_cast<std::size_t>(nparam) > w.VX.data.size() ||
+      static_cast<std::size_t>(nparam) > w.RJAC.rows)
+    return {};
+  p.solved.assign(static_cast<std::size_t>(nparam) + 1, 0.0f);
+  for (int k = 1; k <= nparam; ++k) p.solved[static_cast<std::size_t>(k)] = w.VX(k);
+  // Steps another rule has given keep their values.
+  for (const int k : rc.State<refine::Cycle_State>().Steps_Given)
+    if (k >= 1 && k <= nparam && !p.is_held(k)) p.held.push_back({k, w.VX(k), w.VX(k)});
+  // A re-solved shift may take another place past its bound: a few rounds.
+  for (int round = 0; round < 4; ++round) {
+    const std::size_t count = p.held.size();
+    for (int o = 1; o <= rc.Model.Nph; ++o) {
+      if (rc.Model.phase(o).Phase_Inactive) continue;
+      for (int n = 1; n <= rc.Model.NPATT; ++n)
+        if (rc.Model.pattern(n).Flag != 0 && rc.Model.phase_pattern(o, n).Contribution == 1) p.bounds(n, o);
+    }
+    if (p.held.size() == count) break;
+    p.resolve();
+  }
+  return p.held;
+}
+
+void Taken_Shifts(Run_Context& rc, const std::vector<Held_Shift>& held) {
+  for (const Held_Shift& h : held) rc.Arrays.VX(h.number) = h.taken;
+}
+
+}  // namespace engine::results
