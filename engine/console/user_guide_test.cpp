@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -778,6 +779,305 @@ TEST(UserGuide, TheFilesOfOneTaskAreInItsFolder) {
     listed += n + std::string(n.size() < 12 ? 12 - n.size() : 1, ' ') + role + "\n";
   }
   Expect_Guide_Block("task-files", Fenced(listed));
+}
+
+
+// ---- profile matching -----------------------------------------------------
+
+// The true cell of the bundled example's pattern (examples/pbso4/true_values.txt).
+constexpr double kTrueA = 8.48, kTrueB = 5.397, kTrueC = 6.959;
+
+// The cell a, b, c of the first phase as a control file's cell line gives it.
+std::array<double, 3> written_cell(const std::string& pcr) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  std::array<double, 3> abc{};
+  for (std::size_t i = 0; i + 1 < ls.size(); ++i)
+    if (ls[i].rfind("!     a ", 0) == 0) {
+      std::istringstream w(ls[i + 1]);
+      w >> abc[0] >> abc[1] >> abc[2];
+      break;
+    }
+  return abc;
+}
+
+// The lines under the headers `heads` of a control file, each with its header.
+std::string lines_under(const std::string& pcr, const std::vector<std::string>& heads) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  std::string out;
+  for (const std::string& h : heads)
+    for (std::size_t i = 0; i + 1 < ls.size(); ++i)
+      if (ls[i].rfind(h, 0) == 0) {
+        out += ls[i] + "\n" + ls[i + 1] + "\n";
+        break;
+      }
+  return out;
+}
+
+// The bundled control file made a profile matching of its pattern: the phase
+// without atoms (Nat 0, Jbt 2), the scale fixed (the intensities are free),
+// the codewords numbered again without the atoms' and the scale's.
+const std::vector<Template_Edit>& profile_matching_edits() {
+  static const std::vector<Template_Edit> edits = {
+      {"60 cycles: the intensities start equal and settle over many cycles",
+       "  20  0.10  1.00  1.00  1.00  1.00\n", "  60  0.10  1.00  1.00  1.00  1.00\n"},
+      {"the refined parameters: zero, three background terms, five widths, three cell lengths",
+       "      29    !Number of refined parameters\n", "      12    !Number of refined parameters\n"},
+      {"no atoms (Nat 0), profile matching with the intensities refined (Jbt 2)",
+       "   5   0   0   0   0   0   0           0.0000   0   0\n",
+       "   0   0   0   2   0   0   0           0.0000   0   0\n"},
+      {"the atom lines taken out",
+       "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
+       "                 141.00     0.00   151.00   161.00      0.00\n"
+       "S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\n"
+       "                 171.00     0.00   181.00   191.00      0.00\n"
+       "O1     O      0.91200  0.25000  0.59150  2.42000   0.50000   0   0   0    0\n"
+       "                 201.00     0.00   211.00   221.00      0.00\n"
+       "O2     O      0.19750  0.25000  0.53930  1.96000   0.50000   0   0   0    0\n"
+       "                 231.00     0.00   241.00   251.00      0.00\n"
+       "O3     O      0.08520  0.02430  0.80480  1.71000   1.00000   0   0   0    0\n"
+       "                 261.00   271.00   281.00   291.00      0.00\n",
+       ""},
+      {"the scale fixed: with the intensities free it would be a second scale",
+       "       51.00      0.000     0.000     0.000     0.000     0.000\n",
+       "        0.00      0.000     0.000     0.000     0.000     0.000\n"},
+      {"the widths numbered 5 to 9 and the cell 10 to 12",
+       "     61.000     71.000     81.000     91.000    101.000      0.000      0.000\n",
+       "     51.000     61.000     71.000     81.000     91.000      0.000      0.000\n"},
+      {"", "  111.00000  121.00000  131.00000    0.00000    0.00000    0.00000\n",
+       "  101.00000  111.00000  121.00000    0.00000    0.00000    0.00000\n"},
+  };
+  return edits;
+}
+
+// Section 18: the bundled pattern refined without a structure.  The run of
+// the console program fits the pattern and finds the true cell; the file it
+// writes back reads the reflections it wrote (Irf 2), without which the next
+// run stops, and Irf 0 starts again from the cell and space group.
+TEST(UserGuide, ProfileMatchingWithoutAStructure) {
+  std::string pcr = Read_Text(bundled_control_file());
+  Expect_Guide_Block("pm-edits", Fenced(Apply_Template_Edits(pcr, profile_matching_edits())));
+  Scratch_Folder dir;
+  dir.write("pbso4pm.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  const Console_Outcome first = run_console(dir, {"pbso4pm"});
+  ASSERT_EQ(first.status, 0) << first.screen;
+  const std::string written = dir.read("pbso4pm.pcr");
+  const std::vector<std::string> heads = {"!Nph Dum Ias", "!Irf Npr Jtyp"};
+  Expect_Guide_Block("pm-flags-before", Fenced(lines_under(pcr, heads)));
+  Expect_Guide_Block("pm-flags-after", Fenced(lines_under(written, heads)));
+  ASSERT_TRUE(dir.exists("pbso4pm1.hkl"));
+  Expect_Guide_Block("pm-hkl", Fenced(Lines_Of(dir.read("pbso4pm1.hkl")).at(0) + "\n" +
+                                      Lines_Of(dir.read("pbso4pm1.hkl")).at(1) + "\n" +
+                                      Lines_Of(dir.read("pbso4pm1.hkl")).at(2)));
+  EXPECT_LT(summary_chi2(dir.read("pbso4pm.sum"), 1), 1.2);
+  const std::array<double, 3> abc = written_cell(written);
+  EXPECT_NEAR(abc[0], kTrueA, 0.002);
+  EXPECT_NEAR(abc[1], kTrueB, 0.002);
+  EXPECT_NEAR(abc[2], kTrueC, 0.002);
+  // The file written back without its reflection file: the run stops; with
+  // Irf 0 it starts again from the cell and the space group.
+  std::filesystem::remove(dir.path / "pbso4pm1.hkl");
+  const Console_Outcome without = run_console(dir, {"pbso4pm"});
+  EXPECT_NE(without.status, 0);
+  EXPECT_NE(without.screen.find("Error opening a (hkl)-file"), std::string::npos) << without.screen;
+  const std::size_t irf = line_of(written, "!Irf Npr Jtyp") + 1;
+  dir.write("pbso4pm.pcr", with_field(written, static_cast<int>(irf), 0, "0"));
+  const Console_Outcome again = run_console(dir, {"pbso4pm"});
+  EXPECT_EQ(again.status, 0) << again.screen;
+  EXPECT_TRUE(dir.exists("pbso4pm1.hkl"));
+}
+
+
+// ---- size and strain broadening -------------------------------------------
+
+// The factor of the quartic strain form at constant wavelength: the strain
+// width is this factor times sum(S_hkl h^a k^b l^c) / (1/d^2)^2 (squared
+// degrees, the Gaussian part added to U, the Lorentzian part's root to X).
+constexpr double kQuarticFactor = 1.8203743e-4;
+
+// The bundled example with the mmm quartic strain form (Str 1, Strain-Model
+// 3) taking over `u` of U: S_hkl = u (1/d^2)^2 / factor expanded over the
+// orthorhombic cell, U lowered by u; the Lorentzian strain coefficient 0.
+// `refined`: U fixed and the six S_hkl refined (parameters 6 and 30 to 34).
+std::string quartic_strain_control_file(double u, bool refined) {
+  Example_Model ex;
+  model::Phase_Record& ph = ex.rc.Model.phase(1);
+  model::Phase_Pattern_Record& pp = ex.rc.Model.phase_pattern(1, 1);
+  ph.Str = 1;
+  ph.Strain_Model = 3;
+  const double a2 = 1.0 / (pp.Phase_Cell[0] * pp.Phase_Cell[0]), b2 = 1.0 / (pp.Phase_Cell[1] * pp.Phase_Cell[1]),
+               c2 = 1.0 / (pp.Phase_Cell[2] * pp.Phase_Cell[2]);
+  const std::array<double, 6> s = {a2 * a2, b2 * b2, c2 * c2, 2 * a2 * b2, 2 * a2 * c2, 2 * b2 * c2};
+  const std::array<float, 6> codes = {61.0f, 301.0f, 311.0f, 321.0f, 331.0f, 341.0f};
+  for (int j = 0; j < 6; ++j) {
+    model::Param_Slot& sl = pp.slot_at(static_cast<int>(model::Phase_Slot::Strain) + j);
+    sl.value = static_cast<float>(u * s[static_cast<std::size_t>(j)] / kQuarticFactor);
+    sl.code = refined ? codes[static_cast<std::size_t>(j)] : 0.0f;
+  }
+  pp.slot(model::Phase_Slot::U).value -= static_cast<float>(u);
+  if (refined) {
+    pp.slot(model::Phase_Slot::U).code = 0.0f;
+    ex.rc.Model.NPARAM = 34;
+  }
+  return control::Write_PCR_Text(ex.rc);
+}
+
+// The first cycle's chi-square of a run of the console program, from the
+// screen's first "=> R-Factors:" line (-1 when there is none).
+double first_chi2(const std::string& screen) {
+  const std::size_t at = screen.find("=> R-Factors:");
+  if (at == std::string::npos) return -1.0;
+  return std::stod(screen.substr(screen.find("Chi2:", at) + 5, 12));
+}
+
+// Section 19: the quartic strain form of the example's Laue class started
+// from the isotropic width: the same pattern in the first cycle as the
+// isotropic U it takes over, and a refinement of the six terms with U fixed
+// that fits the pattern (made with an isotropic width) and converges; the
+// listing's names of the terms.
+TEST(UserGuide, QuarticStrainFromAnIsotropicStart) {
+  const std::string start = quartic_strain_control_file(0.004, true);
+  const std::size_t from = line_of(start, "!-------> Profile"), to = line_of(start, "!  Lorentzian strain");
+  ASSERT_GT(from, 0u);
+  ASSERT_GT(to, from);
+  std::string shown;
+  const std::vector<std::string> ls = Lines_Of(start);
+  for (std::size_t n = from; n <= to + 1; ++n) shown += ls[n - 1] + "\n";
+  Expect_Guide_Block("strain-lines", Fenced(shown));
+  // One cycle each: the isotropic U and the quartic form that takes over
+  // 0.004 of it give the same pattern.
+  auto one_cycle = [](const std::string& pcr) {
+    Scratch_Folder dir;
+    dir.write("pbso4.pcr", with_field(pcr, static_cast<int>(line_of(pcr, "!NCY") + 1), 0, "1"));
+    fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+    const Console_Outcome o = run_console(dir, {"pbso4"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    return first_chi2(o.screen);
+  };
+  const double iso = one_cycle(Read_Text(bundled_control_file()));
+  EXPECT_GT(iso, 0.0);
+  EXPECT_NEAR(one_cycle(quartic_strain_control_file(0.004, false)), iso, 1e-3 * iso);
+  // The six terms refined with U fixed.
+  Scratch_Folder dir;
+  dir.write("pbso4.pcr", start);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "pbso4";
+  Install_Engine_Services(c.rc);
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  EXPECT_NE(c.text().find("Convergence reached"), std::string::npos) << c.text();
+  std::string names;
+  for (std::size_t k : {6u, 30u, 31u, 32u, 33u, 34u}) names += c.rc.Arrays.NAMPAR(k) + "\n";
+  for (auto& [ch, st] : c.rc.Channels)
+    if (st) st->close();
+  Expect_Guide_Block("strain-names", Fenced(names));
+  EXPECT_LT(summary_chi2(dir.read("pbso4.sum"), 1), 1.3);
+}
+
+
+// ---- instrument terms of files written by other Rietveld programs ---------
+
+// A constant-wavelength instrument's profile terms as files of the GSAS kind
+// give them: the Gaussian variance sigma^2 = GU tan^2 + GV tan + GW + GP/cos^2
+// and the Lorentzian FWHM gamma = LX/cos + LY tan, in centidegrees; the zero
+// in centidegrees.  These are the widths and the zero the bundled pattern was
+// made with.
+struct Foreign_Term {
+  const char* name;
+  double value;
+};
+const std::vector<Foreign_Term>& foreign_terms() {
+  static const std::vector<Foreign_Term> terms = {
+      {"GU", 19.837}, {"GV", -27.051}, {"GW", 18.034}, {"GP", 0.0}, {"LX", 2.0},
+      {"LY", 3.0},    {"S/L", 0.0},    {"H/L", 0.0},   {"ZERO", -2.5}};
+  return terms;
+}
+double foreign(const char* name) {
+  for (const Foreign_Term& f : foreign_terms())
+    if (std::string(f.name) == name) return f.value;
+  ADD_FAILURE() << name;
+  return 0.0;
+}
+
+// Section 20: the terms converted by the guide's rules (FWHM^2 = 8 ln 2
+// sigma^2, centidegrees to degrees) and put in the bundled control file: the
+// refinement of every parameter from them returns each converted width and
+// the zero within four standard deviations, as it would not if a factor
+// were wrong.
+TEST(UserGuide, InstrumentTermsOfOtherProgramsFiles) {
+  const double g = 8.0 * std::log(2.0) * 1e-4;
+  const double U = g * foreign("GU"), V = g * foreign("GV"), W = g * foreign("GW"), IG = g * foreign("GP");
+  const double X = foreign("LY") / 100.0, Y = foreign("LX") / 100.0, zero = foreign("ZERO") / 100.0;
+  std::string terms;
+  for (const Foreign_Term& f : foreign_terms()) {
+    char l[64];
+    std::snprintf(l, sizeof l, "%-5s %10.3f\n", f.name, f.value);
+    terms += l;
+  }
+  Expect_Guide_Block("foreign-terms", Fenced(terms));
+  std::string pcr = Read_Text(bundled_control_file());
+  char v[32];
+  auto put = [&](std::size_t line, int field, double x, const char* fmt) {
+    std::snprintf(v, sizeof v, fmt, x);
+    pcr = with_field(pcr, static_cast<int>(line), field, v);
+  };
+  const std::size_t widths = line_of(pcr, "!       U ") + 1, zero_line = line_of(pcr, "!  Zero ") + 1;
+  for (const auto& [field, x] : std::vector<std::pair<int, double>>{{0, U}, {1, V}, {2, W}, {3, X}, {4, Y}, {5, IG}})
+    put(widths, field, x, "%.6f");
+  put(zero_line, 0, zero, "%.5f");
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  Expect_Guide_Block("foreign-converted", Fenced(ls[zero_line - 2] + "\n" + ls[zero_line - 1] + "\n" +
+                                                 ls[widths - 2] + "\n" + ls[widths - 1] + "\n"));
+  Scratch_Folder dir;
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  Captured_Context c;
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "pbso4";
+  Install_Engine_Services(c.rc);
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    FAIL() << c.text();
+  }
+  // Parameters 1 and 6 to 10 of the example: Zero, U, V, W, X, Y.
+  const std::vector<std::pair<std::size_t, double>> converted = {{1, zero}, {6, U}, {7, V}, {8, W}, {9, X}, {10, Y}};
+  for (const auto& [k, x] : converted)
+    EXPECT_LE(std::fabs(c.rc.Arrays.VALX(k) - x), 4.0 * c.rc.Arrays.SVALX(k) + 1e-6)
+        << c.rc.Arrays.NAMPAR(k) << ": " << c.rc.Arrays.VALX(k) << " +- " << c.rc.Arrays.SVALX(k) << ", converted " << x;
+  for (auto& [ch, st] : c.rc.Channels)
+    if (st) st->close();
+}
+
+// ---- which figure to quote ------------------------------------------------
+
+// Section 21: the agreement lines the screen gives for the last cycle of the
+// bundled example, as the guide explains them.
+TEST(UserGuide, AgreementFiguresOfTheScreen) {
+  Scratch_Folder dir;
+  fs::copy_file(bundled_control_file(), dir.path / "pbso4.pcr");
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  const Console_Outcome o = run_console(dir, {"pbso4"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  // The last cycle's two sets (all points, then the points with Bragg
+  // contributions) and the chi-square of the Bragg points weighted by the
+  // user's weights.
+  const std::vector<std::string> ls = Lines_Of(o.screen);
+  std::vector<std::size_t> sets;
+  for (std::size_t i = 0; i < ls.size(); ++i)
+    if (ls[i].find("=> R-Factors:") != std::string::npos) sets.push_back(i);
+  ASSERT_GE(sets.size(), 2u);
+  std::string shown;
+  for (std::size_t i = sets[sets.size() - 2]; i < ls.size(); ++i) {
+    shown += ls[i] + "\n";
+    if (ls[i].find("Global user-weigthed Chi2") != std::string::npos) break;
+  }
+  Expect_Guide_Block("figures", Fenced(shown));
 }
 
 }  // namespace
