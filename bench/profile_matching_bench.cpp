@@ -16,11 +16,14 @@
 // background of 300 counts, with Gaussian noise of the counts' deviation
 // (a fixed seed).  The control file refines Zero, three background
 // coefficients, U, V, W, X, Y and the cell edges from values off the true
-// ones.  Reported: s_per_cycle, the wall time of one cycle, reflections
-// and points; with the numpy peer (tools/gen/profile_matching_bench_peer.py:
-// the same cycle in numpy, vectorised over the pairs of points and
-// reflections, its normal equations and the intensities' shares)
-// ratio_to_numpy, the median of the per-repetition ratios of our processor
+// ones; the repetitions are the refinement's first cycles one after the
+// other (the same cycles at every run), each with the cycle's results as a
+// run writes them.  Reported: s_per_cycle, the median wall time of a
+// cycle, reflections and points; with the numpy peer
+// (tools/gen/profile_matching_bench_peer.py: the same cycle in numpy,
+// vectorised over the pairs of points and reflections, its normal
+// equations and the intensities' shares, from the control file's starting
+// values at every repetition) ratio_to_numpy, the median of the per-repetition ratios of our processor
 // time to the peer's, with their lowest and highest (goal 0.1 or less).
 #include <benchmark/benchmark.h>
 
