@@ -90,7 +90,8 @@ class Model:
         self.xx, self.yy = xx, yy
         self.weight = 1.0 / np.maximum(ss, 1.0) ** 2
         self.dx = np.append(np.diff(xx), xx[-1] - xx[-2])
-        self.hkl = reflections(xx[-1] + 1.0)
+        # The reflections of the pattern's range, as the engine lists them.
+        self.hkl = reflections(xx[-1])
         self.hkl2 = self.hkl ** 2
         uu = xx / BKPOS - 1.0
         self.back_columns = np.stack([np.ones_like(xx), uu, uu * uu], axis=1)
