@@ -6,16 +6,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
+#include "engine/job/run_driver.h"
+#include "engine/profile/pattern_pass.h"
+#include "engine/results/cycle_results.h"
+#include "engine/results/phase_r_factors.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -230,6 +238,110 @@ TEST(CalculatedOptions, ProfileMatchingWithAtomsNoAtomsOrAReadList) {
     EXPECT_GT(rwp, 0.0);
     EXPECT_LT(rwp, 10.0) << o.console;
   }
+}
+
+// The console program on the copy with `results` in place of the cycle's
+// results.
+Outcome run_with_cycle_results(const Example_Copy& ex, const std::function<void(run::Run_Context&, int, int)>& results) {
+  run::testing::Captured_Context c;
+  c.rc.Work_Folder = ex.dir.folder();
+  Job_Hooks hooks;
+  hooks.Prepare = [](run::Run_Context& rc) { Install_Engine_Services(rc); };
+  hooks.Run = [&](run::Run_Context& rc) {
+    job::Job_Calls calls;
+    calls.Cycles.Write_Cycle_Results = results;
+    job::Run_PCR_Job(rc, 0, std::nullopt, calls);
+  };
+  Outcome o;
+  try {
+    o.status = Console_Main(c.rc, std::vector<std::string>{ex.code}, hooks);
+  } catch (const run::Program_Stop& s) {
+    o.status = s.status;
+  }
+  o.console = c.text();
+  return o;
+}
+
+template <class T>
+bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The phase factors and the next intensities that the cycle's results of a
+// profile-matching run write come from the profiles its pass evaluated:
+// after every cycle of a console run of the PbSO4 example as a
+// profile-matching phase they are, to the last bit, those of every profile
+// evaluated again point by point, in the general calculation mode and in
+// the pseudo-Voigt mode (Opt 1).
+TEST(CalculatedOptions, ProfileMatchingFactorsAreThoseOfTheProfilesEvaluatedAgain) {
+  for (const char* opt : {"   1   0   0   0   0   0   0", "   1   0   0   0   0   1   0"}) {
+    SCOPED_TRACE(opt);
+    Edits edits = profile_matching_edits();
+    edits.push_back({"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0",
+                     std::string("!Nph Dum Ias Nre Cry Opt Aut\n") + opt});
+    Example_Copy ex("pbso4", "pbso4", edits);
+    int cycles = 0, differ = 0;
+    float bragg = 0.0f;
+    const Outcome o = run_with_cycle_results(ex, [&](run::Run_Context& rc, int cycle, int status) {
+      auto& w = rc.Arrays;
+      const std::vector<float> start = w.FF.data;
+      results::Write_Cycle_Results(rc, cycle, status);
+      const std::vector<float> written = w.FF.data;
+      const results::Phase_Agreement_State factors = results::Phase_Agreement(rc);
+      w.FF.data = start;
+      results::Write_Phase_R_Factors(rc, false, cycle, [](run::Run_Context& c, int p, int r, float x) {
+        return profile::Reflection_Profile_At(c, p, r, x);
+      });
+      const results::Phase_Agreement_State& again = results::Phase_Agreement(rc);
+      differ += !same_bits(w.FF.data, written) || !same_bits(again.Bragg_R, factors.Bragg_R) ||
+                !same_bits(again.RF_Factor, factors.RF_Factor);
+      w.FF.data = written;
+      bragg = factors.Bragg_R.empty() ? 0.0f : factors.Bragg_R[0][0];
+      ++cycles;
+    });
+    EXPECT_EQ(o.status, 0) << o.console.substr(o.console.size() > 1500 ? o.console.size() - 1500 : 0);
+    EXPECT_GT(cycles, 2);
+    EXPECT_EQ(differ, 0) << "of " << cycles << " cycles";
+    EXPECT_GT(bragg, 0.0f);
+    EXPECT_LT(bragg, 20.0f);
+  }
+}
+
+// The lines of a console text that hold one of the keys.
+std::string lines_with(const std::string& text, std::initializer_list<const char*> keys) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string l; std::getline(in, l);)
+    for (const char* k : keys)
+      if (l.find(k) != std::string::npos) {
+        out += l + "\n";
+        break;
+      }
+  return out;
+}
+
+// The cycles of a profile-matching run do not depend on how many
+// reflections the profile calculation holds at a time (MaxOVERL of
+// quorvane.dim): with fewer places than the pattern has reflections, those
+// whose places later ones took are shared out by the profiles that the
+// cycle's pass calculated, as the others are.  Every cycle's factors and
+// chi-square on the screen and the control file written at the end are
+// the same.
+TEST(CalculatedOptions, ProfileMatchingCyclesDoNotDependOnMaxOVERL) {
+  std::string written[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "MaxOVERL 2024" : "MaxOVERL 300");
+    Example_Copy ex("pbso4", "pbso4", profile_matching_edits());
+    if (k == 1) ex.dir.write("quorvane.dim", "MaxOVERL = 300 !\n");
+    const Outcome o = ex.run();
+    ASSERT_EQ(o.status, 0) << o.console.substr(o.console.size() > 1500 ? o.console.size() - 1500 : 0);
+    EXPECT_NE(ex.file("pbso4.out").find(k == 0 ? "MaxOVERL=     2024" : "MaxOVERL=      300"), std::string::npos);
+    // More reflections than the smaller ring holds.
+    EXPECT_NE(ex.file("pbso41.hkl").find("\n     524       1"), std::string::npos);
+    written[k] = lines_with(o.console, {"R-factor", "Chi2"}) + ex.file("pbso4.pcr");
+  }
+  EXPECT_GT(written[0].size(), 5000u);
+  EXPECT_EQ(written[0], written[1]);
 }
 
 // The PbSO4 phase alone against the neutron single-crystal intensities of

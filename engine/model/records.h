@@ -88,7 +88,6 @@ struct Pattern_Record {
   float Intensity1 = 0.0f, Ratio = 0.0f;  // the intensity pair (1.0, Ratio)
   float Bkpos = 0.0f, Wdt = 0.0f, Cthm = 0.0f, muR = 0.0f, muR2 = 0.0f, AsyLim = 0.0f,
         Rpolarz = 0.0f;
-  int AsyLim_Line = 0;  // the control-file line of AsyLim, which messages name; 0 when not read
   int Iabscor = 0;
   float Thmin = 0.0f, Step = 0.0f, Thmax = 0.0f, PSD = 0.0f, Sent0 = 0.0f;
   float Plot_2Th1 = 0.0f, Plot_2Th2 = 0.0f;  // plot range
@@ -207,6 +206,9 @@ struct Pattern_Record {
   bool Xray_Pattern = false;
   bool Bac_Background = false;
   int Anode_Index = 0;
+  // Members added later go here, after the ones the pattern calculation
+  // reads, so that those keep their places in the record.
+  int AsyLim_Line = 0;  // the control-file line of AsyLim, which messages name; 0 when not read
 };
 
 // Soft constraints of a phase.

@@ -78,6 +78,29 @@ void Paint_Unpainted(std::vector<int>& next, std::vector<int>& out, int lo, int 
 // just before its terms), so that each point takes its reflections' terms
 // in their order as the point-by-point pass does; then YC and the counts of
 // the points as there.
+// The rows of the points of pattern p that a pass with derivatives sums
+// (KR's reflections of each point not excluded), zeroed: false, the rows
+// let go, when they would hold more than the limit.
+bool prepare_kept(Run_Context& rc, Kept_Profile& kept, int p, int npts) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  kept.start.assign(static_cast<std::size_t>(std::max(npts, 0)) + 2, 0);
+  std::size_t total = 0;
+  for (int i = 1; i <= npts; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    kept.start[I] = total;
+    const run::Point_Reflections& kr = w.KR(I, P);
+    if (!kr.Excluded && kr.First != 0 && kr.Last >= kr.First) total += static_cast<std::size_t>(kr.Last - kr.First + 1);
+    if (total > Kept_Profile::Limit) {
+      kept = Kept_Profile{};
+      return false;
+    }
+  }
+  kept.start.back() = total;
+  kept.values.assign(total, 0.0f);
+  return true;
+}
+
 void value_pass(Run_Context& rc, Profile_State& st, refine::Pattern_Cycle& pc, const CW_Calculators& pair, int p,
                 int npts, bool& g, bool& l) {
   auto& w = rc.Arrays;
@@ -384,6 +407,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const model::Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
+  Profile(rc).kept_profile(p).valid = false;  // its rows are those of the old order
   const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
   if (m.Nph > 1) data::Sort_Reflections(rc, p, rc.Dims.MaxREFLX, data::Sort_All_Phases);
   n_points = std::clamp(n_points, 0, static_cast<int>(w.KR.rows));
@@ -448,10 +472,21 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   const auto P = static_cast<std::size_t>(p);
   const int npts = std::min(pat.NPTS, static_cast<int>(w.KR.rows));
   const bool bkg = background_refined(pat);
+  // The sums with derivatives keep their profile values for the cycle's
+  // results (the constant-wavelength sums, which a pass of refined
+  // parameters calls with derivatives).
+  Kept_Profile& kept = st.kept_profile(p);
+  kept.valid = false;
   if (!model::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && pair.values != nullptr) {
     value_pass(rc, st, pc, pair, p, npts, g, l);
     return;
   }
+  const bool keep = pat.Uni == model::uni::Two_Theta && st.n > 0 && prepare_kept(rc, kept, p, npts);
+  struct Keeping {
+    Profile_State& st;
+    ~Keeping() { st.keeping = nullptr; }
+  } keeping{st};
+  st.keeping = keep ? &kept : nullptr;
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const auto I = static_cast<std::size_t>(i);
@@ -470,6 +505,14 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
       w.YC(I, P) = 0.0f;  // not last cycle's value
     }
   }
+  kept.valid = keep;
+}
+
+const Kept_Profile* Kept_Pass_Profile(Run_Context& rc, int p) {
+  Profile_State& st = Profile(rc);
+  if (p < 1 || static_cast<int>(st.kept.size()) < p) return nullptr;
+  const Kept_Profile& kept = st.kept[static_cast<std::size_t>(p - 1)];
+  return kept.valid ? &kept : nullptr;
 }
 
 CW_Calculators CW_Calculators_For(int mode) {

@@ -80,7 +80,8 @@ CW_Calculators CW_Calculators_For(int mode);
 // The pass over the points of pattern p in order: each reflection is
 // calculated once, before the first point that it reaches, then the sum of
 // the point.  Counts the points used and the points with reflections in the
-// cycle's pattern record.
+// cycle's pattern record.  A pass with derivatives of a constant-wavelength
+// pattern keeps the profile values it evaluates (Kept_Pass_Profile).
 void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l);
 
 // The profile value (shape times asymmetry factor) of reflection r of
@@ -89,6 +90,12 @@ float Reflection_Profile_At(Run_Context& rc, int p, int r, float x);
 // The same at the abscissae x[0 .. n-1] into value[0 .. n-1]: the numbers
 // of n calls, with what does not depend on the point taken once.
 void Reflection_Profile_Row(Run_Context& rc, int p, int r, const float* x, float* value, int n);
+
+// The profile that the last pass with derivatives of pattern p kept
+// (Kept_Profile); nullptr when it kept none (a pass without derivatives, a
+// time-of-flight or energy pattern, rows past the limit) or the
+// reflections were ordered again since.
+const Kept_Profile* Kept_Pass_Profile(Run_Context& rc, int p);
 
 // A profile of reflections in the form of Reflection_Profile_At: the input
 // of the writers that share a pattern's intensity among its reflections.

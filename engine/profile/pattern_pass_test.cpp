@@ -1120,5 +1120,79 @@ TEST(Reflection_Profile_Row, SameNumbersAsOnePointAtATime) {
   }
 }
 
+// What a pass with derivatives keeps for the cycle's results is, to the
+// last bit, the profile evaluated again from the pass's quantities: each
+// kept multiplier over the scale and the intensity factor is
+// Reflection_Profile_At at that point (0 beyond the reflection's window),
+// in each calculator pair, with the asymmetry, the axial divergence and
+// without (the short road of the symmetric pseudo-Voigt), and an excluded
+// region.  A pass without refined parameters, and a new order of the
+// reflections, leave none.
+TEST(Kept_Pass_Profile, SameNumbersAsTheProfileEvaluatedAgain) {
+  struct Case {
+    int code, mode;
+    bool axial, asymmetry;
+  };
+  const Case cases[] = {{7, 0, false, false}, {7, 0, true, true},  {12, 0, false, true}, {5, 0, false, true},
+                        {6, 0, false, true},  {7, 1, true, false}, {5, 5, false, false}, {7, 10, false, false},
+                        {7, 10, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code) + " mode " + std::to_string(c.mode) + (c.axial ? " axial" : "") +
+                 (c.asymmetry ? " asymmetry" : ""));
+    Small_Pattern f(c.code);
+    f.pat().Wdt = 6.0f;
+    f.pat().Calc_Mode = c.mode;
+    f.pat().Nex = 1;
+    f.pat().Excluded = {{{30.0f, 31.0f}}};
+    if (!c.axial)
+      for (const model::Phase_Slot s : {model::Phase_Slot::S_L, model::Phase_Slot::D_L}) f.pp().slot(s).value = 0.0f;
+    if (!c.asymmetry)
+      for (const model::Phase_Slot s : {model::Phase_Slot::Asy1, model::Phase_Slot::Asy2, model::Phase_Slot::Asy3, model::Phase_Slot::Asy4})
+        f.pp().slot(s).value = 0.0f;
+    f.refine('G', number(model::Pattern_Slot::Zero));
+    f.refine('P', number(model::Phase_Slot::U));
+    f.run(false, true);
+    refine::Normal_Equations(f.t.rc).Reset(static_cast<int>(f.refined.size()));
+    Profile(f.t.rc).setup_checked = true;
+    bool g = false, l = false;
+    Pattern_Pass(f.t.rc, 1, g, l);
+    const Kept_Profile* kept = Kept_Pass_Profile(f.t.rc, 1);
+    ASSERT_NE(kept, nullptr);
+    auto& w = f.t.rc.Arrays;
+    int differ = 0, compared = 0, excluded = 0;
+    for (int i = 1; i <= f.npts; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      const run::Point_Reflections kr = w.KR(I, 1);
+      const std::size_t length = kept->start[I + 1] - kept->start[I];
+      if (kr.Excluded || kr.First == 0) {
+        excluded += kr.Excluded;
+        EXPECT_EQ(length, 0u) << i;
+        continue;
+      }
+      ASSERT_EQ(length, static_cast<std::size_t>(kr.Last - kr.First + 1)) << i;
+      for (int r = kr.First; r <= kr.Last; ++r) {
+        const float M = kept->values[kept->start[I] + static_cast<std::size_t>(r - kr.First)];
+        const float factor = f.pp().value(model::Phase_Slot::Scale) * w.REFS(static_cast<std::size_t>(r), model::Refs_Column::Factor, 1);
+        const float kept_value = M == 0.0f ? 0.0f : M / factor;
+        const float again = Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1));
+        differ += std::memcmp(&kept_value, &again, sizeof(float)) != 0 && !(kept_value == 0.0f && again == 0.0f);
+        compared += again != 0.0f;
+      }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(compared, 300);
+    EXPECT_GT(excluded, 0);
+    Order_Reflections(f.t.rc, 1, f.npts);
+    EXPECT_EQ(Kept_Pass_Profile(f.t.rc, 1), nullptr);
+  }
+  Small_Pattern f(7);
+  f.run(false, true);
+  refine::Normal_Equations(f.t.rc).Reset(0);
+  Profile(f.t.rc).setup_checked = true;
+  bool g = false, l = false;
+  Pattern_Pass(f.t.rc, 1, g, l);
+  EXPECT_EQ(Kept_Pass_Profile(f.t.rc, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::profile

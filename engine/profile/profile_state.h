@@ -132,6 +132,23 @@ struct Value_Terms {
   double amplitude = 0.0;
 };
 
+// What the last pass with derivatives of a constant-wavelength pattern
+// evaluated at each of its points: for each point with reflections (not
+// excluded), the multiplier M of the sums (the shape times the asymmetry
+// factor, the scale and the intensity factor) of each of the point's
+// reflections KR.First .. KR.Last in turn, 0 where one does not reach the
+// point.  The cycle's results share the observed profile among the
+// reflections by these numbers, so that a cycle evaluates each profile
+// once.  A pass whose rows would hold more than Limit numbers keeps none.
+struct Kept_Profile {
+  static constexpr std::size_t Limit = std::size_t{1} << 25;  // 128 MB of rows
+  bool valid = false;
+  // Point i's row is values[start[i] .. start[i + 1]), i = 1 .. points().
+  std::vector<std::size_t> start;
+  std::vector<float> values;
+  int points() const { return start.size() < 2 ? 0 : static_cast<int>(start.size()) - 2; }
+};
+
 // One row of the ring buffer.
 struct Reflection_Slot {
   int reflection = 0;  // the reflection held (0: none)
@@ -254,6 +271,14 @@ struct Profile_State {
   long long reflections_calculated = 0;
   long long node_evaluations = 0;  // pseudo-Voigts summed over quadrature nodes
   bool setup_checked = false;
+  // The kept profile of each pattern (pattern p at p - 1), and the one that
+  // the pass in progress fills (none outside a pass that keeps one).
+  std::vector<Kept_Profile> kept;
+  Kept_Profile& kept_profile(int p) {
+    if (static_cast<int>(kept.size()) < p) kept.resize(static_cast<std::size_t>(p));
+    return kept[static_cast<std::size_t>(p - 1)];
+  }
+  Kept_Profile* keeping = nullptr;
 };
 
 Profile_State& Profile(run::Run_Context& rc);

@@ -556,11 +556,16 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
     ycal = point_value<K>(rc, st, ps, p, x, first, last);
     first = 0;  // the loop below is the derivative pass's
   }
+  // The point's row of the kept profile, when the pass keeps one.
+  float* kept = nullptr;
+  if (st.keeping != nullptr && first > 0 && I + 1 < st.keeping->start.size())
+    kept = st.keeping->values.data() + st.keeping->start[I];
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
     const auto R = static_cast<std::size_t>(r);
     if (!ok) continue;
+    if (kept != nullptr) kept[r - first] = s.M;
     ycal += static_cast<double>(s.M) * w.FF(R, P) * w.CORR(R, P);
     if (!want || !s.derivatives) continue;
     Add_Chain_Entries(row, slot.entries, s.M, s.phi, st.evaluated(p, r).classes);

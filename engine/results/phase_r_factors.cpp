@@ -70,52 +70,35 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   return out;
 }
 
-// The observed and calculated shares of every reflection 1..nref of
-// pattern p, summed over the points that it reaches (as the profile sum
-// did), into calc and obs.  With the engine's own profile each reflection
-// is read as one row over its points, in the order of the points: the same
-// sums as point by point, and the profile's state left by the same last
-// evaluation.
-void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Reflection_Profile& profile,
-                  std::vector<double>& calc, std::vector<double>& obs) {
-  auto& w = rc.Arrays;
-  const model::Pattern_Record& pat = rc.Model.pattern(p);
-  const auto P = static_cast<std::size_t>(p);
-  const float small = 1.0e-6f * pat.Ymax;
-  // Each point's abscissa, width and ratio of observed to calculated.
-  struct Point {
-    int i;
-    float x, dx;
-    double ratio;
-  };
-  std::vector<Point> points;
-  for (int i = 1; i <= npts; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    const run::Point_Reflections& kr = w.KR(I, P);
-    if (kr.Excluded || kr.First == 0 || kr.Last < kr.First) continue;
-    const float x = w.TXV(I, P), dx = w.TXV(I + 1, P) - x;
-    const float yc = w.YC(I, P);
-    const double ratio = std::abs(yc) > small ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc : 1.0;
-    points.push_back({i, x, dx, ratio});
-  }
-  const auto add = [&](int r, const Point& q, float omega) {
+// A point of the partition: its number, abscissa and width, and the ratio
+// of its observed to its calculated Bragg intensity.
+struct Share_Point {
+  int i;
+  float x, dx;
+  double ratio;
+};
+
+// The sums of the shares of every reflection, in double precision.
+struct Shares {
+  std::vector<double>& calc;
+  std::vector<double>& obs;
+  void add(int r, const Share_Point& q, float omega) {
     if (omega == 0.0f) return;
     const double wt = static_cast<double>(q.dx) * omega;
     calc[static_cast<std::size_t>(r)] += wt;
     obs[static_cast<std::size_t>(r)] += wt * q.ratio;
-  };
-  using Plain = float (*)(Run_Context&, int, int, float);
-  const Plain* target = profile.target<Plain>();
-  if (target == nullptr || *target != &profile::Reflection_Profile_At) {
-    for (const Point& q : points) {
-      const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
-      for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) add(r, q, profile(rc, p, r, q.x));
-    }
-    return;
   }
+};
+
+// The shares from the engine's own profile, each reflection read as one row
+// over its points, in the order of the points: the same sums as point by
+// point.
+void row_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point>& points, Shares& sums) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
   // The points of each reflection, in order (a table by reflection).
   std::vector<int> start(static_cast<std::size_t>(nref) + 2, 0);
-  for (const Point& q : points) {
+  for (const Share_Point& q : points) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
     for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) ++start[static_cast<std::size_t>(r) + 1];
   }
@@ -136,8 +119,82 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
     for (int k = b; k < e; ++k) x[static_cast<std::size_t>(k - b)] = points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].x;
     profile::Reflection_Profile_Row(rc, p, r, x.data(), omega.data(), e - b);
     for (int k = b; k < e; ++k)
-      add(r, points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])], omega[static_cast<std::size_t>(k - b)]);
+      sums.add(r, points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])], omega[static_cast<std::size_t>(k - b)]);
   }
+}
+
+// The shares from the profile that the cycle's pass kept: each multiplier
+// over the reflection's scale and intensity factor, the value that
+// Reflection_Profile_Row gives from the pass's quantities.  False, nothing
+// added, when the kept rows are not those of these points.
+bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point>& points,
+                 const profile::Kept_Profile& kept, Shares& sums) {
+  auto& w = rc.Arrays;
+  const model::PCR_Model& m = rc.Model;
+  const auto P = static_cast<std::size_t>(p);
+  for (const Share_Point& q : points) {
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
+    const auto I = static_cast<std::size_t>(q.i);
+    if (q.i > kept.points() || kept.start[I + 1] - kept.start[I] != static_cast<std::size_t>(kr.Last - kr.First + 1))
+      return false;
+  }
+  // The scale and the intensity factor of each reflection, as the profile
+  // reads them now.
+  std::vector<float> scale(static_cast<std::size_t>(nref) + 1, 0.0f), factor(scale.size(), 0.0f);
+  for (int r = 1; r <= nref; ++r) {
+    const auto R = static_cast<std::size_t>(r);
+    const int phase = run::Reflection_Code::Decode(w.IREFS(R, P)).phase;
+    if (phase < 1 || phase > m.Nph) continue;
+    scale[R] = m.phase_pattern(phase, p).value(model::Phase_Slot::Scale);
+    factor[R] = w.REFS(R, model::Refs_Column::Factor, P);
+  }
+  for (const Share_Point& q : points) {
+    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
+    const float* row = kept.values.data() + kept.start[static_cast<std::size_t>(q.i)];
+    for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
+      const float M = row[r - kr.First];
+      if (M == 0.0f) continue;
+      const float s = scale[static_cast<std::size_t>(r)], f = factor[static_cast<std::size_t>(r)];
+      sums.add(r, q, s != 0.0f && f != 0.0f ? M / (s * f) : 0.0f);
+    }
+  }
+  return true;
+}
+
+// The observed and calculated shares of every reflection 1..nref of
+// pattern p, summed over the points that it reaches (as the profile sum
+// did), into calc and obs.  With the engine's own profile the numbers that
+// the cycle's pass kept, else each reflection read as one row over its
+// points; the profile's state is then left by the same last evaluation as
+// point by point.
+void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Reflection_Profile& profile,
+                  std::vector<double>& calc, std::vector<double>& obs) {
+  auto& w = rc.Arrays;
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const auto P = static_cast<std::size_t>(p);
+  const float small = 1.0e-6f * pat.Ymax;
+  std::vector<Share_Point> points;
+  for (int i = 1; i <= npts; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const run::Point_Reflections& kr = w.KR(I, P);
+    if (kr.Excluded || kr.First == 0 || kr.Last < kr.First) continue;
+    const float x = w.TXV(I, P), dx = w.TXV(I + 1, P) - x;
+    const float yc = w.YC(I, P);
+    const double ratio = std::abs(yc) > small ? (w.Y(I, P) - refine::Background_At_Point(rc, i, p)) / yc : 1.0;
+    points.push_back({i, x, dx, ratio});
+  }
+  Shares sums{calc, obs};
+  using Plain = float (*)(Run_Context&, int, int, float);
+  const Plain* target = profile.target<Plain>();
+  if (target == nullptr || *target != &profile::Reflection_Profile_At) {
+    for (const Share_Point& q : points) {
+      const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
+      for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) sums.add(r, q, profile(rc, p, r, q.x));
+    }
+    return;
+  }
+  const profile::Kept_Profile* kept = profile::Kept_Pass_Profile(rc, p);
+  if (kept == nullptr || !kept_shares(rc, p, nref, points, *kept, sums)) row_shares(rc, p, nref, points, sums);
   // The last evaluation point by point: the last point's last reflection.
   if (!points.empty()) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points.back().i), P);

@@ -29,7 +29,9 @@ Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 // (|Irf| 4) and every phase of a single-crystal run (Cry 4) are handed to
 // intensities::Write_Integrated_Fit_Listing.  The profile of a reflection at
 // a point is `profile`'s (the profile calculation's in a run), at the points
-// that the reflection reaches (KR).
+// that the reflection reaches (KR); with the profile calculation's own, the
+// numbers that the cycle's pass kept (profile::Kept_Pass_Profile) when it
+// kept them, so that no profile is evaluated twice in a cycle.
 void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle,
                            const profile::Reflection_Profile& profile = profile::Reflection_Profile_At);
 
