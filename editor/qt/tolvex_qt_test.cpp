@@ -184,19 +184,23 @@ TEST(TolvexDialogsQt, TheTextWindowSavesWhatIsTypedIntoIt) {
       text->setFocus();
       QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
       QTest::keyClicks(text, "a note");
-      // Alt+F opens the File menu, S picks Save.
+      // Alt+F opens the File menu, S picks Save.  On a loaded machine the
+      // menu may take the S before it shows, and close without saving: the
+      // keys are given again until the file holds what was typed.
       QTest::keyClick(w, Qt::Key_F, Qt::AltModifier);
       typed = true;
-      While_Open([] {
-        QWidget* menu = QApplication::activePopupWidget();
-        if (!menu) return false;
-        QTest::keyClick(menu, Qt::Key_S);
-        return true;
-      });
-      While_Open([w] {
-        if (QApplication::activePopupWidget()) return false;
-        w->close();
-        return true;
+      const std::filesystem::path saved = scratch.path / "run.out";
+      While_Open([w, saved] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+          QTest::keyClick(menu, Qt::Key_S);
+          return false;
+        }
+        if (Read_Text(saved) == "listing\na note") {
+          w->close();
+          return true;
+        }
+        QTest::keyClick(w, Qt::Key_F, Qt::AltModifier);
+        return false;
       });
       return true;
     }
