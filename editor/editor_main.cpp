@@ -293,21 +293,12 @@ Main_Command_Table& Main_Commands() {
 
 void Show_Help_Page(const Editor& ed, std::string_view page) {
   // The pages are in the folder tolvex_htman of the suite folder, or beside
-  // the program when QUORVANE is unset.  A page that is not there, or a
-  // viewer that cannot be started, would show nothing at all: the box says
-  // where the page was looked for.
-  const guikit::Suite_File found = guikit::Find_Suite_File(ed.Settings.Suite_Folder, "tolvex_htman/" + std::string(page));
-  const std::string& path = found.path;
-  if (path.empty()) {
-    orbelin::messages::Error_Message_Box("The help page " + std::string(page) + " was not found: looked for " +
-                                         found.places);
-    return;
-  }
+  // the program when QUORVANE is unset; a page that is not there is named
+  // with where it was looked for, and the user's guide offered instead.
   const std::string browser(orbelin::text::Trim(ed.Settings.Browser));
-  const guikit::Process_Result r = ed.Settings.OS_Kind == "UNIX" && !browser.empty()
-                                       ? guikit::Start(browser, {path}, {}, false)
-                                       : guikit::Show_Document(path);
-  if (!r.started) orbelin::messages::Error_Message_Box("The help page " + path + " could not be shown: " + r.error);
+  std::vector<std::string> viewer;
+  if (ed.Settings.OS_Kind == "UNIX" && !browser.empty()) viewer = {browser};
+  guikit::Show_Suite_Document(ed.Settings.Suite_Folder, "tolvex_htman/" + std::string(page), viewer);
 }
 
 void Open_Main_Window(Editor& ed) {
