@@ -10,6 +10,7 @@
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace editor {
@@ -18,8 +19,9 @@ namespace {
 
 
 const char* const Credit_Line = "Tolvex: editor of the control files of Quorvane";
-const char* const Program_Version = "Tolvex Version 1.00";
-const char* const Release_Month = "December 2026";
+// The About box's name and version, and its release month.
+const std::string Program_Version = "Tolvex Version " + std::string(orbelin::text::Release_Version);
+const std::string Release_Month = orbelin::text::Release_Date();
 
 // The main window's commands: menu places with their hints, toolbar
 // captions, handlers.
