@@ -165,21 +165,23 @@ void Define_Main_Dialogs() {
   guikit::Dialog_Spec about;
   about.id = About_Dialog;
   about.title = "About...";
-  auto put = [&about](int id, Control kind, std::string label) {
+  auto put = [&about](int id, Control kind, std::string label, int container = 0) {
     guikit::Control_Spec c;
     c.id = id;
     c.kind = kind;
     c.label = std::move(label);
+    c.container = container;
     about.controls.push_back(c);
   };
   put(1289, Control::Picture, "");
   put(1351, Control::Label, "");
   put(1312, Control::Label, "");
+  // The four credit lines in their group box.
   put(1290, Control::Group, "Authors");
-  put(1291, Control::Label, "The Quorvane developers");
-  put(1292, Control::Label, "Control-file editor of the Quorvane suite");
-  put(1293, Control::Label, "Rietveld refinement of X-ray and neutron data");
-  put(1294, Control::Label, "Free software");
+  put(1291, Control::Label, "The Quorvane developers", 1290);
+  put(1292, Control::Label, "Control-file editor of the Quorvane suite", 1290);
+  put(1293, Control::Label, "Rietveld refinement of X-ray and neutron data", 1290);
+  put(1294, Control::Label, "Free software", 1290);
   put(1, Control::Push_Button, "OK");
   guikit::Define_Dialog(about);
 }
