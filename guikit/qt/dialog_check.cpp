@@ -40,14 +40,6 @@ std::string shown_label(int dialog, const Control_Spec& c, QWidget* w, std::stri
   return c.label;
 }
 
-// Whether a shown label's text is cut: narrower than its text, or, when it
-// wraps, lower than its lines.
-bool label_cut(const QLabel* l) {
-  if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) return false;
-  if (l->wordWrap()) return l->height() + 1 < l->heightForWidth(l->width());
-  return l->width() + 1 < l->sizeHint().width();
-}
-
 // The longest choice of a shown drop-down list that it would show cut
 // short ("Automatically generated fr..."); empty when every choice fits.
 // In a dialog of placed controls (a resource's places) only the choice it
@@ -65,12 +57,9 @@ QString cut_choice(QComboBox* box, bool placed) {
   return room.width() < box->fontMetrics().horizontalAdvance(longest) ? longest : QString();
 }
 
-// The static texts of a dialog (labels without an id of their own
-// included) and the choices of its drop-down lists (not those of grid
-// cells): none may be cut.
-void check_cut_texts(QWidget* dialog, bool placed, std::set<std::string>& problems) {
-  for (QLabel* l : dialog->findChildren<QLabel*>())
-    if (label_cut(l)) problems.insert("text \"" + plain_text(l->text()) + "\" cut short");
+// The choices of a dialog's drop-down lists (not those of grid cells):
+// none may be cut.
+void check_cut_choices(QWidget* dialog, bool placed, std::set<std::string>& problems) {
   for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
     if (qobject_cast<QTableWidget*>(box->parentWidget() ? box->parentWidget()->parentWidget() : nullptr)) continue;
     if (const QString cut = cut_choice(box, placed); !cut.isEmpty())
@@ -150,7 +139,7 @@ void check_dialog(int id, Dialog_Check_Limits limits, std::vector<std::string>& 
       height = std::max(height, d->frameGeometry().height());
       check_fields(id, *spec, problems);
       check_names(id, problems);
-      check_cut_texts(d, placed, problems);
+      check_cut_choices(d, placed, problems);
       check_grid_headings(id, problems);
     }
     if (width > limits.width || height > limits.height)

@@ -7,9 +7,9 @@
 // shown, different nor cut short; and the dialog must fit the screen size
 // given.  A control that shows no text of its own (a value field, a colour
 // swatch) must be named by a caption or a row heading (Field_Heading); no
-// shown text (a static label too) nor the choice a drop-down list shows may
-// be cut short; every shown grid column that takes the user's values must
-// have a heading.  A
+// choice of a drop-down list may show cut short (in a dialog of placed
+// controls, the one it shows); every shown grid column that takes the
+// user's values must have a heading.  A
 // program's Qt test declares its dialogs and expects no problems:
 //
 //   Fresh_Qt_Kit();

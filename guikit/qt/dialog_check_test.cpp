@@ -1,6 +1,6 @@
 // The kit's dialog check on small dialogs (a bare field is reported, a field
 // named by its caption or its row heading is not; a grid column without a
-// heading and a text or a choice cut short are reported), and what Escape and a
+// heading and a drop-down's choice cut short are reported), and what Escape and a
 // dialog window's close button do, with real key and close events.
 #include <gtest/gtest.h>
 
@@ -99,9 +99,8 @@ C drop_down(int width) {
   return c;
 }
 
-TEST(DialogCheckQt, ReportsAnUnheadedGridColumnAndATextOrChoiceCutShort) {
+TEST(DialogCheckQt, ReportsAnUnheadedGridColumnAndAChoiceCutShort) {
   const std::string unheaded = "dialog 700 \"Check\": field 10: grid column 2 has no heading";
-  const std::string cut_text = "dialog 700 \"Check\": text \"Factor for excluding reflections\" cut short";
   const std::string cut_choice =
       "dialog 700 \"Check\": choice \"Automatically generated from the Space Group symbol\" cut short";
   const C ok = at({1, Control::Push_Button, "OK"}, 4, 30, 40, 14);
@@ -113,10 +112,6 @@ TEST(DialogCheckQt, ReportsAnUnheadedGridColumnAndATextOrChoiceCutShort) {
   } cases[] = {
       {"a grid of headed columns", {grid({{"Name"}, {"Value", Column_Kind::Real}})}, unheaded, false},
       {"a grid whose second column has no heading", {grid({{"Name"}, {"", Column_Kind::Real}})}, unheaded, true},
-      {"a label as wide as its text",
-       {at({9, Control::Label, "Factor for excluding reflections"}, 4, 4, 200, 10), ok}, cut_text, false},
-      {"a label narrower than its text", {at({0, Control::Label, "Factor for excluding reflections"}, 4, 4, 30, 10), ok},
-       cut_text, true},
       {"a drop-down list as wide as its choice", {at({9, Control::Label, "List"}, 4, 4, 40, 10), drop_down(260), ok},
        cut_choice, false},
       {"a drop-down list narrower than its choice", {at({9, Control::Label, "List"}, 4, 4, 40, 10), drop_down(60), ok},

@@ -918,39 +918,47 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
 
 namespace {
 
-// The scroll area of a dialog in a pane.  Its window is never made
-// narrower than the dialog needs, as its content grows or shrinks (a list
-// filled, a text put): the window's least width holds the dialog's, and
-// the other panes give way.  A window that is narrower all the same (a
-// screen without a window manager, a small screen) scrolls across.
+// The scroll area of a dialog in a pane: never narrower than the dialog
+// needs, as its content grows or shrinks (a list filled, a text put), so
+// that its window holds the dialog whole and the other panes give way.  A
+// window made narrower all the same (a screen without a window manager, a
+// small screen) gets a scroll area as wide as it has room for, which
+// scrolls across.
 class Pane_Scroll : public QScrollArea {
  public:
-  // The width the dialog needs beyond what the scroll area asks for itself.
-  int Wanting() const {
-    QWidget* w = widget();
-    if (!w) return 0;
-    return std::max(0, w->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth() -
-                           QScrollArea::minimumSizeHint().width());
-  }
-  void Hold_Window() {
-    QWidget* top = window();
-    if (!top || top == this) return;
-    top->setMinimumWidth(0);
-    top->setMinimumWidth(top->minimumSizeHint().width() + Wanting());
+  QSize minimumSizeHint() const override {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (QWidget* w = widget(); w && !squeezed_)
+      s.setWidth(w->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    return s;
   }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == widget() && e->type() == QEvent::LayoutRequest) {
-      updateGeometry();
-      Hold_Window();
-    }
+    if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    if (o == window() && o != this && e->type() == QEvent::Resize) follow_window();
     return QScrollArea::eventFilter(o, e);
   }
   void showEvent(QShowEvent* e) override {
     QScrollArea::showEvent(e);
-    Hold_Window();
+    if (window() != this && !watching_) {
+      window()->installEventFilter(this);
+      watching_ = true;
+    }
   }
+
+ private:
+  // Squeezed while the window is narrower than it asks to be at least.
+  void follow_window() {
+    QWidget* top = window();
+    if (!squeezed_) least_ = top->minimumSizeHint().width();
+    const bool squeeze = top->width() < least_;
+    if (squeeze == squeezed_) return;
+    squeezed_ = squeeze;
+    updateGeometry();
+  }
+  bool squeezed_ = false, watching_ = false;
+  int least_ = 0;
 };
 
 }  // namespace

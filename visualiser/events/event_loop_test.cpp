@@ -327,7 +327,9 @@ TEST_F(Event_Loop, AFailedCellSearchSaysSo) {
   script->File((folder / "plane.qrl").string());
   script->Menu(w::Cmd_Open);
   Run();
+  // Neither measured spots nor observed reflections to make them from.
   st.Recip.Spots.N_Spots = 0;
+  st.Recip.Obs_Reflections = {};
   const std::string status = gk::Status_Text(gk::Main_Window, 2);
   script->calls.clear();
   Command(w::Cmd_Determine_Cell);

@@ -214,7 +214,7 @@ TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
 
 // A control file cut short, loaded from the menu and its file chooser: the
 // reader's end-of-file line is followed by the file and the line where it
-// ended, and the stop box is answered.
+// ended, and the program ends after its stop box.
 TEST(WqvrnProgramQt, ATruncatedControlFileNamesItsLastLine) {
   fresh_kit_on_fixed_screen();
   guikit::Scratch_Home dir("wqvrn_qt");
@@ -236,12 +236,10 @@ TEST(WqvrnProgramQt, ATruncatedControlFileNamesItsLastLine) {
     for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
     return guikit::Click_Modal_Button("OK");
   });
-  run.Step("exit", [&] {
-    QApplication::processEvents();
-    return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
-  });
+  // The program ends after its stop box, as it does for the user.
+  shell.rc.Stop = [](int status) { throw run::Program_Stop{status}; };
   run.Start();
-  Engine_Main(shell, {});
+  EXPECT_THROW(Engine_Main(shell, {}), run::Program_Stop);
   ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_NE(box.find("Program interrupted"), std::string::npos) << box;
   const std::string text = pane_text(shell.Text_Pane);
