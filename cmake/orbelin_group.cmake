@@ -263,7 +263,10 @@ endfunction()
 # The install target: every program of the suite (QUORVANE_PROGRAMS, those
 # this build makes) into <prefix>/bin, the reference data into <prefix>/data,
 # and Halvorn's database beside the programs as the build puts it.  The suite
-# folder of an installed suite (QUORVANE) is <prefix>/bin.
+# folder of an installed suite (QUORVANE) is <prefix>/bin.  The user's guide
+# goes to docs/ of the suite folder, where the help items look for it: into
+# <prefix>/bin/docs (the install's component "docs") and into bin/docs of the
+# build tree, copied again whenever it changes.
 function(quorvane_install_programs)
   set(programs "")
   foreach(p ${QUORVANE_PROGRAMS})
@@ -275,5 +278,12 @@ function(quorvane_install_programs)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION data PATTERN "README.md" EXCLUDE)
   if(EXISTS ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt)
     install(FILES ${PROJECT_SOURCE_DIR}/data/magnetic_data.txt DESTINATION bin)
+  endif()
+  set(guide ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
+  install(FILES ${guide} DESTINATION bin/docs COMPONENT docs)
+  configure_file(${guide} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/docs/user-guide.md COPYONLY)
+  if(QUORVANE_TESTS)
+    add_test(NAME docs_installed COMMAND ${CMAKE_COMMAND}
+      -DBUILD=${CMAKE_BINARY_DIR} -DGUIDE=${guide} -P ${PROJECT_SOURCE_DIR}/cmake/check_docs_install.cmake)
   endif()
 endfunction()

@@ -99,8 +99,7 @@ bool Read_Control_File(Editor& ed, bool report) {
   // The reader's message names neither the file nor the line: the box adds
   // them, as the engine's own report does.
   const auto& ff = orbelin::text::FreeFormat_Error;
-  const std::string where = " => File: " + rc.Code + ".pcr" +
-                            (ff.line_number > 0 ? ", line " + std::to_string(ff.line_number) : std::string());
+  const std::string where = engine::control::Read_Failure_Place(rc.Code + ".pcr");
   if (rc.Engine_Error.flag) {
     const std::string message(Trim_Right(rc.Engine_Error.message));
     if (report)

@@ -10,6 +10,7 @@
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace editor {
@@ -18,8 +19,9 @@ namespace {
 
 
 const char* const Credit_Line = "Tolvex: editor of the control files of Quorvane";
-const char* const Program_Version = "Tolvex Version 1.00";
-const char* const Release_Month = "December 2026";
+// The About box's name and version, and its release month.
+const std::string Program_Version = "Tolvex Version " + std::string(orbelin::text::Release_Version);
+const std::string Release_Month = orbelin::text::Release_Date();
 
 // The main window's commands: menu places with their hints, toolbar
 // captions, handlers.
@@ -163,21 +165,23 @@ void Define_Main_Dialogs() {
   guikit::Dialog_Spec about;
   about.id = About_Dialog;
   about.title = "About...";
-  auto put = [&about](int id, Control kind, std::string label) {
+  auto put = [&about](int id, Control kind, std::string label, int container = 0) {
     guikit::Control_Spec c;
     c.id = id;
     c.kind = kind;
     c.label = std::move(label);
+    c.container = container;
     about.controls.push_back(c);
   };
   put(1289, Control::Picture, "");
   put(1351, Control::Label, "");
   put(1312, Control::Label, "");
+  // The four credit lines in their group box.
   put(1290, Control::Group, "Authors");
-  put(1291, Control::Label, "The Quorvane developers");
-  put(1292, Control::Label, "Control-file editor of the Quorvane suite");
-  put(1293, Control::Label, "Rietveld refinement of X-ray and neutron data");
-  put(1294, Control::Label, "Free software");
+  put(1291, Control::Label, "The Quorvane developers", 1290);
+  put(1292, Control::Label, "Control-file editor of the Quorvane suite", 1290);
+  put(1293, Control::Label, "Rietveld refinement of X-ray and neutron data", 1290);
+  put(1294, Control::Label, "Free software", 1290);
   put(1, Control::Push_Button, "OK");
   guikit::Define_Dialog(about);
 }
@@ -293,21 +297,12 @@ Main_Command_Table& Main_Commands() {
 
 void Show_Help_Page(const Editor& ed, std::string_view page) {
   // The pages are in the folder tolvex_htman of the suite folder, or beside
-  // the program when QUORVANE is unset.  A page that is not there, or a
-  // viewer that cannot be started, would show nothing at all: the box says
-  // where the page was looked for.
-  const guikit::Suite_File found = guikit::Find_Suite_File(ed.Settings.Suite_Folder, "tolvex_htman/" + std::string(page));
-  const std::string& path = found.path;
-  if (path.empty()) {
-    orbelin::messages::Error_Message_Box("The help page " + std::string(page) + " was not found: looked for " +
-                                         found.places);
-    return;
-  }
+  // the program when QUORVANE is unset; a page that is not there is named
+  // with where it was looked for, and the user's guide offered instead.
   const std::string browser(orbelin::text::Trim(ed.Settings.Browser));
-  const guikit::Process_Result r = ed.Settings.OS_Kind == "UNIX" && !browser.empty()
-                                       ? guikit::Start(browser, {path}, {}, false)
-                                       : guikit::Show_Document(path);
-  if (!r.started) orbelin::messages::Error_Message_Box("The help page " + path + " could not be shown: " + r.error);
+  std::vector<std::string> viewer;
+  if (ed.Settings.OS_Kind == "UNIX" && !browser.empty()) viewer = {browser};
+  guikit::Show_Suite_Document(ed.Settings.Suite_Folder, "tolvex_htman/" + std::string(page), viewer);
 }
 
 void Open_Main_Window(Editor& ed) {

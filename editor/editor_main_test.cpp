@@ -137,7 +137,8 @@ TEST_F(Main_Program, UserToolsRunWithoutWaiting) {
 // Help > Manual shows the page index.htm of the help folder tolvex_htman:
 // the suite folder's, or the one beside the program when QUORVANE is unset
 // (never one below the root); when the page is not there the box says where
-// it was looked for.
+// it was looked for and offers the user's guide when the suite holds it (the
+// build's bin/ does).
 TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
   Args({});
   Start_Editor(*ed);
@@ -146,11 +147,15 @@ TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
   manual.values[0] = cmd::Manual;
   ed->Settings.Suite_Folder.clear();
   const fs::path beside = fs::path(guikit::Program_Folder()) / "tolvex_htman" / "index.htm";
+  const fs::path guide = fs::path(guikit::Program_Folder()) / "docs" / "user-guide.md";
   ASSERT_FALSE(fs::exists(beside));
+  ASSERT_TRUE(fs::exists(guide));
+  script->buttons.push_back(guikit::Button_No);
   EXPECT_TRUE(Handle_Event(*ed, manual));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "The help page index.htm was not found: looked for " + beside.string() +
-                            " (beside the program: QUORVANE, which names the suite folder, is not set)");
+                            " (beside the program: QUORVANE, which names the suite folder, is not set)" +
+                            "\n\nShow the user's guide " + guide.string() + " instead?");
   EXPECT_TRUE(script->started.empty());
 
   fs::create_directories(root / "suite" / "tolvex_htman");

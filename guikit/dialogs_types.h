@@ -41,6 +41,10 @@ struct Grid_Column {
   std::vector<std::string> items{};  // for Drop_Down columns
 };
 
+// The heading of a grid's check-box column beside a value: ticked, the
+// value is refined (the programs' refinement codes).
+inline constexpr const char* Refine_Heading = "Ref";
+
 inline constexpr double No_Limit = std::numeric_limits<double>::infinity();
 
 struct Control_Spec {

@@ -58,4 +58,51 @@ void Show_About_Box(int dialog, const std::vector<About_Field>& fields, int pare
   if (unload) Dialog_Unload(dialog);
 }
 
+namespace {
+
+void error_box(const std::string& message) {
+  Message_Box(Buttons_OK, Icon_Exclamation, 1, message, "Error Message");
+}
+
+// The file shown with the viewer; a viewer that is not there is named in
+// one line (not with every folder it was looked for in).
+void show_with(const std::vector<std::string>& viewer, const std::string& path) {
+#ifdef __APPLE__
+  const char* desktop = "open";
+#else
+  const char* desktop = "xdg-open";
+#endif
+  Process_Result r;
+  if (viewer.empty()) {
+    r = Show_Document(path);
+  } else {
+    std::vector<std::string> args(viewer.begin() + 1, viewer.end());
+    args.push_back(path);
+    r = Start(viewer.front(), args, {}, false);
+  }
+  if (r.started) return;
+  const std::string program = viewer.empty() ? std::string(desktop) : viewer.front();
+  if (Find_Program(program).empty())
+    error_box("The file " + path + " could not be shown: its viewer " + program +
+              (viewer.empty() ? " (the desktop's) " : " ") + "was not found beside this program or along PATH");
+  else
+    error_box("The file " + path + " could not be shown: " + r.error);
+}
+
+}  // namespace
+
+void Show_Suite_Document(std::string_view suite_folder, std::string_view below,
+                         const std::vector<std::string>& viewer, const std::vector<std::string>& guide_viewer) {
+  const Suite_File page = Find_Suite_File(suite_folder, below);
+  if (!page.path.empty()) return show_with(viewer, page.path);
+  const std::size_t slash = below.rfind('/');
+  const std::string name(slash == std::string_view::npos ? below : below.substr(slash + 1));
+  const std::string missing = "The help page " + name + " was not found: looked for " + page.places;
+  const Suite_File guide = Find_Suite_File(suite_folder, User_Guide);
+  if (guide.path.empty()) return error_box(missing + "\nThe user's guide is not there either: looked for " + guide.places);
+  Message_Box(Buttons_Yes_No, Icon_Question, Button_Yes,
+              missing + "\n\nShow the user's guide " + guide.path + " instead?", "Help");
+  if (Last_Button() == Button_Yes) show_with(guide_viewer, guide.path);
+}
+
 }  // namespace guikit

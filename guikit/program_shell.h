@@ -3,7 +3,8 @@
 // settings file lives, its replacement on disk with a warning when that
 // fails, the value of a "Key = value" line, the one-line last-folder files,
 // and the About box.  Each program passes its own file names, texts and
-// dialog fields; the formats of its files stay its own.
+// dialog fields; the formats of its files stay its own.  The help items
+// show the suite's documents through Show_Suite_Document.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,5 +47,19 @@ using About_Field = std::pair<int, std::string>;
 // Loads the About dialog `dialog` over `parent`, puts the texts in their
 // fields and shows it modal; `unload` then unloads it.
 void Show_About_Box(int dialog, const std::vector<About_Field>& fields, int parent = 0, bool unload = true);
+
+// The user's guide, below the suite folder (the build's bin/ and an
+// installed suite's <prefix>/bin hold it).
+inline constexpr std::string_view User_Guide = "docs/user-guide.md";
+
+// Shows the suite's document `below` (such as "tolvex_htman/index.htm")
+// with `viewer` (a program and its options; empty: the desktop's viewer
+// for the file).  A document that is not there is named with where it was
+// looked for, and the user's guide is offered in its place (Yes shows it
+// with `guide_viewer`, empty: the desktop's viewer) when the suite holds
+// it.  A viewer that cannot be found is said in one line.
+void Show_Suite_Document(std::string_view suite_folder, std::string_view below,
+                         const std::vector<std::string>& viewer,
+                         const std::vector<std::string>& guide_viewer = {});
 
 }  // namespace guikit

@@ -7,6 +7,7 @@
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/fault.h"
 
@@ -57,7 +58,7 @@ void init_configure(Plotter_Config& config) {
 void init_configure(Plotter_Config& c, std::string_view os_family, std::string_view os_name) {
   c.program_title = "Drevant";
   c.version_text = "Version: 0.50";
-  c.version_date = "Dec 2026";
+  c.version_date = orbelin::text::Release_Date();
   c.about_line1 = "a Powder Diffraction graphic tool";
   c.about_line2 = "for Windows, Linux and MacOS";
   c.web_site = "https://www.quorvane.org/drevant";

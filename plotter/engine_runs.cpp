@@ -73,6 +73,7 @@ int load_run_profile(Plotter_State& st, const std::string& file) {
     Error_Message_Box("The maximum number of profiles has been attained!");
     return -1;
   }
+  st.Run_Profile = file;
   ++st.nperfiles;
   int status = -1;
   std::string message;
@@ -113,8 +114,8 @@ void show_run_result(Plotter_State& st, int status) {
     std::string message;
     if (Setup_XSpace(st, st.pattern(1), st.record(1), message) != 0)
       Error_Message_Box(message.substr(0, 200));
-  } else {
-    Error_Message_Box("Error loading PRF file ...");
+  } else if (status != Run_Cancelled) {
+    Error_Message_Box(Run_Load_Error(st));
   }
   Plot_ReMake(st);
 }
@@ -206,8 +207,14 @@ int Sequential_Run_Dialog(Plotter_State& st, std::string& args, std::string& mes
   return 0;
 }
 
+std::string Run_Load_Error(const Plotter_State& st) {
+  const std::string file = orbelin::text::Trim_Right_String(st.Run_Profile);
+  return "Error loading PRF file ..." + (file.empty() ? std::string() : " (file " + file + ")");
+}
+
 int Run_Engine_On_Pcr(Plotter_State& st) {
   Plotter_Config& c = st.config;
+  st.Run_Profile.clear();
   const char sep = c.dir_sep;
   guikit::File_Request request;
   request.title = "Quorvane Program";
@@ -217,7 +224,7 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   // current folder, which the dialog makes the control file's.
   request.change_folder = true;
   const guikit::File_Choice choice = guikit::Select_File(request);
-  if (!choice.ok) return -1;
+  if (!choice.ok) return Run_Cancelled;
   const std::string chosen = orbelin::text::Trim_Right_String(choice.path.substr(0, 256));
   if (!guikit::File_Exists(chosen)) {
     Error_Message_Box("The file: " + chosen + " cannot be opened!");
@@ -250,7 +257,7 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
       dr.initial = orbelin::text::Trim_Right_String(c.engine_last_data);
       dr.change_folder = true;
       const guikit::File_Choice d = guikit::Select_File(dr);
-      if (!d.ok) return -1;
+      if (!d.ok) return Run_Cancelled;
       data = orbelin::text::Trim_Right_String(d.path.substr(0, 256));
       c.engine_last_data = data;
     }
@@ -281,6 +288,7 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
 }
 
 int Run_PDF_Program(Plotter_State& st, std::string_view file) {
+  st.Run_Profile.clear();
   const std::string name = without_folder(Trim_Right(file), st.config.dir_sep);
   const std::size_t p = extension_point(name, st.config.dir_sep);
   const std::string profile = (p == std::string::npos ? name : name.substr(0, p)) + ".prf";

@@ -154,7 +154,7 @@ TEST_F(EngineRuns, SingleRunPassesTheDataFileByTheControlFilesHead) {
   script().File(dir + "/lone.pcr");
   script().files.push_back(guikit::File_Choice{});
   script().started.clear();
-  EXPECT_EQ(Run_Engine_On_Pcr(st), -1);
+  EXPECT_EQ(Run_Engine_On_Pcr(st), Run_Cancelled);
   EXPECT_TRUE(script().started.empty());
 }
 

@@ -10,21 +10,22 @@
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/about.h"
 #include "plotter/axis_titles.h"
 #include "plotter/buffer_files.h"
 #include "plotter/command_table.h"
-#include "plotter/exit_procedure.h"
 #include "plotter/data_formats.h"
 #include "plotter/excluded_regions.h"
+#include "plotter/exit_procedure.h"
 #include "plotter/fault.h"
 #include "plotter/generic_graphics.h"
 #include "plotter/graph2d.h"
-#include "plotter/model3d.h"
 #include "plotter/graphics_export.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/last_files.h"
+#include "plotter/model3d.h"
 #include "plotter/mouse.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/multi_graphs.h"
@@ -32,9 +33,9 @@
 #include "plotter/outside_programs.h"
 #include "plotter/plot_modes.h"
 #include "plotter/preferences_dialog.h"
+#include "plotter/preferences_file.h"
 #include "plotter/profile_commands.h"
 #include "plotter/profile_transforms.h"
-#include "plotter/preferences_file.h"
 #include "plotter/quick_view.h"
 #include "plotter/redraw.h"
 #include "plotter/xspace.h"
@@ -175,7 +176,8 @@ void Plotter_Startup(Plotter_State& st, const std::vector<std::string>& args) {
   }
   if (status != 0) Set_Default_Plot_Preferences(st.prefs);
   const std::string title = std::string(Trim_Right(st.config.program_title)) + " " +
-                            std::string(Trim_Right(st.config.version_text)) + "-2026";
+                            std::string(Trim_Right(st.config.version_text)) + "-" +
+                            std::string(orbelin::text::Release_Year);
   guikit::Window_Spec spec;
   spec.title = title;
   spec.width = width >= 1 ? width : guikit::Screen_Width() * 8 / 10;

@@ -325,7 +325,7 @@ void Define_Nalfit_Dialog() {
     c.rows = rows;
     return c;
   };
-  const guikit::Grid_Column check{"", Column_Kind::Check, 3};
+  const guikit::Grid_Column check{guikit::Refine_Heading, Column_Kind::Check, 3};
   auto real = [](const char* label) { return guikit::Grid_Column{label, Column_Kind::Real, 10}; };
   guikit::Control_Spec cycles{Cycles, Control::Spin, "Number of Cycles:"};
   cycles.minimum = 0;
@@ -357,7 +357,7 @@ void Define_Nalfit_Dialog() {
     return guikit::Grid_Column{label, Column_Kind::Real, 10, format};
   };
   d.controls.push_back(grid(Peaks_Grid, "",
-                            {check, fixed("Position", "(F10.2)"), check, fixed("Intensity", "(F10.2)"), check,
+                            {{"Use", Column_Kind::Check, 3}, fixed("Position", "(F10.2)"), check, fixed("Intensity", "(F10.2)"), check,
                              fixed("Shift FWHM", "(F10.3)"), check, fixed("Shift ETA", "(F10.3)"), check},
                             5, 1630));
   d.controls.push_back({1631, Control::Group, "IRF  File"});

@@ -1,9 +1,11 @@
 #include "plotter/outside_programs.h"
 
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "plotter/engine_runs.h"
 #include "plotter/graph2d.h"
 #include "plotter/plot_modes.h"
 #include "plotter/xspace.h"
@@ -91,6 +93,29 @@ std::string docs_path(const Plotter_State& st, std::string_view file) {
   return guikit::Suite_File_Path(orbelin::text::Trim_Right_String(st.prefs.suite_folder), "docs/" + std::string(file));
 }
 
+// The Help menu's documents: the command, the setting of its viewer and the
+// file in the folder docs.
+struct Help_Document {
+  int command;
+  std::string Plotter_Preferences::*viewer;
+  const char* file;
+};
+const Help_Document Help_Documents[] = {
+    {cmd::Guide, &Plotter_Preferences::text_editor, "quorvane.ins"},
+    {cmd::Manual_Pdf, &Plotter_Preferences::pdf_reader, "Quorvane_Manual.pdf"},
+    {cmd::Manual_Html, &Plotter_Preferences::web_browser, "Quorvane_Manual.htm"},
+    {cmd::Vellmar_Guide, &Plotter_Preferences::pdf_reader, "Manual_Vellmar.pdf"},
+    {cmd::Drevant_News, &Plotter_Preferences::text_editor, "drevant_news.txt"},
+    {cmd::Suite_News_Text, &Plotter_Preferences::text_editor, "qvrn.inf"},
+    {cmd::Suite_News_Html, &Plotter_Preferences::web_browser, "Quorvane_News.htm"},
+};
+
+const Help_Document* help_document(int command) {
+  for (const Help_Document& d : Help_Documents)
+    if (d.command == command) return &d;
+  return nullptr;
+}
+
 std::string bare(const Plotter_State& st, int program) {
   return orbelin::text::Trim_Right_String(st.config.suite_programs[static_cast<std::size_t>(program)]);
 }
@@ -170,13 +195,16 @@ Outside_Call Outside_Command_Call(const Plotter_State& st, int command, const st
       if (chosen.find(' ') != std::string::npos)
         return console_call(st, Suite_Program(st, suite::Praxet), {"-fil", chosen});
       return program_call(Suite_Program(st, suite::Praxet), {"-fil", chosen});
-    case cmd::Guide: return with_setting(p.text_editor, {docs_path(st, "quorvane.ins")});
-    case cmd::Manual_Pdf: return with_setting(p.pdf_reader, {docs_path(st, "Quorvane_Manual.pdf")});
-    case cmd::Manual_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_Manual.htm")});
-    case cmd::Vellmar_Guide: return with_setting(p.pdf_reader, {docs_path(st, "Manual_Vellmar.pdf")});
-    case cmd::Drevant_News: return with_setting(p.text_editor, {docs_path(st, "drevant_news.txt")});
-    case cmd::Suite_News_Text: return with_setting(p.text_editor, {docs_path(st, "qvrn.inf")});
-    case cmd::Suite_News_Html: return with_setting(p.web_browser, {docs_path(st, "Quorvane_News.htm")});
+    case cmd::Guide:
+    case cmd::Manual_Pdf:
+    case cmd::Manual_Html:
+    case cmd::Vellmar_Guide:
+    case cmd::Drevant_News:
+    case cmd::Suite_News_Text:
+    case cmd::Suite_News_Html: {
+      const Help_Document& d = *help_document(command);
+      return with_setting(p.*d.viewer, {docs_path(st, d.file)});
+    }
     case cmd::Web_Site: return with_setting(p.web_browser, {orbelin::text::Trim_Right_String(c.web_site)});
     case cmd::Download_Drevant:
     case cmd::Download_Suite: return with_setting(p.web_browser, {orbelin::text::Trim_Right_String(c.download_page)});
@@ -232,8 +260,12 @@ void Run_And_Load_Profile(Plotter_State& st, const std::function<int(Plotter_Sta
   Enter_Mode_None(st);
   st.nperfiles = 0;
   st.PRF_Loaded = false;
-  if (!loader || loader(st) != 0) {
-    orbelin::messages::Error_Message_Box("Error loading PRF file ...");
+  st.Run_Profile.clear();
+  const int status = loader ? loader(st) : -1;
+  if (status == Run_Cancelled) {
+    // A dialog cancelled: nothing ran, nothing to report.
+  } else if (status != 0) {
+    orbelin::messages::Error_Message_Box(Run_Load_Error(st));
   } else {
     Enter_Mode_Single(st);
     st.PRF_Loaded = true;
@@ -293,6 +325,16 @@ void start_command(St& st, int command, bool setting_named) {
   Start_Call(call);
 }
 
+// A document of the Help menu with the viewer of its setting (the
+// desktop's viewer when the setting is blank); a document that is not there
+// is named, and the user's guide offered in its place, shown with the text
+// editor of the settings.
+void show_help_document(const St& st, int command) {
+  const Help_Document& d = *help_document(command);
+  guikit::Show_Suite_Document(orbelin::text::Trim_Right_String(st.prefs.suite_folder), "docs/" + std::string(d.file),
+                              Setting_Words(st.prefs.*d.viewer), Setting_Words(st.prefs.text_editor));
+}
+
 // The pair-distribution program on a QRL file, its profile loaded.
 void run_pair_distribution(St& st, const std::string& qrl) {
   const Profile_Runners& runners = st.Runners;
@@ -306,9 +348,10 @@ void Add_Outside_Program_Commands(Main_Command_Table& t) {
   using namespace cmd;
   t.Handle({Tolvex, GBravik, Somneth, GOmbrix, Vellmar, Ondrel, Ito, Trovik, Treor, Praxet},
            [](St& st, int c) { start_command(st, c, false); });
-  t.Handle({Console, Explorer, Guide, Manual_Pdf, Manual_Html, Vellmar_Guide, Drevant_News, Suite_News_Text,
-            Suite_News_Html, Web_Site, Download_Drevant, Download_Suite},
+  t.Handle({Console, Explorer, Web_Site, Download_Drevant, Download_Suite},
            [](St& st, int c) { start_command(st, c, true); });
+  t.Handle({Guide, Manual_Pdf, Manual_Html, Vellmar_Guide, Drevant_News, Suite_News_Text, Suite_News_Html},
+           [](St& st, int c) { show_help_document(st, c); });
   t.Handle({Text_Editor, Edit_Pcr}, [](St& st, int c) {
     if (st.prefs.internal_editor)
       Open_Editor_Window(st, c == Edit_Pcr ? orbelin::text::Trim_Right_String(st.config.engine_last_file) : "");

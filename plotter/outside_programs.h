@@ -72,7 +72,9 @@ void Offer_Indexing_Run(Plotter_State& st, int command, const std::string& peak_
 
 // Empties the table, runs the loader and shows its profile (the single
 // mode, the profile file marked as shown, its scattering variable set up);
-// "Error loading PRF file ..." and the mode "none" when nothing loaded.
+// "Error loading PRF file ..." with the file (Run_Load_Error) and the mode
+// "none" when nothing loaded; nothing said when the loader's dialog was
+// cancelled (Run_Cancelled).
 void Run_And_Load_Profile(Plotter_State& st, const std::function<int(Plotter_State&)>& loader);
 
 // The plotter's own editor window, empty or on a file.

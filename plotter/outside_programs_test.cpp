@@ -205,6 +205,18 @@ TEST_F(Outside_Programs, RunningAProgramLoadsItsProfileOrLeavesTheModeNone) {
   EXPECT_EQ(Boxes().back(), "Error loading PRF file ...");
   EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   EXPECT_EQ(st.nperfiles, 0);
+  // The file the run was to write is named; a cancelled dialog says nothing.
+  st.Runners.engine = [](Plotter_State& s) {
+    s.Run_Profile = "job.prf";
+    return -1;
+  };
+  Main_Commands().Run(st, cmd::Run_Engine);
+  EXPECT_EQ(Boxes().back(), "Error loading PRF file ... (file job.prf)");
+  const std::size_t boxes = Boxes().size();
+  st.Runners.engine = [](Plotter_State&) { return Run_Cancelled; };
+  Main_Commands().Run(st, cmd::Run_Engine);
+  EXPECT_EQ(Boxes().size(), boxes);
+  EXPECT_EQ(st.Plot_Mode, Plot_Mode::None);
   st.Runners.engine = [](Plotter_State& s) {
     Open_Prf_File(s, testing::Testdata("corundum.prf"));
     return s.nperfiles == 1 ? 0 : -1;

@@ -402,7 +402,11 @@ void Define_Preferences_Dialog() {
   for (int k = 0; k < 4; ++k) colour_row(surface_rows[k], Swatches_Surface[k], "Change", Page_Surface);
   colour_row("Background", Swatches_QuickView[0], "Color", Page_QuickView);
   colour_row("Foreground", Swatches_QuickView[1], "Color", Page_QuickView);
-  // Profiles data: one row a profile style, headed by its number.
+  // Profiles data: a row of the columns' headings, then one row a profile
+  // style, headed by its number.
+  heading("", Page_Profiles);
+  for (const char* h : {"Line colour", "", "Line style", "Pitch", "Marker colour", "", "Marker type", "Marker size", ""})
+    heading(h, Page_Profiles, true);
   for (std::size_t k = 0; k < 12; ++k) {
     const Style_Row& r = Rows[k];
     heading(std::to_string(k + 1), Page_Profiles);

@@ -142,8 +142,8 @@ void Define_Sequential_Dialog() {
                 {1, Control::Push_Button, "OK"},
                 {2, Control::Push_Button, "Cancel"}};
   for (int i : {1, 2, 3}) d.controls[static_cast<std::size_t>(i)].radio_group = PolyLine;
-  d.controls[9].columns = {{"", Column_Kind::Check, 3}, {"Quantity", Column_Kind::Label, 30}};
-  d.controls[11].columns = {{"", Column_Kind::Check, 3},
+  d.controls[9].columns = {{"X", Column_Kind::Check, 3}, {"Quantity", Column_Kind::Label, 30}};
+  d.controls[11].columns = {{"Y", Column_Kind::Check, 3},
                             {"Quantity", Column_Kind::Label, 30},
                             {"E", Column_Kind::Check, 3},
                             {"M", Column_Kind::Check, 3},

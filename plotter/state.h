@@ -14,10 +14,10 @@
 
 #include "guikit/graphics_types.h"
 #include "guikit/guikit_types.h"
-#include "plotter/config.h"
-#include "plotter/model3d_settings.h"
 #include "plotter/calc/nalfit_model.h"
 #include "plotter/calc/peak_search.h"
+#include "plotter/config.h"
+#include "plotter/model3d_settings.h"
 #include "plotter/preferences.h"
 #include "plotter/profile_record.h"
 
@@ -59,9 +59,11 @@ struct HKLGen_Reflection {
 struct Plotter_State;
 
 // The file side's routines that run a program and load the profile it
-// wrote into slot 1 (0 when loaded), the dialog that writes a QRL file and
-// may ask to run it, and the dialog of a sequential job (0 and its argument
-// text, or -1 and a message).  Empty ones do nothing.
+// wrote into slot 1 (0 when loaded, -1 when it failed, Run_Cancelled when
+// the user cancelled one of its dialogs), the dialog that writes a QRL file
+// and may ask to run it, and the dialog of a sequential job (0 and its
+// argument text, or -1 and a message).  Empty ones do nothing.
+inline constexpr int Run_Cancelled = -2;
 struct Profile_Runners {
   std::function<int(Plotter_State&)> engine{};
   std::function<int(Plotter_State&, const std::string& qrl)> pair_distribution{};
@@ -234,6 +236,9 @@ struct Plotter_State : Plotter_Settings, Profile_Table, Plot_View, Tool_Overlays
   bool Detector2D_Used = false;
 
   Profile_Runners Runners{};
+  // The profile file the last run of a program was to write, named when it
+  // cannot be loaded.
+  std::string Run_Profile{};
   // The two-dimensional detector mode ("Drevant 2D"), installed by the
   // program; empty: the command does nothing.
   std::function<void(Plotter_State&)> Detector2D_Mode{};

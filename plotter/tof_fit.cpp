@@ -170,7 +170,7 @@ void Define_TOF_Fit_Dialog() {
     c.rows = rows;
     return c;
   };
-  const guikit::Grid_Column check{"", Column_Kind::Check, 3};
+  const guikit::Grid_Column check{guikit::Refine_Heading, Column_Kind::Check, 3};
   auto real = [](const char* label, const char* format = "") {
     return guikit::Grid_Column{label, Column_Kind::Real, 12, format};
   };
@@ -192,7 +192,7 @@ void Define_TOF_Fit_Dialog() {
   }
   d.controls.push_back(grid(Global_Grid, globals, 1, 1038));
   d.controls.push_back({1039, Control::Group, "Peaks Parameters"});
-  std::vector<guikit::Grid_Column> peaks{check, real("TOF_Position", "(G14.4)"), check};
+  std::vector<guikit::Grid_Column> peaks{{"Use", Column_Kind::Check, 3}, real("TOF_Position", "(G14.4)"), check};
   for (const char* n : {"Intensity", "Shift Sigma", "Shift Alpha", "Shift Beta", "Shift Eta"}) {
     peaks.push_back(real(n, "(G12.3)"));
     peaks.push_back(check);

@@ -63,7 +63,7 @@ void Define(int id, bool modes) {
   guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "Anisotropic Thermal Factors / Form Factors", 1610);
   for (int k = 1; k <= 14; ++k) {
     params.columns.push_back(Col(Form_Factor_Heading(k), Column_Kind::Real, 10, Format));
-    params.columns.push_back(Col("", Column_Kind::Check, 3));
+    params.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
   c.push_back(params);
   if (!modes) {
@@ -91,7 +91,7 @@ void Define(int id, bool modes) {
     c.push_back(Spin_Of(Spin_Modes, "Number of Symmetry Modes", 0, Max_Mode_Rows, Group_Modes));
     guikit::Control_Spec amplitudes = Control_Of(Grid_Amplitudes, Control::Grid, "", Group_Modes);
     amplitudes.columns = {Col("Label Amplitude", Column_Kind::Text, 14), Col("Amplitude", Column_Kind::Real, 11, Mode_Format),
-                          Col("", Column_Kind::Check, 3), Col("FST Output", Column_Kind::Integer, 3, "(I2)")};
+                          Col(Refine_Heading, Column_Kind::Check, 3), Col("FST Output", Column_Kind::Integer, 3, "(I2)")};
     c.push_back(amplitudes);
     c.push_back(Control_Of(Button_Refine_Amplitudes, Control::Push_Button, "Refine Mode Amplitudes", Group_Modes));
     c.push_back(Control_Of(Button_Fix_Amplitudes, Control::Push_Button, "Fix All", Group_Modes));
@@ -516,7 +516,7 @@ void Add_Coded_Columns(guikit::Control_Spec& grid, std::span<const engine::model
                        const char* format) {
   for (const engine::model::Line_Field& c : columns) {
     grid.columns.push_back(Col(std::string(c.heading()), guikit::Column_Kind::Real, 10, format));
-    grid.columns.push_back(Col("", guikit::Column_Kind::Check, 3));
+    grid.columns.push_back(Col(Refine_Heading, guikit::Column_Kind::Check, 3));
   }
 }
 

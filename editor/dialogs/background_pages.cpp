@@ -42,7 +42,7 @@ void Define() {
   // A point's position and its intensity with its code box.
   const engine::model::Control_Line& point = engine::model::pattern_lines::Background_Point;
   g.columns = {Col(Field_Heading(point, 0), Column_Kind::Real, 12, Point_Format),
-               Col(Field_Heading(point, 1), Column_Kind::Real, 12, Point_Format), Col("", Column_Kind::Check, 3)};
+               Col(Field_Heading(point, 1), Column_Kind::Real, 12, Point_Format), Col(Refine_Heading, Column_Kind::Check, 3)};
   d.controls.push_back(g);
   d.controls.push_back(Control_Of(Button_Refine_All, Control::Push_Button, "Refine All"));
   d.controls.push_back(Control_Of(Button_Fix_All, Control::Push_Button, "Fix All"));
@@ -59,7 +59,7 @@ void Define() {
     guikit::Control_Spec c = Control_Of(id, Control::Grid, "", container);
     for (int k = 0; k < 6; ++k) {
       c.columns.push_back(Col(std::string(letter) + "_" + std::to_string(first + k), Column_Kind::Real, 12, Coef_Format));
-      c.columns.push_back(Col("", Column_Kind::Check, 3));
+      c.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
     }
     c.rows = 1;
     return c;

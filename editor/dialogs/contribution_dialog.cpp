@@ -55,9 +55,11 @@ void Define() {
   const char* types[6] = {"X-Ray", "Neutron (Constant Wavelength)", "Neutron (T.O.F)", "Pattern Calculation (X-Ray)",
                           "Pattern Calculation (Neutron - Constant Wavelength)",
                           "Pattern Calculation (Neutron - T.O.F.)"};
-  for (int k = 0; k < 6; ++k) c.push_back(Control_Of(1301 + k, Control::Radio, types[k], 1320));
-  c.push_back(Control_Of(1321, Control::Label, "Nuclear and Magnetic", 1320));
-  c.push_back(Control_Of(1322, Control::Label, "Nuclear and Magnetic", 1320));
+  // The two neutron buttons each with its note under it.
+  for (int k = 0; k < 6; ++k) {
+    c.push_back(Control_Of(1301 + k, Control::Radio, types[k], 1320));
+    if (k == 1 || k == 2) c.push_back(Control_Of(1320 + k, Control::Label, "Nuclear and Magnetic", 1320));
+  }
   c.push_back(Control_Of(1323, Control::Group, "Peak Shape"));
   c.push_back(List_Of(List_Shape, "", std::vector<std::string>(Shape_Text, Shape_Text + 14), 1323));
   c.push_back(Control_Of(Radio_Code_Shp, Control::Radio, "Codefil.shp", 1323));

@@ -19,6 +19,8 @@ guikit::Control_Spec Control_Of(int id, guikit::Control kind, std::string label,
 // the items of a drop-down column.
 guikit::Grid_Column Col(std::string label, guikit::Column_Kind kind, int width, std::string format = {},
                         std::vector<std::string> items = {});
+// The heading of the check-box column beside a value of a grid (its code).
+using guikit::Refine_Heading;
 // The heading of a grid column that shows the k-th field (from 0) of a
 // control-file line: the field's editor heading, or its word.
 std::string Field_Heading(const engine::model::Control_Line& line, std::size_t k);

@@ -59,7 +59,7 @@ void Define(int id, bool modulated) {
   guikit::Control_Spec params = Control_Of(Grid_Params, Control::Grid, "", Group_List);
   for (int k = 1; k <= 14; ++k) {
     params.columns.push_back(Col(Form_Factor_Heading(k), Column_Kind::Real, 10, Format));
-    params.columns.push_back(Col("", Column_Kind::Check, 3));
+    params.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
   c.push_back(params);
   guikit::Control_Spec waves = Control_Of(Grid_Waves, Control::Grid, "", Group_List);
@@ -67,7 +67,7 @@ void Define(int id, bool modulated) {
   for (const engine::model::Line_Field& f : engine::model::atom_lines::Wave_Cartesian.fields) {
     if (f.place()) {
       waves.columns.push_back(Col(std::string(f.heading()), Column_Kind::Real, 10, Format));
-      waves.columns.push_back(Col("", Column_Kind::Check, 3));
+      waves.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
     } else {
       waves.columns.push_back(Col(std::string(f.heading()), Column_Kind::Integer, 4, "(I3)"));
     }

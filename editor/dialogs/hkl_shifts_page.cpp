@@ -81,7 +81,7 @@ void Define() {
   guikit::Control_Spec shifts = Control_Of(Grid_Shifts, Control::Grid, "", Group_Shifts);
   for (const char* h : {"Shf1", "Shf2", "Shf3"}) {
     shifts.columns.push_back(Col(h, Column_Kind::Real, 12, Value_Format));
-    shifts.columns.push_back(Col("", Column_Kind::Check, 3));
+    shifts.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
   shifts.rows = 1;
   c.push_back(shifts);
@@ -96,7 +96,7 @@ void Define() {
   guikit::Control_Spec rules = Control_Of(Grid_Rules, Control::Grid, "", Page_Rules);
   for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.columns.push_back(Col(h, Column_Kind::Integer, 4, "(I4)"));
   rules.columns.push_back(Col("Shift", Column_Kind::Real, 12, Value_Format));
-  rules.columns.push_back(Col("", Column_Kind::Check, 3));
+  rules.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   rules.rows = Max_Relations;
   c.push_back(rules);
   c.push_back(Control_Of(Label_Rules, Control::Label, "n1 H+ n2 K+ n3 L=n4 N + n5", Page_Rules));
@@ -107,7 +107,7 @@ void Define() {
   guikit::Control_Spec laue = Control_Of(Grid_Laue, Control::Grid, "", Page_Laue);
   for (const char* h : {"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"}) {
     laue.columns.push_back(Col(h, Column_Kind::Real, 12, Value_Format));
-    laue.columns.push_back(Col("", Column_Kind::Check, 3));
+    laue.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
   laue.rows = 1;
   c.push_back(laue);

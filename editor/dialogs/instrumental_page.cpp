@@ -26,7 +26,7 @@ guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels) {
   guikit::Control_Spec c = Control_Of(id, Control::Grid, "");
   for (const std::string& l : labels) {
     c.columns.push_back(guikit::Grid_Column{l, Column_Kind::Real, 14, "(f11.6)", {}});
-    c.columns.push_back(guikit::Grid_Column{"", Column_Kind::Check, 3, "", {}});
+    c.columns.push_back(guikit::Grid_Column{Refine_Heading, Column_Kind::Check, 3, "", {}});
   }
   c.rows = 1;
   return c;

@@ -44,9 +44,13 @@ void Define() {
   c.push_back(moments);
   c.push_back(Control_Of(Label_Other, Control::Label, "Other Parameters"));
   guikit::Control_Spec other = Control_Of(Grid_Other, Control::Grid, "");
+  // Headed as the basis functions' layout, its widest (the page heads them
+  // again for the phase it shows): the nine coefficients and the phase.
+  namespace forms = engine::model::atom_forms;
   for (int k = 0; k < 10; ++k) {
-    other.columns.push_back(Col("", Column_Kind::Real, 10, Format));
-    other.columns.push_back(Col("", Column_Kind::Check, 3));
+    const engine::model::Line_Field& head = k < 9 ? forms::Basis_Columns[k] : forms::Cartesian_Columns[6];
+    other.columns.push_back(Col(std::string(head.heading()), Column_Kind::Real, 10, Format));
+    other.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
   c.push_back(other);
   c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));

@@ -81,11 +81,12 @@ void Define() {
   c.push_back(Control_Of(Check_Sho, Control::Check, "Only Information from the last cycle is printed", 332));
   c.push_back(List_Of(Combo_Mat, "Correlation Matrix Ouput:",
                       {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"}, 332));
-  for (const auto& [page, grid, tab] : {std::tuple{315, Grid_Sav, "List Reflections File (SAV)"},
-                                        std::tuple{352, Grid_Plot, "Refinement Plot on Screen"}}) {
+  // Each pattern's box (its file written, its plot shown) and its limits.
+  for (const auto& [page, grid, tab, box] : {std::tuple{315, Grid_Sav, "List Reflections File (SAV)", "Write"},
+                                             std::tuple{352, Grid_Plot, "Refinement Plot on Screen", "Plot"}}) {
     c.push_back(Control_Of(page, Control::Page, tab, Tabs_Patterns));
     guikit::Control_Spec g = Control_Of(grid, Control::Grid, "", page);
-    g.columns = {guikit::Grid_Column{"", Column_Kind::Check, 3, "", {}},
+    g.columns = {guikit::Grid_Column{box, Column_Kind::Check, 5, "", {}},
                  guikit::Grid_Column{"TH_min", Column_Kind::Real, 10, "(f10.3)", {}},
                  guikit::Grid_Column{"TH_max", Column_Kind::Real, 10, "(f10.3)", {}}};
     g.rows = 4;

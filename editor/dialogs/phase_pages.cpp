@@ -34,7 +34,7 @@ void Define() {
   f.controls.push_back(Spin_Of(Spin_Count, "", 0, Max_Further));
   guikit::Control_Spec g = Control_Of(Grid_Further, Control::Grid, "");
   g.columns = {Col("Name", Column_Kind::Text, 14), Col("Coefficients", Column_Kind::Real, 10, "(f10.4)"),
-               Col("", Column_Kind::Check, 3)};
+               Col(Refine_Heading, Column_Kind::Check, 3)};
   f.controls.push_back(g);
   f.controls.push_back(Control_Of(Refine_All_Button, Control::Push_Button, "Refine All"));
   f.controls.push_back(Control_Of(Fix_All_Button, Control::Push_Button, "Fix All"));
@@ -58,7 +58,7 @@ void Define() {
     std::vector<guikit::Grid_Column> c;
     for (int k = 1; k <= n; ++k) {
       c.push_back(Col(std::to_string(k), Column_Kind::Real, 10, Coefficient_Format));
-      c.push_back(Col("", Column_Kind::Check, 3));
+      c.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
     }
     return c;
   };

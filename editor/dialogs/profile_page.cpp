@@ -33,7 +33,7 @@ guikit::Control_Spec Coded_Grid(int id, std::vector<std::string> labels, int con
   guikit::Control_Spec c = Control_Of(id, Control::Grid, "", container);
   for (const std::string& l : labels) {
     c.columns.push_back(guikit::Grid_Column{l, Column_Kind::Real, 12, format, {}});
-    c.columns.push_back(guikit::Grid_Column{"", Column_Kind::Check, 3, "", {}});
+    c.columns.push_back(guikit::Grid_Column{Refine_Heading, Column_Kind::Check, 3, "", {}});
   }
   c.rows = 1;
   return c;
@@ -79,9 +79,9 @@ void Define() {
   guikit::Control_Spec axes = Control_Of(Grid_Axes, Control::Grid, "", Page_Orientation);
   for (const char* h : {"h", "k", "l"}) axes.columns.push_back(guikit::Grid_Column{h, Column_Kind::Real, 8, "(f8.3)", {}});
   axes.columns.push_back(guikit::Grid_Column{"MD-r", Column_Kind::Real, 12, Width_Format, {}});
-  axes.columns.push_back(guikit::Grid_Column{"", Column_Kind::Check, 3, "", {}});
+  axes.columns.push_back(guikit::Grid_Column{Refine_Heading, Column_Kind::Check, 3, "", {}});
   axes.columns.push_back(guikit::Grid_Column{"Fraction", Column_Kind::Real, 12, Width_Format, {}});
-  axes.columns.push_back(guikit::Grid_Column{"", Column_Kind::Check, 3, "", {}});
+  axes.columns.push_back(guikit::Grid_Column{Refine_Heading, Column_Kind::Check, 3, "", {}});
   axes.rows = 5;
   c.push_back(axes);
   c.push_back(Spin_Of(Spin_Axes, "N. of Preferred Orientations:", 0, 5, Page_Orientation));

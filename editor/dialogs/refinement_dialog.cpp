@@ -129,7 +129,7 @@ void Define() {
     guikit::Control_Spec g = Control_Of(id, Control::Grid, "");
     for (const std::string& l : labels) {
       g.columns.push_back(guikit::Grid_Column{l, guikit::Column_Kind::Real, 12, format, {}});
-      g.columns.push_back(guikit::Grid_Column{"", guikit::Column_Kind::Check, 3, "", {}});
+      g.columns.push_back(guikit::Grid_Column{Refine_Heading, guikit::Column_Kind::Check, 3, "", {}});
     }
     g.rows = rows;
     return g;

@@ -60,7 +60,7 @@ std::vector<std::string> Block_Headings() {
 void Coded(guikit::Control_Spec& grid, std::initializer_list<const char*> headers) {
   for (const char* h : headers) {
     grid.columns.push_back(Col(h, Column_Kind::Real, 10, Format));
-    grid.columns.push_back(Col("", Column_Kind::Check, 3));
+    grid.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
 }
 

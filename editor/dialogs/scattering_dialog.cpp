@@ -44,18 +44,23 @@ void Define() {
   c.push_back(Spin_Of(Spin_Analytical, "", 0, 60));
   c.back().same_row = true;
   guikit::Control_Spec a = Control_Of(Grid_Analytical, Control::Grid, "");
+  // The set's label, its two values and its expansion coefficients.
+  const auto real = [](std::string head) {
+    return guikit::Grid_Column{std::move(head), guikit::Column_Kind::Real, 12, "(f12.5)", {}};
+  };
   a.columns.push_back(guikit::Grid_Column{"Label", guikit::Column_Kind::Text, 4, "", {}});
-  for (int k = 2; k <= 12; ++k)
-    a.columns.push_back(guikit::Grid_Column{"", guikit::Column_Kind::Real, 12, "(f12.5)", {}});
+  a.columns.push_back(real("Value 1"));
+  a.columns.push_back(real("Value 2"));
+  for (int k = 1; k <= 9; ++k) a.columns.push_back(real("Coeff. " + std::to_string(k)));
   a.rows = Analytical_Rows;
   c.push_back(a);
   c.push_back(Control_Of(Check_Tabulated, Control::Check, "Tabulated Form Factors"));
   c.push_back(Spin_Of(Spin_Tabulated, "", 0, 60));
   c.back().same_row = true;
   guikit::Control_Spec t = Control_Of(Grid_Tabulated, Control::Grid, "");
+  // The set's label and two values on its first row; one tabulated point a row.
   t.columns.push_back(guikit::Grid_Column{"Label", guikit::Column_Kind::Text, 4, "", {}});
-  for (int k = 2; k <= 5; ++k)
-    t.columns.push_back(guikit::Grid_Column{"", guikit::Column_Kind::Real, 12, "(f12.5)", {}});
+  for (const char* head : {"Value 1", "Value 2", "Point X", "Point value"}) t.columns.push_back(real(head));
   t.rows = Tabulated_Rows;
   c.push_back(t);
   Add_Dialog_Buttons(d);

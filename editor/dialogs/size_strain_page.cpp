@@ -124,7 +124,7 @@ guikit::Control_Spec Coded_Grid(int id, int container, const std::vector<std::st
   guikit::Control_Spec g = Control_Of(id, Control::Grid, "", container);
   for (const std::string& h : headers) {
     g.columns.push_back(Col(h, Column_Kind::Real, 14, format));
-    g.columns.push_back(Col("", Column_Kind::Check, 3));
+    g.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   }
   g.rows = 1;
   return g;
@@ -192,7 +192,7 @@ void Define() {
   for (const char* h : {"n1", "n2", "n3", "n4", "n5"}) rules.columns.push_back(Col(h, Column_Kind::Integer, 4, "(I4)"));
   // A rule's size parameter: the size run's place of the rule's number.
   rules.columns.push_back(Col(std::string(engine::model::place_runs::Size.heading), Column_Kind::Real, 14, Wide));
-  rules.columns.push_back(Col("", Column_Kind::Check, 3));
+  rules.columns.push_back(Col(Refine_Heading, Column_Kind::Check, 3));
   rules.rows = Max_Rules;
   c.push_back(rules);
   c.push_back(Control_Of(2103, Control::Label, "n1 H + n2 K + n3 L = n4 N + n5", Page_Rules));

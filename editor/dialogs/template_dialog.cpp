@@ -85,7 +85,9 @@ void Define() {
   for (const char* h : {"X", "Y", "Z", "B", "Occ"}) atoms.columns.push_back(Col(h, Column_Kind::Real, 10, "(f10.5)"));
   c.push_back(atoms);
   guikit::Control_Spec moments = Control_Of(Grid_Moments, Control::Grid, "", Page_Atoms);
-  for (int k = 0; k < 7; ++k) moments.columns.push_back(Col("", Column_Kind::Real, 10, "(f10.5)"));
+  // A magnetic atom's moment, headed as the atom line's Cartesian moment.
+  for (const engine::model::Line_Field& f : engine::model::atom_forms::Cartesian_Columns)
+    moments.columns.push_back(Col(std::string(f.heading()), Column_Kind::Real, 10, "(f10.5)"));
   c.push_back(moments);
   Add_Dialog_Buttons(d);
   Group_Radios(d, {Radio_Xray, Radio_Neutron, Radio_TOF});

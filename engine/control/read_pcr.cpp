@@ -762,6 +762,11 @@ void Read_PCR_Text(Run_Context& rc, std::string_view text, std::optional<int> op
   Read_PCR_Lines(rc, std::move(lines), option, use);
 }
 
+std::string Read_Failure_Place(const std::string& file) {
+  const int line = orbelin::text::FreeFormat_Error.line_number;
+  return " => File: " + file + (line > 0 ? ", line " + std::to_string(line) : std::string());
+}
+
 void Allocate_Work_Arrays(Run_Context& rc) {
   Read_Dim_File(rc);
   Allocate_Refinement_Arrays(rc);

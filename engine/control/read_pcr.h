@@ -51,4 +51,9 @@ void Read_PCR_Text(run::Run_Context& rc, std::string_view text,
 void Read_PCR_Lines(run::Run_Context& rc, std::vector<std::string> lines,
                     std::optional<int> option = std::nullopt, Read_For use = Read_For::Run);
 
+// Where a failed reading stopped, for its messages: " => File: " and the
+// file's name, with ", line " and the line of FreeFormat_Error when it has
+// one (at the end of the file, the file's last line).
+std::string Read_Failure_Place(const std::string& file);
+
 }  // namespace engine::control

@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "engine/control/read_pcr.h"
+#include "engine/model/flag_codes.h"
 #include "engine/outputs/final_output.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/boxes.h"
-#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/annealing.h"
@@ -47,15 +47,15 @@ std::string date_line(Run_Context& rc, const std::string& head) {
          "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
 }
 
-// The reader's (or the set-up's) stored lines, the control file's name and
-// the stop.
+// The reader's (or the set-up's) stored lines, the control file's name (with
+// the line where the reader stopped) and the stop.
 [[noreturn]] void stop_with_lines(Run_Context& rc, const std::string& title,
-                                  const std::string& file) {
+                                  const std::string& place) {
   const auto& st = orbelin::text::FreeFormat_Error;
   run::Write_Msg(rc, title);
   for (int i = 0; i < st.report_count && i < static_cast<int>(st.report.size()); ++i)
     run::Write_Msg(rc, st.report[static_cast<std::size_t>(i)]);
-  run::Write_Msg(rc, " => File: " + file);
+  run::Write_Msg(rc, place);
   run::Stop_Warning_Box(rc, " Program interrupted", 1);
   run::Stop_Program(rc, 1);
 }
@@ -94,7 +94,7 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   // The symmetry constraints and phase commands of a model read in full.
   if (orbelin::text::FreeFormat_Error.error_code == 0) refine::Set_Phase_Symmetry_Constraints(rc);
   if (orbelin::text::FreeFormat_Error.error_code != 0)
-    stop_with_lines(rc, " Error reading the PCR file:", control_file);
+    stop_with_lines(rc, " Error reading the PCR file:", control::Read_Failure_Place(control_file));
   // A control file that can only be read is not rewritten: the new
   // parameters go to the .new file, as with Pcr = 2.  A .new file that can
   // only be read and would be rewritten is refused before the run.
@@ -116,7 +116,7 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   calls.Setup_Run_Conditions(rc);
   stop_on_open_error(rc);
   if (orbelin::text::FreeFormat_Error.error_code > 0)
-    stop_with_lines(rc, " Error during treating the content of the PCR file:", control_file);
+    stop_with_lines(rc, " Error during treating the content of the PCR file:", " => File: " + control_file);
   int abnormal = 0;
   switch (std::abs(rc.Model.Cry)) {
     case model::cry::Annealing:

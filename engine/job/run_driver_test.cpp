@@ -138,12 +138,14 @@ TEST(RunDriver, AbnormalEndSkipsTheFinalOutput) {
 TEST(RunDriver, FailuresStopWithTheirLines) {
   {
     Job j("cw_xray_compact.pcr");
+    // The file ends after its title: the line of the end follows the
+    // reader's own end-of-file line.
     std::ofstream(j.dir.path / "job.pcr") << "A title only\n";
     EXPECT_THROW(j.run(), run::Program_Stop);
     const std::string msg = j.text();
     const auto at = msg.find(" Error reading the PCR file:");
     ASSERT_NE(at, std::string::npos) << msg;
-    const auto file = msg.find(" => File: job.pcr", at);
+    const auto file = msg.find(" => Non FATAL End of file !,  logical unit:    1\n => File: job.pcr, line 1\n", at);
     EXPECT_NE(file, std::string::npos);
     EXPECT_NE(msg.find(" Program interrupted", file), std::string::npos);
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/outputs/outputs.h"
 #include "engine/model/flag_codes.h"
+#include "engine/outputs/outputs.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/bondvalence/bv_species.h"
@@ -26,6 +26,7 @@
 #include "orbelin/symmetry/group_report.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 
@@ -182,7 +183,7 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   rep << "\n\n" << eq << "\n                      ====== PROGRAM BRAVIK ======\n" << eq << '\n' << stars << '\n'
       << "    * Distances, angles and Bond-Valence Sums from  *.qrl or *.cif files  *\n"
       << stars << "\n\n"
-      << "            (Quorvane project, version: December 2026, bound to Quorvane )\n\n";
+      << "            (Quorvane project, version: " << orbelin::text::Release_Date_Long() << ", bound to Quorvane )\n\n";
   rep << "\n => Content of the Quorvane generated QRL file: \n\n";
   for (const std::string& l : lines.lines) rep << "         " << Trim_Right(l) << '\n';
   const float temperature = m.NPATT >= 1 ? m.pattern(1).Tsamp : 0.0f;

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/flag_codes.h"
 #include "engine/outputs/outputs.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/refine/agreement.h"
-#include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -98,8 +99,10 @@ struct Writer {
 // The header of the file, the journal's office items, the submission
 // details and the definitions of the non-standard items.
 void Writer::journal_and_submission() {
-  lines({"##############################################################################",
-         "###      Quorvane-generated CIF output file  (version: Dec 2026)           ###",
+  line("##############################################################################");
+  line("###      Quorvane-generated CIF output file  (version: " + orbelin::text::Release_Date() +
+       ")           ###");
+  lines({
          "###      Template of CIF submission form for structure report              ###",
          "##############################################################################",
          " ",

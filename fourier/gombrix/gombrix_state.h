@@ -17,6 +17,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/work_directory.h"
 
 namespace fourier::gombrix {
@@ -26,7 +27,7 @@ using orbelin::Vec3F;
 
 // Version texts of the program; the version is also written into the binary
 // map files that the MAP-format import makes.
-inline constexpr const char* Program_Date = "Dec - 2026";
+inline const std::string Program_Date = orbelin::text::Release_Date(" - ");
 inline constexpr const char* Program_Version = "04.06";
 inline constexpr const char* Program_Title = "GOmbrix Program";
 

@@ -1,9 +1,13 @@
 #include "fourier/gombrix/main_menu.h"
 
-#include "guikit/commands.h"
+#include <string>
+#include <vector>
 
+#include "guikit/commands.h"
 #include "guikit/guikit.h"
+#include "guikit/program_shell.h"
 #include "guikit/system.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace fourier::gombrix {
 
@@ -53,9 +57,14 @@ void Define_Main_Menu() {
 }
 
 void Open_Help(Gombrix& g) {
-  // In the suite folder, or beside the program when none is named.
-  guikit::Show_Document(guikit::Suite_File_Path(
-      g.settings.suite_folder, g.settings.os_kind == "WIND" ? "Help/fourier.chm" : "Html/fourier.html"));
+  // In the suite folder, or beside the program when none is named; on Unix
+  // with the browser of the settings (blank: the desktop's viewer).  A page
+  // the suite does not hold is named, and the user's guide offered.
+  const std::string browser(orbelin::text::Trim(g.settings.browser));
+  std::vector<std::string> viewer;
+  if (g.settings.os_kind != "WIND" && !browser.empty()) viewer = guikit::Split_Command_Line(browser);
+  guikit::Show_Suite_Document(g.settings.suite_folder,
+                              g.settings.os_kind == "WIND" ? "Help/fourier.chm" : "Html/fourier.html", viewer);
 }
 
 }  // namespace fourier::gombrix

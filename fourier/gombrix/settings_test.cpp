@@ -1,5 +1,8 @@
 #include "fourier/gombrix/settings.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "fourier/gombrix/map_load.h"
 #include "fourier/gombrix/test_support_test.h"
 #include "guikit/graphics.h"
@@ -143,12 +146,26 @@ TEST_F(Settings, AboutHelpTitleAndViewReset) {
   script_->dialogs.push_back({Dialog_About, {}, 1});
   Show_About_Box(g);
   ASSERT_EQ(script_->Calls("dialog_show").size(), 1u);
-  // Help: nothing without a suite folder, the HTML page with one.
+  // Help: nothing without a suite folder, the HTML page with one; a suite
+  // without the page names it and offers the user's guide.
   Show_Help_File(g);
-  g.settings.suite_folder = "/suite";
+  const std::filesystem::path suite = std::filesystem::current_path() / "suite";
+  std::filesystem::create_directories(suite / "Html");
+  std::filesystem::create_directories(suite / "docs");
+  std::ofstream(suite / "docs" / "user-guide.md") << "# Guide\n";
+  g.settings.suite_folder = suite.string();
+  g.settings.browser.clear();
   Show_Help_File(g);
   ASSERT_EQ(script_->started.size(), 1u);
-  EXPECT_EQ(script_->started[0].args, (std::vector<std::string>{"/suite/Html/fourier.html"}));
+  EXPECT_EQ(script_->started[0].args, (std::vector<std::string>{(suite / "docs" / "user-guide.md").string()}));
+  EXPECT_EQ(script_->Calls("message_box").back().texts.front(),
+            "The help page fourier.html was not found: looked for " + (suite / "Html" / "fourier.html").string() +
+                " (in the suite folder, which QUORVANE names)\n\nShow the user's guide " +
+                (suite / "docs" / "user-guide.md").string() + " instead?");
+  std::ofstream(suite / "Html" / "fourier.html") << "<html></html>\n";
+  Show_Help_File(g);
+  ASSERT_EQ(script_->started.size(), 2u);
+  EXPECT_EQ(script_->started[1].args, (std::vector<std::string>{(suite / "Html" / "fourier.html").string()}));
   script_->drawing.clear();
   Draw_Title_Screen(g);
   bool title = false;

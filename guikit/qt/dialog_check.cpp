@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <set>
 
 #include "guikit/backend.h"
@@ -34,6 +38,51 @@ std::string shown_label(int dialog, const Control_Spec& c, QWidget* w, std::stri
   if (auto* g = qobject_cast<QGroupBox*>(w)) return plain_text(g->title());
   if (auto* l = qobject_cast<QLabel*>(w)) return plain_text(l->text());
   return c.label;
+}
+
+// The longest choice of a shown drop-down list that it would show cut
+// short ("Automatically generated fr..."); empty when every choice fits.
+// In a dialog of placed controls (a resource's places) only the choice it
+// shows counts.
+QString cut_choice(QComboBox* box, bool placed) {
+  if (!box->isVisible()) return {};
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = box->isEditable();
+  const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  QString longest = placed ? box->currentText() : QString();
+  for (int i = 0; i < box->count() && !placed; ++i)
+    if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > box->fontMetrics().horizontalAdvance(longest))
+      longest = box->itemText(i);
+  return room.width() < box->fontMetrics().horizontalAdvance(longest) ? longest : QString();
+}
+
+// The choices of a dialog's drop-down lists (not those of grid cells):
+// none may be cut.
+void check_cut_choices(QWidget* dialog, bool placed, std::set<std::string>& problems) {
+  for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+    if (qobject_cast<QTableWidget*>(box->parentWidget() ? box->parentWidget()->parentWidget() : nullptr)) continue;
+    if (const QString cut = cut_choice(box, placed); !cut.isEmpty())
+      problems.insert("choice \"" + plain_text(cut) + "\" cut short");
+  }
+}
+
+// A shown grid column that takes the user's values must be headed.
+void check_grid_headings(int id, std::set<std::string>& problems) {
+  Dialog_Model* d = Dialog_Of(id);
+  if (!d) return;
+  for (const Field_Model& f : d->fields) {
+    if (f.spec.kind != Control::Grid) continue;
+    auto* t = qobject_cast<QTableWidget*>(Qt_Field(id, f.spec.id));
+    if (!t || !t->isVisible() || t->horizontalHeader()->isHidden()) continue;
+    for (int c = 0; c < t->columnCount() && c < static_cast<int>(f.columns.size()); ++c) {
+      if (t->isColumnHidden(c) || f.column_states[static_cast<std::size_t>(c)] != Field_State::Enabled) continue;
+      const QTableWidgetItem* head = t->horizontalHeaderItem(c);
+      if (!head || head->text().trimmed().isEmpty())
+        problems.insert("field " + std::to_string(f.spec.id) + ": grid column " + std::to_string(c + 1) +
+                        " has no heading");
+    }
+  }
 }
 
 void check_fields(int id, const Dialog_Spec& spec, std::set<std::string>& problems) {
@@ -73,6 +122,8 @@ void check_dialog(int id, Dialog_Check_Limits limits, std::vector<std::string>& 
   Dialog_Show(Dialog_Mode::Modeless);
   QApplication::processEvents();
   QWidget* d = Qt_Dialog(id);
+  const Dialog_Model* model = Dialog_Of(id);
+  const bool placed = model && Lay_Out(*model).placed;
   std::set<std::string> problems;
   if (d) {
     // Each page of each tab control in turn: pages are laid out when shown.
@@ -88,6 +139,8 @@ void check_dialog(int id, Dialog_Check_Limits limits, std::vector<std::string>& 
       height = std::max(height, d->frameGeometry().height());
       check_fields(id, *spec, problems);
       check_names(id, problems);
+      check_cut_choices(d, placed, problems);
+      check_grid_headings(id, problems);
     }
     if (width > limits.width || height > limits.height)
       problems.insert(std::to_string(width) + " x " + std::to_string(height) + " pixels, larger than " +

@@ -6,7 +6,10 @@
 // group's title, a tab's text), neither missing, hidden while its field is
 // shown, different nor cut short; and the dialog must fit the screen size
 // given.  A control that shows no text of its own (a value field, a colour
-// swatch) must be named by a caption or a row heading (Field_Heading).  A
+// swatch) must be named by a caption or a row heading (Field_Heading); no
+// choice of a drop-down list may show cut short (in a dialog of placed
+// controls, the one it shows); every shown grid column that takes the
+// user's values must have a heading.  A
 // program's Qt test declares its dialogs and expects no problems:
 //
 //   Fresh_Qt_Kit();

@@ -1,5 +1,6 @@
 // The kit's dialog check on small dialogs (a bare field is reported, a field
-// named by its caption or its row heading is not), and what Escape and a
+// named by its caption or its row heading is not; a grid column without a
+// heading and a drop-down's choice cut short are reported), and what Escape and a
 // dialog window's close button do, with real key and close events.
 #include <gtest/gtest.h>
 
@@ -82,6 +83,52 @@ TEST(DialogCheckQt, ReportsAControlThatNeitherACaptionNorARowHeadingNames) {
     const std::vector<std::string> problems = problems_of(c.controls);
     const bool reported = std::find(problems.begin(), problems.end(), bare) != problems.end();
     EXPECT_EQ(reported, c.reported) << c.what;
+  }
+}
+
+C grid(std::vector<Grid_Column> columns) {
+  C c{10, Control::Grid, "Values"};
+  c.columns = std::move(columns);
+  c.rows = 2;
+  return c;
+}
+
+C drop_down(int width) {
+  C c = at({10, Control::Drop_Down, ""}, 50, 4, width, 12);
+  c.items = {"Automatically generated from the Space Group symbol", "Read"};
+  return c;
+}
+
+TEST(DialogCheckQt, ReportsAnUnheadedGridColumnAndAChoiceCutShort) {
+  const std::string unheaded = "dialog 700 \"Check\": field 10: grid column 2 has no heading";
+  const std::string cut_choice =
+      "dialog 700 \"Check\": choice \"Automatically generated from the Space Group symbol\" cut short";
+  const C ok = at({1, Control::Push_Button, "OK"}, 4, 30, 40, 14);
+  struct Case {
+    const char* what;
+    std::vector<Control_Spec> controls;
+    std::string problem;
+    bool reported;
+  } cases[] = {
+      {"a grid of headed columns", {grid({{"Name"}, {"Value", Column_Kind::Real}})}, unheaded, false},
+      {"a grid whose second column has no heading", {grid({{"Name"}, {"", Column_Kind::Real}})}, unheaded, true},
+      {"a drop-down list as wide as its choice", {at({9, Control::Label, "List"}, 4, 4, 40, 10), drop_down(260), ok},
+       cut_choice, false},
+      {"a drop-down list narrower than its choice", {at({9, Control::Label, "List"}, 4, 4, 40, 10), drop_down(60), ok},
+       cut_choice, true},
+  };
+  for (const Case& c : cases) {
+    // A placed dialog as declared, its OK button placed too.
+    std::vector<std::string> problems;
+    if (c.controls.back().id == 1) {
+      Fresh_Qt_Kit();
+      Define_Dialog({700, "Check", 0, 0, c.controls});
+      problems = Check_Dialogs({700});
+    } else {
+      problems = problems_of(c.controls);
+    }
+    const bool reported = std::find(problems.begin(), problems.end(), c.problem) != problems.end();
+    EXPECT_EQ(reported, c.reported) << c.what << "\n" << ::testing::PrintToString(problems);
   }
 }
 

@@ -23,6 +23,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -538,9 +540,23 @@ QWidget* make_radio(const Widget_Request& q) {
   return r;
 }
 
+// A drop-down list; in a dialog the kit lays out, never narrower than its
+// longest choice (which the program may put after building), so that no
+// choice shows cut short.
+class Kit_Combo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  bool fit = false;
+  QSize minimumSizeHint() const override {
+    const QSize least = QComboBox::minimumSizeHint();
+    return fit ? QSize(sizeHint().width(), least.height()) : least;
+  }
+};
+
 QWidget* make_drop_down(const Widget_Request& q) {
   const int dialog = q.dialog, id = q.id();
-  auto* b = new QComboBox(q.parent);
+  auto* b = new Kit_Combo(q.parent);
+  b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   QObject::connect(b, &QComboBox::currentIndexChanged, b, [dialog, id](int i) {
     user_set(dialog, {id, std::to_string(i + 1)}, true);
   });
@@ -725,6 +741,43 @@ void fit_placed_groups(Dialog_Model& d, Dialog_View& v) {
   }
 }
 
+// A tab control whose pages hold no controls chooses what the controls
+// after it show (one page a pattern, say): it is a row of tabs, without the
+// empty frame of a page under them.
+void bare_tabs(Dialog_Model& d, Dialog_View& v) {
+  for (const Field_Model& t : d.fields) {
+    if (t.spec.kind != Control::Tab) continue;
+    auto* tabs = qobject_cast<QTabWidget*>(v.widgets[t.spec.id]);
+    if (!tabs) continue;
+    bool held = false;
+    for (const Field_Model& f : d.fields) {
+      const Field_Model* page = d.field(f.spec.container);
+      held = held || (page && page->spec.kind == Control::Page && page->spec.container == t.spec.id);
+    }
+    if (held) continue;
+    tabs->setDocumentMode(true);
+    tabs->setFixedHeight(tabs->tabBar()->sizeHint().height());
+  }
+}
+
+// A text on the row under a radio button (of its container) is the
+// button's note: it starts where the button's own text does.
+void radio_notes(const Dialog_Model& d, Dialog_View& v) {
+  for (std::size_t i = 1; i < d.fields.size(); ++i) {
+    const Control_Spec& note = d.fields[i].spec;
+    const Control_Spec& above = d.fields[i - 1].spec;
+    if (note.kind != Control::Label || note.same_row || above.kind != Control::Radio ||
+        above.container != note.container)
+      continue;
+    auto* label = qobject_cast<QLabel*>(v.widgets[note.id]);
+    QWidget* radio = v.widgets[above.id];
+    if (!label || !radio) continue;
+    QStyle* style = radio->style();
+    label->setIndent(style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
+                     style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio));
+  }
+}
+
 // Builds the widgets and places them on the rows of the kit's layout
 // (dialog_layout.h): the captions it gives become labels, the dialog's own
 // push buttons a row at the bottom.  Controls with a geometry are placed
@@ -815,6 +868,11 @@ void build(Dialog_Model& d, Dialog_View& v) {
       dialog->resize(w > 0 ? w : hint.width(), h > 0 ? h : hint.height());
     }
   }
+  bare_tabs(d, v);
+  if (!layout.placed) {
+    for (Kit_Combo* b : dialog->findChildren<Kit_Combo*>()) b->fit = true;
+    radio_notes(d, v);
+  }
   // The button groups of the radio buttons are the kit's; Qt's are off.
   v.updating = true;
   for (auto& f : d.fields) refresh(d, f, v.widgets[f.spec.id]);
@@ -861,12 +919,16 @@ int Qt_Dialog_Show(int id, Dialog_Mode mode) {
 namespace {
 
 // The scroll area of a dialog in a pane: never narrower than the dialog
-// needs, as its content grows or shrinks (a list filled, a text put).
+// needs, as its content grows or shrinks (a list filled, a text put), so
+// that its window holds the dialog whole and the other panes give way.  A
+// window made narrower all the same (a screen without a window manager, a
+// small screen) gets a scroll area as wide as it has room for, which
+// scrolls across.
 class Pane_Scroll : public QScrollArea {
  public:
   QSize minimumSizeHint() const override {
     QSize s = QScrollArea::minimumSizeHint();
-    if (QWidget* w = widget())
+    if (QWidget* w = widget(); w && !squeezed_)
       s.setWidth(w->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
     return s;
   }
@@ -874,8 +936,29 @@ class Pane_Scroll : public QScrollArea {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    if (o == window() && o != this && e->type() == QEvent::Resize) follow_window();
     return QScrollArea::eventFilter(o, e);
   }
+  void showEvent(QShowEvent* e) override {
+    QScrollArea::showEvent(e);
+    if (window() != this && !watching_) {
+      window()->installEventFilter(this);
+      watching_ = true;
+    }
+  }
+
+ private:
+  // Squeezed while the window is narrower than it asks to be at least.
+  void follow_window() {
+    QWidget* top = window();
+    if (!squeezed_) least_ = top->minimumSizeHint().width();
+    const bool squeeze = top->width() < least_;
+    if (squeeze == squeezed_) return;
+    squeezed_ = squeeze;
+    updateGeometry();
+  }
+  bool squeezed_ = false, watching_ = false;
+  int least_ = 0;
 };
 
 }  // namespace
@@ -911,7 +994,7 @@ void Qt_Dialog_In_Pane(int id, int pane) {
   auto* scroll = new Pane_Scroll;
   scroll->setWidgetResizable(true);
   scroll->setWidget(v.dialog);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   split->setChildrenCollapsible(false);
   QWidget* old = content->second.data();
   split->replaceWidget(split->indexOf(old), scroll);

@@ -7,6 +7,7 @@
 #include "orbelin/bondvalence/bv_fields.h"
 #include "orbelin/bondvalence/bv_table.h"
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::bondvalence {
@@ -205,7 +206,7 @@ void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
   const std::string path = code ? stem + "_sum.bvs" : std::string("summary.bvs");
   // Written as a whole once complete: an earlier summary stays until then.
   std::ostringstream sum;
-  sum << "  Subroutine Calc_BVS (XJQ-ZQJ, version: Dec-2026)\n";
+  sum << "  Subroutine Calc_BVS (XJQ-ZQJ, version: " << orbelin::text::Release_Date("-") << ")\n";
   if (code)
     sum << "  Title: Summary of Bond-Valence calculations for file: " << stem << ".qrl\n";
   else

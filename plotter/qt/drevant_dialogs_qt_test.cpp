@@ -95,7 +95,7 @@ QGroupBox* Group_In(QWidget* box, const QString& title) {
 // "Ycalc", a profile's number, "Minimun Z", a fill colour's number) stands
 // at the start of its row, and the row's swatch, colour button, lists and
 // spin follow it on the same line, left to right; the groups carry their
-// titles.
+// titles; the columns of the profile styles are headed.
 TEST(DrevantDialogsQt, ThePreferencesPagesHeadEachRowAndHoldItsFieldsOnIt) {
   guikit::Fresh_Qt_Kit();
   Define_Preferences_Dialog();
@@ -153,6 +153,25 @@ TEST(DrevantDialogsQt, ThePreferencesPagesHeadEachRowAndHoldItsFieldsOnIt) {
       EXPECT_GT(g.left(), left) << r.heading << ": field " << id << " is out of the row's order";
       left = g.left();
     }
+  }
+  // The columns of the profile styles are headed, each heading above its
+  // column's field of the first row.
+  QWidget* profiles = guikit::Qt_Field(Preferences_Dialog, 116);
+  tabs->setCurrentWidget(profiles);
+  QApplication::processEvents();
+  const struct {
+    const char* heading;
+    int field;
+  } columns[] = {{"Line colour", 1107}, {"Line style", 1108}, {"Pitch", 1109},
+                 {"Marker colour", 1110}, {"Marker type", 1213}, {"Marker size", 1082}};
+  for (const auto& c : columns) {
+    QLabel* heading = Label_In(profiles, c.heading);
+    ASSERT_NE(heading, nullptr) << c.heading;
+    const QRect h(heading->mapTo(dialog, QPoint(0, 0)), heading->size());
+    QWidget* w = guikit::Qt_Field(Preferences_Dialog, c.field);
+    const QRect g(w->mapTo(dialog, QPoint(0, 0)), w->size());
+    EXPECT_LT(h.bottom(), g.top()) << c.heading;
+    EXPECT_TRUE(g.left() - 4 <= h.left() && h.left() <= g.right()) << c.heading << ": not above its column";
   }
   QWidget* prf = guikit::Qt_Field(Preferences_Dialog, 117);
   QGroupBox* axe_y = Group_In(prf, "Axe Y");

@@ -4,12 +4,16 @@
 // dialog, zoom into it with a drag, open the text editor and close it; the
 // main picture is then compared with a golden image.  Ext. Applications >
 // Run Somneth starts the console program in the terminal of the console
-// prefix.
+// prefix; Run Quorvane cancelled says nothing, and a run that leaves no
+// profile file names it.  The Help items offer the user's guide in place of
+// a document the suite does not hold, and name a missing viewer in one
+// line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -17,12 +21,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
-#include "plotter/qt/scratch_test.h"
 #include "plotter/commands.h"
 #include "plotter/main_window.h"
+#include "plotter/qt/scratch_test.h"
 
 namespace plotter {
 namespace {
@@ -111,6 +116,117 @@ TEST(DrevantX, RunSomnethStartsItInATerminal) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, somneth.string());
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+// The text of the open modal box (not a file chooser); "" when none is open.
+std::string Modal_Box_Text() {
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box || !box->isVisible() || qobject_cast<QFileDialog*>(box)) return {};
+  std::string text;
+  for (QLabel* l : box->findChildren<QLabel*>()) text += l->text().toStdString();
+  return text;
+}
+
+// Ext. Applications > Run Quorvane: Escape in its file dialog starts
+// nothing and shows no box; a control file whose run leaves no profile
+// file gives the loader's box and then "Error loading PRF file ...", both
+// naming the file.
+TEST(DrevantX, RunQuorvaneCancelledSaysNothingAndAFailedRunNamesItsFile) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path engine = scratch.path / "wqvrn";
+  const fs::path ran = scratch.path / "engine_ran";
+  std::ofstream(engine) << "#!/bin/sh\necho \"$@\" > " << ran.string() << "\n";
+  fs::permissions(engine, fs::perms::owner_all);
+  // A control file of several patterns names its own data files: no data
+  // file is asked for.
+  const fs::path pcr = scratch.path / "job.pcr";
+  std::ofstream(pcr) << "COMM job\nNPATT 2 1 1\n";
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  s.prefs.confirm_exit = false;
+  s.prefs.engine_executable = engine.string();
+  std::vector<std::string> boxes;
+  int quiet = 0;
+  guikit::Scenario run;
+  run.Step("Run Quorvane", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Run_Engine); });
+  run.Step("Escape in its file dialog", [] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser || !chooser->isVisible()) return false;
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    return true;
+  });
+  run.Step("no box for half a second", [&] {
+    if (!Modal_Box_Text().empty()) boxes.push_back(Modal_Box_Text() + " (after the cancel)");
+    return !boxes.empty() || ++quiet >= 10;
+  });
+  run.Step("Run Quorvane again", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Run_Engine); });
+  run.Step("the control file chosen", [&] { return guikit::Type_Into_Chooser(pcr.string()); });
+  for (const char* box : {"the loader's box", "the run's box"})
+    run.Step(box, [&] {
+      const std::string text = Modal_Box_Text();
+      if (text.empty()) return false;
+      boxes.push_back(text);
+      return guikit::Click_Modal_Button("OK");
+    });
+  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
+  run.Start();
+  Plotter_Event_Loop(s);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_TRUE(fs::exists(ran));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"PRF File not found (file job.prf)",
+                                             "Error loading PRF file ... (file job.prf)"}));
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path docs = scratch.path / "suite" / "docs";
+  fs::create_directories(docs);
+  const fs::path guide = docs / "user-guide.md";
+  std::ofstream(guide) << "# The user's guide\n";
+  std::ofstream(docs / "Quorvane_Manual.pdf") << "%PDF-1.4\n";
+  const fs::path editor = scratch.path / "text_editor", noted = scratch.path / "editor_ran";
+  std::ofstream(editor) << "#!/bin/sh\necho \"$@\" > " << noted.string() << "\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  s.prefs.confirm_exit = false;
+  s.prefs.suite_folder = (scratch.path / "suite").string();
+  s.prefs.text_editor = editor.string();
+  s.prefs.pdf_reader = "no_such_reader";
+  std::vector<std::string> boxes;
+  const auto answer = [&](const char* button) {
+    return [&boxes, button] {
+      const std::string text = Modal_Box_Text();
+      if (text.empty()) return false;
+      boxes.push_back(text);
+      return guikit::Click_Modal_Button(button);
+    };
+  };
+  guikit::Scenario run;
+  run.Step("Help > Drevant news?", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Drevant_News); });
+  run.Step("Yes: the user's guide", answer("Yes"));
+  run.Step("the text editor shows it", [&] { return fs::exists(noted) && fs::file_size(noted) > 0; });
+  run.Step("Help > Quorvane Manual > PDF file", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Manual_Pdf); });
+  run.Step("the missing reader's box", answer("OK"));
+  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
+  run.Start();
+  Plotter_Event_Loop(s);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "The help page drevant_news.txt was not found: looked for " + (docs / "drevant_news.txt").string() +
+                          " (in the suite folder, which QUORVANE names)\n\nShow the user's guide " + guide.string() +
+                          " instead?");
+  std::ifstream in(noted);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, guide.string());
+  EXPECT_EQ(boxes[1], "The file " + (docs / "Quorvane_Manual.pdf").string() +
+                          " could not be shown: its viewer no_such_reader was not found beside this program or "
+                          "along PATH");
   guikit::Close_Window(guikit::Main_Window);
 }
 

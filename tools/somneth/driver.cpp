@@ -7,6 +7,7 @@
 #include "orbelin/reflections/propagation_vectors.h"
 #include "orbelin/tables/standard_generators.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/somneth/irreps_listing.h"
 #include "tools/somneth/layout.h"
@@ -124,7 +125,8 @@ void Atom_Summary(Somneth_Run& run) {
 
 std::vector<std::string> Banner_Box() {
   const std::string frame = "   " + Rule('+', 53);
-  return {frame, Box_Line(std::string("Program SOMNETH  (Version ") + Somneth_Version + ", " + Somneth_Date + ")"),
+  // The suite's release text.
+  return {frame, Box_Line("Program SOMNETH  (" + orbelin::text::Release_Text() + ")"),
           Box_Line("XJQ - QXV"), frame};
 }
 
@@ -136,7 +138,7 @@ void Write_Report_Banner(std::ostream& out) {
   out << "  Zak's procedure: the irreps are built along a chain of invariant subgroups\n";
   out << "  J. Zak, J. Math. Phys. 1, 165 (1960)\n";
   out << "  The program is based on the Orbelin library\n";
-  out << "  Version " << Somneth_Version << " (" << Somneth_Date << ")\n";
+  out << "  " << orbelin::text::Release_Text() << "\n";
   out << "\n";
 }
 

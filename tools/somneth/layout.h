@@ -45,9 +45,6 @@ class Tolerance_Scope {
   float saved_;
 };
 
-// The program's version and date, shown in the banners.
-inline constexpr const char* Somneth_Version = "1.0";
-inline constexpr const char* Somneth_Date = "December 2025";
 
 // Ends the run: thrown by the analysis and caught by the program, which
 // returns the status.

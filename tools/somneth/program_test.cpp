@@ -259,6 +259,9 @@ TEST(Program, GoldenReportsAndBlocks) {
     f.file(std::string(name) + ".smb", Read_Text(Testdata("golden/" + std::string(name) + ".smb")));
     const Result r = Run_Program({f.path(name)});
     ASSERT_EQ(r.status, 0) << r.console;
+    // The banner names the suite's release, as every program of the suite.
+    EXPECT_NE(Read_Text(f.path(std::string(name) + ".bsr")).find("Program SOMNETH  (Version 1.00 - Dec 2026)"),
+              std::string::npos);
     for (const char* ext : {".bsr", ".qv"}) {
       const std::string got = Masked(Read_Text(f.path(std::string(name) + ext)));
       const std::string golden = Testdata("golden/" + std::string(name) + ext);

@@ -118,7 +118,8 @@ void EVENTO_PUSHBUTTON(Session& s) {
           gk::Grid_Put_Text(Field_Ed_Grid, i, 6, Indices("[", st.Recip.Zone_Axes[static_cast<std::size_t>(i - 1)], "]"));
         }
       } else {
-        orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! ");
+        orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! \n" +
+                                             reciprocal::Search_Failure_Reason(st.Recip));
       }
       break;
     default: break;

@@ -10,6 +10,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/symmetry/construction.h"
 #include "visualiser/plot/settings_dialogs.h"
+#include "visualiser/reciprocal/cell_search.h"
 #include "visualiser/reciprocal/lattice_lists.h"
 #include "visualiser/reciprocal/measured_spots.h"
 #include "visualiser/window/main_window.h"
@@ -152,7 +153,8 @@ TEST_F(Dialog_Events, PlanesFollowTheirBoxesAndTheCellSearchFillsTheirIndices) {
   rs.Spots.N_Spots = 0;
   const std::string before = gk::Grid_Get_Text(Field_Ed_Grid, 1, 5);
   Press(Ed_Angles_Dialog, Button_Calculate_Cell);
-  EXPECT_EQ(Boxes().back(), " Problem! The unit cell has not been determined!");
+  EXPECT_EQ(Boxes().back(), " Problem! The unit cell has not been determined! \n" + reciprocal::Search_Failure_Reason(rs));
+  EXPECT_NE(Boxes().back().find("this job has none"), std::string::npos);
   gk::Dialog_Select(Ed_Angles_Dialog);
   EXPECT_EQ(gk::Grid_Get_Text(Field_Ed_Grid, 1, 5), before);
   Press(Ed_Angles_Dialog, Button_Exit);

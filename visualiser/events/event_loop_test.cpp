@@ -327,15 +327,20 @@ TEST_F(Event_Loop, AFailedCellSearchSaysSo) {
   script->File((folder / "plane.qrl").string());
   script->Menu(w::Cmd_Open);
   Run();
+  // Neither measured spots nor observed reflections to make them from.
   st.Recip.Spots.N_Spots = 0;
+  st.Recip.Obs_Reflections = {};
   const std::string status = gk::Status_Text(gk::Main_Window, 2);
   script->calls.clear();
   Command(w::Cmd_Determine_Cell);
   const auto boxes = script->Calls("message_box");
   ASSERT_EQ(boxes.size(), 1u);
-  bool said = false;
-  for (const auto& t : boxes[0].texts) said |= t.find("The unit cell has not been determined") != std::string::npos;
-  EXPECT_TRUE(said);
+  std::string box;
+  for (const auto& t : boxes[0].texts) box += t;
+  // The text of the box, then what the search needs.
+  EXPECT_NE(box.find(" Problem! The unit cell has not been determined!"), std::string::npos) << box;
+  EXPECT_NE(box.find("the spots of the 3-D view"), std::string::npos) << box;
+  EXPECT_NE(box.find("this job has none"), std::string::npos) << box;
   EXPECT_EQ(gk::Status_Text(gk::Main_Window, 2), status);
 }
 

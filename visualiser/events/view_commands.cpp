@@ -150,9 +150,19 @@ void User_View(Session& s) {
 // takes its place until the user chooses the group of the found cell.
 void Determine_Cell(Session& s) {
   auto& st = s.st;
+  if (st.Plot_2D && st.Recip.Spots.N_Spots == 0 && st.Recip.Obs_Reflections.NRef > 0) {
+    // The plane's view has not made the observed reflections its spots, as
+    // the 3-D view does: they are made here, the plane's lists kept.
+    const auto reflections = st.Recip.Gen_Reflections;
+    const auto cartesian = st.Recip.Gen_Cartesian;
+    reciprocal::LIST_REFLEC_3D(st.Recip);
+    st.Recip.Gen_Reflections = reflections;
+    st.Recip.Gen_Cartesian = cartesian;
+  }
   const bool observed = reciprocal::Spots_Are_Observed(st.Recip);
   if (!reciprocal::SEARCH_SHORTEST_VECTORS(st.Recip, s.console)) {
-    orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! ");
+    orbelin::messages::Error_Message_Box(" Problem! The unit cell has not been determined! \n" +
+                                         reciprocal::Search_Failure_Reason(st.Recip));
     return;
   }
   const auto& cell = st.Recip.Display_Cells[0];

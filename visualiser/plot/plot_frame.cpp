@@ -7,8 +7,10 @@
 
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "visualiser/reciprocal/metric.h"
+#include "visualiser/window/main_window.h"
 
 namespace visualiser::plot {
 
@@ -33,7 +35,7 @@ void WRITE_LOGO_QUENDRA() {
   gk::Set_Font(Font_Title, gk::Font_Style::Bold, 0.04, 0.06);
   gk::Draw_Text(0.5, 0.65, "Reciprocal Lattice Visualizer");
   gk::Set_Font(Font_Main, gk::Font_Style::Bold, 0.015, 0.03);
-  gk::Draw_Text(0.5, 0.35, "02.00  Dec - 2026");
+  gk::Draw_Text(0.5, 0.35, std::string(window::Quendra_Version) + "  " + orbelin::text::Release_Date(" - "));
   gk::Set_Font(Font_Main, gk::Font_Style::Normal, 0.015, 0.03);
 }
 

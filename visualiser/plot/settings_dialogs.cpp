@@ -72,11 +72,13 @@ void Declare_Settings_Dialogs() {
   {
     gk::Control_Spec grid{.id = Field_Res_Grid, .kind = Control::Grid, .label = ""};
     for (int half = 0; half < 2; ++half) {
+      // A circle: its number, drawn or not, its d, its colour and the box
+      // that chooses the colour.
       grid.columns.push_back({"N", gk::Column_Kind::Label, 3});
-      grid.columns.push_back({"", gk::Column_Kind::Check, 3});
+      grid.columns.push_back({"Draw", gk::Column_Kind::Check, 4});
       grid.columns.push_back({"D", gk::Column_Kind::Real, 8, "(F8.4)"});
       grid.columns.push_back({"Color", gk::Column_Kind::Text, 6});
-      grid.columns.push_back({"", gk::Column_Kind::Check, 3});
+      grid.columns.push_back({"Choose", gk::Column_Kind::Check, 6});
     }
     grid.rows = 5;
     gk::Define_Dialog({Res_Circles_Dialog,
@@ -92,7 +94,7 @@ void Declare_Settings_Dialogs() {
     gk::Control_Spec grid{.id = Field_Ed_Grid, .kind = Control::Grid, .label = ""};
     grid.columns = {{"Label of the Reciprocal Plane", gk::Column_Kind::Text, 30},
                     {"Basis Vectors", gk::Column_Kind::Text, 26},
-                    {"", gk::Column_Kind::Check, 3},
+                    {"Show", gk::Column_Kind::Check, 4},
                     {"Angle", gk::Column_Kind::Real, 8, "(F8.2)"},
                     {"Indices of basis vectors", gk::Column_Kind::Text, 34},
                     {"Zone Axis", gk::Column_Kind::Text, 16}};

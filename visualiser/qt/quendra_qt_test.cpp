@@ -3,10 +3,12 @@
 // events under a private X server: a job opened with the key its menu shows
 // and the file chooser, the plane seen along b*, the job edited and saved in an
 // editor window which is then closed, and the plane's picture against a
-// golden image.
+// golden image; the unit cell determined from the plane's view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "guikit/qt/dialog_check.h"
 #include "guikit/qt/qt_drive.h"
@@ -103,6 +106,50 @@ TEST(QuendraProgramQt, OpenViewEditAndClose) {
   EXPECT_NE(saved.str().find("D_MIN 1.2\nEND"), std::string::npos) << saved.str();
   // The plane of a* and c* with its key and the calculated intensities.
   guikit::Expect_Like_Golden(plane, "pbso4_along_b.png");
+}
+
+// Determine Unit Cell picked from the menu of the plane's view (where the
+// job opens) finds the cell of the job's observed reflections, as it does
+// from the 3-D view; a job without them is told what the search needs.
+TEST(QuendraProgramQt, DetermineUnitCellFromThePlaneView) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("quendra_qt");
+  {
+    std::ofstream refl(dir.path / "refl.hkl");
+    for (int h = -2; h <= 2; ++h)
+      for (int k = -2; k <= 2; ++k)
+        for (int l = -2; l <= 2; ++l)
+          if (h || k || l) refl << h << ' ' << k << ' ' << l << " 10 1\n";
+  }
+  std::ofstream(dir.path / "cell.qrl") << "CELL 7 5 4 90 90 90\nSPGR P n m a\nHKLFIL refl.hkl\nD_MIN 1.0\n";
+  std::ofstream(dir.path / "bare.qrl") << "CELL 7 5 4 90 90 90\nSPGR P 1\nD_MIN 1.0\n";
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"quendra"}.data());
+  std::vector<std::string> boxes;
+  const auto box_text = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return false;
+    boxes.push_back(box->text().toStdString());
+    return guikit::Click_Modal_Button("OK");
+  };
+  guikit::Scenario run;
+  // The job without reflections first: the reader keeps the lists of a
+  // job that names none.
+  for (const char* job : {"bare.qrl", "cell.qrl"}) {
+    const std::string path = (dir.path / job).string();
+    run.Step(std::string("open ") + job, [] { return guikit::Click_Menu(guikit::Main_Window, w::Cmd_Open); });
+    run.Step(std::string("choose ") + job, [path] { return guikit::Type_Into_Chooser(path); });
+    run.Step("Determine Unit Cell", [] { return guikit::Click_Menu(guikit::Main_Window, w::Cmd_Determine_Cell); });
+    run.Step("its box", box_text);
+  }
+  run.Step("exit", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Exit); });
+  run.Start();
+  events::Quendra_Main(std::cout);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].rfind(" Problem! The unit cell has not been determined! ", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("and this job has none"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("Unit cell determined from the spots"), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find("rthorhombic"), std::string::npos) << boxes[1];
 }
 
 }  // namespace

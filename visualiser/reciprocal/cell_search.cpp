@@ -332,6 +332,16 @@ bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out) {
   return true;
 }
 
+std::string Search_Failure_Reason(const Reciprocal_Space& rs) {
+  const int n = std::min(rs.Spots.N_Spots, rs.Spots.Capacity());
+  if (n == 0)
+    return " The search indexes the spots of the 3-D view (the measured spots, or the job's observed"
+           " reflections of its HKLFIL file), and this job has none.";
+  return " No cell indexes the " + std::to_string(n) +
+         " spots of the 3-D view with integer indices: the search needs at least three spots in"
+         " non-coplanar directions within the resolution limit.";
+}
+
 bool Spots_Are_Observed(const Reciprocal_Space& rs) {
   const int n = rs.Obs_Reflections.NRef;
   if (n <= 0 || rs.Spots.N_Spots != n || rs.Spots.Capacity() < n ||

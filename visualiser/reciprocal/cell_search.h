@@ -18,6 +18,11 @@ namespace visualiser::reciprocal {
 // indices and the planes as they were.
 bool SEARCH_SHORTEST_VECTORS(Reciprocal_Space& rs, std::ostream& out);
 
+// Why a search found no cell, for the user: what it works on (the spots of
+// the 3-D view, at least three of them in non-coplanar directions) and how
+// many spots it had.
+std::string Search_Failure_Reason(const Reciprocal_Space& rs);
+
 // Whether the spots are the job's observed reflections, one spot per
 // reflection with its indices (LIST_REFLEC_3D made them).
 bool Spots_Are_Observed(const Reciprocal_Space& rs);

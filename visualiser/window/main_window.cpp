@@ -9,6 +9,7 @@
 #include "guikit/guikit.h"
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace visualiser::window {
@@ -200,7 +201,9 @@ void SELECT_FILE(state::Quendra_State& st) {
 
 void ABOUT() {
   // The box stays loaded after it is closed.
-  guikit::Show_About_Box(About_Dialog, {{About_Version_Field, "02.00"}, {About_Date_Field, "Dec - 2026"}}, 0, false);
+  guikit::Show_About_Box(About_Dialog,
+                         {{About_Version_Field, Quendra_Version}, {About_Date_Field, orbelin::text::Release_Date(" - ")}},
+                         0, false);
 }
 
 }  // namespace visualiser::window

@@ -22,6 +22,9 @@ inline constexpr int About_Dialog = 122;
 inline constexpr int About_Version_Field = 1180;
 inline constexpr int About_Date_Field = 1181;
 inline constexpr int About_Title_Field = 1215;
+// The program's own version, beside the suite's release date in the About
+// box and on the title screen.
+inline constexpr const char* Quendra_Version = "02.00";
 
 // Commands of the menu and the toolbars.
 enum Command : int {

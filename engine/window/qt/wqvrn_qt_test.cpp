@@ -212,5 +212,41 @@ TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
   guikit::Expect_Like_Golden(zoomed, "zoomed_plot.png");
 }
 
+// A control file cut short, loaded from the menu and its file chooser: the
+// reader's end-of-file line is followed by the file and the line where it
+// ended, and the program ends after its stop box.
+TEST(WqvrnProgramQt, ATruncatedControlFileNamesItsLastLine) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  {
+    std::ifstream in(dir.path / "pbso4.pcr");
+    std::ofstream out(dir.path / "trunc.pcr");
+    std::string line;
+    for (int n = 0; n < 45 && std::getline(in, line); ++n) out << line << '\n';
+  }
+  Shell shell;
+  std::string box;
+  guikit::Scenario run;
+  run.Step("load", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("choose the cut file", [&] { return guikit::Type_Into_Chooser((dir.path / "trunc.pcr").string()); });
+  run.Step("the stop box", [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  // The program ends after its stop box, as it does for the user.
+  shell.rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  run.Start();
+  EXPECT_THROW(Engine_Main(shell, {}), run::Program_Stop);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_NE(box.find("Program interrupted"), std::string::npos) << box;
+  const std::string text = pane_text(shell.Text_Pane);
+  const std::size_t end = text.find("Non FATAL End of file !,  logical unit:    1");
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_NE(text.find("=> File: trunc.pcr, line 45", end), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace engine::window
