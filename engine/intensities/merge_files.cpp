@@ -142,13 +142,14 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
   std::ofstream mrg(run::Run_Path(rc, mrg_name), std::ios::trunc);
   std::ostringstream merged;
   if (!mrg) {
-    run::Write_Msg(rc, " => The data-reduction file cannot be written: " + mrg_name);
+    run::Output_Not_Written(rc, " => The data-reduction file cannot be written: " + mrg_name);
     return;
   }
   if (!Merge_Fourier_Text(rc, text, name, phase, mrg, merged)) return;
   run::Close_Written_File(rc, mrg, mrg_name);
   // The Fourier file now holds the unique reflections only.
   run::Open_Run_File(rc, 7, n, 0);
+  if (rc.Engine_Error.flag) run::Output_Not_Written(rc, rc.Engine_Error.message);
   if (std::fstream* out = run::Channel_Stream(rc, run::Fourier_Channel)) *out << merged.str();
   run::Close_Channel(rc, run::Fourier_Channel);
 }
