@@ -162,6 +162,28 @@ TEST(UserFiles, AUsersInsWithTheJobsTitleIsKept) {
   EXPECT_FALSE(c.dir.exists("corundum.ins.bak"));
 }
 
+// The calculation mode's code_calc.int of the user's whose title line
+// begins with the job's title is kept; the file of an earlier run (its
+// format line and its heading of calculated intensities) is replaced with
+// no copy.
+TEST(UserFiles, AUsersCalcIntWithTheJobsTitleIsKept) {
+  Scratch_Folder dir;
+  const fs::path control = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+  fs::copy_file(control / "sx_calc.pcr", dir.path / "calc.pcr");
+  fs::copy_file(control / "phase.dat", dir.path / "phase.dat");
+  const std::string pcr = Read_Text(dir.path / "calc.pcr");
+  const std::string users = pcr.substr(0, pcr.find('\n')) + ", measured by me\n(3i4,2f13.4,i3,4f8.4)\n   1   0   0  10.0  1.0  1\n";
+  dir.write("calc_calc.int", users);
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"calc"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(dir.read("calc_calc.int.bak"), users);
+  EXPECT_NE(o.screen.find("calc_calc.int is replaced: the old file is kept as calc_calc.int.bak"), std::string::npos)
+      << o.screen;
+  fs::remove(dir.path / "calc_calc.int.bak");
+  ASSERT_EQ(testing::Run_Console(dir.folder(), {"calc"}).status, 0);
+  EXPECT_FALSE(dir.exists("calc_calc.int.bak"));
+}
+
 // The CIF's name is a link to a file of the user's in another folder: the
 // CIF is written through the link, the file it leads to is kept beside
 // itself, and the screen names that file and the link.
