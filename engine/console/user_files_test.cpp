@@ -106,6 +106,42 @@ TEST(UserFiles, AnOutputNotWrittenEndsWithANonZeroStatus) {
   EXPECT_NE(o.status, 0) << o.screen;
 }
 
+// Every other output of the run whose name cannot be opened (a folder
+// stands there) is said on the screen and ends the run with a non-zero
+// status; the run itself goes on.
+TEST(UserFiles, EveryOutputThatCannotBeOpenedEndsWithANonZeroStatus) {
+  const std::string flags = "   0   0   1   0   0   0   1  10   0   0   0";
+  const std::string io = "Sym Sho\n   0   1   0   0   0   0";
+  struct Case {
+    std::string from, to, output, said;
+  };
+  const std::vector<Case> cases = {
+      {flags, "   0   0   1   0   0   0   4  10   0   0   0", "corundum.pl1", " => Error opening file: corundum.pl1"},
+      {flags, "   0   0   1   0   0   0   7  10   0   0   0", "corundum.agr", " => Error opening file: corundum.agr"},
+      {flags, "   0   0   1   0   0   0   1  10   0   3   0", "corundum.inp", " => Error opening file: corundum.inp"},
+      {flags, "   0   0   1   0   0   0   1  10   0   7   0", "corundum.spf", " => Error opening file: corundum.spf"},
+      {flags, "   0   0   1   0   0   0   1  10   0   7   0", "edma.input", " => Error opening file: edma.input"},
+      {flags, "   0   2   1   0   0   0   1  10   0   0   0", "corundum.bac", "corundum.bac"},
+      {io, "Sym Sho\n   0   1   0  -3   0   0", "corundum.seq", " => Error opening file: corundum.seq"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.output);
+    Scratch_Folder dir;
+    std::string pcr = Read_Text(example("corundum.pcr"));
+    for (const auto& [from, to] : {std::pair{k.from, k.to}, std::pair<std::string, std::string>{"  20  0.10", "   3  0.10"}}) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    dir.write("corundum.pcr", pcr);
+    fs::copy_file(example("corundum.dat"), dir.path / "corundum.dat");
+    fs::create_directory(dir.path / k.output);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"corundum"});
+    EXPECT_NE(o.screen.find(k.said), std::string::npos) << o.screen;
+    EXPECT_NE(o.status, 0) << o.screen;
+  }
+}
+
 // A SHELX file of the user's whose TITL line begins with the job's title
 // (the user typed the same title) is no output of an earlier run: it is
 // kept too.
@@ -124,6 +160,28 @@ TEST(UserFiles, AUsersInsWithTheJobsTitleIsKept) {
   fs::remove(c.dir.path / "corundum.ins.bak");
   ASSERT_EQ(c.run().status, 0);
   EXPECT_FALSE(c.dir.exists("corundum.ins.bak"));
+}
+
+// The calculation mode's code_calc.int of the user's whose title line
+// begins with the job's title is kept; the file of an earlier run (its
+// format line and its heading of calculated intensities) is replaced with
+// no copy.
+TEST(UserFiles, AUsersCalcIntWithTheJobsTitleIsKept) {
+  Scratch_Folder dir;
+  const fs::path control = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "control" / "testdata";
+  fs::copy_file(control / "sx_calc.pcr", dir.path / "calc.pcr");
+  fs::copy_file(control / "phase.dat", dir.path / "phase.dat");
+  const std::string pcr = Read_Text(dir.path / "calc.pcr");
+  const std::string users = pcr.substr(0, pcr.find('\n')) + ", measured by me\n(3i4,2f13.4,i3,4f8.4)\n   1   0   0  10.0  1.0  1\n";
+  dir.write("calc_calc.int", users);
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"calc"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(dir.read("calc_calc.int.bak"), users);
+  EXPECT_NE(o.screen.find("calc_calc.int is replaced: the old file is kept as calc_calc.int.bak"), std::string::npos)
+      << o.screen;
+  fs::remove(dir.path / "calc_calc.int.bak");
+  ASSERT_EQ(testing::Run_Console(dir.folder(), {"calc"}).status, 0);
+  EXPECT_FALSE(dir.exists("calc_calc.int.bak"));
 }
 
 // The CIF's name is a link to a file of the user's in another folder: the

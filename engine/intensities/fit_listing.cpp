@@ -102,7 +102,7 @@ struct Listing {
       if (pat.Hkl == 2) {
         const std::string name = rc.Code + ".hkl";
         flip_list.open(run::Run_Path(rc, name), std::ios::trunc);
-        if (!flip_list) run::Write_Msg(rc, " => The flipping-ratio list cannot be written: " + name);
+        if (!flip_list) run::Output_Not_Written(rc, " => The flipping-ratio list cannot be written: " + name);
         else flip_list << title << "   h   k   l   cod" << heads << '\n';
       }
       return;
@@ -344,7 +344,7 @@ void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Lis
   const std::string name = "correction_file.inf";
   std::ofstream out(run::Run_Path(rc, name), std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => The correction file cannot be written: " + name);
+    run::Output_Not_Written(rc, " => The correction file cannot be written: " + name);
     return;
   }
   out << "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n";

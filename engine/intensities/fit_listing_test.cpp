@@ -229,8 +229,15 @@ TEST(Final_Reflection_Listing, MagneticMergeFilesAndRF) {
     A.REFS(r, model::Refs_Column::Spacing, 1) = rows[i].s;
   }
   pp.Nrefl_Int = 4;
+  // A file of the user's whose title begins with the job's is kept.
+  const std::string users = "Magnetic test, my own merge\n(3i4,2f13.4,i3,4f8.4)\n!  Lambda  Itypdata  iPow \n";
+  dir.write("mag_1_1_merged.int", users);
   // |10 - 10| + |12 - 12| + |0.5 - 0.005| over 10 + 12 + 0.5.
   EXPECT_NEAR(Merge_Magnetic_Reflections(job.rc, 1, 1), 100.0 * 0.495 / 22.5, 1e-3);
+  EXPECT_EQ(dir.read("mag_1_1_merged.int.bak"), users);
+  // The file of the merge is its own: a second merge makes no copy of it.
+  Merge_Magnetic_Reflections(job.rc, 1, 1);
+  EXPECT_FALSE(dir.exists("mag_1_1_merged.int.bak.2"));
   const std::vector<std::string> mint = Lines(dir.read("mag_1_1_merged.int"));
   ASSERT_EQ(mint.size(), 6u);
   EXPECT_EQ(mint[0], "Magnetic test");

@@ -12,6 +12,7 @@
 #include "engine/refine/normal_equations.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/reflections/reflection_generation.h"
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -151,7 +152,7 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
   }
   std::ofstream h(run::Run_Path(rc, "exp_wavelength_histogram.dat"), std::ios::trunc);
   if (!h) {
-    run::Write_Msg(rc, " => The wavelength histogram cannot be written: exp_wavelength_histogram.dat");
+    run::Output_Not_Written(rc, " => The wavelength histogram cannot be written: exp_wavelength_histogram.dat");
     return;
   }
   h << Write_F(pat.Lambda_min, 12, 5) << Write_F(step, 12, 5) << Write_F(pat.Lambda_max, 12, 5)

@@ -142,13 +142,14 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
   std::ofstream mrg(run::Run_Path(rc, mrg_name), std::ios::trunc);
   std::ostringstream merged;
   if (!mrg) {
-    run::Write_Msg(rc, " => The data-reduction file cannot be written: " + mrg_name);
+    run::Output_Not_Written(rc, " => The data-reduction file cannot be written: " + mrg_name);
     return;
   }
   if (!Merge_Fourier_Text(rc, text, name, phase, mrg, merged)) return;
   run::Close_Written_File(rc, mrg, mrg_name);
   // The Fourier file now holds the unique reflections only.
   run::Open_Run_File(rc, 7, n, 0);
+  if (rc.Engine_Error.flag) run::Output_Not_Written(rc, rc.Engine_Error.message);
   if (std::fstream* out = run::Channel_Stream(rc, run::Fourier_Channel)) *out << merged.str();
   run::Close_Channel(rc, run::Fourier_Channel);
 }
@@ -184,16 +185,22 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
   }
   const Merge_Result r = Merge_By_Calculated(rows, calc);
   const std::string stem = rc.Code + "_" + std::to_string(q) + "_" + std::to_string(n);
-  if (!run::Keep_User_File(rc, stem + "_merged.int", m.Title.substr(0, 150))) return 0.0f;
+  const char* const format = with_k ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)";
+  std::string title = m.Title.substr(0, 150);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  // An earlier run's file opens with the job's whole title, the format and
+  // the data description's comment in its layout; a file of the user's whose
+  // title only begins with the job's is no such file.
+  const orbelin::text::Own_Output_Test own =
+      orbelin::text::Whole_Lines_Test({title, format, Int_Header_Comment(ph.UB_Given_Flag)}, 3);
+  if (!run::Keep_User_File(rc, stem + "_merged.int", own)) return 0.0f;
   std::ofstream mint(run::Run_Path(rc, stem + "_merged.int"), std::ios::trunc);
   std::ofstream mrg(run::Run_Path(rc, stem + ".mrg"), std::ios::trunc);
   if (!mint || !mrg) {
     run::Output_Not_Written(rc, " => The merged-intensity files cannot be written: " + stem + ".mrg, " + stem + "_merged.int");
     return 0.0f;
   }
-  std::string title = m.Title.substr(0, 150);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  mint << title << '\n' << (with_k ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)") << '\n';
+  mint << title << '\n' << format << '\n';
   Write_Int_Header(ph, mint, {pp.Int_Lambda, pp.Itypdata, pp.iPow, ph.UB_Given_Flag, ph.Phase_UB}, m.Polarp,
                    m.Polarm, with_k);
   mrg << " DATA REDUCTION FILE \n\n";

@@ -87,10 +87,10 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
     if (cdr) write_cdr(rc, p, n, cdr);
     run::Close_Written_File(rc, cdr, cdr_name);
     powf.open(run::Run_Path(rc, pow_name), std::ios::trunc);
-    if (!powf) run::Write_Msg(rc, " => The powder-intensity file cannot be written: " + pow_name);
+    if (!powf) run::Output_Not_Written(rc, " => The powder-intensity file cannot be written: " + pow_name);
   } else {
     run::Open_Run_File(rc, 22, n, p);
-    if (rc.Engine_Error.flag) run::Write_Msg(rc, rc.Engine_Error.message);
+    if (rc.Engine_Error.flag) run::Output_Not_Written(rc, rc.Engine_Error.message);
     cltr = run::Channel_Stream(rc, run::Cluster_Channel);
     if (cltr) {
       std::string label = "  Overlapped reflections re-grouped ";

@@ -42,15 +42,19 @@ void Simulate_SX_Intensities(run::Run_Context& rc, int n) {
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
 }
 
+const char* Int_Header_Comment(bool ub) {
+  return ub ? "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat " : "!  Lambda  Itypdata  iPow ";
+}
+
 void Write_Int_Header(const model::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
                       float polarm, bool with_k) {
   if (h.ub) {
-    out << "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat \n"
+    out << Int_Header_Comment(true) << '\n'
         << Write_F(h.lambda, 8, 4) << Write_I(h.itypdata, 8) << Write_I(h.ipow, 8) << Write_F(polarp, 10, 5)
         << Write_F(polarm, 10, 5) << Write_I(1, 5) << '\n';
     for (const auto& row : h.UB) out << Write_F(row[0], 9, 4) << Write_F(row[1], 9, 4) << Write_F(row[2], 9, 4) << '\n';
   } else {
-    out << "!  Lambda  Itypdata  iPow \n" << Write_F(h.lambda, 8, 4) << Write_I(h.itypdata, 8) << Write_I(h.ipow, 8) << '\n';
+    out << Int_Header_Comment(false) << '\n' << Write_F(h.lambda, 8, 4) << Write_I(h.itypdata, 8) << Write_I(h.ipow, 8) << '\n';
   }
   if (!with_k) return;
   out << Write_I(static_cast<long long>(ph.Vectors.size()), 5) << '\n';
@@ -68,14 +72,22 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   const model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   const auto N = static_cast<std::size_t>(n);
   const bool with_k = !ph.Vectors.empty() && ph.Nvk != 0;
-  if (!run::Keep_User_File(rc, rc.Code + "_calc.int", m.Title.substr(0, 150))) return;
+  const char* const format = with_k ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)";
+  const char* const heading = with_k ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)"
+                                     : "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)";
+  // An earlier run's file holds the format line and the heading of the
+  // calculated intensities before its reflections (title, format, at most
+  // five lines of data description, the vectors and the heading); a file of
+  // the user's whose title begins with the job's is no such file.
+  const int head_lines = 9 + static_cast<int>(ph.Vectors.size());
+  if (!run::Keep_User_File(rc, rc.Code + "_calc.int", orbelin::text::Whole_Lines_Test({format, heading}, head_lines)))
+    return;
   std::ofstream out(run::Run_Path(rc, rc.Code + "_calc.int"), std::ios::trunc);
   if (!out) {
     run::Output_Not_Written(rc, " => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int");
     return;
   }
-  out << m.Title.substr(0, 150) << '\n'
-      << (with_k ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)") << '\n';
+  out << m.Title.substr(0, 150) << '\n' << format << '\n';
   // The data description: the calculation line of the control file in the
   // calculation mode, else the phase's intensity file.
   const model::Pattern_Record& pat = m.pattern(n);
@@ -86,11 +98,7 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   const bool ub_given = ph.UB_Given_Flag || (calc && pat.UB_Given);
   const orbelin::Mat3F& UB = ph.UB_Given_Flag ? ph.Phase_UB : pat.UB;
   Write_Int_Header(ph, out, {lambda, itypdata, ipow, ub_given, UB}, m.Polarp, m.Polarm, with_k);
-  if (with_k) {
-    out << "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";
-  } else {
-    out << "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)\n";
-  }
+  out << heading << '\n';
   // The phase's rows, from the top of the pattern's list.
   int top = rc.Dims.MaxREFLX;
   for (int q = 1; q < p; ++q) top -= m.phase_pattern(q, n).Nrefl_Int;

@@ -22,6 +22,9 @@ struct Int_Header {
   bool ub = false;
   orbelin::Mat3F UB{};
 };
+// The comment line that opens the data description, with or without the
+// orientation matrix.
+const char* Int_Header_Comment(bool ub);
 void Write_Int_Header(const model::Phase_Record& ph, std::ostream& out, const Int_Header& h, float polarp,
                       float polarm, bool with_k);
 

@@ -18,6 +18,7 @@
 #include "engine/results/end_of_run.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -316,7 +317,7 @@ bool Write_PRF_File(Run_Context& rc, int p, int q, int np) {
   {
     std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
     if (!out) {
-      run::Write_Msg(rc, " => Error opening file: " + name);
+      run::Output_Not_Written(rc, " => Error opening file: " + name);
     } else {
       Write_Anomalous_Profile(rc, out, p, nk, results::Pattern_Reflection_Count(rc, p), dobs, dcal);
       ok = run::Close_Written_File(rc, out, name);

@@ -544,7 +544,7 @@ void Write_Atom_Coordinates_File(Run_Context& rc, std::ostream& out, int p, int 
 void Write_Atom_Coordinates_File(Run_Context& rc, int p, int offset) {
   run::Open_Run_File(rc, 18, 0, p);
   if (rc.Engine_Error.flag) {
-    run::Write_Msg(rc, rc.Engine_Error.message);
+    run::Output_Not_Written(rc, rc.Engine_Error.message);
     rc.Engine_Error.flag = false;
     return;
   }

@@ -9,6 +9,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/write_support.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -28,7 +29,7 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
   const std::string name = Calc_File_Name(rc, p);
   std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + name);
+    run::Output_Not_Written(rc, " => Error opening file: " + name);
     return false;
   }
   const std::string data_name(Trim_Right(rc.Data_File[P - 1]));

@@ -141,7 +141,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
   const std::string name = Viewer_File_Name(rc, p);
   auto out = std::make_shared<std::ofstream>(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (!*out) {
-    run::Write_Msg(rc, " => Error opening file: " + name);
+    run::Output_Not_Written(rc, " => Error opening file: " + name);
     listing_line(rc, " => Error opening file: " + name);
     return;
   }
@@ -202,7 +202,7 @@ void Write_Sequential_Summary(Run_Context& rc) {
   std::ofstream out(run::Run_Path(rc, name), first ? std::ios::out | std::ios::trunc
                                                    : std::ios::out | std::ios::app);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + name);
+    run::Output_Not_Written(rc, " => Error opening file: " + name);
     listing_line(rc, " => Error opening file: " + name);
     return;
   }

@@ -267,7 +267,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
     if (irf)
       Write_TOF_Resolution_Head(irf);
     else
-      run::Write_Msg(rc, " => Error opening file: " + irf_name);
+      run::Output_Not_Written(rc, " => Error opening file: " + irf_name);
   }
   // The pattern loop.
   for (int u = 1; u <= m.NPATT; ++u) {

@@ -11,6 +11,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -53,7 +54,7 @@ std::vector<std::string> operator_lines(const Run_Context& rc) {
 bool write_file(Run_Context& rc, const std::string& name, const std::vector<std::string>& lines) {
   std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + name);
+    run::Output_Not_Written(rc, " => Error opening file: " + name);
     return false;
   }
   for (const std::string& l : lines) out << l << '\n';

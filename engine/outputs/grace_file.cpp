@@ -10,6 +10,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -268,7 +269,7 @@ bool Write_Grace_File(Run_Context& rc, int p, int n, float ymax, int N) {
   const std::string name = Grace_File_Name(rc, p);
   std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + name);
+    run::Output_Not_Written(rc, " => Error opening file: " + name);
     return false;
   }
   Write_Grace_File(rc, out, p, n, ymax, N, orbelin::text::Read_Clock());

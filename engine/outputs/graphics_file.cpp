@@ -6,6 +6,7 @@
 
 #include "engine/outputs/outputs.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -126,7 +127,7 @@ bool Write_Graphics_File(Run_Context& rc, const std::string& file, Graphics_Form
                          const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves) {
   std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening file: " + file);
+    run::Output_Not_Written(rc, " => Error opening file: " + file);
     return false;
   }
   Write_Graphics_File(rc, out, form, limits, curves, orbelin::text::Read_Clock());

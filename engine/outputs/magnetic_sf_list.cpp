@@ -44,7 +44,7 @@ void write_mstf(const List_Context& c) {
                                                         std::to_string(c.phase) + ".mstf");
   std::ofstream out(run::Run_Path(c.rc, name), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(c.rc, " => Error opening file: " + name);
+    run::Output_Not_Written(c.rc, " => Error opening file: " + name);
     return;
   }
   const auto& cell = c.rc.Model.phase_pattern(c.phase, c.p).Phase_Cell;
@@ -87,7 +87,7 @@ void write_mstf(const List_Context& c) {
                             Mp[0].imag(), Mp[1].imag(), Mp[2].imag(), d})
         << '\n';
   }
-  if (!out) run::Write_Msg(c.rc, " => Error writing file: " + name);
+  run::Close_Written_File(c.rc, out, name);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/outputs/write_support.h"
 #include "engine/refine/background.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -42,7 +43,7 @@ std::string int_field(double v, int width) {
 bool open(Run_Context& rc, std::ofstream& out, const std::string& name) {
   out.open(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (out) return true;
-  run::Write_Msg(rc, " => Error opening file: " + name);
+  run::Output_Not_Written(rc, " => Error opening file: " + name);
   return false;
 }
 

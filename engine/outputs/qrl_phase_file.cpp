@@ -169,14 +169,14 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   if (!rep) {
     listing(rc, " => Error opening the file: " + dis + ", probably there are two instances of the program running simultaneuously");
     listing(rc, " => No calculation of distances/angles/BVS have been performed ");
-    run::Write_Msg(rc, " => Error opening file: " + dis);
+    run::Output_Not_Written(rc, " => Error opening file: " + dis);
     return;
   }
   std::ofstream cif;
   const std::string cif_name = S + "_dis.cif";
   if (m.Rpa == -1) {
     cif.open(run::Run_Path(rc, cif_name), std::ios::out | std::ios::trunc);
-    if (!cif) run::Write_Msg(rc, " => Error opening file: " + cif_name);
+    if (!cif) run::Output_Not_Written(rc, " => Error opening file: " + cif_name);
   }
   const std::string eq = "                      ==============================";
   const std::string stars = "    ***********************************************************************";

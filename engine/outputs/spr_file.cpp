@@ -140,7 +140,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
   }
   std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
   if (!out) {
-    run::Write_Msg(rc, " => Error opening the points file " + name);
+    run::Output_Not_Written(rc, " => Error opening the points file " + name);
     return false;
   }
   const int c = static_cast<int>(points.size());

@@ -109,6 +109,7 @@ enum Channel : int {
   Spf_Channel = 31,          // the .spf file
   Edma_Channel = 32,         // edma.input
   Log_Channel = 34,          // the log of a series or of a job run from the command line
+  Domain_Hkl_Channel = 35,   // the magnetic domains' reflections (_mdom.hkl)
   Viewer_Channel_Base = 130, // + the phase number: the phase's viewer file (.jqz)
 };
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "engine/model/flag_codes.h"
+#include "engine/run/run_context.h"
+#include "engine/run/run_files.h"
 #include "engine/search/cell_metric.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/symmetry/operator_text.h"
@@ -374,6 +376,7 @@ void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
     std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
     if (!out) {
       if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
+      run::Output_Not_Written(rc, " => Error opening file: " + name);
       continue;
     }
     out << "!   FILE for Vellmar: Magnetic Domain #" << Write_I(d, 2) << '\n';
@@ -382,6 +385,7 @@ void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
     Viewer_Cell_Lines(rc, n, out, true);
     const Viewer_Domain domain{e.Rot, e.Tr, set.MagdomT};
     Write_Magnetic_Viewer_Block(rc, n, m.atoms_before(n), out, -1, &domain);
+    run::Close_Written_File(rc, out, name);
   }
 }
 

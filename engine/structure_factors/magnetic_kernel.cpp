@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "engine/model/flag_codes.h"
+#include "engine/run/run_context.h"
+#include "engine/run/run_files.h"
 #include "engine/structure_factors/nuclear_kernel.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/algebra3d.h"
@@ -1096,20 +1099,26 @@ void Write_Magnetic_Fourier_Coefs(Run_Context& rc, int ipat, int iph, int iat0) 
 namespace {
 struct Domain_File {
   bool tried = false;
-  std::ofstream out;
 };
 }  // namespace
 
+// The file is a channel of the run, so that its close at the end of the run
+// is checked like every other output's.
 std::ostream* Magnetic_Domain_File(Run_Context& rc) {
   Domain_File& f = rc.State<Domain_File>();
   if (!f.tried) {
     f.tried = true;
     const std::string name = std::string(orbelin::text::Trim_Right(rc.Code)) + "_mdom.hkl";
-    f.out.open(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-    if (!f.out)
+    auto out = std::make_shared<std::fstream>(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
+    if (out->is_open()) {
+      rc.Channels[run::Domain_Hkl_Channel] = std::move(out);
+      rc.Written_Channels[run::Domain_Hkl_Channel] = name;
+    } else {
       if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
+      run::Output_Not_Written(rc, " => Error opening file: " + name);
+    }
   }
-  return f.out.is_open() ? &f.out : nullptr;
+  return run::Channel_Stream(rc, run::Domain_Hkl_Channel);
 }
 
 float StrFac_Config_A(Run_Context& rc, int ipat, int iref, int iph, int nsym, int natm, int iat0, int icent,

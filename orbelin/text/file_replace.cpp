@@ -451,6 +451,22 @@ Own_Output_Test Heading_Test(std::string_view heading, int lines) {
   };
 }
 
+Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines) {
+  return [wanted = std::move(wanted), lines](std::string_view text) {
+    std::vector<std::string_view> first;
+    for (std::size_t from = 0; static_cast<int>(first.size()) < lines && from < text.size();) {
+      std::size_t eol = std::min(text.find('\n', from), text.size());
+      std::string_view line = text.substr(from, eol - from);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      first.push_back(line);
+      from = eol + 1;
+    }
+    for (const std::string& w : wanted)
+      if (std::find(first.begin(), first.end(), std::string_view(w)) == first.end()) return false;
+    return true;
+  };
+}
+
 Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
   return Keep_User_File(path, Heading_Test(heading, lines));
 }

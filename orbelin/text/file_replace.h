@@ -145,6 +145,10 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own);
 // The program's output is a file whose first `lines` lines hold `heading`
 // (no file at all when the heading is empty: the test is then empty).
 Own_Output_Test Heading_Test(std::string_view heading, int lines = 1);
+// The program's output is a file whose first `lines` lines hold each of
+// `wanted` as a whole line: lines the program always writes there, in a
+// layout of its own, which a file of the user's does not carry by chance.
+Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines);
 // Keep_User_File with the heading test.
 Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines = 1);
 

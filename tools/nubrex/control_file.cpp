@@ -349,10 +349,15 @@ int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
     std::ifstream input(run.input_file);
     if (!input) Stop_Run(r, " => File: " + run.input_file + " not found!");
     if (!run.scale_given) run.scale = 1.0f;
-    // A reflection file of the user's under the output name (an earlier
-    // run's starts with the title) is kept as NAME.bak.
-    const orbelin::text::Kept_File kept =
-        orbelin::text::Keep_User_File(r.int_name, orbelin::text::Trim_Right(run.title));
+    // A reflection file of the user's under the output name is kept as
+    // NAME.bak: an earlier run's opens with the run's whole title and the
+    // line the program writes under it (a file whose title only begins
+    // with the run's is the user's); a Laue layout has neither, and any
+    // file there is kept.
+    const std::string second = Int_File_Second_Line(run);
+    const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(
+        r.int_name, second.empty() ? orbelin::text::Own_Output_Test{}
+                                   : orbelin::text::Whole_Lines_Test({std::string(orbelin::text::Trim_Right(run.title)), second}, 2));
     if (kept.action != orbelin::text::Keep_Action::None) r.console() << kept.message(r.int_name) << '\n';
     if (kept.action == orbelin::text::Keep_Action::Failed) Stop_Run(r, " => The output file " + r.int_name + " is not written");
     for (const auto& [file, name] : {std::pair{&r.lst, &r.out_name}, std::pair{&r.int_file, &r.int_name},

@@ -76,6 +76,30 @@ TEST(ControlFile, KeywordLines) {
   EXPECT_NE(lst.find(" Control file: k.red"), std::string::npos);
 }
 
+// A .int of the user's whose title line begins with the run's title is
+// kept as NAME.bak; the .int of an earlier run (its whole title and the
+// line the program writes under it) is replaced with no copy, in the plain
+// and the powder variants.
+TEST(ControlFile, AUsersIntWithTheRunsTitleIsKept) {
+  const std::string users = "TITLE test reduction, my own intensities\n(3i4,2F14.4,i5,4f8.2)\n   1   0   0  1.0  0.1\n";
+  for (const char* extra : {"", "POWDER\n"}) {
+    SCOPED_TRACE(extra);
+    Scratch_Folder dir;
+    write_file("obs.hkl", cubic_hkl);
+    write_file("k.red", control_text("obs.hkl", "k", std::string(cubic_keys) + extra));
+    write_file("k.int", users);
+    Program_Run p;
+    ASSERT_EQ(p.run("k"), 0) << p.console();
+    EXPECT_EQ(read_file("k.int.bak"), users);
+    EXPECT_NE(p.console().find("k.int is replaced: the old file is kept as k.int.bak"), std::string::npos)
+        << p.console();
+    fs::remove("k.int.bak");
+    Program_Run again;
+    ASSERT_EQ(again.run("k"), 0) << again.console();
+    EXPECT_FALSE(fs::exists("k.int.bak"));
+  }
+}
+
 TEST(ControlFile, DefaultsAfterTheThirdLineAndMissingFiles) {
   Scratch_Folder dir;
   write_file("obs.txt", "1 0 0 10 1\n0 1 0 11 1\n0 0 1 12 1\n");

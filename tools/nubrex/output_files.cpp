@@ -62,7 +62,7 @@ std::string laue_line(const Nubrex_Run& r, const Vec3I& h, const int* iv, float 
 
 void powder_output(Nubrex_Run& r) {
   std::ostream& o = r.int_file;
-  o << text::Trim_Right(r.run.title) << '\n' << "Intensities to be read from Quorvane JBT=-3, IRF=2\n";
+  o << text::Trim_Right(r.run.title) << '\n' << Int_File_Second_Line(r.run) << '\n';
   for (const Equivalence_Group& g : r.result.groups) {
     const Reflection& x = r.table.rows[static_cast<std::size_t>(g.ini)];
     const Vec3I h = Asym_Unit_Indices(r, nint3(x.hkl));
@@ -77,7 +77,7 @@ void kvec_output(Nubrex_Run& r) {
   const Reduction_Run& run = r.run;
   const bool laue = run.data_kind == 7;
   if (!laue) {
-    o << text::Trim_Right(run.title) << '\n' << "(3i4,i5,2F14.4,i5,4f8.2)\n"
+    o << text::Trim_Right(run.title) << '\n' << Int_File_Second_Line(run) << '\n'
       << lambda_line(run, run.data_kind == 8 ? "   2   0" : "   0   0") << '\n';
   }
   const int n = r.kgroup.N_Star;
@@ -161,8 +161,7 @@ void plain_output(Nubrex_Run& r) {
   const Reduction_Run& run = r.run;
   const int kind = run.data_kind;
   if (kind != 7) {
-    o << text::Trim_Right(run.title) << '\n'
-      << (kind == 8 ? "(3i4,2f10.6,i5,f8.5,3f8.2,a)" : "(3i4,2F14.4,i5,4f8.2)") << '\n'
+    o << text::Trim_Right(run.title) << '\n' << Int_File_Second_Line(run) << '\n'
       << lambda_line(run, kind == 8 ? "   2   0   0.9400   0.9400  0  0" : "   0   0") << '\n';
   }
   for (const Equivalence_Group& g : r.result.groups) {
@@ -189,8 +188,7 @@ void twin_output(Nubrex_Run& r) {
   std::ostream& o = r.int_file;
   const Reduction_Run& run = r.run;
   if (run.data_kind != 7) {
-    o << text::Trim_Right(run.title) << '\n'
-      << (run.data_kind == 8 ? "(3i4,2f10.6,i5,f8.5,3f8.2,a)" : "(3i4,2F14.4,i5,4f8.2)") << '\n'
+    o << text::Trim_Right(run.title) << '\n' << Int_File_Second_Line(run) << '\n'
       << lambda_line(run, "   0   1") << '\n';
   }
   r.console() << "\n => Indices have been transformed according to TWIN commands \n";
@@ -199,6 +197,13 @@ void twin_output(Nubrex_Run& r) {
 }
 
 }  // namespace
+
+std::string Int_File_Second_Line(const Reduction_Run& run) {
+  if (run.powder_output) return "Intensities to be read from Quorvane JBT=-3, IRF=2";
+  if (run.data_kind == 7) return "";
+  if (run.kvec_given) return "(3i4,i5,2F14.4,i5,4f8.2)";
+  return run.data_kind == 8 ? "(3i4,2f10.6,i5,f8.5,3f8.2,a)" : "(3i4,2F14.4,i5,4f8.2)";
+}
 
 void Write_Int_File(Nubrex_Run& r) {
   if (r.run.data_kind == 7) r.run.read_format = Format_With_Comment(r.run.read_format);
