@@ -416,6 +416,7 @@ bool read_cycle_lines(Reader& r) {
   // The range as read, or narrowed to the resolution file's range: the
   // fields from `first` on.
   auto take_range = [&](const Control_Line& line, std::size_t first, Pattern_Record& p) {
+    p.Range_Line = r.line();
     for (std::size_t k = first; k < line.fields.size(); ++k) {
       const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
       *target.f = p.Res != model::res::None ? std::max(v[k].f, *target.f) : v[k].f;
@@ -647,7 +648,10 @@ void read_file(Reader& r) {
       const std::string key = "! Current global Chi2 (Bragg contrib.) = ";
       if (Contains(line, key) && line.size() > 41) {
         float chi2 = 0.0f;
-        if (Read_Free_Form(std::string_view(line).substr(41), chi2)) m.Current_Global_Chi2 = chi2;
+        if (Read_Free_Form(std::string_view(line).substr(41), chi2)) {
+          m.Current_Global_Chi2 = chi2;
+          m.Chi2_Line = r.line();
+        }
       }
       continue;
     }

@@ -184,6 +184,22 @@ const Check part_checks[] = {
     {"MagneticDomainOperatorUnreadable",
      [](Control_File& f) { f.commands = "COMMANDS\nMAGDOM q,r,s : 0.5 0.0\nEND"; }, 100, "MAGDOM",
      {" Error reading the operator of a magnetic domain. Phase:   1 -> line {line}", "*"}},
+    {"NumberAfterTheThirdComponentOfAnOperator",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0  -1   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1   0\nSYMM -y+1/2,x+1/2,z+1/2  7";
+     },
+     100, "SYMM", {" Error in a symmetry operator of phase  1 -> line {line}",
+                   " The operator -y+1/2,x+1/2,z+1/2  7 has \"7\" after its third component"}},
+    {"FourthComponentOfAnOperator",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0  -1   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1   0\nSYMM x, y, z + 1/2, 1";
+     },
+     100, "SYMM", {" Error in a symmetry operator of phase  1 -> line {line}",
+                   " The operator x, y, z + 1/2, 1 has \", 1\" after its third component"}},
     {"SingleVectorNotEquivalentToMinusK",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   1   0   0   0           0.0000   1   0";
