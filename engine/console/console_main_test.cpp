@@ -94,7 +94,7 @@ TEST(ConsoleMain, InteractiveJobsRunAgainOrAnother) {
 // program answers with its usage line and the status 2, and runs no job.
 // A negative number stays an item of the command.
 TEST(ConsoleMain, AnOptionIsAnsweredWithTheUsage) {
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"abc", "-v"}, {"seq", "--version"}}) {
     SCOPED_TRACE(args.back());
     Program p;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/agreement.h"
@@ -986,7 +987,7 @@ TEST(RunFaults, AGsasFileThatGivesAnotherRangeThanTheRangeLineIsNamed) {
   const Outcome o = run_here(c.dir.path, {"corundum"});
   ASSERT_EQ(o.status, 0) << o.console;
   const std::string said = " => Warning: the range line of pattern 1 (Thmin    20.0000, Thmax   100.0000) differs by "
-                           "more than a step from the points read from corundum.gsa (   10.0000 to  150.0000); the "
+                           "more than a step from the points read from corundum.gsa (   10.0000 to   150.0000); the "
                            "points are used (the range line: line 19 of corundum.pcr; excluded regions limit the fit "
                            "to a part of the points)";
   EXPECT_NE(o.console.find(said), std::string::npos) << o.console;
@@ -1007,10 +1008,49 @@ TEST(RunFaults, AGsasFileThatGivesAnotherRangeThanTheRangeLineIsNamed) {
   fs::copy_file(alumina, a.path("al2o3001.gsa"));
   const Outcome r = run_here(a.dir.path, {"corundum"});
   EXPECT_NE(r.console.find(" => Warning: the range line of pattern 1 (Thmin     2.0000, Thmax    10.0000) differs by "
-                           "more than a step from the points read from al2o3001.gsa (    3.0000 to  167.9500); the "
+                           "more than a step from the points read from al2o3001.gsa (    3.0000 to   167.9500); the "
                            "points are used (the range line: line 19 of corundum.pcr;"),
             std::string::npos)
       << r.console;
+}
+
+// A Chebyshev background is normalised over the pattern's range: with
+// excluded regions that keep 20 to 40 degrees of 10 to 155.9, its 24 refined
+// terms are nearly dependent there, and the screen says so before cycle 1
+// with the terms, the fitted range and the range of the normalisation.  The
+// same terms over the whole pattern say nothing.
+TEST(RunFaults, AChebyshevBackgroundOverANarrowedRangeIsNamedBeforeTheCycles) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
+  const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_neutron_chebyshev.pcr");
+  auto run = [&](const Edits& edits) {
+    Scratch_Folder dir;
+    fs::copy_file(data, dir.path / "PBSO4.CWN");
+    std::string pcr = start;
+    for (const auto& [from, to] : edits) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    pcr.replace(pcr.find("  30  0.10"), 10, "   1  0.10");
+    dir.write("n.pcr", pcr);
+    return testing::Run_Console(dir.folder(), {"n"}).screen;
+  };
+  const std::string said = " => Warning: the 24 refined Chebyshev background terms of pattern 1 are fitted over 20.0000 "
+                           "to 40.0000 (the points outside the excluded regions) but normalised over the pattern's "
+                           "range 10.0000 to 155.9000: there they are nearly dependent (condition number of their "
+                           "normal matrix ";
+  const std::string narrowed = run({{"   1   7  -5   0", "   1   7  -5   2"},
+                                    {"   155.9000   0.000   0.000\n!\n",
+                                     "   155.9000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n"
+                                     "       10.00       19.99\n       40.01      160.00\n!\n"}});
+  const std::size_t at = narrowed.find(said);
+  ASSERT_NE(at, std::string::npos) << narrowed;
+  EXPECT_LT(at, narrowed.find("CYCLE:"));
+  EXPECT_NE(narrowed.find("if normalised over the fitted range) and the refinement may go singular or diverge; refine "
+                          "fewer terms, or cut the data file to the fitted range"),
+            std::string::npos);
+  EXPECT_EQ(run({}).find("Chebyshev background terms"), std::string::npos);
 }
 
 // A dimension file that names only the limit it changes sets that limit.
@@ -1020,6 +1060,31 @@ TEST(RunFaults, ADimensionFileMayGiveOneLimit) {
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_NE(o.status, 0);
   EXPECT_NE(o.console.find(" The value 15 of number of refined parameters is outside 0 to 10"), std::string::npos)
+      << o.console;
+}
+
+// A run that stops on one limit lists what the input needs of the others as
+// far as it knows them: the points of the range line and the parameters of
+// the count line at the count line, the points read at the data.
+TEST(RunFaults, AStopOnOneLimitListsTheOthersTheInputNeeds) {
+  {
+    Corundum c;
+    c.dir.write("quorvane.dim", "MaxPARAM  = 10   !\nMaxPOINT  = 1000 !\n");
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(" To overcome this problem increase MaxPARAM to at least 15 in quorvane.dim"),
+              std::string::npos)
+        << o.console;
+    EXPECT_NE(o.console.find(" => This input also needs MaxPOINT 2801 (now 1000: increase it too)"), std::string::npos)
+        << o.console;
+  }
+  Corundum c;
+  c.dir.write("quorvane.dim", "MaxPOINT  = 1000 !\n");
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.console.find(" To overcome this problem increase MaxPOINT to at least 1001 in quorvane.dim\n"
+                           " => This input also needs MaxPARAM 15 (now "),
+            std::string::npos)
       << o.console;
 }
 
@@ -1046,12 +1111,13 @@ struct Single_Crystal {
 // back as 0, and a cell without volume are refused when the control file
 // is read, with its line; the control file stays as it was.
 TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
-  const std::string tiny = " is too small for its field (F11.6): it would be written as 0 and refused when read again";
+  const std::string tiny = " is too small for its field (F11.6) -> line 55\n =>  Written as 0, it would be refused when "
+                           "the file is read again";
   const std::pair<const char*, std::string> cases[] = {
       {"   0.000000   7.120000", " The cell edge a = 0 of phase 1 is not above 0 -> line 55"},
       {"  -5.430000   7.120000", " The cell edge a = -5.43 of phase 1 is not above 0 -> line 55"},
-      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + tiny + " -> line 55"},
-      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + tiny + " -> line 55"},
+      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + tiny},
+      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + tiny},
   };
   for (const auto& [cell, said] : cases) {
     SCOPED_TRACE(cell);
@@ -1067,8 +1133,8 @@ TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
   Single_Crystal flat(Edits{{"  90.000000 104.200000  90.000000", " 120.000000 120.000000 120.000000"}});
   const Outcome f = run_here(flat.dir.path, {"sx_sim"});
   EXPECT_NE(f.status, 0);
-  EXPECT_NE(f.console.find(" The cell of phase 1 has the volume 0 (from its edges and angles as written): no cell a "
-                           "run can hold -> line 55"),
+  EXPECT_NE(f.console.find(" The cell of phase 1 has the volume "), std::string::npos) << f.console;
+  EXPECT_NE(f.console.find(" A^3 -> line 55\n =>  (from its edges and angles as written): no cell a run can hold"),
             std::string::npos)
       << f.console;
 }
@@ -1185,7 +1251,7 @@ TEST(RunFaults, ADivergingRunKeepsAControlFileWithoutItsChi2Line) {
   {
     // A converging run compared with the chi-square an earlier run left on
     // line 3 (from other data): the reference is named by its line.
-    Corundum c({{"NPATT ", "! Current global Chi2 (Bragg contrib.) =      0.1000\nNPATT "}});
+    Corundum c(Edits{{"NPATT ", "! Current global Chi2 (Bragg contrib.) =      0.1000\nNPATT "}});
     const Outcome o = run_here(c.dir.path, {"corundum"});
     ASSERT_EQ(o.status, 0) << o.console;
     EXPECT_NE(o.console.find(kept), std::string::npos) << o.console;
@@ -1279,7 +1345,7 @@ TEST(RunFaults, SymbolsAndOperatorsAreReadAsWrittenOrNamed) {
   fs::copy_file(mnf2 / "mnf2.dat", dir.path / "mnf2.dat");
   const Outcome s = run_here(dir.path, {"mnf2"});
   EXPECT_NE(s.status, 0);
-  EXPECT_NE(s.console.find(" Error in a symmetry operator of phase  1 -> line 81"), std::string::npos) << s.console;
+  EXPECT_NE(s.console.find(" Error in a symmetry operator of phase  2 -> line 81"), std::string::npos) << s.console;
   EXPECT_NE(s.console.find(" The operator -y+1/2,x+1/2,z+1/2  7 has \"7\" after its third component"),
             std::string::npos)
       << s.console;

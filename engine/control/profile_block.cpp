@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -369,8 +368,9 @@ bool width_lines(Block& b) {
 
 // A cell whose written form would not read back: an edge that its field
 // writes as 0 (1e-30 in F11.6 is "0.000000", which the next run refuses),
-// or a volume, from the edges and angles as written, that single precision
-// cannot hold (no cell at all).
+// or angles and edges, as written, that leave no volume: the angles of a
+// flat cell (120, 120, 120) or a volume below 0.0001 A^3, which the
+// listings write as 0.
 bool cell_reads_back(Block& b, const Values& v) {
   Reader& r = b.r;
   std::array<double, 6> written{};
@@ -387,8 +387,8 @@ bool cell_reads_back(Block& b, const Values& v) {
     std::ostringstream value;
     value << v[i].f;
     r.fail(100, {" The cell edge " + std::string(lines::Cell.fields[i].word) + " = " + value.str() + phase +
-                 " is too small for its field (" + std::string(lines::Cell.fields[i].format) +
-                 "): it would be written as 0 and refused when read again" + line});
+                     " is too small for its field (" + std::string(lines::Cell.fields[i].format) + ")" + line,
+                 " Written as 0, it would be refused when the file is read again"});
     orbelin::text::FreeFormat_Error.line_number = r.line();
     return false;
   }
@@ -396,11 +396,11 @@ bool cell_reads_back(Block& b, const Values& v) {
   const double ca = std::cos(written[3] * deg), cb = std::cos(written[4] * deg), cg = std::cos(written[5] * deg);
   const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
   const double volume = root > 0.0 ? written[0] * written[1] * written[2] * std::sqrt(root) : 0.0;
-  if (static_cast<float>(volume) >= std::numeric_limits<float>::min()) return true;
+  if (root > 1.0e-12 && volume >= 1.0e-4) return true;
   std::ostringstream value;
   value << volume;
-  r.fail(100, {" The cell" + phase + " has the volume " + value.str() +
-               " (from its edges and angles as written): no cell a run can hold" + line});
+  r.fail(100, {" The cell" + phase + " has the volume " + value.str() + " A^3" + line,
+               " (from its edges and angles as written): no cell a run can hold"});
   orbelin::text::FreeFormat_Error.line_number = r.line();
   return false;
 }

@@ -999,6 +999,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
   check_abscissae(r);
   warn_questionable_points(r);
+  run::Note_Limit_Need(rc, "MaxPOINT", pat.NPTS);
   finish_pattern_data(rc, p);
 }
 

@@ -563,6 +563,7 @@ struct Cycles {
         Pattern_Cycle& pc = st.pattern(n);
         pc.Background_Refresh = Background_Refresh_Flag(m.pattern(n));
         pc.File_Background = File_Background(m.pattern(n));
+        Warn_Chebyshev_Range(rc, n);
       }
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Axial_Split_Steps.clear();

@@ -263,6 +263,8 @@ void Capacity_And_Scale(Run_Context& rc) {
       }
       if (pp.Irf == model::irf::Integrated && m.Cry != model::cry::Single_Crystal_Calculation) to_scale = true;
     }
+    run::Note_Limit_Need(rc, "MaxREFLX", reflections);
+    run::Note_Limit_Need(rc, "MaxPOINT", reflections + m.pattern(ip).NPTS + 1);
     if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS) {
       run::Write_Raise_Limit(rc, "MaxPOINT", static_cast<long long>(reflections) + m.pattern(ip).NPTS + 1);
       stop(rc, " Too many reflections or too many points! ");
