@@ -196,8 +196,8 @@ void Read_Space_Group_Line(Reader& r, int phase) {
                           "): " + name + " set from " + std::to_string(from) + " to " + std::to_string(to) + what +
                           ", in this run and in the control file written at its end");
     };
-    if (m.Ias != 1) changed("Ias", m.Ias, 1, " (the reflections are ordered at every cycle)");
-    if (m.Dum == 0) changed("Dum", 0, 1, "");
+    if (m.Ias != 1 && !r.for_edit) changed("Ias", m.Ias, 1, " (the reflections are ordered at every cycle)");
+    if (m.Dum == 0 && !r.for_edit) changed("Dum", 0, 1, "");
     m.Ias = 1;
     if (m.Dum == 0) m.Dum = 1;
     ph.Mag_Symmetry_Below = false;
