@@ -1,6 +1,7 @@
 #include "engine/console/console_main.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -69,6 +70,13 @@ int run_job(Run_Context& rc, const Job_Hooks& hooks) {
   return job.Job_Status;
 }
 
+// An argument that looks like an option ("-h", "--help", "-v"): the program
+// takes none, and a code or a data file so named would be opened as
+// "--help.pcr".  A negative number ("-1") is no option.
+bool is_option(const std::string& arg) {
+  return arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || std::isalpha(static_cast<unsigned char>(arg[1])));
+}
+
 int sequential(Run_Context& rc, const std::string& rest, const Job_Hooks& hooks) {
   rc.Sequential_Mode = 1;
   return finish(rc, Sequential_Driver(rc, rest, hooks));
@@ -85,6 +93,13 @@ Job_Hooks Engine_Job_Hooks() {
 
 int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_Hooks& hooks) {
   rc.Message_Channel = run::Console_Channel;
+  if (std::any_of(args.begin(), args.end(), is_option)) {
+    run::Console_Output(rc) << "Usage: qvrn code [data [lprompt | log stem]]\n"
+                            << "       qvrn seq|cyc [the items of a sequential job]\n"
+                            << "       qvrn            (asks for the code)\n"
+                            << std::flush;
+    return 2;
+  }
   const std::string command = Join_Arguments(args);
   if (!command.empty() && Is_Sequential(command))
     return sequential(rc, Sequential_Rest(command), hooks);

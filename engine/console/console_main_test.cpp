@@ -90,6 +90,24 @@ TEST(ConsoleMain, InteractiveJobsRunAgainOrAnother) {
   EXPECT_EQ(q.jobs, (std::vector<std::string>{"cycle1||"}));
 }
 
+// An argument that looks like an option ("-h", "--help") is no code: the
+// program answers with its usage line and the status 2, and runs no job.
+// A negative number stays an item of the command.
+TEST(ConsoleMain, AnOptionIsAnsweredWithTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"abc", "-v"}, {"seq", "--version"}}) {
+    SCOPED_TRACE(args.back());
+    Program p;
+    EXPECT_EQ(p.run(args), 2);
+    EXPECT_TRUE(p.jobs.empty());
+    EXPECT_NE(p.out().find("Usage: qvrn code [data [lprompt | log stem]]"), std::string::npos) << p.out();
+    EXPECT_EQ(p.out().find("Error opening"), std::string::npos);
+  }
+  Program q;
+  EXPECT_EQ(q.run({"abc", "-1"}), 0);
+  EXPECT_EQ(q.jobs.size(), 1u);
+}
+
 TEST(ConsoleMain, NoCodeTypedStops) {
   Program p("\n");
   try {

@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/text/child_process_test.h"
 
 namespace engine::console {
@@ -959,6 +961,98 @@ TEST(RunFaults, AnXyFileWithoutItsHeaderSaysWhatWasPassedOver) {
   EXPECT_EQ(w.console.find("the range line"), std::string::npos);
 }
 
+// A GSAS file (Ins 12) gives its own range, as the x-y reader does: a range
+// line more than a step away from it is named on the screen and the
+// listing, with the control file's line and both ranges.  Shown on an FXYE
+// file made from the corundum pattern, and on a measured alumina pattern of
+// the shared reference folder (ESD records).
+TEST(RunFaults, AGsasFileThatGivesAnotherRangeThanTheRangeLineIsNamed) {
+  Corundum c(Edits{{"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  12   0   0   0"},
+                   {"corundum.dat\n", "corundum.gsa\n"},
+                   {"    10.0000   0.050000   150.0000", "    20.0000   0.050000   100.0000"}});
+  std::istringstream in(Read_Text(c.path("corundum.dat")));
+  std::string line, points;
+  int n = 0;
+  while (std::getline(in, line)) {
+    std::istringstream v(line);
+    double x = 0, y = 0, e = 0;
+    if (!(v >> x >> y >> e)) continue;
+    std::ostringstream row;
+    row << x * 100.0 << " " << y << " " << e << "\n";
+    points += row.str();
+    ++n;
+  }
+  c.dir.write("corundum.gsa", "Al2O3 (corundum) as FXYE\nBANK 1 " + std::to_string(n) + " " + std::to_string(n) +
+                                  " CONS 1000.0 5.0 0 0 FXYE\n" + points);
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  const std::string said = " => Warning: the range line of pattern 1 (Thmin    20.0000, Thmax   100.0000) differs by "
+                           "more than a step from the points read from corundum.gsa (   10.0000 to   150.0000); the "
+                           "points are used (the range line: line 19 of corundum.pcr; excluded regions limit the fit "
+                           "to a part of the points)";
+  EXPECT_NE(o.console.find(said), std::string::npos) << o.console;
+  EXPECT_NE(Read_Text(c.path("corundum.out")).find(said), std::string::npos);
+  // The range line that matches the file says nothing.
+  Corundum same(Edits{{"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  12   0   0   0"},
+                      {"corundum.dat\n", "corundum.gsa\n"}});
+  same.dir.write("corundum.gsa", Read_Text(c.path("corundum.gsa")));
+  EXPECT_EQ(run_here(same.dir.path, {"corundum"}).console.find("the range line"), std::string::npos);
+
+  const std::string alumina = orbelin::math::testing::Shared_Ref_File("patterns/al2o3001.gsa");
+  if (alumina.empty()) GTEST_SKIP() << "shared/ref/patterns/al2o3001.gsa is not there";
+  Corundum a(Edits{{"   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  12   0   0   0"},
+                   {"corundum.dat\n", "al2o3001.gsa\n"},
+                   {" 1.594000 1.594000", " 1.540100 1.540100"},
+                   {"  20  0.10", "   1  0.10"},
+                   {"    10.0000   0.050000   150.0000", "     2.0000   0.050000    10.0000"}});
+  fs::copy_file(alumina, a.path("al2o3001.gsa"));
+  const Outcome r = run_here(a.dir.path, {"corundum"});
+  EXPECT_NE(r.console.find(" => Warning: the range line of pattern 1 (Thmin     2.0000, Thmax    10.0000) differs by "
+                           "more than a step from the points read from al2o3001.gsa (    3.0000 to   167.9500); the "
+                           "points are used (the range line: line 19 of corundum.pcr;"),
+            std::string::npos)
+      << r.console;
+}
+
+// A Chebyshev background is normalised over the pattern's range: with
+// excluded regions that keep 20 to 40 degrees of 10 to 155.9, its 24 refined
+// terms are nearly dependent there, and the screen says so before cycle 1
+// with the terms, the fitted range and the range of the normalisation.  The
+// same terms over the whole pattern say nothing.
+TEST(RunFaults, AChebyshevBackgroundOverANarrowedRangeIsNamedBeforeTheCycles) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
+  const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_neutron_chebyshev.pcr");
+  auto run = [&](const Edits& edits) {
+    Scratch_Folder dir;
+    fs::copy_file(data, dir.path / "PBSO4.CWN");
+    std::string pcr = start;
+    for (const auto& [from, to] : edits) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    pcr.replace(pcr.find("  30  0.10"), 10, "   1  0.10");
+    dir.write("n.pcr", pcr);
+    return testing::Run_Console(dir.folder(), {"n"}).screen;
+  };
+  const std::string said = " => Warning: the 24 refined Chebyshev background terms of pattern 1 are fitted over 20.0000 "
+                           "to 40.0000 (the points outside the excluded regions) but normalised over the pattern's "
+                           "range 10.0000 to 155.9000: there they are nearly dependent (condition number of their "
+                           "normal matrix ";
+  const std::string narrowed = run({{"   1   7  -5   0", "   1   7  -5   2"},
+                                    {"   155.9000   0.000   0.000\n!\n",
+                                     "   155.9000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n"
+                                     "       10.00       19.99\n       40.01      160.00\n!\n"}});
+  const std::size_t at = narrowed.find(said);
+  ASSERT_NE(at, std::string::npos) << narrowed;
+  EXPECT_LT(at, narrowed.find("CYCLE:"));
+  EXPECT_NE(narrowed.find("if normalised over the fitted range) and the refinement may go singular or diverge; refine "
+                          "fewer terms, or cut the data file to the fitted range"),
+            std::string::npos);
+  EXPECT_EQ(run({}).find("Chebyshev background terms"), std::string::npos);
+}
+
 // A dimension file that names only the limit it changes sets that limit.
 TEST(RunFaults, ADimensionFileMayGiveOneLimit) {
   Corundum c;
@@ -966,6 +1060,31 @@ TEST(RunFaults, ADimensionFileMayGiveOneLimit) {
   const Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_NE(o.status, 0);
   EXPECT_NE(o.console.find(" The value 15 of number of refined parameters is outside 0 to 10"), std::string::npos)
+      << o.console;
+}
+
+// A run that stops on one limit lists what the input needs of the others as
+// far as it knows them: the points of the range line and the parameters of
+// the count line at the count line, the points read at the data.
+TEST(RunFaults, AStopOnOneLimitListsTheOthersTheInputNeeds) {
+  {
+    Corundum c;
+    c.dir.write("quorvane.dim", "MaxPARAM  = 10   !\nMaxPOINT  = 1000 !\n");
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(" To overcome this problem increase MaxPARAM to at least 15 in quorvane.dim"),
+              std::string::npos)
+        << o.console;
+    EXPECT_NE(o.console.find(" => This input also needs MaxPOINT 2801 (now 1000: increase it too)"), std::string::npos)
+        << o.console;
+  }
+  Corundum c;
+  c.dir.write("quorvane.dim", "MaxPOINT  = 1000 !\n");
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.console.find(" To overcome this problem increase MaxPOINT to at least 1001 in quorvane.dim\n"
+                           " => This input also needs MaxPARAM 15 (now "),
+            std::string::npos)
       << o.console;
 }
 
@@ -988,22 +1107,36 @@ struct Single_Crystal {
   }
 };
 
-// A cell edge not above 0 is refused when the control file is read, with
-// its line; the control file stays as it was.
+// A cell edge not above 0, or one whose written form (F11.6) would read
+// back as 0, and a cell without volume are refused when the control file
+// is read, with its line; the control file stays as it was.
 TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
-  for (const char* edge : {"   0.000000", "  -5.430000"}) {
-    SCOPED_TRACE(edge);
-    Single_Crystal s(Edits{{"   5.430000   7.120000", std::string(edge) + "   7.120000"}});
+  const std::string tiny = " is too small for its field (F11.6) -> line 55\n =>  Written as 0, it would be refused when "
+                           "the file is read again";
+  const std::pair<const char*, std::string> cases[] = {
+      {"   0.000000   7.120000", " The cell edge a = 0 of phase 1 is not above 0 -> line 55"},
+      {"  -5.430000   7.120000", " The cell edge a = -5.43 of phase 1 is not above 0 -> line 55"},
+      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + tiny},
+      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + tiny},
+  };
+  for (const auto& [cell, said] : cases) {
+    SCOPED_TRACE(cell);
+    Single_Crystal s(Edits{{"   5.430000   7.120000", cell}});
     const std::string pcr = Read_Text(s.dir.path / "sx_sim.pcr");
     const Outcome o = run_here(s.dir.path, {"sx_sim"});
     EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.console.find(" The cell edge a = " + std::string(edge[3] == '0' ? "0" : "-5.43") +
-                             " of phase 1 is not above 0 -> line 55"),
-              std::string::npos)
-        << o.console;
+    EXPECT_NE(o.console.find(said), std::string::npos) << o.console;
     EXPECT_EQ(o.console.find("Convergence reached"), std::string::npos);
     EXPECT_EQ(Read_Text(s.dir.path / "sx_sim.pcr"), pcr);
   }
+  // Angles that leave no volume.
+  Single_Crystal flat(Edits{{"  90.000000 104.200000  90.000000", " 120.000000 120.000000 120.000000"}});
+  const Outcome f = run_here(flat.dir.path, {"sx_sim"});
+  EXPECT_NE(f.status, 0);
+  EXPECT_NE(f.console.find(" The cell of phase 1 has the volume "), std::string::npos) << f.console;
+  EXPECT_NE(f.console.find(" A^3 -> line 55\n =>  (from its edges and angles as written): no cell a run can hold"),
+            std::string::npos)
+      << f.console;
 }
 
 // A format line of an intensity file without the intensity fields is
@@ -1104,8 +1237,30 @@ TEST(RunFaults, ADivergingRunKeepsAControlFileWithoutItsChi2Line) {
     const Outcome o = run_here(c.dir.path, {"corundum"});
     ASSERT_EQ(o.status, 0) << o.console;
     EXPECT_NE(o.console.find(kept), std::string::npos) << o.console;
+    // Both numbers and where the reference came from follow, and what the
+    // .new file's Pcr 2 does.
+    EXPECT_NE(o.console.find(", initial Chi2 69.82"), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find(" (of the first cycle)"), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find(" => corundum.new carries Pcr = 2: renamed to corundum.pcr, each run on it writes its "
+                             "parameters to corundum.new and leaves the control file as it is"),
+              std::string::npos)
+        << o.console;
     EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
     EXPECT_TRUE(fs::exists(c.path("corundum.new")));
+  }
+  {
+    // A converging run compared with the chi-square an earlier run left on
+    // line 3 (from other data): the reference is named by its line.
+    Corundum c(Edits{{"NPATT ", "! Current global Chi2 (Bragg contrib.) =      0.1000\nNPATT "}});
+    const Outcome o = run_here(c.dir.path, {"corundum"});
+    ASSERT_EQ(o.status, 0) << o.console;
+    EXPECT_NE(o.console.find(kept), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find(" => final Chi2 "), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find(", initial Chi2 0.10000 (from line 3 of corundum.pcr, the chi-square an earlier run "
+                             "wrote there)"),
+              std::string::npos)
+        << o.console;
+    EXPECT_EQ(Read_Text(c.path("corundum.pcr")), c.pcr);
   }
   Corundum c({overshoot, {"NPATT ", "! Current global Chi2 (Bragg contrib.) =      500.0\nNPATT "}});
   const Outcome o = run_here(c.dir.path, {"corundum"});
@@ -1113,6 +1268,88 @@ TEST(RunFaults, ADivergingRunKeepsAControlFileWithoutItsChi2Line) {
   EXPECT_EQ(o.console.find(kept), std::string::npos);
   EXPECT_NE(Read_Text(c.path("corundum.pcr")), c.pcr);
   EXPECT_FALSE(fs::exists(c.path("corundum.new")));
+}
+
+// A profile-matching run (Jbt 2, no atoms) changes Ias, Dum and Irf, and
+// the control file it writes carries them: the screen names each change.  A
+// copy of that file without its reflection file stops naming the file and
+// saying that Irf 0 regenerates the reflections.
+TEST(RunFaults, AProfileMatchingRunSaysWhatItChangesInTheFile) {
+  const std::string atoms =
+      "Al     Al     0.00000  0.00000  0.34816  0.66000   0.33333   0   0   0    0\n"
+      "                   0.00     0.00   121.00   131.00      0.00\n"
+      "O      O      0.31024  0.00000  0.25000  0.68000   0.50000   0   0   0    0\n"
+      "                 141.00     0.00     0.00   151.00      0.00\n";
+  Corundum c(Edits{{"      15    !Number", "      10    !Number"},
+                   {"   2   0   0   0   0   0   0           0.0000   0   0",
+                    "   0   0   0   2   0   0   0           0.0000   0   0"},
+                   {atoms, ""},
+                   {"       51.00      0.000", "        0.00      0.000"},
+                   {"     61.000     71.000     81.000      0.000     91.000",
+                    "     51.000     61.000     71.000      0.000     81.000"},
+                   {"  101.00000  101.00000  111.00000", "   91.00000   91.00000  101.00000"}});
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  for (const char* said :
+       {" => Phase 1 is profile matching (Jbt 2): Ias set from 0 to 1 (the reflections are ordered at every "
+        "cycle), in this run and in the control file written at its end",
+        " => Phase 1 is profile matching (Jbt 2): Dum set from 0 to 1, in this run and in the control file "
+        "written at its end",
+        " => Phase 1 is profile matching (Jbt 2): Irf of pattern 1 set from 0 to 2; the control file written at "
+        "the end reads the phase's reflections from the reflection file (.hkl) this run writes, and Irf 0 there "
+        "regenerates them"})
+    EXPECT_NE(o.console.find(said), std::string::npos) << said << "\n" << o.console;
+  const std::string written = Read_Text(c.path("corundum.pcr"));
+  EXPECT_NE(written.find("\n   2   7    1      0      0"), std::string::npos) << written;
+  ASSERT_TRUE(fs::exists(c.path("corundum1.hkl")));
+  // The written file run again says nothing more of the kind.
+  const Outcome again = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(again.status, 0) << again.console;
+  EXPECT_EQ(again.console.find("is profile matching"), std::string::npos) << again.console;
+  // Its copy without the reflection file.
+  fs::remove(c.path("corundum1.hkl"));
+  const Outcome copy = run_here(c.dir.path, {"corundum"});
+  EXPECT_NE(copy.status, 0);
+  const std::size_t hint = copy.console.find(
+      " => Phase 1 reads its reflections for pattern 1 from a file (Irf 2; a profile-matching run writes Irf 2): "
+      "Irf 0 on the phase's line regenerates the reflections from the cell and the space group");
+  EXPECT_NE(hint, std::string::npos) << copy.console;
+  EXPECT_NE(copy.console.find(" => Error opening a (hkl)-file: corundum1.hkl"), std::string::npos) << copy.console;
+}
+
+// A space-group text that is no Hermann-Mauguin symbol of the tables is
+// read as a Hall symbol, and the screen says so once with the group it
+// gives; a symmetry operator with a number after its third component is
+// refused by its line, the control file kept.
+TEST(RunFaults, SymbolsAndOperatorsAreReadAsWrittenOrNamed) {
+  Corundum c(Edits{{"R -3 c                   <--", "-R 3 2\"c                <--"}});
+  const Outcome o = run_here(c.dir.path, {"corundum"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  const std::string said = " => Warning: file corundum.pcr, line 42: the space-group symbol \"-R 3 2\"c\" of phase 1 "
+                           "is no Hermann-Mauguin symbol of the tables; it was read as a Hall symbol, which gives "
+                           "the group R -3 c (No. 167)";
+  const std::size_t at = o.console.find(said);
+  EXPECT_NE(at, std::string::npos) << o.console;
+  EXPECT_EQ(o.console.find(said, at + 1), std::string::npos);
+  EXPECT_NE(o.console.find("Convergence reached"), std::string::npos);
+  Corundum plain;
+  EXPECT_EQ(run_here(plain.dir.path, {"corundum"}).console.find("read as a Hall symbol"), std::string::npos);
+
+  const fs::path mnf2 = example("corundum.pcr").parent_path().parent_path() / "mnf2";
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(mnf2 / "mnf2.pcr");
+  const std::string op = "SYMM -y+1/2,x+1/2,z+1/2\n";
+  ASSERT_NE(pcr.find(op), std::string::npos);
+  pcr.replace(pcr.find(op), op.size(), "SYMM -y+1/2,x+1/2,z+1/2  7\n");
+  dir.write("mnf2.pcr", pcr);
+  fs::copy_file(mnf2 / "mnf2.dat", dir.path / "mnf2.dat");
+  const Outcome s = run_here(dir.path, {"mnf2"});
+  EXPECT_NE(s.status, 0);
+  EXPECT_NE(s.console.find(" Error in a symmetry operator of phase  2 -> line 81"), std::string::npos) << s.console;
+  EXPECT_NE(s.console.find(" The operator -y+1/2,x+1/2,z+1/2  7 has \"7\" after its third component"),
+            std::string::npos)
+      << s.console;
+  EXPECT_EQ(Read_Text(dir.path / "mnf2.pcr"), pcr);
 }
 
 // A run whose last chi-square is above its first says so in its closing

@@ -2,10 +2,12 @@
 // the operators (numeric, text, Shubnikov, with basis functions), their
 // magnetic and atomic-shift matrices and the time-reversal line.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 
 #include "engine/control/reader_internal.h"
+#include "engine/data/data_messages.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/boxes.h"
 #include "engine/run/free_form.h"
@@ -112,6 +114,41 @@ bool centred_copy(const Phase_Record& ph, int code, const Vec3F& tr, const Symme
   return false;
 }
 
+// What a symmetry-operator text holds after its third component, or an
+// empty text.  The operator parser skips blanks and reads the third
+// component to the end of the line, so "z+1/2  7" would be read as z + 1/27:
+// a separator after the third component, or two operands with only blanks
+// between them ("1/2  7", "z 1"), ends the operator.
+std::string text_after_operator(std::string_view text) {
+  std::size_t at = 0;
+  for (int commas = 0; commas < 2; ++at) {
+    if (at >= text.size()) return {};
+    if (text[at] == ',' || text[at] == '*') ++commas;
+  }
+  auto operand = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.'; };
+  char last = 0;
+  for (std::size_t k = at; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == ',' || c == '*') return std::string(Trim_Right(text.substr(k)));
+    if (c == ' ') continue;
+    if (last != 0 && text[k - 1] == ' ' && operand(last) && operand(c)) return std::string(Trim_Right(text.substr(k)));
+    last = c;
+  }
+  return {};
+}
+
+// The group as a Hermann-Mauguin symbol with its number, or by its
+// operators when no table names it.
+std::string group_name(const orbelin::symmetry::Spg_Record& g) {
+  std::string hm(orbelin::text::Trim(g.HM_Symbol));
+  if (!hm.empty() && hm != "unknown" && hm != "Unknown")
+    return hm + (g.Number > 0 ? " (No. " + std::to_string(g.Number) + ")" : std::string());
+  std::string ops;
+  for (int k = 0; k < g.Multiplicity && k < static_cast<int>(g.Sym_Op_Text.size()); ++k)
+    ops += (k == 0 ? "" : "; ") + g.Sym_Op_Text[static_cast<std::size_t>(k)];
+  return "of the operators " + ops;
+}
+
 }  // namespace
 
 void Read_Space_Group_Line(Reader& r, int phase) {
@@ -152,6 +189,15 @@ void Read_Space_Group_Line(Reader& r, int phase) {
     }
   }
   if (ajbt == 2) {
+    // Profile matching: the run's flags change, and the control file written
+    // at the end carries them; the screen says so where they change.
+    auto changed = [&](const char* name, int from, int to, const char* what) {
+      Write_Msg(r.rc, " => Phase " + std::to_string(phase) + " is profile matching (Jbt " + std::to_string(ph.Jbt) +
+                          "): " + name + " set from " + std::to_string(from) + " to " + std::to_string(to) + what +
+                          ", in this run and in the control file written at its end");
+    };
+    if (m.Ias != 1 && !r.for_edit) changed("Ias", m.Ias, 1, " (the reflections are ordered at every cycle)");
+    if (m.Dum == 0 && !r.for_edit) changed("Dum", 0, 1, "");
     m.Ias = 1;
     if (m.Dum == 0) m.Dum = 1;
     ph.Mag_Symmetry_Below = false;
@@ -175,6 +221,14 @@ void Read_Space_Group_Line(Reader& r, int phase) {
       return;
     }
     ph.Nsym = ph.Spg.Num_Ops;
+    // Read as a Hall symbol: "P 2 1" (meant as P 21) gives P 1 1 2, and only
+    // the listing's setting line would show it.
+    if (ph.Hall_Mark == 0 && ph.Spg.Read_As_Hall)
+      data::Warning_Line(r.rc, " => Warning: file " + r.file_name() + ", line " + std::to_string(r.line()) +
+                                   ": the space-group symbol \"" + ph.Symbol + "\" of phase " +
+                                   std::to_string(phase) +
+                                   " is no Hermann-Mauguin symbol of the tables; it was read as a Hall symbol, "
+                                   "which gives the group " + group_name(ph.Spg));
   } else if (ph.Isy == model::isy::Shubnikov) {
     ph.Centring.clear();
     const std::string up = Upper(ph.Symbol);
@@ -455,10 +509,13 @@ bool text_operator(const Symmetry_Phase& s, Symmetry_Work& w, Phase_Operator& op
   const std::string optext = rec.size() > 5 ? rec.substr(5) : std::string();
   int start = 1;
   orbelin::symmetry::Parse_SymOp_Text(optext, start, rot, &op.Tr);
-  if (Symm_Error) {
+  const std::string after = Symm_Error ? std::string() : text_after_operator(optext);
+  if (Symm_Error || !after.empty()) {
     r.fail(100, {" Error in a symmetry operator of phase " + I_Text(phase, 2) + " -> line " +
                      std::to_string(r.line()),
-                 " " + Symm_Error.message});
+                 Symm_Error ? " " + Symm_Error.message
+                            : " The operator " + std::string(Trim_Right(optext)) + " has \"" + after +
+                                  "\" after its third component"});
     return false;
   }
   w.texts.push_back(orbelin::symmetry::SymOp_To_Text(rot, op.Tr));

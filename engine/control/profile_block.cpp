@@ -16,6 +16,7 @@
 #include "engine/run/boxes.h"
 #include "engine/run/free_form.h"
 #include "orbelin/reflections/propagation_vectors.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -365,6 +366,45 @@ bool width_lines(Block& b) {
   return true;
 }
 
+// A cell whose written form would not read back: an edge that its field
+// writes as 0 (1e-30 in F11.6 is "0.000000", which the next run refuses),
+// or angles and edges, as written, that leave no volume: the angles of a
+// flat cell (120, 120, 120) or a volume below 0.0001 A^3, which the
+// listings write as 0.
+bool cell_reads_back(Block& b, const Values& v) {
+  Reader& r = b.r;
+  std::array<double, 6> written{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string text = orbelin::text::Write_Formatted("(" + std::string(lines::Cell.fields[i].format) + ")",
+                                                            {v[i].f});
+    float back = 0.0f;
+    if (!Read_Free_Form(text, back)) back = 0.0f;
+    written[i] = back;
+  }
+  const std::string phase = " of phase " + std::to_string(b.phase), line = " -> line " + std::to_string(r.line());
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (written[i] > 0.0) continue;
+    std::ostringstream value;
+    value << v[i].f;
+    r.fail(100, {" The cell edge " + std::string(lines::Cell.fields[i].word) + " = " + value.str() + phase +
+                     " is too small for its field (" + std::string(lines::Cell.fields[i].format) + ")" + line,
+                 " Written as 0, it would be refused when the file is read again"});
+    orbelin::text::FreeFormat_Error.line_number = r.line();
+    return false;
+  }
+  const double deg = 3.14159265358979323846 / 180.0;
+  const double ca = std::cos(written[3] * deg), cb = std::cos(written[4] * deg), cg = std::cos(written[5] * deg);
+  const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  const double volume = root > 0.0 ? written[0] * written[1] * written[2] * std::sqrt(root) : 0.0;
+  if (root > 1.0e-12 && volume >= 1.0e-4) return true;
+  std::ostringstream value;
+  value << volume;
+  r.fail(100, {" The cell" + phase + " has the volume " + value.str() + " A^3" + line,
+               " (from its edges and angles as written): no cell a run can hold"});
+  orbelin::text::FreeFormat_Error.line_number = r.line();
+  return false;
+}
+
 // The cell: its line's comment from "#" on, and the check against the
 // reflection file, between the values and the codes.
 bool cell_line(Block& b) {
@@ -389,6 +429,7 @@ bool cell_line(Block& b) {
     orbelin::text::FreeFormat_Error.line_number = r.line();
     return false;
   }
+  if (!r.for_edit && !cell_reads_back(b, v)) return false;
   if (b.pattern == 1) {
     const std::size_t hash = cell_line.find('#');
     if (hash != std::string::npos) ph.Cell_Info = Cut(cell_line.substr(hash), 80);

@@ -416,10 +416,15 @@ bool read_cycle_lines(Reader& r) {
   // The range as read, or narrowed to the resolution file's range: the
   // fields from `first` on.
   auto take_range = [&](const Control_Line& line, std::size_t first, Pattern_Record& p) {
+    p.Range_Line = r.line();
     for (std::size_t k = first; k < line.fields.size(); ++k) {
       const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
       *target.f = p.Res != model::res::None ? std::max(v[k].f, *target.f) : v[k].f;
     }
+    // The points the range line stands for: what MaxPOINT needs as far as
+    // the control file tells it.
+    const double points = p.Step > 0.0f ? std::floor((p.Thmax - p.Thmin) / p.Step + 1.5) : 0.0;
+    if (points > 0.0 && points < 1.0e9) run::Note_Limit_Need(r.rc, "MaxPOINT", static_cast<long long>(points));
   };
   // Each abscissa's range line is counted by its own fields: the ranges of
   // time of flight and energy end with the range (a PSD or Sent0 after it
@@ -647,7 +652,10 @@ void read_file(Reader& r) {
       const std::string key = "! Current global Chi2 (Bragg contrib.) = ";
       if (Contains(line, key) && line.size() > 41) {
         float chi2 = 0.0f;
-        if (Read_Free_Form(std::string_view(line).substr(41), chi2)) m.Current_Global_Chi2 = chi2;
+        if (Read_Free_Form(std::string_view(line).substr(41), chi2)) {
+          m.Current_Global_Chi2 = chi2;
+          m.Chi2_Line = r.line();
+        }
       }
       continue;
     }

@@ -309,6 +309,17 @@ TEST(ReaderPhase, SpaceGroupLineRules) {
   ASSERT_EQ(hall.c->code(), 0) << hall.c->messages();
   EXPECT_EQ(hall.m().phase(1).Hall_Mark, 1);
   EXPECT_EQ(hall.m().phase(1).Nsym, 4);
+  EXPECT_EQ(hall.out().find("read as a Hall symbol"), std::string::npos);  // asked for
+  EXPECT_EQ(r.out().find("read as a Hall symbol"), std::string::npos);
+  // A text no table holds as a Hermann-Mauguin symbol ("P 2 1", meant as
+  // P 21) is read as a Hall symbol: the screen says so once, with the group.
+  f.space_group = "P 2 1                    <--Space group symbol";
+  Read_Result read_as_hall(f.text());
+  ASSERT_EQ(read_as_hall.c->code(), 0) << read_as_hall.c->messages();
+  const std::string said = " => Warning: file behaviour.pcr, line " + std::to_string(testing::Line_Of(f.text(), "P 2 1")) +
+                           ": the space-group symbol \"P 2 1\" of phase 1 is no Hermann-Mauguin symbol of the "
+                           "tables; it was read as a Hall symbol, which gives the group P 1 1 2 (No. 3)\n";
+  EXPECT_EQ(read_as_hall.out(), said);
   f.space_group = "Q 1 2 3";
   Read_Result wrong(f.text());
   EXPECT_EQ(wrong.c->code(), 100);

@@ -184,6 +184,22 @@ const Check part_checks[] = {
     {"MagneticDomainOperatorUnreadable",
      [](Control_File& f) { f.commands = "COMMANDS\nMAGDOM q,r,s : 0.5 0.0\nEND"; }, 100, "MAGDOM",
      {" Error reading the operator of a magnetic domain. Phase:   1 -> line {line}", "*"}},
+    {"NumberAfterTheThirdComponentOfAnOperator",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0  -1   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1   0\nSYMM -y+1/2,x+1/2,z+1/2  7";
+     },
+     100, "SYMM", {" Error in a symmetry operator of phase  1 -> line {line}",
+                   " The operator -y+1/2,x+1/2,z+1/2  7 has \"7\" after its third component"}},
+    {"FourthComponentOfAnOperator",
+     [](Control_File& f) {
+       f.phase_header = "   2   0   0   0  -1   0   0           0.0000   0   0";
+       f.space_group = "P 1";
+       f.symmetry = "   1   1   1   0\nSYMM x, y, z + 1/2, 1";
+     },
+     100, "SYMM", {" Error in a symmetry operator of phase  1 -> line {line}",
+                   " The operator x, y, z + 1/2, 1 has \", 1\" after its third component"}},
     {"SingleVectorNotEquivalentToMinusK",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   1   0   0   0           0.0000   1   0";
@@ -401,7 +417,8 @@ const Check refusals[] = {
     {"CountLineAboveMaxParam", [](Control_File& f) { f.count = "     501    !Number of refined parameters"; },
      100, "     501",
      {refused("501 of number of refined parameters"),
-      " To overcome this problem increase MaxPARAM to at least 501 in quorvane.dim"}},
+      " To overcome this problem increase MaxPARAM to at least 501 in quorvane.dim",
+      " => This input also needs MaxPOINT 5501 (now 70000)"}},
     {"AtomsAbove830", [](Control_File& f) { f.phase_header = " 831   0   0   0   0   0   0           0.0000   0   0"; },
      100, " 831 ", {refused("831 of Nat (atoms of all phases at most 830) is outside 0 to 830")}},
     {"DisAbove500", [](Control_File& f) { f.phase_header = "   2 501   0   0   0   0   0           0.0000   0   0"; },
@@ -546,7 +563,8 @@ const Check refusals[] = {
      spr_head + "   1  (1)    0    2    100.0   100.0    95.0    10.0   20.00\n"},
     {"SprNumRefAboveMaxReflx", annealing, 100, "       0       0",
      {" Error reading the profile intensity file: checks.spr, line 2: Num_Ref 30000 is above MaxREFLX 20000",
-      " To overcome this problem increase MaxREFLX to at least 30000 in quorvane.dim"},
+      " To overcome this problem increase MaxREFLX to at least 30000 in quorvane.dim",
+      " => This input also needs MaxPOINT 2 (now 70000)"},
      "! Npoi Neff\n   2   30000   0\n"},
     {"SprNegativeCount", annealing, 100, "       0       0",
      {" Error reading the profile intensity file: checks.spr, line 5: NRef2 is below NRef1 - 1"},

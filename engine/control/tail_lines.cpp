@@ -187,11 +187,16 @@ void Read_SPR_File(Reader& r, int pattern) {
   int num_ref = m.Num_Ref == 0 ? counts[1] : m.Num_Ref;
   if (num_ref > max_reflx) {
     fail_at("Num_Ref " + std::to_string(num_ref) + " is above MaxREFLX " + std::to_string(max_reflx));
-    return r.add_message(run::Raise_Limit_Text(r.rc, "MaxREFLX", num_ref));
+    run::Note_Limit_Need(r.rc, "MaxPOINT", npoi);
+    r.add_message(run::Raise_Limit_Text(r.rc, "MaxREFLX", num_ref));
+    if (const std::string others = run::Other_Needs_Text(r.rc, "MaxREFLX"); !others.empty()) r.add_message(others);
+    return;
   }
   if (npoi > r.rc.Dims.MaxPOINT) {
     fail_at("Npoi " + std::to_string(npoi) + " is above MaxPOINT " + std::to_string(r.rc.Dims.MaxPOINT));
-    return r.add_message(run::Raise_Limit_Text(r.rc, "MaxPOINT", npoi));
+    r.add_message(run::Raise_Limit_Text(r.rc, "MaxPOINT", npoi));
+    if (const std::string others = run::Other_Needs_Text(r.rc, "MaxPOINT"); !others.empty()) r.add_message(others);
+    return;
   }
   if (!next_line() || !next_line()) return fail_at("the file ends before its points");
   SPR_Reading s;

@@ -12,6 +12,7 @@
 #include "engine/model/codeword.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
@@ -26,7 +27,9 @@ using detail::Writer;
 using orbelin::text::Replace_Calls;
 using orbelin::text::Replace_File;
 using orbelin::text::Replace_Outcome;
+using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
+using orbelin::text::Write_G;
 
 namespace detail {
 
@@ -424,7 +427,8 @@ bool Write_PCR_File(Run_Context& rc) {
   return ok;
 }
 
-bool Write_Control_File_At_End(Run_Context& rc, float initial_chi2, float final_chi2) {
+bool Write_Control_File_At_End(Run_Context& rc, float initial_chi2, float final_chi2,
+                               std::string_view reference) {
   PCR_Model& m = rc.Model;
   if (m.Pcr == 0) return true;
   bool profiles = true;
@@ -440,6 +444,16 @@ bool Write_Control_File_At_End(Run_Context& rc, float initial_chi2, float final_
         rc,
         " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)");
     Write_Msg(rc, " Current parameters are saved in a file of extension NEW");
+    // What was compared, and what the .new file does when it becomes the
+    // control file.
+    const std::string code(Trim_Right(rc.Code));
+    Write_Msg(rc, " => final Chi2 " + std::string(Trim(Write_G(final_chi2, 12, 5))) + ", initial Chi2 " +
+                      std::string(Trim(Write_G(initial_chi2, 12, 5))) +
+                      (reference.empty() ? std::string() : " (" + std::string(reference) + ")"));
+    Write_Msg(rc, " => " + code + ".new carries Pcr = 2: renamed to " + code +
+                      ".pcr, each run on it writes its parameters to " + code +
+                      ".new and leaves the control file as it is; set Pcr to 1 in it to have the control file "
+                      "rewritten");
   }
   return Write_PCR_File(rc);
 }

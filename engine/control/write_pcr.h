@@ -61,8 +61,11 @@ bool Write_PCR_File(run::Run_Context& rc);
 // job is not sequential and the final chi-square is not below 1.2 times the
 // initial one, the user's file is kept: Pcr becomes 2 in the model, three
 // warning lines say so and the file goes to Code.new.  Then the file is
-// written as Write_PCR_File(rc) does; false when writing failed.
-bool Write_Control_File_At_End(run::Run_Context& rc, float initial_chi2, float final_chi2);
+// written as Write_PCR_File(rc) does; false when writing failed.  After
+// the warning lines, two more say both chi-squares with `reference` (where
+// the initial one came from) and what Pcr 2 in the .new file means.
+bool Write_Control_File_At_End(run::Run_Context& rc, float initial_chi2, float final_chi2,
+                               std::string_view reference = {});
 
 // Puts the control file's own limits back on the cell parameters: for every
 // pattern flagged on the NPATT line, every phase whose set-up kept its cell

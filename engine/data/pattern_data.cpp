@@ -926,18 +926,24 @@ void report_xy_header(Reading& r) {
   run::Write_Msg(r.rc, text);
 }
 
-// The range line of the control file against the points read: a start or
-// an end more than a step away is named on the screen and the listing.
+// The range line of the control file against the points read, for every
+// reader that takes the range from the file (those that obey the range line
+// leave it as it is): a start or an end more than a step away is named on
+// the screen and the listing, with the line, and how a fit is limited.
 void check_range_line(Reading& r, float thmin, float thmax) {
   const Pattern_Record& pat = r.pat;
   const float step = std::max(std::fabs(pat.Step), 1.0e-6f);
   auto differs = [&](float line, float data) { return std::fabs(line - data) > step * 1.0001f; };
   if (!(thmin != 0.0f || thmax != 0.0f) || !(differs(thmin, pat.Thmin) || differs(thmax, pat.Thmax))) return;
+  const std::string line = pat.Range_Line > 0 && !r.rc.Control_File.empty()
+                               ? "line " + std::to_string(pat.Range_Line) + " of " + r.rc.Control_File
+                               : std::string("the control file");
   Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (Thmin " +
                          Write_F(thmin, 10, 4) + ", Thmax " + Write_F(thmax, 10, 4) +
                          ") differs by more than a step from the points read from " + r.src.file_name() +
                          " (" + Write_F(pat.Thmin, 10, 4) + " to " + Write_F(pat.Thmax, 10, 4) +
-                         "); the points are used");
+                         "); the points are used (the range line: " + line +
+                         "; excluded regions limit the fit to a part of the points)");
 }
 
 }  // namespace
@@ -986,15 +992,14 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
     Stop_Run(rc, " Empty data file ", Place_Text(r.src.file_name(), 0, {}, {}));
   const float range_min = pat.Thmin, range_max = pat.Thmax;
   read_by_format(r);
-  if (pat.Ins == 10 && !continued) {
-    report_xy_header(r);
-    if (pat.NPTS >= 1) check_range_line(r, range_min, range_max);
-  }
+  if (pat.Ins == 10 && !continued) report_xy_header(r);
+  if (pat.NPTS >= 1) check_range_line(r, range_min, range_max);
   if (pat.NPTS < 1)
     Stop_Run(rc, " No points in the intensity file ",
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
   check_abscissae(r);
   warn_questionable_points(r);
+  run::Note_Limit_Need(rc, "MaxPOINT", pat.NPTS);
   finish_pattern_data(rc, p);
 }
 

@@ -174,7 +174,14 @@ struct Reflection_File_Reader {
       lines = stream_lines(in);
     } else {
       run::Open_Run_File(rc, 6, p, j);
-      if (rc.Engine_Error.flag) Stop_Run(rc, rc.Engine_Error.message);
+      if (rc.Engine_Error.flag) {
+        const int irf = pp.Irf;
+        Stop_Run(rc, rc.Engine_Error.message,
+                 " => Phase " + std::to_string(j) + " reads its reflections for pattern " + std::to_string(p) +
+                     " from a file (Irf " + std::to_string(irf) +
+                     "; a profile-matching run writes Irf 2): Irf 0 on the phase's line regenerates the "
+                     "reflections from the cell and the space group");
+      }
       file = rc.Run_File_Name;
       std::fstream* in = run::Channel_Stream(rc, run::Reflection_Channel);
       if (in != nullptr) lines = stream_lines(*in);

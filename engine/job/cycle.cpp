@@ -563,6 +563,7 @@ struct Cycles {
         Pattern_Cycle& pc = st.pattern(n);
         pc.Background_Refresh = Background_Refresh_Flag(m.pattern(n));
         pc.File_Background = File_Background(m.pattern(n));
+        Warn_Chebyshev_Range(rc, n);
       }
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Axial_Split_Steps.clear();
@@ -574,6 +575,7 @@ struct Cycles {
     // none (a file written by hand: a run that diverges from it must not
     // replace it).
     st.Chi2_Initial = m.Current_Global_Chi2;
+    st.Chi2_Initial_Of_Cycle1 = false;
     const bool no_reference = m.Current_Global_Chi2 == model::No_Chi2_Line;
     auto& w = rc.Arrays;
     // The chi-squares of the last two cycles, and whether the cycles ended
@@ -620,7 +622,10 @@ struct Cycles {
       last_chi2 = {last_chi2[1], chi2};
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
-        if (st.Chi2_Initial < 1.0e-4f || no_reference) st.Chi2_Initial = chi2;
+        if (st.Chi2_Initial < 1.0e-4f || no_reference) {
+          st.Chi2_Initial = chi2;
+          st.Chi2_Initial_Of_Cycle1 = true;
+        }
       } else if (chi2 > 5000.0f * st.Chi2_Cycle1) {
         strong_divergence(c, abnormal);
         return;

@@ -75,6 +75,9 @@ struct PCR_Model {
   int Npoi = 0;
   float Sum_Yobs = 0.0f, Mean_Sigma2 = 0.0f;
   std::vector<SPR_Point> SPR_Points;
+  // The control-file line of the "! Current global Chi2" comment that gave
+  // Current_Global_Chi2; 0 when the file holds none.
+  int Chi2_Line = 0;
 
   Pattern_Record& pattern(int n) { return Patterns[n - 1]; }
   const Pattern_Record& pattern(int n) const { return Patterns[n - 1]; }

@@ -209,6 +209,9 @@ struct Pattern_Record {
   // Members added later go here, after the ones the pattern calculation
   // reads, so that those keep their places in the record.
   int AsyLim_Line = 0;  // the control-file line of AsyLim, which messages name; 0 when not read
+  // The control-file line of the pattern's range (Thmin, Step, Thmax),
+  // which messages name; 0 when not read.
+  int Range_Line = 0;
 };
 
 // Soft constraints of a phase.

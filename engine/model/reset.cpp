@@ -49,6 +49,7 @@ void Reset_Model(PCR_Model& old) {
   PCR_Model m;
   m.Title = std::move(old.Title);
   m.Current_Global_Chi2 = old.Current_Global_Chi2;
+  m.Chi2_Line = old.Chi2_Line;
   m.W_PAT_Sum = old.W_PAT_Sum;
   m.NPATT = old.NPATT;
   m.Single_Pattern_Form = old.Single_Pattern_Form;

@@ -58,7 +58,12 @@ void write_new_parameters(Run_Context& rc) {
   // The reference: the chi-square the control file brought, or the first
   // cycle's when the file brought none or one below 1e-4.
   const float reference = cs.Chi2_Initial > 0.0f ? cs.Chi2_Initial : rc.Model.Current_Global_Chi2;
-  if (!control::Write_Control_File_At_End(rc, reference, rc.Model.Current_Global_Chi2)) {
+  const std::string source =
+      cs.Chi2_Initial_Of_Cycle1 || rc.Model.Chi2_Line <= 0
+          ? std::string("of the first cycle")
+          : "from line " + std::to_string(rc.Model.Chi2_Line) + " of " + rc.Control_File +
+                ", the chi-square an earlier run wrote there";
+  if (!control::Write_Control_File_At_End(rc, reference, rc.Model.Current_Global_Chi2, source)) {
     const auto& st = orbelin::text::FreeFormat_Error;
     const std::string destination = control::PCR_Destination(rc);
     const std::string fallback = std::string(orbelin::text::Trim_Right(rc.Code)) + ".new";

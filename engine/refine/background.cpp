@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <vector>
 
 #include "engine/refine/fourier_filter.h"
 #include "engine/model/flag_codes.h"
+#include "engine/run/messages.h"
 #include "orbelin/math/integer_vector.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
 
 using model::Pattern_Record;
+using orbelin::text::Trim;
+using orbelin::text::Write_F;
 using run::Run_Context;
 
 namespace {
@@ -31,7 +39,83 @@ std::span<const float> abscissae(const Run_Context& rc, int n) {
 // each lane alone.
 using Lanes = float __attribute__((vector_size(16)));
 
+// A lower bound of the condition number of the Gram matrix of the Chebyshev
+// terms `terms` (degrees) at the abscissae x, the variable normalised over
+// [lo, hi]: the matrix scaled to a unit diagonal and factorised (Cholesky,
+// double precision); 1 / its smallest pivot bounds the condition number from
+// below.  Infinite when a pivot vanishes.
+double chebyshev_condition(const std::vector<float>& x, const std::vector<int>& terms, float lo, float hi) {
+  const std::size_t n = terms.size();
+  std::vector<double> g(n * n, 0.0), row(n);
+  const double mid = 0.5 * (static_cast<double>(lo) + hi), span = static_cast<double>(hi) - lo;
+  for (float xi : x) {
+    const double t = std::clamp(span != 0.0 ? 2.0 * (xi - mid) / span : 0.0, -1.0, 1.0);
+    const double th = std::acos(t);
+    for (std::size_t j = 0; j < n; ++j) row[j] = std::cos(terms[j] * th);
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t k = 0; k <= j; ++k) g[j * n + k] += row[j] * row[k];
+  }
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t k = 0; k < j; ++k) g[j * n + k] /= std::sqrt(g[j * n + j] * g[k * n + k]);
+  for (std::size_t j = 0; j < n; ++j) g[j * n + j] = 1.0;
+  double smallest = 1.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t k = 0; k < j; ++k) {
+      double s = g[j * n + k];
+      for (std::size_t m = 0; m < k; ++m) s -= g[j * n + m] * g[k * n + m];
+      g[j * n + k] = s / g[k * n + k];
+    }
+    double d = g[j * n + j];
+    for (std::size_t m = 0; m < j; ++m) d -= g[j * n + m] * g[j * n + m];
+    if (!(d > 1.0e-300)) return std::numeric_limits<double>::infinity();
+    smallest = std::min(smallest, d);
+    g[j * n + j] = std::sqrt(d);
+  }
+  return 1.0 / smallest;
+}
+
 }  // namespace
+
+float Chebyshev_Variable(const Pattern_Record& p, float x) {
+  const float mid = 0.5f * (p.Thmin + p.Thmax), half = p.Thmax - p.Thmin;
+  return std::clamp(half != 0.0f ? 2.0f * (x - mid) / half : 0.0f, -1.0f, 1.0f);
+}
+
+void Warn_Chebyshev_Range(Run_Context& rc, int n) {
+  const Pattern_Record& p = rc.Model.pattern(n);
+  if (model::nba::File_Value(p.Nba, p.Nba_Sign) != model::nba::Chebyshev || p.Excluded.empty()) return;
+  std::vector<int> terms;
+  for (int k = 1; k <= 24; ++k)
+    if (p.background(k).number != 0) terms.push_back(k - 1);
+  std::vector<float> x;
+  for (const float xi : abscissae(rc, n))
+    if (std::none_of(p.Excluded.begin(), p.Excluded.end(), [&](const auto& e) { return xi >= e[0] && xi <= e[1]; }))
+      x.push_back(xi);
+  if (terms.size() < 3 || x.size() < terms.size()) return;
+  const float lo = *std::min_element(x.begin(), x.end()), hi = *std::max_element(x.begin(), x.end());
+  // Nearly dependent for a single-precision normal matrix, and made so by
+  // the normalisation rather than by the number of terms.
+  const double here = chebyshev_condition(x, terms, p.Thmin, p.Thmax);
+  const double fitted = chebyshev_condition(x, terms, lo, hi);
+  if (!(here > 1.0e6) || !(here > 100.0 * fitted)) return;
+  char cond[64];
+  if (std::isfinite(here))
+    std::snprintf(cond, sizeof cond, "at least %.1E", here);
+  else
+    std::snprintf(cond, sizeof cond, "above 1E+16");
+  char fit[32];
+  std::snprintf(fit, sizeof fit, "%.1f", fitted);
+  const std::string line =
+      " => Warning: the " + std::to_string(terms.size()) + " refined Chebyshev background terms of pattern " +
+      std::to_string(n) + " are fitted over " + std::string(Trim(Write_F(lo, 12, 4))) + " to " +
+      std::string(Trim(Write_F(hi, 12, 4))) + " (the points outside the excluded regions) but normalised over the " +
+      "pattern's range " + std::string(Trim(Write_F(p.Thmin, 12, 4))) + " to " +
+      std::string(Trim(Write_F(p.Thmax, 12, 4))) + ": there they are nearly dependent (condition number of their "
+      "normal matrix " + cond + ", " + fit + " if normalised over the fitted range) and the refinement may go "
+      "singular or diverge; refine fewer terms, or cut the data file to the fitted range";
+  run::Write_Msg(rc, line);
+  if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) *s << line << '\n';
+}
 
 void Polynomial_Background(const float* x, float* yb, int npts, const std::array<float, 12>& c, float bkpos) {
   // Four points at a time; the last ones through a copy padded with 1s.
@@ -157,10 +241,8 @@ int Refresh_Background(Run_Context& rc, int n) {
     if (nodes == 1)
       for (int i = 1; i <= npts; ++i) yb(i) = hgt.front();
   } else if (file_nba == model::nba::Chebyshev) {
-    const float mid = 0.5f * (p.Thmin + p.Thmax), half = p.Thmax - p.Thmin;
     for (int i = 1; i <= npts; ++i) {
-      const float t = std::clamp(half != 0.0f ? 2.0f * (x(i) - mid) / half : 0.0f, -1.0f, 1.0f);
-      const float theta = std::acos(t);
+      const float theta = std::acos(Chebyshev_Variable(p, x(i)));
       float s = coefficient(p, 1);
       for (int k = 1; k <= 23; ++k) s += coefficient(p, k + 1) * std::cos(static_cast<float>(k) * theta);
       yb(i) = s;

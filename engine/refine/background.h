@@ -52,6 +52,19 @@ void Polynomial_Background(const float* x, float* yb, int npts, const std::array
 // number of points whose background was above that intensity.
 int Refresh_Background(run::Run_Context& rc, int n);
 
+// The variable of the Chebyshev background at x: 2 (x - mid) / (Thmax -
+// Thmin) over the pattern's range, clamped to [-1, 1].
+float Chebyshev_Variable(const model::Pattern_Record& p, float x);
+
+// Before the first cycle: a Chebyshev background whose refined terms are
+// fitted over a much narrower range than the pattern's (excluded regions
+// that keep a part of the points), where they are nearly dependent (their
+// normal matrix near singular, while over the fitted range it is not), is
+// named on the screen and the listing: the terms, the fitted range and the
+// range they are normalised over.  The normalisation stays the pattern's
+// range, which stored coefficients rely on.
+void Warn_Chebyshev_Range(run::Run_Context& rc, int n);
+
 // Adds share x twice the low-pass filtered residual (observed - calculated
 // - background, excluded regions blanked; twice the filtered value is the
 // residual's broad part) to the background of pattern n, with a work array

@@ -38,6 +38,11 @@ void report_code_error(Run_Context& rc, const model::Place& p, float code) {
   st.report[2] = "    Parameter: " + Place_Name(rc.Model, p);
   st.report[3] = run::Raise_Limit_Text(rc, "MaxPARAM", Split_Codeword(code).number);
   st.report_count = 4;
+  run::Note_Limit_Need(rc, "MaxPARAM", Split_Codeword(code).number);
+  if (std::string others = run::Other_Needs_Text(rc, "MaxPARAM"); !others.empty()) {
+    st.report[4] = std::move(others);
+    st.report_count = 5;
+  }
 }
 
 struct Decoder {

@@ -28,6 +28,7 @@ struct Cycle_State {
   float Chi2 = 0.0f;
   float Chi2_Cycle1 = 0.0f;
   float Chi2_Initial = 0.0f;
+  bool Chi2_Initial_Of_Cycle1 = false;  // the reference is the first cycle's, not the file's
   float Chi2_Previous = 1.0e38f;
   double Weighted_Sum = 0.0;  // sum over patterns of W_PAT x residual sum
   float Condition = 0.0f;     // condition number of the last inversion

@@ -189,7 +189,41 @@ std::string Raise_Limit_Text(const Run_Context& rc, std::string_view key, long l
 }
 
 void Write_Raise_Limit(Run_Context& rc, std::string_view key, long long needed) {
+  Note_Limit_Need(rc, key, needed);
   Write_Msg(rc, Raise_Limit_Text(rc, key, needed));
+  if (const std::string others = Other_Needs_Text(rc, key); !others.empty()) Write_Msg(rc, others);
+}
+
+namespace {
+
+struct Need_Of {
+  std::string_view name;
+  long long Limit_Needs::*need;
+  int model::Engine_Dimensions::*limit;
+};
+constexpr Need_Of need_table[] = {{"MaxPOINT", &Limit_Needs::MaxPOINT, &model::Engine_Dimensions::MaxPOINT},
+                                  {"MaxREFLX", &Limit_Needs::MaxREFLX, &model::Engine_Dimensions::MaxREFLX},
+                                  {"MaxPARAM", &Limit_Needs::MaxPARAM, &model::Engine_Dimensions::MaxPARAM},
+                                  {"MaxOVERL", &Limit_Needs::MaxOVERL, &model::Engine_Dimensions::MaxOVERL}};
+
+}  // namespace
+
+void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed) {
+  Limit_Needs& n = rc.State<Limit_Needs>();
+  for (const Need_Of& k : need_table)
+    if (k.name == key) n.*k.need = std::max(n.*k.need, needed);
+}
+
+std::string Other_Needs_Text(Run_Context& rc, std::string_view key) {
+  const Limit_Needs& n = rc.State<Limit_Needs>();
+  std::string list;
+  for (const Need_Of& k : need_table) {
+    if (k.name == key || n.*k.need <= 0) continue;
+    const int limit = rc.Dims.*k.limit;
+    list += std::string(list.empty() ? "" : ", ") + std::string(k.name) + " " + std::to_string(n.*k.need) +
+            " (now " + std::to_string(limit) + (n.*k.need > limit ? ": increase it too)" : ")");
+  }
+  return list.empty() ? std::string() : " => This input also needs " + list;
 }
 
 }  // namespace engine::run

@@ -21,7 +21,24 @@ void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out);
 // tells how to lift it: " To overcome this problem increase MaxPOINT to at
 // least 80000 in quorvane.dim" when the size needed is known (`needed` > 0),
 // else "... increase MaxPOINT above 70000 ..." with the limit in force.
+// Write_Raise_Limit also notes the need and, on the next line, says what the
+// input needs of the other limits as far as the run knows it (below).
 void Write_Raise_Limit(Run_Context& rc, std::string_view key, long long needed = 0);
 std::string Raise_Limit_Text(const Run_Context& rc, std::string_view key, long long needed = 0);
+
+// What the input needs of each dynamic limit, as far as the run has learnt
+// it (0: not known yet): the refined parameters from the count line and the
+// codewords, the points from the range lines and the data read, the
+// reflections and the overlap when they are counted.  A stop on one limit
+// lists the others, so that a dimension file is mended in one go.
+struct Limit_Needs {
+  long long MaxPOINT = 0, MaxREFLX = 0, MaxPARAM = 0, MaxOVERL = 0;
+};
+// Keeps the largest need of the limit `key`.
+void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed);
+// " => This input also needs MaxPOINT 6001 (now 5000: increase it too),
+// MaxPARAM 15 (now 40)": the other limits whose need is known, each with the
+// limit in force; empty when none is known.
+std::string Other_Needs_Text(Run_Context& rc, std::string_view key);
 
 }  // namespace engine::run

@@ -250,9 +250,21 @@ void Capacity_And_Scale(Run_Context& rc) {
     for (int ph = 1; ph <= m.Nph; ++ph) {
       model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
       reflections += pp.Reflection_Count + pp.Nrefl_Int;
-      if (std::abs(m.phase(ph).Jbt) == model::jbt::Profile_Matching) pp.Irf = 2;
+      if (std::abs(m.phase(ph).Jbt) == model::jbt::Profile_Matching) {
+        // The control file written at the end then reads the reflections
+        // from the phase's reflection file: the screen says so.
+        if (pp.Irf != 2 && m.pattern(ip).Flag != 0)
+          run::Write_Msg(rc, " => Phase " + std::to_string(ph) + " is profile matching (Jbt " +
+                                 std::to_string(m.phase(ph).Jbt) + "): Irf of pattern " + std::to_string(ip) +
+                                 " set from " + std::to_string(pp.Irf) +
+                                 " to 2; the control file written at the end reads the phase's reflections from "
+                                 "the reflection file (.hkl) this run writes, and Irf 0 there regenerates them");
+        pp.Irf = 2;
+      }
       if (pp.Irf == model::irf::Integrated && m.Cry != model::cry::Single_Crystal_Calculation) to_scale = true;
     }
+    run::Note_Limit_Need(rc, "MaxREFLX", reflections);
+    run::Note_Limit_Need(rc, "MaxPOINT", reflections + m.pattern(ip).NPTS + 1);
     if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS) {
       run::Write_Raise_Limit(rc, "MaxPOINT", static_cast<long long>(reflections) + m.pattern(ip).NPTS + 1);
       stop(rc, " Too many reflections or too many points! ");

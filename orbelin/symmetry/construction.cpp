@@ -662,6 +662,7 @@ void Clear_Record(Spg_Record& spg) {
     w.Orig_Text.clear();
   }
   spg.Asym_Unit = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+  spg.Read_As_Hall = false;
 }
 
 // The kinds of input a construction reads: a fixed operator list (FIX),
@@ -964,10 +965,12 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
       }
     } else if (!hm.unknown_setting && (q.row = Settings_Row_By_Hall(q.working)) != nullptr) {
       mode = Mode::HAL;
+      spg.Read_As_Hall = true;
     } else if (hm.unknown_setting) {
       mode = Mode::HMS;
     } else {
       mode = q.texts_given ? Mode::GEN : Mode::HAL;
+      spg.Read_As_Hall = mode == Mode::HAL;
     }
   }
   if (mode == Mode::HMS) {

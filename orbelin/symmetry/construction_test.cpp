@@ -246,10 +246,21 @@ TEST(SetSpaceGroup, SettingSuffixAndHallPathRows) {
     Set_SpaceGroup(symbol, spg);
     ASSERT_FALSE(Symm_Error.flag) << symbol << ": " << Symm_Error.message;
     EXPECT_EQ(spg.Setting_Type, "Generated from Hall symbol") << symbol;
+    EXPECT_FALSE(spg.Read_As_Hall) << symbol;  // built from the row's Hall symbol
   }
   Set_SpaceGroup("-P 2ybc", spg);
   EXPECT_EQ(spg.Setting_Type, "Generated from Hall symbol");
   EXPECT_EQ(spg.Number, 14);
+  // A text that is no Hermann-Mauguin symbol was read as a Hall symbol,
+  // tabulated or not; asked for as one, or a number, it was not.
+  EXPECT_TRUE(spg.Read_As_Hall);
+  Set_SpaceGroup("P 2 1", spg);
+  EXPECT_TRUE(spg.Read_As_Hall);
+  EXPECT_EQ(spg.HM_Symbol, "P 1 1 2");
+  Set_SpaceGroup("-P 2ybc", spg, {}, -1, "HAL");
+  EXPECT_FALSE(spg.Read_As_Hall);
+  Set_SpaceGroup("14", spg);
+  EXPECT_FALSE(spg.Read_As_Hall);
 }
 
 // Hexagonal axes and origin choice 2 have no suffix in the table; the usual

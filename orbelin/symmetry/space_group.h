@@ -66,6 +66,9 @@ struct Spg_Record {
   std::array<Wyckoff_Position, max_wyckoff> Wyckoff{};
   // Asym_Unit[i] = {lower, upper} limit of coordinate i.
   std::array<std::array<float, 2>, 3> Asym_Unit{{{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}};
+  // The symbol, given without a mode, is no number and no Hermann-Mauguin
+  // symbol of the table: it was read as a Hall symbol.
+  bool Read_As_Hall = false;
 };
 
 // The lattice set last by Lattice_Centring_Vectors.
