@@ -1438,15 +1438,13 @@ TEST(RunFaults, AxialDivergenceParametersRefineBack) {
 }
 
 // S_L, D_L refined together from near 0 (0.02, 0.01) on the corundum
-// pattern made without axial divergence; Y from 0 with them.  Open fault:
-// the columns of S_L and D_L are all but parallel there (correlation 0.998
-// in the first cycle) and the profile depends on their split only weakly,
-// so the first Gauss-Newton step runs far along that direction (D_L to 0.3)
-// and the refinement diverges in both builds.  On the pattern with axial
-// divergence the same happens from 0.035, 0.012 (the simulated values
-// 0.045, 0.015), while starts from 0.038, 0.013 and above converge; the
-// cases stay disabled until the step along the weak direction is damped.
-TEST(RunFaults, DISABLED_AxialDivergenceParametersRefineFromNearZero) {
+// pattern made without axial divergence; Y from 0 with them.  The columns of
+// S_L and D_L are all but parallel there (correlation 0.998 in the first
+// cycle) and the profile depends on their split only weakly: an unbounded
+// first Gauss-Newton step ran far along that direction (D_L to 0.3) and the
+// refinement diverged.  The pair's sum and split now move by at most half
+// their sum in a cycle, and the other shifts follow the step they take.
+TEST(RunFaults, AxialDivergenceParametersRefineFromNearZero) {
   const char* const axial =
       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01000\n"
       "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00";
