@@ -888,6 +888,22 @@ TEST(UserGuide, ProfileMatchingWithoutAStructure) {
 }
 
 
+// The control file `pcr` refined on the bundled pattern in this process, in
+// `dir` with the code pbso4; false when the run stopped (its screen in c).
+bool refine_bundled_pattern(const Scratch_Folder& dir, const std::string& pcr, Captured_Context& c) {
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  c.rc.Work_Folder = dir.folder();
+  c.rc.Code = "pbso4";
+  Install_Engine_Services(c.rc);
+  try {
+    job::Run_PCR_Job(c.rc, 0);
+  } catch (const run::Program_Stop&) {
+    return false;
+  }
+  return true;
+}
+
 // ---- size and strain broadening -------------------------------------------
 
 // The factor of the quartic strain form at constant wavelength: the strain
@@ -959,17 +975,8 @@ TEST(UserGuide, QuarticStrainFromAnIsotropicStart) {
   EXPECT_NEAR(one_cycle(quartic_strain_control_file(0.004, false)), iso, 1e-3 * iso);
   // The six terms refined with U fixed.
   Scratch_Folder dir;
-  dir.write("pbso4.pcr", start);
-  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
   Captured_Context c;
-  c.rc.Work_Folder = dir.folder();
-  c.rc.Code = "pbso4";
-  Install_Engine_Services(c.rc);
-  try {
-    job::Run_PCR_Job(c.rc, 0);
-  } catch (const run::Program_Stop&) {
-    FAIL() << c.text();
-  }
+  ASSERT_TRUE(refine_bundled_pattern(dir, start, c)) << c.text();
   EXPECT_NE(c.text().find("Convergence reached"), std::string::npos) << c.text();
   std::string names;
   for (std::size_t k : {6u, 30u, 31u, 32u, 33u, 34u}) names += c.rc.Arrays.NAMPAR(k) + "\n";
@@ -1034,17 +1041,8 @@ TEST(UserGuide, InstrumentTermsOfOtherProgramsFiles) {
   Expect_Guide_Block("foreign-converted", Fenced(ls[zero_line - 2] + "\n" + ls[zero_line - 1] + "\n" +
                                                  ls[widths - 2] + "\n" + ls[widths - 1] + "\n"));
   Scratch_Folder dir;
-  dir.write("pbso4.pcr", pcr);
-  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
   Captured_Context c;
-  c.rc.Work_Folder = dir.folder();
-  c.rc.Code = "pbso4";
-  Install_Engine_Services(c.rc);
-  try {
-    job::Run_PCR_Job(c.rc, 0);
-  } catch (const run::Program_Stop&) {
-    FAIL() << c.text();
-  }
+  ASSERT_TRUE(refine_bundled_pattern(dir, pcr, c)) << c.text();
   // Parameters 1 and 6 to 10 of the example: Zero, U, V, W, X, Y.
   const std::vector<std::pair<std::size_t, double>> converted = {{1, zero}, {6, U}, {7, V}, {8, W}, {9, X}, {10, Y}};
   for (const auto& [k, x] : converted)
