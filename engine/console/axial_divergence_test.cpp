@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -193,6 +194,77 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
   EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
 }
 
+// A pattern made by the console program's calculation mode with S_L = D_L
+// (0.031; the corundum model of the control file, background 400), with the
+// counts' deviations, read back as data: the ratios refined as two
+// parameters from 0.035 and 0.027 go towards each other, and their split is
+// held at 2 % of their sum, said once, with the cause and the remedy: the
+// run converges to the pattern.  Started within that share (0.0311 and
+// 0.0309) the matrix is singular at the first cycle, and the cause and the
+// remedy are said before the stop.  (The split halved on towards 0, and
+// within about 1 % of the sum the run stopped singular on D_L, the cycles
+// before it lost, with no word of why.)
+TEST(AxialDivergence, RatiosTheDataWantEqualAreHeldApart) {
+  std::string made;
+  {
+    std::string calc = ratios_only("0.03100", "0.03100", 1, "    11.00    11.00");
+    auto edit = [&](std::string& t, const std::string& from, const std::string& to) {
+      const std::size_t at = t.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      t.replace(at, from.size(), to);
+    };
+    edit(calc, "     400.000     -30.000      20.000", "     400.000       0.000       0.000");
+    edit(calc, "\n   1   7   0   0", "\n   3   7   0   0");
+    edit(calc, "   0   0   1   0   0   0   0  10", "   0   0   1   0   0   0   1  10");
+    Console_Run c(calc);
+    ASSERT_EQ(c.o.status, 0) << c.o.screen;
+    // The calculated counts, eight to a line after five heading lines.
+    std::istringstream prf(c.dir.read("axial.prf"));
+    std::string line;
+    for (int i = 0; i < 5; ++i) std::getline(prf, line);
+    made = "made with S_L = D_L = 0.031\n!\n!\n!\n!\n!\n";
+    double y = 0;
+    char row[64];
+    for (int i = 0; i < 2201 && prf >> y; ++i) {
+      std::snprintf(row, sizeof row, "%9.3f%12.2f%10.3f\n", 18.0 + 0.02 * i, y, std::sqrt(std::max(y, 1.0)));
+      made += row;
+    }
+  }
+  auto refined = [&](const char* sl, const char* dl, Scratch_Folder& dir) {
+    std::string pcr = ratios_only(sl, dl, 20);
+    pcr.replace(pcr.find("     400.000     -30.000      20.000"), 36, "     400.000       0.000       0.000");
+    dir.write("axial.dat", made);
+    dir.write("axial.pcr", pcr);
+    return testing::Run_Console(dir.folder(), {"axial"});
+  };
+  {
+    Scratch_Folder dir;
+    const testing::Console_Outcome o = refined("0.03500", "0.02700", dir);
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+    const std::string held = " => S_L and D_L of phase 1 in pattern 1 are held apart at S_L - D_L = 0.00124 (2 % of"
+                             " their sum): the data ask for S_L = D_L, where their derivatives, refined as two"
+                             " parameters, are equal and the normal matrix is singular; give both one codeword to"
+                             " refine them as one\n";
+    const std::size_t at = o.screen.find(held);
+    EXPECT_NE(at, std::string::npos) << o.screen;
+    EXPECT_EQ(o.screen.find(held, at + 1), std::string::npos);
+    EXPECT_NE(dir.read("axial.out").find(held), std::string::npos);
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    EXPECT_LT(std::stod(o.screen.substr(o.screen.rfind(key) + key.size())), 0.01);
+  }
+  Scratch_Folder dir;
+  const testing::Console_Outcome o = refined("0.03110", "0.03090", dir);
+  EXPECT_NE(o.status, 0);
+  const std::string said = " => S_L and D_L of phase 1 in pattern 1 are refined as two parameters from nearly equal"
+                           " values (0.0311 and 0.0309): their derivatives are nearly equal there and the normal"
+                           " matrix may be singular; give both one codeword to refine them as one, or start them"
+                           " apart";
+  const std::size_t at = o.screen.find(said);
+  EXPECT_NE(at, std::string::npos) << o.screen;
+  EXPECT_LT(at, o.screen.find("Singular matrix!!"));
+}
+
 // Two patterns (testdata/axial_two.pcr: the simulated pattern twice, the
 // ratios of the first held at the values it was made with, those of the
 // second refined from 0.02, 0.01): the first cycle's solution would take the
@@ -310,3 +382,4 @@ TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
 
 }  // namespace
 }  // namespace engine::console
+

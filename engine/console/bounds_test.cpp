@@ -13,6 +13,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
 
 namespace engine::console {
 namespace {
@@ -62,20 +63,81 @@ TEST(Bounds, APlaceAtItsBoundKeepsItsMultiplierAndLeavesTheOthersAtTheirMinimum)
   ASSERT_EQ(freed.o.status, 0) << freed.o.screen;
   EXPECT_NE(freed.o.screen.find("Convergence reached"), std::string::npos) << freed.o.screen;
   EXPECT_LT(freed.chi2(), 1.005 * fixed.chi2());
-  // The warning of the bound, then what was done in its place.
-  const std::string warning = " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2\n";
+  // One line for each bound met, which says what was done: X freed from 0
+  // is set to 0.0001 at the first cycle, then goes half-way to 0.  (The
+  // older rule's warning, "fixed to 0.0001: Multiplier divided by 2", came
+  // first and a second line said the opposite.)
+  const std::string warning = " WARNING, X-tan_ph1_pat1: the shift asks for ";
   const std::size_t at = freed.o.screen.find(warning);
   ASSERT_NE(at, std::string::npos) << freed.o.screen;
-  const std::string next = freed.o.screen.substr(at + warning.size(), freed.o.screen.find('\n', at + warning.size()) - at - warning.size());
-  EXPECT_NE(next.find("X-tan_ph1_pat1 is held at its bound: set to 0.0001, as the shift asks for a value below 0, its"
-                      " multiplier 1 kept (not divided by 2)"),
+  const std::string first = freed.o.screen.substr(at, freed.o.screen.find('\n', at) - at);
+  EXPECT_NE(first.find(", below its bound 0; its value before the cycle, 0, is at the bound, so it is set to 0.0001"
+                       " (its multiplier kept)"),
             std::string::npos)
-      << next;
-  EXPECT_NE(freed.o.screen.find("    X-tan_ph1_pat1 goes half-way to its bound 0 instead, to "), std::string::npos);
-  EXPECT_NE(freed.dir.read("axial.out").find(warning), std::string::npos);
+      << first;
+  const std::size_t half = freed.o.screen.find(", below its bound 0; it goes half-way there from its value before the"
+                                               " cycle, ");
+  ASSERT_NE(half, std::string::npos) << freed.o.screen;
+  EXPECT_EQ(freed.o.screen.compare(freed.o.screen.find('\n', half) - 22, 22, " (its multiplier kept)"), 0);
+  EXPECT_EQ(freed.o.screen.find("Multiplier divided by 2"), std::string::npos);
+  EXPECT_EQ(freed.o.screen.find("fixed to"), std::string::npos);
+  EXPECT_NE(freed.dir.read("axial.out").find(first), std::string::npos);
   // The codewords written back are the user's.
   const std::string written = freed.dir.read("axial.pcr");
   EXPECT_NE(written.find("     61.000     71.000     81.000    161.000     91.000"), std::string::npos) << written;
+}
+
+// The bundled control file on the measured PbSO4 X-ray pattern (PBSO4.XRA
+// of the shared reference files, read where it is; skipped without them),
+// with the microabsorption line: Tau fixed at 3, P0 at 0, Cp freed from 0.1.
+// The data ask for Cp below 0 at every cycle: Cp goes half-way to 0 and the
+// other shifts follow the step it takes, so the run ends where the same file
+// without microabsorption ends (chi-square 4.44).  (The other shifts followed
+// the step Cp did not take: "Convergence reached" at 5.27.)
+TEST(Bounds, TheMicroabsorptionBoundLeavesTheOthersAtTheirMinimum) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  auto run = [&](bool microabsorption, Scratch_Folder& dir) {
+    std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" /
+                                "pbso4" / "pbso4.pcr");
+    auto edit = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    edit("\npbso4.dat\n", "\nPBSO4.XRA\n");
+    edit("   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  12   0   0   0");
+    edit("    10.0000   0.020000   120.0000", "    10.0000   0.025000   160.0000");
+    if (microabsorption) {
+      edit("  0.00000   11.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n",
+           "  0.00000   11.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   1\n!\n"
+           "! Microabsorption coefficients for Pattern#  1\n!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau\n"
+           "  0.0000    0.00  0.1000  301.00  3.0000    0.00\n");
+      edit("      29    !Number", "      30    !Number");
+    }
+    fs::copy_file(data, dir.path / "PBSO4.XRA");
+    dir.write("pbso4.pcr", pcr);
+    return testing::Run_Console(dir.folder(), {"pbso4"});
+  };
+  auto chi2 = [](const std::string& screen) {
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    const std::size_t at = screen.rfind(key);
+    return at == std::string::npos ? 1e9 : std::stod(screen.substr(at + key.size()));
+  };
+  Scratch_Folder without_dir, with_dir;
+  const testing::Console_Outcome without = run(false, without_dir);
+  ASSERT_EQ(without.status, 0) << without.screen;
+  const testing::Console_Outcome with = run(true, with_dir);
+  ASSERT_EQ(with.status, 0) << with.screen;
+  EXPECT_NE(with.screen.find("Convergence reached"), std::string::npos) << with.screen;
+  EXPECT_NE(with.screen.find(", below its bound 0; it goes half-way there from its value before the cycle, 0.1, to"
+                             " 0.05 (its multiplier kept)\n"),
+            std::string::npos)
+      << with.screen;
+  EXPECT_NE(with.screen.find(" WARNING, Cp_mabs_pat1: the shift asks for -"), std::string::npos);
+  EXPECT_LT(chi2(with.screen), 1.002 * chi2(without.screen));
+  // The codeword written back is the user's.
+  EXPECT_NE(with_dir.read("pbso4.pcr").find("  301.00  3.0000    0.00"), std::string::npos);
 }
 
 // The cycles ended by their limit before converging are said so, with the

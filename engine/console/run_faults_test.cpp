@@ -1047,9 +1047,14 @@ TEST(RunFaults, AChebyshevBackgroundOverANarrowedRangeIsNamedBeforeTheCycles) {
   const std::size_t at = narrowed.find(said);
   ASSERT_NE(at, std::string::npos) << narrowed;
   EXPECT_LT(at, narrowed.find("CYCLE:"));
-  EXPECT_NE(narrowed.find("if normalised over the fitted range) and the refinement may go singular or diverge; refine "
-                          "fewer terms, or cut the data file to the fitted range"),
-            std::string::npos);
+  // The condition numbers are those of the normal matrix scaled to a unit
+  // diagonal (the ratio of its extreme eigenvalues): over the fitted range
+  // 11.6 for these 401 points (an independent eigenvalue solution; the
+  // line said 1.3, the lower bound of one over the smallest pivot).
+  EXPECT_NE(narrowed.find(", 11.6 if normalised over the fitted range) and the refinement may go singular or diverge; "
+                          "refine fewer terms, or cut the data file to the fitted range"),
+            std::string::npos)
+      << narrowed;
   EXPECT_EQ(run({}).find("Chebyshev background terms"), std::string::npos);
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/read_pattern_test.h"
+#include "engine/console/user_guide_test.h"
 #include "engine/physics/broadening.h"
 #include "engine/physics/metric.h"
 #include "orbelin/crystal/cell.h"
@@ -275,10 +276,11 @@ struct Refined {
 };
 
 // Refined from exactly 0, where its derivative vanishes (the widths depend
-// on E^2 and |E|), E starts from 1 instead, with a word on the screen, and
-// reaches the value the pattern was made with.  (From 0 the normal matrix was
-// singular at the first cycle.)
-TEST(UniaxialStrain, RefinedFromZeroStartsFromOne) {
+// on E^2 and |E|), E cannot move: the run says so before the first cycle's
+// solution, with the start to take, keeps the user's value and stops on the
+// singular matrix it meets; from 1, as said, E reaches the value the pattern
+// was made with.  (The run moved the user's 0 to 1 without being asked.)
+TEST(UniaxialStrain, RefinedFromZeroIsSaidToBeSingular) {
   Broadening truth;
   truth.E = 10.0;
   truth.xi = 0.0;
@@ -289,17 +291,25 @@ TEST(UniaxialStrain, RefinedFromZeroStartsFromOne) {
   start.E = 0.0;
   start.e_code = 11;
   start.cycles = 20;
+  const std::string said = " => Strain1 (uniaxial strain, Strain-Model 7) of phase 1 in pattern 1 is refined from 0,"
+                           " where the widths do not change with it (they depend on its square and its absolute"
+                           " value), so it cannot move and the normal matrix is singular; start it above 0 (1 is a"
+                           " strain width of a few 1e-4 of the spacing)";
+  {
+    Refined r(truth, start);
+    EXPECT_NE(r.o.status, 0) << r.o.screen;
+    const std::size_t at = r.o.screen.find(said);
+    EXPECT_NE(at, std::string::npos) << r.o.screen;
+    EXPECT_LT(at, r.o.screen.find("Singular matrix!!, problem with Strain1_ph1_pat1"));
+    EXPECT_NE(r.dir.read("mono.out").find(said), std::string::npos);
+    EXPECT_EQ(r.E, 0.0);
+  }
+  start.E = 1.0;
   Refined r(truth, start);
   EXPECT_EQ(r.o.status, 0) << r.o.screen;
-  EXPECT_NE(r.o.screen.find(" => Strain1 (uniaxial strain, Strain-Model 7) of phase 1 in pattern 1 is refined from 0,"
-                            " where the widths do not change with it (they depend on its square and its absolute"
-                            " value): it starts from 1 instead"),
-            std::string::npos)
-      << r.o.screen;
-  EXPECT_EQ(r.o.screen.find("Singular"), std::string::npos);
+  EXPECT_EQ(r.o.screen.find(" is refined from 0"), std::string::npos);
   EXPECT_NE(r.o.screen.find("Convergence reached"), std::string::npos);
   EXPECT_NEAR(r.E, 10.0, 0.1) << r.o.screen;
-  EXPECT_NE(r.dir.read("mono.out").find(" is refined from 0, where the widths do not change"), std::string::npos);
 }
 
 // Patterns narrower than the fixed widths give (the data want a negative
@@ -310,15 +320,19 @@ TEST(UniaxialStrain, RefinedFromZeroStartsFromOne) {
 // strain on a pattern of a narrower Gaussian width (W), a Lorentzian one on
 // a narrower Lorentzian width (Y), and a Gaussian strain refined with the
 // size along the same axis (Size-Model 1), which the pattern was made with.
+// Started near 0 (0.0015), E is held below 1e-3, and the line says that the
+// data ask for less width along the axis than across it and names the form
+// that gives it.
 TEST(UniaxialStrain, DataWithoutStrainTakeItToZero) {
   struct Case {
     const char* what;
     double xi;
     int size_model;
     double W, Y;  // of the pattern (the control file's: 0.0003, 0.008)
+    double E = 3.0;  // the start
   };
   for (const Case& k : {Case{"Gaussian", 0.0, 0, 0.0002, 0.008}, Case{"Lorentzian", 1.0, 0, 0.0003, 0.006},
-                        Case{"with size", 0.0, 1, 0.0001, 0.008}}) {
+                        Case{"with size", 0.0, 1, 0.0001, 0.008}, Case{"held", 0.0, 0, 0.0002, 0.008, 0.0015}}) {
     SCOPED_TRACE(k.what);
     Broadening truth;
     truth.E = 0.0;
@@ -329,7 +343,7 @@ TEST(UniaxialStrain, DataWithoutStrainTakeItToZero) {
     truth.Y = k.Y;
     truth.e_code = truth.xi_code = truth.sz_code = 0;
     Broadening start = truth;
-    start.E = 3.0;
+    start.E = k.E;
     start.W = 0.0003;
     start.Y = 0.008;
     start.e_code = 11;
@@ -340,11 +354,26 @@ TEST(UniaxialStrain, DataWithoutStrainTakeItToZero) {
     EXPECT_EQ(r.o.status, 0) << r.o.screen;
     EXPECT_EQ(r.o.screen.find("Singular"), std::string::npos) << r.o.screen;
     EXPECT_NE(r.o.screen.find("Convergence reached"), std::string::npos) << r.o.screen;
-    EXPECT_NE(r.o.screen.find(" => WARNING, Strain1 (uniaxial strain) of phase 1 in pattern 1: the step from 3 to "),
+    EXPECT_NE(r.o.screen.find(" => WARNING, Strain1 (uniaxial strain) of phase 1 in pattern 1: the step from " +
+                              std::string(k.E == 3.0 ? "3" : "0.0015") + " to "),
               std::string::npos)
         << r.o.screen;
     EXPECT_GE(r.E, 0.0);
     EXPECT_LT(r.E, 0.1) << r.o.screen;
+    if (k.E == 3.0) continue;
+    // Held near 0: the guide's section 19 shows the part of the line from
+    // the hold on, the value held written E.
+    const std::size_t held = r.o.screen.find("; Strain1 (uniaxial strain) of phase 1 in pattern 1 is held at ");
+    ASSERT_NE(held, std::string::npos) << r.o.screen;
+    std::string line = r.o.screen.substr(held + 2, r.o.screen.find('\n', held) - held - 2);
+    const std::size_t value = line.find(" is held at ") + 12;
+    line.replace(value, line.find(' ', value) - value, "E");
+    EXPECT_NE(line.find(": the data ask for less width along the axis than across it, which a uniaxial strain cannot"
+                        " give (a uniaxial size would take a negative value there); the general strain's quartic"
+                        " form (Str 1, its S_hkl terms) can give it"),
+              std::string::npos)
+        << line;
+    testing::Expect_Guide_Block("uniaxial-strain-held", testing::Fenced(line));
   }
 }
 
@@ -352,12 +381,11 @@ TEST(UniaxialStrain, DataWithoutStrainTakeItToZero) {
 // (x3lactos.xye of the shared reference files, read where it is; skipped
 // without them) in profile matching to 16 degrees (testdata/lactose_x3.pcr:
 // zero, background, cell, X, S_L, Asy1 and Asy2 refined; chi-square 41.4
-// without a strain), the strain refined along [010] from 0, alone and with
+// without a strain), the strain refined along [010] from 1, alone and with
 // the platelet size along the same axis.  On these data the fixed Gaussian
 // width is already above what the peaks show: every step of E wants it
 // below 0, E goes half-way to 0 cycle after cycle and is held near 0, and the
 // runs converge (the size along [010] is what the data take: 39.2).  Before,
-// from 0 the normal matrix was singular at the first cycle, and from above 0
 // E jumped from one side of 0 to the other for as many cycles as were given.
 TEST(UniaxialStrain, RefinesOnTheMeasuredLactosePattern) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/x3lactos.xye");
@@ -371,6 +399,8 @@ TEST(UniaxialStrain, RefinesOnTheMeasuredLactosePattern) {
   edit("\nx3lactos.xye\n", "\n" + data + "\n");
   edit("     0.00000     0.000     0.000     0.000     0.000     0.000\n!       U",
        "     0.00000     0.000     0.000     1.000     0.000     0.000\n!       U");
+  edit("  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       7",
+       "  1.0000       0.00000   0.00000   1.00000   0.00000   0.00000       7");
   const std::string width = "   0.000200   0.130897   0.002000   0.000000   0.000000    0\n"
                             "      0.000      0.000      0.000    101.000      0.000      0.000      0.000";
   const std::string axis = "  0.0000  1.0000  0.0000             Axial vector";
@@ -393,8 +423,6 @@ TEST(UniaxialStrain, RefinesOnTheMeasuredLactosePattern) {
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << o.screen;
     EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
-    EXPECT_NE(o.screen.find(" => Strain1 (uniaxial strain, Strain-Model 7) of phase 1 in pattern 1 is refined from 0"),
-              std::string::npos);
     EXPECT_NE(o.screen.find(" is held at "), std::string::npos);
     const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
     const std::size_t at = o.screen.rfind(key);

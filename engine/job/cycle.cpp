@@ -90,14 +90,16 @@ void list_diagonal(Run_Context& rc, int cycle, int nparam) {
 // parameters from equal values, or D_L refined from 0: the profile is
 // symmetric in the two, so their derivative columns are equal there (or
 // D_L's is zero) and the normal matrix is singular by the model itself,
-// whatever the data; said before the solution that meets it.
+// whatever the data; said before the solution that meets it.  Started
+// within the floor the cycles keep their split at, the two are nearly one
+// parameter: said before the first solution.
 std::string value_text(float v) {
   char t[32];
   std::snprintf(t, sizeof t, "%.6g", static_cast<double>(v));
   return t;
 }
 
-void equal_axial_ratios(Run_Context& rc) {
+void equal_axial_ratios(Run_Context& rc, int cycle) {
   const PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
     if (m.pattern(n).Uni == model::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
@@ -118,12 +120,21 @@ void equal_axial_ratios(Run_Context& rc) {
         continue;
       }
       if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
-      if (!(std::fabs(sl.value - dl.value) <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value))))
-        continue;
-      const std::string text = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
-                               " are refined as two parameters at equal values (" + value_text(sl.value) +
-                               "): the profile is symmetric in them, so their derivatives are equal there and the"
-                               " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
+      const float split = std::fabs(sl.value - dl.value);
+      const std::string where = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+      std::string text;
+      if (split <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value)))
+        text = where + " are refined as two parameters at equal values (" + value_text(sl.value) +
+               "): the profile is symmetric in them, so their derivatives are equal there and the"
+               " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
+      else if (cycle == 1 && split < results::Axial_Split_Floor * std::fabs(sl.value + dl.value))
+        // Within the floor the cycles keep the split at (bounded_shifts.h),
+        // the two columns are one in single precision.
+        text = where + " are refined as two parameters from nearly equal values (" + value_text(sl.value) +
+               " and " + value_text(dl.value) +
+               "): their derivatives are nearly equal there and the normal matrix may be singular; give both one"
+               " codeword to refine them as one, or start them apart";
+      if (text.empty()) continue;
       run::Write_Msg(rc, text);
       listing(rc, text);
     }
@@ -132,22 +143,21 @@ void equal_axial_ratios(Run_Context& rc) {
 
 // The uniaxial strain E of Strain-Model 7 enters the widths as E^2 and |E|:
 // its derivative vanishes at 0, so refined from exactly 0 it makes the
-// normal matrix singular at the first cycle.  Such a start is moved to 1
-// (a strain width of a few 1e-4 of the spacing), and the screen says so.
+// normal matrix singular at the first cycle.  Said before the solution that
+// meets it, with the start to take instead; the user's value is kept.
 void uniaxial_strain_starts(Run_Context& rc) {
   PCR_Model& m = rc.Model;
-  constexpr float start = 1.0f;
   for (int k = 1; k <= m.Nph; ++k) {
     const model::Phase_Record& ph = m.phase(k);
     if (ph.Str != model::str::Models || ph.Strain_Model != 7) continue;
     for (int n = 1; n <= m.NPATT; ++n) {
-      model::Param_Slot& e = m.phase_pattern(k, n).slot(model::Phase_Slot::Str1);
+      const model::Param_Slot& e = m.phase_pattern(k, n).slot(model::Phase_Slot::Str1);
       if (m.phase_pattern(k, n).Contribution == 0 || e.number == 0 || e.value != 0.0f) continue;
-      e.value = start;
       const std::string text = " => Strain1 (uniaxial strain, Strain-Model 7) of phase " + std::to_string(k) +
                                " in pattern " + std::to_string(n) +
                                " is refined from 0, where the widths do not change with it (they depend on its"
-                               " square and its absolute value): it starts from " + value_text(start) + " instead";
+                               " square and its absolute value), so it cannot move and the normal matrix is"
+                               " singular; start it above 0 (1 is a strain width of a few 1e-4 of the spacing)";
       run::Write_Msg(rc, text);
       listing(rc, text);
     }
@@ -164,8 +174,9 @@ void uniaxial_strain_starts(Run_Context& rc) {
 // with E's (the least-squares step with E's step given: each moves by its
 // covariance with E over E's variance times the change of E's step), so
 // that they do not follow the step E does not take.  E keeps its sign and
-// multiplier and settles at its minimum or, when the data want no strain
-// along the axis, near 0: below 1e-3 (a strain width below 1e-7 of the
+// multiplier and settles at its minimum or, when the data want less width
+// along the axis than across it (which no strain along it gives: the
+// general strain's quartic form does), near 0: below 1e-3 (a strain width below 1e-7 of the
 // spacing) it is held, said once, since halving on would take its
 // derivative to nothing and the normal matrix to singular.  The convergence
 // test sees the step taken.
@@ -205,8 +216,9 @@ void fold_uniaxial_strains(Run_Context& rc, int nparam, std::vector<float>& hist
                          " asking for less width along the strain axis";
       if (std::fabs(e.value) * 0.5f < held_below)
         text += "; " + where + " is held at " + value_text(0.5f * e.value) +
-                " from now on, where its width is below 1e-7 of the spacing: the data ask for no strain along"
-                " the axis";
+                " from now on, where its width is below 1e-7 of the spacing: the data ask for less width along"
+                " the axis than across it, which a uniaxial strain cannot give (a uniaxial size would take a"
+                " negative value there); the general strain's quartic form (Str 1, its S_hkl terms) can give it";
       run::Write_Msg(rc, text);
       listing(rc, text);
     }
@@ -636,7 +648,7 @@ struct Cycles {
       if (m.NLI > 0) Apply_Linear_Restraints(rc, chi2);
       if (m.Mat == 2) list_diagonal(rc, c, nparam);
       if (m.Mat == 3) list_matrix(rc, " => LSQ matrix and vector before inversion at cycle:", c, nparam);
-      equal_axial_ratios(rc);
+      equal_axial_ratios(rc, c);
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
         name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));

@@ -12,6 +12,8 @@
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/integer_vector.h"
+#include "orbelin/math/svd.h"
+#include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -39,39 +41,35 @@ std::span<const float> abscissae(const Run_Context& rc, int n) {
 // each lane alone.
 using Lanes = float __attribute__((vector_size(16)));
 
-// A lower bound of the condition number of the Gram matrix of the Chebyshev
-// terms `terms` (degrees) at the abscissae x, the variable normalised over
-// [lo, hi]: the matrix scaled to a unit diagonal and factorised (Cholesky,
-// double precision); 1 / its smallest pivot bounds the condition number from
-// below.  Infinite when a pivot vanishes.
+// The condition number of the normal matrix of the Chebyshev terms `terms`
+// (degrees) at the abscissae x, the variable normalised over [lo, hi], the
+// matrix scaled to a unit diagonal: the ratio of its largest to its smallest
+// eigenvalue, the singular values of the symmetric matrix in double
+// precision.  Infinite when the smallest is not above 1e-16 of the largest.
 double chebyshev_condition(const std::vector<float>& x, const std::vector<int>& terms, float lo, float hi) {
   const std::size_t n = terms.size();
-  std::vector<double> g(n * n, 0.0), row(n);
+  orbelin::Matrix<double> g(n, n, 0.0), v(n, n, 0.0);
+  std::vector<double> row(n), w(n, 0.0);
   const double mid = 0.5 * (static_cast<double>(lo) + hi), span = static_cast<double>(hi) - lo;
   for (float xi : x) {
     const double t = std::clamp(span != 0.0 ? 2.0 * (xi - mid) / span : 0.0, -1.0, 1.0);
     const double th = std::acos(t);
     for (std::size_t j = 0; j < n; ++j) row[j] = std::cos(terms[j] * th);
     for (std::size_t j = 0; j < n; ++j)
-      for (std::size_t k = 0; k <= j; ++k) g[j * n + k] += row[j] * row[k];
+      for (std::size_t k = 0; k <= j; ++k) g(j, k) += row[j] * row[k];
   }
+  std::vector<double> d(n);
+  for (std::size_t j = 0; j < n; ++j) d[j] = std::sqrt(g(j, j));
   for (std::size_t j = 0; j < n; ++j)
-    for (std::size_t k = 0; k < j; ++k) g[j * n + k] /= std::sqrt(g[j * n + j] * g[k * n + k]);
-  for (std::size_t j = 0; j < n; ++j) g[j * n + j] = 1.0;
-  double smallest = 1.0;
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t k = 0; k < j; ++k) {
-      double s = g[j * n + k];
-      for (std::size_t m = 0; m < k; ++m) s -= g[j * n + m] * g[k * n + m];
-      g[j * n + k] = s / g[k * n + k];
+    for (std::size_t k = 0; k <= j; ++k) {
+      const double s = d[j] > 0.0 && d[k] > 0.0 ? g(j, k) / (d[j] * d[k]) : 0.0;
+      g(j, k) = g(k, j) = s;
     }
-    double d = g[j * n + j];
-    for (std::size_t m = 0; m < j; ++m) d -= g[j * n + m] * g[j * n + m];
-    if (!(d > 1.0e-300)) return std::numeric_limits<double>::infinity();
-    smallest = std::min(smallest, d);
-    g[j * n + j] = std::sqrt(d);
-  }
-  return 1.0 / smallest;
+  orbelin::math::SVDcmp_dp(g, w, v);
+  if (orbelin::math::Math_Error.flag) return std::numeric_limits<double>::infinity();
+  const double largest = *std::max_element(w.begin(), w.end()), smallest = *std::min_element(w.begin(), w.end());
+  if (!(smallest > 1.0e-16 * largest)) return std::numeric_limits<double>::infinity();
+  return largest / smallest;
 }
 
 }  // namespace
@@ -100,11 +98,11 @@ void Warn_Chebyshev_Range(Run_Context& rc, int n) {
   if (!(here > 1.0e6) || !(here > 100.0 * fitted)) return;
   char cond[64];
   if (std::isfinite(here))
-    std::snprintf(cond, sizeof cond, "at least %.1E", here);
+    std::snprintf(cond, sizeof cond, "%.1E", here);
   else
     std::snprintf(cond, sizeof cond, "above 1E+16");
   char fit[32];
-  std::snprintf(fit, sizeof fit, "%.1f", fitted);
+  std::snprintf(fit, sizeof fit, "%.3g", fitted);
   const std::string line =
       " => Warning: the " + std::to_string(terms.size()) + " refined Chebyshev background terms of pattern " +
       std::to_string(n) + " are fitted over " + std::string(Trim(Write_F(lo, 12, 4))) + " to " +

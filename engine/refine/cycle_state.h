@@ -37,10 +37,12 @@ struct Cycle_State {
   std::vector<float> Shift_History;
   // Per phase and pattern ([phase - 1][pattern - 1]): the change of the
   // axial-divergence split S_L - D_L applied in the last cycle (0 before
-  // the first) and the factor its steps take, halved at each reversal (the
-  // shifts of the ratios keep them, engine/results).
+  // the first), the factor its steps take, halved at each reversal, and
+  // whether it has been held at its floor (the shifts of the ratios keep
+  // them, engine/results).
   struct Axial_Split {
     float Last_Step = 0.0f, Factor = 1.0f;
+    bool Held_Apart = false;  // the split has been held at its floor (said once)
   };
   std::vector<std::vector<Axial_Split>> Axial_Split_Steps;
   // The parameters whose step of this cycle a rule has already given, the

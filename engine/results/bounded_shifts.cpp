@@ -16,9 +16,9 @@ namespace {
 
 constexpr float previous_value = std::numeric_limits<float>::quiet_NaN();
 
-Place_Bound at_zero(model::Phase_Slot s, float reset, bool in_loop, const char* text,
-                    Bound_Text kind = Bound_Text::Same) {
-  return Place_Bound{model::Slot_Number(s), 0.0f, false, reset, in_loop, kind, text, 0};
+Place_Bound at_zero(int slot, float reset, Bound_Check when) { return Place_Bound{slot, 0.0f, false, reset, when}; }
+Place_Bound at_zero(model::Phase_Slot s, float reset, Bound_Check when) {
+  return at_zero(model::Slot_Number(s), reset, when);
 }
 
 std::string number_text(float v) {
@@ -32,65 +32,86 @@ std::string number_text(float v) {
 
 std::vector<Place_Bound> Profile_Bounds(const Run_Context& rc, int pattern, int phase) {
   using S = model::Phase_Slot;
+  using C = Bound_Check;
   const model::Pattern_Record& pat = rc.Model.pattern(pattern);
   const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, pattern);
   const bool tof = pat.Uni == model::uni::Time_Of_Flight;
   std::vector<Place_Bound> b;
   // In the slot loop, in slot order within each group.
   if (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::Tripled_Pseudo_Voigt) {
-    b.push_back(at_zero(S::X, 0.0001f, true, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"));
-    b.push_back(at_zero(S::Y, 0.0001f, true, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2"));
-    b.push_back(at_zero(S::LorStr, 0.00001f, true,
-                        " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2"));
+    b.push_back(at_zero(S::X, 0.0001f, C::In_Loop));
+    b.push_back(at_zero(S::Y, 0.0001f, C::In_Loop));
+    b.push_back(at_zero(S::LorStr, 0.00001f, C::In_Loop));
   }
   if (tof) {
-    if (pat.Iabscor == 4)
-      b.push_back(at_zero(S::S_L, 0.0001f, true,
-                          " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2"));
+    if (pat.Iabscor == 4) b.push_back(at_zero(S::S_L, 0.0001f, C::In_Loop));
     if (pat.Res == model::res::None) {
-      b.push_back(at_zero(S::Gam1, previous_value, true,
-                          " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2"));
-      b.push_back(at_zero(S::Sig1, previous_value, true,
-                          " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2"));
+      b.push_back(at_zero(S::Gam1, previous_value, C::In_Loop));
+      b.push_back(at_zero(S::Sig1, previous_value, C::In_Loop));
     }
   }
   // After the slot loop.
   if (std::abs(pp.Irf) == model::irf::Integrated) {
-    // The message counts the first six scales by their rank, the others by
-    // their place.
-    for (std::size_t i = 0; i < model::Integrated_Scale_Numbers.size(); ++i) {
-      const int k = model::Integrated_Scale_Numbers[i];
-      b.push_back(Place_Bound{k, 0.0f, false, 1.0e-10f, false, Bound_Text::Scale_Number, "",
-                              i < 6 ? static_cast<int>(i) + 1 : k});
-    }
+    for (const int k : model::Integrated_Scale_Numbers) b.push_back(at_zero(k, 1.0e-10f, C::After_Loop));
     return b;
   }
-  b.push_back(at_zero(S::Scale, 1.0e-10f, false, "", Bound_Text::Scale_Phase));
+  b.push_back(at_zero(S::Scale, 1.0e-10f, C::After_Loop));
   if (tof) {
-    b.push_back(at_zero(S::Extinc, 0.0001f, false, "", Bound_Text::Extinction));
-    if (pat.Iabscor == 4) b.push_back(at_zero(S::S_L, 0.0001f, false, "", Bound_Text::Absorption));
+    b.push_back(at_zero(S::Extinc, 0.0001f, C::After_Loop));
+    if (pat.Iabscor == 4) b.push_back(at_zero(S::S_L, 0.0001f, C::After_Loop));
   }
-  b.push_back(at_zero(S::Pref2, 0.0f, false, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2"));
-  b.push_back(Place_Bound{model::Slot_Number(S::Pref2), 1.0f, true, 1.0f, false, Bound_Text::Same,
-                          " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2", 0});
-  if (pat.Nor == model::nor::Modified_March)
-    b.push_back(at_zero(S::Pref1, 1.0f, false, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2"));
+  b.push_back(at_zero(S::Pref2, 0.0f, C::After_Loop));
+  b.push_back(Place_Bound{model::Slot_Number(S::Pref2), 1.0f, true, 1.0f, C::After_Loop});
+  if (pat.Nor == model::nor::Modified_March) b.push_back(at_zero(S::Pref1, 1.0f, C::After_Loop));
+  // The ratios (0..3) and fractions (0..1) of the multi-axial orientation,
+  // axis by axis.
+  if (pat.Nor == model::nor::March_Dollase_Multiaxial || pat.Nor == model::nor::March_Dollase_Numeric)
+    for (int i = 1; i <= std::clamp(pp.naxes, 0, 5); ++i) {
+      const int ratio = model::Slot_Number(S::PO_Axes) + 2 * (i - 1), fraction = ratio + 1;
+      b.push_back(at_zero(ratio, previous_value, C::Multi_Axial));
+      b.push_back(Place_Bound{ratio, 3.0f, true, previous_value, C::Multi_Axial});
+      b.push_back(at_zero(fraction, previous_value, C::Multi_Axial));
+      b.push_back(Place_Bound{fraction, 1.0f, true, previous_value, C::Multi_Axial});
+    }
   return b;
 }
 
-std::string Bound_Met_Line(const std::string& name, const Place_Bound& b, float before, float value, float multiplier) {
+std::vector<Place_Bound> Pattern_Bounds(const Run_Context& rc, int pattern) {
+  const model::Pattern_Record& p = rc.Model.pattern(pattern);
+  if (p.Uni == model::uni::Laue || !(p.MORE == 1 || p.MORE == 3)) return {};
+  using P = model::Pattern_Slot;
+  const int p0 = model::Slot_Number(P::P0_mabs);
+  // P0 at most 1, then P0, Cp and Tau at least 0.
+  return {Place_Bound{p0, 1.0f, true, previous_value, Bound_Check::Pattern},
+          at_zero(p0, previous_value, Bound_Check::Pattern),
+          at_zero(model::Slot_Number(P::Cp_mabs), previous_value, Bound_Check::Pattern),
+          at_zero(model::Slot_Number(P::Tau_mabs), previous_value, Bound_Check::Pattern)};
+}
+
+std::string Bound_Line(const std::string& name, const Place_Bound& b, float asked, float before, float value) {
+  const std::string side = b.upper ? "above" : "below", bound = number_text(b.bound);
+  // A place the cycle did not shift (not refined) that stands past its bound.
+  if (asked == before)
+    return " WARNING, " + name + " is " + number_text(before) + ", " + side + " its bound " + bound + "; " +
+           (value == before ? std::string("it keeps that value") : "it is set to " + number_text(value));
+  std::string line = " WARNING, " + name + ": the shift asks for " + number_text(asked) + ", " + side +
+                     " its bound " + bound + "; ";
   const bool inside = b.upper ? before < b.bound : before > b.bound;
-  const std::string kept = "its multiplier " + number_text(multiplier) + " kept (not divided by 2)";
   if (inside)
-    return "    " + name + " goes half-way to its bound " + number_text(b.bound) + " instead, to " +
-           number_text(value) + ", " + kept;
-  return "    " + name + " is held at its bound: set to " + number_text(value) + ", as the shift asks for a value " +
-         (b.upper ? "above " : "below ") + number_text(b.bound) + ", " + kept;
+    line += "it goes half-way there from its value before the cycle, " + number_text(before) + ", to " +
+            number_text(value);
+  else if (std::isnan(b.reset))
+    line += "it is held at its value before the cycle, " + number_text(before) + ", which is " +
+            (before == b.bound ? "at the bound" : "already " + side + " it");
+  else
+    line += "its value before the cycle, " + number_text(before) + ", is " +
+            (before == b.bound ? "at the bound" : side + " it") + ", so it is set to " + number_text(value);
+  return line + " (its multiplier kept)";
 }
 
 Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
                             bool exchange, refine::Cycle_State::Axial_Split split) {
-  Axial_Step r{solved, solved, {false, false}, split};
+  Axial_Step r{solved, solved, {false, false}, false, split};
   std::array<float, 2>& v = r.values;
   // The sum of the two and their split S_L - D_L move at most by half the
   // sum (0.01 at least), and so each ratio at most by the sum; the split
@@ -128,6 +149,16 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
     const float sum = v[0] + v[1], step = v[0] - v[1] - split0;
     if (last.Last_Step != 0.0f && step != 0.0f && (step < 0.0f) != (last.Last_Step < 0.0f)) last.Factor *= 0.5f;
     float split = split0 + step * last.Factor;
+    // Where the data want S_L = D_L the split goes on shrinking, and within
+    // about 1 % of the sum the two derivative columns are one in single
+    // precision: the normal matrix is singular and the run stops.  A split
+    // that has been wider (half the floor at least: the floor moves with the
+    // sum) stops at its floor, on its own side.
+    const float floor = Axial_Split_Floor * std::fabs(sum);
+    if (std::fabs(split) < floor && !(std::fabs(split0) < 0.5f * floor)) {
+      split = std::copysign(floor, split0);
+      r.held_apart = true;
+    }
     r.profile = {0.5f * (sum + split), 0.5f * (sum - split)};
     if (exchange && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
     v = {0.5f * (sum + split), 0.5f * (sum - split)};
@@ -176,16 +207,19 @@ struct Bounded_Pass {
     const int k = s.number;
     return k > 0 && k <= nparam && s.code != 0.0f && !(m.Nre != 0 && k <= m.NPARAM) && !is_held(k);
   }
+  // The step of a place of a phase (R_pr) or of a pattern (R_gl), as the
+  // shifts will apply it.
   float step(const model::Param_Slot& s) const { return m.R_pr * s.code * w.VX(s.number); }
-  void hold(const model::Param_Slot& s, float value) {
-    held.push_back({s.number, w.VX(s.number), (value - s.value) / (m.R_pr * s.code)});
+  float pattern_step(const model::Param_Slot& s) const { return m.R_gl * w.VX(s.number) * s.code; }
+  void hold(const model::Param_Slot& s, float value, float R) {
+    held.push_back({s.number, w.VX(s.number), (value - s.value) / (R * s.code)});
   }
 
   void bounds(int pattern, int phase) {
     model::Phase_Pattern_Record& pp = m.phase_pattern(phase, pattern);
     for (const Place_Bound& b : Profile_Bounds(rc, pattern, phase)) {
       const model::Param_Slot& s = pp.slot_at(b.slot);
-      if (free_place(s) && Past_Bound(s.value + step(s), b)) hold(s, Toward_Bound(s.value, b));
+      if (free_place(s) && Past_Bound(s.value + step(s), b)) hold(s, Toward_Bound(s.value, b), m.R_pr);
     }
     if (!Axial_Ratios_Stepped(rc, pattern, phase)) return;
     const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
@@ -196,8 +230,16 @@ struct Bounded_Pass {
     const Axial_Step a = Axial_Ratio_Step(before, to, fl && fd && sl.number != dl.number,
                                           Axial_Exchange_Allowed(rc, pattern), Axial_Split_State(rc, pattern, phase));
     if (a.profile == to) return;
-    if (fl) hold(sl, a.profile[0]);
-    if (fd && dl.number != sl.number) hold(dl, a.profile[1]);
+    if (fl) hold(sl, a.profile[0], m.R_pr);
+    if (fd && dl.number != sl.number) hold(dl, a.profile[1], m.R_pr);
+  }
+
+  void pattern_bounds(int pattern) {
+    model::Pattern_Record& p = m.pattern(pattern);
+    for (const Place_Bound& b : Pattern_Bounds(rc, pattern)) {
+      const model::Param_Slot& s = p.slot_at(b.slot);
+      if (free_place(s) && Past_Bound(s.value + pattern_step(s), b)) hold(s, Toward_Bound(s.value, b), m.R_gl);
+    }
   }
 
   // The least-squares step with the held components given.
@@ -228,6 +270,10 @@ std::vector<Held_Shift> Hold_Bounded_Shifts(Run_Context& rc, int nparam) {
       if (rc.Model.phase(o).Phase_Inactive) continue;
       for (int n = 1; n <= rc.Model.NPATT; ++n)
         if (rc.Model.pattern(n).Flag != 0 && rc.Model.phase_pattern(o, n).Contribution == 1) p.bounds(n, o);
+    }
+    for (int n = 1; n <= rc.Model.NPATT; ++n) {
+      const model::Pattern_Record& pat = rc.Model.pattern(n);
+      if (pat.Flag != 0 && !(pat.Int && pat.Uni != model::uni::Laue)) p.pattern_bounds(n);
     }
     if (p.held.size() == count) break;
     p.resolve();

@@ -1,7 +1,10 @@
 #pragma once
-// The profile places of a phase in a pattern that a shift keeps on one side
-// of a bound, the step the axial-divergence ratios take, and the cycle's
-// other shifts re-solved for the steps those bounds cut.
+// The places of the phases and patterns that a shift keeps on one side of a
+// bound (one table: the widths, scales, extinction, absorption and
+// orientation of a phase in a pattern, the ratios and fractions of its
+// multi-axial orientation, the microabsorption terms of a pattern), the step
+// the axial-divergence ratios take, and the cycle's other shifts re-solved
+// for the steps those bounds cut.
 //
 // A shift that would take a bounded place past its bound takes it half-way
 // from its value before the cycle to the bound; a place already at (or
@@ -26,29 +29,29 @@
 
 namespace engine::results {
 
-// How the warning of a bound is written (the texts of the older rule, kept).
-enum class Bound_Text {
-  Same,          // the text to the message line and the listing
-  Scale_Number,  // the integrated-intensity scale of the given number
-  Scale_Phase,   // the scale of the phase
-  Extinction,    // the time-of-flight extinction of the phase
-  Absorption,    // the time-of-flight absorption, after the slot loop
+// Where a bound is checked as the shifts are applied.
+enum class Bound_Check {
+  In_Loop,      // a place of the phase in the pattern, as the slots are shifted
+  After_Loop,   // a place of the phase in the pattern, after the slot loop
+  Multi_Axial,  // a ratio or fraction of the multi-axial orientation, in its section
+  Pattern,      // a place of the pattern, after the pattern's shifts
 };
 
 struct Place_Bound {
-  int slot = 0;          // the place of the phase in the pattern (1..1800)
+  int slot = 0;          // the place of the phase in the pattern (1..1800), or of the pattern (1..300)
   float bound = 0.0f;
   bool upper = false;    // the value stays at or below the bound (else at or above)
   float reset = 0.0f;    // taken when the value before the cycle is not inside the bound (NaN: that value)
-  bool in_loop = false;  // checked as the slots are shifted (else after the slot loop)
-  Bound_Text kind = Bound_Text::Same;
-  const char* text = "";
-  int number = 0;        // the number a Scale_Number warning shows
+  Bound_Check when = Bound_Check::In_Loop;
 };
 
-// The bounds of the places of the phase in the pattern, in the order they
-// are checked: those of the slot loop, then those after it.
+// The bounded places of the phase in the pattern, in the order they are
+// checked: those of the slot loop, those after it, then the multi-axial
+// orientation's.  The one table of these bounds: the shifts and the
+// re-solution of the other shifts both read it.
 std::vector<Place_Bound> Profile_Bounds(const run::Run_Context& rc, int pattern, int phase);
+// The bounded places of the pattern (the microabsorption terms), in order.
+std::vector<Place_Bound> Pattern_Bounds(const run::Run_Context& rc, int pattern);
 
 inline bool Past_Bound(float value, const Place_Bound& b) { return b.upper ? value > b.bound : value < b.bound; }
 
@@ -59,9 +62,10 @@ inline float Toward_Bound(float before, const Place_Bound& b) {
   return std::isnan(b.reset) ? before : b.reset;
 }
 
-// The line said after the warning of a bound: what the place did instead
-// of the older rule (name: the parameter's name; value: the value taken).
-std::string Bound_Met_Line(const std::string& name, const Place_Bound& b, float before, float value, float multiplier);
+// The one line that says what a bound did to a place (name: the parameter's
+// name; asked: the value the shift asked for; before: the value before the
+// cycle; value: the value taken).
+std::string Bound_Line(const std::string& name, const Place_Bound& b, float asked, float before, float value);
 
 // The step of the axial-divergence ratios S_L and D_L of a phase in a
 // constant-wavelength pattern, from their values before the step and those
@@ -72,8 +76,12 @@ struct Axial_Step {
   // shifts are re-solved for.
   std::array<float, 2> profile{};
   std::array<bool, 2> halved{};  // taken half-way to 0 instead of below it
+  bool held_apart = false;        // the split held at its floor
   refine::Cycle_State::Axial_Split split;
 };
+// The least split |S_L - D_L| of ratios refined as two parameters that the
+// step leaves them, as a share of their sum.
+inline constexpr float Axial_Split_Floor = 0.02f;
 Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
                             bool exchange, refine::Cycle_State::Axial_Split split);
 

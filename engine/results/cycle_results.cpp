@@ -246,50 +246,23 @@ void apply_form_factors(Run_Context& rc, model::Atom_Record& a) {
   }
 }
 
-// The microabsorption guard of a pattern (MORE 1 or 3): P0 above 1, then the
-// first negative of P0, Cp, Tau, go half-way from their values before the
-// cycle to the bound they passed, their multipliers kept (bounded_shifts.h).
+// The microabsorption guard of a pattern (MORE 1 or 3): P0 above 1, and
+// each of P0, Cp, Tau below 0, go half-way from their values before the
+// cycle to the bound they passed, their multipliers kept (the bounds of
+// Pattern_Bounds, bounded_shifts.h); one line for each.
 void microabsorption_guard(Run_Context& rc, model::Pattern_Record& p, int n) {
   Cycle_Results_State& st = Cycle_Results(rc);
-  std::vector<std::string> said;
-  auto put_back = [&](model::Pattern_Slot s, float bound, bool upper) {
-    model::Param_Slot& place = p.slot(s);
-    float& shift = st.Cycle_Shift[static_cast<std::size_t>(model::Slot_Number(s))];
-    const float old = place.value - shift;
-    const Place_Bound b{model::Slot_Number(s), bound, upper, std::numeric_limits<float>::quiet_NaN(), false,
-                        Bound_Text::Same, "", 0};
+  for (const Place_Bound& b : Pattern_Bounds(rc, n)) {
+    model::Param_Slot& place = p.slot_at(b.slot);
+    if (!Past_Bound(place.value, b)) continue;
+    float& shift = st.Cycle_Shift[static_cast<std::size_t>(b.slot)];
+    const float asked = place.value, old = place.value - shift;
     place.value = Toward_Bound(old, b);
     shift = place.value - old;
     Record_Again(rc, place, shift);
-    said.push_back(Bound_Met_Line(refine::Pattern_Param_Name(rc.Model, model::Slot_Number(s), n), b, old,
-                                  place.value, place.code));
-  };
-  auto say = [&] {
-    for (const std::string& line : said) {
-      run::Write_Msg(rc, line);
-      listing_line(rc, line);
-    }
-    said.clear();
-  };
-  if (p.slot(model::Pattern_Slot::P0_mabs).value > 1.0f) {
-    put_back(model::Pattern_Slot::P0_mabs, 1.0f, true);
-    run::Write_Msg(rc, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
-    listing_line(rc, "");
-    listing_line(rc, " ----> Warning! Microabsorption parameter P0 >1 !");
-    listing_line(rc, "       Program is fixing P0 to previous value (s.d. unreliable)");
-    say();
-  }
-  for (int k = 0; k < 3; ++k) {
-    const model::Pattern_Slot s = model::Pattern_Slot::P0_mabs + k;
-    if (!(p.slot(s).value < 0.0f)) continue;
-    put_back(s, 0.0f, false);
-    run::Write_Msg(rc, " Warning! Some microabsorption parameter < 0");
-    run::Write_Msg(rc, " Program is fixing such parameters to previous values! ");
-    listing_line(rc, "");
-    listing_line(rc, " ----> Warning! Some microabsorption parameter is negative!");
-    listing_line(rc, "    Program is fixing such parameters to previous values (s.d. unreliables)");
-    say();
-    break;
+    const std::string line = Bound_Line(refine::Pattern_Param_Name(rc.Model, b.slot, n), b, asked, old, place.value);
+    run::Write_Msg(rc, line);
+    listing_line(rc, line);
   }
 }
 
@@ -611,7 +584,7 @@ void pattern_results(Run_Context& rc, int n, int cycle) {
       record(rpa, "(A,6F10.5)", {"MICR ", p.slot(model::Pattern_Slot::P0_mabs).value, st.Cycle_Sigma[10], p.slot(model::Pattern_Slot::Cp_mabs).value,
                                  st.Cycle_Sigma[11], p.slot(model::Pattern_Slot::Tau_mabs).value, st.Cycle_Sigma[12]});
   }
-  if (p.Uni != model::uni::Laue && (p.MORE == 1 || p.MORE == 3)) microabsorption_guard(rc, p, n);
+  microabsorption_guard(rc, p, n);
   Write_Microabsorption(rc, n);
   // The transforming coefficients of a file background are bounded.
   if (model::nba::File_Value(p.Nba, p.Nba_Sign) == model::nba::Background_File) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -122,6 +123,16 @@ struct Profile_Shifts {
     const Axial_Step a = Axial_Ratio_Step(before, v, sls.number != 0 && dls.number != 0 && sls.number != dls.number,
                                           Axial_Exchange_Allowed(rc, pattern), state);
     state = a.split;
+    if (a.held_apart && !state.Held_Apart) {
+      state.Held_Apart = true;
+      char split[32], share[16];
+      std::snprintf(split, sizeof split, "%.3g", static_cast<double>(a.values[0] - a.values[1]));
+      std::snprintf(share, sizeof share, "%.3g", 100.0 * Axial_Split_Floor);
+      warn(rc, " => S_L and D_L of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern) +
+                   " are held apart at S_L - D_L = " + split + " (" + share + " % of their sum): the data ask for S_L = D_L, where their derivatives, refined as two"
+                   " parameters, are equal and the normal matrix is singular; give both one codeword to refine"
+                   " them as one");
+    }
     for (std::size_t i = 0; i < 2; ++i)
       if (a.halved[i])
         warn(rc, std::string(" WARNING, parameter ") + (i == 0 ? "S_L" : "D_L") + " < 0, set to half its previous value");
@@ -139,41 +150,17 @@ struct Profile_Shifts {
   }
 
   // A place past its bound goes half-way there from its value before the
-  // cycle, or takes its rule's reset value (bounded_shifts.h); the warning
-  // of the bound, then what was done.
+  // cycle, or takes its rule's reset value (bounded_shifts.h); one line says
+  // what was done.
   void to_bound(const Place_Bound& b) {
     model::Param_Slot& s = pp.slot_at(b.slot);
-    const float before = sw.before[static_cast<std::size_t>(b.slot)];
-    switch (b.kind) {
-      case Bound_Text::Same: warn(rc, b.text); break;
-      case Bound_Text::Scale_Number:
-      case Bound_Text::Scale_Phase:
-        if (b.kind == Bound_Text::Scale_Number)
-          run::Write_Msg_Num(rc, " WARNING, Negative Scale factor number:", b.number, 0.0f, 1);
-        else
-          run::Write_Msg_Num(rc, " WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
-        run::Write_Msg(rc, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-        listing_line(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
-        break;
-      case Bound_Text::Extinction:
-        run::Write_Msg_Num(rc, " WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
-        run::Write_Msg(rc, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-        listing_line(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
-        break;
-      case Bound_Text::Absorption:
-        run::Write_Msg(rc, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-        listing_line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
-        break;
-    }
+    const float before = sw.before[static_cast<std::size_t>(b.slot)], asked = s.value;
     const float v = Toward_Bound(before, b);
-    if (b.in_loop)
+    if (b.when == Bound_Check::In_Loop)
       s.value = v;
     else
       sw.repair(b.slot, v);
-    warn(rc, Bound_Met_Line(refine::Phase_Param_Name(m, phase, b.slot, pattern), b, before, v, s.code));
-  }
-  void listing_line(const char* text) {
-    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << text << '\n';
+    warn(rc, Bound_Line(refine::Phase_Param_Name(m, phase, b.slot, pattern), b, asked, before, v));
   }
 
   // A shifted value without shift limits: a bounded one kept in its range,
@@ -184,7 +171,7 @@ struct Profile_Shifts {
   void keep_in_range(int k, model::Param_Slot& s, float& shift) {
     const auto K = static_cast<std::size_t>(k);
     for (const Place_Bound& b : bounds)
-      if (b.in_loop && b.slot == k && Past_Bound(s.value, b)) {
+      if (b.when == Bound_Check::In_Loop && b.slot == k && Past_Bound(s.value, b)) {
         to_bound(b);
         shift = s.value - sw.before[K];
         break;
@@ -230,7 +217,7 @@ struct Profile_Shifts {
   // ranges after the slot loop, with warnings.
   void range_checks() {
     for (const Place_Bound& b : bounds)
-      if (!b.in_loop && Past_Bound(pp.slot_at(b.slot).value, b)) to_bound(b);
+      if (b.when == Bound_Check::After_Loop && Past_Bound(pp.slot_at(b.slot).value, b)) to_bound(b);
   }
 
   void propagation_vectors() {

@@ -110,10 +110,11 @@ void Sections::phase_shifts() {
 
 // The multi-axial March-Dollase model: a diverged ratio (out of 0..3) or
 // fraction (out of 0..1) goes half-way from its value before this cycle to
-// the bound it passed, its multiplier kept (bounded_shifts.h), the last
-// fraction is one less the others as the cycle left them (a diverged one
-// with its diverged value), and fractions that no longer add up are all
-// reset to 1/n.  The table shows the values as the cycle left them.
+// the bound it passed, its multiplier kept (the bounds of Profile_Bounds,
+// bounded_shifts.h), the last fraction is one less the others as the cycle
+// left them (a diverged one with its diverged value), and fractions that no
+// longer add up are all reset to 1/n.  The table shows the values as the
+// cycle left them.
 void Sections::multi_axial(const std::vector<float>& before) {
   const int n = std::clamp(pp.naxes, 0, 5);
   if (n == 0) return;
@@ -121,29 +122,25 @@ void Sections::multi_axial(const std::vector<float>& before) {
     float r, sr, f, sf;
   };
   std::vector<Copy> c(static_cast<std::size_t>(n));
-  auto restore = [&](int k, const char* text, float bound, bool upper) {
-    run::Write_Msg(rc, text);
-    if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << text << '\n';
+  for (int i = 1; i <= n; ++i) {
+    const int kr = 83 + 2 * i, kf = 84 + 2 * i;
+    c[static_cast<std::size_t>(i - 1)] = {value(kr), sigma(kr), value(kf), sigma(kf)};
+  }
+  std::vector<int> met;
+  for (const Place_Bound& b : Profile_Bounds(rc, pattern, phase)) {
+    const int k = b.slot;
+    if (b.when != Bound_Check::Multi_Axial || std::find(met.begin(), met.end(), k) != met.end()) continue;
     model::Param_Slot& s = pp.slot_at(k);
+    if (!Past_Bound(s.value, b)) continue;
+    met.push_back(k);
     const float old = static_cast<std::size_t>(k) < before.size() ? before[static_cast<std::size_t>(k)] : s.value - shift(k);
-    const Place_Bound b{k, bound, upper, std::numeric_limits<float>::quiet_NaN(), false, Bound_Text::Same, text, 0};
+    const float asked = s.value;
     s.value = Toward_Bound(old, b);
     if (s.number != 0 && static_cast<std::size_t>(k) < st.Slot_Shift.size()) st.Slot_Shift[static_cast<std::size_t>(k)] = s.value - old;
     Record_Again(rc, s, s.value - old);
-    const std::string said = Bound_Met_Line(refine::Phase_Param_Name(rc.Model, phase, k, pattern), b, old, s.value, s.code);
+    const std::string said = Bound_Line(refine::Phase_Param_Name(rc.Model, phase, k, pattern), b, asked, old, s.value);
     run::Write_Msg(rc, said);
     if (std::fstream* o = run::Channel_Stream(rc, run::Listing_Channel)) *o << said << '\n';
-  };
-  for (int i = 1; i <= n; ++i) {
-    const int kr = 83 + 2 * i, kf = 84 + 2 * i;
-    Copy& x = c[static_cast<std::size_t>(i - 1)];
-    x = {value(kr), sigma(kr), value(kf), sigma(kf)};
-    if (x.r < 0.0f || x.r > 3.0f)
-      restore(kr, " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2",
-              x.r < 0.0f ? 0.0f : 3.0f, x.r > 3.0f);
-    if (x.f < 0.0f || x.f > 1.0f)
-      restore(kf, " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
-              x.f < 0.0f ? 0.0f : 1.0f, x.f > 1.0f);
   }
   float others = 0.0f;
   for (int i = 1; i < n; ++i) others += c[static_cast<std::size_t>(i - 1)].f;

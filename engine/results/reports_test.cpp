@@ -823,7 +823,8 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
        {heading + "     Number of Preferred Orientation Directions:     2\n" + columns +
             "  1.00  0.00  0.00      1.0000   0.0000      0.4000   0.0000\n"
             "  0.00  1.00  0.00      3.2000   0.5000      0.6000   0.0000\n"},
-       {" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"}},
+       {": the shift asks for 3.2, above its bound 3; it goes half-way there from its value before the cycle, 2.7, to"
+        " 2.85 (its multiplier kept)"}},
       {"fractions that no longer add up", 3, {1.0f, 1.0f, 1.0f}, {0.7f, 0.6f, 0.0f}, 0, 0.0f,
        {1.0f, 1.0f, 1.0f}, {1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f},
        {"     Number of Steps for Integration of cones around (hkl):    12\n" + columns,
@@ -831,7 +832,8 @@ TEST(CycleReport, MultiAxialPreferredOrientation) {
        {" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"}},
       {"a diverged fraction still counts in the last one", 2, {1.0f, 1.0f}, {0.3f, 0.7f}, 86, 0.9f,
        {1.0f, 1.0f}, {0.5f, 0.5f}, {"      1.2000   0.5000\n", "     -0.2000   0.0000\n"},
-       {" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
+       {": the shift asks for 1.2, above its bound 1; it goes half-way there from its value before the cycle, 0.3, to"
+        " 0.65 (its multiplier kept)",
         " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"}},
       {"one direction has the whole volume", 2, {1.2f}, {0.3f}, 0, 0.0f, {1.2f}, {1.0f},
        {"     Number of Preferred Orientation Directions:     1\n" + columns}, {}},

@@ -211,22 +211,24 @@ TEST(CycleShifts, RefinedWavelengthKeepsTheDoubletRatio) {
   EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(1), 1.541560f);
 }
 
-// P0 above 1 and the first negative of Cp, Tau go half-way to their bounds
-// from their values before the cycle, with their multipliers kept.
+// P0 above 1 and each negative of Cp, Tau go half-way to their bounds from
+// their values before the cycle, with their multipliers kept.  (Only the
+// first negative was put back: Tau stayed below 0, and from there a later
+// cycle held it at that value.)
 TEST(CycleShifts, MicroabsorptionGuardGoesHalfWayAndRecordsAgain) {
   Pattern_Cycle t;
   model::Pattern_Record& p = t.rc.Model.pattern(1);
   p.MORE = 1;
   t.refine_slot(model::Pattern_Slot::P0_mabs, 0.9f, 1);   // P0 goes to 1.2
   t.refine_slot(model::Pattern_Slot::Cp_mabs, 0.05f, 2);  // Cp goes to -0.1
-  t.refine_slot(model::Pattern_Slot::Tau_mabs, 0.05f, 3);  // Tau goes to -0.05: stays this cycle
+  t.refine_slot(model::Pattern_Slot::Tau_mabs, 0.05f, 3);  // Tau goes to -0.05
   t.param(1, 0.3f, 1.0e-4f);
   t.param(2, -0.15f, 1.0e-4f);
   t.param(3, -0.1f, 1.0e-4f);
   Write_Cycle_Results(t.rc, 1, 0);
   EXPECT_NEAR(t.place(model::Pattern_Slot::P0_mabs).value, 0.95f, 1e-6f);
   EXPECT_NEAR(t.place(model::Pattern_Slot::Cp_mabs).value, 0.025f, 1e-7f);
-  EXPECT_NEAR(t.place(model::Pattern_Slot::Tau_mabs).value, -0.05f, 1e-7f);
+  EXPECT_NEAR(t.place(model::Pattern_Slot::Tau_mabs).value, 0.025f, 1e-7f);
   for (const auto s : {model::Pattern_Slot::P0_mabs, model::Pattern_Slot::Cp_mabs, model::Pattern_Slot::Tau_mabs})
     EXPECT_FLOAT_EQ(t.place(s).code, 1.0f);
   // What is recorded is what the model holds.
@@ -234,7 +236,7 @@ TEST(CycleShifts, MicroabsorptionGuardGoesHalfWayAndRecordsAgain) {
   EXPECT_NEAR(Applied(t, 1), 0.05f, 1e-6f);
   EXPECT_NEAR(t.rc.Arrays.VALX(2), 0.025f, 1e-7f);
   EXPECT_NEAR(Applied(t, 2), -0.025f, 1e-7f);
-  EXPECT_NEAR(t.rc.Arrays.VALX(3), -0.05f, 1e-7f);
+  EXPECT_NEAR(t.rc.Arrays.VALX(3), 0.025f, 1e-7f);
 }
 
 TEST(CycleShifts, ConvergenceCallMovesNothingAndSaysSo) {
@@ -318,8 +320,9 @@ TEST(ProfileShifts, NegativeScaleGoesHalfWayToZeroAndIsRecordedAgain) {
 }
 
 // A bounded place shifted past its bound goes half-way there from its value
-// before the cycle (held at its rule's value when it was at the bound), with
-// its multiplier and its deviation kept; box limits take their own course.
+// before the cycle (held at its rule's value when it was at the bound, at
+// that value when it was past it), with its multiplier and its deviation
+// kept, and one line says what was done; box limits take their own course.
 TEST(ProfileShifts, InLoopFixesAndLimits) {
   struct Case {
     const char* name;
@@ -327,12 +330,21 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
     model::Phase_Slot slot;
     bool limited;
     float start, vx, expected, expected_sigma;
+    const char* said = "";
   };
   const std::vector<Case> cases = {
-      {"X < 0 with Npr 7 goes half-way to 0", 7, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, 0.005f, 0.01f},
-      {"X at 0 asked below it is held at 0.0001", 7, 0, model::Phase_Slot::X, false, 0.0f, -0.02f, 0.0001f, 0.01f},
+      {"X < 0 with Npr 7 goes half-way to 0", 7, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, 0.005f, 0.01f,
+       ": the shift asks for -0.01, below its bound 0; it goes half-way there from its value before the cycle, 0.01,"
+       " to 0.005 (its multiplier kept)\n"},
+      {"X at 0 asked below it is held at 0.0001", 7, 0, model::Phase_Slot::X, false, 0.0f, -0.02f, 0.0001f, 0.01f,
+       ": the shift asks for -0.02, below its bound 0; its value before the cycle, 0, is at the bound, so it is set"
+       " to 0.0001 (its multiplier kept)\n"},
       {"X < 0 under limits is left to them", 7, 0, model::Phase_Slot::X, true, 0.01f, -0.02f, -0.01f, 0.01f},
       {"TOF sigma-1 < 0 goes half-way to 0", 0, 1, model::Phase_Slot::Sig1, false, 0.3f, -0.5f, 0.15f, 0.01f},
+      {"TOF sigma-1 past 0 is held at its value", 0, 1, model::Phase_Slot::Sig1, false, -295.174f, -0.5f, -295.174f,
+       0.01f,
+       ": the shift asks for -295.674, below its bound 0; it is held at its value before the cycle, -295.174, which"
+       " is already below it (its multiplier kept)\n"},
       {"X < 0 with Npr 5 stays", 5, 0, model::Phase_Slot::X, false, 0.01f, -0.02f, -0.01f, 0.01f},
   };
   for (const Case& c : cases) {
@@ -348,6 +360,11 @@ TEST(ProfileShifts, InLoopFixesAndLimits) {
     EXPECT_NEAR(Cycle_Results(t.rc).Slot_Sigma[static_cast<std::size_t>(model::Slot_Number(c.slot))], c.expected_sigma, 1e-7f)
         << c.name;
     EXPECT_NEAR(t.rc.Arrays.VALX(1), c.expected, 1e-7f) << c.name;
+    const std::string screen = t.out.str();
+    if (*c.said != '\0') {
+      EXPECT_NE(screen.find(c.said), std::string::npos) << c.name << "\n" << screen;
+      EXPECT_EQ(screen.find("Multiplier divided by 2"), std::string::npos) << c.name;
+    }
   }
 }
 
