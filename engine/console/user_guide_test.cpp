@@ -849,10 +849,42 @@ const std::vector<Template_Edit>& profile_matching_edits() {
   return edits;
 }
 
+// The values of the screen's "Global user-weigthed Chi2" lines, cycle by
+// cycle (the line after the last cycle, which repeats it, included).
+std::vector<double> global_chi2s(const std::string& screen) {
+  std::vector<double> v;
+  for (const std::string& l : Lines_Of(screen))
+    if (const std::size_t at = l.find("Global user-weigthed Chi2 (Bragg contrib.):"); at != std::string::npos)
+      v.push_back(std::stod(l.substr(l.find(':', at) + 1)));
+  return v;
+}
+
+// The screen's lines from the head of cycle `from` to the convergence line,
+// keeping only the cycle heads, the global chi-square lines and that line.
+std::string cycles_ending(const std::string& screen, int from) {
+  const std::vector<std::string> ls = Lines_Of(screen);
+  std::string out;
+  bool on = false;
+  for (const std::string& l : ls) {
+    if (l.find(">>> CYCLE:") != std::string::npos && std::stoi(l.substr(l.find(':') + 1)) == from) on = true;
+    if (!on) continue;
+    if (l.find(">>> CYCLE:") != std::string::npos || l.find("Global user-weigthed") != std::string::npos)
+      out += l + "\n";
+    if (l.find("Convergence reached") != std::string::npos) return out + l + "\n";
+  }
+  return out;
+}
+
 // Section 18: the bundled pattern refined without a structure.  The run of
 // the console program fits the pattern and finds the true cell; the file it
 // writes back reads the reflections it wrote (Irf 2), without which the next
-// run stops, and Irf 0 starts again from the cell and space group.
+// run stops, and Irf 0 starts again from the cell and space group.  The
+// cycles of a profile matching end on the change of the global chi-square
+// (0.001 at most from one cycle to the next), not on the shifts: the first
+// run, from equal intensities, reaches its cycle limit with that change still
+// larger; the second, from the intensities the first wrote, ends by itself.
+// The Dum 1 written back changes no refinement; in a calculation it adds
+// counting noise (the .sim file).
 TEST(UserGuide, ProfileMatchingWithoutAStructure) {
   std::string pcr = Read_Text(bundled_control_file());
   Expect_Guide_Block("pm-edits", Fenced(Apply_Template_Edits(pcr, profile_matching_edits())));
@@ -861,6 +893,10 @@ TEST(UserGuide, ProfileMatchingWithoutAStructure) {
   fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
   const Console_Outcome first = run_console(dir, {"pbso4pm"});
   ASSERT_EQ(first.status, 0) << first.screen;
+  EXPECT_EQ(first.screen.find("Convergence reached"), std::string::npos) << first.screen;
+  const std::vector<double> first_chi2 = global_chi2s(first.screen);
+  ASSERT_GE(first_chi2.size(), 2u);
+  EXPECT_GT(first_chi2[first_chi2.size() - 2] - first_chi2.back(), 0.001);
   const std::string written = dir.read("pbso4pm.pcr");
   const std::vector<std::string> heads = {"!Nph Dum Ias", "!Irf Npr Jtyp"};
   Expect_Guide_Block("pm-flags-before", Fenced(lines_under(pcr, heads)));
@@ -874,6 +910,33 @@ TEST(UserGuide, ProfileMatchingWithoutAStructure) {
   EXPECT_NEAR(abc[0], kTrueA, 0.002);
   EXPECT_NEAR(abc[1], kTrueB, 0.002);
   EXPECT_NEAR(abc[2], kTrueC, 0.002);
+  // The second run starts from the intensities of the first and ends when
+  // the global chi-square has stopped changing.
+  {
+    Scratch_Folder again;
+    again.write("pbso4pm.pcr", written);
+    fs::copy_file(dir.path / "pbso4pm1.hkl", again.path / "pbso4pm1.hkl");
+    fs::copy_file(dir.path / "pbso4.dat", again.path / "pbso4.dat");
+    const Console_Outcome second = run_console(again, {"pbso4pm"});
+    ASSERT_EQ(second.status, 0) << second.screen;
+    const std::string converged = "Convergence reached at this CYCLE !!!!: CYCLE No.";
+    const std::size_t end = second.screen.find(converged);
+    ASSERT_NE(end, std::string::npos) << second.screen;
+    const int cycle = std::stoi(second.screen.substr(end + converged.size()));
+    EXPECT_LT(cycle, 60);
+    const std::vector<double> chi2 = global_chi2s(second.screen);
+    ASSERT_GE(chi2.size(), 3u);
+    EXPECT_LE(std::fabs(chi2[chi2.size() - 3] - chi2[chi2.size() - 2]), 0.0011);
+    Expect_Guide_Block("pm-second-run", Fenced(cycles_ending(second.screen, cycle - 1)));
+    // Dum 1 in a calculation of the pattern: the calculated pattern with
+    // counting noise as well.
+    std::string calc = with_field(written, static_cast<int>(line_of(written, "!Job Npr") + 1), 0, "2");
+    calc = with_field(calc, static_cast<int>(line_of(calc, "!NCY") + 1), 0, "1");
+    again.write("pbso4pm.pcr", calc);
+    const Console_Outcome calculated = run_console(again, {"pbso4pm"});
+    EXPECT_EQ(calculated.status, 0) << calculated.screen;
+    EXPECT_TRUE(again.exists("pbso4pm.sim"));
+  }
   // The file written back without its reflection file: the run stops; with
   // Irf 0 it starts again from the cell and the space group.
   std::filesystem::remove(dir.path / "pbso4pm1.hkl");
@@ -1076,6 +1139,51 @@ TEST(UserGuide, AgreementFiguresOfTheScreen) {
     if (ls[i].find("Global user-weigthed Chi2") != std::string::npos) break;
   }
   Expect_Guide_Block("figures", Fenced(shown));
+  // The summary's two sets: their heads, N-P+C and chi-square lines.
+  const std::vector<std::string> sum = Lines_Of(dir.read("pbso4.sum"));
+  std::string summary;
+  std::vector<double> chi2, npc;
+  for (std::size_t i = 0; i + 3 < sum.size(); ++i)
+    if (sum[i].rfind(" ==> RELIABILITY FACTORS", 0) == 0) {
+      summary += sum[i] + "\n" + sum[i + 1] + "\n" + sum[i + 3] + "\n";
+      npc.push_back(std::stod(sum[i + 1].substr(sum[i + 1].find(':') + 1)));
+      chi2.push_back(std::stod(sum[i + 3].substr(sum[i + 3].find("Chi2:") + 5)));
+    }
+  ASSERT_EQ(chi2.size(), 2u) << dir.read("pbso4.sum");
+  Expect_Guide_Block("figures-summary", Fenced(summary));
+  // The last line: the weighted residual of all fitted points over the
+  // degrees of freedom of the points with Bragg contributions.
+  const std::vector<double> global = global_chi2s(o.screen);
+  ASSERT_FALSE(global.empty());
+  EXPECT_NEAR(chi2[0] * npc[0] / npc[1], global.back(), 1e-4);
+  EXPECT_GT(global.back(), std::max(chi2[0], chi2[1]));
+  char sentence[200];
+  std::snprintf(sentence, sizeof sentence,
+                "On the example: %.4f × %.0f / %.0f = %.4f, while the χ² of the points with Bragg contributions is "
+                "%.4f.",
+                chi2[0], npc[0], npc[1], global.back(), chi2[1]);
+  Expect_Guide_Block("figures-global", sentence);
+  // The same figure, as the rewritten control file keeps it.
+  const std::vector<std::string> written = Lines_Of(dir.read("pbso4.pcr"));
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_NEAR(last_value_after(written[1], "="), global.back(), 6e-4);
+  Expect_Guide_Block("figures-comment", Fenced(trimmed(written[1])));
+  // The 1.2 rule compares this figure: against a reference the all-points
+  // chi-square stays within 1.2 times of and the last line does not, the
+  // run keeps the control file and writes the .new.
+  Scratch_Folder ref;
+  std::string pcr = Read_Text(bundled_control_file());
+  char reference[80];
+  std::snprintf(reference, sizeof reference, "! Current global Chi2 (Bragg contrib.) = %.4f\n", global.back() / 1.2 - 0.005);
+  ASSERT_GT(1.2 * (global.back() / 1.2 - 0.005), chi2[0]);
+  pcr.insert(pcr.find('\n') + 1, reference);
+  ref.write("pbso4.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", ref.path / "pbso4.dat");
+  const Console_Outcome r = run_console(ref, {"pbso4"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find("final(Chi2) > 1.2*initial(Chi2)"), std::string::npos) << r.screen;
+  EXPECT_TRUE(ref.exists("pbso4.new"));
+  EXPECT_EQ(ref.read("pbso4.pcr"), pcr);
 }
 
 }  // namespace
