@@ -1052,41 +1052,94 @@ TEST(UserGuide, QuarticStrainFromAnIsotropicStart) {
 
 // ---- instrument terms of files written by other Rietveld programs ---------
 
-// A constant-wavelength instrument's profile terms as files of the GSAS kind
-// give them: the Gaussian variance sigma^2 = GU tan^2 + GV tan + GW + GP/cos^2
-// and the Lorentzian FWHM gamma = LX/cos + LY tan, in centidegrees; the zero
-// in centidegrees.  These are the widths and the zero the bundled pattern was
-// made with.
-struct Foreign_Term {
-  const char* name;
-  double value;
-};
-const std::vector<Foreign_Term>& foreign_terms() {
-  static const std::vector<Foreign_Term> terms = {
-      {"GU", 19.837}, {"GV", -27.051}, {"GW", 18.034}, {"GP", 0.0}, {"LX", 2.0},
-      {"LY", 3.0},    {"S/L", 0.0},    {"H/L", 0.0},   {"ZERO", -2.5}};
-  return terms;
-}
-double foreign(const char* name) {
-  for (const Foreign_Term& f : foreign_terms())
-    if (std::string(f.name) == name) return f.value;
-  ADD_FAILURE() << name;
-  return 0.0;
+// The profile lines of an instrument file of the GSAS kind for constant
+// wavelength: "INS  1PRCF1 " gives the profile type, the number of terms and
+// the peak cut-off, "INS  1PRCF11", "INS  1PRCF12", ... the terms, four a
+// line, named only by their position, which depends on the type.  Types 2
+// and 3 give the Gaussian variance sigma^2 = GU tan^2 + GV tan + GW + GP/cos^2
+// and the Lorentzian FWHM gamma = LX/cos + LY tan, in centidegrees; type 4
+// replaces LY by the anisotropic strain terms S_hkl of the Laue class.
+const std::map<int, std::vector<std::string>>& profile_term_positions() {
+  static const std::map<int, std::vector<std::string>> types = {
+      {2, {"GU", "GV", "GW", "LX", "LY", "trns", "asym", "shft", "GP", "stec", "ptec", "sfec", "L11", "L22", "L33",
+           "L12", "L13", "L23"}},
+      {3, {"GU", "GV", "GW", "GP", "LX", "LY", "S/L", "H/L", "trns", "shft", "stec", "ptec", "sfec", "L11", "L22",
+           "L33", "L12", "L13", "L23"}},
+      {4, {"GU", "GV", "GW", "GP", "LX", "ptec", "trns", "shft", "sfec", "S/L", "H/L", "eta",
+           "S_hkl of the Laue class, in the order of section 19"}},
+  };
+  return types;
 }
 
-// Section 20: the terms converted by the guide's rules (FWHM^2 = 8 ln 2
-// sigma^2, centidegrees to degrees) and put in the bundled control file: the
-// refinement of every parameter from them returns each converted width and
-// the zero within four standard deviations, as it would not if a factor
-// were wrong.
+// The instrument that made the bundled pattern as a type-3 file lists it;
+// its zero (ZERO, on the file's ICONS line) is -2.5 centidegrees.
+const char* const kTypeThreeProfile =
+    "INS  1PRCF1     3   19   0.01\n"
+    "INS  1PRCF11   0.198370E+02  -0.270510E+02   0.180340E+02   0.000000E+00\n"
+    "INS  1PRCF12   0.200000E+01   0.300000E+01   0.000000E+00   0.000000E+00\n"
+    "INS  1PRCF13   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00\n"
+    "INS  1PRCF14   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00\n"
+    "INS  1PRCF15   0.000000E+00   0.000000E+00   0.000000E+00\n";
+constexpr double kForeignZero = -2.5;
+
+// The terms of the profile lines of bank 1, profile 1, named by the
+// positions of their type.
+std::map<std::string, double> read_profile_terms(const std::string& lines) {
+  std::map<std::string, double> terms;
+  int type = 0, count = 0;
+  std::vector<double> values;
+  for (const std::string& l : Lines_Of(lines)) {
+    if (l.rfind("INS  1PRCF1 ", 0) == 0) {
+      std::istringstream(l.substr(12)) >> type >> count;
+    } else if (l.rfind("INS  1PRCF1", 0) == 0) {
+      std::istringstream w(l.substr(12));
+      for (double x; w >> x;) values.push_back(x);
+    }
+  }
+  const auto names = profile_term_positions().find(type);
+  EXPECT_NE(names, profile_term_positions().end()) << "profile type " << type;
+  if (names == profile_term_positions().end()) return terms;
+  EXPECT_EQ(static_cast<int>(values.size()), count);
+  EXPECT_EQ(values.size(), names->second.size());
+  for (std::size_t i = 0; i < values.size() && i < names->second.size(); ++i) terms[names->second[i]] = values[i];
+  return terms;
+}
+
+std::string profile_positions_table() {
+  const auto& types = profile_term_positions();
+  std::size_t rows = 0;
+  for (const auto& [type, names] : types) rows = std::max(rows, names.size());
+  std::string out = "| position | type 2 | type 3 | type 4 |\n|---:|---|---|---|\n";
+  for (std::size_t i = 0; i < rows; ++i) {
+    out += "| " + std::to_string(i + 1) + " |";
+    for (const auto& [type, names] : types) out += " " + (i < names.size() ? names[i] : std::string()) + " |";
+    out += "\n";
+  }
+  out.pop_back();
+  return out;
+}
+
+// Section 20: the terms read from the type-3 lines by their positions,
+// converted by the guide's rules (FWHM^2 = 8 ln 2 sigma^2, centidegrees to
+// degrees) and put in the bundled control file: the refinement of every
+// parameter from them returns each converted width and the zero within four
+// standard deviations, as it would not if a factor or a position were wrong.
 TEST(UserGuide, InstrumentTermsOfOtherProgramsFiles) {
+  Expect_Guide_Block("foreign-positions", profile_positions_table());
+  Expect_Guide_Block("foreign-prcf", Fenced(kTypeThreeProfile));
+  std::map<std::string, double> read = read_profile_terms(kTypeThreeProfile);
+  read["ZERO"] = kForeignZero;
+  auto foreign = [&read](const char* name) {
+    EXPECT_TRUE(read.count(name)) << name;
+    return read[name];
+  };
   const double g = 8.0 * std::log(2.0) * 1e-4;
   const double U = g * foreign("GU"), V = g * foreign("GV"), W = g * foreign("GW"), IG = g * foreign("GP");
   const double X = foreign("LY") / 100.0, Y = foreign("LX") / 100.0, zero = foreign("ZERO") / 100.0;
   std::string terms;
-  for (const Foreign_Term& f : foreign_terms()) {
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX", "LY", "S/L", "H/L", "ZERO"}) {
     char l[64];
-    std::snprintf(l, sizeof l, "%-5s %10.3f\n", f.name, f.value);
+    std::snprintf(l, sizeof l, "%-5s %10.3f\n", name, foreign(name));
     terms += l;
   }
   Expect_Guide_Block("foreign-terms", Fenced(terms));
