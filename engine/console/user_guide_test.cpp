@@ -35,6 +35,7 @@
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/free_format.h"
 #include "tools/dalmeno/dalmeno.h"
+#include "tools/trovik/run.h"
 
 namespace engine::console {
 namespace {
@@ -1237,6 +1238,229 @@ TEST(UserGuide, AgreementFiguresOfTheScreen) {
   EXPECT_NE(r.screen.find("final(Chi2) > 1.2*initial(Chi2)"), std::string::npos) << r.screen;
   EXPECT_TRUE(ref.exists("pbso4.new"));
   EXPECT_EQ(ref.read("pbso4.pcr"), pcr);
+}
+
+// ---- a magnetic structure with a propagation vector ----------------------
+
+// A text with the blanks at the ends of its lines taken off.
+std::string without_trailing_blanks(const std::string& text) {
+  std::string out;
+  for (std::string l : Lines_Of(text)) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
+fs::path helix_folder() { return source_root() / "examples" / "helix"; }
+
+// The helix example with its nuclear phase alone: the magnetic phase (from
+// the dashes above its title to the end of the file) and its moment, the
+// last parameter, taken out; the profile file written as columns (Prf 3).
+std::string nuclear_phase_alone(const std::string& pcr) {
+  const std::size_t second = line_of(pcr, "!  Data for PHASE number:   2");
+  std::string out;
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  for (std::size_t n = 1; n + 1 < second; ++n) out += ls[n - 1] + "\n";
+  out = with_field(out, static_cast<int>(line_of(out, "!Nph Dum") + 1), 0, "1");
+  out = with_field(out, static_cast<int>(line_of(out, "!Ipr Ppl") + 1), 6, "3");
+  const std::size_t count = line_of(out, "      15    !Number of refined parameters");
+  EXPECT_GT(count, 0u);
+  return with_field(out, static_cast<int>(count), 0, "14");
+}
+
+// The peaks a fit leaves: the points of a profile file of Prf 3 where the
+// observed counts stand above the calculated ones by more than ten standard
+// deviations, highest of their neighbours within three steps.
+std::vector<double> peaks_left(const std::string& prf) {
+  std::vector<std::array<double, 3>> points;  // 2theta, observed, calculated
+  bool in_points = false;
+  for (const std::string& l : Lines_Of(prf)) {
+    if (l.rfind(" 2Theta\tYobs\tYcal", 0) == 0) {
+      in_points = true;
+      continue;
+    }
+    if (!in_points) continue;
+    std::vector<std::string> f;
+    std::istringstream w(l);
+    for (std::string x; std::getline(w, x, '\t');) f.push_back(x);
+    if (f.size() != 5) break;
+    points.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2])});
+  }
+  std::vector<double> r, peaks;
+  for (const auto& p : points) r.push_back((p[1] - p[2]) / std::sqrt(std::max(p[1], 1.0)));
+  for (std::size_t i = 3; i + 3 < r.size(); ++i)
+    if (r[i] > 10.0 && r[i] == *std::max_element(r.begin() + static_cast<long>(i) - 3, r.begin() + static_cast<long>(i) + 4))
+      peaks.push_back(points[i][0]);
+  return peaks;
+}
+
+// Section 23, choosing k: the nuclear phase of the helix example refined
+// alone leaves the magnetic peaks; their positions in a satellite file, with
+// the refined cell, the lattice and the wavelength, make trovik find the
+// propagation vector the pattern was made with, k = (0, 0, 0.18).
+TEST(UserGuide, PropagationVectorFromThePeaksTheNuclearPhaseLeaves) {
+  Scratch_Folder dir;
+  fs::copy_file(helix_folder() / "helix.dat", dir.path / "helix.dat");
+  dir.write("helix.pcr", nuclear_phase_alone(Read_Text(helix_folder() / "helix.pcr")));
+  const Console_Outcome o = run_console(dir, {"helix"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::vector<double> peaks = peaks_left(dir.read("helix.prf"));
+  ASSERT_GE(peaks.size(), 5u) << dir.read("helix.prf").substr(0, 2000);
+  const std::array<double, 3> abc = written_cell(dir.read("helix.pcr"));
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "TITLE MnAu2: the peaks the nuclear phase leaves\nCELL %.4f %.4f %.4f 90 90 90\nSPGR I 4/m m m\n"
+                "CWTOL 2.52 0.1\nK_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 50 50 50\n2THETA_LIST %zu\n",
+                abc[0], abc[1], abc[2], peaks.size());
+  std::string sat = line;
+  for (double x : peaks) {
+    std::snprintf(line, sizeof line, "  %.2f\n", x);
+    sat += line;
+  }
+  Expect_Guide_Block("pv-satellites", Fenced(sat));
+  dir.write("helix.sat", sat);
+  std::istringstream enter("\n");
+  std::ostringstream screen;
+  ASSERT_EQ(tools::trovik::Trovik_Main({(dir.path / "helix.sat").string()}, enter, screen), 0) << screen.str();
+  const std::vector<std::string> kup = Lines_Of(dir.read("helix.kup"));
+  std::string best;
+  bool on = false;
+  for (const std::string& l : kup) {
+    if (l.find("=> List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:") != std::string::npos) on = true;
+    if (on && !trimmed(l).empty()) best += l + "\n";
+    if (l.find("k  = (") != std::string::npos) break;
+  }
+  Expect_Guide_Block("pv-best", Fenced(without_trailing_blanks(best)));
+  const std::size_t k = best.find("k  = (");
+  ASSERT_NE(k, std::string::npos) << dir.read("helix.kup");
+  std::istringstream v(best.substr(k + 6));
+  double kx = -1, ky = -1, kz = -1;
+  v >> kx >> ky >> kz;
+  EXPECT_NEAR(kx, 0.0, 1e-4);
+  EXPECT_NEAR(ky, 0.0, 1e-4);
+  EXPECT_NEAR(kz, 0.18, 0.005);
+}
+
+// The nuclear phase of the helix example described in a cell twice as long
+// along c, in P 1: each atom of the I-centred cell at z/2 and (z + 1)/2, the
+// z of Au tied with multiplier +-1/2 to the z of the parent's description;
+// the scale 1/4 of the parent's and tied with multiplier 1/4; c tied with
+// multiplier 1/4 (the cell is refined through its reciprocal metric, and
+// 1/c^2 of the supercell is a quarter of the parent's).
+const char* const kSupercellAtoms =
+    "Mn1    Mn     0.00000  0.00000  0.00000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Mn2    Mn     0.00000  0.00000  0.50000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Mn3    Mn     0.50000  0.50000  0.25000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Mn4    Mn     0.50000  0.50000  0.75000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Au1    Au     0.00000  0.00000  0.16975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au2    Au     0.00000  0.00000  0.66975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au3    Au     0.00000  0.00000  0.83025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n"
+    "Au4    Au     0.00000  0.00000  0.33025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n"
+    "Au5    Au     0.50000  0.50000  0.41975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au6    Au     0.50000  0.50000  0.91975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au7    Au     0.50000  0.50000  0.08025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n"
+    "Au8    Au     0.50000  0.50000  0.58025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n";
+const char* const kSupercellScale =
+    "   6.205000000   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+    "       50.25      0.000     0.000     0.000     0.000     0.000\n";
+const char* const kSupercellCell =
+    "   3.372696   3.372696  17.534016  90.000000  90.000000  90.000000\n"
+    "  101.00000  101.00000  110.25000    0.00000    0.00000    0.00000\n";
+
+std::string helix_with_nuclear_supercell() {
+  std::string t = Read_Text(helix_folder() / "helix.pcr");
+  // The first occurrence of each text is the nuclear phase's.
+  auto replace = [&t](const std::string& from, const std::string& to) {
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+  };
+  replace("   2   0   0   0   0   0   0           0.0000   0   0\n",
+          "  12   0   0   0   0   0   0           0.0000   0   0\n");
+  replace("I 4/m m m                <--Space group symbol", "P 1                      <--Space group symbol");
+  const std::size_t a = t.find("Mn     Mn "), b = t.find("!-------> Profile");
+  t.replace(a, b - a, kSupercellAtoms);
+  replace("  24.820000000   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+          "       51.00      0.000     0.000     0.000     0.000     0.000\n",
+          kSupercellScale);
+  replace("   3.372696   3.372696   8.767008  90.000000  90.000000  90.000000\n"
+          "  101.00000  101.00000  111.00000    0.00000    0.00000    0.00000\n",
+          kSupercellCell);
+  return t;
+}
+
+// The scale and c of the first phase of a control file, as written.
+std::array<double, 2> first_scale_and_c(const std::string& pcr) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  const std::size_t scale = line_of(pcr, "!  Scale ");
+  EXPECT_GT(scale, 0u);
+  return {std::stod(ls.at(scale)), written_cell(pcr)[2]};
+}
+
+// Section 23, the scale of a supercell: the helix example with its nuclear
+// phase in its own cell and in a supercell of twice the volume, scale and
+// cell tied to the parent's by the guide's rule; refined, both fit the
+// pattern alike, with the supercell's scale a quarter and its c twice the
+// parent's.
+TEST(UserGuide, APhaseInASupercellTakesAQuarterOfTheScale) {
+  auto refined = [](const std::string& pcr, std::string& written) {
+    Scratch_Folder dir;
+    fs::copy_file(helix_folder() / "helix.dat", dir.path / "helix.dat");
+    dir.write("helix.pcr", pcr);
+    const Console_Outcome o = run_console(dir, {"helix"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+    written = dir.read("helix.pcr");
+    return summary_chi2(dir.read("helix.sum"), 1);
+  };
+  std::string parent, supercell;
+  const double chi2_parent = refined(Read_Text(helix_folder() / "helix.pcr"), parent);
+  const double chi2_supercell = refined(helix_with_nuclear_supercell(), supercell);
+  Expect_Guide_Block("pv-supercell", Fenced(std::string("!  Scale ...\n") + kSupercellScale + "!     a ...\n" +
+                                            kSupercellCell));
+  EXPECT_NEAR(chi2_supercell, chi2_parent, 1e-3 * chi2_parent);
+  const std::array<double, 2> p = first_scale_and_c(parent), s = first_scale_and_c(supercell);
+  EXPECT_NEAR(s[0] * 4.0, p[0], 1e-3 * p[0]);
+  EXPECT_NEAR(s[1], 2.0 * p[1], 1e-5);
+  char sentence[240];
+  std::snprintf(sentence, sizeof sentence,
+                "Refined, both descriptions fit the pattern alike (χ² %.3f in the parent cell, %.3f in the supercell), "
+                "and the supercell's scale comes to %.4f, a quarter of the parent's %.3f.",
+                chi2_parent, chi2_supercell, s[0], p[0]);
+  Expect_Guide_Block("pv-supercell-result", sentence);
+}
+
+// Section 23: the lines of the helix example's magnetic phase, and the range
+// that dalmeno's template sets (section 14's MnF2 CIF): background points up
+// to 130 degrees and 130-180 degrees excluded.
+TEST(UserGuide, APhaseWithAPropagationVector) {
+  const std::string pcr = Read_Text(helix_folder() / "helix.pcr");
+  Expect_Guide_Block("pv-phase", numbered(pcr, line_of(pcr, "!  Data for PHASE number:   2") - 1));
+  Scratch_Folder dir;
+  fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
+  std::ostringstream said;
+  ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
+  const std::string t = dir.read("mnf2.pcr");
+  const std::vector<std::string> ls = Lines_Of(t);
+  const std::size_t from = line_of(t, "!NCY"), to = line_of(t, "! Excluded regions");
+  ASSERT_GT(from, 0u);
+  ASSERT_GT(to, from);
+  std::string range;
+  for (std::size_t n = from; n <= to + 2 && n <= ls.size(); ++n) range += ls[n - 1] + "\n";
+  Expect_Guide_Block("pv-dalmeno-range", Fenced(without_trailing_blanks(range)));
 }
 
 }  // namespace
