@@ -155,6 +155,33 @@ class Guide_Cif_Road : public Editor_Test {
     const char* argv[] = {"tolvex"};
     guikit::Set_Command_Line(1, argv);
     dialogs::Connect_Dialogs(ed->Commands);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "anglesite.cif", root / "anglesite.cif");
+  }
+  // Conversions -> "CIF -> PCR" on the CIF, "OK" in the template with the
+  // fields `type` set, File -> Save, Exit: the control file written.
+  std::string template_from_cif(const std::vector<guikit::Field_Set>& type) {
+    script->Menu(cmd::Cif_To_Pcr);
+    script->File((root / "anglesite.cif").string());
+    script->Button(dialogs::Template_Dialog_Id, 1, type);
+    script->Menu(cmd::Save);
+    script->Menu(cmd::Exit);
+    Editor_Main(*ed);
+    EXPECT_TRUE(script->problems.empty()) << script->problems.front();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    return Read_Text(root / "anglesite.pcr");
+  }
+  // The control file `pcr` refined by the console engine on the data file
+  // `data` beside it: the last chi-square of the screen (0 when the run
+  // failed or did not converge).
+  double refined_chi2(const std::string& pcr, const std::string& data) {
+    std::ofstream(root / "anglesite.pcr") << pcr;
+    const engine::console::testing::Console_Outcome o =
+        engine::console::testing::Run_Console(root.string() + "/", {"anglesite", data});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+    const std::size_t chi2 = o.screen.rfind("Chi2:");
+    EXPECT_NE(chi2, std::string::npos) << o.screen;
+    return o.status != 0 || chi2 == std::string::npos ? 0.0 : std::stod(o.screen.substr(chi2 + 5, 12));
   }
 };
 
@@ -162,29 +189,14 @@ class Guide_Cif_Road : public Editor_Test {
 // default instrument), File -> Save: the control file the guide shows; its
 // edits; the console engine refines it against the bundled pattern.
 TEST_F(Guide_Cif_Road, FromACifAndAPatternToARefinedStructure) {
-  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "anglesite.cif", root / "anglesite.cif");
   Expect_Guide_Block("cif-input", Fenced(Read_Text(root / "anglesite.cif")));
-  script->Menu(cmd::Cif_To_Pcr);
-  script->File((root / "anglesite.cif").string());
-  script->Button(dialogs::Template_Dialog_Id, 1);
-  script->Menu(cmd::Save);
-  script->Menu(cmd::Exit);
-  Editor_Main(*ed);
-  ASSERT_TRUE(script->problems.empty()) << script->problems.front();
-  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
-  std::string pcr = Read_Text(root / "anglesite.pcr");
+  std::string pcr = template_from_cif({});
   Expect_Guide_Block("cif-template", Fenced(pcr));
   Expect_Guide_Block("cif-edits", Fenced(Apply_Template_Edits(pcr, cif_template_edits())));
-  std::ofstream(root / "anglesite.pcr") << pcr;
   fs::copy_file(testing::Example("pbso4") / "pbso4.dat", root / "pbso4.dat");
-
-  const engine::console::testing::Console_Outcome o =
-      engine::console::testing::Run_Console(root.string() + "/", {"anglesite", "pbso4.dat"});
-  ASSERT_EQ(o.status, 0) << o.screen;
-  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
-  const std::size_t chi2 = o.screen.rfind("Chi2:");
-  ASSERT_NE(chi2, std::string::npos) << o.screen;
-  EXPECT_LT(std::stod(o.screen.substr(chi2 + 5, 12)), 1.5) << o.screen;
+  const double chi2 = refined_chi2(pcr, "pbso4.dat");
+  EXPECT_GT(chi2, 0.0);
+  EXPECT_LT(chi2, 1.5);
   // The structure the pattern was made with (examples/pbso4/true_values.txt):
   // the x of Pb as the rewritten control file holds it.
   const std::vector<double> pb = position_of(Read_Text(root / "anglesite.pcr"), "Pb");
@@ -199,16 +211,7 @@ TEST_F(Guide_Cif_Road, FromACifAndAPatternToARefinedStructure) {
 // shared reference folder (read in place; the run is skipped without it) to
 // the positions the other refinements of that pattern reach.
 TEST_F(Guide_Cif_Road, ANeutronTemplateMadeARefinementOfNeutronData) {
-  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "anglesite.cif", root / "anglesite.cif");
-  script->Menu(cmd::Cif_To_Pcr);
-  script->File((root / "anglesite.cif").string());
-  script->Button(dialogs::Template_Dialog_Id, 1, {{1601, "1"}});
-  script->Menu(cmd::Save);
-  script->Menu(cmd::Exit);
-  Editor_Main(*ed);
-  ASSERT_TRUE(script->problems.empty()) << script->problems.front();
-  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
-  std::string pcr = Read_Text(root / "anglesite.pcr");
+  std::string pcr = template_from_cif({{1601, "1"}});
   // What Type "Neutron" changed: the Job line alone.
   const std::vector<std::string> neutron = engine::console::testing::Lines_Of(pcr);
   const std::vector<std::string> xray =
@@ -224,15 +227,10 @@ TEST_F(Guide_Cif_Road, ANeutronTemplateMadeARefinementOfNeutronData) {
   Apply_Template_Edits(pcr, shared_edits());
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.CWN");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.CWN is not there";
-  std::ofstream(root / "anglesite.pcr") << pcr;
   fs::copy_file(data, root / "PBSO4.CWN");
-  const engine::console::testing::Console_Outcome o =
-      engine::console::testing::Run_Console(root.string() + "/", {"anglesite", "PBSO4.CWN"});
-  ASSERT_EQ(o.status, 0) << o.screen;
-  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
-  const std::size_t chi2 = o.screen.rfind("Chi2:");
-  ASSERT_NE(chi2, std::string::npos) << o.screen;
-  EXPECT_LT(std::stod(o.screen.substr(chi2 + 5, 12)), 7.0) << o.screen;
+  const double chi2 = refined_chi2(pcr, "PBSO4.CWN");
+  EXPECT_GT(chi2, 0.0);
+  EXPECT_LT(chi2, 7.0);
   // The positions the engine's other refinement of the same pattern reaches
   // (engine/console/testdata/pbso4_neutron.pcr).
   const std::string out = Read_Text(root / "anglesite.pcr");
