@@ -35,6 +35,7 @@
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/free_format.h"
 #include "tools/dalmeno/dalmeno.h"
+#include "tools/trovik/run.h"
 
 namespace engine::console {
 namespace {
@@ -849,10 +850,42 @@ const std::vector<Template_Edit>& profile_matching_edits() {
   return edits;
 }
 
+// The values of the screen's "Global user-weigthed Chi2" lines, cycle by
+// cycle (the line after the last cycle, which repeats it, included).
+std::vector<double> global_chi2s(const std::string& screen) {
+  std::vector<double> v;
+  for (const std::string& l : Lines_Of(screen))
+    if (const std::size_t at = l.find("Global user-weigthed Chi2 (Bragg contrib.):"); at != std::string::npos)
+      v.push_back(std::stod(l.substr(l.find(':', at) + 1)));
+  return v;
+}
+
+// The screen's lines from the head of cycle `from` to the convergence line,
+// keeping only the cycle heads, the global chi-square lines and that line.
+std::string cycles_ending(const std::string& screen, int from) {
+  const std::vector<std::string> ls = Lines_Of(screen);
+  std::string out;
+  bool on = false;
+  for (const std::string& l : ls) {
+    if (l.find(">>> CYCLE:") != std::string::npos && std::stoi(l.substr(l.find(':') + 1)) == from) on = true;
+    if (!on) continue;
+    if (l.find(">>> CYCLE:") != std::string::npos || l.find("Global user-weigthed") != std::string::npos)
+      out += l + "\n";
+    if (l.find("Convergence reached") != std::string::npos) return out + l + "\n";
+  }
+  return out;
+}
+
 // Section 18: the bundled pattern refined without a structure.  The run of
 // the console program fits the pattern and finds the true cell; the file it
 // writes back reads the reflections it wrote (Irf 2), without which the next
-// run stops, and Irf 0 starts again from the cell and space group.
+// run stops, and Irf 0 starts again from the cell and space group.  The
+// cycles of a profile matching end on the change of the global chi-square
+// (0.001 at most from one cycle to the next), not on the shifts: the first
+// run, from equal intensities, reaches its cycle limit with that change still
+// larger; the second, from the intensities the first wrote, ends by itself.
+// The Dum 1 written back changes no refinement; in a calculation it adds
+// counting noise (the .sim file).
 TEST(UserGuide, ProfileMatchingWithoutAStructure) {
   std::string pcr = Read_Text(bundled_control_file());
   Expect_Guide_Block("pm-edits", Fenced(Apply_Template_Edits(pcr, profile_matching_edits())));
@@ -861,6 +894,10 @@ TEST(UserGuide, ProfileMatchingWithoutAStructure) {
   fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
   const Console_Outcome first = run_console(dir, {"pbso4pm"});
   ASSERT_EQ(first.status, 0) << first.screen;
+  EXPECT_EQ(first.screen.find("Convergence reached"), std::string::npos) << first.screen;
+  const std::vector<double> first_chi2 = global_chi2s(first.screen);
+  ASSERT_GE(first_chi2.size(), 2u);
+  EXPECT_GT(first_chi2[first_chi2.size() - 2] - first_chi2.back(), 0.001);
   const std::string written = dir.read("pbso4pm.pcr");
   const std::vector<std::string> heads = {"!Nph Dum Ias", "!Irf Npr Jtyp"};
   Expect_Guide_Block("pm-flags-before", Fenced(lines_under(pcr, heads)));
@@ -874,6 +911,33 @@ TEST(UserGuide, ProfileMatchingWithoutAStructure) {
   EXPECT_NEAR(abc[0], kTrueA, 0.002);
   EXPECT_NEAR(abc[1], kTrueB, 0.002);
   EXPECT_NEAR(abc[2], kTrueC, 0.002);
+  // The second run starts from the intensities of the first and ends when
+  // the global chi-square has stopped changing.
+  {
+    Scratch_Folder again;
+    again.write("pbso4pm.pcr", written);
+    fs::copy_file(dir.path / "pbso4pm1.hkl", again.path / "pbso4pm1.hkl");
+    fs::copy_file(dir.path / "pbso4.dat", again.path / "pbso4.dat");
+    const Console_Outcome second = run_console(again, {"pbso4pm"});
+    ASSERT_EQ(second.status, 0) << second.screen;
+    const std::string converged = "Convergence reached at this CYCLE !!!!: CYCLE No.";
+    const std::size_t end = second.screen.find(converged);
+    ASSERT_NE(end, std::string::npos) << second.screen;
+    const int cycle = std::stoi(second.screen.substr(end + converged.size()));
+    EXPECT_LT(cycle, 60);
+    const std::vector<double> chi2 = global_chi2s(second.screen);
+    ASSERT_GE(chi2.size(), 3u);
+    EXPECT_LE(std::fabs(chi2[chi2.size() - 3] - chi2[chi2.size() - 2]), 0.0011);
+    Expect_Guide_Block("pm-second-run", Fenced(cycles_ending(second.screen, cycle - 1)));
+    // Dum 1 in a calculation of the pattern: the calculated pattern with
+    // counting noise as well.
+    std::string calc = with_field(written, static_cast<int>(line_of(written, "!Job Npr") + 1), 0, "2");
+    calc = with_field(calc, static_cast<int>(line_of(calc, "!NCY") + 1), 0, "1");
+    again.write("pbso4pm.pcr", calc);
+    const Console_Outcome calculated = run_console(again, {"pbso4pm"});
+    EXPECT_EQ(calculated.status, 0) << calculated.screen;
+    EXPECT_TRUE(again.exists("pbso4pm.sim"));
+  }
   // The file written back without its reflection file: the run stops; with
   // Irf 0 it starts again from the cell and the space group.
   std::filesystem::remove(dir.path / "pbso4pm1.hkl");
@@ -989,41 +1053,94 @@ TEST(UserGuide, QuarticStrainFromAnIsotropicStart) {
 
 // ---- instrument terms of files written by other Rietveld programs ---------
 
-// A constant-wavelength instrument's profile terms as files of the GSAS kind
-// give them: the Gaussian variance sigma^2 = GU tan^2 + GV tan + GW + GP/cos^2
-// and the Lorentzian FWHM gamma = LX/cos + LY tan, in centidegrees; the zero
-// in centidegrees.  These are the widths and the zero the bundled pattern was
-// made with.
-struct Foreign_Term {
-  const char* name;
-  double value;
-};
-const std::vector<Foreign_Term>& foreign_terms() {
-  static const std::vector<Foreign_Term> terms = {
-      {"GU", 19.837}, {"GV", -27.051}, {"GW", 18.034}, {"GP", 0.0}, {"LX", 2.0},
-      {"LY", 3.0},    {"S/L", 0.0},    {"H/L", 0.0},   {"ZERO", -2.5}};
-  return terms;
-}
-double foreign(const char* name) {
-  for (const Foreign_Term& f : foreign_terms())
-    if (std::string(f.name) == name) return f.value;
-  ADD_FAILURE() << name;
-  return 0.0;
+// The profile lines of an instrument file of the GSAS kind for constant
+// wavelength: "INS  1PRCF1 " gives the profile type, the number of terms and
+// the peak cut-off, "INS  1PRCF11", "INS  1PRCF12", ... the terms, four a
+// line, named only by their position, which depends on the type.  Types 2
+// and 3 give the Gaussian variance sigma^2 = GU tan^2 + GV tan + GW + GP/cos^2
+// and the Lorentzian FWHM gamma = LX/cos + LY tan, in centidegrees; type 4
+// replaces LY by the anisotropic strain terms S_hkl of the Laue class.
+const std::map<int, std::vector<std::string>>& profile_term_positions() {
+  static const std::map<int, std::vector<std::string>> types = {
+      {2, {"GU", "GV", "GW", "LX", "LY", "trns", "asym", "shft", "GP", "stec", "ptec", "sfec", "L11", "L22", "L33",
+           "L12", "L13", "L23"}},
+      {3, {"GU", "GV", "GW", "GP", "LX", "LY", "S/L", "H/L", "trns", "shft", "stec", "ptec", "sfec", "L11", "L22",
+           "L33", "L12", "L13", "L23"}},
+      {4, {"GU", "GV", "GW", "GP", "LX", "ptec", "trns", "shft", "sfec", "S/L", "H/L", "eta",
+           "S_hkl of the Laue class, in the order of section 19"}},
+  };
+  return types;
 }
 
-// Section 20: the terms converted by the guide's rules (FWHM^2 = 8 ln 2
-// sigma^2, centidegrees to degrees) and put in the bundled control file: the
-// refinement of every parameter from them returns each converted width and
-// the zero within four standard deviations, as it would not if a factor
-// were wrong.
+// The instrument that made the bundled pattern as a type-3 file lists it;
+// its zero (ZERO, on the file's ICONS line) is -2.5 centidegrees.
+const char* const kTypeThreeProfile =
+    "INS  1PRCF1     3   19   0.01\n"
+    "INS  1PRCF11   0.198370E+02  -0.270510E+02   0.180340E+02   0.000000E+00\n"
+    "INS  1PRCF12   0.200000E+01   0.300000E+01   0.000000E+00   0.000000E+00\n"
+    "INS  1PRCF13   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00\n"
+    "INS  1PRCF14   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00\n"
+    "INS  1PRCF15   0.000000E+00   0.000000E+00   0.000000E+00\n";
+constexpr double kForeignZero = -2.5;
+
+// The terms of the profile lines of bank 1, profile 1, named by the
+// positions of their type.
+std::map<std::string, double> read_profile_terms(const std::string& lines) {
+  std::map<std::string, double> terms;
+  int type = 0, count = 0;
+  std::vector<double> values;
+  for (const std::string& l : Lines_Of(lines)) {
+    if (l.rfind("INS  1PRCF1 ", 0) == 0) {
+      std::istringstream(l.substr(12)) >> type >> count;
+    } else if (l.rfind("INS  1PRCF1", 0) == 0) {
+      std::istringstream w(l.substr(12));
+      for (double x; w >> x;) values.push_back(x);
+    }
+  }
+  const auto names = profile_term_positions().find(type);
+  EXPECT_NE(names, profile_term_positions().end()) << "profile type " << type;
+  if (names == profile_term_positions().end()) return terms;
+  EXPECT_EQ(static_cast<int>(values.size()), count);
+  EXPECT_EQ(values.size(), names->second.size());
+  for (std::size_t i = 0; i < values.size() && i < names->second.size(); ++i) terms[names->second[i]] = values[i];
+  return terms;
+}
+
+std::string profile_positions_table() {
+  const auto& types = profile_term_positions();
+  std::size_t rows = 0;
+  for (const auto& [type, names] : types) rows = std::max(rows, names.size());
+  std::string out = "| position | type 2 | type 3 | type 4 |\n|---:|---|---|---|\n";
+  for (std::size_t i = 0; i < rows; ++i) {
+    out += "| " + std::to_string(i + 1) + " |";
+    for (const auto& [type, names] : types) out += " " + (i < names.size() ? names[i] : std::string()) + " |";
+    out += "\n";
+  }
+  out.pop_back();
+  return out;
+}
+
+// Section 20: the terms read from the type-3 lines by their positions,
+// converted by the guide's rules (FWHM^2 = 8 ln 2 sigma^2, centidegrees to
+// degrees) and put in the bundled control file: the refinement of every
+// parameter from them returns each converted width and the zero within four
+// standard deviations, as it would not if a factor or a position were wrong.
 TEST(UserGuide, InstrumentTermsOfOtherProgramsFiles) {
+  Expect_Guide_Block("foreign-positions", profile_positions_table());
+  Expect_Guide_Block("foreign-prcf", Fenced(kTypeThreeProfile));
+  std::map<std::string, double> read = read_profile_terms(kTypeThreeProfile);
+  read["ZERO"] = kForeignZero;
+  auto foreign = [&read](const char* name) {
+    EXPECT_TRUE(read.count(name)) << name;
+    return read[name];
+  };
   const double g = 8.0 * std::log(2.0) * 1e-4;
   const double U = g * foreign("GU"), V = g * foreign("GV"), W = g * foreign("GW"), IG = g * foreign("GP");
   const double X = foreign("LY") / 100.0, Y = foreign("LX") / 100.0, zero = foreign("ZERO") / 100.0;
   std::string terms;
-  for (const Foreign_Term& f : foreign_terms()) {
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX", "LY", "S/L", "H/L", "ZERO"}) {
     char l[64];
-    std::snprintf(l, sizeof l, "%-5s %10.3f\n", f.name, f.value);
+    std::snprintf(l, sizeof l, "%-5s %10.3f\n", name, foreign(name));
     terms += l;
   }
   Expect_Guide_Block("foreign-terms", Fenced(terms));
@@ -1076,6 +1193,274 @@ TEST(UserGuide, AgreementFiguresOfTheScreen) {
     if (ls[i].find("Global user-weigthed Chi2") != std::string::npos) break;
   }
   Expect_Guide_Block("figures", Fenced(shown));
+  // The summary's two sets: their heads, N-P+C and chi-square lines.
+  const std::vector<std::string> sum = Lines_Of(dir.read("pbso4.sum"));
+  std::string summary;
+  std::vector<double> chi2, npc;
+  for (std::size_t i = 0; i + 3 < sum.size(); ++i)
+    if (sum[i].rfind(" ==> RELIABILITY FACTORS", 0) == 0) {
+      summary += sum[i] + "\n" + sum[i + 1] + "\n" + sum[i + 3] + "\n";
+      npc.push_back(std::stod(sum[i + 1].substr(sum[i + 1].find(':') + 1)));
+      chi2.push_back(std::stod(sum[i + 3].substr(sum[i + 3].find("Chi2:") + 5)));
+    }
+  ASSERT_EQ(chi2.size(), 2u) << dir.read("pbso4.sum");
+  Expect_Guide_Block("figures-summary", Fenced(summary));
+  // The last line: the weighted residual of all fitted points over the
+  // degrees of freedom of the points with Bragg contributions.
+  const std::vector<double> global = global_chi2s(o.screen);
+  ASSERT_FALSE(global.empty());
+  EXPECT_NEAR(chi2[0] * npc[0] / npc[1], global.back(), 1e-4);
+  EXPECT_GT(global.back(), std::max(chi2[0], chi2[1]));
+  char sentence[200];
+  std::snprintf(sentence, sizeof sentence,
+                "On the example: %.4f × %.0f / %.0f = %.4f, while the χ² of the points with Bragg contributions is "
+                "%.4f.",
+                chi2[0], npc[0], npc[1], global.back(), chi2[1]);
+  Expect_Guide_Block("figures-global", sentence);
+  // The same figure, as the rewritten control file keeps it.
+  const std::vector<std::string> written = Lines_Of(dir.read("pbso4.pcr"));
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_NEAR(last_value_after(written[1], "="), global.back(), 6e-4);
+  Expect_Guide_Block("figures-comment", Fenced(trimmed(written[1])));
+  // The 1.2 rule compares this figure: against a reference the all-points
+  // chi-square stays within 1.2 times of and the last line does not, the
+  // run keeps the control file and writes the .new.
+  Scratch_Folder ref;
+  std::string pcr = Read_Text(bundled_control_file());
+  char reference[80];
+  std::snprintf(reference, sizeof reference, "! Current global Chi2 (Bragg contrib.) = %.4f\n", global.back() / 1.2 - 0.005);
+  ASSERT_GT(1.2 * (global.back() / 1.2 - 0.005), chi2[0]);
+  pcr.insert(pcr.find('\n') + 1, reference);
+  ref.write("pbso4.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", ref.path / "pbso4.dat");
+  const Console_Outcome r = run_console(ref, {"pbso4"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find("final(Chi2) > 1.2*initial(Chi2)"), std::string::npos) << r.screen;
+  EXPECT_TRUE(ref.exists("pbso4.new"));
+  EXPECT_EQ(ref.read("pbso4.pcr"), pcr);
+}
+
+// ---- a magnetic structure with a propagation vector ----------------------
+
+// A text with the blanks at the ends of its lines taken off.
+std::string without_trailing_blanks(const std::string& text) {
+  std::string out;
+  for (std::string l : Lines_Of(text)) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
+fs::path helix_folder() { return source_root() / "examples" / "helix"; }
+
+// The helix example with its nuclear phase alone: the magnetic phase (from
+// the dashes above its title to the end of the file) and its moment, the
+// last parameter, taken out; the profile file written as columns (Prf 3).
+std::string nuclear_phase_alone(const std::string& pcr) {
+  const std::size_t second = line_of(pcr, "!  Data for PHASE number:   2");
+  std::string out;
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  for (std::size_t n = 1; n + 1 < second; ++n) out += ls[n - 1] + "\n";
+  out = with_field(out, static_cast<int>(line_of(out, "!Nph Dum") + 1), 0, "1");
+  out = with_field(out, static_cast<int>(line_of(out, "!Ipr Ppl") + 1), 6, "3");
+  const std::size_t count = line_of(out, "      15    !Number of refined parameters");
+  EXPECT_GT(count, 0u);
+  return with_field(out, static_cast<int>(count), 0, "14");
+}
+
+// The peaks a fit leaves: the points of a profile file of Prf 3 where the
+// observed counts stand above the calculated ones by more than ten standard
+// deviations, highest of their neighbours within three steps.
+std::vector<double> peaks_left(const std::string& prf) {
+  std::vector<std::array<double, 3>> points;  // 2theta, observed, calculated
+  bool in_points = false;
+  for (const std::string& l : Lines_Of(prf)) {
+    if (l.rfind(" 2Theta\tYobs\tYcal", 0) == 0) {
+      in_points = true;
+      continue;
+    }
+    if (!in_points) continue;
+    std::vector<std::string> f;
+    std::istringstream w(l);
+    for (std::string x; std::getline(w, x, '\t');) f.push_back(x);
+    if (f.size() != 5) break;
+    points.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2])});
+  }
+  std::vector<double> r, peaks;
+  for (const auto& p : points) r.push_back((p[1] - p[2]) / std::sqrt(std::max(p[1], 1.0)));
+  for (std::size_t i = 3; i + 3 < r.size(); ++i)
+    if (r[i] > 10.0 && r[i] == *std::max_element(r.begin() + static_cast<long>(i) - 3, r.begin() + static_cast<long>(i) + 4))
+      peaks.push_back(points[i][0]);
+  return peaks;
+}
+
+// Section 23, choosing k: the nuclear phase of the helix example refined
+// alone leaves the magnetic peaks; their positions in a satellite file, with
+// the refined cell, the lattice and the wavelength, make trovik find the
+// propagation vector the pattern was made with, k = (0, 0, 0.18).
+TEST(UserGuide, PropagationVectorFromThePeaksTheNuclearPhaseLeaves) {
+  Scratch_Folder dir;
+  fs::copy_file(helix_folder() / "helix.dat", dir.path / "helix.dat");
+  dir.write("helix.pcr", nuclear_phase_alone(Read_Text(helix_folder() / "helix.pcr")));
+  const Console_Outcome o = run_console(dir, {"helix"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::vector<double> peaks = peaks_left(dir.read("helix.prf"));
+  ASSERT_GE(peaks.size(), 5u) << dir.read("helix.prf").substr(0, 2000);
+  const std::array<double, 3> abc = written_cell(dir.read("helix.pcr"));
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "TITLE MnAu2: the peaks the nuclear phase leaves\nCELL %.4f %.4f %.4f 90 90 90\nSPGR I 4/m m m\n"
+                "CWTOL 2.52 0.1\nK_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 50 50 50\n2THETA_LIST %zu\n",
+                abc[0], abc[1], abc[2], peaks.size());
+  std::string sat = line;
+  for (double x : peaks) {
+    std::snprintf(line, sizeof line, "  %.2f\n", x);
+    sat += line;
+  }
+  Expect_Guide_Block("pv-satellites", Fenced(sat));
+  dir.write("helix.sat", sat);
+  std::istringstream enter("\n");
+  std::ostringstream screen;
+  ASSERT_EQ(tools::trovik::Trovik_Main({(dir.path / "helix.sat").string()}, enter, screen), 0) << screen.str();
+  const std::vector<std::string> kup = Lines_Of(dir.read("helix.kup"));
+  std::string best;
+  bool on = false;
+  for (const std::string& l : kup) {
+    if (l.find("=> List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:") != std::string::npos) on = true;
+    if (on && !trimmed(l).empty()) best += l + "\n";
+    if (l.find("k  = (") != std::string::npos) break;
+  }
+  Expect_Guide_Block("pv-best", Fenced(without_trailing_blanks(best)));
+  const std::size_t k = best.find("k  = (");
+  ASSERT_NE(k, std::string::npos) << dir.read("helix.kup");
+  std::istringstream v(best.substr(k + 6));
+  double kx = -1, ky = -1, kz = -1;
+  v >> kx >> ky >> kz;
+  EXPECT_NEAR(kx, 0.0, 1e-4);
+  EXPECT_NEAR(ky, 0.0, 1e-4);
+  EXPECT_NEAR(kz, 0.18, 0.005);
+}
+
+// The nuclear phase of the helix example described in a cell twice as long
+// along c, in P 1: each atom of the I-centred cell at z/2 and (z + 1)/2, the
+// z of Au tied with multiplier +-1/2 to the z of the parent's description;
+// the scale 1/4 of the parent's and tied with multiplier 1/4; c tied with
+// multiplier 1/4 (the cell is refined through its reciprocal metric, and
+// 1/c^2 of the supercell is a quarter of the parent's).
+const char* const kSupercellAtoms =
+    "Mn1    Mn     0.00000  0.00000  0.00000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Mn2    Mn     0.00000  0.00000  0.50000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Mn3    Mn     0.50000  0.50000  0.25000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Mn4    Mn     0.50000  0.50000  0.75000  0.75000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00     0.00   131.00      0.00\n"
+    "Au1    Au     0.00000  0.00000  0.16975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au2    Au     0.00000  0.00000  0.66975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au3    Au     0.00000  0.00000  0.83025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n"
+    "Au4    Au     0.00000  0.00000  0.33025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n"
+    "Au5    Au     0.50000  0.50000  0.41975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au6    Au     0.50000  0.50000  0.91975  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00   120.50   141.00      0.00\n"
+    "Au7    Au     0.50000  0.50000  0.08025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n"
+    "Au8    Au     0.50000  0.50000  0.58025  0.90000   1.00000   0   0   0    0\n"
+    "                   0.00     0.00  -120.50   141.00      0.00\n";
+const char* const kSupercellScale =
+    "   6.205000000   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+    "       50.25      0.000     0.000     0.000     0.000     0.000\n";
+const char* const kSupercellCell =
+    "   3.372696   3.372696  17.534016  90.000000  90.000000  90.000000\n"
+    "  101.00000  101.00000  110.25000    0.00000    0.00000    0.00000\n";
+
+std::string helix_with_nuclear_supercell() {
+  std::string t = Read_Text(helix_folder() / "helix.pcr");
+  // The first occurrence of each text is the nuclear phase's.
+  auto replace = [&t](const std::string& from, const std::string& to) {
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+  };
+  replace("   2   0   0   0   0   0   0           0.0000   0   0\n",
+          "  12   0   0   0   0   0   0           0.0000   0   0\n");
+  replace("I 4/m m m                <--Space group symbol", "P 1                      <--Space group symbol");
+  const std::size_t a = t.find("Mn     Mn "), b = t.find("!-------> Profile");
+  t.replace(a, b - a, kSupercellAtoms);
+  replace("  24.820000000   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+          "       51.00      0.000     0.000     0.000     0.000     0.000\n",
+          kSupercellScale);
+  replace("   3.372696   3.372696   8.767008  90.000000  90.000000  90.000000\n"
+          "  101.00000  101.00000  111.00000    0.00000    0.00000    0.00000\n",
+          kSupercellCell);
+  return t;
+}
+
+// The scale and c of the first phase of a control file, as written.
+std::array<double, 2> first_scale_and_c(const std::string& pcr) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  const std::size_t scale = line_of(pcr, "!  Scale ");
+  EXPECT_GT(scale, 0u);
+  return {std::stod(ls.at(scale)), written_cell(pcr)[2]};
+}
+
+// Section 23, the scale of a supercell: the helix example with its nuclear
+// phase in its own cell and in a supercell of twice the volume, scale and
+// cell tied to the parent's by the guide's rule; refined, both fit the
+// pattern alike, with the supercell's scale a quarter and its c twice the
+// parent's.
+TEST(UserGuide, APhaseInASupercellTakesAQuarterOfTheScale) {
+  auto refined = [](const std::string& pcr, std::string& written) {
+    Scratch_Folder dir;
+    fs::copy_file(helix_folder() / "helix.dat", dir.path / "helix.dat");
+    dir.write("helix.pcr", pcr);
+    const Console_Outcome o = run_console(dir, {"helix"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+    written = dir.read("helix.pcr");
+    return summary_chi2(dir.read("helix.sum"), 1);
+  };
+  std::string parent, supercell;
+  const double chi2_parent = refined(Read_Text(helix_folder() / "helix.pcr"), parent);
+  const double chi2_supercell = refined(helix_with_nuclear_supercell(), supercell);
+  Expect_Guide_Block("pv-supercell", Fenced(std::string("!  Scale ...\n") + kSupercellScale + "!     a ...\n" +
+                                            kSupercellCell));
+  EXPECT_NEAR(chi2_supercell, chi2_parent, 1e-3 * chi2_parent);
+  const std::array<double, 2> p = first_scale_and_c(parent), s = first_scale_and_c(supercell);
+  EXPECT_NEAR(s[0] * 4.0, p[0], 1e-3 * p[0]);
+  EXPECT_NEAR(s[1], 2.0 * p[1], 1e-5);
+  char sentence[240];
+  std::snprintf(sentence, sizeof sentence,
+                "Refined, both descriptions fit the pattern alike (χ² %.3f in the parent cell, %.3f in the supercell), "
+                "and the supercell's scale comes to %.4f, a quarter of the parent's %.3f.",
+                chi2_parent, chi2_supercell, s[0], p[0]);
+  Expect_Guide_Block("pv-supercell-result", sentence);
+}
+
+// Section 23: the lines of the helix example's magnetic phase, and the range
+// that dalmeno's template sets (section 14's MnF2 CIF): background points up
+// to 130 degrees and 130-180 degrees excluded.
+TEST(UserGuide, APhaseWithAPropagationVector) {
+  const std::string pcr = Read_Text(helix_folder() / "helix.pcr");
+  Expect_Guide_Block("pv-phase", numbered(pcr, line_of(pcr, "!  Data for PHASE number:   2") - 1));
+  Scratch_Folder dir;
+  fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
+  std::ostringstream said;
+  ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
+  const std::string t = dir.read("mnf2.pcr");
+  const std::vector<std::string> ls = Lines_Of(t);
+  const std::size_t from = line_of(t, "!NCY"), to = line_of(t, "! Excluded regions");
+  ASSERT_GT(from, 0u);
+  ASSERT_GT(to, from);
+  std::string range;
+  for (std::size_t n = from; n <= to + 2 && n <= ls.size(); ++n) range += ls[n - 1] + "\n";
+  Expect_Guide_Block("pv-dalmeno-range", Fenced(without_trailing_blanks(range)));
 }
 
 }  // namespace
