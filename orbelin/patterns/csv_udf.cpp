@@ -30,7 +30,7 @@ bool point_values(std::string_view line, std::array<float, 2>& xy) {
   std::size_t pos = 0;
   std::string_view item;
   for (float& v : xy)
-    if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) return false;
+    if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v) || !std::isfinite(v)) return false;
   return !text::Next_List_Item(line, pos, item);
 }
 
@@ -146,17 +146,23 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   y.reserve(x.capacity());
   // Every point written is read, also beyond the stated count (a repeated
   // or an extra line would otherwise push the last point out unseen); the
-  // angles must rise from point to point.
+  // angles must rise from point to point.  A line that cannot be read ends
+  // the data only when no line after it holds anything: in the middle of
+  // the points it is refused, so that the points after it are not dropped.
   for (int i = 0;; ++i) {
     const bool more = source.next(line);
     std::array<float, 2> xy{};
     const bool ok = more && point_values(line, xy);
+    const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
+                                   : "point " + std::to_string(i + 1);
+    if (!ok && more && Lines_Follow(source, source.line_number())) {
+      Fail(" Error reading a profile CSV-DATA file: a point line that cannot be read, with points after it", source, source.line_number(), field, line);
+      return;
+    }
     if (i >= n) {
       if (!ok) break;
       if (Too_Many(source, i + 1LL, options)) return;
     } else if (!ok) {
-      const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
-                                     : "point " + std::to_string(i + 1);
       const std::string text = more ? std::string(line) : std::string("end of file");
       // With the engine's rules the data end here, after the points read.
       if (engine && i > 0) {
