@@ -1107,17 +1107,19 @@ struct Single_Crystal {
   }
 };
 
-// A cell edge not above 0, or one whose written form (F11.6) would read
-// back as 0, and a cell without volume are refused when the control file
-// is read, with its line; the control file stays as it was.
+// A cell edge not above 0, or one that the control file written at the end
+// would give as 0 (below the last decimal of its field, F11.6), and a cell
+// without volume are refused when the control file is read, with its line;
+// the control file stays as it was.  An edge too wide for its field is
+// written in full and read back.
 TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
-  const std::string tiny = " is too small for its field (F11.6) -> line 55\n =>  Written as 0, it would be refused when "
-                           "the file is read again";
+  const std::string zero = " would be written as 0.000000 in its field (F11.6) -> line 55\n =>  The control file "
+                           "written at the end of the run would give no edge there: cell edges are given in Angstrom";
   const std::pair<const char*, std::string> cases[] = {
       {"   0.000000   7.120000", " The cell edge a = 0 of phase 1 is not above 0 -> line 55"},
       {"  -5.430000   7.120000", " The cell edge a = -5.43 of phase 1 is not above 0 -> line 55"},
-      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + tiny},
-      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + tiny},
+      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + zero},
+      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + zero},
   };
   for (const auto& [cell, said] : cases) {
     SCOPED_TRACE(cell);
@@ -1128,6 +1130,21 @@ TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
     EXPECT_NE(o.console.find(said), std::string::npos) << o.console;
     EXPECT_EQ(o.console.find("Convergence reached"), std::string::npos);
     EXPECT_EQ(Read_Text(s.dir.path / "sx_sim.pcr"), pcr);
+  }
+  // Edges of 10,000 A and more run, are written in full and read back.
+  for (const char* edge : {"10000.000000", "123456.500000"}) {
+    SCOPED_TRACE(edge);
+    Single_Crystal s(Edits{{"   5.430000   7.120000", std::string(" ") + edge + "   7.120000"}});
+    const Outcome o = run_here(s.dir.path, {"sx_sim"});
+    EXPECT_EQ(o.status, 0) << o.console;
+    const std::string written = Read_Text(s.dir.path / "sx_sim.new");
+    const std::size_t head = written.find("!     a          b");
+    ASSERT_NE(head, std::string::npos) << written;
+    const double a = std::stod(written.substr(written.find('\n', head) + 1, 16));
+    EXPECT_NEAR(a, std::stod(edge), 1e-5 * a) << written;
+    s.dir.write("again.pcr", written);
+    const Outcome again = run_here(s.dir.path, {"again"});
+    EXPECT_EQ(again.status, 0) << again.console;
   }
   // Angles that leave no volume.
   Single_Crystal flat(Edits{{"  90.000000 104.200000  90.000000", " 120.000000 120.000000 120.000000"}});
