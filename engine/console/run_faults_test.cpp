@@ -711,12 +711,15 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        {"0.0000   0.3333  refine", "0.0000   0.3333   0.5  refine"},
        ", line 11 holds 7 values, more than the 6 of the WGHT line (w1 w2 w3 w4 w5 w6); the values after the 6th "
        "are not read"},
-      // The range of time of flight ends with TOF-max: a PSD after it is
-      // not read.
+      // The range of time of flight may be followed by PSD and Sent0, both
+      // or neither.
       {"tof_chebychev",
        {"   2000.0000      5.0000  19000.0000", "   2000.0000      5.0000  19000.0000   7"},
-       ", line 25 holds 4 values, more than the 3 of the range line (TOF-min Step TOF-max); the values after the "
-       "3rd are not read"},
+       ", line 25 holds 4 of the 5 values of the range line (TOF-min Step TOF-max PSD Sent0)" + missing},
+      {"tof_chebychev",
+       {"   2000.0000      5.0000  19000.0000", "   2000.0000      5.0000  19000.0000   0.000   0.000   7"},
+       ", line 25 holds 6 values, more than the 5 of the range line (TOF-min Step TOF-max PSD Sent0); the values "
+       "after the 5th are not read"},
       // The x-Lambda/2 line and the scale factors of integrated intensities
       // (their count may be left out), a SASH matrix given in part.
       {"crystal_then_powder",
@@ -746,6 +749,40 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
   const Outcome o = run_here(plain.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console.find(" => Warning: file"), std::string::npos) << o.console;
+}
+
+// A range line of time of flight or energy written as every range line is
+// read, with PSD and Sent0 after the range, reads without a word and runs as
+// the line of the range alone: the time-of-flight and energy-dispersive
+// examples for one cycle.
+TEST(RunFaults, ARangeLineOfTimeOfFlightOrEnergyMayEndWithPsdAndSent0) {
+  const auto run = [](const std::string& name, const std::string& range, const std::string& line) {
+    Scratch_Folder dir;
+    const fs::path src = example("").parent_path().parent_path() / name;
+    for (const auto& entry : fs::directory_iterator(src)) fs::copy_file(entry.path(), dir.path / entry.path().filename());
+    std::string pcr = Read_Text(dir.path / (name + ".pcr"));
+    pcr.replace(pcr.find("  20  0.10"), 10, "   1  0.10");
+    pcr.replace(pcr.find(range), range.size(), line);
+    dir.write(name + ".pcr", pcr);
+    return run_here(dir.path, {name});
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"tof", "   5500.0000      5.0000  22000.0000"},
+      {"eds", "    14.9600   0.020000    60.7200"},
+  };
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  for (const auto& [name, range] : cases) {
+    SCOPED_TRACE(name);
+    const Outcome alone = run(name, range, range);
+    const Outcome detector = run(name, range, range + "   0.000   0.000");
+    ASSERT_EQ(alone.status, 0) << alone.console;
+    EXPECT_EQ(detector.status, 0) << detector.console;
+    EXPECT_EQ(detector.console.find("of the range line"), std::string::npos) << detector.console;
+    const std::size_t a = alone.console.rfind(key), d = detector.console.rfind(key);
+    ASSERT_NE(a, std::string::npos) << alone.console;
+    ASSERT_NE(d, std::string::npos) << detector.console;
+    EXPECT_EQ(alone.console.substr(a, 60), detector.console.substr(d, 60));
+  }
 }
 
 // Lines that cannot be read or are refused stop the run naming the line,

@@ -697,19 +697,43 @@ const Control_Line Wavelength_Line{"the wavelength line", wavelength_line,
                                    "Rpolarz  2nd-muR -> Patt#"};
 const Control_Line Cycle_Line{"the cycle line", cycle_line, cycle_header};
 // The range lines of 2theta carry PSD and Sent0; those of time of flight
-// and energy end with the range, and their abscissas are counted so.
+// and energy are written with the range alone, and read with a PSD and a
+// Sent0 after it too (both or neither, as every range line may be written),
+// which these abscissae do not use.
 const Control_Line Cycle_Line_Single{"the cycle line", cycle_line_single,
                                      "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0"};
-const Control_Line Cycle_Line_Single_TOF{"the cycle line", cycle_line_single_tof,
-                                         "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max "};
-const Control_Line Cycle_Line_Single_Energy{"the cycle line", cycle_line_single_energy,
-                                            "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    "};
+const Control_Line Cycle_Line_Single_TOF{
+    .name = "the cycle line",
+    .fields = cycle_line_single_tof,
+    .header = "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max ",
+    .required = static_cast<int>(cycle_line_single_tof.size()),
+    .descriptor = "iffffffffff",
+    .read_names = "NCY Eps R_at R_an R_pr R_gl TOF-min Step TOF-max PSD Sent0",
+    .rest_whole = true};
+const Control_Line Cycle_Line_Single_Energy{
+    .name = "the cycle line",
+    .fields = cycle_line_single_energy,
+    .header = "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    ",
+    .required = static_cast<int>(cycle_line_single_energy.size()),
+    .descriptor = "iffffffffff",
+    .read_names = "NCY Eps R_at R_an R_pr R_gl Emin Step Emax PSD Sent0",
+    .rest_whole = true};
 const Control_Line Range_Line{"the range line", range_line,
                               "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:"};
-const Control_Line Range_Line_TOF{"the range line", range_line_tof,
-                                  "!    TOF-min      <Step>       TOF-max  -> Patt#:"};
-const Control_Line Range_Line_Energy{"the range line", range_line_energy,
-                                     "!      Emin      <Step>       Emax    -> Patt#:"};
+const Control_Line Range_Line_TOF{.name = "the range line",
+                                  .fields = range_line_tof,
+                                  .header = "!    TOF-min      <Step>       TOF-max  -> Patt#:",
+                                  .required = static_cast<int>(range_line_tof.size()),
+                                  .descriptor = "fffff",
+                                  .read_names = "TOF-min Step TOF-max PSD Sent0",
+                                  .rest_whole = true};
+const Control_Line Range_Line_Energy{.name = "the range line",
+                                     .fields = range_line_energy,
+                                     .header = "!      Emin      <Step>       Emax    -> Patt#:",
+                                     .required = static_cast<int>(range_line_energy.size()),
+                                     .descriptor = "fffff",
+                                     .read_names = "Emin Step Emax PSD Sent0",
+                                     .rest_whole = true};
 const Control_Line Phase_Header_Single{"the phase header line", phase_header_single,
                                        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"};
 const Control_Line Phase_Header_Single_Moments{

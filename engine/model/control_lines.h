@@ -371,8 +371,11 @@ extern const Control_Line Pattern_Output_Flags;
 extern const Control_Line Bkpos_Line;
 extern const Control_Line Wavelength_Line;
 // The cycle line, of the multi-pattern form and the single form (with the
-// range of the pattern, by its abscissa: the reader reads every form as the
-// 2theta one), and the range lines of the multi-pattern form.
+// range of the pattern, by its abscissa), and the range lines of the
+// multi-pattern form.  The lines of time of flight and energy are written
+// with the range alone; the reader takes them as the 2theta ones are
+// written too, with PSD and Sent0 after the range (both or neither), and
+// keeps the range.
 extern const Control_Line Cycle_Line;
 extern const Control_Line Cycle_Line_Single;      // 2theta and other abscissas
 extern const Control_Line Cycle_Line_Single_TOF;  // time of flight
