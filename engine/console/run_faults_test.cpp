@@ -1406,6 +1406,51 @@ TEST(RunFaults, SymbolsAndOperatorsAreReadAsWrittenOrNamed) {
   EXPECT_EQ(Read_Text(dir.path / "mnf2.pcr"), pcr);
 }
 
+// The phase of a magnetic operator (MSYM line) is read as written: a
+// fraction as its value (1/2 runs as 0.5 does, not as 1, which is the phase
+// 0), and a phase that is no number or fraction, or that is missing, stops
+// the run naming the line, the control file kept.  Shown on the MnF2 example
+// for one cycle.
+TEST(RunFaults, AMagneticOperatorsPhaseIsReadAsWrittenOrNamed) {
+  const fs::path mnf2 = example("corundum.pcr").parent_path().parent_path() / "mnf2";
+  const std::string op = "MSYM v,-u,-w,0.0000\n";  // operator 2, line 82
+  const auto run = [&](const std::string& msym) {
+    Scratch_Folder dir;
+    std::string pcr = Read_Text(mnf2 / "mnf2.pcr");
+    pcr.replace(pcr.find("  20  0.10"), 10, "   1  0.10");
+    pcr.replace(pcr.find(op), op.size(), msym + "\n");
+    dir.write("mnf2.pcr", pcr);
+    fs::copy_file(mnf2 / "mnf2.dat", dir.path / "mnf2.dat");
+    Outcome o = run_here(dir.path, {"mnf2"});
+    if (Read_Text(dir.path / "mnf2.pcr") != pcr && o.status != 0) o.console += "\n(the control file was changed)";
+    return o;
+  };
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const auto chi2 = [&](const Outcome& o) {
+    const std::size_t at = o.console.rfind(key);
+    return at == std::string::npos ? std::string("none") : o.console.substr(at, 60);
+  };
+  const Outcome half = run("MSYM v,-u,-w,0.5"), fraction = run("MSYM v,-u,-w,1/2"), whole = run("MSYM v,-u,-w,1");
+  ASSERT_EQ(fraction.status, 0) << fraction.console;
+  EXPECT_EQ(chi2(fraction), chi2(half));
+  EXPECT_NE(chi2(fraction), chi2(whole));
+  const std::string where = " Error in a magnetic operator of phase  2 -> line 82";
+  const std::pair<const char*, std::string> refused[] = {
+      {"MSYM v,-u,-w,0.5,7", " The phase \"0.5,7\" after the third component of v,-u,-w,0.5,7 is no number or fraction"},
+      {"MSYM v,-u,-w,half", " The phase \"half\" after the third component of v,-u,-w,half is no number or fraction"},
+      {"MSYM v,-u,-w,", " The operator v,-u,-w, has no phase after its third component"},
+      {"MSYM v,-u,-w", " The operator v,-u,-w has no phase after its third component"},
+  };
+  for (const auto& [line, said] : refused) {
+    SCOPED_TRACE(line);
+    const Outcome o = run(line);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(where + "\n =>  " + said.substr(1)), std::string::npos) << o.console;
+    EXPECT_EQ(o.console.find("CYCLE"), std::string::npos);
+    EXPECT_EQ(o.console.find("(the control file was changed)"), std::string::npos);
+  }
+}
+
 // A run whose last chi-square is above its first says so in its closing
 // lines, on the screen and in the listing; a run that improves the fit does
 // not.
