@@ -841,15 +841,40 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
   auto extra = [](std::string_view ordinal) {
     return "; the values after the " + std::string(ordinal) + " are not read";
   };
+  // The multipole atom of the magnetic fixture made a d-orbital one: its
+  // second to fifth coefficient lines and their exponents become the second
+  // line of QUAD and the exponents of its type.
+  const std::string seven = "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+                            "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string multipole_lines_2_to_5 =
+      "!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  \n" + seven +
+      "!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) \n" + seven +
+      "!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) \n" + seven +
+      "!   A(42+)    A(43+)    A(44+)    Zed(4)\n   0.50000   0.00000   0.00000   0.00000\n"
+      "      0.00      0.00      0.00      0.00\n! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n"
+      "  4  4  4  4  4  4\n";
+  const std::string quad_line_2 = "   0.00000   0.00000   0.00000   1.00000\n      0.00      0.00      0.00      0.00\n";
   const std::vector<Case> cases = {
-      // The fifth multipole line of MULT gives four coefficients of seven.
+      // The fifth multipole line of MULT gives four coefficients, its codes
+      // line four codes; the exponents line of QUAD two exponents.
       {"magnetic_multi",
        {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000\n"}},
-       ", line 155 holds 3 of the 7 values of the form-factor parameters (FF29 FF30 FF31 FF32 FF33 FF34 FF35)" +
-           missing},
+       ", line 155 holds 3 of the 4 values of the form-factor parameters (FF29 FF30 FF31 FF32)" + missing},
       {"magnetic_multi",
        {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000   0.00000\n"}},
        "", 155},
+      {"magnetic_multi",
+       {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000   0.00000   0.70000\n"}},
+       ", line 155 holds 5 values, more than the 4 of the form-factor parameters (FF29 FF30 FF31 FF32)" +
+           extra("4th")},
+      {"magnetic_multi",
+       {{"   0.50000   0.00000   0.00000   0.00000\n      0.00      0.00      0.00      0.00\n",
+         "   0.50000   0.00000   0.00000   0.00000\n      0.00      0.00      0.00      0.00      0.00\n"}},
+       ", line 156 holds 5 values, more than the 4 of the codes of the form-factor parameters (FF29 FF30 FF31 "
+       "FF32)" + extra("4th")},
+      {"magnetic_multi",
+       {{"O1   MULT", "O1   QUAD"}, {multipole_lines_2_to_5, quad_line_2 + "  4  4  7\n"}},
+       ", line 147 holds 3 values, more than the 2 of the exponents line (ns1 ns2)" + extra("2nd")},
       {"magnetic_multi",
        {{"   1  0  0   2  2  1\n", "   1  0  0   2  2\n"}},
        ", line 168 holds 5 of the 6 values of the index line of the form-factor table (Idx1 Idx2 Idx3 Idx4 Idx5 "
