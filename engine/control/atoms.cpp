@@ -154,8 +154,9 @@ bool betas_pair(Atom_Context& a, const Control_Line& line = lines::Betas_Nuclear
 bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_type = false) {
   for (int m = 1; m <= pairs; ++m) {
     const int given = by_type ? atom_block_lines::Form_Factor_Values(a.atom.Typ, m) : 7;
-    const std::string names = Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF),
-                                              7 * (m - 1) + 1, given);
+    const std::string names =
+        Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF),
+                        7 * (m - 1) + 1, given);
     Control_Line line = lines::Form_Factor;
     line.fields = line.fields.first(static_cast<std::size_t>(given));
     line.read_names = names;
@@ -212,7 +213,8 @@ bool local_frame_lines(Atom_Context& a) {
   Values v;
   const std::string& typ = a.atom.Typ;
   Control_Line exponents = atom_block_lines::Exponents;
-  exponents.fields = exponents.fields.first(static_cast<std::size_t>(atom_block_lines::Exponent_Values(typ)));
+  exponents.fields =
+      exponents.fields.first(static_cast<std::size_t>(atom_block_lines::Exponent_Values(typ)));
   std::string rec;
   if (!a.r.read_values(exponents, row, v) || !a.r.data_record(rec)) return drop();
   std::string text = rec;

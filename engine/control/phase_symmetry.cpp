@@ -90,7 +90,8 @@ bool phase_value(std::string_view field, float& value) {
   const std::size_t slash = field.find('/');
   if (slash == std::string_view::npos) return single(field, value);
   float n = 0.0f, d = 0.0f;
-  if (!single(field.substr(0, slash), n) || !single(field.substr(slash + 1), d) || d == 0.0f) return false;
+  if (!single(field.substr(0, slash), n) || !single(field.substr(slash + 1), d) || d == 0.0f)
+    return false;
   value = n / d;
   return true;
 }
@@ -103,15 +104,17 @@ bool phase_value(std::string_view field, float& value) {
 // line.
 bool uvw_line(Reader& r, int phase, const std::string& text, const Symmetry_Work& w, int& code,
               float& ph) {
-  const std::string where = " Error in a magnetic operator of phase " + I_Text(phase, 2) + " -> line " +
-                            std::to_string(r.line());
+  const std::string where = " Error in a magnetic operator of phase " + I_Text(phase, 2) +
+                            " -> line " + std::to_string(r.line());
   const std::string left = Left(text), low = Lower(left);
   const std::size_t from = low.compare(0, 4, "msym") == 0 || low.compare(0, 4, "dsym") == 0 ? 4 : 0;
   const std::string op = Left(left.substr(from));
   std::size_t third = std::string::npos;
   for (std::size_t k = 0, separators = 0; k < op.size() && third == std::string::npos; ++k)
     if ((op[k] == ',' || op[k] == '*') && ++separators == 3) third = k;
-  const std::string field = third == std::string::npos ? std::string() : std::string(orbelin::text::Trim(op.substr(third + 1)));
+  const std::string field = third == std::string::npos
+                                ? std::string()
+                                : std::string(orbelin::text::Trim(op.substr(third + 1)));
   if (field.empty()) {
     r.fail(100, {where, " The operator " + op + " has no phase after its third component"});
     return false;

@@ -388,11 +388,13 @@ bool cell_reads_back(Block& b, const Values& v) {
     if (written[i] > 0.0) continue;
     std::ostringstream value;
     value << v[i].f;
-    r.fail(100, {" The cell edge " + std::string(lines::Cell.fields[i].word) + " = " + value.str() + phase +
-                     " would be written as " + texts[i] + " in its field (" +
-                     std::string(lines::Cell.fields[i].format) + ")" + line,
-                 " The control file written at the end of the run would give no edge there: cell edges are "
-                 "given in Angstrom"});
+    r.fail(
+        100,
+        {" The cell edge " + std::string(lines::Cell.fields[i].word) + " = " + value.str() + phase +
+             " would be written as " + texts[i] + " in its field (" +
+             std::string(lines::Cell.fields[i].format) + ")" + line,
+         " The control file written at the end of the run would give no edge there: cell edges are "
+         "given in Angstrom"});
     orbelin::text::FreeFormat_Error.line_number = r.line();
     return false;
   }

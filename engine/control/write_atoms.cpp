@@ -212,9 +212,12 @@ struct Atom_Writer {
         {"MULT",
          "!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ",
          " <-Multipole",
-         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", Atom_Column::FF + 7},
-          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", Atom_Column::FF + 14},
-          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", Atom_Column::FF + 21},
+         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ",
+           Atom_Column::FF + 7},
+          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ",
+           Atom_Column::FF + 14},
+          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ",
+           Atom_Column::FF + 21},
           {"!   A(42+)    A(43+)    A(44+)    Zed(4)", Atom_Column::FF + 28}},
          "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"},
         {"DIPO",
@@ -230,7 +233,8 @@ struct Atom_Writer {
         {"HXAP",
          "!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)",
          " <- f-orbital",
-         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", Atom_Column::FF + 7},
+         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)",
+           Atom_Column::FF + 7},
           {"!     Zeff", Atom_Column::FF + 14}},
          "! Exponent(n) & Radial Model :"},
         {"DISP",
@@ -239,7 +243,8 @@ struct Atom_Writer {
          {{"! Phi(00+)   Zeff(p)   Zeff(s)", Atom_Column::FF + 7}},
          "! Exponents(np, ns) & Radial Model :"},
     };
-    static const Kind other{"", nullptr, " <-FormFactor", {{nullptr, Atom_Column::FF + 7}}, nullptr};
+    static const Kind other{
+        "", nullptr, " <-FormFactor", {{nullptr, Atom_Column::FF + 7}}, nullptr};
     const Kind* kind = &other;
     for (const Kind& k : kinds)
       if (a.Typ == k.typ) kind = &k;
@@ -251,8 +256,8 @@ struct Atom_Writer {
       if (l.comment != nullptr) w.line(l.comment);
       const std::size_t row = static_cast<std::size_t>(Slot_Number(l.first) - Slot_Number(Atom_Column::FF)) / 7;
       Control_Line part = lines::Form_Factor;
-      part.fields = part.fields.first(
-          static_cast<std::size_t>(model::atom_block_lines::Form_Factor_Values(a.Typ, static_cast<int>(row) + 1)));
+      part.fields = part.fields.first(static_cast<std::size_t>(
+          model::atom_block_lines::Form_Factor_Values(a.Typ, static_cast<int>(row) + 1)));
       put(part, values_of(part, a, row), a, row);
     }
     if (kind->exponent_comment != nullptr) {

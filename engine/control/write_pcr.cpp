@@ -109,7 +109,8 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   for (const Out_Value& x : values)
     v.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
   const std::vector<std::string> name_list = split_names(names);
-  orbelin::text::Write_Options options = record_options(exact_reals_ || reals_read_back, exact_reals_);
+  orbelin::text::Write_Options options =
+      record_options(exact_reals_ || reals_read_back, exact_reals_);
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it
@@ -412,7 +413,8 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
 
 std::string Written_Real(float value, std::string_view format) {
   const std::vector<orbelin::text::Edit_Value> v{value};
-  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v, detail::record_options(false, false));
+  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v,
+                                        detail::record_options(false, false));
 }
 
 bool Write_PCR_File(const Run_Context& rc, std::string_view destination,

@@ -926,7 +926,8 @@ void take_points_range(Reading& r) {
 bool reads_as_point(const std::string& line, std::string& x_text, std::string& y_text) {
   const auto items = run::Free_Form_Items(line);
   float x = 0.0f, y = 0.0f;
-  if (items.size() < 2 || !run::Read_Free_Form(items[0], x) || !run::Read_Free_Form(items[1], y)) return false;
+  if (items.size() < 2 || !run::Read_Free_Form(items[0], x) || !run::Read_Free_Form(items[1], y))
+    return false;
   x_text = items[0];
   y_text = items[1];
   return true;
@@ -943,12 +944,14 @@ void report_xy_heading_points(Reading& r) {
     std::string x, y;
     if (!reads_as_point(h[k], x, y)) continue;
     if (numeric++ == 0)
-      first = " => Warning: file " + r.src.file_name() + ", line " + std::to_string(k + 1) + " is heading line " +
-              std::to_string(k) + " of the five after XYDATA but reads as a point (x " + x + ", count " + y +
+      first = " => Warning: file " + r.src.file_name() + ", line " + std::to_string(k + 1) +
+              " is heading line " + std::to_string(k) +
+              " of the five after XYDATA but reads as a point (x " + x + ", count " + y +
               "): it is not read as a point; an XYDATA heading holds five lines after XYDATA";
   }
   if (numeric == 0) return;
-  if (numeric > 1) first += " (" + std::to_string(numeric) + " heading lines read as points, the first named)";
+  if (numeric > 1)
+    first += " (" + std::to_string(numeric) + " heading lines read as points, the first named)";
   Warning_Line(r.rc, first);
 }
 

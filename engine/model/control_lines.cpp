@@ -718,12 +718,12 @@ const Control_Line Cycle_Line_Single{"the cycle line", cycle_line_single,
                                      "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0"};
 const Control_Line Cycle_Line_Single_TOF =
     with_detector_read("the cycle line", cycle_line_single_tof,
-                       "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max ", "iffffffffff",
-                       "NCY Eps R_at R_an R_pr R_gl TOF-min Step TOF-max PSD Sent0");
+                       "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max ",
+                       "iffffffffff", "NCY Eps R_at R_an R_pr R_gl TOF-min Step TOF-max PSD Sent0");
 const Control_Line Cycle_Line_Single_Energy =
     with_detector_read("the cycle line", cycle_line_single_energy,
-                       "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    ", "iffffffffff",
-                       "NCY Eps R_at R_an R_pr R_gl Emin Step Emax PSD Sent0");
+                       "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    ",
+                       "iffffffffff", "NCY Eps R_at R_an R_pr R_gl Emin Step Emax PSD Sent0");
 const Control_Line Range_Line{"the range line", range_line,
                               "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:"};
 const Control_Line Range_Line_TOF = with_detector_read(

@@ -348,7 +348,9 @@ bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
       // it stands among the data.
       const std::string_view text = orbelin::text::Trim_Blanks_Tabs(line);
       if (text.empty() || text[0] == '_' || text[0] == ';' || !data_line_follows(r.source)) break;
-      r.fail_data("intensity " + std::to_string(d.y.size() + 1) + " (a text line with data lines after it)", text);
+      r.fail_data(
+          "intensity " + std::to_string(d.y.size() + 1) + " (a text line with data lines after it)",
+          text);
       return false;
     }
     if (r.options.max_points > 0 && d.y.size() > static_cast<std::size_t>(r.options.max_points)) {
