@@ -12,6 +12,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
 
 namespace engine::console {
 namespace {
@@ -38,24 +39,35 @@ std::vector<std::string> corundum_points(const std::string& separator) {
   return points;
 }
 
-// Corundum for three cycles reading `data` in format `ins`.
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// Corundum for three cycles reading `data` in format `ins`, its control file
+// changed further by `edits`.
 struct Corundum_From {
   Scratch_Folder dir;
-  Corundum_From(const std::string& data, int ins, const std::string& text) {
+  Corundum_From(const std::string& data, int ins, const std::string& text, const Edits& edits = {}) {
     std::string pcr = Read_Text(example("corundum.pcr"));
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"\ncorundum.dat\n", "\n" + data + "\n"},
-             {"   1  10   0   0   0", "   1" + std::string(ins < 10 ? "   " : "  ") + std::to_string(ins) + "   0   0   0"},
-             {"  20  0.10", "   3  0.10"}}) {
+    Edits all{{"\ncorundum.dat\n", "\n" + data + "\n"},
+              {"   1  10   0   0   0", "   1" + std::string(ins < 10 ? "   " : "  ") + std::to_string(ins) + "   0   0   0"},
+              {"  20  0.10", "   3  0.10"}};
+    all.insert(all.end(), edits.begin(), edits.end());
+    for (const auto& [from, to] : all) {
       const std::size_t at = pcr.find(from);
       EXPECT_NE(at, std::string::npos) << from;
       if (at != std::string::npos) pcr.replace(at, from.size(), to);
     }
     dir.write("corundum.pcr", pcr);
-    dir.write(data, text);
+    if (!text.empty()) dir.write(data, text);
   }
   testing::Console_Outcome run() const { return testing::Run_Console(dir.folder(), {"corundum"}); }
 };
+
+// The last chi-square a run's screen gives.
+double last_chi2(const std::string& screen) {
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const std::size_t at = screen.rfind(key);
+  return at == std::string::npos ? -1.0 : std::stod(screen.substr(at + key.size()));
+}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
@@ -74,6 +86,147 @@ TEST(PatternFiles, ARepeatedCsvLineStopsTheRunNamingIt) {
   EXPECT_NE(o.screen.find("corundum.csv, line 505, field x of point 501, not above that of line 504"),
             std::string::npos)
       << o.screen;
+}
+
+// A CSV file gives the x of every point: the pattern's range is that of its
+// points, whether the header gives none (the range line stood for it) or one
+// the points do not fill.  A range line away from the points is named, and
+// the run fits the points over their own range, as it does with the range
+// line that matches them.
+TEST(PatternFiles, ACsvPatternHasTheRangeOfItsPoints) {
+  const std::string points = joined(corundum_points(","));
+  const std::string count = "[Measurement conditions]\nNo. of points, 2801\n";
+  const std::string data = "[Scan points]\nAngle,Intensity\n" + points;
+  Corundum_From matching("corundum.csv", 13, count + data);
+  const testing::Console_Outcome reference = matching.run();
+  ASSERT_EQ(reference.status, 0) << reference.screen;
+  EXPECT_EQ(reference.screen.find("the range line"), std::string::npos) << reference.screen;
+  const std::string listed = "2Thmin:      10.000000  2Thmax:     150.000000  Step:       0.050000  No. of points:   2801";
+  const std::string named = " => Warning: the range line of pattern 1 (Thmin    20.0000, Thmax   150.0000) differs by "
+                            "more than a step from the points read from corundum.csv (   10.0000 to   150.0000)";
+  struct Case {
+    const char* what;
+    std::string header;  // the keyword lines before the data
+    std::string range;   // the range line
+    bool named;          // the range line is named
+  };
+  const Case cases[] = {
+      {"no range in the header, the range line from 20", count, "    20.0000   0.050000   150.0000", true},
+      {"a header range from 20", count + "Data angle range,20.0000,150.0000\n", "    10.0000   0.050000   150.0000",
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corundum_From c("corundum.csv", 13, k.header + data, {{"    10.0000   0.050000   150.0000", k.range}});
+    const testing::Console_Outcome o = c.run();
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(c.dir.read("corundum.out").find(listed), std::string::npos);
+    EXPECT_EQ(o.screen.find(named) != std::string::npos, k.named) << o.screen;
+    EXPECT_NEAR(last_chi2(o.screen), last_chi2(reference.screen), 1e-3 * last_chi2(reference.screen));
+  }
+}
+
+// One measured scan exported both as CSV and as XRDML (the shared reference
+// files), under a Chebyshev background, whose terms are normalised over the
+// pattern's range: the two files give one fit whatever the range line says.
+TEST(PatternFiles, OneScanReadAsCsvOrXrdmlGivesOneFit) {
+  const std::string csv = orbelin::math::testing::Shared_Ref_File("patterns/210520step1_30min.csv");
+  const std::string xrdml = orbelin::math::testing::Shared_Ref_File("patterns/210520step1_30min.xrdml");
+  if (csv.empty() || xrdml.empty()) GTEST_SKIP() << "the scan's files are not in the shared reference folder";
+  // Chebyshev terms 7 to 24 are 0.
+  const std::string zeros = "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+                            "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+  const Edits xray{{"   1   7   0   0", "   0   7  -5   0"},
+                   {" 1.594000 1.594000", " 1.540598 1.540598"},
+                   {"   3  0.10", "   1  0.10"},
+                   {"   1.726350000   0.00000", "   0.000100000   0.00000"},
+                   {"     360.000       0.000       0.000       0.000       0.000       0.000\n"
+                    "       21.00       31.00       41.00        0.00        0.00        0.00\n",
+                    "    1700.000    -500.000     300.000    -100.000      50.000       0.000\n"
+                    "       21.00       31.00       41.00        0.00        0.00        0.00\n" +
+                        zeros + zeros + zeros}};
+  auto fit = [&](const std::string& file, const std::string& range) {
+    const std::string name = fs::path(file).filename().string();
+    Edits edits = xray;
+    edits.push_back({"    10.0000   0.050000   150.0000", range});
+    Corundum_From c(name, 13, "", edits);
+    fs::copy_file(file, c.dir.path / name);
+    const testing::Console_Outcome o = c.run();
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Warning: the range line of pattern 1"), std::string::npos) << o.screen;
+    return last_chi2(o.screen);
+  };
+  // The two exports differ in the last digits of their angles (the XRDML
+  // file gives the start and the end, the CSV file every angle).
+  const double from_xrdml = fit(xrdml, "     2.0000   0.016711    80.0000");
+  const double from_csv = fit(csv, "     2.0000   0.016711    80.0000");
+  ASSERT_GT(from_xrdml, 0.0);
+  EXPECT_NEAR(from_csv, from_xrdml, 1e-3 * from_xrdml);
+  for (const char* range : {"     7.0000   0.016711    80.0000", "    10.0000   0.016711   120.0000"}) {
+    SCOPED_TRACE(range);
+    EXPECT_NEAR(fit(csv, range), from_csv, 1e-6 * from_csv);
+  }
+}
+
+// A CSV point line that cannot be read, in the middle of the data, stops the
+// run naming it: the points after it are not dropped unseen.  Blank lines
+// after the last point end the data.
+TEST(PatternFiles, AnUnreadableCsvLineAmongThePointsStopsTheRunNamingIt) {
+  const std::vector<std::string> points = corundum_points(",");
+  ASSERT_EQ(points.size(), 2801u);
+  const std::string header = "[Measurement conditions]\nNo. of points, 2801\n[Scan points]\nAngle,Intensity\n";
+  for (const char* line : {"inf", "60.0000,inf", "Intensity", "", ","}) {
+    SCOPED_TRACE(std::string("\"") + line + "\"");
+    std::vector<std::string> damaged = points;
+    damaged[1000] = std::string(line) + "\n";  // point 1001, on line 1005
+    Corundum_From c("corundum.csv", 13, header + joined(damaged));
+    const testing::Console_Outcome o = c.run();
+    EXPECT_NE(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find("corundum.csv, line 1005, field x and intensity of point 1001"), std::string::npos)
+        << o.screen;
+    EXPECT_EQ(o.screen.find("CYCLE"), std::string::npos);
+  }
+  Corundum_From ends("corundum.csv", 13, header + joined(points) + "\n\n");
+  const testing::Console_Outcome o = ends.run();
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(o.screen.find("WARNING"), std::string::npos) << o.screen;
+}
+
+// A text line among the data lines of a UXD file, with data after it, stops
+// the run naming it; a text line after the last data line ends the data.
+TEST(PatternFiles, ATextLineAmongUxdDataStopsTheRunNamingIt) {
+  std::vector<std::string> points = corundum_points("\t");
+  ASSERT_EQ(points.size(), 2801u);
+  const std::string header = "_START=10.0\n_STEPSIZE=0.05\n_STEPTIME=1.0\n_2THETACOUNTS\n";
+  std::vector<std::string> damaged = points;
+  damaged[1000] = "counts\n";  // point 1001, on line 1005
+  Corundum_From c("corundum.uxd", 9, header + joined(damaged));
+  const testing::Console_Outcome o = c.run();
+  EXPECT_NE(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("corundum.uxd, line 1005"), std::string::npos) << o.screen;
+  Corundum_From ends("corundum.uxd", 9, header + joined(points) + "; end of the scan\n");
+  EXPECT_EQ(ends.run().status, 0);
+}
+
+// An x-y file whose XYDATA heading is a line short: the five lines after
+// XYDATA are its heading, so its first point is passed over; the screen and
+// the listing name the file and the line.
+TEST(PatternFiles, AnXyHeadingThatTakesAPointNamesIt) {
+  std::string data = Read_Text(example("corundum.dat"));
+  const std::string comment = "! 2theta (degrees), counts, sigma\n";
+  ASSERT_NE(data.find(comment), std::string::npos);
+  data.erase(data.find(comment), comment.size());
+  Corundum_From c("corundum.dat", 10, data);
+  const testing::Console_Outcome o = c.run();
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::string named = " => Warning: file corundum.dat, line 6 is heading line 5 of the five after XYDATA but reads "
+                            "as a point (x 10.0000, count 456.0): it is not read as a point; an XYDATA heading holds five "
+                            "lines after XYDATA";
+  EXPECT_NE(o.screen.find(named), std::string::npos) << o.screen;
+  EXPECT_NE(c.dir.read("corundum.out").find(named), std::string::npos);
+  // The whole heading says nothing.
+  Corundum_From whole("corundum.dat", 10, Read_Text(example("corundum.dat")));
+  EXPECT_EQ(whole.run().screen.find("of the five after XYDATA"), std::string::npos);
 }
 
 TEST(PatternFiles, ADeletedUxdLineIsNamedOnTheScreen) {

@@ -711,12 +711,15 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
        {"0.0000   0.3333  refine", "0.0000   0.3333   0.5  refine"},
        ", line 11 holds 7 values, more than the 6 of the WGHT line (w1 w2 w3 w4 w5 w6); the values after the 6th "
        "are not read"},
-      // The range of time of flight ends with TOF-max: a PSD after it is
-      // not read.
+      // The range of time of flight may be followed by PSD and Sent0, both
+      // or neither.
       {"tof_chebychev",
        {"   2000.0000      5.0000  19000.0000", "   2000.0000      5.0000  19000.0000   7"},
-       ", line 25 holds 4 values, more than the 3 of the range line (TOF-min Step TOF-max); the values after the "
-       "3rd are not read"},
+       ", line 25 holds 4 of the 5 values of the range line (TOF-min Step TOF-max PSD Sent0)" + missing},
+      {"tof_chebychev",
+       {"   2000.0000      5.0000  19000.0000", "   2000.0000      5.0000  19000.0000   0.000   0.000   7"},
+       ", line 25 holds 6 values, more than the 5 of the range line (TOF-min Step TOF-max PSD Sent0); the values "
+       "after the 5th are not read"},
       // The x-Lambda/2 line and the scale factors of integrated intensities
       // (their count may be left out), a SASH matrix given in part.
       {"crystal_then_powder",
@@ -746,6 +749,40 @@ TEST(RunFaults, LinesWithMissingOrExtraValuesAreNamed) {
   const Outcome o = run_here(plain.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console.find(" => Warning: file"), std::string::npos) << o.console;
+}
+
+// A range line of time of flight or energy written as every range line is
+// read, with PSD and Sent0 after the range, reads without a word and runs as
+// the line of the range alone: the time-of-flight and energy-dispersive
+// examples for one cycle.
+TEST(RunFaults, ARangeLineOfTimeOfFlightOrEnergyMayEndWithPsdAndSent0) {
+  const auto run = [](const std::string& name, const std::string& range, const std::string& line) {
+    Scratch_Folder dir;
+    const fs::path src = example("").parent_path().parent_path() / name;
+    for (const auto& entry : fs::directory_iterator(src)) fs::copy_file(entry.path(), dir.path / entry.path().filename());
+    std::string pcr = Read_Text(dir.path / (name + ".pcr"));
+    pcr.replace(pcr.find("  20  0.10"), 10, "   1  0.10");
+    pcr.replace(pcr.find(range), range.size(), line);
+    dir.write(name + ".pcr", pcr);
+    return run_here(dir.path, {name});
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"tof", "   5500.0000      5.0000  22000.0000"},
+      {"eds", "    14.9600   0.020000    60.7200"},
+  };
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  for (const auto& [name, range] : cases) {
+    SCOPED_TRACE(name);
+    const Outcome alone = run(name, range, range);
+    const Outcome detector = run(name, range, range + "   0.000   0.000");
+    ASSERT_EQ(alone.status, 0) << alone.console;
+    EXPECT_EQ(detector.status, 0) << detector.console;
+    EXPECT_EQ(detector.console.find("of the range line"), std::string::npos) << detector.console;
+    const std::size_t a = alone.console.rfind(key), d = detector.console.rfind(key);
+    ASSERT_NE(a, std::string::npos) << alone.console;
+    ASSERT_NE(d, std::string::npos) << detector.console;
+    EXPECT_EQ(alone.console.substr(a, 60), detector.console.substr(d, 60));
+  }
 }
 
 // Lines that cannot be read or are refused stop the run naming the line,
@@ -804,15 +841,40 @@ TEST(RunFaults, RareLinesWithMissingOrExtraValuesAreNamed) {
   auto extra = [](std::string_view ordinal) {
     return "; the values after the " + std::string(ordinal) + " are not read";
   };
+  // The multipole atom of the magnetic fixture made a d-orbital one: its
+  // second to fifth coefficient lines and their exponents become the second
+  // line of QUAD and the exponents of its type.
+  const std::string seven = "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+                            "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string multipole_lines_2_to_5 =
+      "!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  \n" + seven +
+      "!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) \n" + seven +
+      "!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) \n" + seven +
+      "!   A(42+)    A(43+)    A(44+)    Zed(4)\n   0.50000   0.00000   0.00000   0.00000\n"
+      "      0.00      0.00      0.00      0.00\n! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n"
+      "  4  4  4  4  4  4\n";
+  const std::string quad_line_2 = "   0.00000   0.00000   0.00000   1.00000\n      0.00      0.00      0.00      0.00\n";
   const std::vector<Case> cases = {
-      // The fifth multipole line of MULT gives four coefficients of seven.
+      // The fifth multipole line of MULT gives four coefficients, its codes
+      // line four codes; the exponents line of QUAD two exponents.
       {"magnetic_multi",
        {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000\n"}},
-       ", line 155 holds 3 of the 7 values of the form-factor parameters (FF29 FF30 FF31 FF32 FF33 FF34 FF35)" +
-           missing},
+       ", line 155 holds 3 of the 4 values of the form-factor parameters (FF29 FF30 FF31 FF32)" + missing},
       {"magnetic_multi",
        {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000   0.00000\n"}},
        "", 155},
+      {"magnetic_multi",
+       {{"   0.50000   0.00000   0.00000   0.00000\n", "   0.50000   0.00000   0.00000   0.00000   0.70000\n"}},
+       ", line 155 holds 5 values, more than the 4 of the form-factor parameters (FF29 FF30 FF31 FF32)" +
+           extra("4th")},
+      {"magnetic_multi",
+       {{"   0.50000   0.00000   0.00000   0.00000\n      0.00      0.00      0.00      0.00\n",
+         "   0.50000   0.00000   0.00000   0.00000\n      0.00      0.00      0.00      0.00      0.00\n"}},
+       ", line 156 holds 5 values, more than the 4 of the codes of the form-factor parameters (FF29 FF30 FF31 "
+       "FF32)" + extra("4th")},
+      {"magnetic_multi",
+       {{"O1   MULT", "O1   QUAD"}, {multipole_lines_2_to_5, quad_line_2 + "  4  4  7\n"}},
+       ", line 147 holds 3 values, more than the 2 of the exponents line (ns1 ns2)" + extra("2nd")},
       {"magnetic_multi",
        {{"   1  0  0   2  2  1\n", "   1  0  0   2  2\n"}},
        ", line 168 holds 5 of the 6 values of the index line of the form-factor table (Idx1 Idx2 Idx3 Idx4 Idx5 "
@@ -1112,17 +1174,19 @@ struct Single_Crystal {
   }
 };
 
-// A cell edge not above 0, or one whose written form (F11.6) would read
-// back as 0, and a cell without volume are refused when the control file
-// is read, with its line; the control file stays as it was.
+// A cell edge not above 0, or one that the control file written at the end
+// would give as 0 (below the last decimal of its field, F11.6), and a cell
+// without volume are refused when the control file is read, with its line;
+// the control file stays as it was.  An edge too wide for its field is
+// written in full and read back.
 TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
-  const std::string tiny = " is too small for its field (F11.6) -> line 55\n =>  Written as 0, it would be refused when "
-                           "the file is read again";
+  const std::string zero = " would be written as 0.000000 in its field (F11.6) -> line 55\n =>  The control file "
+                           "written at the end of the run would give no edge there: cell edges are given in Angstrom";
   const std::pair<const char*, std::string> cases[] = {
       {"   0.000000   7.120000", " The cell edge a = 0 of phase 1 is not above 0 -> line 55"},
       {"  -5.430000   7.120000", " The cell edge a = -5.43 of phase 1 is not above 0 -> line 55"},
-      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + tiny},
-      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + tiny},
+      {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + zero},
+      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + zero},
   };
   for (const auto& [cell, said] : cases) {
     SCOPED_TRACE(cell);
@@ -1133,6 +1197,21 @@ TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
     EXPECT_NE(o.console.find(said), std::string::npos) << o.console;
     EXPECT_EQ(o.console.find("Convergence reached"), std::string::npos);
     EXPECT_EQ(Read_Text(s.dir.path / "sx_sim.pcr"), pcr);
+  }
+  // Edges of 10,000 A and more run, are written in full and read back.
+  for (const char* edge : {"10000.000000", "123456.500000"}) {
+    SCOPED_TRACE(edge);
+    Single_Crystal s(Edits{{"   5.430000   7.120000", std::string(" ") + edge + "   7.120000"}});
+    const Outcome o = run_here(s.dir.path, {"sx_sim"});
+    EXPECT_EQ(o.status, 0) << o.console;
+    const std::string written = Read_Text(s.dir.path / "sx_sim.new");
+    const std::size_t head = written.find("!     a          b");
+    ASSERT_NE(head, std::string::npos) << written;
+    const double a = std::stod(written.substr(written.find('\n', head) + 1, 16));
+    EXPECT_NEAR(a, std::stod(edge), 1e-5 * a) << written;
+    s.dir.write("again.pcr", written);
+    const Outcome again = run_here(s.dir.path, {"again"});
+    EXPECT_EQ(again.status, 0) << again.console;
   }
   // Angles that leave no volume.
   Single_Crystal flat(Edits{{"  90.000000 104.200000  90.000000", " 120.000000 120.000000 120.000000"}});
@@ -1355,6 +1434,51 @@ TEST(RunFaults, SymbolsAndOperatorsAreReadAsWrittenOrNamed) {
             std::string::npos)
       << s.console;
   EXPECT_EQ(Read_Text(dir.path / "mnf2.pcr"), pcr);
+}
+
+// The phase of a magnetic operator (MSYM line) is read as written: a
+// fraction as its value (1/2 runs as 0.5 does, not as 1, which is the phase
+// 0), and a phase that is no number or fraction, or that is missing, stops
+// the run naming the line, the control file kept.  Shown on the MnF2 example
+// for one cycle.
+TEST(RunFaults, AMagneticOperatorsPhaseIsReadAsWrittenOrNamed) {
+  const fs::path mnf2 = example("corundum.pcr").parent_path().parent_path() / "mnf2";
+  const std::string op = "MSYM v,-u,-w,0.0000\n";  // operator 2, line 82
+  const auto run = [&](const std::string& msym) {
+    Scratch_Folder dir;
+    std::string pcr = Read_Text(mnf2 / "mnf2.pcr");
+    pcr.replace(pcr.find("  20  0.10"), 10, "   1  0.10");
+    pcr.replace(pcr.find(op), op.size(), msym + "\n");
+    dir.write("mnf2.pcr", pcr);
+    fs::copy_file(mnf2 / "mnf2.dat", dir.path / "mnf2.dat");
+    Outcome o = run_here(dir.path, {"mnf2"});
+    if (Read_Text(dir.path / "mnf2.pcr") != pcr && o.status != 0) o.console += "\n(the control file was changed)";
+    return o;
+  };
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const auto chi2 = [&](const Outcome& o) {
+    const std::size_t at = o.console.rfind(key);
+    return at == std::string::npos ? std::string("none") : o.console.substr(at, 60);
+  };
+  const Outcome half = run("MSYM v,-u,-w,0.5"), fraction = run("MSYM v,-u,-w,1/2"), whole = run("MSYM v,-u,-w,1");
+  ASSERT_EQ(fraction.status, 0) << fraction.console;
+  EXPECT_EQ(chi2(fraction), chi2(half));
+  EXPECT_NE(chi2(fraction), chi2(whole));
+  const std::string where = " Error in a magnetic operator of phase  2 -> line 82";
+  const std::pair<const char*, std::string> refused[] = {
+      {"MSYM v,-u,-w,0.5,7", " The phase \"0.5,7\" after the third component of v,-u,-w,0.5,7 is no number or fraction"},
+      {"MSYM v,-u,-w,half", " The phase \"half\" after the third component of v,-u,-w,half is no number or fraction"},
+      {"MSYM v,-u,-w,", " The operator v,-u,-w, has no phase after its third component"},
+      {"MSYM v,-u,-w", " The operator v,-u,-w has no phase after its third component"},
+  };
+  for (const auto& [line, said] : refused) {
+    SCOPED_TRACE(line);
+    const Outcome o = run(line);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.console.find(where + "\n =>  " + said.substr(1)), std::string::npos) << o.console;
+    EXPECT_EQ(o.console.find("CYCLE"), std::string::npos);
+    EXPECT_EQ(o.console.find("(the control file was changed)"), std::string::npos);
+  }
 }
 
 // A run whose last chi-square is above its first says so in its closing

@@ -202,6 +202,67 @@ TEST(UserGuide, DataFormatCodesAreTheReadersCodes) {
   Expect_Guide_Block("formats", formats_table(accepted));
 }
 
+// ---- the leading lines of an x-y file ---------------------------------------
+
+// What the reader of an x-y file (Ins 10) passes over before its points: the
+// bundled example, for one cycle, on its own points with `head` before them.
+struct Leading_Lines {
+  long passed = 0, read = 0;
+  std::string said;  // the screen's line about the heading, empty for none
+};
+Leading_Lines read_after(const std::string& head, const std::string& points) {
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(bundled_control_file());
+  pcr.replace(pcr.find("  20  0.10"), 10, "   1  0.10");
+  dir.write("pbso4.pcr", pcr);
+  dir.write("pbso4.dat", head + points);
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  Leading_Lines l;
+  const std::string listing = dir.read("pbso4.out");
+  const std::string key = "No. of points:";
+  const std::size_t at = listing.find(key);
+  if (at != std::string::npos) l.read = std::stol(listing.substr(at + key.size(), 12));
+  l.passed = static_cast<long>(Lines_Of(head + points).size()) - l.read;
+  for (const std::string& line : Lines_Of(o.screen))
+    if (line.find("XYDATA") != std::string::npos) {
+      l.said = trimmed(line);
+      break;
+    }
+  return l;
+}
+
+TEST(UserGuide, LeadingLinesOfAnXyFile) {
+  const std::string data = Read_Text(source_root() / "examples" / "pbso4" / "pbso4.dat");
+  const std::size_t first = data.find("   10.0000 ");
+  ASSERT_NE(first, std::string::npos);
+  const std::string heading = data.substr(0, first), points = data.substr(first);
+  const std::size_t last_comment = heading.rfind("! ");
+  const long count = static_cast<long>(Lines_Of(points).size());
+  struct Case {
+    const char* begins;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"`XYDATA` and five heading lines (the bundled `pbso4.dat`)", heading},
+      {"`XYDATA` and four heading lines", heading.substr(0, last_comment)},
+      {"a title and five comment lines, no `XYDATA`",
+       "PbSO4, my own pattern\n! 2theta counts sigma\n!\n!\n!\n!\n"},
+      {"a title line, then the points", "PbSO4, my own pattern\n"},
+      {"the points from the first line", ""},
+  };
+  std::string table = "| the file begins with | lines passed over | points read of " + std::to_string(count) +
+                      " | the screen says |\n|---|---:|---:|---|\n";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.begins);
+    const Leading_Lines l = read_after(k.head, points);
+    table += "| " + std::string(k.begins) + " | " + std::to_string(l.passed) + " | " + std::to_string(l.read) +
+             " | " + (l.said.empty() ? std::string("(nothing)") : "`" + l.said + "`") + " |\n";
+  }
+  table.pop_back();
+  Expect_Guide_Block("xy-leading-lines", table);
+}
+
 // ---- the profile functions ------------------------------------------------
 
 // The shapes the set-up's listing does not describe.

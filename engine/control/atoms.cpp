@@ -145,27 +145,21 @@ bool betas_pair(Atom_Context& a, const Control_Line& line = lines::Betas_Nuclear
   return a.r.read_codes(line, a.records(), v);
 }
 
-// How many coefficients the m-th line (from 1) of a multipole or orbital
-// type gives (the rest of its seven read as 0); 7 for another type.
-int coefficients_given(std::string_view typ, int m) {
-  if ((typ == "MULT" && m == 5) || (typ == "QUAD" && m == 2)) return 4;
-  if (typ == "HXAP" && m == 3) return 1;
-  if (typ == "DISP" && m == 2) return 3;
-  return 7;
-}
-
 // Coefficient pairs into the form-factor columns (from FF), then the SASH
 // table when asked for.  Each line is counted against its seven parameters
 // by their listing names (FF1 on); with `by_type` (the nuclear and magnetic
-// atoms of Jbt 10) a multipole or orbital type's lines may end before their
-// seventh value.
+// atoms of Jbt 10) against those its type gives (a value after them would
+// go into a place the type does not use and be dropped when the file is
+// written again).
 bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_type = false) {
   for (int m = 1; m <= pairs; ++m) {
+    const int given = by_type ? atom_block_lines::Form_Factor_Values(a.atom.Typ, m) : 7;
     const std::string names =
-        Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF), 7 * (m - 1) + 1, 7);
+        Numbered_Fields(model::Atom_Column_Stem(a.ph.Isy, a.ph.Hel, a.ph.Jbt, Atom_Column::FF),
+                        7 * (m - 1) + 1, given);
     Control_Line line = lines::Form_Factor;
+    line.fields = line.fields.first(static_cast<std::size_t>(given));
     line.read_names = names;
-    line.required = by_type ? coefficients_given(a.atom.Typ, m) : -1;
     if (!values_and_codes(a, line, static_cast<std::size_t>(m - 1))) return false;
   }
   if (!table_lines || a.atom.Typ != "SASH") return true;
@@ -202,9 +196,10 @@ bool form_factor_lines(Atom_Context& a, int pairs, bool table_lines, bool by_typ
   return true;
 }
 
-// The exponents line gives six exponents for MULT, three for DISP, two
-// for the other orbital types; the frame line the angle and the axis (an
-// axis left out reads as 0 0 1), or, as a text, the frame by atoms.
+// The exponents line gives the exponents of the type (six for MULT, three
+// for DISP, two for the other orbital types); the frame line the angle and
+// the axis (an axis left out reads as 0 0 1), or, as a text, the frame by
+// atoms.
 bool local_frame_lines(Atom_Context& a) {
   PCR_Model& model = a.r.m;
   // The frame is read into a row of its own, dropped when a line fails.
@@ -218,7 +213,8 @@ bool local_frame_lines(Atom_Context& a) {
   Values v;
   const std::string& typ = a.atom.Typ;
   Control_Line exponents = atom_block_lines::Exponents;
-  exponents.required = typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2;
+  exponents.fields =
+      exponents.fields.first(static_cast<std::size_t>(atom_block_lines::Exponent_Values(typ)));
   std::string rec;
   if (!a.r.read_values(exponents, row, v) || !a.r.data_record(rec)) return drop();
   std::string text = rec;

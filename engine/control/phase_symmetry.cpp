@@ -82,15 +82,54 @@ bool symmetry_record(Reader& r, int phase, std::string& rec) {
   }
 }
 
-// A u,v,w operator text into a matrix code and its phase.
+// A phase written as one number or a fraction n/m ("0.5", "-1/2").
+bool phase_value(std::string_view field, float& value) {
+  const auto single = [](std::string_view text, float& v) {
+    return Free_Form_Items(text).size() == 1 && Read_Free_Form(text, v) && std::isfinite(v);
+  };
+  const std::size_t slash = field.find('/');
+  if (slash == std::string_view::npos) return single(field, value);
+  float n = 0.0f, d = 0.0f;
+  if (!single(field.substr(0, slash), n) || !single(field.substr(slash + 1), d) || d == 0.0f)
+    return false;
+  value = n / d;
+  return true;
+}
+
+// A u,v,w operator text (after its key word MSYM or DSYM) into a matrix
+// code and its phase, the text after the third component: one number or a
+// fraction.  The operator parser takes the phase from the text after the
+// last comma up to a blank or a slash, so that "1/2" would be 1, "0.5,7"
+// 7 and a phase missing or not a number 0; these are refused, naming the
+// line.
 bool uvw_line(Reader& r, int phase, const std::string& text, const Symmetry_Work& w, int& code,
               float& ph) {
+  const std::string where = " Error in a magnetic operator of phase " + I_Text(phase, 2) +
+                            " -> line " + std::to_string(r.line());
+  const std::string left = Left(text), low = Lower(left);
+  const std::size_t from = low.compare(0, 4, "msym") == 0 || low.compare(0, 4, "dsym") == 0 ? 4 : 0;
+  const std::string op = Left(left.substr(from));
+  std::size_t third = std::string::npos;
+  for (std::size_t k = 0, separators = 0; k < op.size() && third == std::string::npos; ++k)
+    if ((op[k] == ',' || op[k] == '*') && ++separators == 3) third = k;
+  const std::string field = third == std::string::npos
+                                ? std::string()
+                                : std::string(orbelin::text::Trim(op.substr(third + 1)));
+  if (field.empty()) {
+    r.fail(100, {where, " The operator " + op + " has no phase after its third component"});
+    return false;
+  }
+  if (!phase_value(field, ph)) {
+    r.fail(100, {where, " The phase \"" + field + "\" after the third component of " + op +
+                            " is no number or fraction"});
+    return false;
+  }
   Mat3I m{};
-  orbelin::symmetry::Read_SymOp_Checked(text, m, ph);
+  float unused = 0.0f;
+  const std::string key = from > 0 ? left.substr(0, from) + " " : std::string();
+  orbelin::symmetry::Read_SymOp_Checked(key + op.substr(0, third) + ",0", m, unused);
   if (Symm_Error) {
-    r.fail(100, {" Error in a magnetic operator of phase " + I_Text(phase, 2) + " -> line " +
-                     std::to_string(r.line()),
-                 " " + Symm_Error.message});
+    r.fail(100, {where, " " + Symm_Error.message});
     return false;
   }
   return rotation_code(r, phase, m, w, code);

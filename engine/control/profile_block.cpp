@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/control/reader_internal.h"
+#include "engine/control/write_pcr.h"
 #include "engine/model/control_lines.h"
 #include "engine/model/flag_codes.h"
 #include "engine/physics/metric.h"
@@ -366,19 +367,20 @@ bool width_lines(Block& b) {
   return true;
 }
 
-// A cell whose written form would not read back: an edge that its field
-// writes as 0 (1e-30 in F11.6 is "0.000000", which the next run refuses),
-// or angles and edges, as written, that leave no volume: the angles of a
-// flat cell (120, 120, 120) or a volume below 0.0001 A^3, which the
-// listings write as 0.
+// A cell whose written form would not read back: an edge that the control
+// file written at the end gives as 0 (1e-30 in F11.6 is "0.000000", which
+// the next run refuses; an edge too wide for its field is written in full
+// and reads back), or angles and edges, as written, that leave no volume:
+// the angles of a flat cell (120, 120, 120) or a volume below 0.0001 A^3,
+// which the listings write as 0.
 bool cell_reads_back(Block& b, const Values& v) {
   Reader& r = b.r;
   std::array<double, 6> written{};
+  std::array<std::string, 6> texts{};
   for (std::size_t i = 0; i < 6; ++i) {
-    const std::string text = orbelin::text::Write_Formatted("(" + std::string(lines::Cell.fields[i].format) + ")",
-                                                            {v[i].f});
+    texts[i] = std::string(orbelin::text::Trim(Written_Real(v[i].f, lines::Cell.fields[i].format)));
     float back = 0.0f;
-    if (!Read_Free_Form(text, back)) back = 0.0f;
+    if (!Read_Free_Form(texts[i], back)) back = 0.0f;
     written[i] = back;
   }
   const std::string phase = " of phase " + std::to_string(b.phase), line = " -> line " + std::to_string(r.line());
@@ -386,9 +388,13 @@ bool cell_reads_back(Block& b, const Values& v) {
     if (written[i] > 0.0) continue;
     std::ostringstream value;
     value << v[i].f;
-    r.fail(100, {" The cell edge " + std::string(lines::Cell.fields[i].word) + " = " + value.str() + phase +
-                     " is too small for its field (" + std::string(lines::Cell.fields[i].format) + ")" + line,
-                 " Written as 0, it would be refused when the file is read again"});
+    r.fail(
+        100,
+        {" The cell edge " + std::string(lines::Cell.fields[i].word) + " = " + value.str() + phase +
+             " would be written as " + texts[i] + " in its field (" +
+             std::string(lines::Cell.fields[i].format) + ")" + line,
+         " The control file written at the end of the run would give no edge there: cell edges are "
+         "given in Angstrom"});
     orbelin::text::FreeFormat_Error.line_number = r.line();
     return false;
   }

@@ -427,8 +427,9 @@ bool read_cycle_lines(Reader& r) {
     if (points > 0.0 && points < 1.0e9) run::Note_Limit_Need(r.rc, "MaxPOINT", static_cast<long long>(points));
   };
   // Each abscissa's range line is counted by its own fields: the ranges of
-  // time of flight and energy end with the range (a PSD or Sent0 after it
-  // is named, not read); the single crystal's cycle line holds no range.
+  // time of flight and energy may end with the range or with PSD and Sent0
+  // after it (not used there); the single crystal's cycle line holds no
+  // range.
   const auto range_line = [](const Pattern_Record& p) -> const Control_Line& {
     return p.Uni == model::uni::Time_Of_Flight ? control_lines::Range_Line_TOF
            : p.Uni == model::uni::Energy       ? control_lines::Range_Line_Energy

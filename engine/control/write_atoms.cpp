@@ -195,10 +195,11 @@ struct Atom_Writer {
   // others are values and codes lines; the five multipole types end with
   // their exponents and local frame.
   void form_factor_by_type(const Atom_Record& a) {
+    // The values of each line are those the type gives (Form_Factor_Values,
+    // Exponent_Values).
     struct Line {
       const char* comment;
       Atom_Column first;
-      int count;
     };
     struct Kind {
       const char* typ;
@@ -206,45 +207,44 @@ struct Atom_Writer {
       const char* tail;
       std::vector<Line> more;
       const char* exponent_comment;
-      int exponents;
     };
     static const Kind kinds[] = {
         {"MULT",
          "!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ",
          " <-Multipole",
-         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", Atom_Column::FF + 7, 7},
-          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", Atom_Column::FF + 14, 7},
-          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", Atom_Column::FF + 21, 7},
-          {"!   A(42+)    A(43+)    A(44+)    Zed(4)", Atom_Column::FF + 28, 4}},
-         "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):",
-         6},
+         {{"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ",
+           Atom_Column::FF + 7},
+          {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ",
+           Atom_Column::FF + 14},
+          {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ",
+           Atom_Column::FF + 21},
+          {"!   A(42+)    A(43+)    A(44+)    Zed(4)", Atom_Column::FF + 28}},
+         "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"},
         {"DIPO",
          "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff",
          " <- p-orbital",
-         {{nullptr, Atom_Column::FF + 7, 7}},
-         "! Exponent(n) & Radial Model :",
-         2},
+         {{nullptr, Atom_Column::FF + 7}},
+         "! Exponent(n) & Radial Model :"},
         {"QUAD",
          "!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)",
          " <- d-orbital",
-         {{"! Phi(21-)    A(20+)  Phi(20+)      Zeff", Atom_Column::FF + 7, 4}},
-         "! Exponent(n) & Radial Model :",
-         2},
+         {{"! Phi(21-)    A(20+)  Phi(20+)      Zeff", Atom_Column::FF + 7}},
+         "! Exponent(n) & Radial Model :"},
         {"HXAP",
          "!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)",
          " <- f-orbital",
-         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", Atom_Column::FF + 7, 7},
-          {"!     Zeff", Atom_Column::FF + 14, 1}},
-         "! Exponent(n) & Radial Model :",
-         2},
+         {{"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)",
+           Atom_Column::FF + 7},
+          {"!     Zeff", Atom_Column::FF + 14}},
+         "! Exponent(n) & Radial Model :"},
         {"DISP",
          "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ",
          " <- sp-hybrid orbital",
-         {{"! Phi(00+)   Zeff(p)   Zeff(s)", Atom_Column::FF + 7, 3}},
-         "! Exponents(np, ns) & Radial Model :",
-         3},
+         {{"! Phi(00+)   Zeff(p)   Zeff(s)", Atom_Column::FF + 7}},
+         "! Exponents(np, ns) & Radial Model :"},
     };
-    static const Kind other{"", nullptr, " <-FormFactor", {{nullptr, Atom_Column::FF + 7, 7}}, nullptr, 0};
+    static const Kind other{
+        "", nullptr, " <-FormFactor", {{nullptr, Atom_Column::FF + 7}}, nullptr};
     const Kind* kind = &other;
     for (const Kind& k : kinds)
       if (a.Typ == k.typ) kind = &k;
@@ -254,14 +254,15 @@ struct Atom_Writer {
     // The further lines, the last ones of some objects shorter.
     for (const Line& l : kind->more) {
       if (l.comment != nullptr) w.line(l.comment);
-      Control_Line part = lines::Form_Factor;
-      part.fields = part.fields.first(static_cast<std::size_t>(l.count));
       const std::size_t row = static_cast<std::size_t>(Slot_Number(l.first) - Slot_Number(Atom_Column::FF)) / 7;
+      Control_Line part = lines::Form_Factor;
+      part.fields = part.fields.first(static_cast<std::size_t>(
+          model::atom_block_lines::Form_Factor_Values(a.Typ, static_cast<int>(row) + 1)));
       put(part, values_of(part, a, row), a, row);
     }
     if (kind->exponent_comment != nullptr) {
       w.line(kind->exponent_comment);
-      exponents(a, kind->exponents);
+      exponents(a, model::atom_block_lines::Exponent_Values(a.Typ));
       local_frame_lines(a);
     }
   }

@@ -72,6 +72,22 @@ std::string descriptor_text(const orbelin::text::Edit_Item& it) {
 
 }  // namespace
 
+namespace {
+
+// The options of every record the writer writes: blank-separated values
+// (a value too wide for its field in full), signed zeros; with `exact` the
+// digits a real needs to read back (within its field unless `edit`).
+orbelin::text::Write_Options record_options(bool exact, bool edit) {
+  orbelin::text::Write_Options options;
+  options.blank_separated = true;
+  options.signed_zero = true;  // "-0.00000" read is written back so
+  options.exact_reals = exact;
+  options.exact_in_field = !edit;
+  return options;
+}
+
+}  // namespace
+
 Writer::Writer(const Run_Context& context, Write_Trace* trace, bool exact_reals)
     : rc(context), m(context.Model), trace_(trace), exact_reals_(exact_reals) {}
 
@@ -93,11 +109,8 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   for (const Out_Value& x : values)
     v.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
   const std::vector<std::string> name_list = split_names(names);
-  orbelin::text::Write_Options options;
-  options.blank_separated = true;
-  options.signed_zero = true;  // "-0.00000" read is written back so
-  options.exact_reals = exact_reals_ || reals_read_back;
-  options.exact_in_field = !exact_reals_;
+  orbelin::text::Write_Options options =
+      record_options(exact_reals_ || reals_read_back, exact_reals_);
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it
@@ -396,6 +409,12 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
   detail::Write_Tail(w);
   if (warnings != nullptr) *warnings = std::move(w.warnings);
   return std::move(w.text);
+}
+
+std::string Written_Real(float value, std::string_view format) {
+  const std::vector<orbelin::text::Edit_Value> v{value};
+  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v,
+                                        detail::record_options(false, false));
 }
 
 bool Write_PCR_File(const Run_Context& rc, std::string_view destination,

@@ -26,6 +26,12 @@ std::string PCR_Destination(const run::Run_Context& rc);
 // more digits than G12.5 keeps) gets the digits it needs.
 enum class Write_For { Run, Edit };
 
+// A real as the end of a run writes it in a field of the control file
+// (`format` an edit descriptor such as "F11.6"): within the field, or in
+// full after one blank when it does not fit.  The reader takes it to refuse
+// a value that would not read back.
+std::string Written_Real(float value, std::string_view format);
+
 // The control file as text, every line ending in "\n".  `warnings` receives
 // a line for every value too wide for its field (written in full after one
 // blank instead of as asterisks).

@@ -908,17 +908,67 @@ void finish_pattern_data(run::Run_Context& rc, int p) {
   A.TXV(n + 1, up) = n >= 2 ? 2.0f * A.TXV(n, up) - A.TXV(n - 1, up) : A.TXV(n, up);
 }
 
+// The pattern's range is that of its points, whatever the format's header
+// or the control file's range line said: a reader that keeps a range it was
+// given (the range line standing for a header value the file leaves out, a
+// header range the points do not fill) would normalise the range-dependent
+// terms (a Chebyshev background) over a range the data do not have, and the
+// range check below would compare the range line with itself.
+void take_points_range(Reading& r) {
+  if (r.pat.NPTS < 1) return;
+  const auto up = static_cast<std::size_t>(r.p);
+  r.pat.Thmin = r.rc.Arrays.TXV(1, up);
+  r.pat.Thmax = r.rc.Arrays.TXV(static_cast<std::size_t>(r.pat.NPTS), up);
+}
+
+// The x and the count of a header line that reads as a point, as written;
+// false for another line.
+bool reads_as_point(const std::string& line, std::string& x_text, std::string& y_text) {
+  const auto items = run::Free_Form_Items(line);
+  float x = 0.0f, y = 0.0f;
+  if (items.size() < 2 || !run::Read_Free_Form(items[0], x) || !run::Read_Free_Form(items[1], y))
+    return false;
+  x_text = items[0];
+  y_text = items[1];
+  return true;
+}
+
+// The five lines after XYDATA are the heading whatever they hold: a line
+// among them that reads as a point (a heading written a line short) is a
+// point not read, which the screen and the listing name by its line.
+void report_xy_heading_points(Reading& r) {
+  const auto& h = r.info.header;
+  int numeric = 0;
+  std::string first;
+  for (std::size_t k = 1; k < h.size(); ++k) {
+    std::string x, y;
+    if (!reads_as_point(h[k], x, y)) continue;
+    if (numeric++ == 0)
+      first = " => Warning: file " + r.src.file_name() + ", line " + std::to_string(k + 1) +
+              " is heading line " + std::to_string(k) +
+              " of the five after XYDATA but reads as a point (x " + x + ", count " + y +
+              "): it is not read as a point; an XYDATA heading holds five lines after XYDATA";
+  }
+  if (numeric == 0) return;
+  if (numeric > 1)
+    first += " (" + std::to_string(numeric) + " heading lines read as points, the first named)";
+  Warning_Line(r.rc, first);
+}
+
 // An x-y-sigma file takes its first six lines as its header: a file that
 // does not begin with XYDATA loses them however they look, so the screen
 // says how many lines were passed over and how many of them read as points.
 void report_xy_header(Reading& r) {
   const auto& h = r.info.header;
-  if (h.empty() || h[0].rfind("XYDATA", 0) == 0) return;
+  if (h.empty()) return;
+  if (h[0].rfind("XYDATA", 0) == 0) {
+    report_xy_heading_points(r);
+    return;
+  }
   int numeric = 0;
   for (const std::string& line : h) {
-    const auto items = run::Free_Form_Items(line);
-    float x = 0.0f, y = 0.0f;
-    if (items.size() >= 2 && run::Read_Free_Form(items[0], x) && run::Read_Free_Form(items[1], y)) ++numeric;
+    std::string x, y;
+    if (reads_as_point(line, x, y)) ++numeric;
   }
   std::string text = " => File " + r.src.file_name() + " does not begin with XYDATA: its first " +
                      std::to_string(h.size()) + " lines were passed over as its header";
@@ -992,6 +1042,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
     Stop_Run(rc, " Empty data file ", Place_Text(r.src.file_name(), 0, {}, {}));
   const float range_min = pat.Thmin, range_max = pat.Thmax;
   read_by_format(r);
+  take_points_range(r);
   if (pat.Ins == 10 && !continued) report_xy_header(r);
   if (pat.NPTS >= 1) check_range_line(r, range_min, range_max);
   if (pat.NPTS < 1)

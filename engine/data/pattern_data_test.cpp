@@ -382,12 +382,11 @@ TEST(PatternData, PanalyticalHeadersAndPointsRead) {
       at = f + part.size();
     }
   }
-  // A CSV line of three fields ends the data: the warning is on the screen
-  // too.
+  // A CSV line of three fields as the last line ends the data: the warning
+  // is on the screen too.
   {
     Data_File_Job job;
-    job.data(1, "t.csv", 13,
-             "No. of points, 3\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,77,578.0\n10.2,6\n");
+    job.data(1, "t.csv", 13, "No. of points, 3\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,77,578.0\n");
     Read_Pattern_Data(job.rc, 1);
     EXPECT_EQ(job.m.pattern(1).NPTS, 1);
     EXPECT_NE(job.cc.text().find("the data end before the announced number of points: file "),

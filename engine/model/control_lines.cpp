@@ -683,6 +683,20 @@ constexpr Line_Field swap_line[] = {I("ISwap", &M::ISwap, "I8"),
 
 constexpr std::string_view cycle_header = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
 
+// A line written with its fields and read with PSD and Sent0 after them
+// too, both or neither (`descriptor` and `names` the values read).
+constexpr Control_Line with_detector_read(std::string_view name, std::span<const Line_Field> fields,
+                                          std::string_view header, std::string_view descriptor,
+                                          std::string_view names) {
+  return {.name = name,
+          .fields = fields,
+          .header = header,
+          .required = static_cast<int>(fields.size()),
+          .descriptor = descriptor,
+          .read_names = names,
+          .rest_whole = true};
+}
+
 }  // namespace
 
 const Control_Line Run_Flags_Single{"the run-flag line", run_flags_single};
@@ -697,19 +711,27 @@ const Control_Line Wavelength_Line{"the wavelength line", wavelength_line,
                                    "Rpolarz  2nd-muR -> Patt#"};
 const Control_Line Cycle_Line{"the cycle line", cycle_line, cycle_header};
 // The range lines of 2theta carry PSD and Sent0; those of time of flight
-// and energy end with the range, and their abscissas are counted so.
+// and energy are written with the range alone, and read with a PSD and a
+// Sent0 after it too (both or neither, as every range line may be written),
+// which these abscissae do not use.
 const Control_Line Cycle_Line_Single{"the cycle line", cycle_line_single,
                                      "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0"};
-const Control_Line Cycle_Line_Single_TOF{"the cycle line", cycle_line_single_tof,
-                                         "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max "};
-const Control_Line Cycle_Line_Single_Energy{"the cycle line", cycle_line_single_energy,
-                                            "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    "};
+const Control_Line Cycle_Line_Single_TOF =
+    with_detector_read("the cycle line", cycle_line_single_tof,
+                       "!NCY  Eps  R_at  R_an  R_pr  R_gl    TOF-min      <Step>       TOF-max ",
+                       "iffffffffff", "NCY Eps R_at R_an R_pr R_gl TOF-min Step TOF-max PSD Sent0");
+const Control_Line Cycle_Line_Single_Energy =
+    with_detector_read("the cycle line", cycle_line_single_energy,
+                       "!NCY  Eps  R_at  R_an  R_pr  R_gl      Emin       <Step>       Emax    ",
+                       "iffffffffff", "NCY Eps R_at R_an R_pr R_gl Emin Step Emax PSD Sent0");
 const Control_Line Range_Line{"the range line", range_line,
                               "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:"};
-const Control_Line Range_Line_TOF{"the range line", range_line_tof,
-                                  "!    TOF-min      <Step>       TOF-max  -> Patt#:"};
-const Control_Line Range_Line_Energy{"the range line", range_line_energy,
-                                     "!      Emin      <Step>       Emax    -> Patt#:"};
+const Control_Line Range_Line_TOF = with_detector_read(
+    "the range line", range_line_tof, "!    TOF-min      <Step>       TOF-max  -> Patt#:", "fffff",
+    "TOF-min Step TOF-max PSD Sent0");
+const Control_Line Range_Line_Energy = with_detector_read(
+    "the range line", range_line_energy, "!      Emin      <Step>       Emax    -> Patt#:", "fffff",
+    "Emin Step Emax PSD Sent0");
 const Control_Line Phase_Header_Single{"the phase header line", phase_header_single,
                                        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More"};
 const Control_Line Phase_Header_Single_Moments{
@@ -2303,6 +2325,13 @@ const Control_Line Mode_Vector_Count{.name = "the V_MODES line",
 const Control_Line Exponents{.name = "the exponents line",
                              .fields = exponent_fields,
                              .header = "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"};
+int Form_Factor_Values(std::string_view typ, int m) {
+  if ((typ == "MULT" && m == 5) || (typ == "QUAD" && m == 2)) return 4;
+  if (typ == "HXAP" && m == 3) return 1;
+  if (typ == "DISP" && m == 2) return 3;
+  return 7;
+}
+int Exponent_Values(std::string_view typ) { return typ == "MULT" ? 6 : typ == "DISP" ? 3 : 2; }
 const Control_Line Local_Frame{.name = "the local-frame line",
                                .fields = frame_fields,
                                .header = "! Angle and axis of rotation matrix to local orthogonal frame",

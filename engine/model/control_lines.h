@@ -371,8 +371,11 @@ extern const Control_Line Pattern_Output_Flags;
 extern const Control_Line Bkpos_Line;
 extern const Control_Line Wavelength_Line;
 // The cycle line, of the multi-pattern form and the single form (with the
-// range of the pattern, by its abscissa: the reader reads every form as the
-// 2theta one), and the range lines of the multi-pattern form.
+// range of the pattern, by its abscissa), and the range lines of the
+// multi-pattern form.  The lines of time of flight and energy are written
+// with the range alone; the reader takes them as the 2theta ones are
+// written too, with PSD and Sent0 after the range (both or neither), and
+// keeps the range.
 extern const Control_Line Cycle_Line;
 extern const Control_Line Cycle_Line_Single;      // 2theta and other abscissas
 extern const Control_Line Cycle_Line_Single_TOF;  // time of flight
@@ -952,32 +955,25 @@ extern const Control_Line Mode_Vector_Count;
 extern const Control_Line Mode_Vector;
 // The lines of a multipole object's local frame (a row of
 // `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
-// of which MULT gives all, DISP three and the other orbital types two; the
-// writer writes the ones of the type) and the angle and axis of the frame
-// (an axis left out reads as 0 0 1: the reader's code; a frame given by
-// atoms is a text the code reads instead).
+// of which the type gives Exponent_Values; the reader reads and the writer
+// writes those, under the type's heading, MULT's the line's) and the angle
+// and axis of the frame (an axis left out reads as 0 0 1: the reader's
+// code; a frame given by atoms is a text the code reads instead).
 extern const Control_Line Exponents;
 extern const Control_Line Local_Frame;
+// The values a form-factor type of a Jbt 10 atom gives on its m-th
+// coefficient line (from 1): seven, but four on MULT's fifth and QUAD's
+// second, one on HXAP's third and three on DISP's second; and on its
+// exponents line: six for MULT, three for DISP, two for the other orbital
+// types.  A line of the type holds exactly these (more or fewer are named).
+int Form_Factor_Values(std::string_view typ, int m);
+int Exponent_Values(std::string_view typ);
 // The first line of a SASH object's form-factor table (a row of
 // `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
 // code), N (0 to 12, checked by the code) and the matrix, which, left out
 // whole, the code makes the unit matrix (given in part, it is named with its
 // line).  The index line that follows holds a count of indices that depends
 // on the key: the code's own.
-extern const Control_Line Form_Factor_Table;
-// The lines of a multipole object's local frame (a row of
-// `PCR_Model::Local_Frames`): the exponents of its Slater functions (six,
-// of which MULT gives all, DISP three and the other orbital types two; the
-// writer writes the ones of the type under the type's heading, MULT's the
-// line's) and the angle and axis of the frame (an axis left out reads as
-// 0 0 1: the reader's code; a frame given by atoms is a text the code reads
-// instead).
-extern const Control_Line Exponents;
-extern const Control_Line Local_Frame;
-// The first line of a SASH object's form-factor table (a row of
-// `PCR_Model::Form_Factor_Tables`): its key (lower-cased by the reader's
-// code), N (0 to 12, checked by the code) and the matrix, which, left out,
-// the code makes the unit matrix.
 extern const Control_Line Form_Factor_Table;
 // Every line above, for the walks of the tests; the lines whose members the
 // dump lists with the phase's header.

@@ -30,8 +30,69 @@ bool point_values(std::string_view line, std::array<float, 2>& xy) {
   std::size_t pos = 0;
   std::string_view item;
   for (float& v : xy)
-    if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v)) return false;
+    if (!text::Next_List_Item(line, pos, item) || !text::Parse_Real(item, v) || !std::isfinite(v))
+      return false;
   return !text::Next_List_Item(line, pos, item);
+}
+
+// The point lines after the column titles: x and y of every point; false
+// on a fault, reported.  `n` is the stated count, `message` the reader's
+// message of a file that ends too soon.
+bool read_points(Line_Source& source, int n, const Read_Options& options, Read_Info* info,
+                 std::string_view message, std::vector<float>& x, std::vector<float>& y) {
+  const bool engine = options.rules == Pattern_Rules::engine;
+  std::string_view line;
+  x.reserve(Reserve_Hint(source, n));
+  y.reserve(x.capacity());
+  // Every point written is read, also beyond the stated count (a repeated
+  // or an extra line would otherwise push the last point out unseen); the
+  // angles must rise from point to point.  A line that cannot be read ends
+  // the data only when no line after it holds anything: in the middle of
+  // the points it is refused, so that the points after it are not dropped.
+  for (int i = 0;; ++i) {
+    const bool more = source.next(line);
+    std::array<float, 2> xy{};
+    const bool ok = more && point_values(line, xy);
+    const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
+                                   : "point " + std::to_string(i + 1);
+    if (!ok && more && Lines_Follow(source, source.line_number())) {
+      Fail(
+          " Error reading a profile CSV-DATA file: a point line that cannot be read, with points "
+          "after it",
+          source, source.line_number(), field, line);
+      return false;
+    }
+    if (i >= n) {
+      if (!ok) break;
+      if (Too_Many(source, i + 1LL, options)) return false;
+    } else if (!ok) {
+      const std::string text = more ? std::string(line) : std::string("end of file");
+      // With the engine's rules the data end here, after the points read.
+      if (engine && i > 0) {
+        if (info != nullptr) {
+          info->first_unread_line = source.line_number();
+          info->first_unread_field = field;
+          info->first_unread_text = text;
+        }
+        break;
+      }
+      Fail(message, source, source.line_number(), field, text);
+      return false;
+    }
+    if (!x.empty() && !(xy[0] > x.back())) {
+      Fail(
+          " Error reading a profile CSV-DATA file: the angle of a point is not above the one "
+          "before",
+          source, source.line_number(),
+          "x of point " + std::to_string(i + 1) + ", not above that of line " +
+              std::to_string(source.line_number() - 1),
+          line);
+      return false;
+    }
+    x.push_back(xy[0]);
+    y.push_back(xy[1]);
+  }
+  return true;
 }
 
 // The header keeps the values the caller put in the record when the file
@@ -142,45 +203,7 @@ void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   }
   if (Too_Many(source, n, options)) return;
   std::vector<float> x, y;
-  x.reserve(Reserve_Hint(source, n));
-  y.reserve(x.capacity());
-  // Every point written is read, also beyond the stated count (a repeated
-  // or an extra line would otherwise push the last point out unseen); the
-  // angles must rise from point to point.
-  for (int i = 0;; ++i) {
-    const bool more = source.next(line);
-    std::array<float, 2> xy{};
-    const bool ok = more && point_values(line, xy);
-    if (i >= n) {
-      if (!ok) break;
-      if (Too_Many(source, i + 1LL, options)) return;
-    } else if (!ok) {
-      const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
-                                     : "point " + std::to_string(i + 1);
-      const std::string text = more ? std::string(line) : std::string("end of file");
-      // With the engine's rules the data end here, after the points read.
-      if (engine && i > 0) {
-        if (info != nullptr) {
-          info->first_unread_line = source.line_number();
-          info->first_unread_field = field;
-          info->first_unread_text = text;
-        }
-        break;
-      }
-      Fail(message, source, source.line_number(), field, text);
-      return;
-    }
-    if (!x.empty() && !(xy[0] > x.back())) {
-      Fail(" Error reading a profile CSV-DATA file: the angle of a point is not above the one before", source,
-           source.line_number(),
-           "x of point " + std::to_string(i + 1) + ", not above that of line " +
-               std::to_string(source.line_number() - 1),
-           line);
-      return;
-    }
-    x.push_back(xy[0]);
-    y.push_back(xy[1]);
-  }
+  if (!read_points(source, n, options, info, message, x, y)) return;
   if (info != nullptr) info->points_read = static_cast<int>(y.size());
   if (!Store_Points(p, y)) return;
   std::copy(x.begin(), x.end(), p.x.begin());

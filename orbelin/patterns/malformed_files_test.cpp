@@ -328,16 +328,22 @@ TEST(MalformedPatterns, ValuesThatWouldShiftOrBeLeftOutAreRefused) {
       EXPECT_EQ(Pattern_Error_Where.text.rfind(c.text, 0), 0u) << Pattern_Error_Where.text;
     }
   }
-  // A CSV line of three fields: refused with the library's rules; with the
-  // engine's, a line that cannot be read ends the data, the points before it
-  // kept and the line reported.
-  Line_Source s = testing::fixture("csv_three_fields.csv");
+  // A CSV line of three fields, with a point after it: refused with either
+  // rules.  As the last line, with the engine's rules it ends the data, the
+  // points before it kept and the line reported.
+  for (const Pattern_Rules rules : {Pattern_Rules::library, Pattern_Rules::engine}) {
+    Line_Source s = testing::fixture("csv_three_fields.csv");
+    Diffraction_Pattern p;
+    Read_Pattern_CSV(s, p, Read_Options{rules});
+    ASSERT_TRUE(Pattern_Error.flag) << "read y " << p.y[2];
+    EXPECT_EQ(Pattern_Error_Where.line, 7);
+    EXPECT_EQ(Pattern_Error_Where.field, "x and intensity of point 3");
+  }
+  std::string text;
+  const Line_Source whole = testing::fixture("csv_three_fields.csv");
+  for (int k = 1; k < whole.line_count(); ++k) text += std::string(whole.line(k)) + "\n";
+  Line_Source e(text, "last_line_three_fields.csv");
   Diffraction_Pattern p;
-  Read_Pattern_CSV(s, p);
-  ASSERT_TRUE(Pattern_Error.flag) << "read y " << p.y[2];
-  EXPECT_EQ(Pattern_Error_Where.line, 7);
-  EXPECT_EQ(Pattern_Error_Where.field, "x and intensity of point 3");
-  Line_Source e = testing::fixture("csv_three_fields.csv");
   Read_Info info;
   Read_Pattern_CSV(e, p, Read_Options{Pattern_Rules::engine}, &info);
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;

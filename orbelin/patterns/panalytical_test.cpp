@@ -61,6 +61,7 @@ TEST(CSV, DamagedFiles) {
     std::string message, field;
   };
   const std::string eof = " Error reading a profile CSV-DATA file: end of file";
+  const std::string unread = " Error reading a profile CSV-DATA file: a point line that cannot be read, with points after it";
   const Case cases[] = {
       {"Title 1,x\n", eof, "[Scan points]"},
       {"No. of points, 3\n[Scan points]\n", eof, "column titles after [Scan points]"},
@@ -68,7 +69,8 @@ TEST(CSV, DamagedFiles) {
        " Error in (Csv)Intensity file, Number of points negative or zero!", "No. of points"},
       {"No. of points, three\n", eof, "No. of points value"},
       {csv_head + "10.0,5\n10.1,7\n", eof, "point 3"},
-      {csv_head + "10.0,5\n10.1,seven\n10.2,3\n", eof, "x and intensity of point 2"},
+      {csv_head + "10.0,5\n10.1,seven\n10.2,3\n", unread, "x and intensity of point 2"},
+      {csv_head + "10.0,5\n\n10.2,3\n", unread, "x and intensity of point 2"},
   };
   for (const auto& c : cases) {
     Line_Source s = source_of(c.text);

@@ -356,7 +356,8 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& pattern,
 // "_COUNTS", "_CPS", "_2THETACOUNTS" or "_2THETACPS".  Data lines hold the
 // values blank-separated or split by the separator of the first data line
 // (tab, ";" or ","); the angle column is read and not kept; a line that
-// begins with a word ends the data, while a word, an empty field or two
+// begins with a word ends the data (one that is neither a keyword "_..." nor
+// a comment ";..." is refused when a data line follows it), while a word, an empty field or two
 // numbers in one field after a number of the line ("33.09<TAB>x30",
 // "11.03<TAB>2,8", an angle without its count) are refused.  As many points as the file holds (not fewer
 // than "_STEPCOUNT"); x from _START and _STEPSIZE (library: from the angle
@@ -385,11 +386,12 @@ void Read_Pattern_Socabim(Line_Source& source, Diffraction_Pattern& pattern,
 // Engine rules: the record's x_min, x_max, step and n_points on entry stand
 // for missing header values; messages end in "end of file!"; a wavelength,
 // ratio, step or count that cannot be read is passed over; the data end at
-// the end of the file or at a line that cannot be read, n_points being the
-// points read before it (at least one).  Read_Info: keywords, points_read
+// the end of the file or at a last line that cannot be read, n_points being
+// the points read before it (at least one).  Read_Info: keywords, points_read
 // and, when the data ended early, the line and field where they did.
 // Both rules read the point lines that follow the stated count too, so that
-// no point is dropped, and refuse a point whose x is not above the one
+// no point is dropped, refuse a line that cannot be read when a line that is
+// not blank follows it, and refuse a point whose x is not above the one
 // before (a repeated line), naming its line.
 void Read_Pattern_CSV(Line_Source& source, Diffraction_Pattern& pattern,
                       const Read_Options& options = {}, Read_Info* info = nullptr);

@@ -42,6 +42,12 @@ bool Is_Blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
+bool Lines_Follow(const Line_Source& source, int number) {
+  for (int k = number + 1; k <= source.line_count(); ++k)
+    if (!Is_Blank(source.line(k))) return true;
+  return false;
+}
+
 std::string_view Columns(std::string_view line, int first, int last) {
   const auto a = static_cast<std::size_t>(std::max(first, 1) - 1);
   if (a >= line.size() || last < first) return {};

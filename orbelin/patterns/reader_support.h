@@ -40,6 +40,10 @@ std::string Fault_Text(const Read_Fault& fault);
 
 bool Starts_With(std::string_view text, std::string_view prefix);
 bool Is_Blank(std::string_view text);
+// True when a line of the source after line `number` is not blank: a data
+// line that cannot be read there is in the middle of the data, not at
+// their end.
+bool Lines_Follow(const Line_Source& source, int number);
 // Columns first..last (1-based, inclusive) of the line; the part the line has.
 std::string_view Columns(std::string_view line, int first, int last);
 // The text after the first occurrence of key; npos-safe (empty when absent).

@@ -230,7 +230,7 @@ enum class Data_Line { next, end, fault };
 // A line of data that cannot be read (a NUL byte, a comma inside a
 // blank-separated number, nan, a number beyond single precision, a word or
 // nothing after a number of the line) is an error; only a line that begins
-// with a word ends the data.
+// with a word ends the data (read_data refuses one among the data).
 void damaged(const Uxd_Read& r, const Uxd_Data& d, std::string_view item) {
   r.fail_data("intensity " + std::to_string(d.y.size() + 1), item);
 }
@@ -317,8 +317,20 @@ Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::strin
   return Data_Line::next;
 }
 
-// The data lines up to the end of the file or the first text line; false
-// on a fault.
+// True when the next line that is not blank begins as a data line.
+bool data_line_follows(const Line_Source& source) {
+  for (int k = source.line_number() + 1; k <= source.line_count(); ++k) {
+    const std::string_view next = source.line(k);
+    if (Is_Blank(next)) continue;
+    std::size_t pos = 0;
+    std::string_view item;
+    return text::Next_List_Item(next, pos, item) && Written_As_Number(item);
+  }
+  return false;
+}
+
+// The data lines up to the end of the file or the first text line that no
+// data line follows; false on a fault.
 bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
   std::string_view line;
   while (r.source.next(line)) {
@@ -330,7 +342,17 @@ bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
     const Data_Line got = layout.separator == 0 ? read_blank_separated(r, layout, line, d)
                                                 : read_separated(r, layout, line, d);
     if (got == Data_Line::fault) return false;
-    if (got == Data_Line::end) break;
+    if (got == Data_Line::end) {
+      // A keyword ("_") or comment (";") line opens what follows the data
+      // (the header of the next range); any other text line with data after
+      // it stands among the data.
+      const std::string_view text = orbelin::text::Trim_Blanks_Tabs(line);
+      if (text.empty() || text[0] == '_' || text[0] == ';' || !data_line_follows(r.source)) break;
+      r.fail_data(
+          "intensity " + std::to_string(d.y.size() + 1) + " (a text line with data lines after it)",
+          text);
+      return false;
+    }
     if (r.options.max_points > 0 && d.y.size() > static_cast<std::size_t>(r.options.max_points)) {
       Fail(" Too many points ", r.source, r.source.line_number(), "points",
            "more than " + std::to_string(r.options.max_points) + " points");
