@@ -56,11 +56,24 @@ const std::vector<std::string>& Geometries() {
 const char* const Geometry_Lines[6] = {"GEOM BRAG", "GEOM DEBY", "GEOM SYNC ", "GEOM PSD ", "GEOM TRMB", "GEOM TRMF "};
 bool Geometry_Has_Value(int item) { return item == 3 || item == 4 || item == 6; }
 
+// A value in a field of w columns with d decimals, or with more when d
+// would not give the value back: the engine reads these files as the user's
+// instrument, so a wavelength typed 1.54056 is written 1.54056, not 1.5406.
+// The decimals grow while the field keeps a blank before the number (values
+// follow each other in the fixed fields of a line).
 std::string F(double v, int w, int d) {
   char buf[64];
+  const float value = static_cast<float>(v);
+  for (int decimals = d; decimals <= 9; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%*.*f", w, decimals, v);
+    if (decimals > d && buf[0] != ' ') break;
+    if (static_cast<float>(std::strtod(buf, nullptr)) == value) return buf;
+  }
   std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
   return buf;
 }
+// The same digits for a field or cell of the dialog: at least d decimals.
+std::string Shown(double v, int d = 4) { return std::string(Trim(F(v, 20, d))); }
 template <std::size_t N>
 std::string Fs(const std::array<float, N>& a, std::size_t n, int w, int d) {
   std::string s;
@@ -247,7 +260,7 @@ void Row(int grid, std::array<float, N>& a, std::size_t n = N, int row = 1) {
 }
 template <std::size_t N>
 void Put_Row(int grid, const std::array<float, N>& a, std::size_t n = N, int row = 1) {
-  for (std::size_t i = 0; i < n; ++i) guikit::Grid_Put_Real(grid, row, static_cast<int>(i) + 1, a[i], "(f12.4)");
+  for (std::size_t i = 0; i < n; ++i) guikit::Grid_Put_Text(grid, row, static_cast<int>(i) + 1, Shown(a[i]));
 }
 
 // The dialog's fields as a file; false (with the message shown) when the
@@ -372,14 +385,14 @@ void To_Dialog(const Irf_File& f) {
       Enable_Field(List_Geom, true);
       Enable_Field(Field_Geom, true);
       if (f.geometry >= 1) guikit::Put_Option(List_Geom, f.geometry);
-      guikit::Put_Real(Field_Geom, f.geometry_value, "(f10.4)");
+      guikit::Put_Text(Field_Geom, Shown(f.geometry_value));
     }
     for (const auto& [has, check, field, value] :
          {std::tuple{f.has_cthm, Check_Cthm, Field_Cthm, f.cthm}, std::tuple{f.has_rkk, Check_Rkk, Field_Rkk, f.rkk}})
       if (has) {
         Mark(check, true);
         Enable_Field(field, true);
-        guikit::Put_Real(field, value, "(f10.4)");
+        guikit::Put_Text(field, Shown(value));
       }
     if (f.has_uvw) {
       Mark(Check_Uvw, true);
@@ -392,7 +405,9 @@ void To_Dialog(const Irf_File& f) {
     for (int i = 1; i <= f.point_count && i <= static_cast<int>(f.points.size()); ++i) {
       const int r = (i + 1) / 2, c0 = i % 2 == 1 ? 1 : 5;
       guikit::Grid_Put_Integer(Grid_Points, r, c0, i);
-      for (int j = 0; j < 3; ++j) guikit::Grid_Put_Real(Grid_Points, r, c0 + 1 + j, f.points[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j)], "(f10.4)");
+      for (int j = 0; j < 3; ++j)
+        guikit::Grid_Put_Text(Grid_Points, r, c0 + 1 + j,
+                              Shown(f.points[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j)]));
     }
   } else if (k == 5 || k == 6) {
     Clear_Page(TOF_Boxes());
@@ -404,7 +419,7 @@ void To_Dialog(const Irf_File& f) {
     if (f.has_twoth) {
       Mark(Check_Twoth, true);
       Enable_Field(Field_Twoth, true);
-      guikit::Put_Real(Field_Twoth, f.twoth, "(f10.4)");
+      guikit::Put_Text(Field_Twoth, Shown(f.twoth));
     }
     auto grid = [](bool has, int check, int field, const auto& row) {
       if (!has) return;
@@ -422,7 +437,12 @@ void To_Dialog(const Irf_File& f) {
   }
 }
 
-std::string File_Of(const std::string& name) { return name + ".irf"; }
+// The file of a name typed with or without its extension (abc and abc.irf
+// both name abc.irf).
+std::string File_Of(const std::string& name) {
+  const bool has_extension = name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".IRF";
+  return has_extension ? name : name + ".irf";
+}
 
 }  // namespace
 

@@ -63,6 +63,15 @@ TEST(Irf_Layout, ConstantWavelengthFileReadsBack) {
   EXPECT_FLOAT_EQ(g.wave[0], 1.594f);
   ASSERT_EQ(g.uvw.size(), 2u);
   EXPECT_FLOAT_EQ(g.uvw[1][2], 0.6f);
+  // Values of more decimals than the layout's keep them, within the field:
+  // a laboratory doublet and an asymmetry read back as they were typed.
+  f.wave = {1.54056f, 1.54439f, 0.5f};
+  f.has_asym = true;
+  f.asym = {0.02345f, 0.0f};
+  const std::string fine = Irf_Text(f);
+  EXPECT_NE(fine.find("\nWAVE      1.54056     1.54439      0.5000\n"), std::string::npos) << fine;
+  EXPECT_NE(fine.find("\nASYM      0.02345      0.0000\n"), std::string::npos) << fine;
+  EXPECT_EQ(Read_Back(fine, 1).wave, f.wave);
   // Lines the editor does not handle are dropped; a keyword with too few
   // values is left out.
   const Irf_File h = Read_Back("T ireso 1\nEND\nLIST_SIG_GAM_ALF_BET\nWAVE 1.5 1.5\nRKK 0.8\n", 1);

@@ -736,7 +736,10 @@ const std::vector<Template_Edit>& magnetic_template_edits() {
       {"", "     40.00             100.00         0.00", "     40.00             300.00        51.00"},
       {"", "     80.00             100.00         0.00", "     80.00             300.00        61.00"},
       {"", "    100.00             100.00         0.00", "    100.00             300.00        71.00"},
-      {"", "    130.00             100.00         0.00", "    130.00             300.00        81.00"},
+      {"", "    130.00             100.00         0.00", "    140.00             300.00        81.00"},
+      {"the pattern goes to 140 degrees: the excluded region that every template starts at 130 degrees (as dalmeno "
+       "says), and the last background point above, moved to its end",
+       "       130.00       180.00", "       140.00       180.00"},
       {"the number of refined parameters", "       0      !Number of refined parameters",
        "       9      !Number of refined parameters"},
       {"the zero refined (parameter 9)",
@@ -764,6 +767,7 @@ TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
   fs::copy_file(console_testdata() / "mnf2_inst_pcr.inf", dir.path / "inst_pcr.inf");
   std::ostringstream said;
   ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
+  Expect_Guide_Block("mcif-said", Fenced(said.str()));
   std::string pcr = dir.read("mnf2.pcr");
   const std::string edits = Apply_Template_Edits(pcr, magnetic_template_edits());
   Expect_Guide_Block("mcif-edits", Fenced(edits));
@@ -1522,6 +1526,93 @@ TEST(UserGuide, APhaseWithAPropagationVector) {
   std::string range;
   for (std::size_t n = from; n <= to + 2 && n <= ls.size(); ++n) range += ls[n - 1] + "\n";
   Expect_Guide_Block("pv-dalmeno-range", Fenced(without_trailing_blanks(range)));
+}
+
+// ---- a resolution file from a standard --------------------------------------
+
+// The values of the line under the first line of `pcr` that begins with
+// `head`.
+std::vector<double> values_under(const std::string& pcr, const std::string& head) {
+  const std::vector<std::string> ls = Lines_Of(pcr);
+  std::vector<double> v;
+  for (std::size_t i = 0; i + 1 < ls.size(); ++i)
+    if (ls[i].rfind(head, 0) == 0) {
+      std::istringstream w(ls[i + 1]);
+      for (double x; w >> x;) v.push_back(x);
+      break;
+    }
+  return v;
+}
+
+// The resolution file of the instrument as the standard's refinement gives
+// it: the wavelengths of the control file, the widths U V W X Y refined.
+std::string resolution_file_of(const std::string& refined, const std::string& wave) {
+  const std::vector<double> uvw = values_under(refined, "!       U ");
+  EXPECT_GE(uvw.size(), 5u);
+  std::string text = "PbSO4 as its own standard, Cu K-alpha1/K-alpha2, Bragg-Brentano ireso    1\n"
+                     "!         Lambda_1    Lambda_2    Ratio\nWAVE " + wave + "\n"
+                     "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "%12.6f%12.6f%12.6f%12.6f%12.6f%12.6f\n", uvw.at(0), uvw.at(1), uvw.at(2), uvw.at(3),
+                uvw.at(4), 0.0);
+  return text + line;
+}
+
+// The bundled control file made the next sample's with the instrument's
+// resolution file: Res 1, the file named, the phase's widths started at 0
+// (they now hold the sample's part only).
+const std::vector<Template_Edit>& resolution_file_edits() {
+  static const std::vector<Template_Edit> edits = {
+      {"the instrument's widths and wavelengths from a resolution file (Res 1)",
+       "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+       "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n"},
+      {"its name, after the data file's", "pbso4.dat\n",
+       "pbso4.dat\n!  Resolution file for Pattern#   1\npbso4.irf\n"},
+      {"the phase's widths hold the sample's broadening only: they start at 0",
+       "   0.014300  -0.012000   0.012000   0.021000   0.026000   0.000000   0.000000    0\n",
+       "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000    0\n"},
+  };
+  return edits;
+}
+
+// Section 22: the bundled pattern refined as a standard, its widths written
+// into a resolution file with the control file's wavelengths, and refined
+// again as the next sample with Res 1 from widths of 0: the same fit.  A
+// file whose wavelengths were cut to four decimals is said on the screen.
+TEST(UserGuide, ResolutionFileFromAStandard) {
+  Scratch_Folder standard;
+  fs::copy_file(bundled_control_file(), standard.path / "pbso4.pcr");
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", standard.path / "pbso4.dat");
+  const Console_Outcome first = run_console(standard, {"pbso4"});
+  ASSERT_EQ(first.status, 0) << first.screen;
+  const double chi2_standard = summary_chi2(standard.read("pbso4.sum"), 1);
+  const std::string irf = resolution_file_of(standard.read("pbso4.pcr"), "     1.54056     1.54439      0.5000");
+  Expect_Guide_Block("res-irf", Fenced(irf));
+  std::string pcr = Read_Text(bundled_control_file());
+  Expect_Guide_Block("res-edits", Fenced(Apply_Template_Edits(pcr, resolution_file_edits())));
+  Scratch_Folder sample;
+  sample.write("pbso4.pcr", pcr);
+  sample.write("pbso4.irf", irf);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", sample.path / "pbso4.dat");
+  const Console_Outcome next = run_console(sample, {"pbso4"});
+  ASSERT_EQ(next.status, 0) << next.screen;
+  EXPECT_EQ(next.screen.find(" => Pattern 1: "), std::string::npos) << next.screen;
+  EXPECT_NEAR(summary_chi2(sample.read("pbso4.sum"), 1), chi2_standard, 0.01 * chi2_standard);
+  const std::vector<double> widths = values_under(sample.read("pbso4.pcr"), "!       U ");
+  ASSERT_GE(widths.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(widths[k], 0.0, 2e-3) << k;
+  // The wavelengths cut to four decimals: the run says what the file put in
+  // place of the control file's.
+  Scratch_Folder cut;
+  cut.write("pbso4.pcr", pcr);
+  cut.write("pbso4.irf", resolution_file_of(standard.read("pbso4.pcr"), "      1.5406      1.5444      0.5000"));
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", cut.path / "pbso4.dat");
+  const Console_Outcome four = run_console(cut, {"pbso4"});
+  ASSERT_EQ(four.status, 0) << four.screen;
+  std::string said;
+  for (const std::string& l : Lines_Of(four.screen))
+    if (l.rfind(" => Pattern 1: ", 0) == 0) said += l + "\n";
+  Expect_Guide_Block("res-said", Fenced(said));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the operators (numeric, text, Shubnikov, with basis functions), their
 // magnetic and atomic-shift matrices and the time-reversal line.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -45,12 +46,31 @@ struct Symmetry_Work {
   std::vector<std::string> texts;  // operator texts for the group
 };
 
+// The Laue class of the count line chooses the reference rotations that the
+// operators are looked up in: the refusal of a rotation says which class it
+// used and which classes take the other settings.
+std::array<std::string, 2> laue_class_lines(const Phase_Record& ph, const Symmetry_Work& w) {
+  const std::string_view symbol = orbelin::symmetry::Laue_Symbol(ph.Laue);
+  const std::string laue = std::to_string(ph.Laue) + " (" + std::string(symbol.empty() ? "no class" : symbol) + ")";
+  if (w.first == 25)
+    return {" The Laue class " + laue + " of the count line (Nsym Cen Laue MagMat) selects the rotations of "
+            "the hexagonal settings (P 6/m m m);",
+            " the Laue classes 1 to 7, 13 and 14 select those of the cubic settings (P m -3 m)"};
+  return {" The Laue class " + laue + " of the count line (Nsym Cen Laue MagMat) selects the rotations of "
+          "the cubic settings (P m -3 m);",
+          " hexagonal and trigonal groups need a Laue class from 8 to 12 (-3, -3m1, -31m, 6/m, 6/mmm)"};
+}
+
 bool rotation_code(Reader& r, int phase, const Mat3I& rot, const Symmetry_Work& w, int& code) {
   code = orbelin::symmetry::Search_Reference_Rotation(rot, w.first, w.last);
   if (code != 0) return true;
   r.fail(100, {" Error in a symmetry operator of phase " + I_Text(phase, 2) + " -> line " +
                    std::to_string(r.line()),
                " " + Symm_Error.message});
+  if (r.m.phase(phase).Isy != model::isy::Space_Group) {
+    const std::array<std::string, 2> laue = laue_class_lines(r.m.phase(phase), w);
+    r.fail(100, {laue[0], laue[1]}, true);
+  }
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/control/read_pcr.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -345,6 +346,37 @@ bool read_output_flags(Reader& r) {
   return true;
 }
 
+// A number as the messages about the resolution file show it.
+std::string shown(float v, int decimals) {
+  return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 16, decimals)));
+}
+
+// The values of pattern n's resolution file that stand in for those of the
+// control file's wavelength line (the wavelengths and ratio, Cthm,
+// Rpolarz): each one that differs is said on the screen and in the
+// listing, with both values and both lines, since the file's are used and
+// written back into the control file.
+void say_resolution_values(Reader& r, int n, float lambda1, float lambda2, float ratio, float cthm, float rpolarz) {
+  const data::Resolution_Data& R = data::Pattern_Resolution(r.rc, n);
+  const std::string control = "line " + std::to_string(r.line()) + " of " + r.file_name();
+  const std::string head = " => Pattern " + std::to_string(n) + ": ";
+  const std::string used = "; the file's are used and written back to the control file";
+  if (R.Given.Wavelengths && (R.Wave[0] != lambda1 || R.Wave[1] != lambda2 || R.Wave[2] != ratio))
+    data::Warning_Line(r.rc, head + "the wavelengths " + shown(R.Wave[0], 6) + " " + shown(R.Wave[1], 6) +
+                                 " and ratio " + shown(R.Wave[2], 4) + " of " +
+                                 data::Resolution_Line_Text(r.rc, n, R.Wave_Line) +
+                                 " (WAVE) replace the control file's " + shown(lambda1, 6) + " " + shown(lambda2, 6) +
+                                 " and " + shown(ratio, 4) + " (" + control + ")" + used);
+  if (R.Given.Cthm && R.Cthm != cthm)
+    data::Warning_Line(r.rc, head + "Cthm " + shown(R.Cthm, 4) + " of " +
+                                 data::Resolution_Line_Text(r.rc, n, R.Cthm_Line) + " (CTHM) replaces the control file's " +
+                                 shown(cthm, 4) + " (" + control + ")" + used);
+  if (R.Given.Polarization && R.Rpolarz != rpolarz)
+    data::Warning_Line(r.rc, head + "Rpolarz " + shown(R.Rpolarz, 4) + " of " +
+                                 data::Resolution_Line_Text(r.rc, n, R.Rpolarz_Line) +
+                                 " replaces the control file's " + shown(rpolarz, 4) + " (" + control + ")" + used);
+}
+
 // The wavelength, Bkpos and single-crystal lines.
 bool read_instrument_lines(Reader& r) {
   Run_Context& rc = r.rc;
@@ -386,6 +418,9 @@ bool read_instrument_lines(Reader& r) {
         if (!with_res || !res.Gives_Cthm) p.Cthm = value("Cthm");
         p.AsyLim_Line = r.line();
         if (!with_res || !res.Gives_Rpolarz) p.Rpolarz = value("Rpolarz");
+        if (with_res)
+          say_resolution_values(r, n, value("Lambda1"), value("Lambda2"), value("Ratio"), value("Cthm"),
+                                value("Rpolarz"));
         if (p.muR < 0.0f) {
           p.Iabscor = 4;
           p.muR = std::fabs(p.muR);
@@ -409,18 +444,46 @@ bool read_instrument_lines(Reader& r) {
   return true;
 }
 
+// The range of pattern n with a resolution file: each of Thmin, Step and
+// Thmax is the larger of the file's range and the control file's range line
+// (`control`).  The values taken from the file are marked for the messages
+// about the range, and said when they differ from the range line's.
+void say_resolution_range(Reader& r, int n, const std::array<float, 3>& control) {
+  data::Resolution_Data& R = data::Pattern_Resolution(r.rc, n);
+  R.Range_Taken = {};
+  if (!R.Given.Range) return;
+  bool any = false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    R.Range_Taken[i] = R.Range[i] > control[i];
+    any = any || R.Range_Taken[i];
+  }
+  if (!any) return;
+  const Pattern_Record& p = r.m.pattern(n);
+  auto three = [](float a, float b, float c) { return shown(a, 4) + " " + shown(b, 4) + " " + shown(c, 4); };
+  data::Warning_Line(r.rc, " => Pattern " + std::to_string(n) + ": the range Thmin " + shown(p.Thmin, 4) + ", Step " +
+                               shown(p.Step, 4) + ", Thmax " + shown(p.Thmax, 4) + " is the larger value of each of " +
+                               data::Resolution_Line_Text(r.rc, n, R.Range_Line) +
+                               (p.Uni == model::uni::Time_Of_Flight ? " (TOFRG: " : " (THRG: ") +
+                               three(R.Range[0], R.Range[1], R.Range[2]) + ") and the range line (line " +
+                               std::to_string(r.line()) + " of " + r.file_name() + ": " +
+                               three(control[0], control[1], control[2]) + ")");
+}
+
 // The cycle and range lines.
 bool read_cycle_lines(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
   // The range as read, or narrowed to the resolution file's range: the
   // fields from `first` on.
-  auto take_range = [&](const Control_Line& line, std::size_t first, Pattern_Record& p) {
+  auto take_range = [&](const Control_Line& line, std::size_t first, int n) {
+    Pattern_Record& p = m.pattern(n);
     p.Range_Line = r.line();
+    const std::array<float, 3> control{v[first].f, v[first + 1].f, v[first + 2].f};
     for (std::size_t k = first; k < line.fields.size(); ++k) {
       const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
       *target.f = p.Res != model::res::None ? std::max(v[k].f, *target.f) : v[k].f;
     }
+    if (p.Res != model::res::None) say_resolution_range(r, n, control);
     // The points the range line stands for: what MaxPOINT needs as far as
     // the control file tells it.
     const double points = p.Step > 0.0f ? std::floor((p.Thmax - p.Thmin) / p.Step + 1.5) : 0.0;
@@ -442,14 +505,14 @@ bool read_cycle_lines(Reader& r) {
                                : p.Uni == model::uni::Laue         ? control_lines::Cycle_Line
                                                                    : control_lines::Cycle_Line_Single;
     if (!r.read_line(line, {&m}, v)) return false;
-    if (p.Uni != model::uni::Laue) take_range(line, control_lines::Cycle_Line.fields.size(), m.pattern(1));
+    if (p.Uni != model::uni::Laue) take_range(line, control_lines::Cycle_Line.fields.size(), 1);
   } else {
     if (!r.read_line(control_lines::Cycle_Line, {&m}, v)) return false;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (m.pattern(n).Int) continue;
       const Control_Line& line = range_line(m.pattern(n));
       if (!r.read_line(line, {&m}, v)) return false;
-      take_range(line, 0, m.pattern(n));
+      take_range(line, 0, n);
     }
   }
   if (m.Eps < 0.001f) m.Eps = 0.01f;

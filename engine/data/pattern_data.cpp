@@ -976,6 +976,23 @@ void report_xy_header(Reading& r) {
   run::Write_Msg(r.rc, text);
 }
 
+// Where the range of the pattern came from: the control file's range line,
+// or for a pattern with a resolution file the file's range line (THRG) for
+// the values the control-file reader took from it (the larger of the two).
+std::string range_source(const Reading& r) {
+  const Pattern_Record& pat = r.pat;
+  const std::string control = pat.Range_Line > 0 && !r.rc.Control_File.empty()
+                                  ? "line " + std::to_string(pat.Range_Line) + " of " + r.rc.Control_File
+                                  : std::string("the control file");
+  if (pat.Res == model::res::None) return control;
+  const Resolution_Data& res = Pattern_Resolution(r.rc, r.p);
+  if (!res.Given.Range || !(res.Range_Taken[0] || res.Range_Taken[2])) return control;
+  const std::string file = Resolution_Line_Text(r.rc, r.p, res.Range_Line) +
+                           (pat.Uni == model::uni::Time_Of_Flight ? " (TOFRG)" : " (THRG)");
+  if (res.Range_Taken[0] && res.Range_Taken[2]) return file;
+  return "Thmin from " + (res.Range_Taken[0] ? file : control) + ", Thmax from " + (res.Range_Taken[2] ? file : control);
+}
+
 // The range line of the control file against the points read, for every
 // reader that takes the range from the file (those that obey the range line
 // leave it as it is): a start or an end more than a step away is named on
@@ -985,9 +1002,7 @@ void check_range_line(Reading& r, float thmin, float thmax) {
   const float step = std::max(std::fabs(pat.Step), 1.0e-6f);
   auto differs = [&](float line, float data) { return std::fabs(line - data) > step * 1.0001f; };
   if (!(thmin != 0.0f || thmax != 0.0f) || !(differs(thmin, pat.Thmin) || differs(thmax, pat.Thmax))) return;
-  const std::string line = pat.Range_Line > 0 && !r.rc.Control_File.empty()
-                               ? "line " + std::to_string(pat.Range_Line) + " of " + r.rc.Control_File
-                               : std::string("the control file");
+  const std::string line = range_source(r);
   Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (Thmin " +
                          Write_F(thmin, 10, 4) + ", Thmax " + Write_F(thmax, 10, 4) +
                          ") differs by more than a step from the points read from " + r.src.file_name() +

@@ -212,6 +212,8 @@ void read_table_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data&
       if (keyword_values(line, 4, v)) {
         pat.Set_Wavelengths(v[0], v[1], v[2]);
         R.Given.Wavelengths = true;
+        R.Wave = v;
+        R.Wave_Line = rd.line();
       } else {
         rd.warn("WAVE", line);
       }
@@ -402,6 +404,8 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         pat.Thmax = v[2];
         R.TOF_Range = {v[0], v[2]};
         R.Given.Range = true;
+        R.Range = v;
+        R.Range_Line = rd.line();
       }
     } else if (starts(line, "D2TOT")) {
       std::array<float, 4> v{};
@@ -509,6 +513,8 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       if (vals(4, v, "WAVE")) {
         pat.Set_Wavelengths(v[0], v[1], v[2]);
         R.Given.Wavelengths = true;
+        R.Wave = v;
+        R.Wave_Line = rd.line();
       }
     } else if (starts(line, "THRG") || starts(line, "ENRG")) {
       std::array<float, 3> v{};
@@ -517,6 +523,8 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         pat.Step = v[1];
         pat.Thmax = v[2];
         R.Given.Range = true;
+        R.Range = v;
+        R.Range_Line = rd.line();
       }
     } else if (starts(line, "S2ENRG")) {
       std::array<float, 3> v{};
@@ -533,12 +541,16 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       if (vals(4, v, "CTHM")) {
         pat.Cthm = v[0];
         R.Given.Cthm = true;
+        R.Cthm = v[0];
+        R.Cthm_Line = rd.line();
       }
     } else if (starts(line, "RKK")) {
       std::array<float, 1> v{};
       if (vals(3, v, "RKK")) {
         pat.Rpolarz = v[0];
         R.Given.Polarization = true;
+        R.Rpolarz = v[0];
+        R.Rpolarz_Line = rd.line();
       }
     } else if (starts(line, "GEOM")) {
       const std::string w = word_after(line, 4);
@@ -552,6 +564,8 @@ void read_cw_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         if (number_after(line, "sync", v)) {
           pat.Rpolarz = v;
           R.Given.Polarization = true;
+          R.Rpolarz = v;
+          R.Rpolarz_Line = rd.line();
         }
       } else if (word_is(w, "psd")) {
         pat.Ilo = 1;
@@ -620,6 +634,8 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   Resolution_State& st = rc.State<Resolution_State>();
   Resolution_Data& R = Pattern_Resolution(rc, n);
   R.Given = Resolution_Given{};
+  R.Wave_Line = R.Range_Line = R.Cthm_Line = R.Rpolarz_Line = 0;
+  R.Range_Taken = {};
   Pattern_Record& pat = rc.Model.pattern(n);
   const bool continued = st.File_Open && st.source;
   if (!continued) {
@@ -703,6 +719,13 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   out.Gives_Wavelengths = R.Given.Wavelengths;
   out.Gives_Cthm = R.Given.Cthm;
   out.Gives_Rpolarz = R.Given.Polarization;
+}
+
+std::string Resolution_Line_Text(Run_Context& rc, int n, int line) {
+  const Resolution_Data& R = Pattern_Resolution(rc, n);
+  std::string t = "line " + std::to_string(line) + " of " + R.File;
+  if (R.Shared) t += " (bank " + std::to_string(R.Bank) + ")";
+  return t;
 }
 
 std::string Resolution_Source_Text(Run_Context& rc, int n) {

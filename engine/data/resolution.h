@@ -54,6 +54,15 @@ struct Resolution_Data {
   std::string File;
   int Bank = 0, First_Line = 0, Last_Line = 0;
   bool Shared = false;
+  // The values of the constant-wavelength keywords that stand in for the
+  // control file's, with the lines that gave them: WAVE (lambda1, lambda2,
+  // ratio), THRG or ENRG (min, step, max), CTHM, RKK or the value after
+  // GEOM sync.  Range_Taken marks which of the range's min, step and max the
+  // control-file reader took from the file (the larger of the two).
+  std::array<float, 3> Wave{}, Range{};
+  float Cthm = 0, Rpolarz = 0;
+  int Wave_Line = 0, Range_Line = 0, Cthm_Line = 0, Rpolarz_Line = 0;
+  std::array<bool, 3> Range_Taken{};
 };
 
 // The resolution files of one job: the data of every pattern and the file
@@ -94,6 +103,10 @@ void Resolution_Widths_TOF(Run_Context& rc, int n, int r, float d);
 // resolution file (the bank only when the file serves several patterns),
 // empty without one.
 std::string Resolution_Source_Text(Run_Context& rc, int n);
+
+// The place of a line of pattern n's resolution file for messages: "line L
+// of FILE" (with its bank when the file serves several patterns).
+std::string Resolution_Line_Text(Run_Context& rc, int n, int line);
 
 // Number of items of a text separated by one separator character (a blank
 // when none is given): 0 for a blank text.

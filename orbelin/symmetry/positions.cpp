@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "orbelin/math/tolerance.h"
 #include "orbelin/symmetry/lattice.h"
 
 namespace orbelin::symmetry {
@@ -34,6 +35,19 @@ std::string Letter_Of(const Spg_Record& spg) {
   return spg.Lattice_Letter.empty() ? std::string("P") : spg.Lattice_Letter;
 }
 
+// A lattice translation of the group's lattice `letter`.  A
+// non-conventional lattice ("Z") is the group's own list of centring
+// vectors, not the lattice some other group set last: a group built from
+// operators that hold its (anti-)centring translations would otherwise count
+// each site once per centring vector twice over.
+bool Group_Lattice_Translation(const Vec3F& d, const Spg_Record& spg, const std::string& letter) {
+  if (letter != "Z" || spg.Centring_Vectors.size() < 2) return Is_Lattice_Translation(d, letter);
+  if (math::Integral_Vector(std::span<const float>(d))) return true;
+  for (std::size_t k = 1; k < spg.Centring_Vectors.size(); ++k)
+    if (math::Integral_Vector(std::span<const float>(Difference(spg.Centring_Vectors[k], d)))) return true;
+  return false;
+}
+
 // The distinct positions of x modulo the lattice of `letter` (and of
 // `second` when given).
 void Distinct_Positions(const Vec3F& x, const Spg_Record& spg, const std::string& letter,
@@ -45,7 +59,7 @@ void Distinct_Positions(const Vec3F& x, const Spg_Record& spg, const std::string
     bool repeat = false;
     for (const Vec3F& kept : xx) {
       const Vec3F d = Difference(kept, y);
-      if (Is_Lattice_Translation(d, letter) && (!second || Is_Lattice_Translation(d, *second))) {
+      if (Group_Lattice_Translation(d, spg, letter) && (!second || Group_Lattice_Translation(d, spg, *second))) {
         repeat = true;
         break;
       }

@@ -53,6 +53,11 @@ int Laue_Symbol_Index(std::string_view symbol) {
   return 0;
 }
 
+std::string_view Laue_Symbol(int index) {
+  if (index < 1 || index > static_cast<int>(laue_list.size())) return {};
+  return laue_list[static_cast<std::size_t>(index - 1)];
+}
+
 int Point_Group_Index(std::string_view symbol) {
   const std::string_view s = Five_Characters(symbol);
   for (std::size_t i = 0; i < point_group_list.size(); ++i)

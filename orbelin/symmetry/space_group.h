@@ -121,6 +121,8 @@ bool Sym_Op_Equal(const Sym_Operator& a, const Sym_Operator& b);
 
 // Number (1..14) of a Laue-class symbol, 0 when unknown.
 int Laue_Symbol_Index(std::string_view symbol);
+// The symbol of Laue class 1..14 ("-1" .. "m-3m"), empty for any other number.
+std::string_view Laue_Symbol(int index);
 // Number (1..39) of a point-group symbol, 0 when unknown.
 int Point_Group_Index(std::string_view symbol);
 

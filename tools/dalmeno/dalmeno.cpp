@@ -151,7 +151,20 @@ int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const
     return 1;
   }
   name = cut(name, Name_Length);
-  if (!ends_with(std::string(orbelin::text::Trim_Right(name)), ".buf")) return Treat(name, false, out, work) ? 0 : 1;
+  // The templates' fixed angles are the same for every pattern: once any
+  // template is written the screen says so, and what a pattern beyond them
+  // needs changed.
+  int written = 0;
+  auto range_note = [&] {
+    if (written > 0)
+      for (const std::string& l : Template_Range_Lines(Inst_Settings_Of_Folder(work))) out << l << '\n';
+  };
+  if (!ends_with(std::string(orbelin::text::Trim_Right(name)), ".buf")) {
+    const bool done = Treat(name, false, out, work);
+    written += done ? 1 : 0;
+    range_note();
+    return done ? 0 : 1;
+  }
 
   const std::filesystem::path list = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : work / name;
   std::ifstream in(list);
@@ -165,8 +178,14 @@ int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const
     if (!line.empty() && line.back() == '\r') line.pop_back();
     entries.push_back(cut(line, Name_Length));
   }
-  for (const std::string& e : entries)
-    if (!Treat(e, true, out, work)) return 1;
+  for (const std::string& e : entries) {
+    if (!Treat(e, true, out, work)) {
+      range_note();
+      return 1;
+    }
+    ++written;
+  }
+  range_note();
   return 0;
 }
 

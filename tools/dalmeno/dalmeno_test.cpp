@@ -33,6 +33,14 @@ Run_Result Dalmeno(const std::vector<std::string>& args, const fs::path& work) {
   return r;
 }
 
+// What the screen says once a template is written: its fixed excluded
+// regions and background points.
+const std::string Range_Note =
+    " => The template excludes 2theta 0 to 2 and 130 to 180 degrees and has its background points from 2 to 130 "
+    "degrees, for every pattern:\n"
+    "    a pattern measured beyond 130 degrees needs that excluded region moved and background points added up to its "
+    "end\n";
+
 // A working folder holding copies of the fixtures as abc.mcif and def.mcif.
 struct Folder : testing::Scratch_Folder {
   Folder() {
@@ -48,7 +56,7 @@ TEST(Dalmeno, OneFileByItsCodeOrItsName) {
     fs::remove(f.path / "abc.pcr");
     const Run_Result r = Dalmeno({arg}, f.path);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, Range_Note);
     // The code names the structure in the file.
     std::string expected = golden;
     for (std::size_t at; (at = expected.find("old_form")) != std::string::npos;) expected.replace(at, 8, "abc");
@@ -75,7 +83,7 @@ TEST(Dalmeno, ListOfFilesStopsAtTheFirstFailure) {
   EXPECT_EQ(r.out,
             " => Treating file: abc.mcif\n => Treating file: def.mcif\n => Treating file: missing.mcif\n"
             " => Input mCIF file: missing.mcif\nThe file " +
-                (f.path / "missing.mcif").string() + " does not exist\n");
+                (f.path / "missing.mcif").string() + " does not exist\n" + Range_Note);
   // A blank line names the file ".mcif".
   Write_Whole(f.path / "blank.buf", "abc\n\n");
   EXPECT_NE(Dalmeno({"blank.buf", "--force"}, f.path).out.find(" => Treating file: .mcif\n => Input mCIF file: .mcif\n"),
@@ -194,12 +202,12 @@ TEST(Dalmeno, AFullDiskKeepsTheOldControlFile) {
 TEST(Dalmeno, RunAgainKeepsTheUsersFile) {
   Folder f;
   Write_Whole(f.path / "abc.pcr", "user's control file\n");
-  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak\n");
+  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak\n" + Range_Note);
   const std::string first = Read_Whole(f.path / "abc.pcr");
-  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, "");
+  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, Range_Note);
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak"), "user's control file\n");
   Write_Whole(f.path / "abc.pcr", first + "! refined since\n");
-  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak.2\n");
+  EXPECT_EQ(Dalmeno({"abc"}, f.path).out, " => abc.pcr is replaced: the old file is kept as abc.pcr.bak.2\n" + Range_Note);
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak"), "user's control file\n");
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr.bak.2"), first + "! refined since\n");
   EXPECT_EQ(Read_Whole(f.path / "abc.pcr"), first);
@@ -215,7 +223,7 @@ TEST(Dalmeno, MagneticAtomWithoutMomentIsReported) {
               "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\nFe1 mx,my,mz\n");
   const Run_Result r = Dalmeno({"w"}, f.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, " => Warning: the magnetic atom Fe1 has no moment in the file\n");
+  EXPECT_EQ(r.out, " => Warning: the magnetic atom Fe1 has no moment in the file\n" + Range_Note);
   EXPECT_NE(Read_Whole(f.path / "w.pcr").find("\nFe1    MFE2  1  0"), std::string::npos);
 }
 
@@ -253,6 +261,16 @@ TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
   Write_Whole(f.path / "inst_pcr.inf", "lambda 2.4226\n");
   ASSERT_EQ(Dalmeno({"def"}, f.path).status, 0);
   EXPECT_NE(Read_Whole(f.path / "def.pcr").find("\n 2.422600 2.422600   0.00000"), std::string::npos);
+  // A range beyond the template's fixed excluded region: the screen says
+  // which points stay excluded.
+  Write_Whole(f.path / "inst_pcr.inf", "thrange 5 0.05 160\n");
+  const Run_Result wide = Dalmeno({"def"}, f.path);
+  ASSERT_EQ(wide.status, 0);
+  EXPECT_NE(Read_Whole(f.path / "def.pcr").find("     5.0000      0.0500    160.0000"), std::string::npos);
+  EXPECT_NE(wide.out.find(Range_Note + " => Warning: the range line goes to 160 degrees (thrange of inst_pcr.inf), "
+                                       "but the points from 130 degrees on stay excluded until that region is moved\n"),
+            std::string::npos)
+      << wide.out;
 }
 
 
@@ -281,7 +299,8 @@ TEST(Dalmeno, MagneticLabelsAreWrittenAsTheEngineReadsThem) {
             " => Warning: the label Fe1ab of a magnetic atom is written Fe1a in the magnetic phase, whose labels the "
             "engine reads to 4 characters\n"
             " => Warning: the label Fe2cd of a magnetic atom is written Fe2c in the magnetic phase, whose labels the "
-            "engine reads to 4 characters\n");
+            "engine reads to 4 characters\n" +
+                Range_Note);
   engine::run::Run_Context rc;
   std::ostringstream console;
   rc.Work_Folder = f.path.string() + "/";

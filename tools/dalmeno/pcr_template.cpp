@@ -1,11 +1,16 @@
 #include "tools/dalmeno/pcr_template.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "orbelin/magnetic/mcif_reader.h"
 #include "orbelin/math/tolerance.h"
+#include "orbelin/math/algebra3d.h"
+#include "orbelin/symmetry/point_groups.h"
+#include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
@@ -27,7 +32,92 @@ std::string field(std::string_view s, std::size_t n) {
 
 constexpr float Magnetic_Threshold = 0.01f;
 
+// The angles of the template's fixed lines: the excluded regions 0 to 2 and
+// 130 to 180 degrees, the background points from 2 to 130 degrees.
+constexpr float Excluded_From = 130.0f, Background_Last = 130.0f;
+
+// The metric that the engine's cell constraints of Laue class `laue` set,
+// within the cell's written digits.
+bool Cell_Fits_Laue_Class(const orbelin::crystal::Cell_Type& cell, int laue) {
+  const auto& l = cell.Lengths;
+  const auto& a = cell.Angles;
+  auto same = [](float x, float y) { return std::fabs(x - y) <= 1.0e-4f * std::max(1.0f, std::fabs(x)); };
+  auto right = [&](int i) { return std::fabs(a[static_cast<std::size_t>(i)] - 90.0f) <= 1.0e-3f; };
+  switch (laue) {
+    case 3: return right(0) && right(1) && right(2);
+    case 4:
+    case 5: return same(l[0], l[1]) && right(0) && right(1) && right(2);
+    case 6:
+    case 7: return same(l[0], l[1]) && same(l[0], l[2]) && same(a[0], a[1]) && same(a[0], a[2]);
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return same(l[0], l[1]) && right(0) && right(1) && std::fabs(a[2] - 120.0f) <= 1.0e-3f;
+    case 13:
+    case 14: return same(l[0], l[1]) && same(l[0], l[2]) && right(0) && right(1) && right(2);
+    default: return true;  // -1 and 2/m: the engine constrains nothing here
+  }
+}
+
 }  // namespace
+
+int Template_Laue_Class(const orbelin::crystal::Cell_Type& cell,
+                        const orbelin::magnetic::Magnetic_Space_Group_Type& g) {
+  namespace sym = orbelin::symmetry;
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(g.Multip, 0)), g.Symop.size());
+  // The Laue class is that of the proper parts of the rotations (the Laue
+  // group holds the inversion): the distinct ones are the reduced operators
+  // of a centric group.  The engine looks them up among those of the cubic
+  // settings (P m -3 m) unless the class is hexagonal or trigonal.
+  sym::Spg_Record proper;
+  proper.Centre_Code = 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    sym::Sym_Operator op;
+    op.Rot = g.Symop[i].Rot;
+    if (orbelin::math::Det3_I(op.Rot) < 0)
+      for (auto& row : op.Rot)
+        for (int& x : row) x = -x;
+    if (sym::Search_Reference_Rotation(op.Rot, 1, 24) == 0) proper.Hexagonal_Axes = true;
+    if (std::none_of(proper.Sym_Op.begin(), proper.Sym_Op.end(), [&](const sym::Sym_Operator& o) { return o.Rot == op.Rot; }))
+      proper.Sym_Op.push_back(op);
+  }
+  sym::Init_Err_Symm();
+  proper.Num_Ops = proper.Multiplicity = static_cast<int>(proper.Sym_Op.size());
+  std::string laue_symbol, point_group;
+  const bool found = !proper.Sym_Op.empty() && !sym::detail::Get_Laue_PG(proper, laue_symbol, point_group).failed();
+  // The library names the trigonal classes by their rotations alone: on
+  // hexagonal axes "-3m" is -3m1, on rhombohedral (cubic-setting) axes the
+  // classes are -3 R and -3m R.
+  int laue = 0;
+  if (found && laue_symbol == "-3")
+    laue = proper.Hexagonal_Axes ? 8 : 6;
+  else if (found && laue_symbol == "-3m")
+    laue = proper.Hexagonal_Axes ? 9 : 7;
+  else if (found)
+    laue = sym::Laue_Symbol_Index(laue_symbol);
+  const bool hexagonal_class = laue >= 8 && laue <= 12;
+  if (proper.Hexagonal_Axes) return hexagonal_class ? laue : 8;
+  if (hexagonal_class) return 1;
+  return laue >= 1 && Cell_Fits_Laue_Class(cell, laue) ? laue : 1;
+}
+
+std::vector<std::string> Template_Range_Lines(const Pcr_Settings& st) {
+  auto deg = [](float v) {
+    std::string t(orbelin::text::Trim(orbelin::text::Write_F(v, 10, 2)));
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, ".00") == 0) t.resize(t.size() - 3);
+    return t;
+  };
+  std::vector<std::string> lines{
+      " => The template excludes 2theta 0 to 2 and " + deg(Excluded_From) + " to 180 degrees and has its background points from 2 to " +
+          deg(Background_Last) + " degrees, for every pattern:",
+      "    a pattern measured beyond " + deg(Excluded_From) +
+          " degrees needs that excluded region moved and background points added up to its end"};
+  if (st.thmax > Excluded_From)
+    lines.push_back(" => Warning: the range line goes to " + deg(st.thmax) + " degrees (thrange of inst_pcr.inf), but the points from " +
+                    deg(Excluded_From) + " degrees on stay excluded until that region is moved");
+  return lines;
+}
 
 std::string Magnetic_Label(std::string_view label) {
   const std::string_view trimmed = orbelin::text::Trim(label);
@@ -147,6 +237,7 @@ void Write_PCR_Template(std::string_view code, std::ostream& out, const orbelin:
   int magnetic = 0;
   for (const auto& a : atoms.Atoms)
     if (a.Moment >= Magnetic_Threshold) ++magnetic;
+  const int laue = Template_Laue_Class(cell, g);
   const int nops = std::min({g.Multip, static_cast<int>(g.Symop_Symbol.size()),
                              static_cast<int>(g.MSymop_Symbol.size()), static_cast<int>(g.MSymop.size())});
 
@@ -169,7 +260,7 @@ void Write_PCR_Template(std::string_view code, std::ostream& out, const orbelin:
     line(field("P -1", 20) +
          (nuclear ? "     <--Space group symbol" : "     <--Space group symbol for hkl generation"));
     line("!Nsym Cen Laue MagMat");
-    formatted("(4i4)", {g.Multip, 1, 1, 1});
+    formatted("(4i4)", {g.Multip, 1, laue, 1});
     line("!");
     // Every operator with its action on the moments and its time reversal.
     for (int i = 0; i < nops; ++i) {

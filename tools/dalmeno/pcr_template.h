@@ -45,6 +45,19 @@ std::string Magnetic_Label(std::string_view label);
 bool Check_Magnetic_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms,
                            std::vector<std::string>& lines);
 
+// The Laue class (1..14, the engine's numbering) that the count line of the
+// template's phases gives for the operators of the group: the class of their
+// rotations when the cell has the metric that the engine's cell constraints
+// of that class set, 1 (no constraint) for rotations of the cubic settings
+// in a cell that has not.  Rotations of the hexagonal settings always get a
+// class from 8 to 12, the only ones under which the engine reads them.
+int Template_Laue_Class(const orbelin::crystal::Cell_Type& cell,
+                        const orbelin::magnetic::Magnetic_Space_Group_Type& group);
+
+// The lines the screen gets when a template is written: the angular range
+// and excluded regions it takes from the settings.
+std::vector<std::string> Template_Range_Lines(const Pcr_Settings& settings);
+
 // Writes the control file of the structure on out.  The code names the
 // structure in the comment line and the phase titles.
 void Write_PCR_Template(std::string_view code, std::ostream& out, const orbelin::crystal::Cell_Type& cell,
