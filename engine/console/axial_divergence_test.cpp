@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -194,6 +195,253 @@ TEST(AxialDivergence, RatiosWithoutAsymmetricPeaksNameAsyLim) {
   EXPECT_NE(r.dir.read("axial.out").find(said), std::string::npos);
 }
 
+// The control file of a pattern calculated by the console program's
+// calculation mode (Job 3) from `from` over 1401 points in steps of 0.002
+// degrees: a cubic cell of 4 A at 1.594 A with no background, its
+// reflections more than 4 degrees apart below 110 degrees, with the given
+// ratios and AsyLim.
+std::string one_reflection(const char* sl, const char* dl, const char* asylim, double from) {
+  char range[64];
+  std::snprintf(range, sizeof range, "%11.4f   0.002000%11.4f   0.000   0.000\n", from, from + 2.8);
+  return std::string("One cubic reflection with axial divergence\n"
+                     "NPATT      1       1 <- Flags\nW_PAT   1.000\n"
+                     "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+                     "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+                     "   3   7   0   0   0   0   0   0   0   0   0   0   0   0\n!\none.dat\n"
+                     "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n"
+                     "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   0   0   0   0   1  10   0   0   0\n"
+                     "! lambda1  Lambda2   Ratio    Bkpos    Wdt   Cthm     muR   AsyLim  Rpolarz 2nd-muR\n"
+                     " 1.594000 1.594000  0.00000   80.000 10.0000  0.0000  0.0000") +
+         asylim +
+         "    0.0000  0.0000\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n" +
+         range +
+         "!\n"
+         "       0    !Number of refined parameters\n!\n"
+         "  0.00000    0.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n"
+         "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+         "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "Cubic\n!\n   1   0   0   0   0   0   0           0.0000   0   0\n 1\n"
+         "   0   7    1      0      0\n  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n"
+         "P m -3 m                 <--Space group symbol\n"
+         "Fe     Fe     0.00000  0.00000  0.00000  0.50000   0.02083   0   0   0    0\n"
+         "                   0.00     0.00     0.00     0.00      0.00\n"
+         "   1.000000   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "       0.00      0.000     0.000     0.000     0.000     0.000\n"
+         "   0.020000  -0.020000   0.010000   0.000000   0.020000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+         "   4.000000   4.000000   4.000000  90.000000  90.000000  90.000000\n"
+         "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  " +
+         sl + "  " + dl + "\n     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+}
+
+// The first n calculated counts of a profile file of the older layout
+// (eight to a line after five heading lines).
+std::vector<double> calculated_counts(const std::string& prf, int n) {
+  std::istringstream in(prf);
+  std::string line;
+  for (int i = 0; i < 5; ++i) std::getline(in, line);
+  std::vector<double> y;
+  double v = 0;
+  while (static_cast<int>(y.size()) < n && in >> v) y.push_back(v);
+  return y;
+}
+
+// The profile of unit area of a reflection at tth0 (degrees) of pseudo-Voigt
+// width H and mixing eta, with the axial-divergence weight of the ratios S
+// and D (Finger, Cox and Jephcoat, J. Appl. Cryst. 27 (1994) 892):
+//   Omega(x) = int W(d) PV(x - d) dd / int W(d) dd,  d from 2phi_min to tth0,
+// h(d) = sqrt(cos^2 d / cos^2 tth0 - 1), cos 2phi_min = cos tth0 sqrt((S + D)^2 + 1),
+// cos 2phi_infl = cos tth0 sqrt((S - D)^2 + 1),
+// W = (S + D - h) / (h cos d) from 2phi_min to 2phi_infl, 2 min(S, D) / (h cos d)
+// from 2phi_infl to tth0.  Both integrals are taken in double precision by a
+// composite 5-point Gauss-Legendre rule on each piece in
+// v = sqrt(|tth0 - d|), which takes away the 1/sqrt(|tth0 - d|) of W at tth0.
+// S = D = 0 gives the pseudo-Voigt itself.
+struct Axial_Reference {
+  double tth0, H, eta, S, D;
+  static double pseudo_voigt(double x, double H, double eta) {
+    const double ln2 = std::log(2.0), pi = std::acos(-1.0);
+    const double g = 2.0 / H * std::sqrt(ln2 / pi) * std::exp(-4.0 * ln2 * x * x / (H * H));
+    const double l = 2.0 / (pi * H) / (1.0 + 4.0 * x * x / (H * H));
+    return eta * l + (1.0 - eta) * g;
+  }
+  // Calls f(d, weight) at the nodes of the rule over the weight.
+  template <class F>
+  void nodes(F&& f) const {
+    const double rad = std::acos(-1.0) / 180.0, c0 = std::cos(tth0 * rad);
+    auto deg = [&](double c) { return std::acos(std::clamp(c, -1.0, 1.0)) / rad; };
+    const double phi_min = deg(c0 * std::sqrt((S + D) * (S + D) + 1.0));
+    const double phi_infl = S == D ? tth0 : deg(c0 * std::sqrt((S - D) * (S - D) + 1.0));
+    const double side = tth0 > phi_min ? 1.0 : -1.0;  // the weight lies below tth0 under 90 degrees
+    auto h = [&](double d) {
+      const double c = std::cos(d * rad);
+      return std::sqrt(std::max(c * c / (c0 * c0) - 1.0, 0.0));
+    };
+    const double a = std::sqrt(5.0 - 2.0 * std::sqrt(10.0 / 7.0)) / 3.0,
+                 b = std::sqrt(5.0 + 2.0 * std::sqrt(10.0 / 7.0)) / 3.0;
+    const double gx[5] = {-b, -a, 0.0, a, b};
+    const double gw[5] = {(322.0 - 13.0 * std::sqrt(70.0)) / 900.0, (322.0 + 13.0 * std::sqrt(70.0)) / 900.0,
+                          128.0 / 225.0, (322.0 + 13.0 * std::sqrt(70.0)) / 900.0,
+                          (322.0 - 13.0 * std::sqrt(70.0)) / 900.0};
+    const int panels = 50;
+    // In v = sqrt(|tth0 - d|), from tth0 to 2phi_infl and on to 2phi_min.
+    const double v_infl = std::sqrt(std::fabs(tth0 - phi_infl)), v_min = std::sqrt(std::fabs(tth0 - phi_min));
+    for (const auto& [v0, v1] : {std::pair{0.0, v_infl}, std::pair{v_infl, v_min}}) {
+      const double half = 0.5 * (v1 - v0) / panels;
+      for (int k = 0; k < panels && half > 0.0; ++k)
+        for (int j = 0; j < 5; ++j) {
+          const double v = v0 + (2 * k + 1 + gx[j]) * half, d = tth0 - side * v * v;
+          const double hd = h(d), weight = v <= v_infl ? 2.0 * std::min(S, D) : S + D - hd;
+          f(d, gw[j] * half * 2.0 * v * weight / (hd * std::cos(d * rad)));
+        }
+    }
+  }
+  double operator()(double x) const {
+    if (S == 0.0 && D == 0.0) return pseudo_voigt(x - tth0, H, eta);
+    double sum = 0.0, norm = 0.0;
+    nodes([&](double d, double w) {
+      sum += w * pseudo_voigt(x - d, H, eta);
+      norm += w;
+    });
+    return sum / norm;
+  }
+};
+
+// The console program's calculated profile of one reflection against the
+// axial-divergence integral worked out here, its position from the cell, its
+// width and mixing from U V W and Y by the Thompson-Cox-Hastings combination:
+// within 0.5 % of the peak's height at every point of the peak's window of
+// Wdt widths.  The intensity factor of the reflection is that of the
+// pseudo-Voigt the profile stays below AsyLim (0.1 degree below the
+// reflection), so that the test also holds the asymmetric profile's area.
+// Above AsyLim the (100) at 23 degrees is made asymmetric towards low
+// angles, the (321) at 96.4 towards high angles; equal ratios take the
+// weight's other form; D_L 0 takes half of S_L for both ratios (the
+// sum-and-difference form).
+TEST(AxialDivergence, CalculatedProfileIsTheAxialDivergenceIntegral) {
+  struct Case {
+    const char *sl, *dl;
+    double S, D;  // of the reference
+  };
+  struct Reflection {
+    int hkl2;  // h^2 + k^2 + l^2
+    const char *below, *above;  // AsyLim
+    std::vector<Case> cases;
+  };
+  const double pi = std::acos(-1.0), rad = pi / 180.0;
+  for (const Reflection& f : {Reflection{1, "   22.88", "   90.00",
+                                         {{"0.04500", "0.01500", 0.045, 0.015},
+                                          {"0.03000", "0.03000", 0.03, 0.03},
+                                          {"0.06000", "0.00000", 0.03, 0.03}}},
+                              Reflection{14, "   96.30", "  180.00", {{"0.04500", "0.01500", 0.045, 0.015}}}}) {
+    const double theta = std::asin(1.594 * std::sqrt(f.hkl2) / 8.0), t = std::tan(theta);
+    const double hg = std::sqrt((0.02 * t - 0.02) * t + 0.01), hl = 0.02 / std::cos(theta);
+    const double H =
+        std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                     4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                 0.2);
+    const double q = hl / H, eta = (1.36603 - (0.47719 - 0.11116 * q) * q) * q;
+    const double tth0 = 2.0 * theta / rad, from = std::round(tth0 * 10.0) / 10.0 - 1.4;
+    const int n = 1401;
+    auto calculated = [&](const char* sl, const char* dl, const char* asylim) {
+      Scratch_Folder dir;
+      dir.write("one.dat", "calculated\n");  // named by the control file, not read
+      dir.write("one.pcr", one_reflection(sl, dl, asylim, from));
+      const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"one"});
+      EXPECT_EQ(o.status, 0) << o.screen;
+      std::vector<double> y = calculated_counts(dir.read("one.prf"), n);
+      EXPECT_EQ(static_cast<int>(y.size()), n);
+      y.resize(static_cast<std::size_t>(n));
+      return y;
+    };
+    auto reference = [&](double S, double D) {
+      const Axial_Reference ref{tth0, H, eta, S, D};
+      std::vector<double> r(static_cast<std::size_t>(n), 0.0);
+      for (int i = 0; i < n; ++i) {
+        const double x = from + 0.002 * i;
+        if (std::fabs(x - tth0) <= 10.0 * H) r[static_cast<std::size_t>(i)] = ref(x);
+      }
+      return r;
+    };
+    // The worst difference of y from K r, over the largest K r.
+    auto worst = [&](const std::vector<double>& y, const std::vector<double>& r, double K) {
+      double top = 0, most = 0;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        top = std::max(top, K * r[i]);
+        if (std::fabs(y[i] - K * r[i]) > most) {
+          most = std::fabs(y[i] - K * r[i]);
+          at = i;
+        }
+      }
+      return std::pair{most / top, from + 0.002 * static_cast<double>(at)};
+    };
+    SCOPED_TRACE("reflection at " + std::to_string(tth0));
+    const std::vector<double> y0 = calculated(f.cases[0].sl, f.cases[0].dl, f.below);
+    const std::vector<double> r0 = reference(0.0, 0.0);
+    const double K = std::accumulate(y0.begin(), y0.end(), 0.0) / std::accumulate(r0.begin(), r0.end(), 0.0);
+    ASSERT_GT(K, 0.0);
+    const auto [symmetric, at0] = worst(y0, r0, K);
+    EXPECT_LE(symmetric, 5e-3) << "below AsyLim, at " << at0;
+    for (const Case& k : f.cases) {
+      SCOPED_TRACE(std::string(k.sl) + " " + k.dl);
+      const auto [asymmetric, at] = worst(calculated(k.sl, k.dl, f.above), reference(k.S, k.D), K);
+      EXPECT_LE(asymmetric, 5e-3) << "at " << at;
+    }
+  }
+}
+
+// The pattern that the derivative tests difference, of the control file read
+// with its data (axial.dat), is what the console program's calculation mode
+// (Job 3, on the points of the range line) gives for the same control file,
+// point by point matched by abscissa (the data file's points and the range
+// line's need not start at the same point): within 1e-4 of the largest count
+// (single-precision abscissae of the file against those of the range line,
+// on the steepest flanks), with AsyLim 90 (every peak asymmetric) and 0 (no
+// peak).  Compared by their order they stand one step apart while the data
+// file's first point is passed over, and their flanks differ by a third of
+// the largest count.
+TEST(AxialDivergence, ReadPatternIsTheConsoleCalculation) {
+  for (const char* asylim : {"   90.00", "    0.00"}) {
+    SCOPED_TRACE(std::string("AsyLim") + asylim);
+    std::string pcr = ratios_only("0.04500", "0.01500");
+    auto edit = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    edit("   90.00    0.0000", std::string(asylim) + "    0.0000");
+    edit("     400.000     -30.000      20.000", "       0.000       0.000       0.000");
+    Axial_Run a(pcr);
+    const std::vector<double> y = a.pattern(nullptr);
+    // The calculation mode, with its profile file.
+    edit("\n   1   7   0   0", "\n   3   7   0   0");
+    edit("   0   0   1   0   0   0   0  10", "   0   0   1   0   0   0   1  10");
+    Console_Run c(pcr);
+    ASSERT_EQ(c.o.status, 0) << c.o.screen;
+    const std::vector<double> z = calculated_counts(c.dir.read("axial.prf"), 2201);
+    ASSERT_EQ(z.size(), 2201u);
+    const double top = *std::max_element(z.begin(), z.end());
+    EXPECT_GT(top, 20000.0);
+    double worst = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      const double x = a.rc.Arrays.TXV(i + 1, 1);
+      const long k = std::lround((x - 18.0) / 0.02);
+      ASSERT_TRUE(k >= 0 && k < 2201 && std::fabs(18.0 + 0.02 * static_cast<double>(k) - x) < 1e-3) << x;
+      const double diff = std::fabs(y[i] - z[static_cast<std::size_t>(k)]);
+      if (diff > worst) {
+        worst = diff;
+        at = i;
+      }
+    }
+    EXPECT_LE(worst, 1e-4 * top) << "at " << a.rc.Arrays.TXV(at + 1, 1) << ": " << y[at];
+  }
+}
+
 // A pattern made by the console program's calculation mode with S_L = D_L
 // (0.031; the corundum model of the control file, background 400), with the
 // counts' deviations, read back as data: the ratios refined as two
@@ -218,15 +466,13 @@ TEST(AxialDivergence, RatiosTheDataWantEqualAreHeldApart) {
     edit(calc, "   0   0   1   0   0   0   0  10", "   0   0   1   0   0   0   1  10");
     Console_Run c(calc);
     ASSERT_EQ(c.o.status, 0) << c.o.screen;
-    // The calculated counts, eight to a line after five heading lines.
-    std::istringstream prf(c.dir.read("axial.prf"));
-    std::string line;
-    for (int i = 0; i < 5; ++i) std::getline(prf, line);
     made = "made with S_L = D_L = 0.031\n!\n!\n!\n!\n!\n";
-    double y = 0;
+    const std::vector<double> counts = calculated_counts(c.dir.read("axial.prf"), 2201);
     char row[64];
-    for (int i = 0; i < 2201 && prf >> y; ++i) {
-      std::snprintf(row, sizeof row, "%9.3f%12.2f%10.3f\n", 18.0 + 0.02 * i, y, std::sqrt(std::max(y, 1.0)));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const double y = counts[i];
+      std::snprintf(row, sizeof row, "%9.3f%12.2f%10.3f\n", 18.0 + 0.02 * static_cast<double>(i), y,
+                    std::sqrt(std::max(y, 1.0)));
       made += row;
     }
   }

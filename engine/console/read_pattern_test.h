@@ -1,8 +1,9 @@
 #pragma once
 // A control file read and set up as a run would, in a folder of its own, and
-// its calculated pattern with the derivative rows of the refined parameters:
-// the tests that check derivative columns against differences of the
-// calculated pattern through the control-file reader.
+// its calculated pattern from the cycle's pass over the points, with the
+// derivative rows of the refined parameters: the tests that check derivative
+// columns against differences of the calculated pattern through the
+// control-file reader, and those that make data from the pattern.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,36 +47,51 @@ struct Read_Pattern {
     for (auto& [ch, s] : rc.Channels)
       if (s) s->close();
   }
-  // The calculated pattern 1, and with `deriv` the derivatives of every
-  // point by the refined parameters (deriv[point][parameter - 1]).
+  // The calculated pattern 1 (the Bragg intensities, without the
+  // background; 0 at an excluded point) at the pattern's points, as the
+  // cycle's pass over the points calculates it, and with `deriv` the
+  // derivatives of every point by the refined parameters
+  // (deriv[point][parameter - 1]).
   std::vector<double> pattern(std::vector<std::vector<double>>* deriv) {
     const int n = deriv != nullptr ? rc.Model.NPARAM : 0;
+    auto& w = rc.Arrays;
+    const int npts = rc.Model.pattern(1).NPTS;
+    refine::Normal_Equations(rc).Reset(n);
+    bool g = false, l = false;
+    profile::Pattern_Pass(rc, 1, g, l);
+    std::vector<double> y;
+    for (int i = 1; i <= npts; ++i) {
+      const auto I = static_cast<std::size_t>(i);
+      y.push_back(w.KR(I, 1).Excluded ? 0.0 : w.YC(I, 1));
+    }
+    if (deriv != nullptr) derivative_rows(*deriv, y);
+    return y;
+  }
+
+ private:
+  // The pass hands the points' derivative rows to the normal equations
+  // only: they are taken here from its calculators, called point by point
+  // in the pass's order, which give the pass's values `y` again.
+  void derivative_rows(std::vector<std::vector<double>>& deriv, const std::vector<double>& y) {
+    const int n = rc.Model.NPARAM;
     refine::Normal_Equations(rc).Reset(n);
     profile::Prepare_Profile_State(rc, n);
     const profile::CW_Calculators pair = profile::CW_Calculators_For(rc.Model.pattern(1).Calc_Mode);
     auto& w = rc.Arrays;
-    const int npts = rc.Model.pattern(1).NPTS;
     bool g = false, l = false;
     int next = 1;
-    std::vector<double> y;
-    for (int i = 1; i <= npts; ++i) {
-      const run::Point_Reflections kr = w.KR(static_cast<std::size_t>(i), 1);
+    for (std::size_t i = 1; i <= y.size(); ++i) {
+      const run::Point_Reflections kr = w.KR(i, 1);
       std::vector<double> row(static_cast<std::size_t>(n), 0.0);
-      if (kr.Excluded || kr.First == 0 || kr.Last == 0) {
-        y.push_back(0.0);
-        if (deriv != nullptr) deriv->push_back(row);
-        continue;
-      }
-      for (; next <= kr.Last; ++next) pair.calc(rc, next, 1, g, l);
-      pair.sum(rc, i, 1, w.TXV(static_cast<std::size_t>(i), 1), kr.First, kr.Last);
-      y.push_back(w.YC(static_cast<std::size_t>(i), 1));
-      if (deriv != nullptr) {
+      if (!kr.Excluded && kr.First != 0 && kr.Last != 0) {
+        for (; next <= kr.Last; ++next) pair.calc(rc, next, 1, g, l);
+        pair.sum(rc, static_cast<int>(i), 1, w.TXV(i, 1), kr.First, kr.Last);
+        EXPECT_EQ(w.YC(i, 1), y[i - 1]) << "point " << i;
         const std::vector<double>& d = profile::Profile(rc).point_deriv;
         for (std::size_t j = 0; j < row.size() && j < d.size(); ++j) row[j] = d[j];
-        deriv->push_back(row);
       }
+      deriv.push_back(row);
     }
-    return y;
   }
 };
 

@@ -260,6 +260,9 @@ struct Refined {
     {
       Monoclinic_Run t(truth);
       y = t.pattern(nullptr);
+      // Calculated at the points data_file writes them at.
+      EXPECT_EQ(y.size(), 1601u);
+      EXPECT_EQ(t.rc.Arrays.TXV(1, 1), 4.0f);
     }
     // The peaks on the flat background of the control file.
     for (double& v : y) v += 100.0;
