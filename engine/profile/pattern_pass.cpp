@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <span>
 #include <string>
@@ -26,6 +28,7 @@
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/table_schema.h"
 #include "engine/structure_factors/kernels.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -73,34 +76,96 @@ void Paint_Unpainted(std::vector<int>& next, std::vector<int>& out, int lo, int 
   }
 }
 
+// The bytes the kept rows of every pattern but p hold.
+std::size_t other_kept_bytes(const Profile_State& st, int p) {
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < st.kept.size(); ++k)
+    if (static_cast<int>(k) != p - 1) total += st.kept[k].bytes();
+  return total;
+}
+
+// Said once a run for pattern p, on the screen and in the listing, when its
+// rows (`values` numbers in `bytes`) are not kept: why, and what the run
+// does instead.
+void say_not_kept(Run_Context& rc, Kept_Profile& kept, int p, std::size_t values, long long bytes,
+                  const std::string& why) {
+  if (kept.refused) return;
+  kept.refused = true;
+  char text[2][240];
+  std::snprintf(text[0], sizeof text[0],
+                " => Pattern %d: the profile values of its points (%zu numbers, %.1f MB) are not kept: %s", p, values,
+                1.0e-6 * static_cast<double>(bytes), why.c_str());
+  std::snprintf(text[1], sizeof text[1],
+                " => Each cycle evaluates the profiles of pattern %d again for its phase R factors and intensities: "
+                "the same results, more time",
+                p);
+  for (const char* line : text) {
+    listing_line(rc, line);
+    run::Write_Msg(rc, line);
+  }
+}
+
+// The rows of the points of pattern p that a pass with derivatives sums
+// (KR's reflections of each point not excluded), zeroed, in blocks of whole
+// rows.  False, the blocks let go and the reason said, when the memory for
+// them cannot be had.
+bool prepare_kept(Run_Context& rc, Profile_State& st, Kept_Profile& kept, int p, int npts) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  const auto n = static_cast<std::size_t>(std::max(npts, 0));
+  kept.count.assign(n + 1, 0);
+  std::size_t longest = 0, values = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const run::Point_Reflections& kr = w.KR(i, P);
+    if (!kr.Excluded && kr.First != 0 && kr.Last >= kr.First) kept.count[i] = kr.Last - kr.First + 1;
+    longest = std::max(longest, static_cast<std::size_t>(kept.count[i]));
+    values += static_cast<std::size_t>(kept.count[i]);
+  }
+  // A row that would cross the end of a block begins the next one.
+  const std::size_t block = std::max({st.kept_block, longest, std::size_t{1}});
+  kept.start.assign(n + 1, 0);
+  std::size_t at = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const auto c = static_cast<std::size_t>(kept.count[i]);
+    if (at % block + c > block) at += block - at % block;
+    kept.start[i] = at;
+    at += c;
+  }
+  // Whole blocks, the last one as long as its rows.
+  const std::size_t blocks = (at + block - 1) / block, last = at - (blocks > 0 ? (blocks - 1) * block : 0);
+  const long long limit = run::Work_Memory_Limit(rc);
+  const long long left = st.kept_memory >= 0 ? st.kept_memory : limit > 0 ? limit - rc.Memory_Total : -1;
+  const auto others = static_cast<long long>(other_kept_bytes(st, p));
+  const auto need = static_cast<long long>(at * sizeof(float));
+  auto let_go = [&](const std::string& why) {
+    const bool said = kept.refused;
+    kept = Kept_Profile{};
+    kept.refused = said;
+    say_not_kept(rc, kept, p, values, need, why);
+    return false;
+  };
+  if (left >= 0 && others + need > left) {
+    char why[96];
+    std::snprintf(why, sizeof why, "the memory that the work arrays leave is %.1f MB",
+                  1.0e-6 * static_cast<double>(std::max(left - others, 0LL)));
+    return let_go(why);
+  }
+  try {
+    if (kept.block != block) kept.blocks.clear();
+    kept.block = block;
+    kept.blocks.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) kept.blocks[b].assign(b + 1 < blocks ? block : last, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return let_go("their memory could not be allocated");
+  }
+  return true;
+}
+
 // The pass without derivatives of a constant-wavelength pair: the points'
 // intensities summed reflection by reflection (each reflection calculated
 // just before its terms), so that each point takes its reflections' terms
 // in their order as the point-by-point pass does; then YC and the counts of
 // the points as there.
-// The rows of the points of pattern p that a pass with derivatives sums
-// (KR's reflections of each point not excluded), zeroed: false, the rows
-// let go, when they would hold more than the limit.
-bool prepare_kept(Run_Context& rc, Kept_Profile& kept, int p, int npts) {
-  auto& w = rc.Arrays;
-  const auto P = static_cast<std::size_t>(p);
-  kept.start.assign(static_cast<std::size_t>(std::max(npts, 0)) + 2, 0);
-  std::size_t total = 0;
-  for (int i = 1; i <= npts; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    kept.start[I] = total;
-    const run::Point_Reflections& kr = w.KR(I, P);
-    if (!kr.Excluded && kr.First != 0 && kr.Last >= kr.First) total += static_cast<std::size_t>(kr.Last - kr.First + 1);
-    if (total > Kept_Profile::Limit) {
-      kept = Kept_Profile{};
-      return false;
-    }
-  }
-  kept.start.back() = total;
-  kept.values.assign(total, 0.0f);
-  return true;
-}
-
 void value_pass(Run_Context& rc, Profile_State& st, refine::Pattern_Cycle& pc, const CW_Calculators& pair, int p,
                 int npts, bool& g, bool& l) {
   auto& w = rc.Arrays;
@@ -481,7 +546,7 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     value_pass(rc, st, pc, pair, p, npts, g, l);
     return;
   }
-  const bool keep = pat.Uni == model::uni::Two_Theta && st.n > 0 && prepare_kept(rc, kept, p, npts);
+  const bool keep = pat.Uni == model::uni::Two_Theta && st.n > 0 && prepare_kept(rc, st, kept, p, npts);
   struct Keeping {
     Profile_State& st;
     ~Keeping() { st.keeping = nullptr; }

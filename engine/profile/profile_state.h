@@ -139,14 +139,36 @@ struct Value_Terms {
 // reflections KR.First .. KR.Last in turn, 0 where one does not reach the
 // point.  The cycle's results share the observed profile among the
 // reflections by these numbers, so that a cycle evaluates each profile
-// once.  A pass whose rows would hold more than Limit numbers keeps none.
+// once.  The rows lie in blocks of whole rows, so that a large pattern
+// needs no single allocation of all its rows: a pattern keeps its rows
+// whatever their number, unless the memory for them cannot be had.
 struct Kept_Profile {
-  static constexpr std::size_t Limit = std::size_t{1} << 25;  // 128 MB of rows
+  static constexpr std::size_t Block_Values = std::size_t{1} << 20;  // 4 MB blocks
   bool valid = false;
-  // Point i's row is values[start[i] .. start[i + 1]), i = 1 .. points().
+  bool refused = false;  // the rows could not be kept (said once a run)
+  // Point i's row: count[i] numbers from place start[i] of the blocks
+  // (block start[i] / block, at start[i] % block), i = 1 .. points().
   std::vector<std::size_t> start;
-  std::vector<float> values;
-  int points() const { return start.size() < 2 ? 0 : static_cast<int>(start.size()) - 2; }
+  std::vector<int> count;
+  std::size_t block = Block_Values;  // numbers per block, at least the longest row
+  std::vector<std::vector<float>> blocks;
+  int points() const { return count.size() < 2 ? 0 : static_cast<int>(count.size()) - 1; }
+  int length(int i) const { return count[static_cast<std::size_t>(i)]; }
+  // Point i's row; nullptr for a point without one.
+  float* row(int i) {
+    const auto I = static_cast<std::size_t>(i);
+    return count[I] == 0 ? nullptr : blocks[start[I] / block].data() + start[I] % block;
+  }
+  const float* row(int i) const {
+    const auto I = static_cast<std::size_t>(i);
+    return count[I] == 0 ? nullptr : blocks[start[I] / block].data() + start[I] % block;
+  }
+  // The bytes the blocks hold.
+  std::size_t bytes() const {
+    std::size_t n = 0;
+    for (const std::vector<float>& b : blocks) n += b.size();
+    return n * sizeof(float);
+  }
 };
 
 // One row of the ring buffer.
@@ -279,6 +301,12 @@ struct Profile_State {
     return kept[static_cast<std::size_t>(p - 1)];
   }
   Kept_Profile* keeping = nullptr;
+  // The bytes all patterns' kept rows may take; below 0, the memory that
+  // the work arrays leave of their limit (run::Work_Memory_Limit).  Rows
+  // past it are not kept: the results evaluate the profiles again, with the
+  // same numbers.  The numbers a block holds when the rows are kept.
+  long long kept_memory = -1;
+  std::size_t kept_block = Kept_Profile::Block_Values;
 };
 
 Profile_State& Profile(run::Run_Context& rc);

@@ -134,9 +134,7 @@ bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point
   const auto P = static_cast<std::size_t>(p);
   for (const Share_Point& q : points) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
-    const auto I = static_cast<std::size_t>(q.i);
-    if (q.i > kept.points() || kept.start[I + 1] - kept.start[I] != static_cast<std::size_t>(kr.Last - kr.First + 1))
-      return false;
+    if (q.i > kept.points() || kept.length(q.i) != kr.Last - kr.First + 1) return false;
   }
   // The scale and the intensity factor of each reflection, as the profile
   // reads them now.
@@ -150,7 +148,7 @@ bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point
   }
   for (const Share_Point& q : points) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
-    const float* row = kept.values.data() + kept.start[static_cast<std::size_t>(q.i)];
+    const float* row = kept.row(q.i);
     for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
       const float M = row[r - kr.First];
       if (M == 0.0f) continue;
