@@ -364,11 +364,13 @@ int occurrences(const std::string& text, const std::string& part) {
 // The profile values a cycle's pass keeps for its results lie in blocks of
 // whole rows, so that a pattern of any size keeps them; a pattern whose
 // values the memory cannot hold is said, once, on the screen and in the
-// listing, and its cycles evaluate the profiles again.  The three roads (one
-// block, the rows spread over many small blocks, and none kept) give the
-// same run to the last digit: the screen's factors, the listing, the
-// calculated pattern, the reflection list and the control file written
-// back, for the PbSO4 example as it is and as a profile-matching phase.
+// listing, and its cycles evaluate the profiles again from what the pass
+// formed.  The three roads (one block, the rows spread over many small
+// blocks, and none kept) give the same run to the last digit: the screen's
+// factors, the listing, the calculated pattern, the reflection list and the
+// control file written back, for the PbSO4 example as it is and as a
+// profile-matching phase, with more reflections than the profile
+// calculation holds at a time (MaxOVERL 300), as a large pattern has.
 TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
   const std::string not_kept = " => Pattern 1: the profile values of its points (",
                     again = " => Each cycle evaluates the profiles of pattern 1 again";
@@ -387,6 +389,7 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
       const Road& road = roads[k];
       SCOPED_TRACE(road.name);
       Example_Copy ex("pbso4", "pbso4", matching ? profile_matching_edits() : Edits{});
+      ex.dir.write("quorvane.dim", "MaxOVERL = 300 !\n");
       std::size_t blocks = 0;
       run::testing::Captured_Context c;
       c.rc.Work_Folder = ex.dir.folder();
@@ -418,6 +421,7 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
                    ex.file("pbso4.pcr") + (matching ? ex.file("pbso41.hkl") : std::string());
     }
     EXPECT_GT(written[0].size(), 100000u);
+    EXPECT_NE(written[0].find("MaxOVERL=      300"), std::string::npos);
     EXPECT_TRUE(written[0] == written[1]) << "in blocks";
     EXPECT_TRUE(written[0] == written[2]) << "not kept";
   }

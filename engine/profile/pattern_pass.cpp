@@ -161,6 +161,14 @@ bool prepare_kept(Run_Context& rc, Profile_State& st, Kept_Profile& kept, int p,
   return true;
 }
 
+// Keeps the quantities of the reflection of pattern p that the slot holds
+// as the pass formed them, in its record.
+void record_slot(Kept_Profile& kept, const Reflection_Slot& slot, int p) {
+  if (slot.pattern != p || slot.reflection <= 0 || !slot.cache.ready) return;
+  const auto R = static_cast<std::size_t>(slot.reflection);
+  if (R < kept.records.size()) kept.records[R] = slot.cache;
+}
+
 // The pass without derivatives of a constant-wavelength pair: the points'
 // intensities summed reflection by reflection (each reflection calculated
 // just before its terms), so that each point takes its reflections' terms
@@ -472,7 +480,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const model::Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
-  Profile(rc).kept_profile(p).valid = false;  // its rows are those of the old order
+  Kept_Profile& kept = Profile(rc).kept_profile(p);
+  kept.valid = kept.records_valid = false;  // its rows and records are those of the old order
   const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
   if (m.Nph > 1) data::Sort_Reflections(rc, p, rc.Dims.MaxREFLX, data::Sort_All_Phases);
   n_points = std::clamp(n_points, 0, static_cast<int>(w.KR.rows));
@@ -541,12 +550,21 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   // results (the constant-wavelength sums, which a pass of refined
   // parameters calls with derivatives).
   Kept_Profile& kept = st.kept_profile(p);
-  kept.valid = false;
+  kept.valid = kept.records_valid = false;
   if (!model::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && pair.values != nullptr) {
     value_pass(rc, st, pc, pair, p, npts, g, l);
     return;
   }
-  const bool keep = pat.Uni == model::uni::Two_Theta && st.n > 0 && prepare_kept(rc, st, kept, p, npts);
+  const bool derivatives = pat.Uni == model::uni::Two_Theta && st.n > 0;
+  const bool keep = derivatives && prepare_kept(rc, st, kept, p, npts);
+  // Without the values, the record of each reflection as the pass formed it.
+  const bool record = derivatives && !keep;
+  if (record) {
+    const int nref = std::clamp(reflection_count(m, p), 0, static_cast<int>(w.IREFS.rows));
+    kept.records.assign(static_cast<std::size_t>(nref) + 1, Sum_Cache{});
+  } else {
+    std::vector<Sum_Cache>().swap(kept.records);
+  }
   struct Keeping {
     Profile_State& st;
     ~Keeping() { st.keeping = nullptr; }
@@ -562,7 +580,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     pc.Points_Used_Count += 1;
     if (kr.First != 0 && kr.Last != 0) {
       pc.Bragg_Points_Count += 1;
-      for (; next <= kr.Last; ++next) pair.calc(rc, next, p, g, l);
+      for (; next <= kr.Last; ++next) {
+        if (record) record_slot(kept, st.slot(next), p);  // the reflection whose slot it takes
+        pair.calc(rc, next, p, g, l);
+      }
       pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
     } else if (bkg) {
       pair.sum(rc, i, p, w.TXV(I, P), 0, 0);
@@ -570,7 +591,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
       w.YC(I, P) = 0.0f;  // not last cycle's value
     }
   }
+  if (record)
+    for (const Reflection_Slot& slot : st.slots) record_slot(kept, slot, p);
   kept.valid = keep;
+  kept.records_valid = record;
 }
 
 const Kept_Profile* Kept_Pass_Profile(Run_Context& rc, int p) {

@@ -141,7 +141,12 @@ struct Value_Terms {
 // reflections by these numbers, so that a cycle evaluates each profile
 // once.  The rows lie in blocks of whole rows, so that a large pattern
 // needs no single allocation of all its rows: a pattern keeps its rows
-// whatever their number, unless the memory for them cannot be had.
+// whatever their number, unless the memory for them cannot be had.  Then
+// the pass keeps instead what it formed for each reflection (its Sum_Cache,
+// one record a reflection), from which the results evaluate the profiles
+// again to the same numbers: not from the parameters that the cycle's
+// shifts moved meanwhile, which a reflection whose slot a later one took
+// would otherwise be formed from.
 struct Kept_Profile {
   static constexpr std::size_t Block_Values = std::size_t{1} << 20;  // 4 MB blocks
   bool valid = false;
@@ -152,6 +157,10 @@ struct Kept_Profile {
   std::vector<int> count;
   std::size_t block = Block_Values;  // numbers per block, at least the longest row
   std::vector<std::vector<float>> blocks;
+  // The pass's records by reflection (not ready: none), valid while the
+  // rows are not kept.
+  bool records_valid = false;
+  std::vector<Sum_Cache> records;
   int points() const { return count.size() < 2 ? 0 : static_cast<int>(count.size()) - 1; }
   int length(int i) const { return count[static_cast<std::size_t>(i)]; }
   // Point i's row; nullptr for a point without one.
@@ -301,6 +310,18 @@ struct Profile_State {
     return kept[static_cast<std::size_t>(p - 1)];
   }
   Kept_Profile* keeping = nullptr;
+  // The records that the evaluations of reflections outside their slots
+  // take while a Pass_Records_Scope is open (none: formed again).
+  const Kept_Profile* records_in_use = nullptr;
+  int records_pattern = 0;
+  // The record of reflection r of pattern p that an evaluation takes, or
+  // nullptr.
+  const Sum_Cache* pass_record(int p, int r) const {
+    if (records_in_use == nullptr || p != records_pattern || r < 0) return nullptr;
+    const auto R = static_cast<std::size_t>(r);
+    if (R >= records_in_use->records.size() || !records_in_use->records[R].ready) return nullptr;
+    return &records_in_use->records[R];
+  }
   // The bytes all patterns' kept rows may take; below 0, the memory that
   // the work arrays leave of their limit (run::Work_Memory_Limit).  Rows
   // past it are not kept: the results evaluate the profiles again, with the
@@ -361,6 +382,25 @@ class Scratch_Memo {
 
  private:
   Profile_State& st_;
+};
+
+// While one is alive, a reflection of pattern p evaluated outside its slot
+// (Reflection_Profile_At, Reflection_Profile_Row) takes the quantities that
+// the last pass with derivatives of p formed for it, when that pass kept
+// its records (its profile values not kept): the numbers of the pass, as
+// its kept values would have given them.  Without records it changes
+// nothing.
+class Pass_Records_Scope {
+ public:
+  Pass_Records_Scope(run::Run_Context& rc, int p);
+  ~Pass_Records_Scope();
+  Pass_Records_Scope(const Pass_Records_Scope&) = delete;
+  Pass_Records_Scope& operator=(const Pass_Records_Scope&) = delete;
+
+ private:
+  Profile_State& st_;
+  const Kept_Profile* was_;
+  int was_pattern_;
 };
 
 }  // namespace engine::profile

@@ -287,12 +287,18 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
                    int r, float x, bool want, Point_Shape& out) {
   const model::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.holds(r, p);
-  bool fresh = false;
-  Sum_Cache& k = holds ? held.cache : st.scratch(p, r, fresh);
-  if (fresh || !k.ready) {
-    prepare<K>(rc, p, r, held, k);
-    k.classes = Entry_Classes(held.entries);
+  // Outside its slot, the record of the pass while its records are in use.
+  const Sum_Cache* record = holds ? nullptr : st.pass_record(p, r);
+  if (record == nullptr) {
+    bool fresh = false;
+    Sum_Cache& formed = holds ? held.cache : st.scratch(p, r, fresh);
+    if (fresh || !formed.ready) {
+      prepare<K>(rc, p, r, held, formed);
+      formed.classes = Entry_Classes(held.entries);
+    }
+    record = &formed;
   }
+  const Sum_Cache& k = *record;
   if (!k.valid) return false;
   const int c = k.code;
   const float H = k.H, Hr = k.Hr, delta = x - k.Pr;

@@ -163,8 +163,9 @@ bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point
 // pattern p, summed over the points that it reaches (as the profile sum
 // did), into calc and obs.  With the engine's own profile the numbers that
 // the cycle's pass kept, else each reflection read as one row over its
-// points; the profile's state is then left by the same last evaluation as
-// point by point.
+// points (from the quantities of the cycle's pass where it kept them: the
+// same numbers); the profile's state is then left by the same last
+// evaluation as point by point.
 void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Reflection_Profile& profile,
                   std::vector<double>& calc, std::vector<double>& obs) {
   auto& w = rc.Arrays;
@@ -192,7 +193,11 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
     return;
   }
   const profile::Kept_Profile* kept = profile::Kept_Pass_Profile(rc, p);
-  if (kept == nullptr || !kept_shares(rc, p, nref, points, *kept, sums)) row_shares(rc, p, nref, points, sums);
+  if (kept == nullptr || !kept_shares(rc, p, nref, points, *kept, sums)) {
+    // The quantities of the cycle's pass, when it kept them instead.
+    const profile::Pass_Records_Scope records(rc, p);
+    row_shares(rc, p, nref, points, sums);
+  }
   // The last evaluation point by point: the last point's last reflection.
   if (!points.empty()) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points.back().i), P);
