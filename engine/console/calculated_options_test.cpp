@@ -381,9 +381,9 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
       long long memory;
       std::size_t block;
     };
-    const Road roads[] = {{"one block", -1, profile::Kept_Profile::Block_Values},
-                          {"blocks of 200 numbers", -1, 200},
-                          {"no memory left", 1000, profile::Kept_Profile::Block_Values}};
+    const Road roads[] = {{"one block", -1, std::size_t{1} << profile::Kept_Profile::Block_Shift},
+                          {"blocks of 256 numbers", -1, 256},
+                          {"no memory left", 1000, std::size_t{1} << profile::Kept_Profile::Block_Shift}};
     std::string written[3];
     for (int k = 0; k < 3; ++k) {
       const Road& road = roads[k];

@@ -5,6 +5,7 @@
 #include "engine/profile/pattern_pass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -122,7 +123,7 @@ bool prepare_kept(Run_Context& rc, Profile_State& st, Kept_Profile& kept, int p,
     values += static_cast<std::size_t>(kept.count[i]);
   }
   // A row that would cross the end of a block begins the next one.
-  const std::size_t block = std::max({st.kept_block, longest, std::size_t{1}});
+  const std::size_t block = std::bit_ceil(std::max({st.kept_block, longest, std::size_t{1}}));
   kept.start.assign(n + 1, 0);
   std::size_t at = 0;
   for (std::size_t i = 1; i <= n; ++i) {
@@ -151,8 +152,9 @@ bool prepare_kept(Run_Context& rc, Profile_State& st, Kept_Profile& kept, int p,
     return let_go(why);
   }
   try {
-    if (kept.block != block) kept.blocks.clear();
-    kept.block = block;
+    const auto shift = static_cast<unsigned>(std::countr_zero(block));
+    if (kept.shift != shift) kept.blocks.clear();
+    kept.shift = shift;
     kept.blocks.resize(blocks);
     for (std::size_t b = 0; b < blocks; ++b) kept.blocks[b].assign(b + 1 < blocks ? block : last, 0.0f);
   } catch (const std::bad_alloc&) {

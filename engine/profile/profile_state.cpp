@@ -31,6 +31,8 @@ void Prepare_Profile_State(run::Run_Context& rc, int n) {
 }
 
 Sum_Cache& Profile_State::scratch(int p, int r, bool& fresh) {
+  fresh = false;
+  if (Sum_Cache* k = pass_record(p, r)) return *k;
   fresh = true;
   if (memo.open == 0 || r < 0) return scratch_cache;
   const auto R = static_cast<std::size_t>(r);
@@ -112,7 +114,7 @@ void Report_Width_Fixes(run::Run_Context& rc, int p) {
 
 Pass_Records_Scope::Pass_Records_Scope(run::Run_Context& rc, int p)
     : st_(Profile(rc)), was_(st_.records_in_use), was_pattern_(st_.records_pattern) {
-  const Kept_Profile* kept =
+  Kept_Profile* kept =
       p >= 1 && static_cast<int>(st_.kept.size()) >= p ? &st_.kept[static_cast<std::size_t>(p - 1)] : nullptr;
   if (kept == nullptr || !kept->records_valid) return;
   st_.records_in_use = kept;

@@ -148,14 +148,14 @@ struct Value_Terms {
 // shifts moved meanwhile, which a reflection whose slot a later one took
 // would otherwise be formed from.
 struct Kept_Profile {
-  static constexpr std::size_t Block_Values = std::size_t{1} << 20;  // 4 MB blocks
+  static constexpr unsigned Block_Shift = 20;  // blocks of 2^20 numbers (4 MB)
   bool valid = false;
   bool refused = false;  // the rows could not be kept (said once a run)
   // Point i's row: count[i] numbers from place start[i] of the blocks
-  // (block start[i] / block, at start[i] % block), i = 1 .. points().
+  // (block start[i] >> shift, at start[i] & (2^shift - 1)), i = 1 .. points().
   std::vector<std::size_t> start;
   std::vector<int> count;
-  std::size_t block = Block_Values;  // numbers per block, at least the longest row
+  unsigned shift = Block_Shift;  // 2^shift numbers a block, at least the longest row
   std::vector<std::vector<float>> blocks;
   // The pass's records by reflection (not ready: none), valid while the
   // rows are not kept.
@@ -165,12 +165,12 @@ struct Kept_Profile {
   int length(int i) const { return count[static_cast<std::size_t>(i)]; }
   // Point i's row; nullptr for a point without one.
   float* row(int i) {
-    const auto I = static_cast<std::size_t>(i);
-    return count[I] == 0 ? nullptr : blocks[start[I] / block].data() + start[I] % block;
+    const std::size_t s = start[static_cast<std::size_t>(i)];
+    return length(i) == 0 ? nullptr : blocks[s >> shift].data() + (s & ((std::size_t{1} << shift) - 1));
   }
   const float* row(int i) const {
-    const auto I = static_cast<std::size_t>(i);
-    return count[I] == 0 ? nullptr : blocks[start[I] / block].data() + start[I] % block;
+    const std::size_t s = start[static_cast<std::size_t>(i)];
+    return length(i) == 0 ? nullptr : blocks[s >> shift].data() + (s & ((std::size_t{1} << shift) - 1));
   }
   // The bytes the blocks hold.
   std::size_t bytes() const {
@@ -284,8 +284,8 @@ struct Profile_State {
     int pattern = 0;  // the pattern the records belong to
     std::vector<Sum_Cache> caches;  // by reflection
   } memo;
-  // The record for reflection r of pattern p outside its slot; fresh: it is
-  // to be formed.
+  // The record for reflection r of pattern p outside its slot (the pass's,
+  // while its records are in use); fresh: it is to be formed.
   Sum_Cache& scratch(int p, int r, bool& fresh);
   // The record the last evaluation of reflection r of pattern p used: its
   // slot's, its kept record, or the scratch record.
@@ -312,11 +312,11 @@ struct Profile_State {
   Kept_Profile* keeping = nullptr;
   // The records that the evaluations of reflections outside their slots
   // take while a Pass_Records_Scope is open (none: formed again).
-  const Kept_Profile* records_in_use = nullptr;
+  Kept_Profile* records_in_use = nullptr;
   int records_pattern = 0;
   // The record of reflection r of pattern p that an evaluation takes, or
   // nullptr.
-  const Sum_Cache* pass_record(int p, int r) const {
+  Sum_Cache* pass_record(int p, int r) const {
     if (records_in_use == nullptr || p != records_pattern || r < 0) return nullptr;
     const auto R = static_cast<std::size_t>(r);
     if (R >= records_in_use->records.size() || !records_in_use->records[R].ready) return nullptr;
@@ -325,9 +325,10 @@ struct Profile_State {
   // The bytes all patterns' kept rows may take; below 0, the memory that
   // the work arrays leave of their limit (run::Work_Memory_Limit).  Rows
   // past it are not kept: the results evaluate the profiles again, with the
-  // same numbers.  The numbers a block holds when the rows are kept.
+  // same numbers.  The numbers a block holds when the rows are kept (the
+  // power of two at or above it and the longest row).
   long long kept_memory = -1;
-  std::size_t kept_block = Kept_Profile::Block_Values;
+  std::size_t kept_block = std::size_t{1} << Kept_Profile::Block_Shift;
 };
 
 Profile_State& Profile(run::Run_Context& rc);
@@ -399,7 +400,7 @@ class Pass_Records_Scope {
 
  private:
   Profile_State& st_;
-  const Kept_Profile* was_;
+  Kept_Profile* was_;
   int was_pattern_;
 };
 

@@ -287,18 +287,12 @@ bool reflection_at(Run_Context& rc, Profile_State& st, Peak_Shape_State& ps, Ref
                    int r, float x, bool want, Point_Shape& out) {
   const model::Pattern_Record& pat = rc.Model.pattern(p);
   const bool holds = held.holds(r, p);
-  // Outside its slot, the record of the pass while its records are in use.
-  const Sum_Cache* record = holds ? nullptr : st.pass_record(p, r);
-  if (record == nullptr) {
-    bool fresh = false;
-    Sum_Cache& formed = holds ? held.cache : st.scratch(p, r, fresh);
-    if (fresh || !formed.ready) {
-      prepare<K>(rc, p, r, held, formed);
-      formed.classes = Entry_Classes(held.entries);
-    }
-    record = &formed;
+  bool fresh = false;
+  Sum_Cache& k = holds ? held.cache : st.scratch(p, r, fresh);
+  if (fresh || !k.ready) {
+    prepare<K>(rc, p, r, held, k);
+    k.classes = Entry_Classes(held.entries);
   }
-  const Sum_Cache& k = *record;
   if (!k.valid) return false;
   const int c = k.code;
   const float H = k.H, Hr = k.Hr, delta = x - k.Pr;
@@ -564,8 +558,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   }
   // The point's row of the kept profile, when the pass keeps one.
   float* kept = nullptr;
-  if (st.keeping != nullptr && first > 0 && i <= st.keeping->points() && st.keeping->length(i) == last - first + 1)
-    kept = st.keeping->row(i);
+  if (st.keeping != nullptr && first > 0 && i <= st.keeping->points()) kept = st.keeping->row(i);
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);
