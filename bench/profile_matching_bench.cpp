@@ -1,7 +1,7 @@
-// One profile-matching cycle (a phase without atoms, Jbt 2, its
+// The cycles of a profile-matching run (a phase without atoms, Jbt 2, its
 // intensities free) on a large generated synchrotron pattern, through the
-// engine the console program runs: the reflections ordered for every
-// point, the profile sums with their derivatives at every point, the
+// engine the console program runs: per cycle the reflections ordered for
+// every point, the profile sums with their derivatives at every point, the
 // normal equations solved, and the cycle's results with the phase's
 // agreement factors, which share the observed profile among the
 // reflections and give them the intensities of the next cycle.
@@ -16,19 +16,34 @@
 // background of 300 counts, with Gaussian noise of the counts' deviation
 // (a fixed seed).  The control file refines Zero, three background
 // coefficients, U, V, W, X, Y and the cell edges from values off the true
-// ones; the repetitions are the refinement's first cycles one after the
-// other (the same cycles at every run), each with the cycle's results as a
-// run writes them.  Reported: s_per_cycle, the median wall time of a
-// cycle, reflections and points; with the numpy peer
+// ones.
+//
+// Each repetition is a run of kCycles cycles (fewer where it converges)
+// from the control file, read and set up anew outside the timing, as the
+// console program runs it: its cycles after the first are those of a run
+// (its shifts, bounds and convergence test), not first cycles again.  The
+// same run is made twice in each repetition, in turn first: with the
+// profile values that each cycle's pass keeps for its results, and with
+// none kept, the results evaluating every profile a second time (the road
+// of a pattern whose values the memory cannot hold).  Both runs must end
+// with the same calculated pattern and intensities, bit for bit.
+// Reported: s_per_cycle and evaluated_again_s_per_cycle, the median
+// processor time of a cycle of each; ratio, the median of the
+// per-repetition ratios of the run evaluated again to the run kept, with
+// ratio_lowest and ratio_highest (goal 1.2 or more); cycles, points,
+// reflections and kept_values.  With the numpy peer
 // (tools/gen/profile_matching_bench_peer.py: the same cycle in numpy,
 // vectorised over the pairs of points and reflections, its normal
 // equations and the intensities' shares, from the control file's starting
-// values at every repetition) ratio_to_numpy, the median of the per-repetition ratios of our processor
-// time to the peer's, with their lowest and highest (goal 0.1 or less).
+// values at every repetition) ratio_to_numpy, the median of the
+// per-repetition ratios of the processor time of our first cycle (from the
+// same starting values) to the peer's, with their lowest and highest (goal
+// 0.1 or less).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +56,8 @@
 #include "bench/example_run.h"
 #include "bench/peer_process.h"
 #include "engine/job/cycle.h"
+#include "engine/profile/profile_state.h"
+#include "engine/results/cycle_results.h"
 
 namespace {
 
@@ -132,51 +149,123 @@ std::pair<double, double> low_high(const std::vector<double>& v) {
   return {*lo, *hi};
 }
 
-void BM_Profile_Matching_Cycle_Large_Pattern(benchmark::State& state) {
-  std::filesystem::path data;
+constexpr int kCycles = 8;
+
+// One run of the cycles, timed: its processor seconds in all and of its
+// first cycle, the cycles it made, and what it ended with.
+struct Timed_Run {
+  bool ok = false;
+  double seconds = 0.0, first_cycle = 0.0;
+  int cycles = 0, points = 0, reflections = 0;
+  long long kept_values = 0;
+  std::vector<float> calculated, intensities;
+};
+
+// The run on the generated pattern `data`, its values kept or not.
+Timed_Run timed_run(const std::filesystem::path& data, bool keep) {
+  Timed_Run t;
   Example_Run run("pbso4", profile_matching_control_file, {}, [&](const std::filesystem::path& dir) {
-    data = dir / "pbso4.dat";
-    write_pattern(data);
+    std::filesystem::copy_file(data, dir / "pbso4.dat", std::filesystem::copy_options::overwrite_existing);
   });
-  if (!run.ok) {
-    state.SkipWithError("the generated profile-matching pattern could not be set up");
+  if (!run.ok) return t;
+  run.rc.Model.NCY = kCycles;
+  if (!keep) engine::profile::Profile(run.rc).kept_memory = 0;
+  engine::job::Cycle_Calls calls;
+  double c0 = 0.0;
+  calls.Write_Cycle_Results = [&](engine::run::Run_Context& rc, int cycle, int status) {
+    engine::results::Write_Cycle_Results(rc, cycle, status);
+    if (cycle == 1 && t.cycles == 0) t.first_cycle = cpu_seconds() - c0;
+    t.cycles = std::max(t.cycles, cycle);
+  };
+  int abnormal = 0;
+  c0 = cpu_seconds();
+  try {
+    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, calls);
+  } catch (const engine::run::Program_Stop&) {
+    return t;
+  }
+  t.seconds = cpu_seconds() - c0;
+  const engine::profile::Kept_Profile& kept = engine::profile::Profile(run.rc).kept_profile(1);
+  if (!kept.blocks.empty())
+    for (int i = 1; i <= kept.points(); ++i) t.kept_values += kept.length(i);
+  t.points = run.rc.Model.pattern(1).NPTS;
+  t.reflections = run.rc.Model.phase_pattern(1, 1).Reflection_Count;
+  t.calculated = run.rc.Arrays.YC.data;
+  t.intensities = run.rc.Arrays.FF.data;
+  t.ok = abnormal == 0 && t.cycles > 1;
+  return t;
+}
+
+void BM_Profile_Matching_Cycle_Large_Pattern(benchmark::State& state) {
+  // The pattern, made once for every run.
+  std::string folder = (std::filesystem::temp_directory_path() / "profile_matching_bench_XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    state.SkipWithError("no scratch folder for the generated pattern");
     return;
   }
+  struct Scratch {
+    std::filesystem::path dir;
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } scratch{folder};
+  const std::filesystem::path data = scratch.dir / "pbso4.dat";
+  write_pattern(data);
   bench_support::Peer_Process peer("profile_matching_bench_peer.py", {data.string()});
-  const engine::job::Cycle_Calls with_results;
-  std::vector<double> wall, ours, theirs, ratios;
+  std::vector<double> kept_cycle, again_cycle, ratios, theirs, peer_ratios;
+  Timed_Run last;
+  int repetition = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = cpu_seconds();
-    int abnormal = 0;
-    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, with_results);
-    ours.push_back(cpu_seconds() - c0);
-    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    run.out.str("");
-    if (abnormal != 0) {
-      state.SkipWithError("the profile-matching cycle ended abnormally");
+    Timed_Run runs[2];  // kept, evaluated again
+    for (int k = 0; k < 2; ++k) {
+      const int side = (k + repetition) % 2;  // the two runs in turn first
+      runs[side] = timed_run(data, side == 0);
+    }
+    ++repetition;
+    const Timed_Run &kept = runs[0], &again = runs[1];
+    if (!kept.ok || !again.ok) {
+      state.SkipWithError("the profile-matching run could not be set up or ended abnormally");
       break;
     }
-    benchmark::DoNotOptimize(run.rc.Arrays.YC(1, 1));
+    if (kept.cycles != again.cycles || kept.calculated != again.calculated || kept.intensities != again.intensities) {
+      state.SkipWithError("the run with its profile values kept and the run without differ");
+      break;
+    }
+    if (kept.kept_values == 0 || again.kept_values != 0) {
+      state.SkipWithError("the run kept no profile values, or the run evaluated again kept some");
+      break;
+    }
+    kept_cycle.push_back(kept.seconds / kept.cycles);
+    again_cycle.push_back(again.seconds / again.cycles);
+    ratios.push_back(again.seconds / kept.seconds);
     if (const double p = peer.Seconds(); p > 0.0) {
       theirs.push_back(p);
-      ratios.push_back(ours.back() / p);
+      peer_ratios.push_back(kept.first_cycle / p);
     }
+    last = std::move(runs[0]);
   }
   if (state.error_occurred()) return;
-  state.counters["points"] = run.rc.Model.pattern(1).NPTS;
-  state.counters["reflections"] = run.rc.Model.phase_pattern(1, 1).Reflection_Count;
-  state.counters["s_per_cycle"] = bench_support::Median(wall);
-  state.counters["cpu_s_per_cycle"] = bench_support::Median(ours);
-  if (!ratios.empty()) {
-    const auto [lo, hi] = low_high(ratios);
+  const auto [lo, hi] = low_high(ratios);
+  state.counters["cycles"] = last.cycles;
+  state.counters["points"] = last.points;
+  state.counters["reflections"] = last.reflections;
+  state.counters["kept_values"] = static_cast<double>(last.kept_values);
+  state.counters["s_per_cycle"] = bench_support::Median(kept_cycle);
+  state.counters["evaluated_again_s_per_cycle"] = bench_support::Median(again_cycle);
+  state.counters["ratio"] = bench_support::Median(ratios);
+  state.counters["ratio_lowest"] = lo;
+  state.counters["ratio_highest"] = hi;
+  state.counters["goal"] = 1.2;
+  if (!peer_ratios.empty()) {
+    const auto [plo, phi] = low_high(peer_ratios);
     state.counters["numpy_s_per_cycle"] = bench_support::Median(theirs);
-    state.counters["ratio_to_numpy"] = bench_support::Median(ratios);
-    state.counters["ratio_lowest"] = lo;
-    state.counters["ratio_highest"] = hi;
-    state.counters["goal"] = 0.1;
+    state.counters["ratio_to_numpy"] = bench_support::Median(peer_ratios);
+    state.counters["ratio_to_numpy_lowest"] = plo;
+    state.counters["ratio_to_numpy_highest"] = phi;
+    state.counters["goal_to_numpy"] = 0.1;
   }
 }
-BENCHMARK(BM_Profile_Matching_Cycle_Large_Pattern)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_Profile_Matching_Cycle_Large_Pattern)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

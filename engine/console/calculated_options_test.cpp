@@ -344,6 +344,89 @@ TEST(CalculatedOptions, ProfileMatchingCyclesDoNotDependOnMaxOVERL) {
   EXPECT_EQ(written[0], written[1]);
 }
 
+// A text without its lines that hold one of the keys.
+std::string lines_without(const std::string& text, std::initializer_list<const char*> keys) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string l; std::getline(in, l);)
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return l.find(k) != std::string::npos; }))
+      out += l + "\n";
+  return out;
+}
+
+// How often `part` occurs in `text`.
+int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The profile values a cycle's pass keeps for its results lie in blocks of
+// whole rows, so that a pattern of any size keeps them; a pattern whose
+// values the memory cannot hold is said, once, on the screen and in the
+// listing, and its cycles evaluate the profiles again from what the pass
+// formed.  The three roads (one block, the rows spread over many small
+// blocks, and none kept) give the same run to the last digit: the screen's
+// factors, the listing, the calculated pattern, the reflection list and the
+// control file written back, for the PbSO4 example as it is and as a
+// profile-matching phase, with more reflections than the profile
+// calculation holds at a time (MaxOVERL 300), as a large pattern has.
+TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
+  const std::string not_kept = " => Pattern 1: the profile values of its points (",
+                    again = " => Each cycle evaluates the profiles of pattern 1 again";
+  for (const bool matching : {false, true}) {
+    SCOPED_TRACE(matching ? "profile matching" : "Rietveld");
+    struct Road {
+      const char* name;
+      long long memory;
+      std::size_t block;
+    };
+    const Road roads[] = {{"one block", -1, std::size_t{1} << profile::Kept_Profile::Block_Shift},
+                          {"blocks of 256 numbers", -1, 256},
+                          {"no memory left", 1000, std::size_t{1} << profile::Kept_Profile::Block_Shift}};
+    std::string written[3];
+    for (int k = 0; k < 3; ++k) {
+      const Road& road = roads[k];
+      SCOPED_TRACE(road.name);
+      Example_Copy ex("pbso4", "pbso4", matching ? profile_matching_edits() : Edits{});
+      ex.dir.write("quorvane.dim", "MaxOVERL = 300 !\n");
+      std::size_t blocks = 0;
+      run::testing::Captured_Context c;
+      c.rc.Work_Folder = ex.dir.folder();
+      Job_Hooks hooks;
+      hooks.Prepare = [&](run::Run_Context& rc) {
+        Install_Engine_Services(rc);
+        profile::Profile(rc).kept_memory = road.memory;
+        profile::Profile(rc).kept_block = road.block;
+      };
+      hooks.Run = [&](run::Run_Context& rc) {
+        job::Run_PCR_Job(rc, 0);
+        blocks = profile::Profile(rc).kept_profile(1).blocks.size();
+      };
+      int status = -1;
+      try {
+        status = Console_Main(c.rc, std::vector<std::string>{ex.code}, hooks);
+      } catch (const run::Program_Stop& s) {
+        status = s.status;
+      }
+      const std::string screen = c.text(), listing = ex.file("pbso4.out");
+      ASSERT_EQ(status, 0) << screen.substr(screen.size() > 1500 ? screen.size() - 1500 : 0);
+      EXPECT_EQ(occurrences(screen, not_kept), k == 2 ? 1 : 0);
+      EXPECT_EQ(occurrences(listing, not_kept), k == 2 ? 1 : 0);
+      EXPECT_EQ(occurrences(listing, again), k == 2 ? 1 : 0);
+      EXPECT_EQ(blocks == 1, k == 0) << blocks << " blocks";
+      EXPECT_EQ(blocks > 50, k == 1) << blocks << " blocks";
+      written[k] = lines_with(screen, {"R-factor", "Chi2", "Bragg R"}) +
+                   lines_without(listing, {"Date:", "CPU Time", " minutes", not_kept.c_str(), again.c_str()}) + ex.file("pbso4.prf") +
+                   ex.file("pbso4.pcr") + (matching ? ex.file("pbso41.hkl") : std::string());
+    }
+    EXPECT_GT(written[0].size(), 100000u);
+    EXPECT_NE(written[0].find("MaxOVERL=      300"), std::string::npos);
+    EXPECT_TRUE(written[0] == written[1]) << "in blocks";
+    EXPECT_TRUE(written[0] == written[2]) << "not kept";
+  }
+}
+
 // The PbSO4 phase alone against the neutron single-crystal intensities of
 // testdata/pbso4_sx.int (true scale 2.0): the atoms fixed, the scale refined
 // from `scale`.

@@ -5,8 +5,11 @@
 #include "engine/profile/pattern_pass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <span>
 #include <string>
@@ -26,6 +29,7 @@
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/table_schema.h"
 #include "engine/structure_factors/kernels.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -73,34 +77,105 @@ void Paint_Unpainted(std::vector<int>& next, std::vector<int>& out, int lo, int 
   }
 }
 
+// The bytes the kept rows of every pattern but p hold.
+std::size_t other_kept_bytes(const Profile_State& st, int p) {
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < st.kept.size(); ++k)
+    if (static_cast<int>(k) != p - 1) total += st.kept[k].bytes();
+  return total;
+}
+
+// Said once a run for pattern p, on the screen and in the listing, when its
+// rows (`values` numbers in `bytes`) are not kept: why, and what the run
+// does instead.
+void say_not_kept(Run_Context& rc, Kept_Profile& kept, int p, std::size_t values, long long bytes,
+                  const std::string& why) {
+  if (kept.refused) return;
+  kept.refused = true;
+  char text[2][240];
+  std::snprintf(text[0], sizeof text[0],
+                " => Pattern %d: the profile values of its points (%zu numbers, %.1f MB) are not kept: %s", p, values,
+                1.0e-6 * static_cast<double>(bytes), why.c_str());
+  std::snprintf(text[1], sizeof text[1],
+                " => Each cycle evaluates the profiles of pattern %d again for its phase R factors and intensities: "
+                "the same results, more time",
+                p);
+  for (const char* line : text) {
+    listing_line(rc, line);
+    run::Write_Msg(rc, line);
+  }
+}
+
+// The rows of the points of pattern p that a pass with derivatives sums
+// (KR's reflections of each point not excluded), zeroed, in blocks of whole
+// rows.  False, the blocks let go and the reason said, when the memory for
+// them cannot be had.
+bool prepare_kept(Run_Context& rc, Profile_State& st, Kept_Profile& kept, int p, int npts) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  const auto n = static_cast<std::size_t>(std::max(npts, 0));
+  kept.count.assign(n + 1, 0);
+  std::size_t longest = 0, values = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const run::Point_Reflections& kr = w.KR(i, P);
+    if (!kr.Excluded && kr.First != 0 && kr.Last >= kr.First) kept.count[i] = kr.Last - kr.First + 1;
+    longest = std::max(longest, static_cast<std::size_t>(kept.count[i]));
+    values += static_cast<std::size_t>(kept.count[i]);
+  }
+  // A row that would cross the end of a block begins the next one.
+  const std::size_t block = std::bit_ceil(std::max({st.kept_block, longest, std::size_t{1}}));
+  kept.start.assign(n + 1, 0);
+  std::size_t at = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const auto c = static_cast<std::size_t>(kept.count[i]);
+    if (at % block + c > block) at += block - at % block;
+    kept.start[i] = at;
+    at += c;
+  }
+  // Whole blocks, the last one as long as its rows.
+  const std::size_t blocks = (at + block - 1) / block, last = at - (blocks > 0 ? (blocks - 1) * block : 0);
+  const long long limit = run::Work_Memory_Limit(rc);
+  const long long left = st.kept_memory >= 0 ? st.kept_memory : limit > 0 ? limit - rc.Memory_Total : -1;
+  const auto others = static_cast<long long>(other_kept_bytes(st, p));
+  const auto need = static_cast<long long>(at * sizeof(float));
+  auto let_go = [&](const std::string& why) {
+    const bool said = kept.refused;
+    kept = Kept_Profile{};
+    kept.refused = said;
+    say_not_kept(rc, kept, p, values, need, why);
+    return false;
+  };
+  if (left >= 0 && others + need > left) {
+    char why[96];
+    std::snprintf(why, sizeof why, "the memory that the work arrays leave is %.1f MB",
+                  1.0e-6 * static_cast<double>(std::max(left - others, 0LL)));
+    return let_go(why);
+  }
+  try {
+    const auto shift = static_cast<unsigned>(std::countr_zero(block));
+    if (kept.shift != shift) kept.blocks.clear();
+    kept.shift = shift;
+    kept.blocks.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) kept.blocks[b].assign(b + 1 < blocks ? block : last, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return let_go("their memory could not be allocated");
+  }
+  return true;
+}
+
+// Keeps the quantities of the reflection of pattern p that the slot holds
+// as the pass formed them, in its record.
+void record_slot(Kept_Profile& kept, const Reflection_Slot& slot, int p) {
+  if (slot.pattern != p || slot.reflection <= 0 || !slot.cache.ready) return;
+  const auto R = static_cast<std::size_t>(slot.reflection);
+  if (R < kept.records.size()) kept.records[R] = slot.cache;
+}
+
 // The pass without derivatives of a constant-wavelength pair: the points'
 // intensities summed reflection by reflection (each reflection calculated
 // just before its terms), so that each point takes its reflections' terms
 // in their order as the point-by-point pass does; then YC and the counts of
 // the points as there.
-// The rows of the points of pattern p that a pass with derivatives sums
-// (KR's reflections of each point not excluded), zeroed: false, the rows
-// let go, when they would hold more than the limit.
-bool prepare_kept(Run_Context& rc, Kept_Profile& kept, int p, int npts) {
-  auto& w = rc.Arrays;
-  const auto P = static_cast<std::size_t>(p);
-  kept.start.assign(static_cast<std::size_t>(std::max(npts, 0)) + 2, 0);
-  std::size_t total = 0;
-  for (int i = 1; i <= npts; ++i) {
-    const auto I = static_cast<std::size_t>(i);
-    kept.start[I] = total;
-    const run::Point_Reflections& kr = w.KR(I, P);
-    if (!kr.Excluded && kr.First != 0 && kr.Last >= kr.First) total += static_cast<std::size_t>(kr.Last - kr.First + 1);
-    if (total > Kept_Profile::Limit) {
-      kept = Kept_Profile{};
-      return false;
-    }
-  }
-  kept.start.back() = total;
-  kept.values.assign(total, 0.0f);
-  return true;
-}
-
 void value_pass(Run_Context& rc, Profile_State& st, refine::Pattern_Cycle& pc, const CW_Calculators& pair, int p,
                 int npts, bool& g, bool& l) {
   auto& w = rc.Arrays;
@@ -407,7 +482,8 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   const model::Pattern_Record& pat = m.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
-  Profile(rc).kept_profile(p).valid = false;  // its rows are those of the old order
+  Kept_Profile& kept = Profile(rc).kept_profile(p);
+  kept.valid = kept.records_valid = false;  // its rows and records are those of the old order
   const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
   if (m.Nph > 1) data::Sort_Reflections(rc, p, rc.Dims.MaxREFLX, data::Sort_All_Phases);
   n_points = std::clamp(n_points, 0, static_cast<int>(w.KR.rows));
@@ -476,12 +552,21 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
   // results (the constant-wavelength sums, which a pass of refined
   // parameters calls with derivatives).
   Kept_Profile& kept = st.kept_profile(p);
-  kept.valid = false;
+  kept.valid = kept.records_valid = false;
   if (!model::job::Is_X_Ray_Or_Neutron_Data(pat.Job) && pair.values != nullptr) {
     value_pass(rc, st, pc, pair, p, npts, g, l);
     return;
   }
-  const bool keep = pat.Uni == model::uni::Two_Theta && st.n > 0 && prepare_kept(rc, kept, p, npts);
+  const bool derivatives = pat.Uni == model::uni::Two_Theta && st.n > 0;
+  const bool keep = derivatives && prepare_kept(rc, st, kept, p, npts);
+  // Without the values, the record of each reflection as the pass formed it.
+  const bool record = derivatives && !keep;
+  if (record) {
+    const int nref = std::clamp(reflection_count(m, p), 0, static_cast<int>(w.IREFS.rows));
+    kept.records.assign(static_cast<std::size_t>(nref) + 1, Sum_Cache{});
+  } else {
+    std::vector<Sum_Cache>().swap(kept.records);
+  }
   struct Keeping {
     Profile_State& st;
     ~Keeping() { st.keeping = nullptr; }
@@ -497,7 +582,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
     pc.Points_Used_Count += 1;
     if (kr.First != 0 && kr.Last != 0) {
       pc.Bragg_Points_Count += 1;
-      for (; next <= kr.Last; ++next) pair.calc(rc, next, p, g, l);
+      for (; next <= kr.Last; ++next) {
+        if (record) record_slot(kept, st.slot(next), p);  // the reflection whose slot it takes
+        pair.calc(rc, next, p, g, l);
+      }
       pair.sum(rc, i, p, w.TXV(I, P), kr.First, kr.Last);
     } else if (bkg) {
       pair.sum(rc, i, p, w.TXV(I, P), 0, 0);
@@ -505,7 +593,10 @@ void Pattern_Pass(Run_Context& rc, int p, bool& g, bool& l) {
       w.YC(I, P) = 0.0f;  // not last cycle's value
     }
   }
+  if (record)
+    for (const Reflection_Slot& slot : st.slots) record_slot(kept, slot, p);
   kept.valid = keep;
+  kept.records_valid = record;
 }
 
 const Kept_Profile* Kept_Pass_Profile(Run_Context& rc, int p) {

@@ -93,8 +93,8 @@ void Reflection_Profile_Row(Run_Context& rc, int p, int r, const float* x, float
 
 // The profile that the last pass with derivatives of pattern p kept
 // (Kept_Profile); nullptr when it kept none (a pass without derivatives, a
-// time-of-flight or energy pattern, rows past the limit) or the
-// reflections were ordered again since.
+// time-of-flight or energy pattern, rows for which the memory could not be
+// had, said once a run) or the reflections were ordered again since.
 const Kept_Profile* Kept_Pass_Profile(Run_Context& rc, int p);
 
 // A profile of reflections in the form of Reflection_Profile_At: the input

@@ -1163,15 +1163,15 @@ TEST(Kept_Pass_Profile, SameNumbersAsTheProfileEvaluatedAgain) {
     for (int i = 1; i <= f.npts; ++i) {
       const auto I = static_cast<std::size_t>(i);
       const run::Point_Reflections kr = w.KR(I, 1);
-      const std::size_t length = kept->start[I + 1] - kept->start[I];
+      const int length = kept->length(i);
       if (kr.Excluded || kr.First == 0) {
         excluded += kr.Excluded;
-        EXPECT_EQ(length, 0u) << i;
+        EXPECT_EQ(length, 0) << i;
         continue;
       }
-      ASSERT_EQ(length, static_cast<std::size_t>(kr.Last - kr.First + 1)) << i;
+      ASSERT_EQ(length, kr.Last - kr.First + 1) << i;
       for (int r = kr.First; r <= kr.Last; ++r) {
-        const float M = kept->values[kept->start[I] + static_cast<std::size_t>(r - kr.First)];
+        const float M = kept->row(i)[r - kr.First];
         const float factor = f.pp().value(model::Phase_Slot::Scale) * w.REFS(static_cast<std::size_t>(r), model::Refs_Column::Factor, 1);
         const float kept_value = M == 0.0f ? 0.0f : M / factor;
         const float again = Reflection_Profile_At(f.t.rc, 1, r, w.TXV(I, 1));

@@ -31,6 +31,8 @@ void Prepare_Profile_State(run::Run_Context& rc, int n) {
 }
 
 Sum_Cache& Profile_State::scratch(int p, int r, bool& fresh) {
+  fresh = false;
+  if (Sum_Cache* k = pass_record(p, r)) return *k;
   fresh = true;
   if (memo.open == 0 || r < 0) return scratch_cache;
   const auto R = static_cast<std::size_t>(r);
@@ -47,6 +49,7 @@ Sum_Cache& Profile_State::scratch(int p, int r, bool& fresh) {
 const Sum_Cache& Profile_State::evaluated(int p, int r) {
   Reflection_Slot& held = slot(r);
   if (held.holds(r, p)) return held.cache;
+  if (const Sum_Cache* k = pass_record(p, r)) return *k;
   if (memo.open > 0 && memo.pattern == p && r >= 0 && static_cast<std::size_t>(r) < memo.caches.size() &&
       memo.caches[static_cast<std::size_t>(r)].ready)
     return memo.caches[static_cast<std::size_t>(r)];
@@ -107,6 +110,20 @@ void Report_Width_Fixes(run::Run_Context& rc, int p) {
   report(wf.gauss, uni == model::uni::Time_Of_Flight ? " => Square of Gaussian-FWHM <0" : " => Square of FWHM(G) < 0",
          " Fixing to HG=1.0e-10");
   report(wf.lorentz, uni == model::uni::Time_Of_Flight ? " => Lorentzian-FWHM <0" : " => Lorentzian FWHM < 0", " Fixing to HL=1.0e-10");
+}
+
+Pass_Records_Scope::Pass_Records_Scope(run::Run_Context& rc, int p)
+    : st_(Profile(rc)), was_(st_.records_in_use), was_pattern_(st_.records_pattern) {
+  Kept_Profile* kept =
+      p >= 1 && static_cast<int>(st_.kept.size()) >= p ? &st_.kept[static_cast<std::size_t>(p - 1)] : nullptr;
+  if (kept == nullptr || !kept->records_valid) return;
+  st_.records_in_use = kept;
+  st_.records_pattern = p;
+}
+
+Pass_Records_Scope::~Pass_Records_Scope() {
+  st_.records_in_use = was_;
+  st_.records_pattern = was_pattern_;
 }
 
 }  // namespace engine::profile

@@ -139,14 +139,45 @@ struct Value_Terms {
 // reflections KR.First .. KR.Last in turn, 0 where one does not reach the
 // point.  The cycle's results share the observed profile among the
 // reflections by these numbers, so that a cycle evaluates each profile
-// once.  A pass whose rows would hold more than Limit numbers keeps none.
+// once.  The rows lie in blocks of whole rows, so that a large pattern
+// needs no single allocation of all its rows: a pattern keeps its rows
+// whatever their number, unless the memory for them cannot be had.  Then
+// the pass keeps instead what it formed for each reflection (its Sum_Cache,
+// one record a reflection), from which the results evaluate the profiles
+// again to the same numbers: not from the parameters that the cycle's
+// shifts moved meanwhile, which a reflection whose slot a later one took
+// would otherwise be formed from.
 struct Kept_Profile {
-  static constexpr std::size_t Limit = std::size_t{1} << 25;  // 128 MB of rows
+  static constexpr unsigned Block_Shift = 20;  // blocks of 2^20 numbers (4 MB)
   bool valid = false;
-  // Point i's row is values[start[i] .. start[i + 1]), i = 1 .. points().
+  bool refused = false;  // the rows could not be kept (said once a run)
+  // Point i's row: count[i] numbers from place start[i] of the blocks
+  // (block start[i] >> shift, at start[i] & (2^shift - 1)), i = 1 .. points().
   std::vector<std::size_t> start;
-  std::vector<float> values;
-  int points() const { return start.size() < 2 ? 0 : static_cast<int>(start.size()) - 2; }
+  std::vector<int> count;
+  unsigned shift = Block_Shift;  // 2^shift numbers a block, at least the longest row
+  std::vector<std::vector<float>> blocks;
+  // The pass's records by reflection (not ready: none), valid while the
+  // rows are not kept.
+  bool records_valid = false;
+  std::vector<Sum_Cache> records;
+  int points() const { return count.size() < 2 ? 0 : static_cast<int>(count.size()) - 1; }
+  int length(int i) const { return count[static_cast<std::size_t>(i)]; }
+  // Point i's row; nullptr for a point without one.
+  float* row(int i) {
+    const std::size_t s = start[static_cast<std::size_t>(i)];
+    return length(i) == 0 ? nullptr : blocks[s >> shift].data() + (s & ((std::size_t{1} << shift) - 1));
+  }
+  const float* row(int i) const {
+    const std::size_t s = start[static_cast<std::size_t>(i)];
+    return length(i) == 0 ? nullptr : blocks[s >> shift].data() + (s & ((std::size_t{1} << shift) - 1));
+  }
+  // The bytes the blocks hold.
+  std::size_t bytes() const {
+    std::size_t n = 0;
+    for (const std::vector<float>& b : blocks) n += b.size();
+    return n * sizeof(float);
+  }
 };
 
 // One row of the ring buffer.
@@ -253,8 +284,8 @@ struct Profile_State {
     int pattern = 0;  // the pattern the records belong to
     std::vector<Sum_Cache> caches;  // by reflection
   } memo;
-  // The record for reflection r of pattern p outside its slot; fresh: it is
-  // to be formed.
+  // The record for reflection r of pattern p outside its slot (the pass's,
+  // while its records are in use); fresh: it is to be formed.
   Sum_Cache& scratch(int p, int r, bool& fresh);
   // The record the last evaluation of reflection r of pattern p used: its
   // slot's, its kept record, or the scratch record.
@@ -279,6 +310,25 @@ struct Profile_State {
     return kept[static_cast<std::size_t>(p - 1)];
   }
   Kept_Profile* keeping = nullptr;
+  // The records that the evaluations of reflections outside their slots
+  // take while a Pass_Records_Scope is open (none: formed again).
+  Kept_Profile* records_in_use = nullptr;
+  int records_pattern = 0;
+  // The record of reflection r of pattern p that an evaluation takes, or
+  // nullptr.
+  Sum_Cache* pass_record(int p, int r) const {
+    if (records_in_use == nullptr || p != records_pattern || r < 0) return nullptr;
+    const auto R = static_cast<std::size_t>(r);
+    if (R >= records_in_use->records.size() || !records_in_use->records[R].ready) return nullptr;
+    return &records_in_use->records[R];
+  }
+  // The bytes all patterns' kept rows may take; below 0, the memory that
+  // the work arrays leave of their limit (run::Work_Memory_Limit).  Rows
+  // past it are not kept: the results evaluate the profiles again, with the
+  // same numbers.  The numbers a block holds when the rows are kept (the
+  // power of two at or above it and the longest row).
+  long long kept_memory = -1;
+  std::size_t kept_block = std::size_t{1} << Kept_Profile::Block_Shift;
 };
 
 Profile_State& Profile(run::Run_Context& rc);
@@ -333,6 +383,25 @@ class Scratch_Memo {
 
  private:
   Profile_State& st_;
+};
+
+// While one is alive, a reflection of pattern p evaluated outside its slot
+// (Reflection_Profile_At, Reflection_Profile_Row) takes the quantities that
+// the last pass with derivatives of p formed for it, when that pass kept
+// its records (its profile values not kept): the numbers of the pass, as
+// its kept values would have given them.  Without records it changes
+// nothing.
+class Pass_Records_Scope {
+ public:
+  Pass_Records_Scope(run::Run_Context& rc, int p);
+  ~Pass_Records_Scope();
+  Pass_Records_Scope(const Pass_Records_Scope&) = delete;
+  Pass_Records_Scope& operator=(const Pass_Records_Scope&) = delete;
+
+ private:
+  Profile_State& st_;
+  Kept_Profile* was_;
+  int was_pattern_;
 };
 
 }  // namespace engine::profile

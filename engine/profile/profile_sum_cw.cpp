@@ -558,8 +558,7 @@ void profile_sum(Run_Context& rc, int i, int p, float x, int first, int last) {
   }
   // The point's row of the kept profile, when the pass keeps one.
   float* kept = nullptr;
-  if (st.keeping != nullptr && first > 0 && I + 1 < st.keeping->start.size())
-    kept = st.keeping->values.data() + st.keeping->start[I];
+  if (st.keeping != nullptr && first > 0 && i <= st.keeping->points()) kept = st.keeping->row(i);
   for (int r = first; first > 0 && r <= last; ++r, at = at + 1 == ring ? 0 : at + 1) {
     Reflection_Slot& slot = st.slots[at];
     const bool ok = reflection_at<K>(rc, st, ps, slot, p, r, x, want, s);

@@ -134,9 +134,7 @@ bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point
   const auto P = static_cast<std::size_t>(p);
   for (const Share_Point& q : points) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
-    const auto I = static_cast<std::size_t>(q.i);
-    if (q.i > kept.points() || kept.start[I + 1] - kept.start[I] != static_cast<std::size_t>(kr.Last - kr.First + 1))
-      return false;
+    if (q.i > kept.points() || kept.length(q.i) != kr.Last - kr.First + 1) return false;
   }
   // The scale and the intensity factor of each reflection, as the profile
   // reads them now.
@@ -150,7 +148,7 @@ bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point
   }
   for (const Share_Point& q : points) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
-    const float* row = kept.values.data() + kept.start[static_cast<std::size_t>(q.i)];
+    const float* row = kept.row(q.i);
     for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) {
       const float M = row[r - kr.First];
       if (M == 0.0f) continue;
@@ -165,8 +163,9 @@ bool kept_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point
 // pattern p, summed over the points that it reaches (as the profile sum
 // did), into calc and obs.  With the engine's own profile the numbers that
 // the cycle's pass kept, else each reflection read as one row over its
-// points; the profile's state is then left by the same last evaluation as
-// point by point.
+// points (from the quantities of the cycle's pass where it kept them: the
+// same numbers); the profile's state is then left by the same last
+// evaluation as point by point.
 void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Reflection_Profile& profile,
                   std::vector<double>& calc, std::vector<double>& obs) {
   auto& w = rc.Arrays;
@@ -194,7 +193,11 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
     return;
   }
   const profile::Kept_Profile* kept = profile::Kept_Pass_Profile(rc, p);
-  if (kept == nullptr || !kept_shares(rc, p, nref, points, *kept, sums)) row_shares(rc, p, nref, points, sums);
+  if (kept == nullptr || !kept_shares(rc, p, nref, points, *kept, sums)) {
+    // The quantities of the cycle's pass, when it kept them instead.
+    const profile::Pass_Records_Scope records(rc, p);
+    row_shares(rc, p, nref, points, sums);
+  }
   // The last evaluation point by point: the last point's last reflection.
   if (!points.empty()) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points.back().i), P);
