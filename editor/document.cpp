@@ -8,6 +8,7 @@
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
+#include "engine/model/places.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
@@ -359,6 +360,73 @@ void Number_New_Codes(Editor& ed) {
   }
 }
 
+void Close_Parameter_Numbers(Editor& ed) {
+  engine::model::PCR_Model& m = ed.rc.Model;
+  if (m.Aut || !m.Codewords_Decoded) return;
+  // The numbers carried, then old number -> new number.
+  int highest = 0;
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
+    highest = std::max(highest, p.Number());
+    return true;
+  });
+  std::vector<int> renumbered(static_cast<std::size_t>(highest) + 1, 0);
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
+    if (p.Number() > 0) renumbered[static_cast<std::size_t>(p.Number())] = 1;
+    return true;
+  });
+  int count = 0;
+  for (int& n : renumbered)
+    if (n != 0) n = ++count;
+  m.NPARAM = count;
+  m.Maximum_Lcode = count;
+  bool moved = false;
+  for (int n = 1; n <= highest && !moved; ++n) moved = renumbered[static_cast<std::size_t>(n)] != n;
+  if (!moved) return;
+  auto new_number = [&](int n) {
+    return n >= 1 && n <= highest ? renumbered[static_cast<std::size_t>(n)] : 0;
+  };
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
+    if (p.Number() > 0) p.Set_Number(new_number(p.Number()));
+    return true;
+  });
+  for (engine::model::Linear_Restraint& r : m.Restraints)
+    for (int t = 0; t < std::clamp(r.N, 0, 10); ++t) r.Param[static_cast<std::size_t>(t)] = new_number(r.Param[static_cast<std::size_t>(t)]);
+  // The values kept by parameter number move with it; the limit entries
+  // close up over the ones dropped.
+  engine::run::Work_Arrays& a = ed.rc.Arrays;
+  auto move_by_number = [&](auto& table) {
+    if (!table.allocated) return;
+    for (int n = 1; n <= highest; ++n) {
+      const int to = renumbered[static_cast<std::size_t>(n)];
+      if (to != 0 && to != n && to - table.lower < static_cast<int>(table.data.size()) &&
+          n - table.lower < static_cast<int>(table.data.size()))
+        table(to) = table(n);
+    }
+  };
+  move_by_number(a.VALX);
+  move_by_number(a.VLIM1);
+  move_by_number(a.VLIM2);
+  move_by_number(a.NAMPAR);
+  move_by_number(a.NUMPAR);
+  if (m.Nre <= 0 || !a.ILI.allocated) return;
+  int kept = 0;
+  const int entries = std::min(m.Nre, static_cast<int>(a.ILI.data.size()));
+  for (int j = 1; j <= entries; ++j) {
+    const int to = new_number(a.ILI(j));
+    if (to == 0) continue;
+    ++kept;
+    a.ILI(kept) = to;
+    auto entry = [&](auto& table) {
+      if (table.allocated && j - table.lower < static_cast<int>(table.data.size())) table(kept) = table(j);
+    };
+    entry(a.DVX);
+    entry(a.VX);
+    entry(a.JPOUT);
+    entry(a.VL_Ch);
+  }
+  m.Nre = kept;
+}
+
 namespace {
 
 // A control file at `file` that is not the document's own (the file it was
@@ -403,6 +471,7 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
     engine::refine::Decode_Codewords(rc);
+    Close_Parameter_Numbers(ed);
     ok = engine::control::Write_PCR_File(rc, file, nullptr, orbelin::text::System_Replace_Calls(),
                                          engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);

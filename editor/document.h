@@ -102,6 +102,14 @@ void Remove_Nba_Signs(Editor& ed);
 // engine does itself only for a model with automatic numbering.  A code of
 // magnitude above 1.001 keeps the rest as its multiplier.
 void Number_New_Codes(Editor& ed);
+// On a decoded model without automatic numbering: gives the refined
+// parameters the numbers 1 to N in the order of the numbers they carried
+// (codes that shared a number still share one) and makes N the count of
+// refined parameters, so that the count line written and the numbers agree
+// however boxes were ticked and unticked.  The limits and the linear
+// restraints follow their parameters; a limit of a parameter no longer
+// refined is dropped, a restraint term on one refers to no parameter (0).
+void Close_Parameter_Numbers(Editor& ed);
 
 // The editor's own picture back into the picture area.
 void Show_Editor_Picture();

@@ -13,6 +13,7 @@
 
 // Before the Qt headers: their `slots` keyword would rewrite the line
 // tables' `slots()` that these headers bring in.
+#include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/size_strain_page.h"
 #include "engine/console/console_run_test.h"
@@ -24,6 +25,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +235,87 @@ TEST(TolvexX, ACalculationAfterACancelledImportIsSavedUnderANameOfItsOwn) {
   EXPECT_EQ(status_after_save, (runs / "calc").string());
   EXPECT_EQ(ed->rc.Model.pattern(1).Job, engine::model::job::X_Ray_Calculation);
   EXPECT_TRUE(fs::exists(runs / "calc.pcr"));
+}
+
+// The value of the atom line `label` in column `column` (from 1, after
+// the label) of a control file's text, and the codes line under it.
+std::vector<std::string> Atom_Lines(const std::string& pcr, const std::string& label) {
+  std::istringstream in(pcr);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(label + " ", 0) == 0) {
+      std::string codes;
+      std::getline(in, codes);
+      return {line, codes};
+    }
+  return {};
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// The PbSO4 example, Refinement > Atoms: O3's occupancy ticked and Pb's x
+// unticked with the mouse, OK, OK, Save.  The file saved counts the
+// parameters it numbers (29 before, one more and one less) with no number
+// left unused, and the console engine refines what is ticked: O3's
+// occupancy moves, Pb's x stays.
+TEST(TolvexX, TickedAndUntickedBoxesAreNumberedAndCountedForTheRun) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  const int atoms = dialogs::Atoms_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
+  auto shown_dialog = [](int id) {
+    QWidget* d = guikit::Qt_Dialog(id);
+    return d && d->isVisible();
+  };
+  auto ed = Fresh_Editor();
+  guikit::Scenario run;
+  run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the example chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
+  run.Step("Refinement", [] { return guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement"); });
+  run.Step("Atoms", [=] { return guikit::Click_Dialog_Button(refinement, "Atoms"); });
+  // O3 is the fifth atom, its occupancy's box the twelfth column; Pb's x
+  // box the fourth.
+  run.Step("O3's occupancy ticked", [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, 5, 12, true); });
+  run.Step("Pb's x unticked", [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, 1, 4, false); });
+  run.Step("OK of the atoms page", [=] { return guikit::Click_Dialog_Button(atoms, "OK"); });
+  run.Step("OK of the refinement dialog",
+           [=] { return !shown_dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
+  run.Step("Save", [=] { return !shown_dialog(refinement) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save); });
+  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  const std::string saved = Read_Text(runs / "pbso4.pcr");
+  EXPECT_NE(saved.find("      29    !Number of refined parameters"), std::string::npos) << saved;
+  const std::vector<std::string> pb = Atom_Lines(saved, "Pb"), o3 = Atom_Lines(saved, "O3");
+  ASSERT_EQ(pb.size(), 2u);
+  ASSERT_EQ(o3.size(), 2u);
+  EXPECT_EQ(Words(pb[1]).at(0), "0.00") << pb[1];
+  // Every number from 1 to 29 is carried by a code of the file.
+  std::set<int> numbers;
+  std::istringstream in(saved);
+  for (std::string line; std::getline(in, line);)
+    for (const std::string& w : Words(line)) {
+      if (w.find('.') == std::string::npos || w.find_first_not_of("-0123456789.") != std::string::npos) continue;
+      const double c = std::fabs(std::stod(w));
+      if (c >= 10.0 && c - 10.0 * std::floor(c / 10.0) > 0.5 && c - 10.0 * std::floor(c / 10.0) < 1.5)
+        numbers.insert(static_cast<int>(c / 10.0));
+    }
+  for (int n = 1; n <= 29; ++n) EXPECT_TRUE(numbers.count(n)) << "no code carries parameter " << n << "\n" << saved;
+
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(runs.string() + "/", {"pbso4", "pbso4.dat"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  const std::string refined = Read_Text(runs / "pbso4.pcr");
+  const std::vector<std::string> pb_after = Atom_Lines(refined, "Pb"), o3_after = Atom_Lines(refined, "O3");
+  ASSERT_EQ(o3_after.size(), 2u) << refined;
+  EXPECT_EQ(Words(pb_after[0]).at(2), Words(pb[0]).at(2)) << "Pb's x fixed";
+  EXPECT_NE(Words(o3_after[0]).at(6), "1.00000") << "O3's occupancy refined\n" << o3_after[0];
 }
 
 // One Laue class of the quartic strain form: its entry in the page's list,
