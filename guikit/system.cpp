@@ -314,6 +314,13 @@ std::string Current_Folder() {
   return fs::current_path(ec).string();
 }
 
+std::string Path_In(std::string_view folder, std::string_view name) {
+  const std::size_t last = folder.find_last_not_of(' ');
+  std::string start = last == std::string_view::npos ? Current_Folder() : std::string(folder.substr(0, last + 1));
+  if (start.empty() || start.back() != Path_Separator()) start += Path_Separator();
+  return start + std::string(name);
+}
+
 bool Change_Folder(std::string_view path) {
   std::error_code ec;
   fs::current_path(path_of(path), ec);

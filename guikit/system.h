@@ -77,6 +77,10 @@ std::vector<std::string> Command_Arguments();  // without the program name
 std::string Environment(std::string_view name);
 
 std::string Current_Folder();  // ends without a separator
+// `name` in `folder` (with the system's separator), or in the current
+// folder when `folder` is blank: where a file dialog starts, never the
+// filesystem's root for want of a folder.
+std::string Path_In(std::string_view folder, std::string_view name = {});
 bool Change_Folder(std::string_view path);
 bool Make_Folder(std::string_view path);  // with missing parents
 bool File_Exists(std::string_view path);   // a file, not a folder

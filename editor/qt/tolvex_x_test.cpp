@@ -22,10 +22,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QWidget>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -316,6 +320,97 @@ TEST(TolvexX, TickedAndUntickedBoxesAreNumberedAndCountedForTheRun) {
   ASSERT_EQ(o3_after.size(), 2u) << refined;
   EXPECT_EQ(Words(pb_after[0]).at(2), Words(pb[0]).at(2)) << "Pb's x fixed";
   EXPECT_NE(Words(o3_after[0]).at(6), "1.00000") << "O3's occupancy refined\n" << o3_after[0];
+}
+
+// The folder a shown file chooser is in, empty when none is shown.
+std::string Chooser_Folder() {
+  QFileDialog* chooser = Shown_Chooser();
+  return chooser ? chooser->directory().absolutePath().toStdString() : std::string();
+}
+
+// The text of the open message box, empty when none is shown.
+std::string Box_Text() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() ? box->text().toStdString() : std::string();
+}
+
+// A first start, before any settings file exists: Open starts in the
+// current folder (not the filesystem's root); the example opened, Save As
+// starts in its folder, and a bare name typed there lands beside it.  An
+// atom's box ticked, a Save As whose file cannot be written
+// (files limited to 0 bytes) keeps the document's name; Exit then asks
+// before it drops the edits: Cancel stays, No leaves with the file on disk
+// as the Save As left it.
+TEST(TolvexX, FileDialogsStartInTheDocumentsFolderAndExitAsksBeforeDroppingEdits) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  const int atoms = dialogs::Atoms_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
+  auto shown_dialog = [](int id) {
+    QWidget* d = guikit::Qt_Dialog(id);
+    return d && d->isVisible();
+  };
+  auto ed = Fresh_Editor();
+  std::string open_folder, save_folder, failed_box, code_after_failure, exit_question;
+  rlimit files{};
+  getrlimit(RLIMIT_FSIZE, &files);
+  const rlimit none{0, files.rlim_max};
+  std::signal(SIGXFSZ, SIG_IGN);
+  guikit::Scenario run;
+  run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the chooser's folder seen, the example chosen", [&] {
+    open_folder = Chooser_Folder();
+    return !open_folder.empty() && guikit::Type_Into_Chooser((runs / "pbso4.pcr").string());
+  });
+  run.Step("Save As", [&] { return !ed->Doc.Current_Code.empty() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As); });
+  run.Step("a bare name typed where the chooser starts", [&] {
+    save_folder = Chooser_Folder();
+    return !save_folder.empty() && guikit::Type_Into_Chooser("mycopy");
+  });
+  run.Step("Refinement", [&] {
+    return fs::exists(runs / "mycopy.pcr") && !Shown_Chooser() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement");
+  });
+  run.Step("Atoms", [=] { return guikit::Click_Dialog_Button(refinement, "Atoms"); });
+  run.Step("O3's occupancy ticked", [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, 5, 12, true); });
+  run.Step("OK of the atoms page", [=] { return guikit::Click_Dialog_Button(atoms, "OK"); });
+  run.Step("OK of the refinement dialog",
+           [=] { return !shown_dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
+  run.Step("Save As again, its file not writable",
+           [=] { return !shown_dialog(refinement) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As); });
+  run.Step("the name typed", [&] {
+    if (!Shown_Chooser()) return false;
+    setrlimit(RLIMIT_FSIZE, &none);
+    return guikit::Type_Into_Chooser("other");
+  });
+  run.Step("the failure said", [&] {
+    failed_box = Box_Text();
+    if (failed_box.empty()) return false;
+    setrlimit(RLIMIT_FSIZE, &files);
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("Exit", [&] {
+    if (!Box_Text().empty()) return false;
+    code_after_failure = ed->Doc.Current_Code;
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
+  run.Step("Cancel of the question", [&] {
+    exit_question = Box_Text();
+    return !exit_question.empty() && guikit::Click_Modal_Button("Cancel");
+  });
+  run.Step("Exit again", [&] { return Box_Text().empty() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Step("No", [] { return guikit::Click_Modal_Button("No"); });
+  run.Start();
+  Editor_Main(*ed);
+  setrlimit(RLIMIT_FSIZE, &files);
+  std::signal(SIGXFSZ, SIG_DFL);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(open_folder, fs::canonical(scratch.path).string());
+  EXPECT_EQ(save_folder, fs::canonical(runs).string());
+  EXPECT_NE(failed_box.find("could not be written"), std::string::npos) << failed_box;
+  EXPECT_EQ(code_after_failure, (runs / "mycopy").string());
+  EXPECT_FALSE(fs::exists(runs / "other.pcr"));
+  EXPECT_NE(exit_question.find("mycopy.pcr"), std::string::npos) << exit_question;
+  EXPECT_EQ(Words(Atom_Lines(Read_Text(runs / "mycopy.pcr"), "O3").at(1)).at(4), "0.00");
 }
 
 // One Laue class of the quartic strain form: its entry in the page's list,

@@ -234,7 +234,8 @@ void Open_Argument_File(Gombrix& g) {
 void Open_Input(Gombrix& g) {
   Input_State& in = g.input;
   guikit::File_Request request;
-  request.initial = in.working_folder + g.settings.dir_sep;
+  // A first start has no working folder yet: the current one.
+  request.initial = guikit::Path_In(in.working_folder);
   request.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
   request.title = "Load Input File";
   request.change_folder = true;
