@@ -261,6 +261,7 @@ void Run_And_Load_Profile(Plotter_State& st, const std::function<int(Plotter_Sta
   st.nperfiles = 0;
   st.PRF_Loaded = false;
   st.Run_Profile.clear();
+  st.Run_Failure.clear();
   const int status = loader ? loader(st) : -1;
   if (status == Run_Cancelled) {
     // A dialog cancelled: nothing ran, nothing to report.

@@ -130,8 +130,7 @@ std::string Modal_Box_Text() {
 
 // Ext. Applications > Run Quorvane: Escape in its file dialog starts
 // nothing and shows no box; a control file whose run leaves no profile
-// file gives the loader's box and then "Error loading PRF file ...", both
-// naming the file.
+// file gives one box, saying that the run wrote none and naming the file.
 TEST(DrevantX, RunQuorvaneCancelledSaysNothingAndAFailedRunNamesItsFile) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
@@ -163,20 +162,26 @@ TEST(DrevantX, RunQuorvaneCancelledSaysNothingAndAFailedRunNamesItsFile) {
   });
   run.Step("Run Quorvane again", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Run_Engine); });
   run.Step("the control file chosen", [&] { return guikit::Type_Into_Chooser(pcr.string()); });
-  for (const char* box : {"the loader's box", "the run's box"})
-    run.Step(box, [&] {
-      const std::string text = Modal_Box_Text();
-      if (text.empty()) return false;
-      boxes.push_back(text);
+  run.Step("the run's box", [&] {
+    const std::string text = Modal_Box_Text();
+    if (text.empty()) return false;
+    boxes.push_back(text);
+    return guikit::Click_Modal_Button("OK");
+  });
+  int quiet_after = 0;
+  run.Step("no second box for half a second", [&] {
+    if (!Modal_Box_Text().empty()) {
+      boxes.push_back(Modal_Box_Text());
       return guikit::Click_Modal_Button("OK");
-    });
+    }
+    return ++quiet_after >= 10;
+  });
   run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
   run.Start();
   Plotter_Event_Loop(s);
   ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_TRUE(fs::exists(ran));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"PRF File not found (file job.prf)",
-                                             "Error loading PRF file ... (file job.prf)"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The run wrote no profile: job.prf was not found"}));
   guikit::Close_Window(guikit::Main_Window);
 }
 
