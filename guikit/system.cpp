@@ -248,6 +248,11 @@ std::string Program_Places(std::string_view program) {
          "the folders of PATH: " + (path.empty() ? std::string("(empty)") : path);
 }
 
+std::string Program_Missing(std::string_view program) {
+  if (program.find('/') != std::string_view::npos) return std::string(program) + " is not an executable file";
+  return std::string(program) + " was not found beside this program or along PATH";
+}
+
 std::string Program_Folder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);

@@ -47,6 +47,9 @@ std::string Find_Program(std::string_view program);
 // a program named with its folder, else the folder of the running program
 // and the folders of PATH.
 std::string Program_Places(std::string_view program);
+// The same in one line, for a box: "X was not found beside this program or
+// along PATH" ("X is not an executable file" for one named with its folder).
+std::string Program_Missing(std::string_view program);
 // The folder of the running program; empty when the system does not tell.
 std::string Program_Folder();
 

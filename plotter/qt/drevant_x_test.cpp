@@ -7,6 +7,8 @@
 // prefix; Run Quorvane cancelled says nothing, and a run that leaves no
 // profile file names it.  The Help items offer the user's guide in place of
 // a document the suite does not hold, and name a missing viewer in one
+// line; with no viewer at all the guide opens in the program's own text
+// window; the web items and the Explorer name a missing program in one
 // line.
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
 #include "plotter/commands.h"
 #include "plotter/main_window.h"
 #include "plotter/qt/scratch_test.h"
@@ -232,6 +235,70 @@ TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
   EXPECT_EQ(boxes[1], "The file " + (docs / "Quorvane_Manual.pdf").string() +
                           " could not be shown: its viewer no_such_reader was not found beside this program or "
                           "along PATH");
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+// Help > Drevant news with no viewer at all (no text editor set, no
+// desktop viewer along PATH): Yes to the user's guide opens it in the
+// program's own text window, which its close button closes.  Web Site and
+// Ext. Applications > Explorer with programs that are not there: one line
+// each, naming the program, not every folder of PATH.
+TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaidInOneLine) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path docs = scratch.path / "suite" / "docs", bin = scratch.path / "bin";
+  fs::create_directories(docs);
+  fs::create_directories(bin);
+  const fs::path guide = docs / "user-guide.md";
+  std::ofstream(guide) << "# The user's guide\n";
+  const std::string path = guikit::Environment("PATH");
+  setenv("PATH", bin.c_str(), 1);
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  s.prefs.confirm_exit = false;
+  s.prefs.suite_folder = (scratch.path / "suite").string();
+  s.prefs.text_editor = "";
+  s.prefs.web_browser = "no_such_browser";
+  s.config.file_manager = "no_such_manager";
+  std::vector<std::string> boxes;
+  std::string shown;
+  int window = 0;
+  const auto answer = [&](const char* button) {
+    return [&boxes, button] {
+      const std::string text = Modal_Box_Text();
+      if (text.empty()) return false;
+      boxes.push_back(text);
+      return guikit::Click_Modal_Button(button);
+    };
+  };
+  guikit::Scenario run;
+  run.Step("Help > Drevant news", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Drevant_News); });
+  run.Step("Yes: the user's guide", answer("Yes"));
+  run.Step("the guide in a window of the program's own", [&] {
+    window = guikit::Window_Titled(guide.string());
+    QWidget* frame = window != 0 ? guikit::Qt_Window(window) : nullptr;
+    if (!frame || !frame->isVisible()) return false;
+    shown = guikit::Text_Of(window);
+    frame->close();
+    return true;
+  });
+  run.Step("its close button closed it", [&] {
+    QApplication::processEvents();
+    return !guikit::Window_Open(window) && Modal_Box_Text().empty();
+  });
+  run.Step("Web Site", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Web_Site); });
+  run.Step("its box", answer("OK"));
+  run.Step("Explorer", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Explorer); });
+  run.Step("its box", answer("OK"));
+  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
+  run.Start();
+  Plotter_Event_Loop(s);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(shown, "# The user's guide\n");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1], "Unable to start no_such_browser: no_such_browser was not found beside this program or along PATH");
+  EXPECT_EQ(boxes[2], "Unable to start no_such_manager: no_such_manager was not found beside this program or along PATH");
   guikit::Close_Window(guikit::Main_Window);
 }
 
