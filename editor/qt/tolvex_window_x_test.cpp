@@ -85,14 +85,8 @@ TEST(TolvexWindowX, TheManualOffersTheUsersGuideShownWithoutAViewerInThePrograms
   int window = 0;
   std::string shown;
   const std::string guide = (scratch.path / "suite" / "docs" / "user-guide.md").string();
-  run.Step("the guide in a window of the program's own", [&] {
-    window = guikit::Window_Titled(guide);
-    QWidget* frame = window != 0 ? guikit::Qt_Window(window) : nullptr;
-    if (!frame || !frame->isVisible()) return false;
-    shown = guikit::Text_Of(window);
-    frame->close();
-    return true;
-  });
+  run.Step("the guide in a window of the program's own",
+           [&] { return guikit::Close_Text_Window_Titled(guide, window, shown); });
   run.Step("its close button closed it; Exit", [&] {
     QApplication::processEvents();
     if (guikit::Window_Open(window)) return false;

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -262,6 +263,30 @@ std::vector<std::string> Words(const std::string& line) {
   return w;
 }
 
+bool Shown_Dialog(int id) {
+  QWidget* d = guikit::Qt_Dialog(id);
+  return d && d->isVisible();
+}
+
+// The steps of Refinement > Atoms, the boxes of `clicks` set with the mouse
+// (O3 is the fifth atom, its occupancy's box the twelfth column; Pb's x box
+// the fourth), OK of the atoms page and of the refinement dialog.
+struct Box_Click {
+  const char* name;
+  int row, column;
+  bool ticked;
+};
+void Atom_Box_Steps(guikit::Scenario& run, std::function<bool()> ready, const std::vector<Box_Click>& clicks) {
+  const int atoms = dialogs::Atoms_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
+  run.Step("Refinement", [ready] { return ready() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement"); });
+  run.Step("Atoms", [=] { return guikit::Click_Dialog_Button(refinement, "Atoms"); });
+  for (const Box_Click& c : clicks)
+    run.Step(c.name, [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, c.row, c.column, c.ticked); });
+  run.Step("OK of the atoms page", [=] { return guikit::Click_Dialog_Button(atoms, "OK"); });
+  run.Step("OK of the refinement dialog",
+           [=] { return !Shown_Dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
+}
+
 // The PbSO4 example, Refinement > Atoms: O3's occupancy ticked and Pb's x
 // unticked with the mouse, OK, OK, Save.  The file saved counts the
 // parameters it numbers (29 before, one more and one less) with no number
@@ -271,25 +296,15 @@ TEST(TolvexX, TickedAndUntickedBoxesAreNumberedAndCountedForTheRun) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
   const fs::path runs = scratch.path / "runs";
-  const int atoms = dialogs::Atoms_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
-  auto shown_dialog = [](int id) {
-    QWidget* d = guikit::Qt_Dialog(id);
-    return d && d->isVisible();
-  };
   auto ed = Fresh_Editor();
   guikit::Scenario run;
   run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
   run.Step("the example chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
-  run.Step("Refinement", [] { return guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement"); });
-  run.Step("Atoms", [=] { return guikit::Click_Dialog_Button(refinement, "Atoms"); });
-  // O3 is the fifth atom, its occupancy's box the twelfth column; Pb's x
-  // box the fourth.
-  run.Step("O3's occupancy ticked", [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, 5, 12, true); });
-  run.Step("Pb's x unticked", [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, 1, 4, false); });
-  run.Step("OK of the atoms page", [=] { return guikit::Click_Dialog_Button(atoms, "OK"); });
-  run.Step("OK of the refinement dialog",
-           [=] { return !shown_dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
-  run.Step("Save", [=] { return !shown_dialog(refinement) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save); });
+  Atom_Box_Steps(run, [] { return true; },
+                 {{"O3's occupancy ticked", 5, 12, true}, {"Pb's x unticked", 1, 4, false}});
+  run.Step("Save", [] {
+    return !Shown_Dialog(dialogs::Refinement_Dialog_Id) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
   run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
   run.Start();
   Editor_Main(*ed);
@@ -345,11 +360,6 @@ TEST(TolvexX, FileDialogsStartInTheDocumentsFolderAndExitAsksBeforeDroppingEdits
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
   const fs::path runs = scratch.path / "runs";
-  const int atoms = dialogs::Atoms_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
-  auto shown_dialog = [](int id) {
-    QWidget* d = guikit::Qt_Dialog(id);
-    return d && d->isVisible();
-  };
   auto ed = Fresh_Editor();
   std::string open_folder, save_folder, failed_box, code_after_failure, exit_question;
   rlimit files{};
@@ -367,16 +377,11 @@ TEST(TolvexX, FileDialogsStartInTheDocumentsFolderAndExitAsksBeforeDroppingEdits
     save_folder = Chooser_Folder();
     return !save_folder.empty() && guikit::Type_Into_Chooser("mycopy");
   });
-  run.Step("Refinement", [&] {
-    return fs::exists(runs / "mycopy.pcr") && !Shown_Chooser() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement");
+  Atom_Box_Steps(run, [&] { return fs::exists(runs / "mycopy.pcr") && !Shown_Chooser(); },
+                 {{"O3's occupancy ticked", 5, 12, true}});
+  run.Step("Save As again, its file not writable", [] {
+    return !Shown_Dialog(dialogs::Refinement_Dialog_Id) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As);
   });
-  run.Step("Atoms", [=] { return guikit::Click_Dialog_Button(refinement, "Atoms"); });
-  run.Step("O3's occupancy ticked", [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, 5, 12, true); });
-  run.Step("OK of the atoms page", [=] { return guikit::Click_Dialog_Button(atoms, "OK"); });
-  run.Step("OK of the refinement dialog",
-           [=] { return !shown_dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
-  run.Step("Save As again, its file not writable",
-           [=] { return !shown_dialog(refinement) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As); });
   run.Step("the name typed", [&] {
     if (!Shown_Chooser()) return false;
     setrlimit(RLIMIT_FSIZE, &none);

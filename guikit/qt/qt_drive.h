@@ -374,6 +374,18 @@ inline bool Click_Grid_Check(int dialog, int field, int row, int column, bool ch
   return now && (now->checkState() == Qt::Checked) == checked;
 }
 
+// The shown window titled `title` (a text window): its text kept in
+// `text`, then its close button pressed (the window's own close, as the
+// title bar's does); false while it is not shown.
+inline bool Close_Text_Window_Titled(const std::string& title, int& window, std::string& text) {
+  window = Window_Titled(title);
+  QWidget* frame = window != 0 ? Qt_Window(window) : nullptr;
+  if (!frame || !frame->isVisible()) return false;
+  text = Text_Of(window);
+  frame->close();
+  return true;
+}
+
 // Clicks the button of the open modal box or dialog whose text is `text`
 // (without the access-key "&"); false while there is none.
 inline bool Click_Modal_Button(const std::string& text) {

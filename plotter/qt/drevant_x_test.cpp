@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,16 @@ std::string Modal_Box_Text() {
   return text;
 }
 
+// A step that answers the open box with `button`, its text kept.
+std::function<bool()> Answer(std::vector<std::string>& boxes, const char* button) {
+  return [&boxes, button] {
+    const std::string text = Modal_Box_Text();
+    if (text.empty()) return false;
+    boxes.push_back(text);
+    return guikit::Click_Modal_Button(button);
+  };
+}
+
 // Ext. Applications > Run Quorvane: Escape in its file dialog starts
 // nothing and shows no box; a control file whose run leaves no profile
 // file gives one box, saying that the run wrote none and naming the file.
@@ -206,14 +217,7 @@ TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
   s.prefs.text_editor = editor.string();
   s.prefs.pdf_reader = "no_such_reader";
   std::vector<std::string> boxes;
-  const auto answer = [&](const char* button) {
-    return [&boxes, button] {
-      const std::string text = Modal_Box_Text();
-      if (text.empty()) return false;
-      boxes.push_back(text);
-      return guikit::Click_Modal_Button(button);
-    };
-  };
+  const auto answer = [&](const char* button) { return Answer(boxes, button); };
   guikit::Scenario run;
   run.Step("Help > Drevant news?", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Drevant_News); });
   run.Step("Yes: the user's guide", answer("Yes"));
@@ -263,25 +267,12 @@ TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaid
   std::vector<std::string> boxes;
   std::string shown;
   int window = 0;
-  const auto answer = [&](const char* button) {
-    return [&boxes, button] {
-      const std::string text = Modal_Box_Text();
-      if (text.empty()) return false;
-      boxes.push_back(text);
-      return guikit::Click_Modal_Button(button);
-    };
-  };
+  const auto answer = [&](const char* button) { return Answer(boxes, button); };
   guikit::Scenario run;
   run.Step("Help > Drevant news", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Drevant_News); });
   run.Step("Yes: the user's guide", answer("Yes"));
-  run.Step("the guide in a window of the program's own", [&] {
-    window = guikit::Window_Titled(guide.string());
-    QWidget* frame = window != 0 ? guikit::Qt_Window(window) : nullptr;
-    if (!frame || !frame->isVisible()) return false;
-    shown = guikit::Text_Of(window);
-    frame->close();
-    return true;
-  });
+  run.Step("the guide in a window of the program's own",
+           [&] { return guikit::Close_Text_Window_Titled(guide.string(), window, shown); });
   run.Step("its close button closed it", [&] {
     QApplication::processEvents();
     return !guikit::Window_Open(window) && Modal_Box_Text().empty();
