@@ -1,13 +1,20 @@
 #include "editor/document.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
+#include "engine/model/places.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/symmetry_constraints.h"
 #include "engine/run/run_files.h"
@@ -179,6 +186,12 @@ void Reset_Control_Model(Editor& ed) {
   ed.Post_Read = false;
 }
 
+std::string Dialog_Start(const Editor& ed, std::string_view name) {
+  std::string folder(Trim(ed.Doc.Last_Directory));
+  if (folder.empty()) folder = Folder_Of(Trim_Right(ed.Doc.Current_Code), ed.Settings.Separator);
+  return guikit::Path_In(folder, name);
+}
+
 void Take_Command_Line(Editor& ed) {
   ed.Doc.Current_Code.clear();
   const std::vector<std::string> args = guikit::Command_Arguments();
@@ -196,7 +209,7 @@ void Open_Document(Editor& ed) {
   req.mode = guikit::File_Mode::Open;
   req.filter = std::string(PCR_Filter);
   req.title = std::string(PCR_Title);
-  req.initial = ed.Doc.Last_Directory + ed.Settings.Separator + "*.pcr";
+  req.initial = Dialog_Start(ed, "*.pcr");
   // The reader finds the data files beside the control file, and the engine
   // and the viewers work there.
   req.change_folder = true;
@@ -227,6 +240,7 @@ void Open_Current_Code(Editor& ed) {
     ed.Doc.Current_Code.clear();
     ed.Doc.Known_File_Stamp = File_Stamp{};
     Empty_Model(ed);
+    Forget_Model(ed);
     Set_Main_Buttons_State(false);
     Set_Document_Menu_State(false);
     Update_Status_Line(ed);
@@ -234,6 +248,7 @@ void Open_Current_Code(Editor& ed) {
     return;
   }
   After_Read(ed);
+  Remember_Model(ed);
   Set_Main_Buttons_State(true);
   Set_Document_Menu_State(true);
   Refresh_View_Menu(ed);
@@ -246,6 +261,7 @@ void Reload_Document(Editor& ed) {
   if (Trim_Right(ed.Doc.Current_Code).empty()) return;
   Read_Control_File(ed, false);
   After_Read(ed);
+  Remember_Model(ed);
   Set_Document_Menu_State(true);
   Refresh_View_Menu(ed);
   Update_Status_Line(ed);
@@ -259,6 +275,7 @@ void New_Document(Editor& ed) {
   ed.rc.Model.Single_Pattern_Form = true;
   Empty_Model(ed);
   ed.rc.Model.Title = Padded("COMM ", 150);
+  Remember_Model(ed);
   Set_Main_Buttons_State(true);
   Set_Document_Menu_State(true);
   Update_Status_Line(ed);
@@ -270,6 +287,7 @@ void Close_Document(Editor& ed) {
   ed.Doc.Saved_Flag = false;
   ed.Doc.Current_Code.clear();
   Empty_Model(ed);
+  Forget_Model(ed);
   Set_Main_Buttons_State(false);
   Set_Document_Menu_State(false);
   Update_Status_Line(ed);
@@ -282,16 +300,21 @@ void Save_Document(Editor& ed) {
     req.mode = guikit::File_Mode::Save;
     req.filter = std::string(PCR_Filter);
     req.title = std::string(PCR_Title);
-    if (!ed.Doc.Last_Directory.empty()) req.initial = ed.Doc.Last_Directory + ed.Settings.Separator;
+    req.initial = Dialog_Start(ed);
     const guikit::File_Choice choice = guikit::Select_File(req);
     if (!choice.ok || choice.path.empty()) return;
-    ed.Doc.Current_Code = Without_Extension(choice.path);
+    // The document takes the name only once its file is written.
+    const std::string code = Without_Extension(choice.path);
+    if (Write_Model_File(ed, code + ".pcr", true)) {
+      ed.Doc.Current_Code = code;
+      ed.Doc.Known_File_Stamp = Stamp_Of(code + ".pcr");
+      Remember_Model(ed);
+    }
     // The status line names the file the document now has, as after Save As.
-    Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true);
     Update_Status_Line(ed);
     return;
   }
-  Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true);
+  if (Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true)) Remember_Model(ed);
 }
 
 void Save_Document_As(Editor& ed) {
@@ -299,12 +322,16 @@ void Save_Document_As(Editor& ed) {
   req.mode = guikit::File_Mode::Save;
   req.filter = std::string(PCR_Filter);
   req.title = std::string(PCR_Title);
-  req.initial = ed.Doc.Last_Directory + ed.Settings.Separator;
+  req.initial = Dialog_Start(ed);
   const guikit::File_Choice choice = guikit::Select_File(req);
   if (!choice.ok || choice.path.empty()) return;
+  // A file that could not be written leaves the document its own name.
+  const std::string code = Without_Extension(choice.path);
+  if (!Write_Model_File(ed, code + ".pcr", false)) return;
   ed.Doc.Last_Directory = Folder_Of(choice.path, ed.Settings.Separator);
-  ed.Doc.Current_Code = Without_Extension(choice.path);
-  Write_Model_File(ed, ed.Doc.Current_Code + ".pcr", false);
+  ed.Doc.Current_Code = code;
+  ed.Doc.Known_File_Stamp = Stamp_Of(code + ".pcr");
+  Remember_Model(ed);
   Update_Status_Line(ed);
 }
 
@@ -359,6 +386,73 @@ void Number_New_Codes(Editor& ed) {
   }
 }
 
+void Close_Parameter_Numbers(Editor& ed) {
+  engine::model::PCR_Model& m = ed.rc.Model;
+  if (m.Aut || !m.Codewords_Decoded) return;
+  // The numbers carried, then old number -> new number.
+  int highest = 0;
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
+    highest = std::max(highest, p.Number());
+    return true;
+  });
+  std::vector<int> renumbered(static_cast<std::size_t>(highest) + 1, 0);
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
+    if (p.Number() > 0) renumbered[static_cast<std::size_t>(p.Number())] = 1;
+    return true;
+  });
+  int count = 0;
+  for (int& n : renumbered)
+    if (n != 0) n = ++count;
+  m.NPARAM = count;
+  m.Maximum_Lcode = count;
+  bool moved = false;
+  for (int n = 1; n <= highest && !moved; ++n) moved = renumbered[static_cast<std::size_t>(n)] != n;
+  if (!moved) return;
+  auto new_number = [&](int n) {
+    return n >= 1 && n <= highest ? renumbered[static_cast<std::size_t>(n)] : 0;
+  };
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
+    if (p.Number() > 0) p.Set_Number(new_number(p.Number()));
+    return true;
+  });
+  for (engine::model::Linear_Restraint& r : m.Restraints)
+    for (int t = 0; t < std::clamp(r.N, 0, 10); ++t) r.Param[static_cast<std::size_t>(t)] = new_number(r.Param[static_cast<std::size_t>(t)]);
+  // The values kept by parameter number move with it; the limit entries
+  // close up over the ones dropped.
+  engine::run::Work_Arrays& a = ed.rc.Arrays;
+  auto move_by_number = [&](auto& table) {
+    if (!table.allocated) return;
+    for (int n = 1; n <= highest; ++n) {
+      const int to = renumbered[static_cast<std::size_t>(n)];
+      if (to != 0 && to != n && to - table.lower < static_cast<int>(table.data.size()) &&
+          n - table.lower < static_cast<int>(table.data.size()))
+        table(to) = table(n);
+    }
+  };
+  move_by_number(a.VALX);
+  move_by_number(a.VLIM1);
+  move_by_number(a.VLIM2);
+  move_by_number(a.NAMPAR);
+  move_by_number(a.NUMPAR);
+  if (m.Nre <= 0 || !a.ILI.allocated) return;
+  int kept = 0;
+  const int entries = std::min(m.Nre, static_cast<int>(a.ILI.data.size()));
+  for (int j = 1; j <= entries; ++j) {
+    const int to = new_number(a.ILI(j));
+    if (to == 0) continue;
+    ++kept;
+    a.ILI(kept) = to;
+    auto entry = [&](auto& table) {
+      if (table.allocated && j - table.lower < static_cast<int>(table.data.size())) table(kept) = table(j);
+    };
+    entry(a.DVX);
+    entry(a.VX);
+    entry(a.JPOUT);
+    entry(a.VL_Ch);
+  }
+  m.Nre = kept;
+}
+
 namespace {
 
 // A control file at `file` that is not the document's own (the file it was
@@ -383,8 +477,12 @@ bool Keep_Other_Control_File(const Editor& ed, std::string_view file) {
 
 }  // namespace
 
-bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
-  if (!Keep_Other_Control_File(ed, file)) return false;
+namespace {
+
+// The write sequence: the model as the engine reads it back, written to
+// `file`; false when it could not be (the reasons are in the free-format
+// error state).
+bool Write_Control(Editor& ed, std::string_view file) {
   engine::run::Run_Context& rc = ed.rc;
   engine::model::PCR_Model& m = rc.Model;
   m.Pcr = 1;
@@ -403,6 +501,7 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
     engine::refine::Decode_Codewords(rc);
+    Close_Parameter_Numbers(ed);
     ok = engine::control::Write_PCR_File(rc, file, nullptr, orbelin::text::System_Replace_Calls(),
                                          engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);
@@ -410,7 +509,28 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
     ok = false;
   }
   Restore_Nba_Signs(ed);
-  if (!ok) {
+  return ok;
+}
+
+// The model as the control file it writes (empty when it cannot be
+// written), for telling whether it changed since it was kept.
+std::string Model_Text(Editor& ed) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path scratch = fs::temp_directory_path(ec) / ("tolvex_model_" + std::to_string(::getpid()) + ".pcr");
+  if (ec || !Write_Control(ed, scratch.string())) return {};
+  std::ifstream in(scratch);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  fs::remove(scratch, ec);
+  return text;
+}
+
+}  // namespace
+
+bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
+  if (!Keep_Other_Control_File(ed, file)) return false;
+  if (!Write_Control(ed, file)) {
     const auto& ff = orbelin::text::FreeFormat_Error;
     std::string text = "The control file " + std::string(file) + " could not be written";
     for (int i = 0; i < ff.report_count; ++i) text += "\r" + std::string(Trim(ff.report[static_cast<std::size_t>(i)]));
@@ -421,6 +541,25 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
   const std::string current = std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr";
   if (!ed.Doc.Current_Code.empty() && current == file) ed.Doc.Known_File_Stamp = Stamp_Of(file);
   return true;
+}
+
+void Remember_Model(Editor& ed) { ed.Doc.Kept_Text = Model_Text(ed); }
+
+void Forget_Model(Editor& ed) { ed.Doc.Kept_Text.reset(); }
+
+bool Confirm_Exit(Editor& ed) {
+  if (!ed.Doc.Kept_Text || Model_Text(ed) == *ed.Doc.Kept_Text) return true;
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  const std::string what = code.empty() ? std::string("The control model has changes that no file holds.")
+                                        : "The changes to " + code + ".pcr are not saved.";
+  guikit::Message_Box(guikit::Buttons_Yes_No_Cancel, guikit::Icon_Question, guikit::Button_Yes,
+                      what + "\nSave them before leaving?", "Exit");
+  const int answer = guikit::Last_Button();
+  if (answer == guikit::Button_No) return true;
+  if (answer != guikit::Button_Yes) return false;
+  Save_Document(ed);
+  // Leaving only once the changes are in a file.
+  return ed.Doc.Kept_Text && Model_Text(ed) == *ed.Doc.Kept_Text;
 }
 
 void Update_Status_Line(Editor& ed) {

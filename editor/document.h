@@ -60,6 +60,10 @@ void Reset_Control_Model(Editor& ed);
 // from its first "." dropped (run.2.pcr gives run); blank without one.
 void Take_Command_Line(Editor& ed);
 
+// Where the file dialogs start, with `name` in that folder: the last folder
+// worked in, else the document's folder, else the current folder.
+std::string Dialog_Start(const Editor& ed, std::string_view name = {});
+
 void Open_Document(Editor& ed);
 void Open_Current_Code(Editor& ed);
 void Reload_Document(Editor& ed);
@@ -77,6 +81,15 @@ void Mark_Document_New(Editor& ed);
 // mark_saved the document counts as saved.  False when the file could not
 // be written (an error box names it; the file, when it existed, is kept).
 bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved);
+
+// The model as it is now is the one its file holds (after a read, a save
+// or a New); without a document there is nothing to keep.
+void Remember_Model(Editor& ed);
+void Forget_Model(Editor& ed);
+// Before the program ends: when the model has edits that no file holds,
+// asks whether to save them (Yes saves, No drops them, Cancel stays);
+// false when the program is to go on.
+bool Confirm_Exit(Editor& ed);
 
 // The files of the run named like the current code with the extension
 // (code*.ext), in the code's folder (the current folder for a code without
@@ -102,6 +115,14 @@ void Remove_Nba_Signs(Editor& ed);
 // engine does itself only for a model with automatic numbering.  A code of
 // magnitude above 1.001 keeps the rest as its multiplier.
 void Number_New_Codes(Editor& ed);
+// On a decoded model without automatic numbering: gives the refined
+// parameters the numbers 1 to N in the order of the numbers they carried
+// (codes that shared a number still share one) and makes N the count of
+// refined parameters, so that the count line written and the numbers agree
+// however boxes were ticked and unticked.  The limits and the linear
+// restraints follow their parameters; a limit of a parameter no longer
+// refined is dropped, a restraint term on one refers to no parameter (0).
+void Close_Parameter_Numbers(Editor& ed);
 
 // The editor's own picture back into the picture area.
 void Show_Editor_Picture();

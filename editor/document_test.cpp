@@ -3,6 +3,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -116,6 +117,49 @@ TEST_F(Document, OpenShowsTheCountsAndSaveWritesWhatTheEngineWrites) {
   // The write is the file's own stamp: no question at the next event.
   Check_External_Change(*ed);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A file without automatic numbering, with limits on parameters 15 (Pb's
+// z) and 29 (O3's B) and 14 (Pb's x): Pb's x fixed and O3's occupancy
+// ticked (its code 1), then Save.  The numbers close up in their order, the
+// count line counts them, the limits follow their parameters and the one
+// of the fixed parameter is dropped; the console engine runs the file.
+TEST_F(Document, ASaveClosesTheNumbersAndTheLimitsFollowTheirParameters) {
+  std::string text = testing::Read_Text(Example("pbso4/pbso4.pcr"));
+  const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+  ASSERT_NE(text.find(flags), std::string::npos);
+  text.replace(text.find(flags), flags.size(), "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   3   0   0   0\n");
+  text += "! Limits for selected parameters :\n"
+          "  14      0.1000      0.3000      0.0000   0  X_Pb\n"
+          "  15      0.1000      0.2000      0.0000   0  Z_Pb\n"
+          "  29      0.5000      3.0000      0.0000   0  Biso_O3\n";
+  fs::copy_file(Example("pbso4/pbso4.dat"), root / "pbso4.dat");
+  { std::ofstream(root / "run.pcr") << text; }
+  ed->Doc.Current_Code = "run";
+  Open_Current_Code(*ed);
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  using engine::model::Atom_Column;
+  ed->rc.Model.atom(1).C(Atom_Column::X) = 0.0f;
+  ed->rc.Model.atom(5).C(Atom_Column::Occ) = 1.0f;
+  Save_Document(*ed);
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  const std::string saved = testing::Read_Text(root / "run.pcr");
+  EXPECT_NE(saved.find("      29    !Number of refined parameters"), std::string::npos) << saved;
+  // Pb's z was 15, O3's B 29: they are 14 and 28 now, O3's occupancy 29.
+  EXPECT_NE(saved.find("                 0.00     0.00   141.00   151.00      0.00"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("                251.00   261.00   271.00   281.00    291.00"), std::string::npos) << saved;
+  std::vector<std::string> limits;
+  ASSERT_NE(saved.find("! Limits"), std::string::npos) << saved;
+  std::istringstream in(saved.substr(saved.find("! Limits")));
+  std::string line;
+  std::getline(in, line);
+  for (int k = 0; k < 3 && std::getline(in, line) && line.rfind("!", 0) != 0; ++k) limits.push_back(line.substr(0, 4));
+  EXPECT_EQ(limits, (std::vector<std::string>{"  14", "  28"})) << saved;
+  EXPECT_NE(saved.find("Z_Pb"), std::string::npos);
+  EXPECT_EQ(saved.find("X_Pb"), std::string::npos);
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(root.string() + "/", {"run", "pbso4.dat"});
+  EXPECT_EQ(o.status, 0) << o.screen;
 }
 
 // An unedited open and save of every bundled example: the engine reads the

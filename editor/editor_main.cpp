@@ -222,6 +222,8 @@ void After_Model_Replaced(Editor& ed) {
     Set_Document_Menu_State(true);
     Set_Main_Buttons_State(true);
     Update_Status_Line(ed);
+    // A model made where there was no document is held by no file yet.
+    if (!ed.Doc.Kept_Text) ed.Doc.Kept_Text = std::string();
   }
 }
 
@@ -237,7 +239,7 @@ void Run_User_Tools(Editor& ed, int n) {
 
 void Add_Handlers(Main_Command_Table& t) {
   using E = Editor;
-  t.Handle({cmd::Exit, cmd::Exit_Bar}, [](E& ed, int) { ed.Exit_Requested = true; });
+  t.Handle({cmd::Exit, cmd::Exit_Bar}, [](E& ed, int) { ed.Exit_Requested = Confirm_Exit(ed); });
   t.Handle(cmd::New, [](E& ed, int) { New_Document(ed); });
   t.Handle(cmd::Open, [](E& ed, int) { Open_Document(ed); });
   t.Handle(cmd::Close, [](E& ed, int) { Close_Document(ed); });
@@ -360,7 +362,7 @@ bool Handle_Event(Editor& ed, const guikit::Event& e) {
       Main_Dialog_Current();
       break;
     case Event_Kind::Close_Request:
-      if (e.window == guikit::Main_Window) return false;
+      if (e.window == guikit::Main_Window && Confirm_Exit(ed)) return false;
       break;
     default: break;
   }

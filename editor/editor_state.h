@@ -5,6 +5,7 @@
 // of the dialogs that edit the model.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct Document_State {
   bool Saved_Flag = false;
   bool New_Model_Flag = false;
   File_Stamp Known_File_Stamp;
+  // The model as the control file it writes, as it was when it was last
+  // read, saved or made new: an exit asks before it drops other edits.
+  // Empty for a model that no file holds; none without a document.
+  std::optional<std::string> Kept_Text;
 };
 
 // A program of the user's own in the Tools menu.

@@ -75,6 +75,7 @@ void Show_In_Text_Window(Editor& ed, std::string file, bool scratch) {
   for (;;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) {
+      if (!Confirm_Exit(ed)) continue;
       ed.Exit_Requested = true;
       break;
     }
@@ -139,6 +140,7 @@ void Run_Engine(Editor& ed) {
     req.mode = guikit::File_Mode::Open;
     req.filter = "Quorvane Input File|*.pcr|";
     req.title = "Quorvane Files (PCR)";
+    req.initial = Dialog_Start(ed, "*.pcr");
     req.change_folder = true;
     const guikit::File_Choice choice = guikit::Select_File(req);
     if (!choice.ok || choice.path.empty()) return;
@@ -191,9 +193,10 @@ void Edit_Unsaved_Model(Editor& ed) {
   guikit::Delete_File(file);
 }
 
-void Print_File(Editor&) {
+void Print_File(Editor& ed) {
   guikit::File_Request req;
   req.mode = guikit::File_Mode::Open;
+  req.initial = Dialog_Start(ed);
   req.filter = "Quorvane Files|*.pcr;*.out|";
   req.title = "Print Quorvane Files";
   const guikit::File_Choice choice = guikit::Select_File(req);

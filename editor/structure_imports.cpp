@@ -181,11 +181,6 @@ bool Choose(Editor& ed, const char* filter, std::string initial, std::string& ch
   return true;
 }
 
-std::string Folder_Start(const Editor& ed, const char* tail) {
-  if (ed.Doc.Last_Directory.empty()) return std::string(tail[0] == '\0' ? "" : tail);
-  return ed.Doc.Last_Directory + ed.Settings.Separator + tail;
-}
-
 bool Lines_Or_Box(const std::vector<std::string>& lines) {
   if (!lines.empty()) return true;
   orbelin::messages::Error_Message_Box("No lines could be read");
@@ -356,7 +351,7 @@ bool Import_Keyword_Structure(Editor& ed, const std::string& file) {
 
 void Select_Shelx_Structure_File(Editor& ed) {
   std::string chosen;
-  if (!Choose(ed, "SHELX Input File|*.ins;*.res|", Folder_Start(ed, ""), chosen)) return;
+  if (!Choose(ed, "SHELX Input File|*.ins;*.res|", Dialog_Start(ed), chosen)) return;
   // The file the user chose is the one imported.
   Import_Shelx_Structure(ed, chosen);
   Update_Status_Line(ed);
@@ -364,14 +359,14 @@ void Select_Shelx_Structure_File(Editor& ed) {
 
 void Select_Cif_Structure_File(Editor& ed) {
   std::string chosen;
-  if (!Choose(ed, "Crystallographic Input File|*.cif|", Folder_Start(ed, "*.cif"), chosen)) return;
+  if (!Choose(ed, "Crystallographic Input File|*.cif|", Dialog_Start(ed, "*.cif"), chosen)) return;
   Import_Cif_Structure(ed, ed.Doc.Current_Code + ".cif");
   Update_Status_Line(ed);
 }
 
 void Select_Ascii_Structure_File(Editor& ed) {
   std::string chosen;
-  if (!Choose(ed, "Ascii Input File|*.*|", Folder_Start(ed, "*.*"), chosen)) return;
+  if (!Choose(ed, "Ascii Input File|*.*|", Dialog_Start(ed, "*.*"), chosen)) return;
   Import_Keyword_Structure(ed, chosen);
   Update_Status_Line(ed);
 }

@@ -319,6 +319,12 @@ int Open_Text_Window(std::string_view title, std::string_view path, bool editabl
   return h;
 }
 
+int Show_Text_File(std::string_view title, std::string_view path) {
+  const int h = Open_Text_Window(title, path, false, 640, 480);
+  if (h != 0) state().self_closing.insert(h);
+  return h;
+}
+
 void Set_Text(int handle, std::string_view text) {
   Window_Model* w = Window_Of(handle);
   if (!w || !w->has_editor) return;
@@ -566,6 +572,10 @@ Event Next_Event(bool wait) {
       Event e = s.events.front();
       s.events.pop_front();
       if (s.not_reported.count(e.kind)) continue;
+      if (e.kind == Event_Kind::Close_Request && s.self_closing.erase(e.window) != 0) {
+        Close_Window(e.window);
+        continue;
+      }
       return e;
     }
     if (!s.backend.pump) return Event{};

@@ -87,6 +87,10 @@ void Close_Child_Window(int handle);
 // editable; returns 0 and shows nothing when the file cannot be read.
 int Open_Text_Window(std::string_view title, std::string_view path, bool editable, int width = 0,
                      int height = 0);
+// A read-only text window on a file that closes itself when its close
+// button is pressed (the program's loop sees none of its events but
+// Expose and Resize); 0 when the file cannot be read.
+int Show_Text_File(std::string_view title, std::string_view path);
 // Text of a text window or pane.
 void Set_Text(int handle, std::string_view text);
 void Append_Text(int handle, std::string_view text);

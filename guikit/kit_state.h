@@ -22,6 +22,8 @@ struct Kit_State {
   std::map<int, Toolbar_Model> toolbars;
   std::deque<Event> events;
   std::set<Event_Kind> not_reported;
+  // Text windows the kit closes itself on their close button.
+  std::set<int> self_closing;
   // Dialogs: declarations stay over a reset, instances do not.
   std::map<int, Dialog_Spec> dialog_specs;
   std::map<int, Dialog_Model> dialogs;

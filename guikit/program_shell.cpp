@@ -65,8 +65,10 @@ void error_box(const std::string& message) {
 }
 
 // The file shown with the viewer; a viewer that is not there is named in
-// one line (not with every folder it was looked for in).
-void show_with(const std::vector<std::string>& viewer, const std::string& path) {
+// one line (not with every folder it was looked for in).  With `own_window`
+// a file that no viewer can show (none is named and the desktop's is not
+// there) opens in the kit's own text window instead.
+void show_with(const std::vector<std::string>& viewer, const std::string& path, bool own_window = false) {
 #ifdef __APPLE__
   const char* desktop = "open";
 #else
@@ -82,10 +84,12 @@ void show_with(const std::vector<std::string>& viewer, const std::string& path) 
   }
   if (r.started) return;
   const std::string program = viewer.empty() ? std::string(desktop) : viewer.front();
-  if (Find_Program(program).empty())
-    error_box("The file " + path + " could not be shown: its viewer " + program +
-              (viewer.empty() ? " (the desktop's) " : " ") + "was not found beside this program or along PATH");
-  else
+  if (Find_Program(program).empty()) {
+    if (own_window && viewer.empty() && Show_Text_File(path, path) != 0) return;
+    error_box("The file " + path + " could not be shown: its viewer " +
+              (viewer.empty() ? Program_Missing(program).insert(program.size(), " (the desktop's)")
+                              : Program_Missing(program)));
+  } else
     error_box("The file " + path + " could not be shown: " + r.error);
 }
 
@@ -94,7 +98,7 @@ void show_with(const std::vector<std::string>& viewer, const std::string& path) 
 void Show_Suite_Document(std::string_view suite_folder, std::string_view below,
                          const std::vector<std::string>& viewer, const std::vector<std::string>& guide_viewer) {
   const Suite_File page = Find_Suite_File(suite_folder, below);
-  if (!page.path.empty()) return show_with(viewer, page.path);
+  if (!page.path.empty()) return show_with(viewer, page.path, below == User_Guide);
   const std::size_t slash = below.rfind('/');
   const std::string name(slash == std::string_view::npos ? below : below.substr(slash + 1));
   const std::string missing = "The help page " + name + " was not found: looked for " + page.places;
@@ -102,7 +106,7 @@ void Show_Suite_Document(std::string_view suite_folder, std::string_view below,
   if (guide.path.empty()) return error_box(missing + "\nThe user's guide is not there either: looked for " + guide.places);
   Message_Box(Buttons_Yes_No, Icon_Question, Button_Yes,
               missing + "\n\nShow the user's guide " + guide.path + " instead?", "Help");
-  if (Last_Button() == Button_Yes) show_with(guide_viewer, guide.path);
+  if (Last_Button() == Button_Yes) show_with(guide_viewer, guide.path, true);
 }
 
 }  // namespace guikit

@@ -248,6 +248,11 @@ std::string Program_Places(std::string_view program) {
          "the folders of PATH: " + (path.empty() ? std::string("(empty)") : path);
 }
 
+std::string Program_Missing(std::string_view program) {
+  if (program.find('/') != std::string_view::npos) return std::string(program) + " is not an executable file";
+  return std::string(program) + " was not found beside this program or along PATH";
+}
+
 std::string Program_Folder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -312,6 +317,13 @@ std::string Environment(std::string_view name) {
 std::string Current_Folder() {
   std::error_code ec;
   return fs::current_path(ec).string();
+}
+
+std::string Path_In(std::string_view folder, std::string_view name) {
+  const std::size_t last = folder.find_last_not_of(' ');
+  std::string start = last == std::string_view::npos ? Current_Folder() : std::string(folder.substr(0, last + 1));
+  if (start.empty() || start.back() != Path_Separator()) start += Path_Separator();
+  return start + std::string(name);
 }
 
 bool Change_Folder(std::string_view path) {

@@ -47,6 +47,9 @@ std::string Find_Program(std::string_view program);
 // a program named with its folder, else the folder of the running program
 // and the folders of PATH.
 std::string Program_Places(std::string_view program);
+// The same in one line, for a box: "X was not found beside this program or
+// along PATH" ("X is not an executable file" for one named with its folder).
+std::string Program_Missing(std::string_view program);
 // The folder of the running program; empty when the system does not tell.
 std::string Program_Folder();
 
@@ -77,6 +80,10 @@ std::vector<std::string> Command_Arguments();  // without the program name
 std::string Environment(std::string_view name);
 
 std::string Current_Folder();  // ends without a separator
+// `name` in `folder` (with the system's separator), or in the current
+// folder when `folder` is blank: where a file dialog starts, never the
+// filesystem's root for want of a folder.
+std::string Path_In(std::string_view folder, std::string_view name = {});
 bool Change_Folder(std::string_view path);
 bool Make_Folder(std::string_view path);  // with missing parents
 bool File_Exists(std::string_view path);   // a file, not a folder

@@ -66,14 +66,15 @@ bool names_own_data(const std::string& path) {
   return false;
 }
 
-// Reads the profile file of a run into a new slot: 0 when read; -1 with the
-// error box and the slot given back otherwise.
+// Reads the profile file of a run into a new slot: 0 when read; -1 with
+// the slot given back and Run_Failure saying why otherwise (the caller's
+// one box says it).
 int load_run_profile(Plotter_State& st, const std::string& file) {
+  st.Run_Profile = file;
   if (st.nperfiles >= Max_Profiles) {
-    Error_Message_Box("The maximum number of profiles has been attained!");
+    st.Run_Failure = "The maximum number of profiles has been attained!";
     return -1;
   }
-  st.Run_Profile = file;
   ++st.nperfiles;
   int status = -1;
   std::string message;
@@ -81,8 +82,8 @@ int load_run_profile(Plotter_State& st, const std::string& file) {
                     st.config.dir_sep);
   if (status != 0) {
     // The reader's message names the file and the line it stopped at.
-    Error_Message_Box(message.substr(0, 8) == "ERROR 00" ? "PRF File not found (file " + file + ")"
-                                                        : "Unknown PRF Format: " + message);
+    st.Run_Failure = message.substr(0, 8) == "ERROR 00" ? "The run wrote no profile: " + file + " was not found"
+                                                       : "Unknown PRF Format: " + message;
     --st.nperfiles;
     return -1;
   }
@@ -90,20 +91,20 @@ int load_run_profile(Plotter_State& st, const std::string& file) {
 }
 
 // Starts a program given by a command prefix (words) and its arguments,
-// waiting for it to end.
-void start_waiting(const std::string& program, const std::vector<std::string>& args) {
+// waiting for it to end: blank when it ran, else why it could not start.
+std::string start_waiting(const std::string& program, const std::vector<std::string>& args) {
   const guikit::Process_Result r = guikit::Start(program, args, {}, true);
-  if (!r.started) orbelin::messages::Error_Message_Box(r.error);
+  return r.started ? std::string() : r.error;
 }
 
 // A console program (the first of `args`) run in the terminal of the
-// console prefix, waited for.
-void run_with_prefix(std::string_view prefix, std::vector<std::string> args) {
-  if (args.empty()) return;
+// console prefix, waited for: blank when it ran, else why it could not.
+std::string run_with_prefix(std::string_view prefix, std::vector<std::string> args) {
+  if (args.empty()) return {};
   const std::string program = args.front();
   args.erase(args.begin());
   const guikit::Process_Result r = guikit::Start_Console_Program(program, args, {}, true, prefix);
-  if (!r.started) orbelin::messages::Error_Message_Box(r.error);
+  return r.started ? std::string() : r.error;
 }
 
 // After a single run: the new profile in slot 1 shown alone, or the error.
@@ -208,6 +209,7 @@ int Sequential_Run_Dialog(Plotter_State& st, std::string& args, std::string& mes
 }
 
 std::string Run_Load_Error(const Plotter_State& st) {
+  if (!st.Run_Failure.empty()) return st.Run_Failure;
   const std::string file = orbelin::text::Trim_Right_String(st.Run_Profile);
   return "Error loading PRF file ..." + (file.empty() ? std::string() : " (file " + file + ")");
 }
@@ -215,6 +217,7 @@ std::string Run_Load_Error(const Plotter_State& st) {
 int Run_Engine_On_Pcr(Plotter_State& st) {
   Plotter_Config& c = st.config;
   st.Run_Profile.clear();
+  st.Run_Failure.clear();
   const char sep = c.dir_sep;
   guikit::File_Request request;
   request.title = "Quorvane Program";
@@ -227,7 +230,7 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   if (!choice.ok) return Run_Cancelled;
   const std::string chosen = orbelin::text::Trim_Right_String(choice.path.substr(0, 256));
   if (!guikit::File_Exists(chosen)) {
-    Error_Message_Box("The file: " + chosen + " cannot be opened!");
+    st.Run_Failure = "The file: " + chosen + " cannot be opened!";
     return -1;
   }
   const bool no_data = names_own_data(chosen);
@@ -274,12 +277,17 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
   // The engine and the console prefix of the preferences.
   const std::string engine = orbelin::text::Trim_Right_String(st.prefs.engine_executable);
   const std::string base = without_folder(engine, sep);
+  std::string not_started;
   if (!base.empty() && base.front() == 'w') {
-    start_waiting(engine, args);
+    not_started = start_waiting(engine, args);
   } else {
     args.insert(args.begin(), engine);
     args.push_back("lprompt");
-    run_with_prefix(st.prefs.console_prefix, args);
+    not_started = run_with_prefix(st.prefs.console_prefix, args);
+  }
+  if (!not_started.empty()) {
+    st.Run_Failure = not_started;
+    return -1;
   }
 
   // A run of several patterns writes the first one's profile as code_1.prf.
@@ -289,11 +297,13 @@ int Run_Engine_On_Pcr(Plotter_State& st) {
 
 int Run_PDF_Program(Plotter_State& st, std::string_view file) {
   st.Run_Profile.clear();
+  st.Run_Failure.clear();
   const std::string name = without_folder(Trim_Right(file), st.config.dir_sep);
   const std::size_t p = extension_point(name, st.config.dir_sep);
   const std::string profile = (p == std::string::npos ? name : name.substr(0, p)) + ".prf";
-  run_with_prefix(st.prefs.console_prefix, {orbelin::text::Trim_Right_String(st.config.suite_programs[11]), name});
-  if (load_run_profile(st, profile) != 0) return -1;
+  st.Run_Failure =
+      run_with_prefix(st.prefs.console_prefix, {orbelin::text::Trim_Right_String(st.config.suite_programs[11]), name});
+  if (!st.Run_Failure.empty() || load_run_profile(st, profile) != 0) return -1;
   Set_Axis_Titles(st, st.pattern(st.nperfiles).scat_var, true);
   return 0;
 }

@@ -28,12 +28,15 @@ int Sequential_Run_Dialog(Plotter_State& st, std::string& args, std::string& mes
 // runs the engine on it in the control file's folder and loads the profile
 // file it wrote (code.prf, else code_1.prf) into a new slot: 0 when loaded,
 // Run_Cancelled when a file dialog was cancelled (nothing started, nothing
-// said), -1 otherwise (no readable profile file; the error box says which).
-// Run_Profile names the profile file it was to load.
+// said), -1 otherwise (the engine not started, or no readable profile
+// file: Run_Failure says which, for the caller's one box, as "The run wrote
+// no profile: FILE was not found").  Run_Profile names the profile file it
+// was to load.
 int Run_Engine_On_Pcr(Plotter_State& st);
 
-// The error of a run whose profile could not be loaded: "Error loading PRF
-// file ..." and the file, when the run named one (Run_Profile).
+// The error of a run whose profile could not be loaded: Run_Failure when
+// the run said why, else "Error loading PRF file ..." and the file, when the
+// run named one (Run_Profile).
 std::string Run_Load_Error(const Plotter_State& st);
 
 // Runs the pair-distribution program on the QRL file and loads the profile

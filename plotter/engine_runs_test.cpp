@@ -8,6 +8,8 @@
 #include <string>
 
 #include "guikit/system.h"
+#include "plotter/command_table.h"
+#include "plotter/commands.h"
 #include "plotter/shell_test_support_test.h"
 
 namespace plotter {
@@ -170,11 +172,13 @@ TEST_F(EngineRuns, AFailedRunGivesTheSlotBackAndSaysWhy) {
     const char* chosen;
     std::string box;
   };
-  for (const Case& c : {Case{"gone.pcr", "PRF File not found (file gone.prf)"},
+  // Through the menu command: one box, the run's.
+  st.Runners.engine = [](Plotter_State& s) { return Run_Engine_On_Pcr(s); };
+  for (const Case& c : {Case{"gone.pcr", "The run wrote no profile: gone.prf was not found"},
                         Case{"bad.pcr", "Unknown PRF Format: Error in number of columns (file bad.prf, line 2)"}}) {
     script().calls.clear();
     script().File(dir + "/" + c.chosen);
-    EXPECT_EQ(Run_Engine_On_Pcr(st), -1);
+    Main_Commands().Run(st, cmd::Run_Engine);
     EXPECT_EQ(st.nperfiles, 0);
     EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.chosen;
   }

@@ -238,9 +238,11 @@ void Start_Call(const Outside_Call& call) {
       call.terminal.empty() ? guikit::Start(call.program, call.args, {}, call.wait)
                             : guikit::Start_Console_Program(call.program, call.args, {}, call.wait, call.terminal);
   if (call.wait) guikit::Busy_Cursor(false);
-  if (!r.started)
-    orbelin::messages::Error_Message_Box("Unable to start " + call.program +
-                                         (r.error.empty() ? std::string() : ": " + r.error));
+  if (r.started) return;
+  // A program that is not there is said in one line, as a missing viewer
+  // is (not with every folder of PATH).
+  const std::string reason = guikit::Find_Program(call.program).empty() ? guikit::Program_Missing(call.program) : r.error;
+  orbelin::messages::Error_Message_Box("Unable to start " + call.program + (reason.empty() ? std::string() : ": " + reason));
 }
 
 void Open_Editor_Window(Plotter_State& st, const std::string& file) {
@@ -261,6 +263,7 @@ void Run_And_Load_Profile(Plotter_State& st, const std::function<int(Plotter_Sta
   st.nperfiles = 0;
   st.PRF_Loaded = false;
   st.Run_Profile.clear();
+  st.Run_Failure.clear();
   const int status = loader ? loader(st) : -1;
   if (status == Run_Cancelled) {
     // A dialog cancelled: nothing ran, nothing to report.

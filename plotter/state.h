@@ -239,6 +239,10 @@ struct Plotter_State : Plotter_Settings, Profile_Table, Plot_View, Tool_Overlays
   // The profile file the last run of a program was to write, named when it
   // cannot be loaded.
   std::string Run_Profile{};
+  // Why the last run gave no profile (a program that could not be started,
+  // a profile file missing or unreadable), blank when that is not known:
+  // said in the one box of the failure.
+  std::string Run_Failure{};
   // The two-dimensional detector mode ("Drevant 2D"), installed by the
   // program; empty: the command does nothing.
   std::function<void(Plotter_State&)> Detector2D_Mode{};

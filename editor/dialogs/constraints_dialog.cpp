@@ -242,6 +242,7 @@ int Refresh_Parameter_Numbers(Editor& ed, bool names) {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(ed.rc);
     engine::refine::Decode_Codewords(ed.rc);
+    Close_Parameter_Numbers(ed);
     engine::refine::Encode_Codewords(ed.rc);
   } catch (const Engine_Stop_Request&) {
   }

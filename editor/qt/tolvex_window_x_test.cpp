@@ -1,8 +1,8 @@
 // Tolvex's window under a private X server (run_with_xvfb).  Help > Manual
 // picked with the mouse: the suite holds no help pages, so the box names the
 // page and where it was looked for and offers the user's guide, which Yes
-// shows with the desktop's viewer; without a viewer the box says so in one
-// line.  A window that the X server makes 420 x 300 pixels (no window
+// shows with the desktop's viewer; without a viewer it opens in the
+// program's own text window, which its close button closes.  A window that the X server makes 420 x 300 pixels (no window
 // manager keeps it larger) reaches its seven buttons through its scroll
 // bars, and a real click on the last one is taken.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ using testing::Scratch;
 // The rectangle of a widget in the coordinates of `area`.
 QRect In(QWidget* w, QWidget* area) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); }
 
-TEST(TolvexWindowX, TheManualOffersTheUsersGuideAndAMissingViewerIsSaidInOneLine) {
+TEST(TolvexWindowX, TheManualOffersTheUsersGuideShownWithoutAViewerInTheProgramsOwnWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
   // The suite folder as the build and the install make it: the guide in
@@ -81,14 +82,21 @@ TEST(TolvexWindowX, TheManualOffersTheUsersGuideAndAMissingViewerIsSaidInOneLine
   });
   run.Step("Help > Manual again", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Manual); });
   run.Step("Yes again", answer("Yes"));
-  run.Step("the missing viewer's box", answer("OK"));
-  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  int window = 0;
+  std::string shown;
+  const std::string guide = (scratch.path / "suite" / "docs" / "user-guide.md").string();
+  run.Step("the guide in a window of the program's own",
+           [&] { return guikit::Close_Text_Window_Titled(guide, window, shown); });
+  run.Step("its close button closed it; Exit", [&] {
+    QApplication::processEvents();
+    if (guikit::Window_Open(window)) return false;
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
   run.Start();
   Editor_Main(*ed);
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(run.Done()) << run.Report();
-  const std::string guide = (scratch.path / "suite" / "docs" / "user-guide.md").string();
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], "The help page index.htm was not found: looked for " +
                           (scratch.path / "suite" / "tolvex_htman" / "index.htm").string() +
                           " (in the suite folder, which QUORVANE names)\n\nShow the user's guide " + guide +
@@ -97,9 +105,9 @@ TEST(TolvexWindowX, TheManualOffersTheUsersGuideAndAMissingViewerIsSaidInOneLine
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, guide);
-  EXPECT_EQ(boxes[2], "The file " + guide +
-                          " could not be shown: its viewer xdg-open (the desktop's) was not found beside this "
-                          "program or along PATH");
+  EXPECT_EQ(boxes[1], boxes[0]);
+  std::ifstream text(guide);
+  EXPECT_EQ(shown, std::string(std::istreambuf_iterator<char>(text), {}));
 }
 
 TEST(TolvexWindowX, AWindowOf420x300ReachesItsButtonsThroughItsScrollBars) {

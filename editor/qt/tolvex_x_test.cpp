@@ -13,6 +13,7 @@
 
 // Before the Qt headers: their `slots` keyword would rewrite the line
 // tables' `slots()` that these headers bring in.
+#include "editor/dialogs/atoms_page.h"
 #include "editor/dialogs/refinement_dialog.h"
 #include "editor/dialogs/size_strain_page.h"
 #include "engine/console/console_run_test.h"
@@ -21,16 +22,24 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QWidget>
 
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +240,182 @@ TEST(TolvexX, ACalculationAfterACancelledImportIsSavedUnderANameOfItsOwn) {
   EXPECT_EQ(status_after_save, (runs / "calc").string());
   EXPECT_EQ(ed->rc.Model.pattern(1).Job, engine::model::job::X_Ray_Calculation);
   EXPECT_TRUE(fs::exists(runs / "calc.pcr"));
+}
+
+// The value of the atom line `label` in column `column` (from 1, after
+// the label) of a control file's text, and the codes line under it.
+std::vector<std::string> Atom_Lines(const std::string& pcr, const std::string& label) {
+  std::istringstream in(pcr);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(label + " ", 0) == 0) {
+      std::string codes;
+      std::getline(in, codes);
+      return {line, codes};
+    }
+  return {};
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+bool Shown_Dialog(int id) {
+  QWidget* d = guikit::Qt_Dialog(id);
+  return d && d->isVisible();
+}
+
+// The steps of Refinement > Atoms, the boxes of `clicks` set with the mouse
+// (O3 is the fifth atom, its occupancy's box the twelfth column; Pb's x box
+// the fourth), OK of the atoms page and of the refinement dialog.
+struct Box_Click {
+  const char* name;
+  int row, column;
+  bool ticked;
+};
+void Atom_Box_Steps(guikit::Scenario& run, std::function<bool()> ready, const std::vector<Box_Click>& clicks) {
+  const int atoms = dialogs::Atoms_Dialog_Id, refinement = dialogs::Refinement_Dialog_Id;
+  run.Step("Refinement", [ready] { return ready() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement"); });
+  run.Step("Atoms", [=] { return guikit::Click_Dialog_Button(refinement, "Atoms"); });
+  for (const Box_Click& c : clicks)
+    run.Step(c.name, [=] { return guikit::Click_Grid_Check(atoms, dialogs::atoms::Grid_Atoms, c.row, c.column, c.ticked); });
+  run.Step("OK of the atoms page", [=] { return guikit::Click_Dialog_Button(atoms, "OK"); });
+  run.Step("OK of the refinement dialog",
+           [=] { return !Shown_Dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
+}
+
+// The PbSO4 example, Refinement > Atoms: O3's occupancy ticked and Pb's x
+// unticked with the mouse, OK, OK, Save.  The file saved counts the
+// parameters it numbers (29 before, one more and one less) with no number
+// left unused, and the console engine refines what is ticked: O3's
+// occupancy moves, Pb's x stays.
+TEST(TolvexX, TickedAndUntickedBoxesAreNumberedAndCountedForTheRun) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  auto ed = Fresh_Editor();
+  guikit::Scenario run;
+  run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the example chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
+  Atom_Box_Steps(run, [] { return true; },
+                 {{"O3's occupancy ticked", 5, 12, true}, {"Pb's x unticked", 1, 4, false}});
+  run.Step("Save", [] {
+    return !Shown_Dialog(dialogs::Refinement_Dialog_Id) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  const std::string saved = Read_Text(runs / "pbso4.pcr");
+  EXPECT_NE(saved.find("      29    !Number of refined parameters"), std::string::npos) << saved;
+  const std::vector<std::string> pb = Atom_Lines(saved, "Pb"), o3 = Atom_Lines(saved, "O3");
+  ASSERT_EQ(pb.size(), 2u);
+  ASSERT_EQ(o3.size(), 2u);
+  EXPECT_EQ(Words(pb[1]).at(0), "0.00") << pb[1];
+  // Every number from 1 to 29 is carried by a code of the file.
+  std::set<int> numbers;
+  std::istringstream in(saved);
+  for (std::string line; std::getline(in, line);)
+    for (const std::string& w : Words(line)) {
+      if (w.find('.') == std::string::npos || w.find_first_not_of("-0123456789.") != std::string::npos) continue;
+      const double c = std::fabs(std::stod(w));
+      if (c >= 10.0 && c - 10.0 * std::floor(c / 10.0) > 0.5 && c - 10.0 * std::floor(c / 10.0) < 1.5)
+        numbers.insert(static_cast<int>(c / 10.0));
+    }
+  for (int n = 1; n <= 29; ++n) EXPECT_TRUE(numbers.count(n)) << "no code carries parameter " << n << "\n" << saved;
+
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(runs.string() + "/", {"pbso4", "pbso4.dat"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  const std::string refined = Read_Text(runs / "pbso4.pcr");
+  const std::vector<std::string> pb_after = Atom_Lines(refined, "Pb"), o3_after = Atom_Lines(refined, "O3");
+  ASSERT_EQ(o3_after.size(), 2u) << refined;
+  EXPECT_EQ(Words(pb_after[0]).at(2), Words(pb[0]).at(2)) << "Pb's x fixed";
+  EXPECT_NE(Words(o3_after[0]).at(6), "1.00000") << "O3's occupancy refined\n" << o3_after[0];
+}
+
+// The folder a shown file chooser is in, empty when none is shown.
+std::string Chooser_Folder() {
+  QFileDialog* chooser = Shown_Chooser();
+  return chooser ? chooser->directory().absolutePath().toStdString() : std::string();
+}
+
+// The text of the open message box, empty when none is shown.
+std::string Box_Text() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() ? box->text().toStdString() : std::string();
+}
+
+// A first start, before any settings file exists: Open starts in the
+// current folder (not the filesystem's root); the example opened, Save As
+// starts in its folder, and a bare name typed there lands beside it.  An
+// atom's box ticked, a Save As whose file cannot be written
+// (files limited to 0 bytes) keeps the document's name; Exit then asks
+// before it drops the edits: Cancel stays, No leaves with the file on disk
+// as the Save As left it.
+TEST(TolvexX, FileDialogsStartInTheDocumentsFolderAndExitAsksBeforeDroppingEdits) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  auto ed = Fresh_Editor();
+  std::string open_folder, save_folder, failed_box, code_after_failure, exit_question;
+  rlimit files{};
+  getrlimit(RLIMIT_FSIZE, &files);
+  const rlimit none{0, files.rlim_max};
+  std::signal(SIGXFSZ, SIG_IGN);
+  guikit::Scenario run;
+  run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the chooser's folder seen, the example chosen", [&] {
+    open_folder = Chooser_Folder();
+    return !open_folder.empty() && guikit::Type_Into_Chooser((runs / "pbso4.pcr").string());
+  });
+  run.Step("Save As", [&] { return !ed->Doc.Current_Code.empty() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As); });
+  run.Step("a bare name typed where the chooser starts", [&] {
+    save_folder = Chooser_Folder();
+    return !save_folder.empty() && guikit::Type_Into_Chooser("mycopy");
+  });
+  Atom_Box_Steps(run, [&] { return fs::exists(runs / "mycopy.pcr") && !Shown_Chooser(); },
+                 {{"O3's occupancy ticked", 5, 12, true}});
+  run.Step("Save As again, its file not writable", [] {
+    return !Shown_Dialog(dialogs::Refinement_Dialog_Id) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As);
+  });
+  run.Step("the name typed", [&] {
+    if (!Shown_Chooser()) return false;
+    setrlimit(RLIMIT_FSIZE, &none);
+    return guikit::Type_Into_Chooser("other");
+  });
+  run.Step("the failure said", [&] {
+    failed_box = Box_Text();
+    if (failed_box.empty()) return false;
+    setrlimit(RLIMIT_FSIZE, &files);
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("Exit", [&] {
+    if (!Box_Text().empty()) return false;
+    code_after_failure = ed->Doc.Current_Code;
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
+  run.Step("Cancel of the question", [&] {
+    exit_question = Box_Text();
+    return !exit_question.empty() && guikit::Click_Modal_Button("Cancel");
+  });
+  run.Step("Exit again", [&] { return Box_Text().empty() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Step("No", [] { return guikit::Click_Modal_Button("No"); });
+  run.Start();
+  Editor_Main(*ed);
+  setrlimit(RLIMIT_FSIZE, &files);
+  std::signal(SIGXFSZ, SIG_DFL);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(open_folder, fs::canonical(scratch.path).string());
+  EXPECT_EQ(save_folder, fs::canonical(runs).string());
+  EXPECT_NE(failed_box.find("could not be written"), std::string::npos) << failed_box;
+  EXPECT_EQ(code_after_failure, (runs / "mycopy").string());
+  EXPECT_FALSE(fs::exists(runs / "other.pcr"));
+  EXPECT_NE(exit_question.find("mycopy.pcr"), std::string::npos) << exit_question;
+  EXPECT_EQ(Words(Atom_Lines(Read_Text(runs / "mycopy.pcr"), "O3").at(1)).at(4), "0.00");
 }
 
 // One Laue class of the quartic strain form: its entry in the page's list,

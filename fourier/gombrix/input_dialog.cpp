@@ -10,6 +10,7 @@
 #include "fourier/gombrix/ombrix_run.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
+#include "guikit/system.h"
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/tables/settings_table.h"
@@ -374,7 +375,7 @@ void Atoms_Page(Gombrix& g, std::string_view mode, int changed) {
       gk::File_Request request;
       request.filter = "Fourier Atoms File|*.atm|";
       request.title = "Load Atoms File";
-      request.initial = std::string(orbelin::text::Trim(g.input.working_folder)) + g.settings.dir_sep;
+      request.initial = gk::Path_In(g.input.working_folder);
       request.change_folder = true;
       const gk::File_Choice choice = gk::Select_File(request);
       gk::Dialog_Select(Dialog_Input);
@@ -482,7 +483,7 @@ void Reflections_Page(Gombrix& g, std::string_view mode, int) {
       gk::File_Request request;
       request.filter = "Fourier Reflections File|*.fou|";
       request.title = "Load Reflections File";
-      request.initial = std::string(orbelin::text::Trim(g.input.working_folder)) + g.settings.dir_sep;
+      request.initial = gk::Path_In(g.input.working_folder);
       const gk::File_Choice choice = gk::Select_File(request);
       gk::Dialog_Select(Dialog_Input);
       if (choice.ok) {

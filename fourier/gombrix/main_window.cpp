@@ -234,7 +234,8 @@ void Open_Argument_File(Gombrix& g) {
 void Open_Input(Gombrix& g) {
   Input_State& in = g.input;
   guikit::File_Request request;
-  request.initial = in.working_folder + g.settings.dir_sep;
+  // A first start has no working folder yet: the current one.
+  request.initial = guikit::Path_In(in.working_folder);
   request.filter = "Fourier Input File|*.inp;*.bin;*.asc;*.map|";
   request.title = "Load Input File";
   request.change_folder = true;
@@ -242,6 +243,9 @@ void Open_Input(Gombrix& g) {
   if (!choice.ok) {
     in.working_folder.clear();
     in.cancelled = true;
+    // The cancel mark keeps the Fourier program from running until a job
+    // is opened, made or edited again: its button says so by being off.
+    guikit::Menu_Set_Enabled(Cmd_Run, false);
     Draw_Title_Screen(g);
     return;
   }
@@ -331,6 +335,7 @@ void Edit_Page_Command(Gombrix& g, int page) {
     // The job is as it was: the Fourier program can still run it (the mark
     // is for a file that was not opened).
     g.input.cancelled = false;
+    if (g.map.input_kind == 0 && !orbelin::text::Trim(g.map.input_file).empty()) guikit::Menu_Set_Enabled(Cmd_Run, true);
     return;
   }
   if (!g.input.modified) return;

@@ -316,7 +316,16 @@ void update_status(Frame* f, const Window_Model& w) {
 void qt_window_opened(int handle) {
   Window_Model* w = Window_Of(handle);
   if (!w) return;
-  if (qs().frames.count(handle) && qs().frames[handle]) delete qs().frames[handle].data();
+  // A window opened again while it is shown (a program exchanging its
+  // displays, each with its own bars) keeps its place and outer size: the
+  // client area gives way to the bars, so that no exchange shrinks the
+  // window or moves it.
+  QRect kept;
+  if (qs().frames.count(handle) && qs().frames[handle]) {
+    QWidget* old = qs().frames[handle].data();
+    if (old->isVisible()) kept = QRect(old->pos(), old->size());
+    delete old;
+  }
   auto* f = new Frame(handle);
   f->setAttribute(Qt::WA_DeleteOnClose, false);
   f->setWindowTitle(plain(w->title));
@@ -324,6 +333,13 @@ void qt_window_opened(int handle) {
   build_status(f, *w);
   f->setCentralWidget(make_content(handle, w->content, f));
   qs().frames[handle] = f;
+  if (kept.isValid()) {
+    f->resize(kept.size());
+    f->move(kept.topLeft());
+    f->show();
+    QApplication::processEvents();
+    return;
+  }
   QSize want(w->width, w->height);
   f->resize(want);
   f->show();

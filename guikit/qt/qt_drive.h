@@ -29,6 +29,8 @@
 #include <QMenuBar>
 #include <QObject>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -345,6 +347,42 @@ inline bool Type_Into_Grid(int dialog, int field, int row, int column, const std
   QTest::keyClick(editor, Qt::Key_Backspace);
   QTest::keyClicks(editor, QString::fromStdString(text));
   QTest::keyClick(editor, Qt::Key_Return);
+  return true;
+}
+
+// Clicks the check box of a cell (row and column from 1) of a grid of a
+// shown kit dialog with the mouse, on the box the style draws; true once
+// the box shows `checked`.  False while the grid or the cell is not shown
+// or the box cannot be changed.
+inline bool Click_Grid_Check(int dialog, int field, int row, int column, bool checked) {
+  auto* table = qobject_cast<QTableWidget*>(Qt_Field(dialog, field));
+  if (!table || !table->isVisible() || row > table->rowCount() || column > table->columnCount()) return false;
+  QTableWidgetItem* item = table->item(row - 1, column - 1);
+  if (!item || !(item->flags() & Qt::ItemIsUserCheckable)) return false;
+  if ((item->checkState() == Qt::Checked) == checked) return true;
+  table->scrollToItem(item);
+  QStyleOptionViewItem option;
+  option.initFrom(table->viewport());
+  option.rect = table->visualItemRect(item);
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.checkState = item->checkState();
+  const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+  const QPoint at = box.isValid() ? box.center() : table->visualItemRect(item).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  // The program may put the cell again (a new item).
+  QTableWidgetItem* now = table->item(row - 1, column - 1);
+  return now && (now->checkState() == Qt::Checked) == checked;
+}
+
+// The shown window titled `title` (a text window): its text kept in
+// `text`, then its close button pressed (the window's own close, as the
+// title bar's does); false while it is not shown.
+inline bool Close_Text_Window_Titled(const std::string& title, int& window, std::string& text) {
+  window = Window_Titled(title);
+  QWidget* frame = window != 0 ? Qt_Window(window) : nullptr;
+  if (!frame || !frame->isVisible()) return false;
+  text = Text_Of(window);
+  frame->close();
   return true;
 }
 

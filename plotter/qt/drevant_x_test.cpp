@@ -7,6 +7,8 @@
 // prefix; Run Quorvane cancelled says nothing, and a run that leaves no
 // profile file names it.  The Help items offer the user's guide in place of
 // a document the suite does not hold, and name a missing viewer in one
+// line; with no viewer at all the guide opens in the program's own text
+// window; the web items and the Explorer name a missing program in one
 // line.
 #include <gtest/gtest.h>
 
@@ -19,12 +21,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
 #include "plotter/commands.h"
 #include "plotter/main_window.h"
 #include "plotter/qt/scratch_test.h"
@@ -128,10 +132,19 @@ std::string Modal_Box_Text() {
   return text;
 }
 
+// A step that answers the open box with `button`, its text kept.
+std::function<bool()> Answer(std::vector<std::string>& boxes, const char* button) {
+  return [&boxes, button] {
+    const std::string text = Modal_Box_Text();
+    if (text.empty()) return false;
+    boxes.push_back(text);
+    return guikit::Click_Modal_Button(button);
+  };
+}
+
 // Ext. Applications > Run Quorvane: Escape in its file dialog starts
 // nothing and shows no box; a control file whose run leaves no profile
-// file gives the loader's box and then "Error loading PRF file ...", both
-// naming the file.
+// file gives one box, saying that the run wrote none and naming the file.
 TEST(DrevantX, RunQuorvaneCancelledSaysNothingAndAFailedRunNamesItsFile) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
@@ -163,20 +176,26 @@ TEST(DrevantX, RunQuorvaneCancelledSaysNothingAndAFailedRunNamesItsFile) {
   });
   run.Step("Run Quorvane again", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Run_Engine); });
   run.Step("the control file chosen", [&] { return guikit::Type_Into_Chooser(pcr.string()); });
-  for (const char* box : {"the loader's box", "the run's box"})
-    run.Step(box, [&] {
-      const std::string text = Modal_Box_Text();
-      if (text.empty()) return false;
-      boxes.push_back(text);
+  run.Step("the run's box", [&] {
+    const std::string text = Modal_Box_Text();
+    if (text.empty()) return false;
+    boxes.push_back(text);
+    return guikit::Click_Modal_Button("OK");
+  });
+  int quiet_after = 0;
+  run.Step("no second box for half a second", [&] {
+    if (!Modal_Box_Text().empty()) {
+      boxes.push_back(Modal_Box_Text());
       return guikit::Click_Modal_Button("OK");
-    });
+    }
+    return ++quiet_after >= 10;
+  });
   run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
   run.Start();
   Plotter_Event_Loop(s);
   ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_TRUE(fs::exists(ran));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"PRF File not found (file job.prf)",
-                                             "Error loading PRF file ... (file job.prf)"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The run wrote no profile: job.prf was not found"}));
   guikit::Close_Window(guikit::Main_Window);
 }
 
@@ -198,14 +217,7 @@ TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
   s.prefs.text_editor = editor.string();
   s.prefs.pdf_reader = "no_such_reader";
   std::vector<std::string> boxes;
-  const auto answer = [&](const char* button) {
-    return [&boxes, button] {
-      const std::string text = Modal_Box_Text();
-      if (text.empty()) return false;
-      boxes.push_back(text);
-      return guikit::Click_Modal_Button(button);
-    };
-  };
+  const auto answer = [&](const char* button) { return Answer(boxes, button); };
   guikit::Scenario run;
   run.Step("Help > Drevant news?", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Drevant_News); });
   run.Step("Yes: the user's guide", answer("Yes"));
@@ -227,6 +239,57 @@ TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
   EXPECT_EQ(boxes[1], "The file " + (docs / "Quorvane_Manual.pdf").string() +
                           " could not be shown: its viewer no_such_reader was not found beside this program or "
                           "along PATH");
+  guikit::Close_Window(guikit::Main_Window);
+}
+
+// Help > Drevant news with no viewer at all (no text editor set, no
+// desktop viewer along PATH): Yes to the user's guide opens it in the
+// program's own text window, which its close button closes.  Web Site and
+// Ext. Applications > Explorer with programs that are not there: one line
+// each, naming the program, not every folder of PATH.
+TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaidInOneLine) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path docs = scratch.path / "suite" / "docs", bin = scratch.path / "bin";
+  fs::create_directories(docs);
+  fs::create_directories(bin);
+  const fs::path guide = docs / "user-guide.md";
+  std::ofstream(guide) << "# The user's guide\n";
+  const std::string path = guikit::Environment("PATH");
+  setenv("PATH", bin.c_str(), 1);
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  s.prefs.confirm_exit = false;
+  s.prefs.suite_folder = (scratch.path / "suite").string();
+  s.prefs.text_editor = "";
+  s.prefs.web_browser = "no_such_browser";
+  s.config.file_manager = "no_such_manager";
+  std::vector<std::string> boxes;
+  std::string shown;
+  int window = 0;
+  const auto answer = [&](const char* button) { return Answer(boxes, button); };
+  guikit::Scenario run;
+  run.Step("Help > Drevant news", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Drevant_News); });
+  run.Step("Yes: the user's guide", answer("Yes"));
+  run.Step("the guide in a window of the program's own",
+           [&] { return guikit::Close_Text_Window_Titled(guide.string(), window, shown); });
+  run.Step("its close button closed it", [&] {
+    QApplication::processEvents();
+    return !guikit::Window_Open(window) && Modal_Box_Text().empty();
+  });
+  run.Step("Web Site", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Web_Site); });
+  run.Step("its box", answer("OK"));
+  run.Step("Explorer", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Explorer); });
+  run.Step("its box", answer("OK"));
+  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
+  run.Start();
+  Plotter_Event_Loop(s);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(shown, "# The user's guide\n");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1], "Unable to start no_such_browser: no_such_browser was not found beside this program or along PATH");
+  EXPECT_EQ(boxes[2], "Unable to start no_such_manager: no_such_manager was not found beside this program or along PATH");
   guikit::Close_Window(guikit::Main_Window);
 }
 

@@ -15,6 +15,7 @@
 #include "tools/bravik/distribution.h"
 #include "tools/bravik/instructions.h"
 #include "tools/bravik/run.h"
+#include "orbelin/text/program_version.h"
 
 namespace tools::bravik {
 namespace {
@@ -563,6 +564,10 @@ TEST_F(BravikFiles, SummaryOnTheConsoleAndManyParameterLines) {
   EXPECT_NE(bvs.find("\n          " + atom_line + std::string(256 - atom_line.size(), ' ') + "\n"),
             std::string::npos);
   EXPECT_NE(bvs.find("\n => Normal End of: PROGRAM BRAVIK \n"), std::string::npos);
+  // The banner carries the suite's release, on the screen and in the file.
+  const std::string release = "(Quorvane console tools, " + orbelin::text::Release_Text() + ")";
+  EXPECT_NE(Screen().find(release), std::string::npos) << Screen();
+  EXPECT_NE(bvs.find(release), std::string::npos);
   // The sums use the user's parameters (1.80, 0.40), not the table's.
   EXPECT_NE(sum.find("4.034("), std::string::npos) << sum;
 }

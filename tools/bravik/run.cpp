@@ -23,6 +23,7 @@
 #include "orbelin/symmetry/group_report.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/bravik/distortion.h"
 #include "tools/bravik/distribution.h"
@@ -50,12 +51,13 @@ constexpr std::array<std::string_view, 8> Banner_Head = {
     "    ***********************************************************************",
     "    * Distances, angles and Bond-Valence Sums from  *.qrl or *.cif files  *",
     "    ***********************************************************************"};
-constexpr std::string_view Credit = "                    (Quorvane console tools, version 2024)";
 constexpr std::string_view Error_End = " => PROGRAM BRAVIK finished in error!";
 
 void Write_Banner(std::ostream& s, bool file) {
   for (std::string_view line : Banner_Head) s << line << '\n';
-  s << '\n' << (file ? Credit.substr(1) : Credit) << "\n\n";
+  // The suite's release, centred under the banner.
+  const std::string credit = std::string(14, ' ') + "(Quorvane console tools, " + orbelin::text::Release_Text() + ")";
+  s << '\n' << (file ? credit.substr(1) : credit) << "\n\n";
 }
 
 bool Read_Line(std::istream& in, std::string& line) {

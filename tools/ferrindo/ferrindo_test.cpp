@@ -16,6 +16,7 @@
 #include "tools/ferrindo/convert.h"
 #include "tools/ferrindo/input.h"
 #include "tools/ferrindo/run.h"
+#include "orbelin/text/program_version.h"
 
 namespace tools::ferrindo {
 namespace {
@@ -391,6 +392,7 @@ TEST_F(FerrindoFiles, NamesAndRunFailures) {
   EXPECT_EQ(Run({}, "m\nresults.out\n"), 0) << Screen();
   EXPECT_TRUE(fs::exists("results.tpcr"));
   EXPECT_NE(Screen().find(" => Program finished ... see output file: results.tpcr\n"), std::string::npos);
+  EXPECT_NE(Screen().find("(Quorvane console tools, " + orbelin::text::Release_Text() + ")"), std::string::npos);
   EXPECT_NE(Screen().find("        Name of molecule # 1: methanol\n        Type of coordinates : C\n"),
             std::string::npos);
 }

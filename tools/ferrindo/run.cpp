@@ -2,9 +2,12 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 #include "tools/ferrindo/convert.h"
@@ -24,12 +27,14 @@ bool Read_Line(std::istream& in, std::string& line) {
   return true;
 }
 
-const char* const Banner[] = {
-    "  ----------------------------------------------------------------------",
-    "  PROGRAM FERRINDO: Conversion of molecules to rigid bodies for Quorvane",
-    "  ----------------------------------------------------------------------",
-    "                  (Quorvane console tools, version 2024)",
-    "                  "};
+// The banner, with the suite's release centred under it.
+std::vector<std::string> Banner() {
+  return {"  ----------------------------------------------------------------------",
+          "  PROGRAM FERRINDO: Conversion of molecules to rigid bodies for Quorvane",
+          "  ----------------------------------------------------------------------",
+          std::string(14, ' ') + "(Quorvane console tools, " + orbelin::text::Release_Text() + ")",
+          "                  "};
+}
 
 int No_Molecule(std::ostream& out) {
   out << "  => No molecule is loaded!... program interrupted!\n";
@@ -83,9 +88,9 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
   // one as a whole: an input without molecules or a failed write leaves the
   // earlier output as it was.
   std::ostringstream file;
-  for (const char* line : Banner) file << line << '\n';
+  for (const std::string& line : Banner()) file << line << '\n';
   file << "  Information about the unit cell and reference frames: \n";
-  for (const char* line : Banner) out << line << '\n';
+  for (const std::string& line : Banner()) out << line << '\n';
   out << " => Number of molecules read: " << Write_I(static_cast<long long>(input.molecules.size()), 2)
       << '\n';
   for (std::size_t k = 0; k < input.molecules.size(); ++k) {

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/halvorn/reports.h"
 
@@ -50,7 +52,9 @@ bool Read_Integer(std::string_view text, int& n) {
   return true;
 }
 
-constexpr std::array<std::string_view, 17> Banner = {
+// The banner, the suite's release on its last line.
+std::array<std::string, 17> Banner() {
+  return {
     " --------------------------------------------",
     " ----  MAGNETIC SPACE GROUPS INFORMATION ----",
     " --------------------------------------------",
@@ -66,8 +70,9 @@ constexpr std::array<std::string_view, 17> Banner = {
     "  C. J. Bradley and A. P. Cracknell, The Mathematical Theory of",
     "  Symmetry in Solids (Clarendon Press, Oxford, 1972)",
     " ",
-    "  Quorvane console tools, Halvorn (2024)",
+    "  Quorvane console tools, Halvorn (" + orbelin::text::Release_Text() + ")",
     " "};
+}
 
 }  // namespace
 
@@ -265,7 +270,7 @@ int Run_Menu(const Magnetic_Group_Database& db, std::istream& in, std::ostream& 
   bool first_pass = true;
   for (;;) {
     if (options.terminal) out << "\033[H\033[2J";
-    for (std::string_view l : Banner) out << l << '\n';
+    for (const std::string& l : Banner()) out << l << '\n';
     if (first_pass) {
       first_pass = false;
       if (!m.ask(" => Please entre the option: (1) use uvw-like operators (2) use mxmymz "

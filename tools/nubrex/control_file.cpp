@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "tools/nubrex/output_files.h"
 #include "tools/nubrex/reduction.h"
@@ -28,11 +31,12 @@ void Stop_Run(Nubrex_Run& r, const std::string& message) {
 
 namespace {
 
-const char* banner[] = {"       ===============================",
-                        "       DATA REDUCTION PROGRAM: Nubrex",
-                        "       ===============================",
-                        "          Quorvane data reduction, version 1.0",
-                        "       "};
+// The banner, with the suite's release.
+std::vector<std::string> banner() {
+  return {"       ===============================", "       DATA REDUCTION PROGRAM: Nubrex",
+          "       ===============================",
+          "       Quorvane data reduction, " + orbelin::text::Release_Text(), "       "};
+}
 
 bool get_line(std::istream& in, std::string& s) {
   if (!std::getline(in, s)) return false;
@@ -181,7 +185,7 @@ void Read_Control_Keywords(Nubrex_Run& r, std::istream& in, int line_number) {
 void Write_Run_Header(Nubrex_Run& r) {
   Reduction_Run& run = r.run;
   std::ostream& o = r.lst;
-  for (const char* b : banner) o << b << '\n';
+  for (const std::string& b : banner()) o << b << '\n';
   o << " Control file: " << (run.from_control_file ? std::string(text::Trim(run.control_file)) : "interactive")
     << '\n';
   const std::string code(text::Trim(run.output_code));
@@ -308,7 +312,7 @@ int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
     } else {
       run.title = " Data reduction on the file: ";
     }
-    for (const char* b : banner) r.console() << b << '\n';
+    for (const std::string& b : banner()) r.console() << b << '\n';
     run.warn_level = 0.25f;
     if (run.from_control_file) {
       std::string l2, l3;

@@ -47,7 +47,7 @@ int Finish(std::istream& in, std::ostream& out, int status) {
 
 int Trovik_Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out) {
   out << "\n\n";
-  for (std::string_view line : Banner) out << line << '\n';
+  for (const std::string& line : Banner()) out << line << '\n';
   out << '\n';
 
   File_Names names;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace tools::trovik {
@@ -15,11 +17,12 @@ using orbelin::text::Read_List;
 using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 
-const std::array<std::string_view, 4> Banner = {
-    "                   ************************************************",
-    "                   **  PROGRAM TROVIK: propagation-vector search  **",
-    "                   ************************************************",
-    "                           (Quorvane developers, 2024)"};
+std::array<std::string, 4> Banner() {
+  return {"                   ************************************************",
+          "                   **  PROGRAM TROVIK: propagation-vector search  **",
+          "                   ************************************************",
+          std::string(21, ' ') + "(Quorvane developers, " + orbelin::text::Release_Text() + ")"};
+}
 
 namespace {
 
@@ -476,7 +479,7 @@ bool Read_Satellite_Lines(const std::vector<std::string>& lines, Search_Setup& s
 void Write_Echo(const Search_Setup& s, const Satellite_List& list, std::ostream& out,
                 std::ostream& console) {
   out << "\n\n";
-  for (std::string_view line : Banner) out << line << '\n';
+  for (const std::string& line : Banner()) out << line << '\n';
   out << '\n';
   std::string title = s.title;
   title.resize(132, ' ');

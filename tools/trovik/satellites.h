@@ -70,6 +70,6 @@ void Write_Echo(const Search_Setup& setup, const Satellite_List& list, std::ostr
                 std::ostream& console);
 
 // The four banner lines of the program (asterisk frame, name, author).
-extern const std::array<std::string_view, 4> Banner;
+std::array<std::string, 4> Banner();
 
 }  // namespace tools::trovik

@@ -9,6 +9,7 @@
 #include "tools/trovik/run.h"
 #include "tools/trovik/satellites.h"
 #include "tools/trovik/search.h"
+#include "orbelin/text/program_version.h"
 
 namespace tools::trovik {
 namespace {
@@ -303,6 +304,7 @@ TEST_F(TrovikRun, PromptsWithEmptyAnswersAndEndOfInput) {
   EXPECT_NE(text.find(" => Name of the  input file: "), std::string::npos);
   EXPECT_NE(text.find("CPU-seconds"), std::string::npos);
   EXPECT_NE(text.find(" => Press <enter> to finish "), std::string::npos);
+  EXPECT_NE(text.find("(Quorvane developers, " + orbelin::text::Release_Text() + ")"), std::string::npos);
   EXPECT_NE(Read_Text("trovik.kup").find(" => Title:  A TEST"), std::string::npos);
 }
 

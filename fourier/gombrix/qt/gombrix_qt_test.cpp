@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,104 @@ TEST(GombrixOpenQt, AMalformedInputFileIsToldAndTheOpenJobKept) {
   EXPECT_EQ(g.map.job_atoms.Count, 5);
   EXPECT_EQ(status, "File: pbso4.inp");
   EXPECT_TRUE(run_enabled);
+}
+
+// A first start, before any last-folder file exists: File > Open starts in
+// the current folder, not the filesystem's root.  The example opened, a
+// second File > Open left with Escape: the Fourier program, which would not
+// run now, is disabled, and the example's job is kept.
+TEST(GombrixOpenQt, OpenStartsInTheCurrentFolderAndACancelledOpenDisablesTheFourierProgram) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("gombrix_cancel");
+  fs::copy_file(fs::path(QUORVANE_EXAMPLE) / "pbso4.inp", dir.path / "pbso4.inp");
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
+  Gombrix g;
+  std::string folder;
+  bool run_after_open = false, run_after_cancel = true, button_after_cancel = true;
+  guikit::Scenario run;
+  run.Step("open", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
+  run.Step("the chooser's folder, the example chosen", [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser || !chooser->isVisible()) return false;
+    folder = chooser->directory().absolutePath().toStdString();
+    return guikit::Type_Into_Chooser((dir.path / "pbso4.inp").string());
+  });
+  run.Step("open again", [&] {
+    run_after_open = guikit::Menu_Enabled(Cmd_Run);
+    return guikit::Click_Command(guikit::Main_Window, Cmd_Open);
+  });
+  run.Step("Escape in the chooser", [] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser || !chooser->isVisible()) return false;
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    return true;
+  });
+  run.Step("the Fourier program's state", [&] {
+    if (QApplication::activeModalWidget()) return false;
+    run_after_cancel = guikit::Menu_Enabled(Cmd_Run);
+    QWidget* button = guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Run);
+    button_after_cancel = button && button->isEnabled();
+    return guikit::Click_Command(guikit::Main_Window, Cmd_Quit);
+  });
+  run.Start();
+  Gombrix_Main(g);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(folder, fs::canonical(dir.path).string());
+  EXPECT_TRUE(run_after_open);
+  EXPECT_FALSE(run_after_cancel);
+  EXPECT_FALSE(button_after_cancel);
+  EXPECT_EQ(g.map.input_file, "pbso4.inp");
+}
+
+// The example run and its map shown, then the main window and the map
+// window in turn, seven switches: the window keeps its outer size.
+TEST(GombrixProgramQt, SwitchingBetweenTheMapAndTheMainWindowKeepsTheWindowsSize) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("gombrix_switch");
+  for (const char* name : {"pbso4.inp", "pbso4.fou"}) fs::copy_file(fs::path(QUORVANE_EXAMPLE) / name, dir.path / name);
+  guikit::Set_Command_Line(1, std::array<const char*, 1>{"gombrix"}.data());
+  Gombrix g;
+  g.ombrix_program = QUORVANE_OMBRIX;
+  std::vector<int> heights, widths;
+  // The outer size once the window has settled (the same twice in a row).
+  QSize last;
+  auto settled = [&](bool plot) {
+    QApplication::processEvents();
+    QWidget* frame = guikit::Qt_Window(guikit::Main_Window);
+    if (!frame || !frame->isVisible() || (guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Leave_Plot) != nullptr) != plot)
+      return false;
+    const QSize now = frame->size();
+    if (now != last) {
+      last = now;
+      return false;
+    }
+    heights.push_back(now.height());
+    widths.push_back(now.width());
+    last = QSize();
+    return true;
+  };
+  guikit::Scenario run;
+  run.Step("open the example", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Open); });
+  run.Step("choose it", [&] { return guikit::Type_Into_Chooser((dir.path / "pbso4.inp").string()); });
+  run.Step("the main window's size", [&] { return settled(false); });
+  run.Step("run the Fourier program", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Run); });
+  for (int k = 1; k <= 7; ++k) {
+    const bool plot = k % 2 == 1;
+    run.Step("the size after switch " + std::to_string(k), [&, plot] { return settled(plot); });
+    run.Step("switch " + std::to_string(k + 1), [plot] {
+      return guikit::Click_Command(guikit::Main_Window, plot ? Cmd_Leave_Plot : Cmd_Plot);
+    });
+  }
+  run.Step("the size at the end", [&] { return settled(false); });
+  run.Step("quit", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Quit); });
+  run.Start();
+  Gombrix_Main(g);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_EQ(heights.size(), 9u);
+  for (std::size_t k = 1; k < heights.size(); ++k) {
+    EXPECT_EQ(heights[k], heights[0]) << "after switch " << k;
+    EXPECT_EQ(widths[k], widths[0]) << "after switch " << k;
+  }
 }
 
 TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
