@@ -202,6 +202,52 @@ TEST(ReportLines, ModeAmplitudeRecordedOnce) {
   EXPECT_GT(count_of(r.file(".out"), "    R4+_O2        "), 1u);
 }
 
+// The line that says the cycle limit ended the cycles before they
+// converged: said for a refinement that the convergence test could have
+// ended, with the two last values of the chi-square it names, as the cycle
+// lines show them; not for a one-cycle run (a calculation), nor in the
+// profile matching mode (Dum 1), nor for a run that converged.
+TEST(ReportLines, TheCycleLimitIsSaidOnlyWhereTheCyclesCouldHaveConverged) {
+  const std::string limit_line = " => Convergence not reached: the cycle limit (NCY = ";
+  const std::string global = "=> Global user-weigthed Chi2 (Bragg contrib.):";
+  const std::string cycles = "\n  20  0.10";
+  const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0";
+  struct Case {
+    const char* name;
+    Edits edits;
+    bool said;
+  };
+  const Case cases[] = {
+      {"three cycles", {{cycles, "\n   3  0.10"}}, true},
+      {"one cycle", {{cycles, "\n   1  0.10"}}, false},
+      {"Dum 1", {{cycles, "\n   3  0.10"}, {flags, "!Nph Dum Ias Nre Cry Opt Aut\n   1   1"}},
+       false},
+      {"converged", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Console_Run r("corundum", "corundum", c.edits);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::size_t at = r.console.find(limit_line);
+    ASSERT_EQ(at != std::string::npos, c.said) << r.console;
+    if (!c.said) continue;
+    // The values quoted are those of the last two cycles' lines of the
+    // chi-square the line names.
+    std::vector<std::string> values;
+    for (std::size_t g = r.console.find(global); g != std::string::npos; g = r.console.find(global, g + 1)) {
+      std::istringstream s(r.console.substr(g + global.size(), 40));
+      std::string v;
+      s >> v;
+      values.push_back(v);
+    }
+    ASSERT_EQ(values.size(), 3u) << r.console;
+    const std::string said = r.console.substr(at, r.console.find('\n', at) - at);
+    EXPECT_NE(said.find("3) ended the cycles; the last cycle changed the \"Global user-weigthed Chi2 (Bragg contrib.)\" from " +
+                        values[1] + " to " + values[2] + " (by "),
+              std::string::npos)
+        << said;
+  }
+}
+
 // The symmetry block of the magnetic phase of the MnF2 example given by the
 // basis functions of one complex representation (Isy -2, Ireps -1) of seven
 // coefficients, for two operators.
