@@ -285,6 +285,67 @@ TEST(InputChecks, ACodeOnABasisCoefficientBeyondNBasIsRefused) {
   EXPECT_EQ(r.console.find("CYCLE"), std::string::npos);
 }
 
+// A codeword that numbers a parameter above the count of refined parameters
+// (without automatic numbering) would leave its place out of the equations:
+// the run stops before any cycle, naming the codeword, its place, its line
+// and the count's line, and leaves the control file as it was.  One place
+// of each kind: pattern, background, atom, profile, the axial-divergence
+// pair, a magnetic moment, a propagation vector and a mode amplitude.  A
+// count of 0 (no parameter refined) and automatic numbering keep their
+// runs.
+TEST(InputChecks, ACodewordAboveTheCountOfRefinedParametersIsRefused) {
+  struct Case {
+    const char* example;
+    Edits edits;
+    const char* name;
+    int line;
+    int count = 15;  // the count of refined parameters, on line 21
+  };
+  const std::string count_line = "      15    !Number of refined parameters";
+  const std::string profile = "     61.000     71.000     81.000      0.000     91.000";
+  const Case cases[] = {
+      {"corundum",
+       {{"  0.00000   11.00  0.00000    0.00  0.00000", "  0.00000   11.00  0.00000  161.00  0.00000"}},
+       "SyCos_pat1", 24},
+      {"corundum", {{"       21.00       31.00       41.00        0.00", "       21.00       31.00       41.00      161.00"}},
+       "Bck_3_pat1", 27},
+      {"corundum", {{"                 141.00     0.00     0.00   151.00", "                 141.00   161.00     0.00   151.00"}},
+       "Y_O_ph1", 47},
+      {"corundum", {{profile, "     61.000     71.000     81.000    161.000     91.000"}}, "X-tan_ph1_pat1", 54},
+      {"corundum", {{"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+                     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00   161.00"}},
+       "DL_asym_ph1_pat1", 60},
+      {"mnf2", {{"    0.00    0.00  151.00", "    0.00  161.00  151.00"}},
+       "Ry_Mn_ph2", 114},
+      {"helix", {{"   0.0000000   0.0000000   0.1800000          Propagation Vector  1\n    0.000000    0.000000    0.000000",
+                  "   0.0000000   0.0000000   0.1800000          Propagation Vector  1\n    0.000000    0.000000  161.000000"}},
+       "Kz_1_ph2", 104},
+      {"modes", {{"-0.600000    121.000000", "-0.600000    161.000000"}}, "R4+_O2_ph1_pat1", 58, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Console_Run r(c.example, c.example, c.edits);
+    EXPECT_NE(r.status, 0);
+    const std::string said = " => Codeword 161.00 (" + std::string(c.name) + ", line " + std::to_string(c.line) +
+                             ") numbers parameter 16, above the " + std::to_string(c.count) + " of line 21";
+    EXPECT_NE(r.console.find(said), std::string::npos) << said << "\n" << r.console;
+    EXPECT_EQ(r.console.find("CYCLE"), std::string::npos);
+    std::string pcr = Read_Text(testing::Examples_Folder() / c.example / (std::string(c.example) + ".pcr"));
+    for (const auto& [from, to] : c.edits) pcr.replace(pcr.find(from), from.size(), to);
+    EXPECT_EQ(r.file(".pcr"), pcr);
+  }
+  // No parameter refined: the codewords stay for the next run.  With
+  // automatic numbering the number closes the gap.
+  for (const Edits& edits :
+       {Edits{{profile, "     61.000     71.000     81.000    161.000     91.000"}, {count_line, "       0    !Number of refined parameters"},
+              {"\n  20  0.10", "\n   1  0.10"}},
+        Edits{{profile, "     61.000     71.000     81.000    161.000     91.000"}, {"   1   0   0   0   0   0   0\n", "   1   0   0   0   0   0   1\n"},
+              {"\n  20  0.10", "\n   1  0.10"}}}) {
+    const Console_Run r("corundum", "corundum", edits);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("numbers parameter"), std::string::npos);
+  }
+}
+
 // The set-up's lines of each kind of pattern and phase: the displacement
 // lines of Debye-Scherrer patterns (Job 1 and 3, Ilo 3 and -2) against those
 // of flat-plate ones, the model lines of every Jbt with their summary
