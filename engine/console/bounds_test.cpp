@@ -147,7 +147,7 @@ TEST(Bounds, TheCycleLimitIsSaidWhenTheCyclesHaveNotConverged) {
   Axial_File_Run limited({three});
   ASSERT_EQ(limited.o.status, 0) << limited.o.screen;
   EXPECT_NE(limited.o.screen.find(" => Convergence not reached: the cycle limit (NCY = 3) ended the cycles; the last"
-                                  " cycle changed Chi2 from "),
+                                  " cycle changed the \"Global user-weigthed Chi2 (Bragg contrib.)\" from "),
             std::string::npos)
       << limited.o.screen;
   Axial_File_Run converged({});

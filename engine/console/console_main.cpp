@@ -70,11 +70,26 @@ int run_job(Run_Context& rc, const Job_Hooks& hooks) {
   return job.Job_Status;
 }
 
-// An argument that looks like an option ("-h", "--help", "-v"): the program
-// takes none, and a code or a data file so named would be opened as
-// "--help.pcr".  A negative number ("-1") is no option.
-bool is_option(const std::string& arg) {
+// An argument that looks like an option ("-h", "--help", "-v"): a code or a
+// data file so named would be opened as "--help.pcr".  A negative number
+// ("-1") is no option.
+bool looks_like_option(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || std::isalpha(static_cast<unsigned char>(arg[1])));
+}
+
+// Whether some argument is an option the program does not take.  The only
+// one it takes is the sequential job's "-temp", whose next argument is the
+// temperature file, whatever its name.
+bool has_refused_option(std::span<const std::string> args) {
+  const bool sequential = Is_Sequential(Join_Arguments(args));
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (sequential && args[i] == "-temp") {
+      ++i;
+      continue;
+    }
+    if (looks_like_option(args[i])) return true;
+  }
+  return false;
 }
 
 int sequential(Run_Context& rc, const std::string& rest, const Job_Hooks& hooks) {
@@ -93,7 +108,7 @@ Job_Hooks Engine_Job_Hooks() {
 
 int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_Hooks& hooks) {
   rc.Message_Channel = run::Console_Channel;
-  if (std::any_of(args.begin(), args.end(), is_option)) {
+  if (has_refused_option(args)) {
     run::Console_Output(rc) << "Usage: qvrn code [data [lprompt | log stem]]\n"
                             << "       qvrn seq|cyc [the items of a sequential job]\n"
                             << "       qvrn            (asks for the code)\n"

@@ -92,10 +92,12 @@ TEST(ConsoleMain, InteractiveJobsRunAgainOrAnother) {
 
 // An argument that looks like an option ("-h", "--help") is no code: the
 // program answers with its usage line and the status 2, and runs no job.
-// A negative number stays an item of the command.
+// A negative number stays an item of the command, and a sequential job's
+// "-temp" is one of its items, with the temperature file after it.
 TEST(ConsoleMain, AnOptionIsAnsweredWithTheUsage) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"abc", "-v"}, {"seq", "--version"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"abc", "-v"}, {"seq", "--version"},
+        {"abc", "data", "-temp", "t.txt"}, {"seq", "abc", "yy", "1", "3", "-temp", "t.txt", "-v"}}) {
     SCOPED_TRACE(args.back());
     Program p;
     EXPECT_EQ(p.run(args), 2);
@@ -106,6 +108,15 @@ TEST(ConsoleMain, AnOptionIsAnsweredWithTheUsage) {
   Program q;
   EXPECT_EQ(q.run({"abc", "-1"}), 0);
   EXPECT_EQ(q.jobs.size(), 1u);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"seq", "abc", "yy", "1", "1", "nnnnn", "n", "-3", "-temp", "-t.txt"},
+        {"cyc", "abc", "yy", "1", "1", "-temp", "t.txt"}}) {
+    SCOPED_TRACE(args[0]);
+    Program s;
+    s.dir.write("yy1.dat", "");
+    EXPECT_EQ(s.run(args), 0) << s.out();
+    EXPECT_EQ(s.jobs, (std::vector<std::string>{"abc|yy1|.dat"}));
+  }
 }
 
 TEST(ConsoleMain, NoCodeTypedStops) {

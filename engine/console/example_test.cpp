@@ -937,6 +937,48 @@ TEST(Examples, SequentialSeriesOfTheEngine) {
   EXPECT_EQ(log.substr(log.size() - 9), " =>  END\n");
 }
 
+// A series with a temperature file, typed with every item and as the
+// plotter's Sequential command writes it (no final-prompt character, so
+// "-temp" follows the five flags): each run takes the temperature of its
+// data file, which the sequential summary (Rpa -3) lists run by run.
+TEST(Examples, SequentialSeriesTakesItsTemperatureFile) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"seq", "pbso4", "yy", "1", "2", "nnnnn", "n", "0", "-temp", "temps.txt"},
+      {"cyc", "pbso4", "yy", "1", "2", "N", "N", "N", "N", "N", "-temp", "temps.txt"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    Example_Copy ex("pbso4");
+    fs::copy_file(ex.dir.path / "pbso4.dat", ex.dir.path / "yy1.dat");
+    fs::copy_file(ex.dir.path / "pbso4.dat", ex.dir.path / "yy2.dat");
+    ex.dir.write("temps.txt", "yy1.dat  TSAMP  10.5\nyy2.dat  TSAMP  295.0\n");
+    std::string pcr = ex.dir.read("pbso4.pcr");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Rpa Sym Sho\n   0   1   0   0",
+                                                                       "Rpa Sym Sho\n   0   1   0  -3"},
+                                   {"\n  20  0.10", "\n   2  0.10"}}) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    ex.dir.write("pbso4.pcr", pcr);
+    run::Run_Context& rc = ex.c.rc;
+    rc.Code.clear();
+    EXPECT_EQ(Console_Main(rc, args, Engine_Job_Hooks()), 0) << ex.c.text();
+    EXPECT_NE(ex.c.text().find(" => Number of processed files:     2"), std::string::npos) << ex.c.text();
+    rc.Channels.clear();
+    std::vector<float> temperatures;
+    std::istringstream seq(ex.dir.read("pbso4.seq"));
+    for (std::string line; std::getline(seq, line);) {
+      if (line.rfind("PARVAL", 0) != 0) continue;
+      std::istringstream s(line.substr(6));
+      int count = 0;
+      float t = 0.0f;
+      ASSERT_TRUE(s >> count >> t) << line;
+      temperatures.push_back(t);
+    }
+    EXPECT_EQ(temperatures, (std::vector<float>{10.5f, 295.0f}));
+  }
+}
+
 }  // namespace
 }  // namespace engine::console
 

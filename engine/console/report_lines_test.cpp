@@ -202,6 +202,53 @@ TEST(ReportLines, ModeAmplitudeRecordedOnce) {
   EXPECT_GT(count_of(r.file(".out"), "    R4+_O2        "), 1u);
 }
 
+// The line that says the cycle limit ended the cycles before they
+// converged: said for a refinement that the convergence test could have
+// ended, with the two last values of the chi-square it names, as the cycle
+// lines show them, whatever Dum (its 1 leaves the convergence test as it
+// is); not for a one-cycle run (a calculation), nor for a run that
+// converged.
+TEST(ReportLines, TheCycleLimitIsSaidOnlyWhereTheCyclesCouldHaveConverged) {
+  const std::string limit_line = " => Convergence not reached: the cycle limit (NCY = ";
+  const std::string global = "=> Global user-weigthed Chi2 (Bragg contrib.):";
+  const std::string cycles = "\n  20  0.10";
+  const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0";
+  struct Case {
+    const char* name;
+    Edits edits;
+    bool said;
+  };
+  const Case cases[] = {
+      {"three cycles", {{cycles, "\n   3  0.10"}}, true},
+      {"one cycle", {{cycles, "\n   1  0.10"}}, false},
+      {"Dum 1", {{cycles, "\n   3  0.10"}, {flags, "!Nph Dum Ias Nre Cry Opt Aut\n   1   1"}},
+       true},
+      {"converged", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Console_Run r("corundum", "corundum", c.edits);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::size_t at = r.console.find(limit_line);
+    ASSERT_EQ(at != std::string::npos, c.said) << r.console;
+    if (!c.said) continue;
+    // The values quoted are those of the last two cycles' lines of the
+    // chi-square the line names.
+    std::vector<std::string> values;
+    for (std::size_t g = r.console.find(global); g != std::string::npos; g = r.console.find(global, g + 1)) {
+      std::istringstream s(r.console.substr(g + global.size(), 40));
+      std::string v;
+      s >> v;
+      values.push_back(v);
+    }
+    ASSERT_EQ(values.size(), 3u) << r.console;
+    const std::string said = r.console.substr(at, r.console.find('\n', at) - at);
+    EXPECT_NE(said.find("3) ended the cycles; the last cycle changed the \"Global user-weigthed Chi2 (Bragg contrib.)\" from " +
+                        values[1] + " to " + values[2] + " (by "),
+              std::string::npos)
+        << said;
+  }
+}
+
 // The symmetry block of the magnetic phase of the MnF2 example given by the
 // basis functions of one complex representation (Isy -2, Ireps -1) of seven
 // coefficients, for two operators.
@@ -237,6 +284,67 @@ TEST(InputChecks, ACodeOnABasisCoefficientBeyondNBasIsRefused) {
             std::string::npos)
       << r.console;
   EXPECT_EQ(r.console.find("CYCLE"), std::string::npos);
+}
+
+// A codeword that numbers a parameter above the count of refined parameters
+// (without automatic numbering) would leave its place out of the equations:
+// the run stops before any cycle, naming the codeword, its place, its line
+// and the count's line, and leaves the control file as it was.  One place
+// of each kind: pattern, background, atom, profile, the axial-divergence
+// pair, a magnetic moment, a propagation vector and a mode amplitude.  A
+// count of 0 (no parameter refined) and automatic numbering keep their
+// runs.
+TEST(InputChecks, ACodewordAboveTheCountOfRefinedParametersIsRefused) {
+  struct Case {
+    const char* example;
+    Edits edits;
+    const char* name;
+    int line;
+    int count = 15;  // the count of refined parameters, on line 21
+  };
+  const std::string count_line = "      15    !Number of refined parameters";
+  const std::string profile = "     61.000     71.000     81.000      0.000     91.000";
+  const Case cases[] = {
+      {"corundum",
+       {{"  0.00000   11.00  0.00000    0.00  0.00000", "  0.00000   11.00  0.00000  161.00  0.00000"}},
+       "SyCos_pat1", 24},
+      {"corundum", {{"       21.00       31.00       41.00        0.00", "       21.00       31.00       41.00      161.00"}},
+       "Bck_3_pat1", 27},
+      {"corundum", {{"                 141.00     0.00     0.00   151.00", "                 141.00   161.00     0.00   151.00"}},
+       "Y_O_ph1", 47},
+      {"corundum", {{profile, "     61.000     71.000     81.000    161.000     91.000"}}, "X-tan_ph1_pat1", 54},
+      {"corundum", {{"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+                     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00   161.00"}},
+       "DL_asym_ph1_pat1", 60},
+      {"mnf2", {{"    0.00    0.00  151.00", "    0.00  161.00  151.00"}},
+       "Ry_Mn_ph2", 114},
+      {"helix", {{"   0.0000000   0.0000000   0.1800000          Propagation Vector  1\n    0.000000    0.000000    0.000000",
+                  "   0.0000000   0.0000000   0.1800000          Propagation Vector  1\n    0.000000    0.000000  161.000000"}},
+       "Kz_1_ph2", 104},
+      {"modes", {{"-0.600000    121.000000", "-0.600000    161.000000"}}, "R4+_O2_ph1_pat1", 58, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Console_Run r(c.example, c.example, c.edits);
+    EXPECT_NE(r.status, 0);
+    const std::string said = " => Codeword 161.00 (" + std::string(c.name) + ", line " + std::to_string(c.line) +
+                             ") numbers parameter 16, above the " + std::to_string(c.count) + " of line 21";
+    EXPECT_NE(r.console.find(said), std::string::npos) << said << "\n" << r.console;
+    EXPECT_EQ(r.console.find("CYCLE"), std::string::npos);
+    std::string pcr = Read_Text(testing::Examples_Folder() / c.example / (std::string(c.example) + ".pcr"));
+    for (const auto& [from, to] : c.edits) pcr.replace(pcr.find(from), from.size(), to);
+    EXPECT_EQ(r.file(".pcr"), pcr);
+  }
+  // No parameter refined: the codewords stay for the next run.  With
+  // automatic numbering the number closes the gap.
+  for (const Edits& edits :
+       {Edits{{profile, "     61.000     71.000     81.000    161.000     91.000"}, {count_line, "       0    !Number of refined parameters"},
+              {"\n  20  0.10", "\n   1  0.10"}},
+        Edits{{profile, "     61.000     71.000     81.000    161.000     91.000"}, {"   1   0   0   0   0   0   0\n", "   1   0   0   0   0   0   1\n"},
+              {"\n  20  0.10", "\n   1  0.10"}}}) {
+    const Console_Run r("corundum", "corundum", edits);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("numbers parameter"), std::string::npos);
+  }
 }
 
 // The set-up's lines of each kind of pattern and phase: the displacement

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cctype>
 #include <functional>
 #include <filesystem>
@@ -1130,29 +1131,72 @@ TEST(RunFaults, ADimensionFileMayGiveOneLimit) {
       << o.console;
 }
 
-// A run that stops on one limit lists what the input needs of the others as
-// far as it knows them: the points of the range line and the parameters of
-// the count line at the count line, the points read at the data.
-TEST(RunFaults, AStopOnOneLimitListsTheOthersTheInputNeeds) {
-  {
+// A run that stops on a limit of the dimension file names what the input
+// needs of it, points and reflections counted: raised to that, the next run
+// does not stop on it.  Its "also needs" line names only the other limits to
+// raise, a need not yet counted whole as "at least".
+TEST(RunFaults, ALimitStopNamesWhatTheInputNeeds) {
+  // The number after `text` in the screen, or -1.
+  auto number_after = [](const std::string& screen, const std::string& text) -> long long {
+    const std::size_t at = screen.find(text);
+    return at == std::string::npos ? -1 : std::atoll(screen.c_str() + at + text.size());
+  };
+  for (const char* limit : {"MaxPOINT", "MaxREFLX", "MaxOVERL"}) {
+    SCOPED_TRACE(limit);
+    const std::string raise = std::string(" To overcome this problem increase ") + limit + " to at least ";
     Corundum c;
-    c.dir.write("quorvane.dim", "MaxPARAM  = 10   !\nMaxPOINT  = 1000 !\n");
-    const Outcome o = run_here(c.dir.path, {"corundum"});
-    EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.console.find(" To overcome this problem increase MaxPARAM to at least 15 in quorvane.dim"),
-              std::string::npos)
-        << o.console;
-    EXPECT_NE(o.console.find(" => This input also needs MaxPOINT 2801 (now 1000: increase it too)"), std::string::npos)
-        << o.console;
+    const std::string small = std::string(limit) + " = " + (std::string(limit) == "MaxPOINT" ? "2000" : "3") + " !\n";
+    c.dir.write("quorvane.dim", small);
+    const Outcome first = run_here(c.dir.path, {"corundum"});
+    EXPECT_NE(first.status, 0);
+    const long long need = number_after(first.console, raise);
+    ASSERT_GT(need, 0) << first.console;
+    EXPECT_EQ(first.console.find("also needs"), std::string::npos) << first.console;
+    if (std::string(limit) == "MaxPOINT") {
+      EXPECT_NE(first.console.find(" => Program can handle 2000 points,  2801 points were input\n"), std::string::npos)
+          << first.console;
+    }
+    c.dir.write("quorvane.dim", std::string(limit) + " = " + std::to_string(need) + " !\n");
+    const Outcome next = run_here(c.dir.path, {"corundum"});
+    EXPECT_EQ(next.console.find(raise), std::string::npos) << next.console;
+    EXPECT_EQ(next.status, 0) << next.console;
   }
+  // Two limits too small: the first stop names both, each as far as it is
+  // known; raised to those, the run goes through.
   Corundum c;
-  c.dir.write("quorvane.dim", "MaxPOINT  = 1000 !\n");
-  const Outcome o = run_here(c.dir.path, {"corundum"});
+  c.dir.write("quorvane.dim", "MaxPARAM  = 10   !\nMaxPOINT  = 1000 !\n");
+  Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.console.find(" To overcome this problem increase MaxPOINT to at least 1001 in quorvane.dim\n"
-                           " => This input also needs MaxPARAM 15 (now "),
+  EXPECT_NE(o.console.find(" To overcome this problem increase MaxPARAM to at least 15 in quorvane.dim\n"
+                           " => This input also needs MaxPOINT at least 2801 (now 1000)\n"),
             std::string::npos)
       << o.console;
+  c.dir.write("quorvane.dim", "MaxPARAM  = 15   !\nMaxPOINT  = 1000 !\n");
+  o = run_here(c.dir.path, {"corundum"});
+  const long long points = number_after(o.console, " To overcome this problem increase MaxPOINT to at least ");
+  EXPECT_GT(points, 2801) << o.console;
+  EXPECT_EQ(o.console.find("also needs"), std::string::npos) << o.console;
+  c.dir.write("quorvane.dim", "MaxPARAM  = 15   !\nMaxPOINT  = " + std::to_string(points) + " !\n");
+  o = run_here(c.dir.path, {"corundum"});
+  EXPECT_EQ(o.status, 0) << o.console;
+  // A Fourier-filtered background of the 5501 points of the PbSO4 pattern
+  // (window 200) needs a transform of 16384 points, more than the points and
+  // reflections need: named by the first stop, though the file's points
+  // alone are already more than MaxPOINT.
+  Scratch_Folder f;
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_fourier.pcr", f.path / "pbso4_fourier.pcr");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" / "pbso4" / "pbso4.dat",
+                f.path / "pbso4.dat");
+  std::string bac = "flat starting background\n";
+  for (int i = 0; i < 5501; ++i) bac += i % 10 == 9 ? "130.0\n" : "130.0 ";
+  f.write("pbso4_fourier.bac", bac + "\n");
+  f.write("quorvane.dim", "MaxPOINT  = 5000 !\n");
+  o = run_here(f.path, {"pbso4_fourier"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_EQ(number_after(o.console, " To overcome this problem increase MaxPOINT to at least "), 16384) << o.console;
+  f.write("quorvane.dim", "MaxPOINT  = 16384 !\n");
+  o = run_here(f.path, {"pbso4_fourier"});
+  EXPECT_EQ(o.status, 0) << o.console;
 }
 
 // The simulated single-crystal job of the job tests, with an edit of its

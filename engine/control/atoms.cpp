@@ -87,7 +87,10 @@ bool codes(Atom_Context& a, std::string_view descriptor, Atom_Column first, int 
            const Layout* layout = nullptr) {
   Values v;
   if (!(layout != nullptr ? a.r.data(descriptor, v, *layout) : a.r.data(descriptor, v))) return false;
-  for (int i = 0; i < count; ++i) a.atom.C(first + i) = v[static_cast<std::size_t>(i)].f;
+  for (int i = 0; i < count; ++i) {
+    a.atom.C(first + i) = v[static_cast<std::size_t>(i)].f;
+    a.r.note_slot(a.atom, Slot_Number(first + i));
+  }
   return true;
 }
 bool values(Atom_Context& a, std::string_view descriptor, Atom_Column first, int count, const Layout& layout) {
@@ -643,6 +646,9 @@ void read_modes(Reader& r, int phase) {
       return;
     }
     ph.Amplitudes.push_back({v[0].s, Param_Slot{v[1].f, v[2].f, 0}});
+    // The amplitude's place is a further slot of the phase in its first
+    // pattern (Place_Mode_Amplitudes).
+    r.note_code(Key_Of(Family::Phase, phase, m.further_home(phase), 0, 0, Slot_Number(Phase_Slot::Further) + j - 1));
   }
   ph.Further_Base = na + Slot_Number(Phase_Slot::Further) - 1;
   ph.Further_Slot_End = Slot_Number(Phase_Slot::Further) - 1 + ph.Furth;

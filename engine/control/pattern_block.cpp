@@ -195,6 +195,7 @@ void Read_Pattern_And_Phases(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
   if (!r.read_line(model::pattern_lines::Refined_Count, {&m}, v)) return;
+  m.Refined_Count_Line = r.line();
   run::Note_Limit_Need(r.rc, "MaxPARAM", m.NPARAM);
   if (r.out_of("number of refined parameters", m.NPARAM, 0, r.rc.Dims.MaxPARAM)) {
     if (m.NPARAM > 0) r.add_message(run::Raise_Limit_Text(r.rc, "MaxPARAM", m.NPARAM));

@@ -108,6 +108,8 @@ bool magdom_command(Reader& r, int phase, const std::string& stored, const std::
     d.Code = {x[1], 0.0f};
   }
   set.Domains.push_back(d);
+  for (int kind = 1; kind <= 2; ++kind)
+    r.note_code(Key_Of(Family::Domain, phase, 0, 0, static_cast<int>(set.Domains.size()), kind));
   return true;
 }
 

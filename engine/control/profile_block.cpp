@@ -59,6 +59,13 @@ std::string counted_words(const Control_Line& line, bool codes) {
   return words;
 }
 
+// The code of a place of the block's phase in its pattern, read from the
+// line last read.
+void take_code(Block& b, Phase_Slot s, float code) {
+  b.pp.slot(s).code = code;
+  b.r.note_slot(b.pp, Slot_Number(s));
+}
+
 // The values line of a line of places, read as `descriptor` gives it into
 // the fields' members (the model integer after the places into its own; `v`
 // keeps every value read); its codes line into the same places; both with
@@ -81,7 +88,7 @@ bool codes_line(Block& b, const Control_Line& line, std::string_view descriptor,
   const std::string words = counted_words(c, true);
   Values v;
   if (!b.r.data(descriptor, v, Layout{c.name, words, c.required, true, c.rest_whole})) return false;
-  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).code = v[i].f;
+  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) take_code(b, Line_Place(line, i), v[i].f);
   return true;
 }
 bool line_pair(Block& b, const Control_Line& line, std::string_view descriptor) {
@@ -94,7 +101,7 @@ bool uncounted_pair(Block& b, const Control_Line& line, std::string_view descrip
   if (!b.r.data(descriptor, v)) return false;
   for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).value = v[i].f;
   if (!b.r.data(descriptor, v)) return false;
-  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) b.pp.slot(Line_Place(line, i)).code = v[i].f;
+  for (std::size_t i = 0; i < Place_Count(line) && i < v.size(); ++i) take_code(b, Line_Place(line, i), v[i].f);
   return true;
 }
 
@@ -106,7 +113,7 @@ bool run(Block& b, std::string_view descriptor, Phase_Slot first, int count, con
   if (!(layout != nullptr ? b.r.data(descriptor, v, *layout) : b.r.data(descriptor, v))) return false;
   for (int i = 0; i < count; ++i) b.pp.slot(first + i).value = v[static_cast<std::size_t>(i)].f;
   if (!(layout != nullptr ? b.r.data(descriptor, v, layout->codes_line()) : b.r.data(descriptor, v))) return false;
-  for (int i = 0; i < count; ++i) b.pp.slot(first + i).code = v[static_cast<std::size_t>(i)].f;
+  for (int i = 0; i < count; ++i) take_code(b, first + i, v[static_cast<std::size_t>(i)].f);
   return true;
 }
 
@@ -147,7 +154,7 @@ bool coefficient_sets(Block& b, const std::vector<Coefficient_Set>& sets) {
       if (!b.r.data(descriptor, v, values)) return false;
       for (int i = 0; i < g.count; ++i) b.pp.slot(slot + i).value = v[static_cast<std::size_t>(i)].f;
       if (!b.r.data(descriptor, v, values.codes_line())) return false;
-      for (int i = 0; i < g.count; ++i) b.pp.slot(slot + i).code = v[static_cast<std::size_t>(i)].f;
+      for (int i = 0; i < g.count; ++i) take_code(b, slot + i, v[static_cast<std::size_t>(i)].f);
       for (int i = g.count; i < g.read; ++i) b.pp.slot(slot + i).value = b.pp.slot(slot + i).code = 0.0f;
       slot = slot + g.count;
     }
@@ -289,7 +296,7 @@ bool scale_lines(Block& b) {
     }
     Values c;
     if (!r.data("ffffff", c, Layout{lines::Scales.name, codes_words, -1, true})) return false;
-    for (std::size_t i = 0; i < Place_Count(lines::Scales); ++i) pp.slot(Line_Place(lines::Scales, i)).code = c[i].f;
+    for (std::size_t i = 0; i < Place_Count(lines::Scales); ++i) take_code(b, Line_Place(lines::Scales, i), c[i].f);
   } else {
     // Strain-Model into its member.
     if (!values_line(b, lines::Scale_CW, "ffffffi", v)) return false;
@@ -521,6 +528,7 @@ bool orientation_lines(Block& b) {
         pp.PO_Axes.push_back({{v[0].f, v[1].f, v[2].f, 0.0f}});
         pp.slot(Phase_Slot::PO_Axes + 2 * (i - 1)) = {v[3].f < 1.0e-5f ? 1.0f : v[3].f, v[4].f, 0};
         pp.slot(Phase_Slot::PO_Axes + (2 * (i - 1) + 1)) = {v[5].f, v[6].f, 0};
+        for (int k = 0; k < 2; ++k) r.note_slot(pp, Slot_Number(Phase_Slot::PO_Axes + (2 * (i - 1) + k)));
       }
       // The last axis's fraction is the rest of 1.
       if (pp.naxes >= 1) pp.slot(Phase_Slot::PO_Axes + (2 * (pp.naxes - 1) + 1)).code = 0.0f;
@@ -664,6 +672,7 @@ void Read_Phase_Profile_Block(Reader& r, int phase) {
       ph.Vectors.pop_back();
       return;
     }
+    for (int c = 1; c <= 3; ++c) r.note_code(Key_Of(Family::Kvec, phase, 0, 0, static_cast<int>(i) + 1, c));
   }
   if (std::abs(ph.Jbt) != model::jbt::Magnetic) return;
   ph.Chiral_Flag = 0;

@@ -487,7 +487,8 @@ bool read_cycle_lines(Reader& r) {
     // The points the range line stands for: what MaxPOINT needs as far as
     // the control file tells it.
     const double points = p.Step > 0.0f ? std::floor((p.Thmax - p.Thmin) / p.Step + 1.5) : 0.0;
-    if (points > 0.0 && points < 1.0e9) run::Note_Limit_Need(r.rc, "MaxPOINT", static_cast<long long>(points));
+    if (points > 0.0 && points < 1.0e9)
+      run::Note_Limit_Need(r.rc, "MaxPOINT", static_cast<long long>(points), false);
   };
   // Each abscissa's range line is counted by its own fields: the ranges of
   // time of flight and energy may end with the range or with PSD and Sent0

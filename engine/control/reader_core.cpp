@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "engine/control/reader_internal.h"
@@ -271,6 +273,59 @@ std::string read_names(const Control_Line& line) {
 
 }  // namespace
 
+namespace {
+
+// The position (from 1) of the element x in v, 0 when x is not one of its
+// elements.
+template <class T>
+std::size_t position_in(const std::vector<T>& v, const T* x) {
+  const std::less<const T*> before;
+  if (v.empty() || before(x, v.data()) || !before(x, v.data() + v.size())) return 0;
+  return static_cast<std::size_t>(x - v.data()) + 1;
+}
+// The same for a slot of a record's array of slots.
+template <std::size_t N>
+int slot_in(const std::array<Param_Slot, N>& slots, const Param_Slot* s) {
+  const std::less<const Param_Slot*> before;
+  if (before(s, slots.data()) || !before(s, slots.data() + N)) return 0;
+  return static_cast<int>(s - slots.data()) + 1;
+}
+
+}  // namespace
+
+void Reader::note_code(const Place_Key& key) { m.Code_Lines[key] = line(); }
+
+void Reader::note_slot(const Pattern_Record& pattern, int slot) {
+  if (const std::size_t n = position_in(m.Patterns, &pattern); n != 0)
+    note_code(Key_Of(Family::Pattern, 0, static_cast<int>(n), 0, 0, slot));
+}
+
+void Reader::note_slot(const Phase_Pattern_Record& pp, int slot) {
+  const std::size_t at = position_in(m.Phase_Patterns, &pp), npatt = m.Patterns.size();
+  if (at == 0 || npatt == 0) return;
+  const int phase = static_cast<int>((at - 1) / npatt) + 1, pattern = static_cast<int>((at - 1) % npatt) + 1;
+  note_code(Key_Of(Family::Phase, phase, pattern, 0, 0, slot));
+}
+
+void Reader::note_slot(const Atom_Record& atom, int slot) {
+  const int a = static_cast<int>(position_in(m.Atoms, &atom));
+  for (int k = 1, before = 0; a != 0 && k <= static_cast<int>(m.Phases.size()); before += m.phase(k).Nat, ++k)
+    if (a > before && a <= before + m.phase(k).Nat) {
+      note_code(Key_Of(Family::Atom, k, 0, a, 0, slot));
+      return;
+    }
+}
+
+void Reader::note_place(const Line_Records& records, const Param_Slot* place) {
+  if (records.atom != nullptr)
+    if (const int s = slot_in(records.atom->Par, place); s != 0) return note_slot(*records.atom, s);
+  if (records.phase_pattern != nullptr)
+    if (const int s = slot_in(records.phase_pattern->Profile, place); s != 0)
+      return note_slot(*records.phase_pattern, s);
+  if (records.pattern != nullptr)
+    if (const int s = slot_in(records.pattern->Global, place); s != 0) note_slot(*records.pattern, s);
+}
+
 bool Reader::store_values(const Control_Line& line, const Line_Records& records, const Values& v) {
   for (std::size_t k = 0; k < line.fields.size(); ++k) {
     const Line_Field& f = line.fields[k];
@@ -278,7 +333,10 @@ bool Reader::store_values(const Control_Line& line, const Line_Records& records,
     if (!f.by_hand) Store(f, records, v[at].i, v[at].f, v[at].s);
     // The code beside its value.
     const Member_Ref ref = Member_Of(f, records);
-    if (ref.place != nullptr && f.coded() && !line.codes_below) ref.place->code = v[at + 1].f;
+    if (ref.place != nullptr && f.coded() && !line.codes_below) {
+      ref.place->code = v[at + 1].f;
+      note_place(records, ref.place);
+    }
   }
   for (const Line_Field& f : line.fields) {
     if (f.range == nullptr) continue;
@@ -295,7 +353,10 @@ void Reader::store_codes(const Control_Line& line, const Line_Records& records, 
   for (const Line_Field& f : line.fields) {
     if (!f.coded()) continue;
     const Member_Ref ref = Member_Of(f, records);
-    if (ref.place != nullptr) ref.place->code = v[at].f;
+    if (ref.place != nullptr) {
+      ref.place->code = v[at].f;
+      note_place(records, ref.place);
+    }
     ++at;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/model/control_lines.h"
+#include "engine/model/places.h"
 #include "engine/run/run_context.h"
 
 namespace engine::control::detail {
@@ -134,6 +135,16 @@ class Reader {
               int at_line = 0) {
     return (value < low || value > high) && refuse(field, value, low, high, at_line);
   }
+
+  // The line last read is the line of a place's code (PCR_Model::
+  // Code_Lines): a place by its key, a slot of a pattern, of a phase in a
+  // pattern or of an atom of the model, or the place of a line's records
+  // that a code was stored into.
+  void note_code(const Place_Key& key);
+  void note_slot(const Pattern_Record& pattern, int slot);
+  void note_slot(const Phase_Pattern_Record& pp, int slot);
+  void note_slot(const Atom_Record& atom, int slot);
+  void note_place(const Line_Records& records, const Param_Slot* place);
 
   // Reader state shared by the blocks.
   bool single_form = true;

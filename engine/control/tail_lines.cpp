@@ -187,7 +187,7 @@ void Read_SPR_File(Reader& r, int pattern) {
   int num_ref = m.Num_Ref == 0 ? counts[1] : m.Num_Ref;
   if (num_ref > max_reflx) {
     fail_at("Num_Ref " + std::to_string(num_ref) + " is above MaxREFLX " + std::to_string(max_reflx));
-    run::Note_Limit_Need(r.rc, "MaxPOINT", npoi);
+    run::Note_Limit_Need(r.rc, "MaxPOINT", npoi, false);
     r.add_message(run::Raise_Limit_Text(r.rc, "MaxREFLX", num_ref));
     if (const std::string others = run::Other_Needs_Text(r.rc, "MaxREFLX"); !others.empty()) r.add_message(others);
     return;

@@ -118,13 +118,21 @@ void check_points(Reading& r, long long n) {
       Place_Text(r.src.file_name(), r.src.line_number(), "number of points", std::to_string(n)));
 }
 
-// The points of the parser's record into the pattern's arrays.
+// The points of the parser's record into the pattern's arrays.  Of a file
+// that holds more points than MaxPOINT the first MaxPOINT are kept, with the
+// file's range and count (Points_Beyond_Limit): the set-up goes on to count
+// the reflections of the whole range, and then stops naming what the input
+// needs of the point arrays.
 void store(Reading& r, bool counters = false) {
   const int n = r.dp.n_points;
-  check_points(r, n);
+  int kept = n;
+  if (n > r.rc.Dims.MaxPOINT) {
+    kept = r.rc.Dims.MaxPOINT;
+    r.st.Points_Beyond_Limit[r.p] = {n, r.src.file_name()};
+  }
   auto& A = r.rc.Arrays;
   const auto up = static_cast<std::size_t>(r.p);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < kept; ++i) {
     const auto ui = static_cast<std::size_t>(i);
     const auto row = static_cast<std::size_t>(i + 1);
     A.Y(row, up) = r.dp.y[ui];
@@ -132,7 +140,7 @@ void store(Reading& r, bool counters = false) {
     A.TXV(row, up) = r.dp.x[ui];
     if (counters && ui < r.info.counters.size()) A.IWW(row, up) = std::max(1, r.info.counters[ui]);
   }
-  r.pat.NPTS = n;
+  r.pat.NPTS = kept;
   r.pat.Thmin = r.dp.x_min;
   r.pat.Step = r.dp.step;
   r.pat.Thmax = r.dp.x_max;
@@ -1023,6 +1031,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
 
   // Start of a call.
   for (int i = 1; i <= maxp; ++i) A.IWW(static_cast<std::size_t>(i), up) = 1;
+  st.Points_Beyond_Limit.erase(p);
   pat.Const_Step = 1;
   pat.Cnorm = 1.0f;
   const std::string name = joined_data_name(rc, p);
@@ -1041,7 +1050,9 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
 
   Reading r{rc, p, pat, st, *st.source, continued, {}, {}, {}, {}};
   r.opt.rules = pt::Pattern_Rules::engine;
-  r.opt.max_points = maxp;
+  // The parsers read every point of a file the engine could be given room
+  // for; store() keeps what fits.
+  r.opt.max_points = model::Engine_Dimensions::Ceiling_MaxPOINT;
   r.opt.continued = continued;
   const Resolution_Data& res = Pattern_Resolution(rc, p);
   if (pat.Res != model::res::None && res.Given.Range) {
@@ -1065,8 +1076,14 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
   check_abscissae(r);
   warn_questionable_points(r);
-  run::Note_Limit_Need(rc, "MaxPOINT", pat.NPTS);
+  run::Note_Limit_Need(rc, "MaxPOINT", pat.NPTS, false);
   finish_pattern_data(rc, p);
+  // Points kept short of the file's: the range stays the file's, for the
+  // reflections the capacity check counts.
+  if (const auto over = st.Points_Beyond_Limit.find(p); over != st.Points_Beyond_Limit.end()) {
+    pat.Thmax = std::max(pat.Thmax, r.dp.x_max);
+    run::Note_Limit_Need(rc, "MaxPOINT", over->second.count, false);
+  }
 }
 
 }  // namespace engine::data

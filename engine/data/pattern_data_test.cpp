@@ -243,25 +243,27 @@ TEST(PatternData, InvalidCodesAndFormatsStop) {
     EXPECT_NE(out.find(k.box), std::string::npos) << k.ins << " " << out;
   }
   // More points than MaxPOINT in any format, the count from a header (format
-  // 0) or found reading on (format 10), listed as the run's own check does.
-  std::string big;
-  for (int i = 0; i < 8001; ++i) big += Write_F(10 + 0.01 * i, 10, 3) + " 100 10\n";
-  const Case many[] = {{10, "big.xy", nullptr, nullptr}, {0, "big.dat", nullptr, nullptr}};
+  // 0) or found reading on (format 10): the first MaxPOINT are kept with the
+  // file's range and count, for the set-up's stop once the reflections are
+  // counted.
+  std::string xy = "a\nb\nc\nd\ne\nf\n", counts = "10 0.01 90\n";
+  for (int i = 0; i < 8001; ++i) {
+    xy += Write_F(10 + 0.01 * i, 10, 3) + " 100 10\n";
+    counts += i % 10 == 9 ? "100\n" : "100 ";
+  }
+  const Case many[] = {{10, "big.xy", xy.c_str(), nullptr}, {0, "big.dat", counts.c_str(), nullptr}};
   for (const Case& k : many) {
     Data_File_Job job;
     job.rc.Dims.MaxPOINT = 8000;
-    job.data(1, k.name, k.ins,
-             k.ins == 10 ? "a\nb\nc\nd\ne\nf\n" + big : std::string("10 0.01 90\n1 2 3\n"));
-    const std::string out = job.stop_text([&] { Read_Pattern_Data(job.rc, 1); });
-    EXPECT_NE(out.find("Too many points"), std::string::npos) << k.ins << out;
-    EXPECT_NE(out.find(" => Program can handle 8000 points,  8001 points were input"),
-              std::string::npos)
-        << k.ins << out;
-    const std::string listed = job.listed();
-    EXPECT_NE(listed.find(" => Program can handle 8000 points, \n" + std::string(22, ' ') +
-                          " 8001 points were input"),
-              std::string::npos)
-        << k.ins << listed;
+    job.data(1, k.name, k.ins, k.text);
+    Read_Pattern_Data(job.rc, 1);
+    const model::Pattern_Record& p = job.rc.Model.pattern(1);
+    EXPECT_EQ(p.NPTS, 8000) << k.ins;
+    EXPECT_NEAR(p.Thmax, 90.0f, 1e-3f) << k.ins;
+    const auto& over = Data_State(job.rc).Points_Beyond_Limit;
+    ASSERT_EQ(over.count(1), 1u) << k.ins;
+    EXPECT_EQ(over.at(1).count, 8001) << k.ins;
+    EXPECT_EQ(over.at(1).file, k.name) << k.ins;
   }
 }
 

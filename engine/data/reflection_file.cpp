@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/dimension_file.h"
 #include "engine/data/data_messages.h"
+#include "engine/data/pattern_data.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
@@ -260,6 +260,7 @@ struct Reflection_File_Reader {
     int counter = 0;
     for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
     const int start = counter;
+    long long beyond = 0;
     const float L1 = pat.Lambda1, L2 = pat.Lambda2;
     const int nw = (std::fabs(L2) < 0.001f || std::fabs(L2 - L1) < 1.0e-6f) ? 1 : 2;
     const int nreal = irf == model::irf::Structure_Factor_List ? 2 : (irf == model::irf::Intensity_List || ph.Sol == 1) ? 1 : 0;
@@ -296,13 +297,9 @@ struct Reflection_File_Reader {
       }
       const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(H, ph.Cell);
       if (s > smax) continue;
-      if (counter > capacity - 2) {
-        Listing_Line(rc, Write_I(capacity, 8) + "  Too many reflections");
-        run::Write_Msg_Num(rc, " Too many reflections", capacity, 0.0f, 1);
-        run::Write_Msg_Num(rc, " For pattern number: ", p, 0.0f, 1);
-        run::Write_Raise_Limit(rc, "MaxREFLX");
-        Stop_Run(rc, " Too many reflections ");
-      }
+      // Past the room of MaxREFLX the reflections are counted, not kept: the
+      // set-up stops once every phase is counted, naming what the input needs.
+      const bool no_room = counter > capacity - 2;
       for (int w = 1; w <= nw; ++w) {
         Reflection_Request req;
         req.p = p;
@@ -326,10 +323,18 @@ struct Reflection_File_Reader {
         } else if (ph.Sol == 1) {
           req.x = rv[0];
         }
-        Setup_Reflection_Quantities(rc, req, counter);
+        if (!no_room)
+          Setup_Reflection_Quantities(rc, req, counter);
+        else if (Reflection_Takes_Slot(rc, req, counter))
+          ++beyond;
       }
     }
     pp.Reflection_Count = counter - start;
+    auto& over = Data_State(rc).Reflections_Beyond_Limit;
+    if (beyond > 0)
+      over[{p, j}] = beyond;
+    else
+      over.erase({p, j});
     Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
                          " and pattern# " + Write_I(p, 2) +
                          " is: " + Write_I(pp.Reflection_Count, 6));

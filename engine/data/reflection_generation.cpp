@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/data/data_messages.h"
+#include "engine/data/pattern_data.h"
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
@@ -119,10 +120,13 @@ struct Hkl_Limits {
 };
 
 // The slots taken: the running count, where this phase starts, and the
-// satellites entered.
+// satellites entered; and the reflections there was no room for, counted
+// (beyond), with the mark of a count made without keeping any.
 struct Laue_Entries {
   int count = 0, start = 0;
   std::vector<Vec3F> satellites;
+  long long beyond = 0;
+  bool counting_only = false;
 };
 
 // The wavelengths of the pattern and the phase's metric.
@@ -413,11 +417,13 @@ struct Hkl_Entry {
   float s;
 };
 
-// A reflection set up for each wavelength.
+// A reflection set up for each wavelength.  Past the room of MaxREFLX the
+// slots it would take are counted, not made: the set-up stops once every
+// phase is counted, naming what the input needs.
 void enter(const Laue_Phase& g, const Satellite_Rules& sr, const Hkl_Limits& lim, const Entry_Setup& es,
            const Hkl_Entry& r, Laue_Entries& out) {
   const int capacity = g.capacity;
-  if (out.count > capacity - 2) too_many(g.rc, capacity, true);
+  const bool no_room = out.counting_only || out.count > capacity - 2;
   for (int w = 1; w <= es.nw; ++w) {
     Reflection_Request req;
     req.p = g.p;
@@ -435,6 +441,12 @@ void enter(const Laue_Phase& g, const Satellite_Rules& sr, const Hkl_Limits& lim
     req.special = {r.code_hkl[0], r.code_hkl[1], r.code_hkl[2], r.ivk};
     req.weight = sr.weight;
     req.file_values = false;
+    if (no_room) {
+      if (!Reflection_Takes_Slot(g.rc, req, out.count)) continue;
+      ++out.beyond;
+      if (sr.with_k) out.satellites.push_back(r.h);
+      continue;
+    }
     const Slot_Made made = Setup_Reflection_Quantities(g.rc, req, out.count);
     if (made.slot == 0) continue;
     if (sr.with_k) {
@@ -528,6 +540,24 @@ void close(const Laue_Phase& g, const Laue_Entries& out) {
   Sort_Reflections(g.rc, g.p, g.capacity, g.phase);
 }
 
+// The reflections of a phase that MaxREFLX has no room for: those of a list
+// that may have been cut at the room (its length reached) are counted on
+// the whole list, generated anew as long as it fills its length.
+long long reflections_beyond(const Laue_Phase& g, const Satellite_Rules& sr, const orbelin::symmetry::Spg_Record& spg,
+                             const Hkl_Limits& lim, std::size_t length, int listed, const Laue_Entries& out) {
+  if (out.beyond == 0 || static_cast<std::size_t>(listed) < length) return out.beyond;
+  std::vector<orbelin::reflections::Hkl_Record> list;
+  for (std::size_t n = 2 * std::max<std::size_t>(length, 1);; n *= 2) {
+    list.assign(n, orbelin::reflections::Hkl_Record{});
+    orbelin::reflections::Generate_Hkl_List(g.ph.Cell, spg, true, lim.smin, lim.smax, listed, list);
+    if (static_cast<std::size_t>(listed) < n || n >= model::Engine_Dimensions::Ceiling_MaxREFLX) break;
+  }
+  Laue_Entries all;
+  all.counting_only = true;
+  enter_list(g, sr, lim, list, listed, all);
+  return all.beyond - (out.count - out.start);
+}
+
 }  // namespace
 
 void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int phase) {
@@ -540,6 +570,12 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   const std::vector<orbelin::reflections::Hkl_Record> list = generate(g, spg, lim, listed);
   enter_list(g, sr, lim, list, listed, out);
   close(g, out);
+  auto& beyond = Data_State(rc).Reflections_Beyond_Limit;
+  const long long more = reflections_beyond(g, sr, spg, lim, list.size(), listed, out);
+  if (more > 0)
+    beyond[{p, phase}] = more;
+  else
+    beyond.erase({p, phase});
 }
 
 }  // namespace engine::data

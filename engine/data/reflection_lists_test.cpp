@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data/data_fixture_test.h"
+#include "engine/data/pattern_data.h"
 #include "engine/data/lorentz_factor.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/data/reflection_sort.h"
@@ -236,14 +237,29 @@ TEST(GenerationByLaueClass, GroupsThatCannotBeBuiltStop) {
   EXPECT_EQ(mag.m.phase(1).Symbol, "P -1");
 }
 
-TEST(GenerationByLaueClass, CapacityStopsBeforeWritingPastTheArrays) {
-  testing::Data_Job job(1, 1, 3000, 40);
-  job.phase_cell(1, 9, 9, 9, 90, 90, 90, "P 1");
-  auto& pp = job.m.phase_pattern(1, 1);
-  pp.Npr = 5;
-  const std::string out =
-      job.stop_text([&] { Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1); });
-  EXPECT_NE(out.find("Too many reflections"), std::string::npos);
+// Past the room of MaxREFLX the generation keeps what fits (nothing written
+// past the arrays) and counts the rest, as many as the room for all would
+// have kept, for the set-up's stop to name.
+TEST(GenerationByLaueClass, ReflectionsBeyondTheRoomAreCountedNotKept) {
+  auto generated = [](int room, long long& beyond) {
+    testing::Data_Job job(1, 1, 3000, room);
+    job.phase_cell(1, 9, 9, 9, 90, 90, 90, "P 1");
+    job.m.phase_pattern(1, 1).Npr = 5;
+    Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
+    const auto& over = Data_State(job.rc).Reflections_Beyond_Limit;
+    beyond = over.count({1, 1}) != 0 ? over.at({1, 1}) : 0;
+    return job.m.phase_pattern(1, 1).Reflection_Count;
+  };
+  long long none = -1, beyond = -1;
+  const int all = generated(20000, none);
+  EXPECT_EQ(none, 0);
+  ASSERT_GT(all, 100);
+  for (const int room : {40, all / 2}) {
+    SCOPED_TRACE(room);
+    const int kept = generated(room, beyond);
+    EXPECT_LE(kept, room);
+    EXPECT_EQ(kept + beyond, all);
+  }
 }
 
 }  // namespace

@@ -478,13 +478,23 @@ void file_values(const Slot_Source& q, const Slot_Row& row, const Slot_Place& at
   }
 }
 
+// The place of the request, false when it takes no slot.
+bool slot_place(const Slot_Source& q, Slot_Place& at) {
+  if (!position(q, at)) return false;
+  return !(q.req.window && (at.x < q.req.xmin || at.x > q.req.xmax));
+}
+
 }  // namespace
+
+bool Reflection_Takes_Slot(Run_Context& rc, const Reflection_Request& req, int counter) {
+  Slot_Place at;
+  return slot_place(Slot_Source(rc, req, counter), at);
+}
 
 Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req, int& counter) {
   const Slot_Source q(rc, req, counter);
   Slot_Place at;
-  if (!position(q, at)) return Slot_Made{};
-  if (req.window && (at.x < req.xmin || at.x > req.xmax)) return Slot_Made{};
+  if (!slot_place(q, at)) return Slot_Made{};
   const Slot_Row row = open_slot(q, counter, at);
   const Slot_Broadening b = resolution_and_broadening(q, row, at);
   const float dens = widths(q, row, at, b);

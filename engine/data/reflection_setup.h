@@ -60,6 +60,11 @@ struct Slot_Made {
 // message naming the reflection.
 Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request& req, int& counter);
 
+// Whether that set-up would make a slot for the request (the wavelength
+// gives a position, inside the window when the request has one), with
+// nothing written: the count of the reflections there is no room for.
+bool Reflection_Takes_Slot(Run_Context& rc, const Reflection_Request& req, int counter);
+
 // The point of the pattern at position x: on a constant step the nearest
 // point, otherwise the one that Locate_Sorted finds, within 1..NPTS.
 int Point_At(const Run_Context& rc, int p, float x);

@@ -534,18 +534,28 @@ struct Cycles {
 
   // The cycles ran to their limit without converging: said with the last
   // change of the chi-square, so that a run that oscillates is not taken for
-  // a finished one.
+  // a finished one.  The chi-square is the one the convergence test of a
+  // run without the shift test compares, quoted by its name and as its
+  // lines of the cycles show it.
   void cycle_limit_reached(const std::array<float, 2>& chi2) {
     std::string line = " => Convergence not reached: the cycle limit (NCY = " + std::to_string(m.NCY) +
                        ") ended the cycles";
-    auto text = [](float v) { return std::string(orbelin::text::Trim(Write_G(v, 14, 5))); };
+    const std::string name = "the \"Global user-weigthed Chi2 (Bragg contrib.)\"";
+    auto text = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 16, 4))); };
     if (std::isfinite(chi2[0]))
-      line += "; the last cycle changed Chi2 from " + text(chi2[0]) + " to " + text(chi2[1]) + " (by " +
+      line += "; the last cycle changed " + name + " from " + text(chi2[0]) + " to " + text(chi2[1]) + " (by " +
               text(chi2[1] - chi2[0]) + ")";
     else if (std::isfinite(chi2[1]))
-      line += "; Chi2 of the cycle: " + text(chi2[1]);
+      line += "; " + name + " of the cycle: " + text(chi2[1]);
     run::Write_Msg(rc, line);
   }
+
+  // Whether the cycles' limit, not their convergence, may be said to have
+  // ended them: not for a single cycle (a calculation of the model).  A run
+  // of Dum 1 keeps its convergence test (the shift test, or the change of
+  // the chi-square in a profile matching of fixed scale), so it is said
+  // there too.
+  bool limit_can_be_said() const { return m.NCY > 1; }
 
   void after_loop() {
     const model::Pattern_Record& p1 = m.pattern(1);
@@ -698,7 +708,7 @@ struct Cycles {
       ended = true;
       break;
     }
-    if (!ended && m.NCY > 0) cycle_limit_reached(last_chi2);
+    if (!ended && limit_can_be_said()) cycle_limit_reached(last_chi2);
     after_loop();
   }
 };

@@ -93,12 +93,16 @@ bool read_numbers_and_options(std::string& rest, Series_Form form, Sequential_Se
     skip_separators(numbers);
     if (!Read_Series_Integer(numbers, s.Last)) return false;
     rest = Adjust_Left(numbers);
-    for (bool* f : flags) *f = yes(next_flag(rest));
-    if (!rest.empty()) {
+    // The items are taken by position up to "-temp": a series that leaves
+    // out the final prompt (the plotter's) or the flags keeps its file.
+    auto temp_next = [&rest] { return rest.rfind("-temp", 0) == 0; };
+    for (bool* f : flags)
+      if (!temp_next()) *f = yes(next_flag(rest));
+    if (!rest.empty() && !temp_next()) {
       const char c = next_flag(rest);
       s.Final_Prompt = !(c == 'n' || c == 'N');
     }
-    if (!rest.empty() && rest.rfind("-temp", 0) != 0) {
+    if (!rest.empty() && !temp_next()) {
       std::string_view count = rest;
       if (!Read_Series_Integer(count, s.Start_Count)) s.Start_Count = 0;
       cut_word(rest, blank);

@@ -23,8 +23,8 @@ namespace engine::job {
 // - the console reads the two numbers (and the start count) in free format,
 //   blanks or a comma after each, the window as whole blank-separated words;
 // - the console takes five flag characters and the final-prompt character
-//   by position, whatever they are; the window takes up to five flags and
-//   stops at a number or at "-temp";
+//   by position, whatever they are, up to "-temp"; the window takes up to
+//   five flags and stops at a number or at "-temp";
 // - "multi_pattern" marks a multi-pattern series anywhere in the console's
 //   text, in the data-file name in the window's;
 // - the console writes numbers of 0 or below in 9 columns (no file has

@@ -14,6 +14,8 @@
 //   parameter number that the codeword decoding gives it; the places are
 //   named by Pattern_Slot, Phase_Slot and Atom_Column (slots.h).
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,11 @@ struct PCR_Model {
   // The control-file line of the "! Current global Chi2" comment that gave
   // Current_Global_Chi2; 0 when the file holds none.
   int Chi2_Line = 0;
+  // The control-file line each codeword was read from, by its place (the
+  // key of places.h: Place_Key), and the line of the count of refined
+  // parameters (0: not read); for the messages that name a codeword.
+  std::map<std::array<int, 6>, int> Code_Lines;
+  int Refined_Count_Line = 0;
 
   Pattern_Record& pattern(int n) { return Patterns[n - 1]; }
   const Pattern_Record& pattern(int n) const { return Patterns[n - 1]; }

@@ -7,6 +7,7 @@
 // The walkers visit the places of one family of one phase or pattern in the
 // order of their slots; a visitor returns false to stop the walk.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "engine/model/pcr_model.h"
@@ -35,6 +36,14 @@ struct Place {
     }
   }
 };
+
+// The key of a place in PCR_Model::Code_Lines: its family, phase, pattern,
+// atom, vector or domain and slot, as the walkers below number them.
+using Place_Key = std::array<int, 6>;
+inline Place_Key Key_Of(Family f, int phase, int pattern, int atom, int index, int slot) {
+  return {static_cast<int>(f), phase, pattern, atom, index, slot};
+}
+inline Place_Key Key_Of(const Place& p) { return Key_Of(p.family, p.phase, p.pattern, p.atom, p.index, p.slot); }
 
 inline Place slot_place(Family f, Param_Slot& s) {
   Place p;

@@ -365,8 +365,8 @@ void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std
   }
 }
 
-// The first point with reflections and the first beyond the overlap limit
-// (0: none).
+// The first point with reflections and the point reached by the most
+// reflections beyond the overlap limit (0: none).
 struct Point_Marks {
   int any = 0, over = 0;
 };
@@ -413,7 +413,12 @@ Point_Marks point_reflections(Run_Context& rc, int p, int N, Point_Locator point
     kr.First = kr.Excluded ? 0 : first[I];
     kr.Last = kr.Excluded ? 0 : last[I];
     if (kr.First > 0 && kr.Last > 0 && marks.any == 0) marks.any = i;
-    if (!kr.Excluded && kr.First != 0 && marks.over == 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL) marks.over = i;
+    // The point reached by the most reflections, when they are more than
+    // the overlap limit: its count is what the pattern needs of it.
+    if (!kr.Excluded && kr.First != 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL &&
+        (marks.over == 0 || kr.Last - kr.First > w.KR(static_cast<std::size_t>(marks.over), P).Last -
+                                                       w.KR(static_cast<std::size_t>(marks.over), P).First))
+      marks.over = i;
   }
   return marks;
 }

@@ -198,7 +198,7 @@ namespace {
 
 struct Need_Of {
   std::string_view name;
-  long long Limit_Needs::*need;
+  Limit_Need Limit_Needs::*need;
   int model::Engine_Dimensions::*limit;
 };
 constexpr Need_Of need_table[] = {{"MaxPOINT", &Limit_Needs::MaxPOINT, &model::Engine_Dimensions::MaxPOINT},
@@ -208,20 +208,25 @@ constexpr Need_Of need_table[] = {{"MaxPOINT", &Limit_Needs::MaxPOINT, &model::E
 
 }  // namespace
 
-void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed) {
+void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed, bool whole) {
   Limit_Needs& n = rc.State<Limit_Needs>();
-  for (const Need_Of& k : need_table)
-    if (k.name == key) n.*k.need = std::max(n.*k.need, needed);
+  for (const Need_Of& k : need_table) {
+    if (k.name != key) continue;
+    Limit_Need& need = n.*k.need;
+    if (whole && !need.whole) need = {needed, true};
+    else if (whole == need.whole) need.value = std::max(need.value, needed);
+  }
 }
 
 std::string Other_Needs_Text(Run_Context& rc, std::string_view key) {
   const Limit_Needs& n = rc.State<Limit_Needs>();
   std::string list;
   for (const Need_Of& k : need_table) {
-    if (k.name == key || n.*k.need <= 0) continue;
+    const Limit_Need& need = n.*k.need;
     const int limit = rc.Dims.*k.limit;
-    list += std::string(list.empty() ? "" : ", ") + std::string(k.name) + " " + std::to_string(n.*k.need) +
-            " (now " + std::to_string(limit) + (n.*k.need > limit ? ": increase it too)" : ")");
+    if (k.name == key || need.value <= limit) continue;
+    list += std::string(list.empty() ? "" : ", ") + std::string(k.name) + (need.whole ? " " : " at least ") +
+            std::to_string(need.value) + " (now " + std::to_string(limit) + ")";
   }
   return list.empty() ? std::string() : " => This input also needs " + list;
 }

@@ -28,17 +28,25 @@ std::string Raise_Limit_Text(const Run_Context& rc, std::string_view key, long l
 
 // What the input needs of each dynamic limit, as far as the run has learnt
 // it (0: not known yet): the refined parameters from the count line and the
-// codewords, the points from the range lines and the data read, the
-// reflections and the overlap when they are counted.  A stop on one limit
-// lists the others, so that a dimension file is mended in one go.
-struct Limit_Needs {
-  long long MaxPOINT = 0, MaxREFLX = 0, MaxPARAM = 0, MaxOVERL = 0;
+// codewords, the points from the range lines and the data read, the points
+// with the reflections and the reflections themselves once every phase's
+// are counted, the overlap when it is counted.  A stop on one limit lists
+// the others, so that a dimension file is mended in one go.  A need is
+// whole when nothing the run has still to count can raise it (the points
+// before the reflections are counted are not).
+struct Limit_Need {
+  long long value = 0;
+  bool whole = false;
 };
-// Keeps the largest need of the limit `key`.
-void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed);
-// " => This input also needs MaxPOINT 6001 (now 5000: increase it too),
-// MaxPARAM 15 (now 40)": the other limits whose need is known, each with the
-// limit in force; empty when none is known.
+struct Limit_Needs {
+  Limit_Need MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL;
+};
+// Keeps the largest need of the limit `key`; a whole need replaces the
+// partial ones noted before it.
+void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed, bool whole = true);
+// " => This input also needs MaxPOINT 6001 (now 5000), MaxREFLX at least 300
+// (now 100)": the other limits whose need is above the limit in force, a
+// need not yet whole as "at least"; empty when there is none.
 std::string Other_Needs_Text(Run_Context& rc, std::string_view key);
 
 }  // namespace engine::run

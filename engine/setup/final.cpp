@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "engine/data/data_messages.h"
+#include "engine/data/pattern_data.h"
 #include "engine/intensities/ratios.h"
+#include "engine/model/codeword.h"
+#include "engine/model/places.h"
 #include "engine/refine/codewords.h"
 #include "engine/refine/param_names.h"
 #include "engine/run/dimension_file.h"
@@ -22,6 +27,7 @@
 #include "orbelin/tables/element_table.h"
 #include "orbelin/tables/magnetic_ff_table.h"
 #include "orbelin/tables/xray_ff_table.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::setup {
@@ -171,7 +177,48 @@ void Parameter_Names(Run_Context& rc) {
   run::Write_Msg(rc, " => End of preliminary calculations !");
 }
 
-void Coverage_Check(Run_Context& rc) {
+// Without automatic numbering the count of refined parameters is the size
+// of the normal equations: a codeword that numbers a parameter above it
+// would leave its place out of them (never refined, yet shifted by the rules
+// that follow the shifts of others), and the run would end as converged
+// with the codewords written back for the next run.  Every place of the
+// model goes through this check, which names each such codeword, its place,
+// its line and the line of the count; true when there is one (the run then
+// stops after the check of the matrix's holes, which such a number often
+// leaves too).
+bool Numbers_Above_Count(Run_Context& rc) {
+  model::PCR_Model& m = rc.Model;
+  const int n = m.NPARAM;
+  if (m.Aut || n <= 0 || std::abs(m.Cry) >= model::cry::Monte_Carlo) return false;
+  auto say = [&](const std::string& text) {
+    run::Write_Msg(rc, text);
+    putf(rc, listing, "(A)", {text});
+  };
+  constexpr int shown = 20;
+  int found = 0, highest = 0;
+  const std::string count_line = m.Refined_Count_Line > 0 ? " of line " + std::to_string(m.Refined_Count_Line) : "";
+  model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
+    const int k = p.Number();
+    if (k <= n) return true;
+    highest = std::max(highest, k);
+    if (++found > shown) return true;
+    char code[32];
+    std::snprintf(code, sizeof code, "%.2f", static_cast<double>(model::Encode_Codeword(k, *p.code, false)));
+    const auto line = m.Code_Lines.find(model::Key_Of(p));
+    const std::string where = line != m.Code_Lines.end() ? ", line " + std::to_string(line->second) : "";
+    say(" => Codeword " + std::string(code) + " (" + std::string(orbelin::text::Trim(refine::Place_Name(m, p))) +
+        where + ") numbers parameter " + std::to_string(k) + ", above the " + std::to_string(n) + count_line);
+    return true;
+  });
+  if (found == 0) return false;
+  if (found > shown) say(" => ... and " + std::to_string(found - shown) + " more codewords above " + std::to_string(n));
+  say(" => The control file refines " + std::to_string(n) +
+      " parameters (its \"Number of refined parameters\" line): a parameter numbered above them is in no "
+      "equation; raise the count to " + std::to_string(highest) + " or renumber the codewords above it");
+  return true;
+}
+
+void Coverage_Check(Run_Context& rc, bool numbers_above) {
   model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
   const int n = m.NPARAM;
@@ -223,6 +270,7 @@ void Coverage_Check(Run_Context& rc) {
       putf(rc, listing, "(A)", {why});
       stop(rc, " Hole(s) in the Normal Matrix ");
     }
+    if (numbers_above) stop(rc, " Codewords above the number of refined parameters ");
   }
   if (m.Cry != model::cry::Refinement) return;
   auto& w = rc.Arrays;
@@ -242,14 +290,79 @@ void Coverage_Check(Run_Context& rc) {
   }
 }
 
+// The point arrays hold a pattern's points and its phases' reflections (a
+// run of measured patterns is checked for it).  Every pattern is counted
+// before a stop, so that the stop names what the input needs.  Whatever the
+// run, a pattern whose file held more points than MaxPOINT, whose
+// reflections would not all fit in MaxREFLX (the data reader and the
+// reflection generation kept what fits and counted the rest) or whose
+// Fourier-filtered background needs a longer transform stops here, now that
+// its reflections are counted.
+void Point_Capacity(Run_Context& rc, bool measured) {
+  const model::PCR_Model& m = rc.Model;
+  const data::Data_Input_State& st = data::Data_State(rc);
+  long long points_need = 0, reflections_need = 0;
+  int points_over = 0, reflections_over = 0, fourier_over = 0, room_short = 0;  // the first pattern of each
+  for (int ip = 1; ip <= m.NPATT; ++ip) {
+    const model::Pattern_Record& pat = m.pattern(ip);
+    long long reflections = 0;
+    for (int ph = 1; ph <= m.Nph; ++ph)
+      reflections += m.phase_pattern(ph, ip).Reflection_Count + m.phase_pattern(ph, ip).Nrefl_Int;
+    bool beyond = false;
+    for (const auto& [place, count] : st.Reflections_Beyond_Limit)
+      if (place.first == ip) {
+        reflections += count;
+        beyond = true;
+      }
+    if (beyond && reflections_over == 0) reflections_over = ip;
+    // The generation keeps two rows to spare.
+    reflections_need = std::max(reflections_need, reflections + (beyond ? 2 : 0));
+    const auto over = st.Points_Beyond_Limit.find(ip);
+    const long long read = over != st.Points_Beyond_Limit.end() ? over->second.count : pat.NPTS;
+    const long long points = over != st.Points_Beyond_Limit.end() && pat.Ste >= 2 ? std::max(1LL, read / pat.Ste) : read;
+    const long long fourier = Setup_Data(rc).pattern(ip).Fourier_Points;
+    points_need = std::max({points_need, read, points + reflections + 1, fourier});
+    if (fourier > rc.Dims.MaxPOINT && fourier_over == 0) fourier_over = ip;
+    if (over != st.Points_Beyond_Limit.end()) {
+      if (points_over == 0) points_over = ip;
+    } else if (measured && rc.Dims.MaxPOINT - reflections <= pat.NPTS && room_short == 0) {
+      room_short = ip;
+    }
+  }
+  run::Note_Limit_Need(rc, "MaxREFLX", reflections_need);
+  run::Note_Limit_Need(rc, "MaxPOINT", points_need);
+  if (reflections_over != 0) {
+    run::Write_Msg_Num(rc, " Too many reflections", rc.Dims.MaxREFLX, 0.0f, 1);
+    run::Write_Msg_Num(rc, " For pattern number: ", reflections_over, 0.0f, 1);
+    run::Write_Raise_Limit(rc, "MaxREFLX", reflections_need);
+    stop(rc, " Too many reflections ");
+  }
+  if (points_over != 0) {
+    const data::Data_Input_State::Points_Beyond& over = st.Points_Beyond_Limit.at(points_over);
+    const std::string a = " => Program can handle" + orbelin::text::Write_I(rc.Dims.MaxPOINT, 5) + " points, ";
+    const std::string b = orbelin::text::Write_I(over.count, 5) + " points were input";
+    put(rc, listing, a);
+    put(rc, listing, std::string(22, ' ') + b);
+    run::Write_Msg(rc, a + b);
+    run::Write_Raise_Limit(rc, "MaxPOINT", points_need);
+    data::Stop_Run(rc, " Too many points ", data::Place_Text(over.file, 0, "number of points", std::to_string(over.count)));
+  }
+  if (fourier_over != 0) {
+    run::Write_Raise_Limit(rc, "MaxPOINT", points_need);
+    stop(rc, " You should diminish your maximum 2Theta/TOF/En ! ");
+  }
+  if (room_short != 0) {
+    run::Write_Raise_Limit(rc, "MaxPOINT", points_need);
+    stop(rc, " Too many reflections or too many points! ");
+  }
+}
+
 void Capacity_And_Scale(Run_Context& rc) {
   model::PCR_Model& m = rc.Model;
   for (int ip = 1; ip <= m.NPATT; ++ip) {
-    long long reflections = 0;
     bool to_scale = false;
     for (int ph = 1; ph <= m.Nph; ++ph) {
       model::Phase_Pattern_Record& pp = m.phase_pattern(ph, ip);
-      reflections += pp.Reflection_Count + pp.Nrefl_Int;
       if (std::abs(m.phase(ph).Jbt) == model::jbt::Profile_Matching) {
         // The control file written at the end then reads the reflections
         // from the phase's reflection file: the screen says so.
@@ -262,12 +375,6 @@ void Capacity_And_Scale(Run_Context& rc) {
         pp.Irf = 2;
       }
       if (pp.Irf == model::irf::Integrated && m.Cry != model::cry::Single_Crystal_Calculation) to_scale = true;
-    }
-    run::Note_Limit_Need(rc, "MaxREFLX", reflections);
-    run::Note_Limit_Need(rc, "MaxPOINT", reflections + m.pattern(ip).NPTS + 1);
-    if (rc.Dims.MaxPOINT - reflections <= m.pattern(ip).NPTS) {
-      run::Write_Raise_Limit(rc, "MaxPOINT", static_cast<long long>(reflections) + m.pattern(ip).NPTS + 1);
-      stop(rc, " Too many reflections or too many points! ");
     }
     bool domains = false;
     for (int ph = 1; ph <= m.Nph; ++ph) domains = domains || m.phase(ph).N_Domains != 0;
@@ -431,9 +538,11 @@ void Final_Sequence(Run_Context& rc) {
   Parameter_Limits(rc);
   Global_Optimisation_Settings(rc);
   Parameter_Names(rc);
-  for (int ip = 1; ip <= m.NPATT; ++ip)
-    if (!model::job::Is_X_Ray_Or_Neutron_Data(m.pattern(ip).Job)) return;
-  Coverage_Check(rc);
+  bool measured = true;
+  for (int ip = 1; ip <= m.NPATT; ++ip) measured = measured && model::job::Is_X_Ray_Or_Neutron_Data(m.pattern(ip).Job);
+  Point_Capacity(rc, measured);
+  if (!measured) return;
+  Coverage_Check(rc, Numbers_Above_Count(rc));
   Capacity_And_Scale(rc);
   if (m.Sym == 1) run::Close_Channel(rc, sym_file);
   orbelin::tables::Release_Element_Table();

@@ -396,20 +396,26 @@ void Pattern_Checks(Run_Context& rc, int n) {
     stop(rc, " Too many data points ");
   }
   if (p.Nba_Sign == -1 && -p.Nba == model::nba::Fourier_Filter) {
+    // The points of the file, also when only MaxPOINT of them were kept.
+    const auto& beyond = data::Data_State(rc).Points_Beyond_Limit;
+    const long long npts = beyond.count(n) != 0 ? beyond.at(n).count : p.NPTS;
     const long long w = std::lround(p.FWINDOW);
-    const long long t = 2 * (p.NPTS + w);
+    const long long t = 2 * (npts + w);
     long long M = 2;
     while (M < t) M *= 2;
+    st.pattern(n).Fourier_Points = 0;
     if (M > maxp) {
-      run::Write_Msg_Num(rc, " Too many data points for Fourier filtering, NPTS= ", p.NPTS, 0.0f,
-                         1);
+      run::Write_Msg_Num(rc, " Too many data points for Fourier filtering, NPTS= ",
+                         static_cast<int>(std::min<long long>(npts, 2147483647)), 0.0f, 1);
       run::Write_Msg_Num(rc, "                                          FWINDOW= ", 0, p.FWINDOW,
                          2);
       run::Write_Msg_Num(rc, " Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ",
                          static_cast<int>(std::min<long long>(M, 2147483647)), 0.0f, 1);
       run::Write_Msg_Num(rc, " M(2^k) should be less than ", maxp, 0.0f, 1);
-      run::Write_Raise_Limit(rc, "MaxPOINT", M);
-      stop(rc, " You should diminish your maximum 2Theta/TOF/En ! ");
+      // The transform is made in the cycles: the stop waits for the count of
+      // the reflections, to name all the point arrays need.
+      st.pattern(n).Fourier_Points = M;
+      run::Note_Limit_Need(rc, "MaxPOINT", M, false);
     }
   }
 }

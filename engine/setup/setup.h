@@ -28,6 +28,10 @@ struct Pattern_Setup {
   bool Bac_Background = false;  // the background is read from the .bac file
   int Anode_Index = 0;          // anomalous-dispersion column 1 Cr .. 5 Ag, 0 none
   int Calc_Mode = 0;            // calculation mode (0 general; 1, 5, 10, 11, 15)
+  // The length of the Fourier-filtered background's transform when it is
+  // above MaxPOINT (0 otherwise): the check of the point arrays stops on it
+  // once the reflections are counted.
+  long long Fourier_Points = 0;
 };
 
 // What the set-up leaves for each phase.

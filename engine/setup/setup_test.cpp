@@ -435,6 +435,10 @@ TEST(Setup, ChecksThatStopTheRun) {
          p.Nba = 2;
          p.Nba_Sign = -1;
          p.FWINDOW = 2000.0f;
+         // Its starting background: the stop waits for the reflections.
+         std::string bac = "flat\n";
+         for (int i = 0; i < 7001; ++i) bac += "130.0\n";
+         t.dir.write("run.bac", bac);
        },
        " You should diminish your maximum 2Theta/TOF/En !"},
       {"missing correction file", [](Setup_Run& t) { t.rc.Model.pattern(1).Cor = 1; },
@@ -496,7 +500,10 @@ TEST(Setup, ChecksThatStopTheRun) {
 }
 
 // A problem larger than a dynamic limit is refused with the line that names
-// the key to raise in quorvane.dim and the size the problem needs.
+// the key to raise in quorvane.dim and the size the problem needs: the point
+// arrays hold the 7001 points and the 398 reflections (and one more row),
+// however short of them the limit falls; the reflections need two rows to
+// spare.
 TEST(Setup, RefusalPastADynamicLimitNamesTheDimensionFile) {
   struct Case {
     const char* name;
@@ -505,11 +512,11 @@ TEST(Setup, RefusalPastADynamicLimitNamesTheDimensionFile) {
   };
   const std::vector<Case> cases = {
       {"points", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7000; },
-       " To overcome this problem increase MaxPOINT to at least 7001 in quorvane.dim"},
+       " To overcome this problem increase MaxPOINT to at least 7400 in quorvane.dim"},
       {"points and reflections", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7003; },
-       " To overcome this problem increase MaxPOINT to at least "},
+       " To overcome this problem increase MaxPOINT to at least 7400 in quorvane.dim"},
       {"reflections", [](Setup_Run& t) { t.rc.Dims.MaxREFLX = 20; },
-       " To overcome this problem increase MaxREFLX above 20 in quorvane.dim"},
+       " To overcome this problem increase MaxREFLX to at least 400 in quorvane.dim"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -532,6 +539,9 @@ TEST(Setup, ParameterNumberCarriedByNoCodewordIsAHole) {
   EXPECT_NE(
       t.file(".out").find(" => Hole in the matrix!, element   8in the Normal matrix is missing"),
       std::string::npos);
+  // The number the hole went to is above the count: both are said.
+  EXPECT_NE(text.find(" => Codeword 121.00 (Biso_Pb_ph1, line 38) numbers parameter 12, above the 11 of line 19"),
+            std::string::npos);
 }
 
 TEST(Setup, CalculatedPatternEndsAfterThePreliminaries) {
