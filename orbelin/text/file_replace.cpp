@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -438,37 +439,52 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own) {
   return k;
 }
 
-Own_Output_Test Heading_Test(std::string_view heading, int lines) {
-  if (heading.empty()) return {};
-  return [wanted = std::string(heading), lines](std::string_view text) {
-    std::size_t from = 0;
-    for (int n = 0; n < lines && from < text.size(); ++n) {
-      const std::size_t eol = std::min(text.find('\n', from), text.size());
-      if (text.substr(from, eol - from).find(wanted) != std::string_view::npos) return true;
-      from = eol + 1;
-    }
-    return false;
-  };
+namespace {
+
+// The first `lines` lines of a text, each without its line end.
+std::vector<std::string_view> first_lines(std::string_view text, int lines) {
+  std::vector<std::string_view> first;
+  for (std::size_t from = 0; static_cast<int>(first.size()) < lines && from < text.size();) {
+    const std::size_t eol = std::min(text.find('\n', from), text.size());
+    std::string_view line = text.substr(from, eol - from);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    first.push_back(line);
+    from = eol + 1;
+  }
+  return first;
 }
+
+}  // namespace
 
 Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines) {
   return [wanted = std::move(wanted), lines](std::string_view text) {
-    std::vector<std::string_view> first;
-    for (std::size_t from = 0; static_cast<int>(first.size()) < lines && from < text.size();) {
-      std::size_t eol = std::min(text.find('\n', from), text.size());
-      std::string_view line = text.substr(from, eol - from);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      first.push_back(line);
-      from = eol + 1;
-    }
+    const std::vector<std::string_view> first = first_lines(text, lines);
     for (const std::string& w : wanted)
       if (std::find(first.begin(), first.end(), std::string_view(w)) == first.end()) return false;
     return true;
   };
 }
 
-Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
-  return Keep_User_File(path, Heading_Test(heading, lines));
+std::string Layout_Literal(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::string_view(R"(\^$.|?*+()[]{}/)").find(c) != std::string_view::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
+  std::vector<std::regex> patterns;
+  for (const std::string& l : layouts) patterns.emplace_back(l, std::regex::ECMAScript);
+  return [patterns = std::move(patterns), lines](std::string_view text) {
+    const std::vector<std::string_view> first = first_lines(text, lines);
+    for (const std::regex& p : patterns)
+      if (std::none_of(first.begin(), first.end(),
+                       [&p](std::string_view l) { return std::regex_match(l.begin(), l.end(), p); }))
+        return false;
+    return true;
+  };
 }
 
 }  // namespace orbelin::text

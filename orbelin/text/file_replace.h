@@ -142,14 +142,18 @@ using Own_Output_Test = std::function<bool(std::string_view text)>;
 // one of them holds the same bytes, that one is the copy and nothing is
 // written.  The temporary files a killed copy left behind are removed first.
 Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own);
-// The program's output is a file whose first `lines` lines hold `heading`
-// (no file at all when the heading is empty: the test is then empty).
-Own_Output_Test Heading_Test(std::string_view heading, int lines = 1);
 // The program's output is a file whose first `lines` lines hold each of
 // `wanted` as a whole line: lines the program always writes there, in a
 // layout of its own, which a file of the user's does not carry by chance.
+// A line that only holds one of them among other text does not count.
 Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines);
-// Keep_User_File with the heading test.
-Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines = 1);
+// As Whole_Lines_Test for lines that carry numbers of the run (counts, a
+// cell): each of `layouts` is a regular expression (ECMAScript) that one of
+// the first `lines` lines matches from its first character to its last,
+// the fixed words and the widths of the fields all in their places.
+Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
+// `text` as a piece of such a layout that matches itself only (its
+// characters that a regular expression reads as operators escaped).
+std::string Layout_Literal(std::string_view text);
 
 }  // namespace orbelin::text
