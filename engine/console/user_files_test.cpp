@@ -184,30 +184,51 @@ TEST(UserFiles, EveryOutputThatCannotBeOpenedEndsWithANonZeroStatus) {
   }
 }
 
-// The outputs that the rigid-body, symmetry-mode and magnetic writers make
-// beside the run's listings, each with a folder in its place: the screen
-// names the file and the run ends with a non-zero status, its other files
-// written.
-TEST(UserFiles, AStructureOutputThatCannotBeOpenedIsSaid) {
+// The outputs that the rigid-body, symmetry-mode, magnetic and
+// variance-correction writers make beside the run's listings, each with a
+// folder in its place: the screen says it and the run ends with a non-zero
+// status, its other files written.
+TEST(UserFiles, AnOutputOfAnyWriterThatCannotBeOpenedIsSaid) {
+  // Corundum with SHELX-like weights (Iwg 3) and a weight file of its own.
+  std::string weights = "weights of my own\n0 1.0\n";
+  for (int x = 5; x < 160; x += 5) weights += std::to_string(x) + ".0 0.001\n";
   struct Case {
     const char* example;  // the example's folder
     const char* code;
     const char* output;
+    std::string said;
+    const char* from = "";  // an edit of the control file
+    const char* to = "";
+    const char* extra = "";  // a file added to the folder
+    std::string extra_text;
   };
   const Case cases[] = {
-      {"pbso4", "pbso4_rigid", "pbso4_rigid1.ort"},
-      {"modes", "modes", "modes_1.qrl"},
-      {"modes", "modes", "modes_1_mode_1.jqz"},
-      {"mnf2", "mnf2", "mnf22.mcif"},
+      {"pbso4", "pbso4_rigid", "pbso4_rigid1.ort", " => Error opening file: pbso4_rigid1.ort"},
+      {"modes", "modes", "modes_1.qrl", " => Error opening file: modes_1.qrl"},
+      {"modes", "modes", "modes_1_mode_1.jqz", " => Error opening file: modes_1_mode_1.jqz"},
+      {"mnf2", "mnf2", "mnf22.mcif", " => Error opening file: mnf22.mcif"},
+      {"corundum", "corundum", "test_var.xy",
+       " => WARNING: the check files of the variance correction could not be written",
+       "   1   7   0   0   0   0   0   0   0", "   1   7   0   0   0   0   3   0   0", "corundum.wgt", weights},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.output);
     Scratch_Folder dir;
     for (const auto& e : fs::directory_iterator(examples() / k.example))
       fs::copy_file(e.path(), dir.path / e.path().filename());
+    if (*k.from != '\0') {
+      const std::string pcr_name = std::string(k.code) + ".pcr";
+      std::string pcr = Read_Text(dir.path / pcr_name);
+      const std::size_t at = pcr.find(k.from);
+      ASSERT_NE(at, std::string::npos) << k.from;
+      pcr.replace(at, std::string_view(k.from).size(), k.to);
+      fs::remove(dir.path / pcr_name);
+      dir.write(pcr_name, pcr);
+    }
+    if (*k.extra != '\0') dir.write(k.extra, k.extra_text);
     fs::create_directory(dir.path / k.output);
     const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {k.code});
-    EXPECT_NE(o.screen.find(std::string(" => Error opening file: ") + k.output), std::string::npos) << o.screen;
+    EXPECT_NE(o.screen.find(k.said), std::string::npos) << o.screen;
     EXPECT_NE(o.status, 0) << o.screen;
     EXPECT_TRUE(dir.exists(std::string(k.code) + ".prf"));
   }
