@@ -98,6 +98,9 @@ struct Anneal_Logs {
   run::Output_File anl_file, cfg_file, snl_file;
   std::ostream &anl, &cfg, &snl;
   bool frames = false, first_frame = true;
+  // The streams refer to the files of this object: it stays where it is made.
+  Anneal_Logs(const Anneal_Logs&) = delete;
+  Anneal_Logs& operator=(const Anneal_Logs&) = delete;
   explicit Anneal_Logs(Run_Context& rc)
       : anl_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".anl"),
         cfg_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".cfg"),
