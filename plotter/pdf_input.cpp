@@ -254,7 +254,7 @@ void Prepare_PDF_Input(Plotter_State& st, PDF_Input_State& pdf, std::string& out
     // as NAME.bak first.
     const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(
         output_name,
-        orbelin::text::Line_Layouts_Test({R"(Title   QRL-file (?:created by Drevant:|imported from file:.*))"}, 1));
+        orbelin::text::Line_Layouts_Test({"Title   QRL-file created by Drevant:", "Title   QRL-file imported from file:{*}"}, 1));
     if (kept.action == orbelin::text::Keep_Action::Failed) {
       Error_Message_Box(kept.message(output_name));
       continue;

@@ -163,9 +163,9 @@ std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {
 
 orbelin::text::Own_Output_Test Reflection_File_Test() {
   return orbelin::text::Line_Layouts_Test(
-      {R"((?:>  h   k   l          Fwhm         F2 )"
-       R"(|>Phase no\.: .{3} .{15} .{6} reflections, N&T: .{8}.{8}    \(The # of eff\. reflections may be lower\))"
-       R"(| => Flipping Ratios \(I\+/I-\):))"},
+      {">  h   k   l          Fwhm         F2 ",
+       ">Phase no.: {3} {15} {6} reflections, N&T: {8}{8}    (The # of eff. reflections may be lower)",
+       " => Flipping Ratios (I+/I-):"},
       1);
 }
 
@@ -176,7 +176,7 @@ namespace {
 // list's.
 orbelin::text::Own_Output_Test phase_list_test() {
   return orbelin::text::Line_Layouts_Test(
-      {R"((?: Pattern#.{3} Phase No: .{3} .{20} Lambda: .{9} CELL: .{60}|! Phase No: .{3} .{30}))"}, 1);
+      {" Pattern#{3} Phase No: {3} {20} Lambda: {9} CELL: {60}", "! Phase No: {3} {30}"}, 1);
 }
 
 std::string suffix(const Run_Context& rc) { return std::string(Trim_Right(rc.Pattern_Suffix)); }

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <utility>
 #include <vector>
 
@@ -468,22 +467,53 @@ Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines) {
 std::string Layout_Literal(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    if (std::string_view(R"(\^$.|?*+()[]{}/)").find(c) != std::string_view::npos) out += '\\';
     out += c;
+    if (c == '{') out += '{';
   }
   return out;
 }
 
-Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
-  std::vector<std::regex> patterns;
-  for (const std::string& l : layouts) patterns.emplace_back(l, std::regex::ECMAScript);
-  return [patterns = std::move(patterns), lines](std::string_view text) {
-    const std::vector<std::string_view> first = first_lines(text, lines);
-    for (const std::regex& p : patterns)
-      if (std::none_of(first.begin(), first.end(),
-                       [&p](std::string_view l) { return std::regex_match(l.begin(), l.end(), p); }))
+bool Has_Line_Layout(std::string_view line, std::string_view layout) {
+  while (!layout.empty()) {
+    if (layout.substr(0, 2) == "{{") {
+      if (line.empty() || line.front() != '{') return false;
+      line.remove_prefix(1);
+      layout.remove_prefix(2);
+      continue;
+    }
+    if (layout.front() == '{') {
+      const std::size_t close = layout.find('}');
+      if (close == std::string_view::npos) return false;
+      const std::string_view field = layout.substr(1, close - 1);
+      layout.remove_prefix(close + 1);
+      if (field == "*") {
+        // A text of any length: the rest of the layout is tried after each.
+        for (std::size_t n = 0; n <= line.size(); ++n)
+          if (Has_Line_Layout(line.substr(n), layout)) return true;
         return false;
-    return true;
+      }
+      std::size_t width = 0;
+      for (const char c : field) {
+        if (c < '0' || c > '9') return false;
+        width = 10 * width + static_cast<std::size_t>(c - '0');
+      }
+      if (line.size() < width) return false;
+      line.remove_prefix(width);
+      continue;
+    }
+    if (line.empty() || line.front() != layout.front()) return false;
+    line.remove_prefix(1);
+    layout.remove_prefix(1);
+  }
+  return line.empty();
+}
+
+Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
+  return [layouts = std::move(layouts), lines](std::string_view text) {
+    for (const std::string_view line : first_lines(text, lines))
+      for (const std::string& layout : layouts)
+        if (Has_Line_Layout(line, layout)) return true;
+    return false;
   };
 }
 

@@ -147,13 +147,16 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own);
 // layout of its own, which a file of the user's does not carry by chance.
 // A line that only holds one of them among other text does not count.
 Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines);
-// As Whole_Lines_Test for lines that carry numbers of the run (counts, a
-// cell): each of `layouts` is a regular expression (ECMAScript) that one of
-// the first `lines` lines matches from its first character to its last,
-// the fixed words and the widths of the fields all in their places.
+// As Whole_Lines_Test for a line that carries numbers of the run (counts,
+// a cell): the program's output is a file one of whose first `lines` lines
+// has, from its first character to its last, one of `layouts` (the forms of
+// that line the program writes).  A layout is the line's fixed text with
+// its fields written "{N}", a field of N characters (a number in its
+// columns), or "{*}", a text of any length (a name); "{{" is a brace.
 Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
-// `text` as a piece of such a layout that matches itself only (its
-// characters that a regular expression reads as operators escaped).
+// Whether `line` has the whole `layout` (as Line_Layouts_Test reads it).
+bool Has_Line_Layout(std::string_view line, std::string_view layout);
+// `text` as fixed text of a layout (its braces doubled).
 std::string Layout_Literal(std::string_view text);
 
 }  // namespace orbelin::text

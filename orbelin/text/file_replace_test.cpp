@@ -114,8 +114,8 @@ TEST(ReplaceFiles, ADeviceIsWrittenInPlace) {
 // of its own is the user's.
 TEST(KeepUserFile, CopiesOnlyAFileWithoutTheOutputsWholeLines) {
   const Own_Output_Test ours = Whole_Lines_Test({"# made by us", "loop_"}, 3);
-  // The layout of a heading with a count: the whole line, fields in place.
-  const Own_Output_Test counted = Line_Layouts_Test({R"(>Phase no\.: [ \d]{3} .{5} [ \d]{6} reflections)"}, 1);
+  // The layouts of a heading with a count: the whole line, fields in place.
+  const Own_Output_Test counted = Line_Layouts_Test({">Phase no.: {3} {5} {6} reflections", "{*} of {{{3}}"}, 1);
   struct Case {
     const char* what;
     const char* old;  // nullptr: no file there
@@ -134,6 +134,8 @@ TEST(KeepUserFile, CopiesOnlyAFileWithoutTheOutputsWholeLines) {
       {"a user's line with a '>'", "# my list: h k l -> F2 (keep!)\n", counted, Keep_Action::Kept},
       {"our heading with text after it", ">Phase no.:   1 PbSO4    308 reflections, mine\n", counted,
        Keep_Action::Kept},
+      {"a field out of its columns", ">Phase no.:  1 PbSO4    308 reflections\n", counted, Keep_Action::Kept},
+      {"our other layout: a name of any length, a brace", "the list of {  7}\n", counted, Keep_Action::None},
       {"no test: every file is the user's", "1 2 3\n", none, Keep_Action::Kept},
       {"an empty file", "", none, Keep_Action::None},
   };

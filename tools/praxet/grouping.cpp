@@ -238,7 +238,7 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
     const std::string title(text::Trim_Right(pattern.title));
     text::Own_Output_Test own;
     if (s.format_given && s.format_code == 0)
-      own = text::Line_Layouts_Test({R"( .{14} .{14} .{14}  )" + text::Layout_Literal(title)}, 1);
+      own = text::Line_Layouts_Test({" {14} {14} {14}  " + text::Layout_Literal(title)}, 1);
     else if (s.format_given && s.format_code == 2)
       own = text::Whole_Lines_Test(
           {title, "! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor"}, 3);
