@@ -197,16 +197,16 @@ TEST(UserFiles, AnOutputOfAnyWriterThatCannotBeOpenedIsSaid) {
     const char* code;
     const char* output;
     std::string said;
-    const char* from = "";  // an edit of the control file
-    const char* to = "";
-    const char* extra = "";  // a file added to the folder
+    const char* from;  // an edit of the control file ("": none)
+    const char* to;
+    const char* extra;  // a file added to the folder ("": none)
     std::string extra_text;
   };
   const Case cases[] = {
-      {"pbso4", "pbso4_rigid", "pbso4_rigid1.ort", " => Error opening file: pbso4_rigid1.ort"},
-      {"modes", "modes", "modes_1.qrl", " => Error opening file: modes_1.qrl"},
-      {"modes", "modes", "modes_1_mode_1.jqz", " => Error opening file: modes_1_mode_1.jqz"},
-      {"mnf2", "mnf2", "mnf22.mcif", " => Error opening file: mnf22.mcif"},
+      {"pbso4", "pbso4_rigid", "pbso4_rigid1.ort", " => Error opening file: pbso4_rigid1.ort", "", "", "", ""},
+      {"modes", "modes", "modes_1.qrl", " => Error opening file: modes_1.qrl", "", "", "", ""},
+      {"modes", "modes", "modes_1_mode_1.jqz", " => Error opening file: modes_1_mode_1.jqz", "", "", "", ""},
+      {"mnf2", "mnf2", "mnf22.mcif", " => Error opening file: mnf22.mcif", "", "", "", ""},
       {"corundum", "corundum", "test_var.xy",
        " => WARNING: the check files of the variance correction could not be written",
        "   1   7   0   0   0   0   0   0   0", "   1   7   0   0   0   0   3   0   0", "corundum.wgt", weights},
