@@ -466,7 +466,7 @@ bool Keep_Other_Control_File(const Editor& ed, std::string_view file) {
   const File_Stamp known = ed.Doc.Known_File_Stamp, now = Stamp_Of(target);
   const std::string current = std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr";
   if (current == target && known.size > 0 && known.size == now.size && known.time == now.time) return true;
-  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(target, "");
+  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(target, {});
   if (k.action == orbelin::text::Keep_Action::Failed) {
     orbelin::messages::Error_Message_Box(k.message(target));
     return false;

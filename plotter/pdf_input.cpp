@@ -249,9 +249,12 @@ void Prepare_PDF_Input(Plotter_State& st, PDF_Input_State& pdf, std::string& out
       Error_Message_Box(message);
       continue;
     }
-    // A QRL file this dialog did not write (its title line is not the
-    // dialog's: the structure imported, say) is kept as NAME.bak first.
-    const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(output_name, "Title   QRL-file ");
+    // A QRL file this dialog did not write (its first line is not, whole,
+    // one of the dialog's title lines: the structure imported, say) is kept
+    // as NAME.bak first.
+    const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(
+        output_name,
+        orbelin::text::Line_Layouts_Test({"Title   QRL-file created by Drevant:", "Title   QRL-file imported from file:{*}"}, 1));
     if (kept.action == orbelin::text::Keep_Action::Failed) {
       Error_Message_Box(kept.message(output_name));
       continue;

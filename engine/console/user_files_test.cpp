@@ -23,10 +23,9 @@ namespace fs = std::filesystem;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
-fs::path example(const std::string& file) {
-  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" /
-         "corundum" / file;
-}
+fs::path examples() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples"; }
+
+fs::path example(const std::string& file) { return examples() / "corundum" / file; }
 
 // Corundum, three cycles, with the structure CIF (Rpa -1), the reflection
 // file (Hkl 1) and the SHELX input (Fou 2) asked for.
@@ -75,6 +74,49 @@ TEST(UserFiles, AUsersStructureAndReflectionFilesAreKeptAsBak) {
   ASSERT_EQ(again.status, 0) << again.screen;
   EXPECT_EQ(again.screen.find("the old file is kept as"), std::string::npos) << again.screen;
   for (const auto& [name, text] : User_Files) EXPECT_FALSE(c.dir.exists(std::string(name) + ".bak")) << name;
+}
+
+// A reflection list of the user's whose first line holds words of the
+// engine's own headings (a ">", "Phase No:") but is no heading of a list the
+// engine writes is kept as NAME.bak; the engine's own list of the first run
+// is told by its whole heading line and replaced with no copy.
+TEST(UserFiles, AUsersListWithWordsOfTheHeadingsIsKept) {
+  struct Case {
+    const char* example;  // the example's folder and code
+    const char* from;     // the edit that asks for the list
+    const char* to;
+    const char* list;
+    const char* users;
+  };
+  const Case cases[] = {
+      {"corundum", "   0   0   1   0   0   0   1  10   0   0   0", "   0   0   1   0   0   0   1  10   1   0   0",
+       "corundum.hkl", "# my list: h k l -> F2 (keep!)\n   1   0   4  12.5   0.3\n"},
+      {"mnf2", "", "", "mnf22.hkl", "! Phase No: 2 of my own magnetic reflections\n   1   0   0   3.1\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.list);
+    Scratch_Folder dir;
+    const fs::path from = examples() / k.example;
+    std::string pcr = Read_Text(from / (std::string(k.example) + ".pcr"));
+    if (*k.from != '\0') {
+      const std::size_t at = pcr.find(k.from);
+      ASSERT_NE(at, std::string::npos) << k.from;
+      pcr.replace(at, std::string_view(k.from).size(), k.to);
+    }
+    dir.write(std::string(k.example) + ".pcr", pcr);
+    fs::copy_file(from / (std::string(k.example) + ".dat"), dir.path / (std::string(k.example) + ".dat"));
+    dir.write(k.list, k.users);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {k.example});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(dir.read(std::string(k.list) + ".bak"), k.users);
+    EXPECT_NE(o.screen.find(std::string(k.list) + " is replaced: the old file is kept as " + k.list + ".bak"),
+              std::string::npos)
+        << o.screen;
+    fs::remove(dir.path / (std::string(k.list) + ".bak"));
+    const testing::Console_Outcome again = testing::Run_Console(dir.folder(), {k.example});
+    ASSERT_EQ(again.status, 0) << again.screen;
+    EXPECT_FALSE(dir.exists(std::string(k.list) + ".bak")) << again.screen;
+  }
 }
 
 // A copy that cannot be made (its name is a folder) leaves the user's CIF as
@@ -139,6 +181,56 @@ TEST(UserFiles, EveryOutputThatCannotBeOpenedEndsWithANonZeroStatus) {
     const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"corundum"});
     EXPECT_NE(o.screen.find(k.said), std::string::npos) << o.screen;
     EXPECT_NE(o.status, 0) << o.screen;
+  }
+}
+
+// The outputs that the rigid-body, symmetry-mode, magnetic and
+// variance-correction writers make beside the run's listings, each with a
+// folder in its place: the screen says it and the run ends with a non-zero
+// status, its other files written.
+TEST(UserFiles, AnOutputOfAnyWriterThatCannotBeOpenedIsSaid) {
+  // Corundum with SHELX-like weights (Iwg 3) and a weight file of its own.
+  std::string weights = "weights of my own\n0 1.0\n";
+  for (int x = 5; x < 160; x += 5) weights += std::to_string(x) + ".0 0.001\n";
+  struct Case {
+    const char* example;  // the example's folder
+    const char* code;
+    const char* output;
+    std::string said;
+    const char* from;  // an edit of the control file ("": none)
+    const char* to;
+    const char* extra;  // a file added to the folder ("": none)
+    std::string extra_text;
+  };
+  const Case cases[] = {
+      {"pbso4", "pbso4_rigid", "pbso4_rigid1.ort", " => Error opening file: pbso4_rigid1.ort", "", "", "", ""},
+      {"modes", "modes", "modes_1.qrl", " => Error opening file: modes_1.qrl", "", "", "", ""},
+      {"modes", "modes", "modes_1_mode_1.jqz", " => Error opening file: modes_1_mode_1.jqz", "", "", "", ""},
+      {"mnf2", "mnf2", "mnf22.mcif", " => Error opening file: mnf22.mcif", "", "", "", ""},
+      {"corundum", "corundum", "test_var.xy",
+       " => WARNING: the check files of the variance correction could not be written",
+       "   1   7   0   0   0   0   0   0   0", "   1   7   0   0   0   0   3   0   0", "corundum.wgt", weights},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.output);
+    Scratch_Folder dir;
+    for (const auto& e : fs::directory_iterator(examples() / k.example))
+      fs::copy_file(e.path(), dir.path / e.path().filename());
+    if (*k.from != '\0') {
+      const std::string pcr_name = std::string(k.code) + ".pcr";
+      std::string pcr = Read_Text(dir.path / pcr_name);
+      const std::size_t at = pcr.find(k.from);
+      ASSERT_NE(at, std::string::npos) << k.from;
+      pcr.replace(at, std::string_view(k.from).size(), k.to);
+      fs::remove(dir.path / pcr_name);
+      dir.write(pcr_name, pcr);
+    }
+    if (*k.extra != '\0') dir.write(k.extra, k.extra_text);
+    fs::create_directory(dir.path / k.output);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {k.code});
+    EXPECT_NE(o.screen.find(k.said), std::string::npos) << o.screen;
+    EXPECT_NE(o.status, 0) << o.screen;
+    EXPECT_TRUE(dir.exists(std::string(k.code) + ".prf"));
   }
 }
 

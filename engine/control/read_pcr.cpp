@@ -817,8 +817,8 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   read_file(r);
   // The echo file is written whatever the outcome.
   if (r.echo) {
-    std::ofstream echo(Run_Path(rc, "debug_PCR.lst"), std::ios::out | std::ios::trunc);
-    for (const std::string& l : r.echoed) echo << l << '\n';
+    run::Output_File echo(rc, "debug_PCR.lst");
+    for (const std::string& l : r.echoed) echo.stream() << l << '\n';
   }
 }
 

@@ -40,7 +40,7 @@ struct Listing {
   int ipow;
   bool laue, flipping;
   std::fstream* out;
-  std::ofstream bad, flip_list;
+  run::Output_File bad, flip_list;
   float bad_limit;
 
   Listing(run::Run_Context& rc_, int n_, int p_)
@@ -101,9 +101,8 @@ struct Listing {
         *out << title << "   h   k   l ivk   cod" << heads << "   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)\n";
       if (pat.Hkl == 2) {
         const std::string name = rc.Code + ".hkl";
-        flip_list.open(run::Run_Path(rc, name), std::ios::trunc);
-        if (!flip_list) run::Output_Not_Written(rc, " => The flipping-ratio list cannot be written: " + name);
-        else flip_list << title << "   h   k   l   cod" << heads << '\n';
+        flip_list = run::Output_File(rc, name, run::Output_Form{}.said(" => The flipping-ratio list cannot be written: " + name).told_by(run::Reflection_File_Test()));
+        if (flip_list.is_open()) *flip_list << title << "   h   k   l   cod" << heads << '\n';
       }
       return;
     }
@@ -134,9 +133,9 @@ struct Listing {
   void open_bad() {
     if (m.Cry == model::cry::Single_Crystal_Calculation) return;
     const std::string name = rc.Code + "_bad_refl.hkl";
-    bad.open(run::Run_Path(rc, name), std::ios::trunc);
-    if (!bad) return;
-    bad << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
+    bad = run::Output_File(rc, name);
+    if (!bad.is_open()) return;
+    *bad << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
         << "  ------------------------------------------------------------\n"
         << "  => PCR-file:" << rc.Code << ".pcr\n"
         << (laue ? "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
@@ -180,9 +179,9 @@ struct Listing {
       const run::Reflection_Code c = code(L.row);
       if (out) *out << indices(L.row) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
       if (flip_list.is_open())
-        flip_list << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
+        *flip_list << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_I(A.ICOD(R, N), 6) << tail << '\n';
       if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
-        bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(A.FF(R, N), 13, 4)
+        *bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(A.FF(R, N), 13, 4)
             << Write_F(L.delta_sigma, 14, 4) << '\n';
       return;
     }
@@ -207,7 +206,7 @@ struct Listing {
     else
       *out << Write_F(L.half, 14, 5) << magnetic(L.row) << '\n';
     if (bad.is_open() && std::fabs(L.delta_sigma) > bad_limit)
-      bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
+      *bad << indices(L.row) << Write_I(A.ICOD(R, N), 6) << Write_F(L.Iobs, 13, 4) << Write_F(L.G, 13, 4)
           << Write_F(L.delta_sigma, 14, 4) << '\n';
   }
 
@@ -342,11 +341,9 @@ void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Lis
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return entries[a].Lambda < entries[b].Lambda; });
   const std::string name = "correction_file.inf";
-  std::ofstream out(run::Run_Path(rc, name), std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => The correction file cannot be written: " + name);
-    return;
-  }
+  run::Output_File file(rc, name, run::Output_Form{}.said(" => The correction file cannot be written: " + name));
+  if (!file.is_open()) return;
+  std::ostream& out = *file;
   out << "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n";
   for (const std::size_t i : order) {
     const Laue_Listing_Entry& e = entries[i];
@@ -354,7 +351,7 @@ void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Lis
         << Write_F(e.Flux, 12, 5) << Write_F(e.Absorption, 12, 5) << Write_F(e.Efficiency, 12, 5)
         << Write_F(e.Extinction, 12, 5) << '\n';
   }
-  run::Close_Written_File(rc, out, name);
+  file.close();
 }
 
 void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
@@ -371,8 +368,8 @@ void Write_Final_Reflection_Listing(run::Run_Context& rc, int n, int p,
     if (!rows[k].member) w.fourier(rows, k);
   }
   w.profile_list(rows);
-  if (w.bad.is_open()) run::Close_Written_File(rc, w.bad, rc.Code + "_bad_refl.hkl");
-  if (w.flip_list.is_open()) run::Close_Written_File(rc, w.flip_list, rc.Code + ".hkl");
+  w.bad.close();
+  w.flip_list.close();
 }
 
 namespace {

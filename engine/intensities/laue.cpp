@@ -150,15 +150,14 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
         << " => Non measured reflections: " << Write_I(total - assigned, 5) << '\n'
         << " => Non measured reflections% " << Write_F((total - assigned) * 100.0 / total, 8, 3) << '\n';
   }
-  std::ofstream h(run::Run_Path(rc, "exp_wavelength_histogram.dat"), std::ios::trunc);
-  if (!h) {
-    run::Output_Not_Written(rc, " => The wavelength histogram cannot be written: exp_wavelength_histogram.dat");
-    return;
-  }
+  run::Output_File file(rc, "exp_wavelength_histogram.dat",
+                        run::Output_Form{}.said(" => The wavelength histogram cannot be written: exp_wavelength_histogram.dat"));
+  if (!file.is_open()) return;
+  std::ostream& h = *file;
   h << Write_F(pat.Lambda_min, 12, 5) << Write_F(step, 12, 5) << Write_F(pat.Lambda_max, 12, 5)
     << "  !  Histogram of observed wavelengths\n";
   for (std::size_t i = 0; i < 100; ++i) h << Write_I(T.histogram[i], 8) << (i % 10 == 9 ? "\n" : "");
-  run::Close_Written_File(rc, h, "exp_wavelength_histogram.dat");
+  file.close();
 }
 
 void Laue_Reflection_Corrections(run::Run_Context& rc, int n, int row, int p, const std::array<float, 3>& h,

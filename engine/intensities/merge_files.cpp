@@ -139,14 +139,11 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
   text << f->rdbuf();
   run::Close_Channel(rc, run::Fourier_Channel);
   const std::string mrg_name = rc.Code + ".mrg";
-  std::ofstream mrg(run::Run_Path(rc, mrg_name), std::ios::trunc);
+  run::Output_File mrg(rc, mrg_name, run::Output_Form{}.said(" => The data-reduction file cannot be written: " + mrg_name));
   std::ostringstream merged;
-  if (!mrg) {
-    run::Output_Not_Written(rc, " => The data-reduction file cannot be written: " + mrg_name);
-    return;
-  }
-  if (!Merge_Fourier_Text(rc, text, name, phase, mrg, merged)) return;
-  run::Close_Written_File(rc, mrg, mrg_name);
+  if (!mrg.is_open()) return;
+  if (!Merge_Fourier_Text(rc, text, name, phase, *mrg, merged)) return;
+  mrg.close();
   // The Fourier file now holds the unique reflections only.
   run::Open_Run_File(rc, 7, n, 0);
   if (rc.Engine_Error.flag) run::Output_Not_Written(rc, rc.Engine_Error.message);
@@ -193,13 +190,13 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
   // title only begins with the job's is no such file.
   const orbelin::text::Own_Output_Test own =
       orbelin::text::Whole_Lines_Test({title, format, Int_Header_Comment(ph.UB_Given_Flag)}, 3);
-  if (!run::Keep_User_File(rc, stem + "_merged.int", own)) return 0.0f;
-  std::ofstream mint(run::Run_Path(rc, stem + "_merged.int"), std::ios::trunc);
-  std::ofstream mrg(run::Run_Path(rc, stem + ".mrg"), std::ios::trunc);
-  if (!mint || !mrg) {
-    run::Output_Not_Written(rc, " => The merged-intensity files cannot be written: " + stem + ".mrg, " + stem + "_merged.int");
-    return 0.0f;
-  }
+  const std::string not_opened = " => The merged-intensity files cannot be written: " + stem + ".mrg, " + stem + "_merged.int";
+  run::Output_File mint_file(rc, stem + "_merged.int", run::Output_Form{}.said(not_opened).told_by(own));
+  if (!mint_file.is_open()) return 0.0f;
+  run::Output_File mrg_file(rc, stem + ".mrg", run::Output_Form{}.said(not_opened));
+  if (!mrg_file.is_open()) return 0.0f;
+  std::ostream& mint = *mint_file;
+  std::ostream& mrg = *mrg_file;
   mint << title << '\n' << format << '\n';
   Write_Int_Header(ph, mint, {pp.Int_Lambda, pp.Itypdata, pp.iPow, ph.UB_Given_Flag, ph.Phase_UB}, m.Polarp,
                    m.Polarm, with_k);
@@ -236,8 +233,8 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
   const float RF = static_cast<float>(100.0 * E / std::max(F, 1.0e-4));
   Totals(mrg, rows.size(), r);
   mrg << " => RF-factor (obs-calc) after averaging     : " << Write_F(RF, 6, 2) << '\n';
-  run::Close_Written_File(rc, mrg, stem + ".mrg");
-  run::Close_Written_File(rc, mint, stem + "_merged.int");
+  mrg_file.close();
+  mint_file.close();
   return RF;
 }
 

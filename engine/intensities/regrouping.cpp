@@ -80,14 +80,13 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
 
   // The output and its header.
   std::fstream* cltr = nullptr;
-  std::ofstream powf;
+  run::Output_File powf;
   const std::string pow_name = rc.Code + ".pow", cdr_name = rc.Code + ".cdr";
   if (pow) {
-    std::ofstream cdr(run::Run_Path(rc, cdr_name), std::ios::trunc);
-    if (cdr) write_cdr(rc, p, n, cdr);
-    run::Close_Written_File(rc, cdr, cdr_name);
-    powf.open(run::Run_Path(rc, pow_name), std::ios::trunc);
-    if (!powf) run::Output_Not_Written(rc, " => The powder-intensity file cannot be written: " + pow_name);
+    run::Output_File cdr(rc, cdr_name);
+    if (cdr.is_open()) write_cdr(rc, p, n, *cdr);
+    cdr.close();
+    powf = run::Output_File(rc, pow_name, run::Output_Form{}.said(" => The powder-intensity file cannot be written: " + pow_name));
   } else {
     run::Open_Run_File(rc, 22, n, p);
     if (rc.Engine_Error.flag) run::Output_Not_Written(rc, rc.Engine_Error.message);
@@ -185,7 +184,7 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
          Write_F(A.ASFA(r, P), 14, 4) + Write_F(A.BSFA(r, P), 14, 4) + Write_F(twth(k), 14, 4);
     return s;
   };
-  std::ostream* out = pow ? static_cast<std::ostream*>(powf.is_open() ? &powf : nullptr) : cltr;
+  std::ostream* out = pow ? static_cast<std::ostream*>(powf.is_open() ? &*powf : nullptr) : cltr;
   if (out) {
     if (tof) {
       for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
@@ -197,7 +196,7 @@ void Write_Overlap_Groups(run::Run_Context& rc, const std::vector<int>& slots, i
     }
   }
   if (pow) {
-    if (powf.is_open()) run::Close_Written_File(rc, powf, pow_name);
+    powf.close();
   } else {
     run::Close_Channel(rc, run::Cluster_Channel);
   }

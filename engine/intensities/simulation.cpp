@@ -80,13 +80,10 @@ void Write_Calculated_Int_File(run::Run_Context& rc, int n, int p) {
   // five lines of data description, the vectors and the heading); a file of
   // the user's whose title begins with the job's is no such file.
   const int head_lines = 9 + static_cast<int>(ph.Vectors.size());
-  if (!run::Keep_User_File(rc, rc.Code + "_calc.int", orbelin::text::Whole_Lines_Test({format, heading}, head_lines)))
-    return;
-  std::ofstream out(run::Run_Path(rc, rc.Code + "_calc.int"), std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int");
-    return;
-  }
+  run::Output_File file(rc, rc.Code + "_calc.int",
+                        run::Output_Form{}.said(" => The calculated-intensity file cannot be written: " + rc.Code + "_calc.int").told_by(orbelin::text::Whole_Lines_Test({format, heading}, head_lines)));
+  if (!file.is_open()) return;
+  std::ostream& out = *file;
   out << m.Title.substr(0, 150) << '\n' << format << '\n';
   // The data description: the calculation line of the control file in the
   // calculation mode, else the phase's intensity file.

@@ -25,6 +25,7 @@
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -287,12 +288,7 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
         }
     }
     const int channel = run::Viewer_Channel_Base + host;
-    if (host == s) {
-      auto file = std::make_shared<std::fstream>(
-          run::Run_Path(rc, rc.Code + std::to_string(s) + ".jqz"),
-          std::ios::out | std::ios::trunc);
-      rc.Channels[channel] = file;
-    }
+    if (host == s) run::Output_File(rc, rc.Code + std::to_string(s) + ".jqz").to_channel(channel);
     std::fstream* out = run::Channel_Stream(rc, channel);
     if (out != nullptr) calls.Write_Viewer_File(rc, s, m.atoms_before(s), *out, kind);
   }

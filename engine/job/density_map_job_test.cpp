@@ -103,6 +103,24 @@ TEST(DensityMapJob, FlippingRatioRunRefinesTheOrbitalAndWritesTheMap) {
   EXPECT_TRUE(std::filesystem::exists(dir.path / "flip_dens_1.vts"));
 }
 
+// The map's binary file cannot be opened (a folder of its name): the screen
+// says so and the job ends with a non-zero status.
+TEST(DensityMapJob, AMapThatCannotBeOpenedIsSaid) {
+  const std::string data = flipping_data();
+  ASSERT_FALSE(data.empty());
+  refine::testing::Scratch_Folder dir;
+  dir.write("flip.int", data);
+  dir.write("flip.pcr", flipping_control());
+  std::filesystem::create_directory(dir.path / "flip_dens_1.bin");
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "flip", out);
+  ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
+  EXPECT_NE(out.str().find(" => The magnetisation-density file flip_dens_1.bin cannot be created"), std::string::npos)
+      << out.str();
+  EXPECT_NE(rc.Job_Status, 0);
+}
+
 // The same job with every amplitude of the orbital zero (the iron moment
 // refined instead): the orbital's form factor is zero with the message
 // "Zero norm of an orbital, nothing is calculated" on the console, from the

@@ -199,6 +199,25 @@ TEST(AnnealingJob, SolvesTheSimulatedCrystalFromARandomStart) {
       << job.dir.read("sx_sa.out");
 }
 
+// A log of the search that cannot be opened (a folder of its name, the
+// frames' .snl asked for by Ls2 6) is said, and the job ends with a
+// non-zero status.
+TEST(AnnealingJob, ALogThatCannotBeOpenedIsSaid) {
+  std::string pcr = search_control(1, true);
+  replace_once(pcr, "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+               "   0   0   0   0   6   0   0   0   0   0   0  !-> Patt#: 1");
+  for (const char* log : {"sx_sa.anl", "sx_sa.cfg", "sx_sa.snl"}) {
+    SCOPED_TRACE(log);
+    Search_Job job;
+    job.dir.write("sx_sa.pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", job.dir.path / "sx_sim.int");
+    fs::create_directory(job.dir.path / log);
+    job.run("sx_sa");
+    EXPECT_NE(job.out.str().find(std::string(" => Error opening file: ") + log), std::string::npos) << job.out.str();
+    EXPECT_NE(job.rc.Job_Status, 0);
+  }
+}
+
 // The solution files: the worst kept solution written first, so the model
 // ends at solution 1; each file holds the phase sections as the control-file
 // writer writes them, which read back (pasted into the control file) into

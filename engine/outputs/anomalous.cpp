@@ -315,12 +315,10 @@ bool Write_PRF_File(Run_Context& rc, int p, int q, int np) {
   const std::string name = Anomalous_Profile_File_Name(rc, p, q);
   bool ok = false;
   {
-    std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-    if (!out) {
-      run::Output_Not_Written(rc, " => Error opening file: " + name);
-    } else {
-      Write_Anomalous_Profile(rc, out, p, nk, results::Pattern_Reflection_Count(rc, p), dobs, dcal);
-      ok = run::Close_Written_File(rc, out, name);
+    run::Output_File out(rc, name);
+    if (out.is_open()) {
+      Write_Anomalous_Profile(rc, *out, p, nk, results::Pattern_Reflection_Count(rc, p), dobs, dcal);
+      ok = out.close();
     }
   }
   const Graphics_Limits lim{pat.Thmax, pat.Thmin, rmin + offset, omax};

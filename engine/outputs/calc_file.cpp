@@ -27,11 +27,9 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
   const model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const std::string name = Calc_File_Name(rc, p);
-  std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + name);
-    return false;
-  }
+  run::Output_File output(rc, name);
+  if (!output.is_open()) return false;
+  std::ostream& out = *output;
   const std::string data_name(Trim_Right(rc.Data_File[P - 1]));
   const std::string title(Trim_Right(rc.Model.Title));
   const int npts = std::max(pat.NPTS, 0);
@@ -73,7 +71,7 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
         out << Write_F(x[static_cast<std::size_t>(i - 1)], 14, 4) << Write_F(yc(i), 14, 4) << '\n';
     }
   }
-  return run::Close_Written_File(rc, out, name);
+  return output.close();
 }
 
 }  // namespace engine::outputs

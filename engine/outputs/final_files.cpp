@@ -120,8 +120,7 @@ void rescale_by_data_factors(Run_Context& rc, int u) {
 
 std::string Viewer_File_Name(const Run_Context& rc, int p) { return code(rc) + number_text(p) + ".jqz"; }
 
-void Write_Phase_Viewer_File(Run_Context& rc, int p,
-                             std::array<std::shared_ptr<std::ostream>, model::NPHT>& open) {
+void Write_Phase_Viewer_File(Run_Context& rc, int p, std::array<run::Output_File, model::NPHT>& open) {
   PCR_Model& m = rc.Model;
   const model::Phase_Record& ph = m.phase(p);
   const int a = m.atoms_before(p);
@@ -133,19 +132,18 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p,
     // Appended to the partner's file when that file is open; a partner
     // without a file of its own gives the magnetic phase its own file.
     const int k = viewer_partner(rc, p);
-    if (k > 0 && open[static_cast<std::size_t>(k - 1)]) {
+    if (k > 0 && open[static_cast<std::size_t>(k - 1)].is_open()) {
       search::Write_Viewer_File(rc, p, a, *open[static_cast<std::size_t>(k - 1)], k);
       return;
     }
   }
   const std::string name = Viewer_File_Name(rc, p);
-  auto out = std::make_shared<std::ofstream>(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-  if (!*out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + name);
+  run::Output_File& out = open[static_cast<std::size_t>(p - 1)];
+  out = run::Output_File(rc, name);
+  if (!out.is_open()) {
     listing_line(rc, " => Error opening file: " + name);
     return;
   }
-  open[static_cast<std::size_t>(p - 1)] = out;
   search::Write_Viewer_File(rc, p, a, *out, mode);
 }
 
@@ -199,13 +197,12 @@ void Write_Sequential_Summary(Run_Context& rc) {
   End_Of_Run_State& st = End_Of_Run(rc);
   const std::string name = code(rc) + ".seq";
   const bool first = m.Rpa == -3;
-  std::ofstream out(run::Run_Path(rc, name), first ? std::ios::out | std::ios::trunc
-                                                   : std::ios::out | std::ios::app);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + name);
+  run::Output_File file(rc, name, run::Output_Form{}.mode(first ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app));
+  if (!file.is_open()) {
     listing_line(rc, " => Error opening file: " + name);
     return;
   }
+  std::ostream& out = *file;
   if (first) m.Rpa = -2;
   out << "NEW_REFINEMENT       " << data_file(rc, 1) << '\n';
   out << "NUMPAR " << Write_I(m.NPARAM, 5) << '\n';
@@ -240,7 +237,7 @@ void Write_Sequential_Summary(Run_Context& rc) {
     else
       line(d, nm, v, s);
   }
-  run::Close_Written_File(rc, out, name);
+  file.close();
 }
 
 }  // namespace engine::outputs

@@ -105,15 +105,8 @@ void add_background(Run_Context& rc, End_Of_Run_State& st, int u) {
   }
 }
 
-void close_viewer_files(Run_Context& rc, std::array<std::shared_ptr<std::ostream>, model::NPHT>& open) {
-  for (std::size_t i = 0; i < open.size(); ++i) {
-    std::shared_ptr<std::ostream>& s = open[i];
-    if (auto* file = dynamic_cast<std::ofstream*>(s.get()))
-      run::Close_Written_File(rc, *file, Viewer_File_Name(rc, static_cast<int>(i) + 1));
-    else if (s)
-      s->flush();
-    s.reset();
-  }
+void close_viewer_files(std::array<run::Output_File, model::NPHT>& open) {
+  for (run::Output_File& file : open) file.close();
 }
 
 // The files of pattern u (one pass of the pattern loop).  Returns false when
@@ -128,7 +121,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
   results::Phase_Weight_Fractions(rc, u);
   // The structure exports of every phase, for the first active pattern.
   if (!st.Exports_Done) {
-    std::array<std::shared_ptr<std::ostream>, model::NPHT> viewer{};
+    std::array<run::Output_File, model::NPHT> viewer{};
     for (int p = 1; p <= m.Nph; ++p) {
       const model::Phase_Record& ph = m.phase(p);
       // The viewer file, or for |Jvi| 1, 2 the polyhedra-drawing file; then
@@ -139,7 +132,7 @@ bool pattern_outputs(Run_Context& rc, End_Of_Run_State& st, int u, std::ostream*
         Write_Phase_Viewer_File(rc, p, viewer);
       if (ph.Jdi == 3 || ph.Jdi == 4) Write_QRL_Phase_File(rc, p);
     }
-    close_viewer_files(rc, viewer);
+    close_viewer_files(viewer);
   }
   // The magnetic CIF in P1 of each magnetic phase with at most two vectors.
   for (int p = 1; p <= m.Nph; ++p) {
@@ -265,21 +258,17 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
     flag = m.pattern(u).Res == model::res::None && m.pattern(u).Uni == model::uni::Time_Of_Flight;
     any_irf = any_irf || (flag && m.pattern(u).Flag == 1);
   }
-  std::ofstream irf;
-  const std::string irf_name = TOF_Resolution_File_Name(rc);
+  run::Output_File irf;
   if (any_irf) {
-    irf.open(run::Run_Path(rc, irf_name), std::ios::out | std::ios::trunc);
-    if (irf)
-      Write_TOF_Resolution_Head(irf);
-    else
-      run::Output_Not_Written(rc, " => Error opening file: " + irf_name);
+    irf = run::Output_File(rc, TOF_Resolution_File_Name(rc));
+    if (irf.is_open()) Write_TOF_Resolution_Head(*irf);
   }
   // The pattern loop.
   for (int u = 1; u <= m.NPATT; ++u) {
     if (m.pattern(u).Flag != 1) continue;
-    if (!pattern_outputs(rc, st, u, irf.is_open() ? &irf : nullptr)) break;
+    if (!pattern_outputs(rc, st, u, irf.is_open() ? &*irf : nullptr)) break;
   }
-  if (irf.is_open()) run::Close_Written_File(rc, irf, irf_name);
+  irf.close();
   // The reflection files.
   run::Close_Channel(rc, run::Fourier_Channel);
   run::Close_Channel(rc, run::Hkl_Out_Channel);

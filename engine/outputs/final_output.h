@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/run/run_context.h"
+#include "engine/run/run_files.h"
 
 namespace engine::outputs {
 
@@ -25,8 +26,7 @@ void Final_Output(run::Run_Context& rc, int n_phase_max = model::NPHT);
 // The structure-viewer files of phase p (code<p>.jqz, or appended to the
 // open file of its nuclear partner), kept open in `open` until the phase
 // loop of the pattern closes them.
-void Write_Phase_Viewer_File(run::Run_Context& rc, int p,
-                             std::array<std::shared_ptr<std::ostream>, model::NPHT>& open);
+void Write_Phase_Viewer_File(run::Run_Context& rc, int p, std::array<run::Output_File, model::NPHT>& open);
 
 // The profile files of pattern u by its Prf.
 void Write_Profile_Files(run::Run_Context& rc, int u);

@@ -52,13 +52,11 @@ std::vector<std::string> operator_lines(const Run_Context& rc) {
 }
 
 bool write_file(Run_Context& rc, const std::string& name, const std::vector<std::string>& lines) {
-  std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + name);
-    return false;
-  }
+  run::Output_File output(rc, name);
+  if (!output.is_open()) return false;
+  std::ostream& out = *output;
   for (const std::string& l : lines) out << l << '\n';
-  return run::Close_Written_File(rc, out, name);
+  return output.close();
 }
 
 }  // namespace

@@ -267,13 +267,11 @@ void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ym
 
 bool Write_Grace_File(Run_Context& rc, int p, int n, float ymax, int N) {
   const std::string name = Grace_File_Name(rc, p);
-  std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + name);
-    return false;
-  }
+  run::Output_File output(rc, name);
+  if (!output.is_open()) return false;
+  std::ostream& out = *output;
   Write_Grace_File(rc, out, p, n, ymax, N, orbelin::text::Read_Clock());
-  return run::Close_Written_File(rc, out, name);
+  return output.close();
 }
 
 }  // namespace engine::outputs

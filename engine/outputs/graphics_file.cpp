@@ -125,13 +125,11 @@ std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, con
 
 bool Write_Graphics_File(Run_Context& rc, const std::string& file, Graphics_Form form,
                          const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves) {
-  std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + file);
-    return false;
-  }
+  run::Output_File output(rc, file);
+  if (!output.is_open()) return false;
+  std::ostream& out = *output;
   Write_Graphics_File(rc, out, form, limits, curves, orbelin::text::Read_Clock());
-  return run::Close_Written_File(rc, out, file);
+  return output.close();
 }
 
 }  // namespace engine::outputs

@@ -42,11 +42,9 @@ struct List_Context {
 void write_mstf(const List_Context& c) {
   const std::string name = orbelin::text::Remove_Blanks(std::string(orbelin::text::Trim_Right(c.rc.Code)) + "_ph" +
                                                         std::to_string(c.phase) + ".mstf");
-  std::ofstream out(run::Run_Path(c.rc, name), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(c.rc, " => Error opening file: " + name);
-    return;
-  }
+  run::Output_File file(c.rc, name);
+  if (!file.is_open()) return;
+  std::ostream& out = *file;
   const auto& cell = c.rc.Model.phase_pattern(c.phase, c.p).Phase_Cell;
   orbelin::crystal::Cell_Type ct;
   orbelin::crystal::Build_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct);
@@ -87,7 +85,7 @@ void write_mstf(const List_Context& c) {
                             Mp[0].imag(), Mp[1].imag(), Mp[2].imag(), d})
         << '\n';
   }
-  run::Close_Written_File(c.rc, out, name);
+  file.close();
 }
 
 }  // namespace

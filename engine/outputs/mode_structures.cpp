@@ -170,9 +170,8 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
   for (const std::string& l : {std::string(), eq, head, eq, std::string()}) put(rc, run::Summary_Channel, l);
 
   const orbelin::crystal::Cell_Type& cell = ph.Cell;
-  const bool qrl_free = run::Keep_User_File(rc, r.stem + ".qrl", "QRL-file generated from Quorvane", 2);
-  std::ofstream qrl;
-  if (qrl_free) qrl.open(run::Run_Path(rc, r.stem + ".qrl"), std::ios::trunc);
+  run::Output_File qrl_file(rc, r.stem + ".qrl", run::Output_Form{}.told_by(QRL_Phase_File_Test(rc, p)));
+  std::ostream& qrl = qrl_file.stream();
   qrl << "!\n" << "Title " << orbelin::text::Trim_Right_String(" QRL-file generated from Quorvane for phase: " + pad(ph.Name, 164)) << '\n';
   std::string cl = "CELL";
   for (int i = 0; i < 3; ++i) cl += " " + V(cell.Lengths[static_cast<std::size_t>(i)], cell.Lengths_Sigma[static_cast<std::size_t>(i)]);
@@ -202,9 +201,10 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
       const int f = flag(mm);
       const std::string label = orbelin::text::Trim_Right_String(ph.Amplitudes[static_cast<std::size_t>(mm - 1)].Name);
       const std::string title = " with amplitude " + label + " :" + Write_F(r.amplitude(mm), 10, 5);
-      std::ofstream file;
+      run::Output_File jqz;
+      if (f >= 0) jqz = run::Output_File(rc, r.stem + "_mode_" + std::to_string(mm) + ".jqz");
+      std::ostream& file = jqz.stream();
       if (f >= 0) {
-        file.open(run::Run_Path(rc, r.stem + "_mode_" + std::to_string(mm) + ".jqz"), std::ios::trunc);
         file << "!Title: Structure corresponding to the single mode #" << orbelin::text::Write_I(mm, 3) << title << '\n';
         r.viewer_head(file);
       }
@@ -238,7 +238,8 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
     }
     for (std::size_t l = 0; l < labels.size(); ++l) {
       const std::string L = orbelin::text::Trim_Right_String(labels[l]);
-      std::ofstream file(run::Run_Path(rc, r.stem + "_Irrep_" + Mode_File_Name(L) + ".jqz"), std::ios::trunc);
+      run::Output_File jqz(rc, r.stem + "_Irrep_" + Mode_File_Name(L) + ".jqz");
+      std::ostream& file = jqz.stream();
       file << "!Title: Structure corresponding to the single Irreducible representation:" << L << '\n';
       r.viewer_head(file);
       put(rc, run::Listing_Channel, "");

@@ -21,6 +21,7 @@
 
 #include "engine/profile/pattern_pass.h"
 #include "engine/run/run_context.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/work_directory.h"
 
 namespace engine::outputs {
@@ -218,6 +219,9 @@ std::string Restraints_File_Name(const Run_Context& rc, int p);
 // distance instructions of Jdi 3.  False, after the two lines that say so,
 // when the group is unknown.
 bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p);
+// The QRL file of phase p that an earlier run wrote (by either writer): its
+// first lines hold "!" and the title line with the phase's name, whole.
+orbelin::text::Own_Output_Test QRL_Phase_File_Test(const Run_Context& rc, int p);
 // The QRL file (not for a symmetry-mode phase, whose file the mode writer
 // made), read back by the library's structure reader, and the report S.dis:
 // banner, the file's lines, the sample temperature, the cell, group and atom

@@ -40,13 +40,6 @@ std::string int_field(double v, int width) {
   return Write_I(static_cast<long long>(v), width);
 }
 
-bool open(Run_Context& rc, std::ofstream& out, const std::string& name) {
-  out.open(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-  if (out) return true;
-  run::Output_Not_Written(rc, " => Error opening file: " + name);
-  return false;
-}
-
 }  // namespace
 
 std::string PL_File_Name(const Run_Context& rc, int p, int which) {
@@ -69,8 +62,12 @@ bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax) {
     std::filesystem::remove(run::Run_Path(rc, n2), ec);
     return true;
   }
-  std::ofstream f1, f2;
-  if (!open(rc, f1, n1) || !open(rc, f2, n2)) return false;
+  run::Output_File file1(rc, n1);
+  if (!file1.is_open()) return false;
+  run::Output_File file2(rc, n2);
+  if (!file2.is_open()) return false;
+  std::ostream& f1 = *file1;
+  std::ostream& f2 = *file2;
   const int n = pat.NPTS;
   const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
   auto region = [&](int j) -> const std::array<float, 2>& { return pat.Excluded[static_cast<std::size_t>(j)]; };
@@ -169,8 +166,8 @@ bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax) {
       f2 << line << '\n';
     }
   }
-  const bool ok1 = run::Close_Written_File(rc, f1, n1);
-  const bool ok2 = run::Close_Written_File(rc, f2, n2);
+  const bool ok1 = file1.close();
+  const bool ok2 = file2.close();
   return ok1 && ok2;
 }
 

@@ -447,16 +447,13 @@ bool Write_Profile_CIF(Run_Context& rc, const std::string& file, int p) {
   // file in blocks of their own, each with the buffer in one call.
   constexpr std::size_t buffer_size = std::size_t{1} << 16;
   const std::unique_ptr<char[]> buffer(new char[buffer_size]);
-  if (!run::Keep_User_File(rc, file, "# Powder diffraction pattern number", 3)) return false;
-  std::ofstream out;
-  out.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(buffer_size));
-  out.open(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + file);
-    return false;
-  }
-  Write_Profile_CIF(rc, out, p);
-  return run::Close_Written_File(rc, out, file);
+  // An earlier run's file opens with the pattern's heading, whole.
+  run::Output_File out(rc, file,
+                       run::Output_Form{}.told_by(orbelin::text::Whole_Lines_Test(
+                            {"#" + std::string(46, '='), "# Powder diffraction pattern number " + Write_I(p, 3)}, 4)).buffer({buffer.get(), buffer_size}));
+  if (!out.is_open()) return false;
+  Write_Profile_CIF(rc, *out, p);
+  return out.close();
 }
 
 }  // namespace engine::outputs

@@ -72,6 +72,12 @@ std::string Restraints_File_Name(const Run_Context&, int p) {
   return "ORBL_Restraints_" + std::to_string(p) + ".tpcr";
 }
 
+orbelin::text::Own_Output_Test QRL_Phase_File_Test(const Run_Context& rc, int p) {
+  return orbelin::text::Whole_Lines_Test(
+      {"!", orbelin::text::Trim_Right_String("Title  QRL-file generated from Quorvane for phase: " + rc.Model.phase(p).Name)},
+      2);
+}
+
 bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {
   const model::PCR_Model& m = rc.Model;
   const model::Phase_Record& ph = m.phase(p);
@@ -140,14 +146,10 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   // A symmetry-mode phase's QRL file, with the final positions, is written
   // by the mode writer; it is only read here.
   if (std::abs(ph.Jbt) != model::jbt::Symmetry_Modes) {
-    if (!run::Keep_User_File(rc, qrl, "QRL-file generated from Quorvane", 2)) return;
-    std::ofstream out(run::Run_Path(rc, qrl), std::ios::out | std::ios::trunc);
-    if (!out) {
-      run::Output_Not_Written(rc, " => Error opening file: " + qrl);
-      return;
-    }
-    const bool known = Write_QRL_Phase_Text(rc, out, p);
-    if (!run::Close_Written_File(rc, out, qrl) || !known) return;
+    run::Output_File out(rc, qrl, run::Output_Form{}.told_by(QRL_Phase_File_Test(rc, p)));
+    if (!out.is_open()) return;
+    const bool known = Write_QRL_Phase_Text(rc, *out, p);
+    if (!out.close() || !known) return;
   }
   // The file read back as the library reads any QRL file.
   orbelin::crystal::Cell_Type cell;
@@ -165,19 +167,16 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
     return;
   }
   const std::string dis = S + ".dis";
-  std::ofstream rep(run::Run_Path(rc, dis), std::ios::out | std::ios::trunc);
-  if (!rep) {
+  run::Output_File rep_file(rc, dis);
+  if (!rep_file.is_open()) {
     listing(rc, " => Error opening the file: " + dis + ", probably there are two instances of the program running simultaneuously");
     listing(rc, " => No calculation of distances/angles/BVS have been performed ");
-    run::Output_Not_Written(rc, " => Error opening file: " + dis);
     return;
   }
-  std::ofstream cif;
+  std::ostream& rep = *rep_file;
+  run::Output_File cif;
   const std::string cif_name = S + "_dis.cif";
-  if (m.Rpa == -1) {
-    cif.open(run::Run_Path(rc, cif_name), std::ios::out | std::ios::trunc);
-    if (!cif) run::Output_Not_Written(rc, " => Error opening file: " + cif_name);
-  }
+  if (m.Rpa == -1) cif = run::Output_File(rc, cif_name);
   const std::string eq = "                      ==============================";
   const std::string stars = "    ***********************************************************************";
   rep << "\n\n" << eq << "\n                      ====== PROGRAM BRAVIK ======\n" << eq << '\n' << stars << '\n'
@@ -192,8 +191,8 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   orbelin::symmetry::Report_SpaceGroup(spg, rep, true);
   orbelin::crystal::Report_Atom_List(atoms, 0, rep, &cell);
   auto finish = [&] {
-    run::Close_Written_File(rc, rep, dis);
-    if (cif.is_open()) run::Close_Written_File(rc, cif, cif_name);
+    rep_file.close();
+    cif.close();
   };
   const bool bvs = upper(ph.BV_Keyword) == "BVS";
   namespace bv = orbelin::bondvalence;
@@ -217,7 +216,7 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   if (ph.Jdi == 3) {
     outputs.listing = &rep;
     outputs.restraints_file = restraints;
-    if (cif.is_open()) outputs.cif = &cif;
+    if (cif.is_open()) outputs.cif = &*cif;
   }
   orbelin::geometry::Write_Restraints(ph.BV_Max_Dist, ph.BV_Max_Angle, cell, spg, atoms, table, outputs);
   if (orbelin::geometry::Geometry_Error.flag) {

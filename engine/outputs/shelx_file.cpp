@@ -169,14 +169,10 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
 
 bool Write_SHELX_Ins(Run_Context& rc, int p) {
   const std::string file = SHELX_File_Name(rc);
-  if (!run::Keep_User_File(rc, file, engine_ins)) return false;
-  std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + file);
-    return false;
-  }
-  Write_SHELX_Ins(rc, out, p);
-  return run::Close_Written_File(rc, out, file);
+  run::Output_File out(rc, file, run::Output_Form{}.told_by(engine_ins));
+  if (!out.is_open()) return false;
+  Write_SHELX_Ins(rc, *out, p);
+  return out.close();
 }
 
 }  // namespace engine::outputs

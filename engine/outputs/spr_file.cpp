@@ -138,11 +138,9 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
     neff = kr.Last;
     points.push_back(std::move(lp));
   }
-  std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening the points file " + name);
-    return false;
-  }
+  run::Output_File output(rc, name, run::Output_Form{}.said(" => Error opening the points file " + name));
+  if (!output.is_open()) return false;
+  std::ostream& out = *output;
   const int c = static_cast<int>(points.size());
   out << "! Npoi  Neff x-unit\n" << Write_I(c, 6) << Write_I(c > 0 ? neff : 0, 6) << Write_I(pat.Uni, 6) << '\n';
   if (pat.Uni == model::uni::Two_Theta || pat.Uni == model::uni::Time_Of_Flight) {
@@ -176,7 +174,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
       }
     }
   }
-  return run::Close_Written_File(rc, out, name);
+  return output.close();
 }
 
 }  // namespace engine::outputs

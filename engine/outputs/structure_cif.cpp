@@ -903,14 +903,18 @@ void Write_Structure_CIF(Run_Context& rc, std::ostream& out, int nph, int p) {
 }
 
 bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int p) {
-  if (!run::Keep_User_File(rc, file, "Quorvane-generated CIF output file", 2)) return false;
-  std::ofstream out(run::Run_Path(rc, file), std::ios::out | std::ios::trunc);
-  if (!out) {
-    run::Output_Not_Written(rc, " => Error opening file: " + file);
-    return false;
-  }
-  Write_Structure_CIF(rc, out, nph, p);
-  return run::Close_Written_File(rc, out, file);
+  // An earlier run's CIF opens with the banner's lines, whole (the version
+  // of any release).
+  const orbelin::text::Own_Output_Test version =
+      orbelin::text::Line_Layouts_Test({"###      Quorvane-generated CIF output file  (version: {*})           ###"}, 3);
+  const orbelin::text::Own_Output_Test banner = orbelin::text::Whole_Lines_Test(
+      {"###      Template of CIF submission form for structure report              ###"}, 3);
+  run::Output_File out(rc, file, run::Output_Form{}.told_by([version, banner](std::string_view text) {
+                         return version(text) && banner(text);
+                       }));
+  if (!out.is_open()) return false;
+  Write_Structure_CIF(rc, *out, nph, p);
+  return out.close();
 }
 
 }  // namespace engine::outputs

@@ -38,12 +38,14 @@ using Diagram_Table = std::array<float, Diagram_Thetas * Diagram_Phis>;
 
 // code + "_size_" + phase + ".siz" and code + "_strain_" + phase + ".str"
 // (in the run's work folder), then their diagrams.  False when a file
-// cannot be written (Engine_Error then holds the message).
+// cannot be written: the message says so (run::Output_Not_Written) and the
+// job's status becomes non-zero.
 bool Write_Size_File(run::Run_Context& rc, int phase, int p);
 bool Write_Strain_File(run::Run_Context& rc, int phase, int p);
 
 // The diagram of a table already scaled into the unit sphere: stem + ".bin",
-// stem + ".vts" and stem + ".ggrid".  kind is "size" or "strain".
+// stem + ".vts" and stem + ".ggrid" (stem a name of the run).  kind is
+// "size" or "strain".
 bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& table,
                          const std::string& stem, const std::string& kind);
 

@@ -17,6 +17,7 @@
 #include "engine/profile/microstructure.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/model/flag_codes.h"
+#include "engine/run/run_files.h"
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/exports.h"
@@ -105,21 +106,18 @@ void write_cell_block(run::Run_Context& rc, int phase, int p, std::ostream& out)
 }
 
 std::string file_stem(run::Run_Context& rc, const char* kind, int phase) {
-  return run::Run_Path(rc, rc.Code + kind + std::to_string(phase));
+  return rc.Code + kind + std::to_string(phase);
 }
 
-bool open_text(run::Run_Context& rc, const std::string& name, std::ofstream& out) {
-  out.open(name, std::ios::out | std::ios::trunc);
-  if (!out) {
-    rc.Engine_Error.set(" => Error opening the file: " + name);
-    return false;
-  }
-  return true;
+// A file of the diagrams, its messages naming it by its path.
+run::Output_File open_file(run::Run_Context& rc, const std::string& name,
+                           std::ios::openmode mode = std::ios::out | std::ios::trunc) {
+  return run::Output_File(rc, name, run::Output_Form{}.said(" => Error opening the file: " + run::Run_Path(rc, name)).mode(mode));
 }
 
-bool close_text(run::Run_Context& rc, const std::string& name, std::ofstream& out) {
-  if (!run::Close_Written_File(rc, out, name)) {
-    rc.Engine_Error.set(" => Error writing the file: " + name);
+bool close_file(run::Run_Context& rc, run::Output_File& out) {
+  if (!out.close()) {
+    run::Output_Not_Written(rc, " => Error writing the file: " + run::Run_Path(rc, out.name()));
     return false;
   }
   return true;
@@ -165,8 +163,9 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_size_", phase);
   const std::string name = stem + ".siz";
-  std::ofstream out;
-  if (!open_text(rc, name, out)) return false;
+  run::Output_File file = open_file(rc, name);
+  if (!file.is_open()) return false;
+  std::ostream& out = *file;
   out << "  FILE containing size/correlation length (Angstroms) along any direction in space\n"
       << "  --------------------------------------------------------------------------------\n";
   write_cell_block(rc, phase, p, out);
@@ -217,7 +216,7 @@ bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
     table[static_cast<std::size_t>(d.theta + Diagram_Thetas * d.phi)] = size;
     out << direction_line(d, size, sigma);
   });
-  if (!close_text(rc, name, out)) return false;
+  if (!close_file(rc, file)) return false;
   scale_into_sphere(table);
   return Write_Diagram_Files(rc, phase, table, stem, "size");
 }
@@ -228,8 +227,9 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_strain_", phase);
   const std::string name = stem + ".str";
-  std::ofstream out;
-  if (!open_text(rc, name, out)) return false;
+  run::Output_File file = open_file(rc, name);
+  if (!file.is_open()) return false;
+  std::ostream& out = *file;
   out << "  FILE containing strain along any direction in space\n"
       << "  ---------------------------------------------------\n";
   write_cell_block(rc, phase, p, out);
@@ -293,7 +293,7 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
     table[static_cast<std::size_t>(d.theta + Diagram_Thetas * d.phi)] = strain;
     out << direction_line(d, strain, sigma);
   });
-  if (!close_text(rc, name, out)) return false;
+  if (!close_file(rc, file)) return false;
   scale_into_sphere(table);
   return Write_Diagram_Files(rc, phase, table, stem, "strain");
 }
@@ -323,11 +323,9 @@ bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& t
   orbelin::crystal::Build_Crystal_Cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cube, 'A');
   const std::string title = kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram";
   const std::string name = stem + ".bin";
-  std::ofstream out(name, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out) {
-    rc.Engine_Error.set(" => Error opening the file: " + name);
-    return false;
-  }
+  run::Output_File file = open_file(rc, name, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) return false;
+  std::ostream& out = *file;
   Bin_Writer b{out};
   b.text(title, 80);
   b.text("04.06", 5);
@@ -363,20 +361,18 @@ bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& t
   for (int i = 0; i < kGrid; ++i)
     for (int j = 0; j < kGrid; ++j)
       for (int k = 0; k < kGrid; ++k) b.r(grid[static_cast<std::size_t>(i + kGrid * (j + kGrid * k))]);
-  if (!run::Close_Written_File(rc, out, name)) {
-    rc.Engine_Error.set(" => Error writing the file: " + name);
-    return false;
-  }
+  if (!close_file(rc, file)) return false;
 
   const orbelin::geometry::Grid_View view{grid, kGrid, kGrid, kGrid};
-  orbelin::geometry::Write_Vtk_Grid(view, cube, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, stem);
+  orbelin::geometry::Export_Error.clear();
+  orbelin::geometry::Write_Vtk_Grid(view, cube, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, run::Run_Path(rc, stem));
   if (orbelin::geometry::Export_Error.flag) {
-    rc.Engine_Error.set(orbelin::geometry::Export_Error.message);
+    run::Output_Not_Written(rc, orbelin::geometry::Export_Error.message);
     return false;
   }
-  orbelin::geometry::Write_Binary_Grid(view, cube, title, stem, 'G');
+  orbelin::geometry::Write_Binary_Grid(view, cube, title, run::Run_Path(rc, stem), 'G');
   if (orbelin::geometry::Export_Error.flag) {
-    rc.Engine_Error.set(orbelin::geometry::Export_Error.message);
+    run::Output_Not_Written(rc, orbelin::geometry::Export_Error.message);
     return false;
   }
   return true;

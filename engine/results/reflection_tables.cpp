@@ -773,8 +773,8 @@ struct Phase_Table {
       run::Close_Channel(rc, run::Mic_Channel);
       mic = nullptr;
       if (std::abs(ph.Jvi) == 5) {
-        if (n_size > 0 && !profile::Write_Size_File(rc, p, u)) run::Output_Not_Written(rc, rc.Engine_Error.message);
-        if (n_strain > 0 && !profile::Write_Strain_File(rc, p, u)) run::Output_Not_Written(rc, rc.Engine_Error.message);
+        if (n_size > 0) profile::Write_Size_File(rc, p, u);
+        if (n_strain > 0) profile::Write_Strain_File(rc, p, u);
       }
     }
     if (groups) intensities::Write_Overlap_Groups(rc, st.Overlap_Group, p, u);

@@ -8,6 +8,7 @@
 #include "engine/refine/cycle_state.h"
 #include "engine/rigid_bodies/groups.h"
 #include "engine/rigid_bodies/masses.h"
+#include "engine/run/run_files.h"
 #include "engine/model/flag_codes.h"
 #include "engine/structure_factors/kernels.h"
 #include "engine/structure_factors/nuclear_kernel.h"
@@ -540,8 +541,9 @@ void write_orientation_file(Run_Context& rc, int iph, int iat0, const Phase_Plac
   Rigid_Body_State& st = State(rc);
   st.Ort_File_Written = true;
   const std::string name = rc.Code + std::to_string(iph) + ".ort";
-  std::ofstream out(run::Run_Path(rc, name));
-  if (!out) return;
+  run::Output_File file(rc, name);
+  if (!file.is_open()) return;
+  std::ostream& out = *file;
   using orbelin::text::Write_F;
   using orbelin::text::Write_I;
   for (std::size_t j = 0; j < pl.atoms.size(); ++j) {
@@ -557,7 +559,7 @@ void write_orientation_file(Run_Context& rc, int iph, int iat0, const Phase_Plac
     for (double v : pa.beta) out << Write_F(v, 8, 5);
     out << '\n';
   }
-  run::Close_Written_File(rc, out, name);
+  file.close();
 }
 
 const Phase_Object_Bodies* bodies_of(Run_Context& rc, int iph) {

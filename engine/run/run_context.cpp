@@ -149,6 +149,10 @@ bool Close_Written_File(Run_Context& rc, std::ofstream& out, std::string_view na
   return close_checked(rc, out, name);
 }
 
+bool Close_Written_File(Run_Context& rc, std::fstream& out, std::string_view name) {
+  return close_checked(rc, out, name);
+}
+
 std::ostream& Console_Output(Run_Context& rc) {
   return rc.Console_Out != nullptr ? *rc.Console_Out : std::cout;
 }

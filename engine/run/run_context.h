@@ -244,6 +244,7 @@ void Report_Write_Failure(Run_Context& rc, std::string_view name, int error);
 // Flushes and closes a file the run wrote; false, after Report_Write_Failure,
 // when some output did not reach the file.
 bool Close_Written_File(Run_Context& rc, std::ofstream& out, std::string_view name);
+bool Close_Written_File(Run_Context& rc, std::fstream& out, std::string_view name);
 
 // Standard output or the test's stream, and standard input likewise.
 std::ostream& Console_Output(Run_Context& rc);

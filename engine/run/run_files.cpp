@@ -79,13 +79,63 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text:
   return k.action == Keep_Action::Kept;
 }
 
-bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines) {
-  return Keep_User_File(rc, name, orbelin::text::Heading_Test(heading, lines));
-}
-
 void Output_Not_Written(Run_Context& rc, std::string_view text) {
   Write_Msg(rc, text);
   rc.Job_Status = 1;
+}
+
+Output_File::Output_File() = default;
+
+Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : rc_(&rc), name_(std::move(name)) {
+  if (form.own && !Keep_User_File(rc, name_, form.own)) return;
+  auto file = std::make_shared<std::fstream>();
+  if (!form.stream_buffer.empty())
+    file->rdbuf()->pubsetbuf(form.stream_buffer.data(), static_cast<std::streamsize>(form.stream_buffer.size()));
+  errno = 0;
+  file->open(Run_Path(rc, name_), form.open_mode);
+  if (!file->is_open()) {
+    const int error = errno;
+    std::string text = form.not_opened.empty() ? " => Error opening file: " + name_ : form.not_opened;
+    if (form.reason) text += std::string(": ") + (error != 0 ? std::strerror(error) : "some output was not written");
+    Output_Not_Written(rc, text);
+    return;
+  }
+  file_ = std::move(file);
+}
+
+Output_File::~Output_File() { close(); }
+
+Output_File::Output_File(Output_File&& other) noexcept
+    : rc_(other.rc_), name_(std::move(other.name_)), file_(std::move(other.file_)), sink_(std::move(other.sink_)) {}
+
+Output_File& Output_File::operator=(Output_File&& other) noexcept {
+  if (this != &other) {
+    close();
+    rc_ = other.rc_;
+    name_ = std::move(other.name_);
+    file_ = std::move(other.file_);
+    sink_ = std::move(other.sink_);
+  }
+  return *this;
+}
+
+std::ostream& Output_File::stream() {
+  if (file_) return *file_;
+  if (!sink_) sink_ = std::make_unique<std::ostream>(nullptr);
+  return *sink_;
+}
+
+bool Output_File::close() {
+  if (!file_) return false;
+  const std::shared_ptr<std::fstream> file = std::move(file_);
+  return Close_Written_File(*rc_, *file, name_);
+}
+
+void Output_File::to_channel(int channel) {
+  if (!file_) return;
+  Close_Channel(*rc_, channel);
+  rc_->Channels[channel] = std::move(file_);
+  rc_->Written_Channels[channel] = name_;
 }
 
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {
@@ -111,7 +161,23 @@ std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name) {
   }
 }
 
+orbelin::text::Own_Output_Test Reflection_File_Test() {
+  return orbelin::text::Line_Layouts_Test(
+      {">  h   k   l          Fwhm         F2 ",
+       ">Phase no.: {3} {15} {6} reflections, N&T: {8}{8}    (The # of eff. reflections may be lower)",
+       " => Flipping Ratios (I+/I-):"},
+      1);
+}
+
 namespace {
+
+// The first line of a phase's reflection list an earlier run wrote, whole:
+// the profile-matching list's heading or the magnetic structure-factor
+// list's.
+orbelin::text::Own_Output_Test phase_list_test() {
+  return orbelin::text::Line_Layouts_Test(
+      {" Pattern#{3} Phase No: {3} {20} Lambda: {9} CELL: {60}", "! Phase No: {3} {30}"}, 1);
+}
 
 std::string suffix(const Run_Context& rc) { return std::string(Trim_Right(rc.Pattern_Suffix)); }
 std::string code(const Run_Context& rc) { return std::string(Trim_Right(rc.Code)); }
@@ -155,10 +221,10 @@ struct File_Opener {
     }
     return true;
   }
-  // A reflection file the run writes, whose first line holds `heading`: a
+  // A reflection file the run writes, told by its first line (`own`): a
   // file of the user's of that name is kept first.
-  bool open_output(const std::string& name, int channel, std::string_view heading) const {
-    if (!Keep_User_File(rc, name, heading)) {
+  bool open_output(const std::string& name, int channel, const orbelin::text::Own_Output_Test& own) const {
+    if (!Keep_User_File(rc, name, own)) {
       set_failure(rc, " => The file " + name + " is not replaced: the old one could not be kept");
       return false;
     }
@@ -339,7 +405,7 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.open_named(C + S + ".fou", Fourier_Channel, Mode::create_new_read_write);
       return;
     case 8:
-      f.open_output(C + S + ".hkl", Hkl_Out_Channel, ">");
+      f.open_output(C + S + ".hkl", Hkl_Out_Channel, Reflection_File_Test());
       return;
     case 9:
       f.open_named(C + ".sav", Save_Channel, Mode::appended);
@@ -347,7 +413,7 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
     case 10: {
       std::string P;
       if (!f.phase_tag(k, P)) return;
-      f.open_output((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", Phase_Hkl_Channel, "Phase No:");
+      f.open_output((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", Phase_Hkl_Channel, phase_list_test());
       return;
     }
     case 11:

@@ -3,8 +3,14 @@
 // its name built from the code, the pattern's data-file name, a pattern
 // suffix and a phase number.  A failure sets Engine_Error; nothing else tells
 // the caller, and the program never ends here.
+#include <fstream>
+#include <ios>
+#include <memory>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "orbelin/text/file_replace.h"
 
@@ -23,19 +29,102 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k);
 std::string Not_A_File_Kind(const Run_Context& rc, std::string_view name);
 
 // Before the run writes an output over `name` (a name of the run): a file
-// there whose first `lines` lines do not hold the output's `heading` is not
-// one an earlier run wrote, and is kept as name + ".bak" (or the next
-// numbered copy, see orbelin::text::Keep_User_File); the message
+// there that `own` does not take for one an earlier run wrote (its first
+// lines lack the output's fixed lines, whole) is kept as name + ".bak" (or
+// the next numbered copy, see orbelin::text::Keep_User_File); the message
 // channel and the listing say so.  False when it could not be kept (the
 // message says why): the caller then writes nothing over it.
 // A false return also makes the job's exit status non-zero.
-bool Keep_User_File(Run_Context& rc, std::string_view name, std::string_view heading, int lines = 1);
-// As above, with the test that tells the output an earlier run wrote.
 bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text::Own_Output_Test& own);
+
+// The reflection file code.hkl that an earlier run wrote: its first line is,
+// whole, the phase heading of one of its layouts (the profile table's or the
+// flipping-ratio list's, both written under that name).
+orbelin::text::Own_Output_Test Reflection_File_Test();
 
 // The message of an output that is not written (its file cannot be opened):
 // on the message channel, and the job's exit status becomes non-zero.
 void Output_Not_Written(Run_Context& rc, std::string_view text);
+
+// How an output of the run is opened, built by its setters
+// (Output_Form{}.said(...).told_by(...)).
+struct Output_Form {
+  // The message when the file cannot be opened; empty: " => Error opening
+  // file: " and the name.
+  std::string not_opened;
+  // Whether ": " and the system's reason follow that message.
+  bool reason = false;
+  // For an output of a kind the user writes or brings: the test that tells
+  // the file an earlier run wrote, so that any other file under the name is
+  // kept first.  Empty for the outputs only the run writes.
+  orbelin::text::Own_Output_Test own;
+  std::ios::openmode open_mode = std::ios::out | std::ios::trunc;
+  // A buffer of the caller's for the stream (set before the file opens),
+  // which must outlive the file; empty: the stream's own.
+  std::span<char> stream_buffer;
+
+  Output_Form& said(std::string text) {
+    not_opened = std::move(text);
+    return *this;
+  }
+  Output_Form& with_reason() {
+    reason = true;
+    return *this;
+  }
+  Output_Form& told_by(orbelin::text::Own_Output_Test test) {
+    own = std::move(test);
+    return *this;
+  }
+  Output_Form& mode(std::ios::openmode m) {
+    open_mode = m;
+    return *this;
+  }
+  Output_Form& buffer(std::span<char> b) {
+    stream_buffer = b;
+    return *this;
+  }
+};
+
+// One output file of the run, from its opening to its checked close: the
+// user's file under its name is kept (Keep_User_File, when the form has a
+// test), the file is opened, a file that cannot be opened is said with the
+// form's message through Output_Not_Written (a copy that cannot be made is
+// said by Keep_User_File), either of which ends the job with a non-zero
+// status; the close checks that every write reached the file
+// (Close_Written_File).  A file still open when the object goes is closed
+// the same way, so that no writer can leave a failure unsaid.
+class Output_File {
+ public:
+  Output_File();
+  // `name` is a name of the run (taken in its working folder).
+  Output_File(Run_Context& rc, std::string name, Output_Form form = {});
+  ~Output_File();
+  Output_File(const Output_File&) = delete;
+  Output_File& operator=(const Output_File&) = delete;
+  Output_File(Output_File&& other) noexcept;
+  Output_File& operator=(Output_File&& other) noexcept;
+
+  bool is_open() const { return file_ != nullptr; }
+  std::fstream& operator*() const { return *file_; }
+  std::fstream* operator->() const { return file_.get(); }
+  const std::string& name() const { return name_; }
+  // The file's stream, or a stream that takes nothing while no file is
+  // open (a writer then goes through its text with no file to fill).
+  std::ostream& stream();
+
+  // Closes the file with the check; false when some output did not reach
+  // it (reported) or it was never opened.
+  bool close();
+  // The open file becomes channel `channel` of the run, which Close_Channel
+  // closes with the same check.
+  void to_channel(int channel);
+
+ private:
+  Run_Context* rc_ = nullptr;
+  std::string name_;
+  std::shared_ptr<std::fstream> file_;
+  std::unique_ptr<std::ostream> sink_;
+};
 
 }  // namespace engine::run
 

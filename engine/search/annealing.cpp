@@ -9,6 +9,7 @@
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/search/cost.h"
 #include "engine/search/current_structure.h"
 #include "engine/search/links.h"
@@ -94,14 +95,19 @@ void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::v
 // cycles (.cfg) and, with Ls2 6, the configuration after every cycle
 // (.snl), opened for the whole run.
 struct Anneal_Logs {
-  std::ofstream anl, cfg, snl;
+  run::Output_File anl_file, cfg_file, snl_file;
+  std::ostream &anl, &cfg, &snl;
   bool frames = false, first_frame = true;
-  explicit Anneal_Logs(Run_Context& rc) {
-    const std::string code(orbelin::text::Trim_Right(rc.Code));
-    anl.open(run::Run_Path(rc, code + ".anl"), std::ios::out | std::ios::trunc);
-    cfg.open(run::Run_Path(rc, code + ".cfg"), std::ios::out | std::ios::trunc);
+  // The streams refer to the files of this object: it stays where it is made.
+  Anneal_Logs(const Anneal_Logs&) = delete;
+  Anneal_Logs& operator=(const Anneal_Logs&) = delete;
+  explicit Anneal_Logs(Run_Context& rc)
+      : anl_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".anl"),
+        cfg_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".cfg"),
+        snl_file(rc.Model.pattern(1).Ls2 == 6 ? run::Output_File(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".snl")
+                                              : run::Output_File()),
+        anl(anl_file.stream()), cfg(cfg_file.stream()), snl(snl_file.stream()) {
     frames = rc.Model.pattern(1).Ls2 == 6;
-    if (frames) snl.open(run::Run_Path(rc, code + ".snl"), std::ios::out | std::ios::trunc);
     anl << "! Simulated Anneling Run from Quorvane\n";
     cfg << "! Simulated Anneling Run from Quorvane\n";
   }
@@ -157,6 +163,7 @@ struct Anneal_Logs {
 struct Current_Structure_File {
   std::optional<Rewritten_File> file;
   std::ostringstream text;
+  bool failure_said = false;  // a file that cannot be written is said once
   void write(Run_Context& rc, const Phase_Frame& f, int jbt) {
     const bool viewer = jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body || jbt == model::jbt::Magnetic || jbt == model::jbt::Cone || jbt == model::jbt::Nuclear_Magnetic;
     if (jbt != model::jbt::Symmetry_Modes && !viewer) return;
@@ -166,7 +173,10 @@ struct Current_Structure_File {
     else
       Write_Viewer_File(rc, f.phase, f.first, text, jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body ? 0 : jbt == model::jbt::Nuclear_Magnetic ? -10 : -1);
     if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
-    file->Replace(text.str());
+    if (!file->Replace(text.str()) && !failure_said) {
+      failure_said = true;
+      run::Output_Not_Written(rc, " => Error writing file: simann.jqz");
+    }
   }
 };
 

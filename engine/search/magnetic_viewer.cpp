@@ -373,19 +373,19 @@ void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
   for (const model::Domain_Entry& e : set.Domains) {
     ++d;
     const std::string name = Magnetic_Domain_Viewer_Name(rc, n, d);
-    std::ofstream out(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-    if (!out) {
+    run::Output_File file(rc, name);
+    if (!file.is_open()) {
       if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
-      run::Output_Not_Written(rc, " => Error opening file: " + name);
       continue;
     }
+    std::ostream& out = *file;
     out << "!   FILE for Vellmar: Magnetic Domain #" << Write_I(d, 2) << '\n';
     out << "!Title: " << padded_to(ph.Name, 164) << '\n';
     out << "SPACEG " << padded_to(ph.Symbol, 20) << '\n';
     Viewer_Cell_Lines(rc, n, out, true);
     const Viewer_Domain domain{e.Rot, e.Tr, set.MagdomT};
     Write_Magnetic_Viewer_Block(rc, n, m.atoms_before(n), out, -1, &domain);
-    run::Close_Written_File(rc, out, name);
+    file.close();
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/control/write_pcr.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/search/solutions.h"
 
 namespace engine::search {
@@ -55,13 +56,10 @@ void Write_Solution_Files(run::Run_Context& rc, int pattern, int searched_phase)
     Apply_Solution_Flags(rc, k);
     if (rbragg != nullptr) *rbragg = Solutions(rc).Best_RF2_List[static_cast<std::size_t>(k - 1)];
     const std::string name = rc.Code + ".so" + std::to_string(k);
-    std::ofstream out(run::Run_Path(rc, name), std::ios::trunc);
-    if (!out) {
-      run::Report_Write_Failure(rc, name, errno);
-      continue;
-    }
-    out << control::Write_Phase_Blocks_Text(rc);
-    run::Close_Written_File(rc, out, name);
+    run::Output_File out(rc, name, run::Output_Form{}.said(" => Error writing file: " + name).with_reason());
+    if (!out.is_open()) continue;
+    *out << control::Write_Phase_Blocks_Text(rc);
+    out.close();
   }
   if (rbragg != nullptr) *rbragg = kept_rbragg;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/flag_codes.h"
+#include "engine/run/run_files.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/list_input.h"
@@ -173,8 +174,15 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
     }
     V[I] = static_cast<float>(d);
   }
-  std::ofstream t1(run::Run_Path(rc, Variance_Test_File_Name(rc, p, false)), std::ios::trunc);
-  std::ofstream t2(run::Run_Path(rc, Variance_Test_File_Name(rc, p, true)), std::ios::trunc);
+  // The check files; the second is not tried when the first cannot be
+  // opened (the warning says it once).
+  const std::string warning = " => WARNING: the check files of the variance correction could not be written";
+  run::Output_File f1(rc, Variance_Test_File_Name(rc, p, false), run::Output_Form{}.said(warning));
+  run::Output_File f2 =
+      f1.is_open() ? run::Output_File(rc, Variance_Test_File_Name(rc, p, true), run::Output_Form{}.said(warning)) : run::Output_File();
+  const bool opened = f2.is_open();
+  std::ostream& t1 = f1.stream();
+  std::ostream& t2 = f2.stream();
   for (int i = 1; i <= n; ++i) {
     const auto I = static_cast<std::size_t>(i - 1);
     const float X = w.TXV(I + 1, static_cast<std::size_t>(p));
@@ -184,8 +192,8 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
     t1 << Write_Formatted("(4F20.5)", {X, var, static_cast<float>(corr[I]), V[I]}) << '\n';
     var = V[I];
   }
-  if (!t1 || !t2)
-    run::Write_Msg(rc, " => WARNING: the check files of the variance correction could not be written");
+  const bool written1 = f1.close(), written2 = f2.close();
+  if (opened && !(written1 && written2)) run::Write_Msg(rc, warning);
 }
 
 }  // namespace engine::setup::detail

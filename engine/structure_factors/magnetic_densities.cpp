@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/structure_factors/magnetic_form_factors.h"
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
@@ -284,13 +285,14 @@ bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array
   const double mean = sum / np, sd = std::sqrt(std::max(0.0, sum2 / np - mean * mean));
 
   const std::string stem = std::string(orbelin::text::Trim_Right(rc.Code)) + "_dens_" + std::to_string(phase);
-  std::ofstream out(run::Run_Path(rc, stem + ".bin"), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    const std::string msg = " => The magnetisation-density file " + stem + ".bin cannot be created";
-    listing(rc, msg);
-    run::Write_Msg(rc, msg);
+  const std::string not_created = " => The magnetisation-density file " + stem + ".bin cannot be created";
+  run::Output_File file(rc, stem + ".bin",
+                        run::Output_Form{}.said(not_created).mode(std::ios::out | std::ios::binary | std::ios::trunc));
+  if (!file.is_open()) {
+    listing(rc, not_created);
     return false;
   }
+  std::ostream& out = *file;
   put_text(out, " Magnetization Density map", 80);
   put_text(out, "04.06", 5);
   orbelin::crystal::Write_Cell_Record_Bin(ph.Cell, out);
@@ -318,11 +320,10 @@ bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array
   for (int i = 0; i < map.nx; ++i)
     for (int j = 0; j < map.ny; ++j)
       for (int k = 0; k < map.nz; ++k) put_raw(out, map.at(i, j, k));
-  out.close();
-  if (!out) {
+  if (!file.close()) {
     const std::string msg = " => The magnetisation-density file " + stem + ".bin could not be written";
     listing(rc, msg);
-    run::Write_Msg(rc, msg);
+    run::Output_Not_Written(rc, msg);
     return false;
   }
   // The VTK grid holds the periodic points only (it adds the last plane).
@@ -337,7 +338,7 @@ bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array
   if (orbelin::geometry::Export_Error.flag) {
     const std::string msg = " => The magnetisation-density file " + stem + ".vts: " + orbelin::geometry::Export_Error.message;
     listing(rc, msg);
-    run::Write_Msg(rc, msg);
+    run::Output_Not_Written(rc, msg);
     orbelin::geometry::Export_Error.clear();
     return false;
   }

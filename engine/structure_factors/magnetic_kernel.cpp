@@ -1109,13 +1109,11 @@ std::ostream* Magnetic_Domain_File(Run_Context& rc) {
   if (!f.tried) {
     f.tried = true;
     const std::string name = std::string(orbelin::text::Trim_Right(rc.Code)) + "_mdom.hkl";
-    auto out = std::make_shared<std::fstream>(run::Run_Path(rc, name), std::ios::out | std::ios::trunc);
-    if (out->is_open()) {
-      rc.Channels[run::Domain_Hkl_Channel] = std::move(out);
-      rc.Written_Channels[run::Domain_Hkl_Channel] = name;
-    } else {
-      if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
-      run::Output_Not_Written(rc, " => Error opening file: " + name);
+    run::Output_File out(rc, name);
+    if (out.is_open()) {
+      out.to_channel(run::Domain_Hkl_Channel);
+    } else if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) {
+      *listing << " => Error opening file: " << name << '\n';
     }
   }
   return run::Channel_Stream(rc, run::Domain_Hkl_Channel);

@@ -124,7 +124,7 @@ int Choose_Job_Files(Shell& shell) {
                             "Updated PCR file");
         if (guikit::Last_Button() != guikit::Button_Yes) return -1;
         // An older copy is kept too: this one then takes the next number.
-        const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(run::Run_Path(rc, pcr), "");
+        const orbelin::text::Kept_File kept = orbelin::text::Keep_User_File(run::Run_Path(rc, pcr), {});
         if (kept.action == orbelin::text::Keep_Action::Failed) {
           run::Error_Box(rc, "! Error keeping a backup of " + pcr + " !\n" + kept.message(pcr));
           return -1;

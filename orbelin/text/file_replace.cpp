@@ -438,37 +438,83 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own) {
   return k;
 }
 
-Own_Output_Test Heading_Test(std::string_view heading, int lines) {
-  if (heading.empty()) return {};
-  return [wanted = std::string(heading), lines](std::string_view text) {
-    std::size_t from = 0;
-    for (int n = 0; n < lines && from < text.size(); ++n) {
-      const std::size_t eol = std::min(text.find('\n', from), text.size());
-      if (text.substr(from, eol - from).find(wanted) != std::string_view::npos) return true;
-      from = eol + 1;
-    }
-    return false;
-  };
+namespace {
+
+// The first `lines` lines of a text, each without its line end.
+std::vector<std::string_view> first_lines(std::string_view text, int lines) {
+  std::vector<std::string_view> first;
+  for (std::size_t from = 0; static_cast<int>(first.size()) < lines && from < text.size();) {
+    const std::size_t eol = std::min(text.find('\n', from), text.size());
+    std::string_view line = text.substr(from, eol - from);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    first.push_back(line);
+    from = eol + 1;
+  }
+  return first;
 }
+
+}  // namespace
 
 Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines) {
   return [wanted = std::move(wanted), lines](std::string_view text) {
-    std::vector<std::string_view> first;
-    for (std::size_t from = 0; static_cast<int>(first.size()) < lines && from < text.size();) {
-      std::size_t eol = std::min(text.find('\n', from), text.size());
-      std::string_view line = text.substr(from, eol - from);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      first.push_back(line);
-      from = eol + 1;
-    }
+    const std::vector<std::string_view> first = first_lines(text, lines);
     for (const std::string& w : wanted)
       if (std::find(first.begin(), first.end(), std::string_view(w)) == first.end()) return false;
     return true;
   };
 }
 
-Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines) {
-  return Keep_User_File(path, Heading_Test(heading, lines));
+std::string Layout_Literal(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    if (c == '{') out += '{';
+  }
+  return out;
+}
+
+bool Has_Line_Layout(std::string_view line, std::string_view layout) {
+  while (!layout.empty()) {
+    if (layout.substr(0, 2) == "{{") {
+      if (line.empty() || line.front() != '{') return false;
+      line.remove_prefix(1);
+      layout.remove_prefix(2);
+      continue;
+    }
+    if (layout.front() == '{') {
+      const std::size_t close = layout.find('}');
+      if (close == std::string_view::npos) return false;
+      const std::string_view field = layout.substr(1, close - 1);
+      layout.remove_prefix(close + 1);
+      if (field == "*") {
+        // A text of any length: the rest of the layout is tried after each.
+        for (std::size_t n = 0; n <= line.size(); ++n)
+          if (Has_Line_Layout(line.substr(n), layout)) return true;
+        return false;
+      }
+      std::size_t width = 0;
+      for (const char c : field) {
+        if (c < '0' || c > '9') return false;
+        width = 10 * width + static_cast<std::size_t>(c - '0');
+      }
+      if (line.size() < width) return false;
+      line.remove_prefix(width);
+      continue;
+    }
+    if (line.empty() || line.front() != layout.front()) return false;
+    line.remove_prefix(1);
+    layout.remove_prefix(1);
+  }
+  return line.empty();
+}
+
+Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
+  return [layouts = std::move(layouts), lines](std::string_view text) {
+    for (const std::string_view line : first_lines(text, lines))
+      for (const std::string& layout : layouts)
+        if (Has_Line_Layout(line, layout)) return true;
+    return false;
+  };
 }
 
 }  // namespace orbelin::text

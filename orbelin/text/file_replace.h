@@ -142,14 +142,21 @@ using Own_Output_Test = std::function<bool(std::string_view text)>;
 // one of them holds the same bytes, that one is the copy and nothing is
 // written.  The temporary files a killed copy left behind are removed first.
 Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own);
-// The program's output is a file whose first `lines` lines hold `heading`
-// (no file at all when the heading is empty: the test is then empty).
-Own_Output_Test Heading_Test(std::string_view heading, int lines = 1);
 // The program's output is a file whose first `lines` lines hold each of
 // `wanted` as a whole line: lines the program always writes there, in a
 // layout of its own, which a file of the user's does not carry by chance.
+// A line that only holds one of them among other text does not count.
 Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines);
-// Keep_User_File with the heading test.
-Kept_File Keep_User_File(const std::string& path, std::string_view heading, int lines = 1);
+// As Whole_Lines_Test for a line that carries numbers of the run (counts,
+// a cell): the program's output is a file one of whose first `lines` lines
+// has, from its first character to its last, one of `layouts` (the forms of
+// that line the program writes).  A layout is the line's fixed text with
+// its fields written "{N}", a field of N characters (a number in its
+// columns), or "{*}", a text of any length (a name); "{{" is a brace.
+Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
+// Whether `line` has the whole `layout` (as Line_Layouts_Test reads it).
+bool Has_Line_Layout(std::string_view line, std::string_view layout);
+// `text` as fixed text of a layout (its braces doubled).
+std::string Layout_Literal(std::string_view text);
 
 }  // namespace orbelin::text

@@ -107,33 +107,44 @@ TEST(ReplaceFiles, ADeviceIsWrittenInPlace) {
   EXPECT_EQ(f.entries(), 1u);
 }
 
-// A file that holds the program's heading in its opening lines is the
-// program's own and is replaced with no copy; any other regular file is the
-// user's and is copied first, an older copy at NAME.bak kept (the new one
-// takes NAME.bak.2).
-TEST(KeepUserFile, CopiesOnlyAFileWithoutTheHeading) {
+// A file that holds the program's fixed lines whole in its opening lines
+// is the program's own and is replaced with no copy; any other regular file
+// is the user's and is copied first, an older copy at NAME.bak kept (the new
+// one takes NAME.bak.2).  A line that only holds the fixed text among words
+// of its own is the user's.
+TEST(KeepUserFile, CopiesOnlyAFileWithoutTheOutputsWholeLines) {
+  const Own_Output_Test ours = Whole_Lines_Test({"# made by us", "loop_"}, 3);
+  // The layouts of a heading with a count: the whole line, fields in place.
+  const Own_Output_Test counted = Line_Layouts_Test({">Phase no.: {3} {5} {6} reflections", "{*} of {{{3}}"}, 1);
   struct Case {
     const char* what;
     const char* old;  // nullptr: no file there
-    const char* heading;
-    int lines;
+    const Own_Output_Test& own;
     Keep_Action action;
   };
+  const Own_Output_Test none;
   const Case cases[] = {
-      {"nothing there", nullptr, "# made by us", 1, Keep_Action::None},
-      {"our heading on the first line", "# made by us, 2026\ndata\n", "# made by us", 1, Keep_Action::None},
-      {"our heading on the third line", "###\n\n# made by us\n", "made by us", 3, Keep_Action::None},
-      {"heading below the lines looked at", "###\n\n# made by us\n", "made by us", 2, Keep_Action::Kept},
-      {"a user's file", "data_mine\n_cell_length_a 5\n", "# made by us", 1, Keep_Action::Kept},
-      {"no heading: every file is the user's", "1 2 3\n", "", 1, Keep_Action::Kept},
-      {"an empty file", "", "", 1, Keep_Action::None},
+      {"nothing there", nullptr, ours, Keep_Action::None},
+      {"our lines", "# made by us\nloop_\ndata\n", ours, Keep_Action::None},
+      {"our lines in another order, with CR LF", "\r\nloop_\r\n# made by us\r\n", ours, Keep_Action::None},
+      {"one of our lines below the lines looked at", "# made by us\n\n\nloop_\n", ours, Keep_Action::Kept},
+      {"our text inside a line of the user's", "# made by us, then edited\nloop_\n", ours, Keep_Action::Kept},
+      {"a user's file", "data_mine\n_cell_length_a 5\n", ours, Keep_Action::Kept},
+      {"our counted heading", ">Phase no.:   1 PbSO4    308 reflections\n", counted, Keep_Action::None},
+      {"a user's line with a '>'", "# my list: h k l -> F2 (keep!)\n", counted, Keep_Action::Kept},
+      {"our heading with text after it", ">Phase no.:   1 PbSO4    308 reflections, mine\n", counted,
+       Keep_Action::Kept},
+      {"a field out of its columns", ">Phase no.:  1 PbSO4    308 reflections\n", counted, Keep_Action::Kept},
+      {"our other layout: a name of any length, a brace", "the list of {  7}\n", counted, Keep_Action::None},
+      {"no test: every file is the user's", "1 2 3\n", none, Keep_Action::Kept},
+      {"an empty file", "", none, Keep_Action::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Folder f;
     f.write("out.cif.bak", "an older copy\n");
     if (c.old != nullptr) f.write("out.cif", c.old);
-    const Kept_File k = Keep_User_File(f.file("out.cif"), c.heading, c.lines);
+    const Kept_File k = Keep_User_File(f.file("out.cif"), c.own);
     EXPECT_EQ(k.action, c.action);
     EXPECT_EQ(f.read("out.cif.bak"), "an older copy\n");
     if (c.action == Keep_Action::Kept) {
@@ -154,7 +165,7 @@ TEST(KeepUserFile, ACopyThatCannotBeMadeIsReported) {
   Folder f;
   f.write("pbso4.cif", "data_mine\n");
   fs::create_directory(f.path / "pbso4.cif.bak");
-  const Kept_File k = Keep_User_File(f.file("pbso4.cif"), "# made by us");
+  const Kept_File k = Keep_User_File(f.file("pbso4.cif"), Whole_Lines_Test({"# made by us"}, 1));
   EXPECT_EQ(k.action, Keep_Action::Failed);
   EXPECT_FALSE(k.reason.empty());
   EXPECT_NE(k.message(f.file("pbso4.cif")).find("not written"), std::string::npos);
@@ -170,7 +181,7 @@ TEST(KeepUserFile, CopiesAreNumberedNeverReplaced) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(users[i]);
     f.write("x.pcr", users[i]);
-    const Kept_File k = Keep_User_File(f.file("x.pcr"), "");
+    const Kept_File k = Keep_User_File(f.file("x.pcr"), {});
     EXPECT_EQ(k.action, Keep_Action::Kept);
     EXPECT_EQ(k.backup, f.file(kept_as[i]));
   }
@@ -189,7 +200,7 @@ TEST(KeepUserFile, ALinkedFileIsKeptBesideItself) {
   fs::create_directories(f.path / "mine");
   f.write("mine/structure.cif", "data_mine\n");
   fs::create_symlink("../mine/structure.cif", f.path / "work" / "pbso4.cif");
-  const Kept_File k = Keep_User_File(f.file("work/pbso4.cif"), "# made by us");
+  const Kept_File k = Keep_User_File(f.file("work/pbso4.cif"), Whole_Lines_Test({"# made by us"}, 1));
   EXPECT_EQ(k.action, Keep_Action::Kept);
   EXPECT_EQ(f.read("mine/structure.cif.bak"), "data_mine\n");
   EXPECT_FALSE(fs::exists(f.path / "work" / "pbso4.cif.bak"));
@@ -199,7 +210,7 @@ TEST(KeepUserFile, ALinkedFileIsKeptBesideItself) {
   fs::remove(f.path / "work" / "pbso4.cif");
   fs::create_symlink(f.path / "mine" / "structure.cif", f.path / "work" / "pbso4.cif");
   f.write("mine/structure.cif", "data_other\n");
-  const Kept_File a = Keep_User_File(f.file("work/pbso4.cif"), "# made by us");
+  const Kept_File a = Keep_User_File(f.file("work/pbso4.cif"), Whole_Lines_Test({"# made by us"}, 1));
   EXPECT_EQ(a.message("pbso4.cif"), " => " + f.file("mine/structure.cif") + " (reached through the link pbso4.cif) "
                                     "is replaced: the old file is kept as " + f.file("mine/structure.cif.bak.2"));
 }

@@ -231,12 +231,20 @@ void Write_Groups(Praxet_Run& run, Numor_List& list) {
     patterns::Init_Err_Pattern();
     const std::string path = run.output_path(name);
     // A pattern file of the user's under this name is kept as NAME.bak: an
-    // earlier run's XYS file names itself on its fourth line, the other
-    // forms start with the pattern's title.
-    const bool xys = !(s.format_given && (s.format_code == 0 || s.format_code == 2));
-    const text::Kept_File kept = text::Keep_User_File(
-        path, xys ? "FILE: " + std::string(text::Trim_Right(path)) : std::string(text::Trim_Right(pattern.title)),
-        xys ? 4 : 1);
+    // earlier run's file is told by the whole lines of its form's heading
+    // (the XYS file names itself on its fourth line; the numor form opens
+    // with the pattern's title over its column heading; the plain form's
+    // first line is the range and the title).
+    const std::string title(text::Trim_Right(pattern.title));
+    text::Own_Output_Test own;
+    if (s.format_given && s.format_code == 0)
+      own = text::Line_Layouts_Test({" {14} {14} {14}  " + text::Layout_Literal(title)}, 1);
+    else if (s.format_given && s.format_code == 2)
+      own = text::Whole_Lines_Test(
+          {title, "! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor"}, 3);
+    else
+      own = text::Whole_Lines_Test({"XYDATA", "FILE: " + std::string(text::Trim_Right(path))}, 4);
+    const text::Kept_File kept = text::Keep_User_File(path, own);
     if (kept.action != text::Keep_Action::None) run.console() << kept.message(name) << '\n';
     if (kept.action == text::Keep_Action::Failed) {
       run.failed = true;

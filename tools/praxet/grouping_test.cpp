@@ -184,6 +184,31 @@ TEST(PraxetGrouping, AFullDiskKeepsTheEarlierFiles) {
   EXPECT_EQ(testing::read_file(out / "ymn2.buf"), "");
 }
 
+// A pattern file of the user's whose fourth line holds the words of the
+// XYS heading's "FILE:" line among its own is kept as NAME.bak; the
+// program's own file of the first run, told by its whole lines, is replaced
+// with no copy.
+TEST(PraxetGrouping, AUsersFileWithTheHeadingsWordsIsKept) {
+  Scratch_Folder data;
+  testing::copy_testdata("nx02", data);
+  Scratch_Folder out;
+  const std::string file = out / "ymn2_000101.xys";
+  const std::string users = "XYDATA\nTITLE my pattern\nCOND: mine\n# copied by hand from FILE: " + file + "\n  10.0 5.0 1.0\n";
+  std::ofstream(file) << users;
+  {
+    Program_Run p(out);
+    ASSERT_EQ(p.command("-ins nx02 -num 101 -cod ymn2 -dir " + data.path()), 0) << p.console();
+    EXPECT_NE(p.console().find("ymn2_000101.xys is replaced: the old file is kept as ymn2_000101.xys.bak"),
+              std::string::npos)
+        << p.console();
+  }
+  EXPECT_EQ(testing::read_file(file + ".bak"), users);
+  std::filesystem::remove(file + ".bak");
+  Program_Run again(out);
+  ASSERT_EQ(again.command("-ins nx02 -num 101 -cod ymn2 -dir " + data.path()), 0) << again.console();
+  EXPECT_FALSE(std::filesystem::exists(file + ".bak")) << again.console();
+}
+
 // The groups of an Nx03 command in blocks of one numor: every group
 // replaces the detector image "nx03.bin", which holds the last group's
 // image (the image of that numor alone); the calibration image is
