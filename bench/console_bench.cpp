@@ -266,7 +266,8 @@ void BM_Dimension_Defaults_Refusal(benchmark::State& state) {
   for (auto _ : state) {
     const auto long_pattern = [](const std::filesystem::path& dir) {
       std::ofstream dat(dir / "pbso4.dat");
-      dat << "XYDATA\nINTER    1.0000    1.0000  2  0.0015\nTEMP   295.0\n! 70 001 points\n! 2theta, counts, sigma\n";
+      dat << "XYDATA\nINTER    1.0000    1.0000  2  0.0015\nTEMP   295.0\n! PbSO4 example's range extended\n"
+             "! 70 001 points\n! 2theta, counts, sigma\n";
       char buf[64];
       for (int i = 0; i <= 70000; ++i) {
         std::snprintf(buf, sizeof buf, "%10.4f %12.1f %10.3f\n", 10.0 + 0.0015 * i, 100.0, 10.0);

@@ -112,7 +112,8 @@ void write_pattern(const std::filesystem::path& file) {
   std::normal_distribution<double> normal;
   std::ofstream out(file);
   out << "XYDATA\nINTER    1.0000    1.0000  2  0.0010\nTEMP   295.0\n"
-         "! generated synchrotron pattern: P 21 21 21, 16.0 18.5 20.2 A, 0.8 A\n! 2theta (degrees), counts, sigma\n";
+         "! generated synchrotron pattern: P 21 21 21, 16.0 18.5 20.2 A, 0.8 A\n! "
+      << n << " points\n! 2theta (degrees), counts, sigma\n";
   char line[64];
   for (int i = 0; i < n; ++i) {
     const double c = 300.0 + y[static_cast<std::size_t>(i)];
