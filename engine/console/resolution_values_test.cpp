@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
-fs::path example(const std::string& file) {
-  return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" / "pbso4" / file;
-}
+fs::path example(const std::string& file) { return testing::Examples_Folder() / "pbso4" / file; }
 
 // The bundled control file with Res 1 and the resolution file pbso4.irf,
 // two cycles.
