@@ -35,7 +35,6 @@ T erfc_chebyshev(T x) {
 }
 
 constexpr double kEulerGamma = 0.5772156649015328;
-constexpr double kSqrtPi = 1.7724538509055159;
 constexpr double kInvSqrtPi = 0.56418958354775628;  // 1/sqrt(pi)
 constexpr double kPi = 3.141592653589793;
 
