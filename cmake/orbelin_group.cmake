@@ -151,6 +151,9 @@ function(quorvane_finish)
     if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
       set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_WARNING_OPTIONS})
     endif()
+    if(QUORVANE_TEST_OPTIONS AND type STREQUAL "EXECUTABLE" AND t MATCHES "_tests$")
+      set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS ${QUORVANE_TEST_OPTIONS})
+    endif()
   endforeach()
 
   # A group's dependencies are what its library links (the declared DEPS and
