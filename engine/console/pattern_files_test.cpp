@@ -245,5 +245,86 @@ TEST(PatternFiles, ADeletedUxdLineIsNamedOnTheScreen) {
       << o.screen;
 }
 
+
+// Comment lines (";") among the data lines of a UXD file are comments: every
+// point is read, whatever the separator, and the run fits the pattern as the
+// x-y-sigma file of the example.
+TEST(PatternFiles, UxdCommentLinesAmongTheDataAreComments) {
+  Corundum_From reference("corundum.dat", 10, Read_Text(example("corundum.dat")));
+  const testing::Console_Outcome r = reference.run();
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listed = "2Thmin:      10.000000  2Thmax:     150.000000  Step:       0.050000  No. of points:   2801";
+  for (const char* separator : {"\t", " ", ";"}) {
+    SCOPED_TRACE(std::string("separator \"") + separator + "\"");
+    std::vector<std::string> points = corundum_points(separator);
+    ASSERT_EQ(points.size(), 2801u);
+    points.insert(points.begin() + 1000, "; detector 2 recalibrated, scan goes on\n");
+    points.insert(points.begin() + 2000, ";\n");
+    const std::string header = "; a first comment\n_START=10.0\n_STEPSIZE=0.05\n_STEPTIME=1.0\n_2THETACOUNTS\n";
+    Corundum_From c("corundum.uxd", 9, header + joined(points) + "; end of the scan\n");
+    const testing::Console_Outcome o = c.run();
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(c.dir.read("corundum.out").find(listed), std::string::npos);
+    EXPECT_EQ(o.screen.find("the range line"), std::string::npos) << o.screen;
+    EXPECT_NEAR(last_chi2(o.screen), last_chi2(r.screen), 1e-3 * last_chi2(r.screen));
+  }
+}
+
+// A free-format file (Ins 0) with more counts than its range line gives:
+// the screen names the counts left over and where they begin; a file that
+// holds exactly its counts, with a text line after them, says nothing.
+TEST(PatternFiles, FreeFormatCountsBeyondTheRangeLineAreNamed) {
+  std::vector<std::string> counts;
+  for (const std::string& point : corundum_points(" ")) counts.push_back(point.substr(point.find(' ') + 1));
+  ASSERT_EQ(counts.size(), 2801u);
+  auto file = [&](const std::string& range, std::size_t n, const std::string& after) {
+    std::string text = "! corundum, counts only\n" + range + "\n";
+    for (std::size_t i = 0; i < n; ++i) {
+      text += counts[i].substr(0, counts[i].size() - 1);
+      text += (i % 10 == 9 || i + 1 == n) ? "\n" : " ";
+    }
+    return text + after;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string named;  // the screen's line, empty for none
+  };
+  const Case cases[] = {
+      {"2801 counts under a range line of 1801 points", file("   10.0000   0.0500  100.0000", 2801, ""),
+       " => Warning: file corundum.dat holds 1000 more counts than the 1801 points that its range line (line 2: "
+       "10.0000 0.0500 100.0000) gives; they are not read, from line 183 on"},
+      {"the counts of the range line and a closing text", file("   10.0000   0.0500  150.0000", 2801, "end of scan\n"),
+       ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corundum_From c("corundum.dat", 0, k.text);
+    const testing::Console_Outcome o = c.run();
+    ASSERT_EQ(o.status, 0) << o.screen;
+    if (k.named.empty()) {
+      EXPECT_EQ(o.screen.find("more counts than"), std::string::npos) << o.screen;
+    } else {
+      EXPECT_NE(o.screen.find(k.named), std::string::npos) << o.screen;
+      EXPECT_NE(c.dir.read("corundum.out").find(k.named), std::string::npos);
+    }
+  }
+}
+
+// Text after the last point of a CSV file (a footer) ends the data: every
+// point is read and the run goes on.
+TEST(PatternFiles, ACsvFooterAfterThePointsEndsTheData) {
+  const std::string header = "[Measurement conditions]\nNo. of points, 2801\n[Scan points]\nAngle,Intensity\n";
+  const std::string listed = "2Thmin:      10.000000  2Thmax:     150.000000  Step:       0.050000  No. of points:   2801";
+  for (const char* footer : {"[End of scan]\n", "\n[Scan end]\nOperator,someone\nComment,one scan\n", "End\n\n"}) {
+    SCOPED_TRACE(footer);
+    Corundum_From c("corundum.csv", 13, header + joined(corundum_points(",")) + footer);
+    const testing::Console_Outcome o = c.run();
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(c.dir.read("corundum.out").find(listed), std::string::npos);
+    EXPECT_EQ(o.screen.find("WARNING"), std::string::npos) << o.screen;
+  }
+}
+
 }  // namespace
 }  // namespace engine::console

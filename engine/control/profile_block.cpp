@@ -356,10 +356,13 @@ bool width_lines(Block& b) {
     float sum = 0.0f;
     for (std::size_t i = 0; i < Place_Count(lines::Width_CW); ++i) sum += std::fabs(v[i].f);
     if (sum < 1.0e-6f && p.Res == model::res::None) {
+      // The width line's own terms: the Gaussian sigmas and Xt, Yt of time
+      // of flight, the Caglioti and Lorentzian terms otherwise.
+      const char* terms = p.Uni == model::uni::Time_Of_Flight ? "Sig-2,Sig-1,Sig-0,Xt,Yt .." : "U,V,W,X,Y ..";
       r.fail(100, {" Zero half-width parameters for phase" + I_Text(b.phase, 2) +
                        " and NO resolution-file provided! ",
-                   " Please provide a resolution file (Res/=0) or give appropriate values for "
-                   "U,V,W,X,Y .."});
+                   std::string(" Please provide a resolution file (Res/=0) or give appropriate values for ") +
+                       terms});
       return false;
     }
     if (!codes_line(b, lines::Width_CW, "fffffff")) return false;

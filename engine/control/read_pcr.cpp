@@ -473,15 +473,19 @@ void say_resolution_range(Reader& r, int n, const std::array<float, 3>& control)
 bool read_cycle_lines(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
-  // The range as read, or narrowed to the resolution file's range: the
-  // fields from `first` on.
+  // The range as read, or narrowed to the range of the resolution file when
+  // it gives one (THRG, TOFRG): the fields from `first` on.  Without one the
+  // range line holds as it is.
   auto take_range = [&](const Control_Line& line, std::size_t first, int n) {
     Pattern_Record& p = m.pattern(n);
     p.Range_Line = r.line();
     const std::array<float, 3> control{v[first].f, v[first + 1].f, v[first + 2].f};
+    const bool res = p.Res != model::res::None;
+    const bool file_range = res && data::Pattern_Resolution(r.rc, n).Given.Range;
     for (std::size_t k = first; k < line.fields.size(); ++k) {
       const Member_Ref target = Member_Of(line.fields[k], Line_Records{&m, &p});
-      *target.f = p.Res != model::res::None ? std::max(v[k].f, *target.f) : v[k].f;
+      const bool larger = k < first + 3 ? file_range : res;
+      *target.f = larger ? std::max(v[k].f, *target.f) : v[k].f;
     }
     if (p.Res != model::res::None) say_resolution_range(r, n, control);
     // The points the range line stands for: what MaxPOINT needs as far as

@@ -40,6 +40,8 @@ namespace {
 
 constexpr std::string_view Instr_Error = " Error on Intensity file, check your instr parameter! ";
 
+std::string joined_data_name(const run::Run_Context& rc, int n);
+
 // One pattern's reading.
 struct Reading {
   run::Run_Context& rc;
@@ -175,12 +177,23 @@ void take_temperature(Reading& r) {
   if (r.info.temperature_read) r.pat.Tsamp = r.dp.t_sample;
 }
 
-// The listing says when the file's intensities were counts per bin that the
-// reader divided by the bin widths.
+// A value as the screen gives it, with its significant digits.
+std::string shown(double v, int digits) { return std::string(Trim(Write_G(v, 16, digits))); }
+
+// The listing, and the screen with the bin widths, say when the file's
+// intensities were counts per bin that the reader divided by the bin widths.
 void list_bin_width_division(Reading& r) {
   if (!r.dp.divided_by_bin_width) return;
   listing(r, " => The file states its intensities multiplied by the bin widths:");
   listing(r, "    intensities and standard deviations divided by each point's bin width");
+  const double lo = r.info.bin_width_min, hi = r.info.bin_width_max;
+  const char* unit = r.pat.Uni == model::uni::Time_Of_Flight ? " microseconds"
+                     : r.pat.Uni == model::uni::Energy      ? " keV"
+                                                            : " degrees";
+  const std::string widths = shown(lo, 5) == shown(hi, 5) ? shown(lo, 5) : shown(lo, 5) + " to " + shown(hi, 5);
+  run::Write_Msg(r.rc, " => The file " + std::string(r.src.file_name()) +
+                           " states its intensities multiplied by the bin widths: intensities and standard "
+                           "deviations are divided by each point's bin width (" + widths + unit + ")");
 }
 
 // ---------------------------------------------------------------- layouts
@@ -202,10 +215,29 @@ std::string_view next_line(Reading& r, std::string_view field) {
 }
 
 // ---------------------------------------------------------------- formats
+// Counts left after those the range line (or BANK line) of a free-format
+// file gives are not read: the listing and the screen say how many and
+// where they begin, unless the next pattern reads on in the same file.
+void name_surplus_counts(Reading& r) {
+  const pt::Read_Info& i = r.info;
+  if (i.surplus_counts <= 0) return;
+  if (r.p < r.rc.Model.NPATT && joined_data_name(r.rc, r.p) == joined_data_name(r.rc, r.p + 1)) return;
+  const std::string range = i.bank > 0 ? "BANK line (line " + std::to_string(i.range_line) + ")"
+                                       : "range line (line " + std::to_string(i.range_line) + ": " +
+                                             std::string(Trim(Write_F(r.pat.Thmin, 16, 4))) + " " +
+                                             std::string(Trim(Write_F(r.pat.Step, 16, 4))) + " " +
+                                             std::string(Trim(Write_F(r.pat.Thmax, 16, 4))) + ")";
+  reader_warning(r, " => Warning: file " + std::string(r.src.file_name()) + " holds " +
+                        std::to_string(i.surplus_counts) + " more counts than the " + std::to_string(r.pat.NPTS) +
+                        " points that its " + range + " gives; they are not read, from line " +
+                        std::to_string(i.surplus_line) + " on");
+}
+
 void read_free_format(Reading& r) {
   run_parser(r, pt::Read_Pattern_Free_Format);
   store(r);
   r.st.Bank_No = r.info.bank > 0 ? r.info.bank : 1;
+  name_surplus_counts(r);
   take_temperature(r);
   write_datt(r);
 }
@@ -578,6 +610,13 @@ void read_gsas(Reading& r) {
           "          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))",
           "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))"})
       listing(r, l);
+    const int n = r.info.nchan;
+    listing(r, " => RALF binning: the " + std::to_string(n) + " triplets of the bank are the edges of " +
+                   std::to_string(n - 1) + " bins; the last triplet (file " + std::string(r.src.file_name()) +
+                   ", line " + std::to_string(r.info.ralf_edge_line) + ", TOF " +
+                   std::string(Trim(Write_F(r.info.ralf_edge_x, 16, 4))) +
+                   ") closes the bin of the last point, point " + std::to_string(n - 1) + " at TOF " +
+                   std::string(Trim(Write_F(r.info.ralf_last_x, 16, 4))) + ", and is no point of its own");
   }
   list_bin_width_division(r);
   const bool std_data = r.info.data_type.rfind("STD", 0) == 0;
@@ -1011,12 +1050,19 @@ void check_range_line(Reading& r, float thmin, float thmax) {
   auto differs = [&](float line, float data) { return std::fabs(line - data) > step * 1.0001f; };
   if (!(thmin != 0.0f || thmax != 0.0f) || !(differs(thmin, pat.Thmin) || differs(thmax, pat.Thmax))) return;
   const std::string line = range_source(r);
+  // The last point of a RALF bank is the one before its last triplet, the
+  // edge that closes its bin.
+  std::string ralf;
+  if (pat.Ins == 12 && r.info.ralf_edge_line > 0 && thmax > pat.Thmax && r.info.ralf_last_x == pat.Thmax)
+    ralf = "; the last triplet of the RALF bank (line " + std::to_string(r.info.ralf_edge_line) + ", TOF " +
+           std::string(Trim(Write_F(r.info.ralf_edge_x, 16, 4))) + ") closes the bin of its last point (" +
+           std::string(Trim(Write_F(pat.Thmax, 16, 4))) + ") and is no point of its own";
   Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (Thmin " +
                          Write_F(thmin, 10, 4) + ", Thmax " + Write_F(thmax, 10, 4) +
                          ") differs by more than a step from the points read from " + r.src.file_name() +
                          " (" + Write_F(pat.Thmin, 10, 4) + " to " + Write_F(pat.Thmax, 10, 4) +
                          "); the points are used (the range line: " + line +
-                         "; excluded regions limit the fit to a part of the points)");
+                         "; excluded regions limit the fit to a part of the points)" + ralf);
 }
 
 }  // namespace

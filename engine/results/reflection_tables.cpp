@@ -279,6 +279,16 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
   }
 }
 
+// A line of the .hkl file: its fields written as the format says, with a
+// blank kept before every field that its value fills (a time of flight of
+// 10,000 microseconds or more, a large intensity), so that the line always
+// reads as blank-separated columns.
+std::string hkl_record(std::string_view format, std::initializer_list<orbelin::text::Edit_Value> values) {
+  orbelin::text::Write_Options o;
+  o.blank_separated = true;
+  return Write_Formatted(format, std::span<const orbelin::text::Edit_Value>(values.begin(), values.size()), o);
+}
+
 // Table 2: the line of a reflection in the .hkl file.
 void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
   const model::Pattern_Record& pat = rc.Model.pattern(u);
@@ -291,14 +301,14 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   if (hkl == 1) {
     if (model::job::Is_X_Ray_Or_Neutron_Data(pat.Job)) {
       if (!vectors)
-        s << Write_Formatted(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
+        s << hkl_record(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
                              {c.wavelength, c.h, c.k, c.l, o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc, o.r.dI});
       else
-        s << Write_Formatted(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
+        s << hkl_record(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
                              {o.v, o.Hreal[0], o.Hreal[1], o.Hreal[2], o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc});
       s << '\n';
     } else if (first) {
-      s << Write_Formatted("(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
+      s << hkl_record("(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
                            {c.h, c.k, c.l, o.Mult, o.r.Icalc, std::sqrt(std::fabs(o.FF)), o.x, o.d,
                             o.d != 0.0f ? two_pi / o.d : 0.0})
         << '\n';
@@ -309,18 +319,19 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   const auto J = static_cast<std::size_t>(o.j), U = static_cast<std::size_t>(u);
   switch (hkl) {
     case 2:
-      s << Write_Formatted("(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)",
+      s << hkl_record("(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)",
                            {c.h, c.k, c.l, o.Mult, o.d != 0.0f ? 0.5 / o.d : 0.0, o.x, o.H, o.FF, sf});
       break;
     case -2:
-      s << Write_Formatted("(3i4,f15.6,f15.4)", {c.h, c.k, c.l, o.H, o.FF});
+      s << hkl_record("(3i4,f15.6,f15.4)", {c.h, c.k, c.l, o.H, o.FF});
       break;
     case 3:
     case -3:
-      s << Write_Formatted("(3i4,i8,3f12.4,f16.4,i5)",
+      s << hkl_record("(3i4,i8,3f12.4,f16.4,i5)",
                            {c.h, c.k, c.l, o.Mult, w.ASFA(J, U), w.BSFA(J, U), o.x, o.r.Icalc, w.ICOD(J, U)});
       break;
     case 4:
+      // The file names its fixed-column format on its first lines.
       if (vectors)
         s << Write_Formatted("(4i4,2f14.4,a)", {c.h, c.k, c.l, o.v, o.FF, sf, "   1"});
       else
@@ -329,9 +340,9 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
     case 5: {
       const double q = o.d != 0.0f ? two_pi / o.d : 0.0, F = std::sqrt(std::fabs(o.FF));
       if (vectors)
-        s << Write_Formatted("(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", {c.h, c.k, c.l, o.v, o.Mult, F, o.x, o.d, q, o.FF});
+        s << hkl_record("(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", {c.h, c.k, c.l, o.v, o.Mult, F, o.x, o.d, q, o.FF});
       else
-        s << Write_Formatted("(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", {c.h, c.k, c.l, o.Mult, F, o.x, o.d, q, o.FF});
+        s << hkl_record("(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", {c.h, c.k, c.l, o.Mult, F, o.x, o.d, q, o.FF});
       break;
     }
     default:
@@ -706,7 +717,9 @@ struct Phase_Table {
     o.j = j;
     o.v = w.IHKL(J, U);
     o.Mult = w.MLT(J, U);
-    o.x = x;
+    // A time-of-flight reflection is given at its peak, where the profile
+    // puts it (with Zero and the Dtt2 term); the table's position lacks them.
+    o.x = pat.Uni == model::uni::Time_Of_Flight ? pk.x_k : x;
     o.d = d;
     o.H = pk.H;
     o.FF = w.FF(J, U);

@@ -35,6 +35,16 @@ bool point_values(std::string_view line, std::array<float, 2>& xy) {
   return !text::Next_List_Item(line, pos, item);
 }
 
+// True when a line after line `number` reads as a point: a line that
+// cannot be read before it stands among the points, not after them (a
+// footer of text lines ends the data).
+bool point_follows(const Line_Source& source, int number) {
+  std::array<float, 2> xy{};
+  for (int k = number + 1; k <= source.line_count(); ++k)
+    if (point_values(source.line(k), xy)) return true;
+  return false;
+}
+
 // The point lines after the column titles: x and y of every point; false
 // on a fault, reported.  `n` is the stated count, `message` the reader's
 // message of a file that ends too soon.
@@ -47,7 +57,7 @@ bool read_points(Line_Source& source, int n, const Read_Options& options, Read_I
   // Every point written is read, also beyond the stated count (a repeated
   // or an extra line would otherwise push the last point out unseen); the
   // angles must rise from point to point.  A line that cannot be read ends
-  // the data only when no line after it holds anything: in the middle of
+  // the data when no point line follows it (blank lines, a footer): among
   // the points it is refused, so that the points after it are not dropped.
   for (int i = 0;; ++i) {
     const bool more = source.next(line);
@@ -55,7 +65,7 @@ bool read_points(Line_Source& source, int n, const Read_Options& options, Read_I
     const bool ok = more && point_values(line, xy);
     const std::string field = more ? "x and intensity of point " + std::to_string(i + 1)
                                    : "point " + std::to_string(i + 1);
-    if (!ok && more && Lines_Follow(source, source.line_number())) {
+    if (!ok && more && point_follows(source, source.line_number())) {
       Fail(
           " Error reading a profile CSV-DATA file: a point line that cannot be read, with points "
           "after it",

@@ -44,15 +44,22 @@ bool read_bank_line(std::string_view line, int& bank, int& n, float& first, floa
 }
 
 // The intensities and the points.  n is the count the header gives.
+// With the engine's rules the numbers left after them are counted into
+// `info`.
 void read_intensities(Line_Source& source, Diffraction_Pattern& p, long long n,
-                      std::string_view message, const Read_Options& options) {
+                      std::string_view message, const Read_Options& options, Read_Info* info = nullptr) {
   if (Too_Many(source, n, options)) return;
   std::vector<float> y;
   // With the library's rules a number after the last intensity means more
   // values than the range holds (a comma inside a number reads as two).
+  Free_Surplus surplus;
   if (!Read_Free_Count(source, n, y, message, "intensity", Single_Max,
-                       options.rules == Pattern_Rules::library))
+                       options.rules == Pattern_Rules::library, info != nullptr ? &surplus : nullptr))
     return;
+  if (info != nullptr) {
+    info->surplus_counts = surplus.count;
+    info->surplus_line = surplus.line;
+  }
   if (!Store_Points(p, y)) return;
   for (int i = 0; i < p.n_points; ++i) p.sigma[i] = Count_Variance(p.y[i]);
   Fill_Constant_X(p, p.n_points);
@@ -173,7 +180,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
         Fail(Engine_Error, source, source.line_number(), field, line);
         return;
       }
-      if (info != nullptr) info->bank = bank;
+      if (info != nullptr) info->bank = bank, info->range_line = source.line_number();
       p.n_points = n;
       p.x_max = p.x_min + static_cast<float>(n - 1) * p.step;
       break;
@@ -190,6 +197,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
         return;
       }
       p.n_points = Clamp_Count((static_cast<double>(p.x_max) - p.x_min) / p.step + 1.5);
+      if (info != nullptr) info->range_line = source.line_number();
       break;
     }
     if (++tried >= 8) {
@@ -202,7 +210,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
          std::to_string(p.n_points));
     return;
   }
-  read_intensities(source, p, p.n_points, Engine_Error, options);
+  read_intensities(source, p, p.n_points, Engine_Error, options, info);
 }
 
 }  // namespace

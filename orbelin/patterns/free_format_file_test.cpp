@@ -156,5 +156,29 @@ TEST(FreeFormat, EngineHeaderSearch) {
   EXPECT_EQ(Pattern_Error.message, " Too many points");
 }
 
+// With the engine's rules the numbers after the counts of the range line
+// are counted, up to the first item that is not a number, with the line of
+// the first of them.
+TEST(FreeFormat, EngineCountsTheNumbersLeftAfterTheRange) {
+  struct Case {
+    std::string text;
+    long long surplus;
+    int line;
+  };
+  const Case cases[] = {
+      {"10 1 20\n" + counts(14), 3, 3},                // on the line of the last count
+      {"10 1 20\n" + counts(11) + "\n", 0, 0},
+      {"10 1 16\n" + counts(7) + "\n8 9\nend 10\n", 2, 5},  // after blank lines; a text line ends them
+  };
+  for (const Case& c : cases) {
+    Read_Info info;
+    Diffraction_Pattern p = read(c.text, Read_Options{Pattern_Rules::engine}, &info);
+    ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+    EXPECT_EQ(info.range_line, 1) << c.text;
+    EXPECT_EQ(info.surplus_counts, c.surplus) << c.text;
+    EXPECT_EQ(info.surplus_line, c.line) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::patterns

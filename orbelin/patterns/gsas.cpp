@@ -362,6 +362,10 @@ struct Bank_Read {
   std::vector<double> xs{};
   std::vector<int> counters{};  // STD: the counter of every point
   bool cut = false;             // the engine's time-of-flight range cut applies
+  // RALF: the x and the line of the last triplet, the edge that closes the
+  // bin of the last point.
+  double edge_x = 0.0;
+  int edge_line = 0;
 };
 
 // NCHAN bounds what is allocated: a bank that cannot hold its channels in
@@ -546,13 +550,16 @@ bool read_alt(Bank_Read& r) {
     return false;
   }
   if (!channels_fit(r, 4)) return false;
-  // The engine's fields carry 4 and 2 implied decimals.
+  // The engine's intensity and deviation fields both carry 4 implied
+  // decimals (the deviation is in the units of the intensity).
   static const Column_Layout triples = Layout("(4(F8.0,F7.0,F5.0))");
-  static const Column_Layout triples_engine = Layout("(4(F8.0,F7.4,F5.2))");
+  static const Column_Layout triples_engine = Layout("(4(F8.0,F7.4,F5.4))");
   static const char* const names[] = {"x of point", "intensity", "standard deviation of point"};
   const int n = r.n;
   std::vector<double> v;
   if (!read_values(r.source, r.engine ? triples_engine : triples, 3LL * n, v, names)) return false;
+  r.edge_x = v[3 * static_cast<std::size_t>(n - 1)] / 32.0;
+  r.edge_line = r.source.line_number();
   std::vector<float> y(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) y[i] = static_cast<float>(v[3 * static_cast<std::size_t>(i) + 1]);
   Diffraction_Pattern& p = r.p;
@@ -671,6 +678,14 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
               .stated = stated,
               .divisor = tof ? 1.0f : 100.0f};
   if (!read_bank_records(r) || !divide_by_stated_widths(r)) return;
+  if (info != nullptr) {
+    const bool ralf = bank.data_type == "ALT" && bank.bintyp == "RALF";
+    info->ralf_edge_x = ralf ? r.edge_x : 0.0;
+    info->ralf_edge_line = ralf ? r.edge_line : 0;
+    info->ralf_last_x = ralf ? p.x[static_cast<std::size_t>(p.n_points - 1)] : 0.0;
+    info->bin_width_min = info->bin_width_max = 0.0;
+    if (p.divided_by_bin_width) Bin_Width_Range(r.xs, info->bin_width_min, info->bin_width_max);
+  }
   if (r.cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
   Set_Y_Limits(p);
   if (info != nullptr) info->counters = r.counters;

@@ -478,6 +478,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   Read_Info local;
   Read_Info& state = info != nullptr ? *info : local;
   p.divided_by_bin_width = false;
+  state.bin_width_min = state.bin_width_max = 0.0;
   if (!options.continued && !read_multi_bank_header(source, p, state)) return;
   p.constant_step = false;
   Bank_Points b;
@@ -492,6 +493,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   } else if (state.y_times_bin_width) {
     if (!multi_bank_divide_by_bin_widths(source, b)) return;
     p.divided_by_bin_width = true;
+    Bin_Width_Range(b.xd, state.bin_width_min, state.bin_width_max);
   }
   if (b.variances < 1e-5)
     for (int i = 0; i < n; ++i) b.s[i] = Count_Variance(b.y[i]);

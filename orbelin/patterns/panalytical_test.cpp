@@ -44,6 +44,12 @@ TEST(CSV, HeaderAndPoints) {
   EXPECT_EQ(p.sigma[2], 2);
   EXPECT_FLOAT_EQ(p.x[1], 10.1f);
   EXPECT_FALSE(p.constant_step);
+  // Text lines after the last point (a footer) end the data.
+  Line_Source f = source_of(csv_head + "10.0,5\n10.1,7\n10.2,-2\n[End of scan]\nOperator,someone\n");
+  p = earlier();
+  Read_Pattern_CSV(f, p);
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.n_points, 3);
   // A data line without a comma; no range in the header: from the points.
   Line_Source t = source_of("No. of points, 2\n[Scan points]\nAngle Intensity\n20.0 4\n20.5 6\n");
   p = earlier();

@@ -111,6 +111,19 @@ struct Read_Info {
   // by the read of the first bank; with the engine's rules a continued bank
   // takes it from here (pass the same record for the banks of one file).
   bool y_times_bin_width = false;
+  // GSAS and multi-bank, when the intensities were divided by the bin
+  // widths (divided_by_bin_width): the narrowest and the widest bin.
+  double bin_width_min = 0.0, bin_width_max = 0.0;
+  // GSAS ALT with RALF binning: the triplets are bin edges, and the last
+  // one, which closes the bin of the last point, is no point of its own:
+  // its x and its line.
+  double ralf_edge_x = 0.0, ralf_last_x = 0.0;
+  int ralf_edge_line = 0;
+  // Free format with the engine's rules: the numbers after the counts its
+  // range line gives (up to the first item that is not a number), the line
+  // of the first of them and the line of the range line.
+  long long surplus_counts = 0;
+  int surplus_line = 0, range_line = 0;
   // GSAS with the engine's rules: the banks read from the file so far, and
   // for a continued bank the lines passed over before its BANK line (not
   // blank, not comments) with the first of them.
@@ -177,7 +190,8 @@ struct Read_Info {
 // format as first x, step, last x, at most eight lines are tried; "TSAMP" on
 // the range line; n = integer part of (last - first)/step + 1.5; messages
 // " End of file *.DAT " and " Error on Intensity file, check your instr
-// parameter! ".  Read_Info: bank (BANK line), temperature_read.
+// parameter! ".  Read_Info: bank (BANK line), temperature_read,
+// range_line, surplus_counts and surplus_line.
 void Read_Pattern_Free_Format(Line_Source& source, Diffraction_Pattern& pattern,
                               const Read_Options& options = {}, Read_Info* info = nullptr);
 
@@ -340,11 +354,12 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& patter
 // a comment must be the BANK line); a BANK line of four items or fewer keeps
 // the previous bank's BINTYP and coefficients (Read_Info in/out); a
 // continued bank takes y_times_bin_width from Read_Info; intensities not
-// above 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.2)); ESD, ALT
+// above 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.4)); ESD, ALT
 // and FXYE points outside the time-of-flight range are cut (after the
 // division by the bin widths).  Read_Info: bank, nrec, bintyp,
-// coefficients, data_type, y_times_bin_width, counters (STD), header (lines
-// up to the BANK line).
+// coefficients, data_type, y_times_bin_width, bin_width_min and _max,
+// ralf_edge_x, ralf_edge_line and ralf_last_x (RALF, the last point before
+// the range cut), counters (STD), header (lines up to the BANK line).
 void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& pattern,
                        std::string_view tof_text = {}, const Read_Options& options = {},
                        Read_Info* info = nullptr);

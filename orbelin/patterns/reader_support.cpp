@@ -42,12 +42,6 @@ bool Is_Blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-bool Lines_Follow(const Line_Source& source, int number) {
-  for (int k = number + 1; k <= source.line_count(); ++k)
-    if (!Is_Blank(source.line(k))) return true;
-  return false;
-}
-
 std::string_view Columns(std::string_view line, int first, int last) {
   const auto a = static_cast<std::size_t>(std::max(first, 1) - 1);
   if (a >= line.size() || last < first) return {};
@@ -79,6 +73,16 @@ int Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y, std::spa
     variance[i] = Variance_Floor(static_cast<float>(s));
   }
   return -1;
+}
+
+void Bin_Width_Range(std::span<const double> x, double& narrowest, double& widest) {
+  narrowest = widest = 0.0;
+  // The last point's bin is as wide as the one before it.
+  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+    const double w = x[i + 1] - x[i];
+    narrowest = i == 0 ? w : std::min(narrowest, w);
+    widest = i == 0 ? w : std::max(widest, w);
+  }
 }
 
 bool Store_Points(Diffraction_Pattern& pattern, std::span<const float> y) {
@@ -145,8 +149,39 @@ bool Within_Range(double value, double limit, std::string_view message, const Li
   return false;
 }
 
+namespace {
+
+// The numbers of `text` from its start up to the first item that is not
+// one; false when such an item ends them.
+bool count_numbers(std::string_view text, long long& count) {
+  std::size_t pos = 0;
+  std::string_view item;
+  float v = 0;
+  while (text::Next_List_Item(text, pos, item)) {
+    if (!text::Parse_Real(item, v)) return false;
+    ++count;
+  }
+  return true;
+}
+
+void count_surplus(const Line_Source& source, std::string_view rest, Free_Surplus& surplus) {
+  surplus = {};
+  int line = source.line_number();
+  long long before = 0;
+  bool more = count_numbers(rest, surplus.count);
+  if (surplus.count > 0) surplus.line = line;
+  for (++line; more && line <= source.line_count(); ++line) {
+    before = surplus.count;
+    more = count_numbers(source.line(line), surplus.count);
+    if (surplus.line == 0 && surplus.count > before) surplus.line = line;
+  }
+}
+
+}  // namespace
+
 bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
-                     std::string_view message, std::string_view what, double limit, bool exact) {
+                     std::string_view message, std::string_view what, double limit, bool exact,
+                     Free_Surplus* surplus) {
   out.clear();
   out.reserve(Reserve_Hint(source, n));
   Free_Value_Reader reader(source);
@@ -172,6 +207,7 @@ bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
         std::string(item) + " (more values on the line than the " + std::to_string(n) + " points)");
     return false;
   }
+  if (surplus != nullptr) count_surplus(source, rest, *surplus);
   return true;
 }
 

@@ -40,10 +40,6 @@ std::string Fault_Text(const Read_Fault& fault);
 
 bool Starts_With(std::string_view text, std::string_view prefix);
 bool Is_Blank(std::string_view text);
-// True when a line of the source after line `number` is not blank: a data
-// line that cannot be read there is in the middle of the data, not at
-// their end.
-bool Lines_Follow(const Line_Source& source, int number);
 // Columns first..last (1-based, inclusive) of the line; the part the line has.
 std::string_view Columns(std::string_view line, int first, int last);
 // The text after the first occurrence of key; npos-safe (empty when absent).
@@ -63,6 +59,9 @@ bool States_Y_Times_Bin_Width(std::string_view line);
 // Returns the 0-based index of the first point whose value per unit of x
 // single precision cannot hold (a bin of almost no width), -1 when none.
 int Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y, std::span<float> variance);
+// The narrowest and the widest of the bin widths Divide_By_Bin_Widths
+// divides by (both 0 for fewer than two values of x).
+void Bin_Width_Range(std::span<const double> x, double& narrowest, double& widest);
 
 // Puts y (and optionally x and sigma) into the record: allocates n =
 // y.size() points (n_points := n) and copies the values in.  n = 0 fails
@@ -111,9 +110,18 @@ bool Within_Range(double value, double limit, std::string_view message, const Li
 // number left on the line of the last of the n values means that the file
 // holds more values than its count (a comma inside a number, "1,000", reads
 // as two and shifts the values after it): it is refused, naming the line.
+// With `surplus`, the numbers that follow the n values (on the rest of the
+// line of the last one and on the lines after it, up to the first item that
+// is not a number) are counted into its `count`, the line of the first of
+// them into its `line` (0 when there is none); the source stays where the
+// n values end.
+struct Free_Surplus {
+  long long count = 0;
+  int line = 0;
+};
 bool Read_Free_Count(Line_Source& source, long long n, std::vector<float>& out,
                      std::string_view message, std::string_view what, double limit = Single_Max,
-                     bool exact = false);
+                     bool exact = false, Free_Surplus* surplus = nullptr);
 bool Read_Fixed_Count(Line_Source& source, const Column_Layout& columns, long long n,
                       std::vector<float>& out, std::string_view message, std::string_view what,
                       double limit = Single_Max);

@@ -163,6 +163,13 @@ bool read_header(const Uxd_Read& r, Uxd_Header& h, std::string_view& line) {
   return true;
 }
 
+// A comment line: ";" its first character that is not a blank or a tab.
+// Comments may stand anywhere, among the data lines too.
+bool is_comment(std::string_view line) {
+  const std::string_view text = orbelin::text::Trim_Blanks_Tabs(line);
+  return !text.empty() && text[0] == ';';
+}
+
 // How the data lines are split: a tab, ";" or "," and the number of them
 // on the first data line; no separator for blank-separated values.
 struct Uxd_Layout {
@@ -199,7 +206,7 @@ bool find_first_data_line(const Uxd_Read& r, const Uxd_Header& h, std::string_vi
       r.fail_data("first data line", "end of file");
       return false;
     }
-  } while (Is_Blank(line));
+  } while (Is_Blank(line) || is_comment(line));
   for (char c : {'\t', ';', ','}) {
     if (line.find(c) != std::string_view::npos) {
       layout.separator = c;
@@ -317,11 +324,12 @@ Data_Line read_separated(const Uxd_Read& r, const Uxd_Layout& layout, std::strin
   return Data_Line::next;
 }
 
-// True when the next line that is not blank begins as a data line.
+// True when the next line that is neither blank nor a comment begins as a
+// data line.
 bool data_line_follows(const Line_Source& source) {
   for (int k = source.line_number() + 1; k <= source.line_count(); ++k) {
     const std::string_view next = source.line(k);
-    if (Is_Blank(next)) continue;
+    if (Is_Blank(next) || is_comment(next)) continue;
     std::size_t pos = 0;
     std::string_view item;
     return text::Next_List_Item(next, pos, item) && Written_As_Number(item);
@@ -334,7 +342,7 @@ bool data_line_follows(const Line_Source& source) {
 bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
   std::string_view line;
   while (r.source.next(line)) {
-    if (Is_Blank(line)) continue;
+    if (Is_Blank(line) || is_comment(line)) continue;
     if (line.find('\0') != std::string_view::npos) {
       damaged(r, d, "NUL byte in the data line");
       return false;
@@ -343,11 +351,11 @@ bool read_data(const Uxd_Read& r, const Uxd_Layout& layout, Uxd_Data& d) {
                                                 : read_separated(r, layout, line, d);
     if (got == Data_Line::fault) return false;
     if (got == Data_Line::end) {
-      // A keyword ("_") or comment (";") line opens what follows the data
-      // (the header of the next range); any other text line with data after
-      // it stands among the data.
+      // A keyword ("_") line opens what follows the data (the header of the
+      // next range); any other text line with data after it stands among
+      // the data.
       const std::string_view text = orbelin::text::Trim_Blanks_Tabs(line);
-      if (text.empty() || text[0] == '_' || text[0] == ';' || !data_line_follows(r.source)) break;
+      if (text.empty() || text[0] == '_' || !data_line_follows(r.source)) break;
       r.fail_data(
           "intensity " + std::to_string(d.y.size() + 1) + " (a text line with data lines after it)",
           text);

@@ -37,6 +37,14 @@ TEST(UXD, BlankSeparatedCounts) {
   // A text line ends the data; the points before it all stay.
   p = read(header + "_COUNTS\n1 2 3\n4 5 6\n_SAMPLE='next range'\n7 8\n");
   EXPECT_EQ(p.n_points, 6);
+  // A comment line is passed over wherever it stands; before the first data
+  // line it does not set the separator.
+  p = read(header + "_COUNTS\n1 2 3\n; a comment\n4 5 6\n");
+  EXPECT_EQ(p.n_points, 6);
+  p = read(header + "_2THETACOUNTS\n; 2theta, counts\n10.0\t5\n  ; moved\n10.5\t7\n");
+  ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
+  EXPECT_EQ(p.n_points, 2);
+  EXPECT_EQ(p.y[1], 7);
   // More counts than a scan to 160 degrees would hold.
   std::string many = "_START=150\n_STEPSIZE=0.5\n_COUNTS\n";
   for (int i = 0; i < 50; ++i) many += "7\n";

@@ -1,0 +1,302 @@
+// The bundled time-of-flight example (examples/tof) run by the console
+// program from the files users bring it in: its points written as a GSAS
+// bank of ALT triplets with RALF binning, read against the same points in
+// an x-y-sigma file; its reflection list and listing, whose positions are
+// those of the profile; its width line set to zero.  The real POWGEN bank
+// (shared/ref/patterns/tof, read in place) says on the screen that its
+// counts are divided by the bin widths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
+#include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Read_Text;
+using run::testing::Scratch_Folder;
+
+struct Point {
+  double x, y, s;
+};
+
+// The points of the example's x-y-sigma file.
+std::vector<Point> tof_points() {
+  std::istringstream in(Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+  std::vector<Point> points;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    Point p{};
+    if (line.find_first_of("!XT") == std::string::npos && f >> p.x >> p.y >> p.s) points.push_back(p);
+  }
+  return points;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The example's control file reading `data` in format `ins`, changed
+// further by the edits (each text once).
+std::string tof_pcr(const std::string& data, int ins,
+                    const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+  std::string pcr = Read_Text(testing::Examples_Folder() / "tof" / "tof.pcr");
+  pcr = replaced(pcr, "\ntof.dat\n", "\n" + data + "\n");
+  pcr = replaced(pcr, "   1  10   0   0   0\n", "   1  " + std::to_string(ins) + "   0   0   0\n");
+  for (const auto& [from, to] : edits) pcr = replaced(pcr, from, to);
+  return pcr;
+}
+
+// The example's points as one GSAS bank of ALT triplets with RALF binning:
+// x in 1/32 microseconds (F8.0), intensity and standard deviation per bin in
+// F7.4 and F5.4 written without a decimal point, so that 1000 Y/dTOF and
+// 1000 S/dTOF give back counts and deviations per point.  The triplet after
+// the last point closes its bin.  Also the x-y-sigma file of the same
+// points as the bank gives them (the values rounded to the bank's fields).
+struct Ralf_Files {
+  std::string gsas, xy;
+  int triplets = 0;
+};
+Ralf_Files ralf_files(const std::vector<Point>& points) {
+  Ralf_Files f;
+  const std::size_t n = points.size();
+  const double step = points[1].x - points[0].x;
+  f.gsas = "PbSO4 (anglesite), simulated time-of-flight neutron pattern, as one RALF bank\n";
+  char line[160];
+  std::snprintf(line, sizeof line, "BANK 1 %zu %zu RALF %ld %ld %ld 0 ALT\n", n + 1, (n + 4) / 4,
+                std::lround(points[0].x * 32), std::lround(step * 32), std::lround(step * 32 / 10));
+  f.gsas += line;
+  f.xy = "XYDATA\nTEMP   295.0\n! the RALF bank's points\n!\n!\n!\n";
+  std::string record;
+  for (std::size_t i = 0; i <= n; ++i) {
+    const double x = i < n ? points[i].x : points[n - 1].x + step;
+    const double w = i < n ? (i + 1 < n ? points[i + 1].x : x + step) - x : 0.0;
+    const long y = i < n ? std::lround(points[i].y * w * 10) : 0, s = i < n ? std::lround(points[i].s * w * 10) : 0;
+    std::snprintf(line, sizeof line, "%8ld%7ld%5ld", std::lround(x * 32), y, s);
+    record += line;
+    if (record.size() == 80 || i == n) f.gsas += record + "\n", record.clear();
+    if (i < n) {
+      std::snprintf(line, sizeof line, "%10.2f %14.4f %12.4f\n", x, y * 0.1 / w, s * 0.1 / w);
+      f.xy += line;
+    }
+  }
+  f.triplets = static_cast<int>(n + 1);
+  return f;
+}
+
+// The summary's chi-square over all non-excluded points, and the value
+// and standard deviation of a profile parameter that it gives on the line
+// of `label` (cell a, the scale, the zero).
+double sum_chi2(const std::string& sum) {
+  const std::size_t at = sum.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:");
+  const std::size_t c2 = at == std::string::npos ? at : sum.find("Chi2:", at);
+  return c2 == std::string::npos ? -1.0 : std::stod(sum.substr(c2 + 5, 12));
+}
+std::pair<double, double> sum_value(const std::string& sum, const std::string& label) {
+  const std::size_t at = sum.rfind(label);
+  if (at == std::string::npos) return {-1.0, -1.0};
+  std::istringstream s(sum.substr(at + label.size(), 80));
+  double v = -1, e = -1;
+  s >> v >> e;
+  return {v, e};
+}
+
+TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
+  const std::vector<Point> points = tof_points();
+  ASSERT_EQ(points.size(), 3301u);
+  const Ralf_Files f = ralf_files(points);
+  Scratch_Folder xy, ralf;
+  xy.write("tof.dat", f.xy);
+  xy.write("tof.pcr", tof_pcr("tof.dat", 10));
+  ralf.write("tof.gsa", f.gsas);
+  ralf.write("tof.pcr", tof_pcr("tof.gsa", 12));
+  const testing::Console_Outcome a = testing::Run_Console(xy.folder(), {"tof"});
+  const testing::Console_Outcome b = testing::Run_Console(ralf.folder(), {"tof"});
+  ASSERT_EQ(a.status, 0) << a.screen;
+  ASSERT_EQ(b.status, 0) << b.screen;
+  const std::string sa = xy.read("tof.sum"), sb = ralf.read("tof.sum");
+  const double chi2 = sum_chi2(sa);
+  ASSERT_GT(chi2, 0.5);
+  EXPECT_NEAR(sum_chi2(sb), chi2, 1e-3 * chi2);
+  for (const char* label : {" => Cell parameters      :", " => Overall scale factor :", " => Zero-point:"}) {
+    SCOPED_TRACE(label);
+    const auto [va, ea] = sum_value(sa, label);
+    const auto [vb, eb] = sum_value(sb, label);
+    EXPECT_NEAR(vb, va, 1e-4 * std::fabs(va) + 1e-6);
+    EXPECT_NEAR(eb, ea, 0.01 * ea);
+  }
+  // The bank's last triplet closes the bin of the last point: said on the
+  // listing, with its line and its time of flight.
+  const std::string note = " => RALF binning: the " + std::to_string(f.triplets) +
+                           " triplets of the bank are the edges of " + std::to_string(f.triplets - 1) +
+                           " bins; the last triplet (file tof.gsa, line " + std::to_string(2 + (f.triplets + 3) / 4) +
+                           ", TOF 22005.0000) closes the bin of the last point, point " +
+                           std::to_string(f.triplets - 1) + " at TOF 22000.0000, and is no point of its own";
+  EXPECT_NE(ralf.read("tof.out").find(note), std::string::npos) << ralf.read("tof.out").substr(0, 6000);
+  EXPECT_EQ(b.screen.find("the range line"), std::string::npos) << b.screen;
+}
+
+// A range line that ends at the edge past the last point of a RALF bank:
+// the screen says which point is the last and why.
+TEST(TofBanks, ARangeLineBeyondARalfBankNamesItsLastPoint) {
+  std::vector<Point> points = tof_points();
+  const Ralf_Files f = ralf_files(points);
+  Scratch_Folder ralf;
+  ralf.write("tof.gsa", f.gsas);
+  ralf.write("tof.pcr", tof_pcr("tof.gsa", 12, {{"   5500.0000      5.0000  22000.0000", "   5500.0000      5.0000  22010.0000"}}));
+  const testing::Console_Outcome o = testing::Run_Console(ralf.folder(), {"tof"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" => Warning: the range line of pattern 1 (Thmin  5500.0000, Thmax 22010.0000) differs by more "
+                          "than a step from the points read from tof.gsa ( 5500.0000 to 22000.0000)"),
+            std::string::npos)
+      << o.screen;
+  EXPECT_NE(o.screen.find("; the last triplet of the RALF bank (line " + std::to_string(2 + (f.triplets + 3) / 4) +
+                          ", TOF 22005.0000) closes the bin of its last point (22000.0000)"),
+            std::string::npos)
+      << o.screen;
+}
+
+// The blank-separated items of a line.
+std::vector<std::string> items(const std::string& line) {
+  std::istringstream s(line);
+  std::vector<std::string> out;
+  for (std::string w; s >> w;) out.push_back(w);
+  return out;
+}
+
+// The tick positions of the profile file by (h, k, l).
+std::map<std::tuple<int, int, int>, double> prf_positions(const std::string& prf) {
+  std::map<std::tuple<int, int, int>, double> at;
+  std::istringstream in(prf);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t open = line.find('('), close = line.find(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream hkl(line.substr(open + 1, close - open - 1));
+    int h = 0, k = 0, l = 0;
+    double x = 0;
+    if (hkl >> h >> k >> l && std::istringstream(line) >> x) at[{h, k, l}] = x;
+  }
+  return at;
+}
+
+// The reflection list (Hkl 1 and 2) of the example, whose times of flight
+// pass 10,000 microseconds, and the listing's reflection table: every line
+// holds its fields apart, and the position of each reflection is the one
+// at which the profile puts its peak (with Zero and Dtt2), as the profile
+// file's ticks give it.
+TEST(TofBanks, TheReflectionListAndListingGiveTheProfilesPositions) {
+  struct Case {
+    int hkl;
+    const char* file;
+    std::size_t fields, h, x;  // the items of a reflection line; where h and the position stand
+  };
+  for (const Case& k : {Case{1, "tof.hkl", 11, 1, 6}, Case{2, "tof.hkl", 9, 0, 5}}) {
+    SCOPED_TRACE("Hkl " + std::to_string(k.hkl));
+    Scratch_Folder dir;
+    dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+    dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+                                 {{"   1  10   0   0   0\n", "   1  10   " + std::to_string(k.hkl) + "   0   0\n"}}));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    const auto ticks = prf_positions(dir.read("tof.prf"));
+    // The tables give the peaks of the last pass, the profile file those of
+    // the parameters after its shifts: the converged run's last shift of
+    // Zero is far below this.
+    const double tolerance = 0.01;
+    ASSERT_GT(ticks.size(), 500u);
+    std::istringstream hkl(dir.read(k.file));
+    int lines = 0, beyond = 0, apart = 0, off = 0;
+    std::string first_apart, first_off;
+    for (std::string line; std::getline(hkl, line);) {
+      const std::vector<std::string> w = items(line);
+      if (w.size() < 4 || w[0].find_first_not_of("-0123456789") != std::string::npos) continue;
+      ++lines;
+      if (w.size() != k.fields) {
+        if (apart++ == 0) first_apart = line;
+        continue;
+      }
+      const auto at = ticks.find({std::stoi(w[k.h]), std::stoi(w[k.h + 1]), std::stoi(w[k.h + 2])});
+      ASSERT_NE(at, ticks.end()) << line;
+      if (std::fabs(std::stod(w[k.x]) - at->second) > tolerance && off++ == 0)
+        first_off = line + " (the profile's position " + std::to_string(at->second) + ")";
+      if (at->second >= 10000.0) ++beyond;
+    }
+    EXPECT_GT(lines, 500);
+    EXPECT_GT(beyond, 50);
+    EXPECT_EQ(apart, 0) << "fields run together, the first: " << first_apart;
+    EXPECT_EQ(off, 0) << "positions away from the profile's, the first: " << first_off;
+    if (k.hkl != 1) continue;
+    // The listing: No. Code H K L Mult Hw TOF ...
+    std::istringstream out(dir.read("tof.out"));
+    int rows = 0, rows_off = 0;
+    std::string first_row_off;
+    bool table = false;
+    for (std::string line; std::getline(out, line);) {
+      if (line.find("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") == 0) table = true;
+      const std::vector<std::string> w = items(line);
+      if (!table || w.size() != 18 || w[0].find_first_not_of("0123456789") != std::string::npos) continue;
+      const auto at = ticks.find({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4])});
+      if (at == ticks.end()) continue;
+      ++rows;
+      if (std::fabs(std::stod(w[7]) - at->second) > tolerance && rows_off++ == 0)
+        first_row_off = line + " (the profile's position " + std::to_string(at->second) + ")";
+    }
+    EXPECT_GT(rows, 500);
+    EXPECT_EQ(rows_off, 0) << "listed positions away from the profile's, the first: " << first_row_off;
+  }
+}
+
+// A width line of zeros without a resolution file stops the run naming the
+// terms of the pattern's own width line.
+TEST(TofBanks, AWidthLineOfZerosNamesTheTimeOfFlightTerms) {
+  Scratch_Folder dir;
+  dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+  dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+                               {{"     0.7000    50.0000     2.0000", "     0.0000     0.0000     0.0000"},
+                                {"      61.00      71.00       0.00", "       0.00       0.00       0.00"}}));
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.screen.find(" Please provide a resolution file (Res/=0) or give appropriate values for "
+                          "Sig-2,Sig-1,Sig-0,Xt,Yt .."),
+            std::string::npos)
+      << o.screen;
+  EXPECT_EQ(o.screen.find("U,V,W"), std::string::npos) << o.screen;
+}
+
+// The real POWGEN bank, written by Mantid "with Y multiplied by the bin
+// widths": the screen says that its counts are divided by the bin widths,
+// and by how much.
+TEST(RealData, APowgenBankSaysItsCountsAreDividedByTheBinWidths) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.pcr");
+  pcr = replaced(pcr, "\nPG3_22048.gsa\n", "\n" + data + "\n");
+  pcr = replaced(pcr, "  30  0.10", "   1  0.10");
+  dir.write("powgen.pcr", pcr);
+  dir.write("powgen_nac.irf", Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf"));
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"powgen"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" => The file " + data +
+                          " states its intensities multiplied by the bin widths: intensities and standard "
+                          "deviations are divided by each point's bin width (2.7108 to 43.028 microseconds)"),
+            std::string::npos)
+      << o.screen;
+}
+
+}  // namespace
+}  // namespace engine::console
