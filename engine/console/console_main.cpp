@@ -11,6 +11,7 @@
 #include "engine/job/run_driver.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -79,17 +80,25 @@ bool looks_like_option(const std::string& arg) {
 
 // Whether some argument is an option the program does not take.  The only
 // one it takes is the sequential job's "-temp", whose next argument is the
-// temperature file, whatever its name.
+// temperature file, whatever its name, unless the name follows "-temp" in
+// the same argument ("-temptemps.txt").
 bool has_refused_option(std::span<const std::string> args) {
   const bool sequential = Is_Sequential(Join_Arguments(args));
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (sequential && args[i] == "-temp") {
-      ++i;
+    if (sequential && args[i].rfind("-temp", 0) == 0) {
+      if (args[i] == "-temp") ++i;
       continue;
     }
     if (looks_like_option(args[i])) return true;
   }
   return false;
+}
+
+// The log of a job run from the command line that an earlier run wrote:
+// the banner's lines, as message lines, open it.
+orbelin::text::Own_Output_Test Job_Log_Test() {
+  const std::string stars = " =>         " + std::string(58, '*');
+  return orbelin::text::Line_By_Line_Test({{stars}, {" =>         ** PROGRAM {*} **"}, {stars}});
 }
 
 int sequential(Run_Context& rc, const std::string& rest, const Job_Hooks& hooks) {
@@ -132,14 +141,12 @@ int Console_Main(Run_Context& rc, std::span<const std::string> args, const Job_H
       run::Write_Msg(rc, "                       DAT file: " + job.Data +
                              (job.Data_Ext.empty() ? std::string(".dat") : job.Data_Ext));
       run::Write_Msg(rc, "    Quorvane log-output in file: " + job.Log_Name);
-      auto log = std::make_shared<std::fstream>(run::Run_Path(rc, job.Log_Name),
-                                                std::ios::out | std::ios::trunc);
-      if (!log->is_open()) {
-        run::Write_Msg(rc, " => The log file " + job.Log_Name + " cannot be written");
-        return 1;
-      }
-      rc.Channels[log_channel] = log;
-      rc.Written_Channels[log_channel] = job.Log_Name;
+      run::Output_File log(rc, job.Log_Name,
+                           run::Output_Form{}
+                               .said(" => The log file " + job.Log_Name + " cannot be written")
+                               .told_by(Job_Log_Test()));
+      if (!log.is_open()) return 1;
+      log.to_channel(log_channel);
       rc.Message_Channel = log_channel;
     }
     banner(rc);

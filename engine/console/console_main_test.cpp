@@ -114,6 +114,7 @@ TEST(ConsoleMain, AnOptionIsAnsweredWithTheUsage) {
     SCOPED_TRACE(args[0]);
     Program s;
     s.dir.write("yy1.dat", "");
+    s.dir.write(args.back(), "yy1.dat TSAMP 10\n");
     EXPECT_EQ(s.run(args), 0) << s.out();
     EXPECT_EQ(s.jobs, (std::vector<std::string>{"abc|yy1|.dat"}));
   }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "engine/refine/agreement.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
@@ -129,6 +129,12 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
     }
   }
   Sequential_Job& job = *parsed;
+  // A temperature file that cannot be read would leave every run with the
+  // temperatures of its data files: the series is not started.
+  if (const std::string fault = job::Temperature_File_Fault(rc, job); !fault.empty()) {
+    out.console() << " => " << fault << ": no file of the series is run\n";
+    return 1;
+  }
   rc.Code = job.Code;
   rc.Multi_Pattern = job.Multi_Pattern;
   rc.Sequential_Mode = 1;
@@ -136,14 +142,12 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   rc.Processed_Count = job.Start_Count;
 
   // The log.
-  auto log = std::make_shared<std::fstream>(run::Run_Path(rc, job.Code + ".log"),
-                                            std::ios::out | std::ios::trunc);
-  if (!log->is_open()) {
-    out.console() << " => The log file " << job.Code << ".log cannot be written\n";
-    return 1;
-  }
-  rc.Channels[log_channel] = log;
-  rc.Written_Channels[log_channel] = job.Code + ".log";
+  run::Output_File log(rc, job.Code + ".log",
+                       run::Output_Form{}
+                           .said(" => The log file " + job.Code + ".log cannot be written")
+                           .told_by(job::Sequential_Log_Test()));
+  if (!log.is_open()) return 1;
+  log.to_channel(log_channel);
   rc.Message_Channel = log_channel;
   write_log_header(out, rc, job);
   out.console() << " \n\n";
@@ -195,11 +199,11 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
     out.console() << head << ": Chi2 = " << Write_F(chi2, 12, 3) << '\n';
   };
   calls.File_Failure = [&](job::Series_File_Step step, const std::string& from,
-                           const std::string& to, const std::error_code& ec) {
+                           const std::string& to, const std::string& reason) {
     if (step == job::Series_File_Step::Copy)
-      out.both(" => Cannot copy " + from + " to " + to + ": " + ec.message());
+      out.both(" => Cannot copy " + from + " to " + to + ": " + reason);
     else
-      out.both(" => Cannot delete " + from + ": " + ec.message());
+      out.both(" => Cannot delete " + from + ": " + reason);
     return true;
   };
   const bool failed = job::Run_Series(rc, job, job::Series_Form::Console, width, calls);

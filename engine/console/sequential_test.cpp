@@ -161,6 +161,7 @@ TEST(SequentialDriver, ZeroPaddedNamesInBothDirections) {
 TEST(SequentialDriver, StartCountAndTemperatureFileReachTheRuns) {
   Series s;
   for (int i = 1; i <= 5; ++i) s.dir.write("yy" + std::to_string(i) + ".dat", "");
+  s.dir.write("temps.txt", "yy1.dat TSAMP 10\n");
   std::vector<int> counts;
   auto run = s.hooks.Run;
   s.hooks.Run = [&](Run_Context& rc) {

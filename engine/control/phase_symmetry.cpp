@@ -102,10 +102,12 @@ bool symmetry_record(Reader& r, int phase, std::string& rec) {
   }
 }
 
-// A phase written as one number or a fraction n/m ("0.5", "-1/2").
+// A phase written as one number or a fraction n/m ("0.5", "-1/2"); a
+// second slash ("1/2/3") makes it neither.
 bool phase_value(std::string_view field, float& value) {
   const auto single = [](std::string_view text, float& v) {
-    return Free_Form_Items(text).size() == 1 && Read_Free_Form(text, v) && std::isfinite(v);
+    return text.find('/') == std::string_view::npos && Free_Form_Items(text).size() == 1 &&
+           Read_Free_Form(text, v) && std::isfinite(v);
   };
   const std::size_t slash = field.find('/');
   if (slash == std::string_view::npos) return single(field, value);
@@ -117,11 +119,11 @@ bool phase_value(std::string_view field, float& value) {
 }
 
 // A u,v,w operator text (after its key word MSYM or DSYM) into a matrix
-// code and its phase, the text after the third component: one number or a
-// fraction.  The operator parser takes the phase from the text after the
-// last comma up to a blank or a slash, so that "1/2" would be 1, "0.5,7"
-// 7 and a phase missing or not a number 0; these are refused, naming the
-// line.
+// code and its phase, the text after the third component up to a comment
+// ("!" and what follows it): one number or a fraction.  The operator parser
+// takes the phase from the text after the last comma up to a blank or a
+// slash, so that "1/2" would be 1, "0.5,7" 7 and a phase missing or not a
+// number 0; these are refused, naming the line.
 bool uvw_line(Reader& r, int phase, const std::string& text, const Symmetry_Work& w, int& code,
               float& ph) {
   const std::string where = " Error in a magnetic operator of phase " + I_Text(phase, 2) +
@@ -132,9 +134,8 @@ bool uvw_line(Reader& r, int phase, const std::string& text, const Symmetry_Work
   std::size_t third = std::string::npos;
   for (std::size_t k = 0, separators = 0; k < op.size() && third == std::string::npos; ++k)
     if ((op[k] == ',' || op[k] == '*') && ++separators == 3) third = k;
-  const std::string field = third == std::string::npos
-                                ? std::string()
-                                : std::string(orbelin::text::Trim(op.substr(third + 1)));
+  const std::string after = third == std::string::npos ? std::string() : op.substr(third + 1);
+  const std::string field(orbelin::text::Trim(std::string_view(after).substr(0, after.find('!'))));
   if (field.empty()) {
     r.fail(100, {where, " The operator " + op + " has no phase after its third component"});
     return false;

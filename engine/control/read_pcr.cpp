@@ -821,7 +821,11 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   read_file(r);
   // The echo file is written whatever the outcome.
   if (r.echo) {
-    run::Output_File echo(rc, "debug_PCR.lst");
+    // An earlier run's echo opens with the title that asked for it.
+    const auto earlier_echo = [](std::string_view text) {
+      return Contains(detail::Lower(std::string(text.substr(0, text.find('\n')))), "print_pcr");
+    };
+    run::Output_File echo(rc, "debug_PCR.lst", run::Output_Form{}.told_by(earlier_echo));
     for (const std::string& l : r.echoed) echo.stream() << l << '\n';
   }
 }

@@ -341,10 +341,14 @@ void Write_Laue_Correction_File(run::Run_Context& rc, const std::vector<Laue_Lis
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return entries[a].Lambda < entries[b].Lambda; });
   const std::string name = "correction_file.inf";
-  run::Output_File file(rc, name, run::Output_Form{}.said(" => The correction file cannot be written: " + name));
+  const std::string heading = "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction";
+  run::Output_File file(rc, name,
+                        run::Output_Form{}
+                            .said(" => The correction file cannot be written: " + name)
+                            .told_by(orbelin::text::Whole_Lines_Test({heading}, 1)));
   if (!file.is_open()) return;
   std::ostream& out = *file;
-  out << "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction\n";
+  out << heading << '\n';
   for (const std::size_t i : order) {
     const Laue_Listing_Entry& e = entries[i];
     out << Write_I(e.hkl[0], 4) << Write_I(e.hkl[1], 4) << Write_I(e.hkl[2], 4) << Write_F(e.Lambda, 12, 5)

@@ -150,8 +150,13 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
         << " => Non measured reflections: " << Write_I(total - assigned, 5) << '\n'
         << " => Non measured reflections% " << Write_F((total - assigned) * 100.0 / total, 8, 3) << '\n';
   }
+  // An earlier run's histogram: its range line, then its first counts.
+  const orbelin::text::Own_Output_Test earlier = orbelin::text::Line_By_Line_Test(
+      {{"{#12}{#12}{#12}  !  Histogram of observed wavelengths"}, {"{#8}{#8}{#8}{#8}{#8}{#8}{#8}{#8}{#8}{#8}"}});
   run::Output_File file(rc, "exp_wavelength_histogram.dat",
-                        run::Output_Form{}.said(" => The wavelength histogram cannot be written: exp_wavelength_histogram.dat"));
+                        run::Output_Form{}
+                            .said(" => The wavelength histogram cannot be written: exp_wavelength_histogram.dat")
+                            .told_by(earlier));
   if (!file.is_open()) return;
   std::ostream& h = *file;
   h << Write_F(pat.Lambda_min, 12, 5) << Write_F(step, 12, 5) << Write_F(pat.Lambda_max, 12, 5)

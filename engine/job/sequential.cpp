@@ -1,12 +1,18 @@
 #include "engine/job/sequential.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
+#include "engine/outputs/outputs.h"
+#include "engine/profile/microstructure.h"
 #include "engine/refine/agreement.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -125,8 +131,12 @@ bool read_numbers_and_options(std::string& rest, Series_Form form, Sequential_Se
     rest = Adjust_Left(rest);
   }
   if (rest.rfind("-temp", 0) == 0) {
+    // The name after "-temp", with or without a blank between them; a name
+    // the console quoted (it holds a blank) loses its quotes.
     s.Temperature_Given = true;
-    s.Temperature_File = std::string(Trim(std::string_view(rest).substr(5)));
+    std::string name(Trim(std::string_view(rest).substr(5)));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    s.Temperature_File = name;
   }
   return true;
 }
@@ -149,28 +159,24 @@ bool file_steps(Run_Context& rc, const Run_Context& job, const Sequential_Series
                 const Series_Calls& calls) {
   bool failed = false;
   auto report = [&](Series_File_Step step, const std::string& from, const std::string& to,
-                    const std::error_code& ec) {
-    if (calls.File_Failure && calls.File_Failure(step, from, to, ec)) failed = true;
+                    const std::string& reason) {
+    if (calls.File_Failure && calls.File_Failure(step, from, to, reason)) failed = true;
   };
   const std::string data(Trim_Right(job.Data_File[0]));
   for (const char* ext : {".out", ".sum"}) {
     const std::string name = s.Code + ext;
+    std::string reason;
+    if (calls.Keep_Listings && Series_File_Exists(rc, name) &&
+        !run::Copy_Run_File(rc, name, data + ext, run::Written_File_Test(2), reason))
+      report(Series_File_Step::Keep, name, data + ext, reason);
     std::error_code ec;
-    if (calls.Keep_Listings && Series_File_Exists(rc, name)) {
-      fs::copy_file(run::Run_Path(rc, name), run::Run_Path(rc, data + ext),
-                    fs::copy_options::overwrite_existing, ec);
-      if (ec) report(Series_File_Step::Keep, name, data + ext, ec);
-      ec.clear();
-    }
     fs::remove(run::Run_Path(rc, name), ec);
-    if (ec) report(Series_File_Step::Delete, name, std::string(), ec);
+    if (ec) report(Series_File_Step::Delete, name, std::string(), ec.message());
   }
   for (const Result_Copy& c : Result_Copies(job, s)) {
     if (!Series_File_Exists(rc, c.Source)) continue;
-    std::error_code ec;
-    fs::copy_file(run::Run_Path(rc, c.Source), run::Run_Path(rc, c.Target),
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec) report(Series_File_Step::Copy, c.Source, c.Target, ec);
+    std::string reason;
+    if (!run::Copy_Run_File(rc, c.Source, c.Target, c.Own, reason)) report(Series_File_Step::Copy, c.Source, c.Target, reason);
   }
   return failed;
 }
@@ -210,6 +216,27 @@ std::string Series_Number_Text(int n, int width, Series_Form form) {
   return digits;
 }
 
+std::string Temperature_File_Fault(const Run_Context& rc, const Sequential_Series& s) {
+  if (!s.Temperature_Given) return "";
+  const std::string& name = s.Temperature_File;
+  if (name.empty()) return "No temperature file is named after -temp";
+  const std::string what = run::Not_A_File_Kind(rc, name);
+  if (!what.empty()) return "The temperature file " + name + " is " + what + ", not a file";
+  errno = 0;
+  std::ifstream in(run::Run_Path(rc, name));
+  if (!in.is_open())
+    return "The temperature file " + name + " cannot be read: " +
+           (errno != 0 ? std::strerror(errno) : "it cannot be opened");
+  return "";
+}
+
+orbelin::text::Own_Output_Test Sequential_Log_Test() {
+  const orbelin::text::Own_Output_Test head = orbelin::text::Line_Layouts_Test(
+      {"                       L O G   F I L E", "                          L O G   F I L E"}, 13);
+  const orbelin::text::Own_Output_Test data = orbelin::text::Line_Layouts_Test({" => Analysis of data files of code: {*}"}, 16);
+  return [head, data](std::string_view text) { return head(text) && data(text); };
+}
+
 bool Series_File_Exists(const Run_Context& rc, const std::string& name) {
   std::error_code ec;
   return fs::is_regular_file(run::Run_Path(rc, name), ec);
@@ -242,37 +269,43 @@ std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_
   auto name_of = [&](int p) {
     return std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)]));
   };
+  // The tests of the sources' kinds: the profile file, a phase's reflection
+  // list, its micro-structure, size and strain files and its distance report.
+  const orbelin::text::Own_Output_Test prf = run::Written_File_Test(11), hkl = run::Written_File_Test(10),
+                                       mic = run::Written_File_Test(24),
+                                       size_strain = profile::Size_Strain_File_Test(),
+                                       dis = outputs::Distance_File_Test();
   if (s.Save_Prf) {
     if (!s.Multi_Pattern) {
-      list.push_back({code + ".prf", data + ".prf"});
+      list.push_back({code + ".prf", data + ".prf", prf});
     } else {
       for (int p = 1; p <= npatt; ++p)
-        list.push_back({code + "_" + std::to_string(p) + ".prf", name_of(p) + ".prf"});
+        list.push_back({code + "_" + std::to_string(p) + ".prf", name_of(p) + ".prf", prf});
     }
   }
   if (s.Save_Hkl) {
     if (!s.Multi_Pattern) {
       for (int i = 1; i <= nph; ++i)
-        list.push_back({code + std::to_string(i) + ".hkl", data + "_" + std::to_string(i) + ".hkl"});
+        list.push_back({code + std::to_string(i) + ".hkl", data + "_" + std::to_string(i) + ".hkl", hkl});
     } else {
       for (int p = 1; p <= npatt; ++p)
         for (int i = 1; i <= nph; ++i)
           list.push_back({code + std::to_string(i) + "_" + std::to_string(p) + ".hkl",
-                          name_of(p) + "_" + std::to_string(i) + ".hkl"});
+                          name_of(p) + "_" + std::to_string(i) + ".hkl", hkl});
     }
   }
   if (s.Save_Mic) {
     for (int i = 1; i <= nph; ++i) {
       const std::string k = std::to_string(i);
-      list.push_back({code + k + ".mic", data + "_" + k + ".mic"});
-      list.push_back({code + "_strain_" + k + ".str", data + "_strain_" + k + ".str"});
-      list.push_back({code + "_size_" + k + ".siz", data + "_size_" + k + ".siz"});
+      list.push_back({code + k + ".mic", data + "_" + k + ".mic", mic});
+      list.push_back({code + "_strain_" + k + ".str", data + "_strain_" + k + ".str", size_strain});
+      list.push_back({code + "_size_" + k + ".siz", data + "_size_" + k + ".siz", size_strain});
     }
   }
   if (s.Save_Dis) {
     for (int i = 1; i <= nph; ++i) {
       const std::string k = std::to_string(i);
-      list.push_back({code + "_" + k + ".dis", data + "_" + k + ".dis"});
+      list.push_back({code + "_" + k + ".dis", data + "_" + k + ".dis", dis});
     }
   }
   return list;

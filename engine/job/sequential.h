@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "engine/run/run_context.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::job {
 
@@ -65,13 +65,28 @@ std::string Series_Number_Text(int n, int width, Series_Form form);
 // no data file of the smaller number exists under either form.
 int Series_Name_Width(const run::Run_Context& rc, const Sequential_Series& s, Series_Form form);
 
+// Why the temperature file that the series asks for ("-temp") cannot be
+// read: no name after "-temp", or a name that is no file or cannot be
+// opened for reading; "" when it can be read or none is asked for.  The
+// text names the file and the reason; each front end says it and runs no
+// file of the series.
+std::string Temperature_File_Fault(const run::Run_Context& rc, const Sequential_Series& s);
+
+// The log file code.log that an earlier series wrote (either front end's):
+// its "L O G   F I L E" line and the line that names the data files' code.
+orbelin::text::Own_Output_Test Sequential_Log_Test();
+
 // A file of the series' folder (relative to the context's work folder).
 bool Series_File_Exists(const run::Run_Context& rc, const std::string& name);
 
 // The result copies of one run, in their order: PRF, HKL (patterns outer,
 // phases inner), MIC/STR/SIZ and DIS; every number with all its digits.
+// Each is made through the run's output opener: a file of the user's under
+// the target's name (one that the test of the source's kind does not take
+// for a file of an earlier run) is kept first.
 struct Result_Copy {
   std::string Source, Target;
+  orbelin::text::Own_Output_Test Own;
 };
 std::vector<Result_Copy> Result_Copies(const run::Run_Context& job, const Sequential_Series& s);
 
@@ -98,13 +113,13 @@ struct Series_Calls {
   // The run's line: its text placed up to the Chi2 column, and pattern 1's
   // Chi2.
   std::function<void(const std::string& head, float chi2)> Result_Line;
-  // A file step that failed (`to` blank for a deletion); returns whether
-  // the series counts as failed.
+  // A file step that failed (`to` blank for a deletion), with the reason;
+  // returns whether the series counts as failed.
   std::function<bool(Series_File_Step step, const std::string& from, const std::string& to,
-                     const std::error_code& ec)>
+                     const std::string& reason)>
       File_Failure;
   // The listing and summary of each run are first kept as data-file.out and
-  // data-file.sum.
+  // data-file.sum (through the output opener, as the result copies).
   bool Keep_Listings = false;
 };
 

@@ -207,18 +207,15 @@ std::string Laue_Control(const std::string& data, int inc_spect, const std::stri
 // geometric factor 1/(lambda s)^2, a flat Chebyshev spectrum and an
 // efficiency of 1, no extinction model.  The whole job reads the Laue file,
 // matches every observation, refines and writes the correction file.
-TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
-  refine::testing::Scratch_Folder dir;
-  run::Run_Context rc;
-  std::ostringstream out;
-  testing::Prepare_Job(rc, dir, "laue_sim", out);
-  // The control file: Uni 10, the Laue block with a flat Chebyshev spectrum, no extinction.
+// The folder of a Laue job laue_sim: the control file (Uni 10, the Laue
+// block with a flat Chebyshev spectrum, no extinction) and the Laue file
+// made from the single-crystal data.
+void Write_Laue_Job(const refine::testing::Scratch_Folder& dir) {
   std::string flat = "!   Lambda_min     Lambda_max    Lambda_norm\n        0.50000        3.00000        1.00000\n";
   for (int i = 0; i < 10; ++i) flat += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
   const std::string pcr = Laue_Control("laue_sim.hkl", 1, flat);
   dir.write("laue_sim.pcr", pcr);
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", dir.path / "sx_sim.int");
-  // The Laue file from the single-crystal data.
   orbelin::crystal::Cell_Type cell;
   orbelin::crystal::Build_Crystal_Cell({5.43f, 7.12f, 6.31f}, {90.0f, 104.2f, 90.0f}, cell);
   std::istringstream sx(Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.int"));
@@ -242,6 +239,14 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
     laue += l.str();
   }
   dir.write("laue_sim.hkl", laue);
+}
+
+TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
+  refine::testing::Scratch_Folder dir;
+  run::Run_Context rc;
+  std::ostringstream out;
+  testing::Prepare_Job(rc, dir, "laue_sim", out);
+  Write_Laue_Job(dir);
   ASSERT_TRUE(testing::Run_Job(rc)) << out.str();
   const model::PCR_Model& m = rc.Model;
   EXPECT_NEAR(m.atom(1).slot(Atom_Column::X).value, 0.1832f, 0.003f) << out.str();
@@ -252,6 +257,37 @@ TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   EXPECT_LT(m.phase_pattern(1, 1).Chi2_Intens, 2.0f);
   EXPECT_TRUE(dir.exists("correction_file.inf"));
   EXPECT_TRUE(dir.exists("exp_wavelength_histogram.dat"));
+}
+
+// The Laue job's correction file and wavelength histogram, fixed names in
+// the working folder, with files of the user's under those names: each is
+// kept as NAME.bak and the messages say so; the files of that run are
+// replaced by the next with no copy.
+TEST(SingleCrystalJob, LaueFilesKeepTheUsersFilesOfTheirNames) {
+  refine::testing::Scratch_Folder dir;
+  Write_Laue_Job(dir);
+  const char* const names[] = {"correction_file.inf", "exp_wavelength_histogram.dat"};
+  const std::string users = "my corrections, measured on the instrument\n0.9 1.02\n";
+  for (const char* name : names) dir.write(name, users);
+  const auto job = [&](std::ostringstream& out) {
+    run::Run_Context rc;
+    testing::Prepare_Job(rc, dir, "laue_sim", out);
+    return testing::Run_Job(rc) && rc.Job_Status == 0;
+  };
+  std::ostringstream first;
+  ASSERT_TRUE(job(first)) << first.str();
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Read_Text(dir.path / (std::string(name) + ".bak")), users);
+    EXPECT_NE(Read_Text(dir.path / name), users);
+    EXPECT_NE(first.str().find(std::string(name) + " is replaced: the old file is kept as " + name + ".bak"),
+              std::string::npos)
+        << first.str();
+    fs::remove(dir.path / (std::string(name) + ".bak"));
+  }
+  std::ostringstream again;
+  ASSERT_TRUE(job(again)) << again.str();
+  for (const char* name : names) EXPECT_FALSE(dir.exists(std::string(name) + ".bak")) << name;
 }
 
 // Laue counts simulated with a Chebyshev incident spectrum

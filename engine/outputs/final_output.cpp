@@ -260,7 +260,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   }
   run::Output_File irf;
   if (any_irf) {
-    irf = run::Output_File(rc, TOF_Resolution_File_Name(rc));
+    irf = run::Output_File(rc, TOF_Resolution_File_Name(rc), run::Output_Form{}.told_by(TOF_Resolution_File_Test()));
     if (irf.is_open()) Write_TOF_Resolution_Head(*irf);
   }
   // The pattern loop.

@@ -32,11 +32,14 @@ void Write_Phase_Viewer_File(run::Run_Context& rc, int p, std::array<run::Output
 void Write_Profile_Files(run::Run_Context& rc, int u);
 
 // The time-of-flight resolution file, "TOF_irf_file.irf" in the working
-// folder (one file for the run, a bank for each pattern): its two heading lines, and the bank of pattern u (the widths and
-// exponential coefficients of the reflections the listing shows, as the
-// last profile calculation left them, under the count of its rows, closed
-// by "END"), which the resolution-file reader takes back with Res 5.
+// folder (one file for the run, a bank for each pattern): its two heading
+// lines, and the bank of pattern u (the widths and exponential coefficients
+// of the reflections the listing shows, as the last profile calculation left
+// them, under the count of its rows, closed by "END"), which the
+// resolution-file reader takes back with Res 5.  A file of the user's under
+// the name (one without the two heading lines) is kept first.
 std::string TOF_Resolution_File_Name(const run::Run_Context& rc);
+orbelin::text::Own_Output_Test TOF_Resolution_File_Test();
 void Write_TOF_Resolution_Head(std::ostream& out);
 void Write_TOF_Resolution_Bank(run::Run_Context& rc, std::ostream& out, int u);
 

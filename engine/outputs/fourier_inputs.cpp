@@ -51,8 +51,11 @@ std::vector<std::string> operator_lines(const Run_Context& rc) {
   return v;
 }
 
-bool write_file(Run_Context& rc, const std::string& name, const std::vector<std::string>& lines) {
-  run::Output_File output(rc, name);
+// The file `name` of the lines; a file of the user's under the name (one
+// that the test of the channel kind `kind`, n, does not take for an earlier
+// run's) is kept first.
+bool write_file(Run_Context& rc, const std::string& name, const std::vector<std::string>& lines, int kind, int n = 1) {
+  run::Output_File output(rc, name, run::Output_Form{}.told_by(run::Written_File_Test(kind, n)));
   if (!output.is_open()) return false;
   std::ostream& out = *output;
   for (const std::string& l : lines) out << l << '\n';
@@ -191,9 +194,9 @@ std::vector<std::string> EDMA_Input_Lines(const Run_Context& rc, int p) {
 }
 
 bool Write_Superflip_Input(Run_Context& rc, int p) {
-  return write_file(rc, Superflip_File_Name(rc), Superflip_Input_Lines(rc, p));
+  return write_file(rc, Superflip_File_Name(rc), Superflip_Input_Lines(rc, p), 25);
 }
-bool Write_EDMA_Input(Run_Context& rc, int p) { return write_file(rc, EDMA_File_Name(rc), EDMA_Input_Lines(rc, p)); }
+bool Write_EDMA_Input(Run_Context& rc, int p) { return write_file(rc, EDMA_File_Name(rc), EDMA_Input_Lines(rc, p), 26); }
 
 std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
   const model::PCR_Model& m = rc.Model;
@@ -247,7 +250,7 @@ std::vector<std::string> Fourier_Template_Lines(const Run_Context& rc, int p) {
 }
 
 bool Write_Fourier_Template(Run_Context& rc, int p) {
-  return write_file(rc, code(rc) + ".inp", Fourier_Template_Lines(rc, p));
+  return write_file(rc, code(rc) + ".inp", Fourier_Template_Lines(rc, p), 17);
 }
 
 }  // namespace engine::outputs

@@ -229,6 +229,8 @@ orbelin::text::Own_Output_Test QRL_Phase_File_Test(const Run_Context& rc, int p)
 // (S_dis.cif too when Rpa is -1); for a BVS phase the bond-valence sums and
 // S_sum.bvs.  Failures are reported in the listing and the run window.
 void Write_QRL_Phase_File(Run_Context& rc, int p);
+// The report S.dis an earlier run wrote: its banner lines whole.
+orbelin::text::Own_Output_Test Distance_File_Test();
 
 // ---- Polyhedra-drawing input file (.sch) ---------------------------------
 

@@ -137,6 +137,21 @@ bool Write_QRL_Phase_Text(Run_Context& rc, std::ostream& out, int p) {
   return true;
 }
 
+namespace {
+
+// The banner lines of the .dis report: the rule of "=", the program's name,
+// the rule of "*" and the report's subject.
+const std::string Distance_Banner[] = {
+    "                      ==============================", "                      ====== PROGRAM BRAVIK ======",
+    "    ***********************************************************************",
+    "    * Distances, angles and Bond-Valence Sums from  *.qrl or *.cif files  *"};
+
+}  // namespace
+
+orbelin::text::Own_Output_Test Distance_File_Test() {
+  return orbelin::text::Whole_Lines_Test({Distance_Banner[0], Distance_Banner[1], Distance_Banner[3]}, 8);
+}
+
 void Write_QRL_Phase_File(Run_Context& rc, int p) {
   const model::PCR_Model& m = rc.Model;
   const model::Phase_Record& ph = m.phase(p);
@@ -167,7 +182,7 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
     return;
   }
   const std::string dis = S + ".dis";
-  run::Output_File rep_file(rc, dis);
+  run::Output_File rep_file(rc, dis, run::Output_Form{}.told_by(Distance_File_Test()));
   if (!rep_file.is_open()) {
     listing(rc, " => Error opening the file: " + dis + ", probably there are two instances of the program running simultaneuously");
     listing(rc, " => No calculation of distances/angles/BVS have been performed ");
@@ -177,10 +192,8 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   run::Output_File cif;
   const std::string cif_name = S + "_dis.cif";
   if (m.Rpa == -1) cif = run::Output_File(rc, cif_name);
-  const std::string eq = "                      ==============================";
-  const std::string stars = "    ***********************************************************************";
-  rep << "\n\n" << eq << "\n                      ====== PROGRAM BRAVIK ======\n" << eq << '\n' << stars << '\n'
-      << "    * Distances, angles and Bond-Valence Sums from  *.qrl or *.cif files  *\n"
+  const std::string eq = Distance_Banner[0], stars = Distance_Banner[2];
+  rep << "\n\n" << eq << '\n' << Distance_Banner[1] << '\n' << eq << '\n' << stars << '\n' << Distance_Banner[3] << '\n'
       << stars << "\n\n"
       << "            (Quorvane project, version: " << orbelin::text::Release_Date_Long() << ", bound to Quorvane )\n\n";
   rep << "\n => Content of the Quorvane generated QRL file: \n\n";

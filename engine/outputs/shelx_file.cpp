@@ -33,20 +33,6 @@ std::string padded(std::string s, std::size_t n) {
   return s;
 }
 
-// The refinement and map instructions, in their layout, that every .ins
-// file the engine writes holds after its UNIT line.
-constexpr const char* Fixed_Lines[] = {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
-                                       "GRID -2  -2  -2   2   2   2", "FVAR  1.0"};
-
-// Whether a file's text is an .ins an earlier run wrote: it holds the fixed
-// lines above as whole lines in a row, which no file of the user's carries
-// by chance (its TITL line may well begin with the job's title).
-bool engine_ins(std::string_view text) {
-  std::string block = "\n";
-  for (const char* fixed : Fixed_Lines) block += std::string(fixed) + "\n";
-  return text.find(block) != std::string_view::npos;
-}
-
 int latt_code(const std::string& letter) {
   switch (letter.empty() ? 'P' : static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))) {
     case 'P': return 1;
@@ -135,7 +121,7 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
   for (double c : count) s += Write_I(std::llround(c), 4);
   line(s);
   // HKLF ends the instructions that SHELX reads: it follows the atoms.
-  for (const char* fixed : Fixed_Lines) line(fixed);
+  for (const char* fixed : run::SHELX_Fixed_Lines) line(fixed);
 
   // The occupancy scale: atom 1's occupancy on its site as a fraction.
   setup::Setup_State& st = setup::Setup_Data(rc);
@@ -169,7 +155,7 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
 
 bool Write_SHELX_Ins(Run_Context& rc, int p) {
   const std::string file = SHELX_File_Name(rc);
-  run::Output_File out(rc, file, run::Output_Form{}.told_by(engine_ins));
+  run::Output_File out(rc, file, run::Output_Form{}.told_by(run::Written_File_Test(17, 0)));
   if (!out.is_open()) return false;
   Write_SHELX_Ins(rc, *out, p);
   return out.close();

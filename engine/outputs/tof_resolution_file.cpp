@@ -76,9 +76,19 @@ std::vector<Table_Row> bank_rows(Run_Context& rc, int u) {
 
 std::string TOF_Resolution_File_Name(const Run_Context&) { return "TOF_irf_file.irf"; }
 
+namespace {
+
+constexpr const char* Resolution_Head[] = {"  Instrumental Resolution Parameters for TOF (numerical look-up table)",
+                                           "! To be used with function NPROF=9 in Quorvane (Res=5)"};
+
+}  // namespace
+
+orbelin::text::Own_Output_Test TOF_Resolution_File_Test() {
+  return orbelin::text::Line_By_Line_Test({{Resolution_Head[0]}, {Resolution_Head[1]}});
+}
+
 void Write_TOF_Resolution_Head(std::ostream& out) {
-  out << "  Instrumental Resolution Parameters for TOF (numerical look-up table)\n";
-  out << "! To be used with function NPROF=9 in Quorvane (Res=5)\n";
+  for (const char* line : Resolution_Head) out << line << '\n';
 }
 
 void Write_TOF_Resolution_Bank(Run_Context& rc, std::ostream& out, int u) {

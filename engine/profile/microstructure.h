@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/run/run_context.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::profile {
 
@@ -42,6 +43,9 @@ using Diagram_Table = std::array<float, Diagram_Thetas * Diagram_Phis>;
 // job's status becomes non-zero.
 bool Write_Size_File(run::Run_Context& rc, int phase, int p);
 bool Write_Strain_File(run::Run_Context& rc, int phase, int p);
+// The .siz or .str file an earlier run wrote: its two heading lines whole
+// (a file of the user's under the name is kept first).
+orbelin::text::Own_Output_Test Size_Strain_File_Test();
 
 // The diagram of a table already scaled into the unit sphere: stem + ".bin",
 // stem + ".vts" and stem + ".ggrid" (stem a name of the run).  kind is

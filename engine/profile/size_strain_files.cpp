@@ -109,10 +109,21 @@ std::string file_stem(run::Run_Context& rc, const char* kind, int phase) {
   return rc.Code + kind + std::to_string(phase);
 }
 
-// A file of the diagrams, its messages naming it by its path.
+// The heading lines of the size and strain files.
+constexpr const char* Size_Heading[] = {
+    "  FILE containing size/correlation length (Angstroms) along any direction in space",
+    "  --------------------------------------------------------------------------------"};
+constexpr const char* Strain_Heading[] = {"  FILE containing strain along any direction in space",
+                                          "  ---------------------------------------------------"};
+
+// A file of the diagrams, its messages naming it by its path; `own` tells a
+// file of the kind that an earlier run wrote.
 run::Output_File open_file(run::Run_Context& rc, const std::string& name,
-                           std::ios::openmode mode = std::ios::out | std::ios::trunc) {
-  return run::Output_File(rc, name, run::Output_Form{}.said(" => Error opening the file: " + run::Run_Path(rc, name)).mode(mode));
+                           std::ios::openmode mode = std::ios::out | std::ios::trunc,
+                           orbelin::text::Own_Output_Test own = {}) {
+  return run::Output_File(
+      rc, name,
+      run::Output_Form{}.said(" => Error opening the file: " + run::Run_Path(rc, name)).mode(mode).told_by(std::move(own)));
 }
 
 bool close_file(run::Run_Context& rc, run::Output_File& out) {
@@ -157,17 +168,22 @@ struct Bin_Writer {
 
 }  // namespace
 
+orbelin::text::Own_Output_Test Size_Strain_File_Test() {
+  return orbelin::text::Line_By_Line_Test({{orbelin::text::Layout_Literal(Size_Heading[0]),
+                                            orbelin::text::Layout_Literal(Strain_Heading[0])},
+                                           {Size_Heading[1], Strain_Heading[1]}});
+}
+
 bool Write_Size_File(run::Run_Context& rc, int phase, int p) {
   const model::Pattern_Record& pat = rc.Model.pattern(p);
   const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(phase, p);
   const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_size_", phase);
   const std::string name = stem + ".siz";
-  run::Output_File file = open_file(rc, name);
+  run::Output_File file = open_file(rc, name, std::ios::out | std::ios::trunc, Size_Strain_File_Test());
   if (!file.is_open()) return false;
   std::ostream& out = *file;
-  out << "  FILE containing size/correlation length (Angstroms) along any direction in space\n"
-      << "  --------------------------------------------------------------------------------\n";
+  for (const char* line : Size_Heading) out << line << '\n';
   write_cell_block(rc, phase, p, out);
   const Param_Info IG = info(rc, pp.slot(model::Phase_Slot::GauSiz)), Y = info(rc, pp.slot(model::Phase_Slot::Y));
   std::array<Param_Info, 9> Sz;
@@ -227,11 +243,10 @@ bool Write_Strain_File(run::Run_Context& rc, int phase, int p) {
   const orbelin::Mat3F Q = physics::Quadratic_Metric(pp);
   const std::string stem = file_stem(rc, "_strain_", phase);
   const std::string name = stem + ".str";
-  run::Output_File file = open_file(rc, name);
+  run::Output_File file = open_file(rc, name, std::ios::out | std::ios::trunc, Size_Strain_File_Test());
   if (!file.is_open()) return false;
   std::ostream& out = *file;
-  out << "  FILE containing strain along any direction in space\n"
-      << "  ---------------------------------------------------\n";
+  for (const char* line : Strain_Heading) out << line << '\n';
   write_cell_block(rc, phase, p, out);
   // The isotropic strain terms by the kind of pattern.
   Param_Info Giso, Liso;

@@ -60,6 +60,15 @@ void Write_Msg(Run_Context& rc, std::string_view text) {
   }
 }
 
+void Write_Msg_Shown(Run_Context& rc, std::string_view text) {
+  Write_Msg(rc, text);
+  const int channel = rc.Message_Channel;
+  if (channel == Console_Channel) return;
+  rc.Message_Channel = Console_Channel;
+  Write_Msg(rc, text);
+  rc.Message_Channel = channel;
+}
+
 void Write_Msg_Num(Run_Context& rc, std::string_view text, int ival, float rval, int mode) {
   const bool window = static_cast<bool>(rc.Services.Pane_Line);
   // The real field: F16.4 in the console, 4 significant digits in 12
@@ -171,11 +180,13 @@ std::string Read_Console_Line(Run_Context& rc) {
   return line;
 }
 
-void Report_Open_Error(Run_Context& rc, int channel) {
+std::string Open_Error_Text(std::string_view name, int channel) {
   std::string text = " => Error opening file: ";
-  text.append(Trim_Right(rc.Run_File_Name));
+  text.append(Trim_Right(name));
   text += " Unit:" + Write_I(channel, 2);
-  rc.Engine_Error.set(text);
+  return text;
 }
+
+void Report_Open_Error(Run_Context& rc, int channel) { rc.Engine_Error.set(Open_Error_Text(rc.Run_File_Name, channel)); }
 
 }  // namespace engine::run

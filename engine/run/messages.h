@@ -16,6 +16,12 @@ struct Run_Context;
 // first or second character is "="; otherwise " => " and the trimmed text.
 void Write_Msg(Run_Context& rc, std::string_view text);
 
+// Write_Msg, and when the message channel is a file (the log of a series or
+// of a job run from the command line) the same line on the screen too: for
+// the lines a user must see (a file of the user's kept, an output not
+// written).
+void Write_Msg_Shown(Run_Context& rc, std::string_view text);
+
 // The message line with a number: prefix "   " when the first or second
 // character is "=", else " =>"; then the trimmed text and, by mode, the
 // integer in 8 columns (1), the real in F16.4 (2), both with "and " between
@@ -40,8 +46,11 @@ std::string Int_To_Text(int n, int* width = nullptr);
 // One answer line from the console (blank at the end of the input).
 std::string Read_Console_Line(Run_Context& rc);
 
-// Sets Engine_Error to " => Error opening file: " + the last run-file name
-// + " Unit:" + the channel in 2 columns.
+// Sets Engine_Error to Open_Error_Text of the last run-file name and the
+// channel.
 void Report_Open_Error(Run_Context& rc, int channel);
+// " => Error opening file: " + the name + " Unit:" + the channel in 2
+// columns.
+std::string Open_Error_Text(std::string_view name, int channel);
 
 }  // namespace engine::run

@@ -1,9 +1,11 @@
 #include "engine/run/run_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -18,49 +20,24 @@ using orbelin::text::Write_I;
 
 namespace {
 
-enum class Mode { create_new, create_new_read_write, existing_read, existing_read_write, appended,
-                  open_or_create };
+enum class Mode { existing_read, existing_read_write };
 
 bool file_exists(const Run_Context& rc, const std::string& name) {
   std::error_code ec;
   return std::filesystem::is_regular_file(Run_Path(rc, name), ec);
 }
 
-// Opens Run_File_Name on the channel in the mode; true on success.
+// Opens Run_File_Name, a file the run reads, on the channel; true on
+// success.  The files the run writes open through Output_File.
 bool open_on(Run_Context& rc, int channel, Mode mode) {
   Close_Channel(rc, channel);
   rc.Run_File_Channel = channel;
   const std::string path = Run_Path(rc, rc.Run_File_Name);
-  const bool exists = file_exists(rc, rc.Run_File_Name);
-  std::ios::openmode m{};
-  switch (mode) {
-    case Mode::create_new:
-      m = std::ios::out | std::ios::trunc;
-      break;
-    case Mode::create_new_read_write:
-      m = std::ios::in | std::ios::out | std::ios::trunc;
-      break;
-    case Mode::existing_read:
-      if (!exists) return false;
-      m = std::ios::in;
-      break;
-    case Mode::existing_read_write:
-      if (!exists) return false;
-      m = std::ios::in | std::ios::out;
-      break;
-    case Mode::appended:
-      m = exists ? (std::ios::out | std::ios::app) : (std::ios::out | std::ios::trunc);
-      break;
-    case Mode::open_or_create:
-      m = exists ? (std::ios::in | std::ios::out)
-                 : (std::ios::in | std::ios::out | std::ios::trunc);
-      break;
-  }
+  if (!file_exists(rc, rc.Run_File_Name)) return false;
+  const std::ios::openmode m = mode == Mode::existing_read ? std::ios::in : std::ios::in | std::ios::out;
   auto stream = std::make_shared<std::fstream>(path, m);
   if (!stream->is_open()) return false;
   rc.Channels[channel] = std::move(stream);
-  if (mode != Mode::existing_read && mode != Mode::existing_read_write)
-    rc.Written_Channels[channel] = std::string(Trim_Right(rc.Run_File_Name));
   return true;
 }
 
@@ -71,7 +48,7 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text:
   const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(Run_Path(rc, name), own);
   if (k.action == Keep_Action::None) return true;
   const std::string text = k.message(std::string(name));
-  Write_Msg(rc, text);
+  Write_Msg_Shown(rc, text);
   if (rc.Message_Channel != Listing_Channel)
     if (std::fstream* listing = Channel_Stream(rc, Listing_Channel)) *listing << text << '\n';
   // An output that is not written ends the run with a non-zero status.
@@ -80,14 +57,18 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text:
 }
 
 void Output_Not_Written(Run_Context& rc, std::string_view text) {
-  Write_Msg(rc, text);
+  Write_Msg_Shown(rc, text);
   rc.Job_Status = 1;
 }
 
 Output_File::Output_File() = default;
 
 Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : rc_(&rc), name_(std::move(name)) {
-  if (form.own && !Keep_User_File(rc, name_, form.own)) return;
+  if (form.own && !Keep_User_File(rc, name_, form.own)) {
+    not_kept_ = true;
+    if (form.flag_failure) rc.Engine_Error.set(" => The file " + name_ + " is not replaced: the old one could not be kept");
+    return;
+  }
   auto file = std::make_shared<std::fstream>();
   if (!form.stream_buffer.empty())
     file->rdbuf()->pubsetbuf(form.stream_buffer.data(), static_cast<std::streamsize>(form.stream_buffer.size()));
@@ -95,9 +76,15 @@ Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : 
   file->open(Run_Path(rc, name_), form.open_mode);
   if (!file->is_open()) {
     const int error = errno;
+    reason_ = error != 0 ? std::strerror(error) : "some output was not written";
     std::string text = form.not_opened.empty() ? " => Error opening file: " + name_ : form.not_opened;
-    if (form.reason) text += std::string(": ") + (error != 0 ? std::strerror(error) : "some output was not written");
-    Output_Not_Written(rc, text);
+    if (form.reason) text += ": " + reason_;
+    if (form.flag_failure) {
+      rc.Engine_Error.set(text);
+      rc.Job_Status = 1;
+    } else {
+      Output_Not_Written(rc, text);
+    }
     return;
   }
   file_ = std::move(file);
@@ -106,7 +93,12 @@ Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : 
 Output_File::~Output_File() { close(); }
 
 Output_File::Output_File(Output_File&& other) noexcept
-    : rc_(other.rc_), name_(std::move(other.name_)), file_(std::move(other.file_)), sink_(std::move(other.sink_)) {}
+    : rc_(other.rc_),
+      name_(std::move(other.name_)),
+      file_(std::move(other.file_)),
+      sink_(std::move(other.sink_)),
+      reason_(std::move(other.reason_)),
+      not_kept_(other.not_kept_) {}
 
 Output_File& Output_File::operator=(Output_File&& other) noexcept {
   if (this != &other) {
@@ -115,6 +107,8 @@ Output_File& Output_File::operator=(Output_File&& other) noexcept {
     name_ = std::move(other.name_);
     file_ = std::move(other.file_);
     sink_ = std::move(other.sink_);
+    reason_ = std::move(other.reason_);
+    not_kept_ = other.not_kept_;
   }
   return *this;
 }
@@ -179,6 +173,77 @@ orbelin::text::Own_Output_Test phase_list_test() {
       {" Pattern#{3} Phase No: {3} {20} Lambda: {9} CELL: {60}", "! Phase No: {3} {30}"}, 1);
 }
 
+using orbelin::text::Layout_Literal;
+using orbelin::text::Line_By_Line_Test;
+using orbelin::text::Own_Output_Test;
+
+// A file that one of the tests takes for an earlier run's.
+Own_Output_Test any_of(std::vector<Own_Output_Test> tests) {
+  return [tests = std::move(tests)](std::string_view text) {
+    return std::any_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
+  };
+}
+
+// `count` number fields of `width` columns, the layout of a row.
+std::string numbers(int count, int width) {
+  std::string row;
+  for (int i = 0; i < count; ++i) row += "{#" + std::to_string(width) + "}";
+  return row;
+}
+
+// The rows of one to `count` numbers of `width` columns (the last row of a
+// list may be short).
+std::vector<std::string> short_rows(int count, int width) {
+  std::vector<std::string> rows;
+  for (int c = 1; c <= count; ++c) rows.push_back(numbers(c, width));
+  return rows;
+}
+
+// The banner that opens the listing and the summary (in the listing, the
+// line that the summary's name was taken by a file of the user's may come
+// first).
+Own_Output_Test listing_test() {
+  const Own_Output_Test stars = orbelin::text::Whole_Lines_Test({"        " + std::string(58, '*')}, 4);
+  const Own_Output_Test banner = orbelin::text::Line_Layouts_Test({"        ** PROGRAM {*} **"}, 4);
+  return [stars, banner](std::string_view text) { return stars(text) && banner(text); };
+}
+
+// The background file of Ppl 2 to 4: the XY heading of the difference with
+// the background, or the range (or "!") heading of the background or the
+// difference, then its first row.
+Own_Output_Test background_test() {
+  return any_of({Line_By_Line_Test({{"XYDATA"}, {"Zero-corrected difference pattern + background of:{*}"}}),
+                 Line_By_Line_Test({{numbers(3, 16) + "  Background of: {*}", numbers(3, 16) + "  Difference of: {*}"},
+                                    {"{#14}{*}"}}),
+                 Line_By_Line_Test({{"!  Background of: {*}", "!  Difference pattern for : {*}"}, {numbers(2, 14)}})});
+}
+
+// The profile file of every Prf that writes it: the title line with the
+// cell (Prf 1 and 3), the IGOR heading (Prf 2), the integrated phase's list
+// heading.
+Own_Output_Test profile_test() {
+  return any_of({Line_By_Line_Test({{"{*}    CELL: " + numbers(6, 10) + "   SPGR: {*}"}}),
+                 Line_By_Line_Test({{"IGOR"}, {"WAVES{*}"}, {"BEGIN"}}),
+                 Line_By_Line_Test({{"{*}"},
+                                    {" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+                                     "        Additional information            "}})});
+}
+
+// The micro-structure file: its heading at constant wavelength, its one
+// line for time of flight.
+Own_Output_Test micro_structure_test() {
+  return any_of({Line_By_Line_Test({{"!  MICRO-STRUCTURAL ANALYSIS FROM QUORVANE (still under development!)"},
+                                    {"!  " + std::string(66, '=')}}),
+                 Line_By_Line_Test({{"!   Microstructural analysis not available at present for T.O.F."}})});
+}
+
+// The SHELX file: the fixed refinement lines whole, in a row.
+bool shelx_ins(std::string_view text) {
+  std::string block = "\n";
+  for (const char* fixed : SHELX_Fixed_Lines) block += std::string(fixed) + "\n";
+  return text.find(block) != std::string_view::npos;
+}
+
 std::string suffix(const Run_Context& rc) { return std::string(Trim_Right(rc.Pattern_Suffix)); }
 std::string code(const Run_Context& rc) { return std::string(Trim_Right(rc.Code)); }
 
@@ -221,14 +286,23 @@ struct File_Opener {
     }
     return true;
   }
-  // A reflection file the run writes, told by its first line (`own`): a
-  // file of the user's of that name is kept first.
-  bool open_output(const std::string& name, int channel, const orbelin::text::Own_Output_Test& own) const {
-    if (!Keep_User_File(rc, name, own)) {
-      set_failure(rc, " => The file " + name + " is not replaced: the old one could not be kept");
-      return false;
-    }
-    return open_named(name, channel, Mode::create_new);
+  // A file the run writes, through the one opener: a file of the user's
+  // under its name (one the kind's test does not take for an earlier run's)
+  // is kept first; the open file becomes the kind's channel.  A failure is
+  // left in Engine_Error, the open error's message when the file could not
+  // be opened.
+  enum class Written { opened, not_opened, not_kept };
+  Written write_on(const std::string& name, int channel, std::ios::openmode mode = std::ios::out | std::ios::trunc) const {
+    Close_Channel(rc, channel);
+    rc.Run_File_Channel = channel;
+    rc.Run_File_Name = name;
+    Output_File file(rc, name,
+                     Output_Form{}.mode(mode).told_by(Written_File_Test(nopf, n)).flagged().said(
+                         Open_Error_Text(name, channel)));
+    if (file.not_kept()) return Written::not_kept;
+    if (!file.is_open()) return Written::not_opened;
+    file.to_channel(channel);
+    return Written::opened;
   }
 
   // The control file, read and rewritten at the end of the run: one that
@@ -262,12 +336,14 @@ struct File_Opener {
   void background_out() const {
     std::string D;
     if (!data_file(D)) return;
-    rc.Run_File_Name = C + S + ".bac";
-    if (open_on(rc, Background_Channel, Mode::create_new_read_write)) return;
+    // A user's file that could not be kept stops the opening there, said.
+    constexpr std::ios::openmode fresh = std::ios::in | std::ios::out | std::ios::trunc;
+    Written w = write_on(C + S + ".bac", Background_Channel, fresh);
+    if (w != Written::not_opened) return;
+    rc.Engine_Error.clear();
     const std::string base = std::filesystem::path(D).filename().string() + ".bac";
-    rc.Run_File_Name = base;
-    if (open_on(rc, Background_Channel, Mode::create_new_read_write)) return;
-    set_failure(rc, " => Error opening a BAC-file: " + base);
+    w = write_on(base, Background_Channel, fresh);
+    if (w == Written::not_opened) set_failure(rc, " => Error opening a BAC-file: " + base);
   }
 
   // The background file to read.
@@ -348,11 +424,12 @@ struct File_Opener {
       rc.Engine_Error.set("Error opening Instrumental Resolution File: " + name);
   }
 
-  // A file of phase k: <code><phase><middle><tail> on the channel.
+  // A file of phase k that the run writes: <code><phase><middle><tail> on
+  // the channel.
   void phase_file(std::string_view middle, std::string_view tail, int channel) const {
     std::string P;
     if (!phase_tag(k, P)) return;
-    open_named(C + P + std::string(middle) + std::string(tail), channel, Mode::create_new);
+    write_on(C + P + std::string(middle) + std::string(tail), channel);
   }
 
   // A file read under the code's name, else under a common one.
@@ -365,6 +442,69 @@ struct File_Opener {
 
 }  // namespace
 
+Own_Output_Test Written_File_Test(int nopf, int n) {
+  switch (nopf) {
+    case -12: return background_test();
+    case 2: return listing_test();
+    case 3:
+      return Line_By_Line_Test({{" {*}"}, {""}, {"            " + std::string(32, '-')},
+                                {"            SYMMETRY INFORMATION ON PHASE:{#2}"}});
+    case 7:
+      // The phase heading, or for |Fou| 7 the rows of h, k, l, F and sigma.
+      return any_of({Line_By_Line_Test({{" Phase no.: {#3} {30}"}}),
+                     Line_By_Line_Test({{numbers(3, 4) + numbers(2, 8)}, {numbers(3, 4) + numbers(2, 8)}})});
+    case 8: return Reflection_File_Test();
+    case 10: return phase_list_test();
+    case 11: return profile_test();
+    case 14: return Line_By_Line_Test({{numbers(3, 16) + "  {*}"}, short_rows(8, 10)});
+    case 15: return Line_By_Line_Test({{"TITL {*}"}, {"Remark: {*}"}, {"CELL " + numbers(6, 10)}});
+    case 17:
+      if (n == 0) return shelx_ins;
+      return Line_By_Line_Test({{"  ! Template file to be used with the program Ombrix"}, {"  ! Title of the job"}});
+    case 18: return Line_By_Line_Test({{"TITLE  Atom coordinates of phase no:{#3}"}, {"CELL {*}"}, {"SPGR {*}"}});
+    case 19:
+      return any_of({Line_By_Line_Test({{numbers(3, 10) + "   ! Phase No: {#3} {*}"}, short_rows(10, 8)}),
+                     Line_By_Line_Test({{"! Phase No: {#3} {*}"}, {numbers(2, 14)}})});
+    case 22: {
+      std::vector<std::string> formats;
+      for (std::string f : {"(4i4,2f16.5,i4,3f14.4)", "(3i4,2f16.5,i4,3f14.4)"}) {
+        f.resize(40, ' ');
+        formats.push_back(Layout_Literal(f));
+      }
+      return Line_By_Line_Test({{"! Phase No: {#3} {30}{76}"}, formats});
+    }
+    case 24: return micro_structure_test();
+    case 25: return Line_By_Line_Test({{"# Superflip input file from Quorvane"}});
+    case 26: return Line_By_Line_Test({{"# EDMA input file from Quorvane"}});
+    default: return {};
+  }
+}
+
+bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& to,
+                   const orbelin::text::Own_Output_Test& own, std::string& reason) {
+  std::ifstream in(Run_Path(rc, from), std::ios::binary);
+  if (!in.is_open()) {
+    reason = "it cannot be read";
+    rc.Job_Status = 1;
+    return false;
+  }
+  // The failure is the caller's to say: the run's error state stays as it was.
+  const Engine_Error_State before = rc.Engine_Error;
+  Output_File out(rc, to, Output_Form{}.told_by(own).flagged().mode(std::ios::out | std::ios::trunc | std::ios::binary));
+  rc.Engine_Error = before;
+  if (!out.is_open()) {
+    reason = out.not_kept() ? "the old file could not be kept" : out.reason();
+    return false;
+  }
+  if (in.peek() != std::ifstream::traits_type::eof()) *out << in.rdbuf();
+  if (in.bad()) out->setstate(std::ios::badbit);
+  if (!out.close()) {
+    reason = "some output was not written";
+    return false;
+  }
+  return true;
+}
+
 void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
   if (nopf == 1000) {
     rc.Multi_Pattern_Naming = true;
@@ -375,6 +515,8 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
   const File_Opener f{rc, nopf, n, k, suffix(rc), code(rc)};
   const std::string& S = f.S;
   const std::string& C = f.C;
+  // An existing file is written at its end, a missing one created.
+  constexpr std::ios::openmode appended = std::ios::out | std::ios::app;
   switch (nopf) {
     case -12:
       f.background_out();
@@ -386,14 +528,14 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.control_file(C + ".pcr");
       return;
     case 2:
-      if (!f.open_named(C + ".out", Listing_Channel, Mode::create_new)) return;
-      f.open_named(C + ".sum", Summary_Channel, Mode::create_new);
+      if (f.write_on(C + ".out", Listing_Channel) != File_Opener::Written::opened) return;
+      f.write_on(C + ".sum", Summary_Channel);
       return;
     case 3:
-      f.open_named(C + ".sym", Symmetry_Channel, Mode::create_new);
+      f.write_on(C + ".sym", Symmetry_Channel);
       return;
     case 4:
-      f.open_named(C + ".rpa", Rpa_Channel, Mode::appended);
+      f.write_on(C + ".rpa", Rpa_Channel, appended);
       return;
     case 5:
       f.pattern_data();
@@ -402,27 +544,27 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.reflection_list();
       return;
     case 7:
-      f.open_named(C + S + ".fou", Fourier_Channel, Mode::create_new_read_write);
+      f.write_on(C + S + ".fou", Fourier_Channel, std::ios::in | std::ios::out | std::ios::trunc);
       return;
     case 8:
-      f.open_output(C + S + ".hkl", Hkl_Out_Channel, Reflection_File_Test());
+      f.write_on(C + S + ".hkl", Hkl_Out_Channel);
       return;
     case 9:
-      f.open_named(C + ".sav", Save_Channel, Mode::appended);
+      f.write_on(C + ".sav", Save_Channel, appended);
       return;
     case 10: {
       std::string P;
       if (!f.phase_tag(k, P)) return;
-      f.open_output((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", Phase_Hkl_Channel, phase_list_test());
+      f.write_on((rc.Hkl_Fallback == 1 ? std::string("hkl_out") : C) + P + S + ".hkl", Phase_Hkl_Channel);
       return;
     }
     case 11:
       if (k <= -2) {
         std::string P;
         if (!f.phase_tag(-k, P)) return;
-        f.open_named(C + S + P + ".prf", Profile_Channel, Mode::create_new);
+        f.write_on(C + S + P + ".prf", Profile_Channel);
       } else {
-        f.open_named(C + S + ".prf", Profile_Channel, Mode::create_new);
+        f.write_on(C + S + ".prf", Profile_Channel);
       }
       return;
     case 12:
@@ -432,13 +574,13 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.resolution();
       return;
     case 14:
-      f.open_named(C + ".sim", Simulation_Channel, Mode::create_new);
+      f.write_on(C + ".sim", Simulation_Channel);
       return;
     case 15:
       f.phase_file("", ".sch", Polyhedra_Channel);
       return;
     case 17:
-      f.open_named(C + (n == 0 ? ".ins" : ".inp"), Ins_Channel, Mode::create_new);
+      f.write_on(C + (n == 0 ? ".ins" : ".inp"), Ins_Channel);
       return;
     case 18:
       f.phase_file("", ".atm", Atom_Channel);
@@ -459,10 +601,10 @@ void Open_Run_File(Run_Context& rc, int nopf, int n, int k) {
       f.phase_file(S, ".mic", Mic_Channel);
       return;
     case 25:
-      f.open_named(C + ".spf", Spf_Channel, Mode::create_new);
+      f.write_on(C + ".spf", Spf_Channel);
       return;
     case 26:
-      f.open_named("edma.input", Edma_Channel, Mode::create_new);
+      f.write_on("edma.input", Edma_Channel);
       return;
     default:
       set_failure(rc, " => Illegal option nopf:" + Write_I(nopf, 4));

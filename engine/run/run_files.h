@@ -1,8 +1,11 @@
 #pragma once
 // Run files: every file of a run opened by its kind on the kind's channel,
 // its name built from the code, the pattern's data-file name, a pattern
-// suffix and a phase number.  A failure sets Engine_Error; nothing else tells
-// the caller, and the program never ends here.
+// suffix and a phase number, and the one opener of every file the engine
+// writes (Output_File), through which the kinds that write open their
+// channels.  A failure of Open_Run_File sets Engine_Error; nothing else
+// tells the caller (a file of the user's kept under the name of a file it
+// writes is said), and the program never ends here.
 #include <fstream>
 #include <ios>
 #include <memory>
@@ -42,6 +45,35 @@ bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text:
 // flipping-ratio list's, both written under that name).
 orbelin::text::Own_Output_Test Reflection_File_Test();
 
+// The test that tells the file of the writing kind nopf of Open_Run_File
+// (pattern n where the kind's names differ by it) that an earlier run wrote,
+// by the whole layout of its opening lines, fields in their places: the
+// listing and summary by their banner, the profile file by its title line
+// with the cell (or the IGOR heading, or the integrated list's heading), the
+// reflection lists by their headings, the background, Fourier, simulated,
+// contribution and cluster files by their heading and first row, the
+// polyhedra, atom and micro-structure files by their heading lines, the
+// SHELX file by its fixed refinement lines, the Fourier-program, Superflip
+// and EDMA inputs by their first lines.  Empty for the kinds that append
+// (4, 9) or read.  The series' copies of these files take the same tests.
+orbelin::text::Own_Output_Test Written_File_Test(int nopf, int n = 1);
+
+// The refinement and map instructions, in their layout, that every .ins file
+// the engine writes holds after its UNIT line (its writer writes them, its
+// test looks for them).
+inline constexpr const char* SHELX_Fixed_Lines[] = {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                                                    "GRID -2  -2  -2   2   2   2", "FVAR  1.0"};
+
+// The run's file `from` copied to the output `to` through Output_File (the
+// user's file under `to` kept first unless `own` takes it for one an earlier
+// run wrote, and said as every kept file is; the close checked, a write
+// that fails reported as every output's).  False when the copy is not made:
+// `reason` then says why (a source that cannot be read, a user's file that
+// could not be kept, a target that cannot be opened) and the job's status
+// is non-zero; the caller says it where its lines go.
+bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& to,
+                   const orbelin::text::Own_Output_Test& own, std::string& reason);
+
 // The message of an output that is not written (its file cannot be opened):
 // on the message channel, and the job's exit status becomes non-zero.
 void Output_Not_Written(Run_Context& rc, std::string_view text);
@@ -62,6 +94,11 @@ struct Output_Form {
   // A buffer of the caller's for the stream (set before the file opens),
   // which must outlive the file; empty: the stream's own.
   std::span<char> stream_buffer;
+  // The failure (the file not opened, or the user's file not kept) is left
+  // in Engine_Error, with the message, for the caller to say and to stop the
+  // run or go on by its own rule (the channel kinds of Open_Run_File), instead
+  // of being said here.  The job's status is non-zero either way.
+  bool flag_failure = false;
 
   Output_Form& said(std::string text) {
     not_opened = std::move(text);
@@ -83,15 +120,19 @@ struct Output_Form {
     stream_buffer = b;
     return *this;
   }
+  Output_Form& flagged() {
+    flag_failure = true;
+    return *this;
+  }
 };
 
 // One output file of the run, from its opening to its checked close: the
 // user's file under its name is kept (Keep_User_File, when the form has a
 // test), the file is opened, a file that cannot be opened is said with the
-// form's message through Output_Not_Written (a copy that cannot be made is
-// said by Keep_User_File), either of which ends the job with a non-zero
-// status; the close checks that every write reached the file
-// (Close_Written_File).  A file still open when the object goes is closed
+// form's message through Output_Not_Written, or left in Engine_Error for a
+// flagged form (a copy that cannot be made is said by Keep_User_File),
+// either of which ends the job with a non-zero status; the close checks
+// that every write reached the file (Close_Written_File).  A file still open when the object goes is closed
 // the same way, so that no writer can leave a failure unsaid.
 class Output_File {
  public:
@@ -105,6 +146,11 @@ class Output_File {
   Output_File& operator=(Output_File&& other) noexcept;
 
   bool is_open() const { return file_ != nullptr; }
+  // Why a file that is not open was not opened: the user's file under its
+  // name could not be kept, or the open failed.
+  bool not_kept() const { return not_kept_; }
+  // The system's reason of an open that failed.
+  const std::string& reason() const { return reason_; }
   std::fstream& operator*() const { return *file_; }
   std::fstream* operator->() const { return file_.get(); }
   const std::string& name() const { return name_; }
@@ -124,6 +170,8 @@ class Output_File {
   std::string name_;
   std::shared_ptr<std::fstream> file_;
   std::unique_ptr<std::ostream> sink_;
+  std::string reason_;
+  bool not_kept_ = false;
 };
 
 }  // namespace engine::run

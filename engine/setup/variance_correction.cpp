@@ -174,12 +174,20 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
     }
     V[I] = static_cast<float>(d);
   }
-  // The check files; the second is not tried when the first cannot be
-  // opened (the warning says it once).
-  const std::string warning = " => WARNING: the check files of the variance correction could not be written";
-  run::Output_File f1(rc, Variance_Test_File_Name(rc, p, false), run::Output_Form{}.said(warning));
+  // The check files, each named by the warning when it cannot be opened;
+  // the second is not tried when the first cannot be.  A file of the user's
+  // under either name (one without the rows of numbers these files hold) is
+  // kept first.
+  const std::string warning = " => WARNING: the check files of the variance correction could not be written: ";
+  const auto rows = [](int columns) {
+    std::string row;
+    for (int c = 0; c < columns; ++c) row += "{#20}";
+    return orbelin::text::Line_By_Line_Test({{row}});
+  };
+  const std::string name1 = Variance_Test_File_Name(rc, p, false), name2 = Variance_Test_File_Name(rc, p, true);
+  run::Output_File f1(rc, name1, run::Output_Form{}.said(warning + name1).told_by(rows(4)));
   run::Output_File f2 =
-      f1.is_open() ? run::Output_File(rc, Variance_Test_File_Name(rc, p, true), run::Output_Form{}.said(warning)) : run::Output_File();
+      f1.is_open() ? run::Output_File(rc, name2, run::Output_Form{}.said(warning + name2).told_by(rows(3))) : run::Output_File();
   const bool opened = f2.is_open();
   std::ostream& t1 = f1.stream();
   std::ostream& t2 = f2.stream();
@@ -193,7 +201,8 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
     var = V[I];
   }
   const bool written1 = f1.close(), written2 = f2.close();
-  if (opened && !(written1 && written2)) run::Write_Msg(rc, warning);
+  if (opened && !written1) run::Write_Msg(rc, warning + name1);
+  if (opened && !written2) run::Write_Msg(rc, warning + name2);
 }
 
 }  // namespace engine::setup::detail

@@ -1,13 +1,12 @@
 #include "engine/window/sequential.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <system_error>
 
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -21,8 +20,6 @@ using orbelin::text::Trim_Right;
 using orbelin::text::Write_G;
 using orbelin::text::Write_I;
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int log_channel = run::Log_Channel;
@@ -34,11 +31,6 @@ void log_line(run::Run_Context& rc, const std::string& line) {
   if (std::fstream* s = run::Channel_Stream(rc, log_channel)) *s << line << '\n';
 }
 
-bool copy_file(const run::Run_Context& rc, const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::copy_file(run::Run_Path(rc, from), run::Run_Path(rc, to), fs::copy_options::overwrite_existing, ec);
-  return !ec;
-}
 
 }  // namespace
 
@@ -140,12 +132,20 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
     run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
     return std::nullopt;
   }
+  // A temperature file that cannot be read would leave every run with the
+  // temperatures of its data files: the series is not started.
+  if (const std::string fault = job::Temperature_File_Fault(rc, *parsed); !fault.empty()) {
+    run::Error_Box(rc, "Abnormal end... " + fault);
+    return std::nullopt;
+  }
   rc.Code = parsed->Code;
   // The starting control file is kept once: an earlier save (of an
   // earlier series) is not overwritten.
   const std::string save = parsed->Code + "_init_save.pcr";
-  if (!job::Series_File_Exists(rc, save) && !copy_file(rc, parsed->Code + ".pcr", save))
-    run::Write_Msg(rc, " => The starting control file " + parsed->Code + ".pcr could not be saved as " + save);
+  std::string reason;
+  if (!job::Series_File_Exists(rc, save) && !run::Copy_Run_File(rc, parsed->Code + ".pcr", save, {}, reason))
+    run::Write_Msg(rc, " => The starting control file " + parsed->Code + ".pcr could not be saved as " + save + ": " +
+                           reason);
   return parsed;
 }
 
@@ -211,7 +211,7 @@ job::Series_Calls Window_Calls(Shell& shell) {
     rc.Message_Channel = log_channel;
   };
   calls.File_Failure = [&shell](job::Series_File_Step step, const std::string& from,
-                                const std::string& to, const std::error_code&) {
+                                const std::string& to, const std::string&) {
     if (step == job::Series_File_Step::Keep)
       log_line(shell.rc, " => Cannot keep " + from + " as " + to);
     else if (step == job::Series_File_Step::Copy)
@@ -246,16 +246,17 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   rc.Processed_Count = s.Start_Count;
 
   // The log.
-  auto log = std::make_shared<std::fstream>(run::Run_Path(rc, s.Code + ".log"), std::ios::out | std::ios::trunc);
-  if (!log->is_open()) {
-    run::Error_Box(rc, "The log file " + s.Code + ".log cannot be written");
+  run::Output_File log(rc, s.Code + ".log", run::Output_Form{}.told_by(job::Sequential_Log_Test()).flagged());
+  if (!log.is_open()) {
+    if (!log.not_kept()) run::Error_Box(rc, "The log file " + s.Code + ".log cannot be written");
+    rc.Engine_Error.clear();
     return;
   }
-  rc.Channels[log_channel] = log;
+  log.to_channel(log_channel);
   Write_Heads(rc, s);
   const std::optional<int> width = Name_Width(rc, s, cmd);
   if (!width) {
-    rc.Channels.erase(log_channel);
+    run::Close_Channel(rc, log_channel);
     return;
   }
   const std::string dashes = "    " + std::string(76, '-');
@@ -280,8 +281,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   } else {
     run::Write_Msg(rc, " WARNING!: No file processed! Check the input code for data files! ");
   }
-  log->flush();
-  rc.Channels.erase(log_channel);
+  run::Close_Channel(rc, log_channel);
 }
 
 }  // namespace engine::window

@@ -187,5 +187,67 @@ TEST(SequentialDialog, TableOfTheDialog) {
   }
 }
 
+// A temperature file that cannot be read stops the series before its first
+// file: an error box names the file and why, and nothing of the series is
+// written (no log, no copy of the starting control file).
+TEST(SequentialSeries, ATemperatureFileThatCannotBeReadRunsNoFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x yy 1 1 -temp nosuch.txt",
+       "Abnormal end... The temperature file nosuch.txt cannot be read: No such file or directory"},
+      {"x yy 1 1 y n -tempnosuch.txt",
+       "Abnormal end... The temperature file nosuch.txt cannot be read: No such file or directory"},
+      {"x yy 1 1 -temp", "Abnormal end... No temperature file is named after -temp"},
+  };
+  for (const auto& [command, box] : cases) {
+    SCOPED_TRACE(command);
+    Window_Test t;
+    t.dir.write("x.pcr", "x\n");
+    t.dir.write("yy1.dat", "");
+    Series_Runs runs;
+    runs.install(t.shell);
+    Start_Up(t.shell, {});
+    Run_Sequential(t.shell, command);
+    EXPECT_TRUE(runs.data.empty());
+    const auto boxes = t.script.Calls("message_box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].texts[0], box);
+    EXPECT_FALSE(t.dir.exists("x.log"));
+    EXPECT_FALSE(t.dir.exists("x_init_save.pcr"));
+  }
+  // The file there: the series runs.
+  Window_Test t;
+  t.dir.write("x.pcr", "x\n");
+  t.dir.write("yy1.dat", "");
+  t.dir.write("temps.txt", "yy1.dat TSAMP 10\n");
+  Series_Runs runs;
+  runs.install(t.shell);
+  Start_Up(t.shell, {});
+  Run_Sequential(t.shell, "x yy 1 1 -temptemps.txt");
+  EXPECT_EQ(runs.data, std::vector<std::string>{"yy1.dat"});
+}
+
+// The listing and summary kept under the data file's name, and the log,
+// replace no file of the user's: each is kept as NAME.bak first.
+TEST(SequentialSeries, KeptListingsAndTheLogKeepTheUsersFiles) {
+  Window_Test t;
+  t.dir.write("x.pcr", "x\n");
+  t.dir.write("yy1.dat", "");
+  for (const char* f : {"x.out", "x.sum"}) t.dir.write(f, f);
+  const std::string users = "my notes on yy1\n";
+  for (const char* f : {"yy1.out", "yy1.sum", "x.log"}) t.dir.write(f, users);
+  Series_Runs runs;
+  runs.install(t.shell);
+  Start_Up(t.shell, {});
+  Run_Sequential(t.shell, "x yy 1 1");
+  for (const char* f : {"yy1.out", "yy1.sum", "x.log"}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(t.dir.read(std::string(f) + ".bak"), users);
+    EXPECT_NE(t.pane_text().find(std::string(f) + " is replaced: the old file is kept as " + f + ".bak"),
+              std::string::npos)
+        << t.pane_text();
+  }
+  EXPECT_EQ(t.dir.read("yy1.out"), "x.out");
+}
+
 }  // namespace
 }  // namespace engine::window

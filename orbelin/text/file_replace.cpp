@@ -473,6 +473,39 @@ std::string Layout_Literal(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether the field holds one number with blanks around it (a Fortran
+// number field: Iw, Fw.d, Ew.d, Gw.d with its trailing blanks), or only
+// asterisks.
+bool number_field(std::string_view f) {
+  const std::size_t b = f.find_first_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  f = f.substr(b, f.find_last_not_of(' ') - b + 1);
+  if (f.find_first_not_of('*') == std::string_view::npos) return true;
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    return i - from;
+  };
+  if (f[i] == '+' || f[i] == '-') ++i;
+  std::size_t n = digits();
+  if (i < f.size() && f[i] == '.') {
+    ++i;
+    n += digits();
+  }
+  if (n == 0) return false;
+  if (i < f.size() && (f[i] == 'E' || f[i] == 'e' || f[i] == 'D' || f[i] == 'd')) {
+    ++i;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == f.size();
+}
+
+}  // namespace
+
 bool Has_Line_Layout(std::string_view line, std::string_view layout) {
   while (!layout.empty()) {
     if (layout.substr(0, 2) == "{{") {
@@ -492,12 +525,13 @@ bool Has_Line_Layout(std::string_view line, std::string_view layout) {
           if (Has_Line_Layout(line.substr(n), layout)) return true;
         return false;
       }
+      const bool number = !field.empty() && field.front() == '#';
       std::size_t width = 0;
-      for (const char c : field) {
+      for (const char c : number ? field.substr(1) : field) {
         if (c < '0' || c > '9') return false;
         width = 10 * width + static_cast<std::size_t>(c - '0');
       }
-      if (line.size() < width) return false;
+      if (line.size() < width || (number && !number_field(line.substr(0, width)))) return false;
       line.remove_prefix(width);
       continue;
     }
@@ -514,6 +548,18 @@ Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
       for (const std::string& layout : layouts)
         if (Has_Line_Layout(line, layout)) return true;
     return false;
+  };
+}
+
+Own_Output_Test Line_By_Line_Test(std::vector<std::vector<std::string>> lines) {
+  return [lines = std::move(lines)](std::string_view text) {
+    const std::vector<std::string_view> first = first_lines(text, static_cast<int>(lines.size()));
+    if (first.size() < lines.size()) return false;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      if (std::none_of(lines[k].begin(), lines[k].end(),
+                       [&](const std::string& layout) { return Has_Line_Layout(first[k], layout); }))
+        return false;
+    return true;
   };
 }
 

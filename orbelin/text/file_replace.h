@@ -152,8 +152,17 @@ Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines);
 // has, from its first character to its last, one of `layouts` (the forms of
 // that line the program writes).  A layout is the line's fixed text with
 // its fields written "{N}", a field of N characters (a number in its
-// columns), or "{*}", a text of any length (a name); "{{" is a brace.
+// columns), "{#N}", a field of N characters that holds one number and
+// blanks around it (digits with a sign, a point and an exponent, or the
+// asterisks of a number too wide for it), or "{*}", a text of any length (a
+// name); "{{" is a brace.
 Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
+// For an output whose opening lines all have layouts of their own (a
+// heading, then rows of numbers): the program's output is a file whose
+// first lines have, line by line, one of the layouts given for that line
+// (line k one of `lines[k]`, as Line_Layouts_Test reads them); a file with
+// fewer lines is not.
+Own_Output_Test Line_By_Line_Test(std::vector<std::vector<std::string>> lines);
 // Whether `line` has the whole `layout` (as Line_Layouts_Test reads it).
 bool Has_Line_Layout(std::string_view line, std::string_view layout);
 // `text` as fixed text of a layout (its braces doubled).

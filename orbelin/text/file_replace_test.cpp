@@ -215,5 +215,29 @@ TEST(KeepUserFile, ALinkedFileIsKeptBesideItself) {
                                     "is replaced: the old file is kept as " + f.file("mine/structure.cif.bak.2"));
 }
 
+// A number field of a layout takes one number in its columns, blanks
+// around it (a G field's trailing blanks too) or the asterisks of one too
+// wide, and nothing else; a heading followed by rows of numbers is told line
+// by line, and a file shorter than the lines looked at is not the output.
+TEST(KeepUserFile, NumberFieldsAndLineByLineLayouts) {
+  const std::pair<const char*, bool> fields[] = {
+      {"   12.500", true}, {"  -1.5E+03", true}, {"   441.857    ", true}, {"     7", true}, {"*****", true},
+      {"     .5", true},    {"   1.2.3", false},  {"  12 34", false},       {"   abc", false}, {"      ", false},
+      {"   1.5E", false},   {"  -", false}};
+  for (const auto& [field, number] : fields) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(Has_Line_Layout(field, "{#" + std::to_string(std::string_view(field).size()) + "}"), number);
+  }
+  EXPECT_FALSE(Has_Line_Layout("  1.0", "{#6}"));  // shorter than its field
+  const Own_Output_Test rows = Line_By_Line_Test({{"{#8}{#8}  Background of: {*}", "!  Background of: {*}"},
+                                                  {"{#7}{#7}", "{#7}"}});
+  EXPECT_TRUE(rows("    10.0    0.05  Background of: abc   \n  441.8  440.1\n"));
+  EXPECT_TRUE(rows("!  Background of: abc\r\n    3.5\r\n"));
+  EXPECT_FALSE(rows("    10.0    0.05  Background of: abc\n"));       // no row
+  EXPECT_FALSE(rows("    10.0    0.05  Background of: abc\n  441.8  total\n"));  // a word in a row
+  EXPECT_FALSE(rows("  2theta    step  Background of: abc\n  441.8  440.1\n"));  // words for numbers
+  EXPECT_FALSE(rows(""));
+}
+
 }  // namespace
 }  // namespace orbelin::text

@@ -248,5 +248,32 @@ TEST(WqvrnProgramQt, ATruncatedControlFileNamesItsLastLine) {
   EXPECT_NE(text.find("=> File: trunc.pcr, line 45", end), std::string::npos) << text;
 }
 
+// A series started from the command line with a temperature file that is
+// not there: the error box names it, and no file of the series is run.
+TEST(WqvrnQt, ASeriesWithAMissingTemperatureFileRunsNoFile) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  fs::copy_file(dir.path / "pbso4.dat", dir.path / "yy1.dat");
+  Shell shell;
+  std::string box;
+  guikit::Scenario run;
+  run.Step("the error box", [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Start();
+  Start_Up(shell, {"seq", "pbso4", "yy", "1", "1", "-temp", "nosuch.txt"});
+  guikit::Drain_Events();
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_NE(box.find("The temperature file nosuch.txt cannot be read: No such file or directory"), std::string::npos)
+      << box;
+  EXPECT_FALSE(fs::exists(dir.path / "pbso4.log"));
+  EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
+  Exit_Sequence(shell);
+}
+
 }  // namespace
 }  // namespace engine::window

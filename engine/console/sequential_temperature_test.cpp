@@ -1,0 +1,110 @@
+// A series with a temperature file (the item "-temp" of the command), run
+// by the whole program in every form its command takes: typed with every
+// item, as the plotter's Sequential command writes it (no final-prompt
+// character), the name glued to "-temp".  A file that is not there, is no
+// file or is not named is said on the screen and no file of the series is
+// run: the runs would take the temperatures of their data files, and the
+// one line that says so would go to a listing the series deletes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Read_Text;
+using run::testing::Scratch_Folder;
+
+// PbSO4 over yy1.dat and yy2.dat, two cycles, with the sequential summary
+// (Rpa -3), whose PARVAL lines give the temperature of every run.
+struct PbSO4_Series {
+  Scratch_Folder dir;
+  PbSO4_Series() {
+    const fs::path from = testing::Examples_Folder() / "pbso4";
+    std::string pcr = Read_Text(from / "pbso4.pcr");
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"Rpa Sym Sho\n   0   1   0   0", "Rpa Sym Sho\n   0   1   0  -3"},
+                               {"\n  20  0.10", "\n   2  0.10"}}) {
+      const std::size_t at = pcr.find(a);
+      EXPECT_NE(at, std::string::npos) << a;
+      if (at != std::string::npos) pcr.replace(at, a.size(), b);
+    }
+    dir.write("pbso4.pcr", pcr);
+    for (const char* data : {"yy1.dat", "yy2.dat"}) fs::copy_file(from / "pbso4.dat", dir.path / data);
+  }
+  testing::Console_Outcome run(const std::vector<std::string>& args) const {
+    return testing::Run_Console(dir.folder(), args);
+  }
+  std::vector<float> temperatures() const {
+    std::vector<float> t;
+    std::istringstream seq(dir.read("pbso4.seq"));
+    for (std::string line; std::getline(seq, line);) {
+      if (line.rfind("PARVAL", 0) != 0) continue;
+      std::istringstream s(line.substr(6));
+      int count = 0;
+      float v = 0.0f;
+      if (s >> count >> v) t.push_back(v);
+    }
+    return t;
+  }
+};
+
+const std::vector<std::string> Typed = {"seq", "pbso4", "yy", "1", "2", "nnnnn", "n", "0"};
+const std::vector<std::string> Plotters = {"cyc", "pbso4", "yy", "1", "2", "N", "N", "N", "N", "N"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(SequentialTemperature, AFileThatCannotBeReadStopsTheSeriesBeforeItStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {with(Typed, {"-temp", "nosuch.txt"}), " => The temperature file nosuch.txt cannot be read: No such file or directory"},
+      {with(Plotters, {"-temp", "nosuch.txt"}), " => The temperature file nosuch.txt cannot be read: No such file or directory"},
+      {with(Typed, {"-tempnosuch.txt"}), " => The temperature file nosuch.txt cannot be read: No such file or directory"},
+      {with(Typed, {"-temp", "temps"}), " => The temperature file temps is a folder, not a file"},
+      {with(Typed, {"-temp"}), " => No temperature file is named after -temp"},
+      {with(Plotters, {"-temp"}), " => No temperature file is named after -temp"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args.back());
+    PbSO4_Series s;
+    fs::create_directory(s.dir.path / "temps");
+    const testing::Console_Outcome o = s.run(k.args);
+    EXPECT_NE(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(k.said + ": no file of the series is run"), std::string::npos) << o.screen;
+    EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
+    EXPECT_FALSE(s.dir.exists("pbso4.log"));
+    EXPECT_FALSE(s.dir.exists("pbso4.seq"));
+  }
+}
+
+// The temperature file named in every form is read by every run.
+TEST(SequentialTemperature, EveryFormOfTheCommandReadsTheFile) {
+  for (const std::vector<std::string>& args :
+       {with(Typed, {"-temp", "temps.txt"}), with(Typed, {"-temptemps.txt"}), with(Plotters, {"-temp", "temps.txt"}),
+        with(Plotters, {"-temptemps.txt"}), with(Typed, {"-temp", "my temps.txt"})}) {
+    SCOPED_TRACE(args.back());
+    PbSO4_Series s;
+    s.dir.write(args.back().rfind("my", 0) == 0 ? "my temps.txt" : "temps.txt",
+                "yy1.dat  TSAMP  10.5\nyy2.dat  TSAMP  295.0\n");
+    const testing::Console_Outcome o = s.run(args);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Number of processed files:     2"), std::string::npos) << o.screen;
+    EXPECT_EQ(s.temperatures(), (std::vector<float>{10.5f, 295.0f}));
+  }
+}
+
+}  // namespace
+}  // namespace engine::console
