@@ -4,6 +4,7 @@
 // nothing refined, and on that start with the top of the pattern excluded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -51,7 +52,9 @@ double value_after(const std::string& text, std::size_t at, const std::string& k
   return k == std::string::npos ? -1.0 : std::stod(text.substr(k + key.size(), 40));
 }
 
-// The bundled example with its CIF asked for (Rpa -1), through `edit`.
+// A run of the console program on `pcr` beside the bundled pattern: the
+// factors of the screen, the summary, the CIF and the control file written
+// back.
 Two_Factors factors_of(const std::string& pcr) {
   Scratch_Folder dir;
   dir.write("pbso4.pcr", pcr);

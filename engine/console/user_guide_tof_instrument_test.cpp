@@ -6,6 +6,7 @@
 // by the bin widths; and one bank of a file of two refined alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
