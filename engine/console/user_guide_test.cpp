@@ -56,34 +56,11 @@ using testing::Template_Edit;
 
 fs::path bundled_control_file() { return source_root() / "examples" / "pbso4" / "pbso4.pcr"; }
 
-// The bundled control file with one field of one line replaced: `line` is
-// the line's number (1-based), `field` the index of its blank-separated
-// field; the value is right-aligned in the columns from the end of the field
-// before it to the end of this one.
 std::string with_field(const std::string& text, int line, int field, const std::string& value) {
-  std::vector<std::string> ls = Lines_Of(text);
-  std::string& l = ls.at(static_cast<std::size_t>(line - 1));
-  std::size_t start = 0, end = 0;
-  for (int f = 0; f <= field; ++f) {
-    start = end;
-    end = l.find(' ', l.find_first_not_of(' ', end));
-    if (end == std::string::npos) end = l.size();
-  }
-  std::string v = value;
-  if (v.size() < end - start) v.insert(0, end - start - v.size(), ' ');
-  l.replace(start, end - start, v);
-  std::string out;
-  for (const std::string& x : ls) out += x + "\n";
-  return out;
+  return testing::With_Field(text, line, field, value);
 }
 
-std::string trimmed(std::string s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  s.erase(0, a);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-  return s;
-}
+std::string trimmed(std::string s) { return testing::Trimmed(std::move(s)); }
 
 // The bundled example read into a context of its own in a scratch folder
 // (its data file beside it), the listing and summary open, the console's
@@ -549,12 +526,7 @@ std::string numbered(const std::string& text, std::size_t first = 1, std::size_t
 
 // The number (1-based) of the first line of `text` that begins with `head`
 // (0 for none).
-std::size_t line_of(const std::string& text, const std::string& head) {
-  const std::vector<std::string> ls = Lines_Of(text);
-  for (std::size_t i = 0; i < ls.size(); ++i)
-    if (ls[i].rfind(head, 0) == 0) return i + 1;
-  return 0;
-}
+std::size_t line_of(const std::string& text, const std::string& head) { return testing::Line_Of(text, head); }
 
 using testing::Console_Outcome;
 Console_Outcome run_console(const Scratch_Folder& dir, const std::vector<std::string>& args) {
@@ -569,13 +541,7 @@ double last_value_after(const std::string& text, const std::string& key) {
 
 // The chi-square of pattern n over its non-excluded points as the summary
 // gives it at the end.
-double summary_chi2(const std::string& sum, int n) {
-  const std::string head =
-      "RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:" + std::string(n < 10 ? "  " : " ") + std::to_string(n);
-  const std::size_t at = sum.rfind(head);
-  if (at == std::string::npos) return -1.0;
-  return std::stod(sum.substr(sum.find("Chi2:", at) + 5, 10));
-}
+double summary_chi2(const std::string& sum, int n) { return testing::Summary_Fit_Of(sum, n).Chi2; }
 
 // Section 11: two time-of-flight banks of one GSAS file with one resolution
 // file (testdata/two_banks.*, the files the multi-bank tests run): the

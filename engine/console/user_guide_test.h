@@ -64,6 +64,67 @@ inline std::vector<std::string> Lines_Of(const std::string& text) {
   return out;
 }
 
+// A text without the blanks before it and the blanks (and a carriage
+// return) after it.
+inline std::string Trimmed(std::string s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  s.erase(0, a);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// A control file with one field of one line replaced: `line` is the
+// line's number (1-based), `field` the index of its blank-separated field;
+// the value is right-aligned in the columns from the end of the field
+// before it to the end of this one.
+inline std::string With_Field(const std::string& text, int line, int field, const std::string& value) {
+  std::vector<std::string> ls = Lines_Of(text);
+  std::string& l = ls.at(static_cast<std::size_t>(line - 1));
+  std::size_t start = 0, end = 0;
+  for (int f = 0; f <= field; ++f) {
+    start = end;
+    end = l.find(' ', l.find_first_not_of(' ', end));
+    if (end == std::string::npos) end = l.size();
+  }
+  std::string v = value;
+  if (v.size() < end - start) v.insert(0, end - start - v.size(), ' ');
+  l.replace(start, end - start, v);
+  std::string out;
+  for (const std::string& x : ls) out += x + "\n";
+  return out;
+}
+
+// The number (1-based) of the first line of `text` that begins with `head`
+// (0 for none).
+inline std::size_t Line_Of(const std::string& text, const std::string& head) {
+  const std::vector<std::string> ls = Lines_Of(text);
+  for (std::size_t i = 0; i < ls.size(); ++i)
+    if (ls[i].rfind(head, 0) == 0) return i + 1;
+  return 0;
+}
+
+// The agreement factors of pattern n over its non-excluded points, as the
+// summary gives them at the end (all -1 when it does not).
+struct Summary_Fit {
+  double Rp = -1.0, Rwp = -1.0, Chi2 = -1.0;
+};
+
+inline Summary_Fit Summary_Fit_Of(const std::string& sum, int n) {
+  const std::string head =
+      "RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:" + std::string(n < 10 ? "  " : " ") + std::to_string(n);
+  Summary_Fit f;
+  const std::size_t at = sum.rfind(head);
+  if (at == std::string::npos) return f;
+  const std::size_t rp = sum.find(" => Rp:", at);
+  if (rp == std::string::npos) return f;
+  std::istringstream line(sum.substr(rp + 7, 80));
+  std::string word;
+  line >> f.Rp >> word >> f.Rwp;
+  f.Chi2 = std::stod(sum.substr(sum.find("Chi2:", rp) + 5, 10));
+  return f;
+}
+
 // An edit of a template the guide shows: the text `from` of the template
 // becomes `to`; `why` (may be empty) heads it in the guide.
 struct Template_Edit {

@@ -675,7 +675,12 @@ struct Phase_Table {
     row.H = pk.H;
     row.Hr = pk.Hr;
     row.x = o.x;
-    row.HwG = w.HALFG(J, U);
+    // A time-of-flight reflection holds its Gaussian term as the variance
+    // sigma^2; the column gives the FWHM (8 ln 2 sigma^2)^(1/2) that the
+    // profile takes from it.
+    row.HwG = pat.Uni == model::uni::Time_Of_Flight && observed
+                  ? static_cast<float>(std::sqrt(8.0 * std::log(2.0) * w.HALFG(J, U)))
+                  : w.HALFG(J, U);
     row.HwL = w.HALFL(J, U);
     row.eta = (pp.Npr == model::npr::TCH_Pseudo_Voigt || pp.Npr == model::npr::TOF_Back_To_Back || pp.Npr == model::npr::TOF_Epithermal_Thermal) ? w.GAM(J, U) : pk.eta;
     row.eta_r = pk.eta_r;
