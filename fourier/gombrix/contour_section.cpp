@@ -354,8 +354,6 @@ void Draw_Contour_Section(Gombrix& g) {
   Section_Status_Text(g);
 }
 
-void Set_Map_Font() { guikit::Set_Font("101", guikit::Font_Style::Normal, 0.013333, 0.04); }
-
 void Redraw_View(Gombrix& g) {
   if (g.view.view_mode == 4) Draw_Iso_View(g);
   else Draw_Contour_Section(g);

@@ -14,11 +14,6 @@ namespace fourier::gombrix {
 using Corners = std::array<std::array<double, 2>, 4>;
 
 void Draw_Contour_Section(Gombrix& g);
-// The lettering of every map (its axes, values and title): each drawing
-// sets it, so that a map drawn before anything else (the first map of a
-// start on an input file, before the title screen) is lettered as the
-// later ones.
-void Set_Map_Font();
 // The current view drawn again after a change.
 void Redraw_View(Gombrix& g);
 // The atoms command: on (asking whether peaks are shown too) or off, and the

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fourier/gombrix/contour_section.h"
+#include "fourier/gombrix/section_text.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
