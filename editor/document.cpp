@@ -60,6 +60,14 @@ std::string Folder_Of(std::string_view path, char sep) {
   return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at));
 }
 
+// Two names of one file ("pbso4.pcr" of the current folder and its whole
+// path); the same text for a file that is not there yet.
+bool Same_File(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) && !ec;
+}
+
 // The pictures the engine or the user keeps beside the control file.
 std::string Picture_File(const Editor& ed) {
   const std::string code(Trim_Right(ed.Doc.Current_Code));
@@ -187,9 +195,12 @@ void Reset_Control_Model(Editor& ed) {
 }
 
 std::string Dialog_Start(const Editor& ed, std::string_view name) {
-  std::string folder(Trim(ed.Doc.Last_Directory));
-  if (folder.empty()) folder = Folder_Of(Trim_Right(ed.Doc.Current_Code), ed.Settings.Separator);
-  return guikit::Path_In(folder, name);
+  // With a document open, its folder (a code without one is the current
+  // folder's file): a bare name typed there lands beside the document, not in
+  // the folder of another session.
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  if (!code.empty()) return guikit::Path_In(Folder_Of(code, ed.Settings.Separator), name);
+  return guikit::Path_In(Trim(ed.Doc.Last_Directory), name);
 }
 
 void Take_Command_Line(Editor& ed) {
@@ -465,7 +476,7 @@ bool Keep_Other_Control_File(const Editor& ed, std::string_view file) {
   if (!guikit::File_Exists(target)) return true;
   const File_Stamp known = ed.Doc.Known_File_Stamp, now = Stamp_Of(target);
   const std::string current = std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr";
-  if (current == target && known.size > 0 && known.size == now.size && known.time == now.time) return true;
+  if (Same_File(current, target) && known.size > 0 && known.size == now.size && known.time == now.time) return true;
   const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(target, {});
   if (k.action == orbelin::text::Keep_Action::Failed) {
     orbelin::messages::Error_Message_Box(k.message(target));
@@ -539,7 +550,7 @@ bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
   }
   if (mark_saved) ed.Doc.Saved_Flag = true;
   const std::string current = std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr";
-  if (!ed.Doc.Current_Code.empty() && current == file) ed.Doc.Known_File_Stamp = Stamp_Of(file);
+  if (!ed.Doc.Current_Code.empty() && Same_File(current, file)) ed.Doc.Known_File_Stamp = Stamp_Of(file);
   return true;
 }
 
@@ -580,6 +591,11 @@ void Update_Status_Line(Editor& ed) {
       Padded(Field(t.tm_hour, 2) + ":" + Field(t.tm_min, 2) + ":" + Field(t.tm_sec, 2), 15));
 }
 
+void Note_Control_File_Seen(Editor& ed) {
+  const std::string code(Trim_Right(ed.Doc.Current_Code));
+  if (!code.empty() && ed.Doc.Known_File_Stamp.size > 0) ed.Doc.Known_File_Stamp = Stamp_Of(code + ".pcr");
+}
+
 void Check_External_Change(Editor& ed) {
   const std::string code(Trim_Right(ed.Doc.Current_Code));
   if (code.empty()) return;
@@ -591,7 +607,7 @@ void Check_External_Change(Editor& ed) {
   std::string question = "The PCR File was modified by external program";
   question += "\r\n";
   question += "Re-load PCR File?";
-  orbelin::messages::Question_Box(question);
+  orbelin::messages::Question_Box(question, "PCR File modified");
   const bool yes = guikit::Last_Button() == guikit::Button_Yes;
   if (yes) Open_Current_Code(ed);
   ed.Doc.Known_File_Stamp = found;

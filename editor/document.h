@@ -60,8 +60,9 @@ void Reset_Control_Model(Editor& ed);
 // from its first "." dropped (run.2.pcr gives run); blank without one.
 void Take_Command_Line(Editor& ed);
 
-// Where the file dialogs start, with `name` in that folder: the last folder
-// worked in, else the document's folder, else the current folder.
+// Where the file dialogs start, with `name` in that folder: the document's
+// folder while a document is open (the current folder for a code without a
+// folder), else the last folder worked in, else the current folder.
 std::string Dialog_Start(const Editor& ed, std::string_view name = {});
 
 void Open_Document(Editor& ed);
@@ -100,6 +101,10 @@ void Update_Status_Line(Editor& ed);
 // After every event: asks once whether to read the control file again when
 // another program changed it since the editor last read or wrote it.
 void Check_External_Change(Editor& ed);
+// The control file of the document as it is now on disk is known to the
+// editor (a change made by a run whose reload was declined is not asked
+// about again).
+void Note_Control_File_Seen(Editor& ed);
 void Refresh_View_Menu(Editor& ed);
 void Set_Document_Menu_State(bool on);
 void Set_Main_Buttons_State(bool on);

@@ -175,8 +175,14 @@ void Run_Engine(Editor& ed) {
                                             : guikit::Start_Console_Program(engine, args, folder, true);
   if (!r.started)
     orbelin::messages::Error_Message_Box("The program " + engine + " could not be started: " + r.error);
-  orbelin::messages::Question_Box("Re-load PCR File?");
-  if (guikit::Last_Button() == guikit::Button_Yes) Open_Current_Code(ed);
+  orbelin::messages::Question_Box("Re-load PCR File?", "Run finished");
+  if (guikit::Last_Button() == guikit::Button_Yes) {
+    Open_Current_Code(ed);
+  } else if (!ed.Doc.Current_Code.empty()) {
+    // The question is answered for this run: the control file the engine
+    // rewrote is not asked about again as a change by another program.
+    Note_Control_File_Seen(ed);
+  }
 }
 
 void View_Run_File(Editor& ed, std::string_view extension) {

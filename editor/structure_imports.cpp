@@ -181,6 +181,24 @@ bool Choose(Editor& ed, const char* filter, std::string initial, std::string& ch
   return true;
 }
 
+// A CIF whose space group the library cannot name: the phase's symbol is
+// "Unknown", and the occupancies are the file's as they stand when the group
+// was not built (the control file wants them scaled by the site's share of
+// the general position).
+void Say_Group_Not_Known(const std::string& file, const std::string& symbol, std::size_t operators,
+                         const orbelin::symmetry::Spg_Record& spg) {
+  const std::string what = !Trim(symbol).empty() ? "its space-group symbol '" + std::string(Trim(symbol)) + "'"
+                           : operators > 0      ? "its " + std::to_string(operators) + " symmetry operators"
+                                                : std::string("no space-group symbol and no symmetry operators");
+  std::string text = "The space group of " + file + " was not recognised (" + what + "): the phase's group is " +
+                     "written as \"Unknown\"";
+  text += spg.Multiplicity > 0 ? ", although its operators were read.\rGive the group's symbol in the phase dialog."
+                               : " and the occupancies are the file's, not scaled by the multiplicities of the sites."
+                                 "\rGive the group's symbol in the phase dialog and the occupancies the control "
+                                 "file expects.";
+  orbelin::messages::Warning_Message_Box(text);
+}
+
 bool Lines_Or_Box(const std::vector<std::string>& lines) {
   if (!lines.empty()) return true;
   orbelin::messages::Error_Message_Box("No lines could be read");
@@ -262,14 +280,15 @@ bool Import_Cif_Structure(Editor& ed, const std::string& file) {
     f::Read_Cif_Hall(lines, at, end, symbol);
   }
   orbelin::symmetry::Spg_Record spg;
-  if (!Trim(symbol).empty()) {
-    orbelin::symmetry::Set_SpaceGroup(Trim(symbol), spg);
-  } else {
-    std::vector<std::string> ops;
+  if (!Trim(symbol).empty()) orbelin::symmetry::Set_SpaceGroup(Trim(symbol), spg);
+  // The operators when there is no symbol, or when the symbol names no group.
+  std::vector<std::string> ops;
+  if (spg.Multiplicity <= 0) {
     at = 0;
     f::Read_Cif_SymOps(lines, at, end, ops);
     if (ops.size() > 192) ops.resize(192);
-    orbelin::symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
+    if (!ops.empty() || Trim(symbol).empty())
+      orbelin::symmetry::Set_SpaceGroup("", spg, ops, static_cast<int>(ops.size()), "GEN");
   }
   std::string hm(Trim(spg.HM_Symbol));
   m.phase(1).Symbol = Cut(hm.empty() ? "Unknown" : hm, 20);
@@ -279,6 +298,7 @@ bool Import_Cif_Structure(Editor& ed, const std::string& file) {
   f::Read_Cif_Atoms(lines, at, end, count, atoms);
   Set_Atoms(ed, atoms, c, true, &spg);
   Document_Items_On(ed);
+  if (spg.Multiplicity <= 0 || hm.empty() || hm == "Unknown") Say_Group_Not_Known(file, symbol, ops.size(), spg);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "editor/structure_imports.h"
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
 
 #include "editor/document.h"
 #include "editor/editor_main.h"
@@ -123,6 +125,70 @@ TEST_F(Imports, KeywordFilesAndACellThatCannotBeRead) {
   EXPECT_FLOAT_EQ(M().atom(2).P_at(4), 0.4f);
   EXPECT_FLOAT_EQ(M().atom(2).P_at(5), 1.0f);
   EXPECT_FLOAT_EQ(M().atom(3).P_at(5), 0.9f);
+}
+
+// A CIF's space group written as a full symbol or as a short one: the
+// control file saved from it names the group and gives each atom its site's
+// share of the general position.  A symbol that names no group is said in a
+// box, and the occupancies stay the file's.
+TEST_F(Imports, CifGroupsGivenByFullOrShortSymbolsNameTheGroupAndScaleTheOccupancies) {
+  struct Case {
+    const char* symbol;
+    const char* written;  // the control file's symbol line
+    const char* site;     // x y z of the one atom
+    double occupancy;     // site multiplicity / general multiplicity
+  };
+  const Case cases[] = {
+      {"P 4/m 2/m 2/m", "P 4/m m m", "0 0 0", 1.0 / 16.0},
+      {"P 4/m m m", "P 4/m m m", "0 0 0", 1.0 / 16.0},
+      {"P 21/b 21/n 21/m", "P b n m", "0.1 0.2 0.25", 4.0 / 8.0},
+      {"P b n m", "P b n m", "0.1 0.2 0.25", 4.0 / 8.0},
+      {"F 4/m -3 2/m", "F m -3 m", "0 0 0", 4.0 / 192.0},
+      {"F m -3 m", "F m -3 m", "0 0 0", 4.0 / 192.0},
+      {"P 63/m 2/m 2/c", "P 63/m m c", "0.333333 0.666667 0.25", 2.0 / 24.0},
+      {"P 63/m m c", "P 63/m m c", "0.333333 0.666667 0.25", 2.0 / 24.0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string code = (root / ("case" + std::to_string(++n))).string();
+    std::ofstream(code + ".cif") << "data_test\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n"
+                                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                    "_symmetry_space_group_name_H-M '"
+                                 << c.symbol
+                                 << "'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                    "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                                    "_atom_site_B_iso_or_equiv\nM1 Mn "
+                                 << c.site << " 1 0.5\n";
+    const std::size_t boxes = Boxes().size();
+    ASSERT_TRUE(Import_Cif_Structure(*ed, code + ".cif")) << c.symbol;
+    ed->Doc.Current_Code = code;
+    Save_Document(*ed);
+    const std::string pcr = testing::Read_Text(code + ".pcr");
+    EXPECT_NE(pcr.find("\n" + std::string(c.written) + std::string(25 - std::strlen(c.written), ' ') +
+                       "<--Space group symbol\n"),
+              std::string::npos)
+        << c.symbol << "\n" << pcr;
+    std::istringstream atoms(pcr.substr(pcr.find("\nM1 ") + 1));
+    std::string label, type;
+    double x = 0, y = 0, z = 0, b = 0, occ = 0;
+    atoms >> label >> type >> x >> y >> z >> b >> occ;
+    EXPECT_NEAR(occ, c.occupancy, 1e-5) << c.symbol;
+    EXPECT_EQ(Boxes().size(), boxes) << c.symbol << ": " << Boxes().back();
+  }
+  std::ofstream(root / "odd.cif") << "data_odd\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                     "_symmetry_space_group_name_H-M 'P 4/m 2/q 2/m'\n"
+                                     "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                     "_atom_site_fract_z\n_atom_site_occupancy\nM1 0 0 0 0.8\n";
+  ASSERT_TRUE(Import_Cif_Structure(*ed, (root / "odd.cif").string()));
+  EXPECT_EQ(M().phase(1).Symbol, "Unknown");
+  EXPECT_FLOAT_EQ(M().atom(1).P_at(5), 0.8f);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "The space group of " + (root / "odd.cif").string() +
+                                " was not recognised (its space-group symbol 'P 4/m 2/q 2/m'): the phase's group is "
+                                "written as \"Unknown\" and the occupancies are the file's, not scaled by the "
+                                "multiplicities of the sites.\rGive the group's symbol in the phase dialog and the "
+                                "occupancies the control file expects.");
 }
 
 }  // namespace

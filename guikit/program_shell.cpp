@@ -66,8 +66,8 @@ void error_box(const std::string& message) {
 
 // The file shown with the viewer; a viewer that is not there is named in
 // one line (not with every folder it was looked for in).  With `own_window`
-// a file that no viewer can show (none is named and the desktop's is not
-// there) opens in the kit's own text window instead.
+// a file whose viewer cannot be started (the one named, or the desktop's
+// when none is) opens in the kit's own text window instead.
 void show_with(const std::vector<std::string>& viewer, const std::string& path, bool own_window = false) {
 #ifdef __APPLE__
   const char* desktop = "open";
@@ -83,9 +83,9 @@ void show_with(const std::vector<std::string>& viewer, const std::string& path, 
     r = Start(viewer.front(), args, {}, false);
   }
   if (r.started) return;
+  if (own_window && Show_Text_File(path, path) != 0) return;
   const std::string program = viewer.empty() ? std::string(desktop) : viewer.front();
   if (Find_Program(program).empty()) {
-    if (own_window && viewer.empty() && Show_Text_File(path, path) != 0) return;
     error_box("The file " + path + " could not be shown: its viewer " +
               (viewer.empty() ? Program_Missing(program).insert(program.size(), " (the desktop's)")
                               : Program_Missing(program)));

@@ -57,7 +57,8 @@ inline constexpr std::string_view User_Guide = "docs/user-guide.md";
 // for the file).  A document that is not there is named with where it was
 // looked for, and the user's guide is offered in its place (Yes shows it
 // with `guide_viewer`, empty: the desktop's viewer) when the suite holds
-// it.  A viewer that cannot be found is said in one line.
+// it; a guide whose viewer cannot be started opens in the kit's own text
+// window.  A viewer that cannot be found is said in one line.
 void Show_Suite_Document(std::string_view suite_folder, std::string_view below,
                          const std::vector<std::string>& viewer,
                          const std::vector<std::string>& guide_viewer = {});

@@ -459,6 +459,15 @@ int Ireso_Of_Title(const std::string& line) {
   return n == 1 ? integers[0] : 0;
 }
 
+std::string Irf_Missing_Line(const Irf_File& f) {
+  const int k = f.ireso;
+  if ((k == -1 || (k >= 1 && k <= 3)) && !f.has_uvw)
+    return "a resolution file of kind IRESO " + std::to_string(k) + " needs its line of instrumental widths (" +
+           (k == -1 ? "U V W Eta X" : "U V W X Y Z") +
+           "), which the engine reads after the keywords: tick UVW and give them (0 for none)";
+  return {};
+}
+
 std::string Irf_Text(const Irf_File& f) {
   std::ostringstream o;
   const std::string title(Trim(f.title));
@@ -667,6 +676,10 @@ void IRF_Editor_Dialog(Editor&) {
         }
         Irf_File f;
         if (!From_Dialog(f)) break;
+        if (const std::string missing = Irf_Missing_Line(f); !missing.empty()) {
+          orbelin::messages::Error_Message_Box("The file " + File_Of(name) + " is not saved: " + missing);
+          break;
+        }
         std::ofstream out(File_Of(name), std::ios::trunc);
         out << Irf_Text(f);
         out.close();

@@ -124,6 +124,36 @@ void Clear_Instrumental_Widths(engine::model::PCR_Model& m) {
   for (const S s : engine::model::Line_Places(engine::model::profile_lines::Thermal_Shape_TOF)) pp.slot(s) = {};
 }
 
+// A time-of-flight pattern (Type "T.O.F."): the range, the background's
+// origin and the profile function of a neutron bank in place of the
+// reset's angles and X-ray widths; with the default instrument also the
+// constants and widths of a backscattering bank (2theta 145 degrees), so
+// that the calculated pattern runs as it stands.  A resolution file gives
+// its own constants and widths, which the control file's are added to.
+void Set_Time_Of_Flight_Pattern(engine::model::PCR_Model& m, bool default_instrument) {
+  using P = engine::model::Pattern_Slot;
+  using S = engine::model::Phase_Slot;
+  engine::model::Pattern_Record& p = m.pattern(1);
+  p.Npr = 9;
+  m.phase_pattern(1, 1).Npr = 9;
+  p.Thmin = 1000.0f;
+  p.Step = 5.0f;
+  p.Thmax = 20000.0f;
+  p.Bkpos = 10000.0f;
+  p.Cthm = 0.0f;
+  if (!default_instrument) return;
+  p.slot(P::Dtt1).value = 7000.0f;
+  p.slot(P::TOF_2Theta).value = 145.0f;
+  engine::model::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+  for (S s : {S::Sig2, S::Sig1, S::Sig0, S::Xt, S::Yt, S::Z1, S::Gam2, S::Gam1, S::Gam0, S::Alph0, S::Beta0,
+              S::Alph1, S::Beta1})
+    pp.slot(s) = {};
+  pp.slot(S::Sig1).value = 50.0f;
+  pp.slot(S::Beta0).value = 0.03f;
+  pp.slot(S::Alph1).value = 0.6f;
+  pp.slot(S::Beta1).value = 0.004f;
+}
+
 // A file named as the resolution file whose first line gives no kind: the
 // template goes on with its default instrument, and says so.
 void Say_Not_A_Resolution_File(const std::string& name, const engine::model::Pattern_Record& p) {
@@ -237,10 +267,12 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
           p.Job = 2;
         }
         p.Prf = 3;
+        if (type == 3) Set_Time_Of_Flight_Pattern(m, !irf);
         if (irf) {
           p.Resolution_File = name;
           p.Res = Get_IRF_Ireso(name);
           if (p.Res == engine::model::res::None) {
+            if (type == 3) Set_Time_Of_Flight_Pattern(m, true);
             Say_Not_A_Resolution_File(name, p);
           } else {
             bool read = true;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "editor/dialogs/irf_editor.h"
+#include "engine/console/console_run_test.h"
 #include "editor/editor_state.h"
 #include "editor/qt/qt_scratch_test.h"
 #include "guikit/dialogs.h"
@@ -128,15 +130,18 @@ TEST(TolvexIrfEditorQt, TypedValuesAreSavedWithTheirDigitsAndLoadBack) {
         Type_Into(ireso, "1");
         QTest::mouseClick(wave, Qt::LeftButton);
         QTest::mouseClick(asym, Qt::LeftButton);
+        QTest::mouseClick(Widget<QCheckBox>(Check_Uvw), Qt::LeftButton);
         return true;
       },
       // The grids the boxes enabled, typed into; then Save.
       [] {
         auto* wave = Widget<QTableWidget>(Grid_Wave);
         auto* asym = Widget<QTableWidget>(Grid_Asym);
-        if (!wave || !asym || !wave->isEnabled() || !asym->isEnabled()) return false;
+        auto* uvw = Widget<QTableWidget>(Grid_Uvw);
+        if (!wave || !asym || !uvw || !wave->isEnabled() || !asym->isEnabled() || !uvw->isEnabled()) return false;
         Type_Row(wave, {"1.54056", "1.54439", "0.5"});
         Type_Row(asym, {"0.02345", "0.01234"});
+        Type_Row(uvw, {"0.01", "-0.01", "0.01", "0.02", "0.02", "0"});
         QTest::mouseClick(Button("Save"), Qt::LeftButton);
         return true;
       },
@@ -171,6 +176,108 @@ TEST(TolvexIrfEditorQt, TypedValuesAreSavedWithTheirDigitsAndLoadBack) {
   EXPECT_NE(saved.find("\nASYM      0.02345     0.01234\n"), std::string::npos) << saved;
   EXPECT_EQ(loaded_wave, "1.54056 1.54439 0.5000 ");
   EXPECT_EQ(Read_Text("copy.irf"), saved);
+}
+
+// A file of kind IRESO 1 saved without its widths would stop the engine
+// at the end of the file: Save says which line is missing and writes
+// nothing; with UVW ticked and typed the file is written, and the console
+// engine refines the bundled pattern with it (Res 1), saying the file's
+// range with the digits it was typed with.
+TEST(TolvexIrfEditorQt, AFileWithoutItsWidthsIsRefusedAndWithThemTheEngineRunsIt) {
+  testing::Scratch scratch(".", "run");
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  std::string refused;
+  bool written_at_refusal = true;
+  auto steps = std::make_shared<std::vector<std::function<bool()>>>();
+  *steps = {
+      [] {
+        QWidget* d = guikit::Qt_Dialog(Irf_Dialog_Id);
+        auto* name = Widget<QLineEdit>(Field_Name);
+        auto* ireso = Widget<QSpinBox>(Spin_Ireso);
+        auto* wave = Widget<QCheckBox>(Check_Wave);
+        auto* thrg = Widget<QCheckBox>(Check_Thrg);
+        if (!d || !d->isVisible() || !name || !ireso || !wave || !thrg) return false;
+        if (!d->isActiveWindow()) {
+          d->activateWindow();
+          return false;
+        }
+        Type_Into(name, "res1");
+        Type_Into(Widget<QLineEdit>(Field_Title), "PbSO4 Cu K-alpha");
+        Type_Into(ireso, "1");
+        QTest::mouseClick(wave, Qt::LeftButton);
+        QTest::mouseClick(thrg, Qt::LeftButton);
+        return true;
+      },
+      [] {
+        auto* wave = Widget<QTableWidget>(Grid_Wave);
+        auto* thrg = Widget<QTableWidget>(Grid_Thrg);
+        if (!wave || !thrg || !wave->isEnabled() || !thrg->isEnabled()) return false;
+        Type_Row(wave, {"1.54056", "1.54439", "0.5"});
+        Type_Row(thrg, {"10.00125", "0.02", "119.99875"});
+        QTest::mouseClick(Button("Save"), Qt::LeftButton);
+        return true;
+      },
+      // The box that refuses the save.
+      [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return false;
+        refused = box->text().toStdString();
+        written_at_refusal = fs::exists("res1.irf");
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        return true;
+      },
+      // UVW ticked, the widths of the bundled pattern typed; Save again.
+      [] {
+        QWidget* d = guikit::Qt_Dialog(Irf_Dialog_Id);
+        if (!d || qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return false;
+        if (!d->isActiveWindow()) {
+          d->activateWindow();
+          return false;
+        }
+        QTest::mouseClick(Widget<QCheckBox>(Check_Uvw), Qt::LeftButton);
+        return true;
+      },
+      [] {
+        auto* uvw = Widget<QTableWidget>(Grid_Uvw);
+        if (!uvw || !uvw->isEnabled()) return false;
+        Type_Row(uvw, {"0.0143", "-0.012", "0.012", "0.021", "0.026", "0"});
+        QTest::mouseClick(Button("Save"), Qt::LeftButton);
+        return true;
+      },
+      [] {
+        if (!fs::exists("res1.irf")) return false;
+        QTest::mouseClick(Button("Exit"), Qt::LeftButton);
+        return true;
+      },
+  };
+  Run_Steps(steps);
+  dialogs::IRF_Editor_Dialog(*ed);
+  EXPECT_EQ(refused,
+            "The file res1.irf is not saved: a resolution file of kind IRESO 1 needs its line of instrumental widths "
+            "(U V W X Y Z), which the engine reads after the keywords: tick UVW and give them (0 for none)");
+  EXPECT_FALSE(written_at_refusal);
+  const std::string irf = Read_Text("res1.irf");
+  EXPECT_NE(irf.find("\nTHRG     10.00125      0.0200   119.99875\n"), std::string::npos) << irf;
+  EXPECT_NE(irf.find("\n     0.01430    -0.01200     0.01200     0.02100     0.02600     0.00000\n"), std::string::npos)
+      << irf;
+  // The bundled control file with Res 1 and the file named after the data file.
+  const fs::path example = testing::Source_Root() / "examples" / "pbso4";
+  std::string pcr = Read_Text(example / "pbso4.pcr");
+  const std::string flags = "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n!\npbso4.dat\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(),
+              "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n!\npbso4.dat\n!  Resolution file\nres1.irf\n");
+  // The phase's widths hold the sample's broadening alone (user's guide, section 22).
+  const std::string widths = "   0.014300  -0.012000   0.012000   0.021000   0.026000   0.000000   0.000000    0\n";
+  ASSERT_NE(pcr.find(widths), std::string::npos);
+  pcr.replace(pcr.find(widths), widths.size(),
+              "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000    0\n");
+  std::ofstream("pbso4.pcr") << pcr;
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console((fs::current_path() / "").string(), {"pbso4", "pbso4.dat"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("(THRG: 10.00125 0.0200 119.99875)"), std::string::npos) << o.screen;
 }
 
 }  // namespace

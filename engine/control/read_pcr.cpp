@@ -351,6 +351,16 @@ std::string shown(float v, int decimals) {
   return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 16, decimals)));
 }
 
+// A value with at least `decimals` decimals and as many more as it needs to
+// be read back as it is held (a range given to five decimals keeps them).
+std::string shown_whole(float v, int decimals) {
+  orbelin::text::Write_Options o;
+  o.exact_reals = true;
+  const std::string format = "(F24." + std::to_string(decimals) + ")";
+  const orbelin::text::Edit_Value value[] = {v};
+  return std::string(orbelin::text::Trim(orbelin::text::Write_Formatted(format, value, o)));
+}
+
 // The values of pattern n's resolution file that stand in for those of the
 // control file's wavelength line (the wavelengths and ratio, Cthm,
 // Rpolarz): each one that differs is said on the screen and in the
@@ -459,9 +469,12 @@ void say_resolution_range(Reader& r, int n, const std::array<float, 3>& control)
   }
   if (!any) return;
   const Pattern_Record& p = r.m.pattern(n);
-  auto three = [](float a, float b, float c) { return shown(a, 4) + " " + shown(b, 4) + " " + shown(c, 4); };
-  data::Warning_Line(r.rc, " => Pattern " + std::to_string(n) + ": the range Thmin " + shown(p.Thmin, 4) + ", Step " +
-                               shown(p.Step, 4) + ", Thmax " + shown(p.Thmax, 4) + " is the larger value of each of " +
+  auto three = [](float a, float b, float c) {
+    return shown_whole(a, 4) + " " + shown_whole(b, 4) + " " + shown_whole(c, 4);
+  };
+  data::Warning_Line(r.rc, " => Pattern " + std::to_string(n) + ": the range Thmin " + shown_whole(p.Thmin, 4) +
+                               ", Step " + shown_whole(p.Step, 4) + ", Thmax " + shown_whole(p.Thmax, 4) +
+                               " is the larger value of each of " +
                                data::Resolution_Line_Text(r.rc, n, R.Range_Line) +
                                (p.Uni == model::uni::Time_Of_Flight ? " (TOFRG: " : " (THRG: ") +
                                three(R.Range[0], R.Range[1], R.Range[2]) + ") and the range line (line " +

@@ -232,6 +232,7 @@ void Draw_Contour_Section(Gombrix& g) {
   guikit::Select_Target(target);
   guikit::Set_Area(0, 0, 1, 1);
   guikit::Set_Units(0, 0, 1, 1);
+  Set_Map_Font();
   // The plot is cleared to the background entry of the palette.
   guikit::Set_Background(guikit::Palette_Colour(Palette_Background));
   guikit::Clear_Area();
@@ -344,7 +345,7 @@ void Draw_Contour_Section(Gombrix& g) {
       guikit::Set_Justify(guikit::Justify::Right);
       guikit::Draw_Text(0.98, y - 0.3 * key_h, orbelin::text::Trim(label));
     }
-    guikit::Set_Font("101", guikit::Font_Style::Normal, 0.013333, 0.04);
+    Set_Map_Font();
     guikit::Set_Justify(guikit::Justify::Centre);
   }
   guikit::Set_Fill(guikit::Fill::Outline);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fourier/gombrix/section_text.h"
 #include "fourier/gombrix/sections.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
@@ -231,6 +232,7 @@ void Draw_Iso_View(Gombrix& g) {
   gk::Select_Target(target);
   gk::Set_Area(0, 0, 1, 1);
   gk::Set_Units(0, 0, 1, 1);
+  Set_Map_Font();
   gk::Set_Background(gk::Palette_Colour(Palette_Background));
   gk::Clear_Area();
   const double x0 = v.x_min, y0 = v.y_min;

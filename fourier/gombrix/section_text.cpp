@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fourier/gombrix/sections.h"
+#include "guikit/graphics.h"
 #include "guikit/guikit.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -88,5 +89,7 @@ std::string Plane_Pointer_Text(const Gombrix& g, double u, double vv) {
   std::snprintf(text, sizeof text, "X:%7.3f   Y:%7.3f   Z:%7.3f   Density:%9.3f", f[0], f[1], f[2], *density);
   return text;
 }
+
+void Set_Map_Font() { guikit::Set_Font("101", guikit::Font_Style::Normal, 0.013333, 0.04); }
 
 }  // namespace fourier::gombrix

@@ -20,11 +20,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -520,11 +522,116 @@ QWidget* parent_widget() {
   return f;
 }
 
+// The lines of a box's text at `width` pixels.  Qt's line breaking allows a
+// break after every "/" of a path, so that a box whose text is longer than
+// its width reads "kept as /" with the rest of the path on the next line;
+// with `whole_paths` a line breaks at blanks (and at the text's own line
+// ends) only.
+std::vector<QString> Box_Lines(const QString& text, const QFont& font, double width, bool whole_paths) {
+  std::vector<QString> lines;
+  QString flat = text;
+  flat.replace("\r\n", "\n").replace('\r', '\n');
+  for (const QString& paragraph : flat.split('\n')) {
+    QString laid;
+    for (int i = 0; i < paragraph.size(); ++i) {
+      laid += paragraph[i];
+      if (whole_paths && (paragraph[i] == '/' || paragraph[i] == '\\') && i + 1 < paragraph.size() &&
+          !paragraph[i + 1].isSpace())
+        laid += QChar(0x2060);  // a word joiner: no break here
+    }
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines.push_back(laid.mid(line.textStart(), line.textLength()).remove(QChar(0x2060)));
+    }
+    layout.endLayout();
+    if (paragraph.isEmpty()) lines.emplace_back();
+  }
+  return lines;
+}
+
+// Paints a message box's text with Box_Lines, each path whole, and makes the
+// box as tall as its lines need.  The label keeps its text as given, so
+// that what a copy of the box's text takes is the message itself.
+class Whole_Path_Text : public QObject {
+ public:
+  explicit Whole_Path_Text(QLabel* label) : QObject(label), label_(label) {
+    setObjectName(Name);
+    label->installEventFilter(this);
+  }
+  static constexpr const char* Name = "whole_path_text";
+
+  std::vector<QString> lines() const {
+    return Box_Lines(label_->text(), label_->font(), label_->contentsRect().width(), true);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != label_) return false;
+    if (e->type() == QEvent::Paint) {
+      QPainter p(label_);
+      p.setFont(label_->font());
+      p.setPen(label_->palette().color(QPalette::WindowText));
+      const QRect r = label_->contentsRect();
+      const std::vector<QString> shown = lines();
+      const QFontMetricsF fm(label_->font());
+      double y = r.top() + std::max(0.0, (r.height() - fm.lineSpacing() * static_cast<double>(shown.size())) / 2);
+      for (const QString& line : shown) {
+        p.drawText(QPointF(r.left(), y + fm.ascent()), line);
+        y += fm.lineSpacing();
+      }
+      return true;
+    }
+    if (e->type() == QEvent::Resize && !fitting_) {
+      fitting_ = true;
+      const int need = static_cast<int>(std::ceil(QFontMetricsF(label_->font()).lineSpacing() *
+                                                  static_cast<double>(lines().size())));
+      const int more = need - label_->contentsRect().height();
+      if (more > 0) {
+        label_->setMinimumHeight(label_->height() + more);
+        QWidget* box = label_->window();
+        box->setFixedSize(box->width(), box->height() + more);
+      }
+      fitting_ = false;
+    }
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  bool fitting_ = false;
+};
+
+// A box wide enough for the longest word of its text (a path), within the
+// width the box allows itself on this screen, so that a path stands whole
+// on a line of its own.
+void Fit_Whole_Paths(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  if (!label || Qt::mightBeRichText(label->text())) return;
+  new Whole_Path_Text(label);
+  const QFontMetrics fm(label->font());
+  int longest = 0;
+  QString flat = label->text();
+  flat.replace('\r', '\n');
+  for (const QString& word : flat.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    longest = std::max(longest, fm.horizontalAdvance(word));
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const int available = screen ? screen->availableGeometry().width() : 1024;
+  // The widest box Qt lays out without cutting words anywhere, less the
+  // icon and the margins.
+  const int widest = (available <= 1024 ? available : std::min(available - 480, 1000)) - 120;
+  if (longest > 0) label->setMinimumWidth(std::min(longest, std::max(widest, 100)));
+}
+
 int qt_message_box(int buttons, int icon, int default_button, std::string_view message,
                    std::string_view title) {
   QMessageBox box(parent_widget());
   box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<int>(title.size())));
   box.setText(QString::fromUtf8(message.data(), static_cast<int>(message.size())));
+  Fit_Whole_Paths(box);
   switch (icon) {
     case Icon_Stop:
       box.setIcon(QMessageBox::Critical);
@@ -920,6 +1027,19 @@ QImage Qt_Render(int handle) {
   Window_Model* w = Window_Of(handle);
   if (!w) return {};
   return Render_Image(w->commands, w->width, w->height);
+}
+
+std::vector<std::string> Qt_Box_Lines(QWidget* box) {
+  std::vector<std::string> out;
+  auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+  if (!label) return out;
+  // A label the kit paints itself, else Qt's own lines (a plain label's).
+  const auto* own =
+      static_cast<const Whole_Path_Text*>(label->findChild<QObject*>(Whole_Path_Text::Name, Qt::FindDirectChildrenOnly));
+  const std::vector<QString> lines =
+      own ? own->lines() : Box_Lines(label->text(), label->font(), label->contentsRect().width(), false);
+  for (const QString& l : lines) out.push_back(l.toStdString());
+  return out;
 }
 
 }  // namespace guikit

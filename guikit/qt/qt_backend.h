@@ -7,6 +7,8 @@
 // The accessors below give the widgets and pictures behind kit handles, for
 // the tests that send real mouse and key events and compare pictures.
 #include <QImage>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -28,5 +30,7 @@ QWidget* Qt_Caption(int dialog, int field);
 QImage Qt_Picture(int handle);
 // The list of drawing calls of a target rendered into an image of its size.
 QImage Qt_Render(int handle);
+// The lines of a message box's text as the box shows them.
+std::vector<std::string> Qt_Box_Lines(QWidget* box);
 
 }  // namespace guikit

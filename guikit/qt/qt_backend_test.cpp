@@ -191,6 +191,36 @@ TEST_F(QtWindows, BoxesReturnTheButtonTheUserPressed) {
   EXPECT_EQ(Last_Button(), Button_Cancel);
 }
 
+// A box whose text is longer than its width: its lines break at blanks, so
+// that each path stands whole on a line ("kept as" is not followed by a
+// lone "/"); what the box holds as its text is the message as given.
+TEST_F(QtWindows, ABoxKeepsEachPathOfItsTextWholeOnALine) {
+  Open_Main_Window({"Main", 300, 200});
+  const std::string copy = "/tmp/quorvane_user_data/experiments_of_december/lead_sulfate_anglesite/pbso4.pcr";
+  const std::string message = " => " + copy.substr(0, copy.size() - 4) + ".pcr is replaced: the old file is kept as " +
+                              copy + ".bak";
+  std::vector<std::string> lines;
+  std::string text;
+  QTimer::singleShot(100, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text().toStdString();
+    lines = Qt_Box_Lines(box);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  Message_Box(Buttons_OK, Icon_Information, 1, message, "Information Message");
+  EXPECT_EQ(text, message);
+  ASSERT_GE(lines.size(), 2u) << message;
+  std::string joined;
+  for (const std::string& l : lines) {
+    EXPECT_NE(l.back(), '/') << l;
+    joined += l;
+  }
+  bool whole = false;
+  for (const std::string& l : lines) whole = whole || l.find(copy + ".bak") != std::string::npos;
+  EXPECT_TRUE(whole) << joined;
+}
+
 using QtCanvas = Qt_Kit_Test;
 
 TEST_F(QtCanvas, RealMouseAndKeyEventsArriveInUserUnits) {

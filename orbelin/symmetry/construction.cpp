@@ -922,6 +922,14 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
 Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
                               std::span<const std::string> gen, int ngen,
                               std::string_view mode_arg, bool force_hall) {
+  // A full Hermann-Mauguin symbol that the table does not hold is read as
+  // its short symbol, the table's name of the group ("P 4/m 2/m 2/m" as
+  // "P 4/m m m").
+  if (mode_arg.empty() || Mode_Of(mode_arg) == Mode::HMS) {
+    const std::string short_form = Short_HM_Symbol(space_gen);
+    if (!short_form.empty() && !Settings_Row_By_HM(space_gen).row && Settings_Row_By_HM(short_form).row)
+      return detail::Set_SpaceGroup(short_form, spg, gen, ngen, mode_arg, force_hall);
+  }
   // 1. Reset (the operator texts' storage is kept for the new texts).
   std::vector<std::string> texts = std::move(spg.Sym_Op_Text);
   Clear_Record(spg);

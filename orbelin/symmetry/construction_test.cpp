@@ -620,5 +620,38 @@ TEST(SetSpaceGroup, EverySymbolOfASettingFindsItsWyckoffPositions) {
   }
 }
 
+// A full Hermann-Mauguin symbol, as CIFs write it, builds the group of its
+// short symbol and is named by it; the full monoclinic symbols are the
+// table's own, and a symbol that names no group still fails.
+TEST(SetSpaceGroup, AFullSymbolBuildsTheGroupOfItsShortSymbol) {
+  struct Case {
+    const char* full;
+    const char* short_symbol;
+  };
+  const Case cases[] = {{"P 4/m 2/m 2/m", "P 4/m m m"},     {"P 21/b 21/n 21/m", "P b n m"},
+                        {"F 4/m -3 2/m", "F m -3 m"},       {"P 63/m 2/m 2/c", "P 63/m m c"},
+                        {"p 21/n 21/m 21/a", "P n m a"},    {"I 41/a 2/m 2/d", "I 41/a m d"},
+                        {"F 41/d -3 2/m", "F d -3 m"},      {"R -3 2/m", "R -3 m"},
+                        {"P -3 1 2/c", "P -3 1 c"},         {"P 4/n 2/b 2/m:1", "P 4/n b m:1"},
+                        {"P 2/m -3", "P m -3"},             {"C 2/m 2/c 21/m", "C m c m"},
+                        {"P 1 21/c 1", "P 1 21/c 1"}};
+  for (const Case& c : cases) {
+    Spg_Record full, brief;
+    Set_SpaceGroup(c.short_symbol, brief);
+    ASSERT_FALSE(Symm_Error.flag) << c.short_symbol << ": " << Symm_Error.message;
+    Set_SpaceGroup(c.full, full);
+    ASSERT_FALSE(Symm_Error.flag) << c.full << ": " << Symm_Error.message;
+    EXPECT_EQ(full.HM_Symbol, brief.HM_Symbol) << c.full;
+    EXPECT_EQ(full.Number, brief.Number) << c.full;
+    EXPECT_EQ(full.Hall_Symbol, brief.Hall_Symbol) << c.full;
+    EXPECT_EQ(full.Multiplicity, brief.Multiplicity) << c.full;
+    EXPECT_EQ(full.Sym_Op_Text, brief.Sym_Op_Text) << c.full;
+  }
+  Spg_Record none;
+  Set_SpaceGroup("P 4/m 2/q 2/m", none);
+  EXPECT_TRUE(Symm_Error.flag);
+  EXPECT_EQ(none.Multiplicity, 0);
+}
+
 }  // namespace
 }  // namespace orbelin::symmetry

@@ -113,6 +113,34 @@ std::string Normalized_HM_Symbol(std::string_view symbol) {
   return out;
 }
 
+std::string Short_HM_Symbol(std::string_view symbol) {
+  const std::string key = Normalized_HM_Symbol(symbol);
+  const std::size_t colon = key.find(':');
+  const std::string body = key.substr(0, colon);
+  const std::string suffix = colon == std::string::npos ? std::string() : key.substr(colon);
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at < body.size();) {
+    const std::size_t blank = std::min(body.find(' ', at), body.size());
+    parts.push_back(body.substr(at, blank - at));
+    at = blank + 1;
+  }
+  if (parts.size() < 2 || parts[0].size() != 1 || std::string_view("PABCIRF").find(parts[0][0]) == std::string_view::npos)
+    return {};
+  const std::vector<std::string> dirs(parts.begin() + 1, parts.end());
+  if (std::count(dirs.begin(), dirs.end(), "1") >= 2) return {};
+  const bool cubic = dirs.size() >= 2 && (dirs[1] == "3" || dirs[1] == "-3");
+  const bool principal = !cubic && (dirs[0][0] == '4' || dirs[0][0] == '6');
+  std::string out = parts[0];
+  bool shortened = false;
+  for (std::size_t k = 0; k < dirs.size(); ++k) {
+    const std::size_t slash = dirs[k].find('/');
+    const bool kept = slash == std::string::npos || (k == 0 && principal);
+    shortened = shortened || !kept;
+    out += ' ' + (kept ? dirs[k] : dirs[k].substr(slash + 1));
+  }
+  return shortened ? out + suffix : std::string();
+}
+
 HM_Search Settings_Row_By_HM(std::string_view symbol) {
   HM_Search found;
   const std::string key = Normalized_HM_Symbol(symbol);

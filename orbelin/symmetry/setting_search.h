@@ -31,6 +31,15 @@ struct HM_Search {
   bool suffix = false;
 };
 
+// The short symbol of a full Hermann-Mauguin symbol, normalised: each
+// direction written as an axis over a plane keeps its plane alone ("P 4/m
+// 2/m 2/m" gives "P 4/M M M", "P 21/b 21/n 21/m" "P B N M", "F 4/m -3 2/m"
+// "F M -3 M", "P 63/m 2/m 2/c" "P 63/M M C"), except the principal axis of a
+// tetragonal or hexagonal symbol; a setting suffix is kept.  Empty when the
+// symbol has no such direction to shorten, and for the full monoclinic
+// symbols, which the table holds ("P 1 21/c 1").
+std::string Short_HM_Symbol(std::string_view symbol);
+
 // The first row whose symbol is the normalised symbol.  The table writes
 // hexagonal axes and origin choice 2 without a suffix, so ":H" finds the bare
 // row of a group that also has a ":R" row and ":2" the bare row of a group

@@ -27,6 +27,13 @@ inline std::string Release_Date_Long() { return std::string(Release_Month) + " "
 // version of their own.
 inline std::string Release_Text() { return "Version " + std::string(Release_Version) + " - " + Release_Date(); }
 
+// The makers' initials and institute: the one wording with which the
+// console tools' banners credit them.
+inline constexpr std::string_view Release_Makers = "XJQ - QXV";
+// "XJQ - QXV, Version 1.00 - Dec 2026": the credit line of the console
+// tools' banners.
+inline std::string Release_Credit() { return std::string(Release_Makers) + ", " + Release_Text(); }
+
 // The refinement programs' version text, a constant for the sequential
 // runs' banners: the release text with the program's name and its makers.
 inline constexpr std::string_view Program_Version = "Quorvane (Version 1.00 - Dec 2026 - QXV XJQ)";

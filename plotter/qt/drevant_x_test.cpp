@@ -293,5 +293,49 @@ TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaid
   guikit::Close_Window(guikit::Main_Window);
 }
 
+// Help > Quorvane user's guide with the text editor of a start without
+// preferences (gedit on Linux), which is not installed: the suite holds no
+// such document, Yes to the user's guide in its place, and the guide opens
+// in the program's own text window, with no box about the missing viewer.
+TEST(DrevantX, WithTheDefaultViewerMissingTheGuideOpensInItsOwnWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path docs = scratch.path / "suite" / "docs", bin = scratch.path / "bin";
+  fs::create_directories(docs);
+  fs::create_directories(bin);
+  const fs::path guide = docs / "user-guide.md";
+  std::ofstream(guide) << "# The user's guide\n";
+  const std::string path = guikit::Environment("PATH");
+  setenv("PATH", bin.c_str(), 1);
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  s.prefs.confirm_exit = false;
+  s.prefs.suite_folder = (scratch.path / "suite").string();
+  const std::string viewer = s.prefs.text_editor;
+  std::vector<std::string> boxes;
+  std::string shown;
+  int window = 0;
+  guikit::Scenario run;
+  run.Step("Help > Quorvane user's guide", [] { return guikit::Click_Menu(guikit::Main_Window, cmd::Guide); });
+  run.Step("Yes: the user's guide", Answer(boxes, "Yes"));
+  run.Step("the guide in a window of the program's own", [&] {
+    if (!Modal_Box_Text().empty()) {
+      boxes.push_back(Modal_Box_Text());
+      return guikit::Click_Modal_Button("OK") && false;
+    }
+    return guikit::Close_Text_Window_Titled(guide.string(), window, shown);
+  });
+  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
+  run.Start();
+  Plotter_Event_Loop(s);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(viewer, "gedit");
+  EXPECT_EQ(shown, "# The user's guide\n");
+  ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+  EXPECT_NE(boxes[0].find("Show the user's guide " + guide.string() + " instead?"), std::string::npos) << boxes[0];
+  guikit::Close_Window(guikit::Main_Window);
+}
+
 }  // namespace
 }  // namespace plotter

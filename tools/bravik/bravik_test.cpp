@@ -565,7 +565,7 @@ TEST_F(BravikFiles, SummaryOnTheConsoleAndManyParameterLines) {
             std::string::npos);
   EXPECT_NE(bvs.find("\n => Normal End of: PROGRAM BRAVIK \n"), std::string::npos);
   // The banner carries the suite's release, on the screen and in the file.
-  const std::string release = "(Quorvane console tools, " + orbelin::text::Release_Text() + ")";
+  const std::string release = "(XJQ - QXV, " + orbelin::text::Release_Text() + ")";
   EXPECT_NE(Screen().find(release), std::string::npos) << Screen();
   EXPECT_NE(bvs.find(release), std::string::npos);
   // The sums use the user's parameters (1.80, 0.40), not the table's.

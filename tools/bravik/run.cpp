@@ -56,7 +56,7 @@ constexpr std::string_view Error_End = " => PROGRAM BRAVIK finished in error!";
 void Write_Banner(std::ostream& s, bool file) {
   for (std::string_view line : Banner_Head) s << line << '\n';
   // The suite's release, centred under the banner.
-  const std::string credit = std::string(14, ' ') + "(Quorvane console tools, " + orbelin::text::Release_Text() + ")";
+  const std::string credit = std::string(14, ' ') + "(" + orbelin::text::Release_Credit() + ")";
   s << '\n' << (file ? credit.substr(1) : credit) << "\n\n";
 }
 

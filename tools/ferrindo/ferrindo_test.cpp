@@ -392,7 +392,7 @@ TEST_F(FerrindoFiles, NamesAndRunFailures) {
   EXPECT_EQ(Run({}, "m\nresults.out\n"), 0) << Screen();
   EXPECT_TRUE(fs::exists("results.tpcr"));
   EXPECT_NE(Screen().find(" => Program finished ... see output file: results.tpcr\n"), std::string::npos);
-  EXPECT_NE(Screen().find("(Quorvane console tools, " + orbelin::text::Release_Text() + ")"), std::string::npos);
+  EXPECT_NE(Screen().find("(XJQ - QXV, " + orbelin::text::Release_Text() + ")"), std::string::npos);
   EXPECT_NE(Screen().find("        Name of molecule # 1: methanol\n        Type of coordinates : C\n"),
             std::string::npos);
 }

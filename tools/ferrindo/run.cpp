@@ -32,7 +32,7 @@ std::vector<std::string> Banner() {
   return {"  ----------------------------------------------------------------------",
           "  PROGRAM FERRINDO: Conversion of molecules to rigid bodies for Quorvane",
           "  ----------------------------------------------------------------------",
-          std::string(14, ' ') + "(Quorvane console tools, " + orbelin::text::Release_Text() + ")",
+          std::string(14, ' ') + "(" + orbelin::text::Release_Credit() + ")",
           "                  "};
 }
 

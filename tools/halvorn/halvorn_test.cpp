@@ -397,7 +397,7 @@ TEST_F(HalvornFolder, MenuScripts) {
   // then end of input at the pause.
   std::string out = Menu_Script("1\n1\n0\n553\n", status);
   EXPECT_EQ(status, 0);
-  EXPECT_NE(out.find("  Quorvane console tools, Halvorn (" + orbelin::text::Release_Text() + ")\n"), std::string::npos);
+  EXPECT_NE(out.find("  Halvorn (XJQ - QXV, " + orbelin::text::Release_Text() + ")\n"), std::string::npos);
   EXPECT_NE(out.find(" => The number of the Shubnikov group should be between 1 and 1651!"),
             std::string::npos);
   const int g553 = Find_By_Litvin(Loaded(), 553);

@@ -70,7 +70,7 @@ std::array<std::string, 17> Banner() {
     "  C. J. Bradley and A. P. Cracknell, The Mathematical Theory of",
     "  Symmetry in Solids (Clarendon Press, Oxford, 1972)",
     " ",
-    "  Quorvane console tools, Halvorn (" + orbelin::text::Release_Text() + ")",
+    "  Halvorn (" + orbelin::text::Release_Credit() + ")",
     " "};
 }
 

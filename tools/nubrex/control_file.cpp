@@ -35,7 +35,7 @@ namespace {
 std::vector<std::string> banner() {
   return {"       ===============================", "       DATA REDUCTION PROGRAM: Nubrex",
           "       ===============================",
-          "       Quorvane data reduction, " + orbelin::text::Release_Text(), "       "};
+          "       " + orbelin::text::Release_Credit(), "       "};
 }
 
 bool get_line(std::istream& in, std::string& s) {

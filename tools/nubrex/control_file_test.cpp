@@ -184,7 +184,7 @@ TEST(ControlFile, InteractiveRunAndTheEndOfInput) {
   EXPECT_EQ(p.r.run.data_kind, 4);
   EXPECT_FALSE(p.r.run.friedel);  // the answer "n" to the Friedel question
   EXPECT_NE(read_file("i.out").find(" Control file: interactive"), std::string::npos);
-  EXPECT_NE(p.console().find("Quorvane data reduction, " + orbelin::text::Release_Text()), std::string::npos);
+  EXPECT_NE(p.console().find("       XJQ - QXV, " + orbelin::text::Release_Text()), std::string::npos);
   EXPECT_NE(p.console().find(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "),
             std::string::npos);
   // The input ends during the questions: the run stops.

@@ -127,7 +127,7 @@ std::vector<std::string> Banner_Box() {
   const std::string frame = "   " + Rule('+', 53);
   // The suite's release text.
   return {frame, Box_Line("Program SOMNETH  (" + orbelin::text::Release_Text() + ")"),
-          Box_Line("XJQ - QXV"), frame};
+          Box_Line(std::string(orbelin::text::Release_Makers)), frame};
 }
 
 void Write_Report_Banner(std::ostream& out) {

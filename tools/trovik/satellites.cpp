@@ -21,7 +21,7 @@ std::array<std::string, 4> Banner() {
   return {"                   ************************************************",
           "                   **  PROGRAM TROVIK: propagation-vector search  **",
           "                   ************************************************",
-          std::string(21, ' ') + "(Quorvane developers, " + orbelin::text::Release_Text() + ")"};
+          std::string(21, ' ') + "(" + orbelin::text::Release_Credit() + ")"};
 }
 
 namespace {

@@ -304,7 +304,7 @@ TEST_F(TrovikRun, PromptsWithEmptyAnswersAndEndOfInput) {
   EXPECT_NE(text.find(" => Name of the  input file: "), std::string::npos);
   EXPECT_NE(text.find("CPU-seconds"), std::string::npos);
   EXPECT_NE(text.find(" => Press <enter> to finish "), std::string::npos);
-  EXPECT_NE(text.find("(Quorvane developers, " + orbelin::text::Release_Text() + ")"), std::string::npos);
+  EXPECT_NE(text.find("(XJQ - QXV, " + orbelin::text::Release_Text() + ")"), std::string::npos);
   EXPECT_NE(Read_Text("trovik.kup").find(" => Title:  A TEST"), std::string::npos);
 }
 

@@ -268,5 +268,53 @@ TEST(GombrixProgramQt, OpenRunPlotAndCloseTheListing) {
   guikit::Expect_Like_Golden(filled, "pbso4_filled.png");
 }
 
+// Gombrix started on the example's input file draws its first map at once,
+// before the main window has shown its title screen (as under a window
+// manager, whose expose comes later): that map has the lettering of every
+// later one, drawn after the title screen when the map is shown again.
+TEST(GombrixProgramQt, TheFirstMapHasTheLetteringOfTheLaterOnes) {
+  guikit::Fresh_Qt_Kit();
+  guikit::Scratch_Home dir("gombrix_first_map");
+  for (const char* name : {"pbso4.inp", "pbso4.fou"}) fs::copy_file(fs::path(QUORVANE_EXAMPLE) / name, dir.path / name);
+  guikit::Set_Command_Line(2, std::array<const char*, 2>{"gombrix", "pbso4.inp"}.data());
+  Gombrix g;
+  g.ombrix_program = QUORVANE_OMBRIX;
+  QImage first, again, last;
+  // The picture once it stays the same.
+  auto settled = [&last](QImage& into) {
+    QApplication::processEvents();
+    if (!guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Leave_Plot)) return false;
+    const QImage now = guikit::Qt_Picture(guikit::Main_Window);
+    if (now.isNull() || now != last) {
+      last = now;
+      return false;
+    }
+    into = now;
+    last = QImage();
+    return true;
+  };
+  guikit::Scenario run;
+  run.Step("the first map", [&] { return settled(first); }, 60);
+  run.Step("leave the plot", [] { return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot); });
+  run.Step("the map again", [] {
+    return !guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Leave_Plot) &&
+           guikit::Click_Command(guikit::Main_Window, Cmd_Plot);
+  });
+  run.Step("its picture", [&] { return settled(again); });
+  run.Step("quit", [] {
+    return guikit::Click_Command(guikit::Main_Window, Cmd_Leave_Plot);
+  });
+  run.Step("quit the program", [] {
+    return !guikit::Toolbar_Button_Of(guikit::Main_Window, Cmd_Leave_Plot) &&
+           guikit::Click_Command(guikit::Main_Window, Cmd_Quit);
+  });
+  run.Start();
+  Gombrix_Main(g);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), again.size());
+  EXPECT_TRUE(first == again) << "the first map differs from the map drawn again";
+}
+
 }  // namespace
 }  // namespace fourier::gombrix

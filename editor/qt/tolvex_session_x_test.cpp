@@ -1,0 +1,119 @@
+// Tolvex in a later session, under a private X server (run_with_xvfb): the
+// settings file keeps the folder of the session before, and a document is
+// opened from the command line in another folder.  Save As starts in the
+// document's folder, so that a bare name typed there lands beside the
+// document and no other folder's control file is replaced; a run of the
+// engine then asks once, in a box with a title, whether to read the
+// control file again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/dialogs.h"
+#include "editor/document.h"
+#include "editor/editor_main.h"
+#include "editor/qt/qt_scratch_test.h"
+#include "guikit/qt/qt_drive.h"
+#include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
+
+namespace editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read_Text(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The folder of the shown file chooser, empty when none is shown.
+std::string Chooser_Folder() {
+  auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  return chooser && chooser->isVisible() ? chooser->directory().absolutePath().toStdString() : std::string();
+}
+
+struct Box {
+  std::string title, text;
+};
+
+TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch("runs", "pbso4");
+  const fs::path runs = scratch.path / "runs", before = scratch.path / "before";
+  // The session before worked in another folder, which holds a pbso4.pcr
+  // of its own.
+  fs::create_directories(before);
+  const std::string others = "The other folder's control file\n";
+  std::ofstream(before / "pbso4.pcr") << others;
+  // The engine: a windowed one (started in its own window and waited for)
+  // that rewrites the control file as a run does.
+  const fs::path engine = scratch.path / "wengine";
+  std::ofstream(engine) << "#!/bin/sh\necho '! rewritten by the run' >> \"$1.pcr\"\n";
+  fs::permissions(engine, fs::perms::owner_all);
+  fs::create_directories(scratch.path / ".zxq");
+  std::ofstream(scratch.path / ".zxq" / "tolvex.set") << "! Executable Quorvane program\n  Quorvane = " << engine.string()
+                                                       << "\n! Last Directory Worked\n  LastDirectory = "
+                                                       << before.string() << "\n";
+  fs::current_path(runs);
+  guikit::Fresh_Qt_Kit();
+  static char name[] = "tolvex", code[] = "pbso4";
+  static char* argv[] = {name, code, nullptr};
+  guikit::Set_Command_Line(2, argv);
+  auto ed = std::make_unique<Editor>();
+  dialogs::Connect_Dialogs(ed->Commands);
+  std::string save_folder, after_save;
+  std::vector<Box> boxes;
+  int quiet = 0;
+  guikit::Scenario run;
+  run.Step("Save As", [&] { return !ed->Doc.Current_Code.empty() && guikit::Click_Command(guikit::Main_Window, cmd::Save_As); });
+  run.Step("a bare name typed where the chooser starts", [&] {
+    save_folder = Chooser_Folder();
+    return !save_folder.empty() && guikit::Type_Into_Chooser("pbso4");
+  });
+  // A box after the save (there should be none: the file is the document's
+  // own) is answered and kept.
+  run.Step("any box after the save answered, then the Quorvane command", [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+      after_save = box->text().toStdString();
+      guikit::Click_Modal_Button(box->buttons().size() == 1 ? "OK" : "Yes");
+      return false;
+    }
+    if (QApplication::activeModalWidget()) return false;
+    return guikit::Click_Command(guikit::Main_Window, cmd::Run_Engine);
+  });
+  run.Step("No to each question, for a second after the run", [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+      boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+      return !guikit::Click_Modal_Button("No");
+    }
+    return !boxes.empty() && ++quiet >= 20;
+  });
+  run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(save_folder, fs::canonical(runs).string());
+  EXPECT_EQ(after_save, "");
+  EXPECT_FALSE(fs::exists(runs / "pbso4.pcr.bak"));
+  EXPECT_EQ(Read_Text(before / "pbso4.pcr"), others);
+  EXPECT_FALSE(fs::exists(before / "pbso4.pcr.bak"));
+  EXPECT_NE(Read_Text(runs / "pbso4.pcr").find("! rewritten by the run"), std::string::npos);
+  ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
+  EXPECT_EQ(boxes[0].text, "Re-load PCR File?");
+  EXPECT_EQ(boxes[0].title, "Run finished");
+}
+
+}  // namespace
+}  // namespace editor
