@@ -27,6 +27,7 @@
 #include "editor/dialogs/irf_editor.h"
 #include "engine/console/console_run_test.h"
 #include "editor/editor_state.h"
+#include "editor/qt/qt_close_test.h"
 #include "editor/qt/qt_scratch_test.h"
 #include "guikit/dialogs.h"
 #include "guikit/qt/qt_test_support.h"
@@ -47,7 +48,7 @@ std::string Read_Text(const fs::path& p) {
 
 // Runs the steps in order while the dialog's loop runs, each again every
 // 50 ms until it returns true.  A step that never succeeds fails the test
-// and closes the open dialogs, so that the loop waiting for them ends.
+// and closes the open windows, so that the loop waiting for them ends.
 void Run_Steps(std::shared_ptr<std::vector<std::function<bool()>>> steps, std::size_t next = 0, int tries = 100) {
   if (next >= steps->size()) return;
   QTimer::singleShot(50, [steps, next, tries] {
@@ -59,10 +60,9 @@ void Run_Steps(std::shared_ptr<std::vector<std::function<bool()>>> steps, std::s
       Run_Steps(steps, next, tries - 1);
       return;
     }
-    ADD_FAILURE() << "step " << next << " found nothing to act on in 5 s: the open dialogs are closed";
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->close();
+    ADD_FAILURE() << "step " << next << " found nothing to act on in 5 s: the open windows are closed";
     guikit::Dialog_Unload(Irf_Dialog_Id);
+    testing::Close_Every_Window();
   });
 }
 

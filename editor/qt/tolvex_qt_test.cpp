@@ -47,6 +47,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/engine_run.h"
+#include "editor/qt/qt_close_test.h"
 #include "editor/qt/qt_scratch_test.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/dialogs.h"
@@ -69,7 +70,7 @@ std::string Read_Text(const fs::path& p) {
 
 // Runs `step` while the loop of a dialog or window runs, again every 50 ms
 // until it returns true.  A step that never succeeds fails the test and
-// closes the open dialogs, so that the loop waiting for them ends.
+// closes the open windows, so that the loop waiting for them ends.
 void While_Open(std::function<bool()> step, int tries = 100) {
   QTimer::singleShot(50, [step, tries] {
     if (step()) return;
@@ -77,9 +78,8 @@ void While_Open(std::function<bool()> step, int tries = 100) {
       While_Open(step, tries - 1);
       return;
     }
-    ADD_FAILURE() << "a step found nothing to act on in 5 s: the open dialogs are closed";
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->close();
+    ADD_FAILURE() << "a step found nothing to act on in 5 s: the open windows are closed";
+    testing::Close_Every_Window();
   });
 }
 
