@@ -42,6 +42,10 @@ struct Block {
   }
   int strain_model() const { return integrated() ? 0 : ph.Strain_Model; }
   int size_model() const { return integrated() ? 0 : ph.Size_Model; }
+  // The profile code whose lines the block holds: a phase's 0 takes the
+  // pattern's code when the file is read, so its block is written with the
+  // lines of that code (the phase header still says 0).
+  int npr() const { return pp.Npr == model::npr::Gaussian ? p.Npr : pp.Npr; }
 
   // The values of a line of places and of the model integers after them.
   std::vector<Out_Value> values(const Control_Line& line) const { return Line_Values(line, {&w.m, &p, &ph, &pp}); }
@@ -224,7 +228,7 @@ void constant_wavelength_head(const Block& b) {
   b.w.line(Line_Header(lines::Scale_CW));
   b.put_values(lines::Scale_CW, scale_values(b, lines::Scale_CW, strain_values));
   // The split pseudo-Voigt heads its left-side widths.
-  const int npr = b.pp.Npr;
+  const int npr = b.npr();
   b.w.line(Line_Header(npr == model::npr::Split_Pseudo_Voigt ? lines::Width_Split : lines::Width_CW));
   b.put_values(lines::Width_CW, width_values(b, lines::Width_CW, lorsiz));
   if (npr == model::npr::Split_Pseudo_Voigt) b.put(lines::Right_Widths);
@@ -265,7 +269,7 @@ void time_of_flight_head(const Block& b) {
 }
 
 void orientation_and_asymmetry(const Block& b) {
-  const int npr = b.pp.Npr;
+  const int npr = b.npr();
   if (b.p.Uni == model::uni::Time_Of_Flight) {
     // The moderator pulse heads its kappa.
     b.w.line(Line_Header(npr == model::npr::TOF_Moderator ? lines::Orientation_Shape_Moderator
@@ -439,7 +443,7 @@ void pattern_block(const Block& b) {
     v.insert(v.begin() + static_cast<std::ptrdiff_t>(line.fields.size()), Out_Value("   <--  U2,V2,W2 for lambda(2) "));
     b.w.put(layout_with_text(line, "A"), b.what(std::string(line.name)), Line_Words(line), v);
   }
-  const int npr = pp.Npr;
+  const int npr = b.npr();
   if (npr == 4 || npr > 7) {
     // Headed as the absorption of time of flight, the axial divergence of
     // code 12 or the additional shape.

@@ -120,5 +120,33 @@ TEST(NegativeZeros, AreAFixedPointOfReadingAndWriting) {
   EXPECT_EQ(Write_PCR_Text(again.rc), text);
 }
 
+// A phase whose profile code for a pattern is 0 takes the pattern's code
+// (the editor's templates and imports write it so).  The writer gives such a
+// phase the lines of the pattern's code, which the reader then expects: the
+// thermal-neutron pulse line and the additional shape line of code 10 here,
+// without which the reader took the next lines in their places.
+TEST(PhaseProfileCode, ZeroIsWrittenWithTheLinesOfThePatternsCode) {
+  Reader_Context first;
+  first.read_file("tof_chebychev.pcr");
+  ASSERT_EQ(first.code(), 0) << first.messages();
+  model::PCR_Model& m = first.rc.Model;
+  ASSERT_EQ(m.pattern(1).Npr, 10);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(1, 1);
+  pp.Npr = 0;
+  pp.slot(model::Phase_Slot::Shp1).value = 0.25f;
+  pp.slot(model::Phase_Slot::Shp2).value = 0.5f;
+  const std::string text = Write_PCR_Text(first.rc);
+  Reader_Context again;
+  Read_PCR_Text(again.rc, text);
+  ASSERT_EQ(again.code(), 0) << again.messages() << text;
+  EXPECT_EQ(again.out.str().find("Warning"), std::string::npos) << again.out.str();
+  const model::Phase_Pattern_Record& back = again.rc.Model.phase_pattern(1, 1);
+  EXPECT_EQ(back.Npr, 10);
+  EXPECT_FLOAT_EQ(back.value(model::Phase_Slot::Shp1), 0.25f);
+  EXPECT_FLOAT_EQ(back.value(model::Phase_Slot::Shp2), 0.5f);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_FLOAT_EQ(back.slot_at(60 + k).value, pp.slot_at(60 + k).value) << "thermal pulse term " << k + 1;
+}
+
 }  // namespace
 }  // namespace engine::control
