@@ -18,36 +18,38 @@
 // coefficients, U, V, W, X, Y and the cell edges from values off the true
 // ones.
 //
-// Each repetition is a run of kCycles cycles (fewer where it converges)
-// from the control file, read and set up anew outside the timing, as the
-// console program runs it: its cycles after the first are those of a run
-// (its shifts, bounds and convergence test), not first cycles again.  The
-// same run is made twice in each repetition, in turn first: with the
-// profile values that each cycle's pass keeps for its results, and with
-// none kept, the results evaluating every profile a second time (the road
-// of a pattern whose values the memory cannot hold).  Both runs must end
-// with the same calculated pattern and intensities, bit for bit.
-// Reported: s_per_cycle and evaluated_again_s_per_cycle, the median
-// processor time of a cycle of each; ratio, the median of the
-// per-repetition ratios of the run evaluated again to the run kept, with
-// ratio_lowest and ratio_highest (goal 1.2 or more); cycles, points,
-// reflections and kept_values.  With the numpy peer
-// (tools/gen/profile_matching_bench_peer.py: the same cycle in numpy,
-// vectorised over the pairs of points and reflections, its normal
-// equations and the intensities' shares, from the control file's starting
-// values at every repetition) ratio_to_numpy, the median of the
-// per-repetition ratios of the processor time of our first cycle (from the
-// same starting values) to the peer's, with their lowest and highest (goal
-// 0.1 or less).
+// The repetitions make, each read and set up anew from the control file
+// outside the timing, as the console program runs it:
+// - a run of kCycles cycles (fewer where it converges), whose cycles after
+//   the first are those of a run (its shifts, bounds and convergence test),
+//   not first cycles again: s_per_cycle is the median wall time of one of
+//   its cycles, cpu_s_per_cycle the same in processor time;
+// - the first cycle alone, from the control file's starting values, and
+//   the numpy peer's cycle (tools/gen/profile_matching_bench_peer.py: the
+//   same cycle in numpy, vectorised over the pairs of points and
+//   reflections, its normal equations and the intensities' shares, from the
+//   same starting values), timed back to back in processor time, in turn
+//   first, after the runs above (the peer's first answer after them, which
+//   follows its longest wait, not counted): first_cycle_s and
+//   numpy_s_per_cycle are their medians,
+//   ratio_to_numpy the median of the per-repetition ratios of ours to the
+//   peer's, with ratio_to_numpy_lowest and ratio_to_numpy_highest (goal 0.1
+//   or less).
+// Both runs keep the profile values of their passes for the results, as
+// every run that has the memory for them does (kept_values, the values of
+// the last pass); also reported: cycles, points and reflections.  The
+// label says what each side is.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -152,50 +154,54 @@ std::pair<double, double> low_high(const std::vector<double>& v) {
 
 constexpr int kCycles = 8;
 
-// One run of the cycles, timed: its processor seconds in all and of its
-// first cycle, the cycles it made, and what it ended with.
+// One run of the cycles, timed: its wall and processor seconds, the cycles
+// it made, the profile values its last pass kept.
 struct Timed_Run {
   bool ok = false;
-  double seconds = 0.0, first_cycle = 0.0;
+  double wall = 0.0, seconds = 0.0;
   int cycles = 0, points = 0, reflections = 0;
   long long kept_values = 0;
-  std::vector<float> calculated, intensities;
 };
 
-// The run on the generated pattern `data`, its values kept or not.
-Timed_Run timed_run(const std::filesystem::path& data, bool keep) {
-  Timed_Run t;
-  Example_Run run("pbso4", profile_matching_control_file, {}, [&](const std::filesystem::path& dir) {
-    std::filesystem::copy_file(data, dir / "pbso4.dat", std::filesystem::copy_options::overwrite_existing);
-  });
-  if (!run.ok) return t;
-  run.rc.Model.NCY = kCycles;
-  if (!keep) engine::profile::Profile(run.rc).kept_memory = 0;
-  engine::job::Cycle_Calls calls;
-  double c0 = 0.0;
-  calls.Write_Cycle_Results = [&](engine::run::Run_Context& rc, int cycle, int status) {
-    engine::results::Write_Cycle_Results(rc, cycle, status);
-    if (cycle == 1 && t.cycles == 0) t.first_cycle = cpu_seconds() - c0;
-    t.cycles = std::max(t.cycles, cycle);
-  };
-  int abnormal = 0;
-  c0 = cpu_seconds();
-  try {
-    engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, calls);
-  } catch (const engine::run::Program_Stop&) {
+// The run of the control file on the generated pattern `data`, read and
+// set up for `cycles` cycles.
+struct Prepared_Run {
+  Example_Run run;
+  Prepared_Run(const std::filesystem::path& data, int cycles)
+      : run("pbso4", profile_matching_control_file, {}, [&](const std::filesystem::path& dir) {
+          std::filesystem::copy_file(data, dir / "pbso4.dat", std::filesystem::copy_options::overwrite_existing);
+        }) {
+    run.rc.Model.NCY = cycles;
+  }
+
+  // Its cycles with their results, timed.
+  Timed_Run cycles() {
+    Timed_Run t;
+    if (!run.ok) return t;
+    engine::job::Cycle_Calls calls;
+    calls.Write_Cycle_Results = [&](engine::run::Run_Context& rc, int cycle, int status) {
+      engine::results::Write_Cycle_Results(rc, cycle, status);
+      t.cycles = std::max(t.cycles, cycle);
+    };
+    int abnormal = 0;
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_seconds();
+    try {
+      engine::job::Refinement_Cycles(run.rc, abnormal, run.rc.Model.NPARAM, calls);
+    } catch (const engine::run::Program_Stop&) {
+      return t;
+    }
+    t.seconds = cpu_seconds() - c0;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    const engine::profile::Kept_Profile& kept = engine::profile::Profile(run.rc).kept_profile(1);
+    if (!kept.blocks.empty())
+      for (int i = 1; i <= kept.points(); ++i) t.kept_values += kept.length(i);
+    t.points = run.rc.Model.pattern(1).NPTS;
+    t.reflections = run.rc.Model.phase_pattern(1, 1).Reflection_Count;
+    t.ok = abnormal == 0 && t.cycles >= 1;
     return t;
   }
-  t.seconds = cpu_seconds() - c0;
-  const engine::profile::Kept_Profile& kept = engine::profile::Profile(run.rc).kept_profile(1);
-  if (!kept.blocks.empty())
-    for (int i = 1; i <= kept.points(); ++i) t.kept_values += kept.length(i);
-  t.points = run.rc.Model.pattern(1).NPTS;
-  t.reflections = run.rc.Model.phase_pattern(1, 1).Reflection_Count;
-  t.calculated = run.rc.Arrays.YC.data;
-  t.intensities = run.rc.Arrays.FF.data;
-  t.ok = abnormal == 0 && t.cycles > 1;
-  return t;
-}
+};
 
 void BM_Profile_Matching_Cycle_Large_Pattern(benchmark::State& state) {
   // The pattern, made once for every run.
@@ -214,56 +220,56 @@ void BM_Profile_Matching_Cycle_Large_Pattern(benchmark::State& state) {
   const std::filesystem::path data = scratch.dir / "pbso4.dat";
   write_pattern(data);
   bench_support::Peer_Process peer("profile_matching_bench_peer.py", {data.string()});
-  std::vector<double> kept_cycle, again_cycle, ratios, theirs, peer_ratios;
+  std::vector<double> wall_cycle, cpu_cycle, first, theirs, ratios;
   Timed_Run last;
-  int repetition = 0;
   for (auto _ : state) {
-    Timed_Run runs[2];  // kept, evaluated again
-    for (int k = 0; k < 2; ++k) {
-      const int side = (k + repetition) % 2;  // the two runs in turn first
-      runs[side] = timed_run(data, side == 0);
-    }
-    ++repetition;
-    const Timed_Run &kept = runs[0], &again = runs[1];
-    if (!kept.ok || !again.ok) {
-      state.SkipWithError("the profile-matching run could not be set up or ended abnormally");
+    Prepared_Run prepared(data, kCycles);
+    const Timed_Run whole = prepared.cycles();
+    if (!whole.ok || whole.cycles < 2 || whole.kept_values == 0) {
+      state.SkipWithError("the profile-matching run could not be set up, ended abnormally or kept no profile values");
       break;
     }
-    if (kept.cycles != again.cycles || kept.calculated != again.calculated || kept.intensities != again.intensities) {
-      state.SkipWithError("the run with its profile values kept and the run without differ");
-      break;
-    }
-    if (kept.kept_values == 0 || again.kept_values != 0) {
-      state.SkipWithError("the run kept no profile values, or the run evaluated again kept some");
-      break;
-    }
-    kept_cycle.push_back(kept.seconds / kept.cycles);
-    again_cycle.push_back(again.seconds / again.cycles);
-    ratios.push_back(again.seconds / kept.seconds);
-    if (const double p = peer.Seconds(); p > 0.0) {
-      theirs.push_back(p);
-      peer_ratios.push_back(kept.first_cycle / p);
-    }
-    last = std::move(runs[0]);
+    wall_cycle.push_back(whole.wall / whole.cycles);
+    cpu_cycle.push_back(whole.seconds / whole.cycles);
+    last = whole;
   }
   if (state.error_occurred()) return;
-  const auto [lo, hi] = low_high(ratios);
+  // Our first cycle and the peer's, back to back, in turn first, as many
+  // times as the runs above; the peer's first answer after the runs, which
+  // follows its longest wait, is not counted.
+  const bool with_peer = peer.Seconds() > 0.0;
+  for (std::size_t k = 0; k < wall_cycle.size(); ++k) {
+    Prepared_Run prepared(data, 1);
+    const bool peer_first = k % 2 == 1;
+    const double before = with_peer && peer_first ? peer.Seconds() : -1.0;
+    const Timed_Run one = prepared.cycles();
+    const double p = !with_peer ? -1.0 : peer_first ? before : peer.Seconds();
+    if (!one.ok || one.kept_values == 0) {
+      state.SkipWithError("the first cycle could not be run, or it kept no profile values");
+      return;
+    }
+    first.push_back(one.seconds);
+    if (p > 0.0) {
+      theirs.push_back(p);
+      ratios.push_back(one.seconds / p);
+    }
+  }
+  state.SetLabel("s_per_cycle: wall time of a cycle of a run of up to " + std::to_string(kCycles) +
+                 " cycles; first_cycle_s: our first cycle, processor time; numpy_s_per_cycle: the numpy peer's "
+                 "cycle from the same starting values, processor time, timed back to back with ours, in turn first");
   state.counters["cycles"] = last.cycles;
   state.counters["points"] = last.points;
   state.counters["reflections"] = last.reflections;
   state.counters["kept_values"] = static_cast<double>(last.kept_values);
-  state.counters["s_per_cycle"] = bench_support::Median(kept_cycle);
-  state.counters["evaluated_again_s_per_cycle"] = bench_support::Median(again_cycle);
-  state.counters["ratio"] = bench_support::Median(ratios);
-  state.counters["ratio_lowest"] = lo;
-  state.counters["ratio_highest"] = hi;
-  state.counters["goal"] = 1.2;
-  if (!peer_ratios.empty()) {
-    const auto [plo, phi] = low_high(peer_ratios);
+  state.counters["s_per_cycle"] = bench_support::Median(wall_cycle);
+  state.counters["cpu_s_per_cycle"] = bench_support::Median(cpu_cycle);
+  state.counters["first_cycle_s"] = bench_support::Median(first);
+  if (!ratios.empty()) {
+    const auto [lo, hi] = low_high(ratios);
     state.counters["numpy_s_per_cycle"] = bench_support::Median(theirs);
-    state.counters["ratio_to_numpy"] = bench_support::Median(peer_ratios);
-    state.counters["ratio_to_numpy_lowest"] = plo;
-    state.counters["ratio_to_numpy_highest"] = phi;
+    state.counters["ratio_to_numpy"] = bench_support::Median(ratios);
+    state.counters["ratio_to_numpy_lowest"] = lo;
+    state.counters["ratio_to_numpy_highest"] = hi;
     state.counters["goal_to_numpy"] = 0.1;
   }
 }

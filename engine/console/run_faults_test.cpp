@@ -1134,7 +1134,7 @@ TEST(RunFaults, ADimensionFileMayGiveOneLimit) {
 // A run that stops on a limit of the dimension file names what the input
 // needs of it, points and reflections counted: raised to that, the next run
 // does not stop on it.  Its "also needs" line names only the other limits to
-// raise, a need not yet counted whole as "at least".
+// raise.
 TEST(RunFaults, ALimitStopNamesWhatTheInputNeeds) {
   // The number after `text` in the screen, or -1.
   auto number_after = [](const std::string& screen, const std::string& text) -> long long {
@@ -1161,22 +1161,20 @@ TEST(RunFaults, ALimitStopNamesWhatTheInputNeeds) {
     EXPECT_EQ(next.console.find(raise), std::string::npos) << next.console;
     EXPECT_EQ(next.status, 0) << next.console;
   }
-  // Two limits too small: the first stop names both, each as far as it is
-  // known; raised to those, the run goes through.
+  // Two limits too small: the first stop names both, each whole; raised to
+  // those, the run goes through.
   Corundum c;
   c.dir.write("quorvane.dim", "MaxPARAM  = 10   !\nMaxPOINT  = 1000 !\n");
   Outcome o = run_here(c.dir.path, {"corundum"});
   EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.console.find(" To overcome this problem increase MaxPARAM to at least 15 in quorvane.dim\n"
-                           " => This input also needs MaxPOINT at least 2801 (now 1000)\n"),
+  EXPECT_NE(o.console.find(" The value 15 of number of refined parameters is outside 0 to 10 -> line 21\n"),
             std::string::npos)
       << o.console;
-  c.dir.write("quorvane.dim", "MaxPARAM  = 15   !\nMaxPOINT  = 1000 !\n");
-  o = run_here(c.dir.path, {"corundum"});
-  const long long points = number_after(o.console, " To overcome this problem increase MaxPOINT to at least ");
-  EXPECT_GT(points, 2801) << o.console;
-  EXPECT_EQ(o.console.find("also needs"), std::string::npos) << o.console;
-  c.dir.write("quorvane.dim", "MaxPARAM  = 15   !\nMaxPOINT  = " + std::to_string(points) + " !\n");
+  EXPECT_NE(o.console.find(" To overcome this problem increase MaxPOINT to at least 2866 in quorvane.dim\n"
+                           " => This input also needs MaxPARAM 15 (now 10)\n"),
+            std::string::npos)
+      << o.console;
+  c.dir.write("quorvane.dim", "MaxPARAM  = 15   !\nMaxPOINT  = 2866 !\n");
   o = run_here(c.dir.path, {"corundum"});
   EXPECT_EQ(o.status, 0) << o.console;
   // A Fourier-filtered background of the 5501 points of the PbSO4 pattern

@@ -197,11 +197,7 @@ void Read_Pattern_And_Phases(Reader& r) {
   if (!r.read_line(model::pattern_lines::Refined_Count, {&m}, v)) return;
   m.Refined_Count_Line = r.line();
   run::Note_Limit_Need(r.rc, "MaxPARAM", m.NPARAM);
-  if (r.out_of("number of refined parameters", m.NPARAM, 0, r.rc.Dims.MaxPARAM)) {
-    if (m.NPARAM > 0) r.add_message(run::Raise_Limit_Text(r.rc, "MaxPARAM", m.NPARAM));
-    if (const std::string others = run::Other_Needs_Text(r.rc, "MaxPARAM"); !others.empty()) r.add_message(others);
-    return;
-  }
+  if (r.parameter_out_of("number of refined parameters", m.NPARAM, 0)) return;
   for (int n = 1; n <= m.NPATT; ++n) {
     const int job = std::abs(m.pattern(n).Job);
     if (job > 1 && job != 4) m.NPARAM = 0;

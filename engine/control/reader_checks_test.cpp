@@ -414,10 +414,10 @@ const Check refusals[] = {
      "   0   0   1   0   4   0  -2", {refused("-2 of Prf of pattern  1 is not one of -3, 0 to 7 -> line")}},
     {"NliAbove30", [](Control_File& f) { f.out = "   0   1  31   0   0   0"; }, 100, "   0   1  31",
      {refused("31 of NLI")}},
-    {"CountLineAboveMaxParam", [](Control_File& f) { f.count = "     501    !Number of refined parameters"; },
-     100, "     501",
-     {refused("501 of number of refined parameters"),
-      " To overcome this problem increase MaxPARAM to at least 501 in quorvane.dim"}},
+    {"CountLineAboveMaxParam", [](Control_File& f) { f.count = "   10001    !Number of refined parameters"; },
+     100, "   10001",
+     {refused("10001 of number of refined parameters"),
+      " The problem needs MaxPARAM = 10001, above the largest value quorvane.dim accepts (10000)"}},
     {"AtomsAbove830", [](Control_File& f) { f.phase_header = " 831   0   0   0   0   0   0           0.0000   0   0"; },
      100, " 831 ", {refused("831 of Nat (atoms of all phases at most 830) is outside 0 to 830")}},
     {"DisAbove500", [](Control_File& f) { f.phase_header = "   2 501   0   0   0   0   0           0.0000   0   0"; },
@@ -548,9 +548,11 @@ const Check refusals[] = {
     {"RestraintParameterOutside",
      [](Control_File& f) {
        f.out = "   0   1   1   0   0   0";
-       f.tail = "Sum    1   1.0   0.1\n  1.0000 501";
+       f.tail = "Sum    1   1.0   0.1\n  1.0000 10001";
      },
-     100, "1.0000 501", {refused("501 of a parameter number of a linear restraint")}},
+     100, "1.0000 10001",
+     {refused("10001 of a parameter number of a linear restraint"),
+      " The problem needs MaxPARAM = 10001, above the largest value quorvane.dim accepts (10000)"}},
     {"RestraintSigmaZero",
      [](Control_File& f) {
        f.out = "   0   1   1   0   0   0";

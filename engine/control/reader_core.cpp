@@ -7,6 +7,7 @@
 
 #include "engine/control/reader_internal.h"
 #include "engine/data/data_messages.h"
+#include "engine/run/dimension_file.h"
 #include "engine/run/free_form.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
@@ -110,6 +111,23 @@ bool Reader::refuse(std::string_view field, long long value, long long low, long
                  " is outside " + std::to_string(low) + " to " + std::to_string(high) +
                  " -> line " + std::to_string(where)});
   FreeFormat_Error.line_number = where;
+  return true;
+}
+
+bool Reader::parameter_out_of(std::string_view field, long long value, long long low) {
+  const long long high = rc.Dims.MaxPARAM;
+  if (value >= low && value <= high) return false;
+  if (value > high) {
+    const std::string cause = " The value " + std::to_string(value) + " of " + std::string(field) + " is outside " +
+                              std::to_string(low) + " to " + std::to_string(run::Given_Limits(rc).MaxPARAM) +
+                              " -> line " + std::to_string(line());
+    if (run::Raise_Limit_For_Input(rc, "MaxPARAM", value, {cause})) return false;
+  }
+  refuse(field, value, low, high);
+  if (value > high) {
+    add_message(run::Raise_Limit_Text(rc, "MaxPARAM", value));
+    if (const std::string others = run::Other_Needs_Text(rc, "MaxPARAM"); !others.empty()) add_message(others);
+  }
   return true;
 }
 

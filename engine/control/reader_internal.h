@@ -135,6 +135,12 @@ class Reader {
               int at_line = 0) {
     return (value < low || value > high) && refuse(field, value, low, high, at_line);
   }
+  // The same for a parameter number or count, whose high end is MaxPARAM:
+  // one above it that the limit can be raised to is noted as what the
+  // input needs of MaxPARAM, the reading going on (the set-up's last check
+  // stops the run naming every limit the input needs); one that cannot is
+  // refused with the line that says how to raise the limit.
+  bool parameter_out_of(std::string_view field, long long value, long long low);
 
   // The line last read is the line of a place's code (PCR_Model::
   // Code_Lines): a place by its key, a slot of a pattern, of a phase in a

@@ -61,8 +61,7 @@ void read_restraints(Reader& r) {
     }
     const Linear_Restraint& lr = m.Restraints.back();
     for (int t = 0; t < lr.N; ++t)
-      if (r.out_of("a parameter number of a linear restraint", lr.Param[static_cast<std::size_t>(t)], 0,
-                   r.rc.Dims.MaxPARAM))
+      if (r.parameter_out_of("a parameter number of a linear restraint", lr.Param[static_cast<std::size_t>(t)], 0))
         return refused();
   }
 }
@@ -87,7 +86,7 @@ void Read_Tail_Lines(Reader& r) {
     for (int j = 1; j <= m.Nre; ++j) {
       if (!r.read_line(limit, {&m}, v)) return;
       const int number = Read_Value(v, limit, "number").i;
-      if (r.out_of("the parameter number of a limit", number, 1, r.rc.Dims.MaxPARAM)) return;
+      if (r.parameter_out_of("the parameter number of a limit", number, 1)) return;
       const float step = Read_Value(v, limit, "step").f;
       a.ILI(j) = number;
       a.VLIM1(number) = Read_Value(v, limit, "low").f;

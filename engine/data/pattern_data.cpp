@@ -112,25 +112,41 @@ void summary(Reading& r, std::string_view text) {
   Stop_Run(r.rc, box, Place_Text(r.src.file_name(), line, field, text));
 }
 
+// A file of n points, more than MaxPOINT: the limit raised to them for the
+// rest of the set-up, which goes on to count what the input needs of every
+// limit and then stops naming them (the rows added to the pattern with one
+// counter a point, as the reading began with); false when it cannot be
+// raised.
+bool raise_points(Reading& r, long long n) {
+  const int room = r.rc.Dims.MaxPOINT;
+  if (!run::Raise_Limit_For_Input(r.rc, "MaxPOINT", n)) return false;
+  auto& A = r.rc.Arrays;
+  for (long long i = room + 1; i <= n; ++i) A.IWW(static_cast<std::size_t>(i), static_cast<std::size_t>(r.p)) = 1;
+  r.st.Points_Beyond_Limit[r.p] = {n, r.src.file_name(), true};
+  return true;
+}
+
 // The point-count limit of the pattern.
 void check_points(Reading& r, long long n) {
-  if (n <= r.rc.Dims.MaxPOINT) return;
+  if (n <= r.rc.Dims.MaxPOINT || raise_points(r, n)) return;
   too_many_points(
       r, n,
       Place_Text(r.src.file_name(), r.src.line_number(), "number of points", std::to_string(n)));
 }
 
-// The points of the parser's record into the pattern's arrays.  Of a file
-// that holds more points than MaxPOINT the first MaxPOINT are kept, with the
-// file's range and count (Points_Beyond_Limit): the set-up goes on to count
-// the reflections of the whole range, and then stops naming what the input
-// needs of the point arrays.
+// The points of the parser's record into the pattern's arrays.  A file
+// that holds more points than MaxPOINT raises the limit to them for the rest
+// of the set-up, which goes on to count what the input needs of every limit
+// and then stops naming them.  When the limit cannot be raised the first
+// MaxPOINT points are kept, with the file's range and count
+// (Points_Beyond_Limit), for the reflections of the whole range to be
+// counted all the same.
 void store(Reading& r, bool counters = false) {
   const int n = r.dp.n_points;
   int kept = n;
-  if (n > r.rc.Dims.MaxPOINT) {
+  if (n > r.rc.Dims.MaxPOINT && !raise_points(r, n)) {
     kept = r.rc.Dims.MaxPOINT;
-    r.st.Points_Beyond_Limit[r.p] = {n, r.src.file_name()};
+    r.st.Points_Beyond_Limit[r.p] = {n, r.src.file_name(), false};
   }
   auto& A = r.rc.Arrays;
   const auto up = static_cast<std::size_t>(r.p);
@@ -1126,7 +1142,7 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   finish_pattern_data(rc, p);
   // Points kept short of the file's: the range stays the file's, for the
   // reflections the capacity check counts.
-  if (const auto over = st.Points_Beyond_Limit.find(p); over != st.Points_Beyond_Limit.end()) {
+  if (const auto over = st.Points_Beyond_Limit.find(p); over != st.Points_Beyond_Limit.end() && !over->second.kept) {
     pat.Thmax = std::max(pat.Thmax, r.dp.x_max);
     run::Note_Limit_Need(rc, "MaxPOINT", over->second.count, false);
   }

@@ -38,14 +38,17 @@ struct Data_Input_State {
   // and joined): a bank format's file named again by a later pattern that
   // does not follow it is read from its start, which the listing says.
   std::map<std::string, int> last_reader;
-  // The patterns whose files hold more points than MaxPOINT, with the count
-  // and the file of each: only MaxPOINT of the points are kept, and the
-  // set-up's check of the point arrays stops the run once the reflections
-  // are counted.  The same for the phases whose generated reflections
-  // would overflow MaxREFLX in a pattern: the count of those not kept.
+  // The patterns whose files hold more points than the dimension file's
+  // MaxPOINT, with the count and the file of each: the set-up's check of the
+  // limits stops the run once the reflections are counted.  All of them are
+  // kept when the limit could be raised to them (kept), else only MaxPOINT.
+  // The same for the phases whose reflections would overflow MaxREFLX in a
+  // pattern that could not be given room for them: the count of those not
+  // kept.
   struct Points_Beyond {
     long long count = 0;
     std::string file;
+    bool kept = false;
   };
   std::map<int, Points_Beyond> Points_Beyond_Limit;
   std::map<std::pair<int, int>, long long> Reflections_Beyond_Limit;  // by (pattern, phase)

@@ -12,6 +12,7 @@
 
 #include "engine/data/data_fixture_test.h"
 #include "engine/data/resolution.h"
+#include "engine/run/dimension_file.h"
 #include "orbelin/patterns/pattern_files_test.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -243,28 +244,39 @@ TEST(PatternData, InvalidCodesAndFormatsStop) {
     EXPECT_NE(out.find(k.box), std::string::npos) << k.ins << " " << out;
   }
   // More points than MaxPOINT in any format, the count from a header (format
-  // 0) or found reading on (format 10): the first MaxPOINT are kept with the
-  // file's range and count, for the set-up's stop once the reflections are
-  // counted.
+  // 0) or found reading on (format 10): the limit is raised to them for the
+  // set-up, which keeps them all; when the memory allows no more (the work
+  // arrays at their limit) the first MaxPOINT are kept.  Either way the
+  // file's range and count are kept for the set-up's stop once the
+  // reflections are counted.
   std::string xy = "a\nb\nc\nd\ne\nf\n", counts = "10 0.01 90\n";
   for (int i = 0; i < 8001; ++i) {
     xy += Write_F(10 + 0.01 * i, 10, 3) + " 100 10\n";
     counts += i % 10 == 9 ? "100\n" : "100 ";
   }
   const Case many[] = {{10, "big.xy", xy.c_str(), nullptr}, {0, "big.dat", counts.c_str(), nullptr}};
-  for (const Case& k : many) {
-    Data_File_Job job;
-    job.rc.Dims.MaxPOINT = 8000;
-    job.data(1, k.name, k.ins, k.text);
-    Read_Pattern_Data(job.rc, 1);
-    const model::Pattern_Record& p = job.rc.Model.pattern(1);
-    EXPECT_EQ(p.NPTS, 8000) << k.ins;
-    EXPECT_NEAR(p.Thmax, 90.0f, 1e-3f) << k.ins;
-    const auto& over = Data_State(job.rc).Points_Beyond_Limit;
-    ASSERT_EQ(over.count(1), 1u) << k.ins;
-    EXPECT_EQ(over.at(1).count, 8001) << k.ins;
-    EXPECT_EQ(over.at(1).file, k.name) << k.ins;
-  }
+  for (const Case& k : many)
+    for (const bool room : {true, false}) {
+      SCOPED_TRACE(room ? "raised" : "no memory to raise it");
+      Data_File_Job job;
+      job.rc.Dims.MaxPOINT = 8000;
+      if (!room) job.rc.Memory_Limit = job.rc.Memory_Total + 1;
+      job.data(1, k.name, k.ins, k.text);
+      Read_Pattern_Data(job.rc, 1);
+      const model::Pattern_Record& p = job.rc.Model.pattern(1);
+      EXPECT_EQ(p.NPTS, room ? 8001 : 8000) << k.ins;
+      EXPECT_EQ(job.rc.Dims.MaxPOINT, room ? 8001 : 8000) << k.ins;
+      EXPECT_EQ(run::Given_Limits(job.rc).MaxPOINT, 8000) << k.ins;
+      EXPECT_NEAR(p.Thmax, 90.0f, 1e-3f) << k.ins;
+      if (room) {
+        EXPECT_FLOAT_EQ(job.rc.Arrays.TXV(8001, 1), 90.0f) << k.ins;
+      }
+      const auto& over = Data_State(job.rc).Points_Beyond_Limit;
+      ASSERT_EQ(over.count(1), 1u) << k.ins;
+      EXPECT_EQ(over.at(1).count, 8001) << k.ins;
+      EXPECT_EQ(over.at(1).kept, room) << k.ins;
+      EXPECT_EQ(over.at(1).file, k.name) << k.ins;
+    }
 }
 
 TEST(PatternData, MultiBankFileReadBankAfterBank) {

@@ -252,14 +252,36 @@ struct Reflection_File_Reader {
   }
 
   // The reflection lines, each within smax set up for each wavelength; the
-  // count of the phase.
+  // count of the phase.  No room for all of them: the room raised to what
+  // they need (the two rows to spare kept), and the lines entered again.
   void reflections() {
-    const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
-    const bool with_k = ph.Nvk != 0;
-    const int irf = std::abs(pp.Irf);
     int counter = 0;
     for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
     const int start = counter;
+    const std::size_t first_line = at;
+    long long beyond = enter_lines(capacity, counter);
+    if (beyond > 0 && Raise_Reflection_Room(rc, counter + beyond + 2)) {
+      at = first_line;
+      counter = start;
+      beyond = enter_lines(rc.Dims.MaxREFLX, counter);
+    }
+    pp.Reflection_Count = counter - start;
+    auto& over = Data_State(rc).Reflections_Beyond_Limit;
+    if (beyond > 0)
+      over[{p, j}] = beyond;
+    else
+      over.erase({p, j});
+    Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
+                         " and pattern# " + Write_I(p, 2) +
+                         " is: " + Write_I(pp.Reflection_Count, 6));
+  }
+
+  // The lines from the current one on, in `room` slots from slot counter + 1;
+  // the count of those there was no room for.
+  long long enter_lines(int room, int& counter) {
+    const std::vector<Vec3F> kv = Vectors_In_Memory(ph);
+    const bool with_k = ph.Nvk != 0;
+    const int irf = std::abs(pp.Irf);
     long long beyond = 0;
     const float L1 = pat.Lambda1, L2 = pat.Lambda2;
     const int nw = (std::fabs(L2) < 0.001f || std::fabs(L2 - L1) < 1.0e-6f) ? 1 : 2;
@@ -299,7 +321,7 @@ struct Reflection_File_Reader {
       if (s > smax) continue;
       // Past the room of MaxREFLX the reflections are counted, not kept: the
       // set-up stops once every phase is counted, naming what the input needs.
-      const bool no_room = counter > capacity - 2;
+      const bool no_room = counter > room - 2;
       for (int w = 1; w <= nw; ++w) {
         Reflection_Request req;
         req.p = p;
@@ -329,15 +351,7 @@ struct Reflection_File_Reader {
           ++beyond;
       }
     }
-    pp.Reflection_Count = counter - start;
-    auto& over = Data_State(rc).Reflections_Beyond_Limit;
-    if (beyond > 0)
-      over[{p, j}] = beyond;
-    else
-      over.erase({p, j});
-    Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
-                         " and pattern# " + Write_I(p, 2) +
-                         " is: " + Write_I(pp.Reflection_Count, 6));
+    return beyond;
   }
 };
 
@@ -350,7 +364,7 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
   f.title_and_header();
   f.propagation_vectors();
   f.reflections();
-  Sort_Reflections(rc, p, capacity, j);
+  Sort_Reflections(rc, p, rc.Dims.MaxREFLX, j);  // the room as the reading left it
 }
 
 }  // namespace engine::data

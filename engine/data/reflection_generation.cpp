@@ -121,12 +121,11 @@ struct Hkl_Limits {
 
 // The slots taken: the running count, where this phase starts, and the
 // satellites entered; and the reflections there was no room for, counted
-// (beyond), with the mark of a count made without keeping any.
+// (beyond).
 struct Laue_Entries {
   int count = 0, start = 0;
   std::vector<Vec3F> satellites;
   long long beyond = 0;
-  bool counting_only = false;
 };
 
 // The wavelengths of the pattern and the phase's metric.
@@ -336,16 +335,24 @@ void user_d_limit(const Laue_Phase& g, Hkl_Limits& lim) {
   }
 }
 
-// The list of the Laue class within the limits (its first `listed`
-// records), and its listing.
+// The whole list of the Laue class within the limits (its first `listed`
+// records), and its listing.  The list is not cut at the room of MaxREFLX:
+// its records are not in the order of the scattering variable, and some of
+// them may take no slot (a time-of-flight list starts at d without limit,
+// and its largest spacings lie beyond the pattern), so that a list cut
+// there would leave out reflections of the pattern while there is room for
+// them, or leave them out uncounted.
 std::vector<orbelin::reflections::Hkl_Record> generate(const Laue_Phase& g, const orbelin::symmetry::Spg_Record& spg,
                                                       Hkl_Limits& lim, int& listed) {
   run::Run_Context& rc = g.rc;
-  std::vector<orbelin::reflections::Hkl_Record> list(static_cast<std::size_t>(std::max(g.capacity, 0)),
-                                                     orbelin::reflections::Hkl_Record{});
+  std::vector<orbelin::reflections::Hkl_Record> list;
   listed = 0;
-  if (lim.smax > 0.0f && g.capacity > 0)
-    orbelin::reflections::Generate_Hkl_List(g.ph.Cell, spg, true, lim.smin, lim.smax, listed, list);
+  if (lim.smax > 0.0f)
+    for (std::size_t n = static_cast<std::size_t>(std::max(g.capacity, 1));; n *= 2) {
+      list.assign(n, orbelin::reflections::Hkl_Record{});
+      orbelin::reflections::Generate_Hkl_List(g.ph.Cell, spg, true, lim.smin, lim.smax, listed, list);
+      if (static_cast<std::size_t>(listed) < n || n >= model::Engine_Dimensions::Ceiling_MaxREFLX) break;
+    }
   auto inverse = [](float v) { return v > 0.0f ? 1.0f / v : 0.0f; };
   Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(inverse(lim.dmax), 10, 5) +
                        " A-1 and S(1/d)max:" + Write_F(inverse(lim.dmin), 10, 5) + " A-1");
@@ -423,7 +430,7 @@ struct Hkl_Entry {
 void enter(const Laue_Phase& g, const Satellite_Rules& sr, const Hkl_Limits& lim, const Entry_Setup& es,
            const Hkl_Entry& r, Laue_Entries& out) {
   const int capacity = g.capacity;
-  const bool no_room = out.counting_only || out.count > capacity - 2;
+  const bool no_room = out.count > capacity - 2;
   for (int w = 1; w <= es.nw; ++w) {
     Reflection_Request req;
     req.p = g.p;
@@ -540,24 +547,6 @@ void close(const Laue_Phase& g, const Laue_Entries& out) {
   Sort_Reflections(g.rc, g.p, g.capacity, g.phase);
 }
 
-// The reflections of a phase that MaxREFLX has no room for: those of a list
-// that may have been cut at the room (its length reached) are counted on
-// the whole list, generated anew as long as it fills its length.
-long long reflections_beyond(const Laue_Phase& g, const Satellite_Rules& sr, const orbelin::symmetry::Spg_Record& spg,
-                             const Hkl_Limits& lim, std::size_t length, int listed, const Laue_Entries& out) {
-  if (out.beyond == 0 || static_cast<std::size_t>(listed) < length) return out.beyond;
-  std::vector<orbelin::reflections::Hkl_Record> list;
-  for (std::size_t n = 2 * std::max<std::size_t>(length, 1);; n *= 2) {
-    list.assign(n, orbelin::reflections::Hkl_Record{});
-    orbelin::reflections::Generate_Hkl_List(g.ph.Cell, spg, true, lim.smin, lim.smax, listed, list);
-    if (static_cast<std::size_t>(listed) < n || n >= model::Engine_Dimensions::Ceiling_MaxREFLX) break;
-  }
-  Laue_Entries all;
-  all.counting_only = true;
-  enter_list(g, sr, lim, list, listed, all);
-  return all.beyond - (out.count - out.start);
-}
-
 }  // namespace
 
 void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int phase) {
@@ -569,11 +558,19 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   int listed = 0;
   const std::vector<orbelin::reflections::Hkl_Record> list = generate(g, spg, lim, listed);
   enter_list(g, sr, lim, list, listed, out);
-  close(g, out);
+  // No room for all of them: the room raised to what they need (the two
+  // rows to spare kept), and the list entered again.
+  if (out.beyond > 0 && Raise_Reflection_Room(rc, out.count + out.beyond + 2)) {
+    const Laue_Phase wider(rc, p, rc.Dims.MaxREFLX, phase);
+    out = first_entries(wider);
+    enter_list(wider, sr, lim, list, listed, out);
+    close(wider, out);
+  } else {
+    close(g, out);
+  }
   auto& beyond = Data_State(rc).Reflections_Beyond_Limit;
-  const long long more = reflections_beyond(g, sr, spg, lim, list.size(), listed, out);
-  if (more > 0)
-    beyond[{p, phase}] = more;
+  if (out.beyond > 0)
+    beyond[{p, phase}] = out.beyond;
   else
     beyond.erase({p, phase});
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data/data_fixture_test.h"
+#include "engine/run/dimension_file.h"
 #include "engine/data/pattern_data.h"
 #include "engine/data/lorentz_factor.h"
 #include "engine/data/reflection_setup.h"
@@ -237,28 +238,38 @@ TEST(GenerationByLaueClass, GroupsThatCannotBeBuiltStop) {
   EXPECT_EQ(mag.m.phase(1).Symbol, "P -1");
 }
 
-// Past the room of MaxREFLX the generation keeps what fits (nothing written
-// past the arrays) and counts the rest, as many as the room for all would
-// have kept, for the set-up's stop to name.
+// Past the room of MaxREFLX the generation raises the limit to what the
+// reflections need (two rows to spare) and keeps them all, for the set-up's
+// stop to name; when the memory allows no more (the work arrays at their
+// limit) it keeps what fits (nothing written past the arrays) and counts the
+// rest, as many as the room for all would have kept.
 TEST(GenerationByLaueClass, ReflectionsBeyondTheRoomAreCountedNotKept) {
-  auto generated = [](int room, long long& beyond) {
+  auto generated = [](int room, bool memory, long long& beyond, int& limit) {
     testing::Data_Job job(1, 1, 3000, room);
+    if (!memory) job.rc.Memory_Limit = job.rc.Memory_Total + 1;
     job.phase_cell(1, 9, 9, 9, 90, 90, 90, "P 1");
     job.m.phase_pattern(1, 1).Npr = 5;
     Generate_Reflections_Laue(job.rc, 1, job.rc.Dims.MaxREFLX, 1);
     const auto& over = Data_State(job.rc).Reflections_Beyond_Limit;
     beyond = over.count({1, 1}) != 0 ? over.at({1, 1}) : 0;
+    limit = job.rc.Dims.MaxREFLX;
+    EXPECT_EQ(run::Given_Limits(job.rc).MaxREFLX, room);
     return job.m.phase_pattern(1, 1).Reflection_Count;
   };
   long long none = -1, beyond = -1;
-  const int all = generated(20000, none);
+  int limit = 0;
+  const int all = generated(20000, true, none, limit);
   EXPECT_EQ(none, 0);
   ASSERT_GT(all, 100);
   for (const int room : {40, all / 2}) {
     SCOPED_TRACE(room);
-    const int kept = generated(room, beyond);
+    EXPECT_EQ(generated(room, true, beyond, limit), all);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(limit, all + 2);
+    const int kept = generated(room, false, beyond, limit);
     EXPECT_LE(kept, room);
     EXPECT_EQ(kept + beyond, all);
+    EXPECT_EQ(limit, room);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/physics/metric.h"
 #include "engine/physics/widths.h"
 #include "engine/run/boxes.h"
+#include "engine/run/dimension_file.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/math/integer_vector.h"
@@ -23,6 +24,17 @@ namespace engine::data {
 using model::Pattern_Record;
 using model::Phase_Pattern_Record;
 using model::Phase_Record;
+
+bool Raise_Reflection_Room(Run_Context& rc, long long slots, long long room) {
+  const model::PCR_Model& m = rc.Model;
+  if (m.Cry != model::cry::Refinement) return false;
+  for (int p = 1; p <= m.NPATT; ++p) {
+    if (m.pattern(p).Uni == model::uni::Laue) return false;
+    for (int k = 1; k <= m.Nph; ++k)
+      if (std::abs(m.phase_pattern(k, p).Irf) == model::irf::Integrated) return false;
+  }
+  return run::Raise_Limit_For_Input(rc, "MaxREFLX", slots, {}, room);
+}
 
 int Point_At(const run::Run_Context& rc, int p, float x) {
   const Pattern_Record& pat = rc.Model.pattern(p);

@@ -65,6 +65,16 @@ Slot_Made Setup_Reflection_Quantities(Run_Context& rc, const Reflection_Request&
 // nothing written: the count of the reflections there is no room for.
 bool Reflection_Takes_Slot(Run_Context& rc, const Reflection_Request& req, int counter);
 
+// A pattern whose reflections need `slots` rows, more than MaxREFLX: the
+// limit raised to them for the rest of the set-up (run::
+// Raise_Limit_For_Input), whose last check stops the run naming every limit
+// the input needs.  Only in a refinement whose reflection arrays hold no list
+// from their top rows (integrated intensities, Laue data), whose places move
+// with the limit; false when the limit is not raised.  `room`, when above
+// `slots`, is the size to raise to (a list read on whose length is not yet
+// known).
+bool Raise_Reflection_Room(Run_Context& rc, long long slots, long long room = 0);
+
 // The point of the pattern at position x: on a constant step the nearest
 // point, otherwise the one that Locate_Sorted finds, within 1..NPTS.
 int Point_At(const Run_Context& rc, int p, float x);

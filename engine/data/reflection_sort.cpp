@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -39,9 +40,9 @@ void reorder_refs(run::Work_Arrays& A, int p, int first, const std::vector<int>&
   }
 }
 
-}  // namespace
-
-void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
+// The block of slots of the phase (or of all phases) of pattern p within
+// the capacity: its first slot and its length.
+std::pair<int, int> block_of(const run::Run_Context& rc, int p, int capacity, int phase) {
   const model::PCR_Model& m = rc.Model;
   int first = 1, n = 0;
   if (phase == Sort_All_Phases) {
@@ -50,21 +51,40 @@ void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
     for (int k = 1; k < phase; ++k) first += m.phase_pattern(k, p).Reflection_Count;
     n = m.phase_pattern(phase, p).Reflection_Count;
   }
-  run::Work_Arrays& A = rc.Arrays;
-  const int rows = static_cast<int>(A.refs_rows);
-  n = std::min({n, capacity - first + 1, rows - first + 1});
-  if (n <= 1) return;
+  const int rows = static_cast<int>(rc.Arrays.refs_rows);
+  return {first, std::min({n, capacity - first + 1, rows - first + 1})};
+}
 
-  // The order: a stable sort by position (the order the repeated odd-even
-  // exchange passes reach), not-a-number positions last.
-  const float* key = &A.REFS(static_cast<std::size_t>(first), model::Refs_Column::Position, static_cast<std::size_t>(p));
-  std::vector<int> index(static_cast<std::size_t>(n));
+// The order of the n slots from `first`: a stable sort by position (the
+// order the repeated odd-even exchange passes reach), not-a-number
+// positions last; entry k the offset of the slot that comes k-th.
+std::vector<int> position_order(const run::Run_Context& rc, int p, int first, int n) {
+  std::vector<int> index(static_cast<std::size_t>(std::max(n, 0)));
   std::iota(index.begin(), index.end(), 0);
+  if (n <= 1) return index;
+  const float* key = &rc.Arrays.REFS(static_cast<std::size_t>(first), model::Refs_Column::Position, static_cast<std::size_t>(p));
   std::stable_sort(index.begin(), index.end(), [key](int a, int b) {
     const float ka = key[a], kb = key[b];
     if (std::isnan(kb)) return !std::isnan(ka);
     return ka < kb;
   });
+  return index;
+}
+
+}  // namespace
+
+std::vector<int> Sorted_Slots(const run::Run_Context& rc, int p) {
+  const auto [first, n] = block_of(rc, p, rc.Dims.MaxREFLX, Sort_All_Phases);
+  std::vector<int> order = position_order(rc, p, first, n);
+  for (int& k : order) k += first;
+  return order;
+}
+
+void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase) {
+  const auto [first, n] = block_of(rc, p, capacity, phase);
+  if (n <= 1) return;
+  run::Work_Arrays& A = rc.Arrays;
+  const std::vector<int> index = position_order(rc, p, first, n);
   bool moved = false;
   for (int k = 0; k < n && !moved; ++k) moved = index[static_cast<std::size_t>(k)] != k;
   if (!moved) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Sorting of the reflection slots of a pattern by their position.
 namespace engine::run {
 struct Run_Context;
@@ -16,5 +17,10 @@ inline constexpr int Sort_All_Phases = 1000;
 // slots of the phases before it (their Reflection_Count in the pattern).
 // capacity is MaxREFLX, the number of slots of a pattern.
 void Sort_Reflections(run::Run_Context& rc, int p, int capacity, int phase);
+
+// The order Sort_Reflections gives the block of all phases of pattern p
+// (capacity MaxREFLX), nothing moved: entry k is the slot (1-based) that
+// would come k-th.
+std::vector<int> Sorted_Slots(const run::Run_Context& rc, int p);
 
 }  // namespace engine::data

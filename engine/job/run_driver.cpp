@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <new>
 
 #include "engine/control/read_pcr.h"
 #include "engine/model/flag_codes.h"
 #include "engine/outputs/final_output.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/refine/symmetry_constraints.h"
+#include "engine/run/allocation.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -60,11 +62,7 @@ std::string date_line(Run_Context& rc, const std::string& head) {
   run::Stop_Program(rc, 1);
 }
 
-}  // namespace
-
-void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option,
-                 const Job_Calls& calls) {
-  Require_Front_End(rc);
+void run_job(Run_Context& rc, int from_new, std::optional<int> reader_option, const Job_Calls& calls) {
   // The temporary files of a replacement of this control file that was
   // killed before it ended.
   for (const char* ext : {".pcr", ".new"})
@@ -141,6 +139,21 @@ void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option
   run::Write_Msg(rc, end);
   // Every file of the run is closed with its check.
   run::Close_All_Channels(rc);
+}
+
+}  // namespace
+
+void Run_PCR_Job(Run_Context& rc, int from_new, std::optional<int> reader_option,
+                 const Job_Calls& calls) {
+  Require_Front_End(rc);
+  // A step that asks for more memory than the system gives the run ends it
+  // as a failed allocation does, with what it wrote kept and the control
+  // file as it was (the control file is written only at the end).
+  try {
+    run_job(rc, from_new, reader_option, calls);
+  } catch (const std::bad_alloc&) {
+    run::Report_Allocation_Failure(rc, "memory: the system gives the run no more", rc.Memory_Total);
+  }
 }
 
 }  // namespace engine::job

@@ -365,72 +365,136 @@ void reflection_reach(Run_Context& rc, int p, int N, Point_Locator point_of, std
   }
 }
 
-// The first point with reflections and the point reached by the most
-// reflections beyond the overlap limit (0: none).
-struct Point_Marks {
-  int any = 0, over = 0;
+// The first and the last reflection that reach each point of a pattern
+// (1..n_points; 0 for none) and the points of its excluded regions.
+struct Point_Ranges {
+  std::vector<int> first, last;
+  std::vector<char> excluded;
 };
 
-// Each point's first and last reflection from the reaches lo, hi of the
-// reflections 1..N, and the points of the excluded regions, into KR.
-Point_Marks point_reflections(Run_Context& rc, int p, int N, Point_Locator point_of, const std::vector<int>& lo,
-                              const std::vector<int>& hi) {
-  auto& w = rc.Arrays;
-  const model::Pattern_Record& pat = rc.Model.pattern(p);
-  const auto P = static_cast<std::size_t>(p);
+// The ranges from the reaches lo, hi of the reflections 1..N (in the order
+// of their positions), with the points of the excluded regions.
+Point_Ranges point_ranges(const model::Pattern_Record& pat, int N, Point_Locator point_of, const std::vector<int>& lo,
+                          const std::vector<int>& hi) {
   const int n_points = point_of.n;
-  std::vector<int> first(static_cast<std::size_t>(n_points) + 1, 0), last(first);
-  std::vector<char> excluded(first.size(), 0);
+  Point_Ranges out;
+  out.first.assign(static_cast<std::size_t>(n_points) + 1, 0);
+  out.last = out.first;
+  out.excluded.assign(out.first.size(), 0);
   // The first ones in ascending order, the last ones in descending order,
   // each point taken once.
   std::vector<int> next(static_cast<std::size_t>(n_points) + 2);
   std::iota(next.begin(), next.end(), 0);
-  for (int r = 1; r <= N; ++r) Paint_Unpainted(next, first, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
+  for (int r = 1; r <= N; ++r) Paint_Unpainted(next, out.first, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
   std::iota(next.begin(), next.end(), 0);
-  for (int r = N; r >= 1; --r) Paint_Unpainted(next, last, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
+  for (int r = N; r >= 1; --r) Paint_Unpainted(next, out.last, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
   // Excluded regions.
   const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
   for (int j = 0; j < nex; ++j) {
     const auto& e = pat.Excluded[static_cast<std::size_t>(j)];
     if (!(e[1] > point_of.x0)) continue;
     const int jlo = std::max(point_of(e[0]), 1), jhi = std::min(point_of(e[1]), n_points);
-    for (int i = jlo; i <= jhi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
+    for (int i = jlo; i <= jhi; ++i) out.excluded[static_cast<std::size_t>(i)] = 1;
     if (jhi >= n_points) break;
   }
   // The first point whose range starts above reflection 1 starts it at 1.
   for (int i = 1; i <= n_points; ++i) {
-    if (excluded[static_cast<std::size_t>(i)]) continue;
-    if (first[static_cast<std::size_t>(i)] > 1) {
-      first[static_cast<std::size_t>(i)] = 1;
+    if (out.excluded[static_cast<std::size_t>(i)]) continue;
+    if (out.first[static_cast<std::size_t>(i)] > 1) {
+      out.first[static_cast<std::size_t>(i)] = 1;
       break;
     }
   }
-  Point_Marks marks;
-  for (int i = 1; i <= n_points; ++i) {
-    run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), P);
-    const auto I = static_cast<std::size_t>(i);
-    kr.Excluded = excluded[I] != 0;
-    kr.First = kr.Excluded ? 0 : first[I];
-    kr.Last = kr.Excluded ? 0 : last[I];
-    if (kr.First > 0 && kr.Last > 0 && marks.any == 0) marks.any = i;
-    // The point reached by the most reflections, when they are more than
-    // the overlap limit: its count is what the pattern needs of it.
-    if (!kr.Excluded && kr.First != 0 && kr.Last - kr.First + 1 > rc.Dims.MaxOVERL &&
-        (marks.over == 0 || kr.Last - kr.First > w.KR(static_cast<std::size_t>(marks.over), P).Last -
-                                                       w.KR(static_cast<std::size_t>(marks.over), P).First))
-      marks.over = i;
+  return out;
+}
+
+// The point reached by the most reflections (0: none) and their count.
+struct Widest_Point {
+  int point = 0, count = 0;
+};
+
+Widest_Point widest_point(const Point_Ranges& ranges) {
+  Widest_Point w;
+  for (std::size_t i = 1; i < ranges.first.size(); ++i) {
+    if (ranges.excluded[i] || ranges.first[i] == 0) continue;
+    const int count = ranges.last[i] - ranges.first[i] + 1;
+    if (count > w.count) w = {static_cast<int>(i), count};
   }
+  return w;
+}
+
+// The first point with reflections and the point reached by the most
+// reflections beyond the overlap limit (0: none).
+struct Point_Marks {
+  int any = 0, over = 0;
+};
+
+// Each point's first and last reflection and the points of the excluded
+// regions into KR.
+Point_Marks point_reflections(Run_Context& rc, int p, const Point_Ranges& ranges) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  Point_Marks marks;
+  for (std::size_t I = 1; I < ranges.first.size(); ++I) {
+    run::Point_Reflections& kr = w.KR(I, P);
+    kr.Excluded = ranges.excluded[I] != 0;
+    kr.First = kr.Excluded ? 0 : ranges.first[I];
+    kr.Last = kr.Excluded ? 0 : ranges.last[I];
+    if (kr.First > 0 && kr.Last > 0 && marks.any == 0) marks.any = static_cast<int>(I);
+  }
+  // The point reached by the most reflections, when they are more than the
+  // overlap limit: its count is what the pattern needs of it.
+  if (const Widest_Point widest = widest_point(ranges); widest.count > rc.Dims.MaxOVERL) marks.over = widest.point;
   return marks;
 }
 
 // The refusal of point i of pattern p, reached by more reflections than
 // the overlap limit allows: the messages, the listing's advice and the stop.
 void refuse_overlap(Run_Context& rc, int p, int i) {
-  using orbelin::text::Write_I;
   const run::Point_Reflections& kr = rc.Arrays.KR(static_cast<std::size_t>(i), static_cast<std::size_t>(p));
   const int count = kr.Last - kr.First + 1;
   run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
   run::Write_Raise_Limit(rc, "MaxOVERL", count);
+  List_Excessive_Overlap(rc, p, i, count);
+  run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
+}
+
+// The point locator of the n_points first points of pattern p.
+Point_Locator locator(Run_Context& rc, int p, int n_points) {
+  const model::Pattern_Record& pat = rc.Model.pattern(p);
+  const std::span<const float> x(&rc.Arrays.TXV(1, static_cast<std::size_t>(p)), static_cast<std::size_t>(n_points));
+  return Point_Locator{x, n_points, pat.Const_Step != 0 && pat.Step > 0.0f, x[0], pat.Step};
+}
+
+}  // namespace
+
+Overlap_Count Count_Overlap(Run_Context& rc, int p) {
+  auto& w = rc.Arrays;
+  const model::PCR_Model& m = rc.Model;
+  const int N = std::min(reflection_count(m, p), static_cast<int>(w.IREFS.rows));
+  const int n_points = std::clamp(m.pattern(p).NPTS, 0, static_cast<int>(w.KR.rows));
+  if (n_points == 0 || N <= 0) return {};
+  const Point_Locator point_of = locator(rc, p, n_points);
+  std::vector<int> lo(static_cast<std::size_t>(N) + 1, 1), hi(lo.size(), 0);
+  reflection_reach(rc, p, N, point_of, lo, hi);
+  // In the order the ordering puts them in: that of their positions when
+  // the pattern has several phases.
+  if (m.Nph > 1) {
+    const std::vector<int> order = data::Sorted_Slots(rc, p);
+    std::vector<int> sorted_lo(lo.size(), 1), sorted_hi(lo.size(), 0);
+    for (std::size_t k = 0; k < order.size() && k + 1 < lo.size(); ++k) {
+      sorted_lo[k + 1] = lo[static_cast<std::size_t>(order[k])];
+      sorted_hi[k + 1] = hi[static_cast<std::size_t>(order[k])];
+    }
+    lo.swap(sorted_lo);
+    hi.swap(sorted_hi);
+  }
+  const Widest_Point widest = widest_point(point_ranges(m.pattern(p), N, point_of, lo, hi));
+  return {widest.point, widest.count};
+}
+
+void List_Excessive_Overlap(Run_Context& rc, int p, int i, int count) {
+  using orbelin::text::Write_I;
   listing_line(rc, " => Excessive peak overlap for pattern " + Write_I(p, 3));
   listing_line(rc, " at the " + Write_I(i, 6) + "th step there are " + Write_I(count, 6) + " reflections");
   listing_line(rc, " => Solutions: ");
@@ -440,8 +504,9 @@ void refuse_overlap(Run_Context& rc, int p, int i) {
   listing_line(rc, " The maximun allowed number of reflections contributing");
   listing_line(rc, " to a single point is: " + Write_I(rc.Dims.MaxOVERL, 6));
   listing_line(rc, " " + run::Raise_Limit_Text(rc, "MaxOVERL", count));
-  run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
 }
+
+namespace {
 
 // The refusals of settings the ordered reflections make invalid: no point
 // with reflections; refined asymmetry (phase 1) though the first reflection
@@ -485,7 +550,6 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
   auto& w = rc.Arrays;
   model::PCR_Model& m = rc.Model;
   const model::Pattern_Record& pat = m.pattern(p);
-  const auto P = static_cast<std::size_t>(p);
   run::Write_Msg_Num(rc, " Ordering reflections contributing to each point for pattern:", p, 0.0f, 1);
   Kept_Profile& kept = Profile(rc).kept_profile(p);
   kept.valid = kept.records_valid = false;  // its rows and records are those of the old order
@@ -498,10 +562,9 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
 
   if (pat.Ls1 != 0) List_Reflections(rc, p, N);
 
-  const std::span<const float> x(&w.TXV(1, P), static_cast<std::size_t>(n_points));
-  const Point_Locator point_of{x, n_points, pat.Const_Step != 0 && pat.Step > 0.0f, x[0], pat.Step};
+  const Point_Locator point_of = locator(rc, p, n_points);
   reflection_reach(rc, p, N, point_of, lo, hi);
-  const Point_Marks marks = point_reflections(rc, p, N, point_of, lo, hi);
+  const Point_Marks marks = point_reflections(rc, p, point_ranges(pat, N, point_of, lo, hi));
   if (pat.Ls2 == 1) List_Points(rc, p, n_points);
   // Overlap limit.
   if (marks.over != 0) {

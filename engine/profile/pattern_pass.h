@@ -24,6 +24,19 @@ struct Peak_Shape_State;  // engine/profile/peak_functions.h
 // reaches and on the two invalid refinement set-ups.
 void Order_Reflections(Run_Context& rc, int p, int n_points);
 
+// The point of pattern p reached by the most reflections and their count
+// (0 and 0 for none), as Order_Reflections will find them from the
+// reflections as they are now (their positions and widths, taken in the
+// order of their positions), nothing changed: what the first cycle needs of
+// MaxOVERL.
+struct Overlap_Count {
+  int point = 0, count = 0;
+};
+Overlap_Count Count_Overlap(Run_Context& rc, int p);
+// The listing's lines on point i of pattern p, reached by `count`
+// reflections, more than MaxOVERL: where, and what to do.
+void List_Excessive_Overlap(Run_Context& rc, int p, int i, int count);
+
 // The listings of Order_Reflections: the reflections 1..n of pattern p with
 // their indices and the six REFS values (its Ls1 set), and every point with
 // its counts, background, variance and reflection range (its Ls2 = 1).

@@ -28,21 +28,30 @@ std::string free_real(float v) {
   return b;
 }
 
-// Error code 100 with the two lines of the reader's error state and the
-// place.
-void report_code_error(Run_Context& rc, const model::Place& p, float code) {
+// The lines that name a codeword whose number is above MaxPARAM of the
+// dimension file, and its place.
+std::vector<std::string> code_error_lines(Run_Context& rc, const model::Place& p, float code) {
+  return {"                        Error in a code: " + free_real(code),
+          "    The maximum number of parameters is: " + std::to_string(run::Given_Limits(rc).MaxPARAM),
+          "    Parameter: " + Place_Name(rc.Model, p)};
+}
+
+// A codeword whose number is above MaxPARAM: the limit raised to it for
+// the rest of the set-up, whose last check stops the run naming every limit
+// the input needs (true); or, when it cannot be raised, error code 100 with
+// the lines of the reader's error state and the place (false).
+bool raise_for_code(Run_Context& rc, const model::Place& p, float code) {
+  const int number = Split_Codeword(code).number;
+  if (run::Raise_Limit_For_Input(rc, "MaxPARAM", number, code_error_lines(rc, p, code))) return true;
   auto& st = orbelin::text::FreeFormat_Error;
   st.error_code = 100;
-  st.report[0] = "                        Error in a code: " + free_real(code);
-  st.report[1] = "    The maximum number of parameters is: " + std::to_string(rc.Dims.MaxPARAM);
-  st.report[2] = "    Parameter: " + Place_Name(rc.Model, p);
-  st.report[3] = run::Raise_Limit_Text(rc, "MaxPARAM", Split_Codeword(code).number);
-  st.report_count = 4;
-  run::Note_Limit_Need(rc, "MaxPARAM", Split_Codeword(code).number);
-  if (std::string others = run::Other_Needs_Text(rc, "MaxPARAM"); !others.empty()) {
-    st.report[4] = std::move(others);
-    st.report_count = 5;
-  }
+  const std::vector<std::string> lines = code_error_lines(rc, p, code);
+  st.report_count = 0;
+  for (const std::string& l : lines) st.report[static_cast<std::size_t>(st.report_count++)] = l;
+  st.report[static_cast<std::size_t>(st.report_count++)] = run::Raise_Limit_Text(rc, "MaxPARAM", number);
+  if (std::string others = run::Other_Needs_Text(rc, "MaxPARAM"); !others.empty())
+    st.report[static_cast<std::size_t>(st.report_count++)] = std::move(others);
+  return false;
 }
 
 struct Decoder {
@@ -56,8 +65,7 @@ struct Decoder {
     if (zero) *p.code = 0.0f;
     const float c = *p.code;
     const Codeword_Parts parts = Split_Codeword(c);
-    if (parts.number > rc.Dims.MaxPARAM) {
-      report_code_error(rc, p, c);
+    if (parts.number > rc.Dims.MaxPARAM && !raise_for_code(rc, p, c)) {
       error = true;
       return false;
     }
@@ -260,8 +268,7 @@ void Decode_Codewords(Run_Context& rc) {
       n = free_numbers[next_free++];
     } else {
       n = highest_given + 1;
-      if (n > rc.Dims.MaxPARAM) {
-        report_code_error(rc, p, model::Encode_Codeword(n, mult, true));
+      if (n > rc.Dims.MaxPARAM && !raise_for_code(rc, p, model::Encode_Codeword(n, mult, true))) {
         refused = true;
         return false;
       }

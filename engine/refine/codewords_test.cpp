@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/refine/test_support_test.h"
+#include "engine/run/dimension_file.h"
 #include "orbelin/text/free_format.h"
 
 namespace engine::refine {
@@ -157,31 +158,55 @@ TEST(Codewords, PatternsLeftOutAndNormalisedWeights) {
   EXPECT_TRUE(m.phase(1).Phase_Inactive);
 }
 
-// A number above MaxPARAM: code 100 with the lines and the place's name, no
-// automatic numbering.  In an atom it ends that phase's atoms only; in the
-// pattern slots it ends the decoding at once.
+// A number above MaxPARAM raises the limit to it for the set-up, whose last
+// check stops the run naming it (the lines that name the codeword kept for
+// it), and the decoding goes on.  One the limit cannot be raised to (above
+// the largest value quorvane.dim accepts, or with the work arrays at their
+// memory limit): code 100 with the lines and the place's name, no automatic
+// numbering.  In an atom it ends that phase's atoms only; in the pattern
+// slots it ends the decoding at once.
 TEST(Codewords, NumbersAboveTheMaximumAreReported) {
-  Small_Model t;  // MaxPARAM 40
-  t.m.Aut = true;
-  t.atom(t.a1, model::Atom_Column::Y) = {0.0f, 411.0f, 0};
-  t.atom(t.a2, model::Atom_Column::X) = {0.0f, 21.0f, 0};
-  t.phase(model::Phase_Slot::Scale) = {0.0f, 11.0f, 0};
-  t.pattern(model::Pattern_Slot::Zero) = {0.0f, 1.0f, 0};
-  Decode_Codewords(t.rc);
-  const auto& st = orbelin::text::FreeFormat_Error;
-  EXPECT_EQ(st.error_code, 100);
-  EXPECT_EQ(st.report[0].rfind("                        Error in a code: ", 0), 0u);
-  EXPECT_NE(st.report[0].find("411.0000"), std::string::npos);
-  EXPECT_EQ(st.report[1], "    The maximum number of parameters is: 40");
-  EXPECT_NE(st.report[2].find("Y_Fe1_ph1"), std::string::npos);
-  EXPECT_EQ(st.report[3], " To overcome this problem increase MaxPARAM to at least 41 in quorvane.dim");
-  EXPECT_EQ(t.atom(t.a2, model::Atom_Column::X).number, 0);  // not decoded
-  EXPECT_EQ(t.phase(model::Phase_Slot::Scale).number, 1);       // decoding went on
-  EXPECT_EQ(t.pattern(model::Pattern_Slot::Zero).number, 0);     // no automatic numbering
-  EXPECT_TRUE(t.m.Codewords_Decoded);
-
+  {
+    Small_Model t;  // MaxPARAM 40
+    t.atom(t.a1, model::Atom_Column::Y) = {0.0f, 411.0f, 0};
+    Decode_Codewords(t.rc);
+    EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+    EXPECT_EQ(t.atom(t.a1, model::Atom_Column::Y).number, 41);
+    EXPECT_EQ(t.rc.Dims.MaxPARAM, 41);
+    EXPECT_EQ(run::Given_Limits(t.rc).MaxPARAM, 40);
+    const run::Limit_Need& need = run::Need_Of(t.rc, "MaxPARAM");
+    EXPECT_EQ(need.value, 41);
+    ASSERT_EQ(need.cause.size(), 3u);
+    EXPECT_NE(need.cause[0].find("Error in a code: "), std::string::npos) << need.cause[0];
+    EXPECT_EQ(need.cause[1], "    The maximum number of parameters is: 40");
+  }
+  for (const bool memory : {true, false}) {
+    SCOPED_TRACE(memory ? "above the largest value" : "no memory to raise it");
+    Small_Model t;
+    if (!memory) t.rc.Memory_Limit = t.rc.Memory_Total + 1;
+    const float code = memory ? 100011.0f : 411.0f;
+    t.m.Aut = true;
+    t.atom(t.a1, model::Atom_Column::Y) = {0.0f, code, 0};
+    t.atom(t.a2, model::Atom_Column::X) = {0.0f, 21.0f, 0};
+    t.phase(model::Phase_Slot::Scale) = {0.0f, 11.0f, 0};
+    t.pattern(model::Pattern_Slot::Zero) = {0.0f, 1.0f, 0};
+    Decode_Codewords(t.rc);
+    const auto& st = orbelin::text::FreeFormat_Error;
+    EXPECT_EQ(st.error_code, 100);
+    EXPECT_EQ(st.report[0].rfind("                        Error in a code: ", 0), 0u);
+    EXPECT_NE(st.report[0].find(memory ? "100011.0000" : "411.0000"), std::string::npos);
+    EXPECT_EQ(st.report[1], "    The maximum number of parameters is: 40");
+    EXPECT_NE(st.report[2].find("Y_Fe1_ph1"), std::string::npos);
+    EXPECT_EQ(st.report[3], memory ? " The problem needs MaxPARAM = 10001, above the largest value quorvane.dim accepts (10000)"
+                                   : " To overcome this problem increase MaxPARAM to at least 41 in quorvane.dim");
+    EXPECT_EQ(t.rc.Dims.MaxPARAM, 40);
+    EXPECT_EQ(t.atom(t.a2, model::Atom_Column::X).number, 0);  // not decoded
+    EXPECT_EQ(t.phase(model::Phase_Slot::Scale).number, 1);       // decoding went on
+    EXPECT_EQ(t.pattern(model::Pattern_Slot::Zero).number, 0);     // no automatic numbering
+    EXPECT_TRUE(t.m.Codewords_Decoded);
+  }
   Small_Model u;
-  u.pattern(model::Pattern_Slot::Zero) = {0.0f, 4001.0f, 0};
+  u.pattern(model::Pattern_Slot::Zero) = {0.0f, 400001.0f, 0};
   u.pattern(model::Pattern_Slot::SyCos) = {0.0f, 21.0f, 0};
   Decode_Codewords(u.rc);
   EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 100);
@@ -189,22 +214,36 @@ TEST(Codewords, NumbersAboveTheMaximumAreReported) {
   EXPECT_NE(orbelin::text::FreeFormat_Error.report[2].find("Zero_pat1"), std::string::npos);
 }
 
-// More places asking for numbers than MaxPARAM allows: refused, naming the
-// first place that does not fit, instead of writing beyond VALX.
+// More places asking for numbers than MaxPARAM allows: the limit raised to
+// the numbers given; when it cannot be raised (the work arrays at their
+// memory limit), refused, naming the first place that does not fit,
+// instead of writing beyond VALX.
 TEST(Codewords, AutomaticNumbersBeyondTheMaximumAreRefused) {
-  Test_Context t(1, 1, 3);
-  model::PCR_Model& m = t.rc.Model;
-  m.Aut = true;
-  m.phase_pattern(1, 1).Contribution = 1;
-  orbelin::text::FreeFormat_Error = {};
-  for (int s = 1; s <= 5; ++s) m.pattern(1).slot_at(s) = {float(s), 1.0f, 0};
-  Decode_Codewords(t.rc);
-  EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 100);
-  EXPECT_EQ(orbelin::text::FreeFormat_Error.report[1], "    The maximum number of parameters is: 3");
-  EXPECT_NE(orbelin::text::FreeFormat_Error.report[2].find("Ztherm_pat1"), std::string::npos);
-  EXPECT_EQ(orbelin::text::FreeFormat_Error.report[3],
-            " To overcome this problem increase MaxPARAM to at least 4 in quorvane.dim");
-  EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(3), 3.0f);
+  for (const bool memory : {true, false}) {
+    SCOPED_TRACE(memory ? "raised" : "no memory to raise it");
+    Test_Context t(1, 1, 3);
+    if (!memory) t.rc.Memory_Limit = t.rc.Memory_Total + 1;
+    model::PCR_Model& m = t.rc.Model;
+    m.Aut = true;
+    m.phase_pattern(1, 1).Contribution = 1;
+    orbelin::text::FreeFormat_Error = {};
+    for (int s = 1; s <= 5; ++s) m.pattern(1).slot_at(s) = {float(s), 1.0f, 0};
+    Decode_Codewords(t.rc);
+    if (memory) {
+      EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0);
+      EXPECT_EQ(m.NPARAM, 5);
+      EXPECT_EQ(t.rc.Dims.MaxPARAM, 5);
+      EXPECT_EQ(run::Given_Limits(t.rc).MaxPARAM, 3);
+      EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(5), 5.0f);
+      continue;
+    }
+    EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 100);
+    EXPECT_EQ(orbelin::text::FreeFormat_Error.report[1], "    The maximum number of parameters is: 3");
+    EXPECT_NE(orbelin::text::FreeFormat_Error.report[2].find("Ztherm_pat1"), std::string::npos);
+    EXPECT_EQ(orbelin::text::FreeFormat_Error.report[3],
+              " To overcome this problem increase MaxPARAM to at least 4 in quorvane.dim");
+    EXPECT_FLOAT_EQ(t.rc.Arrays.VALX(3), 3.0f);
+  }
 }
 
 // Domains without chirality: the last population and every chirality

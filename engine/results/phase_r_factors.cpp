@@ -1,8 +1,10 @@
 #include "engine/results/phase_r_factors.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/model/flag_codes.h"
+#include "engine/run/allocation.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -92,34 +95,74 @@ struct Shares {
 
 // The shares from the engine's own profile, each reflection read as one row
 // over its points, in the order of the points: the same sums as point by
-// point.
+// point.  The reflections are taken in runs whose points fit an index of at
+// most Row_Share_Index entries (or the points of one reflection), so that
+// this road, which a pattern takes when the memory for the values of its
+// points and reflections could not be had, needs no memory in proportion
+// to them.
+constexpr std::size_t Row_Share_Index = std::size_t{1} << 18;
+
+void row_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point>& points, Shares& sums,
+                std::vector<std::size_t>& count) {
+  auto& w = rc.Arrays;
+  const auto P = static_cast<std::size_t>(p);
+  std::vector<std::size_t> start;
+  std::vector<int> at;
+  std::vector<float> x, omega;
+  for (int r0 = 1; r0 <= nref;) {
+    // The run r0..r1 and the table of its points by reflection.
+    int r1 = r0;
+    std::size_t total = count[static_cast<std::size_t>(r0)];
+    while (r1 < nref && total + count[static_cast<std::size_t>(r1) + 1] <= Row_Share_Index)
+      total += count[static_cast<std::size_t>(++r1)];
+    start.assign(static_cast<std::size_t>(r1 - r0) + 2, 0);
+    for (int r = r0; r <= r1; ++r)
+      start[static_cast<std::size_t>(r - r0) + 1] = start[static_cast<std::size_t>(r - r0)] + count[static_cast<std::size_t>(r)];
+    at.resize(total);
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points[k].i), P);
+      for (int r = std::max(kr.First, r0); r <= std::min({kr.Last, nref, r1}); ++r)
+        at[fill[static_cast<std::size_t>(r - r0)]++] = static_cast<int>(k);
+    }
+    for (int r = r0; r <= r1; ++r) {
+      const std::size_t b = start[static_cast<std::size_t>(r - r0)], e = start[static_cast<std::size_t>(r - r0) + 1];
+      if (b == e) continue;
+      x.resize(e - b);
+      omega.resize(x.size());
+      for (std::size_t k = b; k < e; ++k) x[k - b] = points[static_cast<std::size_t>(at[k])].x;
+      profile::Reflection_Profile_Row(rc, p, r, x.data(), omega.data(), static_cast<int>(e - b));
+      for (std::size_t k = b; k < e; ++k) sums.add(r, points[static_cast<std::size_t>(at[k])], omega[k - b]);
+    }
+    r0 = r1 + 1;
+  }
+}
+
+// The same, the run stopped as a failed allocation is when even the memory
+// of this road cannot be had, naming what it needs.
 void row_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point>& points, Shares& sums) {
   auto& w = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
-  // The points of each reflection, in order (a table by reflection).
-  std::vector<int> start(static_cast<std::size_t>(nref) + 2, 0);
-  for (const Share_Point& q : points) {
-    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
-    for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) ++start[static_cast<std::size_t>(r) + 1];
-  }
-  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<int> at(static_cast<std::size_t>(start.back()));
-  std::vector<int> fill(start.begin(), start.end() - 1);
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(points[k].i), P);
-    for (int r = kr.First; r <= std::min(kr.Last, nref); ++r)
-      at[static_cast<std::size_t>(fill[static_cast<std::size_t>(r)]++)] = static_cast<int>(k);
-  }
-  std::vector<float> x, omega;
-  for (int r = 1; r <= nref; ++r) {
-    const int b = start[static_cast<std::size_t>(r)], e = start[static_cast<std::size_t>(r) + 1];
-    if (b == e) continue;
-    x.resize(static_cast<std::size_t>(e - b));
-    omega.resize(x.size());
-    for (int k = b; k < e; ++k) x[static_cast<std::size_t>(k - b)] = points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].x;
-    profile::Reflection_Profile_Row(rc, p, r, x.data(), omega.data(), e - b);
-    for (int k = b; k < e; ++k)
-      sums.add(r, points[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])], omega[static_cast<std::size_t>(k - b)]);
+  double bytes = static_cast<double>(nref + 1) * sizeof(std::size_t);
+  try {
+    // The points of each reflection.
+    std::vector<std::size_t> count(static_cast<std::size_t>(nref) + 1, 0);
+    std::size_t total = 0, longest = 0;
+    for (const Share_Point& q : points) {
+      const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(q.i), P);
+      for (int r = kr.First; r <= std::min(kr.Last, nref); ++r) ++count[static_cast<std::size_t>(r)];
+    }
+    for (const std::size_t c : count) {
+      total += c;
+      longest = std::max(longest, c);
+    }
+    bytes += static_cast<double>(std::max(std::min(total, Row_Share_Index), longest)) * sizeof(int) +
+             static_cast<double>(longest) * 2 * sizeof(float);
+    row_shares(rc, p, nref, points, sums, count);
+  } catch (const std::bad_alloc&) {
+    char name[120];
+    std::snprintf(name, sizeof name, "the profile shares of pattern %d (%.1f MB)", p, 1.0e-6 * bytes);
+    run::Report_Allocation_Failure(rc, name, rc.Memory_Total);
   }
 }
 

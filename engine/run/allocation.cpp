@@ -1,5 +1,6 @@
 #include "engine/run/allocation.h"
 
+#include <fstream>
 #include <new>
 
 #include "engine/run/messages.h"
@@ -95,6 +96,8 @@ void Report_Allocation_Failure(Run_Context& rc, std::string_view name, long long
   first.append(orbelin::text::Trim_Right(name));
   if (first.size() > 80) first.resize(80);
   Write_Msg(rc, first);
+  // The listing of a run that ends here says why it ends.
+  if (std::fstream* listing = Channel_Stream(rc, Listing_Channel)) *listing << first << '\n';
   Write_Msg(rc, "    Already allocated memory: " + model::Write_Count(total, 10) + " bytes");
   Write_Msg(rc, "    Deallocation of memory and stop proceeds");
   Deallocate_Refinement_Arrays(rc);

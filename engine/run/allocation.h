@@ -19,7 +19,8 @@ void Allocate_SimAnneal_Arrays(Run_Context& rc);
 // Frees every allocated array (WGHT last); Memory_Total is not changed.
 void Deallocate_Refinement_Arrays(Run_Context& rc);
 
-// Writes the three failure lines, frees all arrays and ends the program.
+// Writes the three failure lines (the first also to the listing, when it is
+// open), frees all arrays and ends the program.
 [[noreturn]] void Report_Allocation_Failure(Run_Context& rc, std::string_view name,
                                             long long total);
 

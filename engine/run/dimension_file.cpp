@@ -11,6 +11,7 @@
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
+#include "engine/run/table_schema.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -78,6 +79,10 @@ int limit_named(std::string_view line) {
 
 void Read_Dim_File(Run_Context& rc) {
   rc.Dims = model::Engine_Dimensions{};
+  // The limits of a new reading are the file's again.
+  Limit_Needs& needs = rc.State<Limit_Needs>();
+  needs.given.reset();
+  for (Limit_Need* n : {&needs.MaxPOINT, &needs.MaxREFLX, &needs.MaxPARAM, &needs.MaxOVERL}) n->cause.clear();
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string file;
@@ -164,27 +169,41 @@ void Write_Dimensions_Report(const Run_Context& rc, std::ostream& out) {
 
 namespace engine::run {
 
+namespace {
+
+// The four limits: the need kept of each, the limit and its ceiling.
+struct Limit_Entry {
+  std::string_view name;
+  Limit_Need Limit_Needs::*need;
+  int model::Engine_Dimensions::*limit;
+  int ceiling;
+};
+constexpr Limit_Entry limit_table[] = {
+    {"MaxPOINT", &Limit_Needs::MaxPOINT, &model::Engine_Dimensions::MaxPOINT, model::Engine_Dimensions::Ceiling_MaxPOINT},
+    {"MaxREFLX", &Limit_Needs::MaxREFLX, &model::Engine_Dimensions::MaxREFLX, model::Engine_Dimensions::Ceiling_MaxREFLX},
+    {"MaxPARAM", &Limit_Needs::MaxPARAM, &model::Engine_Dimensions::MaxPARAM, model::Engine_Dimensions::Ceiling_MaxPARAM},
+    {"MaxOVERL", &Limit_Needs::MaxOVERL, &model::Engine_Dimensions::MaxOVERL, model::Engine_Dimensions::Ceiling_MaxOVERL}};
+
+// The entry of `key` (MaxPOINT's for an unknown key).
+const Limit_Entry& entry(std::string_view key) {
+  for (const Limit_Entry& k : limit_table)
+    if (k.name == key) return k;
+  return limit_table[0];
+}
+
+}  // namespace
+
 std::string Raise_Limit_Text(const Run_Context& rc, std::string_view key, long long needed) {
-  const model::Engine_Dimensions& d = rc.Dims;
-  struct Key {
-    std::string_view name;
-    int value, ceiling;
-  };
-  const Key keys[] = {{"MaxPOINT", d.MaxPOINT, model::Engine_Dimensions::Ceiling_MaxPOINT},
-                      {"MaxREFLX", d.MaxREFLX, model::Engine_Dimensions::Ceiling_MaxREFLX},
-                      {"MaxPARAM", d.MaxPARAM, model::Engine_Dimensions::Ceiling_MaxPARAM},
-                      {"MaxOVERL", d.MaxOVERL, model::Engine_Dimensions::Ceiling_MaxOVERL}};
-  const Key* k = &keys[0];
-  for (const Key& c : keys)
-    if (c.name == key) k = &c;
-  const std::string name(k->name);
-  if (needed > k->ceiling)
+  const Limit_Entry& k = entry(key);
+  const int value = Given_Limits(rc).*k.limit;
+  const std::string name(k.name);
+  if (needed > k.ceiling)
     return " The problem needs " + name + " = " + std::to_string(needed) +
-           ", above the largest value quorvane.dim accepts (" + std::to_string(k->ceiling) + ")";
-  if (needed > k->value)
+           ", above the largest value quorvane.dim accepts (" + std::to_string(k.ceiling) + ")";
+  if (needed > value)
     return " To overcome this problem increase " + name + " to at least " +
            std::to_string(needed) + " in quorvane.dim";
-  return " To overcome this problem increase " + name + " above " + std::to_string(k->value) +
+  return " To overcome this problem increase " + name + " above " + std::to_string(value) +
          " in quorvane.dim";
 }
 
@@ -194,41 +213,52 @@ void Write_Raise_Limit(Run_Context& rc, std::string_view key, long long needed) 
   if (const std::string others = Other_Needs_Text(rc, key); !others.empty()) Write_Msg(rc, others);
 }
 
-namespace {
-
-struct Need_Of {
-  std::string_view name;
-  Limit_Need Limit_Needs::*need;
-  int model::Engine_Dimensions::*limit;
-};
-constexpr Need_Of need_table[] = {{"MaxPOINT", &Limit_Needs::MaxPOINT, &model::Engine_Dimensions::MaxPOINT},
-                                  {"MaxREFLX", &Limit_Needs::MaxREFLX, &model::Engine_Dimensions::MaxREFLX},
-                                  {"MaxPARAM", &Limit_Needs::MaxPARAM, &model::Engine_Dimensions::MaxPARAM},
-                                  {"MaxOVERL", &Limit_Needs::MaxOVERL, &model::Engine_Dimensions::MaxOVERL}};
-
-}  // namespace
-
 void Note_Limit_Need(Run_Context& rc, std::string_view key, long long needed, bool whole) {
-  Limit_Needs& n = rc.State<Limit_Needs>();
-  for (const Need_Of& k : need_table) {
-    if (k.name != key) continue;
-    Limit_Need& need = n.*k.need;
-    if (whole && !need.whole) need = {needed, true};
-    else if (whole == need.whole) need.value = std::max(need.value, needed);
+  Limit_Need& need = rc.State<Limit_Needs>().*entry(key).need;
+  if (whole && !need.whole) {
+    need.value = needed;
+    need.whole = true;
+  } else if (whole == need.whole) {
+    need.value = std::max(need.value, needed);
   }
 }
 
 std::string Other_Needs_Text(Run_Context& rc, std::string_view key) {
   const Limit_Needs& n = rc.State<Limit_Needs>();
+  const model::Engine_Dimensions given = Given_Limits(rc);
   std::string list;
-  for (const Need_Of& k : need_table) {
+  for (const Limit_Entry& k : limit_table) {
     const Limit_Need& need = n.*k.need;
-    const int limit = rc.Dims.*k.limit;
+    const int limit = given.*k.limit;
     if (k.name == key || need.value <= limit) continue;
     list += std::string(list.empty() ? "" : ", ") + std::string(k.name) + (need.whole ? " " : " at least ") +
             std::to_string(need.value) + " (now " + std::to_string(limit) + ")";
   }
   return list.empty() ? std::string() : " => This input also needs " + list;
+}
+
+model::Engine_Dimensions Given_Limits(const Run_Context& rc) {
+  const Limit_Needs* n = rc.Find_State<Limit_Needs>();
+  return n != nullptr && n->given ? *n->given : rc.Dims;
+}
+
+const Limit_Need& Need_Of(Run_Context& rc, std::string_view key) { return rc.State<Limit_Needs>().*entry(key).need; }
+
+bool Raise_Limit_For_Input(Run_Context& rc, std::string_view key, long long needed, std::vector<std::string> cause,
+                           long long room) {
+  const Limit_Entry& k = entry(key);
+  Note_Limit_Need(rc, key, needed);
+  if (needed <= rc.Dims.*k.limit) return true;
+  if (needed > k.ceiling) return false;
+  const model::Engine_Dimensions before = rc.Dims;
+  model::Engine_Dimensions to = rc.Dims;
+  to.*k.limit = static_cast<int>(std::clamp<long long>(room, needed, k.ceiling));
+  if (!Grow_Work_Arrays(rc, to)) return false;
+  Limit_Needs& n = rc.State<Limit_Needs>();
+  if (!n.given) n.given = before;
+  Limit_Need& need = n.*k.need;
+  if (need.cause.empty()) need.cause = std::move(cause);
+  return true;
 }
 
 }  // namespace engine::run

@@ -193,6 +193,12 @@ struct Run_Context {
       if (void* p = group_state_[slot].get()) return *static_cast<T*>(p);
     return Make_State<T>(slot);
   }
+  // The state when this context has made it, else nullptr.
+  template <class T>
+  const T* Find_State() const {
+    const std::size_t slot = State_Slot<T>();
+    return slot < group_state_.size() ? static_cast<const T*>(group_state_[slot].get()) : nullptr;
+  }
 
  private:
   // The first use of a state type in this context (kept out of the lookup).

@@ -34,6 +34,9 @@ using Commit = std::function<void()>;
 
 std::size_t size_of(long long n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
+// An extent by the patterns, which no change of the limits moves.
+bool by_pattern(Extent e) { return e == Extent::Patterns || e == Extent::Patterns_2 || e == Extent::Pattern_Limit; }
+
 // The pattern columns of a work array (length `column` each) after an edit:
 // new column j is old column Sources[j] where that exists, else zero.
 template <class T>
@@ -56,7 +59,7 @@ std::vector<T> edited_columns(const std::vector<T>& old, std::size_t column, std
 template <class T>
 Schema_Table table2(std::string_view name, Table_Axis axis, Work_Array_Shape shape,
                     Table2<T> Work_Arrays::*member) {
-  Schema_Table t{name, "work arrays", axis, {}, shape, {}, {}, sizeof(T), {}};
+  Schema_Table t{name, "work arrays", axis, {}, shape, {}, {}, sizeof(T), {}, {}};
   t.is_allocated = [member](const Run_Context& rc) { return (rc.Arrays.*member).allocated; };
   t.allocate = [member](Run_Context& rc, long long rows, long long cols) {
     Table2<T>& a = rc.Arrays.*member;
@@ -67,6 +70,23 @@ Schema_Table table2(std::string_view name, Table_Axis axis, Work_Array_Shape sha
   };
   t.columns = [member](const Run_Context& rc) {
     return static_cast<long long>((rc.Arrays.*member).cols);
+  };
+  t.regrow = [member, shape](Run_Context& rc, const model::Engine_Dimensions& to) -> Commit {
+    Table2<T>& a = rc.Arrays.*member;
+    if (!a.allocated) return {};
+    const std::size_t rows = std::max(a.rows, size_of(Extent_Of(shape.rows, to, rc.Model.NPATT)));
+    const std::size_t cols =
+        by_pattern(shape.cols) ? a.cols : std::max(a.cols, size_of(Extent_Of(shape.cols, to, rc.Model.NPATT)));
+    if (rows == a.rows && cols == a.cols) return {};
+    std::vector<T> data(rows * cols);
+    for (std::size_t j = 0; j < std::min(cols, a.cols); ++j)
+      std::copy_n(a.data.begin() + static_cast<std::ptrdiff_t>(j * a.rows), std::min(rows, a.rows),
+                  data.begin() + static_cast<std::ptrdiff_t>(j * rows));
+    return [&a, data = std::move(data), rows, cols]() mutable {
+      a.data = std::move(data);
+      a.rows = rows;
+      a.cols = cols;
+    };
   };
   if (axis == Table_Axis::Pattern)
     t.prepare = [member, shape](Run_Context& rc, Table_Axis ax, const Slot_Edit& e) -> Commit {
@@ -87,7 +107,7 @@ Schema_Table table2(std::string_view name, Table_Axis axis, Work_Array_Shape sha
 template <class T>
 Schema_Table table1(std::string_view name, Table_Axis axis, Work_Array_Shape shape,
                     Table1<T> Work_Arrays::*member) {
-  Schema_Table t{name, "work arrays", axis, {}, shape, {}, {}, sizeof(T), {}};
+  Schema_Table t{name, "work arrays", axis, {}, shape, {}, {}, sizeof(T), {}, {}};
   t.is_allocated = [member](const Run_Context& rc) { return (rc.Arrays.*member).allocated; };
   const int lower = shape.lower;
   t.allocate = [member, lower](Run_Context& rc, long long rows, long long) {
@@ -98,6 +118,15 @@ Schema_Table table1(std::string_view name, Table_Axis axis, Work_Array_Shape sha
   };
   t.columns = [member](const Run_Context& rc) {
     return static_cast<long long>((rc.Arrays.*member).data.size());
+  };
+  t.regrow = [member, shape](Run_Context& rc, const model::Engine_Dimensions& to) -> Commit {
+    Table1<T>& a = rc.Arrays.*member;
+    if (!a.allocated || by_pattern(shape.rows)) return {};
+    const std::size_t n = std::max(a.data.size(), size_of(Extent_Of(shape.rows, to, rc.Model.NPATT)));
+    if (n == a.data.size()) return {};
+    std::vector<T> data(n);
+    std::copy_n(a.data.begin(), std::min(n, a.data.size()), data.begin());
+    return [&a, data = std::move(data)]() mutable { a.data = std::move(data); };
   };
   if (axis == Table_Axis::Pattern)
     t.prepare = [member, shape](Run_Context& rc, Table_Axis ax, const Slot_Edit& e) -> Commit {
@@ -113,7 +142,7 @@ Schema_Table table1(std::string_view name, Table_Axis axis, Work_Array_Shape sha
 // REFS: six values per reflection slot, the pattern last.
 Schema_Table refs_table() {
   Work_Array_Shape shape{Extent::Reflections_6, Extent::Patterns, Extent::Reflections_6, 4};
-  Schema_Table t{"REFS", "work arrays", Table_Axis::Pattern, {}, shape, {}, {}, sizeof(float), {}};
+  Schema_Table t{"REFS", "work arrays", Table_Axis::Pattern, {}, shape, {}, {}, sizeof(float), {}, {}};
   t.is_allocated = [](const Run_Context& rc) { return rc.Arrays.REFS_allocated; };
   t.allocate = [](Run_Context& rc, long long rows, long long cols) {
     Work_Arrays& a = rc.Arrays;
@@ -124,6 +153,21 @@ Schema_Table refs_table() {
   t.columns = [](const Run_Context& rc) {
     const std::size_t column = 6 * rc.Arrays.refs_rows;
     return column == 0 ? 0LL : static_cast<long long>(rc.Arrays.REFS_data.size() / column);
+  };
+  t.regrow = [](Run_Context& rc, const model::Engine_Dimensions& to) -> Commit {
+    Work_Arrays& a = rc.Arrays;
+    const std::size_t rows = std::max(a.refs_rows, size_of(to.MaxREFLX));
+    if (!a.REFS_allocated || rows == a.refs_rows) return {};
+    // Blocks of refs_rows values, one per column of each pattern.
+    const std::size_t blocks = a.refs_rows == 0 ? 0 : a.REFS_data.size() / a.refs_rows;
+    std::vector<float> data(rows * blocks, 0.0f);
+    for (std::size_t b = 0; b < blocks; ++b)
+      std::copy_n(a.REFS_data.begin() + static_cast<std::ptrdiff_t>(b * a.refs_rows), std::min(rows, a.refs_rows),
+                  data.begin() + static_cast<std::ptrdiff_t>(b * rows));
+    return [&a, data = std::move(data), rows]() mutable {
+      a.REFS_data = std::move(data);
+      a.refs_rows = rows;
+    };
   };
   t.prepare = [](Run_Context& rc, Table_Axis ax, const Slot_Edit& e) -> Commit {
     Work_Arrays& a = rc.Arrays;
@@ -361,6 +405,21 @@ long long Work_Memory_Limit(const Run_Context& rc) {
   return rc.Memory_Limit > 0 ? rc.Memory_Limit : physical_memory();
 }
 
+namespace {
+
+// Puts the tables built beside the old ones in place (with the limits `to`,
+// when given) and moves Memory_Total by the change of the work arrays'
+// counted bytes.
+void put_in_place(Run_Context& rc, std::vector<std::function<void()>>& steps,
+                  const model::Engine_Dimensions* to = nullptr) {
+  const long long before = Work_Array_Bytes(rc);
+  for (auto& step : steps) step();
+  if (to != nullptr) rc.Dims = *to;
+  rc.Memory_Total += Work_Array_Bytes(rc) - before;
+}
+
+}  // namespace
+
 bool Apply_Slot_Edits(Run_Context& rc, std::span<const Axis_Edit> edits, Edit_Scope scope) {
   const long long limit = Work_Memory_Limit(rc);
   std::vector<std::function<void()>> steps;
@@ -383,9 +442,30 @@ bool Apply_Slot_Edits(Run_Context& rc, std::span<const Axis_Edit> edits, Edit_Sc
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const long long before = Work_Array_Bytes(rc);
-  for (auto& step : steps) step();
-  rc.Memory_Total += Work_Array_Bytes(rc) - before;
+  put_in_place(rc, steps);
+  return true;
+}
+
+bool Grow_Work_Arrays(Run_Context& rc, const model::Engine_Dimensions& to) {
+  const long long limit = Work_Memory_Limit(rc);
+  std::vector<std::function<void()>> steps;
+  try {
+    long long staged = 0;
+    for (const Schema_Table& t : Schema_Tables()) {
+      if (!is_work_array(t) || !t.regrow) continue;
+      std::function<void()> step = t.regrow(rc, to);
+      if (!step) continue;
+      if (t.shape.allocated_with_run) {
+        const long long patterns = t.axis == Table_Axis::Pattern ? t.columns(rc) : rc.Model.NPATT;
+        staged += t.shape.Counted(to, patterns) - t.shape.Counted(rc.Dims, patterns);
+        if (limit > 0 && rc.Memory_Total + staged > limit) return false;
+      }
+      steps.push_back(std::move(step));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  put_in_place(rc, steps, &to);
   return true;
 }
 

@@ -130,6 +130,10 @@ struct Schema_Table {
   std::size_t element_size = 0;
   // The pattern columns the array holds now (work arrays on the pattern axis).
   std::function<long long(const Run_Context&)> columns;
+  // The array built at the dimensions `to`, what it holds kept at the same
+  // indices (throws std::bad_alloc), and the step that puts it in place; an
+  // empty step when it is not allocated or its extents do not change.
+  std::function<std::function<void()>(Run_Context&, const model::Engine_Dimensions& to)> regrow;
 };
 
 // Every table, the 53 work arrays in their allocation order among them.
@@ -167,5 +171,13 @@ struct Axis_Edit {
   Slot_Edit edit;
 };
 bool Apply_Slot_Edits(Run_Context& rc, std::span<const Axis_Edit> edits, Edit_Scope scope);
+
+// Gives the work arrays the dynamic limits `to` (none below the limit in
+// force; an array is never made smaller than it is), each array keeping
+// what it holds at the same indices, and moves
+// Memory_Total by the change of their counted bytes.  False, with nothing
+// changed, when the memory runs out or the arrays would take the count past
+// Memory_Limit (the machine's memory when it is 0).
+bool Grow_Work_Arrays(Run_Context& rc, const model::Engine_Dimensions& to);
 
 }  // namespace engine::run

@@ -130,6 +130,9 @@ struct Work_Arrays {
   float& REFS_at(std::size_t r, std::size_t c, std::size_t n) {
     return REFS_data[((n - 1) * 6 + (c - 1)) * refs_rows + (r - 1)];
   }
+  const float& REFS(std::size_t r, model::Refs_Column c, std::size_t n) const {
+    return REFS_data[((n - 1) * 6 + (static_cast<std::size_t>(c) - 1)) * refs_rows + (r - 1)];
+  }
   // The magnetic part of F^2 of a reflection slot (MAG_F2, sized like FF
   // on the first store): every calculation that forms it stores it here
   // and every listing reads it here, 0 for a slot never stored.

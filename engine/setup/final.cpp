@@ -19,6 +19,7 @@
 #include "engine/refine/param_names.h"
 #include "engine/run/dimension_file.h"
 #include "engine/model/flag_codes.h"
+#include "engine/profile/pattern_pass.h"
 #include "engine/run/index.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -290,19 +291,20 @@ void Coverage_Check(Run_Context& rc, bool numbers_above) {
   }
 }
 
-// The point arrays hold a pattern's points and its phases' reflections (a
-// run of measured patterns is checked for it).  Every pattern is counted
-// before a stop, so that the stop names what the input needs.  Whatever the
-// run, a pattern whose file held more points than MaxPOINT, whose
-// reflections would not all fit in MaxREFLX (the data reader and the
-// reflection generation kept what fits and counted the rest) or whose
-// Fourier-filtered background needs a longer transform stops here, now that
-// its reflections are counted.
-void Point_Capacity(Run_Context& rc, bool measured) {
+// What the input needs of the point and reflection arrays: the points and
+// the reflections of every pattern (a measured one holds both in its point
+// arrays, and a Fourier-filtered background its transform), with the first
+// pattern that passes each limit of the dimension file.
+struct Array_Needs {
+  long long points = 0, reflections = 0;
+  int points_over = 0, reflections_over = 0, fourier_over = 0, room_short = 0;
+  bool counted_whole = true;  // no point and no reflection left uncounted in the arrays
+};
+
+Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dimensions& given) {
   const model::PCR_Model& m = rc.Model;
   const data::Data_Input_State& st = data::Data_State(rc);
-  long long points_need = 0, reflections_need = 0;
-  int points_over = 0, reflections_over = 0, fourier_over = 0, room_short = 0;  // the first pattern of each
+  Array_Needs n;
   for (int ip = 1; ip <= m.NPATT; ++ip) {
     const model::Pattern_Record& pat = m.pattern(ip);
     long long reflections = 0;
@@ -314,47 +316,108 @@ void Point_Capacity(Run_Context& rc, bool measured) {
         reflections += count;
         beyond = true;
       }
-    if (beyond && reflections_over == 0) reflections_over = ip;
-    // The generation keeps two rows to spare.
-    reflections_need = std::max(reflections_need, reflections + (beyond ? 2 : 0));
+    // Reflections that did not all fit (the generation keeps a row to spare,
+    // and they overflowed it) need two rows to spare.
+    const long long slots = reflections + (beyond || reflections + 1 > given.MaxREFLX ? 2 : 0);
+    if (slots > given.MaxREFLX && n.reflections_over == 0) n.reflections_over = ip;
+    n.reflections = std::max(n.reflections, slots);
     const auto over = st.Points_Beyond_Limit.find(ip);
+    const bool cut = over != st.Points_Beyond_Limit.end() && !over->second.kept;
+    n.counted_whole = n.counted_whole && !cut && !beyond;
     const long long read = over != st.Points_Beyond_Limit.end() ? over->second.count : pat.NPTS;
-    const long long points = over != st.Points_Beyond_Limit.end() && pat.Ste >= 2 ? std::max(1LL, read / pat.Ste) : read;
+    const long long points = !cut ? pat.NPTS : pat.Ste >= 2 ? std::max(1LL, read / pat.Ste) : read;
     const long long fourier = Setup_Data(rc).pattern(ip).Fourier_Points;
-    points_need = std::max({points_need, read, points + reflections + 1, fourier});
-    if (fourier > rc.Dims.MaxPOINT && fourier_over == 0) fourier_over = ip;
-    if (over != st.Points_Beyond_Limit.end()) {
-      if (points_over == 0) points_over = ip;
-    } else if (measured && rc.Dims.MaxPOINT - reflections <= pat.NPTS && room_short == 0) {
-      room_short = ip;
+    n.points = std::max({n.points, read, measured ? points + reflections + 1 : 0LL, fourier});
+    if (fourier > given.MaxPOINT && n.fourier_over == 0) n.fourier_over = ip;
+    if (read > given.MaxPOINT) {
+      if (n.points_over == 0) n.points_over = ip;
+    } else if (measured && given.MaxPOINT - reflections <= points && n.room_short == 0) {
+      n.room_short = ip;
     }
   }
-  run::Note_Limit_Need(rc, "MaxREFLX", reflections_need);
-  run::Note_Limit_Need(rc, "MaxPOINT", points_need);
-  if (reflections_over != 0) {
-    run::Write_Msg_Num(rc, " Too many reflections", rc.Dims.MaxREFLX, 0.0f, 1);
-    run::Write_Msg_Num(rc, " For pattern number: ", reflections_over, 0.0f, 1);
-    run::Write_Raise_Limit(rc, "MaxREFLX", reflections_need);
-    stop(rc, " Too many reflections ");
+  return n;
+}
+
+// The most reflections that reach one point of a pattern, as the first
+// cycle will order them (its pattern and point), in a run that refines on
+// profiles.
+struct Overlap_Need {
+  int pattern = 0, point = 0, count = 0;
+};
+
+Overlap_Need overlap_need(Run_Context& rc) {
+  const model::PCR_Model& m = rc.Model;
+  Overlap_Need need;
+  if (std::abs(m.Cry) == model::cry::Monte_Carlo || std::abs(m.Cry) == model::cry::Annealing) return need;
+  for (int ip = 1; ip <= m.NPATT; ++ip) {
+    if (m.pattern(ip).Flag == 0 || m.pattern(ip).Int) continue;
+    const profile::Overlap_Count c = profile::Count_Overlap(rc, ip);
+    if (c.count > need.count) need = {ip, c.point, c.count};
   }
-  if (points_over != 0) {
-    const data::Data_Input_State::Points_Beyond& over = st.Points_Beyond_Limit.at(points_over);
-    const std::string a = " => Program can handle" + orbelin::text::Write_I(rc.Dims.MaxPOINT, 5) + " points, ";
-    const std::string b = orbelin::text::Write_I(over.count, 5) + " points were input";
-    put(rc, listing, a);
-    put(rc, listing, std::string(22, ' ') + b);
-    run::Write_Msg(rc, a + b);
-    run::Write_Raise_Limit(rc, "MaxPOINT", points_need);
-    data::Stop_Run(rc, " Too many points ", data::Place_Text(over.file, 0, "number of points", std::to_string(over.count)));
+  return need;
+}
+
+// The one check of the limits of the dimension file, at the end of the
+// set-up.  Past a limit that it could raise the set-up went on with it
+// raised, so that now every pattern's points and every phase's reflections
+// are counted, and the reflections that reach each point as the first cycle
+// will order them.  A need above a limit of the dimension file stops the
+// run: the lines of each limit passed, then the figure to raise the first
+// one to with every other limit the input needs, so that the dimension file
+// is mended in one go.  (Points or reflections that the arrays could not be
+// given room for are counted all the same; the overlap is then counted on
+// those kept, a need not whole.)
+void Limit_Check(Run_Context& rc, bool measured) {
+  const model::Engine_Dimensions given = run::Given_Limits(rc);
+  const Array_Needs n = array_needs(rc, measured, given);
+  run::Note_Limit_Need(rc, "MaxREFLX", n.reflections);
+  run::Note_Limit_Need(rc, "MaxPOINT", n.points);
+  const Overlap_Need overlap = overlap_need(rc);
+  run::Note_Limit_Need(rc, "MaxOVERL", overlap.count, n.counted_whole);
+  struct Passed {
+    std::string_view key;
+    long long need;
+    int limit;
+  };
+  const Passed limits[] = {{"MaxPOINT", run::Need_Of(rc, "MaxPOINT").value, given.MaxPOINT},
+                           {"MaxREFLX", run::Need_Of(rc, "MaxREFLX").value, given.MaxREFLX},
+                           {"MaxPARAM", run::Need_Of(rc, "MaxPARAM").value, given.MaxPARAM},
+                           {"MaxOVERL", run::Need_Of(rc, "MaxOVERL").value, given.MaxOVERL}};
+  const Passed* first = nullptr;
+  for (const Passed& l : limits) {
+    if (l.need <= l.limit) continue;
+    if (first == nullptr) first = &l;
+    if (l.key == "MaxPOINT" && n.points_over != 0) {
+      const data::Data_Input_State::Points_Beyond& over = data::Data_State(rc).Points_Beyond_Limit.at(n.points_over);
+      const std::string a = " => Program can handle" + orbelin::text::Write_I(given.MaxPOINT, 5) + " points, ";
+      const std::string b = orbelin::text::Write_I(over.count, 5) + " points were input";
+      put(rc, listing, a);
+      put(rc, listing, std::string(22, ' ') + b);
+      run::Write_Msg(rc, a + b);
+    } else if (l.key == "MaxREFLX") {
+      run::Write_Msg_Num(rc, " Too many reflections", given.MaxREFLX, 0.0f, 1);
+      run::Write_Msg_Num(rc, " For pattern number: ", std::max(n.reflections_over, 1), 0.0f, 1);
+    } else if (l.key == "MaxPARAM") {
+      for (const std::string& line : run::Need_Of(rc, "MaxPARAM").cause) run::Write_Msg(rc, line);
+    } else if (l.key == "MaxOVERL") {
+      run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
+      profile::List_Excessive_Overlap(rc, overlap.pattern, overlap.point, overlap.count);
+    }
   }
-  if (fourier_over != 0) {
-    run::Write_Raise_Limit(rc, "MaxPOINT", points_need);
-    stop(rc, " You should diminish your maximum 2Theta/TOF/En ! ");
+  if (first == nullptr) return;
+  run::Write_Raise_Limit(rc, first->key, first->need);
+  if (first->key == "MaxPOINT") {
+    if (n.points_over != 0) {
+      const data::Data_Input_State::Points_Beyond& over = data::Data_State(rc).Points_Beyond_Limit.at(n.points_over);
+      data::Stop_Run(rc, " Too many points ", data::Place_Text(over.file, 0, "number of points", std::to_string(over.count)));
+    }
+    stop(rc, n.fourier_over != 0 ? " You should diminish your maximum 2Theta/TOF/En ! "
+                                 : " Too many reflections or too many points! ");
   }
-  if (room_short != 0) {
-    run::Write_Raise_Limit(rc, "MaxPOINT", points_need);
-    stop(rc, " Too many reflections or too many points! ");
-  }
+  if (first->key == "MaxREFLX") stop(rc, " Too many reflections ");
+  if (first->key == "MaxPARAM") stop(rc, " Too many refined parameters ");
+  run::Stop_Warning_Box(rc, " Excessive peak overlap", 1);
+  run::Stop_Program(rc, 1);
 }
 
 void Capacity_And_Scale(Run_Context& rc) {
@@ -540,7 +603,7 @@ void Final_Sequence(Run_Context& rc) {
   Parameter_Names(rc);
   bool measured = true;
   for (int ip = 1; ip <= m.NPATT; ++ip) measured = measured && model::job::Is_X_Ray_Or_Neutron_Data(m.pattern(ip).Job);
-  Point_Capacity(rc, measured);
+  Limit_Check(rc, measured);
   if (!measured) return;
   Coverage_Check(rc, Numbers_Above_Count(rc));
   Capacity_And_Scale(rc);

@@ -387,8 +387,8 @@ void Pattern_Checks(Run_Context& rc, int n) {
       putf(rc, listing, "(A,I3,A)",
            {" => Unable to read the temperature of pattern ", n, ":  " + file});
   }
-  const int maxp = rc.Dims.MaxPOINT;
-  if (p.NPTS > maxp) {
+  const int maxp = run::Given_Limits(rc).MaxPOINT;
+  if (p.NPTS > rc.Dims.MaxPOINT) {
     putf(rc, listing, "(A,I5,A,/,5X,I5,A)",
          {" => Program can handle only", maxp, " points", p.NPTS, " points were input"});
     run::Write_Msg(rc, " Too many data points NPTS>MaxPOINT!");

@@ -67,7 +67,7 @@ struct Setup_Run {
     rc.Work_Folder = dir.folder();
     rc.Code = code;
     dir.write("quorvane.dim",
-              "MaxPOINT= 20000 !\nMaxREFLX= 2000 !\nMaxPARAM= 60 !\nMaxOVERL= 100 !\n");
+              "MaxPOINT= 20000 !\nMaxREFLX= 2000 !\nMaxPARAM= 60 !\nMaxOVERL= 400 !\n");
     rc.Data_File[0] = "pbso4";
     write_pattern(dir);
     control::Read_PCR_Text(rc, pcr);
