@@ -144,8 +144,9 @@ TEST(PhaseProfileCode, ZeroIsWrittenWithTheLinesOfThePatternsCode) {
   EXPECT_EQ(back.Npr, 10);
   EXPECT_FLOAT_EQ(back.value(model::Phase_Slot::Shp1), 0.25f);
   EXPECT_FLOAT_EQ(back.value(model::Phase_Slot::Shp2), 0.5f);
-  for (int k = 0; k < 4; ++k)
-    EXPECT_FLOAT_EQ(back.slot_at(60 + k).value, pp.slot_at(60 + k).value) << "thermal pulse term " << k + 1;
+  for (const model::Phase_Slot s : {model::Phase_Slot::Alph0t, model::Phase_Slot::Beta0t,
+                                     model::Phase_Slot::Alph1t, model::Phase_Slot::Beta1t})
+    EXPECT_FLOAT_EQ(back.value(s), pp.value(s)) << "thermal pulse term at place " << static_cast<int>(s);
 }
 
 }  // namespace
