@@ -631,5 +631,44 @@ TEST(ReportLines, DamagedXrdmlCountStopsTheRun) {
   EXPECT_EQ(r.file(".out").find(" => CYCLE No.:"), std::string::npos);
 }
 
+// A codeword of multiplier 0 (160.00: the place is fixed) numbered above
+// the count of refined parameters refines nothing: the run goes as without
+// it, to the same chi-square, and the control file keeps the codeword.  A
+// count raised to 16, which only such a codeword carries, leaves a hole
+// (not the singular matrix that the number in no equation gives), and the
+// stop says that a multiplier of 0 fixes its place.  (The run was refused,
+// and its remedy, the count raised, stopped "Singular matrix".)
+TEST(InputChecks, ACodewordOfMultiplierZeroAboveTheCountRefinesNothing) {
+  auto chi2 = [](const std::string& console) {
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    const std::size_t at = console.rfind(key);
+    return at == std::string::npos ? -1.0 : std::stod(console.substr(at + key.size()));
+  };
+  const Console_Run plain("corundum", "corundum");
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  const Edits places[] = {
+      {{"     61.000     71.000     81.000      0.000     91.000", "     61.000     71.000     81.000    160.000     91.000"}},
+      {{"                 141.00     0.00     0.00   151.00", "                 141.00   160.00     0.00   151.00"}},
+      {{"       21.00       31.00       41.00        0.00", "       21.00       31.00       41.00      160.00"}}};
+  for (const Edits& edits : places) {
+    SCOPED_TRACE(edits[0].second);
+    const Console_Run r("corundum", "corundum", edits);
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("numbers parameter"), std::string::npos);
+    EXPECT_NE(r.console.find("Convergence reached"), std::string::npos);
+    EXPECT_EQ(chi2(r.console), chi2(plain.console));
+    EXPECT_NE(r.file(".pcr").find(" 160.00"), std::string::npos) << r.file(".pcr");
+  }
+  Edits raised = places[0];
+  raised.push_back({"      15    !Number of refined parameters", "      16    !Number of refined parameters"});
+  const Console_Run r("corundum", "corundum", raised);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.console.find(" => Hole in the matrix!, missing element:      16\n"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" but no codeword refines the number(s) above (a multiplier of 0, as in 290.00, fixes its"
+                           " place): renumber the codewords or lower the count"),
+            std::string::npos);
+  EXPECT_EQ(r.console.find("Singular"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console
