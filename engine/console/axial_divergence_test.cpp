@@ -626,6 +626,41 @@ TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
   }
 }
 
+// The measured PbSO4 X-ray pattern (PBSO4.XRA of the shared reference
+// files; skipped without them) with S_L and D_L refined as two parameters
+// from a file a run wrote with their split held at its floor
+// (testdata/pbso4_xray_ratios.pcr, AsyLim 160, automatic numbering).  The
+// split and the sum move, the run converges, and it ends no worse than its
+// first cycle.  (The first step from the floor threw the split out to half
+// the sum, the chi-square went from 3.509 to 4.713, and the run said
+// "Convergence reached" at 3.521, above its first cycle, writing those
+// values.)  The sum of a held split takes the least-squares step for the
+// split taken, and a step from the floor at most doubles the split, kept
+// only when the chi-square does not rise.
+TEST(AxialDivergence, RatiosFromTheirHeldSplitEndNoWorseThanTheyStarted) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  Scratch_Folder dir;
+  fs::copy_file(data, dir.path / "PBSO4.XRA");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_xray_ratios.pcr", dir.path / "pbso4.pcr");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::vector<double> chi2;
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  for (std::size_t at = o.screen.find(key); at != std::string::npos; at = o.screen.find(key, at + 1))
+    chi2.push_back(std::stod(o.screen.substr(at + key.size())));
+  ASSERT_GE(chi2.size(), 2u);
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  EXPECT_LE(chi2.back(), chi2.front());
+  EXPECT_EQ(o.screen.find("is above that of the first cycle"), std::string::npos);
+  const std::string written = dir.read("pbso4.pcr");
+  const std::size_t line = written.rfind('\n', written.rfind("S_L      D_L\n")) + 1;
+  std::istringstream v(written.substr(written.find('\n', line) + 1));
+  std::vector<double> values(8);
+  for (double& x : values) v >> x;
+  EXPECT_GT(values[6], values[7]);
+  EXPECT_GT(values[7], 0.0);
+}
+
 }  // namespace
 }  // namespace engine::console
-

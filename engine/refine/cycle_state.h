@@ -43,6 +43,11 @@ struct Cycle_State {
   struct Axial_Split {
     float Last_Step = 0.0f, Factor = 1.0f;
     bool Held_Apart = false;  // the split has been held at its floor (said once)
+    // A step that widened the split from its floor, and the chi-square of
+    // the cycle before it; once such a step has raised the chi-square the
+    // split stays at its floor.
+    bool Widened = false, Kept_At_Floor = false;
+    float Chi2_Before_Widening = 0.0f;
   };
   std::vector<std::vector<Axial_Split>> Axial_Split_Steps;
   // The parameters whose step of this cycle a rule has already given, the

@@ -120,9 +120,22 @@ struct Profile_Shifts {
     const std::array<float, 2> before{sw.before[isl], at_sl ? dls.value : sw.before[K]};
     const std::array<float, 2> v{sls.value, at_sl ? solved_value(Phase_Slot::D_L) : dls.value};
     refine::Cycle_State::Axial_Split& state = Axial_Split_State(rc, pattern, phase);
-    const Axial_Step a = Axial_Ratio_Step(before, v, sls.number != 0 && dls.number != 0 && sls.number != dls.number,
-                                          Axial_Exchange_Allowed(rc, pattern), state);
+    Axial_Step a = Axial_Ratio_Step(before, v, sls.number != 0 && dls.number != 0 && sls.number != dls.number,
+                                    Axial_Exchange_Allowed(rc, pattern), state, Axial_Step_Chi2(rc));
+    Sum_For_Split_Taken(rc, sls, dls, before, a);
     state = a.split;
+    if (a.returned) {
+      char split[32], share[16], from[32], to[32];
+      std::snprintf(split, sizeof split, "%.3g", static_cast<double>(a.values[0] - a.values[1]));
+      std::snprintf(share, sizeof share, "%.3g", 100.0 * Axial_Split_Floor);
+      std::snprintf(from, sizeof from, "%.6g", static_cast<double>(a.split.Chi2_Before_Widening));
+      std::snprintf(to, sizeof to, "%.6g", static_cast<double>(Axial_Step_Chi2(rc)));
+      state.Held_Apart = true;
+      warn(rc, " => S_L and D_L of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern) +
+                   ": the step that widened their split from its floor raised the chi-square from " + from + " to " +
+                   to + "; the split goes back to S_L - D_L = " + split + " (" + share +
+                   " % of their sum) and stays there; give both one codeword to refine them as one");
+    }
     if (a.held_apart && !state.Held_Apart) {
       state.Held_Apart = true;
       char split[32], share[16];
