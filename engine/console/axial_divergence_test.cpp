@@ -662,5 +662,40 @@ TEST(AxialDivergence, RatiosFromTheirHeldSplitEndNoWorseThanTheyStarted) {
   EXPECT_GT(values[7], 0.0);
 }
 
+// S_L and D_L refined from 0 with one codeword, or S_L alone with D_L fixed
+// at 0: the peaks have no axial asymmetry there and it grows with the square
+// of the sum, so the ratios cannot move; the run says so before the first
+// cycle's singular stop, as for a uniaxial strain refined from 0.  Started
+// above 0 with one codeword, the pair refines and nothing is said.  (The
+// run stopped "Singular matrix!!, problem with SL_asym_ph1_pat1" with no
+// word of why.)
+TEST(AxialDivergence, RatiosRefinedFromZeroAreSaidToBeSingular) {
+  struct Case {
+    std::string pcr, said;
+  };
+  std::string alone = ratios_only("0.00000", "0.00000", 5, "    11.00     0.00");
+  alone.replace(alone.find("       2    !Number"), 19, "       1    !Number");
+  const std::string cannot = ", where the peaks do not change with ";
+  const Case cases[] = {
+      {ratios_only("0.00000", "0.00000", 5, "    11.00    11.00"),
+       " => S_L and D_L (axial divergence) of phase 1 in pattern 1 are refined with one codeword from 0" + cannot +
+           "them (their asymmetry grows with the square of S_L + D_L), so they cannot move and the normal matrix is"
+           " singular; start them above 0 (0.02 each is a laboratory diffractometer's)\n"},
+      {alone, " => S_L (axial divergence) of phase 1 in pattern 1 is refined from 0 with D_L fixed at 0" + cannot +
+                  "it (their asymmetry grows with the square of S_L + D_L), so it cannot move and the normal matrix"
+                  " is singular; start it above 0 (0.02 is a laboratory diffractometer's)\n"}};
+  for (const Case& c : cases) {
+    Console_Run r(c.pcr);
+    EXPECT_NE(r.o.status, 0);
+    const std::size_t at = r.o.screen.find(c.said);
+    EXPECT_NE(at, std::string::npos) << r.o.screen;
+    EXPECT_LT(at, r.o.screen.find("Singular matrix!!"));
+    EXPECT_NE(r.dir.read("axial.out").find(c.said), std::string::npos);
+  }
+  Console_Run above(ratios_only("0.02000", "0.02000", 5, "    11.00    11.00"));
+  EXPECT_EQ(above.o.status, 0) << above.o.screen;
+  EXPECT_EQ(above.o.screen.find(cannot), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console

@@ -165,6 +165,39 @@ void uniaxial_strain_starts(Run_Context& rc) {
   }
 }
 
+// The axial-divergence ratios of a constant-wavelength profile refined from
+// S_L = D_L = 0 (S_L with one codeword for both, or alone with D_L fixed at
+// 0): the peaks have no axial asymmetry there, and it grows with the square
+// of S_L + D_L, so the derivative vanishes and the normal matrix is singular
+// at the first cycle.  Said before the solution that meets it, with the
+// start to take instead; the user's values are kept.
+void axial_ratio_starts(Run_Context& rc) {
+  const PCR_Model& m = rc.Model;
+  for (int n = 1; n <= m.NPATT; ++n) {
+    if (m.pattern(n).Uni == model::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
+    for (int k = 1; k <= m.Nph; ++k) {
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
+      if (pp.Contribution == 0 || (pp.Npr != model::npr::TCH_Pseudo_Voigt && pp.Npr != model::npr::Axial_Pseudo_Voigt)) continue;
+      const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
+      if (sl.number == 0 || std::fabs(sl.value) >= 1.0e-6f || std::fabs(dl.value) >= 1.0e-6f) continue;
+      if (dl.number != 0 && dl.number != sl.number) continue;
+      const std::string where = " of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+      const std::string text =
+          dl.number == sl.number
+              ? " => S_L and D_L (axial divergence)" + where +
+                    " are refined with one codeword from 0, where the peaks do not change with them (their"
+                    " asymmetry grows with the square of S_L + D_L), so they cannot move and the normal matrix is"
+                    " singular; start them above 0 (0.02 each is a laboratory diffractometer's)"
+              : " => S_L (axial divergence)" + where +
+                    " is refined from 0 with D_L fixed at 0, where the peaks do not change with it (their"
+                    " asymmetry grows with the square of S_L + D_L), so it cannot move and the normal matrix is"
+                    " singular; start it above 0 (0.02 is a laboratory diffractometer's)";
+      run::Write_Msg(rc, text);
+      listing(rc, text);
+    }
+  }
+}
+
 // E of Strain-Model 7 after the solution of a cycle.  The widths depend on
 // E through E^2 (Gaussian part) and |E| (Lorentzian part): the profile is the
 // same at E and -E, with a fold at 0.  A linear step that takes E below half
@@ -617,7 +650,10 @@ struct Cycles {
       const model::Pattern_Record& first = m.pattern(1);
       const bool lsq = !model::job::Is_Calculation(first.Job);
       acc.Reset(lsq ? nparam : 0);
-      if (c == 1 && lsq) uniaxial_strain_starts(rc);
+      if (c == 1 && lsq) {
+        uniaxial_strain_starts(rc);
+        axial_ratio_starts(rc);
+      }
       if (m.Cry == model::cry::Refinement) profiles(c, lsq);
       if (m.Cry == model::cry::Refinement && not_finite_pattern(c, abnormal)) return;
       if (m.Integrated_Present) integrated();
