@@ -670,5 +670,23 @@ TEST(InputChecks, ACodewordOfMultiplierZeroAboveTheCountRefinesNothing) {
   EXPECT_EQ(r.console.find("Singular"), std::string::npos);
 }
 
+// The corundum example with the atoms' shifts taken 30 times (R_at 30): the
+// second cycle's chi-square is more than 5000 times the first's.  The strong
+// divergence names the parameters whose shifts of the cycle before were the
+// largest against their standard deviations, the largest first, with the
+// shift taken, on the screen and in the listing.  (It named none.)
+TEST(ReportLines, AStrongDivergenceNamesTheLargestShifts) {
+  const Console_Run r("corundum", "corundum", {{"\n  20  0.10  1.00  1.00  1.00  1.00", "\n  20  0.10 30.00  1.00  1.00  1.00"}});
+  EXPECT_NE(r.status, 0);
+  const std::string head = " => The largest shifts of cycle 1 against their standard deviations: Z_Al_ph1 (shift ";
+  const std::size_t at = r.console.find(head);
+  ASSERT_NE(at, std::string::npos) << r.console;
+  EXPECT_LT(r.console.find("Strong DIVERGENCE!!, at cycle no.:       2"), at);
+  const std::string line = r.console.substr(at, r.console.find('\n', at) - at);
+  EXPECT_EQ(count_of(line, " sigma)"), 5u) << line;
+  EXPECT_NE(line.find(", X_O_ph1 (shift -"), std::string::npos) << line;
+  EXPECT_NE(r.file(".out").find(line), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console

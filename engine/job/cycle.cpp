@@ -22,6 +22,8 @@
 #include "engine/results/bounded_shifts.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
+#include "engine/results/shifts.h"
+#include "engine/model/places.h"
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
@@ -494,6 +496,50 @@ struct Cycles {
     return st.Chi2;
   }
 
+  // The steps of the cycle, kept for the lines of a divergence at the next:
+  // the change of the place that records each parameter (its first place of
+  // positive multiplier, relaxation and limits applied) and that place's
+  // standard deviation.
+  void keep_steps() {
+    auto& w = rc.Arrays;
+    const results::Cycle_Results_State& cr = results::Cycle_Results(rc);
+    st.Last_Step.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
+    st.Last_Sigma.assign(st.Last_Step.size(), 0.0f);
+    std::vector<float> multiplier(st.Last_Step.size(), 0.0f);
+    model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
+      const int k = p.Number();
+      if (k >= 1 && k <= nparam && multiplier[static_cast<std::size_t>(k - 1)] == 0.0f && *p.code > 0.0f)
+        multiplier[static_cast<std::size_t>(k - 1)] = *p.code;
+      return true;
+    });
+    for (int k = 1; k <= nparam; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      if (K >= cr.Applied_Shift.size() || K >= cr.Param_Recorded.size() || !cr.Param_Recorded[K]) continue;
+      st.Last_Step[K - 1] = cr.Applied_Shift[K];
+      st.Last_Sigma[K - 1] = multiplier[K - 1] * std::sqrt(std::abs(w.RJAC(K, K)));
+    }
+  }
+
+  // The parameters whose steps of the cycle before were the largest in
+  // units of their standard deviations (at most five), as one line.
+  std::string largest_steps(int c) const {
+    std::vector<std::pair<float, int>> ratio;
+    for (std::size_t k = 0; k < st.Last_Step.size() && k < st.Last_Sigma.size(); ++k)
+      if (st.Last_Step[k] != 0.0f && st.Last_Sigma[k] > 0.0f)
+        ratio.push_back({std::fabs(st.Last_Step[k]) / st.Last_Sigma[k], static_cast<int>(k) + 1});
+    if (ratio.empty()) return {};
+    std::sort(ratio.begin(), ratio.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    ratio.resize(std::min<std::size_t>(ratio.size(), 5));
+    std::string line = " => The largest shifts of cycle " + std::to_string(c - 1) + " against their standard deviations:";
+    for (std::size_t i = 0; i < ratio.size(); ++i) {
+      const int k = ratio[i].second;
+      line += std::string(i == 0 ? " " : ", ") + std::string(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(k))) +
+              " (shift " + value_text(st.Last_Step[static_cast<std::size_t>(k - 1)]) + ", " +
+              value_text(ratio[i].first) + " sigma)";
+    }
+    return line;
+  }
+
   void strong_divergence(int c, int& abnormal) {
     listing(rc, " ==> Strong DIVERGENCE!!, at cycle no.:" + Write_I(c, 4));
     listing(rc, "  -> Please, fix some parameters in order to determine the origin of divergence");
@@ -503,6 +549,10 @@ struct Cycles {
     run::Write_Msg_Num(rc, "==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
     run::Write_Msg(rc, "==> Please, fix some parameters in order to determine the origin of divergence");
     run::Write_Msg(rc, "==> Check wrong box constraints, 0-initial values, etc");
+    if (const std::string line = largest_steps(c); !line.empty()) {
+      listing(rc, line);
+      run::Write_Msg(rc, line);
+    }
     run::Stop_Warning_Box(rc, " Unrecoverable divergence!! ", 0);
     // The run ends as after a singular matrix: no final output, the control
     // file as it was.
@@ -702,6 +752,7 @@ struct Cycles {
       const std::vector<results::Held_Shift> held = results::Hold_Bounded_Shifts(rc, nparam);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       results::Taken_Shifts(rc, held);
+      keep_steps();
       if (p1.Ls2 == 4 || p1.Ls2 == -4) {
         rc.Services.Plot_Refresh(rc, st.Cycle);
         if (p1.Ls2 == -4) rc.Services.Check_Stop_Request(rc, st.Cycle);

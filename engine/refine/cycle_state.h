@@ -35,6 +35,9 @@ struct Cycle_State {
   int Statistics_Option = 0;  // 0 during the cycles, 123 once converged
   bool Negative_Width = false;
   std::vector<float> Shift_History;
+  // The steps the last cycle took and their standard deviations, by
+  // parameter (k at k - 1): what a divergence at the next cycle names.
+  std::vector<float> Last_Step, Last_Sigma;
   // Per phase and pattern ([phase - 1][pattern - 1]): the change of the
   // axial-divergence split S_L - D_L applied in the last cycle (0 before
   // the first), the factor its steps take, halved at each reversal, and
