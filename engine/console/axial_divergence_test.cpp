@@ -697,5 +697,37 @@ TEST(AxialDivergence, RatiosRefinedFromZeroAreSaidToBeSingular) {
   EXPECT_EQ(above.o.screen.find(cannot), std::string::npos);
 }
 
+// The simulated pattern (testdata/axial.*, made with S_L 0.038 and D_L
+// 0.013) refined with the ratios apart from S_L 0.06 and D_L 0.001: the
+// first step asks for D_L below 0, and D_L goes half-way to 0, said in the
+// one form of every bound; the run converges.  (The line was the older
+// " WARNING, parameter D_L < 0, set to half its previous value".)
+TEST(AxialDivergence, ARatioBelowZeroIsSaidAsEveryBound) {
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "axial.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03800  0.01300\n"
+            "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+            "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.06000  0.00100\n"
+            "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00"},
+           {"      15    !Number", "      17    !Number"}}) {
+    ASSERT_NE(pcr.find(from), std::string::npos) << from;
+    pcr.replace(pcr.find(from), from.size(), to);
+  }
+  Console_Run r(pcr);
+  ASSERT_EQ(r.o.status, 0) << r.o.screen;
+  EXPECT_NE(r.o.screen.find("Convergence reached"), std::string::npos);
+  const std::string said = " WARNING, DL_asym_ph1_pat1: the shift asks for -";
+  const std::size_t at = r.o.screen.find(said);
+  ASSERT_NE(at, std::string::npos) << r.o.screen;
+  const std::string line = r.o.screen.substr(at, r.o.screen.find('\n', at) - at);
+  EXPECT_NE(line.find(", below its bound 0; it goes half-way there from its value before the cycle, 0.001, to"
+                      " 0.0005"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.compare(line.size() - 22, 22, " (its multiplier kept)"), 0) << line;
+  EXPECT_EQ(r.o.screen.find("set to half its previous value"), std::string::npos);
+  EXPECT_NE(r.dir.read("axial.out").find(line), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console

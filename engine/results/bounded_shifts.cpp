@@ -111,7 +111,7 @@ std::string Bound_Line(const std::string& name, const Place_Bound& b, float aske
 
 Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
                             bool exchange, refine::Cycle_State::Axial_Split split, float chi2) {
-  Axial_Step r{solved, solved, {false, false}, false, false, split};
+  Axial_Step r{solved, solved, {false, false}, solved, false, false, split};
   std::array<float, 2>& v = r.values;
   // The sum of the two and their split S_L - D_L move at most by half the
   // sum (0.01 at least), and so each ratio at most by the sum; the split
@@ -128,6 +128,7 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
   v = {0.5f * (total + difference), 0.5f * (total - difference)};
   // A ratio shifted below 0 (where the profile changes its form) goes
   // half-way there instead.
+  r.asked = v;
   for (std::size_t i = 0; i < 2; ++i)
     if (v[i] < 0.0f) {
       v[i] = 0.5f * before[i];

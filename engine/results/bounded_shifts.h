@@ -76,6 +76,7 @@ struct Axial_Step {
   // shifts are re-solved for.
   std::array<float, 2> profile{};
   std::array<bool, 2> halved{};  // taken half-way to 0 instead of below it
+  std::array<float, 2> asked{};   // the values the step asked for
   bool held_apart = false;        // the split held at its floor
   bool returned = false;          // back to its floor after a step from it raised the chi-square
   refine::Cycle_State::Axial_Split split;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,9 +147,24 @@ struct Profile_Shifts {
                    " parameters, are equal and the normal matrix is singular; give both one codeword to refine"
                    " them as one");
     }
+    // A ratio the step took below 0 goes half-way to 0: said in the form of
+    // every bound.
     for (std::size_t i = 0; i < 2; ++i)
-      if (a.halved[i])
-        warn(rc, std::string(" WARNING, parameter ") + (i == 0 ? "S_L" : "D_L") + " < 0, set to half its previous value");
+      if (a.halved[i]) {
+        const int slot = model::Slot_Number(i == 0 ? Phase_Slot::S_L : Phase_Slot::D_L);
+        const Place_Bound zero{slot, 0.0f, false, std::numeric_limits<float>::quiet_NaN(), Bound_Check::In_Loop};
+        const std::string name = refine::Phase_Param_Name(m, phase, slot, pattern);
+        std::string line = Bound_Line(name, zero, a.asked[i], before[i], a.values[i]);
+        // Refined apart, the pair's split rule may take it elsewhere.
+        if (std::fabs(a.values[i] - 0.5f * before[i]) > 1.0e-6f * std::fabs(before[i])) {
+          line = Bound_Line(name, zero, a.asked[i], before[i], 0.5f * before[i]);
+          char taken[32];
+          std::snprintf(taken, sizeof taken, "%.6g", static_cast<double>(a.values[i]));
+          line.insert(line.rfind(" (its multiplier kept)"),
+                      ", and the step of the pair S_L, D_L takes it to " + std::string(taken));
+        }
+        warn(rc, line);
+      }
     return a.values;
   }
 
