@@ -688,5 +688,29 @@ TEST(ReportLines, AStrongDivergenceNamesTheLargestShifts) {
   EXPECT_NE(r.file(".out").find(line), std::string::npos);
 }
 
+// The energy-dispersive example: every refined parameter has its name in
+// the listing, the widths and the pseudo-Voigt mixing of an energy pattern
+// among them, and a codeword above the count names its place.  (The four
+// were blank in the listing, and the stop read "Codeword 291.00 (, line
+// 66)".)
+TEST(ReportLines, EnergyDispersiveProfileParametersAreNamed) {
+  const Console_Run r("eds", "eds");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string out = r.file(".out");
+  for (const char* name : {"EtaPV_ph1_pat1", "V-Energy_ph1_pat1", "W-Energy_ph1_pat1", "X-Energy_ph1_pat1"})
+    EXPECT_NE(out.find("-> Symbolic Name: " + std::string(20 - std::string(name).size(), ' ') + name), std::string::npos)
+        << name;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("-> Symbolic Name:") != std::string::npos) {
+      EXPECT_NE(line.substr(47, 20), std::string(20, ' ')) << line;
+    }
+  const Console_Run above("eds", "eds", {{"     71.000     81.000     91.000", "     71.000     81.000    291.000"}});
+  EXPECT_NE(above.status, 0);
+  EXPECT_NE(above.console.find(" => Codeword 291.00 (X-Energy_ph1_pat1, line 66) numbers parameter 29, above the 28"),
+            std::string::npos)
+      << above.console;
+}
+
 }  // namespace
 }  // namespace engine::console
