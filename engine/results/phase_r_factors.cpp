@@ -211,10 +211,10 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
 // partition of a cycle: each reflection scaled to its observed share, kept
 // at its floor (Intensity_Floor) from which it can grow again, and the
 // second-wavelength copy of a reflection given its partner's.  At the first
-// update of the run, a reflection that came in at its floor (from the
-// profile-matching file of an earlier run) while the point at its peak holds
-// counts above the background by more than three deviations starts again
-// from the mean of its nearest neighbours of the phase above the floor:
+// cycle, a reflection that starts at its floor (from the profile-matching
+// file of an earlier run, say) while the point at its peak holds counts
+// above the background by more than three deviations starts again from the
+// mean of its nearest neighbours of the phase above the floor:
 // under a strong neighbour that overlaps it whole it would take no share of
 // those counts (the partition keeps the ratio of such reflections), and the
 // file would carry its floor on from run to run.
@@ -223,9 +223,9 @@ struct Matching_Update {
   const int p, k;
   const float scale;
   const int npts;
-  const bool first;  // the first update in this run of intensities read from a file
+  const bool first;  // the first cycle's update
   Phase_Agreement_State::Floor_Count& floors;
-  std::vector<int> came_low;  // at the first update, the reflections that came in at the floor
+  std::vector<int> came_low;  // at the first cycle, the reflections that started at the floor
 
   bool first_wavelength(const run::Reflection_Code& c) const {
     return !(rc.Model.pattern(p).Uni == model::uni::Two_Theta && c.wavelength >= 2);
@@ -378,9 +378,8 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       double sum_io = 0.0, sum_di = 0.0, sum_fo = 0.0, sum_df = 0.0;
       const float scale = pp.slot(model::Phase_Slot::Scale).value;
       Phase_Agreement_State::Floor_Count& floors = st.floor(p, k);
-      Matching_Update matching{rc, p, k, scale, npts,
-                               !floors.updated_once && pp.Irf == model::irf::Intensity_List, floors, {}};
-      floors = {0, 0, true};
+      floors = {};
+      Matching_Update matching{rc, p, k, scale, npts, cycle == 1, floors, {}};
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));

@@ -23,7 +23,6 @@ struct Phase_Agreement_State {
   // reflections updated and how many of them stand at the intensity floor.
   struct Floor_Count {
     int updated = 0, at_floor = 0;
-    bool updated_once = false;  // the run has updated them
   };
   std::vector<std::array<Floor_Count, model::NPHT>> Floors;
   float& bragg(int pattern, int phase);
