@@ -211,10 +211,11 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
 // partition of a cycle: each reflection scaled to its observed share, kept
 // at its floor (Intensity_Floor) from which it can grow again, and the
 // second-wavelength copy of a reflection given its partner's.  At the first
-// cycle, a reflection that starts at its floor (from the profile-matching
-// file of an earlier run, say) while the point at its peak holds counts
-// above the background by more than three deviations starts again from the
-// mean of its nearest neighbours of the phase above the floor:
+// cycle of a run that read the intensities from a file (the profile-matching
+// file of an earlier run), a reflection that starts at its floor while the
+// point at its peak holds counts above the background by more than three
+// deviations starts again from the mean of its nearest neighbours of the
+// phase above the floor:
 // under a strong neighbour that overlaps it whole it would take no share of
 // those counts (the partition keeps the ratio of such reflections), and the
 // file would carry its floor on from run to run.
@@ -223,7 +224,7 @@ struct Matching_Update {
   const int p, k;
   const float scale;
   const int npts;
-  const bool first;  // the first cycle's update
+  const bool first;  // the first cycle's update of intensities read from a file
   Phase_Agreement_State::Floor_Count& floors;
   std::vector<int> came_low;  // at the first cycle, the reflections that started at the floor
 
@@ -379,7 +380,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       const float scale = pp.slot(model::Phase_Slot::Scale).value;
       Phase_Agreement_State::Floor_Count& floors = st.floor(p, k);
       floors = {};
-      Matching_Update matching{rc, p, k, scale, npts, cycle == 1, floors, {}};
+      Matching_Update matching{rc, p, k, scale, npts, cycle == 1 && pp.Reflections_Read, floors, {}};
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
