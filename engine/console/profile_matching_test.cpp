@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
-fs::path examples() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples"; }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -64,7 +64,7 @@ struct Pm_Run {
   // The fixture with a change, and the profile-matching file of an earlier
   // run when it is given.
   Pm_Run(const std::string& pcr, const std::string& hkl = {}) {
-    fs::copy_file(examples() / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+    fs::copy_file(testing::Examples_Folder() / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
     dir.write("pbso4pm.pcr", pcr);
     if (!hkl.empty()) dir.write("pbso4pm1.hkl", hkl);
     o = testing::Run_Console(dir.folder(), {"pbso4pm"});

@@ -102,46 +102,54 @@ std::string value_text(float v) {
   return t;
 }
 
-void equal_axial_ratios(Run_Context& rc, int cycle) {
+// Calls f(pattern, phase, S_L, D_L) for every phase of an active
+// constant-wavelength pattern whose profile carries the axial divergence.
+template <class F>
+void for_axial_ratios(const Run_Context& rc, F&& f) {
   const PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
     if (m.pattern(n).Uni == model::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
     for (int k = 1; k <= m.Nph; ++k) {
       const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       if (pp.Contribution == 0 || (pp.Npr != model::npr::TCH_Pseudo_Voigt && pp.Npr != model::npr::Axial_Pseudo_Voigt)) continue;
-      const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
-      // Below 1e-6 the profile takes (S_L - D_L)/2 and (S_L + D_L)/2 for the
-      // two ratios, equal at D_L = 0, where it is symmetric in them: D_L
-      // alone then has no derivative.
-      if (dl.number != 0 && dl.number != sl.number && std::fabs(dl.value) < 1.0e-6f) {
-        const std::string text = " => D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
-                                 " is refined from 0: below 1e-06 the profile takes half the difference and half"
-                                 " the sum of S_L and D_L, which are equal there, so D_L does not change the"
-                                 " pattern and the normal matrix is singular; start D_L above 0";
-        run::Write_Msg(rc, text);
-        listing(rc, text);
-        continue;
-      }
-      if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
-      const float split = std::fabs(sl.value - dl.value);
-      const std::string where = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
-      std::string text;
-      if (split <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value)))
-        text = where + " are refined as two parameters at equal values (" + value_text(sl.value) +
-               "): the profile is symmetric in them, so their derivatives are equal there and the"
-               " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
-      else if (cycle == 1 && split < results::Axial_Split_Floor * std::fabs(sl.value + dl.value))
-        // Within the floor the cycles keep the split at (bounded_shifts.h),
-        // the two columns are one in single precision.
-        text = where + " are refined as two parameters from nearly equal values (" + value_text(sl.value) +
-               " and " + value_text(dl.value) +
-               "): their derivatives are nearly equal there and the normal matrix may be singular; give both one"
-               " codeword to refine them as one, or start them apart";
-      if (text.empty()) continue;
-      run::Write_Msg(rc, text);
-      listing(rc, text);
+      f(n, k, pp.slot(model::Phase_Slot::S_L), pp.slot(model::Phase_Slot::D_L));
     }
   }
+}
+
+void equal_axial_ratios(Run_Context& rc, int cycle) {
+  for_axial_ratios(rc, [&](int n, int k, const model::Param_Slot& sl, const model::Param_Slot& dl) {
+    // Below 1e-6 the profile takes (S_L - D_L)/2 and (S_L + D_L)/2 for the
+    // two ratios, equal at D_L = 0, where it is symmetric in them: D_L
+    // alone then has no derivative.
+    if (dl.number != 0 && dl.number != sl.number && std::fabs(dl.value) < 1.0e-6f) {
+      const std::string text = " => D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
+                               " is refined from 0: below 1e-06 the profile takes half the difference and half"
+                               " the sum of S_L and D_L, which are equal there, so D_L does not change the"
+                               " pattern and the normal matrix is singular; start D_L above 0";
+      run::Write_Msg(rc, text);
+      listing(rc, text);
+      return;
+    }
+    if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) return;
+    const float split = std::fabs(sl.value - dl.value);
+    const std::string where = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+    std::string text;
+    if (split <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value)))
+      text = where + " are refined as two parameters at equal values (" + value_text(sl.value) +
+             "): the profile is symmetric in them, so their derivatives are equal there and the"
+             " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
+    else if (cycle == 1 && split < results::Axial_Split_Floor * std::fabs(sl.value + dl.value))
+      // Within the floor the cycles keep the split at (bounded_shifts.h),
+      // the two columns are one in single precision.
+      text = where + " are refined as two parameters from nearly equal values (" + value_text(sl.value) +
+             " and " + value_text(dl.value) +
+             "): their derivatives are nearly equal there and the normal matrix may be singular; give both one"
+             " codeword to refine them as one, or start them apart";
+    if (text.empty()) return;
+    run::Write_Msg(rc, text);
+    listing(rc, text);
+  });
 }
 
 // The uniaxial strain E of Strain-Model 7 enters the widths as E^2 and |E|:
@@ -174,30 +182,23 @@ void uniaxial_strain_starts(Run_Context& rc) {
 // at the first cycle.  Said before the solution that meets it, with the
 // start to take instead; the user's values are kept.
 void axial_ratio_starts(Run_Context& rc) {
-  const PCR_Model& m = rc.Model;
-  for (int n = 1; n <= m.NPATT; ++n) {
-    if (m.pattern(n).Uni == model::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
-    for (int k = 1; k <= m.Nph; ++k) {
-      const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
-      if (pp.Contribution == 0 || (pp.Npr != model::npr::TCH_Pseudo_Voigt && pp.Npr != model::npr::Axial_Pseudo_Voigt)) continue;
-      const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
-      if (sl.number == 0 || std::fabs(sl.value) >= 1.0e-6f || std::fabs(dl.value) >= 1.0e-6f) continue;
-      if (dl.number != 0 && dl.number != sl.number) continue;
-      const std::string where = " of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
-      const std::string text =
-          dl.number == sl.number
-              ? " => S_L and D_L (axial divergence)" + where +
-                    " are refined with one codeword from 0, where the peaks do not change with them (their"
-                    " asymmetry grows with the square of S_L + D_L), so they cannot move and the normal matrix is"
-                    " singular; start them above 0 (0.02 each is a laboratory diffractometer's)"
-              : " => S_L (axial divergence)" + where +
-                    " is refined from 0 with D_L fixed at 0, where the peaks do not change with it (their"
-                    " asymmetry grows with the square of S_L + D_L), so it cannot move and the normal matrix is"
-                    " singular; start it above 0 (0.02 is a laboratory diffractometer's)";
-      run::Write_Msg(rc, text);
-      listing(rc, text);
-    }
-  }
+  for_axial_ratios(rc, [&](int n, int k, const model::Param_Slot& sl, const model::Param_Slot& dl) {
+    if (sl.number == 0 || std::fabs(sl.value) >= 1.0e-6f || std::fabs(dl.value) >= 1.0e-6f) return;
+    if (dl.number != 0 && dl.number != sl.number) return;
+    const std::string where = " of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+    const std::string text =
+        dl.number == sl.number
+            ? " => S_L and D_L (axial divergence)" + where +
+                  " are refined with one codeword from 0, where the peaks do not change with them (their"
+                  " asymmetry grows with the square of S_L + D_L), so they cannot move and the normal matrix is"
+                  " singular; start them above 0 (0.02 each is a laboratory diffractometer's)"
+            : " => S_L (axial divergence)" + where +
+                  " is refined from 0 with D_L fixed at 0, where the peaks do not change with it (their"
+                  " asymmetry grows with the square of S_L + D_L), so it cannot move and the normal matrix is"
+                  " singular; start it above 0 (0.02 is a laboratory diffractometer's)";
+    run::Write_Msg(rc, text);
+    listing(rc, text);
+  });
 }
 
 // E of Strain-Model 7 after the solution of a cycle.  The widths depend on
