@@ -400,15 +400,21 @@ void Number_New_Codes(Editor& ed) {
 void Close_Parameter_Numbers(Editor& ed) {
   engine::model::PCR_Model& m = ed.rc.Model;
   if (m.Aut || !m.Codewords_Decoded) return;
-  // The numbers carried, then old number -> new number.
+  // The numbers carried, then old number -> new number.  A number that only
+  // places of multiplier 0 carry (290.00: a place not refined) refines
+  // nothing: it is not counted, and it follows the refined numbers, so that
+  // it never ties its places to one of them.
   int highest = 0;
   engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
     highest = std::max(highest, p.Number());
     return true;
   });
-  std::vector<int> renumbered(static_cast<std::size_t>(highest) + 1, 0);
+  std::vector<int> renumbered(static_cast<std::size_t>(highest) + 1, 0), fixed_only(renumbered.size(), 0);
   engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
-    if (p.Number() > 0) renumbered[static_cast<std::size_t>(p.Number())] = 1;
+    if (p.Number() <= 0) return true;
+    const auto n = static_cast<std::size_t>(p.Number());
+    if (*p.code != 0.0f) renumbered[n] = 1;
+    else fixed_only[n] = 1;
     return true;
   });
   int count = 0;
@@ -416,14 +422,20 @@ void Close_Parameter_Numbers(Editor& ed) {
     if (n != 0) n = ++count;
   m.NPARAM = count;
   m.Maximum_Lcode = count;
+  int after = count;
+  for (std::size_t n = 0; n < fixed_only.size(); ++n) fixed_only[n] = renumbered[n] == 0 && fixed_only[n] != 0 ? ++after : 0;
   bool moved = false;
-  for (int n = 1; n <= highest && !moved; ++n) moved = renumbered[static_cast<std::size_t>(n)] != n;
+  for (int n = 1; n <= highest && !moved; ++n) {
+    const auto N = static_cast<std::size_t>(n);
+    moved = (renumbered[N] != 0 && renumbered[N] != n) || (fixed_only[N] != 0 && fixed_only[N] != n);
+  }
   if (!moved) return;
   auto new_number = [&](int n) {
     return n >= 1 && n <= highest ? renumbered[static_cast<std::size_t>(n)] : 0;
   };
   engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& p) {
-    if (p.Number() > 0) p.Set_Number(new_number(p.Number()));
+    const int n = p.Number();
+    if (n > 0) p.Set_Number(new_number(n) != 0 ? new_number(n) : fixed_only[static_cast<std::size_t>(n)]);
     return true;
   });
   for (engine::model::Linear_Restraint& r : m.Restraints)

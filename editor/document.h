@@ -127,6 +127,8 @@ void Number_New_Codes(Editor& ed);
 // however boxes were ticked and unticked.  The limits and the linear
 // restraints follow their parameters; a limit of a parameter no longer
 // refined is dropped, a restraint term on one refers to no parameter (0).
+// A number only codes of multiplier 0 carry (290.00) is not counted: it
+// takes the numbers after N, in order.
 void Close_Parameter_Numbers(Editor& ed);
 
 // The editor's own picture back into the picture area.

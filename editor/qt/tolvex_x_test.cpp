@@ -287,6 +287,25 @@ void Atom_Box_Steps(guikit::Scenario& run, std::function<bool()> ready, const st
            [=] { return !Shown_Dialog(atoms) && guikit::Click_Dialog_Button(refinement, "OK"); });
 }
 
+// A fresh tolvex: Open of `file` through the toolbar and the file dialog,
+// Refinement > Atoms with the boxes of `clicks` set with the mouse, OK, OK,
+// Save, Exit; false (the steps' report printed) when a step did not come.
+::testing::AssertionResult Saved_After_Atom_Boxes(const fs::path& file, const std::vector<Box_Click>& clicks) {
+  auto ed = Fresh_Editor();
+  guikit::Scenario run;
+  run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+  run.Step("the file chosen", [&] { return guikit::Type_Into_Chooser(file.string()); });
+  Atom_Box_Steps(run, [] { return true; }, clicks);
+  run.Step("Save", [] {
+    return !Shown_Dialog(dialogs::Refinement_Dialog_Id) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  if (run.Done()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << run.Report();
+}
+
 // The PbSO4 example, Refinement > Atoms: O3's occupancy ticked and Pb's x
 // unticked with the mouse, OK, OK, Save.  The file saved counts the
 // parameters it numbers (29 before, one more and one less) with no number
@@ -296,19 +315,8 @@ TEST(TolvexX, TickedAndUntickedBoxesAreNumberedAndCountedForTheRun) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
   const fs::path runs = scratch.path / "runs";
-  auto ed = Fresh_Editor();
-  guikit::Scenario run;
-  run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
-  run.Step("the example chosen", [&] { return guikit::Type_Into_Chooser((runs / "pbso4.pcr").string()); });
-  Atom_Box_Steps(run, [] { return true; },
-                 {{"O3's occupancy ticked", 5, 12, true}, {"Pb's x unticked", 1, 4, false}});
-  run.Step("Save", [] {
-    return !Shown_Dialog(dialogs::Refinement_Dialog_Id) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
-  });
-  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
-  run.Start();
-  Editor_Main(*ed);
-  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_TRUE(Saved_After_Atom_Boxes(runs / "pbso4.pcr",
+                                     {{"O3's occupancy ticked", 5, 12, true}, {"Pb's x unticked", 1, 4, false}}));
   const std::string saved = Read_Text(runs / "pbso4.pcr");
   EXPECT_NE(saved.find("      29    !Number of refined parameters"), std::string::npos) << saved;
   const std::vector<std::string> pb = Atom_Lines(saved, "Pb"), o3 = Atom_Lines(saved, "O3");
@@ -546,6 +554,39 @@ TEST(TolvexX, TheStrainPageSavesTheQuarticFormOfEachLaueClass) {
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(o.screen.find("Singular matrix"), std::string::npos) << o.screen;
   }
+}
+
+// The PbSO4 example with O3's B fixed by a codeword of multiplier 0,
+// 290.00, above its count of 28: Refinement > Atoms, Pb's x unticked with
+// the mouse, OK, OK, Save.  The numbers close up over Pb's x and the count
+// line counts the 27 refined parameters, not the fixed place, whose number
+// follows them (280.00); the console engine runs the file saved.  (The
+// fixed place was counted: the count line said 28 for 27 parameters and
+// the run stopped on the hole.)
+TEST(TolvexX, ACodeOfMultiplierZeroIsNotCountedWhenTheNumbersCloseUp) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  {
+    std::string pcr = Read_Text(runs / "pbso4.pcr");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"                 261.00   271.00   281.00   291.00      0.00", "                 261.00   271.00   281.00   290.00      0.00"},
+             {"      29    !Number of refined parameters", "      28    !Number of refined parameters"}}) {
+      ASSERT_NE(pcr.find(from), std::string::npos) << from;
+      pcr.replace(pcr.find(from), from.size(), to);
+    }
+    std::ofstream(runs / "pbso4.pcr") << pcr;
+  }
+  ASSERT_TRUE(Saved_After_Atom_Boxes(runs / "pbso4.pcr", {{"Pb's x unticked", 1, 4, false}}));
+  const std::string saved = Read_Text(runs / "pbso4.pcr");
+  EXPECT_NE(saved.find("      27    !Number of refined parameters"), std::string::npos) << saved;
+  const std::vector<std::string> o3 = Atom_Lines(saved, "O3");
+  ASSERT_EQ(o3.size(), 2u);
+  EXPECT_EQ(Words(o3[1]), (std::vector<std::string>{"251.00", "261.00", "271.00", "280.00", "0.00"})) << o3[1];
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(runs.string() + "/", {"pbso4", "pbso4.dat"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
 }
 
 }  // namespace

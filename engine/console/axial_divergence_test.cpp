@@ -626,6 +626,108 @@ TEST(AxialDivergence, RatiosRefineTogetherOnTheMeasuredNeutronPattern) {
   }
 }
 
+// The measured PbSO4 X-ray pattern (PBSO4.XRA of the shared reference
+// files; skipped without them) with S_L and D_L refined as two parameters
+// from a file a run wrote with their split held at its floor
+// (testdata/pbso4_xray_ratios.pcr, AsyLim 160, automatic numbering).  The
+// split and the sum move, the run converges, and it ends no worse than its
+// first cycle.  (The first step from the floor threw the split out to half
+// the sum, the chi-square went from 3.509 to 4.713, and the run said
+// "Convergence reached" at 3.521, above its first cycle, writing those
+// values.)  The sum of a held split takes the least-squares step for the
+// split taken, and a step from the floor at most doubles the split, kept
+// only when the chi-square does not rise.
+TEST(AxialDivergence, RatiosFromTheirHeldSplitEndNoWorseThanTheyStarted) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  Scratch_Folder dir;
+  fs::copy_file(data, dir.path / "PBSO4.XRA");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_xray_ratios.pcr", dir.path / "pbso4.pcr");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::vector<double> chi2;
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  for (std::size_t at = o.screen.find(key); at != std::string::npos; at = o.screen.find(key, at + 1))
+    chi2.push_back(std::stod(o.screen.substr(at + key.size())));
+  ASSERT_GE(chi2.size(), 2u);
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  EXPECT_LE(chi2.back(), chi2.front());
+  EXPECT_EQ(o.screen.find("is above that of the first cycle"), std::string::npos);
+  const std::string written = dir.read("pbso4.pcr");
+  const std::size_t line = written.rfind('\n', written.rfind("S_L      D_L\n")) + 1;
+  std::istringstream v(written.substr(written.find('\n', line) + 1));
+  std::vector<double> values(8);
+  for (double& x : values) v >> x;
+  EXPECT_GT(values[6], values[7]);
+  EXPECT_GT(values[7], 0.0);
+}
+
+// S_L and D_L refined from 0 with one codeword, or S_L alone with D_L fixed
+// at 0: the peaks have no axial asymmetry there and it grows with the square
+// of the sum, so the ratios cannot move; the run says so before the first
+// cycle's singular stop, as for a uniaxial strain refined from 0.  Started
+// above 0 with one codeword, the pair refines and nothing is said.  (The
+// run stopped "Singular matrix!!, problem with SL_asym_ph1_pat1" with no
+// word of why.)
+TEST(AxialDivergence, RatiosRefinedFromZeroAreSaidToBeSingular) {
+  struct Case {
+    std::string pcr, said;
+  };
+  std::string alone = ratios_only("0.00000", "0.00000", 5, "    11.00     0.00");
+  alone.replace(alone.find("       2    !Number"), 19, "       1    !Number");
+  const std::string cannot = ", where the peaks do not change with ";
+  const Case cases[] = {
+      {ratios_only("0.00000", "0.00000", 5, "    11.00    11.00"),
+       " => S_L and D_L (axial divergence) of phase 1 in pattern 1 are refined with one codeword from 0" + cannot +
+           "them (their asymmetry grows with the square of S_L + D_L), so they cannot move and the normal matrix is"
+           " singular; start them above 0 (0.02 each is a laboratory diffractometer's)\n"},
+      {alone, " => S_L (axial divergence) of phase 1 in pattern 1 is refined from 0 with D_L fixed at 0" + cannot +
+                  "it (their asymmetry grows with the square of S_L + D_L), so it cannot move and the normal matrix"
+                  " is singular; start it above 0 (0.02 is a laboratory diffractometer's)\n"}};
+  for (const Case& c : cases) {
+    Console_Run r(c.pcr);
+    EXPECT_NE(r.o.status, 0);
+    const std::size_t at = r.o.screen.find(c.said);
+    EXPECT_NE(at, std::string::npos) << r.o.screen;
+    EXPECT_LT(at, r.o.screen.find("Singular matrix!!"));
+    EXPECT_NE(r.dir.read("axial.out").find(c.said), std::string::npos);
+  }
+  Console_Run above(ratios_only("0.02000", "0.02000", 5, "    11.00    11.00"));
+  EXPECT_EQ(above.o.status, 0) << above.o.screen;
+  EXPECT_EQ(above.o.screen.find(cannot), std::string::npos);
+}
+
+// The simulated pattern (testdata/axial.*, made with S_L 0.038 and D_L
+// 0.013) refined with the ratios apart from S_L 0.06 and D_L 0.001: the
+// first step asks for D_L below 0, and D_L goes half-way to 0, said in the
+// one form of every bound; the run converges.  (The line was the older
+// " WARNING, parameter D_L < 0, set to half its previous value".)
+TEST(AxialDivergence, ARatioBelowZeroIsSaidAsEveryBound) {
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "axial.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.03800  0.01300\n"
+            "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
+            "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.06000  0.00100\n"
+            "     0.00     0.00     0.00     0.00     0.00     0.00   161.00   171.00"},
+           {"      15    !Number", "      17    !Number"}}) {
+    ASSERT_NE(pcr.find(from), std::string::npos) << from;
+    pcr.replace(pcr.find(from), from.size(), to);
+  }
+  Console_Run r(pcr);
+  ASSERT_EQ(r.o.status, 0) << r.o.screen;
+  EXPECT_NE(r.o.screen.find("Convergence reached"), std::string::npos);
+  const std::string said = " WARNING, DL_asym_ph1_pat1: the shift asks for -";
+  const std::size_t at = r.o.screen.find(said);
+  ASSERT_NE(at, std::string::npos) << r.o.screen;
+  const std::string line = r.o.screen.substr(at, r.o.screen.find('\n', at) - at);
+  EXPECT_NE(line.find(", below its bound 0; it goes half-way there from its value before the cycle, 0.001, to"
+                      " 0.0005"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.compare(line.size() - 22, 22, " (its multiplier kept)"), 0) << line;
+  EXPECT_EQ(r.o.screen.find("set to half its previous value"), std::string::npos);
+  EXPECT_NE(r.dir.read("axial.out").find(line), std::string::npos);
+}
+
 }  // namespace
 }  // namespace engine::console
-

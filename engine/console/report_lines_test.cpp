@@ -631,5 +631,86 @@ TEST(ReportLines, DamagedXrdmlCountStopsTheRun) {
   EXPECT_EQ(r.file(".out").find(" => CYCLE No.:"), std::string::npos);
 }
 
+// A codeword of multiplier 0 (160.00: the place is fixed) numbered above
+// the count of refined parameters refines nothing: the run goes as without
+// it, to the same chi-square, and the control file keeps the codeword.  A
+// count raised to 16, which only such a codeword carries, leaves a hole
+// (not the singular matrix that the number in no equation gives), and the
+// stop says that a multiplier of 0 fixes its place.  (The run was refused,
+// and its remedy, the count raised, stopped "Singular matrix".)
+TEST(InputChecks, ACodewordOfMultiplierZeroAboveTheCountRefinesNothing) {
+  auto chi2 = [](const std::string& console) {
+    const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+    const std::size_t at = console.rfind(key);
+    return at == std::string::npos ? -1.0 : std::stod(console.substr(at + key.size()));
+  };
+  const Console_Run plain("corundum", "corundum");
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  const Edits places[] = {
+      {{"     61.000     71.000     81.000      0.000     91.000", "     61.000     71.000     81.000    160.000     91.000"}},
+      {{"                 141.00     0.00     0.00   151.00", "                 141.00   160.00     0.00   151.00"}},
+      {{"       21.00       31.00       41.00        0.00", "       21.00       31.00       41.00      160.00"}}};
+  for (const Edits& edits : places) {
+    SCOPED_TRACE(edits[0].second);
+    const Console_Run r("corundum", "corundum", edits);
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.console.find("numbers parameter"), std::string::npos);
+    EXPECT_NE(r.console.find("Convergence reached"), std::string::npos);
+    EXPECT_EQ(chi2(r.console), chi2(plain.console));
+    EXPECT_NE(r.file(".pcr").find(" 160.00"), std::string::npos) << r.file(".pcr");
+  }
+  Edits raised = places[0];
+  raised.push_back({"      15    !Number of refined parameters", "      16    !Number of refined parameters"});
+  const Console_Run r("corundum", "corundum", raised);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.console.find(" => Hole in the matrix!, missing element:      16\n"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" but no codeword refines the number(s) above (a multiplier of 0, as in 290.00, fixes its"
+                           " place): renumber the codewords or lower the count"),
+            std::string::npos);
+  EXPECT_EQ(r.console.find("Singular"), std::string::npos);
+}
+
+// The corundum example with the atoms' shifts taken 30 times (R_at 30): the
+// second cycle's chi-square is more than 5000 times the first's.  The strong
+// divergence names the parameters whose shifts of the cycle before were the
+// largest against their standard deviations, the largest first, with the
+// shift taken, on the screen and in the listing.  (It named none.)
+TEST(ReportLines, AStrongDivergenceNamesTheLargestShifts) {
+  const Console_Run r("corundum", "corundum", {{"\n  20  0.10  1.00  1.00  1.00  1.00", "\n  20  0.10 30.00  1.00  1.00  1.00"}});
+  EXPECT_NE(r.status, 0);
+  const std::string head = " => The largest shifts of cycle 1 against their standard deviations: Z_Al_ph1 (shift ";
+  const std::size_t at = r.console.find(head);
+  ASSERT_NE(at, std::string::npos) << r.console;
+  EXPECT_LT(r.console.find("Strong DIVERGENCE!!, at cycle no.:       2"), at);
+  const std::string line = r.console.substr(at, r.console.find('\n', at) - at);
+  EXPECT_EQ(count_of(line, " sigma)"), 5u) << line;
+  EXPECT_NE(line.find(", X_O_ph1 (shift -"), std::string::npos) << line;
+  EXPECT_NE(r.file(".out").find(line), std::string::npos);
+}
+
+// The energy-dispersive example: every refined parameter has its name in
+// the listing, the widths and the pseudo-Voigt mixing of an energy pattern
+// among them, and a codeword above the count names its place.  (The four
+// were blank in the listing, and the stop read "Codeword 291.00 (, line
+// 66)".)
+TEST(ReportLines, EnergyDispersiveProfileParametersAreNamed) {
+  const Console_Run r("eds", "eds");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string out = r.file(".out");
+  for (const char* name : {"EtaPV_ph1_pat1", "V-Energy_ph1_pat1", "W-Energy_ph1_pat1", "X-Energy_ph1_pat1"})
+    EXPECT_NE(out.find("-> Symbolic Name: " + std::string(20 - std::string(name).size(), ' ') + name), std::string::npos)
+        << name;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("-> Symbolic Name:") != std::string::npos) {
+      EXPECT_NE(line.substr(47, 20), std::string(20, ' ')) << line;
+    }
+  const Console_Run above("eds", "eds", {{"     71.000     81.000     91.000", "     71.000     81.000    291.000"}});
+  EXPECT_NE(above.status, 0);
+  EXPECT_NE(above.console.find(" => Codeword 291.00 (X-Energy_ph1_pat1, line 66) numbers parameter 29, above the 28"),
+            std::string::npos)
+      << above.console;
+}
+
 }  // namespace
 }  // namespace engine::console

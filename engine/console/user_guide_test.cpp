@@ -1581,5 +1581,36 @@ TEST(UserGuide, ResolutionFileFromAStandard) {
   Expect_Guide_Block("res-said", Fenced(said));
 }
 
+// Section 18: the intensities of the profile matching from a background
+// started at 400, where the pattern's is near 135: in the first cycles the
+// counts under many reflections stand below it and their intensities fall
+// to their floor; they grow again as the background comes down, the run
+// ends as close to the pattern as from the example's background, and it
+// says how many reflections end at the floor.
+TEST(UserGuide, ProfileMatchingIntensitiesFromABackgroundStartedHigh) {
+  std::string pcr = Read_Text(bundled_control_file());
+  Apply_Template_Edits(pcr, profile_matching_edits());
+  const std::vector<Template_Edit> high = {
+      {"the background started at 400: in the first cycles it stands above the counts under many peaks",
+       "     135.000       0.000       0.000       0.000       0.000       0.000\n",
+       "     400.000       0.000       0.000       0.000       0.000       0.000\n"}};
+  const std::string edits = Apply_Template_Edits(pcr, high);
+  Scratch_Folder dir;
+  dir.write("pbso4pm.pcr", pcr);
+  fs::copy_file(source_root() / "examples" / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+  const Console_Outcome o = run_console(dir, {"pbso4pm"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  const std::vector<double> chi2 = global_chi2s(o.screen);
+  ASSERT_FALSE(chi2.empty());
+  EXPECT_LT(chi2.back(), 1.2);
+  std::string last, floor;
+  for (const std::string& l : Lines_Of(o.screen)) {
+    if (l.find("Global user-weigthed Chi2 (Bragg contrib.):") != std::string::npos) last = l;
+    if (l.find("end at the intensity floor") != std::string::npos) floor = l;
+  }
+  ASSERT_FALSE(floor.empty()) << o.screen;
+  Expect_Guide_Block("pm-floor", Fenced(edits + last + "\n" + floor));
+}
+
 }  // namespace
 }  // namespace engine::console

@@ -365,6 +365,7 @@ void Generate_Reflections(run::Run_Context& rc, int p, int capacity, int j) {
   f.propagation_vectors();
   f.reflections();
   Sort_Reflections(rc, p, rc.Dims.MaxREFLX, j);  // the room as the reading left it
+  rc.Model.phase_pattern(j, p).Reflections_Read = true;
 }
 
 }  // namespace engine::data

@@ -22,6 +22,8 @@
 #include "engine/results/bounded_shifts.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
+#include "engine/results/shifts.h"
+#include "engine/model/places.h"
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
@@ -100,46 +102,54 @@ std::string value_text(float v) {
   return t;
 }
 
-void equal_axial_ratios(Run_Context& rc, int cycle) {
+// Calls f(pattern, phase, S_L, D_L) for every phase of an active
+// constant-wavelength pattern whose profile carries the axial divergence.
+template <class F>
+void for_axial_ratios(const Run_Context& rc, F&& f) {
   const PCR_Model& m = rc.Model;
   for (int n = 1; n <= m.NPATT; ++n) {
     if (m.pattern(n).Uni == model::uni::Time_Of_Flight || m.pattern(n).Flag == 0) continue;
     for (int k = 1; k <= m.Nph; ++k) {
       const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
       if (pp.Contribution == 0 || (pp.Npr != model::npr::TCH_Pseudo_Voigt && pp.Npr != model::npr::Axial_Pseudo_Voigt)) continue;
-      const model::Param_Slot &sl = pp.slot(model::Phase_Slot::S_L), &dl = pp.slot(model::Phase_Slot::D_L);
-      // Below 1e-6 the profile takes (S_L - D_L)/2 and (S_L + D_L)/2 for the
-      // two ratios, equal at D_L = 0, where it is symmetric in them: D_L
-      // alone then has no derivative.
-      if (dl.number != 0 && dl.number != sl.number && std::fabs(dl.value) < 1.0e-6f) {
-        const std::string text = " => D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
-                                 " is refined from 0: below 1e-06 the profile takes half the difference and half"
-                                 " the sum of S_L and D_L, which are equal there, so D_L does not change the"
-                                 " pattern and the normal matrix is singular; start D_L above 0";
-        run::Write_Msg(rc, text);
-        listing(rc, text);
-        continue;
-      }
-      if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) continue;
-      const float split = std::fabs(sl.value - dl.value);
-      const std::string where = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
-      std::string text;
-      if (split <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value)))
-        text = where + " are refined as two parameters at equal values (" + value_text(sl.value) +
-               "): the profile is symmetric in them, so their derivatives are equal there and the"
-               " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
-      else if (cycle == 1 && split < results::Axial_Split_Floor * std::fabs(sl.value + dl.value))
-        // Within the floor the cycles keep the split at (bounded_shifts.h),
-        // the two columns are one in single precision.
-        text = where + " are refined as two parameters from nearly equal values (" + value_text(sl.value) +
-               " and " + value_text(dl.value) +
-               "): their derivatives are nearly equal there and the normal matrix may be singular; give both one"
-               " codeword to refine them as one, or start them apart";
-      if (text.empty()) continue;
-      run::Write_Msg(rc, text);
-      listing(rc, text);
+      f(n, k, pp.slot(model::Phase_Slot::S_L), pp.slot(model::Phase_Slot::D_L));
     }
   }
+}
+
+void equal_axial_ratios(Run_Context& rc, int cycle) {
+  for_axial_ratios(rc, [&](int n, int k, const model::Param_Slot& sl, const model::Param_Slot& dl) {
+    // Below 1e-6 the profile takes (S_L - D_L)/2 and (S_L + D_L)/2 for the
+    // two ratios, equal at D_L = 0, where it is symmetric in them: D_L
+    // alone then has no derivative.
+    if (dl.number != 0 && dl.number != sl.number && std::fabs(dl.value) < 1.0e-6f) {
+      const std::string text = " => D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n) +
+                               " is refined from 0: below 1e-06 the profile takes half the difference and half"
+                               " the sum of S_L and D_L, which are equal there, so D_L does not change the"
+                               " pattern and the normal matrix is singular; start D_L above 0";
+      run::Write_Msg(rc, text);
+      listing(rc, text);
+      return;
+    }
+    if (sl.number == 0 || dl.number == 0 || sl.number == dl.number) return;
+    const float split = std::fabs(sl.value - dl.value);
+    const std::string where = " => S_L and D_L of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+    std::string text;
+    if (split <= 1.0e-4f * std::max(std::fabs(sl.value), std::fabs(dl.value)))
+      text = where + " are refined as two parameters at equal values (" + value_text(sl.value) +
+             "): the profile is symmetric in them, so their derivatives are equal there and the"
+             " normal matrix is singular; start them apart (S_L > D_L) or give both one codeword";
+    else if (cycle == 1 && split < results::Axial_Split_Floor * std::fabs(sl.value + dl.value))
+      // Within the floor the cycles keep the split at (bounded_shifts.h),
+      // the two columns are one in single precision.
+      text = where + " are refined as two parameters from nearly equal values (" + value_text(sl.value) +
+             " and " + value_text(dl.value) +
+             "): their derivatives are nearly equal there and the normal matrix may be singular; give both one"
+             " codeword to refine them as one, or start them apart";
+    if (text.empty()) return;
+    run::Write_Msg(rc, text);
+    listing(rc, text);
+  });
 }
 
 // The uniaxial strain E of Strain-Model 7 enters the widths as E^2 and |E|:
@@ -163,6 +173,32 @@ void uniaxial_strain_starts(Run_Context& rc) {
       listing(rc, text);
     }
   }
+}
+
+// The axial-divergence ratios of a constant-wavelength profile refined from
+// S_L = D_L = 0 (S_L with one codeword for both, or alone with D_L fixed at
+// 0): the peaks have no axial asymmetry there, and it grows with the square
+// of S_L + D_L, so the derivative vanishes and the normal matrix is singular
+// at the first cycle.  Said before the solution that meets it, with the
+// start to take instead; the user's values are kept.
+void axial_ratio_starts(Run_Context& rc) {
+  for_axial_ratios(rc, [&](int n, int k, const model::Param_Slot& sl, const model::Param_Slot& dl) {
+    if (sl.number == 0 || std::fabs(sl.value) >= 1.0e-6f || std::fabs(dl.value) >= 1.0e-6f) return;
+    if (dl.number != 0 && dl.number != sl.number) return;
+    const std::string where = " of phase " + std::to_string(k) + " in pattern " + std::to_string(n);
+    const std::string text =
+        dl.number == sl.number
+            ? " => S_L and D_L (axial divergence)" + where +
+                  " are refined with one codeword from 0, where the peaks do not change with them (their"
+                  " asymmetry grows with the square of S_L + D_L), so they cannot move and the normal matrix is"
+                  " singular; start them above 0 (0.02 each is a laboratory diffractometer's)"
+            : " => S_L (axial divergence)" + where +
+                  " is refined from 0 with D_L fixed at 0, where the peaks do not change with it (their"
+                  " asymmetry grows with the square of S_L + D_L), so it cannot move and the normal matrix is"
+                  " singular; start it above 0 (0.02 is a laboratory diffractometer's)";
+    run::Write_Msg(rc, text);
+    listing(rc, text);
+  });
 }
 
 // E of Strain-Model 7 after the solution of a cycle.  The widths depend on
@@ -461,6 +497,50 @@ struct Cycles {
     return st.Chi2;
   }
 
+  // The steps of the cycle, kept for the lines of a divergence at the next:
+  // the change of the place that records each parameter (its first place of
+  // positive multiplier, relaxation and limits applied) and that place's
+  // standard deviation.
+  void keep_steps() {
+    auto& w = rc.Arrays;
+    const results::Cycle_Results_State& cr = results::Cycle_Results(rc);
+    st.Last_Step.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
+    st.Last_Sigma.assign(st.Last_Step.size(), 0.0f);
+    std::vector<float> multiplier(st.Last_Step.size(), 0.0f);
+    model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
+      const int k = p.Number();
+      if (k >= 1 && k <= nparam && multiplier[static_cast<std::size_t>(k - 1)] == 0.0f && *p.code > 0.0f)
+        multiplier[static_cast<std::size_t>(k - 1)] = *p.code;
+      return true;
+    });
+    for (int k = 1; k <= nparam; ++k) {
+      const auto K = static_cast<std::size_t>(k);
+      if (K >= cr.Applied_Shift.size() || K >= cr.Param_Recorded.size() || !cr.Param_Recorded[K]) continue;
+      st.Last_Step[K - 1] = cr.Applied_Shift[K];
+      st.Last_Sigma[K - 1] = multiplier[K - 1] * std::sqrt(std::abs(w.RJAC(K, K)));
+    }
+  }
+
+  // The parameters whose steps of the cycle before were the largest in
+  // units of their standard deviations (at most five), as one line.
+  std::string largest_steps(int c) const {
+    std::vector<std::pair<float, int>> ratio;
+    for (std::size_t k = 0; k < st.Last_Step.size() && k < st.Last_Sigma.size(); ++k)
+      if (st.Last_Step[k] != 0.0f && st.Last_Sigma[k] > 0.0f)
+        ratio.push_back({std::fabs(st.Last_Step[k]) / st.Last_Sigma[k], static_cast<int>(k) + 1});
+    if (ratio.empty()) return {};
+    std::sort(ratio.begin(), ratio.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    ratio.resize(std::min<std::size_t>(ratio.size(), 5));
+    std::string line = " => The largest shifts of cycle " + std::to_string(c - 1) + " against their standard deviations:";
+    for (std::size_t i = 0; i < ratio.size(); ++i) {
+      const int k = ratio[i].second;
+      line += std::string(i == 0 ? " " : ", ") + std::string(orbelin::text::Trim_Right(rc.Arrays.NAMPAR(k))) +
+              " (shift " + value_text(st.Last_Step[static_cast<std::size_t>(k - 1)]) + ", " +
+              value_text(ratio[i].first) + " sigma)";
+    }
+    return line;
+  }
+
   void strong_divergence(int c, int& abnormal) {
     listing(rc, " ==> Strong DIVERGENCE!!, at cycle no.:" + Write_I(c, 4));
     listing(rc, "  -> Please, fix some parameters in order to determine the origin of divergence");
@@ -470,6 +550,10 @@ struct Cycles {
     run::Write_Msg_Num(rc, "==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
     run::Write_Msg(rc, "==> Please, fix some parameters in order to determine the origin of divergence");
     run::Write_Msg(rc, "==> Check wrong box constraints, 0-initial values, etc");
+    if (const std::string line = largest_steps(c); !line.empty()) {
+      listing(rc, line);
+      run::Write_Msg(rc, line);
+    }
     run::Stop_Warning_Box(rc, " Unrecoverable divergence!! ", 0);
     // The run ends as after a singular matrix: no final output, the control
     // file as it was.
@@ -617,7 +701,10 @@ struct Cycles {
       const model::Pattern_Record& first = m.pattern(1);
       const bool lsq = !model::job::Is_Calculation(first.Job);
       acc.Reset(lsq ? nparam : 0);
-      if (c == 1 && lsq) uniaxial_strain_starts(rc);
+      if (c == 1 && lsq) {
+        uniaxial_strain_starts(rc);
+        axial_ratio_starts(rc);
+      }
       if (m.Cry == model::cry::Refinement) profiles(c, lsq);
       if (m.Cry == model::cry::Refinement && not_finite_pattern(c, abnormal)) return;
       if (m.Integrated_Present) integrated();
@@ -666,6 +753,7 @@ struct Cycles {
       const std::vector<results::Held_Shift> held = results::Hold_Bounded_Shifts(rc, nparam);
       calls.Write_Cycle_Results(rc, c, st.Statistics_Option);
       results::Taken_Shifts(rc, held);
+      keep_steps();
       if (p1.Ls2 == 4 || p1.Ls2 == -4) {
         rc.Services.Plot_Refresh(rc, st.Cycle);
         if (p1.Ls2 == -4) rc.Services.Check_Stop_Request(rc, st.Cycle);

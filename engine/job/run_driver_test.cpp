@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/refine/codewords.h"
 #include "engine/refine/cycle_state.h"
@@ -208,6 +211,30 @@ TEST(RunDriver, AJobWithoutItsFrontEndStopsNamingTheService) {
     EXPECT_TRUE(j.calls.empty());
     EXPECT_FALSE(j.dir.exists("job.out"));
   }
+}
+
+// The run's "CPU Time" is the processor time it used: a run that waits half
+// a second (its final step asleep, as a run waits on a loaded machine or a
+// slow disk) reports little more than the processor time the test measures
+// around it, in the listing and the summary too.  (It was the time on the
+// clock: the half second and more.)
+TEST(RunDriver, TheCpuTimeIsTheProcessorTime) {
+  Job j("cw_xray_compact.pcr");
+  j.steps.Final_Output = [](run::Run_Context&) { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+  const std::clock_t before = std::clock();
+  j.run();
+  const double used = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+  auto seconds = [](const std::string& text) {
+    const std::string key = "CPU Time:";
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? -1.0 : std::stod(text.substr(at + key.size()));
+  };
+  const double said = seconds(j.text());
+  ASSERT_GE(said, 0.0) << j.text();
+  EXPECT_LE(said, used + 0.002);
+  EXPECT_LT(said, 0.4);
+  EXPECT_EQ(seconds(j.dir.read("job.out")), said);
+  EXPECT_EQ(seconds(j.dir.read("job.sum")), said);
 }
 
 }  // namespace

@@ -1606,7 +1606,8 @@ constexpr auto scale_pearson = with(scale_cw, {"", "MPears"}, {"", "m_0"});
 constexpr auto scale_split = with(scale_cw, {}, {"", "Eta_0l"});
 constexpr auto width_split = with(width_cw, {"U-left", "V-left", "W-left", "X-left", "Y-left"},
                                   {"Ul", "Vl", "Wl", "X_l"});
-constexpr auto width_energy = with(width_cw, {"-", "-", "-", "-", "-"});
+constexpr auto width_energy = with(width_cw, {"U-Energy", "V-Energy", "W-Energy", "X-Energy", "Y-Energy"});
+constexpr auto width_unnamed = with(width_cw, {"-", "-", "-", "-", "-"});
 constexpr auto orientation_shape_moderator = [] {
   auto f = orientation_shape_tof;
   f[5].word = "Kappa";
@@ -1700,6 +1701,7 @@ const Control_Line Width_Split = places_line(
     "the width line", width_split,
     "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model");
 const Control_Line Width_Energy = places_line("the width line", width_energy, width_cw_header);
+const Control_Line Width_Unnamed = places_line("the width line", width_unnamed, width_cw_header);
 const Control_Line Orientation_Shape_Moderator =
     places_line("the orientation and shape line", orientation_shape_moderator,
                 "!      Pref1      Pref2        alph0       beta0       alph1       Kappa");
@@ -1762,7 +1764,10 @@ bool is_cw(const Phase_Naming& k) { return k.uni == uni::Two_Theta; }
 const Control_Line* scale_line(const Phase_Naming& k) {
   namespace l = profile_lines;
   if (is_tof(k)) return &l::Scale_TOF;
-  if (is_cw(k) && (k.npr == npr::Pseudo_Voigt || k.npr == npr::Axial_Pseudo_Voigt)) return &l::Scale_Pseudo_Voigt;
+  // An energy-dispersive pattern names Shape1 as the mixing of its
+  // pseudo-Voigt (with X its slope in energy).
+  if (k.uni == uni::Energy || (is_cw(k) && (k.npr == npr::Pseudo_Voigt || k.npr == npr::Axial_Pseudo_Voigt)))
+    return &l::Scale_Pseudo_Voigt;
   if (is_cw(k) && k.npr == npr::Pearson_VII) return &l::Scale_Pearson;
   if (is_cw(k) && k.npr == npr::Split_Pseudo_Voigt) return &l::Scale_Split;
   return &l::Scale_CW;
@@ -1770,7 +1775,8 @@ const Control_Line* scale_line(const Phase_Naming& k) {
 const Control_Line* width_line(const Phase_Naming& k) {
   namespace l = profile_lines;
   if (is_tof(k)) return &l::Sigma_TOF;
-  if (!is_cw(k)) return &l::Width_Energy;
+  if (k.uni == uni::Energy) return &l::Width_Energy;
+  if (!is_cw(k)) return &l::Width_Unnamed;
   return k.npr == npr::Split_Pseudo_Voigt ? &l::Width_Split : &l::Width_CW;
 }
 const Control_Line* shape_line(const Phase_Naming& k) {

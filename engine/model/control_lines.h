@@ -635,6 +635,7 @@ extern const Control_Line Scale_Pearson;
 extern const Control_Line Scale_Split;
 extern const Control_Line Width_Split;
 extern const Control_Line Width_Energy;
+extern const Control_Line Width_Unnamed;  // the width line of other patterns: no names
 extern const Control_Line Orientation_Shape_Moderator;
 extern const Control_Line Shape_Axial;
 extern const Control_Line Shape_TOF;

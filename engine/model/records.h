@@ -449,6 +449,9 @@ struct Phase_Pattern_Record {
   // rise and decay terms (alph0 beta0 alph1 beta1; the thermal alph0t
   // beta0t alph1t beta1t), which the set-up's messages name; 0 when not read.
   int Shape_Line = 0, Thermal_Shape_Line = 0;
+  // The run read the reflections of the phase in the pattern, with their
+  // intensities, from a reflection file (not generated them).
+  bool Reflections_Read = false;
 };
 
 struct Atom_Record {

@@ -35,6 +35,9 @@ struct Cycle_State {
   int Statistics_Option = 0;  // 0 during the cycles, 123 once converged
   bool Negative_Width = false;
   std::vector<float> Shift_History;
+  // The steps the last cycle took and their standard deviations, by
+  // parameter (k at k - 1): what a divergence at the next cycle names.
+  std::vector<float> Last_Step, Last_Sigma;
   // Per phase and pattern ([phase - 1][pattern - 1]): the change of the
   // axial-divergence split S_L - D_L applied in the last cycle (0 before
   // the first), the factor its steps take, halved at each reversal, and
@@ -43,6 +46,11 @@ struct Cycle_State {
   struct Axial_Split {
     float Last_Step = 0.0f, Factor = 1.0f;
     bool Held_Apart = false;  // the split has been held at its floor (said once)
+    // A step that widened the split from its floor, and the chi-square of
+    // the cycle before it; once such a step has raised the chi-square the
+    // split stays at its floor.
+    bool Widened = false, Kept_At_Floor = false;
+    float Chi2_Before_Widening = 0.0f;
   };
   std::vector<std::vector<Axial_Split>> Axial_Split_Steps;
   // The parameters whose step of this cycle a rule has already given, the

@@ -150,7 +150,9 @@ void Build_Param_Names(run::Run_Context& rc, int nparam) {
       m,
       [&](const model::Place& p) {
         const int n = decoded ? p.Number() : static_cast<int>(std::abs(*p.code) / 10.0f);
-        if (n <= 0 || n > nparam || named[static_cast<std::size_t>(n)] != 0) return true;
+        // A place of multiplier 0 is fixed: it does not name the parameter.
+        const float multiplier = decoded ? *p.code : std::abs(*p.code) - 10.0f * static_cast<float>(n);
+        if (n <= 0 || n > nparam || multiplier == 0.0f || named[static_cast<std::size_t>(n)] != 0) return true;
         named[static_cast<std::size_t>(n)] = 1;
         rc.Arrays.NAMPAR(n) = Place_Name(m, p);
         return true;

@@ -44,7 +44,8 @@ std::string Int_Pair_Format(int n, int m);
 // place that carries it, phase by phase its atoms, vectors and domains, then
 // pattern by pattern the phase slots of every phase and the pattern slots.
 // Numbers come from the places when the model is decoded, else from their
-// codewords.  Entries that no place refers to are left as they were.
+// codewords; a place of multiplier 0 names none.  Entries that no place
+// refers to are left as they were.
 void Build_Param_Names(run::Run_Context& rc, int nparam);
 
 // The names of every place that the model could refine (30 characters at

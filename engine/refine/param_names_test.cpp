@@ -83,7 +83,8 @@ TEST(ParamNames, PhaseSlotNames) {
       {4, 0, 0, 0, 2, 1, "Scale2_ph1_pat1"},   {4, 1, 0, 0, 2, 1, "Dom_x1_ph1_pat1"},
       {4, 0, 0, 0, 22, 1, "Scale9_ph1_pat1"},  {4, 0, 0, 0, 23, 1, "Scale10_ph1_pat1"},
       {4, 1, 0, 0, 23, 1, "Dom_x9_ph1_pat1"},  {4, 1, 0, 0, 24, 1, "Dom_x10_ph1_pat1"},
-      {0, 0, 0, 0, 3, 3, ""},                  {0, 0, 7, 0, 17, 1, ""},
+      {0, 0, 0, 0, 3, 3, "U-Energy_ph1_pat3"}, {0, 0, 5, 0, 15, 3, "X-Energy_ph1_pat3"},
+      {0, 0, 5, 0, 17, 3, "EtaPV_ph1_pat3"},   {0, 0, 7, 0, 17, 1, ""},
       {0, 0, 12, 0, 17, 1, "EtaPV_ph1_pat1"},  {4, 0, 0, 0, 35, 2, "Beta0_ph1_pat2"},
       {0, 0, 0, 0, 66, 1, "Shf3_ph1_pat1"},    {0, 0, 0, 101, 66, 1, "D2_Shf3_ph1_pat1"},
       {0, 0, 0, 101, 70, 1, "D4_Shf1_ph1_pat1"}, {0, 0, 0, 0, 85, 1, "PO_MDol_1_ph1_pat1"},
@@ -101,6 +102,11 @@ TEST(ParamNames, PhaseSlotNames) {
     m.phase(1).ModS = c.mods;
     EXPECT_EQ(Phase_Param_Name(m, 1, c.slot, c.pattern), c.name) << c.slot;
   }
+  // The widths of a Laue pattern have no names.
+  m.pattern(3).Uni = 10;
+  m.phase_pattern(1, 3).Irf = 0;
+  EXPECT_EQ(Phase_Param_Name(m, 1, 3, 3), "");
+  m.pattern(3).Uni = 2;
   pp.Irf = 0;
   m.phase(1).Furth = 2;
   m.phase(1).Further = {{"Occ_sum"}, {"Other"}};
@@ -145,7 +151,8 @@ TEST(ParamNames, BuildParamNames) {
 // integrated data with domains, shift models, further parameters, special
 // reflections) gives a name that reads back to it, whatever the kind of the
 // first phase (nuclear, magnetic in each description, rigid bodies, cones,
-// modulated with two displacement waves per atom, basis functions, helices).
+// modulated with two displacement waves per atom, basis functions, helices),
+// the third pattern Laue data or an energy-dispersive pattern.
 TEST(ParseParamName, EveryNameReadsBackToItsPlace) {
   struct Kind {
     int jbt, isy, hel;
@@ -153,10 +160,11 @@ TEST(ParseParamName, EveryNameReadsBackToItsPlace) {
   const Kind kinds[] = {{0, 0, 0},   {1, 0, 0},  {-1, 0, 0}, {4, 0, 0},  {-4, 0, 0},
                         {5, 0, 0},   {10, 0, 0}, {-10, 0, 0}, {15, 0, 0}, {-15, 0, 0},
                         {1, -2, 0},  {1, 0, 2}};
+  for (const int third : {10, 2})
   for (const Kind& kind : kinds) {
     Named_Model t(3, 3);
     model::PCR_Model& m = t.m;
-    m.pattern(3).Uni = 10;
+    m.pattern(3).Uni = third;
     m.phase(1).Jbt = kind.jbt;
     m.phase(1).Isy = kind.isy;
     m.phase(1).Hel = kind.hel;

@@ -110,8 +110,8 @@ std::string Bound_Line(const std::string& name, const Place_Bound& b, float aske
 }
 
 Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
-                            bool exchange, refine::Cycle_State::Axial_Split split) {
-  Axial_Step r{solved, solved, {false, false}, false, split};
+                            bool exchange, refine::Cycle_State::Axial_Split split, float chi2) {
+  Axial_Step r{solved, solved, {false, false}, solved, false, false, split};
   std::array<float, 2>& v = r.values;
   // The sum of the two and their split S_L - D_L move at most by half the
   // sum (0.01 at least), and so each ratio at most by the sum; the split
@@ -128,6 +128,7 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
   v = {0.5f * (total + difference), 0.5f * (total - difference)};
   // A ratio shifted below 0 (where the profile changes its form) goes
   // half-way there instead.
+  r.asked = v;
   for (std::size_t i = 0; i < 2; ++i)
     if (v[i] < 0.0f) {
       v[i] = 0.5f * before[i];
@@ -155,9 +156,29 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
     // that has been wider (half the floor at least: the floor moves with the
     // sum) stops at its floor, on its own side.
     const float floor = Axial_Split_Floor * std::fabs(sum);
-    if (std::fabs(split) < floor && !(std::fabs(split0) < 0.5f * floor)) {
+    // From its floor (held there, or started there by the run before) the
+    // linear step of the split is that of two nearly equal columns: it can
+    // throw the split out by half the sum.  Such a step is kept only when
+    // the next cycle's chi-square is not above the one before it; otherwise
+    // the split goes back to its floor and stays there, so that a hold never
+    // ends worse than where it started.
+    if (last.Widened && !std::isnan(chi2)) {
+      last.Widened = false;
+      if (chi2 > last.Chi2_Before_Widening) last.Kept_At_Floor = r.returned = true;
+    }
+    const bool at_floor = std::fabs(split0) <= 1.001f * Axial_Split_Floor * std::fabs(before[0] + before[1]);
+    if (last.Kept_At_Floor) {
       split = std::copysign(floor, split0);
       r.held_apart = true;
+    } else if (std::fabs(split) < floor && !(std::fabs(split0) < 0.5f * floor)) {
+      split = std::copysign(floor, split0);
+      r.held_apart = true;
+    } else if (at_floor && std::fabs(split) > 2.0f * std::fabs(split0)) {
+      split = std::copysign(2.0f * std::fabs(split0), split);
+      if (!std::isnan(chi2)) {
+        last.Widened = true;
+        last.Chi2_Before_Widening = chi2;
+      }
     }
     r.profile = {0.5f * (sum + split), 0.5f * (sum - split)};
     if (exchange && split0 != 0.0f && (split < 0.0f) != (split0 < 0.0f)) split = -split;
@@ -165,6 +186,34 @@ Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array
     last.Last_Step = split - split0;
   }
   return r;
+}
+
+void Sum_For_Split_Taken(const Run_Context& rc, const model::Param_Slot& sl, const model::Param_Slot& dl,
+                         const std::array<float, 2>& before, Axial_Step& a) {
+  const run::Work_Arrays& w = rc.Arrays;
+  const int ns = sl.number, nd = dl.number;
+  if (!a.held_apart || ns < 1 || nd < 1 || ns == nd || static_cast<std::size_t>(std::max(ns, nd)) > w.RJAC.rows ||
+      static_cast<std::size_t>(std::max(ns, nd)) > w.VX.data.size())
+    return;
+  auto vx = [&](int n) { return static_cast<double>(w.VX(n)); };
+  auto c = [&](int i, int j) { return static_cast<double>(w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j))); };
+  // The split of the values is a . x for the parameters' steps x.
+  const double R = rc.Model.R_pr, a1 = R * sl.code, a2 = -R * dl.code;
+  const double target = static_cast<double>(a.profile[0]) - a.profile[1] - (before[0] - before[1]);
+  const double ca1 = c(ns, ns) * a1 + c(ns, nd) * a2, ca2 = c(nd, ns) * a1 + c(nd, nd) * a2;
+  const double q = a1 * ca1 + a2 * ca2;
+  if (!(q > 0.0)) return;
+  const double g = (target - (a1 * vx(ns) + a2 * vx(nd))) / q;
+  const double xs = vx(ns) + ca1 * g, xd = vx(nd) + ca2 * g;
+  const double bound = std::max(0.5 * (std::fabs(before[0]) + std::fabs(before[1])), 0.01);
+  const double step = std::clamp(R * sl.code * xs + R * dl.code * xd, -bound, bound);
+  const double sum = static_cast<double>(before[0]) + before[1] + step;
+  const double split = static_cast<double>(a.profile[0]) - a.profile[1];
+  const std::array<float, 2> profile{static_cast<float>(0.5 * (sum + split)), static_cast<float>(0.5 * (sum - split))};
+  if (profile[0] < 0.0f || profile[1] < 0.0f) return;
+  const bool exchanged = (a.values[0] - a.values[1] < 0.0f) != (split < 0.0);
+  a.values = exchanged ? std::array<float, 2>{profile[1], profile[0]} : profile;
+  a.profile = profile;
 }
 
 bool Axial_Ratios_Stepped(const Run_Context& rc, int pattern, int phase) {
@@ -179,6 +228,11 @@ bool Axial_Ratios_Stepped(const Run_Context& rc, int pattern, int phase) {
 bool Axial_Exchange_Allowed(Run_Context& rc, int pattern) {
   return !(rc.Model.pattern(pattern).Res == model::res::Width_Table_Asymmetry ||
            data::Pattern_Resolution(rc, pattern).Given.Asym);
+}
+
+float Axial_Step_Chi2(Run_Context& rc) {
+  const refine::Cycle_State& cs = rc.State<refine::Cycle_State>();
+  return cs.Statistics_Option == 123 ? std::numeric_limits<float>::quiet_NaN() : cs.Chi2;
 }
 
 refine::Cycle_State::Axial_Split& Axial_Split_State(Run_Context& rc, int pattern, int phase) {
@@ -227,8 +281,10 @@ struct Bounded_Pass {
     if ((sl.number != 0 && !fl) || (dl.number != 0 && !fd) || (!fl && !fd)) return;
     const std::array<float, 2> before{sl.value, dl.value};
     const std::array<float, 2> to{fl ? sl.value + step(sl) : sl.value, fd ? dl.value + step(dl) : dl.value};
-    const Axial_Step a = Axial_Ratio_Step(before, to, fl && fd && sl.number != dl.number,
-                                          Axial_Exchange_Allowed(rc, pattern), Axial_Split_State(rc, pattern, phase));
+    Axial_Step a = Axial_Ratio_Step(before, to, fl && fd && sl.number != dl.number,
+                                    Axial_Exchange_Allowed(rc, pattern), Axial_Split_State(rc, pattern, phase),
+                                    Axial_Step_Chi2(rc));
+    Sum_For_Split_Taken(rc, sl, dl, before, a);
     if (a.profile == to) return;
     if (fl) hold(sl, a.profile[0], m.R_pr);
     if (fd && dl.number != sl.number) hold(dl, a.profile[1], m.R_pr);

@@ -76,14 +76,28 @@ struct Axial_Step {
   // shifts are re-solved for.
   std::array<float, 2> profile{};
   std::array<bool, 2> halved{};  // taken half-way to 0 instead of below it
+  std::array<float, 2> asked{};   // the values the step asked for
   bool held_apart = false;        // the split held at its floor
+  bool returned = false;          // back to its floor after a step from it raised the chi-square
   refine::Cycle_State::Axial_Split split;
 };
 // The least split |S_L - D_L| of ratios refined as two parameters that the
 // step leaves them, as a share of their sum.
 inline constexpr float Axial_Split_Floor = 0.02f;
+// chi2: the chi-square of the cycle (of the values before the step); NaN
+// for a step that is not the cycles' own (the converged run's last call).
 Axial_Step Axial_Ratio_Step(const std::array<float, 2>& before, const std::array<float, 2>& solved, bool apart,
-                            bool exchange, refine::Cycle_State::Axial_Split split);
+                            bool exchange, refine::Cycle_State::Axial_Split split, float chi2);
+// The chi-square that the step of the ratios reads in the current cycle.
+float Axial_Step_Chi2(run::Run_Context& rc);
+
+// A step of ratios refined as two parameters whose split the rule set (held
+// or kept at its floor): the sum takes the least-squares step with that
+// split given (from the inverted normal matrix in RJAC and the solved steps
+// in VX), so that it and the other shifts re-solved for the pair are the
+// best ones for the split taken; the sum's bound and the exchange kept.
+void Sum_For_Split_Taken(const run::Run_Context& rc, const model::Param_Slot& sl, const model::Param_Slot& dl,
+                         const std::array<float, 2>& before, Axial_Step& a);
 
 // Whether the ratios of the phase in the pattern take Axial_Ratio_Step, and
 // whether the exchanged pair is the same profile there.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "engine/data/reflection_setup.h"
 #include "engine/intensities/fit_listing.h"
 #include "engine/profile/pattern_pass.h"
 #include "engine/profile/profile_state.h"
@@ -248,6 +250,99 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
   }
 }
 
+// The intensities of a profile-matching phase in a pattern after the
+// partition of a cycle: each reflection scaled to its observed share, kept
+// at its floor (Intensity_Floor) from which it can grow again, and the
+// second-wavelength copy of a reflection given its partner's.  At the first
+// cycle of a run that read the intensities from a file (the profile-matching
+// file of an earlier run), a reflection that starts at its floor while the
+// point at its peak holds counts above the background by more than three
+// deviations starts again from the mean of its nearest neighbours of the
+// phase above the floor:
+// under a strong neighbour that overlaps it whole it would take no share of
+// those counts (the partition keeps the ratio of such reflections), and the
+// file would carry its floor on from run to run.
+struct Matching_Update {
+  Run_Context& rc;
+  const int p, k;
+  const float scale;
+  const int npts;
+  const bool first;  // the first cycle's update of intensities read from a file
+  Phase_Agreement_State::Floor_Count& floors;
+  std::vector<int> came_low;  // at the first cycle, the reflections that started at the floor
+
+  bool first_wavelength(const run::Reflection_Code& c) const {
+    return !(rc.Model.pattern(p).Uni == model::uni::Two_Theta && c.wavelength >= 2);
+  }
+  bool same(int t, const run::Reflection_Code& code, int r) {
+    auto& w = rc.Arrays;
+    const auto P = static_cast<std::size_t>(p);
+    const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(t), P));
+    return c.phase == k && c.h == code.h && c.k == code.k && c.l == code.l &&
+           w.IHKL(static_cast<std::size_t>(t), P) == w.IHKL(static_cast<std::size_t>(r), P);
+  }
+
+  void update(int r, const run::Reflection_Code& code, double grow) {
+    auto& w = rc.Arrays;
+    const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+    if (!first_wavelength(code)) {
+      for (int t = r - 1; t >= 1; --t)
+        if (same(t, code, r)) {
+          w.FF(R, P) = w.FF(static_cast<std::size_t>(t), P);
+          return;
+        }
+    }
+    double ff = grow * w.FF(R, P);
+    const double floor = Intensity_Floor(rc, p, r, scale);
+    ++floors.updated;
+    if (first && floor > 0.0 && !(w.FF(R, P) > floor)) came_low.push_back(r);
+    if (floor > 0.0 && !(ff > floor)) {
+      ff = floor;
+      ++floors.at_floor;
+    }
+    w.FF(R, P) = static_cast<float>(ff);
+  }
+
+  // The FF of the nearest reflection of the phase from r in direction step
+  // that stands above its floor (0: none).
+  double neighbour(int r, int step, int nref) {
+    auto& w = rc.Arrays;
+    const auto P = static_cast<std::size_t>(p);
+    for (int t = r + step; t >= 1 && t <= nref; t += step) {
+      const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(t), P));
+      if (c.phase != k || !first_wavelength(c)) continue;
+      const double ff = w.FF(static_cast<std::size_t>(t), P);
+      if (ff > 1.5 * Intensity_Floor(rc, p, t, scale)) return ff;
+    }
+    return 0.0;
+  }
+
+  void restart() {
+    auto& w = rc.Arrays;
+    const auto P = static_cast<std::size_t>(p);
+    const int nref = static_cast<int>(w.IREFS.rows);
+    for (const int r : came_low) {
+      const auto R = static_cast<std::size_t>(r);
+      const bool low = !(w.FF(R, P) > Intensity_Floor(rc, p, r, scale));
+      const int i = data::Point_At(rc, p, place(rc, p, k, r).x);
+      if (i < 1 || i > npts) continue;
+      const auto I = static_cast<std::size_t>(i);
+      const double net = w.Y(I, P) - refine::Background_At_Point(rc, i, p);
+      if (w.KR(I, P).Excluded || !(net > 3.0 * std::sqrt(std::max(w.VAR(I, P), 0.0f)))) continue;
+      const double below = neighbour(r, -1, nref), above = neighbour(r, 1, nref);
+      const int found = (below > 0.0 ? 1 : 0) + (above > 0.0 ? 1 : 0);
+      if (found == 0) continue;
+      w.FF(R, P) = static_cast<float>((below + above) / found);
+      if (low) --floors.at_floor;
+      const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
+      for (int t = r + 1; t <= nref; ++t) {
+        const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(t), P));
+        if (!first_wavelength(c) && same(t, code, r)) w.FF(static_cast<std::size_t>(t), P) = w.FF(R, P);
+      }
+    }
+  }
+};
+
 }  // namespace
 
 float& Phase_Agreement_State::bragg(int pattern, int phase) {
@@ -257,7 +352,36 @@ float& Phase_Agreement_State::rf(int pattern, int phase) {
   return row(RF_Factor, pattern)[static_cast<std::size_t>(phase - 1)];
 }
 
+Phase_Agreement_State::Floor_Count& Phase_Agreement_State::floor(int pattern, int phase) {
+  if (static_cast<int>(Floors.size()) < pattern) Floors.resize(static_cast<std::size_t>(pattern), {});
+  return Floors[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(phase - 1)];
+}
+
 Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_Agreement_State>(); }
+
+double Intensity_Floor(Run_Context& rc, int p, int r, float scale) {
+  auto& w = rc.Arrays;
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const double factor = static_cast<double>(w.CORR(R, P)) * scale * w.REFS(R, model::Refs_Column::Factor, P);
+  const double width = w.REFS(R, model::Refs_Column::Width, P), top = rc.Model.pattern(p).Ymax;
+  if (!(factor > 0.0) || !(width > 0.0) || !(top > 0.0)) return 0.0;
+  return Intensity_Floor_Share * top * width / factor;
+}
+
+void Say_Intensity_Floor(Run_Context& rc, int pattern, int phase) {
+  const Phase_Agreement_State::Floor_Count& c = Phase_Agreement(rc).floor(pattern, phase);
+  if (c.at_floor == 0) return;
+  char share[16];
+  std::snprintf(share, sizeof share, "%g", static_cast<double>(Intensity_Floor_Share));
+  const std::string line =
+      " => " + std::to_string(c.at_floor) + " of " + std::to_string(c.updated) + " reflections of phase " +
+      std::to_string(phase) + " in pattern " + std::to_string(pattern) +
+      " end at the intensity floor (a peak of " + share +
+      " of the largest count): the counts under them stand no higher than the background and the"
+      " neighbouring peaks; when their peaks are plainly in the data, the background or the zero is off";
+  run::Write_Msg(rc, line);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
+}
 
 void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
                            const profile::Reflection_Profile& profile) {
@@ -297,6 +421,9 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       if (!shared) share();
       double sum_io = 0.0, sum_di = 0.0, sum_fo = 0.0, sum_df = 0.0;
       const float scale = pp.slot(model::Phase_Slot::Scale).value;
+      Phase_Agreement_State::Floor_Count& floors = st.floor(p, k);
+      floors = {};
+      Matching_Update matching{rc, p, k, scale, npts, cycle == 1 && pp.Reflections_Read, floors, {}};
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
@@ -310,7 +437,10 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, model::Refs_Column::Factor, P);
         const double io = std::max(1.0e-8, K * share_obs[R]);
         double ic = K * share_calc[R], q = 1.0;
-        if (ic > 1.0e-8) q = io / ic;
+        // An intensity too small for the sums' clamps grows or falls by the
+        // ratio of its observed to its calculated share.
+        double grow = share_calc[R] > 0.0 ? share_obs[R] / share_calc[R] : 1.0;
+        if (ic > 1.0e-8) grow = q = io / ic;
         else ic = 1.0e-8;
         sum_io += io;
         sum_di += std::abs(io - ic);
@@ -319,22 +449,9 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         const double fc = f3 != 0.0 ? std::sqrt(std::abs(ic / f3)) : 0.0;
         sum_fo += fo;
         sum_df += std::abs(fo - fc);
-        if (std::abs(ph.Jbt) == model::jbt::Profile_Matching) {
-          // The second-wavelength copy of a reflection takes the intensity
-          // found for its first-wavelength partner.
-          int partner = 0;
-          if (pat.Uni == model::uni::Two_Theta && code.wavelength >= 2)
-            for (int t = r - 1; t >= 1 && partner == 0; --t) {
-              const auto T = static_cast<std::size_t>(t);
-              const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(T, P));
-              if (c.phase == k && c.h == code.h && c.k == code.k && c.l == code.l &&
-                  w.IHKL(T, P) == w.IHKL(R, P))
-                partner = t;
-            }
-          if (partner != 0) w.FF(R, P) = w.FF(static_cast<std::size_t>(partner), P);
-          else w.FF(R, P) = static_cast<float>(q * w.FF(R, P));
-        }
+        if (std::abs(ph.Jbt) == model::jbt::Profile_Matching) matching.update(r, code, grow);
       }
+      if (std::abs(ph.Jbt) == model::jbt::Profile_Matching) matching.restart();
       const float RB = static_cast<float>(100.0 * sum_di / std::max(1.0, sum_io));
       const float RF = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fo));
       st.bragg(p, k) = RB;

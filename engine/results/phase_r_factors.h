@@ -19,8 +19,15 @@ namespace engine::results {
 // Current_RBragg in the control model.
 struct Phase_Agreement_State {
   std::vector<std::array<float, model::NPHT>> Bragg_R, RF_Factor;
+  // Per pattern and phase of profile matching: after the last update, the
+  // reflections updated and how many of them stand at the intensity floor.
+  struct Floor_Count {
+    int updated = 0, at_floor = 0;
+  };
+  std::vector<std::array<Floor_Count, model::NPHT>> Floors;
   float& bragg(int pattern, int phase);
   float& rf(int pattern, int phase);
+  Floor_Count& floor(int pattern, int phase);
 };
 Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 
@@ -34,5 +41,22 @@ Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 // kept them, so that no profile is evaluated twice in a cycle.
 void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle,
                            const profile::Reflection_Profile& profile = profile::Reflection_Profile_At);
+
+// The least intensity a reflection of a profile-matching phase keeps: a
+// peak of Intensity_Floor_Share of the pattern's largest count (its height
+// taken as its area over its width H).  An intensity let fall to 0 would
+// take no share of the counts under it in any later cycle, and the
+// profile-matching file would carry the 0 into the next run; from the floor
+// it grows again wherever the counts stand above the background and its
+// neighbours' peaks.
+inline constexpr float Intensity_Floor_Share = 1.0e-4f;
+// The floor of FF of reflection r of pattern p, with the phase's scale; 0
+// when the reflection's factors give it none.
+double Intensity_Floor(run::Run_Context& rc, int p, int r, float scale);
+
+// After the last reflections of a profile-matching phase in a pattern are
+// written: the line that says how many of them end at the intensity floor
+// (none when none do), to the screen and the listing.
+void Say_Intensity_Floor(run::Run_Context& rc, int pattern, int phase);
 
 }  // namespace engine::results

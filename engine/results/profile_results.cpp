@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,9 +121,22 @@ struct Profile_Shifts {
     const std::array<float, 2> before{sw.before[isl], at_sl ? dls.value : sw.before[K]};
     const std::array<float, 2> v{sls.value, at_sl ? solved_value(Phase_Slot::D_L) : dls.value};
     refine::Cycle_State::Axial_Split& state = Axial_Split_State(rc, pattern, phase);
-    const Axial_Step a = Axial_Ratio_Step(before, v, sls.number != 0 && dls.number != 0 && sls.number != dls.number,
-                                          Axial_Exchange_Allowed(rc, pattern), state);
+    Axial_Step a = Axial_Ratio_Step(before, v, sls.number != 0 && dls.number != 0 && sls.number != dls.number,
+                                    Axial_Exchange_Allowed(rc, pattern), state, Axial_Step_Chi2(rc));
+    Sum_For_Split_Taken(rc, sls, dls, before, a);
     state = a.split;
+    if (a.returned) {
+      char split[32], share[16], from[32], to[32];
+      std::snprintf(split, sizeof split, "%.3g", static_cast<double>(a.values[0] - a.values[1]));
+      std::snprintf(share, sizeof share, "%.3g", 100.0 * Axial_Split_Floor);
+      std::snprintf(from, sizeof from, "%.6g", static_cast<double>(a.split.Chi2_Before_Widening));
+      std::snprintf(to, sizeof to, "%.6g", static_cast<double>(Axial_Step_Chi2(rc)));
+      state.Held_Apart = true;
+      warn(rc, " => S_L and D_L of phase " + std::to_string(phase) + " in pattern " + std::to_string(pattern) +
+                   ": the step that widened their split from its floor raised the chi-square from " + from + " to " +
+                   to + "; the split goes back to S_L - D_L = " + split + " (" + share +
+                   " % of their sum) and stays there; give both one codeword to refine them as one");
+    }
     if (a.held_apart && !state.Held_Apart) {
       state.Held_Apart = true;
       char split[32], share[16];
@@ -133,9 +147,24 @@ struct Profile_Shifts {
                    " parameters, are equal and the normal matrix is singular; give both one codeword to refine"
                    " them as one");
     }
+    // A ratio the step took below 0 goes half-way to 0: said in the form of
+    // every bound.
     for (std::size_t i = 0; i < 2; ++i)
-      if (a.halved[i])
-        warn(rc, std::string(" WARNING, parameter ") + (i == 0 ? "S_L" : "D_L") + " < 0, set to half its previous value");
+      if (a.halved[i]) {
+        const int slot = model::Slot_Number(i == 0 ? Phase_Slot::S_L : Phase_Slot::D_L);
+        const Place_Bound zero{slot, 0.0f, false, std::numeric_limits<float>::quiet_NaN(), Bound_Check::In_Loop};
+        const std::string name = refine::Phase_Param_Name(m, phase, slot, pattern);
+        std::string line = Bound_Line(name, zero, a.asked[i], before[i], a.values[i]);
+        // Refined apart, the pair's split rule may take it elsewhere.
+        if (std::fabs(a.values[i] - 0.5f * before[i]) > 1.0e-6f * std::fabs(before[i])) {
+          line = Bound_Line(name, zero, a.asked[i], before[i], 0.5f * before[i]);
+          char taken[32];
+          std::snprintf(taken, sizeof taken, "%.6g", static_cast<double>(a.values[i]));
+          line.insert(line.rfind(" (its multiplier kept)"),
+                      ", and the step of the pair S_L, D_L takes it to " + std::string(taken));
+        }
+        warn(rc, line);
+      }
     return a.values;
   }
 

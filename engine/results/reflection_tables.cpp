@@ -13,6 +13,7 @@
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
+#include "engine/results/phase_r_factors.h"
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
@@ -785,7 +786,10 @@ struct Phase_Table {
     an.Bragg_R = static_cast<float>(100.0 * sum.SdI / std::fabs(sum.SIo));
     an.RF_Factor = static_cast<float>(100.0 * sum.SdF / sfo);
     pp.Current_RBragg = an.Bragg_R;
-    if (matching) run::Close_Channel(rc, run::Phase_Hkl_Channel);
+    if (matching) {
+      run::Close_Channel(rc, run::Phase_Hkl_Channel);
+      Say_Intensity_Floor(rc, u, p);
+    }
     if (mic) {
       if (pp.Npr == model::npr::TCH_Pseudo_Voigt) profile::Write_Mic_Averages(mic_sums, n_size, n_strain, *mic);
       run::Close_Channel(rc, run::Mic_Channel);

@@ -103,13 +103,16 @@ void Write_Msg_Num(Run_Context& rc, std::string_view text, int ival, float rval,
 }
 
 void CPU_Time_Report(Run_Context& rc, int mode) {
+  // The processor time of the program, not the time on the clock: on a
+  // loaded machine the two differ by the time the run waited.
   if (mode == 1) {
-    rc.Clock_Start = std::chrono::steady_clock::now();
+    rc.Clock_Start = std::clock();
     return;
   }
   if (mode != 2) return;
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - rc.Clock_Start;
-  float t = static_cast<float>(elapsed.count());
+  const std::clock_t now = std::clock();
+  const bool known = now != static_cast<std::clock_t>(-1) && rc.Clock_Start != static_cast<std::clock_t>(-1);
+  float t = known ? static_cast<float>(static_cast<double>(now - rc.Clock_Start) / CLOCKS_PER_SEC) : 0.0f;
   const std::string a = "              CPU Time:" + Write_F(t, 10, 3) + " seconds";
   Write_Msg(rc, "");
   Write_Msg(rc, "");

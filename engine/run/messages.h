@@ -28,8 +28,9 @@ void Write_Msg_Shown(Run_Context& rc, std::string_view text);
 // (3), or nothing.
 void Write_Msg_Num(Run_Context& rc, std::string_view text, int ival, float rval, int mode);
 
-// Mode 1 records the clock start; mode 2 writes the elapsed time to the
-// message channel, the listing (7) and the summary (8); other modes nothing.
+// Mode 1 records the processor time at the start; mode 2 writes the
+// processor time used since then (not the time on the clock) to the message
+// channel, the listing (7) and the summary (8); other modes nothing.
 void CPU_Time_Report(Run_Context& rc, int mode);
 
 // Date "yyyymmdd  " and time "hhmmss.sss" of now; fills Clock_Values and

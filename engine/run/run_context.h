@@ -6,6 +6,7 @@
 // engine/README.md for the conventions.
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <fstream>
 #include <iosfwd>
@@ -153,7 +154,7 @@ struct Run_Context {
   Engine_Error_State Engine_Error;
 
   // Clock and random state.
-  std::chrono::steady_clock::time_point Clock_Start{};
+  std::clock_t Clock_Start = 0;  // the processor time at the run's start (CPU_Time_Report 1)
   std::array<int, 8> Clock_Values{};
   std::string Stamp_Line;
   std::mt19937 Random{5489u};

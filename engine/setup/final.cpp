@@ -186,7 +186,8 @@ void Parameter_Names(Run_Context& rc) {
 // model goes through this check, which names each such codeword, its place,
 // its line and the line of the count; true when there is one (the run then
 // stops after the check of the matrix's holes, which such a number often
-// leaves too).
+// leaves too).  A codeword of multiplier 0 (290.00) fixes its place
+// whatever its number: it is no refined parameter and is left alone.
 bool Numbers_Above_Count(Run_Context& rc) {
   model::PCR_Model& m = rc.Model;
   const int n = m.NPARAM;
@@ -200,7 +201,7 @@ bool Numbers_Above_Count(Run_Context& rc) {
   const std::string count_line = m.Refined_Count_Line > 0 ? " of line " + std::to_string(m.Refined_Count_Line) : "";
   model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
     const int k = p.Number();
-    if (k <= n) return true;
+    if (k <= n || *p.code == 0.0f) return true;
     highest = std::max(highest, k);
     if (++found > shown) return true;
     char code[32];
@@ -224,34 +225,37 @@ void Coverage_Check(Run_Context& rc, bool numbers_above) {
   Setup_State& st = Setup_Data(rc);
   const int n = m.NPARAM;
   if (std::abs(m.Cry) < model::cry::Monte_Carlo && n > 0) {
+    // A place of multiplier 0 (codeword 290.00) is fixed: its number is in
+    // no equation, and a parameter only such places carry would leave its
+    // row of the matrix empty.
     std::vector<char> found(U(n + 1), 0);
-    auto mark = [&](int k) {
-      if (k < 1 || k > n || found[U(k)]) return false;
+    auto mark = [&](int k, float multiplier) {
+      if (k < 1 || k > n || found[U(k)] || multiplier == 0.0f) return false;
       found[U(k)] = 1;
       return true;
     };
     for (int ph = 1; ph <= m.Nph; ++ph) st.phase(ph).Refined_Atom_Params = 0;
     for (const model::Pattern_Record& p : m.Patterns)
-      for (const model::Param_Slot& s : p.Global) mark(s.number);
+      for (const model::Param_Slot& s : p.Global) mark(s.number, s.code);
     for (int ip = 1; ip <= m.NPATT; ++ip)
       for (int ph = 1; ph <= m.Nph; ++ph)
-        for (const model::Param_Slot& s : m.phase_pattern(ph, ip).Profile) mark(s.number);
+        for (const model::Param_Slot& s : m.phase_pattern(ph, ip).Profile) mark(s.number, s.code);
     for (int ph = 1; ph <= m.Nph; ++ph) {
       const int first = m.atoms_before(ph) + 1;
       for (int a = first; a < first + m.phase(ph).Nat && a <= static_cast<int>(m.Atoms.size()); ++a)
         for (const model::Param_Slot& s : m.atom(a).Par)
-          if (mark(s.number)) ++st.phase(ph).Refined_Atom_Params;
+          if (mark(s.number, s.code)) ++st.phase(ph).Refined_Atom_Params;
     }
     for (int ph = 1; ph <= m.Nph; ++ph)
       for (const model::Propagation_Vector& v : m.phase(ph).Vectors)
-        for (int c : v.Number) mark(c);
+        for (std::size_t c = 0; c < v.Number.size(); ++c) mark(v.Number[c], v.Code[c]);
     for (int ph = 1; ph <= m.Nph; ++ph) {
       const int set = m.phase(ph).Domain_Set;
       if (set < 1 || set > 3) continue;
       for (const model::Domain_Entry& d : m.Domain_Sets[U(set - 1)].Domains)
-        for (float x : d.Number)
+        for (std::size_t e = 0; e < d.Number.size(); ++e)
           for (int k = 1; k <= n; ++k)
-            if (x == static_cast<float>(k)) mark(k);
+            if (d.Number[e] == static_cast<float>(k)) mark(k, d.Code[e]);
     }
     bool hole = false;
     for (int k = 1; k <= n; ++k) {
@@ -266,7 +270,8 @@ void Coverage_Check(Run_Context& rc, bool numbers_above) {
       // parameters than the codewords give, or the numbering skips one.
       const std::string why = " => The control file refines " + std::to_string(n) +
                               " parameters (its \"Number of refined parameters\" line) but no codeword "
-                              "carries the number(s) above: renumber the codewords or lower the count";
+                              "refines the number(s) above (a multiplier of 0, as in 290.00, fixes its place): "
+                              "renumber the codewords or lower the count";
       run::Write_Msg(rc, why);
       putf(rc, listing, "(A)", {why});
       stop(rc, " Hole(s) in the Normal Matrix ");

@@ -1,0 +1,178 @@
+// The intensities of a profile matching through the console program: the
+// bundled PbSO4 pattern fitted without a structure (testdata/pbso4pm.pcr:
+// zero, three background terms, five widths and the cell refined, the
+// intensities extracted cycle after cycle), and the measured POWGEN
+// time-of-flight pattern of the shared reference files
+// (testdata/powgen_nac_pm.pcr, both phases without a structure; skipped
+// without those files).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
+#include "engine/run/test_support_test.h"
+#include "orbelin/math/shared_ref_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Read_Text;
+using run::testing::Scratch_Folder;
+
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+double last_chi2(const std::string& screen) {
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const std::size_t at = screen.rfind(key);
+  return at == std::string::npos ? 1e9 : std::stod(screen.substr(at + key.size()));
+}
+
+// The intensities of a profile-matching file by h k l (its reflection
+// lines: h, k, l, multiplicity, intensity, deviation, position, width).
+using Intensities = std::map<std::string, double>;
+Intensities intensities_of(const std::string& hkl) {
+  Intensities out;
+  std::istringstream in(hkl);
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n) {
+    std::istringstream v(line);
+    int h = 0, k = 0, l = 0, m = 0;
+    double e = 0.0;
+    if (n < 2 || !(v >> h >> k >> l >> m >> e)) continue;
+    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = e;
+  }
+  return out;
+}
+
+struct Pm_Run {
+  Scratch_Folder dir;
+  testing::Console_Outcome o;
+  // The fixture with a change, and the profile-matching file of an earlier
+  // run when it is given.
+  Pm_Run(const std::string& pcr, const std::string& hkl = {}) {
+    fs::copy_file(testing::Examples_Folder() / "pbso4" / "pbso4.dat", dir.path / "pbso4.dat");
+    dir.write("pbso4pm.pcr", pcr);
+    if (!hkl.empty()) dir.write("pbso4pm1.hkl", hkl);
+    o = testing::Run_Console(dir.folder(), {"pbso4pm"});
+  }
+  Intensities found() const { return intensities_of(dir.read("pbso4pm1.hkl")); }
+};
+
+std::string fixture() { return Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4pm.pcr"); }
+
+// Every reflection stronger than the mean of a run from a good start ends
+// within 20 % of its intensity there.
+void expect_strong_ones_found(const Intensities& good, const Intensities& found) {
+  double mean = 0.0;
+  for (const auto& [hkl, e] : good) mean += e / static_cast<double>(good.size());
+  int strong = 0;
+  for (const auto& [hkl, e] : good) {
+    if (e <= mean) continue;
+    ++strong;
+    const auto f = found.find(hkl);
+    ASSERT_NE(f, found.end()) << hkl;
+    EXPECT_NEAR(f->second, e, 0.2 * e) << hkl;
+  }
+  EXPECT_GT(strong, 20);
+}
+
+// The background started at 400 where the pattern's is near 135: in the
+// first cycles the counts under many reflections stand below the calculated
+// background and their intensities fall to nothing.  They keep a floor from
+// which they grow again once the background has come down, so that the run
+// ends where the good start ends, and the run says how many end at the
+// floor.  (Set to 0, a reflection got no share of the counts in any later
+// cycle: 141 of 262 were written at 0.001, two of them among the strong
+// ones, and the run said "Convergence reached" at a chi-square of 21.4.)
+TEST(ProfileMatching, IntensitiesThatFallToNothingComeBack) {
+  const Pm_Run good(fixture());
+  ASSERT_EQ(good.o.status, 0) << good.o.screen;
+  const Pm_Run high(replaced(fixture(), "     135.000       0.000", "     400.000       0.000"));
+  ASSERT_EQ(high.o.status, 0) << high.o.screen;
+  EXPECT_LT(last_chi2(high.o.screen), 1.2);
+  expect_strong_ones_found(good.found(), high.found());
+  // The reflections left at the floor, said on the screen and in the
+  // listing.
+  const std::string said = " reflections of phase 1 in pattern 1 end at the intensity floor (a peak of 0.0001 of the"
+                           " largest count): the counts under them stand no higher than the background and the"
+                           " neighbouring peaks; when their peaks are plainly in the data, the background or the"
+                           " zero is off\n";
+  const std::size_t at = high.o.screen.find(said);
+  ASSERT_NE(at, std::string::npos) << high.o.screen;
+  const std::size_t head = high.o.screen.rfind(" => ", at);
+  int floor = 0, of = 0;
+  ASSERT_EQ(std::sscanf(high.o.screen.c_str() + head, " => %d of %d", &floor, &of), 2);
+  EXPECT_EQ(of, 262);
+  EXPECT_LT(floor, 10);
+  EXPECT_NE(high.dir.read("pbso4pm.out").find(high.o.screen.substr(head, at - head) + said), std::string::npos);
+}
+
+// A profile-matching file whose strong reflections an earlier run wrote at
+// 0.001 (ten of the forty strongest): read with Irf 2, they come back, those
+// overlapped whole by a neighbour too (1 1 3 lies 0.025 degrees from
+// 1 2 2), and the run ends where the file of the good run ends.  (Read at
+// 0.001 they stayed there, and each run wrote them so again.)
+TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
+  const Pm_Run good(fixture());
+  ASSERT_EQ(good.o.status, 0) << good.o.screen;
+  const std::string written = good.dir.read("pbso4pm.pcr"), hkl = good.dir.read("pbso4pm1.hkl");
+  // The lines of the forty strongest reflections, every fourth at 0.001.
+  std::vector<std::pair<double, std::size_t>> strongest;
+  std::vector<std::string> lines;
+  std::istringstream in(hkl);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::size_t n = 2; n < lines.size(); ++n) strongest.push_back({std::stod(lines[n].substr(17, 15)), n});
+  std::sort(strongest.rbegin(), strongest.rend());
+  char zero[40];
+  std::snprintf(zero, sizeof zero, "%15.3f%15.3f", 0.001, 0.002);
+  std::string carried;
+  for (std::size_t k = 0; k < 40; k += 4) lines[strongest[k].second].replace(17, 30, zero);
+  for (const std::string& line : lines) carried += line + "\n";
+  ASSERT_EQ(intensities_of(carried).at("1 1 3"), 0.001);
+  const Pm_Run again(written, carried);
+  ASSERT_EQ(again.o.status, 0) << again.o.screen;
+  EXPECT_LT(last_chi2(again.o.screen), 1.2);
+  expect_strong_ones_found(good.found(), again.found());
+}
+
+// The measured POWGEN pattern, both phases fitted without a structure,
+// three runs each from the file the one before wrote (Pcr 1, Irf 2).  No
+// reflection is written at 0.001, and each run ends below a chi-square of
+// 26.  (The first run ended at 46 with 91 reflections at 0.001, and the next
+// ones from its file at 35 with 56 still there.)
+TEST(ProfileMatching, MeasuredTimeOfFlightPatternKeepsItsReflections) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/tof/PG3_22048.gsa");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
+  Scratch_Folder dir;
+  fs::copy_file(data, dir.path / "PG3_22048.gsa");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf", dir.path / "powgen_nac.irf");
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "powgen_nac_pm.pcr", dir.path / "nacpm.pcr");
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"nacpm"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_LT(last_chi2(o.screen), 26.0);
+    for (const char* file : {"nacpm1.hkl", "nacpm2.hkl"}) {
+      int nothing = 0;
+      for (const auto& [hkl, e] : intensities_of(dir.read(file))) nothing += e <= 0.0011 ? 1 : 0;
+      EXPECT_EQ(nothing, 0) << file;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::console
