@@ -2,12 +2,19 @@
 // run writes: names made from the code (the listing, summary, profile,
 // symmetry, background, Fourier, contribution, polyhedra, atom, simulated,
 // micro-structure, cluster and reflection files and the inputs of the
-// Fourier programs), fixed names (the time-of-flight resolution file, the
-// EDMA input, the variance-correction check files, the reader's echo) and
-// names made from a series' data files (the copies of its results and its
-// log).  The user's file is kept as NAME.bak, the screen says so and the run
-// ends as it would without it; the file the run wrote there is the engine's
-// own, which the next run replaces with no copy.
+// Fourier programs; the structure-viewer, plot, Grace, sequence-summary,
+// orientation, symmetry-mode, size and strain files and their diagrams, the
+// distance report with its CIF and bond-valence summary, the search's logs,
+// frames and solutions, the points file, the regrouped intensities, the
+// worst-fitted reflections, the data-reduction file, the magnetic-domain,
+// magnetic structure-factor, magnetisation-density and anomalous-difference
+// files), fixed names (the time-of-flight resolution file, the EDMA input,
+// the variance-correction check files, the reader's echo, the restraints
+// file, the search's current structure) and names made from a series' data
+// files (the copies of its results, its calculated patterns and its log).
+// The user's file is kept as NAME.bak, the screen says so and the run ends as
+// it would without it; the file the run wrote there is the engine's own,
+// which the next run replaces with no copy.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,11 +50,12 @@ std::string with_more(const std::string& jvi_jdi) {
 }
 
 // PbSO4 refined without a structure (profile matching, its intensities
-// refined), its reflections regrouped (Jvi 11).
-Edits profile_matching() {
+// refined), its reflections regrouped (Jvi 11: the intensity list; 12: the
+// powder-intensity list and its template).
+Edits profile_matching(const std::string& jvi = "  11") {
   return {{"   5   0   0   0   0   0   0           0.0000   0   0\n",
-           "   0   0   0   2   0   0   0           0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
-           "  11   0   0   0   0   0      0\n"},
+           "   0   0   0   2   0   0   0           0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" + jvi +
+               "   0   0   0   0   0      0\n"},
           {"      29    !Number of refined parameters\n", "      12    !Number of refined parameters\n"},
           {"Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
            "                 141.00     0.00   151.00   161.00      0.00\n"
@@ -77,6 +85,9 @@ struct Case {
   std::vector<std::string> outputs;     // the names with a file of the user's
   std::vector<std::pair<std::string, std::string>> files;  // more files of the folder: name, text
   std::vector<std::pair<std::string, std::string>> copies;  // files of the folder copied: from, to
+  // Files of the repository's test folders copied in: the path from the
+  // repository's top, the name in the folder.
+  std::vector<std::pair<std::string, std::string>> fixtures = {};
 };
 
 // Corundum's weight file (Iwg 3): SHELX-like weights of its own.
@@ -85,6 +96,48 @@ std::string weights() {
   for (int x = 5; x < 160; x += 5) w += std::to_string(x) + ".0 0.001\n";
   return w;
 }
+
+// The flags line of corundum's pattern with the profile file of layout prf
+// (4 to 6: the plot files .pl1 and .pl2; 7: the Grace file).
+std::string with_prf(int prf) { return "   0   0   1   0   0   0   " + std::to_string(prf) + "  10   0   0   0"; }
+
+// Corundum with a resolution file (Res 1), so that its micro-structure file
+// is written.
+Edits with_resolution() {
+  return {{Job_Line, "   1   7   0   0   0   0   0   0   1   0   0   0   0   0"},
+          {"corundum.dat\n", "corundum.dat\ncw.irf\n"}};
+}
+const std::pair<std::string, std::string> Resolution_File = {"cw.irf",
+                                                             "corundum resolution\n0.0 0.0 0.002 0.0 0.0 0.0\n"};
+
+// Corundum with its size and strain files (Jvi 5) beside the
+// micro-structure file.
+Edits size_and_strain() {
+  Edits e = with_resolution();
+  e.push_back({Phase_Line, with_more("   5   0")});
+  return e;
+}
+
+// Corundum with its distances, angles and bond-valence sums (Jdi 3, the
+// bond-valence lines and the species of each atom) and the structure CIF
+// (Rpa -1), which takes the distances' CIF beside it.
+Edits distances() {
+  return {{Io, "   0   1   0  -1   0   0"},
+          {Phase_Line, with_more("   0   3")},
+          {"0.33333   0   0   0    0", "0.33333   0   0   0    1"},
+          {"0.50000   0   0   0    0", "0.50000   0   0   0    2"},
+          {"R -3 c                   <--Space group symbol",
+           "! Max_dst(dist) (angles)  Bond-Valence Calc.\n   3.0000   1.0000  BVS\n"
+           "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+           "       1           1             0.00\nAL+3\nO-2\n!\nR -3 c                   <--Space group symbol"}};
+}
+
+// The search of a single-crystal structure by simulated annealing, with the
+// configuration after every cycle (Ls2 6).
+const std::vector<std::pair<std::string, std::string>> Search_Files = {
+    {"engine/console/testdata/sx_sa.pcr", "sx_sa.pcr"}, {"engine/job/testdata/sx_sim.int", "sx_sim.int"}};
+const std::vector<std::pair<std::string, std::string>> Crystal_Files = {
+    {"engine/job/testdata/sx_sim.pcr", "sx_sim.pcr"}, {"engine/job/testdata/sx_sim.int", "sx_sim.int"}};
 
 const std::string Users = "my own notes on this sample\n 1 0 4  12.5\n";
 
@@ -127,17 +180,83 @@ std::vector<Case> cases() {
        {{Job_Line, "   1   7   0   0   0   0   0   0   1   0   0   0   0   0"}, {"corundum.dat\n", "corundum.dat\ncw.irf\n"}},
        {"seq", "corundum", "yy", "1", "1", "nnynn", "n"}, {"yy1_1.mic"},
        {{"cw.irf", "corundum resolution\n0.0 0.0 0.002 0.0 0.0 0.0\n"}}, {{"corundum.dat", "yy1.dat"}}},
+      {"structure-viewer file", "corundum", "corundum", {}, {}, {"corundum1.jqz"}, {}, {}},
+      {"structure-viewer file after every cycle", "corundum", "corundum",
+       {{Flags, "   0   0   1   0   5   0   1  10   0   0   0"}}, {}, {"corundum1.jqz"}, {}, {}},
+      {"plot files, free-form", "corundum", "corundum", {{Flags, with_prf(4)}}, {},
+       {"corundum.pl1", "corundum.pl2"}, {}, {}},
+      {"plot files, integers", "corundum", "corundum", {{Flags, with_prf(5)}}, {},
+       {"corundum.pl1", "corundum.pl2"}, {}, {}},
+      {"plot files, reals", "corundum", "corundum", {{Flags, with_prf(6)}}, {},
+       {"corundum.pl1", "corundum.pl2"}, {}, {}},
+      {"Grace file", "corundum", "corundum", {{Flags, with_prf(7)}}, {}, {"corundum.agr"}, {}, {}},
+      {"summary of a sequence of refinements", "corundum", "corundum", {{Io, "   0   1   0  -3   0   0"}}, {},
+       {"corundum.seq"}, {}, {}},
+      {"orientation file of the rigid bodies", "pbso4", "pbso4_rigid", {}, {}, {"pbso4_rigid1.ort"}, {}, {}},
+      {"structure of a symmetry mode", "modes", "modes", {}, {}, {"modes_1_mode_1.jqz"}, {}, {}},
+      {"structure of an irreducible representation", "modes", "modes", {{"A_MODES    1    1", "A_MODES    1    2"}}, {},
+       {"modes_1_Irrep_R4+.jqz"}, {}, {}},
+      {"size and strain files and their diagrams", "corundum", "corundum", size_and_strain(), {},
+       {"corundum_size_1.siz", "corundum_size_1.bin", "corundum_size_1.vts", "corundum_size_1.ggrid",
+        "corundum_strain_1.str", "corundum_strain_1.bin", "corundum_strain_1.vts", "corundum_strain_1.ggrid"},
+       {Resolution_File}, {}},
+      {"series: copies of the size and strain files", "corundum", "corundum", size_and_strain(),
+       {"seq", "corundum", "yy", "1", "1", "nnynn", "n"}, {"yy1_size_1.siz", "yy1_strain_1.str"}, {Resolution_File},
+       {{"corundum.dat", "yy1.dat"}}},
+      {"distance report, its CIF, restraints and bond-valence summary", "corundum", "corundum", distances(), {},
+       {"corundum_1.dis", "corundum_1_dis.cif", "ORBL_Restraints_1.tpcr", "corundum_1_sum.bvs"}, {}, {}},
+      {"series: copy of the distance report", "corundum", "corundum", distances(),
+       {"seq", "corundum", "yy", "1", "1", "nnnyn", "n"}, {"yy1_1.dis"}, {}, {{"corundum.dat", "yy1.dat"}}},
+      {"series: calculated pattern", "corundum", "corundum", {}, {"seq", "corundum", "yy", "1", "1", "nnnny", "n"},
+       {"yy1.calc"}, {}, {{"corundum.dat", "yy1.dat"}}},
+      {"search: logs, frames and solutions", "", "sx_sa", {}, {}, {"sx_sa.anl", "sx_sa.cfg", "sx_sa.snl", "sx_sa.so1"},
+       {}, {}, Search_Files},
+      {"search: current structure", "", "sx_sa",
+       {{"   0   0   0   0   6   0   0   0   0   0   0", "   0   0   0   0   4   0   0   0   0   0   0"}}, {},
+       {"simann.jqz"}, {}, {}, Search_Files},
+      {"profile-points file", "pbso4", "pbso4",
+       [] {
+         Edits e = profile_matching();
+         e.push_back({Flags, "  -1   0   1   0   0   0   1  10   0   0   0"});
+         return e;
+       }(),
+       {}, {"pbso4.spr"}, {}, {}},
+      {"regrouped powder intensities and their template", "pbso4", "pbso4", profile_matching("  12"), {},
+       {"pbso4.pow", "pbso4.cdr"}, {}, {}},
+      {"worst-fitted reflections and merged Fourier list", "", "sx_sim",
+       {{"   1   0   0   0   0   0   0\n", "   1   0   0   0   1   0   0\n"},
+        {"   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+         "   0   0   0   0   0   0   0   0   0   5   0  !-> Patt#: 1"}},
+       {}, {"sx_sim_bad_refl.hkl", "sx_sim.mrg"}, {}, {}, Crystal_Files},
+      {"magnetic domains and magnetic structure factors", "mnf2", "mnf2",
+       {{"MnF2 magnetic\n",
+         "MnF2 magnetic\nCOMMANDS\nSAVE_MAG_STRF\nMAGDOM u,v,w : 0.5 0.0\nMAGDOM v,u,w : 0.5 0.0\nEND COMMANDS\n"},
+        {Flags, "   0   0   1   0   0   0   1  10  10   0   0"}},
+       {}, {"mnf2_mdom.hkl", "mnf2_ph2_dom1.jqz", "mnf2_ph2.mstf"}, {}, {}},
+      {"magnetisation-density map", "", "flip", {}, {}, {"flip_dens_1.bin", "flip_dens_1.vts"}, {}, {},
+       {{"engine/console/testdata/flip_density.pcr", "flip.pcr"}, {"engine/job/testdata/flip_dipo.int", "flip.int"}}},
+      {"anomalous-difference files", "", "joint",
+       {{"   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+         "   0   7   0   0   0   0   0   0   0   0   0   0   2   0\n"},
+        {"  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n",
+         "  -1   9   0   0   0   0   0   0   0   0   1   0  -1   0\n"}},
+       {}, {"joint_12.prf", "joint_12.pgf"}, {}, {},
+       {{"engine/console/testdata/joint.pcr", "joint.pcr"}, {"examples/pbso4/pbso4.dat", "pbso4.dat"},
+        {"examples/tof/tof.dat", "tof.dat"}}},
   };
 }
 
-// The folder of a case: the example, its control file edited.
+// The folder of a case: the example and the fixtures, its control file
+// edited.
 void prepare(const Case& k, const Scratch_Folder& dir) {
-  for (const auto& e : fs::directory_iterator(examples() / k.example))
-    fs::copy_file(e.path(), dir.path / e.path().filename());
+  if (*k.example != '\0')
+    for (const auto& e : fs::directory_iterator(examples() / k.example))
+      fs::copy_file(e.path(), dir.path / e.path().filename());
+  for (const auto& [from, to] : k.fixtures) fs::copy_file(examples().parent_path() / from, dir.path / to);
   const std::string name = std::string(k.code) + ".pcr";
   std::string pcr = Read_Text(dir.path / name);
   Edits edits = k.edits;
-  edits.insert(edits.begin(), {"\n  20  0.10", "\n   2  0.10"});
+  if (pcr.find("\n  20  0.10") != std::string::npos) edits.insert(edits.begin(), {"\n  20  0.10", "\n   2  0.10"});
   for (const auto& [from, to] : edits) {
     const std::size_t at = pcr.find(from);
     ASSERT_NE(at, std::string::npos) << from;

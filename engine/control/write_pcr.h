@@ -42,6 +42,10 @@ std::string Write_PCR_Text(const run::Run_Context& rc, std::vector<std::string>*
 // Write_PCR_Text writes them: pasted in place of a control file's phase
 // sections they read back into the same phases.
 std::string Write_Phase_Blocks_Text(const run::Run_Context& rc, std::vector<std::string>* warnings = nullptr);
+// A file of those sections an earlier run wrote (the search's solution
+// files): the rule that opens the first phase, then its R_Bragg line (or,
+// for a phase in no pattern, the closing rule).
+orbelin::text::Own_Output_Test Phase_Blocks_Test();
 
 // Writes the control file to `destination` (relative to Work_Folder, or
 // absolute): the whole text goes to a temporary file in the destination's

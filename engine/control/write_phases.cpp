@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "engine/control/reader_internal.h"
+#include "engine/control/write_pcr.h"
 #include "engine/control/writer_internal.h"
 #include "engine/model/flag_codes.h"
 #include "orbelin/symmetry/reference_rotations.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
@@ -92,18 +94,26 @@ bool magnetic(int jbt) {
 
 }  // namespace
 
+namespace {
+
+// The rule around a phase's R_Bragg lines, and the texts of those lines.
+const std::string Phase_Rule = "!" + std::string(79, '-');
+constexpr const char* Phase_Number_Text = "!  Data for PHASE number: ";
+constexpr const char* R_Bragg_Text = "  ==> Current R_Bragg for Pattern#";
+
+}  // namespace
+
 void Write_Phase_Header(Writer& w, int k) {
   const PCR_Model& m = w.m;
   const Phase_Record& ph = m.phase(k);
-  const std::string separator = "!" + std::string(79, '-');
+  const std::string& separator = Phase_Rule;
   const std::string what = of_phase(k);
   w.line(separator);
   for (int n = 1; n <= m.NPATT; ++n) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
     if (m.pattern(n).Flag == 0 || pp.Contribution == 0) continue;
     w.put("(A,I3,A,I3,A,F8.2)", "the R_Bragg line" + what, "",
-          {"!  Data for PHASE number: ", k, "  ==> Current R_Bragg for Pattern#", n, ": ",
-           pp.Current_RBragg});
+          {Phase_Number_Text, k, R_Bragg_Text, n, ": ", pp.Current_RBragg});
   }
   w.line(separator);
   w.line(Trim_Right(ph.Name));
@@ -414,3 +424,14 @@ void Write_Soft_Constraints(Writer& w, int k) {
 }
 
 }  // namespace engine::control::detail
+
+namespace engine::control {
+
+orbelin::text::Own_Output_Test Phase_Blocks_Test() {
+  using orbelin::text::Layout_Literal;
+  const std::string r_bragg =
+      Layout_Literal(detail::Phase_Number_Text) + "{#3}" + Layout_Literal(detail::R_Bragg_Text) + "{#3}: {*}";
+  return orbelin::text::Line_By_Line_Test({{detail::Phase_Rule}, {r_bragg, detail::Phase_Rule}});
+}
+
+}  // namespace engine::control

@@ -13,6 +13,7 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::intensities {
@@ -133,11 +134,19 @@ struct Listing {
   void open_bad() {
     if (m.Cry == model::cry::Single_Crystal_Calculation) return;
     const std::string name = rc.Code + "_bad_refl.hkl";
-    bad = run::Output_File(rc, name);
+    // A list an earlier run wrote opens with its two heading lines and the
+    // control file's line.
+    const std::string heading[] = {"  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+                                   "  " + std::string(60, '-')};
+    constexpr const char* control = "  => PCR-file:";
+    using orbelin::text::Layout_Literal;
+    bad = run::Output_File(rc, name,
+                           run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(
+                               {{Layout_Literal(heading[0])}, {heading[1]}, {std::string(control) + "{*}"}})));
     if (!bad.is_open()) return;
-    *bad << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
-        << "  ------------------------------------------------------------\n"
-        << "  => PCR-file:" << rc.Code << ".pcr\n"
+    *bad << heading[0] << '\n'
+        << heading[1] << '\n'
+        << control << rc.Code << ".pcr\n"
         << (laue ? "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
                  : "  => F2cal= scale*Corr*F2\n")
         << (laue ? "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n"

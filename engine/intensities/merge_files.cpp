@@ -16,6 +16,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/symmetry/group_report.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::intensities {
 
@@ -68,6 +69,13 @@ void Totals(std::ostream& out, std::size_t read, const Merge_Result& r) {
       << " => Average sigfob  equivalent reflections   : " << Write_F(r.mean_sigma, 6, 2) << '\n';
 }
 
+// The first line of both data-reduction files, then a blank line; a file an
+// earlier run wrote opens with those two lines.
+constexpr const char* Reduction_Title = " DATA REDUCTION FILE ";
+run::Output_Form reduction_file(const std::string& not_opened) {
+  return run::Output_Form{}.said(not_opened).told_by(orbelin::text::Line_By_Line_Test({{Reduction_Title}, {""}}));
+}
+
 void Final_List_Head(std::ostream& out) {
   out << '\n' << "  FINAL LIST OF UNIQUE REFLECTIONS\n" << "  ================================\n\n";
 }
@@ -111,7 +119,7 @@ bool Merge_Fourier_Text(run::Run_Context& rc, std::istream& in, std::string_view
     extra.push_back(c);
   }
   const Merge_Result r = Merge_Equivalents(rows, ph.Spg, friedel);
-  mrg << " DATA REDUCTION FILE \n\n";
+  mrg << Reduction_Title << "\n\n";
   orbelin::symmetry::Report_SpaceGroup(ph.Spg, mrg, true);
   orbelin::crystal::Report_Cell_Metric(ph.Cell, mrg);
   Detailed_Treatment(mrg, rows, extra, r, false);
@@ -139,7 +147,7 @@ void Merge_Fourier_Reflections(run::Run_Context& rc, int n, int phase) {
   text << f->rdbuf();
   run::Close_Channel(rc, run::Fourier_Channel);
   const std::string mrg_name = rc.Code + ".mrg";
-  run::Output_File mrg(rc, mrg_name, run::Output_Form{}.said(" => The data-reduction file cannot be written: " + mrg_name));
+  run::Output_File mrg(rc, mrg_name, reduction_file(" => The data-reduction file cannot be written: " + mrg_name));
   std::ostringstream merged;
   if (!mrg.is_open()) return;
   if (!Merge_Fourier_Text(rc, text, name, phase, *mrg, merged)) return;
@@ -193,14 +201,14 @@ float Merge_Magnetic_Reflections(run::Run_Context& rc, int n, int q) {
   const std::string not_opened = " => The merged-intensity files cannot be written: " + stem + ".mrg, " + stem + "_merged.int";
   run::Output_File mint_file(rc, stem + "_merged.int", run::Output_Form{}.said(not_opened).told_by(own));
   if (!mint_file.is_open()) return 0.0f;
-  run::Output_File mrg_file(rc, stem + ".mrg", run::Output_Form{}.said(not_opened));
+  run::Output_File mrg_file(rc, stem + ".mrg", reduction_file(not_opened));
   if (!mrg_file.is_open()) return 0.0f;
   std::ostream& mint = *mint_file;
   std::ostream& mrg = *mrg_file;
   mint << title << '\n' << format << '\n';
   Write_Int_Header(ph, mint, {pp.Int_Lambda, pp.Itypdata, pp.iPow, ph.UB_Given_Flag, ph.Phase_UB}, m.Polarp,
                    m.Polarm, with_k);
-  mrg << " DATA REDUCTION FILE \n\n";
+  mrg << Reduction_Title << "\n\n";
   Detailed_Treatment(mrg, rows, extra, r, with_k);
   Final_List_Head(mrg);
   mrg << (with_k ? "   h   k   l ivk        Fobs     SigmaFobs cod    Fcalc    SinT/L     h1      h2      h3\n"

@@ -324,7 +324,9 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
         }
     }
     const int channel = run::Viewer_Channel_Base + host;
-    if (host == s) run::Output_File(rc, rc.Code + std::to_string(s) + ".jqz").to_channel(channel);
+    if (host == s)
+      run::Output_File(rc, rc.Code + std::to_string(s) + ".jqz", run::Output_Form{}.told_by(search::Viewer_File_Test()))
+          .to_channel(channel);
     std::fstream* out = run::Channel_Stream(rc, channel);
     if (out != nullptr) calls.Write_Viewer_File(rc, s, m.atoms_before(s), *out, kind);
   }

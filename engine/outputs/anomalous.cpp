@@ -315,7 +315,7 @@ bool Write_PRF_File(Run_Context& rc, int p, int q, int np) {
   const std::string name = Anomalous_Profile_File_Name(rc, p, q);
   bool ok = false;
   {
-    run::Output_File out(rc, name);
+    run::Output_File out(rc, name, run::Output_Form{}.told_by(Anomalous_Profile_Test()));
     if (out.is_open()) {
       Write_Anomalous_Profile(rc, *out, p, nk, results::Pattern_Reflection_Count(rc, p), dobs, dcal);
       ok = out.close();

@@ -12,6 +12,7 @@
 #include "engine/run/run_files.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -27,7 +28,12 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
   const model::Pattern_Record& pat = rc.Model.pattern(p);
   const auto P = static_cast<std::size_t>(p);
   const std::string name = Calc_File_Name(rc, p);
-  run::Output_File output(rc, name);
+  // A file an earlier run wrote opens with the two lines of one of its
+  // layouts: the constant step's, or the XY layout's.
+  run::Output_File output(rc, name,
+                          run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(
+                              {{"! Calculated Pattern for {*}", "XYDATA"},
+                               {"! TITLE: {*}", "! Calculated pattern for data  file: {*}"}})));
   if (!output.is_open()) return false;
   std::ostream& out = *output;
   const std::string data_name(Trim_Right(rc.Data_File[P - 1]));

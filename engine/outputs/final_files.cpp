@@ -16,6 +16,7 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/search/viewer_file.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
@@ -139,7 +140,7 @@ void Write_Phase_Viewer_File(Run_Context& rc, int p, std::array<run::Output_File
   }
   const std::string name = Viewer_File_Name(rc, p);
   run::Output_File& out = open[static_cast<std::size_t>(p - 1)];
-  out = run::Output_File(rc, name);
+  out = run::Output_File(rc, name, run::Output_Form{}.told_by(search::Viewer_File_Test()));
   if (!out.is_open()) {
     listing_line(rc, " => Error opening file: " + name);
     return;
@@ -197,14 +198,21 @@ void Write_Sequential_Summary(Run_Context& rc) {
   End_Of_Run_State& st = End_Of_Run(rc);
   const std::string name = code(rc) + ".seq";
   const bool first = m.Rpa == -3;
-  run::Output_File file(rc, name, run::Output_Form{}.mode(first ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app));
+  // The first refinement of a sequence starts the file: a file of the user's
+  // under its name is kept first (one a sequence wrote opens with its first
+  // refinement's two lines); the later ones add theirs at its end.
+  constexpr const char* head = "NEW_REFINEMENT       ";
+  run::Output_Form form =
+      run::Output_Form{}.mode(first ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+  if (first) form.told_by(orbelin::text::Line_By_Line_Test({{std::string(head) + "{*}"}, {"NUMPAR {#5}"}}));
+  run::Output_File file(rc, name, form);
   if (!file.is_open()) {
     listing_line(rc, " => Error opening file: " + name);
     return;
   }
   std::ostream& out = *file;
   if (first) m.Rpa = -2;
-  out << "NEW_REFINEMENT       " << data_file(rc, 1) << '\n';
+  out << head << data_file(rc, 1) << '\n';
   out << "NUMPAR " << Write_I(m.NPARAM, 5) << '\n';
   out << "N_PATT " << Write_I(m.NPATT, 5) << '\n';
   out << "NPHASE " << Write_I(m.Nph, 5) << '\n';

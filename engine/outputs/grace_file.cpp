@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/outputs/outputs.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -22,6 +24,11 @@ using orbelin::text::Write_I;
 using model::Pattern_Record;
 
 namespace {
+
+// The opening lines of every Grace file written here (a file saved by Grace
+// itself carries its own version).
+constexpr const char* Grace_Head[] = {"# Grace project file", "#", "@version 50110", "@page size 792, 612",
+                                      "@page scroll 5%", "@page inout 5%", "@link page off"};
 
 bool excluded(const Pattern_Record& pat, float x) {
   for (const auto& r : pat.Excluded)
@@ -180,9 +187,7 @@ void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ym
   const long long e = static_cast<long long>(0.0625f * ymax);
   auto xf = [&](double v) { return tof ? Write_F(v, 12, 3) : Write_F(v, 12, 5); };
   auto line = [&](std::string_view s) { out << s << '\n'; };
-  for (const char* l : {"# Grace project file", "#", "@version 50110", "@page size 792, 612", "@page scroll 5%",
-                        "@page inout 5%", "@link page off"})
-    line(l);
+  for (const char* l : Grace_Head) line(l);
   static const char* fonts[] = {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
                                 "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier",
                                 "Courier-Oblique", "Courier-Bold", "Courier-BoldOblique", "Symbol", "ZapfDingbats"};
@@ -267,7 +272,10 @@ void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ym
 
 bool Write_Grace_File(Run_Context& rc, int p, int n, float ymax, int N) {
   const std::string name = Grace_File_Name(rc, p);
-  run::Output_File output(rc, name);
+  // A file an earlier run wrote opens with those lines, whole and in order.
+  std::vector<std::vector<std::string>> head;
+  for (const char* l : Grace_Head) head.push_back({orbelin::text::Layout_Literal(l)});
+  run::Output_File output(rc, name, run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(std::move(head))));
   if (!output.is_open()) return false;
   std::ostream& out = *output;
   Write_Grace_File(rc, out, p, n, ymax, N, orbelin::text::Read_Clock());

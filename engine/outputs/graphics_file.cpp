@@ -8,6 +8,7 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -40,6 +41,13 @@ std::string Graphics_File_Name(const Run_Context& rc, int p, int q) {
   return std::string(Trim_Right(rc.Code)) + "_" + std::to_string(p) + std::to_string(q) + ".pgf";
 }
 
+namespace {
+
+// The heading line of every graphics file, after its blank first line.
+constexpr const char* Graphics_Heading = "# .PGF (Drevant Graphics file) created by Quorvane:";
+
+}  // namespace
+
 void Write_Graphics_File(const Run_Context& rc, std::ostream& out, Graphics_Form form,
                          const Graphics_Limits& lim, const std::vector<Graphics_Curve>& curves,
                          const orbelin::text::Clock_Reading& now) {
@@ -47,7 +55,7 @@ void Write_Graphics_File(const Run_Context& rc, std::ostream& out, Graphics_Form
   auto line = [&](std::string_view s) { out << s << '\n'; };
   const std::string title(Trim_Right(rc.Model.Title));
   line("");
-  line("# .PGF (Drevant Graphics file) created by Quorvane:");
+  line(Graphics_Heading);
   line("# " + two(now.day) + "-" + two(now.month) + "-" + std::to_string(now.year) + "  at " +
        two(now.hour) + ":" + two(now.minute) + ":" + two(now.second));
   line("#");
@@ -125,7 +133,9 @@ std::vector<Graphics_Curve> Reciprocal_Graphics_Curves(const std::string& P, con
 
 bool Write_Graphics_File(Run_Context& rc, const std::string& file, Graphics_Form form,
                          const Graphics_Limits& limits, const std::vector<Graphics_Curve>& curves) {
-  run::Output_File output(rc, file);
+  // A file an earlier run wrote opens with a blank line and the heading.
+  run::Output_File output(rc, file,
+                          run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test({{""}, {Graphics_Heading}})));
   if (!output.is_open()) return false;
   std::ostream& out = *output;
   Write_Graphics_File(rc, out, form, limits, curves, orbelin::text::Read_Clock());

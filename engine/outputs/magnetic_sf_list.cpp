@@ -12,6 +12,7 @@
 #include "engine/run/run_files.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -37,18 +38,22 @@ struct List_Context {
   float ff(int r) const { return rc.Arrays.FF(static_cast<std::size_t>(r), U); }
 };
 
+// The first line of the magnetic structure-factor file.
+constexpr const char* Mstf_Title = "   Magnetic structure factor and Magnetic Interaction vector from Quorvane  ";
+
 // code_phN.mstf: M(h) and its interaction vector for every reflection of
-// the phase.
+// the phase (a file of the user's under its name kept first: one an earlier
+// run wrote opens with the title, whole).
 void write_mstf(const List_Context& c) {
   const std::string name = orbelin::text::Remove_Blanks(std::string(orbelin::text::Trim_Right(c.rc.Code)) + "_ph" +
                                                         std::to_string(c.phase) + ".mstf");
-  run::Output_File file(c.rc, name);
+  run::Output_File file(c.rc, name, run::Output_Form{}.told_by(orbelin::text::Whole_Lines_Test({Mstf_Title}, 1)));
   if (!file.is_open()) return;
   std::ostream& out = *file;
   const auto& cell = c.rc.Model.phase_pattern(c.phase, c.p).Phase_Cell;
   orbelin::crystal::Cell_Type ct;
   orbelin::crystal::Build_Crystal_Cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct);
-  out << "   Magnetic structure factor and Magnetic Interaction vector from Quorvane  \n"
+  out << Mstf_Title << '\n'
       << "   They are calculated per a volume corresponding to the conventional crystallographic cell\n\n"
       << std::string(50, ' ')
       << "Real-Magnetic Structure Factor      Imag-Magnetic Structure Factor       Real-Magnetic Interaction Vector    "

@@ -202,10 +202,12 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
       const std::string label = orbelin::text::Trim_Right_String(ph.Amplitudes[static_cast<std::size_t>(mm - 1)].Name);
       const std::string title = " with amplitude " + label + " :" + Write_F(r.amplitude(mm), 10, 5);
       run::Output_File jqz;
-      if (f >= 0) jqz = run::Output_File(rc, r.stem + "_mode_" + std::to_string(mm) + ".jqz");
+      if (f >= 0)
+        jqz = run::Output_File(rc, r.stem + "_mode_" + std::to_string(mm) + ".jqz",
+                               run::Output_Form{}.told_by(search::Viewer_File_Test()));
       std::ostream& file = jqz.stream();
       if (f >= 0) {
-        file << "!Title: Structure corresponding to the single mode #" << orbelin::text::Write_I(mm, 3) << title << '\n';
+        file << search::Mode_Structure_Title << orbelin::text::Write_I(mm, 3) << title << '\n';
         r.viewer_head(file);
       }
       put(rc, run::Listing_Channel, "");
@@ -238,9 +240,10 @@ void Write_Mode_Structures(Run_Context& rc, int p, int n) {
     }
     for (std::size_t l = 0; l < labels.size(); ++l) {
       const std::string L = orbelin::text::Trim_Right_String(labels[l]);
-      run::Output_File jqz(rc, r.stem + "_Irrep_" + Mode_File_Name(L) + ".jqz");
+      run::Output_File jqz(rc, r.stem + "_Irrep_" + Mode_File_Name(L) + ".jqz",
+                           run::Output_Form{}.told_by(search::Viewer_File_Test()));
       std::ostream& file = jqz.stream();
-      file << "!Title: Structure corresponding to the single Irreducible representation:" << L << '\n';
+      file << search::Irrep_Structure_Title << L << '\n';
       r.viewer_head(file);
       put(rc, run::Listing_Channel, "");
       put(rc, run::Listing_Channel, " => Structure corresponding to the single Irreducible representation:" + L);

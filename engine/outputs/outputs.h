@@ -354,6 +354,9 @@ std::string Anomalous_Profile_File_Name(const Run_Context& rc, int p, int q);
 // The older profile layout of pattern p holding the two differences.
 void Write_Anomalous_Profile(Run_Context& rc, std::ostream& out, int p, int nk, int nref,
                              const std::vector<float>& observed, const std::vector<float>& calculated);
+// That file as an earlier run wrote it: its title line and the line of its
+// layout code and zero.
+orbelin::text::Own_Output_Test Anomalous_Profile_Test();
 // The measured difference of p against q on the common 1/d grid (graphics
 // file) and the simulated difference (profile and graphics files); false,
 // with a message line, when a file cannot be written.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/write_support.h"
@@ -12,6 +14,7 @@
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -40,6 +43,17 @@ std::string int_field(double v, int width) {
   return Write_I(static_cast<long long>(v), width);
 }
 
+// The plot files an earlier run wrote: their first two lines in one of the
+// layouts (4: free-form numbers; 5: integers, 6: reals after the position;
+// the markers' file: the position, the marker's height and the indices).
+orbelin::text::Own_Output_Test pl_file_test(int which) {
+  const std::vector<std::string> rows =
+      which == 2 ? std::vector<std::string>{" {#} {#} {#}", "{#14}{#8} ({#3}{#3}{#3}) {#3}"}
+                 : std::vector<std::string>{" {#} {#} {#} {#}", "{#14} {#8} {#8} {#8} {#8}",
+                                            "{#14}{#14}{#14}{#14}{#14}"};
+  return orbelin::text::Line_By_Line_Test({rows, rows});
+}
+
 }  // namespace
 
 std::string PL_File_Name(const Run_Context& rc, int p, int which) {
@@ -56,15 +70,18 @@ bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax) {
   if (layout < 4 || layout > 6) return true;
   const std::string n1 = PL_File_Name(rc, p, 1), n2 = PL_File_Name(rc, p, 2);
   if (layout == 4 && !(ymax - ymin > 0.0f)) {
-    // Nothing to plot: the files of an earlier run must not stand for this one.
-    std::error_code ec;
-    std::filesystem::remove(run::Run_Path(rc, n1), ec);
-    std::filesystem::remove(run::Run_Path(rc, n2), ec);
+    // Nothing to plot: the files of an earlier run must not stand for this
+    // one; a file of the user's under the name is left as it is.
+    for (const auto& [name, which] : {std::pair{n1, 1}, std::pair{n2, 2}}) {
+      const std::string path = run::Run_Path(rc, name);
+      std::error_code ec;
+      if (orbelin::text::Is_Program_Output(path, pl_file_test(which))) std::filesystem::remove(path, ec);
+    }
     return true;
   }
-  run::Output_File file1(rc, n1);
+  run::Output_File file1(rc, n1, run::Output_Form{}.told_by(pl_file_test(1)));
   if (!file1.is_open()) return false;
-  run::Output_File file2(rc, n2);
+  run::Output_File file2(rc, n2, run::Output_Form{}.told_by(pl_file_test(2)));
   if (!file2.is_open()) return false;
   std::ostream& f1 = *file1;
   std::ostream& f2 = *file2;

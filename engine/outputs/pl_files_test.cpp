@@ -51,14 +51,20 @@ TEST(PLFiles, FreeFormLayoutZeroesExcludedPointsAndHidesTheirMarkers) {
   EXPECT_EQ(marks[2], " 22.41 -2.0 0.8");
 }
 
+// Flat data write no plot files: the files an earlier run wrote there are
+// removed, so that they do not stand for this run; a file of the user's
+// under the name is left as it is.
 TEST(PLFiles, FlatDataWritesNothingAndRemovesOldFiles) {
   Output_Run r(12);
   pattern(r, 4);
-  r.dir.write("run.pl1", "stale\n");
-  r.dir.write("run.pl2", "stale\n");
+  r.dir.write("run.pl1", " 20.0 1234.9 1000.2 234.70001\n 20.5 0.0 0.0 0.0\n");
+  r.dir.write("run.pl2", " 20.26 7.0 0.8\n 22.01 0.0 0.8\n");
   ASSERT_TRUE(Write_PL_Files(r.rc, 1, 4, 100.0f, 100.0f));
   EXPECT_FALSE(r.dir.exists("run.pl1"));
   EXPECT_FALSE(r.dir.exists("run.pl2"));
+  r.dir.write("run.pl1", "my plot of this sample\n20 1234\n");
+  ASSERT_TRUE(Write_PL_Files(r.rc, 1, 4, 100.0f, 100.0f));
+  EXPECT_EQ(r.dir.read("run.pl1"), "my plot of this sample\n20 1234\n");
 }
 
 TEST(PLFiles, IntegerAndRealLayoutsOffsetTheDifferenceAndBackground) {

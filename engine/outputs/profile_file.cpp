@@ -15,6 +15,7 @@
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::outputs {
@@ -24,6 +25,16 @@ using orbelin::text::Write_F;
 using orbelin::text::Write_I;
 using model::Pattern_Record;
 using model::PCR_Model;
+
+namespace {
+
+// The title of the anomalous-difference profile (the job's title follows)
+// and the line that follows every title of the older layout (the zero in
+// F9.4 ends it).
+constexpr const char* Anomalous_Title = "Anomalous-Difference patterns for : ";
+constexpr const char* Older_Layout_Code = "3111   1.0000";
+
+}  // namespace
 
 namespace {
 
@@ -167,7 +178,7 @@ void write_older(Run_Context& rc, std::ostream& out, int p, int nk, int nref, co
   const int npts = std::max(pat.NPTS, 0);
   const int nph = std::min(m.Nph, model::NPHT);
   out << title << '\n';
-  out << "3111   1.0000" << Write_F(zero, 9, 4) << '\n';
+  out << Older_Layout_Code << Write_F(zero, 9, 4) << '\n';
   out << Write_F(pat.Thmax, 8, 3) << Write_F(pat.Thmin, 8, 3) << Write_F(pat.Step, 8, 5)
       << Write_I(8, 8) << Write_I(pat.Uni, 8) << '\n';
   out << Write_I(m.Nph, 3) << Write_I(npts, 7);
@@ -302,13 +313,18 @@ void Write_Cell_Header_File(Run_Context& rc, std::ostream& out, int p, int nk, i
               fields(rc.Arrays.YC), d);
 }
 
+orbelin::text::Own_Output_Test Anomalous_Profile_Test() {
+  return orbelin::text::Line_By_Line_Test(
+      {{std::string(Anomalous_Title) + "{*}"}, {std::string(Older_Layout_Code) + "{#9}"}});
+}
+
 void Write_Anomalous_Profile(Run_Context& rc, std::ostream& out, int p, int nk, int nref,
                              const std::vector<float>& observed, const std::vector<float>& calculated) {
   const Pattern_Record& pat = rc.Model.pattern(p);
   std::string t(Trim_Right(rc.Model.Title));
   if (t.rfind("COMM", 0) == 0) t = std::string(Trim_Right(t.substr(4)));
   const float zero = pat.slot(model::Pattern_Slot::Zero).value;
-  write_older(rc, out, p, nk, std::max(nref, 0), "Anomalous-Difference patterns for : " + t, zero,
+  write_older(rc, out, p, nk, std::max(nref, 0), Anomalous_Title + t, zero,
               {pat.Lambda1, pat.Lambda2, zero, pat.slot(model::Pattern_Slot::SyCos).value,
                pat.slot(model::Pattern_Slot::SySin).value},
               observed, calculated, 3);

@@ -4,6 +4,7 @@
 // restraint and bond-valence routines in this process; their report goes to
 // the .dis file behind the QRL file's own lines.
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "orbelin/symmetry/group_report.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
@@ -191,7 +193,8 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   std::ostream& rep = *rep_file;
   run::Output_File cif;
   const std::string cif_name = S + "_dis.cif";
-  if (m.Rpa == -1) cif = run::Output_File(rc, cif_name);
+  if (m.Rpa == -1)
+    cif = run::Output_File(rc, cif_name, run::Output_Form{}.told_by(orbelin::geometry::Geometry_CIF_Test()));
   const std::string eq = Distance_Banner[0], stars = Distance_Banner[2];
   rep << "\n\n" << eq << '\n' << Distance_Banner[1] << '\n' << eq << '\n' << stars << '\n' << Distance_Banner[3] << '\n'
       << stars << "\n\n"
@@ -203,9 +206,12 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   orbelin::crystal::Report_Cell_Metric(cell, rep);
   orbelin::symmetry::Report_SpaceGroup(spg, rep, true);
   orbelin::crystal::Report_Atom_List(atoms, 0, rep, &cell);
+  run::Output_File restraints_file, summary_file;
   auto finish = [&] {
     rep_file.close();
     cif.close();
+    restraints_file.close();
+    summary_file.close();
   };
   const bool bvs = upper(ph.BV_Keyword) == "BVS";
   namespace bv = orbelin::bondvalence;
@@ -225,10 +231,27 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   }
   orbelin::geometry::Neighbour_Table table;
   orbelin::geometry::Restraint_Outputs outputs;
-  const std::string restraints = run::Run_Path(rc, Restraints_File_Name(rc, p));
+  // The restraints file and the bond-valence summary are outputs of the run
+  // (a file of the user's under their names kept first); a failure to open
+  // one is said in the report and on the screen as the library says it.
+  auto open_output = [&](const std::string& name, const orbelin::text::Own_Output_Test& own, const std::string& said,
+                         const std::string& after) {
+    const run::Engine_Error_State before = rc.Engine_Error;
+    run::Output_File file(
+        rc, name, run::Output_Form{}.told_by(own).said(said + run::Run_Path(rc, name) + after).with_reason().flagged());
+    if (!file.is_open() && !file.not_kept()) {
+      const std::string text = rc.Engine_Error.message.substr(0, 150);
+      rep << text << '\n';
+      run::Write_Msg(rc, text);
+    }
+    rc.Engine_Error = before;
+    return file;
+  };
   if (ph.Jdi == 3) {
     outputs.listing = &rep;
-    outputs.restraints_file = restraints;
+    restraints_file = open_output(Restraints_File_Name(rc, p), orbelin::geometry::Restraints_File_Test(),
+                                  "Error opening the restraints file: ", "");
+    if (restraints_file.is_open()) outputs.restraints_stream = &*restraints_file;
     if (cif.is_open()) outputs.cif = &*cif;
   }
   orbelin::geometry::Write_Restraints(ph.BV_Max_Dist, ph.BV_Max_Angle, cell, spg, atoms, table, outputs);
@@ -239,8 +262,14 @@ void Write_QRL_Phase_File(Run_Context& rc, int p) {
   }
   if (bvs) {
     const std::string code = run::Run_Path(rc, S);
-    bv::Calc_BVS(list, table, rep, std::nullopt, std::nullopt, code);
+    // The summary is written once the sums are done (none when they fail).
+    std::ostringstream summary;
+    bv::Calc_BVS(list, table, rep, std::nullopt, std::nullopt, code, &summary);
     if (bv::BVS_Error.flag) rep << bv::BVS_Error.message.substr(0, 150) << '\n';
+    if (!summary.str().empty()) {
+      summary_file = open_output(S + "_sum.bvs", bv::BVS_Summary_Test(), " The summary file ", " cannot be created");
+      summary_file.stream() << summary.str();
+    }
     bv::Deallocate_BV_Atoms_List(list);
   }
   finish();

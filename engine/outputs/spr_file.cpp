@@ -13,6 +13,7 @@
 #include "engine/run/run_files.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::outputs {
 
@@ -138,11 +139,17 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
     neff = kr.Last;
     points.push_back(std::move(lp));
   }
-  run::Output_File output(rc, name, run::Output_Form{}.said(" => Error opening the points file " + name));
+  // A file an earlier run wrote opens with the heading of its counts and
+  // the counts in their columns.
+  constexpr const char* head = "! Npoi  Neff x-unit";
+  run::Output_File output(rc, name,
+                          run::Output_Form{}
+                              .said(" => Error opening the points file " + name)
+                              .told_by(orbelin::text::Line_By_Line_Test({{head}, {"{#6}{#6}{#6}"}})));
   if (!output.is_open()) return false;
   std::ostream& out = *output;
   const int c = static_cast<int>(points.size());
-  out << "! Npoi  Neff x-unit\n" << Write_I(c, 6) << Write_I(c > 0 ? neff : 0, 6) << Write_I(pat.Uni, 6) << '\n';
+  out << head << '\n' << Write_I(c, 6) << Write_I(c > 0 ? neff : 0, 6) << Write_I(pat.Uni, 6) << '\n';
   if (pat.Uni == model::uni::Two_Theta || pat.Uni == model::uni::Time_Of_Flight) {
     out << "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      "
         << (pat.Uni == model::uni::Two_Theta ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2") << '\n'

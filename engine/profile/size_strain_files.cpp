@@ -21,10 +21,12 @@
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/exports.h"
+#include "orbelin/geometry/map_file.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/symmetry/binary_storage.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::profile {
 
@@ -119,8 +121,8 @@ constexpr const char* Strain_Heading[] = {"  FILE containing strain along any di
 // A file of the diagrams, its messages naming it by its path; `own` tells a
 // file of the kind that an earlier run wrote.
 run::Output_File open_file(run::Run_Context& rc, const std::string& name,
-                           std::ios::openmode mode = std::ios::out | std::ios::trunc,
-                           orbelin::text::Own_Output_Test own = {}) {
+                           std::ios::openmode mode,
+                           orbelin::text::Own_Output_Test own) {
   return run::Output_File(
       rc, name,
       run::Output_Form{}.said(" => Error opening the file: " + run::Run_Path(rc, name)).mode(mode).told_by(std::move(own)));
@@ -338,12 +340,13 @@ bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& t
   orbelin::crystal::Build_Crystal_Cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cube, 'A');
   const std::string title = kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram";
   const std::string name = stem + ".bin";
-  run::Output_File file = open_file(rc, name, std::ios::out | std::ios::binary | std::ios::trunc);
+  constexpr std::ios::openmode binary = std::ios::out | std::ios::binary | std::ios::trunc;
+  run::Output_File file = open_file(rc, name, binary, orbelin::geometry::Map_File_Test(title));
   if (!file.is_open()) return false;
   std::ostream& out = *file;
   Bin_Writer b{out};
-  b.text(title, 80);
-  b.text("04.06", 5);
+  b.text(title, orbelin::geometry::Map_Title_Length);
+  b.text(orbelin::geometry::Map_Version, orbelin::geometry::Map_Version_Length);
   orbelin::crystal::Write_Cell_Record_Bin(cube, out);
   orbelin::symmetry::Write_Spg_Record_Bin(rc.Model.phase(phase).Spg, out);
   orbelin::crystal::Atom_List atoms;
@@ -378,19 +381,32 @@ bool Write_Diagram_Files(run::Run_Context& rc, int phase, const Diagram_Table& t
       for (int k = 0; k < kGrid; ++k) b.r(grid[static_cast<std::size_t>(i + kGrid * (j + kGrid * k))]);
   if (!close_file(rc, file)) return false;
 
+  // The same solid for the viewers: the VTK grid and the binary grid.
   const orbelin::geometry::Grid_View view{grid, kGrid, kGrid, kGrid};
-  orbelin::geometry::Export_Error.clear();
-  orbelin::geometry::Write_Vtk_Grid(view, cube, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, run::Run_Path(rc, stem));
-  if (orbelin::geometry::Export_Error.flag) {
-    run::Output_Not_Written(rc, orbelin::geometry::Export_Error.message);
-    return false;
-  }
-  orbelin::geometry::Write_Binary_Grid(view, cube, title, run::Run_Path(rc, stem), 'G');
-  if (orbelin::geometry::Export_Error.flag) {
-    run::Output_Not_Written(rc, orbelin::geometry::Export_Error.message);
-    return false;
-  }
-  return true;
+  const auto grid_file = [&](const std::string& extension, const orbelin::text::Own_Output_Test& own, auto write) {
+    const std::string grid_name = stem + extension;
+    run::Output_File f(rc, grid_name,
+                       run::Output_Form{}
+                           .said("Error opening the file: " + run::Run_Path(rc, grid_name))
+                           .with_reason()
+                           .mode(binary)
+                           .told_by(own));
+    if (!f.is_open()) return false;
+    orbelin::geometry::Export_Error.clear();
+    if (!write(*f)) {
+      run::Output_Not_Written(rc, orbelin::geometry::Export_Error.message);
+      return false;
+    }
+    return f.close();
+  };
+  return grid_file(".vts", orbelin::geometry::Vtk_Grid_Test(),
+                   [&](std::ostream& out) {
+                     return orbelin::geometry::Write_Vtk_Grid(view, cube, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, out);
+                   }) &&
+         grid_file(".ggrid", orbelin::geometry::Binary_Grid_Test(title, 'G'),
+                   [&](std::ostream& out) {
+                     return orbelin::geometry::Write_Binary_Grid(view, cube, title, 'G', out);
+                   });
 }
 
 }  // namespace engine::profile

@@ -17,6 +17,7 @@
 #include "orbelin/structurefactors/phase_sums.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::rigid_bodies {
 
@@ -541,7 +542,11 @@ void write_orientation_file(Run_Context& rc, int iph, int iat0, const Phase_Plac
   Rigid_Body_State& st = State(rc);
   st.Ort_File_Written = true;
   const std::string name = rc.Code + std::to_string(iph) + ".ort";
-  run::Output_File file(rc, name);
+  // A file an earlier run wrote: its first atom's ATOM and BETA lines in
+  // their columns.
+  run::Output_File file(rc, name,
+                        run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(
+                            {{"ATOM      {2}{#2}{#8}{#8}{#8}"}, {"BETA      {2}{#2} {#8}{#8}{#8}{#8}{#8}{#8}"}})));
   if (!file.is_open()) return;
   std::ostream& out = *file;
   using orbelin::text::Write_F;

@@ -449,10 +449,17 @@ Own_Output_Test Written_File_Test(int nopf, int n) {
     case 3:
       return Line_By_Line_Test({{" {*}"}, {""}, {"            " + std::string(32, '-')},
                                 {"            SYMMETRY INFORMATION ON PHASE:{#2}"}});
-    case 7:
-      // The phase heading, or for |Fou| 7 the rows of h, k, l, F and sigma.
-      return any_of({Line_By_Line_Test({{" Phase no.: {#3} {30}"}}),
-                     Line_By_Line_Test({{numbers(3, 4) + numbers(2, 8)}, {numbers(3, 4) + numbers(2, 8)}})});
+    case 7: {
+      // The phase heading, or (|Fou| 7 and the integrated intensities'
+      // file, which has no heading) the rows of h, k, l and the values of
+      // |Fou| 1 to 5, or the merged rows that |Fou| 5 leaves there.
+      const std::string hkl = numbers(3, 4);
+      const std::vector<std::string> rows = {numbers(3, 5) + numbers(4, 10),       hkl + numbers(2, 8),
+                                             hkl + numbers(3, 10) + numbers(1, 8),  hkl + numbers(3, 12),
+                                             hkl + numbers(5, 14),
+                                             hkl + numbers(2, 14) + numbers(1, 12)};
+      return any_of({Line_By_Line_Test({{" Phase no.: {#3} {30}"}}), Line_By_Line_Test({rows, rows})});
+    }
     case 8: return Reflection_File_Test();
     case 10: return phase_list_test();
     case 11: return profile_test();

@@ -20,6 +20,7 @@
 #include "engine/search/viewer_file.h"
 #include "engine/structure_factors/magnetic_kernel.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::search {
@@ -102,14 +103,25 @@ struct Anneal_Logs {
   Anneal_Logs(const Anneal_Logs&) = delete;
   Anneal_Logs& operator=(const Anneal_Logs&) = delete;
   explicit Anneal_Logs(Run_Context& rc)
-      : anl_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".anl"),
-        cfg_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".cfg"),
-        snl_file(rc.Model.pattern(1).Ls2 == 6 ? run::Output_File(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".snl")
-                                              : run::Output_File()),
+      : anl_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".anl", logged()),
+        cfg_file(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".cfg", logged()),
+        snl_file(rc.Model.pattern(1).Ls2 == 6
+                     ? run::Output_File(rc, std::string(orbelin::text::Trim_Right(rc.Code)) + ".snl",
+                                        run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(
+                                            {{orbelin::text::Layout_Literal(Frames_Title) + "{*}"}, {"NFRAMES {#4}"}})))
+                     : run::Output_File()),
         anl(anl_file.stream()), cfg(cfg_file.stream()), snl(snl_file.stream()) {
     frames = rc.Model.pattern(1).Ls2 == 6;
-    anl << "! Simulated Anneling Run from Quorvane\n";
-    cfg << "! Simulated Anneling Run from Quorvane\n";
+    anl << Log_Title << '\n';
+    cfg << Log_Title << '\n';
+  }
+  // The first line of the temperature and cycle logs, and of the frames'
+  // file (the job's title follows).
+  static constexpr const char* Log_Title = "! Simulated Anneling Run from Quorvane";
+  static constexpr const char* Frames_Title = "   Quorvane Simulated Annealing for: ";
+  // The logs an earlier run wrote: their first line, whole.
+  static run::Output_Form logged() {
+    return run::Output_Form{}.told_by(orbelin::text::Whole_Lines_Test({Log_Title}, 1));
   }
   // The headers of phase p, whose search moves the parameters `numbers`.
   void phase_header(const Run_Context& rc, int p, const std::vector<int>& numbers) {
@@ -123,7 +135,7 @@ struct Anneal_Logs {
     if (!frames) return;
     const model::Phase_Pattern_Record& pp = m.phase_pattern(p, 1);
     const std::string title(orbelin::text::Trim_Right(m.Title));
-    snl << "   Quorvane Simulated Annealing for: " << title << '\n'
+    snl << Frames_Title << title << '\n'
         << "NFRAMES " << Write_Formatted("(I4)", {static_cast<int>(std::min<long long>(
                                                      static_cast<long long>(m.NumTemps) * m.NCyclM, 9999))})
         << "\nCELL ";
@@ -172,7 +184,7 @@ struct Current_Structure_File {
       Write_Current_Structure(rc, f, text);
     else
       Write_Viewer_File(rc, f.phase, f.first, text, jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body ? 0 : jbt == model::jbt::Nuclear_Magnetic ? -10 : -1);
-    if (!file) file.emplace(run::Run_Path(rc, "simann.jqz"));
+    if (!file) file.emplace(rc, "simann.jqz", run::Output_Form{}.told_by(Viewer_File_Test()).flagged());
     if (!file->Replace(text.str()) && !failure_said) {
       failure_said = true;
       run::Output_Not_Written(rc, " => Error writing file: simann.jqz");

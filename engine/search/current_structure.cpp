@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "engine/search/trial_sums.h"
+#include "engine/search/viewer_file.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -66,7 +69,7 @@ void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, s
   const int last = std::min(f.first + f.n_at, static_cast<int>(m.Atoms.size()));
   if (last <= f.first) return;
   const auto& cell = m.phase_pattern(f.phase, f.pattern).Phase_Cell;
-  out << "!Title: Current Structure output by Simulated Annealing\n"
+  out << Current_Structure_Title << '\n'
       << "SPACEG " << padded(ph.Symbol, 20) << "\nCELL ";
   for (int i = 0; i < 6; ++i) out << orbelin::text::Write_F(cell[static_cast<std::size_t>(i)], 12, i < 3 ? 5 : 3);
   out << "\nbox -0.29 1.29  -0.31 1.31 -0.25 1.25\n";
@@ -92,30 +95,35 @@ void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, s
 }
 
 bool Rewritten_File::Replace(const std::string& text) {
+  if (refused_) return false;
   if (!out_.is_open()) {
-    out_.open(path_, std::ios::in | std::ios::out | std::ios::trunc);
+    // A failure to open is the caller's to say; the run's error state stays
+    // as it was.
+    const run::Engine_Error_State before = rc_->Engine_Error;
+    out_ = run::Output_File(*rc_, name_, form_);
+    rc_->Engine_Error = before;
     size_ = 0;
-    if (!out_) {
-      out_.close();
+    if (!out_.is_open()) {
+      // A file of the user's that could not be kept stays as it is: the
+      // later replacements do not try again.
+      refused_ = out_.not_kept();
       return false;
     }
   }
-  out_.clear();
-  out_.seekp(0);
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out_.flush();
-  if (!out_) {
-    // Opened again at the next replacement.
-    out_.close();
+  std::fstream& out = *out_;
+  out.clear();
+  out.seekp(0);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  if (!out) {
+    // Tried again at the next replacement; the close at the end checks.
+    out.clear();
     return false;
   }
   if (text.size() < size_) {
     std::error_code ec;
-    std::filesystem::resize_file(path_, text.size(), ec);
-    if (ec) {
-      out_.close();
-      return false;
-    }
+    std::filesystem::resize_file(run::Run_Path(*rc_, name_), text.size(), ec);
+    if (ec) return false;
   }
   size_ = text.size();
   return true;

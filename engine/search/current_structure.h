@@ -2,12 +2,12 @@
 // The current configuration of an annealed phase for the structure viewer:
 // the body of the file the search rewrites after every cycle.
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "engine/run/run_context.h"
+#include "engine/run/run_files.h"
 #include "engine/search/links.h"
 
 namespace engine::search {
@@ -21,20 +21,29 @@ void Write_Current_Structure(const run::Run_Context& rc, const Phase_Frame& f, s
 
 // A file whose whole content is replaced many times in a run (the
 // current-structure file, after every cycle): opened (emptied) at the
-// first replacement and kept open, each text written over the last from
-// the start and the file cut to its length when it is shorter, because
-// truncating and closing a file thousands of times makes the file system
-// flush it to disk each time.  A replacement that cannot be opened or
-// written is skipped (false); the next one tries again.
+// first replacement through the run's output opener with the form given
+// (a file of the user's under its name kept first) and kept open, each text
+// written over the last from the start and the file cut to its length when
+// it is shorter, because truncating and closing a file thousands of times
+// makes the file system flush it to disk each time.  A replacement that
+// cannot be opened or written is skipped (false); the next one tries
+// again, unless a file of the user's under the name could not be kept
+// (then nothing is written over it).  The file is closed, with the check of
+// every output, when the object goes.
 class Rewritten_File {
  public:
-  explicit Rewritten_File(std::filesystem::path path) : path_(std::move(path)) {}
+  // `name` is a name of the run.
+  Rewritten_File(run::Run_Context& rc, std::string name, run::Output_Form form)
+      : rc_(&rc), name_(std::move(name)), form_(std::move(form)) {}
   bool Replace(const std::string& text);
 
  private:
-  std::filesystem::path path_;
-  std::fstream out_;
+  run::Run_Context* rc_;
+  std::string name_;
+  run::Output_Form form_;
+  run::Output_File out_;
   std::uintmax_t size_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace engine::search

@@ -92,13 +92,15 @@ TEST(CurrentStructure, RewrittenFileHoldsTheLastTextOnly) {
     t << in.rdbuf();
     return t.str();
   };
-  Rewritten_File f(file);
+  run::Run_Context rc;
+  rc.Work_Folder = dir.string() + "/";
+  Rewritten_File f(rc, "simann.jqz", run::Output_Form{});
   for (const char* text : {"Atom Pb PB 0.1 0.25 0.2\nAtom S S 0.3 0.25 0.4\n", "Atom Pb PB 0.1\n", "",
                            "Atom O1 O 0.91 0.25 0.502 with a longer line\n"}) {
     EXPECT_TRUE(f.Replace(text));
     EXPECT_EQ(read(), text);
   }
-  Rewritten_File missing(dir / "no_such_folder" / "simann.jqz");
+  Rewritten_File missing(rc, "no_such_folder/simann.jqz", run::Output_Form{}.flagged());
   EXPECT_FALSE(missing.Replace("text"));
   fs::create_directories(dir / "no_such_folder");
   EXPECT_TRUE(missing.Replace("text"));

@@ -373,13 +373,13 @@ void Write_Magnetic_Domain_Viewer(Run_Context& rc, int n) {
   for (const model::Domain_Entry& e : set.Domains) {
     ++d;
     const std::string name = Magnetic_Domain_Viewer_Name(rc, n, d);
-    run::Output_File file(rc, name);
+    run::Output_File file(rc, name, run::Output_Form{}.told_by(Viewer_File_Test()));
     if (!file.is_open()) {
       if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) *listing << " => Error opening file: " << name << '\n';
       continue;
     }
     std::ostream& out = *file;
-    out << "!   FILE for Vellmar: Magnetic Domain #" << Write_I(d, 2) << '\n';
+    out << Domain_Viewer_Banner << Write_I(d, 2) << '\n';
     out << "!Title: " << padded_to(ph.Name, 164) << '\n';
     out << "SPACEG " << padded_to(ph.Symbol, 20) << '\n';
     Viewer_Cell_Lines(rc, n, out, true);

@@ -56,7 +56,11 @@ void Write_Solution_Files(run::Run_Context& rc, int pattern, int searched_phase)
     Apply_Solution_Flags(rc, k);
     if (rbragg != nullptr) *rbragg = Solutions(rc).Best_RF2_List[static_cast<std::size_t>(k - 1)];
     const std::string name = rc.Code + ".so" + std::to_string(k);
-    run::Output_File out(rc, name, run::Output_Form{}.said(" => Error writing file: " + name).with_reason());
+    run::Output_File out(rc, name,
+                         run::Output_Form{}
+                             .said(" => Error writing file: " + name)
+                             .with_reason()
+                             .told_by(control::Phase_Blocks_Test()));
     if (!out.is_open()) continue;
     *out << control::Write_Phase_Blocks_Text(rc);
     out.close();

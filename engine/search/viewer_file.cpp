@@ -9,6 +9,7 @@
 #include "engine/search/viewer_file.h"
 #include "engine/model/flag_codes.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::search {
@@ -174,7 +175,7 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
   }
   std::string view, bkg;
   view_and_background(ph.Name, view, bkg);
-  out << "!   FILE for Vellmar: generated automatically by Quorvane \n";
+  out << Viewer_Banner << '\n';
   out << "!Title: " << (mode == -10 ? std::string(Trim_Right(ph.Name)) : padded(ph.Name, 164)) << '\n';
   if (mode == -10 && (ph.Isy == model::isy::Operators_Text || ph.Isy == model::isy::Shubnikov))
     generator_lines(ph, out);
@@ -209,6 +210,14 @@ void Write_Viewer_File(Run_Context& rc, int n, int atom_offset, std::ostream& ou
       if (const std::size_t p = position(U, key)) out << part(T, p, 80) << '\n';
   }
   if (mode == -10) Write_Magnetic_Viewer_Block(rc, n, atom_offset, out, mode);
+}
+
+orbelin::text::Own_Output_Test Viewer_File_Test() {
+  using orbelin::text::Layout_Literal;
+  return orbelin::text::Line_By_Line_Test(
+      {{Layout_Literal(Viewer_Banner), Layout_Literal(Domain_Viewer_Banner) + "{#2}",
+        Layout_Literal(Current_Structure_Title), Layout_Literal(Mode_Structure_Title) + "{#3}{*}",
+        Layout_Literal(Irrep_Structure_Title) + "{*}"}});
 }
 
 }  // namespace engine::search

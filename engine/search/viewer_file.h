@@ -10,8 +10,24 @@
 
 #include "engine/run/run_context.h"
 #include "orbelin/math/arrays.h"
+#include "orbelin/text/file_replace.h"
 
 namespace engine::search {
+
+// The first line of each kind of viewer file the engine writes: a phase's
+// file, a magnetic domain's (with the domain's number in 2 columns), the
+// search's current structure, a symmetry mode's structure (the mode's
+// number in 3 columns and its amplitude follow) and an irreducible
+// representation's (its label follows).
+inline constexpr const char* Viewer_Banner = "!   FILE for Vellmar: generated automatically by Quorvane ";
+inline constexpr const char* Domain_Viewer_Banner = "!   FILE for Vellmar: Magnetic Domain #";
+inline constexpr const char* Current_Structure_Title = "!Title: Current Structure output by Simulated Annealing";
+inline constexpr const char* Mode_Structure_Title = "!Title: Structure corresponding to the single mode #";
+inline constexpr const char* Irrep_Structure_Title =
+    "!Title: Structure corresponding to the single Irreducible representation:";
+// The viewer file (.jqz) an earlier run wrote: its first line is, whole, the
+// first line of one of those kinds.
+orbelin::text::Own_Output_Test Viewer_File_Test();
 
 // The lines of phase n (atoms atom_offset + 1 .. atom_offset + Nat) on an
 // open stream.  Mode 0: an ordinary phase (head, atoms, bond, connection and

@@ -225,10 +225,8 @@ void Magnetic_Domain_Header(Run_Context& rc, int k) {
   std::ostream* out = structure_factors::Magnetic_Domain_File(rc);
   if (out == nullptr) return;
   const model::Domain_Set& ds = m.Domain_Sets[U(ph.Domain_Set - 1)];
-  *out << Write_Formatted("(A,I2)",
-                          {" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:", k})
-       << '\n'
-       << " => Calculations displayed only for the first cycle\n";
+  *out << Write_Formatted("(A,I2)", {structure_factors::Domain_File_Heading[0], k}) << '\n'
+       << structure_factors::Domain_File_Heading[1] << '\n';
   std::string columns;
   if (ds.Chirality) {
     *out << "  => Chirality domains are included for this phase\n";

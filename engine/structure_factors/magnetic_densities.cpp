@@ -11,8 +11,10 @@
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/geometry/exports.h"
+#include "orbelin/geometry/map_file.h"
 #include "orbelin/reflections/spherical_harmonics.h"
 #include "orbelin/symmetry/binary_storage.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
@@ -286,15 +288,19 @@ bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array
 
   const std::string stem = std::string(orbelin::text::Trim_Right(rc.Code)) + "_dens_" + std::to_string(phase);
   const std::string not_created = " => The magnetisation-density file " + stem + ".bin cannot be created";
+  constexpr const char* title = " Magnetization Density map";
   run::Output_File file(rc, stem + ".bin",
-                        run::Output_Form{}.said(not_created).mode(std::ios::out | std::ios::binary | std::ios::trunc));
+                        run::Output_Form{}
+                            .said(not_created)
+                            .mode(std::ios::out | std::ios::binary | std::ios::trunc)
+                            .told_by(orbelin::geometry::Map_File_Test(title)));
   if (!file.is_open()) {
     listing(rc, not_created);
     return false;
   }
   std::ostream& out = *file;
-  put_text(out, " Magnetization Density map", 80);
-  put_text(out, "04.06", 5);
+  put_text(out, title, orbelin::geometry::Map_Title_Length);
+  put_text(out, orbelin::geometry::Map_Version, orbelin::geometry::Map_Version_Length);
   orbelin::crystal::Write_Cell_Record_Bin(ph.Cell, out);
   orbelin::symmetry::Write_Spg_Record_Bin(ph.Spg, out);
   orbelin::crystal::Write_Atom_List_Bin(atoms, out);
@@ -333,8 +339,23 @@ bool Write_Density_Map(run::Run_Context& rc, int phase, std::optional<std::array
     for (int j = 0; j < map.ny - 1; ++j)
       for (int i = 0; i < map.nx - 1; ++i) periodic.push_back(map.at(i, j, k));
   orbelin::geometry::Export_Error.clear();
-  orbelin::geometry::Write_Vtk_Grid({periodic, n[0] - 1, n[1] - 1, n[2] - 1}, ph.Cell, 0.0f, 1.0f, 0.0f, 1.0f,
-                                    0.0f, 1.0f, run::Run_Path(rc, stem));
+  const std::string vts_name = stem + ".vts";
+  const run::Engine_Error_State before = rc.Engine_Error;
+  run::Output_File vts(rc, vts_name,
+                       run::Output_Form{}
+                           .said("Error opening the file: " + run::Run_Path(rc, vts_name))
+                           .with_reason()
+                           .mode(std::ios::out | std::ios::binary | std::ios::trunc)
+                           .told_by(orbelin::geometry::Vtk_Grid_Test())
+                           .flagged());
+  const std::string why = rc.Engine_Error.message;
+  rc.Engine_Error = before;
+  if (vts.not_kept()) return false;
+  if (!vts.is_open()) orbelin::geometry::Export_Error.set(why.substr(0, 132));
+  if (vts.is_open())
+    orbelin::geometry::Write_Vtk_Grid({periodic, n[0] - 1, n[1] - 1, n[2] - 1}, ph.Cell, 0.0f, 1.0f, 0.0f, 1.0f,
+                                      0.0f, 1.0f, *vts);
+  if (!orbelin::geometry::Export_Error.flag && !vts.close()) return false;
   if (orbelin::geometry::Export_Error.flag) {
     const std::string msg = " => The magnetisation-density file " + stem + ".vts: " + orbelin::geometry::Export_Error.message;
     listing(rc, msg);

@@ -15,6 +15,7 @@
 #include "orbelin/structurefactors/lanes.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace engine::structure_factors {
@@ -1109,7 +1110,10 @@ std::ostream* Magnetic_Domain_File(Run_Context& rc) {
   if (!f.tried) {
     f.tried = true;
     const std::string name = std::string(orbelin::text::Trim_Right(rc.Code)) + "_mdom.hkl";
-    run::Output_File out(rc, name);
+    run::Output_File out(rc, name,
+                         run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(
+                             {{orbelin::text::Layout_Literal(Domain_File_Heading[0]) + "{#2}"},
+                              {orbelin::text::Layout_Literal(Domain_File_Heading[1])}})));
     if (out.is_open()) {
       out.to_channel(run::Domain_Hkl_Channel);
     } else if (std::fstream* listing = run::Channel_Stream(rc, run::Listing_Channel)) {

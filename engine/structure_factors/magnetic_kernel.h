@@ -152,8 +152,13 @@ void Write_Magnetic_Fourier_Coefs(run::Run_Context& rc, int ipat, int iph, int i
 // created by the first call of the run and kept open, so that every phase
 // and pattern that asks for it adds its header and the calculations of the
 // first cycle add their rows; null when it cannot be created (reported in
-// the listing once).
+// the listing once).  A file of the user's under its name is kept first: the
+// file an earlier run wrote opens with a phase's header, its first two lines
+// whole (the phase's number in 2 columns ends the first).
 std::ostream* Magnetic_Domain_File(run::Run_Context& rc);
+inline constexpr const char* Domain_File_Heading[] = {
+    " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:",
+    " => Calculations displayed only for the first cycle"};
 
 // The magnetic interaction of one reflection of a moment, helix or
 // basis-function phase (Jbt 1 or -1), for callers outside the pattern

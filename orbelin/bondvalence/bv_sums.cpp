@@ -164,10 +164,19 @@ std::string Label20(const std::string& label) {
 
 }  // namespace
 
+namespace {
+
+// The opening of the summary file: the routine and its version, then the
+// title.
+constexpr const char* Summary_Head = "  Subroutine Calc_BVS (XJQ-ZQJ, version: ";
+constexpr const char* Summary_Title = "  Title: Summary of Bond-Valence calculations";
+
+}  // namespace
+
 void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
               std::ostream& report, std::optional<int> external_count,
               std::optional<std::span<const std::string>> external_lines,
-              std::optional<std::string_view> code) {
+              std::optional<std::string_view> code, std::ostream* summary) {
   Init_Err_BVS();
   if (external_count && external_lines) Set_External_d0(list, *external_count, *external_lines);
   BVS_Result r;
@@ -206,11 +215,11 @@ void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
   const std::string path = code ? stem + "_sum.bvs" : std::string("summary.bvs");
   // Written as a whole once complete: an earlier summary stays until then.
   std::ostringstream sum;
-  sum << "  Subroutine Calc_BVS (XJQ-ZQJ, version: " << orbelin::text::Release_Date("-") << ")\n";
+  sum << Summary_Head << orbelin::text::Release_Date("-") << ")\n";
   if (code)
-    sum << "  Title: Summary of Bond-Valence calculations for file: " << stem << ".qrl\n";
+    sum << Summary_Title << " for file: " << stem << ".qrl\n";
   else
-    sum << "  Title: Summary of Bond-Valence calculations \n";
+    sum << Summary_Title << " \n";
   sum << "   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)\n";
 
   const std::string atom_rule = "    " + std::string(67, '-');
@@ -278,6 +287,11 @@ void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
          "multiplied by 100.0\n\n";
   Index_Lines(out, r);
   Index_Lines(sum, r);
+  if (summary != nullptr) {
+    *summary << sum.str();
+    if (!missing_message.empty()) Set_Once(missing_message);
+    return;
+  }
   std::string reason;
   const text::Replace_Outcome outcome = text::Replace_File(path, sum.str(), reason);
   if (outcome == text::Replace_Outcome::Open_Failed)
@@ -361,6 +375,11 @@ void Calc_GII_Coulomb_Cost(BV_Atoms_List& list, const geometry::Neighbour_Table&
     sum_abs_w += std::fabs(v - std::fabs(ai.Charge)) * w;
   }
   index = 100.0f * sum_abs_w / list.totatoms;
+}
+
+text::Own_Output_Test BVS_Summary_Test() {
+  return text::Line_By_Line_Test(
+      {{text::Layout_Literal(Summary_Head) + "{*})"}, {text::Layout_Literal(Summary_Title) + "{*}"}});
 }
 
 }  // namespace orbelin::bondvalence

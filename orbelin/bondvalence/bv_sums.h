@@ -22,6 +22,7 @@
 
 #include "orbelin/bondvalence/bv_species.h"
 #include "orbelin/geometry/neighbour_table.h"
+#include "orbelin/text/file_replace.h"
 
 namespace orbelin::bondvalence {
 
@@ -71,11 +72,17 @@ bool Bond_Valence_Sums(const BV_Atoms_List& list, const geometry::Neighbour_Tabl
 // line follows the atom's bonds, and BVS_Error names the first such pair once
 // the report is complete.  A summary file that cannot be written sets
 // BVS_Error with its path.  The first error set is the one kept.  Values
-// that are not finite are written as asterisks.
+// that are not finite are written as asterisks.  With `summary`, the
+// summary's text goes to that stream (which the caller opened) in place of
+// the file; its title still names the code's .qrl file.
 void Calc_BVS(const BV_Atoms_List& list, const geometry::Neighbour_Table& table,
               std::ostream& report, std::optional<int> external_count = std::nullopt,
               std::optional<std::span<const std::string>> external_lines = std::nullopt,
-              std::optional<std::string_view> code = std::nullopt);
+              std::optional<std::string_view> code = std::nullopt, std::ostream* summary = nullptr);
+
+// Whether a file is a summary Calc_BVS wrote (its routine's line and its
+// title), for a caller that keeps any other file under the name first.
+text::Own_Output_Test BVS_Summary_Test();
 
 // The instability index of the atoms whose exclusion value is at most 0.01,
 // 100 sum(|r1| m o) / totatoms, or with rms 100 sqrt(sum(r1^2 m o) /

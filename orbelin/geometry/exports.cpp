@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ using text::Write_I;
 namespace {
 
 void set_error(std::string_view text) { Export_Error.set(text.substr(0, 132)); }
+
+// The first two lines of every VTK grid file written here.
+constexpr const char* Vtk_Head[] = {
+    "<?xml version=\"1.0\"?>", "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" type=\"StructuredGrid\">"};
+// The header words and the title's width of a binary grid file.
+constexpr std::int32_t Grid_Header[] = {3, 0, 0, 0};
+constexpr std::size_t Grid_Title_Width = 79;
 
 // Writes a file through `body`: it replaces an earlier file only once it is
 // whole on disk.  A file that cannot be made or written sets the error with
@@ -110,9 +118,7 @@ bool Write_Vtk_Grid(const Grid_View& grid, const crystal::Cell_Type& cell, float
   const std::string extent = "\"0 " + std::to_string(n[0] - 1) + " 0 " + std::to_string(n[1] - 1) +
                              " 0 " + std::to_string(n[2] - 1) + "\"";
   const std::string float_type = "Float" + std::to_string(32);
-  out << "<?xml version=\"1.0\"?>\n"
-      << "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" type=\"StructuredGrid\">\n"
-      << "<StructuredGrid WholeExtent=" << extent << ">\n"
+  out << Vtk_Head[0] << '\n' << Vtk_Head[1] << '\n' << "<StructuredGrid WholeExtent=" << extent << ">\n"
       << "<Piece Extent=" << extent << ">\n"
       << "<Points>\n"
       << "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"" << float_type
@@ -221,9 +227,9 @@ bool Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
   if (!grid_size(grid, 4, n, points)) return false;
   {
     Block_Writer w(out);
-    for (int v : {3, 0, 0, 0}) w.Int(v);
+    for (std::int32_t v : Grid_Header) w.Int(v);
     w.Flush();
-    text::binary::Put_Text(out, title, 79);
+    text::binary::Put_Text(out, title, Grid_Title_Width);
     out.put('\n');
     for (int v : {pgrid ? 1 : 0, 0, 1, 3, n[0], n[1], n[2], static_cast<int>(points)}) w.Int(v);
     for (float v : cell.Lengths) w.Float(v);
@@ -231,6 +237,33 @@ bool Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
     for (std::int64_t p = 0; p < points; ++p) w.Float(grid.values[static_cast<std::size_t>(p)]);
   }
   return true;
+}
+
+text::Own_Output_Test Vtk_Grid_Test() {
+  return text::Line_By_Line_Test({{text::Layout_Literal(Vtk_Head[0])},
+                                  {text::Layout_Literal(Vtk_Head[1])},
+                                  {"<StructuredGrid WholeExtent=\"0 {*}\">"}});
+}
+
+text::Own_Output_Test Binary_Grid_Test(std::string_view title, char kind) {
+  std::string head;
+  {
+    std::ostringstream out;
+    {
+      Block_Writer w(out);
+      for (std::int32_t v : Grid_Header) w.Int(v);
+    }
+    text::binary::Put_Text(out, title, Grid_Title_Width);
+    out.put('\n');
+    Block_Writer w(out);
+    w.Int(kind == 'P' || kind == 'p' ? 1 : 0);
+    w.Int(0);
+    w.Int(1);
+    w.Int(3);
+    w.Flush();
+    head = out.str();
+  }
+  return [head](std::string_view bytes) { return bytes.substr(0, head.size()) == head; };
 }
 
 }  // namespace orbelin::geometry

@@ -19,6 +19,7 @@
 #include "orbelin/crystal/cell.h"
 #include "orbelin/math/error_state.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/file_replace.h"
 
 namespace orbelin::geometry {
 
@@ -67,5 +68,12 @@ void Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
                        std::string_view title, std::string_view stem, char kind);
 bool Write_Binary_Grid(const Grid_View& grid, const crystal::Cell_Type& cell,
                        std::string_view title, char kind, std::ostream& out);
+
+// Whether a file is one these writers made, for a caller that keeps any
+// other file under the name first: a VTK grid by its opening lines, whole;
+// a binary grid of the kind by its header words, its title (of this text)
+// and the words that follow it.
+text::Own_Output_Test Vtk_Grid_Test();
+text::Own_Output_Test Binary_Grid_Test(std::string_view title, char kind);
 
 }  // namespace orbelin::geometry

@@ -150,4 +150,11 @@ bool Read_Map_File(std::istream& in, Map_File_Record& m, std::vector<float>& den
   return true;
 }
 
+text::Own_Output_Test Map_File_Test(std::string_view title) {
+  std::string head(title.substr(0, Map_Title_Length));
+  head.resize(Map_Title_Length, ' ');
+  head += Map_Version;
+  return [head](std::string_view bytes) { return bytes.substr(0, head.size()) == head; };
+}
+
 }  // namespace orbelin::geometry

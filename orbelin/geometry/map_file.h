@@ -23,21 +23,25 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/file_replace.h"
 
 namespace orbelin::geometry {
 
 inline constexpr int Map_Title_Length = 80;
 inline constexpr int Map_Version_Length = 5;
+// The version of the layout that the suite's programs write.
+inline constexpr const char* Map_Version = "04.06";
 inline constexpr int Map_File_Name_Length = 150;
 
 struct Map_File_Record {
   std::string title;
-  std::string version = "04.06";
+  std::string version = Map_Version;
   crystal::Cell_Type cell;
   symmetry::Spg_Record spg;
   crystal::Atom_List atoms;
@@ -85,5 +89,10 @@ bool Read_Map_Peaks(std::istream& in, Map_File_Record& map);
 // then holds what was read before.
 bool Read_Map_File(std::istream& in, Map_File_Record& map, std::vector<float>& density,
                    std::string& message);
+
+// Whether a file is a map of this title in the layout's current version
+// (its title and version fields), for a program that keeps any other file
+// under the name of a map it writes.
+text::Own_Output_Test Map_File_Test(std::string_view title);
 
 }  // namespace orbelin::geometry

@@ -75,11 +75,23 @@ struct Neighbour_Data {
   float dist, dist_sigma;
 };
 
+// The first line of the restraints file, and the rule and the first heading
+// of the CIF geometry block, after its one blank line.
+constexpr const char* Restraints_Title =
+    " FILE with lines for soft distance and angle constraints (restraints).";
+constexpr const char* Cif_Rule =
+    "#=============================================================================#";
+constexpr const char* Cif_Cell_Heading =
+    "#                      UNIT CELL INFORMATION                                  #";
+
 class Restraints_File {
  public:
-  Restraints_File(std::string path, const symmetry::Spg_Record& group) : path_(std::move(path)) {
+  // The file at `path`, or when `stream` is given, its content to that
+  // stream (which the caller opened and closes).
+  Restraints_File(std::string path, std::ostream* stream, const symmetry::Spg_Record& group)
+      : path_(std::move(path)), stream_(stream) {
     for (const char* line :
-         {" FILE with lines for soft distance and angle constraints (restraints).",
+         {Restraints_Title,
           " It is intended to help editing PCR files with restraints by pasting, ",
           " after correcting the values as wished, to the appropriate lines.  ",
           " Lines with repeated identical distances have been excluded because symmetry ",
@@ -159,7 +171,8 @@ class Restraints_File {
 
   // Writes the file, with the closing lists when complete: it replaces an
   // earlier one only once it is whole on disk.  A file that could not be
-  // written sets Geometry_Error with its path and the system's reason.
+  // written sets Geometry_Error with its path and the system's reason.  The
+  // caller's stream takes the same text (its failures are the caller's).
   void Close(bool complete) {
     if (complete) {
       file_ << "\n=> Total number of independent distances: "
@@ -177,6 +190,10 @@ class Restraints_File {
             << text::Write_I(static_cast<long long>(afix_.size()), 5) << '\n';
       for (const std::string& l : afix_) file_ << l << '\n';
     }
+    if (stream_ != nullptr) {
+      *stream_ << file_.str();
+      return;
+    }
     std::string reason;
     const text::Replace_Outcome outcome = text::Replace_File(path_, file_.str(), reason);
     if (outcome != text::Replace_Outcome::Done)
@@ -192,6 +209,7 @@ class Restraints_File {
   }
 
   std::string path_;
+  std::ostream* stream_ = nullptr;
   std::ostringstream file_;
   std::vector<int> rotation_;
   std::vector<std::string> candidates_, dfix_, afix_;
@@ -202,12 +220,8 @@ class Restraints_File {
 class Cif_Block {
  public:
   Cif_Block(std::ostream& out, const symmetry::Spg_Record& group) : out_(out) {
-    const std::string rule =
-        "#=============================================================================#";
-    out_ << " \n"
-         << rule << '\n'
-         << "#                      UNIT CELL INFORMATION                                  #\n"
-         << rule << '\n'
+    const std::string rule = Cif_Rule;
+    out_ << " \n" << rule << '\n' << Cif_Cell_Heading << '\n' << rule << '\n'
          << "_symmetry_cell_setting                " << Trim_Right(group.Crystal_System) << '\n'
          << "_symmetry_space_group_name_H-M       '" << Trim_Right(group.HM_Symbol) << "'\n"
          << "_symmetry_space_group_name_Hall      '" << Trim_Right(group.Hall_Symbol) << "'\n"
@@ -305,10 +319,12 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
   crystal::Cr_Orth_Derivatives(cell, derivatives, cell.Cartesian_Frame);
 
   std::optional<Restraints_File> file;
-  if (outputs.restraints_file) {
+  if (outputs.restraints_stream != nullptr) {
+    file.emplace(std::string(), outputs.restraints_stream, group);
+  } else if (outputs.restraints_file) {
     file.emplace(outputs.restraints_file->empty() ? std::string("ORBL_Restraints.tpcr")
                                                   : std::string(*outputs.restraints_file),
-                 group);
+                 nullptr, group);
   }
   std::optional<Cif_Block> cif;
   if (outputs.cif) cif.emplace(*outputs.cif, group);
@@ -419,6 +435,14 @@ void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
   }
   if (file) file->Close(true);
   if (cif) cif->Loops();
+}
+
+text::Own_Output_Test Restraints_File_Test() {
+  return text::Line_By_Line_Test({{text::Layout_Literal(Restraints_Title)}});
+}
+
+text::Own_Output_Test Geometry_CIF_Test() {
+  return text::Line_By_Line_Test({{" "}, {Cif_Rule}, {Cif_Cell_Heading}, {Cif_Rule}});
 }
 
 }  // namespace orbelin::geometry

@@ -16,6 +16,7 @@
 #include "orbelin/crystal/metrics.h"
 #include "orbelin/geometry/neighbour_table.h"
 #include "orbelin/symmetry/space_group.h"
+#include "orbelin/text/file_replace.h"
 
 namespace orbelin::geometry {
 
@@ -39,6 +40,9 @@ struct Restraint_Outputs {
   // path stands for "ORBL_Restraints.tpcr" in the working folder.
   std::optional<std::string_view> restraints_file;
   std::ostream* cif = nullptr;  // the CIF geometry block
+  // Or the restraints file's content to a stream the caller opened, in
+  // place of the file (the path is then not used).
+  std::ostream* restraints_stream = nullptr;
 };
 
 // Clears Geometry_Error, allocates the table and fills every row (atom,
@@ -52,5 +56,11 @@ struct Restraint_Outputs {
 void Write_Restraints(float dmax, float dangl, const crystal::Cell_Type& cell,
                       const symmetry::Spg_Record& group, const crystal::Atom_List& atoms,
                       Neighbour_Table& table, const Restraint_Outputs& outputs = {});
+
+// Whether a file is one these outputs made, for a caller that keeps any
+// other file under the name first: the restraints file by its first line,
+// the CIF geometry block by its blank line, rules and first heading.
+text::Own_Output_Test Restraints_File_Test();
+text::Own_Output_Test Geometry_CIF_Test();
 
 }  // namespace orbelin::geometry

@@ -438,6 +438,15 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own) {
   return k;
 }
 
+bool Is_Program_Output(const std::string& path, const Own_Output_Test& own) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::status(path, ec)) || ec) return false;
+  std::string text;
+  int error = 0;
+  if (!read_whole(path, text, error)) return false;
+  return text.empty() || (own && own(text));
+}
+
 namespace {
 
 // The first `lines` lines of a text, each without its line end.
@@ -526,6 +535,13 @@ bool Has_Line_Layout(std::string_view line, std::string_view layout) {
         return false;
       }
       const bool number = !field.empty() && field.front() == '#';
+      if (field == "#") {
+        // A number in as many characters as it takes, up to a blank.
+        const std::size_t width = std::min(line.find(' '), line.size());
+        if (width == 0 || !number_field(line.substr(0, width))) return false;
+        line.remove_prefix(width);
+        continue;
+      }
       std::size_t width = 0;
       for (const char c : number ? field.substr(1) : field) {
         if (c < '0' || c > '9') return false;

@@ -142,6 +142,12 @@ using Own_Output_Test = std::function<bool(std::string_view text)>;
 // one of them holds the same bytes, that one is the copy and nothing is
 // written.  The temporary files a killed copy left behind are removed first.
 Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own);
+// Whether the regular file at `path` (reached through symbolic links) is
+// this program's output, or empty: a file that `own` takes for one, and so
+// one a program may remove or replace with no copy.  False for nothing at
+// all, a name that is no regular file, a file that cannot be read and a
+// file of the user's.
+bool Is_Program_Output(const std::string& path, const Own_Output_Test& own);
 // The program's output is a file whose first `lines` lines hold each of
 // `wanted` as a whole line: lines the program always writes there, in a
 // layout of its own, which a file of the user's does not carry by chance.
@@ -154,8 +160,10 @@ Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines);
 // its fields written "{N}", a field of N characters (a number in its
 // columns), "{#N}", a field of N characters that holds one number and
 // blanks around it (digits with a sign, a point and an exponent, or the
-// asterisks of a number too wide for it), or "{*}", a text of any length (a
-// name); "{{" is a brace.
+// asterisks of a number too wide for it), "{#}", a number in as many
+// characters as it takes, up to the next blank or the line's end (a
+// free-form value), or "{*}", a text of any length (a name); "{{" is a
+// brace.
 Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
 // For an output whose opening lines all have layouts of their own (a
 // heading, then rows of numbers): the program's output is a file whose

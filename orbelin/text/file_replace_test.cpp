@@ -239,5 +239,19 @@ TEST(KeepUserFile, NumberFieldsAndLineByLineLayouts) {
   EXPECT_FALSE(rows(""));
 }
 
+// A free-form number of a layout ("{#}") ends at the next blank: a line of
+// numbers separated by single blanks, and not one with a word, two blanks
+// or a number missing.
+TEST(KeepUserFile, FreeFormNumberLayouts) {
+  const std::pair<const char*, bool> lines[] = {
+      {" 10.0 360.5 358.25 2.25", true}, {" 10.0 360.5 358.25", false},
+      {" 10.0  360.5 358.25 2.25", false}, {" 10.0 360.5 358.25 2.25 ", false}, {"10.0 360.5 358.25 2.25", false},
+      {" 10.0 360.5 358.25 2.2.5", false}, {" 1E+03 -0.5 .5 -7", true}};
+  for (const auto& [line, taken] : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Has_Line_Layout(line, " {#} {#} {#} {#}"), taken);
+  }
+}
+
 }  // namespace
 }  // namespace orbelin::text
