@@ -79,7 +79,9 @@ TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
   guikit::Scenario run;
   run.Step("Save As", [&] { return !ed->Doc.Current_Code.empty() && guikit::Click_Command(guikit::Main_Window, cmd::Save_As); });
   run.Step("a bare name typed where the chooser starts", [&] {
-    save_folder = Chooser_Folder();
+    // The folder the chooser showed first: a try whose Enter came too early
+    // leaves the chooser in the folder it was browsed to.
+    if (save_folder.empty()) save_folder = Chooser_Folder();
     return !save_folder.empty() && guikit::Type_Into_Chooser("pbso4");
   });
   // A box after the save (there should be none: the file is the document's

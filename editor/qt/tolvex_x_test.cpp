@@ -377,12 +377,16 @@ TEST(TolvexX, FileDialogsStartInTheDocumentsFolderAndExitAsksBeforeDroppingEdits
   guikit::Scenario run;
   run.Step("Open", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
   run.Step("the chooser's folder seen, the example chosen", [&] {
-    open_folder = Chooser_Folder();
+    // The folder the chooser showed first: a try whose Enter came too early
+    // leaves the chooser in the folder it was browsed to.
+    if (open_folder.empty()) open_folder = Chooser_Folder();
     return !open_folder.empty() && guikit::Type_Into_Chooser((runs / "pbso4.pcr").string());
   });
   run.Step("Save As", [&] { return !ed->Doc.Current_Code.empty() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save_As); });
   run.Step("a bare name typed where the chooser starts", [&] {
-    save_folder = Chooser_Folder();
+    // The folder the chooser showed first: a try whose Enter came too early
+    // leaves the chooser in the folder it was browsed to.
+    if (save_folder.empty()) save_folder = Chooser_Folder();
     return !save_folder.empty() && guikit::Type_Into_Chooser("mycopy");
   });
   Atom_Box_Steps(run, [&] { return fs::exists(runs / "mycopy.pcr") && !Shown_Chooser(); },
