@@ -30,4 +30,18 @@ inline std::map<int, double> True_Values(const std::filesystem::path& file) {
   return values;
 }
 
+// The atom lines of examples/pbso4/pbso4.pcr with their codewords, as the
+// tests that take them out (a profile matching of the pattern) find them.
+inline constexpr const char* Bundled_PbSO4_Atom_Lines =
+    "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
+    "                 141.00     0.00   151.00   161.00      0.00\n"
+    "S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\n"
+    "                 171.00     0.00   181.00   191.00      0.00\n"
+    "O1     O      0.91200  0.25000  0.59150  2.42000   0.50000   0   0   0    0\n"
+    "                 201.00     0.00   211.00   221.00      0.00\n"
+    "O2     O      0.19750  0.25000  0.53930  1.96000   0.50000   0   0   0    0\n"
+    "                 231.00     0.00   241.00   251.00      0.00\n"
+    "O3     O      0.08520  0.02430  0.80480  1.71000   1.00000   0   0   0    0\n"
+    "                 261.00   271.00   281.00   291.00      0.00\n";
+
 }  // namespace engine::console::testing

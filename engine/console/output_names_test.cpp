@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -30,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using run::testing::Read_Text;
+using testing::Bundled_PbSO4_Atom_Lines;
 using run::testing::Scratch_Folder;
 
 fs::path examples() { return fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples"; }
@@ -57,16 +59,7 @@ Edits profile_matching(const std::string& jvi = "  11") {
            "   0   0   0   2   0   0   0           0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n" + jvi +
                "   0   0   0   0   0      0\n"},
           {"      29    !Number of refined parameters\n", "      12    !Number of refined parameters\n"},
-          {"Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
-           "                 141.00     0.00   151.00   161.00      0.00\n"
-           "S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\n"
-           "                 171.00     0.00   181.00   191.00      0.00\n"
-           "O1     O      0.91200  0.25000  0.59150  2.42000   0.50000   0   0   0    0\n"
-           "                 201.00     0.00   211.00   221.00      0.00\n"
-           "O2     O      0.19750  0.25000  0.53930  1.96000   0.50000   0   0   0    0\n"
-           "                 231.00     0.00   241.00   251.00      0.00\n"
-           "O3     O      0.08520  0.02430  0.80480  1.71000   1.00000   0   0   0    0\n"
-           "                 261.00   271.00   281.00   291.00      0.00\n",
+          {Bundled_PbSO4_Atom_Lines,
            ""},
           {"       51.00      0.000     0.000     0.000     0.000     0.000\n",
            "        0.00      0.000     0.000     0.000     0.000     0.000\n"},

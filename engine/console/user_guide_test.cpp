@@ -20,6 +20,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
+#include "engine/console/examples_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
@@ -48,6 +49,7 @@ fs::path source_root() { return fs::path(QUORVANE_TESTDATA).parent_path().parent
 
 using run::testing::Read_Text;
 using testing::Apply_Template_Edits;
+using testing::Bundled_PbSO4_Atom_Lines;
 using testing::Expect_Guide_Block;
 using testing::Fenced;
 using testing::Guide_Block;
@@ -858,16 +860,7 @@ const std::vector<Template_Edit>& profile_matching_edits() {
        "   5   0   0   0   0   0   0           0.0000   0   0\n",
        "   0   0   0   2   0   0   0           0.0000   0   0\n"},
       {"the atom lines taken out",
-       "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
-       "                 141.00     0.00   151.00   161.00      0.00\n"
-       "S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\n"
-       "                 171.00     0.00   181.00   191.00      0.00\n"
-       "O1     O      0.91200  0.25000  0.59150  2.42000   0.50000   0   0   0    0\n"
-       "                 201.00     0.00   211.00   221.00      0.00\n"
-       "O2     O      0.19750  0.25000  0.53930  1.96000   0.50000   0   0   0    0\n"
-       "                 231.00     0.00   241.00   251.00      0.00\n"
-       "O3     O      0.08520  0.02430  0.80480  1.71000   1.00000   0   0   0    0\n"
-       "                 261.00   271.00   281.00   291.00      0.00\n",
+       Bundled_PbSO4_Atom_Lines,
        ""},
       {"the scale fixed: with the intensities free it would be a second scale",
        "       51.00      0.000     0.000     0.000     0.000     0.000\n",
