@@ -14,6 +14,7 @@
 
 #include "engine/data/data_messages.h"
 #include "engine/data/resolution.h"
+#include "engine/run/allocation.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_context.h"
@@ -87,6 +88,16 @@ void summary(Reading& r, std::string_view text) {
 // ("<n> points, at most <max>") or, reading on, the limit it passed; either
 // way the run lists them as its own check does.
 [[noreturn]] void parser_failure(Reading& r) {
+  // The points' arrays could not be had: the run stops as every failed
+  // allocation does, naming what it asked for, on the screen and in the
+  // listing.
+  if (Trim(pt::Pattern_Error.message).rfind("Error allocating ", 0) == 0) {
+    const long long n = r.dp.n_points;
+    run::Report_Allocation_Failure(r.rc,
+                                   "the points of pattern " + std::to_string(r.p) + " (" + std::to_string(n) +
+                                       " points, " + std::to_string(pt::Diffraction_Pattern_Bytes(n)) + " bytes)",
+                                   r.rc.Memory_Total);
+  }
   const auto& w = pt::Pattern_Error_Where;
   const std::string place = Place_Text(w.file, w.line, w.field, w.text);
   if (Trim_Right(pt::Pattern_Error.message) == " Too many points") {

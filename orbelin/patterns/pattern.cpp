@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "orbelin/text/string_utilities.h"
 
@@ -43,7 +44,8 @@ void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern) {
     pattern.status.swap(status);
     pattern.n_contrib.swap(n_contrib);
   } catch (const std::bad_alloc&) {
-    Pattern_Error.set(" Error allocating the arrays of a Diffraction_Pattern");
+    Pattern_Error.set(" Error allocating the arrays of a Diffraction_Pattern of " + std::to_string(n) + " points (" +
+                      std::to_string(Diffraction_Pattern_Bytes(n)) + " bytes)");
     return;
   }
   pattern.y_present = pattern.y_allocated = true;

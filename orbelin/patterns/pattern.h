@@ -111,10 +111,15 @@ void Init_Err_Pattern();
 // " Attempt to allocate Diffraction_Pattern with too many points".
 inline constexpr int Max_Pattern_Points = 20'000'000;
 
+// The memory the seven arrays of n points take (five of floats, two of ints).
+inline constexpr long long Diffraction_Pattern_Bytes(long long n) { return 28 * n; }
+
 // Gives the record all seven arrays with n points (n_points := n), status 1
 // and every other element 0, and sets every allocation flag.  n <= 0 fails
 // with " Attempt to allocate Diffraction_Pattern with 0-dimension ",
-// leaving the arrays as they were (n_points is still set).
+// leaving the arrays as they were (n_points is still set); memory refused
+// fails with " Error allocating the arrays of a Diffraction_Pattern of n
+// points (b bytes)".
 void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, int n);
 // The same with the record's own n_points.
 void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern);
