@@ -319,10 +319,10 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
       }
     long long slots = reflections;
     if (data::List_From_Top_Rows(m, ip)) {
-      // A list from the top rows: below it the rows of the half-wavelength
-      // companions, each one row lower than the last reflection's row less
-      // its number, and in the single-crystal calculation the two rows
-      // that keep the generated rows apart from those moved to the top.
+      // A list from the top rows: below it the rows of its half-wavelength
+      // companions, the k-th k rows below the list's last row (one row more
+      // than their number), and in the single-crystal calculation the two
+      // rows that keep the generated rows apart from those moved to the top.
       long long companions = 0;
       for (const auto& [place, count] : st.Companion_Rows)
         if (place.first == ip) companions += count;
@@ -397,8 +397,11 @@ long long search_points_need(Run_Context& rc) {
 // run: the lines of each limit passed, then the figure to raise the first
 // one to with every other limit the input needs, so that the dimension file
 // is mended in one go.  (Points or reflections that the arrays could not be
-// given room for are counted all the same; the overlap is then counted on
-// those kept, a need not whole.)
+// given room for, as those of a list kept from the top rows of the
+// reflection arrays, are counted all the same; the overlap is then counted
+// on those kept, a need not whole.)  What a global search will keep of its
+// reflections is counted here too, so that the stop comes before any
+// search starts.
 void Limit_Check(Run_Context& rc, bool measured) {
   const model::Engine_Dimensions given = run::Given_Limits(rc);
   const Array_Needs n = array_needs(rc, measured, given);
