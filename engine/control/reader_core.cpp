@@ -361,7 +361,9 @@ bool Reader::store_values(const Control_Line& line, const Line_Records& records,
     const Line_Range range = f.range(rc.Dims);
     const Member_Ref ref = Member_Of(f, records);
     const long long value = ref.i != nullptr ? *ref.i : v[Value_Index(line, Field_Index(line, f.word))].i;
-    if (out_of(f.word, value, range.low, range.high)) return false;
+    if (range.limit == "MaxPARAM" ? parameter_out_of(f.word, value, range.low)
+                                  : out_of(f.word, value, range.low, range.high))
+      return false;
   }
   return true;
 }

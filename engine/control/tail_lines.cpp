@@ -158,7 +158,6 @@ struct SPR_Reading {
 
 void Read_SPR_File(Reader& r, int pattern) {
   PCR_Model& m = r.m;
-  const int max_reflx = r.rc.Dims.MaxREFLX;
   const std::string name = run::Points_File_Name(r.rc, pattern);
   const std::string head = " Error reading the profile intensity file: " + name;
   std::ifstream in(Run_Path(r.rc, name));
@@ -167,6 +166,9 @@ void Read_SPR_File(Reader& r, int pattern) {
     return;
   }
   int line_no = 0;
+  // Where a count above a limit stands, for the stop at the end of the
+  // set-up.
+  const auto place = [&] { return " The profile intensity file " + name + ", line " + std::to_string(line_no) + ": "; };
   auto fail_at = [&](const std::string& what) {
     r.fail(100, {head + ", line " + std::to_string(line_no) + ": " + what});
   };
@@ -184,23 +186,31 @@ void Read_SPR_File(Reader& r, int pattern) {
     return fail_at("Npoi and Neff cannot be read");
   const int npoi = counts[0];
   int num_ref = m.Num_Ref == 0 ? counts[1] : m.Num_Ref;
-  if (num_ref > max_reflx) {
-    fail_at("Num_Ref " + std::to_string(num_ref) + " is above MaxREFLX " + std::to_string(max_reflx));
-    run::Note_Limit_Need(r.rc, "MaxPOINT", npoi, false);
-    r.add_message(run::Raise_Limit_Text(r.rc, "MaxREFLX", num_ref));
-    if (const std::string others = run::Other_Needs_Text(r.rc, "MaxREFLX"); !others.empty()) r.add_message(others);
-    return;
-  }
-  if (npoi > r.rc.Dims.MaxPOINT) {
-    fail_at("Npoi " + std::to_string(npoi) + " is above MaxPOINT " + std::to_string(r.rc.Dims.MaxPOINT));
-    r.add_message(run::Raise_Limit_Text(r.rc, "MaxPOINT", npoi));
-    if (const std::string others = run::Other_Needs_Text(r.rc, "MaxPOINT"); !others.empty()) r.add_message(others);
-    return;
-  }
+  // A count above a limit of the dimension file raises the limit to it for
+  // the rest of the set-up, whose last check stops the run naming every
+  // limit the input needs; a limit that cannot be raised stops the reading.
+  const auto beyond = [&](std::string_view key, long long value, const std::string& what) {
+    const long long given = std::string_view("MaxPOINT") == key ? run::Given_Limits(r.rc).MaxPOINT
+                                                                  : run::Given_Limits(r.rc).MaxREFLX;
+    const std::string cause = what + " " + std::to_string(value) + " is above " + std::string(key) + " " +
+                              std::to_string(given);
+    if (run::Raise_Limit_For_Input(r.rc, key, value, {place() + cause}))
+      return false;
+    fail_at(cause);
+    r.add_message(run::Raise_Limit_Text(r.rc, key, value));
+    if (const std::string others = run::Other_Needs_Text(r.rc, key); !others.empty()) r.add_message(others);
+    return true;
+  };
+  run::Note_Limit_Need(r.rc, "MaxPOINT", npoi, false);
+  if (num_ref > r.rc.Dims.MaxREFLX && beyond("MaxREFLX", num_ref, "Num_Ref")) return;
+  if (npoi > r.rc.Dims.MaxPOINT && beyond("MaxPOINT", npoi, "Npoi")) return;
   if (!next_line() || !next_line()) return fail_at("the file ends before its points");
   SPR_Reading s;
   s.Npoi = npoi;
   s.Points.assign(static_cast<std::size_t>(std::max(npoi, 0)), SPR_Point{});
+  // The reflection numbers of each point: its slots are set once every
+  // number is read, from the MaxREFLX that covers them.
+  std::vector<std::array<int, 2>> numbers;
   double sum_sigma2 = 0.0;
   bool complete = true;
   for (int i = 1; i <= npoi; ++i) {
@@ -216,8 +226,12 @@ void Read_SPR_File(Reader& r, int pattern) {
     for (int k = 0; ok && k < 5; ++k) ok = Read_Free_Form(items[static_cast<std::size_t>(4 + k)], reals[k]);
     if (!ok) return fail_at("the point line of point " + std::to_string(i) + " cannot be read");
     const int nref1 = nref[0], nref2 = nref[1];
-    if (nref1 < 1 || nref1 > max_reflx || nref2 < 1 || nref2 > max_reflx)
-      return fail_at("reflection numbers outside 1 to " + std::to_string(max_reflx));
+    const int top = std::max(nref1, nref2);
+    const std::string cause = place() + "reflection number " + std::to_string(top) + " is above MaxREFLX " +
+                              std::to_string(run::Given_Limits(r.rc).MaxREFLX);
+    if (nref1 < 1 || nref2 < 1 ||
+        (top > r.rc.Dims.MaxREFLX && !run::Raise_Limit_For_Input(r.rc, "MaxREFLX", top, {cause})))
+      return fail_at("reflection numbers outside 1 to " + std::to_string(r.rc.Dims.MaxREFLX));
     if (nref2 < nref1 - 1) return fail_at("NRef2 is below NRef1 - 1");
     SPR_Point& p = s.Points[static_cast<std::size_t>(i - 1)];
     p.yobs = reals[0];
@@ -228,8 +242,7 @@ void Read_SPR_File(Reader& r, int pattern) {
     const int n = nref2 - nref1 + 1;
     p.NRef_Count = n;
     p.jLPC_x_Omega.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
-    p.Slot_First = std::max(max_reflx - nref2, 0) + 1;
-    p.Slot_Last = std::max(max_reflx - nref1, 0) + 1;
+    numbers.push_back({nref1, nref2});
     if (nref2 > num_ref) {
       s.Npoi = i - 1;
       complete = false;
@@ -252,6 +265,11 @@ void Read_SPR_File(Reader& r, int pattern) {
     }
   }
   (void)complete;
+  const int max_reflx = r.rc.Dims.MaxREFLX;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    s.Points[i].Slot_First = std::max(max_reflx - numbers[i][1], 0) + 1;
+    s.Points[i].Slot_Last = std::max(max_reflx - numbers[i][0], 0) + 1;
+  }
   // The mean variance covers the points kept.
   s.Mean_Sigma2 = s.Npoi > 0 ? static_cast<float>(sum_sigma2 / s.Npoi) : 0.0f;
   m.Num_Ref = num_ref;

@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/run/dimension_file.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/intensity_lists.h"
+#include "engine/data/pattern_data.h"
 #include "engine/data/reflection_lists.h"
 #include "engine/data/reflection_setup.h"
 #include "engine/model/flag_codes.h"
@@ -164,9 +164,14 @@ struct Int_Target {
 
 // The rows of the pattern taken: the running count, the generated rows and
 // the count before this phase. Rows with a half-wavelength companion in the
-// pattern so far each need a row of their own below all reflections.
+// pattern so far each need a row of their own below all reflections.  Once
+// the rows are full (cut) the phase's reflections are counted, not kept,
+// with their companions.
 struct Row_Count {
   int taken = 0, generated = 0, before = 0, companions = 0;
+  bool cut = false;
+  long long not_kept = 0, companions_not_kept = 0;
+  int companions_before = 0;
 };
 
 // The reflections of the phase's list: read, left out by the phase's dmin,
@@ -241,6 +246,11 @@ Row_Count start_counts(Int_Target& t) {
     if (row >= 1 && static_cast<std::size_t>(row) <= t.A.IWW.rows &&
         t.A.IWW(static_cast<std::size_t>(row), t.un) != 0)
       ++rows.companions;
+  rows.companions_before = rows.companions;
+  // The reflections of an earlier phase were not all kept: neither are
+  // this phase's.
+  const auto& not_kept = Data_State(t.rc).Reflections_Beyond_Limit;
+  for (int k = 1; k < t.phase; ++k) rows.cut = rows.cut || not_kept.count({t.n, k}) != 0;
   return rows;
 }
 
@@ -522,16 +532,13 @@ bool parse_record(const Int_Target& t, const Int_Lines& f, const Int_File& file,
   return true;
 }
 
-// The code, the observation, the extra columns and the domain or scale
-// code of row r; a forbidden reflection keeps no code.
-void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::size_t r, Record& rec,
-                 Row_Count& rows, Drop_Count& drops) {
+// The domain or scale code of a record by the rules of its list (a code
+// outside the domains becomes 0); a domain above the phase's twin domains
+// stops the run naming the line.
+int list_code(Int_Target& t, const Int_Lines& f, const Int_File& file, const Record& rec) {
   const bool with_k = file.layout.with_k;
   const int ipow = file.header.ipow;
-  const Phase_Record& ph = t.ph;
-  run::Work_Arrays& A = t.A;
-  const std::size_t un = t.un;
-  int& code = rec.code;
+  int code = rec.code;
   if (with_k) {
     if (code < 0 || (code > 24 && ipow != 2)) code = 0;
   } else if (ipow == 2) {
@@ -541,9 +548,32 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
     code = 0;
   }
   // A twinned phase names one of its domains.
-  if (ph.N_Domains > 0 && code > ph.N_Domains && ipow != 2)
+  if (t.ph.N_Domains > 0 && code > t.ph.N_Domains && ipow != 2)
     fail(t.rc, f, " The domain code of a reflection is above the phase's number of twin domains ", "code",
-         std::to_string(code) + " > " + std::to_string(ph.N_Domains));
+         std::to_string(code) + " > " + std::to_string(t.ph.N_Domains));
+  return code;
+}
+
+// Whether the record (of code `code`) has a half-wavelength companion: the
+// phase's x-Lambda/2 is refined or not 0, and 2h 2k 2l is allowed (lists
+// without propagation vectors).
+bool has_companion(const Int_Target& t, const Int_File& file, const Record& rec, int code) {
+  if (file.layout.with_k || code == 0) return false;
+  const auto& asy2 = t.pp.slot(model::Phase_Slot::Asy2);
+  const bool half_lambda = asy2.code != 0.0f || asy2.number != 0 || asy2.value > 1.0e-4f;
+  const int jbt = t.ph.Jbt;
+  return half_lambda && !(orbelin::reflections::Is_Hkl_Absent(Vec3I{2 * rec.h, 2 * rec.k, 2 * rec.l}, t.ph.Spg) &&
+                          (jbt == model::jbt::Nuclear || jbt == model::jbt::Nuclear_Magnetic));
+}
+
+// The code (list_code), the observation, the extra columns and the
+// half-wavelength mark of row r; a forbidden reflection keeps no code.
+void store_codes(Int_Target& t, const Int_File& file, std::size_t r, Record& rec, bool companion, Drop_Count& drops) {
+  const bool with_k = file.layout.with_k;
+  const Phase_Record& ph = t.ph;
+  run::Work_Arrays& A = t.A;
+  const std::size_t un = t.un;
+  const int code = rec.code;
   const int h = rec.h, k = rec.k, l = rec.l;
   A.IREFS(r, un) = run::Reflection_Code{t.phase, 1, h, k, l}.Encode();
   A.FOBS(r, un) = rec.value;
@@ -563,15 +593,7 @@ void store_codes(Int_Target& t, const Int_Lines& f, const Int_File& file, std::s
   } else {
     A.ICOD(r, un) = code;
   }
-  const auto& asy2 = t.pp.slot(model::Phase_Slot::Asy2);
-  const bool half_lambda = asy2.code != 0.0f || asy2.number != 0 || asy2.value > 1.0e-4f;
-  if (!with_k && r <= A.IWW.rows) {
-    const Vec3I h2{2 * h, 2 * k, 2 * l};
-    const bool off =
-        !half_lambda || (orbelin::reflections::Is_Hkl_Absent(h2, ph.Spg) && (ph.Jbt == model::jbt::Nuclear || ph.Jbt == model::jbt::Nuclear_Magnetic));
-    A.IWW(r, un) = off ? 0 : code;
-    if (!off && code != 0) ++rows.companions;
-  }
+  if (!with_k) A.IWW(r, un) = companion ? code : 0;
   if (rec.sigma < 1.0e-8f) rec.sigma = with_k ? 0.001f : 2.0f;
   A.SIGM(r, un) = rec.sigma;
 }
@@ -711,6 +733,10 @@ void kind_columns(Int_Target& t, const Int_Lines& f, const Int_File& file, std::
 }
 
 // The reflections of the list into the rows below those already taken.
+// A reflection whose row, or the row of its half-wavelength companion,
+// does not fit in MaxREFLX rows (with the rows the earlier phases took),
+// and every one after it, is counted and not kept: the set-up's last check
+// stops the run naming the rows the list needs.
 void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Count& rows, Drop_Count& drops) {
   const int maxr = t.maxr;
   const float dmin = file.layout.dmin;
@@ -725,20 +751,18 @@ void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Cou
       ++drops.beyond_dmin;
       continue;
     }
+    rec.code = list_code(t, f, file, rec);
+    const bool companion = has_companion(t, file, rec, rec.code);
+    rows.cut = rows.cut || rows.taken + 1 + rows.generated + rows.companions + (companion ? 1 : 0) > maxr;
+    if (rows.cut) {
+      if (rows.not_kept++ == 0) Listing_Line(t.rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
+      if (companion) ++rows.companions_not_kept;
+      continue;
+    }
     ++rows.taken;
-    // The rows of the reflections and of their half-wavelength companions.
-    const auto check_rows = [&] {
-      if (rows.taken + rows.generated + rows.companions <= maxr) return;
-      Listing_Line(t.rc, " -> Too many reflections!!! More than :" + Write_I(maxr, 8));
-      run::Write_Msg_Num(t.rc, " Too many reflections, more than :", maxr, 0.0f, 1);
-      run::Write_Raise_Limit(t.rc, "MaxREFLX");
-      Stop_Run(t.rc, " Too many reflections ",
-               Place_Text(f.file, f.line(), "reflection", hkl_text(rec.h, rec.k, rec.l)));
-    };
-    check_rows();
+    if (companion) ++rows.companions;
     const auto r = static_cast<std::size_t>(maxr - rows.taken + 1);
-    store_codes(t, f, file, r, rec, rows, drops);
-    check_rows();
+    store_codes(t, file, r, rec, companion, drops);
     count_observed(t, file.layout, r, rec);
     t.A.REFS(r, model::Refs_Column::Spacing, t.un) = rec.s;
     if (t.pp.Irf == model::irf::Integrated_Stored) {
@@ -798,7 +822,7 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
   model::Intensity_Statistics& st = t.st;
   run::Work_Arrays& A = t.A;
   const std::size_t un = t.un;
-  if (rows.taken < 1) {
+  if (rows.taken < 1 && rows.not_kept == 0) {
     run::Write_Msg(rc, " No reflection read: Probably the format given in the INT file is wrong");
     run::Write_Msg(rc, " The used format is: " + file.format.text);
     run::Write_Msg(rc,
@@ -810,6 +834,8 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
     Stop_Run(rc, " Zero reflections!! ", Place_Text(f.file, 0, {}, {}));
   }
   t.pp.Nrefl_Int = rows.taken - rows.before;
+  Note_Rows_Not_Kept(rc, t.n, t.phase, rows.not_kept,
+                     rows.companions - rows.companions_before + rows.companions_not_kept);
   const int first_row = t.maxr - rows.taken + 1, last_row = t.maxr - rows.before;  // the phase's rows
   auto each_row = [&](auto&& fn) {
     for (int row = first_row; row <= last_row; ++row) fn(static_cast<std::size_t>(row));

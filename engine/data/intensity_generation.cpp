@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/dimension_file.h"
 #include "engine/data/data_messages.h"
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
@@ -50,6 +49,7 @@ struct Int_Generation {
   int off = 0, top = 0, bound = 0;
   std::vector<Vec3F> kv, store;
   int K = 0, c = 0;
+  long long not_kept = 0;
 
   Int_Generation(run::Run_Context& rc_, int capacity_, int phase_, const std::optional<orbelin::Mat3F>& UB_)
       : rc(rc_), capacity(capacity_), phase(phase_), UB(UB_), m(rc_.Model), pat(m.pattern(p)),
@@ -85,11 +85,11 @@ struct Int_Generation {
                          " will be used to generate HKL for pattern# " + std::to_string(p));
   }
 
-  // The primary list of the Laue class, and its listing.
+  // The primary list of the Laue class, and its listing: the whole list
+  // within the limits, not cut at the room of MaxREFLX, so that every
+  // reflection it gives is counted.
   void primary_list() {
-    list.assign(static_cast<std::size_t>(std::max(capacity, 0)), orbelin::reflections::Hkl_Record{});
-    if (capacity > 0)
-      orbelin::reflections::Generate_Hkl_List(ph.Cell, spg, true, smin, smax, n, list);
+    list = Whole_Hkl_List(ph.Cell, spg, smin, smax, capacity, n);
     Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(1.0f / dmax, 10, 5) +
                          " A-1 and S(1/d)max:" + Write_F(1.0f / dmin, 10, 5) + " A-1");
     Listing_Line(rc, " =>                                    dmax:" + Write_F(dmax, 10, 5) +
@@ -107,16 +107,16 @@ struct Int_Generation {
   }
 
   // Reflection v (of indices hkl and vector j) in the next generated row.
+  // Past the bound (the generated rows and those moved to the top would
+  // meet) it is counted, not kept: the set-up's last check stops the run
+  // naming the rows the whole list needs.
   void put(const Vec3F& v, float s, const std::array<int, 3>& hkl, int j, int mult) {
-    ++c;
-    if (K > 0) {
-      if (static_cast<int>(store.size()) >= capacity) {
-        run::Write_Msg_Num(rc, " Too many reflections", maxr, 0.0f, 1);
-        run::Write_Raise_Limit(rc, "MaxREFLX");
-        Stop_Run(rc, " Too many reflections ");
-      }
-      store.push_back(v);
+    if (K > 0) store.push_back(v);
+    if (c > bound) {
+      ++not_kept;
+      return;
     }
+    ++c;
     const auto r = static_cast<std::size_t>(off + c), up = static_cast<std::size_t>(p);
     A.IREFS(r, up) = run::Reflection_Code{phase, 1, hkl[0], hkl[1], hkl[2]}.Encode();
     A.MLT(r, up) = mult;
@@ -167,7 +167,6 @@ struct Int_Generation {
           }
           const float s = orbelin::reflections::Hkl_Sin_Theta_Lambda(v, ph.Cell);
           if (s < smin || s > smax) continue;
-          if (c > bound) break;
           if (j == 0 && pp.Irf == model::irf::Satellites_Only) continue;
           put(v, s, hkl, j, rec.Mult);
         }
@@ -220,6 +219,8 @@ void Generate_Reflections_Int(run::Run_Context& rc, int capacity, int phase,
   g.move_to_top();
   Listing_Line(rc, " => The final number of reflections is: " + Write_I(g.c, 6));
   pp.Nrefl_Int = g.c;
+  // Each reflection takes a generated row and a row at the top.
+  Note_Rows_Not_Kept(rc, g.p, phase, 2 * g.not_kept);
   pp.Int_Stats.Nobserv = g.c;
   pp.Int_Stats.SumF = pp.Int_Stats.SumF2 = pp.Int_Stats.SumF2w = 1.0f;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/data_fixture_test.h"
+#include "engine/data/pattern_data.h"
 #include "engine/data/reflection_setup.h"
 #include "orbelin/reflections/reflection_records.h"
 
@@ -199,24 +200,28 @@ TEST(IntensityFile, FaultsStopNamingTheLine) {
     EXPECT_NE(out.find(k.box), std::string::npos) << k.text << out;
     EXPECT_NE(out.find(k.place), std::string::npos) << k.text << out;
   }
-  // More reflections than the rows of the pattern.
-  Int_Job small;
-  std::string text = "t\n(3i4,2f10.2,i4)\n0.5 0 0 0 0 0\n";
-  for (int i = 1; i <= 201; ++i)
-    text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
-  small.file(1, text);
-  const std::string out = small.stop_text([&] { Read_Intensity_File(small.rc, 1, 1); });
-  EXPECT_NE(out.find("Too many reflections"), std::string::npos) << out;
-  // Half-wavelength companions need rows of their own: 120 reflections with
-  // companions do not fit in 200 rows.
-  Int_Job half;
-  half.m.phase_pattern(1, 1).slot(model::Phase_Slot::Asy2).value = 0.1f;
-  text = "t\n(3i4,2f10.2,i4)\n0.5 0 0 0 0 0\n";
-  for (int i = 1; i <= 120; ++i) text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
-  half.file(1, text);
-  const std::string out_half = half.stop_text([&] { Read_Intensity_File(half.rc, 1, 1); });
-  EXPECT_NE(out_half.find("Too many reflections"), std::string::npos) << out_half;
-  EXPECT_NE(out_half.find("line 104"), std::string::npos) << out_half;
+  // More reflections than the 200 rows of the pattern: those that fit are
+  // kept, the others counted, not kept, for the set-up's stop, with the
+  // rows of the half-wavelength companions of all of them (each companion
+  // takes a row of its own: 120 reflections with companions keep 100).
+  struct Rows_Case {
+    float half;
+    int lines, kept;
+    long long not_kept, companions;
+  };
+  for (const Rows_Case& c : {Rows_Case{0.0f, 201, 200, 1, 0}, Rows_Case{0.1f, 120, 100, 20, 120}}) {
+    SCOPED_TRACE(c.lines);
+    Int_Job job;
+    job.m.phase_pattern(1, 1).slot(model::Phase_Slot::Asy2).value = c.half;
+    std::string text = "t\n(3i4,2f10.2,i4)\n0.5 0 0 0 0 0\n";
+    for (int i = 1; i <= c.lines; ++i) text += "   " + std::to_string(i % 9 + 1) + "   1   1    100.00      5.00   1\n";
+    job.file(1, text);
+    Read_Intensity_File(job.rc, 1, 1);
+    EXPECT_EQ(job.m.phase_pattern(1, 1).Nrefl_Int, c.kept);
+    const Data_Input_State& st = Data_State(job.rc);
+    EXPECT_EQ(st.Reflections_Beyond_Limit.at({1, 1}), c.not_kept);
+    EXPECT_EQ(st.Companion_Rows.count({1, 1}) != 0 ? st.Companion_Rows.at({1, 1}) : 0, c.companions);
+  }
   // A twinned phase: a reflection of a domain it does not have.
   Int_Job twin;
   twin.m.phase(1).N_Domains = 2;

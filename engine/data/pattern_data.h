@@ -43,8 +43,12 @@ struct Data_Input_State {
   // limits stops the run once the reflections are counted.  All of them are
   // kept when the limit could be raised to them (kept), else only MaxPOINT.
   // The same for the phases whose reflections would overflow MaxREFLX in a
-  // pattern that could not be given room for them: the count of those not
-  // kept.
+  // pattern that could not be given room for them: the count of the rows
+  // not kept (a reflection of the single-crystal calculation takes two).
+  // A list kept from the top rows of the reflection arrays (integrated
+  // intensities, Laue data, the single-crystal calculation) is counted
+  // whole by its reader, with the rows its half-wavelength companions need
+  // below the reflections of the pattern.
   struct Points_Beyond {
     long long count = 0;
     std::string file;
@@ -52,6 +56,7 @@ struct Data_Input_State {
   };
   std::map<int, Points_Beyond> Points_Beyond_Limit;
   std::map<std::pair<int, int>, long long> Reflections_Beyond_Limit;  // by (pattern, phase)
+  std::map<std::pair<int, int>, long long> Companion_Rows;            // by (pattern, phase)
 };
 
 Data_Input_State& Data_State(run::Run_Context& rc);

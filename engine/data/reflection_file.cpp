@@ -266,11 +266,7 @@ struct Reflection_File_Reader {
       beyond = enter_lines(rc.Dims.MaxREFLX, counter);
     }
     pp.Reflection_Count = counter - start;
-    auto& over = Data_State(rc).Reflections_Beyond_Limit;
-    if (beyond > 0)
-      over[{p, j}] = beyond;
-    else
-      over.erase({p, j});
+    Note_Rows_Not_Kept(rc, p, j, beyond);
     Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
                          " and pattern# " + Write_I(p, 2) +
                          " is: " + Write_I(pp.Reflection_Count, 6));

@@ -45,6 +45,19 @@ std::vector<Vec3F> Vectors_In_Memory(const Phase_Record& ph) {
   return v;
 }
 
+std::vector<orbelin::reflections::Hkl_Record> Whole_Hkl_List(const orbelin::crystal::Cell_Type& cell,
+                                                             const orbelin::symmetry::Spg_Record& spg, float smin,
+                                                             float smax, int room, int& listed) {
+  std::vector<orbelin::reflections::Hkl_Record> list;
+  listed = 0;
+  for (std::size_t n = static_cast<std::size_t>(std::max(room, 1));; n *= 2) {
+    list.assign(n, orbelin::reflections::Hkl_Record{});
+    orbelin::reflections::Generate_Hkl_List(cell, spg, true, smin, smax, listed, list);
+    if (static_cast<std::size_t>(listed) < n || n >= model::Engine_Dimensions::Ceiling_MaxREFLX) break;
+  }
+  return list;
+}
+
 std::string Magnetic_Generation_Symbol(const std::string& lattice, const std::string& laue) {
   struct Entry {
     const char* laue;
@@ -347,12 +360,7 @@ std::vector<orbelin::reflections::Hkl_Record> generate(const Laue_Phase& g, cons
   run::Run_Context& rc = g.rc;
   std::vector<orbelin::reflections::Hkl_Record> list;
   listed = 0;
-  if (lim.smax > 0.0f)
-    for (std::size_t n = static_cast<std::size_t>(std::max(g.capacity, 1));; n *= 2) {
-      list.assign(n, orbelin::reflections::Hkl_Record{});
-      orbelin::reflections::Generate_Hkl_List(g.ph.Cell, spg, true, lim.smin, lim.smax, listed, list);
-      if (static_cast<std::size_t>(listed) < n || n >= model::Engine_Dimensions::Ceiling_MaxREFLX) break;
-    }
+  if (lim.smax > 0.0f) list = Whole_Hkl_List(g.ph.Cell, spg, lim.smin, lim.smax, g.capacity, listed);
   auto inverse = [](float v) { return v > 0.0f ? 1.0f / v : 0.0f; };
   Listing_Line(rc, " => Reflections generated between S(1/d)min:" + Write_F(inverse(lim.dmax), 10, 5) +
                        " A-1 and S(1/d)max:" + Write_F(inverse(lim.dmin), 10, 5) + " A-1");
@@ -568,11 +576,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   } else {
     close(g, out);
   }
-  auto& beyond = Data_State(rc).Reflections_Beyond_Limit;
-  if (out.beyond > 0)
-    beyond[{p, phase}] = out.beyond;
-  else
-    beyond.erase({p, phase});
+  Note_Rows_Not_Kept(rc, p, phase, out.beyond);
 }
 
 }  // namespace engine::data

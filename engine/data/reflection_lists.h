@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "orbelin/crystal/cell.h"
 #include "orbelin/math/arrays.h"
+#include "orbelin/reflections/reflection_records.h"
+#include "orbelin/symmetry/space_group.h"
 
 namespace engine::run {
 struct Run_Context;
@@ -26,6 +29,15 @@ std::vector<orbelin::Vec3F> Vectors_In_Memory(const model::Phase_Record& ph);
 // generation of a magnetic phase given without operators: the lattice letter
 // and the suffix of the Laue class (" -1" for a class it does not know).
 std::string Magnetic_Generation_Symbol(const std::string& lattice, const std::string& laue);
+
+// The whole list of the Laue class of `spg` in the cell between the
+// sin(theta)/lambda limits smin and smax (the first `listed` records): room
+// is taken from `room` records on, doubled until the list fits (or reaches
+// the largest MaxREFLX quorvane.dim accepts), so that no record within the
+// limits is left out uncounted.
+std::vector<orbelin::reflections::Hkl_Record> Whole_Hkl_List(const orbelin::crystal::Cell_Type& cell,
+                                                             const orbelin::symmetry::Spg_Record& spg, float smin,
+                                                             float smax, int room, int& listed);
 
 // Generates the reflections of the phase in pattern p (capacity MaxREFLX).
 // A group that cannot be built and a capacity that runs out stop the run.

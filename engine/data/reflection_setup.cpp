@@ -7,6 +7,7 @@
 
 #include "engine/data/data_messages.h"
 #include "engine/data/lorentz_factor.h"
+#include "engine/data/pattern_data.h"
 #include "engine/data/preferred_orientation.h"
 #include "engine/data/resolution.h"
 #include "engine/physics/broadening.h"
@@ -28,12 +29,30 @@ using model::Phase_Record;
 bool Raise_Reflection_Room(Run_Context& rc, long long slots, long long room) {
   const model::PCR_Model& m = rc.Model;
   if (m.Cry != model::cry::Refinement) return false;
-  for (int p = 1; p <= m.NPATT; ++p) {
-    if (m.pattern(p).Uni == model::uni::Laue) return false;
+  // A list read into the top rows would be left behind by the raised top.
+  for (int p = 1; p <= m.NPATT; ++p)
     for (int k = 1; k <= m.Nph; ++k)
-      if (std::abs(m.phase_pattern(k, p).Irf) == model::irf::Integrated) return false;
-  }
+      if (List_From_Top_Rows(m, p) && m.phase_pattern(k, p).Nrefl_Int > 0) return false;
   return run::Raise_Limit_For_Input(rc, "MaxREFLX", slots, {}, room);
+}
+
+bool List_From_Top_Rows(const model::PCR_Model& m, int p) {
+  if (m.Cry == model::cry::Single_Crystal_Calculation || m.pattern(p).Uni == model::uni::Laue) return true;
+  for (int k = 1; k <= m.Nph; ++k)
+    if (std::abs(m.phase_pattern(k, p).Irf) == model::irf::Integrated) return true;
+  return false;
+}
+
+void Note_Rows_Not_Kept(Run_Context& rc, int p, int phase, long long rows, long long companions) {
+  Data_Input_State& st = Data_State(rc);
+  if (rows > 0)
+    st.Reflections_Beyond_Limit[{p, phase}] = rows;
+  else
+    st.Reflections_Beyond_Limit.erase({p, phase});
+  if (companions > 0)
+    st.Companion_Rows[{p, phase}] = companions;
+  else
+    st.Companion_Rows.erase({p, phase});
 }
 
 int Point_At(const run::Run_Context& rc, int p, float x) {

@@ -14,6 +14,7 @@ namespace engine::run {
 struct Run_Context;
 }  // namespace engine::run
 namespace engine::model {
+struct PCR_Model;
 struct Phase_Pattern_Record;
 }  // namespace engine::model
 
@@ -69,11 +70,23 @@ bool Reflection_Takes_Slot(Run_Context& rc, const Reflection_Request& req, int c
 // limit raised to them for the rest of the set-up (run::
 // Raise_Limit_For_Input), whose last check stops the run naming every limit
 // the input needs.  Only in a refinement whose reflection arrays hold no list
-// from their top rows (integrated intensities, Laue data), whose places move
-// with the limit; false when the limit is not raised.  `room`, when above
+// from their top rows yet (integrated intensities, Laue data), whose places
+// move with the limit; false when the limit is not raised.  `room`, when above
 // `slots`, is the size to raise to (a list read on whose length is not yet
 // known).
 bool Raise_Reflection_Room(Run_Context& rc, long long slots, long long room = 0);
+
+// Whether the reflection arrays of pattern p hold a list from their top
+// rows down: integrated intensities (a phase whose Irf is 4 or -4), Laue
+// data and the single-crystal calculation.  Such a list is not moved: past
+// MaxREFLX its reader counts the rows it would take, keeps none of them,
+// and the set-up's last check stops the run naming what the input needs.
+bool List_From_Top_Rows(const model::PCR_Model& m, int p);
+
+// What the reader of the phase's list in pattern p could not keep: the
+// rows (none erases the entry) and the rows of the half-wavelength
+// companions of all its reflections, kept or not (Data_Input_State).
+void Note_Rows_Not_Kept(Run_Context& rc, int p, int phase, long long rows, long long companions = 0);
 
 // The point of the pattern at position x: on a constant step the nearest
 // point, otherwise the one that Locate_Sorted finds, within 1..NPTS.

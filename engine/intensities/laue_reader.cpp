@@ -1,4 +1,3 @@
-#include "engine/run/dimension_file.h"
 #include "engine/intensities/laue_reader.h"
 
 #include <cmath>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/reflection_setup.h"
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
@@ -55,6 +55,7 @@ struct Laue_Reader {
   const std::size_t N;
   model::Intensity_Statistics& st;
   int earlier = 0, earlier_gen = 0, count = 0, capacity = 0;
+  long long not_kept = 0;
   float dmin = 0.0f;
   bool vectors = false, multiphase = false, nuclear = false, magnetic_group = false;
 
@@ -133,14 +134,13 @@ struct Laue_Reader {
     const float F2 = v[0], d = v[3], beta = v[5], lambda = v[6];
     float sigma = v[1] < 1.0e-8f ? 2.0f : v[1];
     if (d < dmin) return;
-    ++count;
-    if (count > capacity) {
-      put(rc, " -> Too many reflections!!! More than :" + Write_I(rc.Dims.MaxREFLX, 8));
-      run::Write_Msg_Num(rc, " Too many reflections, more than :", rc.Dims.MaxREFLX, 0.0f, 1);
-      run::Write_Raise_Limit(rc, "MaxREFLX");
-      run::Stop_Warning_Box(rc, " Too many reflections ", 1);
-      run::Stop_Program(rc, 1);
+    // Past the room of MaxREFLX the rows are counted, not kept: the set-up's
+    // last check stops the run naming the rows the files need.
+    if (count >= capacity) {
+      if (not_kept++ == 0) put(rc, " -> Too many reflections!!! More than :" + Write_I(rc.Dims.MaxREFLX, 8));
+      return;
     }
+    ++count;
     const auto r = static_cast<std::size_t>(rc.Dims.MaxREFLX - earlier - count + 1);
     A.IREFS(r, N) = run::Reflection_Code{p, 1, ihkl[0], ihkl[1], ihkl[2]}.Encode();
     A.FOBS(r, N) = F2;
@@ -259,7 +259,8 @@ void Read_Laue_Data(run::Run_Context& rc, int n, int p) {
   if (!state.Read[N - 1])
     for (std::size_t j = 0; j < rc.Model.pattern(n).Intensity_Files.size(); ++j) reader.read_file(j);
   const int total = reader.earlier + reader.count;
-  if (total < 1) {
+  data::Note_Rows_Not_Kept(rc, n, p, reader.not_kept);
+  if (total < 1 && reader.not_kept == 0) {
     run::Write_Msg(rc, " No reflection read: Probably the format given in the INT file is wrong");
     run::Stop_Warning_Box(rc, " Zero reflections!! ", 1);
     run::Stop_Program(rc, 1);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/job/job_test_support_test.h"
+#include "engine/job/laue_job_test.h"
 #include "engine/job/published_structure_test.h"
 #include "engine/refine/test_support_test.h"
 #include "engine/results/cycle_results.h"
@@ -176,70 +177,14 @@ std::string Read_Text(const fs::path& p) {
   return s.str();
 }
 
-// The control file of sx_sim.pcr for a Laue pattern (Uni 10) of the file
-// `data`: the Laue block (its header line, the file and `spectrum`, the
-// lines of the incident spectrum of code `inc_spect`), no extinction model
-// (one refined parameter less).
 std::string Laue_Control(const std::string& data, int inc_spect, const std::string& spectrum) {
-  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.pcr");
-  const auto replace = [&](const std::string& from, const std::string& to) {
-    const auto at = pcr.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) pcr.replace(at, from.size(), to);
-  };
-  char counts[128];
-  std::snprintf(counts, sizeof counts, "         1%10d         0         2          0.00000          1.00000          0.00200\n",
-                inc_spect);
-  replace("   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
-          "   1   0   0   0   0   0   0   0   0   0  10   0   0   1  !-> Patt#: 1");
-  replace("   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n",
-          "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n!\n"
-          "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n" +
-              std::string(counts) + data + "\n" + spectrum);
-  replace("       9    !Number of refined parameters", "       8    !Number of refined parameters");
-  replace("  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n     91.00",
-          "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    0\n      0.00");
-  return pcr;
+  return laue_job::Laue_Control(QUORVANE_TESTDATA, data, inc_spect, spectrum);
 }
 
-// The same crystal measured as a Laue pattern (Uni 10): the cctbx
-// intensities of sx_sim.int at wavelengths 0.9..1.9, each times its
-// geometric factor 1/(lambda s)^2, a flat Chebyshev spectrum and an
-// efficiency of 1, no extinction model.  The whole job reads the Laue file,
-// matches every observation, refines and writes the correction file.
-// The folder of a Laue job laue_sim: the control file (Uni 10, the Laue
-// block with a flat Chebyshev spectrum, no extinction) and the Laue file
-// made from the single-crystal data.
-void Write_Laue_Job(const refine::testing::Scratch_Folder& dir) {
-  std::string flat = "!   Lambda_min     Lambda_max    Lambda_norm\n        0.50000        3.00000        1.00000\n";
-  for (int i = 0; i < 10; ++i) flat += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
-  const std::string pcr = Laue_Control("laue_sim.hkl", 1, flat);
-  dir.write("laue_sim.pcr", pcr);
-  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "sx_sim.int", dir.path / "sx_sim.int");
-  orbelin::crystal::Cell_Type cell;
-  orbelin::crystal::Build_Crystal_Cell({5.43f, 7.12f, 6.31f}, {90.0f, 104.2f, 90.0f}, cell);
-  std::istringstream sx(Read_Text(fs::path(QUORVANE_TESTDATA) / "sx_sim.int"));
-  std::string line, laue = "Laue data of the simulated crystal\n";
-  for (int i = 0; i < 3; ++i) std::getline(sx, line);
-  int k = 0;
-  while (std::getline(sx, line)) {
-    std::istringstream r(line);
-    int h[3], code;
-    double F2, sigma;
-    if (!(r >> h[0] >> h[1] >> h[2] >> F2 >> sigma >> code)) continue;
-    double q = 0.0;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) q += h[i] * cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * h[j];
-    const double s = 0.5 * std::sqrt(q), d = 0.5 / s;
-    const double lambda = std::min(0.9 + 0.01 * (k++ % 100), 0.9 / s);
-    const double G = 1.0 / ((lambda * s) * (lambda * s));
-    std::ostringstream l;
-    l << h[0] << ' ' << h[1] << ' ' << h[2] << ' ' << F2 * G << ' ' << sigma * G << " 0 " << d << " 0 0 " << lambda
-      << " 0 0\n";
-    laue += l.str();
-  }
-  dir.write("laue_sim.hkl", laue);
-}
+// The same crystal measured as a Laue pattern (Uni 10) (laue_job_test.h):
+// the whole job reads the Laue file, matches every observation, refines and
+// writes the correction file.
+void Write_Laue_Job(const refine::testing::Scratch_Folder& dir) { laue_job::Write_Laue_Job(dir.path, QUORVANE_TESTDATA); }
 
 TEST(SingleCrystalJob, LauePatternRefinesTheSameCrystal) {
   refine::testing::Scratch_Folder dir;

@@ -522,7 +522,7 @@ using H = Phase_Record;
 using Q = Phase_Pattern_Record;
 
 Line_Range phases(const Engine_Dimensions&) { return {0, NPHT}; }
-Line_Range restraints(const Engine_Dimensions& dims) { return {0, dims.MaxPARAM}; }
+Line_Range restraints(const Engine_Dimensions& dims) { return {0, dims.MaxPARAM, "MaxPARAM"}; }
 Line_Range species(const Engine_Dimensions&) { return {-N_SPE, N_SPE}; }
 // The preferred-orientation models 0 to 3; another value would only be
 // refused by the first refinement cycle, without its line.

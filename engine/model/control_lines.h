@@ -136,9 +136,11 @@ using Line_Member =
                  Model_Row_Member<Phase_Record, Shift_Condition>, Model_Row_Member<Phase_Record, Size_Condition>,
                  Model_Row_Member<Phase_Pattern_Record, Special_Reflection>, Special_Place>;
 
-// The values the reader accepts for a count or an index.
+// The values the reader accepts for a count or an index; `limit` names the
+// dynamic limit that is the high end ("MaxPARAM"), when one is.
 struct Line_Range {
   long long low = 0, high = 0;
+  std::string_view limit{};
 };
 
 struct Line_Field {

@@ -19,6 +19,7 @@ long long Extent_Of(Extent e, const model::Engine_Dimensions& d, long long patte
     case Extent::Reflections_6: return 6LL * d.MaxREFLX;
     case Extent::Points: return d.MaxPOINT;
     case Extent::Points_1: return d.MaxPOINT + 1LL;
+    case Extent::Points_Reflections: return std::max(d.MaxPOINT, d.MaxREFLX);
     case Extent::Three: return 3;
     case Extent::Solutions: return model::NSOL;
     case Extent::Patterns: return np;
@@ -313,7 +314,9 @@ std::vector<Schema_Table> make_schema() {
   for (auto [name, member] : {std::pair{"YC", &W::YC}, {"BK", &W::BK}})
     s.push_back(table2(name, A::Pattern, sh(E::Points, E::Patterns, 4), member));
   s.push_back(table2("KR", A::Pattern, sh(E::Points, E::Patterns, 4), &W::KR));
-  s.push_back(table2("IWW", A::Pattern, sh(E::Points, E::Patterns, 4), &W::IWW));
+  // A list of integrated intensities marks its reflections in IWW by their
+  // slots, which lie up to MaxREFLX.
+  s.push_back(table2("IWW", A::Pattern, sh(E::Points_Reflections, E::Patterns, 4), &W::IWW));
   // Sized by the reflection set-up when a phase needs it; not counted.
   {
     Work_Array_Shape w = sh(E::Reflections, E::Patterns, 4);

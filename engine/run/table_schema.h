@@ -90,6 +90,8 @@ enum class Extent {
   Reflections_6, // 6 x MaxREFLX (a pattern column of REFS)
   Points,        // MaxPOINT
   Points_1,      // MaxPOINT + 1 (TXV)
+  Points_Reflections,  // the larger of MaxPOINT and MaxREFLX (IWW: a point's counter, or a mark of
+                       // the reflection of that slot in a list of integrated intensities)
   Three,
   Solutions,     // NSOL
   Patterns,      // NPATT

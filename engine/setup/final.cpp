@@ -12,6 +12,7 @@
 
 #include "engine/data/data_messages.h"
 #include "engine/data/pattern_data.h"
+#include "engine/data/reflection_setup.h"
 #include "engine/intensities/ratios.h"
 #include "engine/model/codeword.h"
 #include "engine/model/places.h"
@@ -321,9 +322,21 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
         reflections += count;
         beyond = true;
       }
-    // Reflections that did not all fit (the generation keeps a row to spare,
-    // and they overflowed it) need two rows to spare.
-    const long long slots = reflections + (beyond || reflections + 1 > given.MaxREFLX ? 2 : 0);
+    long long slots = reflections;
+    if (data::List_From_Top_Rows(m, ip)) {
+      // A list from the top rows: below it the rows of its half-wavelength
+      // companions, the k-th k rows below the list's last row (one row more
+      // than their number), and in the single-crystal calculation the two
+      // rows that keep the generated rows apart from those moved to the top.
+      long long companions = 0;
+      for (const auto& [place, count] : st.Companion_Rows)
+        if (place.first == ip) companions += count;
+      slots += companions + (companions > 0 ? 1 : 0) + (m.Cry == model::cry::Single_Crystal_Calculation ? 2 : 0);
+    } else if (beyond || reflections + 1 > given.MaxREFLX) {
+      // Reflections that did not all fit (the generation keeps a row to
+      // spare, and they overflowed it) need two rows to spare.
+      slots += 2;
+    }
     if (slots > given.MaxREFLX && n.reflections_over == 0) n.reflections_over = ip;
     n.reflections = std::max(n.reflections, slots);
     const auto over = st.Points_Beyond_Limit.find(ip);
@@ -362,6 +375,25 @@ Overlap_Need overlap_need(Run_Context& rc) {
   return need;
 }
 
+// What a global search keeps in the room of MaxPOINT: for each phase it
+// searches (those of integrated intensities in pattern 1) the scattering
+// factor of every atom at every reflection, NATM x NREF; the largest.
+long long search_points_need(Run_Context& rc) {
+  const model::PCR_Model& m = rc.Model;
+  const int cry = std::abs(m.Cry);
+  if (cry != model::cry::Monte_Carlo && cry != model::cry::Annealing) return 0;
+  const auto& beyond = data::Data_State(rc).Reflections_Beyond_Limit;
+  long long need = 0;
+  for (int ph = 1; ph <= m.Nph; ++ph) {
+    const model::Phase_Pattern_Record& pp = m.phase_pattern(ph, 1);
+    if (std::abs(pp.Irf) != model::irf::Integrated) continue;
+    const auto over = beyond.find({1, ph});
+    const long long reflections = pp.Nrefl_Int + (over != beyond.end() ? over->second : 0);
+    need = std::max(need, reflections * m.phase(ph).Nat);
+  }
+  return need;
+}
+
 // The one check of the limits of the dimension file, at the end of the
 // set-up.  Past a limit that it could raise the set-up went on with it
 // raised, so that now every pattern's points and every phase's reflections
@@ -370,13 +402,18 @@ Overlap_Need overlap_need(Run_Context& rc) {
 // run: the lines of each limit passed, then the figure to raise the first
 // one to with every other limit the input needs, so that the dimension file
 // is mended in one go.  (Points or reflections that the arrays could not be
-// given room for are counted all the same; the overlap is then counted on
-// those kept, a need not whole.)
+// given room for, as those of a list kept from the top rows of the
+// reflection arrays, are counted all the same; the overlap is then counted
+// on those kept, a need not whole.)  What a global search will keep of its
+// reflections is counted here too, so that the stop comes before any
+// search starts.
 void Limit_Check(Run_Context& rc, bool measured) {
   const model::Engine_Dimensions given = run::Given_Limits(rc);
   const Array_Needs n = array_needs(rc, measured, given);
   run::Note_Limit_Need(rc, "MaxREFLX", n.reflections);
   run::Note_Limit_Need(rc, "MaxPOINT", n.points);
+  const long long searched = search_points_need(rc);
+  run::Note_Limit_Need(rc, "MaxPOINT", searched);
   const Overlap_Need overlap = overlap_need(rc);
   run::Note_Limit_Need(rc, "MaxOVERL", overlap.count, n.counted_whole);
   struct Passed {
@@ -392,6 +429,10 @@ void Limit_Check(Run_Context& rc, bool measured) {
   for (const Passed& l : limits) {
     if (l.need <= l.limit) continue;
     if (first == nullptr) first = &l;
+    for (const std::string& line : run::Need_Of(rc, l.key).cause) run::Write_Msg(rc, line);
+    if (l.key == "MaxPOINT" && searched > l.limit)
+      run::Write_Msg_Num(rc, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =",
+                         static_cast<int>(std::min<long long>(searched, 2147483647)), 0.0f, 1);
     if (l.key == "MaxPOINT" && n.points_over != 0) {
       const data::Data_Input_State::Points_Beyond& over = data::Data_State(rc).Points_Beyond_Limit.at(n.points_over);
       const std::string a = " => Program can handle" + orbelin::text::Write_I(given.MaxPOINT, 5) + " points, ";
@@ -402,8 +443,6 @@ void Limit_Check(Run_Context& rc, bool measured) {
     } else if (l.key == "MaxREFLX") {
       run::Write_Msg_Num(rc, " Too many reflections", given.MaxREFLX, 0.0f, 1);
       run::Write_Msg_Num(rc, " For pattern number: ", std::max(n.reflections_over, 1), 0.0f, 1);
-    } else if (l.key == "MaxPARAM") {
-      for (const std::string& line : run::Need_Of(rc, "MaxPARAM").cause) run::Write_Msg(rc, line);
     } else if (l.key == "MaxOVERL") {
       run::Write_Msg(rc, " Excessive peak overlap! (see *.OUT)");
       profile::List_Excessive_Overlap(rc, overlap.pattern, overlap.point, overlap.count);
