@@ -311,5 +311,33 @@ TEST(OutputNames, ACheckFileThatCannotBeOpenedIsNamed) {
   }
 }
 
+// An output name the run cannot use: the background file under the code's
+// name falls back to the data file's name (a data file named apart from
+// the code), and the run succeeds; a user's
+// listing whose copy cannot be made (a folder holds the .bak name) is left
+// as it was, said, and the run ends non-zero.
+TEST(OutputNames, AnOutputNameThatCannotBeUsedFallsBackOrStopsTheRun) {
+  const Case background{"background file", "corundum", "corundum",
+                        {{Flags, "   0   2   1   0   0   0   1  10   0   0   0"}}, {}, {}, {}, {}};
+  {
+    Scratch_Folder dir;
+    prepare(background, dir);
+    fs::rename(dir.path / "corundum.pcr", dir.path / "lab.pcr");
+    fs::create_directory(dir.path / "lab.bac");
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"lab"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "corundum.bac")) << o.screen;
+  }
+  const Case listing{"profile file", "corundum", "corundum", {}, {}, {}, {}, {}};
+  Scratch_Folder dir;
+  prepare(listing, dir);
+  dir.write("corundum.prf", Users);
+  fs::create_directory(dir.path / "corundum.prf.bak");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"corundum"});
+  EXPECT_NE(o.status, 0) << o.screen;
+  EXPECT_EQ(Read_Text(dir.path / "corundum.prf"), Users);
+  EXPECT_NE(o.screen.find("corundum.prf"), std::string::npos) << o.screen;
+}
+
 }  // namespace
 }  // namespace engine::console

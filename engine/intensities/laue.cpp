@@ -152,7 +152,7 @@ void Assign_Laue_Reflections(run::Run_Context& rc, int n) {
   }
   // An earlier run's histogram: its range line, then its first counts.
   const orbelin::text::Own_Output_Test earlier = orbelin::text::Line_By_Line_Test(
-      {{"{#12}{#12}{#12}  !  Histogram of observed wavelengths"}, {"{#8}{#8}{#8}{#8}{#8}{#8}{#8}{#8}{#8}{#8}"}});
+      {{"{#12}{#12}{#12}  !  Histogram of observed wavelengths"}, {orbelin::text::Number_Fields(10, 8)}});
   run::Output_File file(rc, "exp_wavelength_histogram.dat",
                         run::Output_Form{}
                             .said(" => The wavelength histogram cannot be written: exp_wavelength_histogram.dat")

@@ -234,7 +234,7 @@ orbelin::text::Own_Output_Test Sequential_Log_Test() {
   const orbelin::text::Own_Output_Test head = orbelin::text::Line_Layouts_Test(
       {"                       L O G   F I L E", "                          L O G   F I L E"}, 13);
   const orbelin::text::Own_Output_Test data = orbelin::text::Line_Layouts_Test({" => Analysis of data files of code: {*}"}, 16);
-  return [head, data](std::string_view text) { return head(text) && data(text); };
+  return orbelin::text::All_Of_Test({head, data});
 }
 
 bool Series_File_Exists(const Run_Context& rc, const std::string& name) {

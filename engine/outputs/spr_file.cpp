@@ -145,7 +145,8 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
   run::Output_File output(rc, name,
                           run::Output_Form{}
                               .said(" => Error opening the points file " + name)
-                              .told_by(orbelin::text::Line_By_Line_Test({{head}, {"{#6}{#6}{#6}"}})));
+                              .told_by(orbelin::text::Line_By_Line_Test(
+                                  {{head}, {orbelin::text::Number_Fields(3, 6)}})));
   if (!output.is_open()) return false;
   std::ostream& out = *output;
   const int c = static_cast<int>(points.size());

@@ -177,25 +177,15 @@ using orbelin::text::Layout_Literal;
 using orbelin::text::Line_By_Line_Test;
 using orbelin::text::Own_Output_Test;
 
-// A file that one of the tests takes for an earlier run's.
-Own_Output_Test any_of(std::vector<Own_Output_Test> tests) {
-  return [tests = std::move(tests)](std::string_view text) {
-    return std::any_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
-  };
-}
-
-// `count` number fields of `width` columns, the layout of a row.
-std::string numbers(int count, int width) {
-  std::string row;
-  for (int i = 0; i < count; ++i) row += "{#" + std::to_string(width) + "}";
-  return row;
-}
+using orbelin::text::All_Of_Test;
+using orbelin::text::Any_Of_Test;
+using orbelin::text::Number_Fields;
 
 // The rows of one to `count` numbers of `width` columns (the last row of a
 // list may be short).
 std::vector<std::string> short_rows(int count, int width) {
   std::vector<std::string> rows;
-  for (int c = 1; c <= count; ++c) rows.push_back(numbers(c, width));
+  for (int c = 1; c <= count; ++c) rows.push_back(Number_Fields(c, width));
   return rows;
 }
 
@@ -205,36 +195,37 @@ std::vector<std::string> short_rows(int count, int width) {
 Own_Output_Test listing_test() {
   const Own_Output_Test stars = orbelin::text::Whole_Lines_Test({"        " + std::string(58, '*')}, 4);
   const Own_Output_Test banner = orbelin::text::Line_Layouts_Test({"        ** PROGRAM {*} **"}, 4);
-  return [stars, banner](std::string_view text) { return stars(text) && banner(text); };
+  return All_Of_Test({stars, banner});
 }
 
 // The background file of Ppl 2 to 4: the XY heading of the difference with
 // the background, or the range (or "!") heading of the background or the
 // difference, then its first row.
 Own_Output_Test background_test() {
-  return any_of({Line_By_Line_Test({{"XYDATA"}, {"Zero-corrected difference pattern + background of:{*}"}}),
-                 Line_By_Line_Test({{numbers(3, 16) + "  Background of: {*}", numbers(3, 16) + "  Difference of: {*}"},
-                                    {"{#14}{*}"}}),
-                 Line_By_Line_Test({{"!  Background of: {*}", "!  Difference pattern for : {*}"}, {numbers(2, 14)}})});
+  return Any_Of_Test(
+      {Line_By_Line_Test({{"XYDATA"}, {"Zero-corrected difference pattern + background of:{*}"}}),
+       Line_By_Line_Test({{Number_Fields(3, 16) + "  Background of: {*}", Number_Fields(3, 16) + "  Difference of: {*}"},
+                          {"{#14}{*}"}}),
+       Line_By_Line_Test({{"!  Background of: {*}", "!  Difference pattern for : {*}"}, {Number_Fields(2, 14)}})});
 }
 
 // The profile file of every Prf that writes it: the title line with the
 // cell (Prf 1 and 3), the IGOR heading (Prf 2), the integrated phase's list
 // heading.
 Own_Output_Test profile_test() {
-  return any_of({Line_By_Line_Test({{"{*}    CELL: " + numbers(6, 10) + "   SPGR: {*}"}}),
-                 Line_By_Line_Test({{"IGOR"}, {"WAVES{*}"}, {"BEGIN"}}),
-                 Line_By_Line_Test({{"{*}"},
-                                    {" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
-                                     "        Additional information            "}})});
+  return Any_Of_Test({Line_By_Line_Test({{"{*}    CELL: " + Number_Fields(6, 10) + "   SPGR: {*}"}}),
+                      Line_By_Line_Test({{"IGOR"}, {"WAVES{*}"}, {"BEGIN"}}),
+                      Line_By_Line_Test({{"{*}"},
+                                         {" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv"
+                                          "        Additional information            "}})});
 }
 
 // The micro-structure file: its heading at constant wavelength, its one
 // line for time of flight.
 Own_Output_Test micro_structure_test() {
-  return any_of({Line_By_Line_Test({{"!  MICRO-STRUCTURAL ANALYSIS FROM QUORVANE (still under development!)"},
-                                    {"!  " + std::string(66, '=')}}),
-                 Line_By_Line_Test({{"!   Microstructural analysis not available at present for T.O.F."}})});
+  return Any_Of_Test({Line_By_Line_Test({{"!  MICRO-STRUCTURAL ANALYSIS FROM QUORVANE (still under development!)"},
+                                         {"!  " + std::string(66, '=')}}),
+                      Line_By_Line_Test({{"!   Microstructural analysis not available at present for T.O.F."}})});
 }
 
 // The SHELX file: the fixed refinement lines whole, in a row.
@@ -338,9 +329,13 @@ struct File_Opener {
     if (!data_file(D)) return;
     // A user's file that could not be kept stops the opening there, said.
     constexpr std::ios::openmode fresh = std::ios::in | std::ios::out | std::ios::trunc;
+    const int status = rc.Job_Status;
     Written w = write_on(C + S + ".bac", Background_Channel, fresh);
     if (w != Written::not_opened) return;
+    // The code's name could not be opened: the data file's name takes its
+    // place, and only a failure there is the run's.
     rc.Engine_Error.clear();
+    rc.Job_Status = status;
     const std::string base = std::filesystem::path(D).filename().string() + ".bac";
     w = write_on(base, Background_Channel, fresh);
     if (w == Written::not_opened) set_failure(rc, " => Error opening a BAC-file: " + base);
@@ -453,25 +448,27 @@ Own_Output_Test Written_File_Test(int nopf, int n) {
       // The phase heading, or (|Fou| 7 and the integrated intensities'
       // file, which has no heading) the rows of h, k, l and the values of
       // |Fou| 1 to 5, or the merged rows that |Fou| 5 leaves there.
-      const std::string hkl = numbers(3, 4);
-      const std::vector<std::string> rows = {numbers(3, 5) + numbers(4, 10),       hkl + numbers(2, 8),
-                                             hkl + numbers(3, 10) + numbers(1, 8),  hkl + numbers(3, 12),
-                                             hkl + numbers(5, 14),
-                                             hkl + numbers(2, 14) + numbers(1, 12)};
-      return any_of({Line_By_Line_Test({{" Phase no.: {#3} {30}"}}), Line_By_Line_Test({rows, rows})});
+      const std::string hkl = Number_Fields(3, 4);
+      const std::vector<std::string> rows = {Number_Fields(3, 5) + Number_Fields(4, 10),
+                                             hkl + Number_Fields(2, 8),
+                                             hkl + Number_Fields(3, 10) + Number_Fields(1, 8),
+                                             hkl + Number_Fields(3, 12),
+                                             hkl + Number_Fields(5, 14),
+                                             hkl + Number_Fields(2, 14) + Number_Fields(1, 12)};
+      return Any_Of_Test({Line_By_Line_Test({{" Phase no.: {#3} {30}"}}), Line_By_Line_Test({rows, rows})});
     }
     case 8: return Reflection_File_Test();
     case 10: return phase_list_test();
     case 11: return profile_test();
-    case 14: return Line_By_Line_Test({{numbers(3, 16) + "  {*}"}, short_rows(8, 10)});
-    case 15: return Line_By_Line_Test({{"TITL {*}"}, {"Remark: {*}"}, {"CELL " + numbers(6, 10)}});
+    case 14: return Line_By_Line_Test({{Number_Fields(3, 16) + "  {*}"}, short_rows(8, 10)});
+    case 15: return Line_By_Line_Test({{"TITL {*}"}, {"Remark: {*}"}, {"CELL " + Number_Fields(6, 10)}});
     case 17:
       if (n == 0) return shelx_ins;
       return Line_By_Line_Test({{"  ! Template file to be used with the program Ombrix"}, {"  ! Title of the job"}});
     case 18: return Line_By_Line_Test({{"TITLE  Atom coordinates of phase no:{#3}"}, {"CELL {*}"}, {"SPGR {*}"}});
     case 19:
-      return any_of({Line_By_Line_Test({{numbers(3, 10) + "   ! Phase No: {#3} {*}"}, short_rows(10, 8)}),
-                     Line_By_Line_Test({{"! Phase No: {#3} {*}"}, {numbers(2, 14)}})});
+      return Any_Of_Test({Line_By_Line_Test({{Number_Fields(3, 10) + "   ! Phase No: {#3} {*}"}, short_rows(10, 8)}),
+                          Line_By_Line_Test({{"! Phase No: {#3} {*}"}, {Number_Fields(2, 14)}})});
     case 22: {
       std::vector<std::string> formats;
       for (std::string f : {"(4i4,2f16.5,i4,3f14.4)", "(3i4,2f16.5,i4,3f14.4)"}) {
@@ -504,7 +501,10 @@ bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& 
     return false;
   }
   if (in.peek() != std::ifstream::traits_type::eof()) *out << in.rdbuf();
-  if (in.bad()) out->setstate(std::ios::badbit);
+  // A source that could not be read to its end gives a shorter copy.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(Run_Path(rc, from), ec);
+  if (ec || out->tellp() != static_cast<std::streamoff>(size)) out->setstate(std::ios::badbit);
   if (!out.close()) {
     reason = "some output was not written";
     return false;

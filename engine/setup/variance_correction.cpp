@@ -180,9 +180,7 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
   // kept first.
   const std::string warning = " => WARNING: the check files of the variance correction could not be written: ";
   const auto rows = [](int columns) {
-    std::string row;
-    for (int c = 0; c < columns; ++c) row += "{#20}";
-    return orbelin::text::Line_By_Line_Test({{row}});
+    return orbelin::text::Line_By_Line_Test({{orbelin::text::Number_Fields(columns, 20)}});
   };
   const std::string name1 = Variance_Test_File_Name(rc, p, false), name2 = Variance_Test_File_Name(rc, p, true);
   run::Output_File f1(rc, name1, run::Output_Form{}.said(warning + name1).told_by(rows(4)));

@@ -211,11 +211,11 @@ job::Series_Calls Window_Calls(Shell& shell) {
     rc.Message_Channel = log_channel;
   };
   calls.File_Failure = [&shell](job::Series_File_Step step, const std::string& from,
-                                const std::string& to, const std::string&) {
+                                const std::string& to, const std::string& reason) {
     if (step == job::Series_File_Step::Keep)
-      log_line(shell.rc, " => Cannot keep " + from + " as " + to);
+      log_line(shell.rc, " => Cannot keep " + from + " as " + to + ": " + reason);
     else if (step == job::Series_File_Step::Copy)
-      log_line(shell.rc, " => Cannot copy " + from + " to " + to);
+      log_line(shell.rc, " => Cannot copy " + from + " to " + to + ": " + reason);
     return false;
   };
   calls.Keep_Listings = true;

@@ -484,14 +484,23 @@ std::string Layout_Literal(std::string_view text) {
 
 namespace {
 
+// Whether `f` is NaN or an infinity as a number field or a C stream writes
+// it (NaN, Inf, Infinity, nan, -inf, ...): a run that diverged writes them.
+bool special_number(std::string_view f) {
+  if (!f.empty() && (f[0] == '+' || f[0] == '-')) f.remove_prefix(1);
+  std::string word(f);
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word == "nan" || word == "inf" || word == "infinity";
+}
+
 // Whether the field holds one number with blanks around it (a Fortran
-// number field: Iw, Fw.d, Ew.d, Gw.d with its trailing blanks), or only
-// asterisks.
+// number field: Iw, Fw.d, Ew.d, Gw.d with its trailing blanks, NaN and
+// infinities too), or only asterisks.
 bool number_field(std::string_view f) {
   const std::size_t b = f.find_first_not_of(' ');
   if (b == std::string_view::npos) return false;
   f = f.substr(b, f.find_last_not_of(' ') - b + 1);
-  if (f.find_first_not_of('*') == std::string_view::npos) return true;
+  if (f.find_first_not_of('*') == std::string_view::npos || special_number(f)) return true;
   std::size_t i = 0;
   const auto digits = [&] {
     const std::size_t from = i;
@@ -565,6 +574,24 @@ Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
         if (Has_Line_Layout(line, layout)) return true;
     return false;
   };
+}
+
+Own_Output_Test Any_Of_Test(std::vector<Own_Output_Test> tests) {
+  return [tests = std::move(tests)](std::string_view text) {
+    return std::any_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
+  };
+}
+
+Own_Output_Test All_Of_Test(std::vector<Own_Output_Test> tests) {
+  return [tests = std::move(tests)](std::string_view text) {
+    return std::all_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
+  };
+}
+
+std::string Number_Fields(int count, int width) {
+  std::string row;
+  for (int i = 0; i < count; ++i) row += "{#" + std::to_string(width) + "}";
+  return row;
 }
 
 Own_Output_Test Line_By_Line_Test(std::vector<std::vector<std::string>> lines) {

@@ -171,6 +171,13 @@ Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
 // (line k one of `lines[k]`, as Line_Layouts_Test reads them); a file with
 // fewer lines is not.
 Own_Output_Test Line_By_Line_Test(std::vector<std::vector<std::string>> lines);
+// The program's output is a file that one of `tests` takes for it (an
+// output of several forms), or that every one of `tests` takes for it.
+Own_Output_Test Any_Of_Test(std::vector<Own_Output_Test> tests);
+Own_Output_Test All_Of_Test(std::vector<Own_Output_Test> tests);
+// The layout of a row of `count` number fields of `width` columns
+// ("{#width}" `count` times).
+std::string Number_Fields(int count, int width);
 // Whether `line` has the whole `layout` (as Line_Layouts_Test reads it).
 bool Has_Line_Layout(std::string_view line, std::string_view layout);
 // `text` as fixed text of a layout (its braces doubled).

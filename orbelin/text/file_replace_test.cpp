@@ -216,14 +216,15 @@ TEST(KeepUserFile, ALinkedFileIsKeptBesideItself) {
 }
 
 // A number field of a layout takes one number in its columns, blanks
-// around it (a G field's trailing blanks too) or the asterisks of one too
-// wide, and nothing else; a heading followed by rows of numbers is told line
+// around it (a G field's trailing blanks too), NaN or an infinity, or the
+// asterisks of one too wide, and nothing else; a heading followed by rows of numbers is told line
 // by line, and a file shorter than the lines looked at is not the output.
 TEST(KeepUserFile, NumberFieldsAndLineByLineLayouts) {
   const std::pair<const char*, bool> fields[] = {
       {"   12.500", true}, {"  -1.5E+03", true}, {"   441.857    ", true}, {"     7", true}, {"*****", true},
       {"     .5", true},    {"   1.2.3", false},  {"  12 34", false},       {"   abc", false}, {"      ", false},
-      {"   1.5E", false},   {"  -", false}};
+      {"   1.5E", false},   {"  -", false},       {"       NaN", true},     {" -Infinity", true},
+      {"   Inf", true},     {"  -nan", true},     {"  NaNa", false}};
   for (const auto& [field, number] : fields) {
     SCOPED_TRACE(field);
     EXPECT_EQ(Has_Line_Layout(field, "{#" + std::to_string(std::string_view(field).size()) + "}"), number);
