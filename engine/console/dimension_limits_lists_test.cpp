@@ -170,6 +170,12 @@ TEST(DimensionLimits, ListsFromTheTopRowsNameEveryLimitInOneStop) {
     SCOPED_TRACE(c.name);
     testing::Expect_One_Stop_Then_Rerun(c.job, c.limits);
   }
+  // The search on the first 300 reflections of the points file asks for
+  // those 300, not for the reflections of the first point past them, which
+  // it does not read.
+  testing::Limits_Run first_300(pbso4_points_search(300));
+  const testing::Console_Outcome stop = first_300.run("MaxREFLX = 100 !\n");
+  EXPECT_EQ(testing::Named_Figures(stop.screen).at("MaxREFLX"), 300) << stop.screen;
 }
 
 }  // namespace

@@ -121,5 +121,22 @@ TEST(DimensionLimits, OneStopNamesEveryLimitTheInputNeeds) {
   }
 }
 
+// The PbSO4 example's list of two wavelengths (a row for each of K-alpha1
+// and K-alpha2 of a reflection) stops below its room naming the rows and
+// the two to spare; with MaxREFLX at its rows alone, the list fills them
+// exactly, nothing is left out, and the run is the default limits' run.
+TEST(DimensionLimits, AListOfTwoWavelengthsThatFillsItsRowsExactlyRuns) {
+  const fs::path e = testing::Examples_Folder() / "pbso4";
+  const Job pbso4{"pbso4", {e / "pbso4.pcr", e / "pbso4.dat"}, {}, {}, {}, {}, {}};
+  Job_Run first(pbso4);
+  const testing::Console_Outcome stop = first.run("MaxREFLX = 100 !\n");
+  ASSERT_NE(stop.status, 0) << stop.screen;
+  const long long rows = testing::Named_Figures(stop.screen).at("MaxREFLX") - 2;
+  Job_Run exact(pbso4);
+  const testing::Console_Outcome o = exact.run("MaxREFLX = " + std::to_string(rows) + " !\n");
+  ASSERT_EQ(o.status, 0) << rows << "\n" << o.screen;
+  EXPECT_EQ(exact.results(o), Default_Results(pbso4));
+}
+
 }  // namespace
 }  // namespace engine::console

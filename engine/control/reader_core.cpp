@@ -123,7 +123,8 @@ bool Reader::parameter_out_of(std::string_view field, long long value, long long
                               " -> line " + std::to_string(line());
     if (run::Raise_Limit_For_Input(rc, "MaxPARAM", value, {cause})) return false;
   }
-  refuse(field, value, low, high);
+  // The range said is the dimension file's, the one the user wrote.
+  refuse(field, value, low, run::Given_Limits(rc).MaxPARAM);
   if (value > high) {
     add_message(run::Raise_Limit_Text(rc, "MaxPARAM", value));
     if (const std::string others = run::Other_Needs_Text(rc, "MaxPARAM"); !others.empty()) add_message(others);

@@ -229,9 +229,10 @@ void Read_SPR_File(Reader& r, int pattern) {
     const int top = std::max(nref1, nref2);
     const std::string cause = place() + "reflection number " + std::to_string(top) + " is above MaxREFLX " +
                               std::to_string(run::Given_Limits(r.rc).MaxREFLX);
-    if (nref1 < 1 || nref2 < 1 ||
-        (top > r.rc.Dims.MaxREFLX && !run::Raise_Limit_For_Input(r.rc, "MaxREFLX", top, {cause})))
-      return fail_at("reflection numbers outside 1 to " + std::to_string(r.rc.Dims.MaxREFLX));
+    const auto outside = [&] {
+      return fail_at("reflection numbers outside 1 to " + std::to_string(run::Given_Limits(r.rc).MaxREFLX));
+    };
+    if (nref1 < 1 || nref2 < 1) return outside();
     if (nref2 < nref1 - 1) return fail_at("NRef2 is below NRef1 - 1");
     SPR_Point& p = s.Points[static_cast<std::size_t>(i - 1)];
     p.yobs = reals[0];
@@ -248,6 +249,9 @@ void Read_SPR_File(Reader& r, int pattern) {
       complete = false;
       break;
     }
+    // Only a point that is kept asks for room: the first one past Num_Ref
+    // ends the points read.
+    if (top > r.rc.Dims.MaxREFLX && !run::Raise_Limit_For_Input(r.rc, "MaxREFLX", top, {cause})) return outside();
     s.Sum_Yobs += p.yobs;
     sum_sigma2 += p.sigma2;
     // Contributions: eight fields of 12 columns from column 25 on.

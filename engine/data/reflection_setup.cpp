@@ -26,14 +26,14 @@ using model::Pattern_Record;
 using model::Phase_Pattern_Record;
 using model::Phase_Record;
 
-bool Raise_Reflection_Room(Run_Context& rc, long long slots, long long room) {
+bool Raise_Reflection_Room(Run_Context& rc, long long slots) {
   const model::PCR_Model& m = rc.Model;
   if (m.Cry != model::cry::Refinement) return false;
   // A list read into the top rows would be left behind by the raised top.
   for (int p = 1; p <= m.NPATT; ++p)
     for (int k = 1; k <= m.Nph; ++k)
       if (List_From_Top_Rows(m, p) && m.phase_pattern(k, p).Nrefl_Int > 0) return false;
-  return run::Raise_Limit_For_Input(rc, "MaxREFLX", slots, {}, room);
+  return run::Raise_Limit_For_Input(rc, "MaxREFLX", slots);
 }
 
 bool List_From_Top_Rows(const model::PCR_Model& m, int p) {

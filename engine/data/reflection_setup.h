@@ -71,10 +71,8 @@ bool Reflection_Takes_Slot(Run_Context& rc, const Reflection_Request& req, int c
 // Raise_Limit_For_Input), whose last check stops the run naming every limit
 // the input needs.  Only in a refinement whose reflection arrays hold no list
 // from their top rows yet (integrated intensities, Laue data), whose places
-// move with the limit; false when the limit is not raised.  `room`, when above
-// `slots`, is the size to raise to (a list read on whose length is not yet
-// known).
-bool Raise_Reflection_Room(Run_Context& rc, long long slots, long long room = 0);
+// move with the limit; false when the limit is not raised.
+bool Raise_Reflection_Room(Run_Context& rc, long long slots);
 
 // Whether the reflection arrays of pattern p hold a list from their top
 // rows down: integrated intensities (a phase whose Irf is 4 or -4), Laue

@@ -1,6 +1,7 @@
 #include "engine/run/dimension_file.h"
 #include "engine/refine/codewords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstdio>
@@ -36,13 +37,14 @@ std::vector<std::string> code_error_lines(Run_Context& rc, const model::Place& p
           "    Parameter: " + Place_Name(rc.Model, p)};
 }
 
-// A codeword whose number is above MaxPARAM: the limit raised to it for
+// A codeword whose number is above MaxPARAM: the limit raised to it (or to
+// `needed`, the highest number the input will give, when that is known) for
 // the rest of the set-up, whose last check stops the run naming every limit
 // the input needs (true); or, when it cannot be raised, error code 100 with
 // the lines of the reader's error state and the place (false).
-bool raise_for_code(Run_Context& rc, const model::Place& p, float code) {
+bool raise_for_code(Run_Context& rc, const model::Place& p, float code, int needed = 0) {
   const int number = Split_Codeword(code).number;
-  if (run::Raise_Limit_For_Input(rc, "MaxPARAM", number, code_error_lines(rc, p, code))) return true;
+  if (run::Raise_Limit_For_Input(rc, "MaxPARAM", std::max(needed, number), code_error_lines(rc, p, code))) return true;
   auto& st = orbelin::text::FreeFormat_Error;
   st.error_code = 100;
   const std::vector<std::string> lines = code_error_lines(rc, p, code);
@@ -241,9 +243,11 @@ void Decode_Codewords(Run_Context& rc) {
 
   // Automatic numbering: the numbers held, in one pass.
   std::vector<char> held(static_cast<std::size_t>(H) + 1, 0);
+  int waiting = 0;  // the places that take a number in this pass
   auto mark = [&](const model::Place& p) {
     const int n = p.Number();
     if (n >= 1 && n <= H) held[static_cast<std::size_t>(n)] = 1;
+    if (n == 0 && std::abs(*p.code) > 0.001f) ++waiting;
     return true;
   };
   model::For_All_Places_Numbering_Order(m, mark);
@@ -256,6 +260,8 @@ void Decode_Codewords(Run_Context& rc) {
       free_numbers.push_back(n);
     }
   }
+  // The highest number this pass gives: MaxPARAM is raised to it at once.
+  const int last = H + std::max(0, waiting - static_cast<int>(free_numbers.size()));
   std::size_t next_free = 0;
   int highest_given = H;
   int N = 0;
@@ -268,7 +274,7 @@ void Decode_Codewords(Run_Context& rc) {
       n = free_numbers[next_free++];
     } else {
       n = highest_given + 1;
-      if (n > rc.Dims.MaxPARAM && !raise_for_code(rc, p, model::Encode_Codeword(n, mult, true))) {
+      if (n > rc.Dims.MaxPARAM && !raise_for_code(rc, p, model::Encode_Codeword(n, mult, true), last)) {
         refused = true;
         return false;
       }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,9 @@ int limit_named(std::string_view line) {
 
 void Read_Dim_File(Run_Context& rc) {
   rc.Dims = model::Engine_Dimensions{};
-  // The limits of a new reading are the file's again.
-  Limit_Needs& needs = rc.State<Limit_Needs>();
-  needs.given.reset();
-  for (Limit_Need* n : {&needs.MaxPOINT, &needs.MaxREFLX, &needs.MaxPARAM, &needs.MaxOVERL}) n->cause.clear();
+  // The limits of a new reading are the file's again, and nothing is needed
+  // of them yet.
+  rc.State<Limit_Needs>() = Limit_Needs{};
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string file;
@@ -184,11 +184,11 @@ constexpr Limit_Entry limit_table[] = {
     {"MaxPARAM", &Limit_Needs::MaxPARAM, &model::Engine_Dimensions::MaxPARAM, model::Engine_Dimensions::Ceiling_MaxPARAM},
     {"MaxOVERL", &Limit_Needs::MaxOVERL, &model::Engine_Dimensions::MaxOVERL, model::Engine_Dimensions::Ceiling_MaxOVERL}};
 
-// The entry of `key` (MaxPOINT's for an unknown key).
+// The entry of `key`, one of the four names above.
 const Limit_Entry& entry(std::string_view key) {
   for (const Limit_Entry& k : limit_table)
     if (k.name == key) return k;
-  return limit_table[0];
+  throw std::logic_error("no dimension limit is named " + std::string(key));
 }
 
 }  // namespace
@@ -244,15 +244,14 @@ model::Engine_Dimensions Given_Limits(const Run_Context& rc) {
 
 const Limit_Need& Need_Of(Run_Context& rc, std::string_view key) { return rc.State<Limit_Needs>().*entry(key).need; }
 
-bool Raise_Limit_For_Input(Run_Context& rc, std::string_view key, long long needed, std::vector<std::string> cause,
-                           long long room) {
+bool Raise_Limit_For_Input(Run_Context& rc, std::string_view key, long long needed, std::vector<std::string> cause) {
   const Limit_Entry& k = entry(key);
   Note_Limit_Need(rc, key, needed);
   if (needed <= rc.Dims.*k.limit) return true;
   if (needed > k.ceiling) return false;
   const model::Engine_Dimensions before = rc.Dims;
   model::Engine_Dimensions to = rc.Dims;
-  to.*k.limit = static_cast<int>(std::clamp<long long>(room, needed, k.ceiling));
+  to.*k.limit = static_cast<int>(needed);
   if (!Grow_Work_Arrays(rc, to)) return false;
   Limit_Needs& n = rc.State<Limit_Needs>();
   if (!n.given) n.given = before;

@@ -71,10 +71,8 @@ const Limit_Need& Need_Of(Run_Context& rc, std::string_view key);
 // as with that limit, so that it counts what the input needs of every
 // limit, and its last check stops the run naming them all.  False, nothing
 // raised, when the limit cannot be raised: the caller keeps what fits, or
-// stops.  True at once when the need is within the limit in force.  A
-// caller that does not know the whole need yet (a file read on) gives the
-// room to raise the limit to, above the need (capped at the largest value).
+// stops.  True at once when the need is within the limit in force.
 bool Raise_Limit_For_Input(Run_Context& rc, std::string_view key, long long needed,
-                           std::vector<std::string> cause = {}, long long room = 0);
+                           std::vector<std::string> cause = {});
 
 }  // namespace engine::run

@@ -303,7 +303,7 @@ void Coverage_Check(Run_Context& rc, bool numbers_above) {
 // pattern that passes each limit of the dimension file.
 struct Array_Needs {
   long long points = 0, reflections = 0;
-  int points_over = 0, reflections_over = 0, fourier_over = 0, room_short = 0;
+  int points_over = 0, reflections_over = 0, fourier_over = 0;
   bool counted_whole = true;  // no point and no reflection left uncounted in the arrays
 };
 
@@ -332,9 +332,10 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
       for (const auto& [place, count] : st.Companion_Rows)
         if (place.first == ip) companions += count;
       slots += companions + (companions > 0 ? 1 : 0) + (m.Cry == model::cry::Single_Crystal_Calculation ? 2 : 0);
-    } else if (beyond || reflections + 1 > given.MaxREFLX) {
+    } else if (beyond || reflections > given.MaxREFLX) {
       // Reflections that did not all fit (the generation keeps a row to
-      // spare, and they overflowed it) need two rows to spare.
+      // spare, and they overflowed it) need two rows to spare; a list of two
+      // wavelengths that fills the rows exactly fits.
       slots += 2;
     }
     if (slots > given.MaxREFLX && n.reflections_over == 0) n.reflections_over = ip;
@@ -347,11 +348,7 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
     const long long fourier = Setup_Data(rc).pattern(ip).Fourier_Points;
     n.points = std::max({n.points, read, measured ? points + reflections + 1 : 0LL, fourier});
     if (fourier > given.MaxPOINT && n.fourier_over == 0) n.fourier_over = ip;
-    if (read > given.MaxPOINT) {
-      if (n.points_over == 0) n.points_over = ip;
-    } else if (measured && given.MaxPOINT - reflections <= points && n.room_short == 0) {
-      n.room_short = ip;
-    }
+    if (read > given.MaxPOINT && n.points_over == 0) n.points_over = ip;
   }
   return n;
 }
