@@ -365,8 +365,9 @@ int occurrences(const std::string& text, const std::string& part) {
 // whole rows, so that a pattern of any size keeps them; a pattern whose
 // values the memory cannot hold is said, once, on the screen and in the
 // listing, and its cycles evaluate the profiles again from what the pass
-// formed.  The three roads (one block, the rows spread over many small
-// blocks, and none kept) give the same run to the last digit: the screen's
+// formed.  The four roads (one block, the rows spread over many small
+// blocks, none kept, and none kept with the reflections taken in runs of a
+// small index) give the same run to the last digit: the screen's
 // factors, the listing, the calculated pattern, the reflection list and the
 // control file written back, for the PbSO4 example as it is and as a
 // profile-matching phase, with more reflections than the profile
@@ -380,12 +381,15 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
       const char* name;
       long long memory;
       std::size_t block;
+      std::size_t share_index = std::size_t{1} << 18;
     };
-    const Road roads[] = {{"one block", -1, std::size_t{1} << profile::Kept_Profile::Block_Shift},
+    constexpr std::size_t one_block = std::size_t{1} << profile::Kept_Profile::Block_Shift;
+    const Road roads[] = {{"one block", -1, one_block},
                           {"blocks of 256 numbers", -1, 256},
-                          {"no memory left", 1000, std::size_t{1} << profile::Kept_Profile::Block_Shift}};
-    std::string written[3];
-    for (int k = 0; k < 3; ++k) {
+                          {"no memory left", 1000, one_block},
+                          {"no memory left, runs of 256 index entries", 1000, one_block, 256}};
+    std::string written[4];
+    for (int k = 0; k < 4; ++k) {
       const Road& road = roads[k];
       SCOPED_TRACE(road.name);
       Example_Copy ex("pbso4", "pbso4", matching ? profile_matching_edits() : Edits{});
@@ -398,6 +402,7 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
         Install_Engine_Services(rc);
         profile::Profile(rc).kept_memory = road.memory;
         profile::Profile(rc).kept_block = road.block;
+        profile::Profile(rc).row_share_index = road.share_index;
       };
       hooks.Run = [&](run::Run_Context& rc) {
         job::Run_PCR_Job(rc, 0);
@@ -411,9 +416,9 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
       }
       const std::string screen = c.text(), listing = ex.file("pbso4.out");
       ASSERT_EQ(status, 0) << screen.substr(screen.size() > 1500 ? screen.size() - 1500 : 0);
-      EXPECT_EQ(occurrences(screen, not_kept), k == 2 ? 1 : 0);
-      EXPECT_EQ(occurrences(listing, not_kept), k == 2 ? 1 : 0);
-      EXPECT_EQ(occurrences(listing, again), k == 2 ? 1 : 0);
+      EXPECT_EQ(occurrences(screen, not_kept), k >= 2 ? 1 : 0);
+      EXPECT_EQ(occurrences(listing, not_kept), k >= 2 ? 1 : 0);
+      EXPECT_EQ(occurrences(listing, again), k >= 2 ? 1 : 0);
       EXPECT_EQ(blocks == 1, k == 0) << blocks << " blocks";
       EXPECT_EQ(blocks > 50, k == 1) << blocks << " blocks";
       written[k] = lines_with(screen, {"R-factor", "Chi2", "Bragg R"}) +
@@ -424,6 +429,7 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
     EXPECT_NE(written[0].find("MaxOVERL=      300"), std::string::npos);
     EXPECT_TRUE(written[0] == written[1]) << "in blocks";
     EXPECT_TRUE(written[0] == written[2]) << "not kept";
+    EXPECT_TRUE(written[0] == written[3]) << "not kept, in runs";
   }
 }
 

@@ -193,6 +193,35 @@ std::map<std::tuple<int, int, int>, double> prf_positions(const std::string& prf
   return at;
 }
 
+// The listing's HwG of a time-of-flight reflection is its Gaussian FWHM in
+// a refinement and in a calculation of the pattern (Job -3) alike: never
+// above the whole FWHM Hw that it makes with HwL (the variance sigma^2,
+// printed in its place before, stood far above it).
+TEST(TofBanks, TheGaussianWidthOfTheListingIsAFwhmInEveryJob) {
+  for (const char* job : {"  -1   9", "  -3   9"}) {
+    SCOPED_TRACE(job);
+    Scratch_Folder dir;
+    dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+    dir.write("tof.pcr", tof_pcr("tof.dat", 10, {{"\n  -1   9   0", std::string("\n") + job + "   0"}}));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    std::istringstream out(dir.read("tof.out"));
+    int rows = 0, wider = 0;
+    std::string first_wider;
+    bool table = false;
+    for (std::string line; std::getline(out, line);) {
+      if (line.find("   No.  Code     H   K   L  Mult     Hw     2theta/TOF") == 0) table = true;
+      const std::vector<std::string> w = items(line);
+      if (!table || w.size() != 18 || w[0].find_first_not_of("0123456789") != std::string::npos) continue;
+      ++rows;
+      // No. Code H K L Mult Hw TOF Icalc Iobs Sigma HwG ...
+      if (std::stod(w[11]) > std::stod(w[6]) * 1.001 + 0.002 && wider++ == 0) first_wider = line;
+    }
+    EXPECT_GT(rows, 500);
+    EXPECT_EQ(wider, 0) << "HwG above Hw, the first: " << first_wider;
+  }
+}
+
 // The reflection list (Hkl 1 and 2) of the example, whose times of flight
 // pass 10,000 microseconds, and the listing's reflection table: every line
 // holds its fields apart, and the position of each reflection is the one

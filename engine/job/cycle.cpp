@@ -508,18 +508,11 @@ struct Cycles {
     const results::Cycle_Results_State& cr = results::Cycle_Results(rc);
     st.Last_Step.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Last_Sigma.assign(st.Last_Step.size(), 0.0f);
-    std::vector<float> multiplier(st.Last_Step.size(), 0.0f);
-    model::For_All_Places_Name_Order(m, [&](const model::Place& p) {
-      const int k = p.Number();
-      if (k >= 1 && k <= nparam && multiplier[static_cast<std::size_t>(k - 1)] == 0.0f && *p.code > 0.0f)
-        multiplier[static_cast<std::size_t>(k - 1)] = *p.code;
-      return true;
-    });
     for (int k = 1; k <= nparam; ++k) {
       const auto K = static_cast<std::size_t>(k);
       if (K >= cr.Applied_Shift.size() || K >= cr.Param_Recorded.size() || !cr.Param_Recorded[K]) continue;
       st.Last_Step[K - 1] = cr.Applied_Shift[K];
-      st.Last_Sigma[K - 1] = multiplier[K - 1] * std::sqrt(std::abs(w.RJAC(K, K)));
+      st.Last_Sigma[K - 1] = cr.Applied_Multiplier[K] * std::sqrt(std::abs(w.RJAC(K, K)));
     }
   }
 

@@ -329,6 +329,10 @@ struct Profile_State {
   // power of two at or above it and the longest row).
   long long kept_memory = -1;
   std::size_t kept_block = std::size_t{1} << Kept_Profile::Block_Shift;
+  // The entries of the index of points by reflection that the results use
+  // at a time when the rows are not kept: the reflections are taken in runs
+  // whose points fit it.
+  std::size_t row_share_index = std::size_t{1} << 18;
 };
 
 Profile_State& Profile(run::Run_Context& rc);

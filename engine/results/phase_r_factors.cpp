@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <new>
 #include <string>
@@ -98,14 +97,13 @@ struct Shares {
 // The shares from the engine's own profile, each reflection read as one row
 // over its points, in the order of the points: the same sums as point by
 // point.  The reflections are taken in runs whose points fit an index of at
-// most Row_Share_Index entries (or the points of one reflection), so that
-// this road, which a pattern takes when the memory for the values of its
-// points and reflections could not be had, needs no memory in proportion
-// to them.
-constexpr std::size_t Row_Share_Index = std::size_t{1} << 18;
-
+// most Profile_State::row_share_index entries (or the points of one
+// reflection), so that this road, which a pattern takes when the memory for
+// the values of its points and reflections could not be had, needs no
+// memory in proportion to them.
 void row_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point>& points, Shares& sums,
                 std::vector<std::size_t>& count) {
+  const std::size_t Row_Share_Index = profile::Profile(rc).row_share_index;
   auto& w = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   std::vector<std::size_t> start;
@@ -158,7 +156,8 @@ void row_shares(Run_Context& rc, int p, int nref, const std::vector<Share_Point>
       total += c;
       longest = std::max(longest, c);
     }
-    bytes += static_cast<double>(std::max(std::min(total, Row_Share_Index), longest)) * sizeof(int) +
+    const std::size_t index = std::min(total, profile::Profile(rc).row_share_index);
+    bytes += static_cast<double>(std::max(index, longest)) * sizeof(int) +
              static_cast<double>(longest) * 2 * sizeof(float);
     row_shares(rc, p, nref, points, sums, count);
   } catch (const std::bad_alloc&) {

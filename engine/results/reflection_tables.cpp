@@ -679,7 +679,7 @@ struct Phase_Table {
     // A time-of-flight reflection holds its Gaussian term as the variance
     // sigma^2; the column gives the FWHM (8 ln 2 sigma^2)^(1/2) that the
     // profile takes from it.
-    row.HwG = pat.Uni == model::uni::Time_Of_Flight && observed
+    row.HwG = pat.Uni == model::uni::Time_Of_Flight
                   ? static_cast<float>(std::sqrt(8.0 * std::log(2.0) * w.HALFG(J, U)))
                   : w.HALFG(J, U);
     row.HwL = w.HALFL(J, U);

@@ -29,6 +29,7 @@ void Reset_Cycle_Tables(Run_Context& rc) {
   st.Param_Recorded.assign(n, 0);
   st.Recorder.assign(n, nullptr);
   st.Applied_Shift.assign(n, 0.0f);
+  st.Applied_Multiplier.assign(n, 0.0f);
   st.LIMOUT.assign(n, 0);
   st.Out_Of_Limit_Count = 0;
   st.Cycle_Shift.fill(0.0f);
@@ -116,6 +117,7 @@ void Record_Parameter(Run_Context& rc, int k, float multiplier, const float& val
   w.VALX(k) = value;
   w.SVALX(k) = sigma;
   st.Applied_Shift[static_cast<std::size_t>(k)] = applied;
+  st.Applied_Multiplier[static_cast<std::size_t>(k)] = multiplier;
 }
 
 void Record_Again(Run_Context& rc, const model::Param_Slot& place, float applied, const float* sigma) {

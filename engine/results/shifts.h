@@ -41,8 +41,10 @@ struct Cycle_Results_State {
   // place whose value was recorded (for the guards' second record).
   std::vector<char> Param_Recorded;
   std::vector<const float*> Recorder;
-  // Per parameter number: the shift recorded with VALX in this call.
+  // Per parameter number: the shift recorded with VALX in this call, and
+  // the multiplier of the place that recorded it.
   std::vector<float> Applied_Shift;
+  std::vector<float> Applied_Multiplier;
   // Applied shift and deviation of each slot (1..300 at s) of the item group
   // being written: one atom or one pattern.
   std::array<float, 301> Cycle_Shift{}, Cycle_Sigma{};
