@@ -543,13 +543,15 @@ std::vector<QString> Box_Lines(const QString& text, const QFont& font, double wi
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
+    const std::size_t before = lines.size();
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
       lines.push_back(laid.mid(line.textStart(), line.textLength()).remove(QChar(0x2060)));
     }
     layout.endLayout();
-    if (paragraph.isEmpty()) lines.emplace_back();
+    // An empty paragraph is one blank line, whether or not the layout gave it one.
+    if (lines.size() == before) lines.emplace_back();
   }
   return lines;
 }

@@ -213,12 +213,21 @@ TEST_F(QtWindows, ABoxKeepsEachPathOfItsTextWholeOnALine) {
   ASSERT_GE(lines.size(), 2u) << message;
   std::string joined;
   for (const std::string& l : lines) {
-    EXPECT_NE(l.back(), '/') << l;
+    EXPECT_TRUE(l.empty() || l.back() != '/') << l;
     joined += l;
   }
   bool whole = false;
   for (const std::string& l : lines) whole = whole || l.find(copy + ".bak") != std::string::npos;
   EXPECT_TRUE(whole) << joined;
+  // A blank line of the message is one blank line of the box.
+  QTimer::singleShot(100, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    lines = Qt_Box_Lines(box);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  Message_Box(Buttons_OK, Icon_Information, 1, "The run ended.\n\nIts files are kept.", "Information Message");
+  EXPECT_EQ(lines, (std::vector<std::string>{"The run ended.", "", "Its files are kept."}));
 }
 
 using QtCanvas = Qt_Kit_Test;
