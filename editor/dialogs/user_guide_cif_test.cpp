@@ -1,11 +1,13 @@
 // The user's guide (docs/user-guide.md), its road from a CIF and a pattern to
 // a first refinement: the control file that the editor's "CIF -> PCR"
 // conversion writes from a CIF, the edits that make it a refinement of the
-// bundled PbSO4 pattern, and a run of the console engine on the result.
+// bundled PbSO4 pattern (or, with Type "T.O.F.", of the bundled
+// time-of-flight bank), and a run of the console engine on the result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +138,55 @@ const std::vector<Template_Edit>& neutron_edits() {
   return edits;
 }
 
+// The edits of the guide's time-of-flight road: the template of Type
+// "T.O.F." becomes a refinement of examples/tof/tof.dat (x, y, sigma,
+// 5500 to 22000 microseconds in steps of 5).
+const std::vector<Template_Edit>& tof_edits() {
+  static const std::vector<Template_Edit> edits = {
+      {"a title of your own", "COMM\n", "PbSO4 from anglesite.cif, one time-of-flight bank\n"},
+      {"refine time-of-flight data (Job -1) instead of calculating a pattern (-3)",
+       "  -3   9   1   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1\n",
+       "  -1   9   1   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1\n"},
+      {"the data file's format (Ins 10: x, y, sigma)",
+       "   0   0   1   0   1   0   4   0   0   3   0   0   0   0   0   0   0\n",
+       "   0   0   1   0   1   0   4   0   0   3  10   0   0   0   0   0   0\n"},
+      {"20 cycles, and the range of the data (first time of flight, step, last, in microseconds)",
+       "  1  0.10  1.00  1.00  1.00  1.00    1000.0000      5.0000  20000.0000",
+       " 20  0.10  1.00  1.00  1.00  1.00    5500.0000      5.0000  22000.0000"},
+      {"the bank's constants from its calibration (Dtt1, Dtt2, 2theta of the bank); the zero refined",
+       "     0.000    0.00  7000.000    0.00     0.000    0.00   145.000    0.00   0\n",
+       "     0.000    1.00  7450.000    0.00    -2.000    0.00   145.000    0.00   0\n"},
+      {"a background level near the data's, with a slope and a curvature, refined",
+       "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+       "        0.00        0.00        0.00        0.00        0.00        0.00\n",
+       "     110.000       0.000       0.000       0.000       0.000       0.000\n"
+       "        1.00        1.00        1.00        0.00        0.00        0.00\n"},
+      {"the coordinates and B of every atom refined (Aut 1 keeps fixed what the site fixes)", kAtomCodes,
+       kAtomCodesFree},
+      {"", kAtomCodes, kAtomCodesFree},
+      {"", kAtomCodes, kAtomCodesFree},
+      {"", kAtomCodes, kAtomCodesFree},
+      {"", kAtomCodes, kAtomCodesFree},
+      {"a starting scale near the data's, refined",
+       " 0.10000E-02   0.0000   0.0000   0.0000   0.0000   0.0000       0\n"
+       "     0.00000",
+       " 0.13000E+03   0.0000   0.0000   0.0000   0.0000   0.0000       0\n"
+       "     1.00000"},
+      {"the Gaussian widths Sig-2 and Sig-1 refined",
+       "       0.00       0.00       0.00       0.00       0.00       0.00       0.00\n",
+       "       1.00       1.00       0.00       0.00       0.00       0.00       0.00\n"},
+      {"the Lorentzian width Gam-1 refined from a start near the data's",
+       "     0.000     0.000     0.000     0.000     0.000\n"
+       "      0.00      0.00      0.00      0.00      0.00\n",
+       "     0.000     3.000     0.000     0.000     0.000\n"
+       "      0.00      1.00      0.00      0.00      0.00\n"},
+      {"the cell refined (Aut 1 ties the lengths that the lattice ties)",
+       "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n",
+       "    1.00000    1.00000    1.00000    0.00000    0.00000    0.00000\n"},
+  };
+  return edits;
+}
+
 // The x, y and z of the atom `label` as the control file `pcr` holds them.
 std::vector<double> position_of(const std::string& pcr, const std::string& label) {
   const std::size_t at = pcr.find("\n" + label + " ");
@@ -179,10 +230,12 @@ class Guide_Cif_Road : public Editor_Test {
         engine::console::testing::Run_Console(root.string() + "/", {"anglesite", data});
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+    screen = o.screen;
     const std::size_t chi2 = o.screen.rfind("Chi2:");
     EXPECT_NE(chi2, std::string::npos) << o.screen;
     return o.status != 0 || chi2 == std::string::npos ? 0.0 : std::stod(o.screen.substr(chi2 + 5, 12));
   }
+  std::string screen;  // the screen of the last refined_chi2 run
 };
 
 // Conversions -> "CIF -> PCR" on a CIF, "OK" in the template (X-rays, the
@@ -239,6 +292,32 @@ TEST_F(Guide_Cif_Road, ANeutronTemplateMadeARefinementOfNeutronData) {
   EXPECT_NEAR(pb[2], 0.1672, 0.001);
   EXPECT_NEAR(s[0], 0.0648, 0.002);
   EXPECT_NEAR(s[2], 0.6830, 0.002);
+}
+
+// Type "T.O.F." and the default instrument in the template, File -> Save:
+// the control file the guide shows; its edits; the console engine refines
+// it against the bundled time-of-flight bank to the structure the pattern
+// was made with.
+TEST_F(Guide_Cif_Road, ATimeOfFlightTemplateMadeARefinementOfTheBundledBank) {
+  std::string pcr = template_from_cif({{1602, "1"}});
+  Expect_Guide_Block("cif-tof-template", Fenced(pcr));
+  Expect_Guide_Block("cif-tof-edits", Fenced(Apply_Template_Edits(pcr, tof_edits())));
+  fs::copy_file(testing::Example("tof") / "tof.dat", root / "tof.dat");
+  const double chi2 = refined_chi2(pcr, "tof.dat");
+  EXPECT_GT(chi2, 0.0);
+  EXPECT_LT(chi2, 1.5);
+  EXPECT_EQ(screen.find("Warning"), std::string::npos) << screen;
+  // The structure and cell the pattern was made with (examples/tof/true_values.txt).
+  const std::string out = Read_Text(root / "anglesite.pcr");
+  const std::vector<double> pb = position_of(out, "Pb");
+  EXPECT_NEAR(pb[0], 0.1879, 0.002);
+  EXPECT_NEAR(pb[2], 0.1672, 0.002);
+  std::istringstream cell(out.substr(out.find("#Cell Info") + 11));
+  double a = 0, b = 0, c = 0;
+  cell >> a >> b >> c;
+  EXPECT_NEAR(a, 8.48, 0.003);
+  EXPECT_NEAR(b, 5.397, 0.003);
+  EXPECT_NEAR(c, 6.959, 0.003);
 }
 
 }  // namespace

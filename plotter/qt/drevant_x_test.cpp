@@ -242,6 +242,22 @@ TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
   guikit::Close_Window(guikit::Main_Window);
 }
 
+// A suite folder whose docs/ holds the user's guide, with PATH set to an
+// empty folder of programs (so that no viewer can be found) until the end
+// of the test.
+struct Suite_Without_Viewers {
+  Scratch scratch;
+  fs::path guide = scratch.path / "suite" / "docs" / "user-guide.md";
+  std::string path = guikit::Environment("PATH");
+  Suite_Without_Viewers() {
+    fs::create_directories(guide.parent_path());
+    fs::create_directories(scratch.path / "bin");
+    std::ofstream(guide) << "# The user's guide\n";
+    setenv("PATH", (scratch.path / "bin").c_str(), 1);
+  }
+  ~Suite_Without_Viewers() { setenv("PATH", path.c_str(), 1); }
+};
+
 // Help > Drevant news with no viewer at all (no text editor set, no
 // desktop viewer along PATH): Yes to the user's guide opens it in the
 // program's own text window, which its close button closes.  Web Site and
@@ -249,18 +265,12 @@ TEST(DrevantX, HelpItemsOfferTheUsersGuideAndNameAMissingViewer) {
 // each, naming the program, not every folder of PATH.
 TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaidInOneLine) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
-  Scratch scratch;
-  const fs::path docs = scratch.path / "suite" / "docs", bin = scratch.path / "bin";
-  fs::create_directories(docs);
-  fs::create_directories(bin);
-  const fs::path guide = docs / "user-guide.md";
-  std::ofstream(guide) << "# The user's guide\n";
-  const std::string path = guikit::Environment("PATH");
-  setenv("PATH", bin.c_str(), 1);
+  const Suite_Without_Viewers suite;
+  const fs::path& guide = suite.guide;
   auto st = Started_Without_Preferences();
   Plotter_State& s = *st;
   s.prefs.confirm_exit = false;
-  s.prefs.suite_folder = (scratch.path / "suite").string();
+  s.prefs.suite_folder = (suite.scratch.path / "suite").string();
   s.prefs.text_editor = "";
   s.prefs.web_browser = "no_such_browser";
   s.config.file_manager = "no_such_manager";
@@ -284,7 +294,6 @@ TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaid
   run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
   run.Start();
   Plotter_Event_Loop(s);
-  setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_EQ(shown, "# The user's guide\n");
   ASSERT_EQ(boxes.size(), 3u);
@@ -299,18 +308,12 @@ TEST(DrevantX, WithoutViewersTheGuideOpensInItsOwnWindowAndAMissingProgramIsSaid
 // in the program's own text window, with no box about the missing viewer.
 TEST(DrevantX, WithTheDefaultViewerMissingTheGuideOpensInItsOwnWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
-  Scratch scratch;
-  const fs::path docs = scratch.path / "suite" / "docs", bin = scratch.path / "bin";
-  fs::create_directories(docs);
-  fs::create_directories(bin);
-  const fs::path guide = docs / "user-guide.md";
-  std::ofstream(guide) << "# The user's guide\n";
-  const std::string path = guikit::Environment("PATH");
-  setenv("PATH", bin.c_str(), 1);
+  const Suite_Without_Viewers suite;
+  const fs::path& guide = suite.guide;
   auto st = Started_Without_Preferences();
   Plotter_State& s = *st;
   s.prefs.confirm_exit = false;
-  s.prefs.suite_folder = (scratch.path / "suite").string();
+  s.prefs.suite_folder = (suite.scratch.path / "suite").string();
   const std::string viewer = s.prefs.text_editor;
   std::vector<std::string> boxes;
   std::string shown;
@@ -328,7 +331,6 @@ TEST(DrevantX, WithTheDefaultViewerMissingTheGuideOpensInItsOwnWindow) {
   run.Step("Exit", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit); });
   run.Start();
   Plotter_Event_Loop(s);
-  setenv("PATH", path.c_str(), 1);
   ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_EQ(viewer, "gedit");
   EXPECT_EQ(shown, "# The user's guide\n");
