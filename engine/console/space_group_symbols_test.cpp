@@ -1,9 +1,11 @@
-// A structure described in a group whose centre of symmetry lies off the
-// origin (origin choice 1) gives the structure factors of the same structure
-// with the centre at the origin: every group of the settings table with two
-// origins, an operator list with the centre elsewhere and a magnetic phase
-// with its time reversals, each read from a control file and calculated by
-// the console program (Job 2, the F^2 of the reflection file).
+// The group a control file names, read and calculated by the console
+// program (Job 2, the F^2 of the reflection file).  A structure described in
+// a group whose centre of symmetry lies off the origin (origin choice 1)
+// gives the structure factors of the same structure with the centre at the
+// origin: every group of the settings table with two origins, an operator
+// list with the centre elsewhere and a magnetic phase with its time
+// reversals.  A full Hermann-Mauguin symbol is its short symbol's group when
+// its axes are that group's, and stops the run naming it when they are not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -268,6 +270,40 @@ TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCent
                      moment_text(r, time_reversal(r, -1)) + ",0.0";
   }
   expect_same(Calculation_Run(magnetic(g1, "P 4/n m m:1", plus(x, s), -1)), Calculation_Run(list), false);
+}
+
+// A full symbol that fits its group runs as its short symbol; one whose
+// axes are not the group's (P n m a has 21 along every axis, P m m m 2)
+// stops the run at its line, naming the symbol, and writes nothing.
+TEST(FullSymbol, AFullSymbolRunsAsItsGroupOrStopsTheRunNamingIt) {
+  const std::vector<Atom> atoms = {{"Pb", "PB", {0.1370f, 0.25f, 0.3180f}, 0.6f, 0.5f},
+                                   {"O", "O", {0.3730f, 0.0690f, 0.4420f}, 0.9f, 1.0f}};
+  const std::string cell = cell_of(group_of("P n m a"));
+  expect_same(Calculation_Run(calculation("P n m a", atoms, cell)),
+              Calculation_Run(calculation("p 21/n  21/m\t21/a", atoms, cell)));
+  struct Case {
+    const char* full;
+    const char* why;
+  };
+  for (const Case c : {Case{"P 2/n 2/m 2/a", "its group P n m a (62): its axis along [100] is 21, not 2"},
+                       Case{"P 21/m 21/m 21/m", "its group P m m m (47): its axis along [100] is 2, not 21"},
+                       Case{"P 21/n 21/m 21/b", "its group P n m b (53): its axis along [100] is 2, not 21"}}) {
+    SCOPED_TRACE(c.full);
+    const control::testing::Control_File f = calculation(c.full, atoms, cell);
+    const Calculation_Run run(f);
+    EXPECT_NE(run.outcome.status, 0);
+    const std::string line = std::to_string(control::testing::Line_Of(f.text(), c.full));
+    EXPECT_NE(run.outcome.screen.find(" Error building the space group \"" + std::string(c.full) +
+                                      "\" of phase  1 -> line " + line),
+              std::string::npos)
+        << run.outcome.screen;
+    EXPECT_NE(run.outcome.screen.find(" The full symbol \"" + std::string(c.full) +
+                                      "\" does not fit " + c.why),
+              std::string::npos)
+        << run.outcome.screen;
+    EXPECT_FALSE(run.dir.exists("calc.hkl"));
+    EXPECT_FALSE(run.dir.exists("calc.out") && run.dir.read("calc.out").find("Symmetry information") != std::string::npos);
+  }
 }
 
 }  // namespace
