@@ -160,12 +160,9 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   const std::string numbers = job::Series_Numbers_Fault(job);
   const int width = numbers.empty() ? job::Series_Name_Width(rc, job) : -1;
   if (width < 0) {
-    if (!numbers.empty()) {
-      out.both(" => Abnormal end... " + numbers);
-    } else {
-      out.both(" => Abnormal end... Illegal format of names of data files! ");
-      out.both(" => " + job::Series_Name_Rule(job));
-    }
+    out.both(numbers.empty() ? std::string(" => Abnormal end... Illegal format of names of data files! ")
+                             : " => Abnormal end... " + numbers);
+    out.both(" => " + job::Series_Name_Rule(job));
     out.console() << " => Press <Enter> to close this session ....\n";
     run::Read_Console_Line(rc);
     return 1;

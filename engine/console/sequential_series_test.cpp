@@ -229,7 +229,9 @@ TEST(SequentialSeries, NumbersFromZeroRunAndARefusalSaysTheRule) {
   const std::vector<Case> cases = {
       {{"yy0.dat", "yy1.dat"}, {"yy", "0", "1", "nnnnn", "n"}, {"processing yy0.dat", "processing yy1.dat"}, 0},
       {{"yy00.dat", "yy01.dat"}, {"yy", "0", "1", "nnnnn", "n"}, {"processing yy00.dat", "processing yy01.dat"}, 0},
-      {{"yy1.dat"}, {"yy", "-1", "1", "nnnnn", "n"}, {" => Abnormal end... Numbers of data files cannot be negative: -1 to 1"}, 1},
+      {{"yy1.dat"}, {"yy", "-1", "1", "nnnnn", "n"}, {" => Abnormal end... Numbers of data files cannot be negative: -1 to 1\n => The data files of a series are named "
+        "by the data-file code, the number (0 or more"},
+       1},
       {{"yy1.dat"},
        {"zz", "1", "2", "nnnnn", "n"},
        {" => Abnormal end... Illegal format of names of data files! \n => No data file zz1.dat, nor zz01.dat to "

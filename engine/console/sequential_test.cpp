@@ -201,6 +201,24 @@ TEST(SequentialDriver, FailuresEndWithoutNormalEnd) {
     EXPECT_NE(s.c.text().find("  ==> Error in command line! cmd_line=abc yy one"),
               std::string::npos);
   }
+  {  // A run that went to its end with an output not written: its lines named.
+    Series s;
+    s.dir.write("yy1.dat", "");
+    auto run = s.hooks.Run;
+    s.hooks.Run = [&](Run_Context& rc) {
+      run(rc);
+      run::Write_Msg(rc, "Error writing file: abc.prf: No space left on device");
+      rc.Job_Status = 1;
+    };
+    s.run("abc yy 1 1 nnnnn n");
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(s.c.text().find(" => The run on yy1.dat failed:\n     => Error writing file: abc.prf: No space left on "
+                              "device\n"),
+              std::string::npos)
+        << s.c.text();
+    EXPECT_NE(s.c.text().find(" => 1 of 1 run failed: yy1.dat\n"), std::string::npos) << s.c.text();
+    EXPECT_EQ(s.c.text().find("Normal end"), std::string::npos);
+  }
   {  // A copy that cannot be made: its target is a folder.
     Series s;
     s.dir.write("yy1.dat", "");

@@ -7,6 +7,7 @@
 // series with a run that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -61,10 +62,11 @@ struct Guide_Series {
   }
 };
 
-int Count_Of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+// The blocks of a series file.
+std::size_t Blocks_Of(const std::string& seq) {
+  const std::vector<std::string> ls = Lines_Of(seq);
+  return static_cast<std::size_t>(
+      std::count_if(ls.begin(), ls.end(), [](const std::string& l) { return l.rfind("NEW_REFINEMENT", 0) == 0; }));
 }
 
 TEST(UserGuide, SequentialSeries) {
@@ -94,9 +96,9 @@ TEST(UserGuide, SequentialSeries) {
   // The parameters' lines: the number glued to the name.
   EXPECT_NE(seq.find("\n    11Cell_A_ph1_pat1 "), std::string::npos) << seq;
   // A second series appends its three blocks.
-  EXPECT_EQ(Count_Of(seq, "NEW_REFINEMENT"), 3);
+  EXPECT_EQ(Blocks_Of(seq), 3u);
   ASSERT_EQ(s.run({"-temp", "temps.txt"}).status, 0);
-  EXPECT_EQ(Count_Of(s.dir.read("pbso4.seq"), "NEW_REFINEMENT"), 6);
+  EXPECT_EQ(Blocks_Of(s.dir.read("pbso4.seq")), 6u);
 
   // A temperature file without a line for yy3.dat: said before the series.
   Guide_Series missing;

@@ -213,8 +213,7 @@ std::vector<std::string> log_lines_since(Run_Context& rc, const std::string& log
 // Why a run failed, from its lines of the log: a run stopped says it in its
 // last lines (up to five, after its start line), a run whose cycles ended
 // abnormally in the last three before the processor time of its end
-// report; any other failure is an output that was not written, said on the
-// screen when it happened.
+// report.
 std::vector<std::string> why_lines(const std::vector<std::string>& lines, bool stopped) {
   std::size_t end = lines.size();
   if (!stopped)
@@ -229,6 +228,25 @@ std::vector<std::string> why_lines(const std::vector<std::string>& lines, bool s
     if (line.find("START Date:") != std::string::npos) break;
     if (!line.empty()) why.insert(why.begin(), "     " + line);
   }
+  return why;
+}
+
+// The lines of a run that went on to its end and say that an output was not
+// written (the first three), with the failure the run left unsaid.
+std::vector<std::string> output_fault_lines(const std::vector<std::string>& lines, const Run_Context& job) {
+  std::vector<std::string> why;
+  auto add = [&why](std::string_view text) {
+    const std::string line = "     " + std::string(Trim(text));
+    if (why.size() < 3 && std::find(why.begin(), why.end(), line) == why.end()) why.push_back(line);
+  };
+  for (const std::string& l : lines)
+    for (const char* said : {"Error writing file", "Error opening", "not written", "cannot be written",
+                             "could not be kept", "is not replaced"})
+      if (l.find(said) != std::string::npos) {
+        add(l);
+        break;
+      }
+  if (job.Engine_Error.flag && !job.Engine_Error.message.empty()) add(job.Engine_Error.message);
   return why;
 }
 
@@ -352,15 +370,17 @@ int Series_Name_Width(const Run_Context& rc, const Sequential_Series& s) {
 }
 
 std::string Series_Name_Rule(const Sequential_Series& s) {
+  const std::string rule = "he data files of a series are named by the data-file code, the number (0 or more, "
+                           "with its own digits or with zeros in front, all of one width up to 8 digits) and the "
+                           "extension, as " + s.Data_Code + "1" + s.Data_Ext + " or " + s.Data_Code + "001" + s.Data_Ext;
   const int low = std::min(s.First, s.Last);
+  if (low < 0) return "T" + rule;
   const int digits = static_cast<int>(std::to_string(low).size());
   std::string tried = s.Data_Code + Series_Number_Text(low, 0) + s.Data_Ext;
   if (digits < 8)
     tried += (digits + 1 < 8 ? ", nor " : " nor ") + s.Data_Code + Series_Number_Text(low, digits + 1) + s.Data_Ext +
              (digits + 1 < 8 ? " to " + s.Data_Code + Series_Number_Text(low, 8) + s.Data_Ext : "");
-  return "No data file " + tried + " is there: the data files of a series are named by the data-file code, "
-         "the number (0 or more, with its own digits or with zeros in front, all of one width up to 8 digits) "
-         "and the extension, as " + s.Data_Code + "1" + s.Data_Ext + " or " + s.Data_Code + "001" + s.Data_Ext;
+  return "No data file " + tried + " is there: t" + rule;
 }
 
 std::string Series_Numbers_Fault(const Sequential_Series& s) {
@@ -463,13 +483,12 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
       const refine::Cycle_State* cycles = job.Find_State<refine::Cycle_State>();
       if (job.Job_Status != 0) {
         o.Failed.push_back(name);
-        if (cycles != nullptr && cycles->Abnormal_End) {
-          const std::vector<std::string> why = why_lines(log_lines_since(rc, log_name, from), false);
-          calls.Say(" => The run on " + name + " failed:");
-          for (const std::string& l : why) calls.Say(l);
-        } else {
-          calls.Say(" => The run on " + name + " failed: an output was not written (said above)");
-        }
+        const std::vector<std::string> lines = log_lines_since(rc, log_name, from);
+        const std::vector<std::string> why = cycles != nullptr && cycles->Abnormal_End
+                                                 ? why_lines(lines, false)
+                                                 : output_fault_lines(lines, job);
+        calls.Say(" => The run on " + name + " failed" + (why.empty() ? ": an output was not written (see " + log_name + ")" : ":"));
+        for (const std::string& l : why) calls.Say(l);
       } else if (cycles != nullptr && cycles->Limit_Ended) {
         o.Not_Converged.push_back(name);
       }

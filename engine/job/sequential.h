@@ -68,8 +68,9 @@ int Series_Name_Width(const run::Run_Context& rc, const Sequential_Series& s);
 
 // The rule of the data files' names, said with a refusal: the numbers run
 // from 0 up, each name is the data-file code, the number (its own digits,
-// or zeros in front to one width, at most 8 digits) and the extension; and
-// the names of the smaller number that were looked for.
+// or zeros in front to one width, at most 8 digits) and the extension; and,
+// when the smaller number is not negative, the names of it that were
+// looked for.
 std::string Series_Name_Rule(const Sequential_Series& s);
 
 // Why the numbers of a series that reads numbered data files name none: a
