@@ -613,6 +613,7 @@ struct Cycles {
   // run without the shift test compares, quoted by its name and as its
   // lines of the cycles show it.
   void cycle_limit_reached(const std::array<float, 2>& chi2) {
+    st.Limit_Ended = true;
     std::string line = " => Convergence not reached: the cycle limit (NCY = " + std::to_string(m.NCY) +
                        ") ended the cycles";
     const std::string name = "the \"Global user-weigthed Chi2 (Bragg contrib.)\"";
@@ -798,6 +799,7 @@ void Refinement_Cycles(Run_Context& rc, int& abnormal, int& nparam, const Cycle_
   Require_Front_End(rc);
   Cycles cy{rc, rc.Model, rc.State<Cycle_State>(), nparam, calls, {}, {}};
   cy.run(abnormal);
+  cy.st.Abnormal_End = abnormal != 0;
 }
 
 }  // namespace engine::job

@@ -33,6 +33,12 @@ struct Cycle_State {
   double Weighted_Sum = 0.0;  // sum over patterns of W_PAT x residual sum
   float Condition = 0.0f;     // condition number of the last inversion
   int Statistics_Option = 0;  // 0 during the cycles, 123 once converged
+  // How the cycles ended: at their limit (NCY) without meeting the
+  // convergence test (said as "Convergence not reached"), or abnormally (a
+  // singular matrix, a divergence, a pattern that is not finite: no final
+  // output).
+  bool Limit_Ended = false;
+  bool Abnormal_End = false;
   bool Negative_Width = false;
   std::vector<float> Shift_History;
   // The steps the last cycle took and their standard deviations, by
