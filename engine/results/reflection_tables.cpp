@@ -456,14 +456,18 @@ Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k,
   const int i1 = std::max(1, refine::Point_Index(rc, u, x_k - F_L));
   const int i2 = std::min(npts, refine::Point_Index(rc, u, x_k + F_R));
   const float tiny = 1.0e-6f * largest;
-  // The points of the window that carry reflections, and the profile at
-  // each (0 beyond the reflection's Wdt widths).
+  // The points of the window whose calculated sum holds the reflection,
+  // and the profile at each (0 beyond the reflection's Wdt widths).  A point
+  // it does not reach by the ordering of the cycles (its window there
+  // narrower than now, when the ordering is that of the first cycle) has no
+  // part of it in YC: shared by the ratio there, the counts that other
+  // reflections or their far tails fit would go to it.
   std::vector<int> points;
   std::vector<float> x, profile;
   points.reserve(static_cast<std::size_t>(std::max(i2 - i1 + 1, 0)));
   for (int i = i1; i <= i2; ++i) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), U);
-    if (kr.First == 0 || kr.Excluded) continue;
+    if (kr.First == 0 || kr.Excluded || j < kr.First || j > kr.Last) continue;
     points.push_back(i);
     x.push_back(w.TXV(static_cast<std::size_t>(i), U));
   }
