@@ -149,6 +149,75 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
   expect_strong_ones_found(good.found(), again.found());
 }
 
+// The lines of a profile-matching file with every third reflection from the
+// second (a third of them, strong ones among them) at 0.001.
+std::string third_at_floor(const std::string& hkl) {
+  std::istringstream in(hkl);
+  std::string out;
+  char zero[40];
+  std::snprintf(zero, sizeof zero, "%15.3f%15.3f", 0.001, 0.002);
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    if (n >= 2 && line.size() > 47 && (n - 2) % 3 == 1) line.replace(17, 30, zero);
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The measured PbSO4 X-ray pattern (PBSO4.XRA of the shared reference files,
+// read in place; skipped without them) fitted without a structure
+// (testdata/pbso4_xray_pm.pcr, the widths fixed): the file that run writes,
+// with the widths freed, is a good start.  From the same control file with
+// its profile-matching file at 0.001 for a third of the reflections (128 of
+// 384, among them 7 of the 20 strongest, (0 1 1) the third), the run ends
+// where the good start ends, its forty strongest reflections within 20 % of
+// the good start's.  A reflection at the floor restarts from its neighbours
+// at most at the intensity that the counts left above the background and
+// the other reflections at its peak allow, before the first cycle's
+// least-squares pass.  (Restarted from the mean of its neighbours after
+// that pass, the second cycle started at a chi-square of 232 and stopped
+// "Singular matrix" on W, exit 1, where the good start ends at 3.1.)
+TEST(ProfileMatching, MeasuredPatternFromAFileAThirdAtTheFloor) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  Scratch_Folder first;
+  first.write("xpm.pcr", replaced(Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_xray_pm.pcr"), "\nPBSO4.XRA\n",
+                                  "\n" + data + "\n"));
+  const testing::Console_Outcome o = testing::Run_Console(first.folder(), {"xpm"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::string pcr = replaced(first.read("xpm.pcr"), "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n!     a",
+                             "      0.000      0.000     81.000     91.000    101.000      0.000      0.000\n!     a");
+  pcr = replaced(pcr, "       7    !Number of refined", "      10    !Number of refined");
+  const std::string hkl = first.read("xpm1.hkl");
+  auto run = [&](const std::string& carried, Scratch_Folder& dir) {
+    dir.write("xpm.pcr", pcr);
+    dir.write("xpm1.hkl", carried);
+    return testing::Run_Console(dir.folder(), {"xpm"});
+  };
+  Scratch_Folder good_dir, floor_dir;
+  const testing::Console_Outcome good = run(hkl, good_dir);
+  ASSERT_EQ(good.status, 0) << good.screen;
+  const std::string floored = third_at_floor(hkl);
+  int at_floor = 0;
+  for (const auto& [h, e] : intensities_of(floored)) at_floor += e <= 0.0011 ? 1 : 0;
+  ASSERT_GE(3 * at_floor, static_cast<int>(intensities_of(hkl).size()));
+  ASSERT_EQ(intensities_of(floored).at("0 1 1"), 0.001);
+  const testing::Console_Outcome o2 = run(floored, floor_dir);
+  ASSERT_EQ(o2.status, 0) << o2.screen;
+  EXPECT_EQ(o2.screen.find("Singular"), std::string::npos);
+  EXPECT_LT(last_chi2(o2.screen), 1.05 * last_chi2(good.screen));
+  const Intensities ends = intensities_of(good_dir.read("xpm1.hkl")), found = intensities_of(floor_dir.read("xpm1.hkl"));
+  std::vector<std::pair<double, std::string>> strongest;
+  for (const auto& [h, e] : ends) strongest.push_back({e, h});
+  std::sort(strongest.rbegin(), strongest.rend());
+  ASSERT_GE(strongest.size(), 40u);
+  for (std::size_t k = 0; k < 40; ++k) {
+    const auto f = found.find(strongest[k].second);
+    ASSERT_NE(f, found.end()) << strongest[k].second;
+    EXPECT_NEAR(f->second, strongest[k].first, 0.2 * strongest[k].first) << strongest[k].second;
+  }
+}
+
 // The measured POWGEN pattern, both phases fitted without a structure,
 // three runs each from the file the one before wrote (Pcr 1, Irf 2).  No
 // reflection is written at 0.001, and each run ends below a chi-square of

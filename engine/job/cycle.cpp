@@ -22,6 +22,7 @@
 #include "engine/results/bounded_shifts.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
+#include "engine/results/phase_r_factors.h"
 #include "engine/results/shifts.h"
 #include "engine/model/places.h"
 #include "engine/run/boxes.h"
@@ -376,6 +377,31 @@ struct Cycles {
     if (any) acc.Reset(size);
   }
 
+  // At the first cycle of a run that read the intensities of a
+  // profile-matching phase from a file, before the least-squares pass: a
+  // pass without derivatives gives the calculated sum that the reflections
+  // the file carries at their floor restart against
+  // (results::Restart_Intensities_At_Floor).  The least-squares pass then
+  // sees their peaks: its shifts taken from a pattern without them (a third
+  // of a file's reflections at the floor, strong ones among them) drove the
+  // widths negative and the next cycle's matrix singular.
+  void floor_restarts() {
+    if (!results::Reads_Matching_Intensities(rc)) return;
+    Normal_Accumulator& acc = Normal_Equations(rc);
+    const int size = acc.Size();
+    acc.Reset(0);
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const int uni = m.pattern(n).Uni;
+      if (!profile(n) || (uni != model::uni::Two_Theta && uni != model::uni::Time_Of_Flight && uni != model::uni::Energy)) continue;
+      bool gauss = false, lorentz = false;  // said by the least-squares pass
+      calls.Pattern_Pass(rc, n, gauss, lorentz);
+      Pattern_Cycle& pc = st.pattern(n);
+      pc.Points_Used_Count = pc.Bragg_Points_Count = 0;
+    }
+    results::Restart_Intensities_At_Floor(rc);
+    acc.Reset(size);
+  }
+
   // The pattern pass of every active profile pattern (lsq: the cycle goes
   // on to the least-squares solution).
   void profiles(int c, bool lsq) {
@@ -400,6 +426,7 @@ struct Cycles {
       }
     }
     if (lsq) fourier_backgrounds();
+    if (lsq && c == 1) floor_restarts();
     st.Negative_Width = false;  // said by this cycle's passes
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {

@@ -54,6 +54,19 @@ inline constexpr float Intensity_Floor_Share = 1.0e-4f;
 // when the reflection's factors give it none.
 double Intensity_Floor(run::Run_Context& rc, int p, int r, float scale);
 
+// Whether a profile-matching phase of an active pattern has intensities
+// the run read from a file (the profile-matching file of an earlier run).
+bool Reads_Matching_Intensities(run::Run_Context& rc);
+// After a pass of the first cycle over intensities read from a file: each
+// reflection of such a phase at its floor whose peak stands in the data
+// (counts above the background by more than three deviations at its peak)
+// starts again from the mean of its nearest neighbours of the phase above
+// the floor, at most the intensity whose calculated peak holds the counts
+// left there above the background and the pass's calculated sum.  The cycle
+// passes over the pattern again with them before its least-squares
+// solution.  The number restarted.
+int Restart_Intensities_At_Floor(run::Run_Context& rc);
+
 // After the last reflections of a profile-matching phase in a pattern are
 // written: the line that says how many of them end at the intensity floor
 // (none when none do), to the screen and the listing.
