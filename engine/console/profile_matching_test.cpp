@@ -149,6 +149,97 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
   expect_strong_ones_found(good.found(), again.found());
 }
 
+// The deviations of a profile-matching file (its reflection lines' sixth
+// field), by h k l.
+Intensities deviations_of(const std::string& hkl) {
+  Intensities out;
+  std::istringstream in(hkl);
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n) {
+    std::istringstream v(line);
+    int h = 0, k = 0, l = 0, m = 0;
+    double e = 0.0, s = 0.0;
+    if (n < 2 || !(v >> h >> k >> l >> m >> e >> s)) continue;
+    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = s;
+  }
+  return out;
+}
+
+// The background started at 400 and only two cycles: reflections that the
+// first cycle left at the floor come back in the second, and the file is
+// written right after.  The deviation of each is that of its share of the
+// counts, as for any other: none above twice the largest of a run from a
+// good start.  (The partition's deviation took the ratio of the observed
+// counts to the last pass's calculated ones, thousands of times 1 for a
+// reflection that pass held at the floor: (3 0 1) was written 4,913 +-
+// 98,202,368.)
+TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
+  const Pm_Run good(fixture());
+  ASSERT_EQ(good.o.status, 0) << good.o.screen;
+  double largest = 0.0;
+  for (const auto& [hkl, s] : deviations_of(good.dir.read("pbso4pm1.hkl"))) largest = std::max(largest, s);
+  ASSERT_GT(largest, 0.0);
+  const Pm_Run back(replaced(replaced(fixture(), "     135.000       0.000", "     400.000       0.000"), "\n  60  0.10",
+                             "\n   2  0.10"));
+  ASSERT_EQ(back.o.status, 0) << back.o.screen;
+  const Intensities s = deviations_of(back.dir.read("pbso4pm1.hkl"));
+  ASSERT_EQ(s.size(), 262u);
+  for (const auto& [hkl, sigma] : s) EXPECT_LE(sigma, 2.0 * largest) << hkl;
+}
+
+// The bundled pattern with its counts and their deviations 1e8 times
+// larger, the background with them: the intensities and deviations
+// written reach and pass the 15 columns of their fields.  Each keeps a
+// blank before it, and a run from the file reads it back (Irf 2) and ends
+// where the first one did.  (Values of 15 digits ran into the field before
+// them and wider ones were written as asterisks: the next run stopped at
+// " => file pbso4pm1.hkl, line 4, field multiplicity", exit 1.)
+TEST(ProfileMatching, WideValuesOfTheFileReadBack) {
+  Scratch_Folder dir;
+  std::istringstream in(Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.dat"));
+  std::string data;
+  char row[80];
+  for (std::string line; std::getline(in, line);) {
+    double x = 0, y = 0, s = 0;
+    if (line.empty() || line[0] == '!' || std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &s) != 3) {
+      data += line + "\n";
+      continue;
+    }
+    std::snprintf(row, sizeof row, "%10.4f %18.1f %18.3f\n", x, 1e8 * y, 1e8 * s);
+    data += row;
+  }
+  dir.write("pbso4.dat", data);
+  dir.write("pbso4pm.pcr", replaced(replaced(fixture(), "     135.000       0.000", "13500000000.0       0.000"),
+                                    "   0.000470985", "   47098.50000"));
+  const testing::Console_Outcome first = testing::Run_Console(dir.folder(), {"pbso4pm"});
+  ASSERT_EQ(first.status, 0) << first.screen;
+  const std::string hkl = dir.read("pbso4pm1.hkl");
+  // Every reflection line: eight fields, a blank before each, the
+  // intensities and deviations of the widest among them at 15 columns or
+  // more.
+  std::istringstream lines(hkl);
+  std::size_t widest = 0, lines_read = 0;
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    if (n < 2) continue;
+    ++lines_read;
+    std::istringstream v(line);
+    std::vector<std::string> fields;
+    for (std::string f; v >> f;) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 8u) << line;
+    for (std::size_t k = 4; k < 6; ++k) {
+      widest = std::max(widest, fields[k].size());
+      EXPECT_NE(line.find(" " + fields[k]), std::string::npos) << line;
+      EXPECT_EQ(fields[k].find('*'), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(lines_read, 262u);
+  EXPECT_GE(widest, 16u);
+  const testing::Console_Outcome again = testing::Run_Console(dir.folder(), {"pbso4pm"});
+  ASSERT_EQ(again.status, 0) << again.screen;
+  EXPECT_LT(last_chi2(again.screen), 1.05 * last_chi2(first.screen));
+}
+
 // The lines of a profile-matching file with every third reflection from the
 // second (a third of them, strong ones among them) at 0.001.
 std::string third_at_floor(const std::string& hkl) {

@@ -284,10 +284,13 @@ struct Matching_Phase {
 // second-wavelength copy of a reflection given its partner's.
 struct Matching_Update : Matching_Phase {
   Phase_Agreement_State::Floor_Count& floors;
+  std::vector<float>& pass_ff;  // the pattern's FF before the update
 
   void update(int r, const run::Reflection_Code& code, double grow) {
     auto& w = rc.Arrays;
     const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+    if (pass_ff.size() <= R) pass_ff.resize(w.IREFS.rows + 1, -1.0f);  // -1: not updated
+    pass_ff[R] = w.FF(R, P);
     if (!first_wavelength(code)) {
       for (int t = r - 1; t >= 1; --t)
         if (same(t, code, r)) {
@@ -385,6 +388,16 @@ Phase_Agreement_State::Floor_Count& Phase_Agreement_State::floor(int pattern, in
 }
 
 Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_Agreement_State>(); }
+
+float Pass_FF(Run_Context& rc, int p, int r) {
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const float now = rc.Arrays.FF(R, P);
+  const run::Reflection_Code code = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, P));
+  if (code.phase < 1 || code.phase > rc.Model.Nph || std::abs(rc.Model.phase(code.phase).Jbt) != model::jbt::Profile_Matching)
+    return now;
+  const auto& kept = Phase_Agreement(rc).Pass_FF;
+  return P >= 1 && P <= kept.size() && R < kept[P - 1].size() && kept[P - 1][R] >= 0.0f ? kept[P - 1][R] : now;
+}
 
 double Intensity_Floor(Run_Context& rc, int p, int r, float scale) {
   auto& w = rc.Arrays;
@@ -499,7 +512,8 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       const float scale = pp.slot(model::Phase_Slot::Scale).value;
       Phase_Agreement_State::Floor_Count& floors = st.floor(p, k);
       floors = {};
-      Matching_Update matching{{rc, p, k, scale}, floors};
+      if (static_cast<int>(st.Pass_FF.size()) < p) st.Pass_FF.resize(static_cast<std::size_t>(p));
+      Matching_Update matching{{rc, p, k, scale}, floors, st.Pass_FF[P - 1]};
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));

@@ -25,6 +25,10 @@ struct Phase_Agreement_State {
     int updated = 0, at_floor = 0;
   };
   std::vector<std::array<Floor_Count, model::NPHT>> Floors;
+  // Per pattern, by reflection (r at r): the FF of each reflection of a
+  // profile-matching phase before the last update, the FF the last pass
+  // calculated with (-1 for one not updated).
+  std::vector<std::vector<float>> Pass_FF;
   float& bragg(int pattern, int phase);
   float& rf(int pattern, int phase);
   Floor_Count& floor(int pattern, int phase);
@@ -41,6 +45,12 @@ Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 // kept them, so that no profile is evaluated twice in a cycle.
 void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle,
                            const profile::Reflection_Profile& profile = profile::Reflection_Profile_At);
+
+// The FF that the last pass calculated reflection r of pattern p with: for
+// a reflection of a profile-matching phase, its FF before the cycle's
+// update scaled it to its observed share; otherwise, and before any update,
+// its FF.
+float Pass_FF(run::Run_Context& rc, int p, int r);
 
 // The least intensity a reflection of a profile-matching phase keeps: a
 // peak of Intensity_Floor_Share of the pattern's largest count (its height
