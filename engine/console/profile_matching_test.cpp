@@ -331,6 +331,10 @@ TEST(ProfileMatching, MeasuredTimeOfFlightPatternKeepsItsReflections) {
       for (const auto& [hkl, e] : intensities_of(dir.read(file))) nothing += e <= 0.0011 ? 1 : 0;
       EXPECT_EQ(nothing, 0) << file;
     }
+    // The first run, its widths free, converges 0.36 % above the lowest
+    // chi-square it reached ten cycles before, and says so.  (It said only
+    // "Convergence reached".)
+    if (run == 1) testing::Expect_End_Above_Lowest_Said(o.screen, dir.read("nacpm.out"));
   }
 }
 

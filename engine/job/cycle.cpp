@@ -576,6 +576,7 @@ struct Cycles {
       listing(rc, line);
       run::Write_Msg(rc, line);
     }
+    Say_End_Above_Lowest(rc, false);
     run::Stop_Warning_Box(rc, " Unrecoverable divergence!! ", 0);
     // The run ends as after a singular matrix: no final output, the control
     // file as it was.
@@ -692,6 +693,7 @@ struct Cycles {
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Axial_Split_Steps.clear();
     st.Chi2_Previous = 1.0e38f;
+    st.Lowest_Cycle = 0;
     st.Statistics_Option = 0;
     // The reference of the end-of-run choice of the control file: the
     // chi-square the control file brought from the previous run, replaced
@@ -747,6 +749,10 @@ struct Cycles {
       // The current global chi-square, which the control file records.
       m.Current_Global_Chi2 = chi2;
       last_chi2 = {last_chi2[1], chi2};
+      if (st.Lowest_Cycle == 0 || chi2 < st.Chi2_Lowest) {
+        st.Chi2_Lowest = chi2;
+        st.Lowest_Cycle = c;
+      }
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
         if (st.Chi2_Initial < 1.0e-4f || no_reference) {
@@ -767,6 +773,7 @@ struct Cycles {
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
         name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));
+        Say_End_Above_Lowest(rc, false);
         abnormal = 1;
         return;
       }
