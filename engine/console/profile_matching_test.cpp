@@ -42,18 +42,19 @@ double last_chi2(const std::string& screen) {
 }
 
 // The intensities of a profile-matching file by h k l (its reflection
-// lines: h, k, l, multiplicity, intensity, deviation, position, width).
+// lines: h, k, l, multiplicity, intensity, deviation, position, width), or
+// with `deviations` their deviations.
 using Intensities = std::map<std::string, double>;
-Intensities intensities_of(const std::string& hkl) {
+Intensities intensities_of(const std::string& hkl, bool deviations = false) {
   Intensities out;
   std::istringstream in(hkl);
   std::string line;
   for (int n = 0; std::getline(in, line); ++n) {
     std::istringstream v(line);
     int h = 0, k = 0, l = 0, m = 0;
-    double e = 0.0;
-    if (n < 2 || !(v >> h >> k >> l >> m >> e)) continue;
-    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = e;
+    double e = 0.0, s = 0.0;
+    if (n < 2 || !(v >> h >> k >> l >> m >> e) || (deviations && !(v >> s))) continue;
+    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = deviations ? s : e;
   }
   return out;
 }
@@ -149,22 +150,6 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
   expect_strong_ones_found(good.found(), again.found());
 }
 
-// The deviations of a profile-matching file (its reflection lines' sixth
-// field), by h k l.
-Intensities deviations_of(const std::string& hkl) {
-  Intensities out;
-  std::istringstream in(hkl);
-  std::string line;
-  for (int n = 0; std::getline(in, line); ++n) {
-    std::istringstream v(line);
-    int h = 0, k = 0, l = 0, m = 0;
-    double e = 0.0, s = 0.0;
-    if (n < 2 || !(v >> h >> k >> l >> m >> e >> s)) continue;
-    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = s;
-  }
-  return out;
-}
-
 // The background started at 400 and only two cycles: reflections that the
 // first cycle left at the floor come back in the second, and the file is
 // written right after.  The deviation of each is that of its share of the
@@ -177,12 +162,12 @@ TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
   const Pm_Run good(fixture());
   ASSERT_EQ(good.o.status, 0) << good.o.screen;
   double largest = 0.0;
-  for (const auto& [hkl, s] : deviations_of(good.dir.read("pbso4pm1.hkl"))) largest = std::max(largest, s);
+  for (const auto& [hkl, s] : intensities_of(good.dir.read("pbso4pm1.hkl"), true)) largest = std::max(largest, s);
   ASSERT_GT(largest, 0.0);
   const Pm_Run back(replaced(replaced(fixture(), "     135.000       0.000", "     400.000       0.000"), "\n  60  0.10",
                              "\n   2  0.10"));
   ASSERT_EQ(back.o.status, 0) << back.o.screen;
-  const Intensities s = deviations_of(back.dir.read("pbso4pm1.hkl"));
+  const Intensities s = intensities_of(back.dir.read("pbso4pm1.hkl"), true);
   ASSERT_EQ(s.size(), 262u);
   for (const auto& [hkl, sigma] : s) EXPECT_LE(sigma, 2.0 * largest) << hkl;
 }
