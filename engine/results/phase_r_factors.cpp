@@ -74,6 +74,16 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   return out;
 }
 
+// Whether a reflection placed at `at` lies in an excluded region of
+// pattern p (widened by its ranges with Dum 3): it takes no part in the
+// partition.
+bool excluded_reflection(const Run_Context& rc, int p, const Placed& at) {
+  const float widen = rc.Model.Dum == 3 ? 1.0f : 0.0f;
+  for (const auto& region : rc.Model.pattern(p).Excluded)
+    if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) return true;
+  return false;
+}
+
 // A point of the partition: its number, abscissa and width, and the ratio
 // of its observed to its calculated Bragg intensity.
 struct Share_Point {
@@ -446,12 +456,8 @@ int Restart_Intensities_At_Floor(Run_Context& rc) {
     Floor_Restart f{{rc, p, k, scale}, npts};
     for (int r = 1; r <= nref; ++r) {
       const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(r), static_cast<std::size_t>(p)));
-      if (code.phase != k || !f.first_wavelength(code)) continue;
-      const Placed at = place(rc, p, k, r);
-      bool excluded = false;
-      for (const auto& region : pat.Excluded)
-        if (region[0] <= at.x && at.x <= region[1]) excluded = true;
-      if (!excluded && f.restart(r, nref)) ++restarted;
+      if (code.phase != k || !f.first_wavelength(code) || excluded_reflection(rc, p, place(rc, p, k, r))) continue;
+      if (f.restart(r, nref)) ++restarted;
     }
   });
   return restarted;
@@ -518,12 +524,7 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
         if (code.phase != k) continue;
-        const Placed at = place(rc, p, k, r);
-        const float widen = m.Dum == 3 ? 1.0f : 0.0f;
-        bool excluded = false;
-        for (const auto& region : pat.Excluded)
-          if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) excluded = true;
-        if (excluded) continue;
+        if (excluded_reflection(rc, p, place(rc, p, k, r))) continue;
         const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, model::Refs_Column::Factor, P);
         const double io = std::max(1.0e-8, K * share_obs[R]);
         double ic = K * share_calc[R], q = 1.0;
