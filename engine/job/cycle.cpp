@@ -22,6 +22,7 @@
 #include "engine/results/bounded_shifts.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
+#include "engine/results/phase_r_factors.h"
 #include "engine/results/shifts.h"
 #include "engine/model/places.h"
 #include "engine/run/boxes.h"
@@ -376,6 +377,31 @@ struct Cycles {
     if (any) acc.Reset(size);
   }
 
+  // At the first cycle of a run that read the intensities of a
+  // profile-matching phase from a file, before the least-squares pass: a
+  // pass without derivatives gives the calculated sum that the reflections
+  // the file carries at their floor restart against
+  // (results::Restart_Intensities_At_Floor).  The least-squares pass then
+  // sees their peaks: its shifts taken from a pattern without them (a third
+  // of a file's reflections at the floor, strong ones among them) drove the
+  // widths negative and the next cycle's matrix singular.
+  void floor_restarts() {
+    if (!results::Reads_Matching_Intensities(rc)) return;
+    Normal_Accumulator& acc = Normal_Equations(rc);
+    const int size = acc.Size();
+    acc.Reset(0);
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const int uni = m.pattern(n).Uni;
+      if (!profile(n) || (uni != model::uni::Two_Theta && uni != model::uni::Time_Of_Flight && uni != model::uni::Energy)) continue;
+      bool gauss = false, lorentz = false;  // said by the least-squares pass
+      calls.Pattern_Pass(rc, n, gauss, lorentz);
+      Pattern_Cycle& pc = st.pattern(n);
+      pc.Points_Used_Count = pc.Bragg_Points_Count = 0;
+    }
+    results::Restart_Intensities_At_Floor(rc);
+    acc.Reset(size);
+  }
+
   // The pattern pass of every active profile pattern (lsq: the cycle goes
   // on to the least-squares solution).
   void profiles(int c, bool lsq) {
@@ -400,6 +426,7 @@ struct Cycles {
       }
     }
     if (lsq) fourier_backgrounds();
+    if (lsq && c == 1) floor_restarts();
     st.Negative_Width = false;  // said by this cycle's passes
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {
@@ -549,6 +576,7 @@ struct Cycles {
       listing(rc, line);
       run::Write_Msg(rc, line);
     }
+    Say_End_Above_Lowest(rc, false);
     run::Stop_Warning_Box(rc, " Unrecoverable divergence!! ", 0);
     // The run ends as after a singular matrix: no final output, the control
     // file as it was.
@@ -666,6 +694,7 @@ struct Cycles {
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Axial_Split_Steps.clear();
     st.Chi2_Previous = 1.0e38f;
+    st.Lowest_Cycle = 0;
     st.Statistics_Option = 0;
     // The reference of the end-of-run choice of the control file: the
     // chi-square the control file brought from the previous run, replaced
@@ -721,6 +750,10 @@ struct Cycles {
       // The current global chi-square, which the control file records.
       m.Current_Global_Chi2 = chi2;
       last_chi2 = {last_chi2[1], chi2};
+      if (st.Lowest_Cycle == 0 || chi2 < st.Chi2_Lowest) {
+        st.Chi2_Lowest = chi2;
+        st.Lowest_Cycle = c;
+      }
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
         if (st.Chi2_Initial < 1.0e-4f || no_reference) {
@@ -741,6 +774,7 @@ struct Cycles {
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
         name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));
+        Say_End_Above_Lowest(rc, false);
         abnormal = 1;
         return;
       }

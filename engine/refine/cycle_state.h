@@ -27,6 +27,10 @@ struct Cycle_State {
   int Cycle = 0;  // current cycle number, also the run's evaluation counter
   float Chi2 = 0.0f;
   float Chi2_Cycle1 = 0.0f;
+  // The lowest chi-square of the run's cycles so far and its cycle (0
+  // before the first).
+  float Chi2_Lowest = 0.0f;
+  int Lowest_Cycle = 0;
   float Chi2_Initial = 0.0f;
   bool Chi2_Initial_Of_Cycle1 = false;  // the reference is the first cycle's, not the file's
   float Chi2_Previous = 1.0e38f;
