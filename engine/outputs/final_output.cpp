@@ -8,6 +8,7 @@
 #include "engine/control/write_pcr.h"
 #include "engine/outputs/contributions.h"
 #include "engine/outputs/outputs.h"
+#include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
@@ -219,6 +220,9 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   PCR_Model& m = rc.Model;
   End_Of_Run_State& st = End_Of_Run(rc);
   const auto npatt = static_cast<std::size_t>(std::max(m.NPATT, 0));
+  // The profile values the cycles kept for their results are read no more:
+  // their memory goes to the files of the end of the run.
+  profile::Release_Kept_Profiles(rc);
   // The tables of the run are cleared.
   st = End_Of_Run_State{};
   st.Plot_Max.assign(npatt, 0.0f);
