@@ -21,6 +21,7 @@
 #include "orbelin/tables/element_table.h"
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -834,11 +835,10 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   read_file(r);
   // The echo file is written whatever the outcome.
   if (r.echo) {
-    // An earlier run's echo opens with the title that asked for it.
-    const auto earlier_echo = [](std::string_view text) {
-      return Contains(detail::Lower(std::string(text.substr(0, text.find('\n')))), "print_pcr");
-    };
-    run::Output_File echo(rc, "debug_PCR.lst", run::Output_Form{}.told_by(earlier_echo));
+    // An earlier run's echo opens with the title that asked for it: its
+    // whole first line.
+    run::Output_File echo(rc, "debug_PCR.lst",
+                          run::Output_Form{}.told_by(orbelin::text::Whole_Lines_Test({r.echoed.empty() ? "" : r.echoed.front()}, 1)));
     for (const std::string& l : r.echoed) echo.stream() << l << '\n';
   }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "engine/run/boxes.h"
@@ -130,8 +131,16 @@ int Choose_Job_Files(Shell& shell) {
           return -1;
         }
       }
-      if (!guikit::Copy_File(run::Run_Path(rc, rc.Code), run::Run_Path(rc, pcr), true)) {
-        run::Error_Box(rc, "! Error copying " + rc.Code + " to " + pcr + " !");
+      // The control file is replaced whole, as the end of a run replaces it:
+      // the copy goes to a new file renamed over it.
+      std::ifstream from(run::Run_Path(rc, rc.Code), std::ios::binary);
+      std::ostringstream text;
+      text << from.rdbuf();
+      std::string reason = "the file cannot be read";
+      if (!from || from.bad() ||
+          orbelin::text::Replace_File(run::Run_Path(rc, pcr), text.str(), reason) !=
+              orbelin::text::Replace_Outcome::Done) {
+        run::Error_Box(rc, "! Error copying " + rc.Code + " to " + pcr + " !\n(" + reason + ")");
         return -1;
       }
       rc.Code = pcr;
