@@ -20,6 +20,7 @@
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::data {
 
@@ -168,7 +169,7 @@ struct Reflection_File_Reader {
             : std::string();
     file = named;
     if (!named.empty()) {
-      std::ifstream in(run::Run_Path(rc, named));
+      orbelin::text::Text_Input in(run::Run_Path(rc, named));
       if (!in.is_open()) Stop_Run(rc, " => Error opening the file " + named);
       Listing_Line(rc, " => Reflections file name: " + named);
       lines = stream_lines(in);

@@ -16,6 +16,7 @@
 #include "engine/setup/setup.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::job {
 
@@ -223,7 +224,7 @@ std::string Temperature_File_Fault(const Run_Context& rc, const Sequential_Serie
   const std::string what = run::Not_A_File_Kind(rc, name);
   if (!what.empty()) return "The temperature file " + name + " is " + what + ", not a file";
   errno = 0;
-  std::ifstream in(run::Run_Path(rc, name));
+  orbelin::text::Text_Input in(run::Run_Path(rc, name));
   if (!in.is_open())
     return "The temperature file " + name + " cannot be read: " +
            (errno != 0 ? std::strerror(errno) : "it cannot be opened");

@@ -12,6 +12,7 @@
 #include "guikit/system.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::window {
 
@@ -151,7 +152,7 @@ int Choose_Job_Files(Shell& shell) {
   bool have_job = false;
   int job = 0;
   {
-    std::ifstream in(run::Run_Path(rc, rc.Code));
+    orbelin::text::Text_Input in(run::Run_Path(rc, rc.Code));
     const std::string read_error = "! Error reading the " + rc.Code + " file !";
     std::string line;
     if (!in) {

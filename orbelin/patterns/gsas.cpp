@@ -27,15 +27,16 @@ std::string_view record(std::string_view line) {
   return line.substr(0, std::min<std::size_t>(line.size(), 80));
 }
 
-// The blank-separated words of columns 5-80 of a BANK line.
+// The words of columns 5-80 of a BANK line, separated by blanks or tabs.
 std::vector<std::string_view> bank_words(std::string_view line) {
   std::vector<std::string_view> words;
   const std::string_view items = Columns(record(line), 5, 80);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t pos = 0;
   while (pos < items.size()) {
-    while (pos < items.size() && items[pos] == ' ') ++pos;
+    while (pos < items.size() && blank(items[pos])) ++pos;
     const std::size_t start = pos;
-    while (pos < items.size() && items[pos] != ' ') ++pos;
+    while (pos < items.size() && !blank(items[pos])) ++pos;
     if (pos > start) words.push_back(items.substr(start, pos - start));
   }
   return words;
