@@ -441,5 +441,29 @@ TEST(PatternFiles, AnIntensityFileWithATabAfterItsFormatOrAByteOrderMarkIsRead) 
   EXPECT_EQ(run(Byte_Order_Mark + intensities), reference);
 }
 
+// The counts of a GSAS STD bank that are 0 (a beam stop) are fitted as
+// counts of 1 with a weight far above their neighbours': the screen and the
+// listing say how many, where, and the weight they took; a bank without
+// them says nothing.
+TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
+  std::vector<double> counts;
+  for (const auto& v : corundum_values()) counts.push_back(v[0] >= 30.0 && v[0] <= 31.0 ? 0.0 : v[1]);
+  const std::string named = " => Pattern 1: 21 points of corundum.gsa (GSAS STD) hold zero counts, as behind a beam "
+                            "stop (2theta 30.0000 to 31.0000): each is fitted as a count of 1 with a weight of 1 "
+                            "(sigma 1), ";
+  const std::string advice = " times the median weight of the other points; when they are no measurement, exclude "
+                             "them (excluded regions, Nex)";
+  Corundum_From zeros("corundum.gsa", 12, gsas_std("", counts));
+  const testing::Console_Outcome o = zeros.run();
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(named), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find(advice), std::string::npos) << o.screen;
+  EXPECT_NE(zeros.dir.read("corundum.out").find(named), std::string::npos);
+  Corundum_From none("corundum.gsa", 12, gsas_std(""));
+  const testing::Console_Outcome plain = none.run();
+  ASSERT_EQ(plain.status, 0) << plain.screen;
+  EXPECT_EQ(plain.screen.find("hold zero counts"), std::string::npos) << plain.screen;
+}
+
 }  // namespace
 }  // namespace engine::console
