@@ -254,14 +254,14 @@ struct Reflection_File_Reader {
 
   // The reflection lines, each within smax set up for each wavelength; the
   // count of the phase.  No room for all of them: the room raised to what
-  // they need (the two rows to spare kept), and the lines entered again.
+  // they need (the row to spare kept), and the lines entered again.
   void reflections() {
     int counter = 0;
     for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
     const int start = counter;
     const std::size_t first_line = at;
     long long beyond = enter_lines(capacity, counter);
-    if (beyond > 0 && Raise_Reflection_Room(rc, counter + beyond + 2)) {
+    if (beyond > 0 && Raise_Reflection_Room(rc, counter + beyond + 1)) {
       at = first_line;
       counter = start;
       beyond = enter_lines(rc.Dims.MaxREFLX, counter);
