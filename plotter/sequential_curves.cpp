@@ -173,7 +173,7 @@ void Define_Sequential_Dialog() {
 int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, bool reread) {
   std::vector<std::string> lines;
   {
-    std::ifstream in(file);
+    orbelin::text::Text_Input in(file);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

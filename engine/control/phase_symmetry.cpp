@@ -20,6 +20,7 @@
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::control::detail {
 
@@ -234,7 +235,7 @@ void Read_Space_Group_Line(Reader& r, int phase) {
   if (ajbt == 3) {
     for (const std::string& name : ph.Reflection_Files) {
       if (name.empty()) continue;
-      std::ifstream in(Run_Path(r.rc, name));
+      orbelin::text::Text_Input in(Run_Path(r.rc, name));
       if (!in.is_open()) {
         Stop_Warning_Box(r.rc, " => Error opening the file " + name + " when checking space group", 0);
         continue;

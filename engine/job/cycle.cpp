@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
@@ -336,6 +338,48 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
     run::Close_Channel(rc, run::Viewer_Channel_Base + s);
   }
 }
+
+// The lines that the results of the last allowed cycle write to the
+// summary and to the refined-parameter record, held in memory until the
+// convergence test: a cycle that converges writes its results again, with
+// its shifts set to zero, and those are what the files keep (as when a run
+// converges before its last cycle); one that does not keeps its own.  The
+// lines held go to their files when the holder goes without dropping them.
+class Held_Results {
+ public:
+  explicit Held_Results(Run_Context& rc, bool hold) {
+    if (!hold) return;
+    for (const int channel : {run::Summary_Channel, run::Rpa_Channel})
+      if (std::fstream* s = run::Channel_Stream(rc, channel)) {
+        auto text = std::make_unique<std::stringbuf>();
+        const std::ios::iostate state = s->rdstate();
+        std::streambuf* was = static_cast<std::ios&>(*s).rdbuf(text.get());
+        held_.push_back({s, was, state, std::move(text)});
+      }
+  }
+  ~Held_Results() { put_back(true); }
+  Held_Results(const Held_Results&) = delete;
+  Held_Results& operator=(const Held_Results&) = delete;
+  // The lines held are not written.
+  void drop() { put_back(false); }
+
+ private:
+  struct Held {
+    std::fstream* stream;
+    std::streambuf* was;
+    std::ios::iostate state;
+    std::unique_ptr<std::stringbuf> text;
+  };
+  void put_back(bool write) {
+    for (Held& h : held_) {
+      static_cast<std::ios&>(*h.stream).rdbuf(h.was);
+      h.stream->setstate(h.state);
+      if (write) *h.stream << h.text->str();
+    }
+    held_.clear();
+  }
+  std::vector<Held> held_;
+};
 
 struct Cycles {
   Run_Context& rc;
@@ -740,6 +784,7 @@ struct Cycles {
         break;
       }
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
+      Held_Results last_results(rc, c == m.NCY);
       const float chi2 = chi_square(c, true);
       if (!std::isfinite(chi2)) {
         not_finite_end(" => The chi-square of cycle " + std::to_string(c) + " is not finite: " +
@@ -813,7 +858,9 @@ struct Cycles {
         next = true;
       }
       if (next) continue;
-      // Converged.
+      // Converged: the results written again below are the ones the summary
+      // keeps.
+      last_results.drop();
       st.Statistics_Option = 123;
       for (int k = 1; k <= nparam; ++k) w.VX(k) = 0.0f;
       st.Cycle = m.NCY;

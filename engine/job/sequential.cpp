@@ -312,7 +312,7 @@ std::vector<std::string> Temperature_File_Faults(const Run_Context& rc, const Se
   const std::string what = run::Not_A_File_Kind(rc, name);
   if (!what.empty()) return {"The temperature file " + name + " is " + what + ", not a file"};
   errno = 0;
-  std::ifstream in(run::Run_Path(rc, name));
+  orbelin::text::Text_Input in(run::Run_Path(rc, name));
   if (!in.is_open())
     return {"The temperature file " + name + " cannot be read: " +
             (errno != 0 ? std::strerror(errno) : "it cannot be opened")};

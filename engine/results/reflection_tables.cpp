@@ -155,6 +155,10 @@ std::string listing_header(Layout L, bool vectors, bool jbt10, int uni) {
   return "\n" + t + "\n";
 }
 
+// A field of a table row with a blank before it: the field as it is when
+// it begins with one, else after one.
+std::string blank_before(std::string field) { return !field.empty() && field.front() == ' ' ? field : " " + field; }
+
 std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const Listing_Row& r) {
   using V = orbelin::text::Edit_Value;
   const V No = r.No, c = r.c, h = r.h, k = r.k, l = r.l, v = r.v, M = r.Mult;
@@ -177,9 +181,15 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
       if (uni == model::uni::Two_Theta)
         return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
                                {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, C});
-      // Time-of-flight widths reach thousands of microseconds.
-      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,2f10.3,f8.3,3f10.6,f14.6)",
-                             {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, r.alpha, r.beta, C});
+      // Time-of-flight widths reach thousands of microseconds, and the
+      // pulse's rise and decay constants hundreds: a value that fills its
+      // field takes a blank before it, so that no two run together.
+      {
+        std::string line = Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,2f10.3,f8.3)",
+                                           {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta});
+        for (const float v : {r.d, r.alpha, r.beta}) line += blank_before(Write_Formatted("(f10.6)", {V(v)}));
+        return line + blank_before(Write_Formatted("(f14.6)", {C}));
+      }
     case Layout::split: {
       const float hw = 0.5f * (r.H + r.Hr);
       if (vectors)

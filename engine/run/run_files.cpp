@@ -11,6 +11,7 @@
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/text_files.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 
@@ -38,6 +39,8 @@ bool open_on(Run_Context& rc, int channel, Mode mode) {
   const std::ios::openmode m = mode == Mode::existing_read ? std::ios::in : std::ios::in | std::ios::out;
   auto stream = std::make_shared<std::fstream>(path, m);
   if (!stream->is_open()) return false;
+  // An input of the run is read from after its byte-order mark.
+  orbelin::text::Skip_Byte_Order_Mark(*stream);
   rc.Channels[channel] = std::move(stream);
   return true;
 }

@@ -20,6 +20,7 @@
 #include "orbelin/math/splines.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::setup {
 
@@ -112,7 +113,7 @@ void Read_Background_Profiles(Run_Context& rc, int n) {
                                      : std::string(Trim_Right(rc.Data_File[U(n - 1)])) + "_" +
                                            std::to_string(j) + ".bac";
     names.push_back(name);
-    std::ifstream in(run::Run_Path(rc, name));
+    orbelin::text::Text_Input in(run::Run_Path(rc, name));
     if (!in) {
       run::Write_Msg(rc, " Error opening the file: " + name);
       stop(rc, " Error opening additional background file: " + name);
