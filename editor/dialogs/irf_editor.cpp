@@ -1,4 +1,5 @@
 #include "editor/dialogs/irf_editor.h"
+#include "editor/document.h"
 
 #include <cctype>
 #include <cstdio>
@@ -682,7 +683,7 @@ void IRF_Editor_Dialog(Editor&) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Irf_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Close_Request) break;
