@@ -53,6 +53,18 @@ struct Box {
   std::string title, text;
 };
 
+// A fresh kit and an editor with its dialogs, started as "tolvex pbso4" (the
+// document opens when its loop starts).
+std::unique_ptr<Editor> Started_As_Tolvex_Pbso4() {
+  guikit::Fresh_Qt_Kit();
+  static char name[] = "tolvex", code[] = "pbso4";
+  static char* argv[] = {name, code, nullptr};
+  guikit::Set_Command_Line(2, argv);
+  auto ed = std::make_unique<Editor>();
+  dialogs::Connect_Dialogs(ed->Commands);
+  return ed;
+}
+
 TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   testing::Scratch scratch("runs", "pbso4");
@@ -72,12 +84,7 @@ TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
                                                        << "\n! Last Directory Worked\n  LastDirectory = "
                                                        << before.string() << "\n";
   fs::current_path(runs);
-  guikit::Fresh_Qt_Kit();
-  static char name[] = "tolvex", code[] = "pbso4";
-  static char* argv[] = {name, code, nullptr};
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
+  auto ed = Started_As_Tolvex_Pbso4();
   std::string save_folder, after_save;
   std::vector<Box> boxes;
   int quiet = 0;
@@ -135,12 +142,7 @@ TEST(TolvexSessionX, ExitWhileTheTextWindowIsOpenGoesOnAfterTheQuestionOfTheChan
   fs::create_directories(scratch.path / ".zxq");
   std::ofstream(scratch.path / ".zxq" / "tolvex.set") << "! External ASCII Editor for Tolvex\n  Editor =\n";
   fs::current_path(scratch.path / "runs");
-  guikit::Fresh_Qt_Kit();
-  static char name[] = "tolvex", code[] = "pbso4";
-  static char* argv[] = {name, code, nullptr};
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
+  auto ed = Started_As_Tolvex_Pbso4();
   std::vector<Box> boxes;
   int text_window = 0;
   bool second_click = false;
