@@ -585,6 +585,15 @@ bool Confirm_Exit(Editor& ed) {
   return ed.Doc.Kept_Text && Model_Text(ed) == *ed.Doc.Kept_Text;
 }
 
+bool Main_Window_Ends_Loop(const guikit::Event& e) {
+  using guikit::Event_Kind;
+  if (e.window != guikit::Main_Window) return false;
+  if (e.kind == Event_Kind::Close_Request) return true;
+  const bool exit = e.kind == Event_Kind::Menu_Select && (e.values[0] == cmd::Exit || e.values[0] == cmd::Exit_Bar);
+  if (exit) guikit::Put_Back_Event(e);
+  return exit;
+}
+
 void Update_Status_Line(Editor& ed) {
   guikit::Select_Window(guikit::Main_Window);
   const std::string code(Trim_Right(ed.Doc.Current_Code));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/editor_state.h"
+#include "guikit/guikit_types.h"
 
 namespace editor {
 
@@ -91,6 +92,11 @@ void Forget_Model(Editor& ed);
 // asks whether to save them (Yes saves, No drops them, Cancel stays);
 // false when the program is to go on.
 bool Confirm_Exit(Editor& ed);
+// Whether the loop of a dialog or window open over the main window ends
+// for the main window: its close button, or its File > Exit or Exit
+// button, which is put back for the main loop to carry out once the loop
+// has ended (the caller ends it), so that one click ends the program.
+bool Main_Window_Ends_Loop(const guikit::Event& e);
 
 // The files of the run named like the current code with the extension
 // (code*.ext), in the code's folder (the current folder for a code without

@@ -61,7 +61,9 @@ std::string Ask_Text_Name(const std::string& file) {
 // another one, and closing it with unsaved changes asks whether to save
 // them.  A scratch file (the model shown as a control file) is deleted
 // afterwards: it cannot be saved in place.  A close request of the main
-// window closes the text window and ends the program.
+// window closes the text window and ends the program; the main window's
+// Exit closes it as its own close does, and the main loop then carries out
+// the Exit (one click ends the program).
 void Show_In_Text_Window(Editor& ed, std::string file, bool scratch) {
   Define_Text_Menu();
   guikit::Window_Spec spec;
@@ -79,7 +81,10 @@ void Show_In_Text_Window(Editor& ed, std::string file, bool scratch) {
       ed.Exit_Requested = true;
       break;
     }
-    const bool closing = (e.kind == guikit::Event_Kind::Close_Request && e.window == window) ||
+    // The main window's Exit closes the text window as its own close does;
+    // the main loop then carries it out.
+    const bool closing = Main_Window_Ends_Loop(e) ||
+                         (e.kind == guikit::Event_Kind::Close_Request && e.window == window) ||
                          (e.kind == guikit::Event_Kind::Menu_Select && e.window == window &&
                           e.values[0] == cmd::Text_Close);
     if (closing) {

@@ -124,9 +124,11 @@ void Set_Atoms(Editor& ed, const orbelin::crystal::Atom_List& list, const orbeli
       t.Typ = std::string(Trim(Padded(a.Chem_Symbol, 2)));
     }
     for (int k = 0; k < 3; ++k) t.P_at(k + 1) = a.X[static_cast<std::size_t>(k)];
+    // The site found as the engine finds it: a coordinate written with four
+    // decimals (0.3333) stands on the special position it names (1/3).
     float occ = a.Occ;
     if (from_cif && spg && spg->Multiplicity > 0)
-      occ = static_cast<float>(orbelin::symmetry::Site_Multiplicity(a.X, *spg)) * a.Occ /
+      occ = static_cast<float>(orbelin::symmetry::Written_Site_Multiplicity(a.X, *spg)) * a.Occ /
             static_cast<float>(spg->Multiplicity);
     t.P_at(5) = occ;
     if (a.Thermal_Kind == "aniso") {

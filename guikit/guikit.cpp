@@ -145,6 +145,8 @@ const Toolbar_Model* Toolbar_Of(int toolbar) {
 
 void Post_Event(const Event& event) { state().events.push_back(event); }
 
+void Put_Back_Event(const Event& event) { state().events.push_front(event); }
+
 // ---------------------------------------------------------------- boxes
 
 void Message_Box(int buttons, int icon, int default_button, std::string_view message,

@@ -154,6 +154,11 @@ std::string Status_Text(int window, int part);
 // nothing is pending.  Loops may nest (a dialog's own loop inside a menu
 // handler).  Events of switched-off kinds are dropped.
 Event Next_Event(bool wait = true);
+// Puts an event back at the head of the queue: a nested loop that meets an
+// event of the loop that called it (the program's end asked in the main
+// window while a dialog's loop runs) ends and leaves it to that loop, whose
+// next Next_Event returns it.
+void Put_Back_Event(const Event& event);
 // Switches reports of Mouse_Move, Mouse_Up, Field_Changed, Tab_Changed and
 // Timer events on or off (all on at start).
 void Report_Events(Event_Kind kind, bool on);

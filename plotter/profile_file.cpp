@@ -216,10 +216,7 @@ std::string reflection_label(const Profile_File_Record& r, int h, int k, int l, 
 float largest_outside_excluded(const Diffraction_Pattern& p, const Profile_File_Record& r) {
   float obs_max = 0, calc_max = 0;
   for (std::size_t i = 0; i < p.x.size(); ++i) {
-    bool excluded = false;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(r.nexcl) && !excluded; ++k)
-      excluded = r.excl_min[k] <= p.x[i] && p.x[i] <= r.excl_max[k];
-    if (excluded) continue;
+    if (In_Excluded_Region(r, p.x[i])) continue;
     obs_max = std::max(obs_max, p.y[i]);
     calc_max = std::max(calc_max, p.ycalc[i]);
   }

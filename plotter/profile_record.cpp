@@ -8,6 +8,13 @@
 
 namespace plotter {
 
+bool In_Excluded_Region(const Profile_File_Record& record, float x) {
+  const auto n = static_cast<std::size_t>(std::clamp(record.nexcl, 0, Max_Excluded_Regions));
+  for (std::size_t k = 0; k < n; ++k)
+    if (record.excl_min[k] <= x && x <= record.excl_max[k]) return true;
+  return false;
+}
+
 std::string Profile_Kind(const Profile_File_Record& record) {
   return orbelin::text::Trim_Right_String(std::string_view(record.file_kind).substr(0, 10));
 }

@@ -69,6 +69,9 @@ struct Profile_File_Record {
   bool operator==(const Profile_File_Record&) const = default;
 };
 
+// Whether x lies in one of the record's excluded regions (bounds included).
+bool In_Excluded_Region(const Profile_File_Record& record, float x);
+
 // The kind: the first ten characters of file_kind without trailing blanks.
 std::string Profile_Kind(const Profile_File_Record& record);
 // The format name: characters 11 to 40 without trailing blanks.

@@ -76,15 +76,18 @@ int run(Plotter_State& st, Search kind, std::string& message) {
       st.Background_Points.push_back({r.x[static_cast<std::size_t>(k)], r.y[static_cast<std::size_t>(k)]});
     return 0;
   }
-  if (r.count > 200) {
+  // Points the refinement leaves out are no peaks to mark: a residual
+  // there (a satellite search's) is no peak the model failed to fit.
+  std::vector<Detected_Peak> found;
+  for (int k = 0; k < r.count; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (!In_Excluded_Region(st.record(1), r.x[i])) found.push_back({r.x[i], r.y[i], r.bgr[i]});
+  }
+  if (found.size() > 200) {
     message = "Maximum number of peaks reached!";
     return -1;
   }
-  st.Detected_Peaks.clear();
-  for (int k = 0; k < r.count; ++k) {
-    const auto i = static_cast<std::size_t>(k);
-    st.Detected_Peaks.push_back({r.x[i], r.y[i], r.bgr[i]});
-  }
+  st.Detected_Peaks = std::move(found);
   return 0;
 }
 

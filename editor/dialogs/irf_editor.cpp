@@ -1,4 +1,5 @@
 #include "editor/dialogs/irf_editor.h"
+#include "editor/document.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
@@ -445,6 +447,42 @@ std::string File_Of(const std::string& name) {
   return has_extension ? name : name + ".irf";
 }
 
+// The file the dialog loaded or saved last, with the text it then held: a
+// save over it while it still holds that text replaces the dialog's own
+// file, with no copy.
+struct Own_File {
+  std::string name, text;
+};
+
+std::string Whole_Text(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Writes `text` as `file`.  A file of that name the user made (any file but
+// the dialog's own) is kept as NAME.bak first, and a box says so, as the
+// control file's save does; when it cannot be kept nothing is written.  A
+// failed write is told in a box.  `own` becomes the file written.
+void Save_Irf(const std::string& file, const std::string& text, Own_File& own) {
+  const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(
+      file, [&](std::string_view found) { return file == own.name && found == own.text; });
+  if (k.action == orbelin::text::Keep_Action::Failed) {
+    orbelin::messages::Error_Message_Box(k.message(file));
+    return;
+  }
+  std::string reason;
+  if (orbelin::text::Replace_File(file, text, reason, orbelin::text::System_Replace_Calls()) !=
+      orbelin::text::Replace_Outcome::Done) {
+    orbelin::messages::Error_Message_Box("The file " + file + " could not be written" +
+                                         (reason.empty() ? std::string() : ": " + reason));
+    return;
+  }
+  own = Own_File{file, text};
+  if (k.action == orbelin::text::Keep_Action::Kept) orbelin::messages::Info_Message_Box(k.message(file));
+}
+
 }  // namespace
 
 int Ireso_Of_Title(const std::string& line) {
@@ -462,11 +500,22 @@ int Ireso_Of_Title(const std::string& line) {
 
 std::string Irf_Missing_Line(const Irf_File& f) {
   const int k = f.ireso;
+  const std::string kind = "a resolution file of kind IRESO " + std::to_string(k);
   if ((k == -1 || (k >= 1 && k <= 3)) && !f.has_uvw)
-    return "a resolution file of kind IRESO " + std::to_string(k) + " needs its line of instrumental widths (" +
-           (k == -1 ? "U V W Eta X" : "U V W X Y Z") +
+    return kind + " needs its line of instrumental widths (" + (k == -1 ? "U V W Eta X" : "U V W X Y Z") +
            "), which the engine reads after the keywords: tick UVW and give them (0 for none)";
-  return {};
+  if (k != 5 && k != 6) return {};
+  // The engine takes the bank's angle from the file in place of the control
+  // file's, and adds the file's constants to the control file's (which a
+  // control file made with the file gives as 0).
+  std::vector<std::string> lines;
+  if (!f.has_twoth) lines.emplace_back("TWOTH line (the 2theta of the bank, which takes the place of the control file's)");
+  if (!f.has_d2tof)
+    lines.emplace_back(k == 5 ? "D2TOF line (Dtt1 and Dtt2, which add to the control file's)"
+                              : "D2TOF line (Dtt1, which adds to the control file's)");
+  if (lines.empty()) return {};
+  return kind + " needs its " + lines.front() + (lines.size() > 1 ? " and its " + lines.back() : std::string()) +
+         (lines.size() > 1 ? ": tick them and give them" : ": tick it and give it");
 }
 
 std::string Irf_Text(const Irf_File& f) {
@@ -631,16 +680,21 @@ void IRF_Editor_Dialog(Editor&) {
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   auto name_field = []() { return std::string(Trim(guikit::Get_Text(Field_Name))); };
+  Own_File own;
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Irf_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Close_Request) break;
     if (e.kind == guikit::Event_Kind::Field_Changed) {
-      if (e.values[0] != e.values[1]) continue;
       const int f = e.values[0];
+      // The kind and the number of points follow their value however the
+      // field is left (Enter, Tab, a click elsewhere, where the focus is on
+      // another field by the time the change is told); the other changes
+      // are acted on while their field has the focus.
+      if (f != e.values[1] && f != Spin_Ireso && f != Spin_Points) continue;
       if (f == Spin_Ireso) {
         const int k = static_cast<int>(guikit::Get_Integer(Spin_Ireso));
         if (Valid_Ireso(k))
@@ -681,10 +735,7 @@ void IRF_Editor_Dialog(Editor&) {
           orbelin::messages::Error_Message_Box("The file " + File_Of(name) + " is not saved: " + missing);
           break;
         }
-        std::ofstream out(File_Of(name), std::ios::trunc);
-        out << Irf_Text(f);
-        out.close();
-        if (!out) orbelin::messages::Error_Message_Box("The file " + File_Of(name) + " could not be written");
+        Save_Irf(File_Of(name), Irf_Text(f), own);
         break;
       }
       case Button_Load: {
@@ -713,6 +764,7 @@ void IRF_Editor_Dialog(Editor&) {
           break;
         }
         To_Dialog(f);
+        own = Own_File{File_Of(name), Whole_Text(File_Of(name))};
         break;
       }
       case Button_Exit: open = false; break;

@@ -75,9 +75,9 @@ struct Irf_File {
        has_sigma = false, has_gamma = false, has_d2tot = false, has_alfbe = false, has_alfbt = false;
 };
 
-// What the file lacks that the engine needs to read a file of its kind (the
-// six widths of a constant-wavelength file), as a message; empty when
-// nothing.
+// What the file lacks that the engine needs of a file of its kind (the six
+// widths of a constant-wavelength file, the TWOTH and D2TOF lines of a
+// time-of-flight file), as a message; empty when nothing.
 std::string Irf_Missing_Line(const Irf_File& f);
 // The file's text as the editor writes it.
 std::string Irf_Text(const Irf_File& f);

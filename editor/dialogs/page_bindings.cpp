@@ -1,4 +1,5 @@
 #include "editor/dialogs/page_bindings.h"
+#include "editor/document.h"
 
 #include <algorithm>
 #include <array>
@@ -389,7 +390,7 @@ bool Run_Page(Editor& ed, const Page_Events& page) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != page.dialog) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {

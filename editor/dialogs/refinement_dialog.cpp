@@ -1,4 +1,5 @@
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/document.h"
 
 #include <cmath>
 
@@ -266,7 +267,7 @@ void Refinement_Dialog(Editor& ed) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Refinement_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {
@@ -395,7 +396,7 @@ void Micro_Absorption_Page(Editor& ed, int& pattern) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Micro_Absorption_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {
@@ -478,7 +479,7 @@ void Propagation_Vectors_Page(Editor& ed, int& phase) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Vectors_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {

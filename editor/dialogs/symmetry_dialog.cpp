@@ -1,4 +1,5 @@
 #include "editor/dialogs/symmetry_dialog.h"
+#include "editor/document.h"
 
 #include <cmath>
 #include <cstdio>
@@ -497,7 +498,7 @@ void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Symmetry_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {

@@ -200,7 +200,7 @@ void Simple_Calculation_Dialog(Editor& ed, const std::string& kind) {
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
     if (e.window != Template_Dialog_Id) {
-      if (e.kind == guikit::Event_Kind::Close_Request && e.window == guikit::Main_Window) break;
+      if (Main_Window_Ends_Loop(e)) break;
       continue;
     }
     if (e.kind == guikit::Event_Kind::Field_Changed) {

@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/dialogs/dialogs.h"
-#include "editor/dialogs/template_dialog.h"
+#include "editor/dialogs/cif_road_test.h"
 #include "editor/document.h"
-#include "editor/editor_main.h"
-#include "editor/editor_test_support_test.h"
 #include "engine/console/console_run_test.h"
 #include "engine/console/user_guide_test.h"
 #include "orbelin/math/shared_ref_test.h"
@@ -29,7 +26,6 @@ using engine::console::testing::Apply_Template_Edits;
 using engine::console::testing::Expect_Guide_Block;
 using engine::console::testing::Fenced;
 using engine::console::testing::Template_Edit;
-using testing::Editor_Test;
 using testing::Read_Text;
 
 // The edits of the guide: the template the conversion writes becomes a
@@ -199,27 +195,18 @@ std::vector<double> position_of(const std::string& pcr, const std::string& label
   return xyz;
 }
 
-class Guide_Cif_Road : public Editor_Test {
+class Guide_Cif_Road : public testing::Cif_Road {
  protected:
   void SetUp() override {
-    Editor_Test::SetUp();
-    const char* argv[] = {"tolvex"};
-    guikit::Set_Command_Line(1, argv);
-    dialogs::Connect_Dialogs(ed->Commands);
+    Cif_Road::SetUp();
     fs::copy_file(fs::path(QUORVANE_TESTDATA) / "anglesite.cif", root / "anglesite.cif");
   }
-  // Conversions -> "CIF -> PCR" on the CIF, "OK" in the template with the
-  // fields `type` set, File -> Save, Exit: the control file written.
+  // The conversion of the CIF with the template's fields `type` set: the
+  // control file written, with no box on the way.
   std::string template_from_cif(const std::vector<guikit::Field_Set>& type) {
-    script->Menu(cmd::Cif_To_Pcr);
-    script->File((root / "anglesite.cif").string());
-    script->Button(dialogs::Template_Dialog_Id, 1, type);
-    script->Menu(cmd::Save);
-    script->Menu(cmd::Exit);
-    Editor_Main(*ed);
-    EXPECT_TRUE(script->problems.empty()) << script->problems.front();
+    const std::string pcr = Convert(root / "anglesite.cif", type);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-    return Read_Text(root / "anglesite.pcr");
+    return pcr;
   }
   // The control file `pcr` refined by the console engine on the data file
   // `data` beside it: the last chi-square of the screen (0 when the run

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -60,8 +61,9 @@ void Run_Steps(std::shared_ptr<std::vector<std::function<bool()>>> steps, std::s
       Run_Steps(steps, next, tries - 1);
       return;
     }
+    // The dialog's own close (its Exit) ends its loop: a dialog unloaded
+    // here would leave the loop waiting for ever.
     ADD_FAILURE() << "step " << next << " found nothing to act on in 5 s: the open windows are closed";
-    guikit::Dialog_Unload(Irf_Dialog_Id);
     testing::Close_Every_Window();
   });
 }
@@ -278,6 +280,163 @@ TEST(TolvexIrfEditorQt, AFileWithoutItsWidthsIsRefusedAndWithThemTheEngineRunsIt
       engine::console::testing::Run_Console((fs::current_path() / "").string(), {"pbso4", "pbso4.dat"});
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_NE(o.screen.find("(THRG: 10.00125 0.0200 119.99875)"), std::string::npos) << o.screen;
+}
+
+// The box on show: its text added to `texts` and its button pressed; false
+// while there is none.
+bool Answer_Box(std::vector<std::string>& texts) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->isVisible()) return false;
+  texts.push_back(box->text().toStdString());
+  QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+  return true;
+}
+
+// A time-of-flight file (IRESO 5): the kind typed and left with Tab, or
+// with a click on another field, shows the page of its kind.  Saved with
+// its title alone it is refused, naming the lines the kind needs; with
+// TWOTH and D2TOF ticked and typed it is written, keeping the user's file
+// of that name as .bak and saying so (a second save of the dialog's own
+// file keeps nothing), and the console engine refines the bundled
+// time-of-flight bank with it (Res 1).  A file of the title alone, as the
+// form wrote it before, stops the run naming the file, its kind and the
+// line it lacks.
+TEST(TolvexIrfEditorQt, ATimeOfFlightFileNeedsItsLinesAndTheKindShowsItsPageHoweverItIsLeft) {
+  testing::Scratch scratch(".", "run");
+  const std::string users = "The user's own bank file\n";
+  std::ofstream("bank.irf") << users;
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  std::vector<int> pages;  // the page on show after each way of leaving the kind
+  std::vector<std::string> boxes;
+  bool written_at_refusal = true;
+  std::string kept_before_second_save;
+  auto page = [] { return Widget<QTabWidget>(Tabs)->currentWidget() == guikit::Qt_Field(Irf_Dialog_Id, Page_TOF); };
+  // True once the time-of-flight page is on show as `tof` says, or after
+  // half a second of tries, the page then on show kept in `pages`.
+  int tries = 0;
+  auto page_after = [&](bool tof) {
+    if (page() != tof && ++tries < 10) return false;
+    tries = 0;
+    pages.push_back(page());
+    return true;
+  };
+  auto typed_then_click = [](const char* value) {
+    auto* ireso = Widget<QSpinBox>(Spin_Ireso);
+    ireso->setFocus();
+    QTest::keyClick(ireso, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ireso, value);
+    QTest::mouseClick(Widget<QLineEdit>(Field_Title), Qt::LeftButton);
+    return true;
+  };
+  auto steps = std::make_shared<std::vector<std::function<bool()>>>();
+  *steps = {
+      // The kind typed and left with Tab.
+      [&] {
+        QWidget* d = guikit::Qt_Dialog(Irf_Dialog_Id);
+        auto* name = Widget<QLineEdit>(Field_Name);
+        auto* title = Widget<QLineEdit>(Field_Title);
+        auto* ireso = Widget<QSpinBox>(Spin_Ireso);
+        if (!d || !d->isVisible() || !name || !title || !ireso || !Widget<QTabWidget>(Tabs)) return false;
+        if (!d->isActiveWindow()) {
+          d->activateWindow();
+          return false;
+        }
+        Type_Into(name, "bank");
+        Type_Into(title, "PbSO4 bank");
+        Type_Into(ireso, "5");
+        return true;
+      },
+      // The page on show once the dialog's loop has had the change; then 1
+      // typed and left with a click on the title, and 5 again; Save.
+      [&] { return page_after(true) && typed_then_click("1"); },
+      [&] { return page_after(false) && typed_then_click("5"); },
+      [&] {
+        if (!page_after(true)) return false;
+        QTest::mouseClick(Button("Save"), Qt::LeftButton);
+        return true;
+      },
+      // The box that refuses the save.
+      [&] {
+        written_at_refusal = Read_Text("bank.irf") != users;
+        return Answer_Box(boxes);
+      },
+      // TWOTH and D2TOF ticked with the mouse.
+      [] {
+        QWidget* d = guikit::Qt_Dialog(Irf_Dialog_Id);
+        if (!d || QApplication::activeModalWidget()) return false;
+        if (!d->isActiveWindow()) {
+          d->activateWindow();
+          return false;
+        }
+        QTest::mouseClick(Widget<QCheckBox>(Check_Twoth), Qt::LeftButton);
+        QTest::mouseClick(Widget<QCheckBox>(Check_D2tof), Qt::LeftButton);
+        return true;
+      },
+      // The bank's angle and constants typed; Save.
+      [] {
+        auto* twoth = Widget<QLineEdit>(Field_Twoth);
+        auto* d2tof = Widget<QTableWidget>(Grid_D2tof);
+        if (!twoth || !d2tof || !twoth->isEnabled() || !d2tof->isEnabled()) return false;
+        Type_Into(twoth, "145");
+        Type_Row(d2tof, {"7450", "-2"});
+        QTest::mouseClick(Button("Save"), Qt::LeftButton);
+        return true;
+      },
+      // The box that says the user's file is kept; Save again.
+      [&] {
+        if (!Answer_Box(boxes)) return false;
+        kept_before_second_save = Read_Text("bank.irf.bak");
+        fs::remove("bank.irf.bak");
+        QTest::mouseClick(Button("Save"), Qt::LeftButton);
+        return true;
+      },
+      // Exit (a box after the second save is answered and kept).
+      [&] {
+        if (Answer_Box(boxes) || QApplication::activeModalWidget()) return false;
+        QTest::mouseClick(Button("Exit"), Qt::LeftButton);
+        return true;
+      },
+  };
+  Run_Steps(steps);
+  dialogs::IRF_Editor_Dialog(*ed);
+  EXPECT_EQ(pages, (std::vector<int>{true, false, true}));
+  ASSERT_EQ(boxes.size(), 2u) << (boxes.empty() ? std::string() : boxes.back());
+  EXPECT_EQ(boxes[0],
+            "The file bank.irf is not saved: a resolution file of kind IRESO 5 needs its TWOTH line (the 2theta of "
+            "the bank, which takes the place of the control file's) and its D2TOF line (Dtt1 and Dtt2, which add to "
+            "the control file's): tick them and give them");
+  EXPECT_FALSE(written_at_refusal);
+  EXPECT_EQ(boxes[1], " => bank.irf is replaced: the old file is kept as bank.irf.bak");
+  EXPECT_EQ(kept_before_second_save, users);
+  EXPECT_FALSE(fs::exists("bank.irf.bak"));
+  const std::string irf = Read_Text("bank.irf");
+  EXPECT_NE(irf.find("\nTWOTH      145.00000\n"), std::string::npos) << irf;
+  EXPECT_NE(irf.find("\nD2TOF     7450.00000      -2.00000\n"), std::string::npos) << irf;
+
+  // The bundled time-of-flight bank with Res 1 and the file.
+  const fs::path example = testing::Source_Root() / "examples" / "tof";
+  fs::copy_file(example / "tof.dat", "tof.dat");
+  std::string pcr = Read_Text(example / "tof.pcr");
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(),
+              "  -1   9   0   0   0   0   0   0   1   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n");
+  std::ofstream("tof.pcr") << pcr;
+  const std::string folder = (fs::current_path() / "").string();
+  const engine::console::testing::Console_Outcome o = engine::console::testing::Run_Console(folder, {"tof"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
+  std::ofstream("tof.pcr") << pcr;
+  std::ofstream("bank.irf") << "PbSO4 bank ireso    5\n";
+  const engine::console::testing::Console_Outcome bare = engine::console::testing::Run_Console(folder, {"tof"});
+  EXPECT_NE(bare.status, 0) << bare.screen;
+  EXPECT_NE(bare.screen.find(" => The instrumental resolution file bank.irf of pattern 1, read as a time-of-flight "
+                             "file for Res 1, has no TWOTH line (the 2theta of the bank, which takes the place of "
+                             "the control file's)"),
+            std::string::npos)
+      << bare.screen;
+  EXPECT_EQ(bare.screen.find("Singular"), std::string::npos) << bare.screen;
 }
 
 }  // namespace

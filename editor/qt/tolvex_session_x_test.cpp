@@ -4,13 +4,18 @@
 // document's folder, so that a bare name typed there lands beside the
 // document and no other folder's control file is replaced; a run of the
 // engine then asks once, in a box with a title, whether to read the
-// control file again.
+// control file again.  Exit clicked while the control file is open in the
+// editor's own text window, where it was changed and saved, closes that
+// window and goes on after the question of the changed file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +53,18 @@ struct Box {
   std::string title, text;
 };
 
+// A fresh kit and an editor with its dialogs, started as "tolvex pbso4" (the
+// document opens when its loop starts).
+std::unique_ptr<Editor> Started_As_Tolvex_Pbso4() {
+  guikit::Fresh_Qt_Kit();
+  static char name[] = "tolvex", code[] = "pbso4";
+  static char* argv[] = {name, code, nullptr};
+  guikit::Set_Command_Line(2, argv);
+  auto ed = std::make_unique<Editor>();
+  dialogs::Connect_Dialogs(ed->Commands);
+  return ed;
+}
+
 TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   testing::Scratch scratch("runs", "pbso4");
@@ -67,12 +84,7 @@ TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
                                                        << "\n! Last Directory Worked\n  LastDirectory = "
                                                        << before.string() << "\n";
   fs::current_path(runs);
-  guikit::Fresh_Qt_Kit();
-  static char name[] = "tolvex", code[] = "pbso4";
-  static char* argv[] = {name, code, nullptr};
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
+  auto ed = Started_As_Tolvex_Pbso4();
   std::string save_folder, after_save;
   std::vector<Box> boxes;
   int quiet = 0;
@@ -115,6 +127,66 @@ TEST(TolvexSessionX, SaveAsStartsInTheDocumentsFolderAndARunAsksOnceToReload) {
   ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
   EXPECT_EQ(boxes[0].text, "Re-load PCR File?");
   EXPECT_EQ(boxes[0].title, "Run finished");
+}
+
+// The control file viewed in the editor's own text window, changed there
+// and saved: a click on Exit of the main window while the text window is
+// open closes it, the question of the control file changed meanwhile comes
+// ("PCR File modified"), and after the answer the program goes on with the
+// Exit; no second click is needed.
+TEST(TolvexSessionX, ExitWhileTheTextWindowIsOpenGoesOnAfterTheQuestionOfTheChangedFile) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch("runs", "pbso4");
+  const fs::path pcr = scratch.path / "runs" / "pbso4.pcr";
+  // No external editor: the control file is shown in the editor's own window.
+  fs::create_directories(scratch.path / ".zxq");
+  std::ofstream(scratch.path / ".zxq" / "tolvex.set") << "! External ASCII Editor for Tolvex\n  Editor =\n";
+  fs::current_path(scratch.path / "runs");
+  auto ed = Started_As_Tolvex_Pbso4();
+  std::vector<Box> boxes;
+  int text_window = 0;
+  bool second_click = false;
+  QObject watch;  // its pending timer goes with the test
+  guikit::Scenario run;
+  run.Step("View PCR", [&] {
+    if (ed->Doc.Known_File_Stamp.size <= 0) return false;
+    return guikit::Click_Command(guikit::Main_Window, cmd::View_Pcr);
+  });
+  run.Step("a comment typed at the end of the text, and File > Save", [&] {
+    text_window = guikit::Window_Titled("External Tolvex Text Editor");
+    auto* text = qobject_cast<QPlainTextEdit*>(guikit::Qt_Content(text_window));
+    if (text_window == 0 || !text || !text->isVisible()) return false;
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text, "! changed in the text window");
+    QTest::keyClick(text, Qt::Key_Return);
+    return guikit::Click_Menu(text_window, cmd::Text_Save);
+  });
+  run.Step("Exit of the main window", [&] {
+    if (Read_Text(pcr).find("! changed in the text window") == std::string::npos) return false;
+    return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
+  run.Step("No to the question", [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return false;
+    boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+    if (!guikit::Click_Modal_Button("No")) return false;
+    // A program still there two seconds after the answer waited for a
+    // second click on Exit: it gets it, so the test ends.
+    QTimer::singleShot(2000, &watch, [&] {
+      second_click = true;
+      guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+    });
+    return true;
+  }, 5);
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(guikit::Window_Titled("External Tolvex Text Editor"), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "PCR File modified");
+  EXPECT_EQ(boxes[0].text, "The PCR File was modified by external program\r\nRe-load PCR File?");
+  EXPECT_FALSE(second_click) << "Exit needed a second click after the question";
 }
 
 }  // namespace

@@ -326,6 +326,61 @@ TEST(TofBanks, AWidthLineOfZerosNamesTheTimeOfFlightTerms) {
   EXPECT_EQ(o.screen.find("U,V,W"), std::string::npos) << o.screen;
 }
 
+// A time-of-flight resolution file that lacks a line its kind needs stops
+// the run naming the file, the kind it was read as and the lines (not a
+// singular matrix that blames the zero): TWOTH for Res 1, 5 and 6, whose
+// bank angle takes the place of the control file's, and D2TOF for Res 5
+// when the control file's Dtt1 is 0 (a control file made with the file);
+// with them the bundled bank refines.
+TEST(TofBanks, AResolutionFileWithoutTheLinesOfItsKindIsNamed) {
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  auto with_res = [&](int res) {
+    return std::pair{flags, "  -1   9   0   0   0   0   0   0   " + std::to_string(res) +
+                                "   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n"};
+  };
+  const std::pair<std::string, std::string> no_dtt1 = {"  7450.000    0.00    -2.000    0.00   145.000",
+                                                       "     0.000    0.00     0.000    0.00     0.000"};
+  struct Case {
+    int res;
+    bool control_dtt1;
+    const char* file;
+    const char* lacks;  // "" when the run refines
+  };
+  const Case cases[] = {
+      {1, true, "PbSO4 bank ireso    5\n", "has no TWOTH line (the 2theta of the bank, which takes the place of the "
+                                            "control file's)"},
+      {5, false, "PbSO4 bank ireso    5\nTWOTH 145\n",
+       "has no D2TOF line (Dtt1, which the control file gives as 0)"},
+      {5, false, "PbSO4 bank ireso    5\n! no lines\n",
+       "has no TWOTH line (the 2theta of the bank, which takes the place of the control file's) and no D2TOF line "
+       "(Dtt1, which the control file gives as 0)"},
+      {5, false, "PbSO4 bank ireso    5\nTWOTH 145\nD2TOF 7450 -2\n", ""},
+      {1, true, "PbSO4 bank ireso    5\nTWOTH 145\n", ""},
+  };
+  for (const Case& c : cases) {
+    Scratch_Folder dir;
+    dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+    std::vector<std::pair<std::string, std::string>> edits = {with_res(c.res)};
+    if (!c.control_dtt1) edits.push_back(no_dtt1);
+    dir.write("tof.pcr", tof_pcr("tof.dat", 10, edits));
+    dir.write("bank.irf", c.file);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+    const std::string what = "Res " + std::to_string(c.res) + ", file:\n" + c.file;
+    if (*c.lacks == '\0') {
+      EXPECT_EQ(o.status, 0) << what << o.screen;
+      EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << what << o.screen;
+      continue;
+    }
+    EXPECT_NE(o.status, 0) << what;
+    EXPECT_NE(o.screen.find(" => The instrumental resolution file bank.irf of pattern 1, read as a time-of-flight "
+                            "file for Res " +
+                            std::to_string(c.res) + ", " + c.lacks + "\n"),
+              std::string::npos)
+        << what << o.screen;
+    EXPECT_EQ(o.screen.find("Singular"), std::string::npos) << what << o.screen;
+  }
+}
+
 // The real POWGEN bank, written by Mantid "with Y multiplied by the bin
 // widths": the screen says that its counts are divided by the bin widths,
 // and by how much.

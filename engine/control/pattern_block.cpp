@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/control/reader_internal.h"
+#include "engine/data/resolution.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/dimension_file.h"
 #include "orbelin/math/trig_bessel.h"
@@ -65,6 +66,8 @@ void read_pattern_lines(Reader& r, int n) {
   // Time of flight and energy.
   if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
     p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
+    // The editor opens a file whose resolution file lacks them, to mend it.
+    if (p.Res != model::res::None && !r.for_edit) data::Require_TOF_Resolution_Lines(r.rc, n);
     if (p.Res == model::res::Tan_Cos || p.Res == model::res::TOF_Analytic ||
         p.Res == model::res::TOF_Epithermal_Thermal)
       p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;

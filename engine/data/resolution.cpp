@@ -373,10 +373,12 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         R.Zero_i = v[0];
         R.Dtt1_i = v[1];
         R.Dtt2_i = v[2];
+        R.Given.Dtt = true;
       } else if (pat.Res == model::res::TOF_Epithermal_Thermal && vals(6, std::span<float>(v.data(), 2), "ZD2TOF")) {
         R.Zero_i = v[0];
         R.Dtt1_i = v[1];
         R.Dtt2_i = 0.0f;
+        R.Given.Dtt = true;
       }
     } else if (starts(line, "D2TOF")) {
       std::array<float, 3> v{};
@@ -387,14 +389,19 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
             R.Dtt1_i = v[0];
             R.Dtt2_i = v[1];
             R.Zero_i = v[2];
+            R.Given.Dtt = true;
           }
         } else if (vals(5, std::span<float>(v.data(), 2), "D2TOF")) {
           R.Dtt1_i = v[0];
           R.Dtt2_i = v[1];
+          R.Given.Dtt = true;
         }
       } else if (pat.Res == model::res::TOF_Epithermal_Thermal) {
         pat.Npr = 10;
-        if (vals(5, std::span<float>(v.data(), 1), "D2TOF")) R.Dtt1_i = v[0];
+        if (vals(5, std::span<float>(v.data(), 1), "D2TOF")) {
+          R.Dtt1_i = v[0];
+          R.Given.Dtt = true;
+        }
       }
     } else if (starts(line, "TOFRG")) {
       std::array<float, 3> v{};
@@ -426,7 +433,10 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       }
     } else if (starts(line, "TWOTH")) {
       std::array<float, 1> v{};
-      if (vals(5, v, "TWOTH")) R.TwoThetaBank = v[0];
+      if (vals(5, v, "TWOTH")) {
+        R.TwoThetaBank = v[0];
+        R.Given.Bank_Angle = true;
+      }
     } else if (starts(line, "SIGMA")) {
       std::array<float, 3> v{};
       if (vals(5, v, "SIGMA")) {
@@ -719,6 +729,26 @@ void Read_Resolution_File(Run_Context& rc, int n) {
   out.Gives_Wavelengths = R.Given.Wavelengths;
   out.Gives_Cthm = R.Given.Cthm;
   out.Gives_Rpolarz = R.Given.Polarization;
+}
+
+void Require_TOF_Resolution_Lines(Run_Context& rc, int n) {
+  const Pattern_Record& pat = rc.Model.pattern(n);
+  if (pat.Uni != model::uni::Time_Of_Flight) return;
+  const bool takes_dtt = pat.Res == model::res::TOF_Analytic || pat.Res == model::res::TOF_Epithermal_Thermal;
+  if (pat.Res != model::res::Tan_Cos && !takes_dtt) return;
+  const Resolution_Data& R = Pattern_Resolution(rc, n);
+  std::vector<std::string> missing;
+  if (!R.Given.Bank_Angle)
+    missing.push_back("TWOTH line (the 2theta of the bank, which takes the place of the control file's)");
+  if (takes_dtt && !R.Given.Dtt && !(pat.Eff_Dtt1 != 0.0f))
+    missing.push_back("D2TOF line (Dtt1, which the control file gives as 0)");
+  if (missing.empty()) return;
+  std::string place = " => The instrumental resolution file " + R.File;
+  if (R.Shared) place += " (bank " + std::to_string(R.Bank) + ")";
+  place += " of pattern " + std::to_string(n) + ", read as a time-of-flight file for Res " + std::to_string(pat.Res) +
+           ", has no " + missing.front();
+  for (std::size_t i = 1; i < missing.size(); ++i) place += " and no " + missing[i];
+  Stop_Run(rc, " The instrumental resolution file lacks lines that its kind needs ", place);
 }
 
 std::string Resolution_Line_Text(Run_Context& rc, int n, int line) {

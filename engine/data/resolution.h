@@ -30,6 +30,9 @@ inline constexpr int Resolution_Table_Rows = 400;
 struct Resolution_Given {
   bool Wavelengths = false, Polarization = false, Range = false, Cthm = false, Asym = false;
   bool SigGam_List = false, AlfBet_List = false, Shift_List = false;
+  // Time of flight: the 2theta of the bank (TWOTH) and the conversion
+  // constants (D2TOF or ZD2TOF, as the pattern's Res reads them).
+  bool Bank_Angle = false, Dtt = false;
 };
 
 struct Resolution_Data {
@@ -86,6 +89,15 @@ Resolution_Data& Pattern_Resolution(Run_Context& rc, int n);
 // the field.  Fills Pattern_Resolution(rc, n), the control model's fields
 // that the file may set, and rc.Resolution[n - 1].
 void Read_Resolution_File(Run_Context& rc, int n);
+
+// What a time-of-flight pattern n (Res 1, 5 or 6) needs of its resolution
+// file once the control file's instrument line is read: the TWOTH line,
+// whose 2theta of the bank takes the place of the control file's, and, for
+// Res 5 and 6 when the control file's Dtt1 is 0, the D2TOF (or ZD2TOF) line
+// that gives Dtt1.  A file without them stops the run, naming the file, the
+// kind it was read as and the lines it lacks (a bank angle or a Dtt1 of 0
+// would stop it later on a singular matrix that blames another parameter).
+void Require_TOF_Resolution_Lines(Run_Context& rc, int n);
 
 // The per-reflection instrumental terms of slot r of pattern n.
 // Constant wavelength: w the wavelength, x the position (degrees 2theta),

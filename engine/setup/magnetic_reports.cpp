@@ -103,7 +103,7 @@ void Magnetic_Atom_Listing(Run_Context& rc, int k) {
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
     // The site multiplicity, which the results writers read for every atom.
-    const int mult = orbelin::symmetry::Site_Multiplicity(
+    const int mult = orbelin::symmetry::Written_Site_Multiplicity(
         {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;
@@ -155,7 +155,7 @@ void Combined_Atom_Listing(Run_Context& rc, int k) {
   };
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
-    const int mult = orbelin::symmetry::Site_Multiplicity(
+    const int mult = orbelin::symmetry::Written_Site_Multiplicity(
         {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;

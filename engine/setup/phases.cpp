@@ -29,6 +29,7 @@
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/tables/element_table.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -309,7 +310,7 @@ void Rigid_Atom_Listing(Run_Context& rc, int k) {
   auto& arr = rc.Arrays;
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
-    const int mult = orbelin::symmetry::Site_Multiplicity(
+    const int mult = orbelin::symmetry::Written_Site_Multiplicity(
         {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;
@@ -373,7 +374,8 @@ void ordinary_atom_table(Run_Context& rc, int k, int general) {
         "                             B11       B22       B33       B12       B13       B23"});
   for (int j = 0; j < nat; ++j) {
     Atom_Record& at = m.atom(first + j);
-    const int mult = orbelin::symmetry::Site_Multiplicity({at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
+    const int mult = orbelin::symmetry::Written_Site_Multiplicity(
+        {at.P(model::Atom_Column::X), at.P(model::Atom_Column::Y), at.P(model::Atom_Column::Z)}, ph.Spg);
     st.Atom_Mult[U(first + j - 1)] = mult;
     at.Site_Mult = mult;  // the column Mult of the cycle's summary
     if (m.Sym == 1) detail::Write_Site_Information(rc, ph.Spg, at, mult);
@@ -384,6 +386,37 @@ void ordinary_atom_table(Run_Context& rc, int k, int general) {
           at.In, at.Fin, at.Spc, mult});
     putf(rc, listing, "(17X,A,5F10.5)", {"Codes: ", at.C(model::Atom_Column::X), at.C(model::Atom_Column::Y), at.C(model::Atom_Column::Z), at.C(model::Atom_Column::Biso), at.C(model::Atom_Column::Occ)});
     detail::Atom_Extra_Lines(rc, at);
+  }
+}
+
+// The atoms of phase k whose occupancy gives their site more atoms than it
+// holds, said on the screen and in the listing.  `ratio` is each atom's
+// share of its site once divided by the first site's factor F: above 1
+// both so and as given (an atom after a partly occupied first site, or
+// every occupancy scaled by F, is not over-full), the site is over-full.
+// A special position taken for a site of more images (a 3-fold axis
+// missed), or an occupancy given per formula unit, shows so.
+void Say_Overfull_Sites(Run_Context& rc, int k, const std::vector<float>& ratio, float F) {
+  const model::PCR_Model& m = rc.Model;
+  const Phase_Record& ph = m.phase(k);
+  const Setup_State& st = Setup_Data(rc);
+  const int first = m.atoms_before(k) + 1;
+  const int general = std::max(ph.Spg.Multiplicity, 1);
+  constexpr float margin = 1.01f;  // occupancies written with few decimals
+  for (std::size_t j = 0; j < ratio.size(); ++j) {
+    if (!(ratio[j] > margin && ratio[j] * F > margin)) continue;
+    const Atom_Record& at = m.atom(first + static_cast<int>(j));
+    const int mult = st.Atom_Mult[U(first + static_cast<int>(j) - 1)];
+    const float full = std::max(F, 1.0f) * static_cast<float>(mult) / static_cast<float>(general);
+    auto fixed = [](float v, int d) { return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 14, d))); };
+    const std::string text = " => Warning: the occupancy " + fixed(at.P(model::Atom_Column::Occ), 5) + " of atom " +
+                             std::string(orbelin::text::Trim_Right(at.Label)) + " of phase " + std::to_string(k) +
+                             " exceeds " + fixed(full, 5) + ", the full occupation of its site (multiplicity " +
+                             std::to_string(mult) + " of " + std::to_string(general) +
+                             "): more atoms on the site than it holds (" + fixed(ratio[j], 4) +
+                             " times); the content of the cell and the density count them all";
+    run::Write_Msg(rc, text);
+    put(rc, listing, text);
   }
 }
 
@@ -405,7 +438,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     Multiple_Cell_Matrix(rc, k);
     return;
   }
-  orbelin::math::Set_Tolerance(0.001f);
+  orbelin::math::Set_Tolerance(orbelin::symmetry::Written_Site_Tolerance);
   st.Occupancy_Ratio.assign(U(std::max(nat, 0)), 0.0f);
   const int general = std::max(ph.Spg.Multiplicity, 1);
   const int ajbt = std::abs(ph.Jbt);
@@ -486,6 +519,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
          {"      -> Atom: ", padded(at.Typ, 4), ",  Chemical element: ", sym,
           "  Atomic Mass: ", mass});
   }
+  Say_Overfull_Sites(rc, k, ratio, F);
   const float content = static_cast<float>(F * F * S);
   if (ph.ATZ >= 2.0f) {
     putf(rc, listing, "(2(A,F14.2))",

@@ -20,13 +20,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -522,43 +520,55 @@ QWidget* parent_widget() {
   return f;
 }
 
-// The lines of a box's text at `width` pixels.  Qt's line breaking allows a
-// break after every "/" of a path, so that a box whose text is longer than
-// its width reads "kept as /" with the rest of the path on the next line;
-// with `whole_paths` a line breaks at blanks (and at the text's own line
-// ends) only.
-std::vector<QString> Box_Lines(const QString& text, const QFont& font, double width, bool whole_paths) {
+// The pieces of a paragraph that a line may not break inside: a word with
+// the blanks before it.  A leading piece of signs alone (" =>", "-") goes
+// with the word after it, so that it never stands alone on a line.
+std::vector<QString> Unbroken_Pieces(const QString& paragraph) {
+  std::vector<QString> pieces;
+  for (int i = 0; i < paragraph.size();) {
+    int j = i;
+    while (j < paragraph.size() && paragraph[j] == ' ') ++j;
+    while (j < paragraph.size() && paragraph[j] != ' ') ++j;
+    pieces.push_back(paragraph.mid(i, j - i));
+    i = j;
+  }
+  if (pieces.size() >= 2) {
+    bool signs = true;
+    for (QChar c : pieces.front()) signs = signs && !c.isLetterOrNumber();
+    if (signs) {
+      pieces[1].prepend(pieces.front());
+      pieces.erase(pieces.begin());
+    }
+  }
+  return pieces;
+}
+
+// The lines of a box's text at `width` pixels: each paragraph (the text's
+// own line ends) filled word by word and broken at blanks only, never
+// inside a path or after its hyphens and slashes as Qt's line breaking
+// would; a word wider than the line stands alone on one.
+std::vector<QString> Box_Lines(const QString& text, const QFontMetricsF& fm, double width) {
   std::vector<QString> lines;
   QString flat = text;
   flat.replace("\r\n", "\n").replace('\r', '\n');
   for (const QString& paragraph : flat.split('\n')) {
-    QString laid;
-    for (int i = 0; i < paragraph.size(); ++i) {
-      laid += paragraph[i];
-      if (whole_paths && (paragraph[i] == '/' || paragraph[i] == '\\') && i + 1 < paragraph.size() &&
-          !paragraph[i + 1].isSpace())
-        laid += QChar(0x2060);  // a word joiner: no break here
+    QString line;
+    for (const QString& piece : Unbroken_Pieces(paragraph)) {
+      if (line.isEmpty() || fm.horizontalAdvance(line + piece) <= width) {
+        line += piece;
+        continue;
+      }
+      lines.push_back(line);
+      line = piece.trimmed();
     }
-    QTextLayout layout(laid, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    const std::size_t before = lines.size();
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      lines.push_back(laid.mid(line.textStart(), line.textLength()).remove(QChar(0x2060)));
-    }
-    layout.endLayout();
-    // An empty paragraph is one blank line, whether or not the layout gave it one.
-    if (lines.size() == before) lines.emplace_back();
+    lines.push_back(line);
   }
   return lines;
 }
 
-// Paints a message box's text with Box_Lines, each path whole, and makes the
-// box as tall as its lines need.  The label keeps its text as given, so
-// that what a copy of the box's text takes is the message itself.
+// Paints a message box's text in the lines of Box_Lines.  The label keeps
+// its text as given, so that what a copy of the box's text takes is the
+// message itself.
 class Whole_Path_Text : public QObject {
  public:
   explicit Whole_Path_Text(QLabel* label) : QObject(label), label_(label) {
@@ -568,64 +578,61 @@ class Whole_Path_Text : public QObject {
   static constexpr const char* Name = "whole_path_text";
 
   std::vector<QString> lines() const {
-    return Box_Lines(label_->text(), label_->font(), label_->contentsRect().width(), true);
+    return Box_Lines(label_->text(), QFontMetricsF(label_->font()), label_->contentsRect().width());
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != label_) return false;
-    if (e->type() == QEvent::Paint) {
-      QPainter p(label_);
-      p.setFont(label_->font());
-      p.setPen(label_->palette().color(QPalette::WindowText));
-      const QRect r = label_->contentsRect();
-      const std::vector<QString> shown = lines();
-      const QFontMetricsF fm(label_->font());
-      double y = r.top() + std::max(0.0, (r.height() - fm.lineSpacing() * static_cast<double>(shown.size())) / 2);
-      for (const QString& line : shown) {
-        p.drawText(QPointF(r.left(), y + fm.ascent()), line);
-        y += fm.lineSpacing();
-      }
-      return true;
+    if (watched != label_ || e->type() != QEvent::Paint) return false;
+    QPainter p(label_);
+    p.setFont(label_->font());
+    p.setPen(label_->palette().color(QPalette::WindowText));
+    const QRect r = label_->contentsRect();
+    const std::vector<QString> shown = lines();
+    const QFontMetricsF fm(label_->font());
+    double y = r.top() + std::max(0.0, (r.height() - fm.lineSpacing() * static_cast<double>(shown.size())) / 2);
+    for (const QString& line : shown) {
+      p.drawText(QPointF(r.left(), y + fm.ascent()), line);
+      y += fm.lineSpacing();
     }
-    if (e->type() == QEvent::Resize && !fitting_) {
-      fitting_ = true;
-      const int need = static_cast<int>(std::ceil(QFontMetricsF(label_->font()).lineSpacing() *
-                                                  static_cast<double>(lines().size())));
-      const int more = need - label_->contentsRect().height();
-      if (more > 0) {
-        label_->setMinimumHeight(label_->height() + more);
-        QWidget* box = label_->window();
-        box->setFixedSize(box->width(), box->height() + more);
-      }
-      fitting_ = false;
-    }
-    return false;
+    return true;
   }
 
  private:
   QLabel* label_;
-  bool fitting_ = false;
 };
 
-// A box wide enough for the longest word of its text (a path), within the
-// width the box allows itself on this screen, so that a path stands whole
-// on a line of its own.
+// A box about as wide as its text: the text's longest paragraph up to the
+// width of a box Qt lays out on one line (half the screen, 500 pixels at
+// most), and at least its longest unbroken piece (a path) up to the widest
+// box the screen allows; the label is given the size of the lines it then
+// shows, so the box holds them all and no more.
 void Fit_Whole_Paths(QMessageBox& box) {
   auto* label = box.findChild<QLabel*>("qt_msgbox_label");
   if (!label || Qt::mightBeRichText(label->text())) return;
   new Whole_Path_Text(label);
-  const QFontMetrics fm(label->font());
-  int longest = 0;
+  const QFontMetricsF fm(label->font());
   QString flat = label->text();
   flat.replace('\r', '\n');
-  for (const QString& word : flat.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-    longest = std::max(longest, fm.horizontalAdvance(word));
+  double natural = 0, longest = 0;
+  for (const QString& paragraph : flat.split('\n')) {
+    natural = std::max(natural, fm.horizontalAdvance(paragraph));
+    for (const QString& piece : Unbroken_Pieces(paragraph)) longest = std::max(longest, fm.horizontalAdvance(piece));
+  }
   const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
   const int available = screen ? screen->availableGeometry().width() : 1024;
   // The widest box Qt lays out without cutting words anywhere, less the
-  // icon and the margins.
-  const int widest = (available <= 1024 ? available : std::min(available - 480, 1000)) - 120;
-  if (longest > 0) label->setMinimumWidth(std::min(longest, std::max(widest, 100)));
+  // icon and the margins; the width up to which it keeps a text on one line.
+  const double widest = std::max((available <= 1024 ? available : std::min(available - 480, 1000)) - 120, 100);
+  const double one_line = std::min(available / 2, 500) - 120;
+  const double width = std::min(std::max(std::min(natural, one_line), longest), widest);
+  double used = 0;
+  const std::vector<QString> lines = Box_Lines(label->text(), fm, width);
+  for (const QString& line : lines) used = std::max(used, fm.horizontalAdvance(line));
+  const QMargins m = label->contentsMargins();
+  const int margin = 2 * label->margin();
+  label->setFixedSize(static_cast<int>(std::ceil(std::max(used, 1.0))) + m.left() + m.right() + margin,
+                      static_cast<int>(std::ceil(fm.lineSpacing() * static_cast<double>(lines.size()))) + m.top() +
+                          m.bottom() + margin);
 }
 
 int qt_message_box(int buttons, int icon, int default_button, std::string_view message,
@@ -1035,12 +1042,15 @@ std::vector<std::string> Qt_Box_Lines(QWidget* box) {
   std::vector<std::string> out;
   auto* label = box ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
   if (!label) return out;
-  // A label the kit paints itself, else Qt's own lines (a plain label's).
   const auto* own =
       static_cast<const Whole_Path_Text*>(label->findChild<QObject*>(Whole_Path_Text::Name, Qt::FindDirectChildrenOnly));
-  const std::vector<QString> lines =
-      own ? own->lines() : Box_Lines(label->text(), label->font(), label->contentsRect().width(), false);
-  for (const QString& l : lines) out.push_back(l.toStdString());
+  // A label the kit paints itself, else (a rich text, which Qt lays out)
+  // the text's own lines.
+  if (own) {
+    for (const QString& l : own->lines()) out.push_back(l.toStdString());
+  } else {
+    for (const QString& l : label->text().split('\n')) out.push_back(l.toStdString());
+  }
   return out;
 }
 

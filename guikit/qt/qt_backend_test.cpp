@@ -191,43 +191,75 @@ TEST_F(QtWindows, BoxesReturnTheButtonTheUserPressed) {
   EXPECT_EQ(Last_Button(), Button_Cancel);
 }
 
-// A box whose text is longer than its width: its lines break at blanks, so
-// that each path stands whole on a line ("kept as" is not followed by a
-// lone "/"); what the box holds as its text is the message as given.
-TEST_F(QtWindows, ABoxKeepsEachPathOfItsTextWholeOnALine) {
-  Open_Main_Window({"Main", 300, 200});
-  const std::string copy = "/tmp/quorvane_user_data/experiments_of_december/lead_sulfate_anglesite/pbso4.pcr";
-  const std::string message = " => " + copy.substr(0, copy.size() - 4) + ".pcr is replaced: the old file is kept as " +
-                              copy + ".bak";
+// What a shown message box lays out: its width, its lines and its text.
+struct Shown_Box {
+  int width = 0;
   std::vector<std::string> lines;
   std::string text;
+};
+
+// The box of `message` as the user meets it, closed with the Return key.
+Shown_Box Show_Box(const std::string& message) {
+  Shown_Box shown;
   QTimer::singleShot(100, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
-    text = box->text().toStdString();
-    lines = Qt_Box_Lines(box);
+    shown.width = box->width();
+    shown.text = box->text().toStdString();
+    shown.lines = Qt_Box_Lines(box);
     QTest::keyClick(box, Qt::Key_Return);
   });
   Message_Box(Buttons_OK, Icon_Information, 1, message, "Information Message");
-  EXPECT_EQ(text, message);
-  ASSERT_GE(lines.size(), 2u) << message;
-  std::string joined;
-  for (const std::string& l : lines) {
-    EXPECT_TRUE(l.empty() || l.back() != '/') << l;
-    joined += l;
+  return shown;
+}
+
+// A box is about as wide as its text, up to a width it keeps to on the
+// screen: a short message stands on one line in a narrow box, a sentence
+// of a dozen words on at most two lines.  Its lines break at blanks only,
+// so that each path stands whole on a line ("kept as" is not followed by a
+// lone "/", a hyphen of a path is no break) and a leading " =>" stays with
+// the word after it; what the box holds as its text is the message as
+// given.
+TEST_F(QtWindows, ABoxIsAboutAsWideAsItsTextAndKeepsEachPathWholeOnALine) {
+  Open_Main_Window({"Main", 300, 200});
+  const QFontMetrics fm(QApplication::font());
+  auto text_width = [&](const std::string& t) { return fm.horizontalAdvance(QString::fromStdString(t)); };
+
+  const Shown_Box interrupted = Show_Box("Program interrupted");
+  EXPECT_EQ(interrupted.lines, (std::vector<std::string>{"Program interrupted"}));
+  EXPECT_LT(interrupted.width, text_width("Program interrupted") + 200);
+
+  const std::string firefox = "Unable to start firefox: firefox was not found beside this program or along PATH";
+  const Shown_Box missing = Show_Box(firefox);
+  EXPECT_GE(missing.lines.size(), 1u);
+  EXPECT_LE(missing.lines.size(), 2u) << missing.width;
+  EXPECT_GT(missing.width, text_width(firefox) / 2);
+
+  const std::string copy = "/tmp/quorvane_user_data/experiments_of_december/lead_sulfate_anglesite/pbso4.pcr";
+  const std::string kept = " => " + copy.substr(0, copy.size() - 4) + ".pcr is replaced: the old file is kept as " +
+                           copy + ".bak";
+  const std::string guide = "/home/someone/quorvane-2026/build/rel/bin/docs/user-guide.md";
+  const std::string question = "The help page index.htm was not found: looked for /home/someone/quorvane-2026/"
+                               "build/rel/bin/tolvex_htman/index.htm\n\nShow the user's guide " +
+                               guide + " instead?";
+  for (const auto& [message, path] : {std::pair{kept, copy + ".bak"}, std::pair{question, guide}}) {
+    const Shown_Box box = Show_Box(message);
+    EXPECT_EQ(box.text, message);
+    ASSERT_GE(box.lines.size(), 2u) << message;
+    EXPECT_NE(box.lines.front(), " =>");
+    std::string joined;
+    bool whole = false;
+    for (const std::string& l : box.lines) {
+      EXPECT_TRUE(l.empty() || (l.back() != '/' && l.back() != '-')) << l;
+      whole = whole || l.find(path) != std::string::npos;
+      joined += l + "|";
+    }
+    EXPECT_TRUE(whole) << joined;
   }
-  bool whole = false;
-  for (const std::string& l : lines) whole = whole || l.find(copy + ".bak") != std::string::npos;
-  EXPECT_TRUE(whole) << joined;
+
   // A blank line of the message is one blank line of the box.
-  QTimer::singleShot(100, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    lines = Qt_Box_Lines(box);
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  Message_Box(Buttons_OK, Icon_Information, 1, "The run ended.\n\nIts files are kept.", "Information Message");
-  EXPECT_EQ(lines, (std::vector<std::string>{"The run ended.", "", "Its files are kept."}));
+  EXPECT_EQ(Show_Box("The run ended.\n\nIts files are kept.").lines,
+            (std::vector<std::string>{"The run ended.", "", "Its files are kept."}));
 }
 
 using QtCanvas = Qt_Kit_Test;

@@ -108,6 +108,14 @@ int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance) {
   return static_cast<int>(xx.size()) * spg.Num_Lattice;
 }
 
+int Written_Site_Multiplicity(const Vec3F& x, const Spg_Record& spg) {
+  const float before = math::Global_Tolerance;
+  math::Set_Tolerance(Written_Site_Tolerance);
+  const int mult = Site_Multiplicity(x, spg);
+  math::Set_Tolerance(before);
+  return mult;
+}
+
 float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg) {
   if (spg.Multiplicity < 1) return 1.0f;
   return static_cast<float>(Site_Multiplicity(x, spg)) / static_cast<float>(spg.Multiplicity);

@@ -21,6 +21,17 @@ namespace orbelin::symmetry {
 // images are compared component by component within Global_Tolerance.
 int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance = 0.0f);
 
+// The tolerance within which the images of an atom that a control file or a
+// structure file gives are one position, component by component: a special
+// position written with four decimals (0.3333, 0.6667, 0.1667) is the site
+// of the fraction it stands for (1/3, 2/3, 1/6).
+inline constexpr float Written_Site_Tolerance = 0.001f;
+// The multiplicity of the site of an atom as a file writes it:
+// Site_Multiplicity with the library's tolerance at Written_Site_Tolerance
+// for the call (the tolerance the caller had is put back).  The engine's
+// atom listing and the editor's structure imports find every site so.
+int Written_Site_Multiplicity(const Vec3F& x, const Spg_Record& spg);
+
 // True when d, less the nearest translation of the lattice spanned by the
 // centring vectors (the null vector when there are none), sums to at most
 // the tolerance over the three axes.

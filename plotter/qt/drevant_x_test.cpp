@@ -11,6 +11,8 @@
 // window; the web items and the Explorer name a missing program in one
 // line.  The sequential-refinement file a series of the engine writes plots
 // a refined parameter against temperature in the Generic Graphics window.
+// The peak searches that mark peaks for trovik leave a profile's excluded
+// regions unmarked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -403,6 +405,69 @@ TEST(DrevantX, TheSeriesFileOfTheEnginePlotsAParameterAgainstTemperature) {
   guikit::Close_Window(guikit::Main_Window);
 }
 #endif
+// The peaks marked for trovik on a profile file with an excluded region
+// (the bundled corundum profile with 40 to 48 degrees left out, where three
+// of its reflections lie), picked with the mouse: Calculations > Peak
+// detection > Enable, then Auto detection and Satellites detection with the
+// settings dialog's OK.  Each search marks peaks outside the region and
+// none inside it.
+TEST(DrevantX, PeakMarkingLeavesTheExcludedRegionsUnmarked) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  std::ifstream in(std::string(QUORVANE_TESTDATA) + "/corundum.prf");
+  std::string prf((std::istreambuf_iterator<char>(in)), {});
+  const std::string none = "\n       0\n";
+  ASSERT_EQ(prf.rfind(none), prf.size() - none.size());
+  prf.replace(prf.size() - none.size(), none.size(), "\n       1\n   40.00   48.00\n");
+  std::ofstream("corundum.prf") << prf;
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  s.prefs.confirm_exit = false;
+  std::vector<std::vector<float>> marked;  // the positions each search marked
+  auto search = [&](int command) {
+    return [&s, command] { return s.nperfiles == 1 && guikit::Click_Menu(guikit::Main_Window, command); };
+  };
+  auto settings_ok = [&] {
+    if (!guikit::Click_Modal_Button("OK")) return false;
+    marked.emplace_back();
+    return true;
+  };
+  auto kept = [&] {
+    if (QApplication::activeModalWidget() || marked.empty()) return false;
+    for (const Detected_Peak& p : s.Detected_Peaks) marked.back().push_back(p.position);
+    return true;
+  };
+  guikit::Scenario run;
+  run.Step("the PRF button of the toolbar", [] { return guikit::Click_Toolbar(guikit::Main_Window, cmd::Open_Prf); });
+  run.Step("the file chosen", [&] { return guikit::Type_Into_Chooser((scratch.path / "corundum.prf").string()); });
+  run.Step("Peak detection > Enable", search(cmd::Peaks_Enable));
+  run.Step("Peak detection > Auto detection", search(cmd::Peaks_Auto));
+  run.Step("its settings' OK", settings_ok);
+  run.Step("the peaks marked", kept);
+  run.Step("Peak detection > Satellites detection", search(cmd::Peaks_Satellites));
+  run.Step("its settings' OK", settings_ok);
+  run.Step("the peaks marked, then Exit", [&] {
+    return kept() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit);
+  });
+  run.Start();
+  Plotter_Event_Loop(s);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_EQ(marked.size(), 2u);
+  ASSERT_EQ(s.record(1).nexcl, 1);
+  for (std::size_t k = 0; k < marked.size(); ++k) {
+    std::string positions;
+    bool outside = false;
+    for (float x : marked[k]) {
+      positions += " " + std::to_string(x);
+      EXPECT_FALSE(x >= 40.0f && x <= 48.0f) << "search " << k << " marked " << x;
+      outside = outside || x < 40.0f || x > 48.0f;
+    }
+    if (k == 0) {
+      EXPECT_TRUE(outside) << "the auto detection marked:" << positions;
+    }
+  }
+  guikit::Close_Window(guikit::Main_Window);
+}
 
 }  // namespace
 }  // namespace plotter
