@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/mnf2_template_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
@@ -684,76 +686,108 @@ TEST(UserGuide, SingleCrystalRoadOnThePublishedData) {
   EXPECT_NE(dir.read("fen2.out").find(" => Form factors of FE, N: the internal table (type 2)"), std::string::npos);
 }
 
+// The moment along c of atom `label` in the summary's magnetic-moment table
+// (Mx, My, Mz, M and the phase, each with its deviation in parentheses),
+// as the guide quotes it: "4.621(12)".
+std::string summary_moment(const std::string& sum, const std::string& label) {
+  const std::size_t at = sum.rfind("\n " + label + " ");
+  if (at == std::string::npos) return "(no moment of " + label + ")";
+  const std::string line = sum.substr(at + 1, sum.find('\n', at + 1) - at - 1);
+  static const std::regex value(R"(([-0-9.]+)\(\s*([0-9]+)\))");
+  auto m = std::sregex_iterator(line.begin(), line.end(), value);
+  for (int k = 0; k < 2 && m != std::sregex_iterator(); ++k) ++m;
+  if (m == std::sregex_iterator()) return "(no Mz in " + line + ")";
+  return (*m)[1].str() + "(" + (*m)[2].str() + ")";
+}
+
+std::vector<double> values_under(const std::string& pcr, const std::string& head);
+
+// The value of atom `label` in the `column`-th column (0-based) of its line
+// in a control file, and the codeword below it.
+double atom_value(const std::string& pcr, const std::string& label, std::size_t column) {
+  const std::size_t at = pcr.find("\n" + label + " ");
+  if (at == std::string::npos) return -1.0;
+  std::istringstream w(pcr.substr(at + 1, pcr.find('\n', at + 1) - at - 1));
+  std::vector<std::string> f;
+  for (std::string x; w >> x;) f.push_back(x);
+  return f.size() > column ? std::stod(f[column]) : -1.0;
+}
+
 // Section 14: a magnetic refinement started from a magnetic CIF: MnF2
 // (testdata/mnf2.mcif, the structure the magnetic example was simulated
 // with) turned into a control file by dalmeno with the instrument settings
 // of testdata/mnf2_inst_pcr.inf, the guide's edits made to it, and the
-// console program run on it and the example's pattern: the moment refines
-// to the simulated 4.6 and the pattern fits.
-const std::vector<Template_Edit>& magnetic_template_edits() {
-  static const std::vector<Template_Edit> edits = {
-      {"refine (Job 1: neutrons, constant wavelength) instead of calculating (3)",
-       "   3   7   2   6   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
-       "   1   7   2   6   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1"},
-      {"the data file's format (Ins 10: x, y, sigma)", "   3   0   1   0   1   0   0   0   0  -3   0   0",
-       "   3   0   1   0   1   0   0   0   0  -3  10   0"},
-      {"cycles", "  1  0.02  1.00", " 20  0.02  1.00"},
-      {"background heights near the data's, refined (parameters 3 to 8)",
-       "      2.00             100.00         0.00", "      2.00             300.00        31.00"},
-      {"", "     20.00             100.00         0.00", "     20.00             300.00        41.00"},
-      {"", "     40.00             100.00         0.00", "     40.00             300.00        51.00"},
-      {"", "     80.00             100.00         0.00", "     80.00             300.00        61.00"},
-      {"", "    100.00             100.00         0.00", "    100.00             300.00        71.00"},
-      {"", "    130.00             100.00         0.00", "    140.00             300.00        81.00"},
-      {"the pattern goes to 140 degrees: the excluded region that every template starts at 130 degrees (as dalmeno "
-       "says), and the last background point above, moved to its end",
-       "       130.00       180.00", "       140.00       180.00"},
-      {"the number of refined parameters", "       0      !Number of refined parameters",
-       "       9      !Number of refined parameters"},
-      {"the zero refined (parameter 9)",
-       "   0.00    0.00     0.00    0.00    0.00    0.00  0.00000    0.00   0",
-       "   0.00   91.00     0.00    0.00    0.00    0.00  0.00000    0.00   0"},
-      {"one scale for the two phases of one sample (parameter 1), nuclear phase",
-       "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
-       "  40.000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.00000"},
-      {"and magnetic phase", "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
-       "  40.000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.00000"},
-      {"the moment along c refined (parameter 2, the code under Rz)",
-       "Mn1    MMN2  1  0  0.00000 0.00000 0.00000 0.00000  0.12500   0.000   0.000   4.000      #\n"
-       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00    0.00",
-       "Mn1    MMN2  1  0  0.00000 0.00000 0.00000 0.00000  0.12500   0.000   0.000   4.000      #\n"
-       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00   21.00"},
-  };
-  return edits;
-}
-
+// console program run on it and the example's pattern: all nine parameters
+// the edits name refine and the pattern fits; with the displacement
+// parameters freed in the file the run wrote, the moment comes to the
+// simulated 4.6.
 TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
   Expect_Guide_Block("mcif", Fenced(Read_Text(console_testdata() / "mnf2.mcif")));
   Expect_Guide_Block("mcif-settings", Fenced(Read_Text(console_testdata() / "mnf2_inst_pcr.inf")));
   Scratch_Folder dir;
-  fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
-  fs::copy_file(console_testdata() / "mnf2_inst_pcr.inf", dir.path / "inst_pcr.inf");
   std::ostringstream said;
-  ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
+  std::string pcr = testing::Mnf2_Template(dir, said);
+  ASSERT_FALSE(pcr.empty()) << said.str();
   Expect_Guide_Block("mcif-said", Fenced(said.str()));
-  std::string pcr = dir.read("mnf2.pcr");
-  const std::string edits = Apply_Template_Edits(pcr, magnetic_template_edits());
+  const std::string edits = Apply_Template_Edits(pcr, testing::Magnetic_Template_Edits());
   Expect_Guide_Block("mcif-edits", Fenced(edits));
   dir.write("mnf2.pcr", pcr);
   fs::copy_file(source_root() / "examples" / "mnf2" / "mnf2.dat", dir.path / "mnf2.dat");
   const Console_Outcome o = run_console(dir, {"mnf2"});
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
-  EXPECT_LT(summary_chi2(dir.read("mnf2.sum"), 1), 1.3);
-  // The moment as written back (Pcr 1): Rz of the magnetic atom.
+  EXPECT_EQ(o.screen.find("excluded region"), std::string::npos) << o.screen;
+  const std::string sum = dir.read("mnf2.sum");
+  EXPECT_NE(sum.find(" => No. of fitted parameters:    9\n"), std::string::npos) << sum;
+  const double chi2 = summary_chi2(sum, 1);
+  EXPECT_LT(chi2, 1.3);
+  const std::string moment = summary_moment(sum, "Mn1");
+  EXPECT_NEAR(std::stod(moment), 4.6, 0.2) << moment;
+
+  // The displacement parameters freed in the file the run wrote: B of Mn,
+  // one parameter for its line in both phases, and B of F.
+  std::string refined = dir.read("mnf2.pcr");
+  const std::string refined_before_b = refined;
+  const std::vector<Template_Edit> free_b = {
+      {"B of Mn (parameter 10) in the nuclear phase",
+       "Mn1    Mn2+    0.00000  0.00000  0.00000  0.00000   0.12500   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00     0.00      0.00",
+       "Mn1    Mn2+    0.00000  0.00000  0.00000  0.00000   0.12500   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00   101.00      0.00"},
+      {"B of F (parameter 11)",
+       "F1     F       0.30500  0.30500  0.00000  0.00000   0.25000   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00     0.00      0.00",
+       "F1     F       0.30500  0.30500  0.00000  0.00000   0.25000   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00   111.00      0.00"},
+      {"and the same parameter 10 for the magnetic Mn",
+       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00   21.00",
+       "                      0.00    0.00    0.00  101.00     0.00    0.00    0.00   21.00"},
+      {"the count", "       9    !Number of refined parameters", "      11    !Number of refined parameters"},
+  };
+  Expect_Guide_Block("mcif-free-b", Fenced(Apply_Template_Edits(refined, free_b)));
+  dir.write("mnf2.pcr", refined);
+  const Console_Outcome b = run_console(dir, {"mnf2"});
+  ASSERT_EQ(b.status, 0) << b.screen;
+  const std::string sum_b = dir.read("mnf2.sum");
+  const std::string moment_b = summary_moment(sum_b, "Mn1");
+  EXPECT_NEAR(std::stod(moment_b), 4.6, 0.05) << moment_b;
   const std::string out = dir.read("mnf2.pcr");
-  const std::size_t mn = out.find("Mn1    MMN2");
-  ASSERT_NE(mn, std::string::npos) << out;
-  std::istringstream w(out.substr(mn, out.find('\n', mn) - mn));
-  std::vector<std::string> f;
-  for (std::string x; w >> x;) f.push_back(x);
-  ASSERT_GE(f.size(), 12u);
-  EXPECT_NEAR(std::stod(f[11]), 4.6, 0.2);
+  auto scale = [](const std::string& pcr) {
+    const std::vector<double> v = values_under(pcr, "!  Scale");
+    return v.empty() ? -1.0 : v[0];
+  };
+  char sentence[900];
+  std::snprintf(sentence, sizeof sentence,
+                "The run refines the nine parameters (the summary says \"No. of fitted parameters:    9\") to "
+                "χ² %.2f, and the moment along c comes to %s μB, above the 4.6 μB the pattern was made with. The "
+                "displacement parameters B stay at the template's 0, so the calculated intensities fall too little "
+                "with angle: the scale comes out low (%.1f) and the moment high, to keep the magnetic reflections "
+                "of low angles as strong as they are. With B freed in the control file the run wrote (the edits "
+                "below), B comes to %.2f Å² for Mn and %.2f Å² for F (the pattern was made with 0.35 and 0.45), "
+                "the scale to %.1f, the moment to %s μB and χ² to %.2f:",
+                chi2, moment.c_str(), scale(refined_before_b), atom_value(out, "Mn1   ", 5), atom_value(out, "F1    ", 5),
+                scale(out), moment_b.c_str(), summary_chi2(sum_b, 1));
+  Expect_Guide_Block("mcif-result", sentence);
 }
 
 // Section 16: two species on the Pb site of the bundled example, their
