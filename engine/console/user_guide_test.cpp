@@ -38,6 +38,7 @@
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/free_format.h"
 #include "tools/dalmeno/dalmeno.h"
+#include "tools/somneth/program.h"
 #include "tools/trovik/run.h"
 
 namespace engine::console {
@@ -1519,6 +1520,20 @@ TEST(UserGuide, APhaseWithAPropagationVector) {
   std::string range;
   for (std::size_t n = from; n <= to + 2 && n <= ls.size(); ++n) range += ls[n - 1] + "\n";
   Expect_Guide_Block("pv-dalmeno-range", Fenced(without_trailing_blanks(range)));
+}
+
+// Section 23: the input of somneth for the helix example's Mn (2a of
+// I 4/m m m, k = (0, 0, 0.18), testdata/mnau2.smb) and the block it writes
+// for the control file: among the irreps one with the helix in the ab
+// plane, the model of the example.
+TEST(UserGuide, TheMomentsTheSymmetryAllowsBySomneth) {
+  const std::string input = Read_Text(console_testdata() / "mnau2.smb");
+  Expect_Guide_Block("smb-input", Fenced(input));
+  std::ostringstream report, block, console;
+  ASSERT_EQ(tools::somneth::Run_Analysis(Lines_Of(input), report, block, console, "mnau2.bsr", "mnau2.smb"), 0)
+      << console.str();
+  EXPECT_NE(block.str().find("BASR   1  0  0  -1  0  0\nBASI   0 -1  0   0 -1  0\n"), std::string::npos) << block.str();
+  Expect_Guide_Block("smb-qv", Fenced(without_trailing_blanks(block.str())));
 }
 
 // ---- a resolution file from a standard --------------------------------------
