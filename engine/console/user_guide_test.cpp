@@ -476,6 +476,53 @@ TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
   Expect_Guide_Block("outputs", table);
 }
 
+// Section 8: the files that dalmeno's template (section 14: Ipr 3, Prf -3,
+// phases given by their operators, a magnetic phase) leaves when run as
+// dalmeno writes it, besides those of the table above.
+TEST(UserGuide, TheFilesOfDalmenosTemplate) {
+  Scratch_Folder dir;
+  std::ostringstream said;
+  ASSERT_FALSE(testing::Mnf2_Template(dir, said).empty()) << said.str();
+  const std::string pcr = dir.read("mnf2.pcr");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"mnf2"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::set<std::string> made;
+  for (const auto& e : fs::directory_iterator(dir.path)) made.insert(e.path().filename().string());
+  for (const char* given : {"mnf2.mcif", "inst_pcr.inf"}) made.erase(given);
+  if (dir.read("mnf2.pcr") == pcr) made.erase("mnf2.pcr");
+  struct Row {
+    std::vector<std::string> files;
+    const char* when;
+    const char* holds;
+  };
+  const std::vector<Row> rows = {
+      {{"mnf2.prf"}, "Prf −3 (the template's)",
+       "the profiles of Prf 3, with the reflections in columns beside the points instead of below them (below them "
+       "when there are more reflections than points)"},
+      {{"mnf21.sub", "mnf22.sub"}, "Ipr 2 or 3 (the template's 3), one file per phase: code + phase number",
+       "the calculated profile of the phase alone, point by point (with Ipr 3 on the background, with 2 without "
+       "it), to overlay on the pattern"},
+      {{"mnf21.hkl", "mnf22.hkl"}, "every phase given by its operators, whatever Hkl",
+       "the reflections of the phase: h, k, l, multiplicity, F² observed and calculated, d; reflections at one "
+       "position with one F² (equivalents that the operators list apart) in one row, their multiplicities summed"},
+      {{"mnf22.mcif"}, "every magnetic phase with at most two propagation vectors",
+       "the magnetic structure in P1 of its magnetic cell, a magnetic CIF that dalmeno reads back (section 14)"},
+  };
+  std::set<std::string> described = {"mnf2.out", "mnf2.sum", "mnf2.pcr", "mnf21.jqz", "mnf22.jqz"};
+  std::string table = "| file | written when | holds |\n|---|---|---|\n";
+  for (const Row& r : rows) {
+    std::string names;
+    for (const std::string& f : r.files) {
+      described.insert(f);
+      names += (names.empty() ? "`" : ", `") + f + "`";
+    }
+    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
+  }
+  EXPECT_EQ(made, described) << "the files of the template's run changed: describe them here and in the guide";
+  table.pop_back();
+  Expect_Guide_Block("outputs-template", table);
+}
+
 // ---- the guide tried on measured data -------------------------------------
 
 // Section 3 of the guide on the measured PbSO4 X-ray pattern (a GSAS raw
