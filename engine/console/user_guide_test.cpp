@@ -1189,16 +1189,17 @@ const char* const kTypeThreeProfile =
     "INS  1PRCF15   0.000000E+00   0.000000E+00   0.000000E+00\n";
 constexpr double kForeignZero = -2.5;
 
-// The terms of the profile lines of bank 1, profile 1, named by the
-// positions of their type.
-std::map<std::string, double> read_profile_terms(const std::string& lines) {
+// The terms of the profile lines of bank 1, profile `profile` (1 to 9: the
+// digit after PRCF), named by the positions of their type.
+std::map<std::string, double> read_profile_terms(const std::string& lines, int profile = 1) {
   std::map<std::string, double> terms;
   int type = 0, count = 0;
   std::vector<double> values;
+  const std::string head = "INS  1PRCF" + std::to_string(profile);
   for (const std::string& l : Lines_Of(lines)) {
-    if (l.rfind("INS  1PRCF1 ", 0) == 0) {
+    if (l.rfind(head + " ", 0) == 0) {
       std::istringstream(l.substr(12)) >> type >> count;
-    } else if (l.rfind("INS  1PRCF1", 0) == 0) {
+    } else if (l.rfind(head, 0) == 0) {
       std::istringstream w(l.substr(12));
       for (double x; w >> x;) values.push_back(x);
     }
@@ -1207,8 +1208,15 @@ std::map<std::string, double> read_profile_terms(const std::string& lines) {
   EXPECT_NE(names, profile_term_positions().end()) << "profile type " << type;
   if (names == profile_term_positions().end()) return terms;
   EXPECT_EQ(static_cast<int>(values.size()), count);
-  EXPECT_EQ(values.size(), names->second.size());
-  for (std::size_t i = 0; i < values.size() && i < names->second.size(); ++i) terms[names->second[i]] = values[i];
+  // Type 4 ends with the S_hkl of the Laue class, as many as it has.
+  const bool shkl = names->second.back().rfind("S_hkl", 0) == 0;
+  const std::size_t named = names->second.size() - (shkl ? 1 : 0);
+  if (shkl)
+    EXPECT_GE(values.size(), named);
+  else
+    EXPECT_EQ(values.size(), named);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    terms[i < named ? names->second[i] : "S_hkl " + std::to_string(i - named + 1)] = values[i];
   return terms;
 }
 
@@ -1273,6 +1281,52 @@ TEST(UserGuide, InstrumentTermsOfOtherProgramsFiles) {
         << c.rc.Arrays.NAMPAR(k) << ": " << c.rc.Arrays.VALX(k) << " +- " << c.rc.Arrays.SVALX(k) << ", converted " << x;
   for (auto& [ch, st] : c.rc.Channels)
     if (st) st->close();
+}
+
+// The same instrument's profile as a file with three profiles for bank 1
+// (types 2, 3 and 4, numbered 1 to 3 after PRCF), the type-3 lines as
+// profile 2: the terms of profile 2 are those of the one-profile file, those
+// of profile 1 read in the positions of type 2 too, and profile 3 (type 4)
+// has the Gaussian terms and LX.
+TEST(UserGuide, TheProfileOfAFileWithSeveral) {
+  const std::map<std::string, double> one = read_profile_terms(kTypeThreeProfile);
+  // A profile's lines: the head, then the terms four a line.
+  auto profile = [&one](int n, int type, const std::vector<double>& values) {
+    char line[120];
+    std::snprintf(line, sizeof line, "INS  1PRCF%d     %d   %zu   0.01\n", n, type, values.size());
+    std::string out = line;
+    for (std::size_t i = 0; i < values.size(); i += 4) {
+      std::snprintf(line, sizeof line, "INS  1PRCF%d%zu ", n, i / 4 + 1);
+      out += line;
+      for (std::size_t j = i; j < std::min(i + 4, values.size()); ++j) {
+        std::snprintf(line, sizeof line, "  %13.6E", values[j]);
+        out += line;
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  // Each type's terms in its positions, from the one-profile reading (0 for
+  // a term it does not have); the 6 S_hkl of the orthorhombic Laue class
+  // after the twelve named terms of type 4.
+  auto terms_of = [&one](int type) {
+    std::vector<double> v;
+    for (const std::string& name : profile_term_positions().at(type)) {
+      if (name.rfind("S_hkl", 0) == 0) {
+        v.insert(v.end(), 6, 0.0);
+        continue;
+      }
+      const auto at = one.find(name);
+      v.push_back(at == one.end() ? 0.0 : at->second);
+    }
+    return v;
+  };
+  const std::string file = profile(1, 2, terms_of(2)) + profile(2, 3, terms_of(3)) + profile(3, 4, terms_of(4));
+  Expect_Guide_Block("foreign-three-profiles", Fenced(file));
+  EXPECT_EQ(read_profile_terms(file, 2), one);
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX", "LY"}) EXPECT_EQ(read_profile_terms(file, 1).at(name), one.at(name)) << name;
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX"}) EXPECT_EQ(read_profile_terms(file, 3).at(name), one.at(name)) << name;
+  EXPECT_EQ(read_profile_terms(file, 3).count("LY"), 0u);
 }
 
 // ---- which figure to quote ------------------------------------------------
