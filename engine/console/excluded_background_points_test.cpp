@@ -16,6 +16,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/mnf2_template_test.h"
+#include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {

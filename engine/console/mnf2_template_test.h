@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/user_guide_test.h"
+#include "engine/console/template_edits_test.h"
 #include "engine/run/test_support_test.h"
 #include "tools/dalmeno/dalmeno.h"
 

@@ -103,6 +103,15 @@ struct Cthm_Run {
   testing::Summary_Fit fit;
 };
 
+// The console program run in `dir` on `pcr` as the example's control file,
+// beside the example's pattern.
+void run_example(const Scratch_Folder& dir, const std::string& pcr) {
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+}
+
 // The bundled example refined by the console program with `cthm` in place
 // of the 0.8 that its pattern was simulated with.
 Cthm_Run refine_with(const char* cthm) {
@@ -112,10 +121,7 @@ Cthm_Run refine_with(const char* cthm) {
   if (pcr.find(line) != std::string::npos)
     pcr.replace(pcr.find(line), line.size(), line.substr(0, line.size() - 6) + cthm);
   Scratch_Folder dir;
-  dir.write("pbso4.pcr", pcr);
-  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
-  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
-  EXPECT_EQ(o.status, 0) << o.screen;
+  run_example(dir, pcr);
   const std::string sum = dir.read("pbso4.sum");
   return {refined_b(sum), testing::Summary_Fit_Of(sum, 1)};
 }
@@ -241,10 +247,7 @@ Synchrotron_Run calculate_synchrotron(const std::vector<testing::Template_Edit>&
   testing::Apply_Template_Edits(pcr, change);
   testing::Apply_Template_Edits(pcr, {{"", "   0   7   0   0", "   2   7   0   0"}});
   Scratch_Folder dir;
-  dir.write("pbso4.pcr", pcr);
-  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
-  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
-  EXPECT_EQ(o.status, 0) << o.screen;
+  run_example(dir, pcr);
   Synchrotron_Run r;
   r.listing = dir.read("pbso4.out");
   std::istringstream in(r.listing.substr(r.listing.find("   No.  Code     H   K   L  Mult")));
