@@ -33,8 +33,8 @@ std::string edited_template(const Scratch_Folder& dir, const std::vector<testing
   EXPECT_FALSE(pcr.empty()) << said.str();
   testing::Apply_Template_Edits(pcr, testing::Magnetic_Template_Edits());
   testing::Apply_Template_Edits(pcr, more);
-  fs::copy_file(fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path() / "examples" / "mnf2" / "mnf2.dat",
-                dir.path / "mnf2.dat");
+  const fs::path source = fs::path(QUORVANE_TESTDATA).parent_path().parent_path().parent_path();
+  fs::copy_file(source / "examples" / "mnf2" / "mnf2.dat", dir.path / "mnf2.dat");
   return pcr;
 }
 

@@ -833,8 +833,8 @@ TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
                 "of low angles as strong as they are. With B freed in the control file the run wrote (the edits "
                 "below), B comes to %.2f Å² for Mn and %.2f Å² for F (the pattern was made with 0.35 and 0.45), "
                 "the scale to %.1f, the moment to %s μB and χ² to %.2f:",
-                chi2, moment.c_str(), scale(refined_before_b), atom_value(out, "Mn1   ", 5), atom_value(out, "F1    ", 5),
-                scale(out), moment_b.c_str(), summary_chi2(sum_b, 1));
+                chi2, moment.c_str(), scale(refined_before_b), atom_value(out, "Mn1   ", 5),
+                atom_value(out, "F1    ", 5), scale(out), moment_b.c_str(), summary_chi2(sum_b, 1));
   Expect_Guide_Block("mcif-result", sentence);
 }
 
@@ -1324,9 +1324,10 @@ TEST(UserGuide, TheProfileOfAFileWithSeveral) {
   const std::string file = profile(1, 2, terms_of(2)) + profile(2, 3, terms_of(3)) + profile(3, 4, terms_of(4));
   Expect_Guide_Block("foreign-three-profiles", Fenced(file));
   EXPECT_EQ(read_profile_terms(file, 2), one);
-  for (const char* name : {"GU", "GV", "GW", "GP", "LX", "LY"}) EXPECT_EQ(read_profile_terms(file, 1).at(name), one.at(name)) << name;
-  for (const char* name : {"GU", "GV", "GW", "GP", "LX"}) EXPECT_EQ(read_profile_terms(file, 3).at(name), one.at(name)) << name;
-  EXPECT_EQ(read_profile_terms(file, 3).count("LY"), 0u);
+  const std::map<std::string, double> first = read_profile_terms(file, 1), third = read_profile_terms(file, 3);
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX", "LY"}) EXPECT_EQ(first.at(name), one.at(name)) << name;
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX"}) EXPECT_EQ(third.at(name), one.at(name)) << name;
+  EXPECT_EQ(third.count("LY"), 0u);
 }
 
 // ---- which figure to quote ------------------------------------------------

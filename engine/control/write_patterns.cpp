@@ -210,7 +210,8 @@ void Write_Background_Points(Writer& w) {
       w.put("(A,I3)", "", "", {Line_Header(point), n});
       for (std::size_t k = 0; k < static_cast<std::size_t>(std::abs(nba)) && k < p.Bkg_Positions.size(); ++k) {
         std::vector<Out_Value> v = Line_Values(point, {&m, &p, nullptr, nullptr, k});
-        if (nba > 0 && k < p.Bkg_Fixed_Codes.size() && p.Bkg_Fixed_Codes[k] != 0.0f) v.back() = calc(fixed_point_codeword(m, n, k));
+        if (nba > 0 && k < p.Bkg_Fixed_Codes.size() && p.Bkg_Fixed_Codes[k] != 0.0f)
+          v.back() = calc(fixed_point_codeword(m, n, k));
         w.put_line(point, "background point " + std::to_string(k + 1) + what, std::move(v));
       }
       w.line("! ");

@@ -731,7 +731,8 @@ void Background_Points_And_Regions(Run_Context& rc) {
           if (given == 0.0f) continue;
           p.Bkg_Fixed_Codes[static_cast<std::size_t>(k - 1)] = given;
           char fixed[120], kept[200];
-          std::snprintf(fixed, sizeof fixed, ", is fixed at %.2f in this run%s", static_cast<double>(p.background(k).value),
+          std::snprintf(fixed, sizeof fixed, ", is fixed at %.2f in this run%s",
+                        static_cast<double>(p.background(k).value),
                         pos == r[0] || pos == r[1] ? ": a point on a region's limit counts as inside it" : "");
           std::snprintf(kept, sizeof kept,
                         " => Its codeword %.2f is kept in the control file written%s: move the point into the fitted "

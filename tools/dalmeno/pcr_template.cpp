@@ -153,7 +153,8 @@ std::vector<std::string> Magnetic_Phase_Labels(const orbelin::magnetic::Magnetic
       if (full[j] == full[i]) written[i] = written[j];
     for (int k = 1; written[i].empty(); ++k) {
       const std::string number = std::to_string(k);
-      const std::string label = full[i].substr(0, Magnetic_Label_Length - std::min(number.size(), Magnetic_Label_Length)) + number;
+      const std::size_t kept = Magnetic_Label_Length - std::min(number.size(), Magnetic_Label_Length);
+      const std::string label = full[i].substr(0, kept) + number;
       if (std::find(taken.begin(), taken.end(), label) == taken.end()) taken.push_back(written[i] = label);
     }
   }

@@ -161,7 +161,8 @@ TEST(WritePcrTemplate, BackgroundPointsLieInTheFittedRange) {
     for (const float x : points) {
       EXPECT_GE(x, settings.thmin) << x;
       EXPECT_LE(x, settings.thmax) << x;
-      for (const auto& [low, high] : regions) EXPECT_FALSE(low <= x && x <= high) << x << " in " << low << " to " << high;
+      for (const auto& [low, high] : regions)
+        EXPECT_FALSE(low <= x && x <= high) << x << " in " << low << " to " << high;
     }
   }
 }
