@@ -21,6 +21,7 @@
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace editor {
 
@@ -31,7 +32,7 @@ using orbelin::text::Trim;
 
 std::vector<std::string> Read_Lines(const std::string& file, std::size_t width) {
   std::vector<std::string> lines;
-  std::ifstream in(file);
+  orbelin::text::Text_Input in(file);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -191,5 +191,44 @@ TEST_F(Imports, CifGroupsGivenByFullOrShortSymbolsNameTheGroupAndScaleTheOccupan
                                 "occupancies the control file expects.");
 }
 
+// A full symbol whose axes are not its group's (P n m a has 21 along every
+// axis, P m m m 2) is refused by the editor as by the engine: a control file
+// that names it is not opened, the box naming the symbol and the axis; a CIF
+// that names it takes the group of its operators, or without them says
+// that its symbol was not recognised.
+TEST_F(Imports, AFullSymbolWhoseAxesAreNotItsGroupsIsRefused) {
+  std::string pcr = testing::Read_Text(testing::Example("pbso4/pbso4.pcr"));
+  const std::size_t at = pcr.find("\nP n m a ");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at + 1, 13, "P 2/n 2/m 2/a");
+  std::ofstream(root / "full.pcr") << pcr;
+  std::filesystem::copy_file(testing::Example("pbso4/pbso4.dat"), root / "pbso4.dat");
+  ed->Doc.Current_Code = "full";
+  Open_Current_Code(*ed);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("The full symbol \"P 2/n 2/m 2/a\" does not fit its group P n m a (62): its axis "
+                                "along [100] is 21, not 2"),
+            std::string::npos)
+      << Boxes().back();
+  const std::string head = "data_full\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                           "_symmetry_space_group_name_H-M 'P 21/m 21/m 21/m'\n";
+  const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\n_atom_site_occupancy\nM1 0.1 0.2 0.3 1\n";
+  std::ofstream(root / "bare.cif") << head << atoms;
+  const std::size_t boxes = Boxes().size();
+  ASSERT_TRUE(Import_Cif_Structure(*ed, (root / "bare.cif").string()));
+  EXPECT_EQ(M().phase(1).Symbol, "Unknown");
+  ASSERT_EQ(Boxes().size(), boxes + 1);
+  EXPECT_NE(Boxes().back().find("(its space-group symbol 'P 21/m 21/m 21/m')"), std::string::npos) << Boxes().back();
+  std::ofstream(root / "ops.cif") << head
+                                  << "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,z\n-x,y,-z\nx,-y,-z\n"
+                                     "-x,-y,-z\nx,y,-z\nx,-y,z\n-x,y,z\n"
+                                  << atoms;
+  ASSERT_TRUE(Import_Cif_Structure(*ed, (root / "ops.cif").string()));
+  EXPECT_EQ(M().phase(1).Symbol, "P m m m");
+  EXPECT_EQ(Boxes().size(), boxes + 1);
+}
+
 }  // namespace
 }  // namespace editor

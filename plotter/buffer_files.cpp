@@ -12,6 +12,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/patterns/read_pattern_file.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "plotter/last_files.h"
 #include "plotter/data_formats.h"
 #include "plotter/plot_modes.h"
@@ -56,7 +57,7 @@ void Load_Buffer_File(Plotter_State& st, std::string_view name) {
   const char sep = st.config.dir_sep;
   const std::size_t s = path.rfind(sep);
   const std::string buffer_folder = s == std::string::npos ? std::string() : path.substr(0, s);
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   if (!in.is_open()) return Error_Message_Box("Unable to read buffer file ");
   const int old_count = st.nperfiles;
 

@@ -11,6 +11,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "plotter/redraw.h"
 
 namespace plotter {
@@ -76,7 +77,7 @@ bool Read_Efficiency_Values(const std::string& path, int n, std::vector<float>& 
   const auto size = static_cast<std::size_t>(std::max(n, 0));
   shifts.assign(size, 0.0f);
   efficiencies.assign(size, 1.0f);
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   if (!in.is_open()) return false;
   // A record of index, shift and efficiency may run over several lines;
   // reading ends at the first record that cannot be read.  Indices outside

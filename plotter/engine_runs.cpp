@@ -8,6 +8,7 @@
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "plotter/axis_titles.h"
 #include "plotter/graph2d.h"
 #include "plotter/plot_modes.h"
@@ -49,13 +50,14 @@ std::size_t extension_point(std::string_view name, char sep) {
 // absolute value 2 or 3 (the line after "!Job" in its first six).  false
 // when the file cannot be read.
 bool names_own_data(const std::string& path) {
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   if (!in) return false;
   std::string line;
   for (int i = 0; i < 4 && std::getline(in, line); ++i)
     if (line.substr(0, 256).find("NPATT") != std::string::npos) return true;
   in.clear();
   in.seekg(0);
+  orbelin::text::Skip_Byte_Order_Mark(in);
   for (int i = 0; i < 6 && std::getline(in, line); ++i) {
     if (line.substr(0, 256).find("!Job") == std::string::npos) continue;
     if (++i > 6 || !std::getline(in, line)) break;

@@ -151,7 +151,7 @@ void Define_Generic_Resources() {
 int Read_Generic_Data_File(Generic_Graphics_State& g, const std::string& file) {
   std::vector<std::string> lines;
   {
-    std::ifstream in(file);
+    orbelin::text::Text_Input in(file);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -11,6 +11,7 @@
 
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "plotter/profile_layouts.h"
 
 namespace plotter {
@@ -578,7 +579,7 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
   status = -1;
   message.clear();
   const std::string name(Trim_Right(file_name));
-  std::ifstream in;
+  orbelin::text::Text_Input in;
   std::error_code ec;
   if (name.empty() || !std::filesystem::exists(name, ec)) {
     message = "ERROR 00: File not found" + (name.empty() ? std::string() : " (file " + name + ")");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "guikit/dialogs.h"
@@ -33,6 +34,24 @@ std::vector<std::string> words(const std::string& line) {
   int n = 0;
   orbelin::text::Split_Words(line, w, n);
   w.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return w;
+}
+
+// The words of a quantity's line: its number, its name, its value and its
+// standard deviation.  The engine writes the number of a refined parameter
+// in six columns followed at once by its name ("     1Zero_pat1   -0.25E-01
+// 0.33E-03"): a line of three words whose first is a number glued to a name
+// is read as the four.
+std::vector<std::string> quantity_words(const std::string& line) {
+  std::vector<std::string> w = words(line);
+  if (w.size() != 3) return w;
+  const std::string& first = w[0];
+  const std::size_t digits = first.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return w;
+  const char c = first[digits];
+  if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_')) return w;
+  w.insert(w.begin() + 1, first.substr(digits));
+  w[0] = first.substr(0, digits);
   return w;
 }
 
@@ -154,7 +173,7 @@ void Define_Sequential_Dialog() {
 int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, bool reread) {
   std::vector<std::string> lines;
   {
-    std::ifstream in(file);
+    orbelin::text::Text_Input in(file);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -199,7 +218,7 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
     }
     const auto name_at = [&](int line, std::string& name) {
       if (line < 0 || line > static_cast<int>(lines.size()) - 1) return false;
-      const auto w = words(lines[static_cast<std::size_t>(line)]);
+      const auto w = quantity_words(lines[static_cast<std::size_t>(line)]);
       if (w.size() != 4) return false;
       name = w[1].substr(0, w[1].find(':')).substr(0, 50);
       return true;
@@ -271,8 +290,9 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
   g.scatter.fill(false);
   const auto line_words = [&](int b, int k) {
     const int line = Sequential_Line(g, g.seq_blocks[static_cast<std::size_t>(b)][0], k);
-    return line >= 0 && line < static_cast<int>(g.lines.size()) ? words(g.lines[static_cast<std::size_t>(line)])
-                                                                : std::vector<std::string>{};
+    if (line < 0 || line >= static_cast<int>(g.lines.size())) return std::vector<std::string>{};
+    const std::string& text = g.lines[static_cast<std::size_t>(line)];
+    return k >= 3 ? quantity_words(text) : words(text);
   };
   if (curves > 0)
     for (int b = 0; b < blocks; ++b) {

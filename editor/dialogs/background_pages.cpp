@@ -15,6 +15,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace editor::dialogs {
 
@@ -278,7 +279,7 @@ Bindings Background_Models_Fields(const engine::model::PCR_Model& m, int pattern
 
 std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string& path) {
   std::vector<std::array<float, 3>> points;
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   std::string line;
   while (std::getline(in, line)) {
     if (line.size() > 150) line.resize(150);

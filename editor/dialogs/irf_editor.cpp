@@ -11,6 +11,7 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace editor::dialogs {
 
@@ -692,7 +693,7 @@ void IRF_Editor_Dialog(Editor&) {
           orbelin::messages::Error_Message_Box("You need introduce the name of the IRF file");
           break;
         }
-        std::ifstream in(File_Of(name));
+        orbelin::text::Text_Input in(File_Of(name));
         std::string first;
         if (!in || !std::getline(in, first)) {
           orbelin::messages::Error_Message_Box("Error reading IRF File! ");
@@ -705,6 +706,7 @@ void IRF_Editor_Dialog(Editor&) {
         }
         in.clear();
         in.seekg(0);
+        orbelin::text::Skip_Byte_Order_Mark(in);
         Irf_File f;
         if (!Read_Irf(in, ireso, f)) {
           orbelin::messages::Error_Message_Box("Error reading IRF File! ");

@@ -10,6 +10,7 @@
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
+#include "orbelin/structurefactors/module_state.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/string_utilities.h"
@@ -162,6 +163,11 @@ void Fill_Operators_Page(const engine::model::Phase_Record& ph, int jbt, int isy
   guikit::Put_Check(Check_Inversion_TR, false);
   Enable({List_Laue, Check_Centric, Spin_Nsym, Grid_Operators, Check_Inversion_TR}, false);
   int rows = 0;
+  // The operators the time reversals are given for, and whether one more
+  // follows for the centre: for a symbol, its group's reduced operators and
+  // centre, at the origin or off it.
+  int reduced = ph.Nsym;
+  bool centre = ph.Cen != 1;
   if (std::abs(isy) == engine::model::isy::Space_Group) {
     orbelin::symmetry::Spg_Record g;
     orbelin::symmetry::Set_SpaceGroup(symbol, g);
@@ -170,6 +176,8 @@ void Fill_Operators_Page(const engine::model::Phase_Record& ph, int jbt, int isy
     guikit::Put_Check(Check_Centric, g.Centre_Code == 2);
     guikit::Put_Integer(Spin_Nsym, g.Multiplicity);
     const int n = g.Num_Ops;
+    reduced = n;
+    centre = g.Centre_Code != 1;
     if (n > 0) {
       rows = (n + 1) / 2;
       Enable({Grid_Operators}, true);
@@ -197,14 +205,14 @@ void Fill_Operators_Page(const engine::model::Phase_Record& ph, int jbt, int isy
     Enable({Check_Inversion_TR}, true);
     if (rows > 0) {
       for (int col : {3, 6}) guikit::Grid_Column_State(Grid_Operators, col, guikit::Field_State::Enabled);
-      for (int i = 1; i <= ph.Nsym && i <= static_cast<int>(ph.Time_Reversal.size()); ++i) {
+      for (int i = 1; i <= reduced && i <= static_cast<int>(ph.Time_Reversal.size()); ++i) {
         int r, col;
         Operator_Cell(i, r, col);
         if (ph.Time_Reversal[static_cast<std::size_t>(i - 1)] == -1) guikit::Grid_Put_Check(Grid_Operators, r, col + 2, true);
       }
     }
-    if (ph.Cen != 1 && ph.Nsym >= 0 && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym)
-      guikit::Put_Check(Check_Inversion_TR, ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1);
+    if (centre && reduced >= 0 && static_cast<int>(ph.Time_Reversal.size()) > reduced)
+      guikit::Put_Check(Check_Inversion_TR, ph.Time_Reversal[static_cast<std::size_t>(reduced)] == -1);
   }
 }
 
@@ -347,6 +355,8 @@ bool Store_Symmetry(engine::model::PCR_Model& m, int phase, int jbt, const Worki
   const bool kept_form = ph.Isy > 0 && position == ph.Isy + 1;
   int nsym = ph.Nsym, cen = ph.Cen, laue = ph.Laue, magmat = ph.MagMat, depmat = ph.DepMat;
   int ireps = ph.Ireps, n_bas = ph.N_Bas;
+  int reduced = -1;
+  bool centre = false;
   std::vector<std::string> lines = ph.Symmetry_Lines;
   std::vector<int> imag_flags = ph.Basis_Imag_Flags;
   bool readable = true;
@@ -355,8 +365,14 @@ bool Store_Symmetry(engine::model::PCR_Model& m, int phase, int jbt, const Worki
   } else if (isy == engine::model::isy::Space_Group) {
     orbelin::symmetry::Spg_Record g;
     orbelin::symmetry::Set_SpaceGroup(symbol, g);
-    nsym = g.Num_Ops;
-    cen = g.Centre_Code;
+    // As the control-file reader sets them: the operators the kernels sum
+    // (with a centre off the origin, the products with it too) and the
+    // centric factor; the time reversals are given for the reduced
+    // operators and the centre.
+    nsym = static_cast<int>(orbelin::structurefactors::Summed_Operators(g).size());
+    cen = orbelin::structurefactors::Centric_Factor(g);
+    reduced = g.Num_Ops;
+    centre = g.Centre_Code != 1;
     magmat = depmat = 0;
   } else {
     laue = guikit::Get_Option(List_Laue);
@@ -416,13 +432,17 @@ bool Store_Symmetry(engine::model::PCR_Model& m, int phase, int jbt, const Worki
     ph.Basis_Imag_Flags = std::move(imag_flags);
   }
   if ((aj == 10 || aj == 15) && ph.Mag_Symmetry_Below) {
-    ph.Time_Reversal.assign(static_cast<std::size_t>(nsym) + (ph.Cen != 1 ? 1 : 0), 1);
-    for (int i = 1; i <= nsym; ++i) {
+    if (reduced < 0) {
+      reduced = nsym;
+      centre = ph.Cen != 1;
+    }
+    ph.Time_Reversal.assign(static_cast<std::size_t>(reduced) + (centre ? 1 : 0), 1);
+    for (int i = 1; i <= reduced; ++i) {
       int r, col;
       Operator_Cell(i, r, col);
       if (guikit::Grid_Get_Check(Grid_Operators, r, col + 2)) ph.Time_Reversal[static_cast<std::size_t>(i - 1)] = -1;
     }
-    if (ph.Cen != 1) ph.Time_Reversal[static_cast<std::size_t>(nsym)] = guikit::Get_Check(Check_Inversion_TR) ? -1 : 1;
+    if (centre) ph.Time_Reversal[static_cast<std::size_t>(reduced)] = guikit::Get_Check(Check_Inversion_TR) ? -1 : 1;
   }
   return true;
 }

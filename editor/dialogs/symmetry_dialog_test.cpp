@@ -1,8 +1,11 @@
 #include "editor/dialogs/symmetry_dialog.h"
 
+#include <fstream>
+
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/document.h"
 #include "editor/editor_test_support_test.h"
+#include "engine/control/control_file_test.h"
 #include "guikit/dialogs.h"
 
 namespace editor::dialogs {
@@ -87,6 +90,38 @@ TEST_F(Symmetry, ANewSymbolOfAProfileMatchingPhaseResetsItsReflectionList) {
   Phase_Symmetry_Dialog(*ed, phase, -2);
   EXPECT_EQ(ed->rc.Model.phase_pattern(1, 1).Irf, 0);
   EXPECT_EQ(Ph().Symbol, "P 1 21 1");
+}
+
+// A combined phase in P n n n:1 (its centre off the origin) whose magnetic
+// symmetry is given by time reversals, read from its control file: the
+// dialog shows a sign for each of the four reduced operators and the
+// centre's, and an OK keeps them, the counts the reader sets (the eight
+// operators summed, Cen 1) and the written line.
+TEST_F(Symmetry, TheTimeReversalsOfACentreOffTheOriginAreShownAndKept) {
+  engine::control::testing::Control_File f;
+  f.pattern = "   1   5   0   0   0   0   0   0   0   0   0   0   0   0";
+  f.phase_header = "   1   0   0  10   0   0   0           0.0000   0   0";
+  f.space_group = "P n n n:1            Magnetic symmetry below";
+  f.symmetry = "! Time Reversal Operations on Crystal Space Group\n  1  1 -1 -1 -1";
+  f.atoms = "Fe1  MFE3    1  0   0.13700   0.22100   0.31800   0.40000   1.00000    1    0\n"
+            "                      0.00      0.00      0.00      0.00      0.00\n"
+            "    1.50000   0.50000   2.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+            "       0.00      0.00      0.00      0.00      0.00      0.00      0.00";
+  std::ofstream(root / "mag.pcr") << f.text();
+  std::ofstream(root / "phase.dat") << "10 0.02 120\n";
+  ed->Doc.Current_Code = "mag";
+  Open_Current_Code(*ed);
+  ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+  const std::vector<int> signs{1, 1, -1, -1, -1};
+  ASSERT_EQ(Ph().Time_Reversal, signs);
+  ASSERT_EQ(Ph().Nsym, 8);
+  script->Button(Symmetry_Dialog_Id, 1);
+  Phase_Symmetry_Dialog(*ed, phase, 10);
+  EXPECT_EQ(Ph().Time_Reversal, signs);
+  EXPECT_EQ(Ph().Nsym, 8);
+  EXPECT_EQ(Ph().Cen, 1);
+  ASSERT_TRUE(Write_Model_File(*ed, (root / "saved.pcr").string(), false));
+  EXPECT_NE(testing::Read_Text(root / "saved.pcr").find("\n  1  1 -1 -1 -1\n"), std::string::npos);
 }
 
 // A magnetic phase whose moments are basis functions (Isy -2, Ireps -1:

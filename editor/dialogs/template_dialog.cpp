@@ -14,6 +14,7 @@
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace editor::dialogs {
 
@@ -169,7 +170,7 @@ void Say_Not_A_Resolution_File(const std::string& name, const engine::model::Pat
 }  // namespace
 
 int Get_IRF_Ireso(const std::string& file) {
-  std::ifstream in(file);
+  orbelin::text::Text_Input in(file);
   std::string first;
   if (!std::getline(in, first)) return 0;
   std::string lower = first;

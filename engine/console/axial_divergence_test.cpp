@@ -662,6 +662,31 @@ TEST(AxialDivergence, RatiosFromTheirHeldSplitEndNoWorseThanTheyStarted) {
   EXPECT_GT(values[7], 0.0);
 }
 
+// The measured alumina neutron pattern (al2o3001.gsa of the shared reference
+// files, read in place; skipped without them) with S_L and D_L refined as
+// two parameters from 0.02 and 0.03 (testdata/alumina_held_split.pcr): the
+// data ask for S_L = D_L, the split is held apart, and the run converges
+// above the lowest chi-square it reached ten cycles before (3.67 against
+// 3.55).  It says so, naming that cycle and by how much, on the screen and
+// in the listing.  (It said only "Convergence reached": the guard compared
+// the end with the first cycle, 4.19.)
+TEST(AxialDivergence, AHeldSplitThatEndsAboveItsLowestSaysSo) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/al2o3001.gsa");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/al2o3001.gsa is not there";
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "alumina_held_split.pcr");
+  const std::string named = "\nal2o3001.gsa\n";
+  ASSERT_NE(pcr.find(named), std::string::npos);
+  pcr.replace(pcr.find(named), named.size(), "\n" + data + "\n");
+  Scratch_Folder dir;
+  dir.write("alumina.pcr", pcr);
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"alumina"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" => S_L and D_L of phase 1 in pattern 1 are held apart"), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos);
+  testing::Expect_End_Above_Lowest_Said(o.screen, dir.read("alumina.out"));
+  EXPECT_NE(o.screen.find(": the values written are the last cycle's\n"), std::string::npos);
+}
+
 // S_L and D_L refined from 0 with one codeword, or S_L alone with D_L fixed
 // at 0: the peaks have no axial asymmetry there and it grows with the square
 // of the sum, so the ratios cannot move; the run says so before the first

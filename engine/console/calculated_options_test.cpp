@@ -405,8 +405,16 @@ TEST(CalculatedOptions, KeptProfileValuesInBlocksOrNotKeptGiveTheSameRun) {
         profile::Profile(rc).row_share_index = road.share_index;
       };
       hooks.Run = [&](run::Run_Context& rc) {
-        job::Run_PCR_Job(rc, 0);
-        blocks = profile::Profile(rc).kept_profile(1).blocks.size();
+        // The blocks the cycles kept, counted when the end of the run
+        // begins (it lets them go).
+        job::Job_Calls calls;
+        const auto final_output = calls.Final_Output;
+        calls.Final_Output = [&](run::Run_Context& r) {
+          blocks = profile::Profile(r).kept_profile(1).blocks.size();
+          final_output(r);
+        };
+        job::Run_PCR_Job(rc, 0, std::nullopt, calls);
+        EXPECT_TRUE(profile::Profile(rc).kept.empty()) << "the end of the run keeps the profile values";
       };
       int status = -1;
       try {

@@ -59,7 +59,7 @@ Job powgen() {
 }
 
 // The time-of-flight example's 880 reflections, more than MaxREFLX: the run
-// stops naming the figure that covers them (880 and the two rows to spare),
+// stops naming the least figure that covers them (880 and the row to spare),
 // also when the figure of an earlier stop covered only the X-ray pattern of
 // the joint refinement (564); a list cut at the limit would refine a part
 // of the reflections, as if it were the whole.
@@ -77,13 +77,16 @@ TEST(DimensionLimits, ATimeOfFlightListPastMaxREFLXStopsNamingWhatCoversIt) {
     Job_Run r(c.job);
     const testing::Console_Outcome first = r.run(c.dim);
     EXPECT_NE(first.status, 0) << Factor_Lines(first.screen);
-    EXPECT_NE(first.screen.find(" To overcome this problem increase MaxREFLX to at least 882 in quorvane.dim\n"),
+    EXPECT_NE(first.screen.find(" To overcome this problem increase MaxREFLX to at least 881 in quorvane.dim\n"),
               std::string::npos)
         << first.screen;
     EXPECT_EQ(r.control_file(), r.pcr);
-    const testing::Console_Outcome next = r.run("MaxREFLX = 882 !\n");
+    const testing::Console_Outcome next = r.run("MaxREFLX = 881 !\n");
     EXPECT_EQ(next.status, 0) << next.screen;
     EXPECT_EQ(r.results(next), Default_Results(c.job));
+    // One row less does not take the list.
+    Job_Run short_of_it(c.job);
+    EXPECT_NE(short_of_it.run("MaxREFLX = 880 !\n").status, 0);
   }
 }
 
@@ -123,7 +126,7 @@ TEST(DimensionLimits, OneStopNamesEveryLimitTheInputNeeds) {
 
 // The PbSO4 example's list of two wavelengths (a row for each of K-alpha1
 // and K-alpha2 of a reflection) stops below its room naming the rows and
-// the two to spare; with MaxREFLX at its rows alone, the list fills them
+// the one to spare; with MaxREFLX at its rows alone, the list fills them
 // exactly, nothing is left out, and the run is the default limits' run.
 TEST(DimensionLimits, AListOfTwoWavelengthsThatFillsItsRowsExactlyRuns) {
   const fs::path e = testing::Examples_Folder() / "pbso4";
@@ -131,7 +134,7 @@ TEST(DimensionLimits, AListOfTwoWavelengthsThatFillsItsRowsExactlyRuns) {
   Job_Run first(pbso4);
   const testing::Console_Outcome stop = first.run("MaxREFLX = 100 !\n");
   ASSERT_NE(stop.status, 0) << stop.screen;
-  const long long rows = testing::Named_Figures(stop.screen).at("MaxREFLX") - 2;
+  const long long rows = testing::Named_Figures(stop.screen).at("MaxREFLX") - 1;
   Job_Run exact(pbso4);
   const testing::Console_Outcome o = exact.run("MaxREFLX = " + std::to_string(rows) + " !\n");
   ASSERT_EQ(o.status, 0) << rows << "\n" << o.screen;

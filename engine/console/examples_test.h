@@ -30,6 +30,20 @@ inline std::map<int, double> True_Values(const std::filesystem::path& file) {
   return values;
 }
 
+// The pattern of examples/pbso4/pbso4.dat (its six heading lines) with its
+// points from `low` to `high` degrees only: from 10 to 15 degrees no
+// reflection of PbSO4, and a refinement of it meets a singular matrix.
+inline std::string Bundled_PbSO4_Pattern_Between(double low, double high) {
+  std::ifstream in(Examples_Folder() / "pbso4" / "pbso4.dat");
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    double x = 0.0;
+    if (n < 6 || (std::istringstream(line) >> x && x >= low && x <= high)) out += line + "\n";
+  }
+  return out;
+}
+
 // The atom lines of examples/pbso4/pbso4.pcr with their codewords, as the
 // tests that take them out (a profile matching of the pattern) find them.
 inline constexpr const char* Bundled_PbSO4_Atom_Lines =

@@ -11,7 +11,8 @@
 // files), fixed names (the time-of-flight resolution file, the EDMA input,
 // the variance-correction check files, the reader's echo, the restraints
 // file, the search's current structure) and names made from a series' data
-// files (the copies of its results, its calculated patterns and its log).
+// files (the copies of its results, its calculated patterns and its log),
+// and the control file written under the .new name.
 // The user's file is kept as NAME.bak, the screen says so and the run ends as
 // it would without it; the file the run wrote there is the engine's own,
 // which the next run replaces with no copy.
@@ -81,6 +82,7 @@ struct Case {
   // Files of the repository's test folders copied in: the path from the
   // repository's top, the name in the folder.
   std::vector<std::pair<std::string, std::string>> fixtures = {};
+  std::string users = "";  // the text of the user's files (empty: Users)
 };
 
 // Corundum's weight file (Iwg 3): SHELX-like weights of its own.
@@ -158,6 +160,11 @@ std::vector<Case> cases() {
        {}, {"corundum1.mic"}, {{"cw.irf", "corundum resolution\n0.0 0.0 0.002 0.0 0.0 0.0\n"}}, {}},
       {"echo of the control file", "corundum", "corundum",
        {{"Al2O3 (corundum), simulated", "Al2O3 (corundum) print_pcr, simulated"}}, {}, {"debug_PCR.lst"}, {}, {}},
+      {"echo of the control file, a user's file that names print_pcr", "corundum", "corundum",
+       {{"Al2O3 (corundum), simulated", "Al2O3 (corundum) print_pcr, simulated"}}, {}, {"debug_PCR.lst"}, {}, {}, {},
+       "my print_pcr notes\nAl2O3 (corundum) print_pcr, simulated\n"},
+      {"control file written under the .new name (Pcr 2)", "corundum", "corundum", {{Io, "   0   2   0   0   0   0"}},
+       {}, {"corundum.new"}, {}, {}},
       {"variance-correction check files", "corundum", "corundum",
        {{"   1   7   0   0   0   0   0   0   0", "   1   7   0   0   0   0   3   0   0"}}, {},
        {"test_var.xy", "test_var2.xy"}, {{"corundum.wgt", weights()}}, {}},
@@ -268,14 +275,15 @@ TEST(OutputNames, AUsersFileAtEveryOutputNameIsKept) {
     prepare(k, dir);
     if (::testing::Test::HasFatalFailure()) return;
     const std::vector<std::string> args = k.args.empty() ? std::vector<std::string>{k.code} : k.args;
-    for (const std::string& name : k.outputs) dir.write(name, Users);
+    const std::string users = k.users.empty() ? Users : k.users;
+    for (const std::string& name : k.outputs) dir.write(name, users);
     const testing::Console_Outcome first = testing::Run_Console(dir.folder(), args);
     EXPECT_EQ(first.status, 0) << first.screen;
     for (const std::string& name : k.outputs) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(dir.read(name + ".bak"), Users);
+      EXPECT_EQ(dir.read(name + ".bak"), users);
       EXPECT_TRUE(dir.exists(name));
-      EXPECT_NE(dir.read(name), Users);
+      EXPECT_NE(dir.read(name), users);
       EXPECT_NE(first.screen.find(" => " + name + " is replaced: the old file is kept as " + name + ".bak"),
                 std::string::npos)
           << first.screen;

@@ -5,6 +5,9 @@
 // screen, and the run goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -324,6 +327,142 @@ TEST(PatternFiles, ACsvFooterAfterThePointsEndsTheData) {
     EXPECT_NE(c.dir.read("corundum.out").find(listed), std::string::npos);
     EXPECT_EQ(o.screen.find("WARNING"), std::string::npos) << o.screen;
   }
+}
+
+// The example's points as (x, count, sigma).
+std::vector<std::array<double, 3>> corundum_values() {
+  std::istringstream in(Read_Text(example("corundum.dat")));
+  std::vector<std::array<double, 3>> values;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::array<double, 3> v{};
+    if (line.empty() || line[0] == '!' || !(fields >> v[0] >> v[1] >> v[2])) continue;
+    values.push_back(v);
+  }
+  return values;
+}
+
+// The example's pattern as a GSAS raw file of one constant-wavelength STD
+// bank ((counter, count) pairs, ten a record), its BANK line ending in
+// `after_type`; `counts` in place of the example's when given.
+std::string gsas_std(const std::string& after_type, const std::vector<double>& counts = {}) {
+  const auto v = corundum_values();
+  std::string text = "Al2O3 (corundum) as a GSAS raw file\nBANK 1 2801 281 CONST 1000.00 5.00 0 0 STD" + after_type + "\n";
+  char field[16];
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    std::snprintf(field, sizeof field, "%2d%6.0f", 1, counts.empty() ? v[i][1] : counts[i]);
+    text += field;
+    if (i % 10 == 9 || i + 1 == v.size()) text += "\n";
+  }
+  return text;
+}
+
+// The example's pattern in format 4: the range line, then each ten counts
+// and their ten deviations (one implied decimal).
+std::string ins4() {
+  const auto v = corundum_values();
+  std::string text = "   10.0000    0.0500  150.0000\n";
+  char field[16];
+  for (std::size_t g = 0; g <= v.size() / 10; ++g)
+    for (int row = 1; row <= 2; ++row) {
+      for (std::size_t i = 10 * g; i < std::min(v.size(), 10 * g + 10); ++i) {
+        std::snprintf(field, sizeof field, "%8.1f", v[i][static_cast<std::size_t>(row)]);
+        text += field;
+      }
+      text += "\n";
+    }
+  return text;
+}
+
+const std::string Byte_Order_Mark = "\xEF\xBB\xBF";
+
+// Valid files that the readers refused: a tab where a blank separates
+// fields (before the values of an x-y-sigma point, after the data type of a
+// GSAS BANK line, after the data file's name in the control file, after the
+// format line of an intensity file) and a UTF-8 byte-order mark at the start
+// of a file (an Ins 4 pattern, an x-y-sigma pattern, the control file, an
+// intensity file).  Each runs as the same file without them.
+TEST(PatternFiles, TabsBetweenFieldsAndAByteOrderMarkAreRead) {
+  std::string tabbed = Read_Text(example("corundum.dat"));
+  for (std::size_t at = tabbed.find("\n   10.0000"); at != std::string::npos; at = tabbed.find("\n   ", at + 1))
+    tabbed.replace(at + 1, 3, "\t");
+  struct Case {
+    const char* what;
+    std::string name;
+    int ins;
+    std::string plain, changed;  // the data file without and with the change
+    Edits edits = {};            // of the changed run's control file
+    bool marked_control = false;  // the changed control file begins with a byte-order mark
+  };
+  const std::string xy = Read_Text(example("corundum.dat"));
+  const Case cases[] = {
+      {"x-y-sigma, a tab before the values of each point", "corundum.dat", 10, xy, tabbed},
+      {"GSAS, a tab after the BANK line's data type", "corundum.gsa", 12, gsas_std(""), gsas_std("\t")},
+      {"the control file, a tab after the data file's name", "corundum.dat", 10, xy, xy,
+       {{"\ncorundum.dat\n", "\ncorundum.dat\t\n"}}},
+      {"Ins 4 beginning with a byte-order mark", "corundum.nls", 4, ins4(), Byte_Order_Mark + ins4()},
+      {"x-y-sigma beginning with a byte-order mark", "corundum.dat", 10, xy, Byte_Order_Mark + xy},
+      {"the control file beginning with a byte-order mark", "corundum.dat", 10, xy, xy, {}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corundum_From plain(k.name, k.ins, k.plain);
+    const testing::Console_Outcome reference = plain.run();
+    ASSERT_EQ(reference.status, 0) << reference.screen;
+    Corundum_From changed(k.name, k.ins, k.changed, k.edits);
+    if (k.marked_control) changed.dir.write("corundum.pcr", Byte_Order_Mark + changed.dir.read("corundum.pcr"));
+    const testing::Console_Outcome o = changed.run();
+    EXPECT_EQ(o.status, 0) << o.screen.substr(o.screen.size() - std::min<std::size_t>(o.screen.size(), 300));
+    if (o.status != 0) continue;
+    EXPECT_EQ(last_chi2(o.screen), last_chi2(reference.screen));
+    EXPECT_TRUE(changed.dir.read("corundum.prf") == plain.dir.read("corundum.prf")) << "the profile files differ";
+  }
+}
+
+// The single-crystal intensities of engine/job/testdata: a tab after the
+// format line, a byte-order mark at the start of the file.
+TEST(PatternFiles, AnIntensityFileWithATabAfterItsFormatOrAByteOrderMarkIsRead) {
+  const fs::path job = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
+  const std::string pcr = Read_Text(job / "sx_sim.pcr"), intensities = Read_Text(job / "sx_sim.int");
+  const std::string format = "\n(3i4,2f14.4,i4)\n";
+  ASSERT_NE(intensities.find(format), std::string::npos);
+  std::string tabbed = intensities;
+  tabbed.replace(tabbed.find(format), format.size(), "\n(3i4,2f14.4,i4)\t\n");
+  auto run = [&](const std::string& text) {
+    Scratch_Folder dir;
+    dir.write("sx_sim.pcr", pcr);
+    dir.write("sx_sim.int", text);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"sx_sim"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    return dir.read("sx_sim.pcr");
+  };
+  const std::string reference = run(intensities);
+  EXPECT_EQ(run(tabbed), reference);
+  EXPECT_EQ(run(Byte_Order_Mark + intensities), reference);
+}
+
+// The counts of a GSAS STD bank that are 0 (a beam stop) are fitted as
+// counts of 1 with a weight far above their neighbours': the screen and the
+// listing say how many, where, and the weight they took; a bank without
+// them says nothing.
+TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
+  std::vector<double> counts;
+  for (const auto& v : corundum_values()) counts.push_back(v[0] >= 30.0 && v[0] <= 31.0 ? 0.0 : v[1]);
+  const std::string named = " => Pattern 1: 21 points of corundum.gsa (GSAS STD) hold zero counts, as behind a beam "
+                            "stop (2theta 30.0000 to 31.0000): each is fitted as a count of 1 with a weight of 1 "
+                            "(sigma 1), ";
+  const std::string advice = " times the median weight of the other points; when they are no measurement, exclude "
+                             "them (excluded regions, Nex)";
+  Corundum_From zeros("corundum.gsa", 12, gsas_std("", counts));
+  const testing::Console_Outcome o = zeros.run();
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(named), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find(advice), std::string::npos) << o.screen;
+  EXPECT_NE(zeros.dir.read("corundum.out").find(named), std::string::npos);
+  Corundum_From none("corundum.gsa", 12, gsas_std(""));
+  const testing::Console_Outcome plain = none.run();
+  ASSERT_EQ(plain.status, 0) << plain.screen;
+  EXPECT_EQ(plain.screen.find("hold zero counts"), std::string::npos) << plain.screen;
 }
 
 }  // namespace

@@ -42,18 +42,19 @@ double last_chi2(const std::string& screen) {
 }
 
 // The intensities of a profile-matching file by h k l (its reflection
-// lines: h, k, l, multiplicity, intensity, deviation, position, width).
+// lines: h, k, l, multiplicity, intensity, deviation, position, width), or
+// with `deviations` their deviations.
 using Intensities = std::map<std::string, double>;
-Intensities intensities_of(const std::string& hkl) {
+Intensities intensities_of(const std::string& hkl, bool deviations = false) {
   Intensities out;
   std::istringstream in(hkl);
   std::string line;
   for (int n = 0; std::getline(in, line); ++n) {
     std::istringstream v(line);
     int h = 0, k = 0, l = 0, m = 0;
-    double e = 0.0;
-    if (n < 2 || !(v >> h >> k >> l >> m >> e)) continue;
-    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = e;
+    double e = 0.0, s = 0.0;
+    if (n < 2 || !(v >> h >> k >> l >> m >> e) || (deviations && !(v >> s))) continue;
+    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = deviations ? s : e;
   }
   return out;
 }
@@ -149,6 +150,150 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
   expect_strong_ones_found(good.found(), again.found());
 }
 
+// The background started at 400 and only two cycles: reflections that the
+// first cycle left at the floor come back in the second, and the file is
+// written right after.  The deviation of each is that of its share of the
+// counts, as for any other: none above twice the largest of a run from a
+// good start.  (The partition's deviation took the ratio of the observed
+// counts to the last pass's calculated ones, thousands of times 1 for a
+// reflection that pass held at the floor: (3 0 1) was written 4,913 +-
+// 98,202,368.)
+TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
+  const Pm_Run good(fixture());
+  ASSERT_EQ(good.o.status, 0) << good.o.screen;
+  double largest = 0.0;
+  for (const auto& [hkl, s] : intensities_of(good.dir.read("pbso4pm1.hkl"), true)) largest = std::max(largest, s);
+  ASSERT_GT(largest, 0.0);
+  const Pm_Run back(replaced(replaced(fixture(), "     135.000       0.000", "     400.000       0.000"), "\n  60  0.10",
+                             "\n   2  0.10"));
+  ASSERT_EQ(back.o.status, 0) << back.o.screen;
+  const Intensities s = intensities_of(back.dir.read("pbso4pm1.hkl"), true);
+  ASSERT_EQ(s.size(), 262u);
+  for (const auto& [hkl, sigma] : s) EXPECT_LE(sigma, 2.0 * largest) << hkl;
+}
+
+// The bundled pattern with its counts and their deviations 1e8 times
+// larger, the background with them: the intensities and deviations
+// written reach and pass the 15 columns of their fields.  Each keeps a
+// blank before it, and a run from the file reads it back (Irf 2) and ends
+// where the first one did.  (Values of 15 digits ran into the field before
+// them and wider ones were written as asterisks: the next run stopped at
+// " => file pbso4pm1.hkl, line 4, field multiplicity", exit 1.)
+TEST(ProfileMatching, WideValuesOfTheFileReadBack) {
+  Scratch_Folder dir;
+  std::istringstream in(Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.dat"));
+  std::string data;
+  char row[80];
+  for (std::string line; std::getline(in, line);) {
+    double x = 0, y = 0, s = 0;
+    if (line.empty() || line[0] == '!' || std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &s) != 3) {
+      data += line + "\n";
+      continue;
+    }
+    std::snprintf(row, sizeof row, "%10.4f %18.1f %18.3f\n", x, 1e8 * y, 1e8 * s);
+    data += row;
+  }
+  dir.write("pbso4.dat", data);
+  dir.write("pbso4pm.pcr", replaced(replaced(fixture(), "     135.000       0.000", "13500000000.0       0.000"),
+                                    "   0.000470985", "   47098.50000"));
+  const testing::Console_Outcome first = testing::Run_Console(dir.folder(), {"pbso4pm"});
+  ASSERT_EQ(first.status, 0) << first.screen;
+  const std::string hkl = dir.read("pbso4pm1.hkl");
+  // Every reflection line: eight fields, a blank before each, the
+  // intensities and deviations of the widest among them at 15 columns or
+  // more.
+  std::istringstream lines(hkl);
+  std::size_t widest = 0, lines_read = 0;
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    if (n < 2) continue;
+    ++lines_read;
+    std::istringstream v(line);
+    std::vector<std::string> fields;
+    for (std::string f; v >> f;) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 8u) << line;
+    for (std::size_t k = 4; k < 6; ++k) {
+      widest = std::max(widest, fields[k].size());
+      EXPECT_NE(line.find(" " + fields[k]), std::string::npos) << line;
+      EXPECT_EQ(fields[k].find('*'), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(lines_read, 262u);
+  EXPECT_GE(widest, 16u);
+  const testing::Console_Outcome again = testing::Run_Console(dir.folder(), {"pbso4pm"});
+  ASSERT_EQ(again.status, 0) << again.screen;
+  EXPECT_LT(last_chi2(again.screen), 1.05 * last_chi2(first.screen));
+}
+
+// The lines of a profile-matching file with every third reflection from the
+// second (a third of them, strong ones among them) at 0.001.
+std::string third_at_floor(const std::string& hkl) {
+  std::istringstream in(hkl);
+  std::string out;
+  char zero[40];
+  std::snprintf(zero, sizeof zero, "%15.3f%15.3f", 0.001, 0.002);
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    if (n >= 2 && line.size() > 47 && (n - 2) % 3 == 1) line.replace(17, 30, zero);
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The measured PbSO4 X-ray pattern (PBSO4.XRA of the shared reference files,
+// read in place; skipped without them) fitted without a structure
+// (testdata/pbso4_xray_pm.pcr, the widths fixed): the file that run writes,
+// with the widths freed, is a good start.  From the same control file with
+// its profile-matching file at 0.001 for a third of the reflections (128 of
+// 384, among them 7 of the 20 strongest, (0 1 1) the third), the run ends
+// where the good start ends, its forty strongest reflections within 20 % of
+// the good start's.  A reflection at the floor restarts from its neighbours
+// at most at the intensity that the counts left above the background and
+// the other reflections at its peak allow, before the first cycle's
+// least-squares pass.  (Restarted from the mean of its neighbours after
+// that pass, the second cycle started at a chi-square of 232 and stopped
+// "Singular matrix" on W, exit 1, where the good start ends at 3.1.)
+TEST(ProfileMatching, MeasuredPatternFromAFileAThirdAtTheFloor) {
+  const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/PBSO4.XRA");
+  if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/PBSO4.XRA is not there";
+  Scratch_Folder first;
+  first.write("xpm.pcr", replaced(Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_xray_pm.pcr"), "\nPBSO4.XRA\n",
+                                  "\n" + data + "\n"));
+  const testing::Console_Outcome o = testing::Run_Console(first.folder(), {"xpm"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::string pcr = replaced(first.read("xpm.pcr"), "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n!     a",
+                             "      0.000      0.000     81.000     91.000    101.000      0.000      0.000\n!     a");
+  pcr = replaced(pcr, "       7    !Number of refined", "      10    !Number of refined");
+  const std::string hkl = first.read("xpm1.hkl");
+  auto run = [&](const std::string& carried, Scratch_Folder& dir) {
+    dir.write("xpm.pcr", pcr);
+    dir.write("xpm1.hkl", carried);
+    return testing::Run_Console(dir.folder(), {"xpm"});
+  };
+  Scratch_Folder good_dir, floor_dir;
+  const testing::Console_Outcome good = run(hkl, good_dir);
+  ASSERT_EQ(good.status, 0) << good.screen;
+  const std::string floored = third_at_floor(hkl);
+  int at_floor = 0;
+  for (const auto& [h, e] : intensities_of(floored)) at_floor += e <= 0.0011 ? 1 : 0;
+  ASSERT_GE(3 * at_floor, static_cast<int>(intensities_of(hkl).size()));
+  ASSERT_EQ(intensities_of(floored).at("0 1 1"), 0.001);
+  const testing::Console_Outcome o2 = run(floored, floor_dir);
+  ASSERT_EQ(o2.status, 0) << o2.screen;
+  EXPECT_EQ(o2.screen.find("Singular"), std::string::npos);
+  EXPECT_LT(last_chi2(o2.screen), 1.05 * last_chi2(good.screen));
+  const Intensities ends = intensities_of(good_dir.read("xpm1.hkl")), found = intensities_of(floor_dir.read("xpm1.hkl"));
+  std::vector<std::pair<double, std::string>> strongest;
+  for (const auto& [h, e] : ends) strongest.push_back({e, h});
+  std::sort(strongest.rbegin(), strongest.rend());
+  ASSERT_GE(strongest.size(), 40u);
+  for (std::size_t k = 0; k < 40; ++k) {
+    const auto f = found.find(strongest[k].second);
+    ASSERT_NE(f, found.end()) << strongest[k].second;
+    EXPECT_NEAR(f->second, strongest[k].first, 0.2 * strongest[k].first) << strongest[k].second;
+  }
+}
+
 // The measured POWGEN pattern, both phases fitted without a structure,
 // three runs each from the file the one before wrote (Pcr 1, Irf 2).  No
 // reflection is written at 0.001, and each run ends below a chi-square of
@@ -171,6 +316,10 @@ TEST(ProfileMatching, MeasuredTimeOfFlightPatternKeepsItsReflections) {
       for (const auto& [hkl, e] : intensities_of(dir.read(file))) nothing += e <= 0.0011 ? 1 : 0;
       EXPECT_EQ(nothing, 0) << file;
     }
+    // The first run, its widths free, converges 0.36 % above the lowest
+    // chi-square it reached ten cycles before, and says so.  (It said only
+    // "Convergence reached".)
+    if (run == 1) testing::Expect_End_Above_Lowest_Said(o.screen, dir.read("nacpm.out"));
   }
 }
 

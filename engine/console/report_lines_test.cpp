@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -710,6 +711,138 @@ TEST(ReportLines, EnergyDispersiveProfileParametersAreNamed) {
   EXPECT_NE(above.console.find(" => Codeword 291.00 (X-Energy_ph1_pat1, line 66) numbers parameter 29, above the 28"),
             std::string::npos)
       << above.console;
+}
+
+// A codeword whose multiplier needs more than two decimals is named as the
+// control file gives it: 300.001 (parameter 30, multiplier 0.001), which
+// refines, not 300.00, which would refine nothing.
+TEST(InputChecks, ACodewordAboveTheCountIsNamedWithItsMultiplier) {
+  const Console_Run r("corundum", "corundum", {{"       21.00       31.00       41.00 ", "       21.00       31.00      300.001"}});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.console.find(" => Codeword 300.001 (Bck_2_pat1, line 27) numbers parameter 30, above the 15 of line 21"),
+            std::string::npos)
+      << r.console;
+}
+
+// At a wavelength that is no anode line the anomalous terms are those of
+// the line the table's rule takes: the screen says which, and that the user
+// may give the terms of the wavelength (the listing says it too).  At the
+// example's Cu line the screen says nothing of them.  The pattern is cut to
+// 10-12 degrees, which holds a few hundred reflections at 0.1722 A.
+TEST(ReportLines, AnomalousTermsOfAnotherLineAreSaidOnTheScreen) {
+  const std::string said =
+      " => Anomalous terms (Dfp, Dfpp) of PB, S, O: the internal table at the Ag K-alpha line (0.55942 A), the "
+      "tabulated line taken for the wavelength 0.17220 A; the terms at this wavelength differ: give them on "
+      "scattering-factor lines";
+  std::istringstream data(Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.dat"));
+  std::string cut;
+  std::string line;
+  for (int n = 0; n < 106 && std::getline(data, line); ++n) cut += line + "\n";
+  const Console_Run r("pbso4", "pbso4",
+                      {{" 1.540560 1.544390  0.50000", " 0.172200 0.172200  0.00000"},
+                       {"\n  20  0.10", "\n   1  0.10"},
+                       {"    10.0000   0.020000   120.0000", "    10.0000   0.020000    12.0000"}},
+                      {}, {{"pbso4.dat", cut}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find(said), std::string::npos) << r.console;
+  EXPECT_NE(r.file(".out").find(said), std::string::npos);
+  const Console_Run copper("pbso4", "pbso4", {{"\n  20  0.10", "\n   1  0.10"}});
+  ASSERT_EQ(copper.status, 0) << copper.console;
+  EXPECT_EQ(copper.console.find("Anomalous terms"), std::string::npos) << copper.console;
+}
+
+// The listing's reflection table of a time-of-flight pattern keeps a blank
+// before every field, whatever its value: with the pulse's rise and decay
+// constants at 12 and 230 (alph0 11, beta0 230), each row reads as its 18
+// numbers.  (TOF_alpha and TOF_beta ran together: 12.019609230.033356.)
+TEST(ReportLines, TheTimeOfFlightReflectionTableKeepsItsFieldsApart) {
+  const Console_Run r("tof", "tof",
+                      {{"   0.000000   0.000000    0.000000    0.030000    0.600000    0.004000",
+                        "   0.000000   0.000000   11.000000  230.000000    0.600000    0.004000"},
+                       {"\n  20  0.10", "\n   1  0.10"}});
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::istringstream out(r.file(".out"));
+  int rows = 0;
+  bool in_table = false;
+  for (std::string line; std::getline(out, line);) {
+    if (line.find("d-hkl  TOF_alpha  TOF_beta") != std::string::npos) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table || line.empty()) continue;
+    std::istringstream w(line);
+    std::vector<double> f;
+    for (double x; w >> x;) f.push_back(x);
+    if (!w.eof()) break;  // the table's end
+    ASSERT_EQ(f.size(), 18u) << line;
+    EXPECT_GT(f[15], 11.0) << line;
+    EXPECT_GT(f[16], 230.0) << line;
+    ++rows;
+  }
+  EXPECT_GT(rows, 800);
+}
+
+// A stop on the limits that MaxPOINT leads (the point arrays of a measured
+// pattern hold its points and its reflections) begins with the line of that
+// limit, before the lines of the others (it began with the overlap's,
+// " Excessive peak overlap!").  PbSO4 at 0.1722 A over its whole range.
+TEST(ReportLines, AStopLedByMaxPointBeginsWithItsOwnLine) {
+  const Console_Run r("pbso4", "pbso4", {{" 1.540560 1.544390  0.50000", " 0.172200 0.172200  0.00000"}});
+  EXPECT_NE(r.status, 0);
+  const std::string after = r.console.substr(r.console.find(" => End of preliminary calculations !"));
+  EXPECT_EQ(missing_in_order(after, {" => End of preliminary calculations !\n => Too many points: the point arrays of "
+                                     "pattern 1 hold its 5501 points and its 178310 reflections, more than MaxPOINT "
+                                     "(70000)\n",
+                                     " Too many reflections", "Excessive peak overlap!",
+                                     " To overcome this problem increase MaxPOINT to at least 183812 in quorvane.dim"}),
+            "")
+      << after;
+}
+
+// A run whose convergence lands on its last allowed cycle writes the
+// summary's results once, as a run that converges earlier does (the
+// results of that cycle, then again those of the convergence: the block
+// was there twice); a run that ends on its limit unconverged writes its
+// last cycle's results once.
+TEST(ReportLines, TheSummaryHoldsItsResultsOnceWhenTheLastCycleConverges) {
+  const std::string block = " ==> RESULTS OF REFINEMENT:";
+  const Console_Run free_run("corundum", "corundum");
+  ASSERT_EQ(free_run.status, 0) << free_run.console;
+  const std::string converged = " Convergence reached at this CYCLE !!!!: CYCLE No.";
+  const std::size_t at = free_run.console.find(converged);
+  ASSERT_NE(at, std::string::npos) << free_run.console;
+  const int cycle = std::stoi(free_run.console.substr(at + converged.size()));
+  ASSERT_GT(cycle, 2);
+  auto limited = [](int ncy) {
+    char line[32];
+    std::snprintf(line, sizeof line, "\n%4d  0.10", ncy);
+    return Edits{{"\n  20  0.10", line}};
+  };
+  const Console_Run last("corundum", "corundum", limited(cycle));
+  ASSERT_EQ(last.status, 0) << last.console;
+  EXPECT_NE(last.console.find(converged), std::string::npos);
+  EXPECT_EQ(count_of(last.file(".sum"), block), 1u);
+  EXPECT_EQ(count_of(last.file(".sum"), " => Scor:"), 1u);
+  // The same summary as the free run's, but for its cycle limit.
+  auto without_dates = [](std::string text, int ncy) {
+    std::istringstream in(text);
+    std::string out;
+    char limit[24];
+    std::snprintf(limit, sizeof limit, "MaxCycle:%4d", ncy);
+    for (std::string l; std::getline(in, l);) {
+      if (l.find("Date") != std::string::npos || l.find("CPU") != std::string::npos || l.find("minutes") != std::string::npos)
+        continue;
+      if (const std::size_t m = l.find(limit); m != std::string::npos) l.replace(m, std::strlen(limit), "MaxCycle");
+      out += l + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(without_dates(last.file(".sum"), cycle), without_dates(free_run.file(".sum"), 20));
+  const Console_Run short_of_it("corundum", "corundum", limited(cycle - 1));
+  ASSERT_EQ(short_of_it.status, 0) << short_of_it.console;
+  EXPECT_EQ(short_of_it.console.find(converged), std::string::npos);
+  EXPECT_EQ(count_of(short_of_it.file(".sum"), block), 1u);
+  EXPECT_EQ(count_of(short_of_it.file(".sum"), " => Scor:"), 1u);
 }
 
 }  // namespace

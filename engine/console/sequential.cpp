@@ -129,10 +129,14 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
     }
   }
   Sequential_Job& job = *parsed;
-  // A temperature file that cannot be read would leave every run with the
-  // temperatures of its data files: the series is not started.
-  if (const std::string fault = job::Temperature_File_Fault(rc, job); !fault.empty()) {
-    out.console() << " => " << fault << ": no file of the series is run\n";
+  // A temperature file that cannot give every run its temperature would
+  // leave the runs with the temperatures of their data files: the series is
+  // not started.
+  if (const std::vector<std::string> faults =
+          job::Temperature_File_Faults(rc, job, job::Series_Name_Width(rc, job));
+      !faults.empty()) {
+    for (const std::string& fault : faults) out.console() << " => " << fault << '\n';
+    out.console() << " => No file of the series is run\n";
     return 1;
   }
   rc.Code = job.Code;
@@ -153,9 +157,12 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   out.console() << " \n\n";
 
   // The name form.
-  const int width = job::Series_Name_Width(rc, job, job::Series_Form::Console);
+  const std::string numbers = job::Series_Numbers_Fault(job);
+  const int width = numbers.empty() ? job::Series_Name_Width(rc, job) : -1;
   if (width < 0) {
-    out.console() << " => Abnormal end... Illegal format of names of data files! \n";
+    out.both(numbers.empty() ? std::string(" => Abnormal end... Illegal format of names of data files! ")
+                             : " => Abnormal end... " + numbers);
+    out.both(" => " + job::Series_Name_Rule(job));
     out.console() << " => Press <Enter> to close this session ....\n";
     run::Read_Console_Line(rc);
     return 1;
@@ -165,24 +172,26 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
                 << dashes << "\n    -- Running " << program << " in sequential mode ... \n"
                 << dashes << "\n\n";
 
-  // The runs, each in a context of its own.
+  // The runs, each in a context of its own; a run's stop ends the series,
+  // not the program.
+  struct Series_Stop {};
   std::unique_ptr<Run_Context> last;
   std::vector<std::string> previous_names;
   job::Series_Calls calls;
-  calls.Run = [&](Run_Context& shell,
-                  const std::function<void(Run_Context&)>& prepare) -> Run_Context& {
+  calls.Run = [&](Run_Context& shell, const std::function<void(Run_Context&)>& prepare,
+                  bool& stopped) -> Run_Context& {
     last = std::make_unique<Run_Context>(run::Next_Job_Context(shell));
     prepare(*last);
     if (hooks.Prepare) hooks.Prepare(*last);
-    if (hooks.Run) hooks.Run(*last);
+    last->Stop = [](int) { throw Series_Stop{}; };
+    try {
+      if (hooks.Run) hooks.Run(*last);
+    } catch (const Series_Stop&) {
+      stopped = true;
+    }
     return *last;
   };
   calls.Check = [&](const Run_Context& run_rc, bool& failed) {
-    if (run_rc.Job_Status != 0) {
-      out.both(" => The run on " + rc.Data_File[0] + job.Data_Ext +
-               " ended abnormally or lost output (see above)");
-      failed = true;
-    }
     if (!job.Multi_Pattern) return true;
     std::vector<std::string> names = data_names(run_rc);
     if (!previous_names.empty() && names == previous_names) {
@@ -198,6 +207,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   calls.Result_Line = [&](const std::string& head, float chi2) {
     out.console() << head << ": Chi2 = " << Write_F(chi2, 12, 3) << '\n';
   };
+  calls.Say = [&](const std::string& line) { out.both(line); };
   calls.File_Failure = [&](job::Series_File_Step step, const std::string& from,
                            const std::string& to, const std::string& reason) {
     if (step == job::Series_File_Step::Copy)
@@ -206,14 +216,16 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
       out.both(" => Cannot delete " + from + ": " + reason);
     return true;
   };
-  const bool failed = job::Run_Series(rc, job, job::Series_Form::Console, width, calls);
+  const job::Series_Outcome outcome = job::Run_Series(rc, job, width, calls);
+  const bool failed = outcome.failed();
 
   // The end.
   out.console() << "\n\n    \n";
   const int processed = rc.Processed_Count - job.Start_Count;
-  if (processed == 0)
+  if (processed == 0 && outcome.Stopped_At.empty())
     out.console() << " => No file processed! Check the input code for data files! \n";
   out.console() << " => Number of processed files: " << Write_I(rc.Processed_Count, 5) << '\n';
+  for (const std::string& line : job::Series_End_Lines(outcome)) out.both(line);
   if (failed)
     out.console() << " => The series ended with errors (see above)...Details in " << job.Code
                   << ".log file\n";

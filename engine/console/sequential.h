@@ -32,11 +32,8 @@ inline std::optional<Sequential_Job> Parse_Sequential_Job(std::string_view text)
 }
 
 // The number of a data-file name: its own digits for width 0, else W digits
-// with zeros in front (a number with more digits keeps them all).  Numbers
-// of 0 or below are written in 9 columns, blanks in front.
-inline std::string Number_Text(int n, int width) {
-  return job::Series_Number_Text(n, width, job::Series_Form::Console);
-}
+// with zeros in front (a number with more digits keeps them all).
+inline std::string Number_Text(int n, int width) { return job::Series_Number_Text(n, width); }
 
 // How one run of the series is made: the context of the job (the services
 // installed) and the run itself.
@@ -47,10 +44,15 @@ struct Job_Hooks {
 
 // Runs the job of the text (a blank text: the questions are asked at the
 // console) with rc as the shell's context: its log channel 34 stays open
-// for the caller's closing line.  Returns the exit status: 0 when every
-// run and every file operation succeeded, non-zero when the command text
-// is unusable, the data files are not found, a file could not be deleted or
-// copied, or a multi-pattern series did not advance its data files.
+// for the caller's closing line.  A run that ends through its stop (a data
+// file that cannot be read, too many points, an output that cannot be
+// opened) ends the series there, said with its reason.  Returns the exit
+// status: 0 when every run and every file operation succeeded, non-zero
+// when the command text is unusable, the temperature file cannot give
+// every data file its temperature, the data files are not found or their
+// numbers are negative, a run failed or stopped the series, a file could
+// not be deleted or copied, or a multi-pattern series did not advance its
+// data files.
 int Sequential_Driver(run::Run_Context& rc, std::string_view text, const Job_Hooks& hooks);
 
 }  // namespace engine::console

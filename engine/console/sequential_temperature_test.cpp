@@ -1,10 +1,14 @@
 // A series with a temperature file (the item "-temp" of the command), run
-// by the whole program in every form its command takes: typed with every
+// by the built program in every form its command takes: typed with every
 // item, as the plotter's Sequential command writes it (no final-prompt
 // character), the name glued to "-temp".  A file that is not there, is no
-// file or is not named is said on the screen and no file of the series is
-// run: the runs would take the temperatures of their data files, and the
-// one line that says so would go to a listing the series deletes.
+// file or is not named, and one that does not give every data file of the
+// series its temperature (the layouts a user tries first, an unreadable
+// value, an empty file), is said on the screen, naming the file and its
+// line, and no file of the series is run: the runs would take the
+// temperatures of their data files, and the one line that says so would go
+// to a listing the series deletes.  Windows line ends, tabs, comments and a
+// byte-order mark are read as everywhere else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +44,7 @@ struct PbSO4_Series {
     for (const char* data : {"yy1.dat", "yy2.dat"}) fs::copy_file(from / "pbso4.dat", dir.path / data);
   }
   testing::Console_Outcome run(const std::vector<std::string>& args) const {
-    return testing::Run_Console(dir.folder(), args);
+    return testing::Run_Program(dir.folder(), args);
   }
   std::vector<float> temperatures() const {
     std::vector<float> t;
@@ -83,7 +87,7 @@ TEST(SequentialTemperature, AFileThatCannotBeReadStopsTheSeriesBeforeItStarts) {
     fs::create_directory(s.dir.path / "temps");
     const testing::Console_Outcome o = s.run(k.args);
     EXPECT_NE(o.status, 0) << o.screen;
-    EXPECT_NE(o.screen.find(k.said + ": no file of the series is run"), std::string::npos) << o.screen;
+    EXPECT_NE(o.screen.find(k.said + "\n => No file of the series is run"), std::string::npos) << o.screen;
     EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
     EXPECT_FALSE(s.dir.exists("pbso4.log"));
     EXPECT_FALSE(s.dir.exists("pbso4.seq"));
@@ -102,6 +106,57 @@ TEST(SequentialTemperature, EveryFormOfTheCommandReadsTheFile) {
     const testing::Console_Outcome o = s.run(args);
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_NE(o.screen.find(" => Number of processed files:     2"), std::string::npos) << o.screen;
+    EXPECT_EQ(s.temperatures(), (std::vector<float>{10.5f, 295.0f}));
+  }
+}
+
+TEST(SequentialTemperature, AFileThatDoesNotGiveEveryDataFileItsTemperatureStopsTheSeries) {
+  const std::string layout =
+      " => Each data file of the series needs a line of the temperature file with its name and extension, the "
+      "keyword TSAMP (in capitals) and the temperature, as in \"yy1.dat  TSAMP  295.0\"\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", " => The temperature file temps.txt is empty\n"},
+      {"\n  \n", " => The temperature file temps.txt is empty\n"},
+      {"yy1.dat  TSAMP  10.5\n", " => The temperature file temps.txt gives no temperature for yy2.dat\n" + layout},
+      {"yy1.dat  tsamp  10.5\nyy2.dat  tsamp  295.0\n",
+       " => The temperature file temps.txt gives no temperature for yy1.dat, yy2.dat (line 1 names yy1.dat without the "
+       "keyword TSAMP)\n" + layout},
+      {"yy1.dat  TSAMP=10.5\nyy2.dat  TSAMP  295.0\n",
+       " => The temperature file temps.txt, line 1: the temperature of yy1.dat after TSAMP cannot be read: "
+       "\"yy1.dat  TSAMP=10.5\"\n" + layout},
+      {"yy1.dat  TSAMP  10.5\nyy2.dat  TSAMP  2x95\n",
+       " => The temperature file temps.txt, line 2: the temperature of yy2.dat after TSAMP cannot be read: "
+       "\"yy2.dat  TSAMP  2x95\"\n" + layout},
+      {"6.778\n7.0\n", " => The temperature file temps.txt gives no temperature for yy1.dat, yy2.dat\n" + layout},
+      {"yy1 6.778\nyy2 7.0\n", " => The temperature file temps.txt gives no temperature for yy1.dat, yy2.dat\n" + layout},
+      {"yy1.dat 6.778\nyy2.dat 7.0\n",
+       " => The temperature file temps.txt gives no temperature for yy1.dat, yy2.dat (line 1 names yy1.dat without the "
+       "keyword TSAMP)\n" + layout},
+  };
+  for (const auto& [text, said] : cases) {
+    SCOPED_TRACE(text);
+    for (const std::vector<std::string>& args : {with(Typed, {"-temp", "temps.txt"}), with(Plotters, {"-temp", "temps.txt"})}) {
+      PbSO4_Series s;
+      s.dir.write("temps.txt", text);
+      const testing::Console_Outcome o = s.run(args);
+      EXPECT_NE(o.status, 0) << o.screen;
+      EXPECT_NE(o.screen.find(said + " => No file of the series is run\n"), std::string::npos) << o.screen;
+      EXPECT_FALSE(s.dir.exists("pbso4.log"));
+      EXPECT_FALSE(s.dir.exists("pbso4.seq"));
+    }
+  }
+}
+
+// The valid files users write: Windows line ends, tabs, comment lines, a
+// byte-order mark, the unit after the value.
+TEST(SequentialTemperature, TheValidFilesUsersWriteAreRead) {
+  for (const std::string text : {"yy1.dat  TSAMP  10.5\r\nyy2.dat  TSAMP  295.0\r\n",
+                                 "\xEF\xBB\xBF! my temperatures\nyy1.dat\tTSAMP\t10.5\n# yy2 below\nyy2.dat TSAMP 295.0 K\n"}) {
+    SCOPED_TRACE(text);
+    PbSO4_Series s;
+    s.dir.write("temps.txt", text);
+    const testing::Console_Outcome o = s.run(with(Typed, {"-temp", "temps.txt"}));
+    EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(s.temperatures(), (std::vector<float>{10.5f, 295.0f}));
   }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/refine/agreement.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "engine/run/test_support_test.h"
 #include "engine/setup/setup.h"
 
@@ -72,13 +73,14 @@ TEST(SequentialJob, NumberTexts) {
   EXPECT_EQ(Number_Text(7, 0), "7");
   EXPECT_EQ(Number_Text(7, 3), "007");
   EXPECT_EQ(Number_Text(1234, 3), "1234");
-  EXPECT_EQ(Number_Text(0, 0), "        0");
-  EXPECT_EQ(Number_Text(-2, 4), "       -2");
+  EXPECT_EQ(Number_Text(0, 0), "0");
+  EXPECT_EQ(Number_Text(0, 2), "00");
 }
 
 // A series in a scratch folder: each run of the stub writes the listing, the
-// summary and the profile file of the code and records the data file it was
-// given; its Chi2 is the run's number.
+// summary and the profile file of the code (through the run's output
+// opener, as a run writes them) and records the data file it was given; its
+// Chi2 is the run's number.
 struct Series {
   Captured_Context c;
   Scratch_Folder dir;
@@ -105,11 +107,14 @@ struct Series {
       rc.Model.Nph = 1;
       runs.push_back(rc.Data_File[0] + rc.Data_Ext[0]);
       rc.State<refine::Agreement_State>().of(1).all.Chi2 = static_cast<float>(runs.size());
-      for (const char* ext : {".out", ".sum", ".prf"}) dir.write(rc.Code + ext, runs.back());
+      auto write = [&rc](const std::string& name, const std::string& text) {
+        run::Output_File out(rc, name, {});
+        *out << text;
+      };
+      for (const char* ext : {".out", ".sum", ".prf"}) write(rc.Code + ext, runs.back());
       if (rc.Multi_Pattern)
         for (int p = 1; p <= npatt; ++p)
-          dir.write(rc.Code + "_" + std::to_string(p) + ".prf",
-                    rc.Data_File[static_cast<std::size_t>(p - 1)]);
+          write(rc.Code + "_" + std::to_string(p) + ".prf", rc.Data_File[static_cast<std::size_t>(p - 1)]);
       run::Write_Msg(rc, "engine message of run " + std::to_string(runs.size()));
     };
   }
@@ -160,8 +165,12 @@ TEST(SequentialDriver, ZeroPaddedNamesInBothDirections) {
 
 TEST(SequentialDriver, StartCountAndTemperatureFileReachTheRuns) {
   Series s;
-  for (int i = 1; i <= 5; ++i) s.dir.write("yy" + std::to_string(i) + ".dat", "");
-  s.dir.write("temps.txt", "yy1.dat TSAMP 10\n");
+  std::string temps;
+  for (int i = 1; i <= 5; ++i) {
+    s.dir.write("yy" + std::to_string(i) + ".dat", "");
+    temps += "yy" + std::to_string(i) + ".dat TSAMP " + std::to_string(10 * i) + "\n";
+  }
+  s.dir.write("temps.txt", temps);
   std::vector<int> counts;
   auto run = s.hooks.Run;
   s.hooks.Run = [&](Run_Context& rc) {
@@ -191,6 +200,24 @@ TEST(SequentialDriver, FailuresEndWithoutNormalEnd) {
     EXPECT_NE(s.status, 0);
     EXPECT_NE(s.c.text().find("  ==> Error in command line! cmd_line=abc yy one"),
               std::string::npos);
+  }
+  {  // A run that went to its end with an output not written: its lines named.
+    Series s;
+    s.dir.write("yy1.dat", "");
+    auto run = s.hooks.Run;
+    s.hooks.Run = [&](Run_Context& rc) {
+      run(rc);
+      run::Write_Msg(rc, "Error writing file: abc.prf: No space left on device");
+      rc.Job_Status = 1;
+    };
+    s.run("abc yy 1 1 nnnnn n");
+    EXPECT_NE(s.status, 0);
+    EXPECT_NE(s.c.text().find(" => The run on yy1.dat failed:\n     => Error writing file: abc.prf: No space left on "
+                              "device\n"),
+              std::string::npos)
+        << s.c.text();
+    EXPECT_NE(s.c.text().find(" => 1 of 1 run failed: yy1.dat\n"), std::string::npos) << s.c.text();
+    EXPECT_EQ(s.c.text().find("Normal end"), std::string::npos);
   }
   {  // A copy that cannot be made: its target is a folder.
     Series s;

@@ -151,23 +151,43 @@ TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
 }
 
 // A range line that ends at the edge past the last point of a RALF bank:
-// the screen says which point is the last and why.
+// the screen says which point is the last and why, naming the range line's
+// fields as that line does (TOF-min, TOF-max), and the excluded regions as
+// the pattern has them or not.
 TEST(TofBanks, ARangeLineBeyondARalfBankNamesItsLastPoint) {
   std::vector<Point> points = tof_points();
   const Ralf_Files f = ralf_files(points);
-  Scratch_Folder ralf;
-  ralf.write("tof.gsa", f.gsas);
-  ralf.write("tof.pcr", tof_pcr("tof.gsa", 12, {{"   5500.0000      5.0000  22000.0000", "   5500.0000      5.0000  22010.0000"}}));
-  const testing::Console_Outcome o = testing::Run_Console(ralf.folder(), {"tof"});
-  ASSERT_EQ(o.status, 0) << o.screen;
-  EXPECT_NE(o.screen.find(" => Warning: the range line of pattern 1 (Thmin  5500.0000, Thmax 22010.0000) differs by more "
-                          "than a step from the points read from tof.gsa ( 5500.0000 to 22000.0000)"),
-            std::string::npos)
-      << o.screen;
-  EXPECT_NE(o.screen.find("; the last triplet of the RALF bank (line " + std::to_string(2 + (f.triplets + 3) / 4) +
-                          ", TOF 22005.0000) closes the bin of its last point (22000.0000)"),
-            std::string::npos)
-      << o.screen;
+  const std::string range = "   5500.0000      5.0000  22010.0000";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;
+    std::string regions;  // what the warning says of excluded regions
+  };
+  const Case cases[] = {
+      {"no excluded region", {}, "; to fit a part of the points, give excluded regions (Nex))"},
+      {"one excluded region",
+       {{"  -1   9   0   0   0", "  -1   9   0   1   0"}, {range + "\n", range + "\n   5500.0000   5600.0000\n"}},
+       "; its excluded regions limit the fit to a part of the points)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder ralf;
+    ralf.write("tof.gsa", f.gsas);
+    std::vector<std::pair<std::string, std::string>> edits = {{"   5500.0000      5.0000  22000.0000", range}};
+    edits.insert(edits.end(), c.edits.begin(), c.edits.end());
+    ralf.write("tof.pcr", tof_pcr("tof.gsa", 12, edits));
+    const testing::Console_Outcome o = testing::Run_Console(ralf.folder(), {"tof"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Warning: the range line of pattern 1 (TOF-min  5500.0000, TOF-max 22010.0000) differs by "
+                            "more than a step from the points read from tof.gsa ( 5500.0000 to 22000.0000)"),
+              std::string::npos)
+        << o.screen;
+    EXPECT_NE(o.screen.find(c.regions + "; the last triplet of the RALF bank (line " +
+                            std::to_string(2 + (f.triplets + 3) / 4) +
+                            ", TOF 22005.0000) closes the bin of its last point (22000.0000)"),
+              std::string::npos)
+        << o.screen;
+  }
 }
 
 // The blank-separated items of a line.

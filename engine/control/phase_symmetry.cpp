@@ -14,11 +14,13 @@
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
 #include "orbelin/math/algebra3d.h"
+#include "orbelin/structurefactors/module_state.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/lattice.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::control::detail {
 
@@ -233,7 +235,7 @@ void Read_Space_Group_Line(Reader& r, int phase) {
   if (ajbt == 3) {
     for (const std::string& name : ph.Reflection_Files) {
       if (name.empty()) continue;
-      std::ifstream in(Run_Path(r.rc, name));
+      orbelin::text::Text_Input in(Run_Path(r.rc, name));
       if (!in.is_open()) {
         Stop_Warning_Box(r.rc, " => Error opening the file " + name + " when checking space group", 0);
         continue;
@@ -280,7 +282,10 @@ void Read_Space_Group_Line(Reader& r, int phase) {
                    " " + Symm_Error.message});
       return;
     }
-    ph.Nsym = ph.Spg.Num_Ops;
+    // The operators the kernels sum: the reduced set, and for a centre off
+    // the origin also their products with it, which no centric factor can
+    // stand for (the phase is then summed as acentric, Cen 1).
+    ph.Nsym = static_cast<int>(orbelin::structurefactors::Summed_Operators(ph.Spg).size());
     // Read as a Hall symbol: "P 2 1" (meant as P 21) gives P 1 1 2, and only
     // the listing's setting line would show it.
     if (ph.Hall_Mark == 0 && ph.Spg.Read_As_Hall)
@@ -681,8 +686,10 @@ void time_reversal(const Symmetry_Phase& s) {
         ph.Mag_Symmetry_Below))
     return;
   ph.MagMat = 1;
-  // A sign for each operator, and one more when Cen is not 1.
-  const int count = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
+  // A sign for each reduced operator of the group, and one more for its
+  // centre when it has one, at the origin or off it.
+  const int reduced = ph.Spg.Num_Ops;
+  const int count = ph.Spg.Centre_Code != 1 ? reduced + 1 : reduced;
   const std::string signs = Numbered_Fields("T", 1, std::min(count, 25));
   if (!r.data(std::string(25, 'i'), v, Layout{"the time-reversal line", signs})) return;
   ph.Time_Reversal.clear();
@@ -695,10 +702,17 @@ void time_reversal(const Symmetry_Phase& s) {
     }
     ph.Time_Reversal.push_back(t);
   }
+  // The products of the reduced operators with a centre off the origin,
+  // which the phase sums as operators of their own, take the product of the
+  // two signs.
+  const auto sign = [&](std::size_t i) {
+    const std::size_t n = static_cast<std::size_t>(reduced);
+    return i < n ? ph.Time_Reversal[i] : ph.Time_Reversal[i - n] * ph.Time_Reversal[n];
+  };
   for (std::size_t i = 0; i < ph.Operators.size(); ++i) {
     Phase_Operator& op = ph.Operators[i];
     const int det = op.Rot_Code < 0 ? -1 : 1;
-    op.Mag_Codes.assign(1, op.Rot_Code * ph.Time_Reversal[i] * det);
+    op.Mag_Codes.assign(1, op.Rot_Code * sign(i) * det);
     op.Mag_Phases.assign(1, 0.0f);
   }
 }

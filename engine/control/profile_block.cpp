@@ -20,6 +20,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::control::detail {
 
@@ -238,7 +239,7 @@ bool size_and_strain(Block& b) {
 void cell_check(Block& b) {
   const std::string& name = b.ph.Reflection_Files[static_cast<std::size_t>(b.pattern - 1)];
   if (name.empty()) return;
-  std::ifstream in(Run_Path(b.r.rc, name));
+  orbelin::text::Text_Input in(Run_Path(b.r.rc, name));
   if (!in.is_open()) {
     Stop_Warning_Box(b.r.rc, " => Error opening the file " + name + " when checking cell parameters", 0);
     return;

@@ -21,8 +21,10 @@
 #include "orbelin/tables/element_table.h"
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::control {
 
@@ -74,7 +76,8 @@ bool next_name_line(Reader& r, std::string& line, std::size_t length = 512) {
   std::string rec;
   while (r.raw(rec, length)) {
     if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;
-    line = Left(rec);
+    // A tab before or after the name is a blank.
+    line = std::string(orbelin::text::Trim_Blanks_Tabs(rec));
     return true;
   }
   return false;
@@ -828,15 +831,16 @@ void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::option
   reset_library_states();
   for (std::string& l : lines)
     if (!l.empty() && l.back() == '\r') l.pop_back();
+  // The title begins after a byte-order mark.
+  if (!lines.empty()) lines.front() = std::string(orbelin::text::Without_Byte_Order_Mark(lines.front()));
   Reader r(rc, std::move(lines), option, use == Read_For::Edit);
   read_file(r);
   // The echo file is written whatever the outcome.
   if (r.echo) {
-    // An earlier run's echo opens with the title that asked for it.
-    const auto earlier_echo = [](std::string_view text) {
-      return Contains(detail::Lower(std::string(text.substr(0, text.find('\n')))), "print_pcr");
-    };
-    run::Output_File echo(rc, "debug_PCR.lst", run::Output_Form{}.told_by(earlier_echo));
+    // An earlier run's echo opens with the title that asked for it: its
+    // whole first line.
+    run::Output_File echo(rc, "debug_PCR.lst",
+                          run::Output_Form{}.told_by(orbelin::text::Whole_Lines_Test({r.echoed.empty() ? "" : r.echoed.front()}, 1)));
     for (const std::string& l : r.echoed) echo.stream() << l << '\n';
   }
 }

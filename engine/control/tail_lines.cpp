@@ -13,6 +13,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::control::detail {
 
@@ -160,7 +161,7 @@ void Read_SPR_File(Reader& r, int pattern) {
   PCR_Model& m = r.m;
   const std::string name = run::Points_File_Name(r.rc, pattern);
   const std::string head = " Error reading the profile intensity file: " + name;
-  std::ifstream in(Run_Path(r.rc, name));
+  orbelin::text::Text_Input in(Run_Path(r.rc, name));
   if (!in.is_open()) {
     r.fail(100, {head});
     return;

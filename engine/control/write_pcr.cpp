@@ -12,10 +12,12 @@
 #include "engine/model/codeword.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::control {
 
@@ -438,8 +440,27 @@ bool Write_PCR_File(const Run_Context& rc, std::string_view destination,
   return false;
 }
 
+orbelin::text::Own_Output_Test Written_Control_File_Test() {
+  return orbelin::text::Line_Layouts_Test(
+      {"! Current global Chi2 (Bragg contrib.) = {#14}", "NPATT{*} <- Flags for patterns (1:refined, 0: excluded)"}, 3);
+}
+
+bool Keep_Users_Control_Copy(Run_Context& rc, std::string_view destination) {
+  const std::string name(Trim_Right(destination));
+  if (!rc.Control_File.empty() && orbelin::text::Same_File(Run_Path(rc, name), Run_Path(rc, rc.Control_File)))
+    return true;
+  if (run::Keep_User_File(rc, name, Written_Control_File_Test())) return true;
+  auto& st = orbelin::text::FreeFormat_Error;
+  st.error_code = 100;
+  for (auto& r : st.report) r.clear();
+  st.report[0] = " => The file " + name + " is not replaced: the old one could not be kept";
+  st.report_count = 1;
+  return false;
+}
+
 bool Write_PCR_File(Run_Context& rc) {
   std::vector<std::string> warnings;
+  if (!Keep_Users_Control_Copy(rc, PCR_Destination(rc))) return false;
   const bool ok =
       Write_PCR_File(static_cast<const Run_Context&>(rc), PCR_Destination(rc), &warnings);
   for (const std::string& line : warnings) Write_Msg(rc, line);

@@ -62,8 +62,23 @@ bool Write_PCR_File(const run::Run_Context& rc, std::string_view destination,
                     Write_For use = Write_For::Run);
 
 // The end of a run: writes PCR_Destination(rc) and reports the warnings as
-// message lines.  The model is not changed.
+// message lines.  The model is not changed.  A destination other than the
+// control file the run read (Code.new) is an output like every other: a
+// file of the user's there is kept first (Keep_Users_Control_Copy).
 bool Write_PCR_File(run::Run_Context& rc);
+
+// A control file an earlier run wrote: its lines after the title hold the
+// agreement line or the pattern flags' line in the layout the writer gives
+// them.
+orbelin::text::Own_Output_Test Written_Control_File_Test();
+
+// Before the end of a run writes its parameters to `destination` (a name of
+// the run): unless it is the control file the run read, which is replaced
+// whole, a file there that no earlier run wrote is kept as NAME.bak and the
+// screen and the listing say so (run::Keep_User_File).  False when it could
+// not be kept: then nothing is to be written there, and FreeFormat_Error
+// holds code 100 and the line that says so.
+bool Keep_Users_Control_Copy(run::Run_Context& rc, std::string_view destination);
 
 // The end of a normal run.  With Pcr 0 nothing is written.  When the run
 // was a least-squares one (|Cry| below 2) on profiles (every pattern flagged

@@ -278,7 +278,8 @@ Int_Format title_and_format(run::Run_Context& rc, Int_Lines& f) {
   for (;;) {
     if (!f.next(f.last))
       fail(rc, f, "Error reading the format item in the integrated intensity file", "format", "end of file");
-    const std::string t(Trim_Right(orbelin::text::Adjust_Left(f.last)));
+    // Blanks and tabs around the format are no part of it.
+    const std::string t(orbelin::text::Trim_Blanks_Tabs(f.last));
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
       fmt.text = t.substr(0, 60);
       fmt.line = f.line();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <span>
@@ -590,6 +591,41 @@ void read_time_variable(Reading& r) {
   take_temperature(r);
 }
 
+// The points of a GSAS STD bank that held zero counts (a beam stop's), which
+// the reader took as a count of 1: how many, where, and the weight each took
+// against the median weight of the other points, on the screen and in the
+// listing.
+void say_zero_counts(Reading& r) {
+  const int zeros = r.info.zero_counts;
+  if (zeros == 0) return;
+  auto& A = r.rc.Arrays;
+  const auto up = static_cast<std::size_t>(r.p);
+  std::vector<float> weights;
+  for (int i = 1; i <= r.pat.NPTS; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    if (A.Y(ui, up) > 1.0f && A.VAR(ui, up) > 0.0f) weights.push_back(1.0f / A.VAR(ui, up));
+  }
+  std::string against;
+  if (!weights.empty()) {
+    std::nth_element(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(weights.size() / 2), weights.end());
+    const float median = weights[weights.size() / 2];
+    char ratio[96];
+    std::snprintf(ratio, sizeof ratio, ", %.0f times the median weight of the other points",
+                  static_cast<double>(r.info.zero_weight / median));
+    against = ratio;
+  }
+  const char* axis = r.opt.time_of_flight ? "TOF" : "2theta";
+  char weight[96];
+  std::snprintf(weight, sizeof weight, "a weight of %g (sigma %g)", static_cast<double>(r.info.zero_weight),
+                1.0 / std::sqrt(static_cast<double>(std::max(r.info.zero_weight, 1.0e-30f))));
+  Warning_Line(r.rc, " => Pattern " + std::to_string(r.p) + ": " + std::to_string(zeros) + " point" +
+                         (zeros == 1 ? "" : "s") + " of " + std::string(r.src.file_name()) +
+                         " (GSAS STD) hold zero counts, as behind a beam stop (" + axis + " " +
+                         std::string(Trim(Write_F(r.info.first_zero_x, 12, 4))) + " to " +
+                         std::string(Trim(Write_F(r.info.last_zero_x, 12, 4))) + "): each is fitted as a count of 1 with " +
+                         weight + against + "; when they are no measurement, exclude them (excluded regions, Nex)");
+}
+
 void read_gsas(Reading& r) {
   r.opt.time_of_flight = model::job::Is_TOF(r.pat.Job);
   // One record for the banks of one file: what the file's header says (its
@@ -648,6 +684,7 @@ void read_gsas(Reading& r) {
   list_bin_width_division(r);
   const bool std_data = r.info.data_type.rfind("STD", 0) == 0;
   store(r, std_data && !r.opt.time_of_flight);
+  say_zero_counts(r);
   r.pat.Const_Step = r.dp.constant_step ? 1 : 0;
   if (std_data)
     r.pat.Cnorm = 1.0f;
@@ -1084,12 +1121,19 @@ void check_range_line(Reading& r, float thmin, float thmax) {
     ralf = "; the last triplet of the RALF bank (line " + std::to_string(r.info.ralf_edge_line) + ", TOF " +
            std::string(Trim(Write_F(r.info.ralf_edge_x, 16, 4))) + ") closes the bin of its last point (" +
            std::string(Trim(Write_F(pat.Thmax, 16, 4))) + ") and is no point of its own";
-  Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (Thmin " +
-                         Write_F(thmin, 10, 4) + ", Thmax " + Write_F(thmax, 10, 4) +
+  // The range line's fields by their names on that line; of a time-of-flight
+  // or energy pattern, whether it has excluded regions.
+  const bool tof = pat.Uni == model::uni::Time_Of_Flight, energy = pat.Uni == model::uni::Energy;
+  const char* low = tof ? "TOF-min " : energy ? "Emin " : "Thmin ";
+  const char* high = tof ? ", TOF-max " : energy ? ", Emax " : ", Thmax ";
+  const std::string part = !(tof || energy) ? "; excluded regions limit the fit to a part of the points"
+                           : pat.Nex > 0    ? "; its excluded regions limit the fit to a part of the points"
+                                            : "; to fit a part of the points, give excluded regions (Nex)";
+  Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (" + low +
+                         Write_F(thmin, 10, 4) + high + Write_F(thmax, 10, 4) +
                          ") differs by more than a step from the points read from " + r.src.file_name() +
                          " (" + Write_F(pat.Thmin, 10, 4) + " to " + Write_F(pat.Thmax, 10, 4) +
-                         "); the points are used (the range line: " + line +
-                         "; excluded regions limit the fit to a part of the points)" + ralf);
+                         "); the points are used (the range line: " + line + part + ")" + ralf);
 }
 
 }  // namespace

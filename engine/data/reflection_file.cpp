@@ -20,6 +20,7 @@
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::data {
 
@@ -168,7 +169,7 @@ struct Reflection_File_Reader {
             : std::string();
     file = named;
     if (!named.empty()) {
-      std::ifstream in(run::Run_Path(rc, named));
+      orbelin::text::Text_Input in(run::Run_Path(rc, named));
       if (!in.is_open()) Stop_Run(rc, " => Error opening the file " + named);
       Listing_Line(rc, " => Reflections file name: " + named);
       lines = stream_lines(in);
@@ -253,14 +254,14 @@ struct Reflection_File_Reader {
 
   // The reflection lines, each within smax set up for each wavelength; the
   // count of the phase.  No room for all of them: the room raised to what
-  // they need (the two rows to spare kept), and the lines entered again.
+  // they need (the row to spare kept), and the lines entered again.
   void reflections() {
     int counter = 0;
     for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
     const int start = counter;
     const std::size_t first_line = at;
     long long beyond = enter_lines(capacity, counter);
-    if (beyond > 0 && Raise_Reflection_Room(rc, counter + beyond + 2)) {
+    if (beyond > 0 && Raise_Reflection_Room(rc, counter + beyond + 1)) {
       at = first_line;
       counter = start;
       beyond = enter_lines(rc.Dims.MaxREFLX, counter);

@@ -566,9 +566,10 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   int listed = 0;
   const std::vector<orbelin::reflections::Hkl_Record> list = generate(g, spg, lim, listed);
   enter_list(g, sr, lim, list, listed, out);
-  // No room for all of them: the room raised to what they need (the two
-  // rows to spare kept), and the list entered again.
-  if (out.beyond > 0 && Raise_Reflection_Room(rc, out.count + out.beyond + 2)) {
+  // No room for all of them: the room raised to what they need (a
+  // reflection is set up while two rows are left: the row to spare kept),
+  // and the list entered again.
+  if (out.beyond > 0 && Raise_Reflection_Room(rc, out.count + out.beyond + 1)) {
     const Laue_Phase wider(rc, p, rc.Dims.MaxREFLX, phase);
     out = first_entries(wider);
     enter_list(wider, sr, lim, list, listed, out);

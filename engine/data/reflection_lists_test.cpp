@@ -239,7 +239,7 @@ TEST(GenerationByLaueClass, GroupsThatCannotBeBuiltStop) {
 }
 
 // Past the room of MaxREFLX the generation raises the limit to what the
-// reflections need (two rows to spare) and keeps them all, for the set-up's
+// reflections need (one row to spare) and keeps them all, for the set-up's
 // stop to name; when the memory allows no more (the work arrays at their
 // limit) it keeps what fits (nothing written past the arrays) and counts the
 // rest, as many as the room for all would have kept.
@@ -265,7 +265,7 @@ TEST(GenerationByLaueClass, ReflectionsBeyondTheRoomAreCountedNotKept) {
     SCOPED_TRACE(room);
     EXPECT_EQ(generated(room, true, beyond, limit), all);
     EXPECT_EQ(beyond, 0);
-    EXPECT_EQ(limit, all + 2);
+    EXPECT_EQ(limit, all + 1);
     const int kept = generated(room, false, beyond, limit);
     EXPECT_LE(kept, room);
     EXPECT_EQ(kept + beyond, all);

@@ -12,6 +12,7 @@
 #include "engine/run/messages.h"
 #include "orbelin/reflections/reflection_conditions.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::intensities {
 
@@ -87,7 +88,7 @@ struct Laue_Reader {
   // Every row of file j of the pattern, up to its end row (0 0 0).
   void read_file(std::size_t j) {
     const std::string& name = pat.Intensity_Files[j];
-    std::ifstream in(run::Run_Path(rc, name));
+    orbelin::text::Text_Input in(run::Run_Path(rc, name));
     if (!in) fail(rc, " => The Laue reflection file cannot be opened: " + name, " Laue file not found ");
     run::Write_Msg(rc, " => Reading Laue intensities from file " + name);
     std::string line;

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/intensities/fit_listing.h"
 #include "engine/intensities/integrated_lsq.h"
@@ -22,6 +24,7 @@
 #include "engine/results/bounded_shifts.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/end_of_run.h"
+#include "engine/results/phase_r_factors.h"
 #include "engine/results/shifts.h"
 #include "engine/model/places.h"
 #include "engine/run/boxes.h"
@@ -336,6 +339,48 @@ void viewer_files(Run_Context& rc, const Cycle_Calls& calls) {
   }
 }
 
+// The lines that the results of the last allowed cycle write to the
+// summary and to the refined-parameter record, held in memory until the
+// convergence test: a cycle that converges writes its results again, with
+// its shifts set to zero, and those are what the files keep (as when a run
+// converges before its last cycle); one that does not keeps its own.  The
+// lines held go to their files when the holder goes without dropping them.
+class Held_Results {
+ public:
+  explicit Held_Results(Run_Context& rc, bool hold) {
+    if (!hold) return;
+    for (const int channel : {run::Summary_Channel, run::Rpa_Channel})
+      if (std::fstream* s = run::Channel_Stream(rc, channel)) {
+        auto text = std::make_unique<std::stringbuf>();
+        const std::ios::iostate state = s->rdstate();
+        std::streambuf* was = static_cast<std::ios&>(*s).rdbuf(text.get());
+        held_.push_back({s, was, state, std::move(text)});
+      }
+  }
+  ~Held_Results() { put_back(true); }
+  Held_Results(const Held_Results&) = delete;
+  Held_Results& operator=(const Held_Results&) = delete;
+  // The lines held are not written.
+  void drop() { put_back(false); }
+
+ private:
+  struct Held {
+    std::fstream* stream;
+    std::streambuf* was;
+    std::ios::iostate state;
+    std::unique_ptr<std::stringbuf> text;
+  };
+  void put_back(bool write) {
+    for (Held& h : held_) {
+      static_cast<std::ios&>(*h.stream).rdbuf(h.was);
+      h.stream->setstate(h.state);
+      if (write) *h.stream << h.text->str();
+    }
+    held_.clear();
+  }
+  std::vector<Held> held_;
+};
+
 struct Cycles {
   Run_Context& rc;
   PCR_Model& m;
@@ -376,6 +421,31 @@ struct Cycles {
     if (any) acc.Reset(size);
   }
 
+  // At the first cycle of a run that read the intensities of a
+  // profile-matching phase from a file, before the least-squares pass: a
+  // pass without derivatives gives the calculated sum that the reflections
+  // the file carries at their floor restart against
+  // (results::Restart_Intensities_At_Floor).  The least-squares pass then
+  // sees their peaks: its shifts taken from a pattern without them (a third
+  // of a file's reflections at the floor, strong ones among them) drove the
+  // widths negative and the next cycle's matrix singular.
+  void floor_restarts() {
+    if (!results::Reads_Matching_Intensities(rc)) return;
+    Normal_Accumulator& acc = Normal_Equations(rc);
+    const int size = acc.Size();
+    acc.Reset(0);
+    for (int n = 1; n <= m.NPATT; ++n) {
+      const int uni = m.pattern(n).Uni;
+      if (!profile(n) || (uni != model::uni::Two_Theta && uni != model::uni::Time_Of_Flight && uni != model::uni::Energy)) continue;
+      bool gauss = false, lorentz = false;  // said by the least-squares pass
+      calls.Pattern_Pass(rc, n, gauss, lorentz);
+      Pattern_Cycle& pc = st.pattern(n);
+      pc.Points_Used_Count = pc.Bragg_Points_Count = 0;
+    }
+    results::Restart_Intensities_At_Floor(rc);
+    acc.Reset(size);
+  }
+
   // The pattern pass of every active profile pattern (lsq: the cycle goes
   // on to the least-squares solution).
   void profiles(int c, bool lsq) {
@@ -400,6 +470,7 @@ struct Cycles {
       }
     }
     if (lsq) fourier_backgrounds();
+    if (lsq && c == 1) floor_restarts();
     st.Negative_Width = false;  // said by this cycle's passes
     run::Write_Msg(rc, " Calculation of Yi for all points + Normal Matrix & Vector...");
     for (int n = 1; n <= m.NPATT; ++n) {
@@ -549,6 +620,7 @@ struct Cycles {
       listing(rc, line);
       run::Write_Msg(rc, line);
     }
+    Say_End_Above_Lowest(rc, false);
     run::Stop_Warning_Box(rc, " Unrecoverable divergence!! ", 0);
     // The run ends as after a singular matrix: no final output, the control
     // file as it was.
@@ -613,6 +685,7 @@ struct Cycles {
   // run without the shift test compares, quoted by its name and as its
   // lines of the cycles show it.
   void cycle_limit_reached(const std::array<float, 2>& chi2) {
+    st.Limit_Ended = true;
     std::string line = " => Convergence not reached: the cycle limit (NCY = " + std::to_string(m.NCY) +
                        ") ended the cycles";
     const std::string name = "the \"Global user-weigthed Chi2 (Bragg contrib.)\"";
@@ -665,6 +738,7 @@ struct Cycles {
     st.Shift_History.assign(static_cast<std::size_t>(std::max(nparam, 0)), 0.0f);
     st.Axial_Split_Steps.clear();
     st.Chi2_Previous = 1.0e38f;
+    st.Lowest_Cycle = 0;
     st.Statistics_Option = 0;
     // The reference of the end-of-run choice of the control file: the
     // chi-square the control file brought from the previous run, replaced
@@ -710,6 +784,7 @@ struct Cycles {
         break;
       }
       if (nparam > 0) run::Write_Msg(rc, " Solving L.S. equations...");
+      Held_Results last_results(rc, c == m.NCY);
       const float chi2 = chi_square(c, true);
       if (!std::isfinite(chi2)) {
         not_finite_end(" => The chi-square of cycle " + std::to_string(c) + " is not finite: " +
@@ -720,6 +795,10 @@ struct Cycles {
       // The current global chi-square, which the control file records.
       m.Current_Global_Chi2 = chi2;
       last_chi2 = {last_chi2[1], chi2};
+      if (st.Lowest_Cycle == 0 || chi2 < st.Chi2_Lowest) {
+        st.Chi2_Lowest = chi2;
+        st.Lowest_Cycle = c;
+      }
       if (c == 1) {
         st.Chi2_Cycle1 = chi2;
         if (st.Chi2_Initial < 1.0e-4f || no_reference) {
@@ -740,6 +819,7 @@ struct Cycles {
       if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
         name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));
+        Say_End_Above_Lowest(rc, false);
         abnormal = 1;
         return;
       }
@@ -778,7 +858,9 @@ struct Cycles {
         next = true;
       }
       if (next) continue;
-      // Converged.
+      // Converged: the results written again below are the ones the summary
+      // keeps.
+      last_results.drop();
       st.Statistics_Option = 123;
       for (int k = 1; k <= nparam; ++k) w.VX(k) = 0.0f;
       st.Cycle = m.NCY;
@@ -798,6 +880,7 @@ void Refinement_Cycles(Run_Context& rc, int& abnormal, int& nparam, const Cycle_
   Require_Front_End(rc);
   Cycles cy{rc, rc.Model, rc.State<Cycle_State>(), nparam, calls, {}, {}};
   cy.run(abnormal);
+  cy.st.Abnormal_End = abnormal != 0;
 }
 
 }  // namespace engine::job

@@ -11,11 +11,13 @@
 #include "engine/outputs/outputs.h"
 #include "engine/profile/microstructure.h"
 #include "engine/refine/agreement.h"
+#include "engine/refine/cycle_state.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::job {
 
@@ -152,9 +154,10 @@ void log_line(Run_Context& rc, const std::string& line) {
   if (std::fstream* s = run::Channel_Stream(rc, run::Log_Channel)) *s << line << '\n';
 }
 
-// The file steps after a run: the listing and summary (kept, then removed)
-// and the result copies.  Returns true when one failed and the front end
-// counts it.
+// The file steps after a run: the listing and summary (kept, then removed;
+// one that is its own copy, or whose copy failed, stays) and the copies of
+// the result files the run wrote.  Returns true when one failed and the
+// front end counts it.
 bool file_steps(Run_Context& rc, const Run_Context& job, const Sequential_Series& s,
                 const Series_Calls& calls) {
   bool failed = false;
@@ -165,20 +168,107 @@ bool file_steps(Run_Context& rc, const Run_Context& job, const Sequential_Series
   const std::string data(Trim_Right(job.Data_File[0]));
   for (const char* ext : {".out", ".sum"}) {
     const std::string name = s.Code + ext;
-    std::string reason;
-    if (calls.Keep_Listings && Series_File_Exists(rc, name) &&
-        !run::Copy_Run_File(rc, name, data + ext, run::Written_File_Test(2), reason))
-      report(Series_File_Step::Keep, name, data + ext, reason);
+    if (calls.Keep_Listings && Series_File_Exists(rc, name)) {
+      if (orbelin::text::Same_File(run::Run_Path(rc, name), run::Run_Path(rc, data + ext))) continue;
+      std::string reason;
+      if (!run::Copy_Run_File(rc, name, data + ext, run::Written_File_Test(2), reason)) {
+        report(Series_File_Step::Keep, name, data + ext, reason);
+        continue;
+      }
+    }
     std::error_code ec;
     fs::remove(run::Run_Path(rc, name), ec);
     if (ec) report(Series_File_Step::Delete, name, std::string(), ec.message());
   }
   for (const Result_Copy& c : Result_Copies(job, s)) {
-    if (!Series_File_Exists(rc, c.Source)) continue;
+    // A file under the source's name that this run did not write is an
+    // earlier run's (of another data file) or the user's.
+    if (!Series_File_Exists(rc, c.Source) || !run::Run_Wrote(job, c.Source)) continue;
     std::string reason;
     if (!run::Copy_Run_File(rc, c.Source, c.Target, c.Own, reason)) report(Series_File_Step::Copy, c.Source, c.Target, reason);
   }
   return failed;
+}
+
+// The size of the log before a run (-1 when there is none).
+std::streamoff log_size(Run_Context& rc) {
+  std::fstream* log = run::Channel_Stream(rc, run::Log_Channel);
+  if (log == nullptr) return -1;
+  log->flush();
+  return static_cast<std::streamoff>(log->tellp());
+}
+
+// The lines a run wrote to the log (from `from` on).
+std::vector<std::string> log_lines_since(Run_Context& rc, const std::string& log_name, std::streamoff from) {
+  std::vector<std::string> lines;
+  std::fstream* log = run::Channel_Stream(rc, run::Log_Channel);
+  if (log == nullptr || from < 0) return lines;
+  log->flush();
+  std::ifstream in(run::Run_Path(rc, log_name));
+  in.seekg(from);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Why a run failed, from its lines of the log: a run stopped says it in its
+// last lines (up to five, after its start line), a run whose cycles ended
+// abnormally in the last three before the processor time of its end
+// report.
+std::vector<std::string> why_lines(const std::vector<std::string>& lines, bool stopped) {
+  std::size_t end = lines.size();
+  if (!stopped)
+    for (std::size_t i = lines.size(); i-- > 0;)
+      if (lines[i].find("CPU Time:") != std::string::npos) {
+        end = i;
+        break;
+      }
+  std::vector<std::string> why;
+  for (std::size_t i = end; i-- > 0 && why.size() < (stopped ? 5u : 3u);) {
+    const std::string line(Trim(lines[i]));
+    if (line.find("START Date:") != std::string::npos) break;
+    if (!line.empty()) why.insert(why.begin(), "     " + line);
+  }
+  return why;
+}
+
+// The lines of a run that went on to its end and say that an output was not
+// written (the first three), with the failure the run left unsaid.
+std::vector<std::string> output_fault_lines(const std::vector<std::string>& lines, const Run_Context& job) {
+  std::vector<std::string> why;
+  auto add = [&why](std::string_view text) {
+    const std::string line = "     " + std::string(Trim(text));
+    if (why.size() < 3 && std::find(why.begin(), why.end(), line) == why.end()) why.push_back(line);
+  };
+  for (const std::string& l : lines)
+    for (const char* said : {"Error writing file", "Error opening", "not written", "cannot be written",
+                             "could not be kept", "is not replaced"})
+      if (l.find(said) != std::string::npos) {
+        add(l);
+        break;
+      }
+  if (job.Engine_Error.flag && !job.Engine_Error.message.empty()) add(job.Engine_Error.message);
+  return why;
+}
+
+// The data files' names, listed: at most five, then how many in all.
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < 5; ++i) text += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > 5) text += ", ... (" + std::to_string(names.size()) + " in all)";
+  return text;
+}
+
+// The data files of the series whose runs the name form gives: those
+// there, in the order of the runs.
+std::vector<std::string> series_files(const Run_Context& rc, const Sequential_Series& s, int width) {
+  std::vector<std::string> names;
+  const int step = s.Last < s.First ? -1 : 1;
+  for (int n = s.First;; n += step) {
+    const std::string name = s.Data_Code + Series_Number_Text(n, width) + s.Data_Ext;
+    if (Series_File_Exists(rc, name)) names.push_back(name);
+    if (n == s.Last) break;
+  }
+  return names;
 }
 
 }  // namespace
@@ -208,26 +298,54 @@ std::optional<Sequential_Series> Parse_Sequential_Series(std::string_view text, 
   return s;
 }
 
-std::string Series_Number_Text(int n, int width, Series_Form form) {
-  if (n <= 0 && form == Series_Form::Console) return Write_I(n, 9);
+std::string Series_Number_Text(int n, int width) {
   std::string digits = std::to_string(n);
   if (width > 0 && static_cast<int>(digits.size()) < width)
     digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
   return digits;
 }
 
-std::string Temperature_File_Fault(const Run_Context& rc, const Sequential_Series& s) {
-  if (!s.Temperature_Given) return "";
+std::vector<std::string> Temperature_File_Faults(const Run_Context& rc, const Sequential_Series& s, int width) {
+  if (!s.Temperature_Given) return {};
   const std::string& name = s.Temperature_File;
-  if (name.empty()) return "No temperature file is named after -temp";
+  if (name.empty()) return {"No temperature file is named after -temp"};
   const std::string what = run::Not_A_File_Kind(rc, name);
-  if (!what.empty()) return "The temperature file " + name + " is " + what + ", not a file";
+  if (!what.empty()) return {"The temperature file " + name + " is " + what + ", not a file"};
   errno = 0;
-  std::ifstream in(run::Run_Path(rc, name));
+  orbelin::text::Text_Input in(run::Run_Path(rc, name));
   if (!in.is_open())
-    return "The temperature file " + name + " cannot be read: " +
-           (errno != 0 ? std::strerror(errno) : "it cannot be opened");
-  return "";
+    return {"The temperature file " + name + " cannot be read: " +
+            (errno != 0 ? std::strerror(errno) : "it cannot be opened")};
+  const std::vector<std::string> lines = setup::Read_Temperature_Lines(in);
+  if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return Trim(l).empty(); }))
+    return {"The temperature file " + name + " is empty"};
+  std::vector<std::string> faults, missing;
+  std::string named_without_key;
+  const std::vector<std::string> files =
+      width < 0 || s.Multi_Pattern ? std::vector<std::string>{} : series_files(rc, s, width);
+  for (const std::string& file : files) {
+    const setup::Temperature_Line t = setup::Find_Temperature_Line(lines, file);
+    if (t.Line > 0 && t.Read) continue;
+    if (t.Line > 0) {
+      faults.push_back("The temperature file " + name + ", line " + std::to_string(t.Line) +
+                       ": the temperature of " + file + " after TSAMP cannot be read: \"" +
+                       std::string(Trim(lines[static_cast<std::size_t>(t.Line - 1)])) + "\"");
+      continue;
+    }
+    missing.push_back(file);
+    // A line that names the file without the keyword (in capitals).
+    for (std::size_t i = 0; i < lines.size() && named_without_key.empty(); ++i)
+      if (lines[i].find(file) != std::string::npos)
+        named_without_key = "line " + std::to_string(i + 1) + " names " + file + " without the keyword TSAMP";
+  }
+  if (!missing.empty())
+    faults.push_back("The temperature file " + name + " gives no temperature for " + listed(missing) +
+                     (named_without_key.empty() ? "" : " (" + named_without_key + ")"));
+  if (!faults.empty())
+    faults.push_back("Each data file of the series needs a line of the temperature file with its name and "
+                     "extension, the keyword TSAMP (in capitals) and the temperature, as in \"" +
+                     files.front() + "  TSAMP  295.0\"");
+  return faults;
 }
 
 orbelin::text::Own_Output_Test Sequential_Log_Test() {
@@ -242,22 +360,32 @@ bool Series_File_Exists(const Run_Context& rc, const std::string& name) {
   return fs::is_regular_file(run::Run_Path(rc, name), ec);
 }
 
-int Series_Name_Width(const Run_Context& rc, const Sequential_Series& s, Series_Form form) {
+int Series_Name_Width(const Run_Context& rc, const Sequential_Series& s) {
   const int low = std::min(s.First, s.Last);
-  if (s.Multi_Pattern ||
-      Series_File_Exists(rc, s.Data_Code + Series_Number_Text(low, 0, form) + s.Data_Ext))
+  if (s.Multi_Pattern || Series_File_Exists(rc, s.Data_Code + Series_Number_Text(low, 0) + s.Data_Ext))
     return 0;
-  // The digits of the smaller number: the console's count of 9 for numbers
-  // of 0 or below leaves no padded form to try.
-  int digits = static_cast<int>(std::to_string(low).size());
-  if (form == Series_Form::Console) {
-    digits = 9;
-    run::Int_To_Text(low, &digits);
-  }
-  for (int w = 8; w > digits; --w)
-    if (Series_File_Exists(rc, s.Data_Code + Series_Number_Text(low, w, form) + s.Data_Ext))
-      return w;
+  for (int w = 8; w > static_cast<int>(std::to_string(low).size()); --w)
+    if (Series_File_Exists(rc, s.Data_Code + Series_Number_Text(low, w) + s.Data_Ext)) return w;
   return -1;
+}
+
+std::string Series_Name_Rule(const Sequential_Series& s) {
+  const std::string rule = "he data files of a series are named by the data-file code, the number (0 or more, "
+                           "with its own digits or with zeros in front, all of one width up to 8 digits) and the "
+                           "extension, as " + s.Data_Code + "1" + s.Data_Ext + " or " + s.Data_Code + "001" + s.Data_Ext;
+  const int low = std::min(s.First, s.Last);
+  if (low < 0) return "T" + rule;
+  const int digits = static_cast<int>(std::to_string(low).size());
+  std::string tried = s.Data_Code + Series_Number_Text(low, 0) + s.Data_Ext;
+  if (digits < 8)
+    tried += (digits + 1 < 8 ? ", nor " : " nor ") + s.Data_Code + Series_Number_Text(low, digits + 1) + s.Data_Ext +
+             (digits + 1 < 8 ? " to " + s.Data_Code + Series_Number_Text(low, 8) + s.Data_Ext : "");
+  return "No data file " + tried + " is there: t" + rule;
+}
+
+std::string Series_Numbers_Fault(const Sequential_Series& s) {
+  if (s.Multi_Pattern || (s.First >= 0 && s.Last >= 0)) return "";
+  return "Numbers of data files cannot be negative: " + std::to_string(s.First) + " to " + std::to_string(s.Last);
 }
 
 std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_Series& s) {
@@ -311,42 +439,78 @@ std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_
   return list;
 }
 
-bool Run_Series(Run_Context& rc, const Sequential_Series& s, Series_Form form, int width,
-                const Series_Calls& calls) {
+Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width, const Series_Calls& calls) {
   const auto prepare = [&s](Run_Context& job) {
     if (!s.Temperature_Given) return;
     setup::Setup_State& st = setup::Setup_Data(job);
     st.Temperature_From_File = true;
     st.Temperature_File = s.Temperature_File;
   };
-  bool failed = false;
+  const std::string log_name = s.Code + ".log";
+  Series_Outcome o;
   const int step = s.Last < s.First ? -1 : 1;
   for (int n = s.First;; n += step) {
-    rc.Data_File[0] = s.Data_Code + Series_Number_Text(n, width, form);
+    rc.Data_File[0] = s.Data_Code + Series_Number_Text(n, width);
     rc.Data_Ext[0] = s.Data_Ext;
     if (s.Multi_Pattern || Series_File_Exists(rc, rc.Data_File[0] + s.Data_Ext)) {
-      Run_Context& job = calls.Run(rc, prepare);
-      if (calls.Check && !calls.Check(job, failed)) break;
+      const std::streamoff from = log_size(rc);
+      bool stopped = false;
+      Run_Context& job = calls.Run(rc, prepare, stopped);
+      const std::string name =
+          std::string(Trim_Right(job.Data_File[0])) + std::string(Trim_Right(job.Data_Ext[0]));
+      if (stopped) {
+        o.Stopped_At = name;
+        const std::vector<std::string> why = why_lines(log_lines_since(rc, log_name, from), true);
+        calls.Say(" => The series stopped at " + name + ":");
+        for (const std::string& l : why) calls.Say(l);
+        break;
+      }
+      bool check_failed = false;
+      const bool go_on = !calls.Check || calls.Check(job, check_failed);
+      if (check_failed) o.Other_Failure = true;
+      if (!go_on) break;
       ++rc.Processed_Count;
+      ++o.Runs;
       const float chi2 = job.State<refine::Agreement_State>().of(1).all.Chi2;
       if (!s.Multi_Pattern)
-        calls.Result_Line(at_column("      ## Quorvane processing " +
-                                        std::string(Trim_Right(job.Data_File[0])) +
-                                        std::string(Trim_Right(job.Data_Ext[0])),
-                                    60),
-                          chi2);
+        calls.Result_Line(at_column("      ## Quorvane processing " + name, 60), chi2);
       else
         calls.Result_Line(at_column("      ## Quorvane processing sequential multi_pattern file "
                                     "number: " +
                                         Write_I(rc.Processed_Count, 3),
                                     72),
                           chi2);
-      if (file_steps(rc, job, s, calls)) failed = true;
+      const refine::Cycle_State* cycles = job.Find_State<refine::Cycle_State>();
+      if (job.Job_Status != 0) {
+        o.Failed.push_back(name);
+        const std::vector<std::string> lines = log_lines_since(rc, log_name, from);
+        const std::vector<std::string> why = cycles != nullptr && cycles->Abnormal_End
+                                                 ? why_lines(lines, false)
+                                                 : output_fault_lines(lines, job);
+        calls.Say(" => The run on " + name + " failed" + (why.empty() ? ": an output was not written (see " + log_name + ")" : ":"));
+        for (const std::string& l : why) calls.Say(l);
+      } else if (cycles != nullptr && cycles->Limit_Ended) {
+        o.Not_Converged.push_back(name);
+      }
+      if (file_steps(rc, job, s, calls)) o.Other_Failure = true;
       log_line(rc, std::string(80, '-'));
     }
     if (n == s.Last) break;
   }
-  return failed;
+  return o;
+}
+
+std::vector<std::string> Series_End_Lines(const Series_Outcome& o) {
+  std::vector<std::string> lines;
+  const std::string of = " of " + std::to_string(o.Runs) + (o.Runs == 1 ? " run " : " runs ");
+  if (!o.Failed.empty())
+    lines.push_back(" => " + std::to_string(o.Failed.size()) + of + "failed: " + listed(o.Failed));
+  if (!o.Not_Converged.empty())
+    lines.push_back(" => " + std::to_string(o.Not_Converged.size()) + of +
+                    "ended without convergence (at the cycle limit NCY): " + listed(o.Not_Converged));
+  if (!o.Stopped_At.empty())
+    lines.push_back(" => The series stopped at " + o.Stopped_At + " (why above): the data files after it are not run");
+  return lines;
 }
 
 }  // namespace engine::job

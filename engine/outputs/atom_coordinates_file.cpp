@@ -17,6 +17,7 @@
 #include "engine/run/run_files.h"
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/math/trig_bessel.h"
+#include "orbelin/structurefactors/module_state.h"
 #include "orbelin/symmetry/reference_rotations_data.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -304,7 +305,9 @@ struct Coordinates_Writer {
         ops.push_back(x);
       }
     } else {
-      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(ph.Spg.Num_Ops, 0)), ph.Spg.Sym_Op.size());
+      // The reduced operators, and for a centre off the origin their
+      // products with it (a centre at the origin adds its images below).
+      const std::size_t n = orbelin::structurefactors::Summed_Operators(ph.Spg).size();
       for (std::size_t k = 0; k < n; ++k) {
         File_Operator x;
         for (std::size_t i = 0; i < 3; ++i)

@@ -7,6 +7,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/outputs/pbso4_run_test.h"
 #include "engine/outputs/test_support_test.h"
+#include "orbelin/symmetry/construction.h"
 
 namespace engine::outputs {
 namespace {
@@ -87,6 +88,21 @@ TEST(AtomCoordinatesFile, ImagesOnOnePlaceCentringAndSetting) {
   r.rc.Model.atom(1).In = 3;
   r.rc.Model.atom(1).Fin = 2;
   EXPECT_EQ(written(r).size(), 3u + 2u);
+}
+
+// P n n n:1, its centre at (1/4, 1/4, 1/4): the general position has its
+// eight sites, the products of the four reduced operators with the centre
+// among them.
+TEST(AtomCoordinatesFile, EverySiteOfAGroupWithItsCentreOffTheOrigin) {
+  Output_Run r;
+  phase(r, 2, 1, {Identity}, {}, {{"Fe1", {0.1f, 0.2f, 0.3f}}});
+  model::Phase_Record& ph = r.rc.Model.phase(1);
+  ph.Symbol = "P n n n:1";
+  orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg);
+  ASSERT_EQ(ph.Spg.Centre_Code, 0);
+  const auto l = written(r);
+  ASSERT_EQ(l.size(), 3u + 8u);
+  EXPECT_EQ(l[7], "Fe1_5     0.40000 0.30000 0.20000");
 }
 
 TEST(AtomCoordinatesFile, FileOfThePhase) {

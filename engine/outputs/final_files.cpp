@@ -20,6 +20,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::outputs {
 
@@ -65,7 +66,7 @@ void listing_line(Run_Context& rc, const std::string& text) {
 // read leaves the profile as it is, with a message.
 void rescale_by_data_factors(Run_Context& rc, int u) {
   const std::string name = data_file(rc, u) + ".dat";
-  std::ifstream in(run::Run_Path(rc, name));
+  orbelin::text::Text_Input in(run::Run_Path(rc, name));
   auto fail = [&](const std::string& why) {
     run::Write_Msg(rc, " => Profile factors not applied, " + why + ": " + name);
     listing_line(rc, " => Profile factors not applied, " + why + ": " + name);

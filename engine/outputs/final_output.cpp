@@ -8,6 +8,7 @@
 #include "engine/control/write_pcr.h"
 #include "engine/outputs/contributions.h"
 #include "engine/outputs/outputs.h"
+#include "engine/profile/profile_state.h"
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/results/end_of_run.h"
@@ -49,7 +50,8 @@ void stop_on_open_error(Run_Context& rc) {
 // the final chi-square is not below 1.2 times the one the run started from)
 // or not at all (Pcr 0).  A control file that cannot be replaced (reached
 // through a link into a folder that cannot be written) leaves the new
-// parameters in Code.new of the working folder, and the message names it;
+// parameters in Code.new of the working folder, and the message names it
+// (a file of the user's under a .new name is kept first, as every output's);
 // a file that cannot be written at all is reported with the writer's
 // reason.  The run goes on either way, so the results still come out.
 void write_new_parameters(Run_Context& rc) {
@@ -68,7 +70,8 @@ void write_new_parameters(Run_Context& rc) {
     const std::string destination = control::PCR_Destination(rc);
     const std::string fallback = std::string(orbelin::text::Trim_Right(rc.Code)) + ".new";
     const std::string reason(orbelin::text::Trim(st.report_count > 1 ? st.report[1] : std::string()));
-    if (destination != fallback && control::Write_PCR_File(static_cast<const Run_Context&>(rc), fallback, nullptr)) {
+    if (destination != fallback && control::Keep_Users_Control_Copy(rc, fallback) &&
+        control::Write_PCR_File(static_cast<const Run_Context&>(rc), fallback, nullptr)) {
       const std::string line = " => The control file " + destination + " cannot be written (" + reason +
                                "): the new parameters are written to " + fallback + " in the working folder";
       run::Write_Msg(rc, line);
@@ -219,6 +222,9 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   PCR_Model& m = rc.Model;
   End_Of_Run_State& st = End_Of_Run(rc);
   const auto npatt = static_cast<std::size_t>(std::max(m.NPATT, 0));
+  // The profile values the cycles kept for their results are read no more:
+  // their memory goes to the files of the end of the run.
+  profile::Release_Kept_Profiles(rc);
   // The tables of the run are cleared.
   st = End_Of_Run_State{};
   st.Plot_Max.assign(npatt, 0.0f);

@@ -909,9 +909,7 @@ bool Write_Structure_CIF(Run_Context& rc, const std::string& file, int nph, int 
       orbelin::text::Line_Layouts_Test({"###      Quorvane-generated CIF output file  (version: {*})           ###"}, 3);
   const orbelin::text::Own_Output_Test banner = orbelin::text::Whole_Lines_Test(
       {"###      Template of CIF submission form for structure report              ###"}, 3);
-  run::Output_File out(rc, file, run::Output_Form{}.told_by([version, banner](std::string_view text) {
-                         return version(text) && banner(text);
-                       }));
+  run::Output_File out(rc, file, run::Output_Form{}.told_by(orbelin::text::All_Of_Test({version, banner})));
   if (!out.is_open()) return false;
   Write_Structure_CIF(rc, *out, nph, p);
   return out.close();

@@ -34,14 +34,17 @@ Sum_Cache& Profile_State::scratch(int p, int r, bool& fresh) {
   fresh = false;
   if (Sum_Cache* k = pass_record(p, r)) return *k;
   fresh = true;
-  if (memo.open == 0 || r < 0) return scratch_cache;
-  const auto R = static_cast<std::size_t>(r);
+  if (memo.open == 0 || r < 0 || memo.caches.empty()) return scratch_cache;
   if (memo.pattern != p) {
-    memo.caches.clear();
+    std::fill(memo.held.begin(), memo.held.end(), 0);
     memo.pattern = p;
   }
-  if (memo.caches.size() <= R) memo.caches.resize(std::max(R + 1, 2 * memo.caches.size()));
-  Sum_Cache& k = memo.caches[R];
+  const std::size_t at = static_cast<std::size_t>(r) % memo.caches.size();
+  Sum_Cache& k = memo.caches[at];
+  if (memo.held[at] != r) {
+    memo.held[at] = r;
+    k.ready = false;
+  }
   fresh = !k.ready;
   return k;
 }
@@ -50,17 +53,35 @@ const Sum_Cache& Profile_State::evaluated(int p, int r) {
   Reflection_Slot& held = slot(r);
   if (held.holds(r, p)) return held.cache;
   if (const Sum_Cache* k = pass_record(p, r)) return *k;
-  if (memo.open > 0 && memo.pattern == p && r >= 0 && static_cast<std::size_t>(r) < memo.caches.size() &&
-      memo.caches[static_cast<std::size_t>(r)].ready)
-    return memo.caches[static_cast<std::size_t>(r)];
+  if (memo.open > 0 && memo.pattern == p && r >= 0 && !memo.caches.empty()) {
+    const std::size_t at = static_cast<std::size_t>(r) % memo.caches.size();
+    if (memo.held[at] == r && memo.caches[at].ready) return memo.caches[at];
+  }
   return scratch_cache;
 }
 
-Scratch_Memo::Scratch_Memo(run::Run_Context& rc) : st_(Profile(rc)) { ++st_.memo.open; }
+void Release_Kept_Profiles(run::Run_Context& rc) {
+  Profile_State& st = Profile(rc);
+  st.keeping = nullptr;
+  st.records_in_use = nullptr;
+  st.records_pattern = 0;
+  std::vector<Kept_Profile>().swap(st.kept);
+}
+
+Scratch_Memo::Scratch_Memo(run::Run_Context& rc) : st_(Profile(rc)) {
+  if (st_.memo.open == 0) {
+    const auto records = static_cast<std::size_t>(std::max(rc.Dims.MaxOVERL, 1));
+    st_.memo.caches.assign(records, Sum_Cache{});
+    st_.memo.held.assign(records, 0);
+    st_.memo.pattern = 0;
+  }
+  ++st_.memo.open;
+}
 
 Scratch_Memo::~Scratch_Memo() {
   if (--st_.memo.open == 0) {
-    st_.memo.caches.clear();
+    std::vector<Sum_Cache>().swap(st_.memo.caches);
+    std::vector<int>().swap(st_.memo.held);
     st_.memo.pattern = 0;
   }
 }

@@ -276,13 +276,20 @@ struct Profile_State {
   // The quantities of a reflection evaluated while its slot holds another
   // one (after a pass, once a later reflection took the slot): formed again
   // at every evaluation into scratch_cache, or, while a Scratch_Memo is
-  // open, formed once into the reflection's own record and kept until it
-  // closes.
+  // open, formed once into a record of the memo and kept there until the
+  // memo closes or a later reflection takes that record.  The memo is a
+  // ring of as many records as the ring of slots (reflection r in record
+  // r mod its size), sized once when it opens: the writers read the
+  // reflections in order, reflection by reflection or point by point (a
+  // point's reflections lie within MaxOVERL of each other), so a record is
+  // taken over only once its reflection is done with, and the memo needs
+  // no memory in proportion to the reflections.
   Sum_Cache scratch_cache;
   struct Scratch_Records {
     int open = 0;     // Scratch_Memo scopes open
     int pattern = 0;  // the pattern the records belong to
-    std::vector<Sum_Cache> caches;  // by reflection
+    std::vector<Sum_Cache> caches;  // the ring of records
+    std::vector<int> held;          // the reflection each record holds (0: none)
   } memo;
   // The record for reflection r of pattern p outside its slot (the pass's,
   // while its records are in use); fresh: it is to be formed.
@@ -337,6 +344,11 @@ struct Profile_State {
 
 Profile_State& Profile(run::Run_Context& rc);
 
+// Lets go of the profile values and the records that the passes of the
+// cycles kept for their results (Kept_Profile): the end of the run reads
+// none of them, and their memory is then the end of the run's.
+void Release_Kept_Profiles(run::Run_Context& rc);
+
 // Records a width of value v < 0 of reflection at `position` (d-spacing d,
 // phase) in f; `terms` forms the terms and parameters, called only for the
 // most negative width of the pass.
@@ -377,7 +389,8 @@ void Prepare_Profile_State(run::Run_Context& rc, int n);
 // that share a pattern's intensity among its reflections after the last
 // pass, Reflection_Profile_At) forms its quantities once, not at every
 // point: the same numbers, as long as the model and the reflections do not
-// change meanwhile.  Scopes nest; the records go with the last.
+// change meanwhile.  Scopes nest; the records go with the last.  The first
+// allocates the ring of records (MaxOVERL of them).
 class Scratch_Memo {
  public:
   explicit Scratch_Memo(run::Run_Context& rc);

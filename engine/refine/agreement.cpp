@@ -1,12 +1,15 @@
 #include "engine/refine/agreement.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/run/messages.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::refine {
 
@@ -214,6 +217,22 @@ void Write_Reliability_Factors(Run_Context& rc, int n, bool listing, bool summar
     if (listing) put(rc, run::Listing_Channel, ns);
     if (summary) put(rc, run::Summary_Channel, ns);
   }
+}
+
+void Say_End_Above_Lowest(Run_Context& rc, bool completed) {
+  const Cycle_State& st = rc.State<Cycle_State>();
+  const float end = st.Chi2, low = st.Chi2_Lowest;
+  if (st.Lowest_Cycle < 2 || !(low > 0.0f) || !(end > 1.001f * low)) return;
+  auto text = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, 5))); };
+  const double above = 100.0 * (static_cast<double>(end) / low - 1.0);
+  char share[32];
+  std::snprintf(share, sizeof share, above < 10.0 ? "%.2g" : "%.0f", above);
+  std::string line = std::string(completed ? " => The final Chi2 (" : " => The last Chi2 (") + text(end) + ") is " +
+                     share + " % above the lowest of the run, " + text(low) + " at cycle " +
+                     std::to_string(st.Lowest_Cycle);
+  if (completed && rc.Model.Pcr != 0) line += ": the values written are the last cycle's";
+  run::Write_Msg(rc, line);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
 }
 
 }  // namespace engine::refine

@@ -55,4 +55,15 @@ void Pattern_Fit_Indicators(run::Run_Context& rc, int n);
 void Write_Reliability_Factors(run::Run_Context& rc, int n, bool listing, bool summary,
                                int cycle, const std::string& label);
 
+// The end of a run whose chi-square (the cycle state's Chi2) lies above
+// the lowest of its cycles by more than 0.1 %, a cycle after the first: the
+// line that names that cycle, its chi-square and the difference, on the
+// screen and in the listing, for a run that completed its cycles (the final
+// chi-square; with the values written, that they are the last cycle's) or
+// one that a stop ended (the last).  The last cycles of a refinement can
+// end above a value they reached (a held axial-divergence split, widths
+// freed in a profile matching) while the convergence test compares only
+// neighbouring cycles.
+void Say_End_Above_Lowest(run::Run_Context& rc, bool completed);
+
 }  // namespace engine::refine

@@ -136,5 +136,39 @@ TEST(Agreement, ReportLines) {
   EXPECT_NE(out.find(" => N-P+C:      221"), std::string::npos) << out;
 }
 
+// The end above the lowest chi-square of a later cycle: nothing within
+// 0.1 % of it or when the first cycle is the lowest; the final chi-square
+// of a run that wrote its values, or the last one of a run a stop ended.
+TEST(Agreement, EndAboveTheLowestCycle) {
+  Pattern_Case t;
+  testing::Scratch_Folder dir;
+  t.open_listing(dir.folder() + "x.out");
+  Cycle_State& st = t.rc.State<Cycle_State>();
+  st.Chi2_Lowest = 1.664f;
+  struct Case {
+    float end;
+    int lowest_cycle, pcr;
+    bool completed;
+    std::string said;
+  };
+  for (const Case& c : {Case{1.665f, 7, 1, true, ""}, Case{1.776f, 1, 1, true, ""},
+                        Case{1.776f, 7, 1, true,
+                             " => The final Chi2 (1.7760) is 6.7 % above the lowest of the run, 1.6640 at cycle 7: the values"
+                             " written are the last cycle's\n"},
+                        Case{1.776f, 7, 0, true, " => The final Chi2 (1.7760) is 6.7 % above the lowest of the run, 1.6640 at cycle 7\n"},
+                        Case{40.0f, 22, 1, false, " => The last Chi2 (40.000) is 2304 % above the lowest of the run, 1.6640 at cycle 22\n"}}) {
+    st.Chi2 = c.end;
+    st.Lowest_Cycle = c.lowest_cycle;
+    t.rc.Model.Pcr = c.pcr;
+    const std::size_t before = t.text().size();
+    Say_End_Above_Lowest(t.rc, c.completed);
+    EXPECT_EQ(t.text().substr(before).find(c.said.empty() ? " => The " : c.said) != std::string::npos, !c.said.empty())
+        << t.text().substr(before);
+    if (!c.said.empty()) {
+      EXPECT_NE(t.listing().find(c.said), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::refine

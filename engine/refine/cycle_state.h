@@ -27,12 +27,22 @@ struct Cycle_State {
   int Cycle = 0;  // current cycle number, also the run's evaluation counter
   float Chi2 = 0.0f;
   float Chi2_Cycle1 = 0.0f;
+  // The lowest chi-square of the run's cycles so far and its cycle (0
+  // before the first).
+  float Chi2_Lowest = 0.0f;
+  int Lowest_Cycle = 0;
   float Chi2_Initial = 0.0f;
   bool Chi2_Initial_Of_Cycle1 = false;  // the reference is the first cycle's, not the file's
   float Chi2_Previous = 1.0e38f;
   double Weighted_Sum = 0.0;  // sum over patterns of W_PAT x residual sum
   float Condition = 0.0f;     // condition number of the last inversion
   int Statistics_Option = 0;  // 0 during the cycles, 123 once converged
+  // How the cycles ended: at their limit (NCY) without meeting the
+  // convergence test (said as "Convergence not reached"), or abnormally (a
+  // singular matrix, a divergence, a pattern that is not finite: no final
+  // output).
+  bool Limit_Ended = false;
+  bool Abnormal_End = false;
   bool Negative_Width = false;
   std::vector<float> Shift_History;
   // The steps the last cycle took and their standard deviations, by

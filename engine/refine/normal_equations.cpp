@@ -7,6 +7,7 @@
 #include <fstream>
 #include <new>
 
+#include "engine/refine/agreement.h"
 #include "engine/refine/dense_kernels.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
@@ -46,6 +47,7 @@ void singular_parameter(Run_Context& rc, int k) {
   write_listing(rc, " ==> Singular matrix!!, fix some parameters!");
   run::Write_Msg(rc, " Singular matrix!!, fix some parameters!");
   singular_parameter(rc, k);
+  Say_End_Above_Lowest(rc, false);
   run::Stop_Warning_Box(rc, " Singular Matrix!! ", 1);
   run::Stop_Program(rc, 1);  // not reached: the box stops
 }

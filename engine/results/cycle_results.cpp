@@ -656,7 +656,10 @@ void Write_Cycle_Results(Run_Context& rc, int cycle, int status) {
     Write_Out_Of_Limits(rc, st.Summary, st.Out_Of_Limit_Count, m.NPARAM);
   Write_Chi2_Lines(rc, chi2);
   run::Write_Msg_Num(rc, " => Global user-weigthed Chi2 (Bragg contrib.): ", 0, chi2, 2);
-  if (st.Summary) chi2_rose(rc, chi2);
+  if (st.Summary) {
+    chi2_rose(rc, chi2);
+    refine::Say_End_Above_Lowest(rc, true);
+  }
 
   // Unless Opt is set and the last phase written is not profile-matching.
   if (!(m.Opt && any_phase && std::abs(last_jbt) != 2 && std::abs(last_jbt) != 3))

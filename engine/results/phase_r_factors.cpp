@@ -74,6 +74,16 @@ Placed place(Run_Context& rc, int p, int phase, int r) {
   return out;
 }
 
+// Whether a reflection placed at `at` lies in an excluded region of
+// pattern p (widened by its ranges with Dum 3): it takes no part in the
+// partition.
+bool excluded_reflection(const Run_Context& rc, int p, const Placed& at) {
+  const float widen = rc.Model.Dum == 3 ? 1.0f : 0.0f;
+  for (const auto& region : rc.Model.pattern(p).Excluded)
+    if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) return true;
+  return false;
+}
+
 // A point of the partition: its number, abscissa and width, and the ratio
 // of its observed to its calculated Bragg intensity.
 struct Share_Point {
@@ -249,26 +259,12 @@ void Share_Shares(Run_Context& rc, int p, int npts, int nref, const profile::Ref
   }
 }
 
-// The intensities of a profile-matching phase in a pattern after the
-// partition of a cycle: each reflection scaled to its observed share, kept
-// at its floor (Intensity_Floor) from which it can grow again, and the
-// second-wavelength copy of a reflection given its partner's.  At the first
-// cycle of a run that read the intensities from a file (the profile-matching
-// file of an earlier run), a reflection that starts at its floor while the
-// point at its peak holds counts above the background by more than three
-// deviations starts again from the mean of its nearest neighbours of the
-// phase above the floor:
-// under a strong neighbour that overlaps it whole it would take no share of
-// those counts (the partition keeps the ratio of such reflections), and the
-// file would carry its floor on from run to run.
-struct Matching_Update {
+// The reflections of profile-matching phase k in pattern p, with the
+// phase's scale.
+struct Matching_Phase {
   Run_Context& rc;
   const int p, k;
   const float scale;
-  const int npts;
-  const bool first;  // the first cycle's update of intensities read from a file
-  Phase_Agreement_State::Floor_Count& floors;
-  std::vector<int> came_low;  // at the first cycle, the reflections that started at the floor
 
   bool first_wavelength(const run::Reflection_Code& c) const {
     return !(rc.Model.pattern(p).Uni == model::uni::Two_Theta && c.wavelength >= 2);
@@ -280,10 +276,31 @@ struct Matching_Update {
     return c.phase == k && c.h == code.h && c.k == code.k && c.l == code.l &&
            w.IHKL(static_cast<std::size_t>(t), P) == w.IHKL(static_cast<std::size_t>(r), P);
   }
+  // The second-wavelength copies of reflection r given its FF.
+  void copies(int r) {
+    auto& w = rc.Arrays;
+    const auto P = static_cast<std::size_t>(p);
+    const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(r), P));
+    for (int t = r + 1; t <= static_cast<int>(w.IREFS.rows); ++t) {
+      const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(t), P));
+      if (!first_wavelength(c) && same(t, code, r)) w.FF(static_cast<std::size_t>(t), P) = w.FF(static_cast<std::size_t>(r), P);
+    }
+  }
+};
+
+// The intensities of a profile-matching phase in a pattern after the
+// partition of a cycle: each reflection scaled to its observed share, kept
+// at its floor (Intensity_Floor) from which it can grow again, and the
+// second-wavelength copy of a reflection given its partner's.
+struct Matching_Update : Matching_Phase {
+  Phase_Agreement_State::Floor_Count& floors;
+  std::vector<float>& pass_ff;  // the pattern's FF before the update
 
   void update(int r, const run::Reflection_Code& code, double grow) {
     auto& w = rc.Arrays;
     const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+    if (pass_ff.size() <= R) pass_ff.resize(w.IREFS.rows + 1, -1.0f);  // -1: not updated
+    pass_ff[R] = w.FF(R, P);
     if (!first_wavelength(code)) {
       for (int t = r - 1; t >= 1; --t)
         if (same(t, code, r)) {
@@ -294,13 +311,27 @@ struct Matching_Update {
     double ff = grow * w.FF(R, P);
     const double floor = Intensity_Floor(rc, p, r, scale);
     ++floors.updated;
-    if (first && floor > 0.0 && !(w.FF(R, P) > floor)) came_low.push_back(r);
     if (floor > 0.0 && !(ff > floor)) {
       ff = floor;
       ++floors.at_floor;
     }
     w.FF(R, P) = static_cast<float>(ff);
   }
+};
+
+// The intensities of a profile-matching phase that the run read from a file
+// (the profile-matching file of an earlier run), after a pass of the first
+// cycle: a reflection at its floor while the point at its peak holds counts
+// above the background by more than three deviations starts again from the
+// mean of its nearest neighbours of the phase above the floor, at most the
+// intensity whose calculated peak holds the counts at that point left above
+// the background and the pass's calculated sum (the other reflections).
+// Under a strong neighbour that overlaps it whole it would take no share of
+// those counts (the partition keeps the ratio of such reflections), and the
+// file would carry its floor on from run to run; from the mean alone, next
+// to neighbours far stronger than it, it started many times too strong.
+struct Floor_Restart : Matching_Phase {
+  const int npts;
 
   // The FF of the nearest reflection of the phase from r in direction step
   // that stands above its floor (0: none).
@@ -316,29 +347,39 @@ struct Matching_Update {
     return 0.0;
   }
 
-  void restart() {
+  // The largest FF of reflection r that the counts at point i allow: its
+  // calculated profile there times FF holding the counts left above the
+  // background and the calculated sum (Bragg contributions only); 0 when
+  // none are left.
+  double allowed(int r, int i) {
     auto& w = rc.Arrays;
-    const auto P = static_cast<std::size_t>(p);
-    const int nref = static_cast<int>(w.IREFS.rows);
-    for (const int r : came_low) {
-      const auto R = static_cast<std::size_t>(r);
-      const bool low = !(w.FF(R, P) > Intensity_Floor(rc, p, r, scale));
-      const int i = data::Point_At(rc, p, place(rc, p, k, r).x);
-      if (i < 1 || i > npts) continue;
-      const auto I = static_cast<std::size_t>(i);
-      const double net = w.Y(I, P) - refine::Background_At_Point(rc, i, p);
-      if (w.KR(I, P).Excluded || !(net > 3.0 * std::sqrt(std::max(w.VAR(I, P), 0.0f)))) continue;
-      const double below = neighbour(r, -1, nref), above = neighbour(r, 1, nref);
-      const int found = (below > 0.0 ? 1 : 0) + (above > 0.0 ? 1 : 0);
-      if (found == 0) continue;
-      w.FF(R, P) = static_cast<float>((below + above) / found);
-      if (low) --floors.at_floor;
-      const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
-      for (int t = r + 1; t <= nref; ++t) {
-        const run::Reflection_Code c = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(t), P));
-        if (!first_wavelength(c) && same(t, code, r)) w.FF(static_cast<std::size_t>(t), P) = w.FF(R, P);
-      }
-    }
+    const auto R = static_cast<std::size_t>(r), I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
+    const double left = w.Y(I, P) - refine::Background_At_Point(rc, i, p) - w.YC(I, P);
+    const double height = static_cast<double>(profile::Reflection_Profile_At(rc, p, r, w.TXV(I, P))) * scale *
+                          w.REFS(R, model::Refs_Column::Factor, P) * w.CORR(R, P);
+    return left > 0.0 && height > 0.0 ? left / height : 0.0;
+  }
+
+  // Reflection r at its floor, restarted when the counts allow; true when
+  // it was.
+  bool restart(int r, int nref) {
+    auto& w = rc.Arrays;
+    const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+    const double floor = Intensity_Floor(rc, p, r, scale);
+    if (!(floor > 0.0) || w.FF(R, P) > floor) return false;
+    const int i = data::Point_At(rc, p, place(rc, p, k, r).x);
+    if (i < 1 || i > npts) return false;
+    const auto I = static_cast<std::size_t>(i);
+    const double net = w.Y(I, P) - refine::Background_At_Point(rc, i, p);
+    if (w.KR(I, P).Excluded || !(net > 3.0 * std::sqrt(std::max(w.VAR(I, P), 0.0f)))) return false;
+    const double below = neighbour(r, -1, nref), above = neighbour(r, 1, nref);
+    const int found = (below > 0.0 ? 1 : 0) + (above > 0.0 ? 1 : 0);
+    if (found == 0) return false;
+    const double ff = std::min((below + above) / found, allowed(r, i));
+    if (!(ff > floor)) return false;
+    w.FF(R, P) = static_cast<float>(ff);
+    copies(r);
+    return true;
   }
 };
 
@@ -358,6 +399,16 @@ Phase_Agreement_State::Floor_Count& Phase_Agreement_State::floor(int pattern, in
 
 Phase_Agreement_State& Phase_Agreement(Run_Context& rc) { return rc.State<Phase_Agreement_State>(); }
 
+float Pass_FF(Run_Context& rc, int p, int r) {
+  const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
+  const float now = rc.Arrays.FF(R, P);
+  const run::Reflection_Code code = run::Reflection_Code::Decode(rc.Arrays.IREFS(R, P));
+  if (code.phase < 1 || code.phase > rc.Model.Nph || std::abs(rc.Model.phase(code.phase).Jbt) != model::jbt::Profile_Matching)
+    return now;
+  const auto& kept = Phase_Agreement(rc).Pass_FF;
+  return P >= 1 && P <= kept.size() && R < kept[P - 1].size() && kept[P - 1][R] >= 0.0f ? kept[P - 1][R] : now;
+}
+
 double Intensity_Floor(Run_Context& rc, int p, int r, float scale) {
   auto& w = rc.Arrays;
   const auto R = static_cast<std::size_t>(r), P = static_cast<std::size_t>(p);
@@ -365,6 +416,51 @@ double Intensity_Floor(Run_Context& rc, int p, int r, float scale) {
   const double width = w.REFS(R, model::Refs_Column::Width, P), top = rc.Model.pattern(p).Ymax;
   if (!(factor > 0.0) || !(width > 0.0) || !(top > 0.0)) return 0.0;
   return Intensity_Floor_Share * top * width / factor;
+}
+
+namespace {
+
+// Calls f(pattern, phase) for every profile-matching phase that contributes
+// to an active pattern with intensities the run read from a file.
+template <class F>
+void each_read_matching_phase(Run_Context& rc, F&& f) {
+  const model::PCR_Model& m = rc.Model;
+  for (int p = 1; p <= m.NPATT; ++p) {
+    if (m.pattern(p).Flag == 0) continue;
+    for (int k = 1; k <= m.Nph; ++k) {
+      const model::Phase_Pattern_Record& pp = m.phase_pattern(k, p);
+      if (std::abs(m.phase(k).Jbt) == model::jbt::Profile_Matching && pp.Contribution == 1 && pp.Reflections_Read)
+        f(p, k);
+    }
+  }
+}
+
+}  // namespace
+
+bool Reads_Matching_Intensities(Run_Context& rc) {
+  bool any = false;
+  each_read_matching_phase(rc, [&any](int, int) { any = true; });
+  return any;
+}
+
+int Restart_Intensities_At_Floor(Run_Context& rc) {
+  auto& w = rc.Arrays;
+  int restarted = 0;
+  each_read_matching_phase(rc, [&](int p, int k) {
+    const model::Pattern_Record& pat = rc.Model.pattern(p);
+    const float scale = rc.Model.phase_pattern(k, p).slot(model::Phase_Slot::Scale).value;
+    const int npts = std::min<int>(pat.NPTS, static_cast<int>(w.TXV.rows) - 1);
+    int nref = 0;
+    for (int j = 1; j <= rc.Model.Nph; ++j) nref += rc.Model.phase_pattern(j, p).Reflection_Count;
+    nref = std::min<int>(nref, static_cast<int>(w.IREFS.rows));
+    Floor_Restart f{{rc, p, k, scale}, npts};
+    for (int r = 1; r <= nref; ++r) {
+      const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(static_cast<std::size_t>(r), static_cast<std::size_t>(p)));
+      if (code.phase != k || !f.first_wavelength(code) || excluded_reflection(rc, p, place(rc, p, k, r))) continue;
+      if (f.restart(r, nref)) ++restarted;
+    }
+  });
+  return restarted;
 }
 
 void Say_Intensity_Floor(Run_Context& rc, int pattern, int phase) {
@@ -422,17 +518,13 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
       const float scale = pp.slot(model::Phase_Slot::Scale).value;
       Phase_Agreement_State::Floor_Count& floors = st.floor(p, k);
       floors = {};
-      Matching_Update matching{rc, p, k, scale, npts, cycle == 1 && pp.Reflections_Read, floors, {}};
+      if (static_cast<int>(st.Pass_FF.size()) < p) st.Pass_FF.resize(static_cast<std::size_t>(p));
+      Matching_Update matching{{rc, p, k, scale}, floors, st.Pass_FF[P - 1]};
       for (int r = 1; r <= nref; ++r) {
         const auto R = static_cast<std::size_t>(r);
         const run::Reflection_Code code = run::Reflection_Code::Decode(w.IREFS(R, P));
         if (code.phase != k) continue;
-        const Placed at = place(rc, p, k, r);
-        const float widen = m.Dum == 3 ? 1.0f : 0.0f;
-        bool excluded = false;
-        for (const auto& region : pat.Excluded)
-          if (region[0] - widen * at.left <= at.x && at.x <= region[1] + widen * at.right) excluded = true;
-        if (excluded) continue;
+        if (excluded_reflection(rc, p, place(rc, p, k, r))) continue;
         const double K = static_cast<double>(w.FF(R, P)) * w.CORR(R, P) * scale * w.REFS(R, model::Refs_Column::Factor, P);
         const double io = std::max(1.0e-8, K * share_obs[R]);
         double ic = K * share_calc[R], q = 1.0;
@@ -450,7 +542,6 @@ void Write_Phase_R_Factors(Run_Context& rc, bool listing, int cycle,
         sum_df += std::abs(fo - fc);
         if (std::abs(ph.Jbt) == model::jbt::Profile_Matching) matching.update(r, code, grow);
       }
-      if (std::abs(ph.Jbt) == model::jbt::Profile_Matching) matching.restart();
       const float RB = static_cast<float>(100.0 * sum_di / std::max(1.0, sum_io));
       const float RF = static_cast<float>(100.0 * sum_df / std::max(1.0, sum_fo));
       st.bragg(p, k) = RB;

@@ -25,6 +25,10 @@ struct Phase_Agreement_State {
     int updated = 0, at_floor = 0;
   };
   std::vector<std::array<Floor_Count, model::NPHT>> Floors;
+  // Per pattern, by reflection (r at r): the FF of each reflection of a
+  // profile-matching phase before the last update, the FF the last pass
+  // calculated with (-1 for one not updated).
+  std::vector<std::vector<float>> Pass_FF;
   float& bragg(int pattern, int phase);
   float& rf(int pattern, int phase);
   Floor_Count& floor(int pattern, int phase);
@@ -42,6 +46,12 @@ Phase_Agreement_State& Phase_Agreement(run::Run_Context& rc);
 void Write_Phase_R_Factors(run::Run_Context& rc, bool listing, int cycle,
                            const profile::Reflection_Profile& profile = profile::Reflection_Profile_At);
 
+// The FF that the last pass calculated reflection r of pattern p with: for
+// a reflection of a profile-matching phase, its FF before the cycle's
+// update scaled it to its observed share; otherwise, and before any update,
+// its FF.
+float Pass_FF(run::Run_Context& rc, int p, int r);
+
 // The least intensity a reflection of a profile-matching phase keeps: a
 // peak of Intensity_Floor_Share of the pattern's largest count (its height
 // taken as its area over its width H).  An intensity let fall to 0 would
@@ -53,6 +63,19 @@ inline constexpr float Intensity_Floor_Share = 1.0e-4f;
 // The floor of FF of reflection r of pattern p, with the phase's scale; 0
 // when the reflection's factors give it none.
 double Intensity_Floor(run::Run_Context& rc, int p, int r, float scale);
+
+// Whether a profile-matching phase of an active pattern has intensities
+// the run read from a file (the profile-matching file of an earlier run).
+bool Reads_Matching_Intensities(run::Run_Context& rc);
+// After a pass of the first cycle over intensities read from a file: each
+// reflection of such a phase at its floor whose peak stands in the data
+// (counts above the background by more than three deviations at its peak)
+// starts again from the mean of its nearest neighbours of the phase above
+// the floor, at most the intensity whose calculated peak holds the counts
+// left there above the background and the pass's calculated sum.  The cycle
+// passes over the pattern again with them before its least-squares
+// solution.  The number restarted.
+int Restart_Intensities_At_Floor(run::Run_Context& rc);
 
 // After the last reflections of a profile-matching phase in a pattern are
 // written: the line that says how many of them end at the intensity floor

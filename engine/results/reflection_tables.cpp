@@ -155,6 +155,10 @@ std::string listing_header(Layout L, bool vectors, bool jbt10, int uni) {
   return "\n" + t + "\n";
 }
 
+// A field of a table row with a blank before it: the field as it is when
+// it begins with one, else after one.
+std::string blank_before(std::string field) { return !field.empty() && field.front() == ' ' ? field : " " + field; }
+
 std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const Listing_Row& r) {
   using V = orbelin::text::Edit_Value;
   const V No = r.No, c = r.c, h = r.h, k = r.k, l = r.l, v = r.v, M = r.Mult;
@@ -177,9 +181,15 @@ std::string listing_line(Layout L, bool vectors, bool jbt10, int uni, const List
       if (uni == model::uni::Two_Theta)
         return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
                                {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, C});
-      // Time-of-flight widths reach thousands of microseconds.
-      return Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,2f10.3,f8.3,3f10.6,f14.6)",
-                             {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta, d, r.alpha, r.beta, C});
+      // Time-of-flight widths reach thousands of microseconds, and the
+      // pulse's rise and decay constants hundreds: a value that fills its
+      // field takes a blank before it, so that no two run together.
+      {
+        std::string line = Write_Formatted("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,2f10.3,f8.3)",
+                                           {No, c, h, k, l, M, r.H, x, Ic, Io, S, r.HwG, r.HwL, r.eta});
+        for (const float v : {r.d, r.alpha, r.beta}) line += blank_before(Write_Formatted("(f10.6)", {V(v)}));
+        return line + blank_before(Write_Formatted("(f14.6)", {C}));
+      }
     case Layout::split: {
       const float hw = 0.5f * (r.H + r.Hr);
       if (vectors)
@@ -210,6 +220,10 @@ struct Reflection_Out {
   int j = 0, v = 0, Mult = 0;
   float x = 0, d = 0, H = 0;
   double FF = 0, fsc = 0;  // F^2 and scale x intensity factor x correction
+  // The deviation of the reflection's share of the counts: sqrt(Q) times
+  // the intensity the last pass calculated it with (for a profile-matching
+  // phase the one before the cycle's update).
+  double share_sigma = 0;
   Reflection_Result r;
   std::array<float, 3> Hreal{};
 };
@@ -420,11 +434,18 @@ void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
   }
 }
 
+// A reflection of a profile-matching phase is written with the deviation
+// of its share of the counts, whether or not the last update raised it from
+// the floor: the partition's sigma takes the ratio of the observed to the
+// last pass's calculated counts, which for a reflection that pass held at
+// the floor is thousands of times 1, and gave deviations of 1e9.  Every
+// field keeps a blank before it, however wide its value, so that the next
+// run reads the list back.
 void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
   double E, sE;
   if (ph.Jbt == model::jbt::Profile_Matching) {
     E = std::max(I0 / o.r.g, 1.0e-6);
-    sE = o.r.Sigma;
+    sE = o.share_sigma;
   } else {
     E = std::sqrt(std::fabs(o.FF / o.r.g));
     sE = o.r.Sigma_Fo;
@@ -432,10 +453,15 @@ void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, doubl
   E = std::max(E, 0.001);
   sE = std::max(sE, 0.002);
   const auto& c = o.code;
-  if (ph.Nvk != 0)
-    s << Write_Formatted("(4i4,i5,2f15.3,2(1x,f12.4))", {c.h, c.k, c.l, o.v, o.Mult, E, sE, o.x, o.H});
-  else
-    s << Write_Formatted("(3i4,i5,2f15.3,2(1x,f12.4))", {c.h, c.k, c.l, o.Mult, E, sE, o.x, o.H});
+  orbelin::text::Write_Options apart;
+  apart.blank_separated = true;
+  if (ph.Nvk != 0) {
+    const orbelin::text::Edit_Value v[] = {c.h, c.k, c.l, o.v, o.Mult, E, sE, o.x, o.H};
+    s << Write_Formatted("(4i4,i5,2f15.3,2(1x,f12.4))", v, apart);
+  } else {
+    const orbelin::text::Edit_Value v[] = {c.h, c.k, c.l, o.Mult, E, sE, o.x, o.H};
+    s << Write_Formatted("(3i4,i5,2f15.3,2(1x,f12.4))", v, apart);
+  }
   s << '\n';
 }
 
@@ -456,14 +482,18 @@ Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k,
   const int i1 = std::max(1, refine::Point_Index(rc, u, x_k - F_L));
   const int i2 = std::min(npts, refine::Point_Index(rc, u, x_k + F_R));
   const float tiny = 1.0e-6f * largest;
-  // The points of the window that carry reflections, and the profile at
-  // each (0 beyond the reflection's Wdt widths).
+  // The points of the window whose calculated sum holds the reflection,
+  // and the profile at each (0 beyond the reflection's Wdt widths).  A point
+  // it does not reach by the ordering of the cycles (its window there
+  // narrower than now, when the ordering is that of the first cycle) has no
+  // part of it in YC: shared by the ratio there, the counts that other
+  // reflections or their far tails fit would go to it.
   std::vector<int> points;
   std::vector<float> x, profile;
   points.reserve(static_cast<std::size_t>(std::max(i2 - i1 + 1, 0)));
   for (int i = i1; i <= i2; ++i) {
     const run::Point_Reflections& kr = w.KR(static_cast<std::size_t>(i), U);
-    if (kr.First == 0 || kr.Excluded) continue;
+    if (kr.First == 0 || kr.Excluded || j < kr.First || j > kr.Last) continue;
     points.push_back(i);
     x.push_back(w.TXV(static_cast<std::size_t>(i), U));
   }
@@ -731,6 +761,7 @@ struct Phase_Table {
     o.FF = w.FF(J, U);
     o.fsc = fsc;
     o.r = r;
+    if (observed) o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * Pass_FF(rc, u, j) * w.CORR(J, U));
     if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
       const orbelin::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
       o.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],

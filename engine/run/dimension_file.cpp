@@ -15,6 +15,7 @@
 #include "engine/run/table_schema.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::run {
 
@@ -98,7 +99,7 @@ void Read_Dim_File(Run_Context& rc) {
     }
   }
   if (file.empty()) return;
-  std::ifstream in(file);
+  orbelin::text::Text_Input in(file);
   if (!in.is_open() || fs::is_directory(file, ec)) {
     Write_Msg(rc, "=>       WARNING: error opening file quorvane.dim");
     Write_Msg(rc, "                  Standard dimensions are adopted");

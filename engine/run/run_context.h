@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -145,6 +146,9 @@ struct Run_Context {
   // The names of the open channels that the run writes, for the reports of
   // their write failures.
   std::map<int, std::string> Written_Channels;
+  // Every file the job opened for writing (as Run_Path names it), so that a
+  // series keeps under a data file's name only what that file's run wrote.
+  std::set<std::string> Files_Written;
 
   // The job's exit status: 0 while the job goes as it should; non-zero once
   // it ends without completing its cycles (a singular matrix, a divergence)

@@ -11,7 +11,9 @@
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/text_files.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::run {
 
@@ -37,11 +39,23 @@ bool open_on(Run_Context& rc, int channel, Mode mode) {
   const std::ios::openmode m = mode == Mode::existing_read ? std::ios::in : std::ios::in | std::ios::out;
   auto stream = std::make_shared<std::fstream>(path, m);
   if (!stream->is_open()) return false;
+  // An input of the run is read from after its byte-order mark.
+  orbelin::text::Skip_Byte_Order_Mark(*stream);
   rc.Channels[channel] = std::move(stream);
   return true;
 }
 
+// The key of a written file: its path made normal, so that two spellings
+// of one name meet.
+std::string written_key(const Run_Context& rc, std::string_view name) {
+  return std::filesystem::path(Run_Path(rc, name)).lexically_normal().string();
+}
+
 }  // namespace
+
+bool Run_Wrote(const Run_Context& rc, std::string_view name) {
+  return rc.Files_Written.count(written_key(rc, name)) != 0;
+}
 
 bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text::Own_Output_Test& own) {
   using orbelin::text::Keep_Action;
@@ -88,6 +102,7 @@ Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : 
     return;
   }
   file_ = std::move(file);
+  rc.Files_Written.insert(written_key(rc, name_));
 }
 
 Output_File::~Output_File() { close(); }
@@ -492,6 +507,9 @@ bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& 
     rc.Job_Status = 1;
     return false;
   }
+  // Opened for writing, a target that is the source would be emptied before
+  // it is read.
+  if (orbelin::text::Same_File(Run_Path(rc, from), Run_Path(rc, to))) return true;
   // The failure is the caller's to say: the run's error state stays as it was.
   const Engine_Error_State before = rc.Engine_Error;
   Output_File out(rc, to, Output_Form{}.told_by(own).flagged().mode(std::ios::out | std::ios::trunc | std::ios::binary));

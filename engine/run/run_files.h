@@ -67,12 +67,17 @@ inline constexpr const char* SHELX_Fixed_Lines[] = {"OMIT  ", "L.S.  3 ", "WGHT 
 // The run's file `from` copied to the output `to` through Output_File (the
 // user's file under `to` kept first unless `own` takes it for one an earlier
 // run wrote, and said as every kept file is; the close checked, a write
-// that fails reported as every output's).  False when the copy is not made:
-// `reason` then says why (a source that cannot be read, a user's file that
-// could not be kept, a target that cannot be opened) and the job's status
-// is non-zero; the caller says it where its lines go.
+// that fails reported as every output's).  A `to` that is `from` itself
+// (the same name, or another path or link to the same file) is the copy
+// already: it is left whole and the call succeeds.  False when the copy is
+// not made: `reason` then says why (a source that cannot be read, a user's
+// file that could not be kept, a target that cannot be opened) and the
+// job's status is non-zero; the caller says it where its lines go.
 bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& to,
                    const orbelin::text::Own_Output_Test& own, std::string& reason);
+
+// Whether the job opened the file `name` (a name of the run) for writing.
+bool Run_Wrote(const Run_Context& rc, std::string_view name);
 
 // The message of an output that is not written (its file cannot be opened):
 // on the message channel, and the job's exit status becomes non-zero.

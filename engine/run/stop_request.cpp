@@ -6,6 +6,7 @@
 #include "engine/run/boxes.h"
 #include "engine/run/run_context.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::run {
 
@@ -27,7 +28,7 @@ std::string Stop_File_Name(const Run_Context& rc) {
 }
 
 Stop_Request Read_Stop_Request(const std::string& path) {
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   if (!in) return Stop_Request::None;
   std::string line;
   if (!std::getline(in, line)) return Stop_Request::None;

@@ -97,9 +97,9 @@ std::string magop_text(const orbelin::Mat3I& R, int t) {
 }
 
 // The operator pairs of a phase given by its space-group symbol and a
-// time-reversal sign per operator: the reduced operators, then, for a group
-// centric at the origin, their inversion images with the sign of the
-// inversion times the operator's own.
+// time-reversal sign per operator: the reduced operators, then, for a
+// centric group (its centre at the origin or off it), their products with
+// the centre with the sign of the centre times the operator's own.
 void time_reversal_lines(const Phase_Record& ph, std::ostream& out) {
   const orbelin::symmetry::Spg_Record& g = ph.Spg;
   const int N = std::min<int>(g.Num_Ops, static_cast<int>(g.Sym_Op.size()));
@@ -114,7 +114,7 @@ void time_reversal_lines(const Phase_Record& ph, std::ostream& out) {
     out << "MSYM " << magop_text(g.Sym_Op[static_cast<std::size_t>(op)].Rot, t) << ",0.0\n";
   };
   for (int s = 0; s < N; ++s) pair(s, sign(s));
-  if (g.Centre_Code == 2)
+  if (g.Centre_Code != 1)
     for (int s = 0; s < N && N + s < static_cast<int>(g.Sym_Op.size()); ++s) pair(N + s, sign(N) * sign(s));
 }
 

@@ -165,7 +165,8 @@ TEST(ViewerFile, NuclearAndMagneticPhaseWritesGenerators) {
 // A combined phase given by its symbol and a time-reversal sign per
 // operator: each reduced operator of P 21/c and its inversion image, the
 // moment turned as an axial vector (det R R, times -1 under time reversal);
-// without the signs, or in its own file, the identity stands.
+// without the signs, or in its own file, the identity stands; in P n n n:1
+// the products with the centre off the origin.
 TEST(ViewerFile, CombinedPhaseWritesTimeReversedOperators) {
   Output_Run r;
   model::Phase_Record& ph = r.rc.Model.phase(1);
@@ -200,6 +201,20 @@ TEST(ViewerFile, CombinedPhaseWritesTimeReversedOperators) {
   EXPECT_EQ(block(-1), (std::vector<std::string>{"SYMMx,y,z", "MSYMu,v,w,0.0"}));
   ph.Time_Reversal.clear();
   EXPECT_EQ(block(-10), (std::vector<std::string>{"SYMMx,y,z", "MSYMu,v,w,0.0"}));
+  // P n n n:1, its centre off the origin: the products of the reduced
+  // operators with the centre (-x+1/2,-y+1/2,-z+1/2), which reverses time.
+  ph.Symbol = "P n n n:1";
+  orbelin::symmetry::Set_SpaceGroup(ph.Symbol, ph.Spg);
+  ASSERT_EQ(ph.Spg.Centre_Code, 0);
+  ph.Cen = 1;
+  ph.Nsym = 8;
+  ph.Time_Reversal = {1, 1, -1, -1, -1};
+  EXPECT_EQ(block(-10), (std::vector<std::string>{
+                            "SYMMx,y,z", "MSYMu,v,w,0.0", "SYMM-x,-y,z", "MSYM-u,-v,w,0.0", "SYMMx,-y,-z",
+                            "MSYM-u,v,w,0.0", "SYMM-x,y,-z", "MSYMu,-v,w,0.0", "SYMM-x+1/2,-y+1/2,-z+1/2",
+                            "MSYM-u,-v,-w,0.0", "SYMMx+1/2,y+1/2,-z+1/2", "MSYMu,v,-w,0.0",
+                            "SYMM-x+1/2,y+1/2,z+1/2", "MSYMu,-v,-w,0.0", "SYMMx+1/2,-y+1/2,z+1/2",
+                            "MSYM-u,v,-w,0.0"}));
 }
 
 // The magnetic block of moments by axis components: the listed vector, the

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/data/data_messages.h"
@@ -205,8 +206,14 @@ bool Numbers_Above_Count(Run_Context& rc) {
     if (k <= n || *p.code == 0.0f) return true;
     highest = std::max(highest, k);
     if (++found > shown) return true;
+    // The codeword as the control file gives it: two decimals, or the
+    // digits it needs (300.001 is no 300.00, which refines nothing).
+    const float encoded = model::Encode_Codeword(k, *p.code, false);
     char code[32];
-    std::snprintf(code, sizeof code, "%.2f", static_cast<double>(model::Encode_Codeword(k, *p.code, false)));
+    for (int digits = 2; digits <= 9; ++digits) {
+      std::snprintf(code, sizeof code, "%.*f", digits, static_cast<double>(encoded));
+      if (std::strtof(code, nullptr) == encoded) break;
+    }
     const auto line = m.Code_Lines.find(model::Key_Of(p));
     const std::string where = line != m.Code_Lines.end() ? ", line " + std::to_string(line->second) : "";
     say(" => Codeword " + std::string(code) + " (" + std::string(orbelin::text::Trim(refine::Place_Name(m, p))) +
@@ -333,6 +340,11 @@ struct Array_Needs {
   long long points = 0, reflections = 0;
   int points_over = 0, reflections_over = 0, fourier_over = 0;
   bool counted_whole = true;  // no point and no reflection left uncounted in the arrays
+  // The pattern whose point arrays need the most, with its points and
+  // reflections (a measured pattern holds both there) or the points of its
+  // Fourier-filtered background.
+  int arrays_pattern = 0;
+  long long arrays_points = 0, arrays_reflections = 0, arrays_fourier = 0;
 };
 
 Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dimensions& given) {
@@ -361,10 +373,11 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
         if (place.first == ip) companions += count;
       slots += companions + (companions > 0 ? 1 : 0) + (m.Cry == model::cry::Single_Crystal_Calculation ? 2 : 0);
     } else if (beyond || reflections > given.MaxREFLX) {
-      // Reflections that did not all fit (the generation keeps a row to
-      // spare, and they overflowed it) need two rows to spare; a list of two
-      // wavelengths that fills the rows exactly fits.
-      slots += 2;
+      // Reflections that did not all fit: the generation sets up a
+      // reflection while two rows are left, so the list needs one row to
+      // spare (a list of two wavelengths whose last reflection takes two
+      // rows fits in its rows exactly; the one to spare keeps any list).
+      slots += 1;
     }
     if (slots > given.MaxREFLX && n.reflections_over == 0) n.reflections_over = ip;
     n.reflections = std::max(n.reflections, slots);
@@ -374,7 +387,14 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
     const long long read = over != st.Points_Beyond_Limit.end() ? over->second.count : pat.NPTS;
     const long long points = !cut ? pat.NPTS : pat.Ste >= 2 ? std::max(1LL, read / pat.Ste) : read;
     const long long fourier = Setup_Data(rc).pattern(ip).Fourier_Points;
-    n.points = std::max({n.points, read, measured ? points + reflections + 1 : 0LL, fourier});
+    const long long arrays = std::max(measured ? points + reflections + 1 : 0LL, fourier);
+    if (arrays > n.points && arrays > read) {
+      n.arrays_pattern = ip;
+      n.arrays_points = points;
+      n.arrays_reflections = measured ? reflections : 0;
+      n.arrays_fourier = fourier;
+    }
+    n.points = std::max({n.points, read, arrays});
     if (fourier > given.MaxPOINT && n.fourier_over == 0) n.fourier_over = ip;
     if (read > given.MaxPOINT && n.points_over == 0) n.points_over = ip;
   }
@@ -465,6 +485,19 @@ void Limit_Check(Run_Context& rc, bool measured) {
       put(rc, listing, a);
       put(rc, listing, std::string(22, ' ') + b);
       run::Write_Msg(rc, a + b);
+    } else if (l.key == "MaxPOINT" && n.arrays_pattern != 0 && searched <= l.limit) {
+      // The point arrays of a pattern: its points and reflections, or its
+      // Fourier-filtered background.
+      const std::string P = std::to_string(n.arrays_pattern), limit = std::to_string(given.MaxPOINT);
+      const std::string line =
+          n.arrays_fourier > n.arrays_points + n.arrays_reflections
+              ? " => Too many points: the Fourier-filtered background of pattern " + P + " needs " +
+                    std::to_string(n.arrays_fourier) + " points, more than MaxPOINT (" + limit + ")"
+              : " => Too many points: the point arrays of pattern " + P + " hold its " +
+                    std::to_string(n.arrays_points) + " points and its " + std::to_string(n.arrays_reflections) +
+                    " reflections, more than MaxPOINT (" + limit + ")";
+      put(rc, listing, line);
+      run::Write_Msg(rc, line);
     } else if (l.key == "MaxREFLX") {
       run::Write_Msg_Num(rc, " Too many reflections", given.MaxREFLX, 0.0f, 1);
       run::Write_Msg_Num(rc, " For pattern number: ", std::max(n.reflections_over, 1), 0.0f, 1);

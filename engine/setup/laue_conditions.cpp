@@ -7,6 +7,7 @@
 #include "engine/model/flag_codes.h"
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::setup::detail {
 
@@ -34,7 +35,7 @@ void six_and_codes(Run_Context& rc, const Pattern_Record& p, Pattern_Slot first,
 void read_histogram(Run_Context& rc, int n) {
   Pattern_Record& p = rc.Model.pattern(n);
   const std::string name = orbelin::text::Trim_Right_String(p.Histogram_File);
-  std::ifstream in(run::Run_Path(rc, name));
+  orbelin::text::Text_Input in(run::Run_Path(rc, name));
   if (!in) stop(rc, " The incident-spectrum histogram file cannot be opened: " + name);
   p.Histogram_Lambda.clear();
   const int capacity = std::min<int>(rc.Dims.MaxPOINT, static_cast<int>(rc.Arrays.BK.rows));

@@ -20,6 +20,7 @@
 #include "orbelin/math/splines.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::setup {
 
@@ -112,7 +113,7 @@ void Read_Background_Profiles(Run_Context& rc, int n) {
                                      : std::string(Trim_Right(rc.Data_File[U(n - 1)])) + "_" +
                                            std::to_string(j) + ".bac";
     names.push_back(name);
-    std::ifstream in(run::Run_Path(rc, name));
+    orbelin::text::Text_Input in(run::Run_Path(rc, name));
     if (!in) {
       run::Write_Msg(rc, " Error opening the file: " + name);
       stop(rc, " Error opening additional background file: " + name);
@@ -318,6 +319,33 @@ void Apply_Intensity_Correction(Run_Context& rc, int n) {
   }
 }
 
+std::vector<std::string> Read_Temperature_Lines(std::istream& in) {
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 132) line.resize(132);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+Temperature_Line Find_Temperature_Line(const std::vector<std::string>& lines, std::string_view key) {
+  Temperature_Line t;
+  if (key.empty()) return t;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::size_t at = line.find("TSAMP");
+    if (at == std::string::npos || line.find(key) == std::string::npos) continue;
+    t.Line = static_cast<int>(i) + 1;
+    float v[1] = {0.0f};
+    int got = 0;
+    t.Read = orbelin::text::Read_List(std::string_view(line).substr(at + 5), v, got);
+    if (t.Read) t.Value = v[0];
+    return t;
+  }
+  return t;
+}
+
 namespace detail {
 
 void Read_Measured_Pattern(Run_Context& rc, int n) {
@@ -365,22 +393,10 @@ void Pattern_Checks(Run_Context& rc, int n) {
   if (st.Temperature_From_File) {
     const std::string file(Trim_Right(st.Temperature_File));
     put(rc, listing, " => Trying to read temperature in the external file: " + file);
-    bool ok = false;
     std::ifstream in(run::Run_Path(rc, file));
-    const std::string key = Data_Name(rc, n);
-    std::string line;
-    while (in && std::getline(in, line)) {
-      if (line.size() > 132) line.resize(132);
-      const auto at = line.find("TSAMP");
-      if (key.empty() || line.find(key) == std::string::npos || at == std::string::npos) continue;
-      float v[1] = {0.0f};
-      int got = 0;
-      if (orbelin::text::Read_List(std::string_view(line).substr(at + 5), v, got)) {
-        p.Tsamp = v[0];
-        ok = true;
-      }
-      break;
-    }
+    const Temperature_Line t = Find_Temperature_Line(Read_Temperature_Lines(in), Data_Name(rc, n));
+    const bool ok = t.Line > 0 && t.Read;
+    if (ok) p.Tsamp = t.Value;
     if (ok)
       putf(rc, listing, "(A,I3,A,F8.2)", {" => The temperature of pattern ", n, " is ", p.Tsamp});
     else

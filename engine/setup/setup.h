@@ -15,7 +15,9 @@
 // for the calculation beyond the control model and the work arrays is kept
 // in rc.State<Setup_State>().
 #include <array>
+#include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run/run_context.h"
@@ -78,6 +80,21 @@ struct Setup_State {
 };
 
 Setup_State& Setup_Data(run::Run_Context& rc);
+
+// The temperature file of a series, as the runs read it: its lines (each cut
+// to its first 132 characters, the carriage return of a Windows line end
+// dropped).
+std::vector<std::string> Read_Temperature_Lines(std::istream& in);
+// The line that gives a data file its temperature: the first that holds
+// `key` (the data file's name with its extension) and the keyword "TSAMP",
+// the temperature read after the keyword (Read false when it cannot be).
+// Line is 1-based, 0 when no line holds both.
+struct Temperature_Line {
+  int Line = 0;
+  bool Read = false;
+  float Value = 0.0f;
+};
+Temperature_Line Find_Temperature_Line(const std::vector<std::string>& lines, std::string_view key);
 
 // The whole set-up, in its fixed order of steps.  Returns normally when the
 // set-up is complete, or early after the second decoding of the codewords

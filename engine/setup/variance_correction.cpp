@@ -15,6 +15,7 @@
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::setup::detail {
 
@@ -74,7 +75,7 @@ void Apply_Variance_Correction(Run_Context& rc, int p) {
       return;
     }
   }
-  std::ifstream in(run::Run_Path(rc, name));
+  orbelin::text::Text_Input in(run::Run_Path(rc, name));
   std::string header, text;
   std::getline(in, header);
   if (header.size() > 120) header.resize(120);

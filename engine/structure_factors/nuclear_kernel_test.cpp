@@ -46,10 +46,11 @@ float fc2(Structure_Context& s, const testing::Fixture_Reflection& r, bool dbl, 
   return f(s.rc(), 1, slot, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, static_cast<float>(r.s2));
 }
 
-// Every structure and reflection: the Friedel average in both precisions,
-// and |F(h)|^2 for the single-reflection case of the acentric structure.
+// Every structure and reflection (two of them in groups whose centre lies off
+// the origin): the Friedel average in both precisions, and |F(h)|^2 for the
+// single-reflection case of the acentric structure.
 TEST(NuclearKernel, AgreesWithCctbxDirectSummation) {
-  for (const std::string name : {"pbso4", "corundum", "c2c", "p1bar", "p212121"}) {
+  for (const std::string name : {"pbso4", "corundum", "c2c", "p1bar", "p212121", "spinel1", "pbo1"}) {
     const Fixture_Structure& f = structure(name);
     Structure_Context s(f);
     double largest = 0;

@@ -54,8 +54,10 @@ TEST(SimpleModeKernel, EqualsTheNuclearKernel) {
         EXPECT_NEAR(got, want, 1e-5 * largest) << at;
         EXPECT_NEAR(a.ASFA(1, 1), A, 1e-5 * std::sqrt(largest)) << at;
         EXPECT_NEAR(a.BSFA(1, 1), B, 1e-5 * std::sqrt(largest)) << at;
+        // A phase of 0 and one of 2 pi are the same (a real F whose
+        // imaginary part rounds to either side of 0).
         if (A * A + B * B > 1e-3 * largest) {
-          EXPECT_NEAR(a.FHASEN(1, 1), phase, 1e-4) << at;
+          EXPECT_NEAR(std::remainder(a.FHASEN(1, 1) - phase, 6.283185307179586), 0.0, 1e-4) << at;
         }
       }
     }

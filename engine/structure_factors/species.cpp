@@ -338,12 +338,16 @@ void xray_sources(Run_Context& rc, const std::vector<std::string>& from_lines,
   const float line = orbelin::tables::Xray_Wavelength_Table[static_cast<std::size_t>(column - 1)].Kalpha1;
   std::string t = " => Anomalous terms (Dfp, Dfpp) of " + names(from_table) + ": the internal table at the " +
                   anodes[column - 1] + " K-alpha line (" + number(line) + " A)";
+  bool other_line = false;
   if (lambda > 0.0f) {
     t += ", the tabulated line taken for the wavelength " + number(lambda) + " A";
-    if (std::fabs(lambda - line) > 0.02f)
-      t += "; the terms at this wavelength differ: give them on scattering-factor lines";
+    other_line = std::fabs(lambda - line) > 0.02f;
+    if (other_line) t += "; the terms at this wavelength differ: give them on scattering-factor lines";
   }
   listing(rc, t);
+  // A wavelength that is no anode line: the screen says whose terms are
+  // taken, and that the user may give their own.
+  if (other_line) run::Write_Msg(rc, t);
 }
 
 void xray_branch(Run_Context& rc, Species_List& sl, int phase, int nsc, int offset, int natm,

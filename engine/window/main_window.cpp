@@ -18,6 +18,7 @@
 #include "guikit/system.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::window {
 
@@ -85,7 +86,7 @@ void command_line_job(Shell& shell, const std::vector<std::string>& args) {
   }
   rc.Multi_Pattern = false;
   {
-    std::ifstream in(run::Run_Path(rc, rc.Code + ".pcr"));
+    orbelin::text::Text_Input in(run::Run_Path(rc, rc.Code + ".pcr"));
     if (!in) {
       run::Error_Box(rc, "! Error opening the " + rc.Code + ".pcr" + " file !");
     } else {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "engine/run/boxes.h"
@@ -11,6 +12,7 @@
 #include "guikit/system.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::window {
 
@@ -130,8 +132,16 @@ int Choose_Job_Files(Shell& shell) {
           return -1;
         }
       }
-      if (!guikit::Copy_File(run::Run_Path(rc, rc.Code), run::Run_Path(rc, pcr), true)) {
-        run::Error_Box(rc, "! Error copying " + rc.Code + " to " + pcr + " !");
+      // The control file is replaced whole, as the end of a run replaces it:
+      // the copy goes to a new file renamed over it.
+      std::ifstream from(run::Run_Path(rc, rc.Code), std::ios::binary);
+      std::ostringstream text;
+      text << from.rdbuf();
+      std::string reason = "the file cannot be read";
+      if (!from || from.bad() ||
+          orbelin::text::Replace_File(run::Run_Path(rc, pcr), text.str(), reason) !=
+              orbelin::text::Replace_Outcome::Done) {
+        run::Error_Box(rc, "! Error copying " + rc.Code + " to " + pcr + " !\n(" + reason + ")");
         return -1;
       }
       rc.Code = pcr;
@@ -142,7 +152,7 @@ int Choose_Job_Files(Shell& shell) {
   bool have_job = false;
   int job = 0;
   {
-    std::ifstream in(run::Run_Path(rc, rc.Code));
+    orbelin::text::Text_Input in(run::Run_Path(rc, rc.Code));
     const std::string read_error = "! Error reading the " + rc.Code + " file !";
     std::string line;
     if (!in) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,21 @@ TEST(ChooseJobFiles, UpdatedControlFileReplacesThePcrOnlyWhenTheUserAgrees) {
   EXPECT_EQ(Choose_Job_Files(t.shell), 0);
   EXPECT_EQ(t.dir.read("x.pcr.bak"), "old\n!Job\n 2\n");
   EXPECT_EQ(t.dir.read("x.pcr.bak.2"), "edited\n!Job\n 2\n");
+  // The copy replaces x.pcr whole (a new file renamed over it), never
+  // writing into the old one: a second name of the old file keeps it.
+  std::filesystem::create_hard_link(t.dir.path / "x.pcr", t.dir.path / "x_second_name.pcr");
+  t.dir.write("x.new", "newer\n!Job\n 2\n");
+  t.script.buttons.push_back(guikit::Button_Yes);
+  t.script.File((t.dir.path / "x.new").string());
+  EXPECT_EQ(Choose_Job_Files(t.shell), 0);
+  EXPECT_EQ(t.dir.read("x.pcr"), "newer\n!Job\n 2\n");
+  EXPECT_EQ(t.dir.read("x_second_name.pcr"), "new\n!Job\n 2\n");
   // Without an x.pcr there is nothing to ask about; "New" is no update.
   t.dir.write("y.new", "y\n!Job\n 2\n");
   t.script.File((t.dir.path / "y.new").string());
   EXPECT_EQ(Choose_Job_Files(t.shell), 0);
   EXPECT_EQ(t.dir.read("y.pcr"), "y\n!Job\n 2\n");
-  EXPECT_EQ(t.script.Calls("message_box").size(), 3u);
+  EXPECT_EQ(t.script.Calls("message_box").size(), 4u);
   t.dir.write("z.New", "z\n!Job\n 2\n");
   t.script.File((t.dir.path / "z.New").string());
   EXPECT_EQ(Choose_Job_Files(t.shell), 0);

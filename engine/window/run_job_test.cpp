@@ -192,5 +192,41 @@ TEST(WindowRun, SequentialSeriesOfThreePatterns) {
   EXPECT_NE(log.find(" => Normal end, final calculations and writing..."), std::string::npos);
 }
 
+// A run of the series that fails (a pattern without reflections: a
+// singular matrix) is named with its reason, leaves no profile of another
+// pattern under its name, and the series does not end "Normal end".
+TEST(WindowRun, SequentialSeriesWithARunThatFails) {
+  Window_Test t;
+  copy_example(t.dir.path, "pbso4", 2);
+  std::vector<std::string> lines = lines_of(t.dir.read("pbso4.dat"));
+  std::string part;
+  for (std::size_t i = 0; i < 6 + 251; ++i) part += lines[i] + "\n";  // 10 to 15 degrees
+  t.dir.write("yy2.dat", part);
+  for (const char* n : {"yy1.dat", "yy3.dat"}) fs::copy_file(t.dir.path / "pbso4.dat", t.dir.path / n);
+  Start_Up(t.shell, {"seq", "pbso4", "yy", "1", "3", "y"});
+  const std::string text = t.pane_text();
+  for (const char* said : {" => The run on yy2.dat failed:\n", "Singular matrix!!, problem with Zero_pat1", " => 1 of 3 runs failed: yy2.dat\n",
+                           " => The series ended with errors (see above)...Details in pbso4.log file"})
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+  EXPECT_EQ(text.find("Normal end...Details"), std::string::npos) << text;
+  EXPECT_FALSE(t.dir.exists("yy2.prf"));
+  EXPECT_TRUE(t.dir.exists("yy3.prf"));
+  EXPECT_NE(t.dir.read("pbso4.log").find(" => 1 of 3 runs failed: yy2.dat"), std::string::npos);
+}
+
+// A series whose control file has the name of its first data file: the
+// profile, the listing and the summary are their own copies, left whole.
+TEST(WindowRun, SequentialSeriesNamedAsItsDataFile) {
+  Window_Test t;
+  copy_example(t.dir.path, "pbso4", 2);
+  fs::rename(t.dir.path / "pbso4.pcr", t.dir.path / "yy1.pcr");
+  fs::rename(t.dir.path / "pbso4.dat", t.dir.path / "yy1.dat");
+  Start_Up(t.shell, {"seq", "yy1", "yy", "1", "1", "y"});
+  EXPECT_NE(t.pane_text().find(" => Normal end...Details in yy1.log file"), std::string::npos) << t.pane_text();
+  EXPECT_NE(t.dir.read("yy1.out").find("PROGRAM Quorvane"), std::string::npos);
+  EXPECT_NE(t.dir.read("yy1.sum").find("PROGRAM Quorvane"), std::string::npos);
+  EXPECT_GT(t.dir.read("yy1.prf").size(), 1000u);
+}
+
 }  // namespace
 }  // namespace engine::window

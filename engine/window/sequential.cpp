@@ -123,6 +123,7 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
     Series s = *chosen;
     s.Multi_Pattern = s.Data_Code.find("multi_pattern") != std::string::npos;
     if (s.Data_Ext.empty()) s.Data_Ext = ".dat";
+    if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
     rc.Code = s.Code;
     return s;
   }
@@ -132,10 +133,15 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
     run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
     return std::nullopt;
   }
-  // A temperature file that cannot be read would leave every run with the
-  // temperatures of its data files: the series is not started.
-  if (const std::string fault = job::Temperature_File_Fault(rc, *parsed); !fault.empty()) {
-    run::Error_Box(rc, "Abnormal end... " + fault);
+  // A temperature file that cannot give every run its temperature would
+  // leave the runs with the temperatures of their data files: the series is
+  // not started.
+  if (const std::vector<std::string> faults =
+          job::Temperature_File_Faults(rc, *parsed, job::Series_Name_Width(rc, *parsed));
+      !faults.empty()) {
+    std::string text = "Abnormal end...";
+    for (const std::string& fault : faults) text += (text.back() == '.' ? " " : "\n") + fault;
+    run::Error_Box(rc, text);
     return std::nullopt;
   }
   rc.Code = parsed->Code;
@@ -181,7 +187,7 @@ void Write_Heads(run::Run_Context& rc, const Series& s) {
 // width that names an existing file.  Nothing when no width does (the
 // error shown).
 std::optional<int> Name_Width(run::Run_Context& rc, const Series& s, const std::string& cmd) {
-  const int width = job::Series_Name_Width(rc, s, job::Series_Form::Window);
+  const int width = job::Series_Name_Width(rc, s);
   if (width >= 0) return width;
   const int low = std::min(s.First, s.Last);
   const std::string plain = s.Data_Code + Series_Number(low, 0);
@@ -190,17 +196,24 @@ std::optional<int> Name_Width(run::Run_Context& rc, const Series& s, const std::
       digits_of(low) < 8 ? s.Data_Code + Series_Number(low, shortest) : s.Data_Code + "00000000";
   if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
   run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
+  run::Write_Msg(rc, job::Series_Name_Rule(s));
   run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
   return std::nullopt;
 }
 
+// A line of the series, as it is, in the text pane and in the log.
+void pane_and_log(run::Run_Context& rc, const std::string& line) {
+  run::Append_Pane_Line(rc, line);
+  log_line(rc, line);
+}
+
 // What the series asks of the window: each run a job of the shell with its
-// messages in the log, its line in the text pane, and the failures of its
-// file steps noted in the log.
+// messages in the log, its line in the text pane, and what went wrong (a
+// run that failed, a file step that failed) in the pane and the log.
 job::Series_Calls Window_Calls(Shell& shell) {
   job::Series_Calls calls;
-  calls.Run = [&shell](run::Run_Context&,
-                       const std::function<void(run::Run_Context&)>& prepare) -> run::Run_Context& {
+  calls.Run = [&shell](run::Run_Context&, const std::function<void(run::Run_Context&)>& prepare,
+                       bool&) -> run::Run_Context& {
     Run_Job_Context(shell, std::nullopt, prepare);
     return *shell.Last_Job;
   };
@@ -210,13 +223,16 @@ job::Series_Calls Window_Calls(Shell& shell) {
     run::Write_Msg(rc, head + ": Chi2 = " + Write_G(chi2, 12, 3));
     rc.Message_Channel = log_channel;
   };
+  calls.Say = [&shell](const std::string& line) { pane_and_log(shell.rc, line); };
   calls.File_Failure = [&shell](job::Series_File_Step step, const std::string& from,
                                 const std::string& to, const std::string& reason) {
     if (step == job::Series_File_Step::Keep)
-      log_line(shell.rc, " => Cannot keep " + from + " as " + to + ": " + reason);
+      pane_and_log(shell.rc, " => Cannot keep " + from + " as " + to + ": " + reason + "; " + from + " is left");
     else if (step == job::Series_File_Step::Copy)
-      log_line(shell.rc, " => Cannot copy " + from + " to " + to + ": " + reason);
-    return false;
+      pane_and_log(shell.rc, " => Cannot copy " + from + " to " + to + ": " + reason);
+    else
+      pane_and_log(shell.rc, " => Cannot delete " + from + ": " + reason);
+    return true;
   };
   calls.Keep_Listings = true;
   return calls;
@@ -234,13 +250,11 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   std::optional<Series> series = Series_Of(rc, cmd);
   if (!series) return;
   Series& s = *series;
-  if (s.Multi_Pattern) rc.Multi_Pattern = true;
   if (rc.Code.empty()) return;
-  if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
   // Negative file numbers name no file: the series is refused.
-  if (!s.Multi_Pattern && (s.First < 0 || s.Last < 0)) {
-    run::Error_Box(rc, "Abnormal end... Numbers of data files cannot be negative: " + std::to_string(s.First) +
-                           " to " + std::to_string(s.Last));
+  if (const std::string fault = job::Series_Numbers_Fault(s); !fault.empty()) {
+    run::Write_Msg(rc, job::Series_Name_Rule(s));
+    run::Error_Box(rc, "Abnormal end... " + fault);
     return;
   }
   rc.Processed_Count = s.Start_Count;
@@ -271,16 +285,26 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   rc.Message_Channel = log_channel;
   rc.Sequential_Save_Calc = s.Save_Calc;
   rc.Sequential_Mode = 1;
+  // The runs read the data files of the series, whatever control file the
+  // window ran before: the mark of a multi-pattern series is the series' own.
+  const bool multi_pattern = rc.Multi_Pattern;
+  rc.Multi_Pattern = s.Multi_Pattern;
 
-  job::Run_Series(rc, s, job::Series_Form::Window, *width, Window_Calls(shell));
+  const job::Series_Outcome outcome = job::Run_Series(rc, s, *width, Window_Calls(shell));
+  rc.Multi_Pattern = multi_pattern;
 
   rc.Message_Channel = run::Console_Channel;
   if (rc.Processed_Count != s.Start_Count) {
     run::Write_Msg_Num(rc, " Number of processed files: ", rc.Processed_Count, 0.0f, 1);
-    run::Write_Msg(rc, " => Normal end...Details in " + s.Code + ".log file");
   } else {
     run::Write_Msg(rc, " WARNING!: No file processed! Check the input code for data files! ");
   }
+  for (const std::string& line : job::Series_End_Lines(outcome)) pane_and_log(rc, line);
+  rc.Message_Channel = run::Console_Channel;
+  if (outcome.failed())
+    run::Write_Msg(rc, " => The series ended with errors (see above)...Details in " + s.Code + ".log file");
+  else if (rc.Processed_Count != s.Start_Count)
+    run::Write_Msg(rc, " => Normal end...Details in " + s.Code + ".log file");
   run::Close_Channel(rc, log_channel);
 }
 

@@ -29,9 +29,7 @@ inline std::optional<Series> Parse_Series(std::string_view text) {
 
 // The number of a data-file name: its own digits for width 0 (0 is "0"),
 // else `width` digits with zeros in front.
-inline std::string Series_Number(int n, int width) {
-  return job::Series_Number_Text(n, width, job::Series_Form::Window);
-}
+inline std::string Series_Number(int n, int width) { return job::Series_Number_Text(n, width); }
 
 // Declares dialog 101.
 void Define_Sequential_Dialog();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/run/run_files.h"
 #include "engine/window/main_window.h"
 #include "engine/window/window_test_support_test.h"
 #include "guikit/dialogs.h"
@@ -13,13 +15,16 @@
 namespace engine::window {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Window_Test;
 
-// A run driver that runs nothing: the data files of the runs are recorded;
-// the job's model gets `phases` phases.
+// A run driver that runs nothing but writes the files named in `writes`
+// (each holding its name) as a run writes its outputs: the data files of
+// the runs are recorded; the job's model gets `phases` phases.
 struct Series_Runs {
   std::vector<std::string> data;
   std::vector<bool> window_option;
+  std::vector<std::string> writes;
   int phases = 1;
   void install(Shell& shell) {
     shell.Run_Driver = [this](run::Run_Context& rc, std::optional<int> option) {
@@ -27,6 +32,10 @@ struct Series_Runs {
       window_option.push_back(option.has_value());
       rc.Model.Nph = phases;
       rc.Model.NPATT = 1;
+      for (const std::string& name : writes) {
+        run::Output_File out(rc, name, {});
+        *out << name;
+      }
     };
   }
 };
@@ -110,8 +119,8 @@ TEST(SequentialSeries, ResultCopiesKeepEveryDigitOfThePhaseNumber) {
   Window_Test t;
   t.dir.write("x.pcr", "x\n");
   t.dir.write("yy1.dat", "");
-  for (const char* f : {"x.prf", "x12.hkl", "x_strain_12.str", "x_3.dis", "x.out", "x.sum"}) t.dir.write(f, f);
   Series_Runs runs;
+  runs.writes = {"x.prf", "x12.hkl", "x_strain_12.str", "x_3.dis", "x.out", "x.sum"};
   runs.phases = 12;
   runs.install(t.shell);
   Start_Up(t.shell, {});
@@ -226,16 +235,54 @@ TEST(SequentialSeries, ATemperatureFileThatCannotBeReadRunsNoFile) {
   EXPECT_EQ(runs.data, std::vector<std::string>{"yy1.dat"});
 }
 
+// A listing whose copy fails stays under the code's name, said in the pane
+// with the series' end; a series named as its data file keeps its listing
+// and summary, which are their own copies.  A result file there that the
+// run did not write (an earlier run's) is not copied under the data file's
+// name.
+TEST(SequentialSeries, AListingWhoseCopyFailsOrThatIsItsOwnCopyStays) {
+  {
+    Window_Test t;
+    t.dir.write("x.pcr", "x\n");
+    t.dir.write("yy1.dat", "");
+    t.dir.write("x.prf", "an earlier run's profile\n");
+    fs::create_directory(t.dir.path / "yy1.out");
+    Series_Runs runs;
+    runs.writes = {"x.out", "x.sum"};
+    runs.install(t.shell);
+    Start_Up(t.shell, {});
+    Run_Sequential(t.shell, "x yy 1 1 y");
+    EXPECT_EQ(t.dir.read("x.out"), "x.out");
+    EXPECT_FALSE(t.dir.exists("x.sum"));
+    EXPECT_EQ(t.dir.read("yy1.sum"), "x.sum");
+    EXPECT_FALSE(t.dir.exists("yy1.prf"));
+    const std::string pane = t.pane_text();
+    EXPECT_NE(pane.find(" => Cannot keep x.out as yy1.out: "), std::string::npos) << pane;
+    EXPECT_NE(pane.find(" => The series ended with errors (see above)...Details in x.log file"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Normal end"), std::string::npos) << pane;
+  }
+  Window_Test t;
+  t.dir.write("yy1.pcr", "yy1\n");
+  t.dir.write("yy1.dat", "");
+  Series_Runs runs;
+  runs.writes = {"yy1.out", "yy1.sum", "yy1.prf"};
+  runs.install(t.shell);
+  Start_Up(t.shell, {});
+  Run_Sequential(t.shell, "yy1 yy 1 1 y");
+  for (const char* f : {"yy1.out", "yy1.sum", "yy1.prf"}) EXPECT_EQ(t.dir.read(f), f);
+  EXPECT_NE(t.pane_text().find(" => Normal end...Details in yy1.log file"), std::string::npos) << t.pane_text();
+}
+
 // The listing and summary kept under the data file's name, and the log,
 // replace no file of the user's: each is kept as NAME.bak first.
 TEST(SequentialSeries, KeptListingsAndTheLogKeepTheUsersFiles) {
   Window_Test t;
   t.dir.write("x.pcr", "x\n");
   t.dir.write("yy1.dat", "");
-  for (const char* f : {"x.out", "x.sum"}) t.dir.write(f, f);
   const std::string users = "my notes on yy1\n";
   for (const char* f : {"yy1.out", "yy1.sum", "x.log"}) t.dir.write(f, users);
   Series_Runs runs;
+  runs.writes = {"x.out", "x.sum"};
   runs.install(t.shell);
   Start_Up(t.shell, {});
   Run_Sequential(t.shell, "x yy 1 1");

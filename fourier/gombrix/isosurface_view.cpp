@@ -115,7 +115,7 @@ void Read_Enl_File(Gombrix& g) {
   const std::string name = std::string(orbelin::text::Trim(g.map.input_file)) + ".enl";
   const int lines = orbelin::text::Count_File_Lines(name);
   if (lines < 2) return;
-  std::ifstream in(name);
+  orbelin::text::Text_Input in(name);
   if (!in) return;
   g.cluster.assign(static_cast<std::size_t>(lines - 1), Cluster_Atom{});
   const auto& atoms = g.map.atoms;

@@ -16,6 +16,7 @@
 #include "guikit/system.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::gombrix {
 
@@ -84,7 +85,7 @@ void After_Plot(Gombrix& g) {
 // fields; false (with the error box) when it cannot be opened or holds a
 // malformed line.
 bool Read_Opened_Input(Gombrix& g) {
-  std::ifstream file(g.map.input_file);
+  orbelin::text::Text_Input file(g.map.input_file);
   if (!file) {
     Error_Box(g, "Error opening the input file");
     return false;

@@ -13,6 +13,7 @@
 #include "orbelin/geometry/map_file.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::gombrix {
 
@@ -241,7 +242,7 @@ void Close_Map_Grid(Gombrix& g) {
 }
 
 void Open_Ascii_Input(Gombrix& g) {
-  std::ifstream in(g.map.map_file);
+  orbelin::text::Text_Input in(g.map.map_file);
   if (!in) Fail(g, "Opening the Ascii File");
 }
 

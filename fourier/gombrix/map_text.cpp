@@ -16,6 +16,7 @@
 #include "orbelin/geometry/map_file.h"
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::gombrix {
 
@@ -137,7 +138,7 @@ void Import_Map_File(Gombrix& g) {
     return;
   }
   // 2-4. Title and GRID line.
-  std::ifstream in(m.map_file);
+  orbelin::text::Text_Input in(m.map_file);
   if (!in) {
     Fail(g, Open_Message);
     return;

@@ -7,6 +7,7 @@
 #include "fourier/ombrix/text_records.h"
 #include "orbelin/symmetry/positions.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::ombrix {
 
@@ -20,7 +21,7 @@ int Nint(double x) { return static_cast<int>(std::lround(x)); }
 void Read_MEM_Density(Ombrix_Run& run) {
   Fourier_Job& job = run.job;
   const std::string& name = job.mem_file;
-  std::ifstream in(name);
+  orbelin::text::Text_Input in(name);
   run.error = false;
   auto fail = [&](int record, const std::string& what) {
     Fail(run, "Maximum Entropy Density File " + name + ", record " + std::to_string(record) + ": " + what);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orbelin/geometry/cell_change.h"
@@ -263,7 +264,7 @@ text::Own_Output_Test Binary_Grid_Test(std::string_view title, char kind) {
     w.Flush();
     head = out.str();
   }
-  return [head](std::string_view bytes) { return bytes.substr(0, head.size()) == head; };
+  return text::Leading_Bytes_Test(std::move(head));
 }
 
 }  // namespace orbelin::geometry

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "orbelin/symmetry/binary_storage.h"
 #include "orbelin/text/binary_records.h"
@@ -154,7 +155,7 @@ text::Own_Output_Test Map_File_Test(std::string_view title) {
   std::string head(title.substr(0, Map_Title_Length));
   head.resize(Map_Title_Length, ' ');
   head += Map_Version;
-  return [head](std::string_view bytes) { return bytes.substr(0, head.size()) == head; };
+  return text::Leading_Bytes_Test(std::move(head));
 }
 
 }  // namespace orbelin::geometry

@@ -16,6 +16,7 @@
 #include "orbelin/instrument/numor_support.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "orbelin/text/work_directory.h"
 
 extern char** environ;
@@ -357,7 +358,7 @@ void Get_Header_Frame_Lines(const std::string& file, int& header_lines, int& fra
   header_lines = 0;
   frame_lines = 1;
   const std::string name(text::Trim_Right(file));
-  std::ifstream in(name);
+  text::Text_Input in(name);
   if (!file_exists(name) || !in) {
     Fail(" The file " + name + " does not exist.");
     return;

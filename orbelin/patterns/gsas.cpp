@@ -27,15 +27,16 @@ std::string_view record(std::string_view line) {
   return line.substr(0, std::min<std::size_t>(line.size(), 80));
 }
 
-// The blank-separated words of columns 5-80 of a BANK line.
+// The words of columns 5-80 of a BANK line, separated by blanks or tabs.
 std::vector<std::string_view> bank_words(std::string_view line) {
   std::vector<std::string_view> words;
   const std::string_view items = Columns(record(line), 5, 80);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t pos = 0;
   while (pos < items.size()) {
-    while (pos < items.size() && items[pos] == ' ') ++pos;
+    while (pos < items.size() && blank(items[pos])) ++pos;
     const std::size_t start = pos;
-    while (pos < items.size() && items[pos] != ' ') ++pos;
+    while (pos < items.size() && !blank(items[pos])) ++pos;
     if (pos > start) words.push_back(items.substr(start, pos - start));
   }
   return words;
@@ -361,6 +362,10 @@ struct Bank_Read {
   // their widths already and keep it empty).
   std::vector<double> xs{};
   std::vector<int> counters{};  // STD: the counter of every point
+  // STD with the engine's rules: the points whose count was 0, read as 1,
+  // and the first and last of them (0-based).
+  int zeros = 0, first_zero = 0, last_zero = 0;
+  float zero_weight = 0.0f;  // the largest weight (1/variance) of those points
   bool cut = false;             // the engine's time-of-flight range cut applies
   // RALF: the x and the line of the last triplet, the edge that closes the
   // bin of the last point.
@@ -474,8 +479,13 @@ bool read_std_esd(Bank_Read& r) {
   if (!Store_Points(p, y)) return false;
   for (int i = 0; i < n; ++i) {
     if (type == "STD") {
-      if (r.engine && p.y[i] <= 1e-5f) p.y[i] = 1.0f;
+      if (r.engine && p.y[i] <= 1e-5f) {
+        p.y[i] = 1.0f;
+        if (r.zeros++ == 0) r.first_zero = i;
+        r.last_zero = i;
+      }
       p.sigma[i] = Variance_Floor(std::fabs(p.y[i]) / static_cast<float>(r.counters[i]));
+      if (r.zeros > 0 && r.last_zero == i) r.zero_weight = std::max(r.zero_weight, 1.0f / p.sigma[i]);
     } else {
       p.sigma[i] = s[i];
     }
@@ -685,6 +695,10 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     info->ralf_last_x = ralf ? p.x[static_cast<std::size_t>(p.n_points - 1)] : 0.0;
     info->bin_width_min = info->bin_width_max = 0.0;
     if (p.divided_by_bin_width) Bin_Width_Range(r.xs, info->bin_width_min, info->bin_width_max);
+    info->zero_counts = r.zeros;
+    info->zero_weight = r.zero_weight;
+    info->first_zero_x = r.zeros > 0 ? p.x[static_cast<std::size_t>(r.first_zero)] : 0.0f;
+    info->last_zero_x = r.zeros > 0 ? p.x[static_cast<std::size_t>(r.last_zero)] : 0.0f;
   }
   if (r.cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
   Set_Y_Limits(p);

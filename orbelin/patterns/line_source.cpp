@@ -12,6 +12,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/list_input.h"
+#include "orbelin/text/text_files.h"
 
 namespace orbelin::patterns {
 
@@ -23,7 +24,8 @@ void index_lines(const std::string& text, std::vector<std::size_t>& starts,
   lengths.clear();
   const char* data = text.data();
   const std::size_t size = text.size();
-  std::size_t pos = 0;
+  // The first line begins after a byte-order mark.
+  std::size_t pos = size - text::Without_Byte_Order_Mark(text).size();
   while (pos < size) {
     const void* nl = std::memchr(data + pos, '\n', size - pos);
     std::size_t end =

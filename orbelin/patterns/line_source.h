@@ -7,7 +7,8 @@
 // the cursor after the last line it used, so several patterns can be read in
 // turn from one source (the engine reads the banks of one file pattern after
 // pattern).  Rewinding and stepping back a line are cursor moves.  Lines end
-// at "\n"; a "\r" before it is dropped, so CRLF files read like LF files.
+// at "\n"; a "\r" before it is dropped, so CRLF files read like LF files,
+// and a UTF-8 byte-order mark at the start of the text is passed over.
 // Lines are kept whole whatever their length.
 //
 // Line numbers are 1-based: line_number() is the number of the line last

@@ -35,6 +35,11 @@ TEST(LineSource, LinesCursorAndLineEnds) {
   Line_Source missing;
   EXPECT_FALSE(missing.load("/no/such/file"));
   EXPECT_EQ(missing.line_count(), 0);
+  // A byte-order mark at the start is no part of the first line.
+  Line_Source marked("\xEF\xBB\xBF   10.0 0.05 150.0\n1 2\n");
+  EXPECT_EQ(marked.line_count(), 2);
+  EXPECT_EQ(marked.line(1), "   10.0 0.05 150.0");
+  EXPECT_EQ(Line_Source("\xEF\xBB\xBF").line_count(), 0);
 }
 
 TEST(LineSource, FreeValuesGoOnOverLines) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -624,8 +625,9 @@ Status Fill_Wyckoff(Spg_Record& spg, const Settings_Type* from) {
 }
 
 // The cleared record, written in place: the storage of the operator arrays is
-// kept for the next construction.
-void Clear_Record(Spg_Record& spg) {
+// kept for the next construction.  Inlined into each construction, whose
+// first step it is.
+[[gnu::always_inline]] inline void Clear_Record(Spg_Record& spg) {
   spg.Number = 0;
   spg.HM_Symbol.clear();
   spg.Hall_Symbol.clear();
@@ -906,6 +908,32 @@ void Name_By_Operators(Spg_Record& spg) {
   spg.Hall_Symbol = hall;
 }
 
+// A full Hermann-Mauguin symbol that the table does not hold ("P 4/m 2/m
+// 2/m"), looked at only once the symbol is not found as it is: the group of
+// its short symbol, the table's name of the group ("P 4/m m m"), when the
+// table holds that and every axis the full symbol adds is an axis of that
+// group in its direction; a failure naming the symbol when an axis is not
+// ("P 2/n 2/m 2/a" is no symbol of P n m a, whose axes are 21).  Nothing
+// when the symbol is no full symbol of a tabulated short one.  The texts'
+// storage goes back to the record for the group's texts.  Kept out of line,
+// off the path of the symbols found as they are.
+[[gnu::noinline, gnu::cold]] std::optional<Status> Full_Symbol_Group(
+    std::string_view space_gen, Spg_Record& spg, std::span<const std::string> gen, int ngen,
+    std::string_view mode_arg, bool force_hall, std::vector<std::string>& texts) {
+  const std::string short_form = Short_HM_Symbol(space_gen);
+  if (short_form.empty() || !Settings_Row_By_HM(short_form).row) return std::nullopt;
+  spg.Sym_Op_Text = std::move(texts);
+  const Status built = detail::Set_SpaceGroup(short_form, spg, gen, ngen, mode_arg, force_hall);
+  if (built.failed()) return built;
+  const std::string misfit = Full_HM_Symbol_Misfit(space_gen, spg);
+  if (misfit.empty()) return built;
+  const std::string group(text::Trim(spg.HM_Symbol));
+  const int number = spg.Number;
+  Clear_Record(spg);
+  return Status::Failure(" The full symbol \"" + std::string(text::Trim(space_gen)) + "\" does not fit its group " +
+                         group + " (" + std::to_string(number) + "): " + misfit);
+}
+
 }  // namespace
 
 bool Wyckoff_Positions_Tabulated(const Spg_Record& spg) {
@@ -922,14 +950,6 @@ void Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg, std::span<const
 Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
                               std::span<const std::string> gen, int ngen,
                               std::string_view mode_arg, bool force_hall) {
-  // A full Hermann-Mauguin symbol that the table does not hold is read as
-  // its short symbol, the table's name of the group ("P 4/m 2/m 2/m" as
-  // "P 4/m m m").
-  if (mode_arg.empty() || Mode_Of(mode_arg) == Mode::HMS) {
-    const std::string short_form = Short_HM_Symbol(space_gen);
-    if (!short_form.empty() && !Settings_Row_By_HM(space_gen).row && Settings_Row_By_HM(short_form).row)
-      return detail::Set_SpaceGroup(short_form, spg, gen, ngen, mode_arg, force_hall);
-  }
   // 1. Reset (the operator texts' storage is kept for the new texts).
   std::vector<std::string> texts = std::move(spg.Sym_Op_Text);
   Clear_Record(spg);
@@ -951,6 +971,8 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
     if (mode == Mode::HMS || (mode == Mode::ITC && !One_Number(q.working, n))) {
       hm = Settings_Row_By_HM(space_gen);
       q.row = hm.row;
+      if (!q.row && mode == Mode::HMS)
+        if (auto full = Full_Symbol_Group(space_gen, spg, gen, ngen, mode_arg, force_hall, texts)) return *full;
     } else if (mode == Mode::ITC) {
       q.row = Settings_Row_By_Number(n);
     } else if (mode == Mode::HAL) {
@@ -971,6 +993,8 @@ Status detail::Set_SpaceGroup(std::string_view space_gen, Spg_Record& spg,
         mode = Mode::HAL;
         q.working = Field(q.row->Hall_Symbol, 16);
       }
+    } else if (auto full = Full_Symbol_Group(space_gen, spg, gen, ngen, mode_arg, force_hall, texts)) {
+      return *full;
     } else if (!hm.unknown_setting && (q.row = Settings_Row_By_Hall(q.working)) != nullptr) {
       mode = Mode::HAL;
       spg.Read_As_Hall = true;

@@ -653,5 +653,105 @@ TEST(SetSpaceGroup, AFullSymbolBuildsTheGroupOfItsShortSymbol) {
   EXPECT_EQ(none.Multiplicity, 0);
 }
 
+// A full symbol whose axes do not fit the group of its short symbol is
+// refused, naming the symbol and the axis, and leaves no group: the axes
+// are 21 where it says 2 and 2 where it says 21 (P n m a, P m m m, P m n a
+// as P n m b), or of another order.
+TEST(SetSpaceGroup, AFullSymbolWhoseAxesDoNotFitItsGroupIsRefused) {
+  struct Case {
+    const char* full;
+    const char* said;  // the group and the first axis that does not fit
+  };
+  const Case cases[] = {
+      {"P 2/n 2/m 2/a", "its group P n m a (62): its axis along [100] is 21, not 2"},
+      {"P 21/m 21/m 21/m", "its group P m m m (47): its axis along [100] is 2, not 21"},
+      {"P 21/n 21/m 21/b", "its group P n m b (53): its axis along [100] is 2, not 21"},
+      {"p 21/n 21/m 2/a", "its group P n m a (62): its axis along [001] is 21, not 2"},
+      {"P 4/m 21/m 2/m", "its group P 4/m m m (123): its axis along [100] is 2, not 21"},
+      {"F 4/d -3 2/m", "its group F d -3 m (227): its axis along [001] is 41 and 43, not 4"},
+      {"P 63/m 3/m 2/c", "its group P 63/m m c (194): it has no axis 3 along [100]"},
+      {"P 4/n 2/b 21/m:1", "its group P 4/n b m:1 (125): its axis along [1-10] is 2, not 21"},
+  };
+  for (const Case& c : cases) {
+    Spg_Record g;
+    Set_SpaceGroup("P 1", g);
+    Set_SpaceGroup(c.full, g);
+    EXPECT_TRUE(Symm_Error.flag) << c.full;
+    EXPECT_EQ(Symm_Error.message, std::string(" The full symbol \"") + c.full +
+                                      "\" does not fit " + c.said);
+    EXPECT_EQ(g.Multiplicity, 0) << c.full;
+    EXPECT_TRUE(g.Sym_Op.empty()) << c.full;
+    // The same refusal when the symbol is named a Hermann-Mauguin symbol.
+    Set_SpaceGroup(c.full, g, {}, -1, "HMS");
+    EXPECT_TRUE(Symm_Error.flag) << c.full;
+  }
+}
+
+// Every centrosymmetric setting of the table written in full: the short
+// symbol's planes each under an axis (2 or 21; the first direction of a
+// cubic symbol also 4, 41, 42 or 43).  At least one spelling builds the
+// setting's group, and exactly one for a primitive orthorhombic setting,
+// whose axes are all of one kind in each direction.
+TEST(SetSpaceGroup, EverySettingHasAFullSymbolThatFitsItsGroup) {
+  tables::Build_Settings_Table();
+  int checked = 0;
+  for (const auto& row : tables::Settings_Table) {
+    std::vector<std::string> parts;
+    std::istringstream w{std::string(row.HM_Symbol.substr(0, row.HM_Symbol.find(':')))};
+    for (std::string p; w >> p;) parts.push_back(p);
+    const std::string suffix(row.HM_Symbol.find(':') == std::string_view::npos ? std::string_view()
+                                                                                 : row.HM_Symbol.substr(row.HM_Symbol.find(':')));
+    if (parts.size() < 3 || std::count(parts.begin(), parts.end(), "1") >= 2) continue;
+    const bool cubic = parts.size() >= 3 && (parts[2] == "3" || parts[2] == "-3");
+    const bool principal = !cubic && (parts[1][0] == '4' || parts[1][0] == '6');
+    // The axes each position may take.
+    std::vector<std::vector<std::string>> axes(parts.size());
+    bool any = false;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      const bool plane = parts[k].size() == 1 && std::string_view("MABCNDE").find(parts[k][0]) != std::string_view::npos;
+      if (!plane || (k == 1 && principal)) continue;
+      axes[k] = {"2", "21"};
+      if (cubic && k == 1) axes[k] = {"2", "21", "4", "41", "42", "43"};
+      any = true;
+    }
+    if (!any) continue;
+    Spg_Record brief;
+    Set_SpaceGroup(row.HM_Symbol, brief);
+    ASSERT_FALSE(Symm_Error.flag) << row.HM_Symbol;
+    if (brief.Centre_Code == 1) continue;
+    int fits = 0;
+    std::vector<std::size_t> pick(parts.size(), 0);
+    for (bool more = true; more;) {
+      std::string full = parts[0];
+      for (std::size_t k = 1; k < parts.size(); ++k)
+        full += " " + (axes[k].empty() ? parts[k] : axes[k][pick[k]] + "/" + parts[k]);
+      full += suffix;
+      Spg_Record g;
+      Set_SpaceGroup(full, g);
+      if (!Symm_Error.flag) {
+        EXPECT_EQ(g.Hall_Symbol, brief.Hall_Symbol) << full;
+        ++fits;
+      }
+      more = false;
+      for (std::size_t k = 1; k < parts.size() && !more; ++k) {
+        if (axes[k].empty()) continue;
+        if (++pick[k] < axes[k].size()) {
+          more = true;
+        } else {
+          pick[k] = 0;
+        }
+      }
+    }
+    EXPECT_GE(fits, 1) << row.HM_Symbol;
+    const bool orthorhombic = parts.size() == 4 && !principal && !cubic &&
+                              parts[1].find_first_of("346") == std::string::npos;
+    if (parts[0] == "P" && orthorhombic) {
+      EXPECT_EQ(fits, 1) << row.HM_Symbol;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
 }  // namespace
 }  // namespace orbelin::symmetry

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "orbelin/math/algebra3d.h"
 #include "orbelin/symmetry/hall_parser.h"
 #include "orbelin/symmetry/seitz.h"
 #include "orbelin/text/string_utilities.h"
@@ -113,11 +114,28 @@ std::string Normalized_HM_Symbol(std::string_view symbol) {
   return out;
 }
 
-std::string Short_HM_Symbol(std::string_view symbol) {
+namespace {
+
+// A normalised Hermann-Mauguin symbol in its parts: the lattice letter, the
+// symmetry directions and the setting suffix (with its ":"); which of the
+// directions a short symbol writes as its plane alone (an axis over a plane,
+// but for the principal axis of a tetragonal or hexagonal symbol); and
+// whether it is a cubic symbol.  `valid` is false when the symbol is no
+// lattice letter and directions, or a full monoclinic symbol (two
+// directions "1"), which the table holds.
+struct HM_Parts {
+  bool valid = false, cubic = false;
+  std::string lattice, suffix;
+  std::vector<std::string> dirs;
+  std::vector<bool> shortened;
+};
+
+HM_Parts Parts_Of(std::string_view symbol) {
+  HM_Parts p;
   const std::string key = Normalized_HM_Symbol(symbol);
   const std::size_t colon = key.find(':');
   const std::string body = key.substr(0, colon);
-  const std::string suffix = colon == std::string::npos ? std::string() : key.substr(colon);
+  p.suffix = colon == std::string::npos ? std::string() : key.substr(colon);
   std::vector<std::string> parts;
   for (std::size_t at = 0; at < body.size();) {
     const std::size_t blank = std::min(body.find(' ', at), body.size());
@@ -125,20 +143,100 @@ std::string Short_HM_Symbol(std::string_view symbol) {
     at = blank + 1;
   }
   if (parts.size() < 2 || parts[0].size() != 1 || std::string_view("PABCIRF").find(parts[0][0]) == std::string_view::npos)
-    return {};
-  const std::vector<std::string> dirs(parts.begin() + 1, parts.end());
-  if (std::count(dirs.begin(), dirs.end(), "1") >= 2) return {};
-  const bool cubic = dirs.size() >= 2 && (dirs[1] == "3" || dirs[1] == "-3");
-  const bool principal = !cubic && (dirs[0][0] == '4' || dirs[0][0] == '6');
-  std::string out = parts[0];
-  bool shortened = false;
-  for (std::size_t k = 0; k < dirs.size(); ++k) {
-    const std::size_t slash = dirs[k].find('/');
-    const bool kept = slash == std::string::npos || (k == 0 && principal);
-    shortened = shortened || !kept;
-    out += ' ' + (kept ? dirs[k] : dirs[k].substr(slash + 1));
+    return p;
+  p.lattice = parts[0];
+  p.dirs.assign(parts.begin() + 1, parts.end());
+  if (std::count(p.dirs.begin(), p.dirs.end(), "1") >= 2) return p;
+  p.cubic = p.dirs.size() >= 2 && (p.dirs[1] == "3" || p.dirs[1] == "-3");
+  const bool principal = !p.cubic && (p.dirs[0][0] == '4' || p.dirs[0][0] == '6');
+  for (std::size_t k = 0; k < p.dirs.size(); ++k)
+    p.shortened.push_back(p.dirs[k].find('/') != std::string::npos && !(k == 0 && principal));
+  p.valid = true;
+  return p;
+}
+
+// The lattice direction of position k of a symbol whose directions are
+// `dirs`: x, y, z of an orthorhombic symbol; [001], [100], [1-10] of a
+// tetragonal, trigonal or hexagonal one ([1-10] for the second direction on
+// rhombohedral axes); [001], [111], [1-10] of a cubic one.
+Vec3I Symbol_Direction(const HM_Parts& p, std::size_t k) {
+  const std::string_view first = p.dirs[0];
+  const bool axial = !p.cubic && first.find_first_of("346") != std::string_view::npos;
+  if (p.cubic || axial) {
+    if (k == 0) return {0, 0, 1};
+    if (p.cubic && k == 1) return {1, 1, 1};
+    if (k == 1 && !(p.suffix == ":R")) return {1, 0, 0};
+    return {1, -1, 0};
   }
-  return shortened ? out + suffix : std::string();
+  Vec3I d{0, 0, 0};
+  d[k] = 1;
+  return d;
+}
+
+// The screw components m (0 .. n-1, a rotation n_m) of the proper n-fold
+// rotations of the group along d, each taken in the sense of the rotation
+// that turns x into y about [001] (n above 2).  The intrinsic translation
+// of (R, t) is (1/n) sum of R^j t, j < n: m/n of d.
+std::vector<int> Screws_Along(const Spg_Record& group, const Vec3I& d, int n) {
+  std::vector<int> found;
+  int c = 0;
+  while (d[c] == 0) ++c;
+  for (const Sym_Operator& op : group.Sym_Op) {
+    const Mat3I& r = op.Rot;
+    Vec3I t{};
+    if (Rotate_24ths(r, d) != d || math::Det3_I(r) != 1 || Rotation_Order(r) != n || !To_24ths(op.Tr, t)) continue;
+    Vec3I sum = t, term = t;
+    for (int j = 1; j < n; ++j) {
+      term = Rotate_24ths(r, term);
+      for (int i = 0; i < 3; ++i) sum[i] += term[i];
+    }
+    const int m = sum[c] / (24 * d[c]);  // sum = 24 m d
+    int screw = ((m % n) + n) % n;
+    if (n > 2 && r[1][0] < 0) screw = (n - screw) % n;
+    if (std::find(found.begin(), found.end(), screw) == found.end()) found.push_back(screw);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string Direction_Text(const Vec3I& d) {
+  std::string t = "[";
+  for (int v : d) t += v < 0 ? "-" + std::to_string(-v) : std::to_string(v);
+  return t + "]";
+}
+
+std::string Axis_Text(int n, int m) { return std::to_string(n) + (m == 0 ? "" : std::to_string(m)); }
+
+}  // namespace
+
+std::string Short_HM_Symbol(std::string_view symbol) {
+  const HM_Parts p = Parts_Of(symbol);
+  if (!p.valid || std::find(p.shortened.begin(), p.shortened.end(), true) == p.shortened.end()) return {};
+  std::string out = p.lattice;
+  for (std::size_t k = 0; k < p.dirs.size(); ++k)
+    out += ' ' + (p.shortened[k] ? p.dirs[k].substr(p.dirs[k].find('/') + 1) : p.dirs[k]);
+  return out + p.suffix;
+}
+
+std::string Full_HM_Symbol_Misfit(std::string_view symbol, const Spg_Record& group) {
+  const HM_Parts p = Parts_Of(symbol);
+  if (!p.valid) return {};
+  for (std::size_t k = 0; k < p.dirs.size(); ++k) {
+    if (!p.shortened[k]) continue;
+    const std::string axis = p.dirs[k].substr(0, p.dirs[k].find('/'));
+    const Vec3I d = Symbol_Direction(p, k);
+    const bool digits = (axis.size() == 1 || axis.size() == 2) &&
+                        std::all_of(axis.begin(), axis.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int n = digits ? axis[0] - '0' : 0;
+    const int m = digits && axis.size() == 2 ? axis[1] - '0' : 0;
+    const std::vector<int> screws = n >= 2 && m < n ? Screws_Along(group, d, n) : std::vector<int>{};
+    if (std::find(screws.begin(), screws.end(), m) != screws.end()) continue;
+    if (screws.empty()) return "it has no axis " + axis + " along " + Direction_Text(d);
+    std::string has;
+    for (int s : screws) has += (has.empty() ? "" : " and ") + Axis_Text(n, s);
+    return "its axis along " + Direction_Text(d) + " is " + has + ", not " + axis;
+  }
+  return {};
 }
 
 HM_Search Settings_Row_By_HM(std::string_view symbol) {

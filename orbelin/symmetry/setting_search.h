@@ -39,6 +39,13 @@ struct HM_Search {
 // symbol has no such direction to shorten, and for the full monoclinic
 // symbols, which the table holds ("P 1 21/c 1").
 std::string Short_HM_Symbol(std::string_view symbol);
+// Why a full Hermann-Mauguin symbol does not fit the group of its short
+// symbol: the first axis it adds (over a plane the short symbol keeps) that
+// is no axis of the group in that direction ("its axis along [100] is 21,
+// not 2"; "it has no axis 3 along [100]").  Empty when every axis it
+// adds is one of the group's; a direction of a centred lattice may have
+// several (C m c m has both 2 and 21 along [100]), and any of them fits.
+std::string Full_HM_Symbol_Misfit(std::string_view symbol, const Spg_Record& group);
 
 // The first row whose symbol is the normalised symbol.  The table writes
 // hexagonal axes and origin choice 2 without a suffix, so ":H" finds the bare

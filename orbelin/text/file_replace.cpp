@@ -377,6 +377,40 @@ bool read_whole(const fs::path& path, std::string& text, int& error) {
   return true;
 }
 
+// The part of a regular file that `own` reads to tell it (its first lines,
+// each with its line end, and at least its first bytes), or the whole file;
+// `whole` says whether that is all of it.  False when it cannot be read.
+bool read_told_part(const fs::path& path, const Own_Output_Test& own, std::string& text, bool& whole, int& error) {
+  if (!own || own.reads_whole()) {
+    whole = true;
+    return read_whole(path, text, error);
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = errno != 0 ? errno : EACCES;
+    return false;
+  }
+  text.clear();
+  std::string line;
+  for (int k = 0; k < own.lines() && std::getline(in, line); ++k) {
+    text += line;
+    if (!in.eof()) text += '\n';
+  }
+  if (text.size() < own.bytes() && in.good()) {
+    std::string more(own.bytes() - text.size(), '\0');
+    in.read(more.data(), static_cast<std::streamsize>(more.size()));
+    more.resize(static_cast<std::size_t>(in.gcount()));
+    text += more;
+  }
+  if (in.bad()) {
+    error = EIO;
+    return false;
+  }
+  whole = in.peek() == std::ifstream::traits_type::eof();
+  return true;
+}
+
 // Whether the regular file at `path` holds exactly `text`.
 bool holds(const fs::path& path, const std::string& text) {
   std::error_code ec;
@@ -409,12 +443,19 @@ Kept_File Keep_User_File(const std::string& path, const Own_Output_Test& own) {
   k.backup = file + k.copy_suffix;
   std::string old;
   int error = 0;
-  if (!read_whole(target, old, error)) {
+  bool whole = true;
+  if (!read_told_part(target, own, old, whole, error)) {
     k.action = Keep_Action::Failed;
     k.reason = system_reason(error);
     return k;
   }
   if (own && own(old)) return k;
+  // A file of the user's: the whole of it is copied.
+  if (!whole && !read_whole(target, old, error)) {
+    k.action = Keep_Action::Failed;
+    k.reason = system_reason(error);
+    return k;
+  }
   // The first name that is free or holds these bytes already; a name taken
   // by something that is no regular file is tried, and its failure told.
   for (int n = 1; n <= Most_Copies; ++n) {
@@ -443,8 +484,9 @@ bool Is_Program_Output(const std::string& path, const Own_Output_Test& own) {
   if (!fs::is_regular_file(fs::status(path, ec)) || ec) return false;
   std::string text;
   int error = 0;
-  if (!read_whole(path, text, error)) return false;
-  return text.empty() || (own && own(text));
+  bool whole = true;
+  if (!read_told_part(path, own, text, whole, error)) return false;
+  return (text.empty() && whole) || (own && own(text));
 }
 
 namespace {
@@ -465,12 +507,14 @@ std::vector<std::string_view> first_lines(std::string_view text, int lines) {
 }  // namespace
 
 Own_Output_Test Whole_Lines_Test(std::vector<std::string> wanted, int lines) {
-  return [wanted = std::move(wanted), lines](std::string_view text) {
-    const std::vector<std::string_view> first = first_lines(text, lines);
-    for (const std::string& w : wanted)
-      if (std::find(first.begin(), first.end(), std::string_view(w)) == first.end()) return false;
-    return true;
-  };
+  return Own_Output_Test(
+      [wanted = std::move(wanted), lines](std::string_view text) {
+        const std::vector<std::string_view> first = first_lines(text, lines);
+        for (const std::string& w : wanted)
+          if (std::find(first.begin(), first.end(), std::string_view(w)) == first.end()) return false;
+        return true;
+      },
+      std::max(lines, 1));
 }
 
 std::string Layout_Literal(std::string_view text) {
@@ -568,24 +612,55 @@ bool Has_Line_Layout(std::string_view line, std::string_view layout) {
 }
 
 Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines) {
-  return [layouts = std::move(layouts), lines](std::string_view text) {
-    for (const std::string_view line : first_lines(text, lines))
-      for (const std::string& layout : layouts)
-        if (Has_Line_Layout(line, layout)) return true;
-    return false;
-  };
+  return Own_Output_Test(
+      [layouts = std::move(layouts), lines](std::string_view text) {
+        for (const std::string_view line : first_lines(text, lines))
+          for (const std::string& layout : layouts)
+            if (Has_Line_Layout(line, layout)) return true;
+        return false;
+      },
+      std::max(lines, 1));
 }
 
+namespace {
+
+// The part of a file that all of `tests` read: the largest of theirs, or the
+// whole file when one of them reads it whole.
+std::pair<int, std::size_t> joined_part(const std::vector<Own_Output_Test>& tests) {
+  int lines = 0;
+  std::size_t bytes = 0;
+  for (const Own_Output_Test& t : tests) {
+    if (t.reads_whole()) return {0, 0};
+    lines = std::max(lines, t.lines());
+    bytes = std::max(bytes, t.bytes());
+  }
+  return {lines, bytes};
+}
+
+}  // namespace
+
 Own_Output_Test Any_Of_Test(std::vector<Own_Output_Test> tests) {
-  return [tests = std::move(tests)](std::string_view text) {
-    return std::any_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
-  };
+  const auto [lines, bytes] = joined_part(tests);
+  return Own_Output_Test(
+      [tests = std::move(tests)](std::string_view text) {
+        return std::any_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
+      },
+      lines, bytes);
 }
 
 Own_Output_Test All_Of_Test(std::vector<Own_Output_Test> tests) {
-  return [tests = std::move(tests)](std::string_view text) {
-    return std::all_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
-  };
+  const auto [lines, bytes] = joined_part(tests);
+  return Own_Output_Test(
+      [tests = std::move(tests)](std::string_view text) {
+        return std::all_of(tests.begin(), tests.end(), [&](const Own_Output_Test& t) { return t(text); });
+      },
+      lines, bytes);
+}
+
+Own_Output_Test Leading_Bytes_Test(std::string head) {
+  const std::size_t size = head.size();
+  return Own_Output_Test([head = std::move(head)](std::string_view bytes) { return bytes.substr(0, head.size()) == head; },
+                         0, std::max<std::size_t>(size, 1));
 }
 
 std::string Number_Fields(int count, int width) {
@@ -595,15 +670,18 @@ std::string Number_Fields(int count, int width) {
 }
 
 Own_Output_Test Line_By_Line_Test(std::vector<std::vector<std::string>> lines) {
-  return [lines = std::move(lines)](std::string_view text) {
-    const std::vector<std::string_view> first = first_lines(text, static_cast<int>(lines.size()));
-    if (first.size() < lines.size()) return false;
-    for (std::size_t k = 0; k < lines.size(); ++k)
-      if (std::none_of(lines[k].begin(), lines[k].end(),
-                       [&](const std::string& layout) { return Has_Line_Layout(first[k], layout); }))
-        return false;
-    return true;
-  };
+  const int count = std::max(static_cast<int>(lines.size()), 1);
+  return Own_Output_Test(
+      [lines = std::move(lines)](std::string_view text) {
+        const std::vector<std::string_view> first = first_lines(text, static_cast<int>(lines.size()));
+        if (first.size() < lines.size()) return false;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+          if (std::none_of(lines[k].begin(), lines[k].end(),
+                           [&](const std::string& layout) { return Has_Line_Layout(first[k], layout); }))
+            return false;
+        return true;
+      },
+      count);
 }
 
 }  // namespace orbelin::text

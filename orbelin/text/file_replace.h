@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace orbelin::text {
@@ -130,8 +132,33 @@ struct Kept_File {
 };
 
 // Whether the text of a file found at an output's name is one this
-// program wrote in an earlier run.
-using Own_Output_Test = std::function<bool(std::string_view text)>;
+// program wrote in an earlier run, with the part of the file the test
+// reads: its first `lines` lines, or its first `bytes` bytes (a binary
+// file's header), or both; neither given, the whole file.  Only that part is
+// read to tell a file (Keep_User_File reads the rest of a file of the user's
+// to copy it), so that a run in a folder of earlier outputs does not read
+// them whole; a test given a part sees the same text as the whole file
+// would show it there.  The tests below declare their part; a test made
+// from any other function reads the whole file.
+class Own_Output_Test {
+ public:
+  Own_Output_Test() = default;
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Own_Output_Test> &&
+             std::is_invocable_r_v<bool, const F&, std::string_view>)
+  Own_Output_Test(F test, int lines = 0, std::size_t bytes = 0)
+      : test_(std::move(test)), lines_(lines), bytes_(bytes) {}
+  bool operator()(std::string_view text) const { return test_(text); }
+  explicit operator bool() const { return static_cast<bool>(test_); }
+  int lines() const { return lines_; }
+  std::size_t bytes() const { return bytes_; }
+  bool reads_whole() const { return lines_ <= 0 && bytes_ == 0; }
+
+ private:
+  std::function<bool(std::string_view)> test_;
+  int lines_ = 0;
+  std::size_t bytes_ = 0;
+};
 
 // Before an output replaces `path`: a regular file there (reached through
 // symbolic links) that `own` does not take for this program's output is
@@ -172,7 +199,8 @@ Own_Output_Test Line_Layouts_Test(std::vector<std::string> layouts, int lines);
 // fewer lines is not.
 Own_Output_Test Line_By_Line_Test(std::vector<std::vector<std::string>> lines);
 // The program's output is a file that one of `tests` takes for it (an
-// output of several forms), or that every one of `tests` takes for it.
+// output of several forms), or that every one of `tests` takes for it; the
+// part read is the largest of theirs (the whole file when one reads it).
 Own_Output_Test Any_Of_Test(std::vector<Own_Output_Test> tests);
 Own_Output_Test All_Of_Test(std::vector<Own_Output_Test> tests);
 // The layout of a row of `count` number fields of `width` columns
@@ -182,5 +210,8 @@ std::string Number_Fields(int count, int width);
 bool Has_Line_Layout(std::string_view line, std::string_view layout);
 // `text` as fixed text of a layout (its braces doubled).
 std::string Layout_Literal(std::string_view text);
+// The program's output is a file that begins with the bytes of `head` (a
+// binary file's fixed header); only those bytes are read.
+Own_Output_Test Leading_Bytes_Test(std::string head);
 
 }  // namespace orbelin::text

@@ -159,6 +159,57 @@ TEST(KeepUserFile, CopiesOnlyAFileWithoutTheOutputsWholeLines) {
   }
 }
 
+// A test is given the part of the file it reads (its first lines, a binary
+// header's bytes), not the whole file: a run in a folder of long earlier
+// outputs reads a few lines of each.  A file of the user's is still copied
+// whole.
+TEST(KeepUserFile, ATestReadsOnlyItsPartOfTheFile) {
+  const std::string rest(200000, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    int lines;
+    std::size_t bytes;
+    std::string seen;  // what the test is given
+  };
+  const Case cases[] = {
+      {"two lines", "# made by us\nloop_\n" + rest + "\n", 2, 0, "# made by us\nloop_\n"},
+      {"two lines with CR LF", "# made by us\r\nloop_\r\n" + rest, 2, 0, "# made by us\r\nloop_\r\n"},
+      {"a file shorter than its lines", "# made by us", 3, 0, "# made by us"},
+      {"a binary header", std::string("HEAD\0\1", 6) + rest, 0, 6, std::string("HEAD\0\1", 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool ours : {true, false}) {
+      Folder f;
+      f.write("out.txt", c.text);
+      std::string seen;
+      const Own_Output_Test test(
+          [&seen, ours](std::string_view text) {
+            seen = text;
+            return ours;
+          },
+          c.lines, c.bytes);
+      EXPECT_EQ(Is_Program_Output(f.file("out.txt"), test), ours);
+      EXPECT_EQ(seen, c.seen);
+      seen.clear();
+      const Kept_File k = Keep_User_File(f.file("out.txt"), test);
+      EXPECT_EQ(seen, c.seen);
+      EXPECT_EQ(k.action, ours ? Keep_Action::None : Keep_Action::Kept);
+      if (!ours) {
+        EXPECT_EQ(f.read("out.txt.bak"), c.text);
+      }
+    }
+  }
+  // The library's tests read the lines they look at; tests joined read the
+  // most of theirs, or the whole file when one of them reads it whole.
+  EXPECT_EQ(Whole_Lines_Test({"a"}, 4).lines(), 4);
+  EXPECT_EQ(Line_By_Line_Test({{"a"}, {"b"}, {"c"}}).lines(), 3);
+  EXPECT_EQ(Any_Of_Test({Whole_Lines_Test({"a"}, 4), Line_Layouts_Test({"b"}, 9)}).lines(), 9);
+  EXPECT_TRUE(All_Of_Test({Whole_Lines_Test({"a"}, 4), Own_Output_Test([](std::string_view) { return true; })})
+                  .reads_whole());
+}
+
 // A copy that cannot be made (its name is taken by a folder) is reported,
 // and the user's file is left whole.
 TEST(KeepUserFile, ACopyThatCannotBeMadeIsReported) {

@@ -197,11 +197,11 @@ bool scan_leading(Number_Scan& s, char& first, bool& significant) {
   while (s.column < s.length) {
     char c = s.line[s.column];
     if (c == '\t') {
-      // A tab among the blanks before a number (not in column 1) is one more
+      // A tab among the blanks before a number (in column 1 too) is one more
       // blank: replaced so that the caller's read skips it.  Ending the field
       // there instead would give a field of blanks, read as 0, and lose the
       // number after the tab without an error.
-      if (s.column != 0 && !s.sign) {
+      if (!s.sign) {
         s.line[s.column] = ' ';
         ++s.column;
         ++s.count;

@@ -75,7 +75,7 @@ TEST(FindFMT, ErrorCodes) {
       {"12x", "I", 7},   {"1.2.3", "F", 4}, {"1.5", "I", 3},  {"e5", "I", 5},
       {"e5", "F", 11},   {"- 5", "I", 12},  {"1e--2", "F", 4}, {"ab5", "2I", 10},
       {"abcdef", "33", 10}, {"1 2", "I0", 6}, {"1 2", "I F", 6}, {"   ", "I", 8},
-      {"1+e2", "FF", 11}, {"1ee2", "F", 4},  {"\t5", "I", 8},
+      {"1+e2", "FF", 11}, {"1ee2", "F", 4},
       // A sign with no number after it before the end of the line.
       {"1 -", "II", 12}, {"2.5 +", "FF", 12}, {"3 \t-", "IF", 12}, {"1e+", "F", 12},
       // Fields the caller's read would refuse: two signs, an exponent in an
@@ -98,8 +98,9 @@ TEST(FindFMT, ErrorCodes) {
 }
 
 TEST(FindFMT, TabsBeforeANumberBecomeBlanks) {
-  // Every tab before the number, also after blanks or another tab, so that
-  // the read finds the number and not a field of blanks.
+  // Every tab before the number, also after blanks or another tab or at the
+  // start of the line, so that the read finds the number and not a field of
+  // blanks.
   const struct {
     const char* line;
     const char* format;
@@ -109,6 +110,7 @@ TEST(FindFMT, TabsBeforeANumberBecomeBlanks) {
       {"7\t5", "(i1,i2)", "7 5", 5},
       {"7 \t5", "(i1,i3)", "7  5", 5},
       {"7\t\t-5", "(i1,i4)", "7  -5", -5},
+      {"\t7\t5", "(i2,i2)", " 7 5", 5},
   };
   for (const auto& c : cases) {
     std::string line = c.line;

@@ -46,10 +46,28 @@ int search(std::span<const std::string> lines, int start, int end, std::string_v
 
 }  // namespace
 
+void Skip_Byte_Order_Mark(std::istream& in) {
+  if (in.rdstate() != std::ios::goodbit) return;
+  std::size_t k = 0;
+  while (k < Byte_Order_Mark.size() && in.peek() == static_cast<unsigned char>(Byte_Order_Mark[k])) {
+    in.get();
+    ++k;
+  }
+  if (k == Byte_Order_Mark.size()) return;
+  // Only the whole mark is passed over: the bytes taken go back, and a file
+  // shorter than the mark is read from its start.
+  in.clear();
+  for (; k > 0; --k) in.unget();
+}
+
+std::string_view Without_Byte_Order_Mark(std::string_view text) {
+  return text.substr(0, Byte_Order_Mark.size()) == Byte_Order_Mark ? text.substr(Byte_Order_Mark.size()) : text;
+}
+
 int Count_File_Lines(const std::string& file_name, std::string_view marker) {
   std::error_code ec;
   if (!std::filesystem::exists(file_name, ec)) return 0;
-  std::ifstream in(file_name);
+  Text_Input in(file_name);
   if (!in) return 0;
   std::string mark = Upper_Case(Trim_Right(marker));
   int count = 0;
@@ -68,7 +86,7 @@ void Read_File_Lines(const std::string& file_name, int n, std::vector<std::strin
   Init_Err_String();
   lines.assign(std::max(n, 0), std::string());
   std::error_code ec;
-  std::ifstream in;
+  Text_Input in;
   if (std::filesystem::exists(file_name, ec)) in.open(file_name);
   if (!in.is_open()) {
     String_Error.set("The file" + std::string(Trim_Right(file_name)) + " does not exist ");

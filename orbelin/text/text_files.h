@@ -6,12 +6,36 @@
 //
 // Line indices are 0-based; a search looks at lines start to end inclusive
 // (and never past the last line).
+#include <fstream>
+#include <istream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orbelin::text {
+
+// The UTF-8 byte-order mark that some editors put at the start of a text
+// file.  Every text file the suite reads is read from after it: the lines
+// of a Line_Source, the files read here, the engine's input channels and
+// every Text_Input.
+inline constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+// Passes over a byte-order mark at the stream's position (its start); the
+// stream is left as it was when none is there.
+void Skip_Byte_Order_Mark(std::istream& in);
+// The text without the byte-order mark it starts with, if any.
+std::string_view Without_Byte_Order_Mark(std::string_view text);
+
+// A text file opened for reading from after its byte-order mark.
+class Text_Input : public std::ifstream {
+ public:
+  Text_Input() = default;
+  explicit Text_Input(const std::string& path, std::ios::openmode mode = std::ios::in) { open(path, mode); }
+  void open(const std::string& path, std::ios::openmode mode = std::ios::in) {
+    std::ifstream::open(path, mode);
+    if (is_open()) Skip_Byte_Order_Mark(*this);
+  }
+};
 
 // The lines of a text file, in file order.
 struct File_Lines {

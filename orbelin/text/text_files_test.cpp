@@ -34,6 +34,36 @@ TEST(TextFiles, CountAndRead) {
   EXPECT_EQ(String_Error.message, "The fileno_such_file.txt does not exist");
 }
 
+// A byte-order mark at the start of a text file is passed over by every
+// read of it; a part of one, or one later in the file, is text.
+TEST(TextFiles, AByteOrderMarkIsPassedOver) {
+  const std::string mark(Byte_Order_Mark);
+  const struct {
+    std::string text, first;  // the file, its first line as read
+  } cases[] = {
+      {mark + "Title\nline 2\n", "Title"},
+      {"Title\n", "Title"},
+      {mark, ""},
+      {"\xEF\xBBTitle\n", "\xEF\xBBTitle"},
+      {" " + mark + "Title\n", " " + mark + "Title"},
+      {"", ""},
+  };
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "orbelin_text_files_mark.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::ofstream(file, std::ios::binary) << c.text;
+    Text_Input in(file.string());
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, c.first);
+    std::vector<std::string> lines;
+    Read_File_Lines(file.string(), 1, lines);
+    EXPECT_EQ(lines[0], c.first);
+    EXPECT_EQ(std::string(Without_Byte_Order_Mark(c.text)).substr(0, c.first.size()), c.first);
+  }
+  std::filesystem::remove(file);
+}
+
 TEST(KeywordSearch, TextAnywhereInALine) {
   auto lines = fixture_lines();
   int start = 0;

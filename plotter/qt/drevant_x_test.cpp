@@ -9,7 +9,8 @@
 // a document the suite does not hold, and name a missing viewer in one
 // line; with no viewer at all the guide opens in the program's own text
 // window; the web items and the Explorer name a missing program in one
-// line.
+// line.  The sequential-refinement file a series of the engine writes plots
+// a refined parameter against temperature in the Generic Graphics window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,15 +22,18 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
 #include "plotter/commands.h"
+#include "plotter/generic_graphics.h"
 #include "plotter/main_window.h"
 #include "plotter/qt/scratch_test.h"
 
@@ -338,6 +342,67 @@ TEST(DrevantX, WithTheDefaultViewerMissingTheGuideOpensInItsOwnWindow) {
   EXPECT_NE(boxes[0].find("Show the user's guide " + guide.string() + " instead?"), std::string::npos) << boxes[0];
   guikit::Close_Window(guikit::Main_Window);
 }
+
+#ifdef QUORVANE_QVRN
+// The sequential-refinement file of a series of the bundled PbSO4 example
+// (three patterns at 10, 150 and 295 K, the summary asked for with Rpa -3),
+// written by the built engine: opened in the Generic Graphics window through
+// its file chooser, Cell_A ticked in the dialog with the mouse and OK
+// clicked, it plots Cell_A against the temperatures of the file.
+TEST(DrevantX, TheSeriesFileOfTheEnginePlotsAParameterAgainstTemperature) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path example =
+      fs::path(QUORVANE_TESTDATA).lexically_normal().parent_path().parent_path() / "examples" / "pbso4";
+  {
+    std::ifstream in(example / "pbso4.pcr");
+    std::string pcr((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Rpa Sym Sho\n   0   1   0   0", "Rpa Sym Sho\n   0   1   0  -3"},
+                                   {"\n  20  0.10", "\n   3  0.10"}}) {
+      ASSERT_NE(pcr.find(from), std::string::npos) << from;
+      pcr.replace(pcr.find(from), from.size(), to);
+    }
+    std::ofstream(scratch.path / "pbso4.pcr") << pcr;
+  }
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) fs::copy_file(example / "pbso4.dat", scratch.path / n);
+  std::ofstream(scratch.path / "temps.txt") << "yy1.dat TSAMP 10\nyy2.dat TSAMP 150\nyy3.dat TSAMP 295\n";
+  const std::string series = "cd '" + scratch.path.string() + "' && '" + QUORVANE_QVRN +
+                             "' seq pbso4 yy 1 3 nnnnn n -temp temps.txt > screen.txt 2>&1";
+  ASSERT_EQ(std::system(series.c_str()), 0);
+  // Cell_A of every block, as the engine wrote it.
+  std::vector<float> cell_a;
+  {
+    std::ifstream in(scratch.path / "pbso4.seq");
+    for (std::string line; std::getline(in, line);)
+      if (const std::size_t at = line.find("Cell_A_ph1_pat1"); at != std::string::npos)
+        cell_a.push_back(std::stof(line.substr(at + 15)));
+  }
+  ASSERT_EQ(cell_a.size(), 3u);
+
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  Generic_Graphics_State g;
+  constexpr int Y_Grid = 1634, Cell_A_Row = 16;  // Temperature, Chi2, 3 of the phase, then the parameters
+  guikit::Scenario run;
+  run.Step("the series file chosen", [&] { return guikit::Type_Into_Chooser((scratch.path / "pbso4.seq").string()); });
+  run.Step("Cell_A ticked as a curve", [] { return guikit::Click_Grid_Check(Sequential_Dialog, Y_Grid, Cell_A_Row, 1, true); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the plot drawn, then Exit", [&] { return g.curves == 1 && guikit::Click_Menu(g.window, generic_cmd::Exit); });
+  run.Start();
+  Generic_Graphics_Mode(s, g, -1);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_EQ(g.curves, 1);
+  EXPECT_EQ(g.names[0], "Cell_A_ph1_pat1");
+  ASSERT_EQ(g.points[0], 3);
+  const float temperatures[] = {10.0f, 150.0f, 295.0f};
+  for (int b = 0; b < 3; ++b) {
+    EXPECT_FLOAT_EQ(g.at(g.x, 0, b), temperatures[b]);
+    EXPECT_FLOAT_EQ(g.at(g.y, 0, b), cell_a[static_cast<std::size_t>(b)]);
+    EXPECT_GT(g.at(g.e, 0, b), 0.0f);
+  }
+  guikit::Close_Window(guikit::Main_Window);
+}
+#endif
 
 }  // namespace
 }  // namespace plotter

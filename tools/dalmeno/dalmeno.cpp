@@ -11,6 +11,7 @@
 #include "orbelin/magnetic/mcif_reader.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "tools/dalmeno/pcr_template.h"
 
 namespace tools::dalmeno {
@@ -166,7 +167,7 @@ int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const
   }
 
   const std::filesystem::path list = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : work / name;
-  std::ifstream in(list);
+  orbelin::text::Text_Input in(list);
   if (!in) {
     out << " => The list file " << orbelin::text::Trim_Right(name) << " cannot be opened\n";
     return 1;

@@ -14,6 +14,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace tools::dalmeno {
 
@@ -208,7 +209,7 @@ Pcr_Settings Read_Inst_Settings(std::string_view text) {
 }
 
 Pcr_Settings Inst_Settings_Of_Folder(const std::filesystem::path& folder) {
-  std::ifstream in(folder / "inst_pcr.inf");
+  orbelin::text::Text_Input in(folder / "inst_pcr.inf");
   if (!in) return Pcr_Settings{};
   std::stringstream text;
   text << in.rdbuf();

@@ -68,7 +68,7 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
     return 1;
   }
 
-  std::ifstream input_file(input_name);
+  orbelin::text::Text_Input input_file(input_name);
   if (!input_file) {
     out << " => The input file cannot be opened: " << input_name << '\n';
     return 1;

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Reference |F|^2 of the engine's nuclear structure-factor kernel, from cctbx.
 
-Six structures: PbSO4 (P n m a, X-rays with f', f''), corundum (R -3 c,
+Seven structures: PbSO4 (P n m a, X-rays with f', f''), corundum (R -3 c,
 neutrons), a C 2/c cell with atoms on two-fold axes and on centres
 (neutrons, one negative scattering length), a P -1 cell with anisotropic
-displacement parameters (X-rays), and an acentric P 21 21 21 cell with
-strong f'' (X-rays, where the Friedel average and |F(h)|^2 differ).  For a
+displacement parameters (X-rays), an acentric P 21 21 21 cell with
+strong f'' (X-rays, where the Friedel average and |F(h)|^2 differ), and two
+groups in origin choice 1, whose centre lies off the origin: spinel MgAl2O4
+in F d -3 m:1 (X-rays) and litharge PbO in P 4/n m m:1 (neutrons).  For a
 sample of the reflections of each up to a d-spacing:
 
   cctbx xray.structure.structure_factors(algorithm="direct"), the X-ray form
@@ -82,6 +84,25 @@ STRUCTURES = [
             ("Br1", "Br", 0.131, 0.222, 0.313, 1.10, 1.0, None),
             ("Ni1", "Ni", 0.422, 0.071, 0.643, 0.80, 1.0, None),
             ("N1", "N", 0.715, 0.566, 0.912, 1.50, 1.0, None),
+        ],
+    },
+    {
+        "name": "spinel1", "group": "F d -3 m :1", "cell": (8.0831, 8.0831, 8.0831, 90, 90, 90),
+        "radiation": "xray", "dmin": 1.0,
+        "species": {"Mg": (0.17, 0.18), "Al": (0.20, 0.25), "O": (0.05, 0.03)},
+        "atoms": [
+            ("Mg", "Mg", 0.0, 0.0, 0.0, 0.50, 1.0, None),
+            ("Al", "Al", 0.625, 0.625, 0.625, 0.40, 1.0, None),
+            ("O", "O", 0.3874, 0.3874, 0.3874, 0.60, 1.0, None),
+        ],
+    },
+    {
+        "name": "pbo1", "group": "P 4/n m m :1", "cell": (3.9759, 3.9759, 5.0231, 90, 90, 90),
+        "radiation": "neutron", "dmin": 0.9,
+        "species": {"Pb": 0.9405, "O": 0.5803},
+        "atoms": [
+            ("Pb", "Pb", 0.0, 0.5, 0.2385, 0.80, 1.0, None),
+            ("O", "O", 0.0, 0.0, 0.0, 0.60, 1.0, None),
         ],
     },
 ]

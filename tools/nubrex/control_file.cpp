@@ -13,6 +13,7 @@
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "tools/nubrex/output_files.h"
 #include "tools/nubrex/reduction.h"
 #include "tools/nubrex/reflection_formats.h"
@@ -296,7 +297,7 @@ void Write_Run_Header(Nubrex_Run& r) {
 int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
   Reduction_Run& run = r.run;
   try {
-    std::ifstream control;
+    orbelin::text::Text_Input control;
     std::string arg = args.empty() ? std::string() : text::Adjust_Left(args[0]);
     if (!text::Trim(arg).empty()) {
       run.from_control_file = true;
@@ -350,7 +351,7 @@ int Nubrex_Main(Nubrex_Run& r, const std::vector<std::string>& args) {
       if (same_file(run.input_file, *n))
         Stop_Run(r, " => The input file " + run.input_file +
                         " is an output file of the run: give another output code!");
-    std::ifstream input(run.input_file);
+    orbelin::text::Text_Input input(run.input_file);
     if (!input) Stop_Run(r, " => File: " + run.input_file + " not found!");
     if (!run.scale_given) run.scale = 1.0f;
     // A reflection file of the user's under the output name is kept as

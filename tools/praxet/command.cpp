@@ -13,6 +13,7 @@
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "orbelin/text/work_directory.h"
 #include "tools/praxet/grouping.h"
 #include "tools/praxet/retrieval.h"
@@ -228,7 +229,7 @@ void read_ub_file(Praxet_Run& run) {
     Error_Message(run, "  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return;
   }
-  std::ifstream in(s.ub_file);
+  orbelin::text::Text_Input in(s.ub_file);
   orbelin::Mat3F ub{};
   for (int i = 0; i < 3; ++i) {
     int count = 0;

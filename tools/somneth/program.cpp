@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/text_files.h"
 #include "tools/somneth/basis_functions.h"
 #include "tools/somneth/decomposition.h"
 #include "tools/somneth/driver.h"
@@ -205,7 +206,7 @@ int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std
     console << "  => Error opening the input file of code: " << code << "\n";
     return 1;
   }
-  std::ifstream in(input_name);
+  orbelin::text::Text_Input in(input_name);
   if (!in) {
     console << "  IER: " << errno << "\n";
     console << " => Error opening the input file of code: " << code << "\n";

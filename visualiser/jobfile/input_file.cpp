@@ -233,7 +233,7 @@ bool Read_Observed_Spots(Quendra_State& st) {
 
 bool Read_Ed_File(Quendra_State& st, std::ostream& console) {
   std::error_code ec;
-  std::ifstream in;
+  orbelin::text::Text_Input in;
   if (std::filesystem::is_regular_file(st.ED_File, ec)) in.open(st.ED_File);
   if (!in.is_open()) return Fail(st, "Electron diffraction file not found. Please check it!");
   READ_INPUT_ED(in, st, console);

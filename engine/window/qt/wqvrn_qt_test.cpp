@@ -275,5 +275,53 @@ TEST(WqvrnQt, ASeriesWithAMissingTemperatureFileRunsNoFile) {
   Exit_Sequence(shell);
 }
 
+// Types `text` into a field of a shown kit dialog as a user does: a click
+// in it, its text selected with Ctrl+A and replaced key by key.  False while
+// the field is not shown.
+bool type_into_field(int dialog, int field, const std::string& text) {
+  QWidget* w = guikit::Qt_Field(dialog, field);
+  if (!w || !w->isVisible() || !w->isEnabled()) return false;
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w, QString::fromStdString(text));
+  return true;
+}
+
+// wqvrn started on the example, then Mode > Sequential and Load, the
+// options dialog filled with the keyboard and OK clicked: every run of the
+// series reads its own data file, not the one of the run before.
+TEST(WqvrnProgramQt, ASeriesAfterANormalRunReadsItsOwnDataFiles) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  for (const char* n : {"zz1.dat", "zz2.dat"}) fs::copy_file(dir.path / "pbso4.dat", dir.path / n);
+  Shell shell;
+  std::string pane;
+  guikit::Scenario run;
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "pbso4"); });
+  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "zz"); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the series' end, then exit", [&] {
+    pane = pane_text(shell.Text_Pane);
+    return pane.find("Details in pbso4.log file") != std::string::npos && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
+  }, 120);
+  run.Start();
+  Engine_Main(shell, {"pbso4"});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const char* said : {"## Quorvane processing zz1.dat", "## Quorvane processing zz2.dat",
+                           "Number of processed files:       2", " => Normal end...Details in pbso4.log file"})
+    EXPECT_NE(pane.find(said), std::string::npos) << said << "\n" << pane;
+  EXPECT_EQ(pane.find("## Quorvane processing pbso4.dat"), std::string::npos) << pane;
+  std::ifstream in(dir.path / "pbso4.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  for (const char* read : {"Reading intensity file of pattern  1  zz1.dat", "Reading intensity file of pattern  1  zz2.dat"})
+    EXPECT_NE(log.str().find(read), std::string::npos) << read;
+}
+
 }  // namespace
 }  // namespace engine::window

@@ -1,0 +1,253 @@
+// Series of the bundled examples run by the built program in a process of
+// its own, as a user runs them: a control file named as its first data file
+// (every copy of a run's results onto itself), a run that fails on a
+// pattern without reflections, runs that do not converge, runs that stop
+// the series (a data file that cannot be read, more points than MaxPOINT, an
+// output that cannot be opened), and the numbers of the data files (from 0,
+// zero-padded, negative, of no file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
+#include "engine/outputs/outputs.h"
+#include "engine/profile/microstructure.h"
+#include "engine/run/run_files.h"
+#include "engine/run/test_support_test.h"
+#include "orbelin/text/file_replace.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Read_Text;
+using run::testing::Scratch_Folder;
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// A bundled example's control file with the edits made (each must be found).
+std::string Edited(const std::string& example, const Edits& edits) {
+  std::string pcr = Read_Text(testing::Examples_Folder() / example / (example + ".pcr"));
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = pcr.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) pcr.replace(at, from.size(), to);
+  }
+  return pcr;
+}
+
+fs::path Example_File(const std::string& example, const std::string& file) {
+  return testing::Examples_Folder() / example / file;
+}
+
+// Corundum refined over yy1.dat with a resolution file (Res 1: the
+// micro-structure file).
+const Edits Corundum_With_Resolution = {
+    {"   1   7   0   0   0   0   0   0   0   0   0   0   0   0", "   1   7   0   0   0   0   0   0   1   0   0   0   0   0"},
+    {"corundum.dat\n", "yy1.dat\ncw.irf\n"}};
+const char* Resolution_Text = "corundum resolution\n0.0 0.0 0.002 0.0 0.0 0.0\n";
+
+// Corundum also with its size and strain files (Jvi 5) and its distances and
+// bond-valence sums (Jdi 3, the species of the atoms).
+Edits Corundum_With_Every_Phase_File() {
+  Edits e = Corundum_With_Resolution;
+  const Edits more = {
+      {"   2   0   0   0   0   0   0           0.0000   0   0",
+       "   2   0   0   0   0   0   0           0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+       "   5   3   0   0   0   0      0"},
+      {"0.33333   0   0   0    0", "0.33333   0   0   0    1"},
+      {"0.50000   0   0   0    0", "0.50000   0   0   0    2"},
+      {"R -3 c                   <--Space group symbol",
+       "! Max_dst(dist) (angles)  Bond-Valence Calc.\n   3.0000   1.0000  BVS\n"
+       "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+       "       1           1             0.00\nAL+3\nO-2\n!\nR -3 c                   <--Space group symbol"}};
+  e.insert(e.end(), more.begin(), more.end());
+  return e;
+}
+
+// Corundum as a profile matching (Jbt 2: the phase's reflection file), its
+// scale fixed and the codewords after it renumbered.
+Edits Corundum_Profile_Matching() {
+  Edits e = Corundum_With_Resolution;
+  const Edits more = {
+      {"   2   0   0   0   0   0   0           0.0000   0   0", "   2   0   0   2   0   0   0           0.0000   0   0"},
+      {"      15    !Number of refined parameters", "      10    !Number of refined parameters"},
+      {"       51.00      0.000", "        0.00      0.000"},
+      {"     61.000     71.000     81.000      0.000     91.000", "     51.000     61.000     71.000      0.000     81.000"},
+      {"  101.00000  101.00000  111.00000", "   91.00000   91.00000  101.00000"}};
+  e.insert(e.end(), more.begin(), more.end());
+  return e;
+}
+
+// The series' code is its first data file's name (yy1), or that name and a
+// "_" (yy1_): each copy of a run's file then has its source as its target.
+TEST(SequentialSeries, ACopyOntoItselfLeavesTheFileWhole) {
+  struct Target {
+    std::string name;
+    orbelin::text::Own_Output_Test own;
+  };
+  struct Case {
+    const char* what;
+    std::string code;
+    Edits edits;
+    const char* flags;
+    std::vector<Target> targets;
+  };
+  const std::vector<Case> cases = {
+      {"profile, size and strain, distances",
+       "yy1",
+       Corundum_With_Every_Phase_File(),
+       "ynyyn",
+       {{"yy1.prf", run::Written_File_Test(11)},
+        {"yy1_size_1.siz", profile::Size_Strain_File_Test()},
+        {"yy1_strain_1.str", profile::Size_Strain_File_Test()},
+        {"yy1_1.dis", outputs::Distance_File_Test()}}},
+      {"reflections and micro-structure",
+       "yy1_",
+       Corundum_Profile_Matching(),
+       "nyynn",
+       {{"yy1_1.hkl", run::Written_File_Test(10)}, {"yy1_1.mic", run::Written_File_Test(24)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder dir;
+    dir.write(c.code + ".pcr", Edited("corundum", c.edits));
+    dir.write("cw.irf", Resolution_Text);
+    fs::copy_file(Example_File("corundum", "corundum.dat"), dir.path / "yy1.dat");
+    const testing::Console_Outcome o = testing::Run_Program(dir.folder(), {"seq", c.code, "yy", "1", "1", c.flags, "n"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Normal end"), std::string::npos) << o.screen;
+    for (const Target& t : c.targets) {
+      SCOPED_TRACE(t.name);
+      const std::string text = dir.read(t.name);
+      EXPECT_GT(text.size(), 100u);
+      EXPECT_TRUE(t.own(text)) << text.substr(0, 400);
+    }
+  }
+}
+
+// PbSO4 with `cycles` cycles over copies of its pattern; the data files
+// given by name, their text made by `make` from the bundled pattern's.
+struct PbSO4_Series {
+  Scratch_Folder dir;
+  std::string pattern = Read_Text(Example_File("pbso4", "pbso4.dat"));
+  explicit PbSO4_Series(const char* cycles = "  20") {
+    dir.write("pbso4.pcr", Edited("pbso4", {{"\n  20  0.10", std::string("\n") + cycles + "  0.10"}}));
+  }
+  void data(const std::string& name, const std::string& text) const { dir.write(name, text); }
+  void data(const std::string& name) const { dir.write(name, pattern); }
+  testing::Console_Outcome run(const std::vector<std::string>& items) const {
+    std::vector<std::string> args = {"seq", "pbso4"};
+    args.insert(args.end(), items.begin(), items.end());
+    return testing::Run_Program(dir.folder(), args);
+  }
+};
+
+TEST(SequentialSeries, AFailedRunIsNamedWithItsReasonAndLeavesNoFileOfAnotherPattern) {
+  PbSO4_Series s;
+  s.data("yy1.dat");
+  s.data("yy2.dat", testing::Bundled_PbSO4_Pattern_Between(10.0, 15.0));  // no reflection: a singular matrix
+  s.data("yy3.dat");
+  const testing::Console_Outcome o = s.run({"yy", "1", "3", "ynnnn", "n"});
+  EXPECT_NE(o.status, 0) << o.screen;
+  for (const char* said : {" => The run on yy2.dat failed:\n", "Singular matrix!!, problem with Zero_pat1", " => 1 of 3 runs failed: yy2.dat\n",
+                           " => The series ended with errors"})
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
+  EXPECT_FALSE(s.dir.exists("yy2.prf"));
+  EXPECT_TRUE(s.dir.exists("yy1.prf"));
+  EXPECT_TRUE(s.dir.exists("yy3.prf"));
+}
+
+TEST(SequentialSeries, RunsThatDidNotConvergeAreNamedAtTheEnd) {
+  PbSO4_Series s("   4");
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) s.data(n);
+  const testing::Console_Outcome o = s.run({"yy", "1", "3", "nnnnn", "n"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  // The later runs start from the first one's result and converge.
+  EXPECT_NE(o.screen.find(" => 1 of 3 runs ended without convergence (at the cycle limit NCY): yy1.dat\n"
+                          " => Normal end"),
+            std::string::npos)
+      << o.screen;
+}
+
+TEST(SequentialSeries, ARunThatStopsEndsTheSeriesWithItsReasonOnTheScreen) {
+  struct Case {
+    const char* what;
+    std::string at;       // the data file that stops the series
+    std::string reason;   // part of the reason said
+  };
+  const std::vector<Case> cases = {
+      {"a data file that cannot be read", "yy2.dat", "file yy2.dat, line 8, field point 2 (x, y, sigma)"},
+      {"more points than MaxPOINT", "yy2.dat", "Program can handle 8000 points, 11001 points were input"},
+      {"an output that cannot be opened", "yy1.dat", "Error opening file: pbso4.sum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PbSO4_Series s("   2");
+    s.data("yy1.dat");
+    s.data("yy3.dat");
+    const std::string what = c.what;
+    if (what == "a data file that cannot be read") {
+      std::string bad = s.pattern;
+      bad.replace(bad.find("   10.0200        215.0"), 23, "   10.0200        abc  ");
+      s.data("yy2.dat", bad);
+    } else if (what == "more points than MaxPOINT") {
+      std::string fine = s.pattern;
+      fine.replace(fine.find("2  0.0200"), 9, "2  0.0100");  // the points regridded at half the step
+      s.data("yy2.dat", fine);
+      s.dir.write("quorvane.dim", "MaxPOINT= 8000 !\n");
+    } else {
+      s.data("yy2.dat");
+      fs::create_directory(s.dir.path / "pbso4.sum");
+    }
+    const testing::Console_Outcome o = s.run({"yy", "1", "3", "nnnnn", "n"});
+    EXPECT_NE(o.status, 0) << o.screen;
+    const std::string head = " => The series stopped at " + c.at + ":\n";
+    const std::size_t at = o.screen.find(head);
+    ASSERT_NE(at, std::string::npos) << o.screen;
+    EXPECT_NE(o.screen.find(c.reason, at), std::string::npos) << o.screen;
+    EXPECT_NE(o.screen.find(" => The series stopped at " + c.at + " (why above): the data files after it are not run"),
+              std::string::npos)
+        << o.screen;
+    EXPECT_EQ(o.screen.find("processing yy3.dat"), std::string::npos) << o.screen;
+    EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
+  }
+}
+
+// One rule for the numbers of the console's and the window's series: from
+// 0 up, with their own digits or zero-padded; a refusal says the rule.
+TEST(SequentialSeries, NumbersFromZeroRunAndARefusalSaysTheRule) {
+  struct Case {
+    std::vector<std::string> files, items;
+    std::vector<std::string> said;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"yy0.dat", "yy1.dat"}, {"yy", "0", "1", "nnnnn", "n"}, {"processing yy0.dat", "processing yy1.dat"}, 0},
+      {{"yy00.dat", "yy01.dat"}, {"yy", "0", "1", "nnnnn", "n"}, {"processing yy00.dat", "processing yy01.dat"}, 0},
+      {{"yy1.dat"}, {"yy", "-1", "1", "nnnnn", "n"}, {" => Abnormal end... Numbers of data files cannot be negative: -1 to 1\n => The data files of a series are named "
+        "by the data-file code, the number (0 or more"},
+       1},
+      {{"yy1.dat"},
+       {"zz", "1", "2", "nnnnn", "n"},
+       {" => Abnormal end... Illegal format of names of data files! \n => No data file zz1.dat, nor zz01.dat to "
+        "zz00000001.dat is there: the data files of a series are named by the data-file code, the number (0 or more",
+        "as zz1.dat or zz001.dat"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items[0] + " " + c.items[1] + " " + c.items[2]);
+    PbSO4_Series s("   2");
+    for (const std::string& f : c.files) s.data(f);
+    const testing::Console_Outcome o = s.run(c.items);
+    EXPECT_EQ(o.status, c.status) << o.screen;
+    for (const std::string& said : c.said) EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  }
+}
+
+}  // namespace
+}  // namespace engine::console

@@ -1,0 +1,131 @@
+// The user's guide on a series of many patterns (docs/user-guide.md,
+// section 17): the bundled PbSO4 example run by the built program over three
+// copies of its pattern with a temperature file; the output flags the
+// series writes into the control file, the opening lines of a block of
+// code.seq and the temperatures there, the blocks a second series appends,
+// a temperature file without a line for one data file, and the screen of a
+// series with a run that fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
+#include "engine/console/user_guide_test.h"
+#include "engine/run/test_support_test.h"
+
+namespace engine::console {
+namespace {
+
+namespace fs = std::filesystem;
+using run::testing::Scratch_Folder;
+using testing::Expect_Guide_Block;
+using testing::Fenced;
+using testing::Lines_Of;
+
+// The bundled example as a user sets it for a series, with the symmetry
+// file and the reflection list asked for (Sym 1, Hkl 1), over yy1.dat to
+// yy3.dat.
+struct Guide_Series {
+  Scratch_Folder dir;
+  Guide_Series() {
+    const fs::path example = testing::Guide_Source_Root() / "examples" / "pbso4";
+    std::string pcr = run::testing::Read_Text(example / "pbso4.pcr");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Sho\n   0   1   0   0   0   0", "Sho\n   0   1   0   0   1   0"},
+                                   {"Ana\n   0   0   1   0   0   0   1  10   0", "Ana\n   0   0   1   0   0   0   1  10   1"}}) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    dir.write("pbso4.pcr", pcr);
+    for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) fs::copy_file(example / "pbso4.dat", dir.path / n);
+  }
+  testing::Console_Outcome run(const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> args = {"seq", "pbso4", "yy", "1", "3", "nnnnn", "n"};
+    args.insert(args.end(), more.begin(), more.end());
+    return testing::Run_Program(dir.folder(), args);
+  }
+  // The two lines of output flags of the control file, with their heads.
+  std::string flag_lines() const {
+    const std::vector<std::string> ls = Lines_Of(dir.read("pbso4.pcr"));
+    std::string out;
+    for (const char* head : {"!Mat Pcr NLI Rpa Sym Sho", "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana"}) {
+      const std::size_t at = testing::Line_Of(dir.read("pbso4.pcr"), head);
+      EXPECT_GT(at, 0u) << head;
+      if (at > 0 && at < ls.size()) out += ls[at - 1] + "\n" + ls[at] + "\n";
+    }
+    return out;
+  }
+};
+
+// The blocks of a series file.
+std::size_t Blocks_Of(const std::string& seq) {
+  const std::vector<std::string> ls = Lines_Of(seq);
+  return static_cast<std::size_t>(
+      std::count_if(ls.begin(), ls.end(), [](const std::string& l) { return l.rfind("NEW_REFINEMENT", 0) == 0; }));
+}
+
+TEST(UserGuide, SequentialSeries) {
+  Guide_Series s;
+  const std::string temps = "! sample temperatures of the scan\nyy1.dat  TSAMP  10.0\nyy2.dat  TSAMP  150.0\nyy3.dat  TSAMP  295.0\n";
+  Expect_Guide_Block("seq-temperature-file", Fenced(temps));
+  s.dir.write("temps.txt", temps);
+  const std::string before = s.flag_lines();
+  const testing::Console_Outcome o = s.run({"-temp", "temps.txt"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  Expect_Guide_Block("seq-control-flags", Fenced("before the series:\n" + before + "after it:\n" + s.flag_lines()));
+
+  // The opening lines of the first block, and the temperatures of the three.
+  const std::string seq = s.dir.read("pbso4.seq");
+  const std::vector<std::string> ls = Lines_Of(seq);
+  ASSERT_GT(ls.size(), 5u);
+  Expect_Guide_Block("seq-block-head", Fenced(ls[0] + "\n" + ls[1] + "\n" + ls[2] + "\n" + ls[3] + "\n" + ls[4]));
+  std::vector<float> t;
+  for (const std::string& l : ls)
+    if (l.rfind("PARVAL", 0) == 0) {
+      std::istringstream w(l.substr(6));
+      int count = 0;
+      float v = 0.0f;
+      if (w >> count >> v) t.push_back(v);
+    }
+  EXPECT_EQ(t, (std::vector<float>{10.0f, 150.0f, 295.0f}));
+  // The parameters' lines: the number glued to the name.
+  EXPECT_NE(seq.find("\n    11Cell_A_ph1_pat1 "), std::string::npos) << seq;
+  // A second series appends its three blocks.
+  EXPECT_EQ(Blocks_Of(seq), 3u);
+  ASSERT_EQ(s.run({"-temp", "temps.txt"}).status, 0);
+  EXPECT_EQ(Blocks_Of(s.dir.read("pbso4.seq")), 6u);
+
+  // A temperature file without a line for yy3.dat: said before the series.
+  Guide_Series missing;
+  missing.dir.write("temps.txt", "yy1.dat  TSAMP  10.0\nyy2.dat  TSAMP  150.0\n");
+  const testing::Console_Outcome refused = missing.run({"-temp", "temps.txt"});
+  EXPECT_EQ(refused.status, 1) << refused.screen;
+  EXPECT_FALSE(missing.dir.exists("pbso4.log"));
+  std::string said;
+  for (const std::string& l : Lines_Of(refused.screen))
+    if (l.rfind(" => ", 0) == 0 && l.find(" END") == std::string::npos) said += l + "\n";
+  Expect_Guide_Block("seq-temperature-fault", Fenced(said));
+
+  // A run that fails: the pattern of yy2.dat has no reflection.
+  Guide_Series failing;
+  failing.dir.write("yy2.dat", testing::Bundled_PbSO4_Pattern_Between(10.0, 15.0));
+  const testing::Console_Outcome failed = failing.run();
+  EXPECT_EQ(failed.status, 1) << failed.screen;
+  std::string end;
+  bool from = false;
+  for (const std::string& l : Lines_Of(failed.screen)) {
+    from = from || l.rfind(" => The run on", 0) == 0;
+    if (from && !testing::Trimmed(l).empty() && l.find("## Quorvane processing") == std::string::npos &&
+        l.find(" END") == std::string::npos)
+      end += l + "\n";
+  }
+  Expect_Guide_Block("seq-failed-run", Fenced(end));
+}
+
+}  // namespace
+}  // namespace engine::console
