@@ -1,7 +1,8 @@
 # The test docs_installed: the install's component "docs" into a scratch
 # prefix puts the user's guide (GUIDE) into <prefix>/bin/docs, the suite
-# folder's docs/ where the help items look for it; the build tree (BUILD)
-# holds it in bin/docs as well.
+# folder's docs/ where the help items look for it, and the editor's help
+# pages (the folder HELP) into <prefix>/bin/tolvex_htman; the build tree
+# (BUILD) holds them in bin/docs and bin/tolvex_htman as well.
 set(prefix "${BUILD}/docs_install_check")
 file(REMOVE_RECURSE "${prefix}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix}" --component docs
@@ -9,15 +10,26 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install --component docs failed: ${out}")
 endif()
-foreach(copy "${prefix}/bin/docs/user-guide.md" "${BUILD}/bin/docs/user-guide.md")
-  if(NOT EXISTS "${copy}")
-    message(FATAL_ERROR "The user's guide is not at ${copy}")
-  endif()
-  file(SHA256 "${copy}" got)
-  file(SHA256 "${GUIDE}" want)
-  if(NOT got STREQUAL want)
-    message(FATAL_ERROR "${copy} differs from ${GUIDE}")
-  endif()
+set(pairs "${GUIDE}|docs/user-guide.md")
+file(GLOB pages "${HELP}/*.htm")
+foreach(page ${pages})
+  get_filename_component(name "${page}" NAME)
+  list(APPEND pairs "${page}|tolvex_htman/${name}")
+endforeach()
+foreach(pair ${pairs})
+  string(REPLACE "|" ";" parts "${pair}")
+  list(GET parts 0 source)
+  list(GET parts 1 below)
+  foreach(copy "${prefix}/bin/${below}" "${BUILD}/bin/${below}")
+    if(NOT EXISTS "${copy}")
+      message(FATAL_ERROR "${source} is not at ${copy}")
+    endif()
+    file(SHA256 "${copy}" got)
+    file(SHA256 "${source}" want)
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "${copy} differs from ${source}")
+    endif()
+  endforeach()
 endforeach()
 file(REMOVE_RECURSE "${prefix}")
-message(STATUS "The user's guide is installed in bin/docs and held in the build's bin/docs")
+message(STATUS "The user's guide and the help pages are installed in bin/docs and bin/tolvex_htman and held in the build's bin")

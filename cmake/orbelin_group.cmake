@@ -269,7 +269,8 @@ endfunction()
 # folder of an installed suite (QUORVANE) is <prefix>/bin.  The user's guide
 # goes to docs/ of the suite folder, where the help items look for it: into
 # <prefix>/bin/docs (the install's component "docs") and into bin/docs of the
-# build tree, copied again whenever it changes.
+# build tree, copied again whenever it changes.  The editor's help pages go
+# the same way to tolvex_htman/ of the suite folder.
 function(quorvane_install_programs)
   set(programs "")
   foreach(p ${QUORVANE_PROGRAMS})
@@ -285,8 +286,15 @@ function(quorvane_install_programs)
   set(guide ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
   install(FILES ${guide} DESTINATION bin/docs COMPONENT docs)
   configure_file(${guide} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/docs/user-guide.md COPYONLY)
+  file(GLOB help_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/tolvex_htman/*.htm)
+  install(FILES ${help_pages} DESTINATION bin/tolvex_htman COMPONENT docs)
+  foreach(page ${help_pages})
+    get_filename_component(name ${page} NAME)
+    configure_file(${page} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tolvex_htman/${name} COPYONLY)
+  endforeach()
   if(QUORVANE_TESTS)
     add_test(NAME docs_installed COMMAND ${CMAKE_COMMAND}
-      -DBUILD=${CMAKE_BINARY_DIR} -DGUIDE=${guide} -P ${PROJECT_SOURCE_DIR}/cmake/check_docs_install.cmake)
+      -DBUILD=${CMAKE_BINARY_DIR} -DGUIDE=${guide} -DHELP=${PROJECT_SOURCE_DIR}/docs/tolvex_htman
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_docs_install.cmake)
   endif()
 endfunction()

@@ -176,13 +176,14 @@ TEST_F(Main_Program, TheManualIsShownOrTheBoxSaysWhereItWasLookedFor) {
   EXPECT_EQ(script->started[0].args, std::vector<std::string>{(root / "suite" / "tolvex_htman" / "index.htm").string()});
 
   // Unset, the pages beside the program are shown (an installed suite's or
-  // the build's bin/ folder).
+  // the build's bin/ folder, which holds the pages the suite ships: the
+  // page made here is taken away again, the folder stays).
   fs::create_directories(beside.parent_path());
   std::ofstream(beside) << "<html></html>\n";
   ed->Settings.Suite_Folder.clear();
   EXPECT_TRUE(Handle_Event(*ed, manual));
   std::error_code ec;
-  fs::remove_all(beside.parent_path(), ec);
+  fs::remove(beside, ec);
   EXPECT_EQ(Boxes().size(), 2u);
   ASSERT_EQ(script->started.size(), 2u);
   EXPECT_EQ(script->started[1].args, std::vector<std::string>{beside.string()});

@@ -204,6 +204,65 @@ Bindings Annealing_Bindings(bool swap, int switches) {
   return Optional(std::move(b));
 }
 
+// The kinds of calculation that read integrated intensities: the
+// single-crystal refinement (1) and the simulated annealing (3).
+bool Reads_Intensities(int cry) { return cry == 1 || cry == engine::model::cry::Annealing; }
+
+// A model of a powder pattern given a kind of calculation that reads
+// integrated intensities: pattern 1 becomes a pattern of intensities (Int 1:
+// the file then holds no wavelength, range, background or zero line for
+// it), its phases read their intensities from it (Irf 4: each holds its
+// scale, extinction and cell lines in place of its profile lines), and its
+// data file is the file of intensities that a profile matching of this
+// control file writes (Jvi 11: code, phase 1 and "_cltr.int").  Returns
+// what was set and what the user still gives, for the box shown on OK;
+// blank when the model read intensities already (`cry_before`, the kind
+// the model had).  Refused (`refused`
+// set) for a model of more patterns than one.
+std::string Set_Intensity_Input(Editor& ed, engine::model::PCR_Model& m, int cry, int cry_before, bool& refused) {
+  refused = false;
+  if (m.NPATT < 1 || m.Patterns.empty()) return {};
+  engine::model::Pattern_Record& p = m.pattern(1);
+  if (!Reads_Intensities(cry) || Reads_Intensities(cry_before) || p.Int || p.Uni == engine::model::uni::Laue)
+    return {};
+  const std::string kind =
+      cry == engine::model::cry::Annealing ? "Simulated annealing" : "The refinement on integrated intensities";
+  if (m.NPATT > 1) {
+    refused = true;
+    return kind + " works on one pattern of integrated intensities: this file has " + std::to_string(m.NPATT) +
+           " patterns; delete the others (Patterns) first";
+  }
+  p.Int = true;
+  namespace model = engine::model;
+  for (int ph = 1; ph <= m.Nph; ++ph) {
+    model::Phase_Pattern_Record& pp = m.phase_pattern(ph, 1);
+    pp.Irf = model::irf::Integrated;
+    // The places of the other scale factors, the extinction and the
+    // x-Lambda/2 line hold the powder pattern's profile (widths, shape,
+    // asymmetry ...), which means nothing there: they start at 0, codes
+    // and all.  The scale and the cell are kept.
+    for (std::size_t k = 1; k < model::Integrated_Scale_Numbers.size(); ++k)
+      pp.slot_at(model::Integrated_Scale_Numbers[k]) = {};
+    for (int k = 0; k < 7; ++k) pp.slot(model::Phase_Slot::Ext1 + k) = {};
+    for (int k = 0; k < 5; ++k) pp.slot(model::Phase_Slot::X_Lambda2 + k) = {};
+  }
+  std::string code = ed.Doc.Current_Code;
+  if (const std::size_t slash = code.find_last_of("/\\"); slash != std::string::npos) code.erase(0, slash + 1);
+  const std::string before = ed.rc.Data_File[0] + ed.rc.Data_Ext[0];
+  ed.rc.Data_File[0] = (code.empty() ? std::string("code") : code) + "1_cltr";
+  ed.rc.Data_Ext[0] = ".int";
+  return kind + " works on integrated intensities. Tolvex has set:\n"
+         "- Int 1 on pattern 1 and Irf 4 on its phases: the file holds no wavelength, 2theta range, background "
+         "or zero line, and each phase holds its scale, extinction and cell lines in place of its profile lines "
+         "(the scale and the cell kept, the other scale factors and the extinction at 0);\n"
+         "- the data file of pattern 1 to " + ed.rc.Data_File[0] + ed.rc.Data_Ext[0] + " (it was " + before +
+         "): the intensities that a profile matching of this file writes with Jvi 11 (More 1 on its phase). "
+         "Name your own file of intensities in Patterns > Data file/Peak shape when they are in another.\n"
+         "Yours to give: the parameters to search, each with its code and with its limits and step "
+         "(Restraints > Range Limits)" +
+         std::string(cry == engine::model::cry::Annealing ? ", and the options of the search (S.A. Options)." : ".");
+}
+
 }  // namespace
 
 Bindings General_Fields(const engine::model::PCR_Model&) {
@@ -254,10 +313,18 @@ void General_Dialog(Editor& ed) {
     guikit::Dialog_Select(General_Dialog_Id);
   };
   page.store = [&] {
-    return Store_Records(m, Take_Model(m), fields, [&](Page_Records& copy) {
-      if (kind_chosen) copy.model->Cry = Kind_Choice(copy.model->Cry).take(guikit::Get_Radio(Radio_Powder), 0);
+    std::string told;
+    const Store_Result stored = Store_Records(m, Take_Model(m), fields, [&](Page_Records& copy) {
+      if (!kind_chosen) return Store_Result();
+      const int cry = Kind_Choice(copy.model->Cry).take(guikit::Get_Radio(Radio_Powder), 0);
+      bool refused = false;
+      told = Set_Intensity_Input(ed, *copy.model, cry, m.Cry, refused);
+      if (refused) return Store_Result(told);
+      copy.model->Cry = cry;
       return Store_Result();
     });
+    if (stored.Stored() && !told.empty()) orbelin::messages::Info_Message_Box(told);
+    return stored;
   };
   Run_Page(ed, page);
 }

@@ -359,10 +359,11 @@ void Restraints_Dialog(Editor& ed) {
   Page_Events page;
   page.dialog = Restraints_Dialog_Id;
   page.help_page = "dialog_restraints.htm";
+  // A count changed, by its arrows or typed and left for another field (the
+  // report then names the field that took the focus): its grid follows.
   page.changed = [&](const guikit::Event& e) {
-    if (e.values[0] != e.values[1]) return;
-    if (!Soft_Restraint_Count_Changed(e.values[0]) && (e.values[0] == Spin_Limits || e.values[0] == Spin_Linear))
-      pg.Count_Changed(e.values[0]);
+    const int field = e.values[0];
+    if (!Soft_Restraint_Count_Changed(field) && (field == Spin_Limits || field == Spin_Linear)) pg.Count_Changed(field);
     guikit::Dialog_Select(Restraints_Dialog_Id);
   };
   page.store = [&] { return pg.Store(); };

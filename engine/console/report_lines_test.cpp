@@ -4,6 +4,7 @@
 // record files hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
+#include "orbelin/text/edit_descriptors.h"
 
 namespace engine::console {
 namespace {
@@ -780,6 +782,44 @@ TEST(ReportLines, TheTimeOfFlightReflectionTableKeepsItsFieldsApart) {
     ++rows;
   }
   EXPECT_GT(rows, 800);
+}
+
+// The Fourier file of a run is read back blank-separated by the Fourier
+// program: a structure factor that fills its field (F of 10,000 or more, here
+// Pb at 200 times its occupancy) keeps a blank before it, in every layout
+// but SHELX's (|Fou| 2, read by column), instead of running into the field
+// before it or turning into asterisks.  (Fou 6 writes only the observed
+// components, which the refined scale keeps below its field's width.)
+TEST(FourierFiles, StructureFactorsThatFillTheirFieldsStayApart) {
+  const struct {
+    int fou;
+    std::size_t fields;
+    bool fills;
+  } cases[] = {{1, 7, true},  {-1, 7, true}, {3, 7, true}, {-3, 7, true},
+               {4, 6, true},  {-4, 6, true}, {6, 6, false}, {-6, 6, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Fou " + std::to_string(c.fou));
+    const std::string flags = "   0   0   1   0   0   0   1  10   0" + orbelin::text::Write_I(c.fou, 4) + "   0\n";
+    const Console_Run r("pbso4", "pbso4",
+                        {{"   0   0   1   0   0   0   1  10   0   0   0\n", flags},
+                         {"1.83000   0.50000", "1.83000 100.00000"},
+                         {"\n  20  0.10", "\n   1  0.10"}});
+    ASSERT_EQ(r.status, 0) << r.console;
+    std::istringstream fou(r.file(".fou"));
+    int rows = 0, wide = 0;
+    for (std::string line; std::getline(fou, line);) {
+      if (line.find("Phase no.") != std::string::npos) continue;
+      std::istringstream w(line);
+      std::vector<double> f;
+      for (double x; w >> x;) f.push_back(x);
+      ASSERT_TRUE(w.eof()) << line;
+      ASSERT_EQ(f.size(), c.fields) << line;
+      for (double x : f) wide += std::fabs(x) >= 10000.0;
+      ++rows;
+    }
+    EXPECT_GT(rows, 100);
+    if (c.fills) EXPECT_GT(wide, 0) << "no value of the file fills its field";
+  }
 }
 
 // A stop on the limits that MaxPOINT leads (the point arrays of a measured

@@ -6,6 +6,7 @@
 
 #include "engine/control/label_tests.h"
 #include "engine/control/reader_internal.h"
+#include "engine/data/data_messages.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/free_form.h"
 #include "engine/run/messages.h"
@@ -398,6 +399,24 @@ struct Group_State {
   int first_atom = 0;  // 0 before the first group of the phase
 };
 
+// An atom numbered 1 after the atoms of a group starts another group.  When
+// its group line holds no more than a further atom's three internal
+// coordinates (no origin, DEG or KIND), the labels have most likely split
+// one body in two: said on the screen and in the listing, with the atom
+// that started the body it seems to belong to.
+void say_second_body(Atom_Context& a, int first_atom, const std::string& group_line) {
+  std::string fields = group_line;
+  if (const std::size_t bang = fields.find('!'); bang != std::string::npos) fields.resize(bang);
+  if (Free_Form_Items(fields).size() > 3) return;
+  const std::string first(Trim_Right(a.r.m.atom(first_atom).Label));
+  data::Warning_Line(a.r.rc, " => The atom " + std::string(Trim_Right(a.atom.Label)) + " of phase " +
+                                 std::to_string(a.phase) + " (line " + std::to_string(a.r.line()) +
+                                 ") starts another rigid body, since its label is numbered 1, but its lines "
+                                 "are those of a further atom of a body (no origin, DEG or KIND): if it belongs "
+                                 "to the body that " + first + " starts, give it the letters of " + first +
+                                 " and a number above 1");
+}
+
 void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
   Values v;
   Atom_Record& at = a.atom;
@@ -427,7 +446,9 @@ void read_rigid_atom(Atom_Context& a, Group_State& g, int number) {
       return;
     }
     if (!codes(a, "ffffffff", Atom_Column::X, 8, &rigid_first_codes)) return;
-    if (!a.r.data("ffffffffii", v, rigid_internal)) return;
+    std::string group_line;
+    if (!a.r.data("ffffffffii", v, rigid_internal, &group_line)) return;
+    if (g.first_atom != 0) say_second_body(a, g.first_atom, group_line);
     for (int i = 0; i < 8; ++i) at.P(Atom_Column::Ix + i) = v[static_cast<std::size_t>(i)].f;
     at.DEG() = v[8].i;
     at.KIND() = v[9].i;

@@ -191,10 +191,36 @@ void hint_atom_count(Reader& r, int phase, int first_line, bool atoms) {
 
 }  // namespace
 
+void Say_Intensity_Layout(Reader& r) {
+  const PCR_Model& m = r.m;
+  if (m.Cry == model::cry::Refinement || m.pattern(1).Uni == model::uni::Laue) return;
+  // A powder pattern's wavelength and range lines begin with a real, where
+  // the cycle line and the count of refined parameters hold an integer.
+  const int at = orbelin::text::FreeFormat_Error.line_number;
+  const std::string first = Left(r.text_of(at)).substr(0, Left(r.text_of(at)).find_first_of(" ,"));
+  if (first.find_first_of(".eEdD") == std::string::npos) return;
+  const std::string cry = "Cry " + std::to_string(m.Cry);
+  const std::string what = std::abs(m.Cry) == model::cry::Annealing ? " (simulated annealing)"
+                           : std::abs(m.Cry) == model::cry::Monte_Carlo ? " (Monte Carlo search)"
+                                                                        : "";
+  // In place of the free-format reader's pointer and line number (the
+  // place is named after the message), three lines of what such a file
+  // holds.
+  auto& st = orbelin::text::FreeFormat_Error;
+  st.report_count = std::min(st.report_count, 2);
+  r.add_message(" => " + cry + what + " reads pattern 1 as integrated intensities: its file holds no wavelength, 2theta range,");
+  r.add_message("    background or zero line (line " + std::to_string(at) +
+                " looks like one), has Int 1 on the pattern line and a file of intensities as data file");
+  r.add_message("    (Jvi 11 in a profile matching writes one), Irf 4 and scale, extinction and cell lines in its phases. Cry 0: a powder pattern");
+}
+
 void Read_Pattern_And_Phases(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
-  if (!r.read_line(model::pattern_lines::Refined_Count, {&m}, v)) return;
+  if (!r.read_line(model::pattern_lines::Refined_Count, {&m}, v)) {
+    Say_Intensity_Layout(r);
+    return;
+  }
   m.Refined_Count_Line = r.line();
   run::Note_Limit_Need(r.rc, "MaxPARAM", m.NPARAM);
   if (r.parameter_out_of("number of refined parameters", m.NPARAM, 0)) return;

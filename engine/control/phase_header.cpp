@@ -387,7 +387,9 @@ void pattern_rules(Reader& r, int phase) {
     if (ph.Sol == 1 && pp.Irf == model::irf::Reflection_List) p.Fou = 0;
     if (a == 4 || m.Cry == model::cry::Single_Crystal_Calculation) {
       ph.Sol = 0;
-      if (a == 4 && pp.Rmua < 1.0e-5f) pp.Rmua = 1.0f;
+      // The run's grouping factor of intensities read; the editor keeps the
+      // file's.
+      if (a == 4 && pp.Rmua < 1.0e-5f && !r.for_edit) pp.Rmua = 1.0f;
     }
     if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
     if (pp.Npr == model::npr::Gaussian) pp.Npr = p.Npr;

@@ -319,23 +319,25 @@ bool read_output_flags(Reader& r) {
     for (int n = 1; n <= m.NPATT; ++n) any4 = any4 || std::abs(m.pattern(n).Ls2) == 4;
     if (!any4 && *r.option == 1) m.pattern(1).Ls2 = 4;
   }
-  if (std::abs(m.Cry) >= 2) {
+  // A search or a calculation of single-crystal data writes none of these
+  // outputs; the editor keeps them as the file gives them.
+  if (std::abs(m.Cry) >= 2 && !r.for_edit) {
     for (Pattern_Record& p : m.Patterns) {
       p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Ana = 0;
       p.Ioc = 1;
     }
     m.Mat = m.Sho = 0;
-    if (m.Cry == model::cry::Single_Crystal_Calculation) {
-      m.Nph = 1;
-      model::Size_Phase_Tables(m, 1);
-      int& job = m.pattern(1).Job;
-      if (job == 0)
-        job = 2;
-      else if (job == 1)
-        job = 3;
-      else if (job == 4)
-        job = -4;
-    }
+  }
+  if (m.Cry == model::cry::Single_Crystal_Calculation) {
+    m.Nph = 1;
+    model::Size_Phase_Tables(m, 1);
+    int& job = m.pattern(1).Job;
+    if (job == 0)
+      job = 2;
+    else if (job == 1)
+      job = 3;
+    else if (job == 4)
+      job = -4;
   }
   if (rc.Sequential_Mode == 1) {
     if (m.Rpa == -1 || m.Rpa == 0) m.Rpa = -2;
@@ -485,8 +487,8 @@ void say_resolution_range(Reader& r, int n, const std::array<float, 3>& control)
                                three(control[0], control[1], control[2]) + ")");
 }
 
-// The cycle and range lines.
-bool read_cycle_lines(Reader& r) {
+// The cycle and range lines, as read.
+bool read_cycle_and_range(Reader& r) {
   PCR_Model& m = r.m;
   Values v;
   // The range as read, or narrowed to the range of the resolution file when
@@ -539,6 +541,13 @@ bool read_cycle_lines(Reader& r) {
   if (m.Eps < 0.001f) m.Eps = 0.01f;
   if (m.NCY < 1) m.NCY = 1;
   return true;
+}
+
+// The cycle and range lines.
+bool read_cycle_lines(Reader& r) {
+  if (read_cycle_and_range(r)) return true;
+  detail::Say_Intensity_Layout(r);
+  return false;
 }
 
 // The background points and excluded regions.

@@ -16,11 +16,14 @@ namespace engine::control {
 // Who reads the file.  A run of the engine fills in its own choices where
 // the file leaves them open: Ls2 0 of the pattern to plot becomes 4 (the
 // live plot; with integrated intensities of a single powder pattern Ls2
-// becomes 0 first) and a file without an agreement line starts from the
-// chi-square 1e8.  The control-file editor reads what the file says, so
-// that it writes back only what the user changed: Ls2 as written, no
-// chi-square (0) without the line, and the R_Bragg of each phase's header
-// comment as the last run wrote it (a run computes its own).
+// becomes 0 first), a file without an agreement line starts from the
+// chi-square 1e8, a search (|Cry| 2 or more) takes Ioc 1 and none of the
+// other listings and plots, and a phase of integrated intensities (Irf 4)
+// takes Rmua 1 for 0.  The control-file editor reads what the file says, so
+// that it writes back only what the user changed: Ls2, Ioc, Rmua and those
+// outputs as written, no chi-square (0) without the line, and the R_Bragg of
+// each phase's header comment as the last run wrote it (a run computes its
+// own).
 enum class Read_For { Run, Edit };
 
 // Reads the control file open on channel 1 (from its first line).  The

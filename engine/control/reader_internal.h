@@ -177,6 +177,10 @@ bool File_Exists(const Run_Context& rc, std::string_view name);
 
 // The block readers, in reading order.
 void Read_Vary_Fix_Lines(Reader& r, int pattern);
+// After a failed line of a file whose run mode reads integrated intensities
+// (Cry not 0) for a pattern that is no Laue pattern: what such a file holds
+// in place of a powder pattern's lines, added to the failure's message.
+void Say_Intensity_Layout(Reader& r);
 void Read_SXtal_Laue_Block(Reader& r, int pattern);
 void Read_Pattern_And_Phases(Reader& r);
 void Read_Tail_Lines(Reader& r);

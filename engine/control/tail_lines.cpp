@@ -83,9 +83,25 @@ void Read_Tail_Lines(Reader& r) {
     // The limits' values go to the work arrays: by entry j the parameter
     // number, the step (a negative one marked in VX) and the boundary
     // condition, by parameter number the limits and the name.
+    // The name ends the line: one word, of which the first 8 characters
+    // are kept.  The writer gives the names whole (up to 20 characters): the
+    // rest of a longer one is no value of its own, so the line is counted
+    // by its words.
     const Control_Line& limit = tail_lines::Limit_Line;
+    Control_Line uncounted = limit;
+    uncounted.counted = false;
+    const std::string words = Line_Words(limit);
     for (int j = 1; j <= m.Nre; ++j) {
-      if (!r.read_line(limit, {&m}, v)) return;
+      std::string record;
+      if (!r.data_record(record)) return;
+      // The fields, and the numbers that follow the name.
+      const std::vector<std::string> items = Free_Form_Items(record);
+      const std::size_t fields = Field_Count(words);
+      int found = static_cast<int>(std::min(items.size(), fields));
+      float after = 0.0f;
+      for (std::size_t k = fields; k < items.size() && Read_Free_Form(items[k], after); ++k) ++found;
+      if (!r.take_values(record, uncounted, {&m}, v)) return;
+      r.count_warning(Layout{limit.name, words}, found);
       const int number = Read_Value(v, limit, "number").i;
       if (r.parameter_out_of("the parameter number of a limit", number, 1)) return;
       const float step = Read_Value(v, limit, "step").f;

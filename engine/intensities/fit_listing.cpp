@@ -9,6 +9,7 @@
 #include "engine/intensities/merge_files.h"
 #include "engine/intensities/simulation.h"
 #include "engine/run/boxes.h"
+#include "engine/run/listing_fields.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -253,25 +254,25 @@ struct Listing {
   void fourier_line(std::fstream& fou, int row, double Fc, double Fo, double phase, double sF) {
     const auto U = static_cast<std::size_t>(row);
     const run::Reflection_Code c = code(row);
-    const std::string h4 = Write_I(c.h, 4) + Write_I(c.k, 4) + Write_I(c.l, 4);
+    // The Fourier program reads the lines blank-separated; the SHELX layout
+    // (Fou 2) and the lines the merge of Fou 5 reads keep their columns.
     switch (std::abs(pat.Fou)) {
       case 1:
-        fou << Write_I(c.h, 5) << Write_I(c.k, 5) << Write_I(c.l, 5) << Write_F(Fc, 10, 4) << Write_F(phase, 10, 4)
-            << Write_F(Fo, 10, 4) << Write_F(sF, 10, 4) << '\n';
+        fou << run::Apart_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, Fc, phase, Fo, sF}) << '\n';
         break;
       case 2:
-        fou << h4 << Write_F(Fo, 8, 2) << Write_F(sF, 8, 2) << '\n';
+        fou << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_F(Fo, 8, 2) << Write_F(sF, 8, 2) << '\n';
         break;
       case 3:
-        fou << h4 << Write_F(A.ASFA(U, N), 10, 4) << Write_F(A.BSFA(U, N), 10, 4) << Write_F(Fo, 10, 4)
-            << Write_F(s_of(row), 8, 5) << '\n';
+        fou << run::Apart_Formatted("(3i4,3f10.4,f8.5)", {c.h, c.k, c.l, A.ASFA(U, N), A.BSFA(U, N), Fo, s_of(row)})
+            << '\n';
         break;
       case 4:
-        fou << h4 << Write_F(Fo, 12, 4) << Write_F(Fc, 12, 4) << Write_F(phase, 12, 4) << '\n';
+        fou << run::Apart_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo, Fc, phase}) << '\n';
         break;
       case 5:
-        fou << h4 << Write_F(Fc, 14, 6) << Write_F(phase, 14, 6) << Write_F(Fo, 14, 6) << Write_F(sF, 14, 6)
-            << Write_F(s_of(row), 14, 6) << '\n';
+        fou << Write_I(c.h, 4) << Write_I(c.k, 4) << Write_I(c.l, 4) << Write_F(Fc, 14, 6) << Write_F(phase, 14, 6)
+            << Write_F(Fo, 14, 6) << Write_F(sF, 14, 6) << Write_F(s_of(row), 14, 6) << '\n';
         break;
       default:
         break;

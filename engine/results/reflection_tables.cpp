@@ -15,6 +15,7 @@
 #include "engine/results/end_of_run.h"
 #include "engine/results/phase_r_factors.h"
 #include "engine/run/boxes.h"
+#include "engine/run/listing_fields.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -294,15 +295,11 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
   }
 }
 
-// A line of the .hkl file: its fields written as the format says, with a
-// blank kept before every field that its value fills (a time of flight of
-// 10,000 microseconds or more, a large intensity), so that the line always
-// reads as blank-separated columns.
-std::string hkl_record(std::string_view format, std::initializer_list<orbelin::text::Edit_Value> values) {
-  orbelin::text::Write_Options o;
-  o.blank_separated = true;
-  return Write_Formatted(format, std::span<const orbelin::text::Edit_Value>(values.begin(), values.size()), o);
-}
+// The lines of the .hkl, .fou and profile-matching files are read back as
+// blank-separated columns: a value that fills its field (a time of flight of
+// 10,000 microseconds or more, a large intensity or structure factor) keeps a
+// blank before it.
+using run::Apart_Formatted;
 
 // Table 2: the line of a reflection in the .hkl file.
 void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Reflection_Out& o, std::ostream& s) {
@@ -316,14 +313,14 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   if (hkl == 1) {
     if (model::job::Is_X_Ray_Or_Neutron_Data(pat.Job)) {
       if (!vectors)
-        s << hkl_record(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
+        s << Apart_Formatted(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)",
                              {c.wavelength, c.h, c.k, c.l, o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc, o.r.dI});
       else
-        s << hkl_record(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
+        s << Apart_Formatted(pat.Uni == model::uni::Time_Of_Flight ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)",
                              {o.v, o.Hreal[0], o.Hreal[1], o.Hreal[2], o.Mult, o.d, o.x, o.H, o.r.Iobs, o.r.Icalc});
       s << '\n';
     } else if (first) {
-      s << hkl_record("(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
+      s << Apart_Formatted("(3i4,i5,f13.2,f12.4,f12.4,2f10.6)",
                            {c.h, c.k, c.l, o.Mult, o.r.Icalc, std::sqrt(std::fabs(o.FF)), o.x, o.d,
                             o.d != 0.0f ? two_pi / o.d : 0.0})
         << '\n';
@@ -334,15 +331,15 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   const auto J = static_cast<std::size_t>(o.j), U = static_cast<std::size_t>(u);
   switch (hkl) {
     case 2:
-      s << hkl_record("(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)",
+      s << Apart_Formatted("(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)",
                            {c.h, c.k, c.l, o.Mult, o.d != 0.0f ? 0.5 / o.d : 0.0, o.x, o.H, o.FF, sf});
       break;
     case -2:
-      s << hkl_record("(3i4,f15.6,f15.4)", {c.h, c.k, c.l, o.H, o.FF});
+      s << Apart_Formatted("(3i4,f15.6,f15.4)", {c.h, c.k, c.l, o.H, o.FF});
       break;
     case 3:
     case -3:
-      s << hkl_record("(3i4,i8,3f12.4,f16.4,i5)",
+      s << Apart_Formatted("(3i4,i8,3f12.4,f16.4,i5)",
                            {c.h, c.k, c.l, o.Mult, w.ASFA(J, U), w.BSFA(J, U), o.x, o.r.Icalc, w.ICOD(J, U)});
       break;
     case 4:
@@ -355,9 +352,9 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
     case 5: {
       const double q = o.d != 0.0f ? two_pi / o.d : 0.0, F = std::sqrt(std::fabs(o.FF));
       if (vectors)
-        s << hkl_record("(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", {c.h, c.k, c.l, o.v, o.Mult, F, o.x, o.d, q, o.FF});
+        s << Apart_Formatted("(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", {c.h, c.k, c.l, o.v, o.Mult, F, o.x, o.d, q, o.FF});
       else
-        s << hkl_record("(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", {c.h, c.k, c.l, o.Mult, F, o.x, o.d, q, o.FF});
+        s << Apart_Formatted("(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", {c.h, c.k, c.l, o.Mult, F, o.x, o.d, q, o.FF});
       break;
     }
     default:
@@ -380,10 +377,10 @@ void fou_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   const int fou = rc.Model.pattern(u).Fou;
   switch (fou) {
     case 1:
-      s << Write_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, o.r.Fc, phase, o.r.Fo, o.r.Sigma_Fo});
+      s << Apart_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, o.r.Fc, phase, o.r.Fo, o.r.Sigma_Fo});
       break;
     case -1:
-      s << Write_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, Fc0, phase, Fo1, s1});
+      s << Apart_Formatted("(3i5,4f10.4)", {c.h, c.k, c.l, Fc0, phase, Fo1, s1});
       break;
     case 2:
     case 7:
@@ -394,17 +391,17 @@ void fou_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
       break;
     case 3:
     case -3:
-      s << Write_Formatted("(3i4,3f12.4,f8.5)", {c.h, c.k, c.l, A, B, Fo1, o.d != 0.0f ? 0.5 / o.d : 0.0});
+      s << Apart_Formatted("(3i4,3f12.4,f8.5)", {c.h, c.k, c.l, A, B, Fo1, o.d != 0.0f ? 0.5 / o.d : 0.0});
       break;
     case 4:
     case -4:
-      s << Write_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo1, Fc0, phase * 57.29577951308232});
+      s << Apart_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo1, Fc0, phase * 57.29577951308232});
       break;
     case 6:
-      s << Write_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo1 * std::cos(phase), Fo1 * std::sin(phase), s1});
+      s << Apart_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, Fo1 * std::cos(phase), Fo1 * std::sin(phase), s1});
       break;
     case -6:
-      s << Write_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, A, B, s1});
+      s << Apart_Formatted("(3i4,3f12.4)", {c.h, c.k, c.l, A, B, s1});
       break;
     default:
       return;
@@ -453,15 +450,10 @@ void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, doubl
   E = std::max(E, 0.001);
   sE = std::max(sE, 0.002);
   const auto& c = o.code;
-  orbelin::text::Write_Options apart;
-  apart.blank_separated = true;
-  if (ph.Nvk != 0) {
-    const orbelin::text::Edit_Value v[] = {c.h, c.k, c.l, o.v, o.Mult, E, sE, o.x, o.H};
-    s << Write_Formatted("(4i4,i5,2f15.3,2(1x,f12.4))", v, apart);
-  } else {
-    const orbelin::text::Edit_Value v[] = {c.h, c.k, c.l, o.Mult, E, sE, o.x, o.H};
-    s << Write_Formatted("(3i4,i5,2f15.3,2(1x,f12.4))", v, apart);
-  }
+  if (ph.Nvk != 0)
+    s << Apart_Formatted("(4i4,i5,2f15.3,2(1x,f12.4))", {c.h, c.k, c.l, o.v, o.Mult, E, sE, o.x, o.H});
+  else
+    s << Apart_Formatted("(3i4,i5,2f15.3,2(1x,f12.4))", {c.h, c.k, c.l, o.Mult, E, sE, o.x, o.H});
   s << '\n';
 }
 

@@ -620,7 +620,11 @@ struct Group_Setup {
     ra.Group = group_count;
     if (ra.Label_Symbol != g.Symbol)
       stop(rc, {" =>PB : Atoms in a group must have the same label i.e, \"" + g.Symbol + "\"",
-                " => The " + atom_name(m, i, phase)},
+                " => The " + atom_name(m, i, phase) + " has the letters \"" +
+                    orbelin::text::Trim_Right_String(ra.Label_Symbol) + "\", but the group it follows, started by the " +
+                    atom_name(m, g.First_Atom, phase) + ", has \"" + orbelin::text::Trim_Right_String(g.Symbol) +
+                    "\": the atoms of one group carry the letters of its first atom's label and the numbers after it "
+                    "(a label numbered 1 starts the next group)"},
            "  Atoms in a group must have the same label");
     if (std::abs(g.Kind) == 4) {
       zmatrix_member(i, at);

@@ -28,6 +28,15 @@ std::string Listing_Formatted(std::string_view format, std::initializer_list<Edi
   return Listing_Formatted(format, std::span<const Edit_Value>(values.begin(), values.size()));
 }
 
+std::string Apart_Formatted(std::string_view format, std::span<const Edit_Value> values) {
+  orbelin::text::Write_Options o;
+  o.blank_separated = true;
+  return orbelin::text::Write_Formatted(format, values, o);
+}
+std::string Apart_Formatted(std::string_view format, std::initializer_list<Edit_Value> values) {
+  return Apart_Formatted(format, std::span<const Edit_Value>(values.begin(), values.size()));
+}
+
 namespace {
 
 // One field as a record of its own after a digit: a blank before it when it

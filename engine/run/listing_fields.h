@@ -24,4 +24,11 @@ std::string Field_F(double value, int width, int decimals);
 std::string Field_G(double value, int width, int digits);
 std::string Field_I(long long value, int width);
 
+// A record of a file that is read back blank-separated (the reflection and
+// Fourier files): as the format writes it, but a value that fills its field
+// after a non-blank column, or would not fit it, is written after a blank in
+// the columns it needs, so that no two values run together.
+std::string Apart_Formatted(std::string_view format, std::span<const orbelin::text::Edit_Value> values);
+std::string Apart_Formatted(std::string_view format, std::initializer_list<orbelin::text::Edit_Value> values);
+
 }  // namespace engine::run

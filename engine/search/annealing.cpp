@@ -69,6 +69,23 @@ bool searched_phase(const Run_Context& rc, int p) { return std::abs(rc.Model.pha
 // Rows of 8: names, numbers and values of the parameters of the lines.
 // Rows of 8, each starting with 2 blanks: names (a blank and A8), numbers
 // (I9), then each set of values (F9.4).
+// A value (or a sigma or step) of limit entry `line` as the user gives it:
+// the set-up turns the angles of rigid bodies that the control file gives
+// in degrees into radians for the search, and they are shown in degrees
+// again, as the control file and the summary's atoms give them.
+float shown_value(const Run_Context& rc, int line, float v) {
+  const auto& A = rc.Arrays;
+  constexpr double to_degrees = 57.29577951308232;
+  const bool radians = A.VL_Ch.allocated && line >= 1 && line <= static_cast<int>(A.VL_Ch.data.size()) &&
+                       A.VL_Ch(line) != 0;
+  return radians ? static_cast<float>(static_cast<double>(v) * to_degrees) : v;
+}
+
+std::vector<float> shown_values(const Run_Context& rc, const std::vector<int>& lines, std::vector<float> values) {
+  for (std::size_t i = 0; i < values.size() && i < lines.size(); ++i) values[i] = shown_value(rc, lines[i], values[i]);
+  return values;
+}
+
 void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::vector<const std::vector<float>*>& sets,
                     bool message) {
   const auto& A = rc.Arrays;
@@ -78,7 +95,8 @@ void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::v
       const int n = A.ILI(lines[i]);
       rows[0] += " " + (A.NAMPAR(n) + std::string(8, ' ')).substr(0, 8);
       rows[1] += Write_Formatted("(I9)", {n});
-      for (std::size_t k = 0; k < sets.size(); ++k) rows[2 + k] += Write_Formatted("(F9.4)", {(*sets[k])[i]});
+      for (std::size_t k = 0; k < sets.size(); ++k)
+        rows[2 + k] += Write_Formatted("(F9.4)", {shown_value(rc, lines[i], (*sets[k])[i])});
     }
     for (const std::string& l : rows) {
       if (message) run::Write_Msg(rc, l);
@@ -461,7 +479,7 @@ struct Phase_Anneal {
   // viewer's files.
   void cycle_logs(int NT) {
     Anneal_Logs& logs = r.logs;
-    logs.cfg << Anneal_Logs::line(NT, {T, E}, x) << '\n';
+    logs.cfg << Anneal_Logs::line(NT, {T, E}, shown_values(rc, lines, x)) << '\n';
     if (m.pattern(1).Ls2 == 4 || m.pattern(1).Ls2 == 5) r.current.write(rc, f, jbt);
     if (logs.frames && (jbt == model::jbt::Nuclear || jbt == model::jbt::Rigid_Body)) {
       Write_Equivalent_Positions(rc, f, logs.snl, logs.first_frame);
@@ -547,7 +565,7 @@ struct Phase_Anneal {
     parameter_rows(rc, lines, std::vector<const std::vector<float>*>{&mean, &sigma, &s}, false);
     r.logs.anl << Anneal_Logs::line(NT, {T, static_cast<float>(meanE), pacc, static_cast<float>(step_percent),
                                          static_cast<float>(Cp)},
-                                    mean)
+                                    shown_values(rc, lines, mean))
                << '\n';
     if (rc.Model.pattern(1).Ls2 == 4 && rc.Services.Plot_Refresh) {
       Anneal_Cost(rc, 1, p, f.first, last, lower, D, true);

@@ -1,6 +1,7 @@
 #include "tools/ferrindo/blocks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "orbelin/text/edit_descriptors.h"
@@ -15,6 +16,54 @@ bool Failed(const std::vector<int>& failed, int description) {
 }
 
 namespace {
+
+// How the engine reads a label of a rigid-body phase: the letters before
+// its first digit and the number they are followed by.  `plain` when the
+// label is one or two letters and a number, which every reader of the
+// engine takes the same way.
+struct Label_Reading {
+  std::string letters;
+  int number = 0;
+  bool has_number = false, plain = false;
+};
+
+Label_Reading Read_Label(const std::string& label) {
+  Label_Reading r;
+  std::size_t j = 0;
+  while (j < label.size() && !std::isdigit(static_cast<unsigned char>(label[j]))) ++j;
+  r.letters = label.substr(0, j);
+  std::size_t k = j;
+  for (; k < label.size() && std::isdigit(static_cast<unsigned char>(label[k])) && r.number < 100000; ++k)
+    r.number = r.number * 10 + (label[k] - '0');
+  r.has_number = k > j;
+  bool letters = !r.letters.empty() && r.letters.size() <= 2;
+  for (char c : r.letters) letters = letters && std::isalpha(static_cast<unsigned char>(c));
+  r.plain = letters && r.has_number && k == label.size();
+  return r;
+}
+
+// Why the labels, cut to the block's four characters, are not read as one
+// body (empty when they are).
+std::string Body_Fault(const std::vector<std::string>& labels) {
+  if (labels.empty()) return {};
+  const Label_Reading first = Read_Label(labels[0]);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::string& l = labels[i];
+    const Label_Reading r = Read_Label(l);
+    if (!r.plain)
+      return l + " is not one or two letters and a number within the block's 4 characters";
+    if (i == 0) {
+      if (r.number != 1) return "the first atom, " + l + ", is not numbered 1, which starts a body";
+      continue;
+    }
+    if (r.number == 0) return l + " is numbered 0: the engine would read it as a free atom";
+    if (r.number == 1) return l + " is numbered 1: the engine would start a second body there";
+    if (r.letters != first.letters)
+      return l + " has the letters " + r.letters + ", not the " + first.letters + " of " + labels[0] +
+             ": the engine would stop with \"Atoms in a group must have the same label\"";
+  }
+  return {};
+}
 
 std::string Column(const std::string& text, std::size_t width) {
   std::string s = text.substr(0, width);
@@ -37,15 +86,16 @@ struct Block {
   bool zmatrix;
 };
 
-void Write_Block(const Block& b, const orbelin::molecules::Molecule_Type& frac, std::ostream& out) {
+void Write_Block(const Block& b, const orbelin::molecules::Molecule_Type& frac,
+                 const std::vector<std::string>& labels, std::ostream& out) {
   const auto& d = *b.d;
   out << '\n' << b.title << "\n\n";
   out << "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n";
   out << b.comment << '\n';
-  const int n = std::min(d.Natoms, frac.Natoms);
+  const int n = std::min({d.Natoms, frac.Natoms, static_cast<int>(labels.size())});
   for (int k = 0; k < n; ++k) {
     const std::size_t a = static_cast<std::size_t>(k);
-    out << Column(d.Atom_Label[a], 4) << ' ' << Column(d.Atom_Type[a], 4) << "  ";
+    out << Column(labels[a], 4) << ' ' << Column(d.Atom_Type[a], 4) << "  ";
     for (int c = 0; c < 3; ++c) out << Write_F(frac.Coor[a][c], 9, 5);
     const std::vector<float>& biso = k == 0 ? frac.Biso : d.Biso;
     const std::vector<float>& occ = k == 0 ? frac.Occ : d.Occ;
@@ -77,8 +127,26 @@ void Write_Block(const Block& b, const orbelin::molecules::Molecule_Type& frac, 
 
 }  // namespace
 
+Body_Labels Rigid_Body_Labels(const orbelin::molecules::Molecule_Type& molecule, int number) {
+  Body_Labels b;
+  const auto n = static_cast<std::size_t>(std::max(molecule.Natoms, 0));
+  for (std::size_t i = 0; i < n && i < molecule.Atom_Label.size(); ++i)
+    b.labels.push_back(molecule.Atom_Label[i].substr(0, 4));
+  b.fault = Body_Fault(b.labels);
+  if (b.fault.empty()) return b;
+  if (n > 999) {
+    b.labels.clear();
+    b.fault = "its " + std::to_string(n) + " atoms are more than the 999 that labels of 4 characters number";
+    return b;
+  }
+  const std::string letters =
+      n > 99 ? std::string("M") : std::string("M") + static_cast<char>('A' + std::clamp(number, 1, 26) - 1);
+  for (std::size_t i = 0; i < n; ++i) b.labels[i] = letters + std::to_string(i + 1);
+  return b;
+}
+
 void Write_Rigid_Body_Lines(const Work_Molecules& work, const std::vector<int>& failed,
-                            std::ostream& out) {
+                            const std::vector<std::string>& labels, std::ostream& out) {
   if (Failed(failed, Fractional)) {
     out << "\n => No rigid-body block: the fractional coordinates of the molecule could not be "
            "obtained\n";
@@ -94,7 +162,7 @@ void Write_Rigid_Body_Lines(const Work_Molecules& work, const std::vector<int>& 
        4.0f, 3, true}};
   const int description[] = {Spherical, Cartesian, Zmatrix};
   for (int b = 0; b < 3; ++b)
-    if (!Failed(failed, description[b])) Write_Block(blocks[b], work.fractional, out);
+    if (!Failed(failed, description[b])) Write_Block(blocks[b], work.fractional, labels, out);
 }
 
 }  // namespace tools::ferrindo

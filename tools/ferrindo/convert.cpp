@@ -44,7 +44,9 @@ Conversion_Result Convert_Placed_Molecule(mol::Molecule_Type& m,
       clear();
       step(mol::Cartesian_to_Fractional(m, cell, &w.fractional), Fractional);
       clear();
-      step(mol::Cartesian_to_Zmatrix(m, &w.zmatrix), Zmatrix);
+      // With the cell, a first atom away from the molecule's origin moves
+      // the Z-matrix's centre onto it (the Z-matrix starts at its first atom).
+      step(mol::Cartesian_to_Zmatrix(m, &w.zmatrix, &cell), Zmatrix);
       break;
     case 'S':
       w.spherical = m;
@@ -79,10 +81,71 @@ void Refuse(int i, const std::string& why, std::ostream& out, std::ostream& scre
     *s << "\n => Molecule #" << Write_I(i, 2) << " is left out: " << why << "\n";
 }
 
+const char* Description_Name(char type) {
+  switch (type) {
+    case 'F': return "fractional coordinates";
+    case 'C': return "Cartesian coordinates";
+    case 'S': return "spherical coordinates";
+    case 'Z': return "a Z-matrix";
+    default: return "coordinates of no known kind";
+  }
+}
+
+// A molecule without a frame line: what is missing for its blocks, and what
+// its conversions took it to be when it was given otherwise.
+void Say_No_Frame(int i, const mol::Molecule_Type& m, bool cell_given, std::ostream& out,
+                  std::ostream& screen) {
+  const char wanted = cell_given ? 'F' : 'Z';
+  for (std::ostream* s : {&out, &screen}) {
+    *s << " => No rigid-body block is written for molecule #" << i
+       << ": the line after its atoms must be XYZ_Frame x1 y1 z1 x2 y2 z2 x3 y3 z3, the fractional "
+          "coordinates of three points (P3 the body's centre, P1 on its z axis, P2 in its xz plane)\n";
+    if (m.Coor_Type != wanted)
+      *s << " => Molecule #" << i << " is given in " << Description_Name(m.Coor_Type)
+         << ", but without a frame line it is read as " << Description_Name(wanted)
+         << (cell_given ? " (the input has a cell)" : " (the input has no cell)")
+         << ": the descriptions converted from it are empty\n";
+  }
+}
+
+// The labels of the blocks, said when they are not the molecule's own: the
+// reason on the screen and in the output, the label of each atom in the
+// output.
+void Say_Labels(int i, const mol::Molecule_Type& m, const Body_Labels& b, std::ostream& out,
+                std::ostream& screen) {
+  if (b.fault.empty()) return;
+  for (std::ostream* s : {&out, &screen}) {
+    *s << "\n => The labels of molecule #" << Write_I(i, 2) << " do not make one rigid body for the engine: "
+       << b.fault << '\n';
+    if (b.labels.empty()) {
+      *s << " => No rigid-body block is written for it\n";
+      continue;
+    }
+    *s << " => Its blocks label the atoms " << b.labels.front() << " to " << b.labels.back()
+       << " (a body is the atoms from a label numbered 1 on, whose labels carry the same letters and "
+          "the numbers after it)\n";
+  }
+  if (b.labels.empty()) return;
+  out << " => The molecule's labels and the blocks':\n";
+  std::string line;
+  for (std::size_t k = 0; k < b.labels.size(); ++k) {
+    std::string own = k < m.Atom_Label.size() ? m.Atom_Label[k] : std::string();
+    if (own.size() < 6) own.resize(6, ' ');
+    std::string to = b.labels[k];
+    to.resize(6, ' ');
+    line += "    " + own + " -> " + to;
+    if (k % 5 == 4 || k + 1 == b.labels.size()) {
+      out << Trim_Right(line) << '\n';
+      line.clear();
+    }
+  }
+}
+
 }  // namespace
 
-bool Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& screen) {
-  bool all_ok = true;
+Convert_Outcome Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& screen) {
+  Convert_Outcome outcome;
+  bool& all_ok = outcome.ok;
   const auto& cell = input.cell;
   if (input.cell_given) orbelin::crystal::Report_Cell_Metric(cell, out);
   Work_Molecules w;
@@ -103,6 +166,7 @@ bool Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& s
         mol::Zmatrix_to_Cartesian(m, &w.cartesian);
         for (const auto* d : {&m, &w.spherical, &w.cartesian}) mol::Write_Molecule_Info(*d, out);
       }
+      Say_No_Frame(i, m, input.cell_given, out, screen);
       mol::Init_Err_Molecule();
       continue;
     }
@@ -162,10 +226,17 @@ bool Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& s
         {&w.zmatrix, Zmatrix}};
     for (const auto& [d, description] : reports)
       if (!Failed(r.failed, description)) mol::Write_Molecule_Info(*d, out);
-    Write_Rigid_Body_Lines(w, r.failed, out);
+    const Body_Labels labels = Rigid_Body_Labels(m, i);
+    Say_Labels(i, m, labels, out, screen);
+    if (!labels.labels.empty()) {
+      Write_Rigid_Body_Lines(w, r.failed, labels.labels, out);
+      if (!Failed(r.failed, Fractional)) ++outcome.bodies;
+    } else {
+      all_ok = false;
+    }
     mol::Init_Err_Molecule();
   }
-  return all_ok;
+  return outcome;
 }
 
 }  // namespace tools::ferrindo

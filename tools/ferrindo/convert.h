@@ -26,10 +26,19 @@ Conversion_Result Convert_Placed_Molecule(orbelin::molecules::Molecule_Type& mol
                                           const orbelin::crystal::Cell_Type& cell,
                                           Work_Molecules& work);
 
-// The cell report, then every molecule.  Returns false when a molecule was
-// left out (a frame without a cell, or three points that give no frame) or
-// a conversion of the frame path failed; the rest of the molecules are
-// converted all the same.
-bool Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& screen);
+// What the conversions of a run came to: `ok` false when a molecule was
+// left out (a frame without a cell, three points that give no frame, more
+// atoms than its labels number) or a conversion of the frame path failed;
+// `bodies` the molecules whose rigid-body blocks were written.
+struct Convert_Outcome {
+  bool ok = true;
+  int bodies = 0;
+  explicit operator bool() const { return ok; }
+};
+
+// The cell report, then every molecule (the rest of the molecules are
+// converted whatever failed for one).  A molecule without a frame line gets
+// no blocks: the screen and the output say what it lacks.
+Convert_Outcome Convert_Molecules(Ferrindo_Input& input, std::ostream& out, std::ostream& screen);
 
 }  // namespace tools::ferrindo

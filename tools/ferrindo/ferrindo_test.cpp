@@ -308,10 +308,10 @@ TEST_F(FerrindoFiles, FailureTable) {
   };
   const Case cases[] = {
       {"good", cell + Methanol + frame, 0, {}, {true, true, true}, {true, true, true, true}},
-      // The first atom away from the origin: the Z-matrix needs the cell.
-      {"offset", cell + "MOLE 3 w C\nO1 O 0.1 0 0\nH2 H 1.0 0 0\nH3 H 0 1.0 0\n" + frame, 1,
-       {"Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided"},
-       {true, true, false}, {true, true, true, false}},
+      // The first atom away from the origin: the Z-matrix, which starts at
+      // its first atom, is placed there through the cell.
+      {"offset", cell + "MOLE 3 w C\nO1 O 0.1 0 0\nH2 H 1.0 0 0\nH3 H 0 1.0 0\n" + frame, 0, {},
+       {true, true, true}, {true, true, true, true}},
       // Two reference atoms at one place: the spherical, fractional and
       // Cartesian forms all fail.
       {"coincide", cell + "MOLE 4 z Z\nC1 C 0 0 0 0 0 0\nC2 C 1.5 0 0 1 0 0\nC3 C 0.0 90 0 1 2 0\n"
@@ -358,6 +358,18 @@ TEST_F(FerrindoFiles, FailureTable) {
               std::string(c.name) == "nocell");
   }
   EXPECT_NE(Read_Text("coincide.tpcr").find(" => No rigid-body block: the fractional coordinates"), std::string::npos);
+  // The Z-matrix block of "offset" is centred on its first atom, where the
+  // other blocks put it (the O1 line of each block gives its x, y, z).
+  const std::string offset = Read_Text("offset.tpcr");
+  const std::size_t z = offset.find(" => Z-matrix type");
+  ASSERT_NE(z, std::string::npos);
+  const std::vector<std::string> lines = Lines_Of(offset.substr(z));
+  std::istringstream first(lines.at(4)), centre(lines.at(6));
+  std::string label, type;
+  float x[3] = {}, r[3] = {}, c[3] = {};
+  first >> label >> type >> x[0] >> x[1] >> x[2];
+  centre >> r[0] >> r[1] >> r[2] >> c[0] >> c[1] >> c[2];
+  for (int q = 0; q < 3; ++q) EXPECT_NEAR(c[q], x[q], 2e-5) << q;
 }
 
 // The command line and the console: names asked for (end of input gives a
@@ -387,11 +399,27 @@ TEST_F(FerrindoFiles, NamesAndRunFailures) {
   EXPECT_EQ(Read_Text("m.tpcr"), std::string("Cell 10 11 12 90 95 90\n") + Methanol);
   EXPECT_NE(Screen().find("would replace the input file"), std::string::npos);
 
-  // Both names at the console; the output named from the second.
+  // Both names at the console; the output named from the second.  The
+  // molecule has no frame line: its reports are written, but no block, and
+  // the run says what is missing and fails.
   Write("m.qrl", std::string("Cell 10 11 12 90 95 90\n") + Methanol);
-  EXPECT_EQ(Run({}, "m\nresults.out\n"), 0) << Screen();
+  EXPECT_EQ(Run({}, "m\nresults.out\n"), 1) << Screen();
   EXPECT_TRUE(fs::exists("results.tpcr"));
-  EXPECT_NE(Screen().find(" => Program finished ... see output file: results.tpcr\n"), std::string::npos);
+  EXPECT_NE(Screen().find(" => Program finished ... see output file: results.tpcr\n"
+                          " => No rigid-body block has been written: results.tpcr holds the reports of the "
+                          "molecules alone\n"),
+            std::string::npos)
+      << Screen();
+  for (const std::string& said :
+       {std::string(" => No rigid-body block is written for molecule #1: the line after its atoms must be "
+                    "XYZ_Frame x1 y1 z1 x2 y2 z2 x3 y3 z3, the fractional coordinates of three points (P3 the "
+                    "body's centre, P1 on its z axis, P2 in its xz plane)\n"),
+        std::string(" => Molecule #1 is given in Cartesian coordinates, but without a frame line it is read as "
+                    "fractional coordinates (the input has a cell): the descriptions converted from it are "
+                    "empty\n")}) {
+    EXPECT_NE(Screen().find(said), std::string::npos) << said;
+    EXPECT_NE(Read_Text("results.tpcr").find(said), std::string::npos) << said;
+  }
   EXPECT_NE(Screen().find("(XJQ - QXV, " + orbelin::text::Release_Text() + ")"), std::string::npos);
   EXPECT_NE(Screen().find("        Name of molecule # 1: methanol\n        Type of coordinates : C\n"),
             std::string::npos);
@@ -481,7 +509,7 @@ TEST_F(FerrindoFiles, GoldenBlocksReadByTheEngine) {
       SCOPED_TRACE(k);
       const auto& a = rc.Model.atom(k + 1);
       const std::size_t i = std::size_t(k);
-      EXPECT_EQ(a.Label, d.Atom_Label[i].substr(0, 4));
+      EXPECT_EQ(a.Label, "MA" + std::to_string(k + 1));  // C1 O2 H3 H4 are not one body
       EXPECT_EQ(a.Typ, d.Atom_Type[i]);
       for (int q = 0; q < 3; ++q) EXPECT_NEAR(a.P(engine::model::Atom_Column::X + q), w.fractional.Coor[i][q], 1e-5);
       EXPECT_NEAR(a.P(engine::model::Atom_Column::Biso), (k == 0 ? w.fractional : d).Biso[i], 1e-5);

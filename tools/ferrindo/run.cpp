@@ -100,7 +100,7 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
     out << "        Type of coordinates : " << m.Coor_Type << '\n';
   }
 
-  const bool ok = Convert_Molecules(input, file, out);
+  const Convert_Outcome converted = Convert_Molecules(input, file, out);
   std::string reason;
   if (orbelin::text::Replace_File(output_name, file.str(), reason) !=
       orbelin::text::Replace_Outcome::Done) {
@@ -108,7 +108,13 @@ int Ferrindo_Main(const std::vector<std::string>& args, std::istream& in, std::o
     return 1;
   }
   out << " => Program finished ... see output file: " << output_name << '\n';
-  return ok ? 0 : 1;
+  // The blocks are what the program is for: a run that wrote none failed.
+  if (converted.bodies == 0) {
+    out << " => No rigid-body block has been written: " << output_name
+        << " holds the reports of the molecules alone\n";
+    return 1;
+  }
+  return converted.ok ? 0 : 1;
 }
 
 }  // namespace tools::ferrindo

@@ -1,0 +1,302 @@
+// The simulated-annealing road of tolvex under a private X server
+// (run_with_xvfb), with real mouse and key events.  The bundled rigid-body
+// powder file given the annealing choice, its options, and two range
+// limits whose count is typed on the keyboard: the file saved is one the
+// console engine reads and runs on a file of intensities.  An annealing
+// file opened and saved through its dialogs keeps the values the user did
+// not touch (Rmua, Ioc).  The options dialog's Help shows its page.
+#include <gtest/gtest.h>
+
+// Before the Qt headers: their `slots` keyword would rewrite the line
+// tables' `slots()` that these headers bring in.
+#include "editor/dialogs/general_dialog.h"
+#include "editor/dialogs/restraints_dialog.h"
+#include "engine/console/console_run_test.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/dialogs/dialogs.h"
+#include "editor/document.h"
+#include "editor/editor_main.h"
+#include "editor/qt/qt_scratch_test.h"
+#include "guikit/qt/qt_drive.h"
+#include "guikit/qt/qt_test_support.h"
+#include "guikit/system.h"
+
+namespace editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read_Text(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The line after the comment line that begins with `head`.
+std::string Line_Under(const std::string& text, const std::string& head) {
+  const std::vector<std::string> ls = Lines(text);
+  for (std::size_t i = 0; i + 1 < ls.size(); ++i)
+    if (ls[i].rfind(head, 0) == 0) return ls[i + 1];
+  return "(no line " + head + ")";
+}
+
+std::unique_ptr<Editor> Editor_On(const std::string& code) {
+  guikit::Fresh_Qt_Kit();
+  static char name[] = "tolvex";
+  static std::string arg;
+  arg = code;
+  static char* argv[] = {name, nullptr, nullptr};
+  argv[1] = arg.data();
+  guikit::Set_Command_Line(2, argv);
+  auto ed = std::make_unique<Editor>();
+  dialogs::Connect_Dialogs(ed->Commands);
+  return ed;
+}
+
+// The dialog's window made active, where the keys go (a bare X server has
+// no window manager to do it); false until it is.
+bool Active(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  if (w->isActiveWindow()) return true;
+  w->activateWindow();
+  return false;
+}
+
+bool Click_Radio(int dialog, int field) {
+  auto* radio = qobject_cast<QRadioButton*>(guikit::Qt_Field(dialog, field));
+  if (!radio || !radio->isVisible() || !radio->isEnabled()) return false;
+  QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+  return radio->isChecked();
+}
+
+// A number typed into a field (a line or a spin box) key by key, then Tab
+// to the next field.
+bool Type_Into_Field(int dialog, int field, const std::string& text) {
+  QWidget* w = guikit::Qt_Field(dialog, field);
+  if (!Active(w)) return false;
+  QLineEdit* line = qobject_cast<QLineEdit*>(w);
+  if (!line) line = w->findChild<QLineEdit*>();
+  if (!line) return false;
+  line->setFocus();
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(line, QString::fromStdString(text));
+  QTest::keyClick(line, Qt::Key_Tab);
+  return true;
+}
+
+// The entry `text` of a grid cell's drop-down list chosen with the mouse.
+bool Pick_Grid_Entry(int dialog, int grid, int row, int column, const std::string& text) {
+  auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialog, grid));
+  if (!table || !table->isVisible() || row > table->rowCount()) return false;
+  auto* box = qobject_cast<QComboBox*>(table->cellWidget(row - 1, column - 1));
+  if (!box || !box->isEnabled()) return false;
+  const int entry = box->findText(QString::fromStdString(text), Qt::MatchStartsWith);
+  if (entry < 0) return false;
+  if (box->currentIndex() == entry) return true;
+  table->scrollTo(table->model()->index(row - 1, column - 1));
+  QAbstractItemView* view = box->view();
+  if (!view->isVisible()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  for (int k = 0; k < 100 && !view->isVisible(); ++k) QTest::qWait(10);
+  if (!view->isVisible()) return false;
+  const QModelIndex index = view->model()->index(entry, box->modelColumn(), view->rootIndex());
+  view->scrollTo(index);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  const QPoint at = view->visualRect(index).center();
+  QTest::mouseMove(view->viewport(), at);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  return box->currentIndex() == entry;
+}
+
+QMessageBox* Shown_Box() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() ? box : nullptr;
+}
+
+bool Shown(int dialog) {
+  QWidget* d = guikit::Qt_Dialog(dialog);
+  return d && d->isVisible();
+}
+
+// The steps of the annealing options: a short search, one solution kept.
+void Options_Steps(guikit::Scenario& run) {
+  using namespace dialogs::annealing;
+  const std::pair<int, const char*> typed[] = {{Field_T_Ini, "20"},   {Field_Anneal, "0.9"}, {Spin_NumTemps, "20"},
+                                               {Field_Accept, "0.1"}, {Spin_NCyclM, "20"},   {Spin_Nsolu, "2"},
+                                               {Spin_Seed, "3"}};
+  for (const auto& [field, text] : typed)
+    run.Step(std::string("the option ") + std::to_string(field) + " typed",
+             [field, text] { return Type_Into_Field(dialogs::Annealing_Dialog_Id, field, text); });
+  run.Step("the options' OK", [] { return guikit::Click_Dialog_Button(dialogs::Annealing_Dialog_Id, "OK"); });
+}
+
+// The bundled rigid-body file (Pb and the sulphate as a rigid body, a
+// powder pattern): General, the annealing choice, its options, OK; the box
+// that says what was set; Box/Restraints, "2" typed into the count of range
+// limits and Tab (the grid then has its two rows), x and z of Pb chosen with
+// the mouse and their boxes typed; Save.  The file saved is one of
+// integrated intensities, and the console engine runs it on a file of
+// intensities of PbSO4 under the name the box gave.
+TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  fs::copy_file(testing::Source_Root() / "examples" / "pbso4" / "pbso4_rigid.pcr", runs / "rigid.pcr");
+  fs::current_path(runs);
+  auto ed = Editor_On("rigid");
+  std::string box_text;
+  int rows_after_typing = 0;
+  guikit::Scenario run;
+  run.Step("General", [&] {
+    return !ed->Doc.Current_Code.empty() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");
+  });
+  run.Step("the annealing choice", [] { return Click_Radio(dialogs::General_Dialog_Id, dialogs::general::Radio_Annealing); });
+  run.Step("S.A. Options", [] { return guikit::Click_Dialog_Button(dialogs::General_Dialog_Id, "S.A. Options"); });
+  Options_Steps(run);
+  run.Step("General's OK", [] {
+    return !Shown(dialogs::Annealing_Dialog_Id) && guikit::Click_Dialog_Button(dialogs::General_Dialog_Id, "OK");
+  });
+  run.Step("the box read and closed", [&] {
+    QMessageBox* box = Shown_Box();
+    if (!box) return false;
+    box_text = box->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("Box/Restraints", [] {
+    return !Shown_Box() && !Shown(dialogs::General_Dialog_Id) &&
+           guikit::Click_Dialog_Button(cmd::Main_Dialog, "Box/Restraints");
+  });
+  run.Step("2 typed into the count of range limits, then Tab", [] {
+    return Type_Into_Field(dialogs::Restraints_Dialog_Id, dialogs::restraints::Spin_Limits, "2");
+  });
+  run.Step("the grid has two rows", [&] {
+    auto* table = qobject_cast<QTableWidget*>(
+        guikit::Qt_Field(dialogs::Restraints_Dialog_Id, dialogs::restraints::Grid_Limits));
+    if (!table) return false;
+    rows_after_typing = table->rowCount();
+    return true;
+  });
+  const int grid = dialogs::restraints::Grid_Limits, dialog = dialogs::Restraints_Dialog_Id;
+  for (int row : {1, 2}) {
+    run.Step("the parameter of row " + std::to_string(row),
+             [=] { return Pick_Grid_Entry(dialog, grid, row, 1, row == 1 ? "X_Pb" : "Z_Pb"); }, 5);
+    run.Step("its low limit", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 2, "0"); }, 5);
+    run.Step("its high limit", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 3, "1"); }, 5);
+    run.Step("its step", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 4, "0.1"); }, 5);
+    run.Step("its periodic box", [=] { return guikit::Click_Grid_Check(dialog, grid, row, 5, true); }, 5);
+  }
+  run.Step("the restraints' OK", [] { return guikit::Click_Dialog_Button(dialogs::Restraints_Dialog_Id, "OK"); });
+  run.Step("Save", [] {
+    return !Shown(dialogs::Restraints_Dialog_Id) && !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_EQ(rows_after_typing, 2);
+  EXPECT_NE(box_text.find("the data file of pattern 1 to rigid1_cltr.int (it was pbso4.dat)"), std::string::npos)
+      << box_text;
+  const std::string saved = Read_Text(runs / "rigid.pcr");
+  EXPECT_EQ(Line_Under(saved, "!File names of data"), "rigid1_cltr.int");
+  EXPECT_EQ(saved.find("Lambda1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("! Limits for selected parameters (+ steps & BoundCond for SA):"), std::string::npos) << saved;
+  // The intensities under the name the box gave, and the engine's run.
+  fs::copy_file(testing::Source_Root() / "engine" / "job" / "testdata" / "pbso4_sim.int", runs / "rigid1_cltr.int");
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(runs.string() + "/", {"rigid"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing"), std::string::npos) << o.screen;
+}
+
+// The field of a control-file line under the comment line that begins with
+// `head` (from 0).
+std::string Field_Under(const std::string& text, const std::string& head, std::size_t field) {
+  std::istringstream in(Line_Under(text, head));
+  std::string word;
+  for (std::size_t k = 0; k <= field && in >> word; ++k) {
+  }
+  return word;
+}
+
+// An annealing file of the engine's tests (integrated intensities, Rmua 0,
+// Ioc 0) opened; General, S.A. Options, its Help (the help page beside the
+// program, shown by the browser of the settings), OK, General's OK, Save.
+// The saved file keeps Rmua and Ioc as they were (the run's own values, 1,
+// were written back), and the engine runs it.
+TEST(TolvexAnnealingX, AnUneditedAnnealingFileKeepsItsValuesAndTheOptionsHaveTheirHelp) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  const fs::path job = testing::Source_Root() / "engine" / "job" / "testdata";
+  fs::copy_file(job / "pbso4_sa.pcr", runs / "sa.pcr");
+  fs::copy_file(job / "pbso4_sim.int", runs / "pbso4_sim.int");
+  const std::string original = Read_Text(runs / "sa.pcr");
+  // The help pages beside the program (no suite folder named), shown by a
+  // browser that notes the page it was given.
+  unsetenv("QUORVANE");
+  const fs::path browser = scratch.path / "browser", shown = scratch.path / "shown.txt";
+  std::ofstream(browser) << "#!/bin/sh\necho \"$1\" > " << shown.string() << "\n";
+  fs::permissions(browser, fs::perms::owner_all);
+  fs::create_directories(scratch.path / ".zxq");
+  std::ofstream(scratch.path / ".zxq" / "tolvex.set") << "! Browser for Linux version\n  Browser = " << browser.string()
+                                                       << "\n";
+  fs::current_path(runs);
+  auto ed = Editor_On("sa");
+  guikit::Scenario run;
+  run.Step("General", [&] {
+    return !ed->Doc.Current_Code.empty() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");
+  });
+  run.Step("S.A. Options", [] { return guikit::Click_Dialog_Button(dialogs::General_Dialog_Id, "S.A. Options"); });
+  run.Step("its Help", [] { return guikit::Click_Dialog_Button(dialogs::Annealing_Dialog_Id, "Help"); });
+  run.Step("the page shown, then the options' OK", [&] {
+    if (Shown_Box()) return false;
+    return fs::exists(shown) && guikit::Click_Dialog_Button(dialogs::Annealing_Dialog_Id, "OK");
+  });
+  run.Step("General's OK", [] {
+    return !Shown(dialogs::Annealing_Dialog_Id) && guikit::Click_Dialog_Button(dialogs::General_Dialog_Id, "OK");
+  });
+  run.Step("Save", [] {
+    return !Shown(dialogs::General_Dialog_Id) && !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  std::string page = Read_Text(shown);
+  while (!page.empty() && page.back() == '\n') page.pop_back();
+  EXPECT_EQ(page, (fs::path(guikit::Program_Folder()) / "tolvex_htman" / "dialog_simann.htm").string());
+  EXPECT_NE(Read_Text(page).find("<title>Simulated Annealing Options</title>"), std::string::npos);
+  const std::string saved = Read_Text(runs / "sa.pcr");
+  const std::string pr = "! Pr1    Pr2    Pr3   Brind.   Rmua", out = "!Ipr Ppl Ioc";
+  EXPECT_EQ(Field_Under(saved, pr, 4), Field_Under(original, pr, 4)) << saved;  // Rmua
+  EXPECT_EQ(Field_Under(saved, out, 2), Field_Under(original, out, 2)) << saved;  // Ioc
+  const engine::console::testing::Console_Outcome o =
+      engine::console::testing::Run_Console(runs.string() + "/", {"sa"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+}
+
+}  // namespace
+}  // namespace editor
