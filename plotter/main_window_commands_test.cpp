@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "guikit/guikit.h"
 #include "plotter/command_table.h"
@@ -51,6 +54,56 @@ TEST_F(Commands, CopyProfileAppendsACopyOfTheFirst) {
   EXPECT_EQ(st.record(2).file_name, "<copy>");
   EXPECT_EQ(Profile_Kind(st.record(2)), "COPY");
   EXPECT_EQ(st.pattern(2).y, st.pattern(1).y);
+}
+
+// A command's menu place as the guide writes it: "Calculations → Peak
+// detection → Enable" for "&Calculations|Peak detection|Enable", without
+// the first `skip` parts.
+std::string Menu_Words(int command, std::size_t skip = 0) {
+  const guikit::Command* c = Main_Commands().Find(command);
+  if (c == nullptr) return "(no command)";
+  std::string out;
+  std::size_t part = 0;
+  std::istringstream places(c->menu);
+  for (std::string p; std::getline(places, p, '|'); ++part) {
+    if (part < skip) continue;
+    p.erase(std::remove(p.begin(), p.end(), '&'), p.end());
+    out += (out.empty() ? "" : " → ") + p;
+  }
+  return out;
+}
+
+// The block NAME of the user's guide (docs/user-guide.md of the source
+// tree), without the newlines that open and close it.
+std::string Guide_Block(const std::string& name) {
+  const std::string guide = Read_All(std::string(QUORVANE_TESTDATA) + "/../../docs/user-guide.md");
+  const std::string open = "<!-- generated: " + name + " -->\n", close = "\n<!-- end: " + name + " -->";
+  const std::size_t a = guide.find(open), b = guide.find(close, a);
+  return a == std::string::npos || b == std::string::npos ? "(no block " + name + ")"
+                                                          : guide.substr(a + open.size(), b - a - open.size());
+}
+
+// The guide's steps of marking peaks for trovik (section 23): Enable first,
+// the other items of the menu grey until then, the satellites with a
+// profile file open.
+TEST_F(Commands, TheGuidesStepsOfMarkingPeaksAreTheMenusOwn) {
+  Plotter_State& st = Start();
+  Open_Prf_File(st, Testdata("corundum.prf"));
+  Plot_ReMake(st);
+  const std::vector<int> after = {cmd::Peaks_Auto, cmd::Peaks_Insert, cmd::Peaks_Satellites, cmd::Peaks_Save};
+  EXPECT_TRUE(guikit::Menu_Enabled(cmd::Peaks_Enable));
+  for (int c : after) EXPECT_FALSE(guikit::Menu_Enabled(c)) << Menu_Words(c);
+  Command(st, cmd::Peaks_Enable);
+  for (int c : after) EXPECT_TRUE(guikit::Menu_Enabled(c)) << Menu_Words(c);
+  const std::string steps = "**" + Menu_Words(cmd::Peaks_Enable) +
+                            "** first: until then the other items of that menu are grey. Then **" +
+                            Menu_Words(cmd::Peaks_Auto, 2) + "**, **" + Menu_Words(cmd::Peaks_Insert, 2) +
+                            "** (a click on each peak) or **" + Menu_Words(cmd::Peaks_Satellites, 2) +
+                            "** (the peaks that the calculated profile leaves unfitted), and **" +
+                            Menu_Words(cmd::Peaks_Save_Trovik, 2) + "**.";
+  EXPECT_EQ(Guide_Block("drevant-peak-steps"), steps) << "docs/user-guide.md, block drevant-peak-steps, should read:\n"
+                                                      << "<!-- generated: drevant-peak-steps -->\n"
+                                                      << steps << "\n<!-- end: drevant-peak-steps -->";
 }
 
 TEST_F(Commands, TheCalculationToolsAndTheirSwitches) {

@@ -7,8 +7,10 @@
 // and the density are those of the atoms in the cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +137,116 @@ TEST(MagneticTemplates, AnAntiCentringCountsEachSiteOnce) {
     EXPECT_NEAR(listed_number(block, "=> The chemical content of the unit cell is:", 0), 2.0, 1e-4) << block;
     EXPECT_NEAR(listed_number(block, "=> The density (volumic mass) of the compound is:", 0), density, 1e-3) << block;
     from = at + 1;
+  }
+}
+
+// The rows of a reflection list (code<n>.hkl of a phase described by its
+// operators): d-spacing, Mult and calculated F^2, in the order of d and F^2.
+struct Hkl_Row {
+  double d = 0.0, f2 = 0.0;
+  int mult = 0;
+};
+std::vector<Hkl_Row> hkl_rows(const std::string& hkl) {
+  std::vector<Hkl_Row> rows;
+  std::istringstream in(hkl);
+  std::string line;
+  for (int skip = 0; skip < 3 && std::getline(in, line); ++skip) {
+  }
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    int h = 0, k = 0, l = 0;
+    double obs = 0.0;
+    Hkl_Row r;
+    if (w >> h >> k >> l >> r.mult >> obs >> r.f2 >> r.d) rows.push_back(r);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Hkl_Row& a, const Hkl_Row& b) {
+    return std::fabs(a.d - b.d) > 1e-5 ? a.d > b.d : a.f2 > b.f2;
+  });
+  return rows;
+}
+
+// Two reflection lists of one model: row by row the same d, Mult and F^2.
+void expect_same_rows(const std::string& a, const std::string& b) {
+  const std::vector<Hkl_Row> x = hkl_rows(a), y = hkl_rows(b);
+  ASSERT_FALSE(x.empty()) << a;
+  ASSERT_EQ(x.size(), y.size()) << a << "\n" << b;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    EXPECT_NEAR(x[i].d, y[i].d, 1e-5) << "row " << i + 1;
+    EXPECT_EQ(x[i].mult, y[i].mult) << "row " << i + 1 << ", d " << x[i].d;
+    EXPECT_NEAR(x[i].f2, y[i].f2, 2e-3 * x[i].f2 + 2e-3) << "row " << i + 1 << ", d " << x[i].d;
+  }
+}
+
+// A template calculated as dalmeno writes it (both phases in P -1 with the
+// operators of the magnetic group listed, equivalent reflections listed
+// apart) and with the symbol of the group's Laue class on the phases
+// (equivalents as one reflection): the reflection lists of both phases give
+// every reflection the same Mult and F^2.  MnF2 (P 4/m m m) and, when the
+// shared reference folder is there, the real LaMnO3 file (P m m m).
+TEST(MagneticTemplates, OneModelHasOneF2PerReflectionInEveryDescription) {
+  std::vector<std::pair<fs::path, std::string>> cases = {{testdata("mnf2.mcif"), "P 4/m m m"}};
+  const std::string real = orbelin::math::testing::Shared_Ref_File("mcif/LaMnO3_magnetic.mcif");
+  if (!real.empty()) cases.emplace_back(real, "P m m m");
+  for (const auto& [mcif, symbol] : cases) {
+    SCOPED_TRACE(mcif.filename().string());
+    Scratch_Folder listed, merged;
+    ASSERT_TRUE(converted(listed, mcif, "model"));
+    std::string pcr = listed.read("model.pcr");
+    for (std::size_t at = pcr.find("\nP -1     "); at != std::string::npos; at = pcr.find("\nP -1     ", at))
+      pcr.replace(at + 1, symbol.size(), symbol);
+    merged.write("model.pcr", pcr);
+    for (const Scratch_Folder* dir : {&listed, &merged}) {
+      const testing::Console_Outcome o = testing::Run_Console(dir->folder(), {"model"});
+      ASSERT_EQ(o.status, 0) << o.screen;
+    }
+    for (const char* list : {"model1.hkl", "model2.hkl"}) {
+      SCOPED_TRACE(list);
+      expect_same_rows(listed.read(list), merged.read(list));
+    }
+  }
+}
+
+// The magnetic CIF the engine writes for the magnetic phase of a run (in
+// P1, its atoms Mn1_1 and Mn1_2, their types the form-factor keys MMN2)
+// goes back through dalmeno: the labels, cut to the magnetic phase's four
+// characters, are made unique (said), the type gives the chemical species
+// of the nuclear phase and the form factor of the magnetic one, and the
+// engine's run of the new template gives the magnetic reflections the
+// intensities of the first run.
+TEST(MagneticTemplates, TheEnginesOwnMagneticCifGoesBackThroughDalmeno) {
+  Scratch_Folder first, back;
+  ASSERT_TRUE(converted(first, testdata("mnf2.mcif"), "mnf2"));
+  const testing::Console_Outcome o = testing::Run_Console(first.folder(), {"mnf2"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  ASSERT_TRUE(first.exists("mnf22.mcif"));
+  fs::copy_file(first.path / "mnf22.mcif", back.path / "p1.mcif");
+  std::ostringstream said;
+  ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"p1.mcif"}, said, back.path), 0) << said.str();
+  for (const char* line :
+       {" => Warning: the label Mn1_1 of a magnetic atom is written Mn11 in the magnetic phase, whose labels the "
+        "engine reads to 4 characters (cut, it would be Mn1_, as Mn1_2 is)\n",
+        " => Warning: the label Mn1_2 of a magnetic atom is written Mn12 in the magnetic phase, whose labels the "
+        "engine reads to 4 characters (cut, it would be Mn1_, as Mn1_1 is)\n"})
+    EXPECT_NE(said.str().find(line), std::string::npos) << said.str();
+  const std::string pcr = back.read("p1.pcr");
+  for (const char* atom : {"\nMn1_1  Mn2+ ", "\nMn1_2  Mn2+ ", "\nMn11   MMN2 ", "\nMn12   MMN2 "})
+    EXPECT_NE(pcr.find(atom), std::string::npos) << atom << "\n" << pcr;
+  const testing::Console_Outcome b = testing::Run_Console(back.folder(), {"p1"});
+  ASSERT_EQ(b.status, 0) << b.screen;
+  // One F^2 per d-spacing and Mult over F^2 summed: the same intensities,
+  // however each description groups the reflections.
+  auto intensities = [](const std::string& hkl) {
+    std::map<long, double> out;
+    for (const Hkl_Row& r : hkl_rows(hkl)) out[std::lround(r.d * 1e4)] += r.mult * r.f2;
+    return out;
+  };
+  const std::map<long, double> a = intensities(first.read("mnf22.hkl")), c = intensities(back.read("p12.hkl"));
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), c.size());
+  for (const auto& [d, i] : a) {
+    const auto same = c.find(d);
+    ASSERT_NE(same, c.end()) << "d " << d * 1e-4;
+    EXPECT_NEAR(same->second, i, 2e-3 * i + 0.01) << "d " << d * 1e-4;
   }
 }
 

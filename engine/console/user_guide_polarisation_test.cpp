@@ -17,6 +17,8 @@
 #include "engine/console/examples_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
+#include "engine/setup/setup.h"
+#include "orbelin/tables/anomalous_table.h"
 
 namespace engine::console {
 namespace {
@@ -101,6 +103,15 @@ struct Cthm_Run {
   testing::Summary_Fit fit;
 };
 
+// The console program run in `dir` on `pcr` as the example's control file,
+// beside the example's pattern.
+void run_example(const Scratch_Folder& dir, const std::string& pcr) {
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+}
+
 // The bundled example refined by the console program with `cthm` in place
 // of the 0.8 that its pattern was simulated with.
 Cthm_Run refine_with(const char* cthm) {
@@ -110,10 +121,7 @@ Cthm_Run refine_with(const char* cthm) {
   if (pcr.find(line) != std::string::npos)
     pcr.replace(pcr.find(line), line.size(), line.substr(0, line.size() - 6) + cthm);
   Scratch_Folder dir;
-  dir.write("pbso4.pcr", pcr);
-  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
-  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
-  EXPECT_EQ(o.status, 0) << o.screen;
+  run_example(dir, pcr);
   const std::string sum = dir.read("pbso4.sum");
   return {refined_b(sum), testing::Summary_Fit_Of(sum, 1)};
 }
@@ -161,6 +169,153 @@ TEST(UserGuide, WrongPolarisationTermShiftsEveryB) {
   Expect_Guide_Block("cthm-b", table);
   EXPECT_LT(runs[0].fit.Chi2, 1.1);
   EXPECT_GT(runs[2].fit.Chi2, 1.3 * runs[0].fit.Chi2);
+}
+
+// ---- a synchrotron pattern: anomalous terms and polarisation ---------------
+
+// The anomalous-term line the engine takes for a wavelength (Anode_Column:
+// 1 Cr, 2 Fe, 3 Cu, 4 Mo, 5 Ag): the ranges of wavelength that take each,
+// found by bisection on the engine's own rule, and three wavelengths of the
+// guide as they fall.
+std::string anode_rule_table() {
+  static const char* const names[5] = {"Cr", "Fe", "Cu", "Mo", "Ag"};
+  // Each change of line between 0.3 and 3 Å, from short to long.
+  std::vector<double> limits;
+  for (int column = 5; column > 1; --column) {
+    double low = 0.3, high = 3.0;  // low takes `column` or a higher one, high a lower one
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (low + high);
+      (setup::Anode_Column(static_cast<float>(mid)) >= column ? low : high) = mid;
+    }
+    limits.push_back(high);
+  }
+  std::string out = "| wavelength (Å) | f′, f″ of the internal table at |\n|---|---|\n";
+  char row[160];
+  for (int column = 5; column >= 1; --column) {
+    const std::size_t k = static_cast<std::size_t>(5 - column);
+    const double kalpha = orbelin::tables::Xray_Wavelength_Table[static_cast<std::size_t>(column - 1)].Kalpha1;
+    if (column == 5)
+      std::snprintf(row, sizeof row, "| up to %.4f | %s Kα1 (%.5f Å) |\n", limits[0], names[column - 1], kalpha);
+    else if (column == 1)
+      std::snprintf(row, sizeof row, "| above %.4f | %s Kα1 (%.5f Å) |\n", limits[3], names[column - 1], kalpha);
+    else
+      std::snprintf(row, sizeof row, "| %.4f to %.4f | %s Kα1 (%.5f Å) |\n", limits[k - 1], limits[k], names[column - 1],
+                    kalpha);
+    out += row;
+    EXPECT_EQ(setup::Anode_Column(static_cast<float>(kalpha)), column) << names[column - 1];
+  }
+  std::string examples;
+  for (const auto& [what, lambda] : std::vector<std::pair<const char*, double>>{
+           {"Co Kα (1.7890 Å)", 1.7890}, {"1.2 Å", 1.2}, {"a synchrotron's 0.41 Å", 0.41}}) {
+    examples += std::string(examples.empty() ? "" : ", ") + what + " those of " +
+                names[setup::Anode_Column(static_cast<float>(lambda)) - 1];
+  }
+  return out + "\nThe line taken is the first of Cr, Fe, Cu and Mo Kα1 shorter than the wavelength plus 0.1 Å, "
+               "else Ag Kα1, not the nearest: " + examples + ".";
+}
+
+// The bundled example's control file made a synchrotron refinement at
+// 0.41 Å: the guide's edits.
+const std::vector<testing::Template_Edit>& synchrotron_edits() {
+  static const std::vector<testing::Template_Edit> edits = {
+      {"three scattering-factor lines (Nsc 3) and the synchrotron geometry (Ilo 3)",
+       "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+       "   0   7   0   0   3   0   0   3   0   0   0   0   0   0\n"},
+      {"one wavelength, 0.41 Å (Lambda2 = Lambda1, Ratio 0); Cthm unused; Rpolarz 0.05, the share of the beam "
+       "polarised in the plane of diffraction",
+       " 1.540560 1.544390  0.50000   40.000 10.0000  0.8000  0.0000    0.00    0.0000  0.0000\n",
+       " 0.410000 0.410000  0.00000   40.000 10.0000  0.0000  0.0000    0.00    0.0500  0.0000\n"},
+      {"the range of the data, then the scattering-factor lines: species, f′ and f″ at 0.41 Å, 2 (the form "
+       "factor from the internal table)",
+       "    10.0000   0.020000   120.0000   0.000   0.000\n",
+       "     3.0000   0.005000    40.0000   0.000   0.000\n!\n"
+       "Pb    -1.4092  4.1592   2\nS      0.0296  0.0401   2\nO     -0.0014  0.0018   2\n"},
+  };
+  return edits;
+}
+
+// A calculation (Job 2) of the example with the synchrotron lines, or with
+// `change` made to them: the listing and the calculated intensity of each
+// reflection with its 2theta.
+struct Synchrotron_Run {
+  std::string listing;
+  std::vector<std::pair<double, double>> reflections;  // 2theta, Icalc
+};
+Synchrotron_Run calculate_synchrotron(const std::vector<testing::Template_Edit>& change) {
+  std::string pcr = Read_Text(example_folder() / "pbso4.pcr");
+  testing::Apply_Template_Edits(pcr, synchrotron_edits());
+  testing::Apply_Template_Edits(pcr, change);
+  testing::Apply_Template_Edits(pcr, {{"", "   0   7   0   0", "   2   7   0   0"}});
+  Scratch_Folder dir;
+  run_example(dir, pcr);
+  Synchrotron_Run r;
+  r.listing = dir.read("pbso4.out");
+  std::istringstream in(r.listing.substr(r.listing.find("   No.  Code     H   K   L  Mult")));
+  std::string line;
+  std::getline(in, line);
+  // The table goes on after each repeated header.
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    int no = 0, code = 0, h = 0, k = 0, l = 0, mult = 0;
+    double hw = 0.0, two_theta = 0.0, icalc = 0.0;
+    if (line.empty() || line.rfind("   No.  Code", 0) == 0) continue;
+    if (!(w >> no >> code >> h >> k >> l >> mult >> hw >> two_theta >> icalc)) break;
+    r.reflections.emplace_back(two_theta, icalc);
+  }
+  return r;
+}
+
+std::string listing_line(const std::string& listing, const std::string& head) {
+  const std::size_t at = listing.find(head);
+  return at == std::string::npos ? "(no line " + head + ")" : listing.substr(at, listing.find('\n', at) - at);
+}
+
+// Sections 3 and 20: a synchrotron pattern at 0.41 Å, no anode line.  The
+// rule by which the engine takes the anomalous terms of a tabulated line;
+// the terms given by hand on scattering-factor lines, which the listing
+// names; and the polarisation Rpolarz of the synchrotron geometry, whose
+// factor (1 - Rpolarz) + Rpolarz cos^2 2theta each calculated intensity
+// takes, as an instrument file's POLA 0.95 of the form POLA + (1 - POLA)
+// cos^2 2theta gives it.
+TEST(UserGuide, ASynchrotronPatternTakesItsOwnAnomalousTermsAndPolarisation) {
+  Expect_Guide_Block("anode-rule", anode_rule_table());
+  std::string pcr = Read_Text(example_folder() / "pbso4.pcr");
+  Expect_Guide_Block("synchrotron-edits", testing::Fenced(testing::Apply_Template_Edits(pcr, synchrotron_edits())));
+  const Synchrotron_Run given = calculate_synchrotron({});
+  const Synchrotron_Run table = calculate_synchrotron(
+      {{"", "   0   7   0   0   3", "   0   7   0   0   0"},
+       {"", "!\nPb    -1.4092  4.1592   2\nS      0.0296  0.0401   2\nO     -0.0014  0.0018   2\n", ""}});
+  const std::string by_hand = listing_line(given.listing, " => Form factors of ");
+  const std::string tabulated = listing_line(table.listing, " => Anomalous terms (Dfp, Dfpp) of ");
+  EXPECT_NE(tabulated.find("Ag K-alpha"), std::string::npos) << tabulated;
+  EXPECT_NE(by_hand.find("the scattering-factor lines of the control file"), std::string::npos) << by_hand;
+  Expect_Guide_Block("synchrotron-listing", testing::Fenced(tabulated + "\n" + by_hand));
+
+  // The polarisation: the same calculation with Rpolarz 0 (a factor 1).
+  const Synchrotron_Run unpolarised = calculate_synchrotron({{"", "    0.0500  0.0000\n", "    0.0000  0.0000\n"}});
+  ASSERT_EQ(unpolarised.reflections.size(), given.reflections.size());
+  ASSERT_GT(given.reflections.size(), 100u);
+  const double pola = 0.95, rpolarz = 1.0 - pola;
+  std::size_t shown = 0;  // the reflection of the highest angle, of 1000 counts at least
+  for (std::size_t i = 0; i < given.reflections.size(); ++i) {
+    const auto [two_theta, icalc] = given.reflections[i];
+    const double plain = unpolarised.reflections[i].second;
+    if (plain < 1000.0) continue;
+    const double c = std::cos(two_theta * M_PI / 180.0);
+    // The listing gives the intensities to 0.1.
+    EXPECT_NEAR(icalc / plain, pola + (1.0 - pola) * c * c, 0.1 / plain + 1e-5) << "2theta " << two_theta;
+    if (shown == 0 || two_theta > given.reflections[shown].first) shown = i;
+  }
+  const auto [two_theta, icalc] = given.reflections[shown];
+  const double c = std::cos(two_theta * M_PI / 180.0);
+  char sentence[500];
+  std::snprintf(sentence, sizeof sentence,
+                "With the synchrotron lines of section 3 (Rpolarz %.2f = 1 − %.2f), every calculated intensity is "
+                "the one with Rpolarz 0 times %.2f + %.2f·cos²2θ, the file's factor: at 2θ = %.3f° (the reflection "
+                "of the highest angle with 1000 counts or more) %.4f, where the factor is %.4f.",
+                rpolarz, pola, pola, rpolarz, two_theta, icalc / unpolarised.reflections[shown].second,
+                pola + rpolarz * c * c);
+  Expect_Guide_Block("synchrotron-polarisation", sentence);
 }
 
 }  // namespace

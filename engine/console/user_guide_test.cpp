@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/mnf2_template_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
@@ -36,6 +38,7 @@
 #include "engine/setup/setup_internal.h"
 #include "orbelin/text/free_format.h"
 #include "tools/dalmeno/dalmeno.h"
+#include "tools/somneth/program.h"
 #include "tools/trovik/run.h"
 
 namespace engine::console {
@@ -473,6 +476,53 @@ TEST(UserGuide, OutputFilesAreTheFilesOfARun) {
   Expect_Guide_Block("outputs", table);
 }
 
+// Section 8: the files that dalmeno's template (section 14: Ipr 3, Prf -3,
+// phases given by their operators, a magnetic phase) leaves when run as
+// dalmeno writes it, besides those of the table above.
+TEST(UserGuide, TheFilesOfDalmenosTemplate) {
+  Scratch_Folder dir;
+  std::ostringstream said;
+  ASSERT_FALSE(testing::Mnf2_Template(dir, said).empty()) << said.str();
+  const std::string pcr = dir.read("mnf2.pcr");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"mnf2"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::set<std::string> made;
+  for (const auto& e : fs::directory_iterator(dir.path)) made.insert(e.path().filename().string());
+  for (const char* given : {"mnf2.mcif", "inst_pcr.inf"}) made.erase(given);
+  if (dir.read("mnf2.pcr") == pcr) made.erase("mnf2.pcr");
+  struct Row {
+    std::vector<std::string> files;
+    const char* when;
+    const char* holds;
+  };
+  const std::vector<Row> rows = {
+      {{"mnf2.prf"}, "Prf −3 (the template's)",
+       "the profiles of Prf 3, with the reflections in columns beside the points instead of below them (below them "
+       "when there are more reflections than points)"},
+      {{"mnf21.sub", "mnf22.sub"}, "Ipr 2 or 3 (the template's 3), one file per phase: code + phase number",
+       "the calculated profile of the phase alone, point by point (with Ipr 3 on the background, with 2 without "
+       "it), to overlay on the pattern"},
+      {{"mnf21.hkl", "mnf22.hkl"}, "every phase given by its operators, whatever Hkl",
+       "the reflections of the phase: h, k, l, multiplicity, F² observed and calculated, d; reflections at one "
+       "position with one F² (equivalents that the operators list apart) in one row, their multiplicities summed"},
+      {{"mnf22.mcif"}, "every magnetic phase with at most two propagation vectors",
+       "the magnetic structure in P1 of its magnetic cell, a magnetic CIF that dalmeno reads back (section 14)"},
+  };
+  std::set<std::string> described = {"mnf2.out", "mnf2.sum", "mnf2.pcr", "mnf21.jqz", "mnf22.jqz"};
+  std::string table = "| file | written when | holds |\n|---|---|---|\n";
+  for (const Row& r : rows) {
+    std::string names;
+    for (const std::string& f : r.files) {
+      described.insert(f);
+      names += (names.empty() ? "`" : ", `") + f + "`";
+    }
+    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
+  }
+  EXPECT_EQ(made, described) << "the files of the template's run changed: describe them here and in the guide";
+  table.pop_back();
+  Expect_Guide_Block("outputs-template", table);
+}
+
 // ---- the guide tried on measured data -------------------------------------
 
 // Section 3 of the guide on the measured PbSO4 X-ray pattern (a GSAS raw
@@ -684,76 +734,108 @@ TEST(UserGuide, SingleCrystalRoadOnThePublishedData) {
   EXPECT_NE(dir.read("fen2.out").find(" => Form factors of FE, N: the internal table (type 2)"), std::string::npos);
 }
 
+// The moment along c of atom `label` in the summary's magnetic-moment table
+// (Mx, My, Mz, M and the phase, each with its deviation in parentheses),
+// as the guide quotes it: "4.621(12)".
+std::string summary_moment(const std::string& sum, const std::string& label) {
+  const std::size_t at = sum.rfind("\n " + label + " ");
+  if (at == std::string::npos) return "(no moment of " + label + ")";
+  const std::string line = sum.substr(at + 1, sum.find('\n', at + 1) - at - 1);
+  static const std::regex value(R"(([-0-9.]+)\(\s*([0-9]+)\))");
+  auto m = std::sregex_iterator(line.begin(), line.end(), value);
+  for (int k = 0; k < 2 && m != std::sregex_iterator(); ++k) ++m;
+  if (m == std::sregex_iterator()) return "(no Mz in " + line + ")";
+  return (*m)[1].str() + "(" + (*m)[2].str() + ")";
+}
+
+std::vector<double> values_under(const std::string& pcr, const std::string& head);
+
+// The value of atom `label` in the `column`-th column (0-based) of its line
+// in a control file, and the codeword below it.
+double atom_value(const std::string& pcr, const std::string& label, std::size_t column) {
+  const std::size_t at = pcr.find("\n" + label + " ");
+  if (at == std::string::npos) return -1.0;
+  std::istringstream w(pcr.substr(at + 1, pcr.find('\n', at + 1) - at - 1));
+  std::vector<std::string> f;
+  for (std::string x; w >> x;) f.push_back(x);
+  return f.size() > column ? std::stod(f[column]) : -1.0;
+}
+
 // Section 14: a magnetic refinement started from a magnetic CIF: MnF2
 // (testdata/mnf2.mcif, the structure the magnetic example was simulated
 // with) turned into a control file by dalmeno with the instrument settings
 // of testdata/mnf2_inst_pcr.inf, the guide's edits made to it, and the
-// console program run on it and the example's pattern: the moment refines
-// to the simulated 4.6 and the pattern fits.
-const std::vector<Template_Edit>& magnetic_template_edits() {
-  static const std::vector<Template_Edit> edits = {
-      {"refine (Job 1: neutrons, constant wavelength) instead of calculating (3)",
-       "   3   7   2   6   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
-       "   1   7   2   6   2   0   1   0   0   0   0   0   0   0   0   0   0   0   1"},
-      {"the data file's format (Ins 10: x, y, sigma)", "   3   0   1   0   1   0   0   0   0  -3   0   0",
-       "   3   0   1   0   1   0   0   0   0  -3  10   0"},
-      {"cycles", "  1  0.02  1.00", " 20  0.02  1.00"},
-      {"background heights near the data's, refined (parameters 3 to 8)",
-       "      2.00             100.00         0.00", "      2.00             300.00        31.00"},
-      {"", "     20.00             100.00         0.00", "     20.00             300.00        41.00"},
-      {"", "     40.00             100.00         0.00", "     40.00             300.00        51.00"},
-      {"", "     80.00             100.00         0.00", "     80.00             300.00        61.00"},
-      {"", "    100.00             100.00         0.00", "    100.00             300.00        71.00"},
-      {"", "    130.00             100.00         0.00", "    140.00             300.00        81.00"},
-      {"the pattern goes to 140 degrees: the excluded region that every template starts at 130 degrees (as dalmeno "
-       "says), and the last background point above, moved to its end",
-       "       130.00       180.00", "       140.00       180.00"},
-      {"the number of refined parameters", "       0      !Number of refined parameters",
-       "       9      !Number of refined parameters"},
-      {"the zero refined (parameter 9)",
-       "   0.00    0.00     0.00    0.00    0.00    0.00  0.00000    0.00   0",
-       "   0.00   91.00     0.00    0.00    0.00    0.00  0.00000    0.00   0"},
-      {"one scale for the two phases of one sample (parameter 1), nuclear phase",
-       "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
-       "  40.000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.00000"},
-      {"and magnetic phase", "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000",
-       "  40.000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n    11.00000"},
-      {"the moment along c refined (parameter 2, the code under Rz)",
-       "Mn1    MMN2  1  0  0.00000 0.00000 0.00000 0.00000  0.12500   0.000   0.000   4.000      #\n"
-       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00    0.00",
-       "Mn1    MMN2  1  0  0.00000 0.00000 0.00000 0.00000  0.12500   0.000   0.000   4.000      #\n"
-       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00   21.00"},
-  };
-  return edits;
-}
-
+// console program run on it and the example's pattern: all nine parameters
+// the edits name refine and the pattern fits; with the displacement
+// parameters freed in the file the run wrote, the moment comes to the
+// simulated 4.6.
 TEST(UserGuide, MagneticRefinementFromAMagneticCif) {
   Expect_Guide_Block("mcif", Fenced(Read_Text(console_testdata() / "mnf2.mcif")));
   Expect_Guide_Block("mcif-settings", Fenced(Read_Text(console_testdata() / "mnf2_inst_pcr.inf")));
   Scratch_Folder dir;
-  fs::copy_file(console_testdata() / "mnf2.mcif", dir.path / "mnf2.mcif");
-  fs::copy_file(console_testdata() / "mnf2_inst_pcr.inf", dir.path / "inst_pcr.inf");
   std::ostringstream said;
-  ASSERT_EQ(tools::dalmeno::Run_Dalmeno(std::vector<std::string>{"mnf2.mcif"}, said, dir.path), 0) << said.str();
+  std::string pcr = testing::Mnf2_Template(dir, said);
+  ASSERT_FALSE(pcr.empty()) << said.str();
   Expect_Guide_Block("mcif-said", Fenced(said.str()));
-  std::string pcr = dir.read("mnf2.pcr");
-  const std::string edits = Apply_Template_Edits(pcr, magnetic_template_edits());
+  const std::string edits = Apply_Template_Edits(pcr, testing::Magnetic_Template_Edits());
   Expect_Guide_Block("mcif-edits", Fenced(edits));
   dir.write("mnf2.pcr", pcr);
   fs::copy_file(source_root() / "examples" / "mnf2" / "mnf2.dat", dir.path / "mnf2.dat");
   const Console_Outcome o = run_console(dir, {"mnf2"});
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos) << o.screen;
-  EXPECT_LT(summary_chi2(dir.read("mnf2.sum"), 1), 1.3);
-  // The moment as written back (Pcr 1): Rz of the magnetic atom.
+  EXPECT_EQ(o.screen.find("excluded region"), std::string::npos) << o.screen;
+  const std::string sum = dir.read("mnf2.sum");
+  EXPECT_NE(sum.find(" => No. of fitted parameters:    9\n"), std::string::npos) << sum;
+  const double chi2 = summary_chi2(sum, 1);
+  EXPECT_LT(chi2, 1.3);
+  const std::string moment = summary_moment(sum, "Mn1");
+  EXPECT_NEAR(std::stod(moment), 4.6, 0.2) << moment;
+
+  // The displacement parameters freed in the file the run wrote: B of Mn,
+  // one parameter for its line in both phases, and B of F.
+  std::string refined = dir.read("mnf2.pcr");
+  const std::string refined_before_b = refined;
+  const std::vector<Template_Edit> free_b = {
+      {"B of Mn (parameter 10) in the nuclear phase",
+       "Mn1    Mn2+    0.00000  0.00000  0.00000  0.00000   0.12500   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00     0.00      0.00",
+       "Mn1    Mn2+    0.00000  0.00000  0.00000  0.00000   0.12500   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00   101.00      0.00"},
+      {"B of F (parameter 11)",
+       "F1     F       0.30500  0.30500  0.00000  0.00000   0.25000   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00     0.00      0.00",
+       "F1     F       0.30500  0.30500  0.00000  0.00000   0.25000   0   0   0    0  #\n"
+       "                  0.00     0.00     0.00   111.00      0.00"},
+      {"and the same parameter 10 for the magnetic Mn",
+       "                      0.00    0.00    0.00    0.00     0.00    0.00    0.00   21.00",
+       "                      0.00    0.00    0.00  101.00     0.00    0.00    0.00   21.00"},
+      {"the count", "       9    !Number of refined parameters", "      11    !Number of refined parameters"},
+  };
+  Expect_Guide_Block("mcif-free-b", Fenced(Apply_Template_Edits(refined, free_b)));
+  dir.write("mnf2.pcr", refined);
+  const Console_Outcome b = run_console(dir, {"mnf2"});
+  ASSERT_EQ(b.status, 0) << b.screen;
+  const std::string sum_b = dir.read("mnf2.sum");
+  const std::string moment_b = summary_moment(sum_b, "Mn1");
+  EXPECT_NEAR(std::stod(moment_b), 4.6, 0.05) << moment_b;
   const std::string out = dir.read("mnf2.pcr");
-  const std::size_t mn = out.find("Mn1    MMN2");
-  ASSERT_NE(mn, std::string::npos) << out;
-  std::istringstream w(out.substr(mn, out.find('\n', mn) - mn));
-  std::vector<std::string> f;
-  for (std::string x; w >> x;) f.push_back(x);
-  ASSERT_GE(f.size(), 12u);
-  EXPECT_NEAR(std::stod(f[11]), 4.6, 0.2);
+  auto scale = [](const std::string& pcr) {
+    const std::vector<double> v = values_under(pcr, "!  Scale");
+    return v.empty() ? -1.0 : v[0];
+  };
+  char sentence[900];
+  std::snprintf(sentence, sizeof sentence,
+                "The run refines the nine parameters (the summary says \"No. of fitted parameters:    9\") to "
+                "χ² %.2f, and the moment along c comes to %s μB, above the 4.6 μB the pattern was made with. The "
+                "displacement parameters B stay at the template's 0, so the calculated intensities fall too little "
+                "with angle: the scale comes out low (%.1f) and the moment high, to keep the magnetic reflections "
+                "of low angles as strong as they are. With B freed in the control file the run wrote (the edits "
+                "below), B comes to %.2f Å² for Mn and %.2f Å² for F (the pattern was made with 0.35 and 0.45), "
+                "the scale to %.1f, the moment to %s μB and χ² to %.2f:",
+                chi2, moment.c_str(), scale(refined_before_b), atom_value(out, "Mn1   ", 5),
+                atom_value(out, "F1    ", 5), scale(out), moment_b.c_str(), summary_chi2(sum_b, 1));
+  Expect_Guide_Block("mcif-result", sentence);
 }
 
 // Section 16: two species on the Pb site of the bundled example, their
@@ -1107,16 +1189,17 @@ const char* const kTypeThreeProfile =
     "INS  1PRCF15   0.000000E+00   0.000000E+00   0.000000E+00\n";
 constexpr double kForeignZero = -2.5;
 
-// The terms of the profile lines of bank 1, profile 1, named by the
-// positions of their type.
-std::map<std::string, double> read_profile_terms(const std::string& lines) {
+// The terms of the profile lines of bank 1, profile `profile` (1 to 9: the
+// digit after PRCF), named by the positions of their type.
+std::map<std::string, double> read_profile_terms(const std::string& lines, int profile = 1) {
   std::map<std::string, double> terms;
   int type = 0, count = 0;
   std::vector<double> values;
+  const std::string head = "INS  1PRCF" + std::to_string(profile);
   for (const std::string& l : Lines_Of(lines)) {
-    if (l.rfind("INS  1PRCF1 ", 0) == 0) {
+    if (l.rfind(head + " ", 0) == 0) {
       std::istringstream(l.substr(12)) >> type >> count;
-    } else if (l.rfind("INS  1PRCF1", 0) == 0) {
+    } else if (l.rfind(head, 0) == 0) {
       std::istringstream w(l.substr(12));
       for (double x; w >> x;) values.push_back(x);
     }
@@ -1125,8 +1208,15 @@ std::map<std::string, double> read_profile_terms(const std::string& lines) {
   EXPECT_NE(names, profile_term_positions().end()) << "profile type " << type;
   if (names == profile_term_positions().end()) return terms;
   EXPECT_EQ(static_cast<int>(values.size()), count);
-  EXPECT_EQ(values.size(), names->second.size());
-  for (std::size_t i = 0; i < values.size() && i < names->second.size(); ++i) terms[names->second[i]] = values[i];
+  // Type 4 ends with the S_hkl of the Laue class, as many as it has.
+  const bool shkl = names->second.back().rfind("S_hkl", 0) == 0;
+  const std::size_t named = names->second.size() - (shkl ? 1 : 0);
+  if (shkl)
+    EXPECT_GE(values.size(), named);
+  else
+    EXPECT_EQ(values.size(), named);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    terms[i < named ? names->second[i] : "S_hkl " + std::to_string(i - named + 1)] = values[i];
   return terms;
 }
 
@@ -1191,6 +1281,53 @@ TEST(UserGuide, InstrumentTermsOfOtherProgramsFiles) {
         << c.rc.Arrays.NAMPAR(k) << ": " << c.rc.Arrays.VALX(k) << " +- " << c.rc.Arrays.SVALX(k) << ", converted " << x;
   for (auto& [ch, st] : c.rc.Channels)
     if (st) st->close();
+}
+
+// The same instrument's profile as a file with three profiles for bank 1
+// (types 2, 3 and 4, numbered 1 to 3 after PRCF), the type-3 lines as
+// profile 2: the terms of profile 2 are those of the one-profile file, those
+// of profile 1 read in the positions of type 2 too, and profile 3 (type 4)
+// has the Gaussian terms and LX.
+TEST(UserGuide, TheProfileOfAFileWithSeveral) {
+  const std::map<std::string, double> one = read_profile_terms(kTypeThreeProfile);
+  // A profile's lines: the head, then the terms four a line.
+  auto profile = [&one](int n, int type, const std::vector<double>& values) {
+    char line[120];
+    std::snprintf(line, sizeof line, "INS  1PRCF%d     %d   %zu   0.01\n", n, type, values.size());
+    std::string out = line;
+    for (std::size_t i = 0; i < values.size(); i += 4) {
+      std::snprintf(line, sizeof line, "INS  1PRCF%d%zu ", n, i / 4 + 1);
+      out += line;
+      for (std::size_t j = i; j < std::min(i + 4, values.size()); ++j) {
+        std::snprintf(line, sizeof line, "  %13.6E", values[j]);
+        out += line;
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  // Each type's terms in its positions, from the one-profile reading (0 for
+  // a term it does not have); the 6 S_hkl of the orthorhombic Laue class
+  // after the twelve named terms of type 4.
+  auto terms_of = [&one](int type) {
+    std::vector<double> v;
+    for (const std::string& name : profile_term_positions().at(type)) {
+      if (name.rfind("S_hkl", 0) == 0) {
+        v.insert(v.end(), 6, 0.0);
+        continue;
+      }
+      const auto at = one.find(name);
+      v.push_back(at == one.end() ? 0.0 : at->second);
+    }
+    return v;
+  };
+  const std::string file = profile(1, 2, terms_of(2)) + profile(2, 3, terms_of(3)) + profile(3, 4, terms_of(4));
+  Expect_Guide_Block("foreign-three-profiles", Fenced(file));
+  EXPECT_EQ(read_profile_terms(file, 2), one);
+  const std::map<std::string, double> first = read_profile_terms(file, 1), third = read_profile_terms(file, 3);
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX", "LY"}) EXPECT_EQ(first.at(name), one.at(name)) << name;
+  for (const char* name : {"GU", "GV", "GW", "GP", "LX"}) EXPECT_EQ(third.at(name), one.at(name)) << name;
+  EXPECT_EQ(third.count("LY"), 0u);
 }
 
 // ---- which figure to quote ------------------------------------------------
@@ -1485,6 +1622,20 @@ TEST(UserGuide, APhaseWithAPropagationVector) {
   std::string range;
   for (std::size_t n = from; n <= to + 2 && n <= ls.size(); ++n) range += ls[n - 1] + "\n";
   Expect_Guide_Block("pv-dalmeno-range", Fenced(without_trailing_blanks(range)));
+}
+
+// Section 23: the input of somneth for the helix example's Mn (2a of
+// I 4/m m m, k = (0, 0, 0.18), testdata/mnau2.smb) and the block it writes
+// for the control file: among the irreps one with the helix in the ab
+// plane, the model of the example.
+TEST(UserGuide, TheMomentsTheSymmetryAllowsBySomneth) {
+  const std::string input = Read_Text(console_testdata() / "mnau2.smb");
+  Expect_Guide_Block("smb-input", Fenced(input));
+  std::ostringstream report, block, console;
+  ASSERT_EQ(tools::somneth::Run_Analysis(Lines_Of(input), report, block, console, "mnau2.bsr", "mnau2.smb"), 0)
+      << console.str();
+  EXPECT_NE(block.str().find("BASR   1  0  0  -1  0  0\nBASI   0 -1  0   0 -1  0\n"), std::string::npos) << block.str();
+  Expect_Guide_Block("smb-qv", Fenced(without_trailing_blanks(block.str())));
 }
 
 // ---- a resolution file from a standard --------------------------------------

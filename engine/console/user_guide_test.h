@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/console/template_edits_test.h"
+
 namespace engine::console::testing {
 
 // The source tree: the first folder above the calling test's fixture folder
@@ -54,14 +56,6 @@ inline void Expect_Guide_Block(const std::string& name, const std::string& made)
 inline std::string Fenced(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return "```text\n" + text + "\n```";
-}
-
-inline std::vector<std::string> Lines_Of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream s(text);
-  std::string line;
-  while (std::getline(s, line)) out.push_back(line);
-  return out;
 }
 
 // A text without the blanks before it and the blanks (and a carriage
@@ -123,30 +117,6 @@ inline Summary_Fit Summary_Fit_Of(const std::string& sum, int n) {
   line >> f.Rp >> word >> f.Rwp;
   f.Chi2 = std::stod(sum.substr(sum.find("Chi2:", rp) + 5, 10));
   return f;
-}
-
-// An edit of a template the guide shows: the text `from` of the template
-// becomes `to`; `why` (may be empty) heads it in the guide.
-struct Template_Edit {
-  const char* why;
-  std::string from, to;
-};
-
-// Applies the edits to `text` in order (each `from` must be found: a failed
-// expectation names it) and returns the guide's block of them: "! why",
-// then "- " before each line taken out and "+ " before each line put in.
-inline std::string Apply_Template_Edits(std::string& text, const std::vector<Template_Edit>& edits) {
-  std::string shown;
-  for (const Template_Edit& e : edits) {
-    const std::size_t at = text.find(e.from);
-    EXPECT_NE(at, std::string::npos) << "not in the template: " << e.from;
-    if (at == std::string::npos) continue;
-    text.replace(at, e.from.size(), e.to);
-    if (*e.why != '\0') shown += "! " + std::string(e.why) + "\n";
-    for (const std::string& l : Lines_Of(e.from)) shown += "- " + l + "\n";
-    for (const std::string& l : Lines_Of(e.to)) shown += "+ " + l + "\n";
-  }
-  return shown;
 }
 
 }  // namespace engine::console::testing

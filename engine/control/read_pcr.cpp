@@ -582,9 +582,7 @@ bool read_background_points(Reader& r) {
       if (points) {
         if (p.Vary_Given && Contains(p.Vary_Line, "backgd")) {
           for (int j = 1; j <= p.Nba; ++j) {
-            const float x = p.Bkg_Positions[static_cast<std::size_t>(j - 1)];
-            bool excluded = false;
-            for (const auto& e : p.Excluded) excluded = excluded || (e[0] <= x && x <= e[1]);
+            const bool excluded = p.Excluded_Region_Of(p.Bkg_Positions[static_cast<std::size_t>(j - 1)]) >= 0;
             if (!excluded && std::fabs(p.background(j).code) < 0.05f) p.background(j).code = 1.0f;
           }
           p.Bkg_Refined = true;

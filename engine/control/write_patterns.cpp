@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/control/writer_internal.h"
+#include "engine/model/codeword.h"
 #include "engine/model/flag_codes.h"
+#include "engine/refine/codewords.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -17,6 +19,30 @@ using orbelin::text::Trim_Right;
 namespace {
 
 std::string of_pattern(int n) { return " of pattern " + std::to_string(n); }
+
+// The codeword written for background point k (0-based) of pattern n, which
+// the run fixed in an excluded region: the control file's own under Aut 0;
+// under Aut 1, whose numbering left the point out, its multiplier numbered
+// after the refined parameters (points that shared a number share the new
+// one, counted over the patterns and points in order), so that it can
+// clash with no number of the refined ones.
+float fixed_point_codeword(const PCR_Model& m, int n, std::size_t k) {
+  const float given = m.pattern(n).Bkg_Fixed_Codes[k];
+  if (!m.Aut) return given;
+  std::vector<int> numbers;  // the given numbers, in order of first use
+  int index = 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::vector<float>& codes = m.pattern(i).Bkg_Fixed_Codes;
+    for (std::size_t j = 0; j < codes.size() && (i < n || j <= k); ++j) {
+      if (codes[j] == 0.0f) continue;
+      const int number = refine::Split_Codeword(codes[j]).number;
+      const auto at = std::find(numbers.begin(), numbers.end(), number);
+      index = static_cast<int>(at - numbers.begin());
+      if (at == numbers.end()) numbers.push_back(number);
+    }
+  }
+  return Encode_Codeword(m.NPARAM + index + 1, refine::Split_Codeword(given).multiplier, true);
+}
 
 void vary_fix_lines(Writer& w, const Pattern_Record& p, bool close_after_fix) {
   if (p.Vary_Given) {
@@ -182,9 +208,12 @@ void Write_Background_Points(Writer& w) {
     if (nba < -5 || nba >= 2) {
       const Control_Line& point = nba < 0 ? pattern_lines::Background_Point_No_Code : pattern_lines::Background_Point;
       w.put("(A,I3)", "", "", {Line_Header(point), n});
-      for (std::size_t k = 0; k < static_cast<std::size_t>(std::abs(nba)) && k < p.Bkg_Positions.size(); ++k)
-        w.put_line(point, "background point " + std::to_string(k + 1) + what,
-                   Line_Values(point, {&m, &p, nullptr, nullptr, k}));
+      for (std::size_t k = 0; k < static_cast<std::size_t>(std::abs(nba)) && k < p.Bkg_Positions.size(); ++k) {
+        std::vector<Out_Value> v = Line_Values(point, {&m, &p, nullptr, nullptr, k});
+        if (nba > 0 && k < p.Bkg_Fixed_Codes.size() && p.Bkg_Fixed_Codes[k] != 0.0f)
+          v.back() = calc(fixed_point_codeword(m, n, k));
+        w.put_line(point, "background point " + std::to_string(k + 1) + what, std::move(v));
+      }
       w.line("! ");
     }
     if (p.Nex >= 1) {

@@ -108,6 +108,18 @@ struct Pattern_Record {
   // excluded regions (LowT, HighT).
   std::vector<float> Bkg_Positions;
   std::vector<std::array<float, 2>> Excluded;
+  // The codeword the control file gave each background point that the run
+  // set-up fixed because it lies in an excluded region (0 for the others):
+  // the point is no parameter of this run, but the control file written
+  // keeps its codeword for the run in which it is moved out of the region.
+  std::vector<float> Bkg_Fixed_Codes;
+  // The excluded region (0-based) that holds x, its limits included; -1
+  // when none does.
+  int Excluded_Region_Of(float x) const {
+    for (std::size_t r = 0; r < Excluded.size(); ++r)
+      if (Excluded[r][0] <= x && x <= Excluded[r][1]) return static_cast<int>(r);
+    return -1;
+  }
   // Additional scattering factors and the pattern's (x, f) pair list.
   std::vector<Scattering_Factor_Entry> Scatt;
   std::vector<std::array<float, 2>> Scatt_Pairs;

@@ -134,7 +134,13 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
     first = last + 1;
   }
 
-  // Groups of reflections at one position whose F^2 agree within 0.1 %.
+  // Groups of reflections at one position whose F^2 agree within 0.1 %: one
+  // row, its Mult the sum of the members' multiplicities and its F^2 that of
+  // one member (their mean), so that a reflection has the same F^2 and the
+  // row the same Mult whether the phase's group gives equivalents as one
+  // reflection (P m m m) or as several (P -1 with the operators listed), and
+  // whatever the multiplicities of reflections that fall together ((430)
+  // and (500) of a tetragonal cell).
   struct Group {
     int rep = 0, mult = 0;
     double calc = 0.0, obs = 0.0;
@@ -143,12 +149,13 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
   std::vector<Group> groups;
   const float zero = pat.slot(model::Pattern_Slot::Zero).value;
   double num = 0.0, den = 0.0, fc = 0.0, fo = 0.0;
-  int members = 1;
+  int members = 1, mult = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const int A = list[i];
     const std::size_t a = static_cast<std::size_t>(A);
     fc += c.ff(A);
     fo += w.BSFA(a, U);
+    mult += w.MLT(a, U);
     if (i + 1 < list.size()) {
       const int W = list[i + 1];
       const double fa = c.ff(A), fw = c.ff(W);
@@ -159,9 +166,9 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
     }
     Group g;
     g.rep = A;
-    g.calc = fc;
-    g.obs = fo;
-    g.mult = members * w.MLT(a, U);
+    g.calc = fc / members;
+    g.obs = fo / members;
+    g.mult = mult;
     const float B = zero + position(A);
     g.excluded = B >= pat.Thmax || B <= pat.Thmin;
     for (const auto& e : pat.Excluded)
@@ -173,6 +180,7 @@ void Write_Magnetic_SF_List(Run_Context& rc, int p, int phase) {
     groups.push_back(g);
     fc = fo = 0.0;
     members = 1;
+    mult = 0;
   }
   if (den < 1.0e-20) den = 1.0;
   const double rf2 = 100.0 * num / den;

@@ -179,7 +179,8 @@ std::string MCIF_P1_Name(const Run_Context& rc, int n);
 // file of the phase, channel 16): the observed (BSFA, as the reflection
 // tables leave it) and calculated F^2 of its reflections with F^2 >= 0.001,
 // reflections at one position (within 0.001) whose F^2 agree within 0.1 %
-// summed into one row (the largest first), RF2 over the rows inside the
+// one row (the largest first) with their multiplicities summed and the F^2
+// of one of them (the mean), RF2 over the rows inside the
 // pattern's range and outside its excluded regions, and for a phase with
 // propagation vectors the vectors and the real indices.  With the phase's
 // SAVE_MAG_STRF command and p = 1 also code_phN.mstf: per reflection M(h)

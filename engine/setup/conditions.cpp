@@ -5,6 +5,7 @@
 // regions, and the scattering data of every pattern.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -679,6 +680,81 @@ void Input_Output_Options(Run_Context& rc) {
   }
 }
 
+std::string Fixed_Background_Point(const model::PCR_Model& m, int n, int k) {
+  const Pattern_Record& p = m.pattern(n);
+  const float x = p.Bkg_Positions[static_cast<std::size_t>(k - 1)];
+  const int r = p.Excluded_Region_Of(x);
+  if (r < 0) return {};
+  const auto& e = p.Excluded[static_cast<std::size_t>(r)];
+  const std::string pattern = m.NPATT > 1 ? " of pattern " + std::to_string(n) : "";
+  char text[200];
+  std::snprintf(text, sizeof text, "background point %d%s at %.2f, %s excluded region %d (%.2f to %.2f)", k,
+                pattern.c_str(), static_cast<double>(x), x == e[0] || x == e[1] ? "on the limit of" : "inside",
+                r + 1, static_cast<double>(e[0]), static_cast<double>(e[1]));
+  return text;
+}
+
+namespace {
+
+// E. The background points of each pattern and its excluded regions: a
+// point in a region (its limits included) is fixed.  A point the control
+// file refines is said on the screen too, naming the region, and its
+// codeword is kept for the control file written.
+void Background_Points_And_Regions(Run_Context& rc) {
+  model::PCR_Model& m = rc.Model;
+  Setup_State& st = Setup_Data(rc);
+  for (int i = 1; i <= m.NPATT; ++i) {
+    Pattern_Record& p = m.pattern(i);
+    if (p.Int) continue;
+    const int npoints = std::min(p.Nba, static_cast<int>(p.Bkg_Positions.size()));
+    if (p.Nba >= 6 && !st.pattern(i).Bac_Background) {
+      std::vector<Edit_Value> v{" => Background ==> ", "    Position   Intensity"};
+      for (int k = 1; k <= npoints; ++k) {
+        v.emplace_back(p.Bkg_Positions[static_cast<std::size_t>(k - 1)]);
+        v.emplace_back(p.background(k).value);
+        v.emplace_back(p.background(k).code);
+      }
+      put(rc, listing, Write_Formatted("(A,/,A,/,20(3F12.2,/))", v));
+      put(rc, listing, " ");
+    }
+    if (p.Nex <= 0) continue;
+    if (p.Bkg_Refined && p.Nba > 0) {
+      p.Bkg_Fixed_Codes.assign(static_cast<std::size_t>(npoints), 0.0f);
+      for (const auto& r : p.Excluded)
+        for (int k = 1; k <= npoints; ++k) {
+          const float pos = p.Bkg_Positions[static_cast<std::size_t>(k - 1)];
+          if (!(r[0] <= pos && pos <= r[1])) continue;
+          const float given = p.background(k).code;
+          p.background(k).code = 0.0f;
+          putf(rc, listing, "(2(A,F12.2))",
+               {" => Background height fixed to", p.background(k).value, " at point (in excluded region): ", pos});
+          if (given == 0.0f) continue;
+          p.Bkg_Fixed_Codes[static_cast<std::size_t>(k - 1)] = given;
+          char fixed[120], kept[200];
+          std::snprintf(fixed, sizeof fixed, ", is fixed at %.2f in this run%s",
+                        static_cast<double>(p.background(k).value),
+                        pos == r[0] || pos == r[1] ? ": a point on a region's limit counts as inside it" : "");
+          std::snprintf(kept, sizeof kept,
+                        " => Its codeword %.2f is kept in the control file written%s: move the point into the fitted "
+                        "range to refine it",
+                        static_cast<double>(given), m.Aut ? " (numbered after the refined parameters)" : "");
+          for (const std::string& line : {" => The " + Fixed_Background_Point(m, i, k) + fixed, std::string(kept)}) {
+            run::Write_Msg(rc, line);
+            put(rc, listing, line);
+          }
+        }
+    }
+    std::vector<Edit_Value> v{" => Excluded regions for Pattern#", i, "    From     to"};
+    for (const auto& r : p.Excluded) {
+      v.emplace_back(r[0]);
+      v.emplace_back(r[1]);
+    }
+    put(rc, listing, Write_Formatted("(/,A,I3,/,A,/,20(2F12.4,/))", v));
+  }
+}
+
+}  // namespace
+
 void Cycles_And_Scattering(Run_Context& rc) {
   model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
@@ -709,41 +785,7 @@ void Cycles_And_Scattering(Run_Context& rc) {
            {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0});
   }
   // E. Background points and excluded regions.
-  if (m.Cry == model::cry::Refinement)
-    for (int i = 1; i <= m.NPATT; ++i) {
-      Pattern_Record& p = m.pattern(i);
-      if (p.Int) continue;
-      const int npoints = std::min(p.Nba, static_cast<int>(p.Bkg_Positions.size()));
-      if (p.Nba >= 6 && !st.pattern(i).Bac_Background) {
-        std::vector<Edit_Value> v{" => Background ==> ", "    Position   Intensity"};
-        for (int k = 1; k <= npoints; ++k) {
-          v.emplace_back(p.Bkg_Positions[static_cast<std::size_t>(k - 1)]);
-          v.emplace_back(p.background(k).value);
-          v.emplace_back(p.background(k).code);
-        }
-        put(rc, listing, Write_Formatted("(A,/,A,/,20(3F12.2,/))", v));
-        put(rc, listing, " ");
-      }
-      if (p.Nex > 0) {
-        if (p.Bkg_Refined && p.Nba > 0)
-          for (const auto& r : p.Excluded)
-            for (int k = 1; k <= npoints; ++k) {
-              const float pos = p.Bkg_Positions[static_cast<std::size_t>(k - 1)];
-              if (r[0] <= pos && pos <= r[1]) {
-                p.background(k).code = 0.0f;
-                putf(rc, listing, "2(A,F12.2)",
-                     {" => Background height fixed to", p.background(k).value,
-                      " at point (in excluded region): ", pos});
-              }
-            }
-        std::vector<Edit_Value> v{" => Excluded regions for Pattern#", i, "    From     to"};
-        for (const auto& r : p.Excluded) {
-          v.emplace_back(r[0]);
-          v.emplace_back(r[1]);
-        }
-        put(rc, listing, Write_Formatted("(/,A,I3,/,A,/,20(2F12.4,/))", v));
-      }
-    }
+  if (m.Cry == model::cry::Refinement) Background_Points_And_Regions(rc);
   // F. Scattering data.
   for (int i = 1; i <= m.NPATT; ++i) {
     Pattern_Record& p = m.pattern(i);

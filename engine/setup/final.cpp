@@ -228,6 +228,41 @@ bool Numbers_Above_Count(Run_Context& rc) {
   return true;
 }
 
+// The cause of the matrix's holes: a number that only background points
+// fixed in an excluded region carry is named with them; for the others, the
+// count line asks for more parameters than the codewords give, or the
+// numbering skips one.
+void Say_Why_Holes(Run_Context& rc, const std::vector<int>& holes) {
+  const model::PCR_Model& m = rc.Model;
+  auto say = [&](const std::string& text) {
+    run::Write_Msg(rc, text);
+    putf(rc, listing, "(A)", {text});
+  };
+  bool unexplained = false;
+  for (const int k : holes) {
+    std::vector<std::string> points;
+    for (int i = 1; i <= m.NPATT; ++i) {
+      const std::vector<float>& codes = m.pattern(i).Bkg_Fixed_Codes;
+      for (std::size_t j = 0; j < codes.size(); ++j)
+        if (codes[j] != 0.0f && refine::Split_Codeword(codes[j]).number == k)
+          points.push_back(detail::Fixed_Background_Point(m, i, static_cast<int>(j) + 1));
+    }
+    if (points.empty()) {
+      unexplained = true;
+      continue;
+    }
+    std::string text = " => Parameter " + std::to_string(k) + " is refined only by the ";
+    for (std::size_t j = 0; j < points.size(); ++j) text += (j == 0 ? "" : ", and the ") + points[j];
+    say(text + (points.size() > 1 ? ", which fixes them" : ", which fixes it") +
+        ": move the point into the fitted range, or renumber the codewords and lower the count");
+  }
+  if (unexplained)
+    say(" => The control file refines " + std::to_string(m.NPARAM) +
+        " parameters (its \"Number of refined parameters\" line) but no codeword "
+        "refines the number(s) above (a multiplier of 0, as in 290.00, fixes its place): "
+        "renumber the codewords or lower the count");
+}
+
 void Coverage_Check(Run_Context& rc, bool numbers_above) {
   model::PCR_Model& m = rc.Model;
   Setup_State& st = Setup_Data(rc);
@@ -265,23 +300,16 @@ void Coverage_Check(Run_Context& rc, bool numbers_above) {
           for (int k = 1; k <= n; ++k)
             if (d.Number[e] == static_cast<float>(k)) mark(k, d.Code[e]);
     }
-    bool hole = false;
+    std::vector<int> holes;
     for (int k = 1; k <= n; ++k) {
       if (found[U(k)]) continue;
       run::Write_Msg_Num(rc, " => Hole in the matrix!, missing element:", k, 0.0f, 1);
       putf(rc, listing, "(A,I3,A)",
            {" => Hole in the matrix!, element ", k, "in the Normal matrix is missing"});
-      hole = true;
+      holes.push_back(k);
     }
-    if (hole) {
-      // A number no codeword carries: the count line asks for more
-      // parameters than the codewords give, or the numbering skips one.
-      const std::string why = " => The control file refines " + std::to_string(n) +
-                              " parameters (its \"Number of refined parameters\" line) but no codeword "
-                              "refines the number(s) above (a multiplier of 0, as in 290.00, fixes its place): "
-                              "renumber the codewords or lower the count";
-      run::Write_Msg(rc, why);
-      putf(rc, listing, "(A)", {why});
+    if (!holes.empty()) {
+      Say_Why_Holes(rc, holes);
       stop(rc, " Hole(s) in the Normal Matrix ");
     }
     if (numbers_above) stop(rc, " Codewords above the number of refined parameters ");

@@ -104,6 +104,10 @@ void Run_Mode_Counts(Run_Context& rc, bool after_restraints);
 void Linear_Restraints(Run_Context& rc);
 void Input_Output_Options(Run_Context& rc);
 void Cycles_And_Scattering(Run_Context& rc);
+// "background point k at x, inside (or on the limit of) excluded region r
+// (low to high)", with the pattern when the run has several: the first
+// region that holds point k of pattern n; empty when none does.
+std::string Fixed_Background_Point(const model::PCR_Model& m, int n, int k);
 void Pattern_Points(Run_Context& rc);     // global parameters, points, background
 // The microabsorption, background-model and conversion-coefficient lines of
 // pattern n (to the listing; the microabsorption note to the summary).

@@ -2,6 +2,7 @@
 // multiplicities, occupancies, displacement parameters, moments, moment
 // constraints and form-factor keys.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "orbelin/magnetic/mcif_reader.h"
@@ -104,6 +105,25 @@ struct Site_Columns {
         wyck(sites.column({"_atom_site_wyckoff_label"})) {}
 };
 
+// The chemical type that a key of the magnetic form-factor table stands
+// for, as the type symbol of a magnetic CIF the refinement engine wrote
+// gives it (its atoms' form-factor keys): "Mn2+" for MMN2, "Ho3+" for JHO3;
+// empty for any other word.  The type gives the key back, so the atom keeps
+// its form factor and its chemical symbol.
+std::string type_of_form_factor_key(std::string_view word) {
+  const std::string key = text::Upper_Case(word);
+  if (key.size() < 3 || key.size() > 4 || (key[0] != 'M' && key[0] != 'J') ||
+      !std::isdigit(static_cast<unsigned char>(key.back())))
+    return {};
+  const std::string element = key.substr(1, key.size() - 2);
+  if (!std::all_of(element.begin(), element.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    return {};
+  const std::string type = element.substr(0, 1) + text::Lower_Case(element.substr(1)) + key.back() + "+";
+  tables::Build_Magnetic_FF_Table();
+  if (tables::Magnetic_FF_Row_Of(key) <= 0 || Magnetic_Form_Factor_Name(type).substr(0, 4) != key) return {};
+  return type;
+}
+
 // Site j of the loop into a: label, symbols, coordinates, Uiso, occupancy
 // (a share of the general multiplicity), site multiplicity and Wyckoff
 // letter.  False with Magnetic_Error set when a value cannot be read.
@@ -112,7 +132,8 @@ bool read_site(const Cif_Loop& sites, const Site_Columns& c, std::size_t j,
   const std::string& line = sites.lines[j];
   a.Label = cut(sites.value(j, 0), 10);
   if (c.type >= 0) {
-    const std::string word = sites.value(j, c.type);
+    std::string word = sites.value(j, c.type);
+    if (std::string type = type_of_form_factor_key(word); !type.empty()) word = std::move(type);
     a.Sfac_Symbol = cut(word, 4);
     a.Chem_Symbol = chemical_symbol(word);
   } else {

@@ -427,6 +427,18 @@ TEST(ReadMagneticCif, ConstraintsAndFormFactorTypes) {
   EXPECT_EQ(Atom(r, "Fe1")->Int_Vars[0], tables::Magnetic_FF_Row_Of("MFE3"));
   EXPECT_EQ(Atom(r, "O1")->Sfac_Symbol, "O");
   EXPECT_LT(Atom(r, "O1")->Moment, 0.01f);
+  // A form-factor key as the type symbol, as the refinement engine's own
+  // magnetic CIF gives it: the ion it stands for, its key kept.  A word
+  // that only looks like a key (no row of the table) is left as it is.
+  std::string keyed = Fe_Site + moment;
+  keyed.replace(keyed.find("Fe1 Fe "), 7, "Fe1 MFE3 ");
+  keyed.replace(keyed.find("O1 O "), 5, "O1 MO9 ");
+  const Read_Result k = Read_Text(With_P1bar(keyed));
+  ASSERT_FALSE(Magnetic_Error.flag) << Magnetic_Error.message;
+  EXPECT_EQ(Atom(k, "Fe1")->Sfac_Symbol, "Fe3+");
+  EXPECT_EQ(Atom(k, "Fe1")->Chem_Symbol, "Fe");
+  EXPECT_EQ(Atom(k, "Fe1")->Int_Vars[0], tables::Magnetic_FF_Row_Of("MFE3"));
+  EXPECT_EQ(Atom(k, "O1")->Sfac_Symbol, "MO9");
 }
 
 TEST(MagneticFormFactorName, KeysOfTheIons) {

@@ -108,9 +108,8 @@ bool Treat(const std::string& entry, bool list_mode, std::ostream& out,
   }
   for (const std::string& w : warnings) out << " =>" << w << '\n';
   std::vector<std::string> label_lines;
-  const bool labels_fit = Check_Magnetic_Labels(atoms, label_lines);
+  Magnetic_Phase_Labels(atoms, &label_lines);
   for (const std::string& l : label_lines) out << l << '\n';
-  if (!labels_fit) return false;
 
   std::ostringstream text;
   Write_PCR_Template(code, text, cell, group, atoms, Inst_Settings_Of_Folder(work));

@@ -36,7 +36,7 @@ Run_Result Dalmeno(const std::vector<std::string>& args, const fs::path& work) {
 // What the screen says once a template is written: its fixed excluded
 // regions and background points.
 const std::string Range_Note =
-    " => The template excludes 2theta 0 to 2 and 130 to 180 degrees and has its background points from 2 to 130 "
+    " => The template excludes 2theta 0 to 2 and 130 to 180 degrees and has its background points from 10 to 125 "
     "degrees, for every pattern:\n"
     "    a pattern measured beyond 130 degrees needs that excluded region moved and background points added up to its "
     "end\n";
@@ -286,10 +286,29 @@ std::string Renamed(const std::string& one, const std::string& other) {
   return text;
 }
 
+// The control file that dalmeno writes, read by the engine (no error), and
+// the labels of its atoms.
+std::vector<std::string> engine_labels(const fs::path& pcr) {
+  engine::run::Run_Context rc;
+  std::ostringstream console;
+  rc.Work_Folder = pcr.parent_path().string() + "/";
+  rc.Console_Out = &console;
+  rc.Stop = [](int status) { throw engine::run::Program_Stop{status}; };
+  EXPECT_NO_THROW(engine::control::Read_PCR_Text(rc, Read_Whole(pcr))) << console.str();
+  EXPECT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << orbelin::text::FreeFormat_Error.report[0];
+  EXPECT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
+  EXPECT_EQ(rc.Model.Nph, 2);
+  std::vector<std::string> labels;
+  for (const auto& a : rc.Model.Atoms) labels.push_back(a.Label);
+  return labels;
+}
+
 // Labels longer than the engine reads in a magnetic phase (4 characters):
 // the control file that dalmeno writes is read by the engine, the magnetic
-// phase holding the labels cut, each cut said; labels that the cut would
-// make the same are refused, naming them and the limit.
+// phase holding the labels cut, each cut said.  Labels that the cut would
+// make the same (Fe1_1 and Fe1_2, as the engine's own magnetic CIF names
+// the atoms of a site) are written apart, with their first characters and
+// a number, each said.
 TEST(Dalmeno, MagneticLabelsAreWrittenAsTheEngineReadsThem) {
   testing::Scratch_Folder f;
   Write_Whole(f.path / "long.mcif", Renamed("Fe1ab", "Fe2cd"));
@@ -301,26 +320,18 @@ TEST(Dalmeno, MagneticLabelsAreWrittenAsTheEngineReadsThem) {
             " => Warning: the label Fe2cd of a magnetic atom is written Fe2c in the magnetic phase, whose labels the "
             "engine reads to 4 characters\n" +
                 Range_Note);
-  engine::run::Run_Context rc;
-  std::ostringstream console;
-  rc.Work_Folder = f.path.string() + "/";
-  rc.Console_Out = &console;
-  rc.Stop = [](int status) { throw engine::run::Program_Stop{status}; };
-  ASSERT_NO_THROW(engine::control::Read_PCR_Text(rc, Read_Whole(f.path / "long.pcr"))) << console.str();
-  ASSERT_EQ(orbelin::text::FreeFormat_Error.error_code, 0) << orbelin::text::FreeFormat_Error.report[0];
-  ASSERT_FALSE(rc.Engine_Error.flag) << rc.Engine_Error.message;
-  ASSERT_EQ(rc.Model.Nph, 2);
-  ASSERT_EQ(rc.Model.Atoms.size(), 5u);
-  const char* labels[] = {"Fe1ab", "Fe2cd", "O1", "Fe1a", "Fe2c"};
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(rc.Model.Atoms[i].Label, labels[i]);
+  EXPECT_EQ(engine_labels(f.path / "long.pcr"), (std::vector<std::string>{"Fe1ab", "Fe2cd", "O1", "Fe1a", "Fe2c"}));
 
   Write_Whole(f.path / "same.mcif", Renamed("Fe1_1", "Fe1_2"));
   const Run_Result same = Dalmeno({"same"}, f.path);
-  EXPECT_EQ(same.status, 1);
+  ASSERT_EQ(same.status, 0) << same.out;
   EXPECT_EQ(same.out,
-            " => The labels Fe1_1 and Fe1_2 of two magnetic atoms are both Fe1_ in the magnetic phase, whose labels "
-            "the engine reads to 4 characters: give them labels that differ within 4 characters\n");
-  EXPECT_FALSE(fs::exists(f.path / "same.pcr"));
+            " => Warning: the label Fe1_1 of a magnetic atom is written Fe11 in the magnetic phase, whose labels the "
+            "engine reads to 4 characters (cut, it would be Fe1_, as Fe1_2 is)\n"
+            " => Warning: the label Fe1_2 of a magnetic atom is written Fe12 in the magnetic phase, whose labels the "
+            "engine reads to 4 characters (cut, it would be Fe1_, as Fe1_1 is)\n" +
+                Range_Note);
+  EXPECT_EQ(engine_labels(f.path / "same.pcr"), (std::vector<std::string>{"Fe1_1", "Fe1_2", "O1", "Fe11", "Fe12"}));
 }
 
 #endif

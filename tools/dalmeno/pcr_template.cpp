@@ -34,8 +34,10 @@ std::string field(std::string_view s, std::size_t n) {
 constexpr float Magnetic_Threshold = 0.01f;
 
 // The angles of the template's fixed lines: the excluded regions 0 to 2 and
-// 130 to 180 degrees, the background points from 2 to 130 degrees.
-constexpr float Excluded_From = 130.0f, Background_Last = 130.0f;
+// 130 to 180 degrees, the background points from 10 to 125 degrees.  The
+// points stay off the regions' limits: the engine fixes a point in a region,
+// its limits included, whatever its codeword.
+constexpr float Excluded_From = 130.0f, Background_First = 10.0f, Background_Last = 125.0f;
 
 // The metric that the engine's cell constraints of Laue class `laue` set,
 // within the cell's written digits.
@@ -110,8 +112,8 @@ std::vector<std::string> Template_Range_Lines(const Pcr_Settings& st) {
     return t;
   };
   std::vector<std::string> lines{
-      " => The template excludes 2theta 0 to 2 and " + deg(Excluded_From) + " to 180 degrees and has its background points from 2 to " +
-          deg(Background_Last) + " degrees, for every pattern:",
+      " => The template excludes 2theta 0 to 2 and " + deg(Excluded_From) + " to 180 degrees and has its background points from " +
+          deg(Background_First) + " to " + deg(Background_Last) + " degrees, for every pattern:",
       "    a pattern measured beyond " + deg(Excluded_From) +
           " degrees needs that excluded region moved and background points added up to its end"};
   if (st.thmax > Excluded_From)
@@ -125,28 +127,50 @@ std::string Magnetic_Label(std::string_view label) {
   return std::string(trimmed.substr(0, std::min(trimmed.size(), Magnetic_Label_Length)));
 }
 
-bool Check_Magnetic_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms, std::vector<std::string>& lines) {
-  const std::string limit =
-      " in the magnetic phase, whose labels the engine reads to " + std::to_string(Magnetic_Label_Length) + " characters";
-  std::vector<std::string> full, cut, warnings;
+std::vector<std::string> Magnetic_Phase_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms,
+                                               std::vector<std::string>* warnings) {
+  std::vector<std::string> full, cut;
   for (const auto& a : atoms.Atoms) {
     if (a.Moment < Magnetic_Threshold) continue;
-    const std::string label(orbelin::text::Trim(a.Label));
-    const std::string written = Magnetic_Label(label);
-    for (std::size_t k = 0; k < cut.size(); ++k) {
-      if (cut[k] != written || full[k] == label) continue;
-      lines.push_back(" => The labels " + full[k] + " and " + label + " of two magnetic atoms are both " + written +
-                      limit + ": give them labels that differ within " + std::to_string(Magnetic_Label_Length) +
-                      " characters");
-      return false;
-    }
-    if (written != label)
-      warnings.push_back(" => Warning: the label " + label + " of a magnetic atom is written " + written + limit);
-    full.push_back(label);
-    cut.push_back(written);
+    full.emplace_back(orbelin::text::Trim(a.Label));
+    cut.push_back(Magnetic_Label(full.back()));
   }
-  lines.insert(lines.end(), warnings.begin(), warnings.end());
-  return true;
+  const std::size_t n = full.size();
+  // The label that atom i's cut is shared with (another label), n for none.
+  auto shared_with = [&](std::size_t i) {
+    for (std::size_t j = 0; j < n; ++j)
+      if (cut[j] == cut[i] && full[j] != full[i]) return j;
+    return n;
+  };
+  std::vector<std::string> written(n);
+  std::vector<std::string> taken;
+  for (std::size_t i = 0; i < n; ++i)
+    if (shared_with(i) == n) taken.push_back(written[i] = cut[i]);
+  // A cut that two labels share: each label gets its first characters and a
+  // number, the first of 1, 2, ... that no other written label is.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!written[i].empty()) continue;
+    for (std::size_t j = 0; j < i && written[i].empty(); ++j)
+      if (full[j] == full[i]) written[i] = written[j];
+    for (int k = 1; written[i].empty(); ++k) {
+      const std::string number = std::to_string(k);
+      const std::size_t kept = Magnetic_Label_Length - std::min(number.size(), Magnetic_Label_Length);
+      const std::string label = full[i].substr(0, kept) + number;
+      if (std::find(taken.begin(), taken.end(), label) == taken.end()) taken.push_back(written[i] = label);
+    }
+  }
+  if (warnings == nullptr) return written;
+  const std::string limit =
+      " in the magnetic phase, whose labels the engine reads to " + std::to_string(Magnetic_Label_Length) + " characters";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (written[i] == full[i] || std::find(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(i), full[i]) !=
+                                     full.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
+    const std::size_t other = shared_with(i);
+    warnings->push_back(" => Warning: the label " + full[i] + " of a magnetic atom is written " + written[i] + limit +
+                        (other == n ? std::string() : " (cut, it would be " + cut[i] + ", as " + full[other] + " is)"));
+  }
+  return written;
 }
 
 Pcr_Settings Read_Inst_Settings(std::string_view text) {
@@ -220,10 +244,8 @@ void Write_PCR_Template(std::string_view code, std::ostream& out, const orbelin:
                              std::string_view("    0.000  0.000")});
   line("!");
   line("!2Theta/TOF/E(Kev)   Background  for Pattern#   1");
-  for (std::string_view b : {"      2.00             100.00         0.00", "     20.00             100.00         0.00",
-                             "     40.00             100.00         0.00", "     80.00             100.00         0.00",
-                             "    100.00             100.00         0.00", "    130.00             100.00         0.00"})
-    line(b);
+  for (const float x : {Background_First, 20.0f, 40.0f, 80.0f, 100.0f, Background_Last})
+    formatted("(f10.2,a)", {x, std::string_view("             100.00         0.00")});
   line("! ");
   line("! Excluded regions (LowT  HighT) for Pattern#  1");
   line("         0.00         2.00");
@@ -283,9 +305,11 @@ void Write_PCR_Template(std::string_view code, std::ostream& out, const orbelin:
     } else {
       line("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz");
       line("!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh");
+      const std::vector<std::string> labels = Magnetic_Phase_Labels(atoms, nullptr);
+      std::size_t index = 0;
       for (const auto& a : atoms.Atoms) {
         if (a.Moment < Magnetic_Threshold) continue;
-        const std::string label = field(Magnetic_Label(a.Label), 6);
+        const std::string label = field(labels[index++], 6);
         const std::string type = field(field(orbelin::magnetic::Magnetic_Form_Factor_Name(field(a.Sfac_Symbol, 4)), 6), 4);
         const auto& r = a.Coef_Real[0];
         const auto& im = a.Coef_Imag[0];

@@ -38,12 +38,15 @@ Pcr_Settings Inst_Settings_Of_Folder(const std::filesystem::path& folder);
 // magnetic phase; a magnetic atom's label is written there cut to them.
 inline constexpr std::size_t Magnetic_Label_Length = 4;
 std::string Magnetic_Label(std::string_view label);
-// The labels of the atoms of the magnetic phase against that limit: a
-// warning line for each label cut; false, with the line naming both labels,
-// when two labels cut are the same (the engine could not tell the atoms
-// apart).
-bool Check_Magnetic_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms,
-                           std::vector<std::string>& lines);
+// The labels of the atoms of the magnetic phase (those with a moment, in
+// list order) as written there: each cut to that limit, and where two labels
+// would be cut to the same text (Mn2_1 and Mn2_2 of a file the engine
+// wrote), each of them its first characters and a number that no other
+// label written is (Mn21, Mn22), so that the engine tells the atoms apart.
+// A warning line for each label that is not written whole, when `warnings`
+// is given.
+std::vector<std::string> Magnetic_Phase_Labels(const orbelin::magnetic::Magnetic_Atom_List& atoms,
+                                               std::vector<std::string>* warnings);
 
 // The Laue class (1..14, the engine's numbering) that the count line of the
 // template's phases gives for the operators of the group: the class of their

@@ -101,6 +101,72 @@ TEST(WritePcrTemplate, AtomsOfTheTwoPhases) {
   EXPECT_EQ(header[1].substr(0, 9), "!  Scale ");
 }
 
+// The labels of the magnetic phase: cut to 4 characters, and where two cut
+// labels would be the same, each label's first characters and the first
+// number that no other written label is.
+TEST(WritePcrTemplate, MagneticLabelsAreCutApart) {
+  struct Case {
+    std::vector<std::string> labels, written;
+  };
+  const std::vector<Case> cases = {
+      {{"Fe1", "Fe2cd", "O1"}, {"Fe1", "Fe2c", "O1"}},
+      {{"Mn2_1", "Mn2_2", "Mn2_3", "Mn2_4"}, {"Mn21", "Mn22", "Mn23", "Mn24"}},
+      // A number already written as another label is passed over.
+      {{"Fe1_1", "Fe11", "Fe1_2"}, {"Fe12", "Fe11", "Fe13"}},
+      // One label twice (two sites of one name) stays one label.
+      {{"Co1_a", "Co1_a", "Co1_b"}, {"Co11", "Co11", "Co12"}},
+  };
+  for (const Case& c : cases) {
+    orbelin::magnetic::Magnetic_Atom_List atoms;
+    for (const std::string& l : c.labels) {
+      orbelin::magnetic::Magnetic_Atom_Record a;
+      a.Label = l;
+      a.Moment = 1.0f;
+      atoms.Atoms.push_back(a);
+    }
+    atoms.Count = static_cast<int>(atoms.Atoms.size());
+    std::vector<std::string> warnings;
+    EXPECT_EQ(Magnetic_Phase_Labels(atoms, &warnings), c.written) << c.labels[0];
+  }
+}
+
+// The template's background points lie inside the range it fits, whatever
+// the range of the settings file: off its excluded regions and their limits
+// (where the engine would fix them) and within Thmin to Thmax.
+TEST(WritePcrTemplate, BackgroundPointsLieInTheFittedRange) {
+  const Structure s = Read(testing::Magnetic_Fixture("old_form.mcif"));
+  Pcr_Settings wide;
+  wide.thmin = 10.0f;
+  wide.step = 0.05f;
+  wide.thmax = 140.0f;
+  for (const Pcr_Settings& settings : {Pcr_Settings{}, wide}) {
+    const std::vector<std::string> lines = Lines(Template("x", s, settings));
+    std::vector<float> points;
+    std::vector<std::pair<float, float>> regions;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool point_block = lines[i].rfind("!2Theta/TOF/E(Kev)", 0) == 0;
+      if (!point_block && lines[i].rfind("! Excluded regions", 0) != 0) continue;
+      for (std::size_t j = i + 1; j < lines.size() && lines[j][0] != '!'; ++j) {
+        std::istringstream w(lines[j]);
+        float a = 0.0f, b = 0.0f;
+        w >> a >> b;
+        if (point_block)
+          points.push_back(a);
+        else
+          regions.emplace_back(a, b);
+      }
+    }
+    ASSERT_EQ(points.size(), 6u);
+    ASSERT_EQ(regions.size(), 2u);
+    for (const float x : points) {
+      EXPECT_GE(x, settings.thmin) << x;
+      EXPECT_LE(x, settings.thmax) << x;
+      for (const auto& [low, high] : regions)
+        EXPECT_FALSE(low <= x && x <= high) << x << " in " << low << " to " << high;
+    }
+  }
+}
+
 TEST(ReadInstSettings, KeywordsOfTheSettingsFile) {
   const Pcr_Settings built_in;
   struct Case {
