@@ -1051,8 +1051,8 @@ TEST(RunFaults, AGsasFileThatGivesAnotherRangeThanTheRangeLineIsNamed) {
   ASSERT_EQ(o.status, 0) << o.console;
   const std::string said = " => Warning: the range line of pattern 1 (Thmin    20.0000, Thmax   100.0000) differs by "
                            "more than a step from the points read from corundum.gsa (   10.0000 to   150.0000); the "
-                           "points are used (the range line: line 19 of corundum.pcr; excluded regions limit the fit "
-                           "to a part of the points)";
+                           "points are used (the range line: line 19 of corundum.pcr; to fit a part of the points, give "
+                           "excluded regions (Nex))";
   EXPECT_NE(o.console.find(said), std::string::npos) << o.console;
   EXPECT_NE(Read_Text(c.path("corundum.out")).find(said), std::string::npos);
   // The range line that matches the file says nothing.

@@ -1121,14 +1121,13 @@ void check_range_line(Reading& r, float thmin, float thmax) {
     ralf = "; the last triplet of the RALF bank (line " + std::to_string(r.info.ralf_edge_line) + ", TOF " +
            std::string(Trim(Write_F(r.info.ralf_edge_x, 16, 4))) + ") closes the bin of its last point (" +
            std::string(Trim(Write_F(pat.Thmax, 16, 4))) + ") and is no point of its own";
-  // The range line's fields by their names on that line; of a time-of-flight
-  // or energy pattern, whether it has excluded regions.
+  // The range line's fields by their names on that line, and whether the
+  // pattern has excluded regions that limit its fit.
   const bool tof = pat.Uni == model::uni::Time_Of_Flight, energy = pat.Uni == model::uni::Energy;
   const char* low = tof ? "TOF-min " : energy ? "Emin " : "Thmin ";
   const char* high = tof ? ", TOF-max " : energy ? ", Emax " : ", Thmax ";
-  const std::string part = !(tof || energy) ? "; excluded regions limit the fit to a part of the points"
-                           : pat.Nex > 0    ? "; its excluded regions limit the fit to a part of the points"
-                                            : "; to fit a part of the points, give excluded regions (Nex)";
+  const std::string part = pat.Nex > 0 ? "; its excluded regions limit the fit to a part of the points"
+                                       : "; to fit a part of the points, give excluded regions (Nex)";
   Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (" + low +
                          Write_F(thmin, 10, 4) + high + Write_F(thmax, 10, 4) +
                          ") differs by more than a step from the points read from " + r.src.file_name() +
