@@ -818,7 +818,9 @@ TEST(FourierFiles, StructureFactorsThatFillTheirFieldsStayApart) {
       ++rows;
     }
     EXPECT_GT(rows, 100);
-    if (c.fills) EXPECT_GT(wide, 0) << "no value of the file fills its field";
+    if (c.fills) {
+      EXPECT_GT(wide, 0) << "no value of the file fills its field";
+    }
   }
 }
 
