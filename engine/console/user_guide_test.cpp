@@ -10,10 +10,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -741,11 +741,19 @@ std::string summary_moment(const std::string& sum, const std::string& label) {
   const std::size_t at = sum.rfind("\n " + label + " ");
   if (at == std::string::npos) return "(no moment of " + label + ")";
   const std::string line = sum.substr(at + 1, sum.find('\n', at + 1) - at - 1);
-  static const std::regex value(R"(([-0-9.]+)\(\s*([0-9]+)\))");
-  auto m = std::sregex_iterator(line.begin(), line.end(), value);
-  for (int k = 0; k < 2 && m != std::sregex_iterator(); ++k) ++m;
-  if (m == std::sregex_iterator()) return "(no Mz in " + line + ")";
-  return (*m)[1].str() + "(" + (*m)[2].str() + ")";
+  // The values written "number(deviation)": the third is Mz.
+  int found = 0;
+  for (std::size_t open = line.find('('); open != std::string::npos; open = line.find('(', open + 1)) {
+    std::size_t first = open;
+    while (first > 0 && std::strchr("-0123456789.", line[first - 1])) --first;
+    const std::size_t close = line.find(')', open);
+    if (first == open || close == std::string::npos) continue;
+    std::string deviation = line.substr(open + 1, close - open - 1);
+    deviation.erase(0, deviation.find_first_not_of(' '));
+    if (deviation.empty() || deviation.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (++found == 3) return line.substr(first, open - first) + "(" + deviation + ")";
+  }
+  return "(no Mz in " + line + ")";
 }
 
 std::vector<double> values_under(const std::string& pcr, const std::string& head);
