@@ -114,7 +114,7 @@ control::testing::Control_File calculation(const std::string& symbol, const std:
                Write_F(a.b, 9, 5) + Write_F(a.occ, 10, 6) + "   0   0   0    0\n" +
                "                  0.00     0.00     0.00     0.00      0.00\n";
   }
-  f.atoms.pop_back();
+  if (!f.atoms.empty()) f.atoms.pop_back();
   f.scale = "  0.0010      0.50000   0.00000   0.00000   0.00000   0.00000       0";
   f.width = "   0.010000   0.000000   0.010000   0.000000   0.000000   0.000000   0.000000    0";
   f.cell = cell;
