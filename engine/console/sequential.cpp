@@ -130,11 +130,14 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   }
   Sequential_Job& job = *parsed;
   // A temperature file that cannot give every run its temperature would
-  // leave the runs with the temperatures of their data files: the series is
-  // not started.
-  if (const std::vector<std::string> faults =
-          job::Temperature_File_Faults(rc, job, job::Series_Name_Width(rc, job));
-      !faults.empty()) {
+  // leave the runs with the temperatures of their data files, results kept
+  // under the names of the runs' own files would be written over by the
+  // later runs: the series is not started.
+  const int found_width = job::Series_Name_Width(rc, job);
+  std::vector<std::string> faults = job::Temperature_File_Faults(rc, job, found_width);
+  if (const std::string kept = job::Series_Kept_Names_Fault(rc, job, found_width, false); !kept.empty())
+    faults.push_back(kept);
+  if (!faults.empty()) {
     for (const std::string& fault : faults) out.console() << " => " << fault << '\n';
     out.console() << " => No file of the series is run\n";
     return 1;

@@ -439,6 +439,31 @@ std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_
   return list;
 }
 
+std::string Series_Kept_Names_Fault(const Run_Context& rc, const Sequential_Series& s, int width, bool keep_listings) {
+  if (s.Multi_Pattern || width < 0) return "";
+  const std::vector<std::string> files = series_files(rc, s, width);
+  // The copies are named alike for every phase: those of phase 1 tell.
+  Run_Context job;
+  job.Model.NPATT = 1;
+  job.Model.Nph = 1;
+  for (std::size_t k = 0; k + 1 < files.size(); ++k) {
+    const std::string data = files[k].substr(0, files[k].size() - s.Data_Ext.size());
+    job.Data_File[0] = data;
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const Result_Copy& c : Result_Copies(job, s)) kept.emplace_back(c.Source, c.Target);
+    if (keep_listings)
+      for (const char* ext : {".out", ".sum"}) kept.emplace_back(s.Code + ext, data + ext);
+    std::vector<std::string> same;
+    for (const auto& [source, target] : kept)
+      if (orbelin::text::Same_File(run::Run_Path(rc, source), run::Run_Path(rc, target))) same.push_back(target);
+    if (!same.empty())
+      return "The results kept for " + files[k] + " (" + listed(same) + ") have the names of files that every run of " +
+             s.Code + ".pcr writes: the later runs of the series would write over them; give the control file a "
+             "code that is no data file's name (nor one followed by \"_\")";
+  }
+  return "";
+}
+
 Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width, const Series_Calls& calls) {
   const auto prepare = [&s](Run_Context& job) {
     if (!s.Temperature_Given) return;

@@ -108,6 +108,17 @@ struct Result_Copy {
 };
 std::vector<Result_Copy> Result_Copies(const run::Run_Context& job, const Sequential_Series& s);
 
+// Why the series cannot keep the results of its data files apart: the
+// results asked for of a data file that is not the series' last (and, with
+// `keep_listings`, its listing and summary) would be kept under names of
+// the files that every run of the control file writes (a control file named
+// as that data file, or as it followed by "_"), where the later runs would
+// write over them.  Empty when there is none, for a multi-pattern series
+// (its control file names its data files) and for width -1 (no data file
+// found).  Each front end says it and runs no file of the series.
+std::string Series_Kept_Names_Fault(const run::Run_Context& rc, const Sequential_Series& s, int width,
+                                    bool keep_listings);
+
 // The file steps after a run that can fail.
 enum class Series_File_Step {
   Keep,    // the listing or summary kept under the data file's name

@@ -257,6 +257,13 @@ void Run_Sequential(Shell& shell, std::string_view command) {
     run::Error_Box(rc, "Abnormal end... " + fault);
     return;
   }
+  // Results (and listings) kept under the names of the runs' own files
+  // would be written over by the later runs: the series is refused.
+  if (const std::string fault = job::Series_Kept_Names_Fault(rc, s, job::Series_Name_Width(rc, s), true);
+      !fault.empty()) {
+    run::Error_Box(rc, "Abnormal end... " + fault);
+    return;
+  }
   rc.Processed_Count = s.Start_Count;
 
   // The log.

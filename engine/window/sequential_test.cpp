@@ -115,6 +115,39 @@ TEST(SequentialSeries, RefusedSeries) {
   EXPECT_EQ(t.script.Calls("message_box").back().texts[0], "Quorvane stopped!");
 }
 
+// A control file named as a data file that is not the series' last: its
+// listing and summary (always kept) and the results asked for would be the
+// files of every later run, so the series is refused, from the command
+// line and from the dialog; with that data file last it runs.
+TEST(SequentialSeries, ResultsUnderTheNamesOfTheRunsOwnFilesAreRefused) {
+  const std::string box =
+      "Abnormal end... The results kept for yy1.dat (yy1.prf, yy1.out, yy1.sum) have the names of files that every run of "
+      "yy1.pcr writes: the later runs of the series would write over them; give the control file a code that is no "
+      "data file's name (nor one followed by \"_\")";
+  Window_Test t;
+  t.dir.write("yy1.pcr", "x\n");
+  t.dir.write("yy1.dat", "");
+  t.dir.write("yy2.dat", "");
+  Series_Runs runs;
+  runs.install(t.shell);
+  Start_Up(t.shell, {});
+  Run_Sequential(t.shell, "yy1 yy 1 2 y");
+  t.script.Answer(Sequential_Dialog, 1, {{1007, "yy1"}, {1009, "yy"}, {1014, "1"}, {1015, "2"}, {1017, "1"}});
+  t.script.Menu(Cmd_Sequential);
+  t.script.Menu(Cmd_Load);
+  t.script.Menu(Cmd_Exit);
+  while (Dispatch_Event(t.shell, guikit::Next_Event(true))) {
+  }
+  EXPECT_TRUE(runs.data.empty());
+  const auto boxes = t.script.Calls("message_box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& b : boxes) EXPECT_EQ(b.texts[0], box);
+  EXPECT_FALSE(t.dir.exists("yy1.log"));
+  Run_Sequential(t.shell, "yy1 yy 2 1 y");
+  EXPECT_EQ(runs.data, (std::vector<std::string>{"yy2.dat", "yy1.dat"}));
+  EXPECT_TRUE(t.script.problems.empty()) << t.script.problems.front();
+}
+
 TEST(SequentialSeries, ResultCopiesKeepEveryDigitOfThePhaseNumber) {
   Window_Test t;
   t.dir.write("x.pcr", "x\n");
