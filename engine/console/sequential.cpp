@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/refine/agreement.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -92,7 +93,7 @@ void write_log_header(Output& out, const Run_Context& rc, const Sequential_Job& 
         std::string()})
     out.log_line(line);
   out.log_line(" => Analysis of data files of code: " + job.Data_Code);
-  out.log_line("    between  numbers " + Write_I(job.First, 4) + " and " + Write_I(job.Last, 4));
+  out.log_line("    between  numbers " + run::Field_I(job.First, 4) + " and " + run::Field_I(job.Last, 4));
   out.log_line(" => The code of the starting *.pcr file is:" + job.Code);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/profile/microstructure.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -24,7 +25,6 @@ namespace engine::job {
 using orbelin::text::Adjust_Left;
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
-using orbelin::text::Write_I;
 using run::Run_Context;
 
 namespace fs = std::filesystem;
@@ -502,7 +502,7 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
       else
         calls.Result_Line(at_column("      ## Quorvane processing sequential multi_pattern file "
                                     "number: " +
-                                        Write_I(rc.Processed_Count, 3),
+                                        run::Field_I(rc.Processed_Count, 3),
                                     72),
                           chi2);
       const refine::Cycle_State* cycles = job.Find_State<refine::Cycle_State>();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/run/boxes.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "guikit/dialogs.h"
@@ -18,7 +19,6 @@ namespace engine::window {
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_G;
-using orbelin::text::Write_I;
 
 namespace {
 
@@ -168,7 +168,7 @@ void Write_Heads(run::Run_Context& rc, const Series& s) {
         std::string()})
     log_line(rc, line);
   log_line(rc, " => Analysis of data files of code: " + s.Data_Code);
-  log_line(rc, "    between  numbers " + Write_I(s.First, 4) + " and " + Write_I(s.Last, 4));
+  log_line(rc, "    between  numbers " + run::Field_I(s.First, 4) + " and " + run::Field_I(s.Last, 4));
   log_line(rc, " => The code of the starting *.pcr file is:" + s.Code);
 
   rc.Message_Channel = run::Console_Channel;

@@ -71,11 +71,15 @@ TEST(SequentialSeries, NameFormsAndDirections) {
     const char* command;
     std::vector<const char*> files;
     std::vector<std::string> runs;
+    const char* numbers = "";  // the log's line of the numbers, when it matters
   } cases[] = {
-      {"x yy 1 3", {"yy1.dat", "yy3.dat"}, {"yy1.dat", "yy3.dat"}},  // a missing file is skipped
+      {"x yy 1 3", {"yy1.dat", "yy3.dat"}, {"yy1.dat", "yy3.dat"}, "    between  numbers    1 and    3\n"},
       {"x yy.xy 3 1", {"yy1.xy", "yy2.xy", "yy3.xy"}, {"yy3.xy", "yy2.xy", "yy1.xy"}},
       {"x yy 9 10", {"yy009.dat", "yy010.dat"}, {"yy009.dat", "yy010.dat"}},
       {"x yy 0 1", {"yy0.dat", "yy1.dat"}, {"yy0.dat", "yy1.dat"}},  // 0 is written "0"
+      // Numbers wider than their 4 columns are written whole.
+      {"x yy 123456 123457", {"yy123456.dat", "yy123457.dat"}, {"yy123456.dat", "yy123457.dat"},
+       "    between  numbers 123456 and 123457\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -90,6 +94,7 @@ TEST(SequentialSeries, NameFormsAndDirections) {
     EXPECT_TRUE(std::none_of(runs.window_option.begin(), runs.window_option.end(), [](bool b) { return b; }));
     EXPECT_EQ(t.dir.read("x_init_save.pcr"), "x\n");
     EXPECT_NE(t.pane_text().find(" => Normal end...Details in x.log file"), std::string::npos);
+    EXPECT_NE(t.dir.read("x.log").find(c.numbers), std::string::npos) << t.dir.read("x.log");
   }
 }
 
