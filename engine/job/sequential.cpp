@@ -71,17 +71,13 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 
 // The data code and the extension of a data-file name.
 void split_data_name(const std::string& data, Series_Form form, Sequential_Series& s) {
-  std::size_t dot = std::string::npos;
-  if (form == Series_Form::Console) {
-    // Cut at the first dot of the file-name part, so dotted folders stay
-    // whole; a name starting with its dot has no extension.
-    const std::size_t sep = data.find_last_of("/\\");
-    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
-    dot = data.find('.', start);
-    if (dot == start) dot = std::string::npos;
-  } else {
-    dot = data.rfind('.');
-  }
+  // Cut at the first (console) or last (window) dot of the file-name part,
+  // so dotted folders stay whole; a name starting with its dot has no
+  // extension.
+  const std::size_t sep = data.find_last_of("/\\");
+  const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+  std::size_t dot = form == Series_Form::Console ? data.find('.', start) : data.rfind('.');
+  if (dot != std::string::npos && dot <= start) dot = std::string::npos;
   if (dot == std::string::npos) {
     s.Data_Code = data;
   } else {

@@ -20,7 +20,7 @@ namespace engine::job {
 
 // Where the two front ends' series differ:
 // - the console splits the data-file name at the first "." of its file-name
-//   part, the window at its last ".";
+//   part, the window at its last "." (a dot of a folder is no extension's);
 // - the console reads the two numbers (and the start count) in free format,
 //   blanks or a comma after each, the window as whole blank-separated words;
 // - the console takes five flag characters and the final-prompt character

@@ -77,6 +77,9 @@ TEST(SequentialSeries, NameFormsAndDirections) {
       {"x yy.xy 3 1", {"yy1.xy", "yy2.xy", "yy3.xy"}, {"yy3.xy", "yy2.xy", "yy1.xy"}},
       {"x yy 9 10", {"yy009.dat", "yy010.dat"}, {"yy009.dat", "yy010.dat"}},
       {"x yy 0 1", {"yy0.dat", "yy1.dat"}, {"yy0.dat", "yy1.dat"}},  // 0 is written "0"
+      // A dot in a folder's name is no extension's.
+      {"x scan.2026/yy 1 2", {"scan.2026/yy1.dat", "scan.2026/yy2.dat"}, {"scan.2026/yy1.dat", "scan.2026/yy2.dat"}},
+      {"x ./yy.xy 1 1", {"yy1.xy"}, {"./yy1.xy"}},
       // Numbers wider than their 4 columns are written whole.
       {"x yy 123456 123457", {"yy123456.dat", "yy123457.dat"}, {"yy123456.dat", "yy123457.dat"},
        "    between  numbers 123456 and 123457\n"},
@@ -85,7 +88,10 @@ TEST(SequentialSeries, NameFormsAndDirections) {
     SCOPED_TRACE(c.command);
     Window_Test t;
     t.dir.write("x.pcr", "x\n");
-    for (const char* f : c.files) t.dir.write(f, "");
+    for (const char* f : c.files) {
+      fs::create_directories((t.dir.path / f).parent_path());
+      t.dir.write(f, "");
+    }
     Series_Runs runs;
     runs.install(t.shell);
     Start_Up(t.shell, {});
