@@ -502,6 +502,7 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
                                     72),
                           chi2);
       const refine::Cycle_State* cycles = job.Find_State<refine::Cycle_State>();
+      const setup::Setup_State* set_up = job.Find_State<setup::Setup_State>();
       if (job.Job_Status != 0) {
         o.Failed.push_back(name);
         const std::vector<std::string> lines = log_lines_since(rc, log_name, from);
@@ -510,6 +511,12 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
                                                  : output_fault_lines(lines, job);
         calls.Say(" => The run on " + name + " failed" + (why.empty() ? ": an output was not written (see " + log_name + ")" : ":"));
         for (const std::string& l : why) calls.Say(l);
+      } else if (set_up != nullptr && !set_up->Temperature_Faults.empty()) {
+        // A temperature the file did not give (the data files of a
+        // multi-pattern series are known only to its runs).
+        o.Failed.push_back(name);
+        calls.Say(" => The run on " + name + " failed:");
+        for (const std::string& l : set_up->Temperature_Faults) calls.Say("     => " + l);
       } else if (cycles != nullptr && cycles->Limit_Ended) {
         o.Not_Converged.push_back(name);
       }
