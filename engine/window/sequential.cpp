@@ -196,7 +196,7 @@ std::optional<int> Name_Width(run::Run_Context& rc, const Series& s, const std::
       digits_of(low) < 8 ? s.Data_Code + Series_Number(low, shortest) : s.Data_Code + "00000000";
   if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
   run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
-  run::Write_Msg(rc, job::Series_Name_Rule(s));
+  run::Write_Msg(rc, " " + job::Series_Name_Rule(s));
   run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
   return std::nullopt;
 }
@@ -253,7 +253,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   if (rc.Code.empty()) return;
   // Negative file numbers name no file: the series is refused.
   if (const std::string fault = job::Series_Numbers_Fault(s); !fault.empty()) {
-    run::Write_Msg(rc, job::Series_Name_Rule(s));
+    run::Write_Msg(rc, " " + job::Series_Name_Rule(s));
     run::Error_Box(rc, "Abnormal end... " + fault);
     return;
   }

@@ -120,6 +120,10 @@ TEST(SequentialSeries, RefusedSeries) {
   EXPECT_EQ(boxes[0].texts[0], "Abnormal end... Numbers of data files cannot be negative: -1 to 1");
   EXPECT_EQ(boxes[1].texts[0], "Abnormal end... Illegal format of data files' names!: zz01");
   EXPECT_NE(t.pane_text().find(" =>  Initial file name: zz1.dat"), std::string::npos);
+  // The rule of the names, said after each refusal.
+  EXPECT_NE(t.pane_text().find(" => The data files of a series are named by the data-file code"), std::string::npos)
+      << t.pane_text();
+  EXPECT_NE(t.pane_text().find(" => No data file zz1.dat, nor zz01.dat to zz00000001.dat is there"), std::string::npos);
   // A command without the numbers ends the program after the stop box.
   EXPECT_THROW(Run_Sequential(t.shell, "x yy"), run::Program_Stop);
   EXPECT_NE(t.pane_text().find("  ==> Error in command line! cmd_line=x yy"), std::string::npos);
