@@ -8,6 +8,7 @@
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace editor {
 
@@ -47,7 +48,7 @@ void Read_Settings(Editor& ed) {
   s.Help_Folder.clear();
   s.Tools.clear();
   const std::string path = Settings_Path(ed);
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   if (in) {
     std::string raw;
     while (std::getline(in, raw)) {

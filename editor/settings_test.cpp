@@ -49,6 +49,10 @@ TEST_F(Editor_Settings_File, KeysAreReadExactlyAndToolsAreCutAtTen) {
   EXPECT_EQ(s.Tools[1].command, 40145);
   EXPECT_EQ(s.Tools[9].command, 40153);
   EXPECT_EQ(s.Help_Folder.substr(s.Help_Folder.size() - 14), "/tolvex_htman/");
+  // A file that an editor began with a byte-order mark: its first key read.
+  Write("\xEF\xBB\xBF" "Editor=emacs\n");
+  Read_Settings(*ed);
+  EXPECT_EQ(ed->Settings.Editor, "emacs");
 }
 
 TEST_F(Editor_Settings_File, NoFileGivesTheDefaultEngineAndTheExitWritesTheFile) {

@@ -7,6 +7,7 @@
 #include "guikit/system.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace guikit {
 
@@ -40,7 +41,7 @@ std::string Settings_Value(std::string_view line) {
 }
 
 std::string Read_Last_Folder(const std::string& path) {
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   std::string line;
   if (!std::getline(in, line)) return {};
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -82,6 +82,8 @@ TEST_F(Program_Shell, ALongLastFolderIsWrittenAndReadBackWhole) {
   EXPECT_EQ(Read_Last_Folder(file.string()), folder);
   std::ofstream(file) << folder << "  \r\nsecond line\n";
   EXPECT_EQ(Read_Last_Folder(file.string()), folder);
+  std::ofstream(file) << "\xEF\xBB\xBF" << folder << "\n";  // a byte-order mark before it
+  EXPECT_EQ(Read_Last_Folder(file.string()), folder);
   EXPECT_TRUE(script->Calls("message_box").empty());
 }
 

@@ -10,6 +10,7 @@
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 #include "plotter/fault.h"
+#include "orbelin/text/text_files.h"
 
 namespace plotter {
 
@@ -137,7 +138,7 @@ void init_directories(Plotter_Config& c) {
 
   std::string line;
   if (const std::string zvq = path("zvq.set"); guikit::File_Exists(zvq)) {
-    std::ifstream in(zvq);
+    orbelin::text::Text_Input in(zvq);
     if (!in.is_open()) return cannot_open("zvq.set");
     while (read_line(in, line)) {
       line = orbelin::text::Adjust_Left(line);
@@ -155,7 +156,7 @@ void init_directories(Plotter_Config& c) {
   }
 
   if (const std::string qdir = path("quorvane.dir"); guikit::File_Exists(qdir)) {
-    std::ifstream in(qdir);
+    orbelin::text::Text_Input in(qdir);
     if (!in.is_open()) return cannot_open("quorvane.dir");
     std::string line1, line2;
     read_line(in, line1);

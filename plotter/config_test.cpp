@@ -99,6 +99,11 @@ TEST_F(ConfigFolders, MakesTheSettingsFolderAndTakesTheLastFolderFromTheToolbar)
   EXPECT_EQ(config_.last_dir, work);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(work));
   EXPECT_TRUE(guikit::Current_Script().Calls("message_box").empty());
+  // The key on the first line after a byte-order mark.
+  std::filesystem::current_path(start_);
+  settings("zvq.set", "\xEF\xBB\xBFLastDirectory = " + work + "\n");
+  init_directories(config_);
+  EXPECT_EQ(config_.last_dir, work);
 }
 
 TEST_F(ConfigFolders, WithoutALastDirectoryKeyTheToolbarFileStillHidesDrevantDir) {

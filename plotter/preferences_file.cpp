@@ -13,6 +13,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace plotter {
 
@@ -93,7 +94,7 @@ std::string cut(std::string_view text, std::size_t width) {
 void Read_Preferences_File(std::string_view path, Plotter_Preferences& p, int& status,
                            std::string& message) {
   status = -1;
-  std::ifstream in{std::string(Trim_Right(path))};
+  orbelin::text::Text_Input in{std::string(Trim_Right(path))};
   if (!in.is_open()) {
     message = "Unable to read setting file";
     return;

@@ -192,6 +192,8 @@ std::vector<Case> cases() {
       {"Grace file", "corundum", "corundum", {{Flags, with_prf(7)}}, {}, {"corundum.agr"}, {}, {}},
       {"summary of a sequence of refinements", "corundum", "corundum", {{Io, "   0   1   0  -3   0   0"}}, {},
        {"corundum.seq"}, {}, {}},
+      {"summary of a sequence of refinements, its blocks added at its end", "corundum", "corundum",
+       {{Io, "   0   1   0  -2   0   0"}}, {}, {"corundum.seq"}, {}, {}},
       {"orientation file of the rigid bodies", "pbso4", "pbso4_rigid", {}, {}, {"pbso4_rigid1.ort"}, {}, {}},
       {"structure of a symmetry mode", "modes", "modes", {}, {}, {"modes_1_mode_1.jqz"}, {}, {}},
       {"structure of an irreducible representation", "modes", "modes", {{"A_MODES    1    1", "A_MODES    1    2"}}, {},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/refine/agreement.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -92,7 +93,7 @@ void write_log_header(Output& out, const Run_Context& rc, const Sequential_Job& 
         std::string()})
     out.log_line(line);
   out.log_line(" => Analysis of data files of code: " + job.Data_Code);
-  out.log_line("    between  numbers " + Write_I(job.First, 4) + " and " + Write_I(job.Last, 4));
+  out.log_line("    between  numbers " + run::Field_I(job.First, 4) + " and " + run::Field_I(job.Last, 4));
   out.log_line(" => The code of the starting *.pcr file is:" + job.Code);
 }
 
@@ -130,11 +131,14 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   }
   Sequential_Job& job = *parsed;
   // A temperature file that cannot give every run its temperature would
-  // leave the runs with the temperatures of their data files: the series is
-  // not started.
-  if (const std::vector<std::string> faults =
-          job::Temperature_File_Faults(rc, job, job::Series_Name_Width(rc, job));
-      !faults.empty()) {
+  // leave the runs with the temperatures of their data files, results kept
+  // under the names of the runs' own files would be written over by the
+  // later runs: the series is not started.
+  const int found_width = job::Series_Name_Width(rc, job);
+  std::vector<std::string> faults = job::Temperature_File_Faults(rc, job, found_width);
+  if (const std::string kept = job::Series_Kept_Names_Fault(rc, job, found_width, false); !kept.empty())
+    faults.push_back(kept);
+  if (!faults.empty()) {
     for (const std::string& fault : faults) out.console() << " => " << fault << '\n';
     out.console() << " => No file of the series is run\n";
     return 1;

@@ -129,6 +129,58 @@ TEST(SequentialSeries, ACopyOntoItselfLeavesTheFileWhole) {
   }
 }
 
+// A control file named as a data file of the series that is not its last:
+// the results kept for that data file would be the files every later run
+// writes, so the series is refused before its first run, naming them.  Run
+// last (a descending series), or with nothing kept, it runs.
+TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeTheSeries) {
+  struct Case {
+    const char* what;
+    std::string code;
+    std::vector<std::string> items;
+    std::string refusal;  // "" when the series runs
+  };
+  const std::string remedy = ": the later runs of the series would write over them; give the control file a code that "
+                             "is no data file's name (nor one followed by \"_\")\n => No file of the series is run\n";
+  const std::vector<Case> cases = {
+      {"the profile of the first data file", "yy1", {"yy", "1", "2", "ynnnn", "n"},
+       " => The results kept for yy1.dat (yy1.prf) have the names of files that every run of yy1.pcr writes" + remedy},
+      {"the data files named with ./", "yy1", {"./yy", "1", "2", "ynyyn", "n"},
+       " => The results kept for ./yy1.dat (./yy1.prf, ./yy1_strain_1.str, ./yy1_size_1.siz, ./yy1_1.dis) have the names of files "
+       "that every run of yy1.pcr writes" + remedy},
+      {"the reflections and micro-structure of the code with \"_\"", "yy1_", {"yy", "1", "2", "nyynn", "n"},
+       " => The results kept for yy1.dat (yy1_1.hkl, yy1_1.mic) have the names of files that every run of yy1_.pcr "
+       "writes" + remedy},
+      {"the data file named as the code is run last", "yy1", {"yy", "2", "1", "ynnnn", "n"}, ""},
+      {"nothing kept", "yy1", {"yy", "1", "2", "nnnnn", "n"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder dir;
+    const std::string pcr = Edited("pbso4", {{"\n  20  0.10", "\n   2  0.10"}});
+    dir.write(c.code + ".pcr", pcr);
+    fs::copy_file(Example_File("pbso4", "pbso4.dat"), dir.path / "yy1.dat");
+    dir.write("yy2.dat", testing::Bundled_PbSO4_Pattern_Between(10.0, 100.0));
+    std::vector<std::string> args = {"seq", c.code};
+    args.insert(args.end(), c.items.begin(), c.items.end());
+    const testing::Console_Outcome o = testing::Run_Program(dir.folder(), args);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(o.status, 1) << o.screen;
+      EXPECT_NE(o.screen.find(c.refusal), std::string::npos) << o.screen;
+      EXPECT_TRUE(dir.read(c.code + ".pcr") == pcr) << "the control file was rewritten";
+      EXPECT_FALSE(dir.exists(c.code + ".log"));
+      EXPECT_FALSE(dir.exists("yy1.prf"));
+      continue;
+    }
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Normal end"), std::string::npos) << o.screen;
+    // Each data file's profile is its own: the two patterns differ.
+    if (c.items[3] == "ynnnn") {
+      EXPECT_NE(dir.read("yy1.prf"), dir.read("yy2.prf"));
+    }
+  }
+}
+
 // PbSO4 with `cycles` cycles over copies of its pattern; the data files
 // given by name, their text made by `make` from the bundled pattern's.
 struct PbSO4_Series {

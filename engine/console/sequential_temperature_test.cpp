@@ -163,3 +163,30 @@ TEST(SequentialTemperature, TheValidFilesUsersWriteAreRead) {
 
 }  // namespace
 }  // namespace engine::console
+
+namespace engine::console {
+namespace {
+
+// A multi-pattern series names its data files in its control file, whose
+// runs advance them: a run whose data file the temperature file does not
+// give is said on the screen when it ends, and the series fails.
+TEST(SequentialTemperature, AMultiPatternRunWithoutItsTemperatureIsSaid) {
+  PbSO4_Series s;
+  std::string pcr = s.dir.read("pbso4.pcr");
+  pcr.replace(pcr.find("\npbso4.dat\n"), 11, "\nscan_1.dat\n");
+  s.dir.write("pbso4.pcr", pcr);
+  for (const char* data : {"scan_1.dat", "scan_2.dat"}) fs::copy_file(s.dir.path / "yy1.dat", s.dir.path / data);
+  s.dir.write("temps.txt", "scan_1.dat  TSAMP  10.5\n");
+  const testing::Console_Outcome o = s.run({"seq", "pbso4", "multi_pattern", "1", "2", "nnnnn", "n", "-temp", "temps.txt"});
+  EXPECT_EQ(o.status, 1) << o.screen;
+  for (const char* said :
+       {" => The run on scan_2.dat failed:\n     => The temperature file temps.txt gives no temperature for scan_2.dat "
+        "(pattern 1): the data file's own, 295.00, is taken\n",
+        " => 1 of 2 runs failed: scan_2.dat\n"})
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
+  EXPECT_EQ(s.temperatures(), (std::vector<float>{10.5f, 295.0f}));
+}
+
+}  // namespace
+}  // namespace engine::console

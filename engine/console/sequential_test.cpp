@@ -256,3 +256,31 @@ TEST(SequentialDriver, MultiPatternSeriesStopsWhenNamesDoNotAdvance) {
 
 }  // namespace
 }  // namespace engine::console
+
+namespace engine::console {
+namespace {
+
+// Numbers of more digits than their columns (run numbers of five digits and
+// more, a start count past 999) are written whole, not as stars.
+TEST(SequentialDriver, NumbersWiderThanTheirColumnsAreWrittenWhole) {
+  {
+    Series s;
+    for (const char* n : {"yy123456.dat", "yy123457.dat"}) s.dir.write(n, "");
+    s.run("abc yy 123456 123457 nnnnn n");
+    EXPECT_EQ(s.status, 0);
+    s.c.rc.Channels.clear();
+    EXPECT_NE(s.dir.read("abc.log").find("    between  numbers 123456 and 123457\n"), std::string::npos)
+        << s.dir.read("abc.log");
+  }
+  {
+    Series s;
+    s.multi_names = {"a", "b"};
+    s.run("abc multi_pattern 1 2 nnnnn n 998");
+    EXPECT_EQ(s.status, 0);
+    for (const char* said : {"sequential multi_pattern file number: 999", "sequential multi_pattern file number: 1000"})
+      EXPECT_NE(s.c.text().find(said), std::string::npos) << said << "\n" << s.c.text();
+  }
+}
+
+}  // namespace
+}  // namespace engine::console

@@ -12,6 +12,7 @@
 #include "engine/profile/microstructure.h"
 #include "engine/refine/agreement.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
@@ -24,7 +25,6 @@ namespace engine::job {
 using orbelin::text::Adjust_Left;
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
-using orbelin::text::Write_I;
 using run::Run_Context;
 
 namespace fs = std::filesystem;
@@ -71,17 +71,13 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 
 // The data code and the extension of a data-file name.
 void split_data_name(const std::string& data, Series_Form form, Sequential_Series& s) {
-  std::size_t dot = std::string::npos;
-  if (form == Series_Form::Console) {
-    // Cut at the first dot of the file-name part, so dotted folders stay
-    // whole; a name starting with its dot has no extension.
-    const std::size_t sep = data.find_last_of("/\\");
-    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
-    dot = data.find('.', start);
-    if (dot == start) dot = std::string::npos;
-  } else {
-    dot = data.rfind('.');
-  }
+  // Cut at the first (console) or last (window) dot of the file-name part,
+  // so dotted folders stay whole; a name starting with its dot has no
+  // extension.
+  const std::size_t sep = data.find_last_of("/\\");
+  const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+  std::size_t dot = form == Series_Form::Console ? data.find('.', start) : data.rfind('.');
+  if (dot != std::string::npos && dot <= start) dot = std::string::npos;
   if (dot == std::string::npos) {
     s.Data_Code = data;
   } else {
@@ -439,6 +435,31 @@ std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_
   return list;
 }
 
+std::string Series_Kept_Names_Fault(const Run_Context& rc, const Sequential_Series& s, int width, bool keep_listings) {
+  if (s.Multi_Pattern || width < 0) return "";
+  const std::vector<std::string> files = series_files(rc, s, width);
+  // The copies are named alike for every phase: those of phase 1 tell.
+  Run_Context job;
+  job.Model.NPATT = 1;
+  job.Model.Nph = 1;
+  for (std::size_t k = 0; k + 1 < files.size(); ++k) {
+    const std::string data = files[k].substr(0, files[k].size() - s.Data_Ext.size());
+    job.Data_File[0] = data;
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const Result_Copy& c : Result_Copies(job, s)) kept.emplace_back(c.Source, c.Target);
+    if (keep_listings)
+      for (const char* ext : {".out", ".sum"}) kept.emplace_back(s.Code + ext, data + ext);
+    std::vector<std::string> same;
+    for (const auto& [source, target] : kept)
+      if (orbelin::text::Same_File(run::Run_Path(rc, source), run::Run_Path(rc, target))) same.push_back(target);
+    if (!same.empty())
+      return "The results kept for " + files[k] + " (" + listed(same) + ") have the names of files that every run of " +
+             s.Code + ".pcr writes: the later runs of the series would write over them; give the control file a "
+             "code that is no data file's name (nor one followed by \"_\")";
+  }
+  return "";
+}
+
 Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width, const Series_Calls& calls) {
   const auto prepare = [&s](Run_Context& job) {
     if (!s.Temperature_Given) return;
@@ -477,10 +498,11 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
       else
         calls.Result_Line(at_column("      ## Quorvane processing sequential multi_pattern file "
                                     "number: " +
-                                        Write_I(rc.Processed_Count, 3),
+                                        run::Field_I(rc.Processed_Count, 3),
                                     72),
                           chi2);
       const refine::Cycle_State* cycles = job.Find_State<refine::Cycle_State>();
+      const setup::Setup_State* set_up = job.Find_State<setup::Setup_State>();
       if (job.Job_Status != 0) {
         o.Failed.push_back(name);
         const std::vector<std::string> lines = log_lines_since(rc, log_name, from);
@@ -489,6 +511,12 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
                                                  : output_fault_lines(lines, job);
         calls.Say(" => The run on " + name + " failed" + (why.empty() ? ": an output was not written (see " + log_name + ")" : ":"));
         for (const std::string& l : why) calls.Say(l);
+      } else if (set_up != nullptr && !set_up->Temperature_Faults.empty()) {
+        // A temperature the file did not give (the data files of a
+        // multi-pattern series are known only to its runs).
+        o.Failed.push_back(name);
+        calls.Say(" => The run on " + name + " failed:");
+        for (const std::string& l : set_up->Temperature_Faults) calls.Say("     => " + l);
       } else if (cycles != nullptr && cycles->Limit_Ended) {
         o.Not_Converged.push_back(name);
       }

@@ -20,7 +20,7 @@ namespace engine::job {
 
 // Where the two front ends' series differ:
 // - the console splits the data-file name at the first "." of its file-name
-//   part, the window at its last ".";
+//   part, the window at its last "." (a dot of a folder is no extension's);
 // - the console reads the two numbers (and the start count) in free format,
 //   blanks or a comma after each, the window as whole blank-separated words;
 // - the console takes five flag characters and the final-prompt character
@@ -107,6 +107,17 @@ struct Result_Copy {
   orbelin::text::Own_Output_Test Own;
 };
 std::vector<Result_Copy> Result_Copies(const run::Run_Context& job, const Sequential_Series& s);
+
+// Why the series cannot keep the results of its data files apart: the
+// results asked for of a data file that is not the series' last (and, with
+// `keep_listings`, its listing and summary) would be kept under names of
+// the files that every run of the control file writes (a control file named
+// as that data file, or as it followed by "_"), where the later runs would
+// write over them.  Empty when there is none, for a multi-pattern series
+// (its control file names its data files) and for width -1 (no data file
+// found).  Each front end says it and runs no file of the series.
+std::string Series_Kept_Names_Fault(const run::Run_Context& rc, const Sequential_Series& s, int width,
+                                    bool keep_listings);
 
 // The file steps after a run that can fail.
 enum class Series_File_Step {

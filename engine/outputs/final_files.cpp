@@ -198,14 +198,17 @@ void Write_Sequential_Summary(Run_Context& rc) {
   PCR_Model& m = rc.Model;
   End_Of_Run_State& st = End_Of_Run(rc);
   const std::string name = code(rc) + ".seq";
-  const bool first = m.Rpa == -3;
   // The first refinement of a sequence starts the file: a file of the user's
   // under its name is kept first (one a sequence wrote opens with its first
-  // refinement's two lines); the later ones add theirs at its end.
+  // refinement's two lines); the later ones add theirs at its end, and one
+  // that finds a file of the user's there starts the file as the first does.
   constexpr const char* head = "NEW_REFINEMENT       ";
+  const orbelin::text::Own_Output_Test written =
+      orbelin::text::Line_By_Line_Test({{std::string(head) + "{*}"}, {"NUMPAR {#5}"}});
+  const bool first = m.Rpa == -3 || !orbelin::text::Is_Program_Output(run::Run_Path(rc, name), written);
   run::Output_Form form =
       run::Output_Form{}.mode(first ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
-  if (first) form.told_by(orbelin::text::Line_By_Line_Test({{std::string(head) + "{*}"}, {"NUMPAR {#5}"}}));
+  if (first) form.told_by(written);
   run::Output_File file(rc, name, form);
   if (!file.is_open()) {
     listing_line(rc, " => Error opening file: " + name);

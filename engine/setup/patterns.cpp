@@ -18,6 +18,7 @@
 #include "engine/setup/setup_internal.h"
 #include "orbelin/math/integer_vector.h"
 #include "orbelin/math/splines.h"
+#include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
@@ -397,11 +398,18 @@ void Pattern_Checks(Run_Context& rc, int n) {
     const Temperature_Line t = Find_Temperature_Line(Read_Temperature_Lines(in), Data_Name(rc, n));
     const bool ok = t.Line > 0 && t.Read;
     if (ok) p.Tsamp = t.Value;
-    if (ok)
+    if (ok) {
       putf(rc, listing, "(A,I3,A,F8.2)", {" => The temperature of pattern ", n, " is ", p.Tsamp});
-    else
+    } else {
       putf(rc, listing, "(A,I3,A)",
            {" => Unable to read the temperature of pattern ", n, ":  " + file});
+      const std::string data = Data_Name(rc, n) + " (pattern " + std::to_string(n) + ")";
+      st.Temperature_Faults.push_back(
+          (t.Line > 0 ? "The temperature file " + file + ", line " + std::to_string(t.Line) +
+                            ": the temperature of " + data + " after TSAMP cannot be read"
+                      : "The temperature file " + file + " gives no temperature for " + data) +
+          ": the data file's own, " + std::string(orbelin::text::Trim(orbelin::text::Write_F(p.Tsamp, 12, 2))) + ", is taken");
+    }
   }
   const int maxp = run::Given_Limits(rc).MaxPOINT;
   if (p.NPTS > rc.Dims.MaxPOINT) {

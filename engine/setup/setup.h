@@ -72,6 +72,10 @@ struct Setup_State {
   // "-temp" option).
   bool Temperature_From_File = false;
   std::string Temperature_File;
+  // What kept a pattern from its temperature in that file, a line for each
+  // such pattern (the series says them: the listing that also holds them
+  // is removed after each run).
+  std::vector<std::string> Temperature_Faults;
   // How the set-up ended: complete, or early (codeword error, or a pattern
   // with |Job| above 1).
   bool Complete = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/run/boxes.h"
+#include "engine/run/listing_fields.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
 #include "guikit/dialogs.h"
@@ -18,7 +19,6 @@ namespace engine::window {
 using orbelin::text::Trim;
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_G;
-using orbelin::text::Write_I;
 
 namespace {
 
@@ -168,7 +168,7 @@ void Write_Heads(run::Run_Context& rc, const Series& s) {
         std::string()})
     log_line(rc, line);
   log_line(rc, " => Analysis of data files of code: " + s.Data_Code);
-  log_line(rc, "    between  numbers " + Write_I(s.First, 4) + " and " + Write_I(s.Last, 4));
+  log_line(rc, "    between  numbers " + run::Field_I(s.First, 4) + " and " + run::Field_I(s.Last, 4));
   log_line(rc, " => The code of the starting *.pcr file is:" + s.Code);
 
   rc.Message_Channel = run::Console_Channel;
@@ -196,7 +196,7 @@ std::optional<int> Name_Width(run::Run_Context& rc, const Series& s, const std::
       digits_of(low) < 8 ? s.Data_Code + Series_Number(low, shortest) : s.Data_Code + "00000000";
   if (!cmd.empty()) run::Write_Msg(rc, "  Command line: " + cmd);
   run::Write_Msg(rc, "  Initial file name: " + plain + s.Data_Ext);
-  run::Write_Msg(rc, job::Series_Name_Rule(s));
+  run::Write_Msg(rc, " " + job::Series_Name_Rule(s));
   run::Error_Box(rc, "Abnormal end... Illegal format of data files' names!: " + tried);
   return std::nullopt;
 }
@@ -253,7 +253,14 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   if (rc.Code.empty()) return;
   // Negative file numbers name no file: the series is refused.
   if (const std::string fault = job::Series_Numbers_Fault(s); !fault.empty()) {
-    run::Write_Msg(rc, job::Series_Name_Rule(s));
+    run::Write_Msg(rc, " " + job::Series_Name_Rule(s));
+    run::Error_Box(rc, "Abnormal end... " + fault);
+    return;
+  }
+  // Results (and listings) kept under the names of the runs' own files
+  // would be written over by the later runs: the series is refused.
+  if (const std::string fault = job::Series_Kept_Names_Fault(rc, s, job::Series_Name_Width(rc, s), true);
+      !fault.empty()) {
     run::Error_Box(rc, "Abnormal end... " + fault);
     return;
   }

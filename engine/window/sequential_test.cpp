@@ -71,17 +71,27 @@ TEST(SequentialSeries, NameFormsAndDirections) {
     const char* command;
     std::vector<const char*> files;
     std::vector<std::string> runs;
+    const char* numbers = "";  // the log's line of the numbers, when it matters
   } cases[] = {
-      {"x yy 1 3", {"yy1.dat", "yy3.dat"}, {"yy1.dat", "yy3.dat"}},  // a missing file is skipped
+      {"x yy 1 3", {"yy1.dat", "yy3.dat"}, {"yy1.dat", "yy3.dat"}, "    between  numbers    1 and    3\n"},
       {"x yy.xy 3 1", {"yy1.xy", "yy2.xy", "yy3.xy"}, {"yy3.xy", "yy2.xy", "yy1.xy"}},
       {"x yy 9 10", {"yy009.dat", "yy010.dat"}, {"yy009.dat", "yy010.dat"}},
       {"x yy 0 1", {"yy0.dat", "yy1.dat"}, {"yy0.dat", "yy1.dat"}},  // 0 is written "0"
+      // A dot in a folder's name is no extension's.
+      {"x scan.2026/yy 1 2", {"scan.2026/yy1.dat", "scan.2026/yy2.dat"}, {"scan.2026/yy1.dat", "scan.2026/yy2.dat"}},
+      {"x ./yy.xy 1 1", {"yy1.xy"}, {"./yy1.xy"}},
+      // Numbers wider than their 4 columns are written whole.
+      {"x yy 123456 123457", {"yy123456.dat", "yy123457.dat"}, {"yy123456.dat", "yy123457.dat"},
+       "    between  numbers 123456 and 123457\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     Window_Test t;
     t.dir.write("x.pcr", "x\n");
-    for (const char* f : c.files) t.dir.write(f, "");
+    for (const char* f : c.files) {
+      fs::create_directories((t.dir.path / f).parent_path());
+      t.dir.write(f, "");
+    }
     Series_Runs runs;
     runs.install(t.shell);
     Start_Up(t.shell, {});
@@ -90,6 +100,7 @@ TEST(SequentialSeries, NameFormsAndDirections) {
     EXPECT_TRUE(std::none_of(runs.window_option.begin(), runs.window_option.end(), [](bool b) { return b; }));
     EXPECT_EQ(t.dir.read("x_init_save.pcr"), "x\n");
     EXPECT_NE(t.pane_text().find(" => Normal end...Details in x.log file"), std::string::npos);
+    EXPECT_NE(t.dir.read("x.log").find(c.numbers), std::string::npos) << t.dir.read("x.log");
   }
 }
 
@@ -109,10 +120,47 @@ TEST(SequentialSeries, RefusedSeries) {
   EXPECT_EQ(boxes[0].texts[0], "Abnormal end... Numbers of data files cannot be negative: -1 to 1");
   EXPECT_EQ(boxes[1].texts[0], "Abnormal end... Illegal format of data files' names!: zz01");
   EXPECT_NE(t.pane_text().find(" =>  Initial file name: zz1.dat"), std::string::npos);
+  // The rule of the names, said after each refusal.
+  EXPECT_NE(t.pane_text().find(" => The data files of a series are named by the data-file code"), std::string::npos)
+      << t.pane_text();
+  EXPECT_NE(t.pane_text().find(" => No data file zz1.dat, nor zz01.dat to zz00000001.dat is there"), std::string::npos);
   // A command without the numbers ends the program after the stop box.
   EXPECT_THROW(Run_Sequential(t.shell, "x yy"), run::Program_Stop);
   EXPECT_NE(t.pane_text().find("  ==> Error in command line! cmd_line=x yy"), std::string::npos);
   EXPECT_EQ(t.script.Calls("message_box").back().texts[0], "Quorvane stopped!");
+}
+
+// A control file named as a data file that is not the series' last: its
+// listing and summary (always kept) and the results asked for would be the
+// files of every later run, so the series is refused, from the command
+// line and from the dialog; with that data file last it runs.
+TEST(SequentialSeries, ResultsUnderTheNamesOfTheRunsOwnFilesAreRefused) {
+  const std::string box =
+      "Abnormal end... The results kept for yy1.dat (yy1.prf, yy1.out, yy1.sum) have the names of files that every run of "
+      "yy1.pcr writes: the later runs of the series would write over them; give the control file a code that is no "
+      "data file's name (nor one followed by \"_\")";
+  Window_Test t;
+  t.dir.write("yy1.pcr", "x\n");
+  t.dir.write("yy1.dat", "");
+  t.dir.write("yy2.dat", "");
+  Series_Runs runs;
+  runs.install(t.shell);
+  Start_Up(t.shell, {});
+  Run_Sequential(t.shell, "yy1 yy 1 2 y");
+  t.script.Answer(Sequential_Dialog, 1, {{1007, "yy1"}, {1009, "yy"}, {1014, "1"}, {1015, "2"}, {1017, "1"}});
+  t.script.Menu(Cmd_Sequential);
+  t.script.Menu(Cmd_Load);
+  t.script.Menu(Cmd_Exit);
+  while (Dispatch_Event(t.shell, guikit::Next_Event(true))) {
+  }
+  EXPECT_TRUE(runs.data.empty());
+  const auto boxes = t.script.Calls("message_box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& b : boxes) EXPECT_EQ(b.texts[0], box);
+  EXPECT_FALSE(t.dir.exists("yy1.log"));
+  Run_Sequential(t.shell, "yy1 yy 2 1 y");
+  EXPECT_EQ(runs.data, (std::vector<std::string>{"yy2.dat", "yy1.dat"}));
+  EXPECT_TRUE(t.script.problems.empty()) << t.script.problems.front();
 }
 
 TEST(SequentialSeries, ResultCopiesKeepEveryDigitOfThePhaseNumber) {

@@ -14,6 +14,7 @@
 #include "guikit/system.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::gombrix {
 
@@ -135,7 +136,7 @@ void Load_Settings_File(Gombrix& g, std::string_view variable) {
 
 void Read_Settings_File(Gombrix& g, const std::string& path) {
   Program_Settings& s = g.settings;
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   if (!in) return;
   std::string line;
   bool more = true;
@@ -234,7 +235,7 @@ void Last_Folder_File(Gombrix& g, std::string_view mode) {
   }
   std::string line;
   if (guikit::File_Exists(toolbar)) {
-    std::ifstream in(toolbar);
+    orbelin::text::Text_Input in(toolbar);
     while (Next_Line(in, line)) {
       if (line.find("LastD") == std::string::npos) continue;
       const std::string folder = guikit::Settings_Value(line);

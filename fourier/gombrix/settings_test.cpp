@@ -78,6 +78,11 @@ TEST_F(Settings, SavedSettingsAreReadBackInEachLevelMode) {
   Write(".zxq/gombrix.set", "!c\n0 0\n!\n1\n");
   Start();
   EXPECT_EQ(Level_Palette(1), Rgb(128, 255, 255));
+  // A byte-order mark before the file's first line.
+  Write(".zxq/gombrix.set", "\xEF\xBB\xBF" + text);
+  Start();
+  EXPECT_EQ(Palette_Colour(0), Rgb(255, 255, 255));
+  EXPECT_EQ(Palette_Colour(120), Rgb(1, 2, 3));
 }
 
 TEST_F(Settings, ReadingIsForgivingAndKeepsWhatItDoesNotFind) {

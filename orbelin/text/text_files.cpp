@@ -153,7 +153,10 @@ bool Same_File(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+  // A relative name not yet there keeps its form under weakly_canonical
+  // ("x" and "./x" differ): both are made absolute first.
+  const auto whole = [&ec](const std::string& name) { return fs::weakly_canonical(fs::absolute(name, ec), ec); };
+  return whole(a) == whole(b);
 }
 
 }  // namespace orbelin::text

@@ -169,6 +169,9 @@ TEST(TextFiles, SameFile) {
   // Not yet there: compared as paths.
   EXPECT_TRUE(Same_File((dir / "new.txt").string(), (dir / "sub" / ".." / "new.txt").string()));
   EXPECT_FALSE(Same_File((dir / "new.txt").string(), (dir / "sub" / "new.txt").string()));
+  // Relative names of the current folder, in its two forms.
+  EXPECT_TRUE(Same_File("orbelin_same_file_new.txt", "./orbelin_same_file_new.txt"));
+  EXPECT_FALSE(Same_File("orbelin_same_file_new.txt", "./sub/orbelin_same_file_new.txt"));
   fs::create_symlink(dir / "a.txt", dir / "link.txt");
   EXPECT_TRUE(Same_File(a, (dir / "link.txt").string()));
   fs::remove_all(dir);

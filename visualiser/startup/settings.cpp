@@ -7,6 +7,7 @@
 #include "guikit/program_shell.h"
 #include "guikit/system.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace visualiser::startup {
 
@@ -33,7 +34,7 @@ void LOAD_SETTINGS_QNDV(state::Quendra_State& st) {
   st.Path_Sep = std::string(1, guikit::Path_Separator());
   st.Settings_File = Settings_Name(st, true, false);
   st.Work_Folder = guikit::Current_Folder();
-  std::ifstream in(st.Settings_File);
+  orbelin::text::Text_Input in(st.Settings_File);
   if (!in) return;
   std::string record;
   while (std::getline(in, record)) {

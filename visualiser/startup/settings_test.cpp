@@ -94,6 +94,11 @@ TEST_F(Settings, KeysInAnyCaseAndTheLastOneWins) {
   LOAD_SETTINGS_QNDV(st);
   EXPECT_EQ(fs::current_path(), root / "work");
   EXPECT_EQ(st.Last_Folder, (root / "work").string());
+  // The key on the first line after a byte-order mark.
+  std::ofstream(root / "home" / ".zxq" / "qndv.set") << "\xEF\xBB\xBFLastDirectory = " << (root / "start").string() << "\n";
+  state::Quendra_State next;
+  LOAD_SETTINGS_QNDV(next);
+  EXPECT_EQ(next.Last_Folder, (root / "start").string());
 }
 
 TEST_F(Settings, TheArgumentGivesOnlyTheFolder) {

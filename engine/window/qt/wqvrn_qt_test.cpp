@@ -325,3 +325,49 @@ TEST(WqvrnProgramQt, ASeriesAfterANormalRunReadsItsOwnDataFiles) {
 
 }  // namespace
 }  // namespace engine::window
+
+namespace engine::window {
+namespace {
+
+// The options dialog filled with the keyboard for a series whose control
+// file is named as its first data file, with a second one after it: the
+// error box says which files the later run would write over, and no file of
+// the series is run.
+TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  fs::rename(dir.path / "pbso4.pcr", dir.path / "yy1.pcr");
+  fs::rename(dir.path / "pbso4.dat", dir.path / "yy1.dat");
+  fs::copy_file(dir.path / "yy1.dat", dir.path / "yy2.dat");
+  Shell shell;
+  std::string box;
+  guikit::Scenario run;
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "yy1"); });
+  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "yy"); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the error box", [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+  run.Start();
+  Engine_Main(shell, {});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_NE(box.find("The results kept for yy1.dat (yy1.out, yy1.sum) have the names of files that every run of yy1.pcr "
+                     "writes"),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path / "yy1.log"));
+  EXPECT_FALSE(fs::exists(dir.path / "yy1.out"));
+}
+
+}  // namespace
+}  // namespace engine::window
