@@ -8,6 +8,7 @@
 // Before the Qt headers: their `slots` keyword would rewrite the line
 // tables' `slots()` that this page's header brings in.
 #include "editor/dialogs/atoms_page.h"
+#include "editor/dialogs/general_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,6 +160,42 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
   EXPECT_EQ(region2_low, "10.00");
   EXPECT_EQ(region2_high, "12.50");
   EXPECT_EQ(p.Nex, 2);  // cancelled
+}
+
+// The annealing options of a powder file given the annealing choice: its
+// Nsolu is 0 (no annealing lines), below the range of its field (1 to
+// 1000), and a NumThCyc of 5000 lies above its field's (0 to 1000).  OK
+// pressed with the mouse, the fields untouched, stores what they showed
+// (the field showed 1 and 0 was saved, which keeps no solution).
+TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
+  Scratch scratch(".", "run");
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  ed->Doc.Current_Code = "run";
+  Open_Current_Code(*ed);
+  engine::model::PCR_Model& m = ed->rc.Model;
+  m.Nsolu = 0;
+  m.NumThCyc = 5000;
+  using namespace dialogs::annealing;
+  std::map<int, int> shown;
+  While_Open([&] {
+    QWidget* dialog = guikit::Qt_Dialog(dialogs::Annealing_Dialog_Id);
+    if (!dialog || !dialog->isVisible()) return false;
+    for (int id : {Spin_Nsolu, Spin_NumThCyc, Spin_NCyclM}) {
+      auto* box = qobject_cast<QSpinBox*>(guikit::Qt_Field(dialogs::Annealing_Dialog_Id, id));
+      if (!box) return false;
+      shown[id] = box->value();
+    }
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+  });
+  dialogs::Annealing_Options_Dialog(*ed);
+  EXPECT_EQ(shown[Spin_Nsolu], 1);
+  EXPECT_EQ(shown[Spin_NumThCyc], 1000);
+  EXPECT_EQ(m.Nsolu, shown[Spin_Nsolu]);
+  EXPECT_EQ(m.NumThCyc, shown[Spin_NumThCyc]);
+  EXPECT_EQ(m.NCyclM, shown[Spin_NCyclM]);
 }
 
 // The text window of a run's file: what is typed into it is saved by its
