@@ -6,8 +6,14 @@
 // engine then asks once, in a box with a title, whether to read the
 // control file again.  Exit clicked while the control file is open in the
 // editor's own text window, where it was changed and saved, closes that
-// window and goes on after the question of the changed file.
+// window and goes on after the question of the changed file; the main
+// window's close button pressed while a dialog is open ends the program
+// as well.
 #include <gtest/gtest.h>
+
+// Before the Qt headers: their `slots` keyword would rewrite the line
+// tables' `slots()` that this header brings in.
+#include "editor/dialogs/general_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -187,6 +193,44 @@ TEST(TolvexSessionX, ExitWhileTheTextWindowIsOpenGoesOnAfterTheQuestionOfTheChan
   EXPECT_EQ(boxes[0].title, "PCR File modified");
   EXPECT_EQ(boxes[0].text, "The PCR File was modified by external program\r\nRe-load PCR File?");
   EXPECT_FALSE(second_click) << "Exit needed a second click after the question";
+}
+
+// The main window's close button pressed while a dialog (General) is open
+// over it, the document unchanged: the dialog closes and the program ends;
+// no second press is needed (the close request ended the dialog's loop and
+// was then lost, so the window stayed open).
+TEST(TolvexSessionX, TheMainWindowsCloseButtonWhileADialogIsOpenEndsTheProgram) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch("runs", "pbso4");
+  fs::current_path(scratch.path / "runs");
+  auto ed = Started_As_Tolvex_Pbso4();
+  bool second_close = false;
+  int boxes = 0;
+  QObject watch;  // its pending timers go with the test
+  guikit::Scenario run;
+  run.Step("General", [&] {
+    return ed->Doc.Known_File_Stamp.size > 0 && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");
+  });
+  run.Step("the main window's close button", [&] {
+    QWidget* general = guikit::Qt_Dialog(dialogs::General_Dialog_Id);
+    if (!general || !general->isVisible()) return false;
+    guikit::Qt_Window(guikit::Main_Window)->close();
+    // A program still there two seconds later waited for a second press.
+    QTimer::singleShot(2000, &watch, [&] {
+      if (QApplication::activeModalWidget()) {
+        ++boxes;
+        guikit::Click_Modal_Button("No");
+      }
+      second_close = true;
+      guikit::Qt_Window(guikit::Main_Window)->close();
+    });
+    return true;
+  });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_FALSE(second_close) << "the close button needed a second press";
+  EXPECT_EQ(boxes, 0);
 }
 
 }  // namespace
