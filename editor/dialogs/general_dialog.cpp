@@ -259,7 +259,7 @@ std::string Set_Intensity_Input(Editor& ed, engine::model::PCR_Model& m, int cry
          "): the intensities that a profile matching of this file writes with Jvi 11 (More 1 on its phase). "
          "Name your own file of intensities in Patterns > Data file/Peak shape when they are in another.\n"
          "Yours to give: the parameters to search, each with its code and with its limits and step "
-         "(Restraints > Range Limits)" +
+         "(Box/Restraints > Range Limits)" +
          std::string(cry == engine::model::cry::Annealing ? ", and the options of the search (S.A. Options)." : ".");
 }
 
