@@ -164,9 +164,12 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
 
 // The annealing options of a powder file given the annealing choice: its
 // Nsolu is 0 (no annealing lines), below the range of its field (1 to
-// 1000), and a NumThCyc of 5000 lies above its field's (0 to 1000).  OK
-// pressed with the mouse, the fields untouched, stores what they showed
-// (the field showed 1 and 0 was saved, which keeps no solution).
+// 1000), which keeps no solution; a Num_Ref of 15000 reflections and a
+// seed of eight digits lie above their fields' ranges (0 to 10000 and 0 to
+// 1000000) and are values the engine takes.  OK pressed with the mouse, the
+// fields untouched, stores what they showed: 1 solution (the field showed
+// 1 and 0 was saved), and the file's reflections and seed, which the fields
+// admit and show (they showed the ends of their ranges).
 TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
   Scratch scratch(".", "run");
   guikit::Fresh_Qt_Kit();
@@ -175,13 +178,14 @@ TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
   Open_Current_Code(*ed);
   engine::model::PCR_Model& m = ed->rc.Model;
   m.Nsolu = 0;
-  m.NumThCyc = 5000;
+  m.Num_Ref = 15000;
+  m.Seed_Random = 20260101;
   using namespace dialogs::annealing;
   std::map<int, int> shown;
   While_Open([&] {
     QWidget* dialog = guikit::Qt_Dialog(dialogs::Annealing_Dialog_Id);
     if (!dialog || !dialog->isVisible()) return false;
-    for (int id : {Spin_Nsolu, Spin_NumThCyc, Spin_NCyclM}) {
+    for (int id : {Spin_Nsolu, Spin_Num_Ref, Spin_Seed, Spin_NCyclM}) {
       auto* box = qobject_cast<QSpinBox*>(guikit::Qt_Field(dialogs::Annealing_Dialog_Id, id));
       if (!box) return false;
       shown[id] = box->value();
@@ -192,9 +196,11 @@ TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
   });
   dialogs::Annealing_Options_Dialog(*ed);
   EXPECT_EQ(shown[Spin_Nsolu], 1);
-  EXPECT_EQ(shown[Spin_NumThCyc], 1000);
+  EXPECT_EQ(shown[Spin_Num_Ref], 15000);
+  EXPECT_EQ(shown[Spin_Seed], 20260101);
   EXPECT_EQ(m.Nsolu, shown[Spin_Nsolu]);
-  EXPECT_EQ(m.NumThCyc, shown[Spin_NumThCyc]);
+  EXPECT_EQ(m.Num_Ref, shown[Spin_Num_Ref]);
+  EXPECT_EQ(m.Seed_Random, shown[Spin_Seed]);
   EXPECT_EQ(m.NCyclM, shown[Spin_NCyclM]);
 }
 
