@@ -162,6 +162,40 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
   EXPECT_EQ(p.Nex, 2);  // cancelled
 }
 
+// A pattern with 28 excluded regions, more than the 25 rows the dialog
+// starts with and within the engine's 30: the count shows 28, the grid its
+// 28 rows, and OK pressed with the mouse keeps every region (the count
+// showed 25, and OK dropped the regions beyond it, or all of them).
+TEST(TolvexDialogsQt, ExcludedRegionsBeyondTheFirstRowsAreShownAndKept) {
+  Scratch scratch(".", "run");
+  auto ed = Editor_With_Two_Regions();
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
+  p.Nex = 28;
+  p.Excluded.assign(28, {});
+  for (int k = 0; k < 28; ++k) p.Excluded[static_cast<std::size_t>(k)] = {4.0f * k, 4.0f * k + 1.5f};
+  const auto regions = p.Excluded;
+  int count_shown = 0, rows_shown = 0;
+  While_Open([&] {
+    QWidget* dialog = guikit::Qt_Dialog(dialogs::Excluded_Dialog_Id);
+    auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Grid_Regions));
+    QWidget* spin = guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Spin_Count);
+    auto* box = spin ? qobject_cast<QSpinBox*>(spin) : nullptr;
+    if (!box && spin) box = spin->findChild<QSpinBox*>();
+    if (!dialog || !dialog->isVisible() || !table || !box) return false;
+    count_shown = box->value();
+    rows_shown = table->rowCount();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+  });
+  int pattern = 1;
+  dialogs::Excluded_Regions_Dialog(*ed, pattern);
+  EXPECT_EQ(count_shown, 28);
+  EXPECT_EQ(rows_shown, 28);
+  EXPECT_EQ(p.Nex, 28);
+  EXPECT_EQ(p.Excluded, regions);
+}
+
 // The annealing options of a powder file given the annealing choice: its
 // Nsolu is 0 (no annealing lines), below the range of its field (1 to
 // 1000), which keeps no solution; a Num_Ref of 15000 reflections and a
