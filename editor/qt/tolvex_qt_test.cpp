@@ -196,6 +196,44 @@ TEST(TolvexDialogsQt, ExcludedRegionsBeyondTheFirstRowsAreShownAndKept) {
   EXPECT_EQ(p.Excluded, regions);
 }
 
+// A phase with 120 distance restraints, more than the 100 rows the page
+// starts with and within the engine's 500: the count shows 120, and the
+// restraints' OK pressed with the mouse keeps every one (the count showed
+// 100, and OK dropped the restraints beyond it, or all of them).
+TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
+  Scratch scratch(".", "run");
+  auto ed = Editor_With_Two_Regions();
+  engine::model::Phase_Record& ph = ed->rc.Model.phase(1);
+  ph.Dis = 120;
+  ph.Distances.assign(120, {});
+  for (int k = 0; k < 120; ++k) {
+    engine::model::Soft_Distance& d = ph.Distances[static_cast<std::size_t>(k)];
+    d.Label1 = "Pb";
+    d.Label2 = "S";
+    d.Symop = 1;
+    d.Distance = 3.0f + 0.001f * static_cast<float>(k);
+    d.Sigma = 0.01f;
+  }
+  int count_shown = 0;
+  While_Open([&] {
+    QWidget* dialog = guikit::Qt_Dialog(dialogs::Restraints_Dialog_Id);
+    QWidget* spin = guikit::Qt_Field(dialogs::Restraints_Dialog_Id, dialogs::soft_restraints::Spin_Distances);
+    auto* box = spin ? qobject_cast<QSpinBox*>(spin) : nullptr;
+    if (!box && spin) box = spin->findChild<QSpinBox*>();
+    if (!dialog || !dialog->isVisible() || !box) return false;
+    count_shown = box->value();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+  });
+  dialogs::Restraints_Dialog(*ed);
+  EXPECT_EQ(count_shown, 120);
+  const engine::model::Phase_Record& stored = ed->rc.Model.phase(1);  // the OK puts back a copy of the model
+  ASSERT_EQ(stored.Dis, 120);
+  ASSERT_EQ(stored.Distances.size(), 120u);
+  EXPECT_FLOAT_EQ(stored.Distances.back().Distance, 3.119f);
+}
+
 // The annealing options of a powder file given the annealing choice: its
 // Nsolu is 0 (no annealing lines), below the range of its field (1 to
 // 1000), which keeps no solution; a Num_Ref of 15000 reflections and a
