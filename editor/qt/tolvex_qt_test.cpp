@@ -162,6 +162,19 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
   EXPECT_EQ(p.Nex, 2);  // cancelled
 }
 
+// The spin box of a count field of a shown dialog (nullptr while there is none).
+QSpinBox* Spin_Box(int dialog, int field) {
+  QWidget* spin = guikit::Qt_Field(dialog, field);
+  auto* box = spin ? qobject_cast<QSpinBox*>(spin) : nullptr;
+  return box || !spin ? box : spin->findChild<QSpinBox*>();
+}
+
+// The OK button of a dialog clicked with the mouse.
+void Click_OK(QWidget* dialog) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+}
+
 // A pattern with 28 excluded regions, more than the 25 rows the dialog
 // starts with and within the engine's 30: the count shows 28, the grid its
 // 28 rows, and OK pressed with the mouse keeps every region (the count
@@ -178,22 +191,20 @@ TEST(TolvexDialogsQt, ExcludedRegionsBeyondTheFirstRowsAreShownAndKept) {
   While_Open([&] {
     QWidget* dialog = guikit::Qt_Dialog(dialogs::Excluded_Dialog_Id);
     auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Grid_Regions));
-    QWidget* spin = guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Spin_Count);
-    auto* box = spin ? qobject_cast<QSpinBox*>(spin) : nullptr;
-    if (!box && spin) box = spin->findChild<QSpinBox*>();
+    QSpinBox* box = Spin_Box(dialogs::Excluded_Dialog_Id, dialogs::excluded::Spin_Count);
     if (!dialog || !dialog->isVisible() || !table || !box) return false;
     count_shown = box->value();
     rows_shown = table->rowCount();
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    Click_OK(dialog);
     return true;
   });
   int pattern = 1;
   dialogs::Excluded_Regions_Dialog(*ed, pattern);
   EXPECT_EQ(count_shown, 28);
   EXPECT_EQ(rows_shown, 28);
-  EXPECT_EQ(p.Nex, 28);
-  EXPECT_EQ(p.Excluded, regions);
+  const engine::model::Pattern_Record& stored = ed->rc.Model.pattern(1);  // the OK puts back a copy
+  EXPECT_EQ(stored.Nex, 28);
+  EXPECT_EQ(stored.Excluded, regions);
 }
 
 // A phase with 120 distance restraints, more than the 100 rows the page
@@ -217,13 +228,10 @@ TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
   int count_shown = 0;
   While_Open([&] {
     QWidget* dialog = guikit::Qt_Dialog(dialogs::Restraints_Dialog_Id);
-    QWidget* spin = guikit::Qt_Field(dialogs::Restraints_Dialog_Id, dialogs::soft_restraints::Spin_Distances);
-    auto* box = spin ? qobject_cast<QSpinBox*>(spin) : nullptr;
-    if (!box && spin) box = spin->findChild<QSpinBox*>();
+    QSpinBox* box = Spin_Box(dialogs::Restraints_Dialog_Id, dialogs::soft_restraints::Spin_Distances);
     if (!dialog || !dialog->isVisible() || !box) return false;
     count_shown = box->value();
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    Click_OK(dialog);
     return true;
   });
   dialogs::Restraints_Dialog(*ed);
@@ -258,12 +266,11 @@ TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
     QWidget* dialog = guikit::Qt_Dialog(dialogs::Annealing_Dialog_Id);
     if (!dialog || !dialog->isVisible()) return false;
     for (int id : {Spin_Nsolu, Spin_Num_Ref, Spin_Seed, Spin_NCyclM}) {
-      auto* box = qobject_cast<QSpinBox*>(guikit::Qt_Field(dialogs::Annealing_Dialog_Id, id));
+      QSpinBox* box = Spin_Box(dialogs::Annealing_Dialog_Id, id);
       if (!box) return false;
       shown[id] = box->value();
     }
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    Click_OK(dialog);
     return true;
   });
   dialogs::Annealing_Options_Dialog(*ed);
