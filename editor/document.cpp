@@ -588,8 +588,8 @@ bool Confirm_Exit(Editor& ed) {
 bool Main_Window_Ends_Loop(const guikit::Event& e) {
   using guikit::Event_Kind;
   if (e.window != guikit::Main_Window) return false;
-  if (e.kind == Event_Kind::Close_Request) return true;
-  const bool exit = e.kind == Event_Kind::Menu_Select && (e.values[0] == cmd::Exit || e.values[0] == cmd::Exit_Bar);
+  const bool exit = e.kind == Event_Kind::Close_Request ||
+                    (e.kind == Event_Kind::Menu_Select && (e.values[0] == cmd::Exit || e.values[0] == cmd::Exit_Bar));
   if (exit) guikit::Put_Back_Event(e);
   return exit;
 }

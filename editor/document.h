@@ -94,8 +94,8 @@ void Forget_Model(Editor& ed);
 bool Confirm_Exit(Editor& ed);
 // Whether the loop of a dialog or window open over the main window ends
 // for the main window: its close button, or its File > Exit or Exit
-// button, which is put back for the main loop to carry out once the loop
-// has ended (the caller ends it), so that one click ends the program.
+// button, each put back for the main loop to carry out once the loop has
+// ended (the caller ends it), so that one click ends the program.
 bool Main_Window_Ends_Loop(const guikit::Event& e);
 
 // The files of the run named like the current code with the extension

@@ -119,6 +119,15 @@ std::string integer_text(long v, std::string_view format) {
   return std::string(orbelin::text::Trim_Left(Format_Integer(v, format)));
 }
 
+// The value a field shows for `v`: a spin field shows the nearest end of
+// its range for a value outside it, and keeps that as its text, so that
+// what the program reads back is what the user sees.
+double shown_value(const Field_Model& f, double v) {
+  const bool spin = f.spec.kind == Control::Spin || f.spec.kind == Control::Real_Spin;
+  if (!spin || !(f.spec.minimum <= f.spec.maximum)) return v;
+  return std::clamp(v, f.spec.minimum, f.spec.maximum);
+}
+
 // Reads the integer in a text, with the range of the spec.
 bool read_integer(std::string_view text, const Control_Spec& spec, long& v) {
   long x = 0;
@@ -395,7 +404,7 @@ std::string Get_Text(int id) {
 
 void Put_Integer(int id, long value) {
   if (Field_Model* f = field(id)) {
-    f->text = integer_text(value, f->spec.format);
+    f->text = integer_text(std::lround(shown_value(*f, static_cast<double>(value))), f->spec.format);
     changed(id);
   }
 }
@@ -410,7 +419,7 @@ long Get_Integer(int id) {
 
 void Put_Real(int id, double value, std::string_view format) {
   if (Field_Model* f = field(id)) {
-    f->text = orbelin::text::Trim_Left(Format_Real(value, real_format(*f, format)));
+    f->text = orbelin::text::Trim_Left(Format_Real(shown_value(*f, value), real_format(*f, format)));
     changed(id);
   }
 }
@@ -427,6 +436,8 @@ void Range_Integer(int id, long minimum, long maximum) {
   if (Field_Model* f = field(id)) {
     f->spec.minimum = static_cast<double>(minimum);
     f->spec.maximum = static_cast<double>(maximum);
+    if (long v = 0; f->spec.kind == Control::Spin && Parse_Integer(f->text, v))
+      f->text = integer_text(std::lround(shown_value(*f, static_cast<double>(v))), f->spec.format);
     changed(id);
   }
 }
@@ -435,6 +446,8 @@ void Range_Real(int id, double minimum, double maximum) {
   if (Field_Model* f = field(id)) {
     f->spec.minimum = minimum;
     f->spec.maximum = maximum;
+    if (double v = 0; f->spec.kind == Control::Real_Spin && Parse_Real(f->text, v) && shown_value(*f, v) != v)
+      f->text = orbelin::text::Trim_Left(Format_Real(shown_value(*f, v), real_format(*f, {})));
     changed(id);
   }
 }

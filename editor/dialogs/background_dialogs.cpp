@@ -5,6 +5,7 @@
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "engine/model/control_lines.h"
+#include "engine/model/dimensions.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -113,6 +114,12 @@ void Region_Rows(int count) {
   for (int k = 1; k <= count; ++k) guikit::Grid_Label_Row(Grid_Regions, k, "Region " + std::to_string(k));
 }
 
+// The regions the dialog holds for a pattern: its first 25 rows, or as many
+// as the pattern has up to the engine's limit, so that an OK keeps them all.
+int Most_Regions(const engine::model::Pattern_Record& p) {
+  return std::max(Max_Shown_Regions, std::min(p.Nex, engine::model::IEXCL));
+}
+
 }  // namespace
 
 int Background_Row(int nba) {
@@ -149,7 +156,7 @@ Bindings Background_Type_Fields(const engine::model::PCR_Model& m, int pattern) 
 
 Bindings Excluded_Fields(const engine::model::PCR_Model& m, int pattern) {
   const engine::model::Pattern_Record& p = m.pattern(pattern);
-  return Region_Bindings(std::min({p.Nex, Max_Shown_Regions, static_cast<int>(p.Excluded.size())}));
+  return Region_Bindings(std::min({p.Nex, Most_Regions(p), static_cast<int>(p.Excluded.size())}));
 }
 
 void Background_Type_Dialog(Editor& ed, int& pattern) {
@@ -182,17 +189,18 @@ void Excluded_Regions_Dialog(Editor& ed, int& pattern) {
   Define();
   guikit::Dialog_Load(Excluded_Dialog_Id);
   guikit::Field_Colour(Spin_Count, -1, guikit::Rgb(255, 255, 0));
-  guikit::Range_Integer(Spin_Count, 0, Max_Shown_Regions);
+  const int most = Most_Regions(p);
+  guikit::Range_Integer(Spin_Count, 0, most);
   guikit::Dialog_Title("Exclude Regions: Pattern " + std::to_string(pattern));
   guikit::Put_Integer(Spin_Count, p.Nex);
-  const int shown = std::min(p.Nex, Max_Shown_Regions);
+  const int shown = std::min(p.Nex, most);
   if (shown <= 0)
     Enable({Grid_Regions}, false);
   else
     Region_Rows(shown);
   Page_Records r = Take_Records(m, 0, pattern);
   Load_Fields(m, Excluded_Fields(m, pattern), r);
-  auto count = [] { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{Max_Shown_Regions})); };
+  auto count = [most] { return static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Count), 0L, long{most})); };
   Page_Events page;
   page.dialog = Excluded_Dialog_Id;
   page.help_page = "dialog_patexcludereg.htm";

@@ -98,10 +98,12 @@ TEST_F(Cif_Sites, TheRealMgI2CifGivesTheEnginesSitesAndAnOverfullSiteIsSaid) {
 }
 
 // Hexagonal structures written to four decimals on 3-fold axes (ZnO and
-// graphite, on the 6_3 axes too) and in a group of 6-fold axes (MgB2): each
-// atom's occupancy is its site's share of the general position, and the
-// console run of the saved file says no site is over-full.
-TEST_F(Cif_Sites, SitesOnThreeAndSixFoldAxesWrittenToFourDecimals) {
+// graphite, on the 6_3 axes too) and in a group of 6-fold axes (MgB2), and
+// a rhombohedral one written to three (0.667 0.333, the sites of 0 0 z and
+// of the origin by the centring): each atom's occupancy is its site's share
+// of the general position, and the console run of the saved file says no
+// site is over-full.
+TEST_F(Cif_Sites, SitesOnThreeAndSixFoldAxesWrittenToFewDecimals) {
   struct Atom {
     const char* label;
     double occupancy;  // site multiplicity / general multiplicity
@@ -120,6 +122,9 @@ TEST_F(Cif_Sites, SitesOnThreeAndSixFoldAxesWrittenToFourDecimals) {
       {"mgb2", "3.0860 3.0860 3.5220 90 90 120", "P 6/m m m",
        "Mg Mg 0.0000 0.0000 0.0000 0.006\nB B 0.3333 0.6667 0.5000 0.004\n",
        {{"Mg", 1.0 / 24.0}, {"B", 2.0 / 24.0}}},
+      {"rhombo", "4.3860 4.3860 30.4970 90 90 120", "R -3 m",
+       "Bi Bi 0.667 0.333 0.067 0.006\nTe1 Te 0.667 0.333 0.333 0.005\nTe2 Te 0.000 0.000 0.209 0.005\n",
+       {{"Bi", 6.0 / 36.0}, {"Te1", 3.0 / 36.0}, {"Te2", 6.0 / 36.0}}},
   };
   for (const Case& c : cases) {
     std::ofstream(root / (std::string(c.name) + ".cif")) << cif_of(c.cell, c.symbol, c.atoms);

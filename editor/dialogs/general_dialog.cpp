@@ -1,6 +1,8 @@
 #include "editor/dialogs/general_dialog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
@@ -204,6 +206,22 @@ Bindings Annealing_Bindings(bool swap, int switches) {
   return Optional(std::move(b));
 }
 
+// A value of the file above its field's range (more reflections or cycles
+// than the range reaches, a seed of eight digits) is one the engine takes:
+// the field's range is widened to it, so that the field shows it and an OK
+// keeps it.  (A field shows a value outside its range as the range's end,
+// and stores what it shows.)
+void Admit_Larger_Values(const engine::model::PCR_Model& m) {
+  const guikit::Dialog_Spec* d = guikit::Dialog_Description(Annealing_Dialog_Id);
+  if (!d) return;
+  const std::pair<int, int> values[] = {{Spin_NumTemps, m.NumTemps}, {Spin_NCyclM, m.NCyclM},
+                                        {Spin_NumThCyc, m.NumThCyc}, {Spin_Num_Ref, m.Num_Ref},
+                                        {Spin_Seed, m.Seed_Random},  {Spin_ISwap, m.ISwap}};
+  for (const auto& [field, value] : values)
+    for (const guikit::Control_Spec& c : d->controls)
+      if (c.id == field && value > c.maximum) guikit::Range_Integer(field, std::lround(c.minimum), value);
+}
+
 // The kinds of calculation that read integrated intensities: the
 // single-crystal refinement (1) and the simulated annealing (3).
 bool Reads_Intensities(int cry) { return cry == 1 || cry == engine::model::cry::Annealing; }
@@ -259,7 +277,7 @@ std::string Set_Intensity_Input(Editor& ed, engine::model::PCR_Model& m, int cry
          "): the intensities that a profile matching of this file writes with Jvi 11 (More 1 on its phase). "
          "Name your own file of intensities in Patterns > Data file/Peak shape when they are in another.\n"
          "Yours to give: the parameters to search, each with its code and with its limits and step "
-         "(Restraints > Range Limits)" +
+         "(Box/Restraints > Range Limits)" +
          std::string(cry == engine::model::cry::Annealing ? ", and the options of the search (S.A. Options)." : ".");
 }
 
@@ -333,6 +351,7 @@ void Annealing_Options_Dialog(Editor& ed) {
   engine::model::PCR_Model& m = ed.rc.Model;
   Define_Dialogs();
   guikit::Dialog_Load(Annealing_Dialog_Id);
+  Admit_Larger_Values(m);
   Set_State(Spin_ISwap, m.ISwap != 0);
   Set_State(Grid_Switches, false);
   if (m.NAlgor == 0 || m.NAlgor == 1) guikit::Put_Text(Label_Accept, Step_Label);

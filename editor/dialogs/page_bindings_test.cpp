@@ -1,5 +1,6 @@
 #include "editor/dialogs/page_bindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -288,6 +289,11 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
     ASSERT_EQ(Boxes().size(), boxes_before) << Boxes().back();
     engine::model::PCR_Model& m = ed->rc.Model;
     if (e.change) e.change(m);
+    // A file without annealing lines holds Nsolu 0, below the range of its
+    // field (1 to 1000), which shows 1 and stores what it shows (tested on
+    // the Qt backend): the pages are checked on values their fields show as
+    // the model holds them.
+    m.Nsolu = std::max(m.Nsolu, 1);
     for (const Bound_Page& page : Bound_Pages()) {
       const bool of_pattern = page.scope == Scope::Pattern || page.scope == Scope::Phase_Pattern;
       const bool of_phase = page.scope == Scope::Phase || page.scope == Scope::Phase_Pattern;
@@ -296,14 +302,23 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
           if (!page.applies(m, k, n)) continue;
           SCOPED_TRACE(std::string(page.name) + " phase " + std::to_string(k) + " pattern " + std::to_string(n));
           int phase = k, pattern = n;
+          // The page run on the script's events.  A page whose OK is refused
+          // waits until the script runs out, which then closes the main
+          // window; the page's loop leaves that close to the main loop,
+          // which this test does not run: it is dropped.
+          auto open = [&] {
+            page.open(*ed, phase, pattern);
+            while (guikit::Next_Event(false).kind != guikit::Event_Kind::None) {
+            }
+          };
           if (page.renumbers) {
             script->Button(page.dialog, 2);
-            page.open(*ed, phase, pattern);
+            open();
           }
           const auto before = Fields_Of(ed->rc);
           const Model kept = m;
           script->Button(page.dialog, 1);
-          page.open(*ed, phase, pattern);
+          open();
           ASSERT_EQ(Changed(before, Fields_Of(ed->rc)), std::vector<std::string>{});
           m = kept;
           for (const Field_Binding& b : page.fields(*ed, k, n)) {
@@ -322,7 +337,7 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
               }
               const std::size_t boxes = Boxes().size();
               script->Button(page.dialog, 1, edit.sets);
-              page.open(*ed, phase, pattern);
+              open();
               const bool refused = Boxes().size() > boxes;
               const bool changes = place.flag || edit.value != *place.choice.value;
               EXPECT_EQ(Changed(before, Fields_Of(ed->rc)).size(), changes && !refused ? 1u : 0u)
@@ -332,7 +347,7 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
               continue;
             }
             script->Button(page.dialog, 1, {{b.field, Other_Value(page.dialog, b, now), b.row, b.column}});
-            page.open(*ed, phase, pattern);
+            open();
             EXPECT_EQ(Changed(before, Fields_Of(ed->rc)).size(), 1u);
             m = kept;
             ++edits;
@@ -340,7 +355,7 @@ TEST_F(Page_Bindings, AnUneditedPageChangesNothingAndAnEditChangesOnePlace) {
             if (!place.slot) continue;
             const bool refined = std::abs(place.slot->code) > 0.001f;
             script->Button(page.dialog, 1, {{b.field, refined ? "0" : "1", b.row, b.column + 1}});
-            page.open(*ed, phase, pattern);
+            open();
             const std::vector<std::string> changed = Changed(before, Fields_Of(ed->rc));
             ASSERT_EQ(changed.size(), 1u);
             EXPECT_TRUE(changed[0].find(".code") != std::string::npos || changed[0].find(".C[") != std::string::npos)

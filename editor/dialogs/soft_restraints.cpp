@@ -1,11 +1,14 @@
 #include "editor/dialogs/soft_restraints.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
+#include "engine/model/dimensions.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
 #include "orbelin/text/string_utilities.h"
@@ -59,7 +62,11 @@ void Rows(int grid, int n) {
   if (n > 0) guikit::Grid_Rows(grid, n);
 }
 
-int Count(int spin) { return static_cast<int>(std::clamp(guikit::Get_Integer(spin), 0L, long{Max_Count})); }
+int Count(int spin) { return static_cast<int>(std::clamp(guikit::Get_Integer(spin), 0L, long{engine::model::NCONST})); }
+
+// The rows a count may reach: 100, or as many as the phase holds up to the
+// engine's limit, so that an OK keeps them all.
+int Most(int held) { return std::max(Max_Count, std::min(held, engine::model::NCONST)); }
 
 // The operator of a rotation column and its "C" box; false for an entry
 // that names no operator.
@@ -171,11 +178,12 @@ void Fill_Soft_Restraint_Pages(const engine::model::PCR_Model& m, int tabs) {
     guikit::Put_Integer(spin, 1);
     guikit::Put_Text(name, Trim(ph.Name));
   }
-  for (int spin : {Spin_Distances, Spin_Angles, Spin_Moments}) {
+  const std::pair<int, int> counts[] = {{Spin_Distances, ph.Dis}, {Spin_Angles, ph.Ang}, {Spin_Moments, ph.Moment_Count}};
+  for (const auto& [spin, held] : counts) {
     guikit::Field_Colour(spin, -1, yellow);
-    guikit::Range_Integer(spin, 0, Max_Count);
+    guikit::Range_Integer(spin, 0, Most(held));
   }
-  const int nd = std::min<int>({ph.Dis, static_cast<int>(ph.Distances.size()), Max_Count});
+  const int nd = std::min<int>({ph.Dis, static_cast<int>(ph.Distances.size()), Most(ph.Dis)});
   guikit::Put_Integer(Spin_Distances, std::max(nd, 0));
   Rows(Grid_Distances, nd);
   for (int r = 1; r <= nd; ++r) {
@@ -190,7 +198,7 @@ void Fill_Soft_Restraint_Pages(const engine::model::PCR_Model& m, int tabs) {
   }
   if (Magnetic(ph)) {
     guikit::Tab_State(tabs, Page_Angles, guikit::Field_State::Disabled);
-    const int nm = std::min<int>({ph.Moment_Count, static_cast<int>(ph.Moments.size()), Max_Count});
+    const int nm = std::min<int>({ph.Moment_Count, static_cast<int>(ph.Moments.size()), Most(ph.Moment_Count)});
     guikit::Put_Integer(Spin_Moments, std::max(nm, 0));
     Rows(Grid_Moments, nm);
     for (int r = 1; r <= nm; ++r) {
@@ -201,7 +209,7 @@ void Fill_Soft_Restraint_Pages(const engine::model::PCR_Model& m, int tabs) {
     }
   } else {
     guikit::Tab_State(tabs, Page_Moments, guikit::Field_State::Disabled);
-    const int na = std::min<int>({ph.Ang, static_cast<int>(ph.Angles.size()), Max_Count});
+    const int na = std::min<int>({ph.Ang, static_cast<int>(ph.Angles.size()), Most(ph.Ang)});
     guikit::Put_Integer(Spin_Angles, std::max(na, 0));
     Rows(Grid_Angles, na);
     for (int r = 1; r <= na; ++r) {

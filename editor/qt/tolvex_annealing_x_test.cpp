@@ -219,6 +219,8 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
   EXPECT_EQ(rows_after_typing, 2);
   EXPECT_NE(box_text.find("the data file of pattern 1 to rigid1_cltr.int (it was pbso4.dat)"), std::string::npos)
       << box_text;
+  // The way to the limits as the buttons the user has just pressed read.
+  EXPECT_NE(box_text.find("(Box/Restraints > Range Limits)"), std::string::npos) << box_text;
   const std::string saved = Read_Text(runs / "rigid.pcr");
   EXPECT_EQ(Line_Under(saved, "!File names of data"), "rigid1_cltr.int");
   EXPECT_EQ(saved.find("Lambda1"), std::string::npos) << saved;

@@ -8,6 +8,7 @@
 // Before the Qt headers: their `slots` keyword would rewrite the line
 // tables' `slots()` that this page's header brings in.
 #include "editor/dialogs/atoms_page.h"
+#include "editor/dialogs/general_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,6 +160,127 @@ TEST(TolvexDialogsQt, ACountTypedOnTheKeyboardKeepsTheRowsAbove) {
   EXPECT_EQ(region2_low, "10.00");
   EXPECT_EQ(region2_high, "12.50");
   EXPECT_EQ(p.Nex, 2);  // cancelled
+}
+
+// The spin box of a count field of a shown dialog (nullptr while there is none).
+QSpinBox* Spin_Box(int dialog, int field) {
+  QWidget* spin = guikit::Qt_Field(dialog, field);
+  auto* box = spin ? qobject_cast<QSpinBox*>(spin) : nullptr;
+  return box || !spin ? box : spin->findChild<QSpinBox*>();
+}
+
+// The OK button of a dialog clicked with the mouse.
+void Click_OK(QWidget* dialog) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A pattern with 28 excluded regions, more than the 25 rows the dialog
+// starts with and within the engine's 30: the count shows 28, the grid its
+// 28 rows, and OK pressed with the mouse keeps every region (the count
+// showed 25, and OK dropped the regions beyond it, or all of them).
+TEST(TolvexDialogsQt, ExcludedRegionsBeyondTheFirstRowsAreShownAndKept) {
+  Scratch scratch(".", "run");
+  auto ed = Editor_With_Two_Regions();
+  engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
+  p.Nex = 28;
+  p.Excluded.assign(28, {});
+  for (int k = 0; k < 28; ++k) p.Excluded[static_cast<std::size_t>(k)] = {4.0f * k, 4.0f * k + 1.5f};
+  const auto regions = p.Excluded;
+  int count_shown = 0, rows_shown = 0;
+  While_Open([&] {
+    QWidget* dialog = guikit::Qt_Dialog(dialogs::Excluded_Dialog_Id);
+    auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Grid_Regions));
+    QSpinBox* box = Spin_Box(dialogs::Excluded_Dialog_Id, dialogs::excluded::Spin_Count);
+    if (!dialog || !dialog->isVisible() || !table || !box) return false;
+    count_shown = box->value();
+    rows_shown = table->rowCount();
+    Click_OK(dialog);
+    return true;
+  });
+  int pattern = 1;
+  dialogs::Excluded_Regions_Dialog(*ed, pattern);
+  EXPECT_EQ(count_shown, 28);
+  EXPECT_EQ(rows_shown, 28);
+  const engine::model::Pattern_Record& stored = ed->rc.Model.pattern(1);  // the OK puts back a copy
+  EXPECT_EQ(stored.Nex, 28);
+  EXPECT_EQ(stored.Excluded, regions);
+}
+
+// A phase with 120 distance restraints, more than the 100 rows the page
+// starts with and within the engine's 500: the count shows 120, and the
+// restraints' OK pressed with the mouse keeps every one (the count showed
+// 100, and OK dropped the restraints beyond it, or all of them).
+TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
+  Scratch scratch(".", "run");
+  auto ed = Editor_With_Two_Regions();
+  engine::model::Phase_Record& ph = ed->rc.Model.phase(1);
+  ph.Dis = 120;
+  ph.Distances.assign(120, {});
+  for (int k = 0; k < 120; ++k) {
+    engine::model::Soft_Distance& d = ph.Distances[static_cast<std::size_t>(k)];
+    d.Label1 = "Pb";
+    d.Label2 = "S";
+    d.Symop = 1;
+    d.Distance = 3.0f + 0.001f * static_cast<float>(k);
+    d.Sigma = 0.01f;
+  }
+  int count_shown = 0;
+  While_Open([&] {
+    QWidget* dialog = guikit::Qt_Dialog(dialogs::Restraints_Dialog_Id);
+    QSpinBox* box = Spin_Box(dialogs::Restraints_Dialog_Id, dialogs::soft_restraints::Spin_Distances);
+    if (!dialog || !dialog->isVisible() || !box) return false;
+    count_shown = box->value();
+    Click_OK(dialog);
+    return true;
+  });
+  dialogs::Restraints_Dialog(*ed);
+  EXPECT_EQ(count_shown, 120);
+  const engine::model::Phase_Record& stored = ed->rc.Model.phase(1);  // the OK puts back a copy of the model
+  ASSERT_EQ(stored.Dis, 120);
+  ASSERT_EQ(stored.Distances.size(), 120u);
+  EXPECT_FLOAT_EQ(stored.Distances.back().Distance, 3.119f);
+}
+
+// The annealing options of a powder file given the annealing choice: its
+// Nsolu is 0 (no annealing lines), below the range of its field (1 to
+// 1000), which keeps no solution; a Num_Ref of 15000 reflections and a
+// seed of eight digits lie above their fields' ranges (0 to 10000 and 0 to
+// 1000000) and are values the engine takes.  OK pressed with the mouse, the
+// fields untouched, stores what they showed: 1 solution (the field showed
+// 1 and 0 was saved), and the file's reflections and seed, which the fields
+// admit and show (they showed the ends of their ranges).
+TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
+  Scratch scratch(".", "run");
+  guikit::Fresh_Qt_Kit();
+  auto ed = std::make_unique<Editor>();
+  ed->Doc.Current_Code = "run";
+  Open_Current_Code(*ed);
+  engine::model::PCR_Model& m = ed->rc.Model;
+  m.Nsolu = 0;
+  m.Num_Ref = 15000;
+  m.Seed_Random = 20260101;
+  using namespace dialogs::annealing;
+  std::map<int, int> shown;
+  While_Open([&] {
+    QWidget* dialog = guikit::Qt_Dialog(dialogs::Annealing_Dialog_Id);
+    if (!dialog || !dialog->isVisible()) return false;
+    for (int id : {Spin_Nsolu, Spin_Num_Ref, Spin_Seed, Spin_NCyclM}) {
+      QSpinBox* box = Spin_Box(dialogs::Annealing_Dialog_Id, id);
+      if (!box) return false;
+      shown[id] = box->value();
+    }
+    Click_OK(dialog);
+    return true;
+  });
+  dialogs::Annealing_Options_Dialog(*ed);
+  EXPECT_EQ(shown[Spin_Nsolu], 1);
+  EXPECT_EQ(shown[Spin_Num_Ref], 15000);
+  EXPECT_EQ(shown[Spin_Seed], 20260101);
+  EXPECT_EQ(m.Nsolu, shown[Spin_Nsolu]);
+  EXPECT_EQ(m.Num_Ref, shown[Spin_Num_Ref]);
+  EXPECT_EQ(m.Seed_Random, shown[Spin_Seed]);
+  EXPECT_EQ(m.NCyclM, shown[Spin_NCyclM]);
 }
 
 // The text window of a run's file: what is typed into it is saved by its

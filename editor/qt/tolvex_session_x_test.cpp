@@ -6,8 +6,15 @@
 // engine then asks once, in a box with a title, whether to read the
 // control file again.  Exit clicked while the control file is open in the
 // editor's own text window, where it was changed and saved, closes that
-// window and goes on after the question of the changed file.
+// window and goes on after the question of the changed file; the main
+// window's close button pressed while a dialog is open, and its Exit while
+// a page is open over a dialog, end the program as well.
 #include <gtest/gtest.h>
+
+// Before the Qt headers: their `slots` keyword would rewrite the line
+// tables' `slots()` that this header brings in.
+#include "editor/dialogs/general_dialog.h"
+#include "editor/dialogs/refinement_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -187,6 +194,72 @@ TEST(TolvexSessionX, ExitWhileTheTextWindowIsOpenGoesOnAfterTheQuestionOfTheChan
   EXPECT_EQ(boxes[0].title, "PCR File modified");
   EXPECT_EQ(boxes[0].text, "The PCR File was modified by external program\r\nRe-load PCR File?");
   EXPECT_FALSE(second_click) << "Exit needed a second click after the question";
+}
+
+// The main window's close button pressed while a dialog (General) is open
+// over it, and Exit clicked in its toolbar while a page of a dialog
+// (Refinement > Micro-Absorption) is open over another, the document
+// unchanged: the dialogs close and the program ends; no second press is
+// needed (the close request ended the dialog's loop and was then lost, so
+// the window stayed open).
+TEST(TolvexSessionX, TheMainWindowsCloseOrExitWhileDialogsAreOpenEndsTheProgram) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> opened;  // dialog, button that opens it
+    bool close_button;                                // else the toolbar's Exit
+  };
+  const Case cases[] = {
+      {"close button over General", {{dialogs::General_Dialog_Id, "General"}}, true},
+      {"Exit over Refinement > Micro-Absorption",
+       {{dialogs::Refinement_Dialog_Id, "Refinement"}, {dialogs::Micro_Absorption_Dialog_Id, "Micro-Absorption"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Scratch scratch("runs", "pbso4");
+    fs::current_path(scratch.path / "runs");
+    auto ed = Started_As_Tolvex_Pbso4();
+    bool second_press = false;
+    int boxes = 0;
+    QObject watch;  // its pending timers go with the case
+    auto press = [&] {
+      if (c.close_button)
+        guikit::Qt_Window(guikit::Main_Window)->close();
+      else
+        guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+    };
+    guikit::Scenario run;
+    int from = cmd::Main_Dialog;
+    for (const auto& [dialog, button] : c.opened) {
+      run.Step(button, [&, from, button = std::string(button)] {
+        QWidget* d = from == cmd::Main_Dialog ? nullptr : guikit::Qt_Dialog(from);
+        if (ed->Doc.Known_File_Stamp.size <= 0 || (from != cmd::Main_Dialog && (!d || !d->isVisible()))) return false;
+        return guikit::Click_Dialog_Button(from, button);
+      });
+      from = dialog;
+    }
+    run.Step("the press that ends the program", [&, last = from] {
+      QWidget* d = guikit::Qt_Dialog(last);
+      if (!d || !d->isVisible()) return false;
+      press();
+      // A program still there two seconds later waited for a second press.
+      QTimer::singleShot(2000, &watch, [&] {
+        if (QApplication::activeModalWidget()) {
+          ++boxes;
+          guikit::Click_Modal_Button("No");
+        }
+        second_press = true;
+        press();
+      });
+      return true;
+    });
+    run.Start();
+    Editor_Main(*ed);
+    ASSERT_TRUE(run.Done()) << run.Report();
+    EXPECT_FALSE(second_press) << "the program waited for a second press";
+    EXPECT_EQ(boxes, 0);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -440,6 +441,47 @@ TEST_F(QtDialogs, TypedKeysAndClicksReachTheModelAndPutsReachTheWidgets) {
   Dialog_Unload(101);
   QApplication::processEvents();
   EXPECT_EQ(Qt_Dialog(101), nullptr);
+}
+
+// A spin field given a value outside its range shows the nearest end of the
+// range, and that is what the program reads back once the user has pressed
+// OK without touching it (a count of 0 in a field of 1 to 1000 showed 1 and
+// was read 0, and a value above the range was read 0 too); a range
+// narrowed after the value takes it in the same way.
+TEST_F(QtDialogs, ASpinFieldReadsBackTheValueItShows) {
+  Open_Main_Window({"Main", 300, 200});
+  Define_Dialog({102,
+                 "Options",
+                 0,
+                 0,
+                 {
+                     {.id = 10, .kind = Control::Spin, .minimum = 1, .maximum = 1000},
+                     {.id = 11, .kind = Control::Spin, .minimum = 0, .maximum = 1000},
+                     {.id = 12, .kind = Control::Spin, .minimum = 0, .maximum = 100},
+                     {.id = 13, .kind = Control::Real_Spin, .format = "(F6.2)", .minimum = 0.5, .maximum = 5},
+                     {.id = 1, .kind = Control::Push_Button, .label = "OK"},
+                 }});
+  ASSERT_TRUE(Dialog_Load(102));
+  Put_Integer(10, 0);
+  Put_Integer(11, 5000);
+  Put_Integer(12, 80);
+  Range_Integer(12, 0, 50);
+  Put_Real(13, 0.25);
+  std::vector<double> shown;
+  QTimer::singleShot(0, [&] {
+    for (int id : {10, 11, 12}) shown.push_back(qobject_cast<QSpinBox*>(Qt_Field(102, id))->value());
+    shown.push_back(qobject_cast<QDoubleSpinBox*>(Qt_Field(102, 13))->value());
+    QTest::mouseClick(Qt_Field(102, 1), Qt::LeftButton);
+  });
+  EXPECT_EQ(Dialog_Show(Dialog_Mode::Modal), 1);
+  EXPECT_EQ(shown, (std::vector<double>{1, 1000, 50, 0.5}));
+  ASSERT_EQ(shown.size(), 4u);
+  std::vector<double> read;
+  for (int id : {10, 11, 12}) read.push_back(static_cast<double>(Get_Integer(id)));
+  read.push_back(Get_Real(13));
+  EXPECT_EQ(Info_Error(), Error_None);
+  EXPECT_EQ(read, shown);
+  Dialog_Unload(102);
 }
 
 TEST_F(QtDialogs, AModalDialogReturnsTheButtonTheUserClicked) {

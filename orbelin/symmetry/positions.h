@@ -23,9 +23,13 @@ int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance = 0
 
 // The tolerance within which the images of an atom that a control file or a
 // structure file gives are one position, component by component: a special
-// position written with four decimals (0.3333, 0.6667, 0.1667) is the site
-// of the fraction it stands for (1/3, 2/3, 1/6).
-inline constexpr float Written_Site_Tolerance = 0.001f;
+// position written with three or four decimals (0.333, 0.6667, 0.167) is
+// the site of the fraction it stands for (1/3, 2/3, 1/6).  Three decimals
+// put an image of a hexagonal or rhombohedral site up to 0.001 from the
+// position (three roundings of 1/3000 add up in x - y and the centring):
+// the tolerance leaves room above that, and keeps a position 0.002 off a
+// site apart from it.
+inline constexpr float Written_Site_Tolerance = 0.0015f;
 // The multiplicity of the site of an atom as a file writes it:
 // Site_Multiplicity with the library's tolerance at Written_Site_Tolerance
 // for the call (the tolerance the caller had is put back).  The engine's
