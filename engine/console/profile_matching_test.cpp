@@ -157,7 +157,12 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
 // good start.  (The partition's deviation took the ratio of the observed
 // counts to the last pass's calculated ones, thousands of times 1 for a
 // reflection that pass held at the floor: (3 0 1) was written 4,913 +-
-// 98,202,368.)
+// 98,202,368.)  Its intensity is its share too: (3 0 1) and (3 2 1), which
+// come back in the last cycle, within 20 % of the good start's, and the
+// intensities of the file add up to the good start's within 10 %.  (Written
+// as I0 / g with the intensity the update had already scaled to its share,
+// they took that ratio twice: 4,913 and 4,331 for 202 and 159, and the file
+// held 2.5 times the good start's sum.)
 TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
   const Pm_Run good(fixture());
   ASSERT_EQ(good.o.status, 0) << good.o.screen;
@@ -170,6 +175,12 @@ TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
   const Intensities s = intensities_of(back.dir.read("pbso4pm1.hkl"), true);
   ASSERT_EQ(s.size(), 262u);
   for (const auto& [hkl, sigma] : s) EXPECT_LE(sigma, 2.0 * largest) << hkl;
+  const Intensities want = good.found(), got = back.found();
+  for (const char* hkl : {"3 0 1", "3 2 1"}) EXPECT_NEAR(got.at(hkl), want.at(hkl), 0.2 * want.at(hkl)) << hkl;
+  double sum_want = 0.0, sum_got = 0.0;
+  for (const auto& [hkl, e] : want) sum_want += e;
+  for (const auto& [hkl, e] : got) sum_got += e;
+  EXPECT_NEAR(sum_got, sum_want, 0.1 * sum_want);
 }
 
 // The bundled pattern with its counts and their deviations 1e8 times

@@ -225,6 +225,16 @@ struct Reflection_Out {
   // the intensity the last pass calculated it with (for a profile-matching
   // phase the one before the cycle's update).
   double share_sigma = 0;
+  // The ratio factor g of the written intensity of a profile-matching
+  // reflection (E = I0 / g): the partition's g was formed against the last
+  // pass's calculated sum, which held the reflection at its intensity
+  // before the cycle's update (Pass_FF), while FF, scaled by that update to
+  // its observed share, already holds the ratio g stands for.  Against a
+  // sum holding FF, the observed share a is Pass_FF / FF times the
+  // partition's, so g = sqrt(A / a) becomes g sqrt(FF / Pass_FF): without
+  // it a reflection the last update raised from the floor was written with
+  // that ratio twice (thousands of times its share).
+  double written_g = 1;
   Reflection_Result r;
   std::array<float, 3> Hreal{};
 };
@@ -370,7 +380,7 @@ void fou_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   const double A = w.ASFA(J, U), B = w.BSFA(J, U), phase = w.FHASEN(J, U);
   const double Fc0 = std::sqrt(A * A + B * B);
   const bool matching = std::abs(ph.Jbt) == model::jbt::Profile_Matching || std::abs(ph.Jbt) == model::jbt::Profile_Matching_Scaled;
-  const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.r.g)) : Fc0 / o.r.g;
+  const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.written_g)) : Fc0 / o.r.g;
   double s1 = matching ? 0.0 : o.r.s * Fc0;
   if (s1 < 0.01 && Fo1 < 0.01) s1 = 1.0;
   const auto& c = o.code;
@@ -441,10 +451,10 @@ void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
 void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
   double E, sE;
   if (ph.Jbt == model::jbt::Profile_Matching) {
-    E = std::max(I0 / o.r.g, 1.0e-6);
+    E = std::max(I0 / o.written_g, 1.0e-6);
     sE = o.share_sigma;
   } else {
-    E = std::sqrt(std::fabs(o.FF / o.r.g));
+    E = std::sqrt(std::fabs(o.FF / o.written_g));
     sE = o.r.Sigma_Fo;
   }
   E = std::max(E, 0.001);
@@ -661,7 +671,7 @@ struct Phase_Table {
     st.Overlap_Group.push_back(o.j);
     const auto n = st.Overlap_Group.size();
     const double e = fsc != 0.0 ? r.Sigma / fsc : 0.0;
-    const double ff = o.FF / r.g;
+    const double ff = o.FF / o.written_g;
     double fo, sg;
     if (pp.Jtyp == -1) {
       fo = std::max(ff, 1.0e-4);
@@ -673,7 +683,7 @@ struct Phase_Table {
       fo = std::max(ff, 1.0e-4) * o.Mult;
       sg = std::max(e, 2.0e-4) * o.Mult;
     } else {
-      fo = std::max(I0 / r.g, 1.0e-4);
+      fo = std::max(I0 / o.written_g, 1.0e-4);
       sg = std::max(r.Sigma, 2.0e-4);
     }
     if (n <= w.FOBS.rows) {
@@ -753,7 +763,12 @@ struct Phase_Table {
     o.FF = w.FF(J, U);
     o.fsc = fsc;
     o.r = r;
-    if (observed) o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * Pass_FF(rc, u, j) * w.CORR(J, U));
+    o.written_g = r.g;
+    if (observed) {
+      const double pass = Pass_FF(rc, u, j);
+      o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * pass * w.CORR(J, U));
+      if (matching && pass > 0.0 && o.FF > 0.0) o.written_g = r.g * std::sqrt(o.FF / pass);
+    }
     if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
       const orbelin::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
       o.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],
