@@ -272,6 +272,62 @@ TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCent
   expect_same(Calculation_Run(magnetic(g1, "P 4/n m m:1", plus(x, s), -1)), Calculation_Run(list), false);
 }
 
+// Spinel MgAl2O4 with its centre off the origin (F d -3 m:1) or at it.
+std::vector<Atom> spinel(bool origin_one) {
+  if (origin_one)
+    return {{"Mg", "MG", {0.0f, 0.0f, 0.0f}, 0.5f, 0.041667f},
+            {"Al", "AL", {0.625f, 0.625f, 0.625f}, 0.4f, 0.083333f},
+            {"O", "O", {0.3874f, 0.3874f, 0.3874f}, 0.6f, 0.166667f}};
+  return {{"Mg", "MG", {0.125f, 0.125f, 0.125f}, 0.5f, 0.041667f},
+          {"Al", "AL", {0.5f, 0.5f, 0.5f}, 0.4f, 0.083333f},
+          {"O", "O", {0.2624f, 0.2624f, 0.2624f}, 0.6f, 0.166667f}};
+}
+
+// The summary's refinement analysis (Ana 1) of spinel refined on the
+// pattern calculated from it (Dum 1 writes it): the expected step between
+// consecutive reflections, Delta, counts the reduced operators of the group,
+// the same in F d -3 m:1 as in F d -3 m.  (Counting the products of the
+// operators with the centre too, which an origin-choice-1 phase sums as
+// operators of their own, the first gave twice the second's.)
+TEST(OriginChoice, TheRefinementAnalysisCountsTheReducedOperators) {
+  const std::string cell = "   8.083100   8.083100   8.083100  90.000000  90.000000  90.000000\n"
+                           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+  control::testing::Control_File calc = calculation("F d -3 m", spinel(false), cell);
+  calc.run = "   1   1   0   0   0   0   0";
+  const Calculation_Run made(calc);
+  ASSERT_EQ(made.outcome.status, 0) << made.outcome.screen;
+  ASSERT_TRUE(made.dir.exists("calc.sim"));
+  std::vector<double> delta;
+  for (const bool origin_one : {true, false}) {
+    control::testing::Control_File f = calculation(origin_one ? "F d -3 m:1" : "F d -3 m", spinel(origin_one), cell);
+    f.pattern = "   0   5   0   0   0   0   0   0   0   0   0   0   0   0";
+    f.data = "calc.sim";
+    f.out_pattern = "   0   0   1   0   0   0   0   0   0   0   1";
+    f.count = "       1    !Number of refined parameters";
+    f.scale_codes = "    11.00000      0.000     0.000     0.000     0.000     0.000";
+    run::testing::Scratch_Folder dir;
+    dir.write("fit.pcr", f.text());
+    dir.write("calc.sim", made.dir.read("calc.sim"));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"fit"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    // The row of phase 1 under the header of the sharpest reflection.
+    std::istringstream in(dir.read("fit.sum"));
+    bool below = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("Phase  2Theta/TOF  FWHM") != std::string::npos) below = true;
+      std::istringstream w(line);
+      int phase = 0;
+      double p = 0, fwhm = 0, q = 0, dq = 0, d = 0;
+      if (below && w >> phase >> p >> fwhm >> q >> dq >> d) {
+        delta.push_back(d);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(delta.size(), 2u);
+  EXPECT_NEAR(delta[0], delta[1], 1e-5);
+}
+
 // A full symbol that fits its group runs as its short symbol; one whose
 // axes are not the group's (P n m a has 21 along every axis, P m m m 2)
 // stops the run at its line, naming the symbol, and writes nothing.
