@@ -251,14 +251,21 @@ control::testing::Control_File magnetic(const Spg_Record& g, const std::string& 
 // centre keeping time, as P 4/n m m's cosine sums take it; with the centre
 // reversing time, as all 16 operators given with their moment matrices
 // (whose reflections are those of the nuclear group: the symbol's phase has
-// those of the lattice).
+// those of the lattice).  The listing says whether the magnetic structure
+// is centrosymmetric, by the time reversal of the centre, in both origins.
+// (With the centre off the origin the line was missing: it looked for the
+// centre's sign after the products with the centre, where the line has
+// none.)
 TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCentre) {
   const Spg_Record g1 = group_of("P 4/n m m:1"), g2 = group_of("P 4/n m m");
   Vec3F s{};
   ASSERT_TRUE(origin_shift(g2, g1, s));
   const Vec3F x{0.1370f, 0.2210f, 0.3180f};
-  expect_same(Calculation_Run(magnetic(g2, "P 4/n m m", x, 1)),
-              Calculation_Run(magnetic(g1, "P 4/n m m:1", plus(x, s), 1)));
+  const Calculation_Run at_origin(magnetic(g2, "P 4/n m m", x, 1)), off_origin(magnetic(g1, "P 4/n m m:1", plus(x, s), 1));
+  expect_same(at_origin, off_origin);
+  // The listing says whether the centre keeps time, wherever it lies.
+  for (const Calculation_Run* c : {&at_origin, &off_origin})
+    EXPECT_NE(c->dir.read("calc.out").find("\n => The magnetic structure is centrosymmetric\n"), std::string::npos);
   control::testing::Control_File list = magnetic(g1, "P 4/n m m:1", plus(x, s), -1);
   list.space_group = "P 4/n m m:1              <--Space group symbol";
   list.phase_header = "   1   0   0  10  -1   0   0           0.0000   0   0";
@@ -269,7 +276,9 @@ TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCent
     list.symmetry += "\nSYMM " + g1.Sym_Op_Text[static_cast<std::size_t>(k)] + "\nMSYM " +
                      moment_text(r, time_reversal(r, -1)) + ",0.0";
   }
-  expect_same(Calculation_Run(magnetic(g1, "P 4/n m m:1", plus(x, s), -1)), Calculation_Run(list), false);
+  const Calculation_Run reversed(magnetic(g1, "P 4/n m m:1", plus(x, s), -1));
+  expect_same(reversed, Calculation_Run(list), false);
+  EXPECT_NE(reversed.dir.read("calc.out").find("\n => The magnetic structure is non-centrosymmetric\n"), std::string::npos);
 }
 
 // Spinel MgAl2O4 with its centre off the origin (F d -3 m:1) or at it.
