@@ -444,7 +444,9 @@ TEST(PatternFiles, AnIntensityFileWithATabAfterItsFormatOrAByteOrderMarkIsRead) 
 // The counts of a GSAS STD bank that are 0 (a beam stop) are fitted as
 // counts of 1 with a weight far above their neighbours': the screen and the
 // listing say how many, where, and the weight they took; a bank without
-// them says nothing.
+// them says nothing, and so does one whose zeros the control file's
+// excluded regions leave out, as the message and the guide advise.  (The
+// line said they were fitted, and to exclude them, once they were.)
 TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
   std::vector<double> counts;
   for (const auto& v : corundum_values()) counts.push_back(v[0] >= 30.0 && v[0] <= 31.0 ? 0.0 : v[1]);
@@ -463,6 +465,26 @@ TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
   const testing::Console_Outcome plain = none.run();
   ASSERT_EQ(plain.status, 0) << plain.screen;
   EXPECT_EQ(plain.screen.find("hold zero counts"), std::string::npos) << plain.screen;
+  Corundum_From excluded("corundum.gsa", 12, gsas_std("", counts),
+                         {{"   1   7   0   0   0   0   0", "   1   7   0   1   0   0   0"},
+                          {"   150.0000   0.000   0.000\n!\n",
+                           "   150.0000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n"
+                           "       29.97       31.03\n!\n"}});
+  const testing::Console_Outcome left_out = excluded.run();
+  ASSERT_EQ(left_out.status, 0) << left_out.screen;
+  EXPECT_EQ(left_out.screen.find("hold zero counts"), std::string::npos) << left_out.screen;
+  // Zeros partly in the regions: those outside them are named.
+  Corundum_From part("corundum.gsa", 12, gsas_std("", counts),
+                     {{"   1   7   0   0   0   0   0", "   1   7   0   1   0   0   0"},
+                      {"   150.0000   0.000   0.000\n!\n",
+                       "   150.0000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n"
+                       "       29.97       30.52\n!\n"}});
+  const testing::Console_Outcome half = part.run();
+  ASSERT_EQ(half.status, 0) << half.screen;
+  EXPECT_NE(half.screen.find(" => Pattern 1: 10 points of corundum.gsa (GSAS STD) hold zero counts, as behind a beam "
+                             "stop (2theta 30.5500 to 31.0000): each is fitted"),
+            std::string::npos)
+      << half.screen;
 }
 
 }  // namespace
