@@ -664,13 +664,14 @@ struct Phase_Table {
 
   // The group list of the overlap groups: the reflection numbers in a list
   // of their own (FHASEN keeps the phases of F for the Fourier files of
-  // later phases), FOBS and SIGM at the list position.
+  // later phases), FOBS and SIGM at the list position.  The deviation is
+  // that of the reflection's share of the counts, as in the profile-matching
+  // file.
   void overlap_group_entry(const Reflection_Out& o, double I0) {
-    const Reflection_Result& r = o.r;
-    const double fsc = o.fsc;
+    const double fsc = o.fsc, sigma = o.share_sigma;
     st.Overlap_Group.push_back(o.j);
     const auto n = st.Overlap_Group.size();
-    const double e = fsc != 0.0 ? r.Sigma / fsc : 0.0;
+    const double e = fsc != 0.0 ? sigma / fsc : 0.0;
     const double ff = o.FF / o.written_g;
     double fo, sg;
     if (pp.Jtyp == -1) {
@@ -684,7 +685,7 @@ struct Phase_Table {
       sg = std::max(e, 2.0e-4) * o.Mult;
     } else {
       fo = std::max(I0 / o.written_g, 1.0e-4);
-      sg = std::max(r.Sigma, 2.0e-4);
+      sg = std::max(sigma, 2.0e-4);
     }
     if (n <= w.FOBS.rows) {
       w.FOBS(n, U) = static_cast<float>(fo);
