@@ -225,6 +225,10 @@ struct Reflection_Out {
   // the intensity the last pass calculated it with (for a profile-matching
   // phase the one before the cycle's update).
   double share_sigma = 0;
+  // The deviation of the modulus of F of that share (the partition's
+  // sigma(Fo) with it): sqrt(|Fc^2 + share_sigma / (f S)|) - Fc; without
+  // observed counts, the partition's.
+  double share_sigma_fo = 0;
   // The ratio factor g of the written intensity of a profile-matching
   // reflection (E = I0 / g): the partition's g was formed against the last
   // pass's calculated sum, which held the reflection at its intensity
@@ -455,7 +459,7 @@ void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, doubl
     sE = o.share_sigma;
   } else {
     E = std::sqrt(std::fabs(o.FF / o.written_g));
-    sE = o.r.Sigma_Fo;
+    sE = o.share_sigma_fo;
   }
   E = std::max(E, 0.001);
   sE = std::max(sE, 0.002);
@@ -765,9 +769,11 @@ struct Phase_Table {
     o.fsc = fsc;
     o.r = r;
     o.written_g = r.g;
+    o.share_sigma_fo = r.Sigma_Fo;
     if (observed) {
       const double pass = Pass_FF(rc, u, j);
       o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * pass * w.CORR(J, U));
+      if (fs != 0.0) o.share_sigma_fo = std::sqrt(std::fabs(r.Fc * r.Fc + o.share_sigma / fs)) - r.Fc;
       if (matching && pass > 0.0 && o.FF > 0.0) o.written_g = r.g * std::sqrt(o.FF / pass);
     }
     if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
