@@ -184,7 +184,12 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
 // profile-matching file add up to the good start's within 10 %.  (Written
 // as I0 / g with the intensity the update had already scaled to its share,
 // they took that ratio twice: 4,913 and 4,331 for 202 and 159, and the file
-// held 2.5 times the good start's sum.)
+// held 2.5 times the good start's sum.)  The end's partition shares the
+// counts against the sum the last pass calculated, with the intensities
+// that pass held: its Bragg R factor is the last cycle's.  (With the
+// updated ones, the listing gave (3 0 1) an Iobs of 132,343, its sigma
+// filled its field, and the summary's Bragg R factor was 93.8 where the
+// last cycle's was 50.8.)
 TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
   // Jbt 2 writes intensities, Jbt -2 moduli of F with the deviation of F.
   for (const char* jbt : {"   2", "  -2"}) {
@@ -222,6 +227,17 @@ TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
     for (const auto& [hkl, e] : want) sum_want += e;
     for (const auto& [hkl, e] : got) sum_got += e;
     EXPECT_NEAR(sum_got, sum_want, 0.1 * sum_want);
+    // The Bragg R factor of the end (the summary's) is that of the last
+    // cycle (the screen's last) within 10 %.
+    const std::string cycle_key = "    =>    Bragg R-factor:", end_key = " => Bragg R-factor:";
+    const std::size_t last = back.o.screen.rfind(cycle_key);
+    const std::string summary = back.dir.read("pbso4pm.sum");
+    const std::size_t end = summary.find(end_key);
+    ASSERT_NE(last, std::string::npos) << back.o.screen;
+    ASSERT_NE(end, std::string::npos) << summary;
+    const double r_cycle = std::stod(back.o.screen.substr(last + cycle_key.size()));
+    const double r_end = std::stod(summary.substr(end + end_key.size()));
+    EXPECT_NEAR(r_end, r_cycle, 0.1 * r_cycle);
   }
 }
 

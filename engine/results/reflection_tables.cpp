@@ -225,9 +225,9 @@ struct Reflection_Out {
   // the intensity the last pass calculated it with (for a profile-matching
   // phase the one before the cycle's update).
   double share_sigma = 0;
-  // The deviation of the modulus of F of that share (the partition's
-  // sigma(Fo) with it): sqrt(|Fc^2 + share_sigma / (f S)|) - Fc; without
-  // observed counts, the partition's.
+  // The deviation of the modulus F written for a profile-matching phase of
+  // moduli (Jbt -2): that of the share's F^2 as sigma(Fo) takes it,
+  // sqrt(F^2 + share_sigma / (f S)) - F; without observed counts, sigma(Fo).
   double share_sigma_fo = 0;
   // The ratio factor g of the written intensity of a profile-matching
   // reflection (E = I0 / g): the partition's g was formed against the last
@@ -753,7 +753,12 @@ struct Phase_Table {
     const float f = w.REFS(J, model::Refs_Column::Factor, U), d = w.REFS(J, model::Refs_Column::Spacing, U), x = w.REFS(J, model::Refs_Column::Position, U);
     const double fs = static_cast<double>(f) * S;
     const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
-    const Reflection_Result r = intensities(j, pk, F_L, F_R, fs, I0);
+    // The last pass calculated the pattern with the intensity a reflection
+    // of a profile-matching phase held before the cycle's update scaled it
+    // to its share (Pass_FF): the partition shares the counts against that
+    // sum with that intensity, as the cycle's agreement did.
+    const double pass = observed ? Pass_FF(rc, u, j) : w.FF(J, U);
+    const Reflection_Result r = intensities(j, pk, F_L, F_R, fs, std::fabs(fs * pass * w.CORR(J, U)));
     const double fsc = fs * w.CORR(J, U);
     Reflection_Out o;
     o.code = code;
@@ -771,10 +776,10 @@ struct Phase_Table {
     o.written_g = r.g;
     o.share_sigma_fo = r.Sigma_Fo;
     if (observed) {
-      const double pass = Pass_FF(rc, u, j);
       o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * pass * w.CORR(J, U));
-      if (fs != 0.0) o.share_sigma_fo = std::sqrt(std::fabs(r.Fc * r.Fc + o.share_sigma / fs)) - r.Fc;
       if (matching && pass > 0.0 && o.FF > 0.0) o.written_g = r.g * std::sqrt(o.FF / pass);
+      const double F = std::sqrt(std::fabs(o.FF / o.written_g));
+      if (fs != 0.0) o.share_sigma_fo = std::sqrt(F * F + o.share_sigma / std::fabs(fs)) - F;
     }
     if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
       const orbelin::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
