@@ -465,26 +465,30 @@ TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
   const testing::Console_Outcome plain = none.run();
   ASSERT_EQ(plain.status, 0) << plain.screen;
   EXPECT_EQ(plain.screen.find("hold zero counts"), std::string::npos) << plain.screen;
-  Corundum_From excluded("corundum.gsa", 12, gsas_std("", counts),
-                         {{"   1   7   0   0   0   0   0", "   1   7   0   1   0   0   0"},
-                          {"   150.0000   0.000   0.000\n!\n",
-                           "   150.0000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n"
-                           "       29.97       31.03\n!\n"}});
-  const testing::Console_Outcome left_out = excluded.run();
-  ASSERT_EQ(left_out.status, 0) << left_out.screen;
-  EXPECT_EQ(left_out.screen.find("hold zero counts"), std::string::npos) << left_out.screen;
-  // Zeros partly in the regions: those outside them are named.
-  Corundum_From part("corundum.gsa", 12, gsas_std("", counts),
-                     {{"   1   7   0   0   0   0   0", "   1   7   0   1   0   0   0"},
-                      {"   150.0000   0.000   0.000\n!\n",
-                       "   150.0000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n"
-                       "       29.97       30.52\n!\n"}});
-  const testing::Console_Outcome half = part.run();
-  ASSERT_EQ(half.status, 0) << half.screen;
-  EXPECT_NE(half.screen.find(" => Pattern 1: 10 points of corundum.gsa (GSAS STD) hold zero counts, as behind a beam "
-                             "stop (2theta 30.5500 to 31.0000): each is fitted"),
-            std::string::npos)
-      << half.screen;
+  // Excluded regions over all the zeros (30 to 31 degrees), and over half
+  // of them: those outside are named.
+  struct Region {
+    const char* limits;
+    std::string said;
+  };
+  for (const Region& c : {Region{"       29.97       31.03", ""},
+                          Region{"       29.97       30.52", " => Pattern 1: 10 points of corundum.gsa (GSAS STD) hold "
+                                                           "zero counts, as behind a beam stop (2theta 30.5500 to "
+                                                           "31.0000): each is fitted"}}) {
+    SCOPED_TRACE(c.limits);
+    Corundum_From excluded("corundum.gsa", 12, gsas_std("", counts),
+                           {{"   1   7   0   0   0   0   0", "   1   7   0   1   0   0   0"},
+                            {"   150.0000   0.000   0.000\n!\n",
+                             "   150.0000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n" +
+                                 std::string(c.limits) + "\n!\n"}});
+    const testing::Console_Outcome left_out = excluded.run();
+    ASSERT_EQ(left_out.status, 0) << left_out.screen;
+    if (c.said.empty()) {
+      EXPECT_EQ(left_out.screen.find("hold zero counts"), std::string::npos) << left_out.screen;
+    } else {
+      EXPECT_NE(left_out.screen.find(c.said), std::string::npos) << left_out.screen;
+    }
+  }
 }
 
 }  // namespace

@@ -42,10 +42,12 @@ double last_chi2(const std::string& screen) {
 }
 
 // The intensities of a profile-matching file by h k l (its reflection
-// lines: h, k, l, multiplicity, intensity, deviation, position, width), or
-// with `deviations` their deviations.
+// lines after two header lines: h, k, l, multiplicity, intensity, deviation,
+// position, width), or with `deviations` their deviations; with
+// `regrouped`, those of a file of intensities regrouped for a search (Jvi
+// 11: four header lines, then h, k, l, intensity, deviation, group code, ...).
 using Intensities = std::map<std::string, double>;
-Intensities intensities_of(const std::string& hkl, bool deviations = false) {
+Intensities intensities_of(const std::string& hkl, bool deviations = false, bool regrouped = false) {
   Intensities out;
   std::istringstream in(hkl);
   std::string line;
@@ -53,28 +55,14 @@ Intensities intensities_of(const std::string& hkl, bool deviations = false) {
     std::istringstream v(line);
     int h = 0, k = 0, l = 0, m = 0;
     double e = 0.0, s = 0.0;
-    if (n < 2 || !(v >> h >> k >> l >> m >> e) || (deviations && !(v >> s))) continue;
+    if (n < (regrouped ? 4 : 2) || !(v >> h >> k >> l) || (!regrouped && !(v >> m)) || !(v >> e) ||
+        (deviations && !(v >> s)))
+      continue;
     out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = deviations ? s : e;
   }
   return out;
 }
-
-// The intensities of a file of intensities regrouped for a search (Jvi 11:
-// four header lines, then h, k, l, intensity, deviation, group code, ...)
-// by h k l, or with `deviations` their deviations.
-Intensities regrouped_of(const std::string& text, bool deviations = false) {
-  Intensities out;
-  std::istringstream in(text);
-  std::string line;
-  for (int n = 0; std::getline(in, line); ++n) {
-    std::istringstream v(line);
-    int h = 0, k = 0, l = 0;
-    double e = 0.0, s = 0.0;
-    if (n < 4 || !(v >> h >> k >> l >> e >> s)) continue;
-    out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = deviations ? s : e;
-  }
-  return out;
-}
+Intensities regrouped_of(const std::string& text, bool deviations = false) { return intensities_of(text, deviations, true); }
 
 struct Pm_Run {
   Scratch_Folder dir;
