@@ -130,5 +130,36 @@ TEST(ExcludedBackgroundPoints, NumberedByHandTheWrittenFileKeepsTheUsersCodeword
             (std::vector<std::string>{"41.00", "41.00", "51.00", "61.00", "31.00", "31.00"}));
 }
 
+
+// A point in a region whose codeword has a multiplier of 0 (30.00) is fixed
+// by its codeword wherever it lies: nothing is said of the region, the
+// control file written keeps a codeword of multiplier 0 (numbered after the
+// refined parameters under Aut 1), and numbered by hand a number that only
+// it carries is a hole named by its multiplier.  (The run said to move the
+// point into the fitted range to refine it, which would refine nothing, and
+// named the region as the cause of the hole.)
+TEST(ExcludedBackgroundPoints, APointWhoseCodewordFixesItIsLeftAsItIs) {
+  const testing::Template_Edit fixed_on_limit{"", "     10.00             300.00        31.00",
+                                              "      2.00             300.00        30.00"};
+  Scratch_Folder dir;
+  dir.write("mnf2.pcr", edited_template(dir, {fixed_on_limit}));
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"mnf2"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(o.screen.find(" => The background point 1 "), std::string::npos) << o.screen;
+  EXPECT_EQ(o.screen.find(" => Its codeword "), std::string::npos) << o.screen;
+  // Aut 1 numbers the 8 refined parameters 1 to 8: 9, of multiplier 0.
+  EXPECT_NE(dir.read("mnf2.sum").find(" => No. of fitted parameters:    8"), std::string::npos);
+  EXPECT_EQ(point_codewords(dir.read("mnf2.pcr")).at(0), "90.00");
+
+  Scratch_Folder by_hand;
+  by_hand.write("mnf2.pcr", edited_template(by_hand, {fixed_on_limit, numbered_by_hand}));
+  const testing::Console_Outcome h = testing::Run_Console(by_hand.folder(), {"mnf2"});
+  EXPECT_NE(h.status, 0);
+  EXPECT_NE(h.screen.find("    => Hole in the matrix!, missing element:       3\n"), std::string::npos) << h.screen;
+  EXPECT_EQ(h.screen.find(" => Parameter 3 is refined only by the background point"), std::string::npos) << h.screen;
+  EXPECT_NE(h.screen.find("(a multiplier of 0, as in 290.00, fixes its place)"), std::string::npos) << h.screen;
+}
+
+
 }  // namespace
 }  // namespace engine::console

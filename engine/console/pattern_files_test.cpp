@@ -444,7 +444,9 @@ TEST(PatternFiles, AnIntensityFileWithATabAfterItsFormatOrAByteOrderMarkIsRead) 
 // The counts of a GSAS STD bank that are 0 (a beam stop) are fitted as
 // counts of 1 with a weight far above their neighbours': the screen and the
 // listing say how many, where, and the weight they took; a bank without
-// them says nothing.
+// them says nothing, and so does one whose zeros the control file's
+// excluded regions leave out, as the message and the guide advise.  (The
+// line said they were fitted, and to exclude them, once they were.)
 TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
   std::vector<double> counts;
   for (const auto& v : corundum_values()) counts.push_back(v[0] >= 30.0 && v[0] <= 31.0 ? 0.0 : v[1]);
@@ -463,6 +465,30 @@ TEST(PatternFiles, ZeroCountsOfAGsasStdBankAreNamed) {
   const testing::Console_Outcome plain = none.run();
   ASSERT_EQ(plain.status, 0) << plain.screen;
   EXPECT_EQ(plain.screen.find("hold zero counts"), std::string::npos) << plain.screen;
+  // Excluded regions over all the zeros (30 to 31 degrees), and over half
+  // of them: those outside are named.
+  struct Region {
+    const char* limits;
+    std::string said;
+  };
+  for (const Region& c : {Region{"       29.97       31.03", ""},
+                          Region{"       29.97       30.52", " => Pattern 1: 10 points of corundum.gsa (GSAS STD) hold "
+                                                           "zero counts, as behind a beam stop (2theta 30.5500 to "
+                                                           "31.0000): each is fitted"}}) {
+    SCOPED_TRACE(c.limits);
+    Corundum_From excluded("corundum.gsa", 12, gsas_std("", counts),
+                           {{"   1   7   0   0   0   0   0", "   1   7   0   1   0   0   0"},
+                            {"   150.0000   0.000   0.000\n!\n",
+                             "   150.0000   0.000   0.000\n! Excluded regions (LowT  HighT) for Pattern#  1\n" +
+                                 std::string(c.limits) + "\n!\n"}});
+    const testing::Console_Outcome left_out = excluded.run();
+    ASSERT_EQ(left_out.status, 0) << left_out.screen;
+    if (c.said.empty()) {
+      EXPECT_EQ(left_out.screen.find("hold zero counts"), std::string::npos) << left_out.screen;
+    } else {
+      EXPECT_NE(left_out.screen.find(c.said), std::string::npos) << left_out.screen;
+    }
+  }
 }
 
 }  // namespace

@@ -42,10 +42,12 @@ double last_chi2(const std::string& screen) {
 }
 
 // The intensities of a profile-matching file by h k l (its reflection
-// lines: h, k, l, multiplicity, intensity, deviation, position, width), or
-// with `deviations` their deviations.
+// lines after two header lines: h, k, l, multiplicity, intensity, deviation,
+// position, width), or with `deviations` their deviations; with
+// `regrouped`, those of a file of intensities regrouped for a search (Jvi
+// 11: four header lines, then h, k, l, intensity, deviation, group code, ...).
 using Intensities = std::map<std::string, double>;
-Intensities intensities_of(const std::string& hkl, bool deviations = false) {
+Intensities intensities_of(const std::string& hkl, bool deviations = false, bool regrouped = false) {
   Intensities out;
   std::istringstream in(hkl);
   std::string line;
@@ -53,11 +55,14 @@ Intensities intensities_of(const std::string& hkl, bool deviations = false) {
     std::istringstream v(line);
     int h = 0, k = 0, l = 0, m = 0;
     double e = 0.0, s = 0.0;
-    if (n < 2 || !(v >> h >> k >> l >> m >> e) || (deviations && !(v >> s))) continue;
+    if (n < (regrouped ? 4 : 2) || !(v >> h >> k >> l) || (!regrouped && !(v >> m)) || !(v >> e) ||
+        (deviations && !(v >> s)))
+      continue;
     out[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l)] = deviations ? s : e;
   }
   return out;
 }
+Intensities regrouped_of(const std::string& text, bool deviations = false) { return intensities_of(text, deviations, true); }
 
 struct Pm_Run {
   Scratch_Folder dir;
@@ -151,25 +156,77 @@ TEST(ProfileMatching, IntensitiesAFileCarriesAtNothingComeBack) {
 }
 
 // The background started at 400 and only two cycles: reflections that the
-// first cycle left at the floor come back in the second, and the file is
-// written right after.  The deviation of each is that of its share of the
-// counts, as for any other: none above twice the largest of a run from a
-// good start.  (The partition's deviation took the ratio of the observed
-// counts to the last pass's calculated ones, thousands of times 1 for a
-// reflection that pass held at the floor: (3 0 1) was written 4,913 +-
-// 98,202,368.)
+// first cycle left at the floor come back in the second, and the files are
+// written right after (the profile-matching file, of intensities with Jbt
+// 2 and of moduli of F with Jbt -2, and, with Jvi 11, the intensities
+// regrouped for a search).  The deviation of each is that of
+// its share of the counts, as for any other: none above twice the largest
+// of a run from a good start, in either file.  (The partition's deviation
+// took the ratio of the observed counts to the last pass's calculated ones,
+// thousands of times 1 for a reflection that pass held at the floor: (3 0 1)
+// was written 4,913 +- 98,202,368, and the regrouped file and the F of Jbt
+// -2 kept that deviation once the profile-matching file of intensities no
+// longer did: F 100.4 +- 188.3.)  Its intensity is
+// its share too: (3 0 1) and (3 2 1), which come back in the last cycle,
+// within 20 % of the good start's in both files, and the intensities of the
+// profile-matching file add up to the good start's within 10 %.  (Written
+// as I0 / g with the intensity the update had already scaled to its share,
+// they took that ratio twice: 4,913 and 4,331 for 202 and 159, and the file
+// held 2.5 times the good start's sum.)  The end's partition shares the
+// counts against the sum the last pass calculated, with the intensities
+// that pass held: its Bragg R factor is the last cycle's.  (With the
+// updated ones, the listing gave (3 0 1) an Iobs of 132,343, its sigma
+// filled its field, and the summary's Bragg R factor was 93.8 where the
+// last cycle's was 50.8.)
 TEST(ProfileMatching, AReflectionBackFromTheFloorHasTheDeviationOfItsShare) {
-  const Pm_Run good(fixture());
-  ASSERT_EQ(good.o.status, 0) << good.o.screen;
-  double largest = 0.0;
-  for (const auto& [hkl, s] : intensities_of(good.dir.read("pbso4pm1.hkl"), true)) largest = std::max(largest, s);
-  ASSERT_GT(largest, 0.0);
-  const Pm_Run back(replaced(replaced(fixture(), "     135.000       0.000", "     400.000       0.000"), "\n  60  0.10",
-                             "\n   2  0.10"));
-  ASSERT_EQ(back.o.status, 0) << back.o.screen;
-  const Intensities s = intensities_of(back.dir.read("pbso4pm1.hkl"), true);
-  ASSERT_EQ(s.size(), 262u);
-  for (const auto& [hkl, sigma] : s) EXPECT_LE(sigma, 2.0 * largest) << hkl;
+  // Jbt 2 writes intensities, Jbt -2 moduli of F with the deviation of F.
+  for (const char* jbt : {"   2", "  -2"}) {
+    SCOPED_TRACE(jbt);
+    const std::string regrouped = replaced(fixture(), "   0   0   0   2   0   0   0           0.0000   0   0\n",
+                                           std::string("   0   0   0") + jbt +
+                                               "   0   0   0           0.0000   0   1\n"
+                                               "!Jvi Jdi Hel Sol Mom Ter  N_Domains\n"
+                                               "  11   0   0   0   0   0      0\n");
+    const Pm_Run good(regrouped);
+    ASSERT_EQ(good.o.status, 0) << good.o.screen;
+    double largest = 0.0, largest_regrouped = 0.0;
+    for (const auto& [hkl, s] : intensities_of(good.dir.read("pbso4pm1.hkl"), true)) largest = std::max(largest, s);
+    for (const auto& [hkl, s] : regrouped_of(good.dir.read("pbso4pm1_cltr.int"), true))
+      largest_regrouped = std::max(largest_regrouped, s);
+    ASSERT_GT(largest, 0.0);
+    ASSERT_GT(largest_regrouped, 0.0);
+    const Pm_Run back(replaced(replaced(regrouped, "     135.000       0.000", "     400.000       0.000"),
+                               "\n  60  0.10", "\n   2  0.10"));
+    ASSERT_EQ(back.o.status, 0) << back.o.screen;
+    const Intensities s = intensities_of(back.dir.read("pbso4pm1.hkl"), true);
+    ASSERT_EQ(s.size(), 262u);
+    for (const auto& [hkl, sigma] : s) EXPECT_LE(sigma, 2.0 * largest) << hkl;
+    const Intensities s_regrouped = regrouped_of(back.dir.read("pbso4pm1_cltr.int"), true);
+    ASSERT_GT(s_regrouped.size(), 200u);
+    for (const auto& [hkl, sigma] : s_regrouped) EXPECT_LE(sigma, 2.0 * largest_regrouped) << hkl;
+    const Intensities want = good.found(), got = back.found();
+    const Intensities want_regrouped = regrouped_of(good.dir.read("pbso4pm1_cltr.int")),
+                      got_regrouped = regrouped_of(back.dir.read("pbso4pm1_cltr.int"));
+    for (const char* hkl : {"3 0 1", "3 2 1"}) {
+      EXPECT_NEAR(got.at(hkl), want.at(hkl), 0.2 * want.at(hkl)) << hkl;
+      EXPECT_NEAR(got_regrouped.at(hkl), want_regrouped.at(hkl), 0.2 * want_regrouped.at(hkl)) << hkl;
+    }
+    double sum_want = 0.0, sum_got = 0.0;
+    for (const auto& [hkl, e] : want) sum_want += e;
+    for (const auto& [hkl, e] : got) sum_got += e;
+    EXPECT_NEAR(sum_got, sum_want, 0.1 * sum_want);
+    // The Bragg R factor of the end (the summary's) is that of the last
+    // cycle (the screen's last) within 10 %.
+    const std::string cycle_key = "    =>    Bragg R-factor:", end_key = " => Bragg R-factor:";
+    const std::size_t last = back.o.screen.rfind(cycle_key);
+    const std::string summary = back.dir.read("pbso4pm.sum");
+    const std::size_t end = summary.find(end_key);
+    ASSERT_NE(last, std::string::npos) << back.o.screen;
+    ASSERT_NE(end, std::string::npos) << summary;
+    const double r_cycle = std::stod(back.o.screen.substr(last + cycle_key.size()));
+    const double r_end = std::stod(summary.substr(end + end_key.size()));
+    EXPECT_NEAR(r_end, r_cycle, 0.1 * r_cycle);
+  }
 }
 
 // The bundled pattern with its counts and their deviations 1e8 times

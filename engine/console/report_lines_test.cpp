@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
@@ -88,6 +89,44 @@ struct Console_Run {
   }
   std::string file(const std::string& ext) const { return Read_Text(dir.path / (code + ext)); }
 };
+
+// The rows of a simulated annealing's parameters, on the screen and in the
+// listing, of a rigid body whose angles run from -180 to 180 degrees
+// (testdata/pbso4_rigid_sa.pcr over the simulated intensities of the job
+// tests): every row of values holds one value per parameter, an angle of
+// -100 degrees or less with a blank before it.  (Shown in degrees, such an
+// angle filled its F9.4 field and ran into the value before it:
+// "160.3291-124.1507".)
+TEST(ReportLines, AnnealingRowsKeepEveryAngleApart) {
+  Scratch_Folder dir;
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_rigid_sa.pcr", dir.path / "rsa.pcr");
+  fs::copy_file(testing::Examples_Folder().parent_path() / "engine" / "job" / "testdata" / "pbso4_sim.int",
+                dir.path / "pbso4_sim.int");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"rsa"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  for (const std::string& text : {o.screen, Read_Text(dir.path / "rsa.out")}) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line.rfind(" => ", 0) == 0 ? line.substr(4) : line);
+    int rows = 0, negative = 0;
+    for (std::size_t n = 0; n + 2 < lines.size(); ++n) {
+      if (lines[n].find("X_Pb     Z_Pb ThRGB_SO PhRGB_SO") == std::string::npos) continue;
+      // After the names and the numbers, the rows of values.
+      for (std::size_t v = n + 2; v < lines.size() && lines[v].find('.') != std::string::npos &&
+                                  lines[v].find_first_of(":=<>") == std::string::npos;
+           ++v) {
+        std::istringstream w(lines[v]);
+        std::vector<std::string> fields;
+        for (std::string f; w >> f;) fields.push_back(f);
+        EXPECT_EQ(fields.size(), 7u) << lines[v];
+        ++rows;
+        for (const std::string& f : fields) negative += f.rfind("-1", 0) == 0 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(rows, 0) << text;
+    EXPECT_GT(negative, 0) << text;
+  }
+}
 
 // The propagation vectors as the reader leaves them: a negative Nvk asks for
 // the opposites once.  The helix example (one vector, Nvk -1) lists two; a

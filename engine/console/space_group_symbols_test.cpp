@@ -251,14 +251,21 @@ control::testing::Control_File magnetic(const Spg_Record& g, const std::string& 
 // centre keeping time, as P 4/n m m's cosine sums take it; with the centre
 // reversing time, as all 16 operators given with their moment matrices
 // (whose reflections are those of the nuclear group: the symbol's phase has
-// those of the lattice).
+// those of the lattice).  The listing says whether the magnetic structure
+// is centrosymmetric, by the time reversal of the centre, in both origins.
+// (With the centre off the origin the line was missing: it looked for the
+// centre's sign after the products with the centre, where the line has
+// none.)
 TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCentre) {
   const Spg_Record g1 = group_of("P 4/n m m:1"), g2 = group_of("P 4/n m m");
   Vec3F s{};
   ASSERT_TRUE(origin_shift(g2, g1, s));
   const Vec3F x{0.1370f, 0.2210f, 0.3180f};
-  expect_same(Calculation_Run(magnetic(g2, "P 4/n m m", x, 1)),
-              Calculation_Run(magnetic(g1, "P 4/n m m:1", plus(x, s), 1)));
+  const Calculation_Run at_origin(magnetic(g2, "P 4/n m m", x, 1)), off_origin(magnetic(g1, "P 4/n m m:1", plus(x, s), 1));
+  expect_same(at_origin, off_origin);
+  // The listing says whether the centre keeps time, wherever it lies.
+  for (const Calculation_Run* c : {&at_origin, &off_origin})
+    EXPECT_NE(c->dir.read("calc.out").find("\n => The magnetic structure is centrosymmetric\n"), std::string::npos);
   control::testing::Control_File list = magnetic(g1, "P 4/n m m:1", plus(x, s), -1);
   list.space_group = "P 4/n m m:1              <--Space group symbol";
   list.phase_header = "   1   0   0  10  -1   0   0           0.0000   0   0";
@@ -269,7 +276,65 @@ TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCent
     list.symmetry += "\nSYMM " + g1.Sym_Op_Text[static_cast<std::size_t>(k)] + "\nMSYM " +
                      moment_text(r, time_reversal(r, -1)) + ",0.0";
   }
-  expect_same(Calculation_Run(magnetic(g1, "P 4/n m m:1", plus(x, s), -1)), Calculation_Run(list), false);
+  const Calculation_Run reversed(magnetic(g1, "P 4/n m m:1", plus(x, s), -1));
+  expect_same(reversed, Calculation_Run(list), false);
+  EXPECT_NE(reversed.dir.read("calc.out").find("\n => The magnetic structure is non-centrosymmetric\n"), std::string::npos);
+}
+
+// Spinel MgAl2O4 with its centre off the origin (F d -3 m:1) or at it.
+std::vector<Atom> spinel(bool origin_one) {
+  if (origin_one)
+    return {{"Mg", "MG", {0.0f, 0.0f, 0.0f}, 0.5f, 0.041667f},
+            {"Al", "AL", {0.625f, 0.625f, 0.625f}, 0.4f, 0.083333f},
+            {"O", "O", {0.3874f, 0.3874f, 0.3874f}, 0.6f, 0.166667f}};
+  return {{"Mg", "MG", {0.125f, 0.125f, 0.125f}, 0.5f, 0.041667f},
+          {"Al", "AL", {0.5f, 0.5f, 0.5f}, 0.4f, 0.083333f},
+          {"O", "O", {0.2624f, 0.2624f, 0.2624f}, 0.6f, 0.166667f}};
+}
+
+// The summary's refinement analysis (Ana 1) of spinel refined on the
+// pattern calculated from it (Dum 1 writes it): the expected step between
+// consecutive reflections, Delta, counts the reduced operators of the group,
+// the same in F d -3 m:1 as in F d -3 m.  (Counting the products of the
+// operators with the centre too, which an origin-choice-1 phase sums as
+// operators of their own, the first gave twice the second's.)
+TEST(OriginChoice, TheRefinementAnalysisCountsTheReducedOperators) {
+  const std::string cell = "   8.083100   8.083100   8.083100  90.000000  90.000000  90.000000\n"
+                           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+  control::testing::Control_File calc = calculation("F d -3 m", spinel(false), cell);
+  calc.run = "   1   1   0   0   0   0   0";
+  const Calculation_Run made(calc);
+  ASSERT_EQ(made.outcome.status, 0) << made.outcome.screen;
+  ASSERT_TRUE(made.dir.exists("calc.sim"));
+  std::vector<double> delta;
+  for (const bool origin_one : {true, false}) {
+    control::testing::Control_File f = calculation(origin_one ? "F d -3 m:1" : "F d -3 m", spinel(origin_one), cell);
+    f.pattern = "   0   5   0   0   0   0   0   0   0   0   0   0   0   0";
+    f.data = "calc.sim";
+    f.out_pattern = "   0   0   1   0   0   0   0   0   0   0   1";
+    f.count = "       1    !Number of refined parameters";
+    f.scale_codes = "    11.00000      0.000     0.000     0.000     0.000     0.000";
+    run::testing::Scratch_Folder dir;
+    dir.write("fit.pcr", f.text());
+    dir.write("calc.sim", made.dir.read("calc.sim"));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"fit"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    // The row of phase 1 under the header of the sharpest reflection.
+    std::istringstream in(dir.read("fit.sum"));
+    bool below = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("Phase  2Theta/TOF  FWHM") != std::string::npos) below = true;
+      std::istringstream w(line);
+      int phase = 0;
+      double p = 0, fwhm = 0, q = 0, dq = 0, d = 0;
+      if (below && w >> phase >> p >> fwhm >> q >> dq >> d) {
+        delta.push_back(d);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(delta.size(), 2u);
+  EXPECT_NEAR(delta[0], delta[1], 1e-5);
 }
 
 // A full symbol that fits its group runs as its short symbol; one whose

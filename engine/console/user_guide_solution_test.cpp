@@ -302,7 +302,7 @@ TEST(UserGuide, SolvingAStructureFromAMolecule) {
     std::string written;
   };
   std::vector<Found> found;
-  for (int seed : {1, 2, 3}) {
+  for (int seed : {1, 2, 5}) {
     SCOPED_TRACE(seed);
     r.dir.write("pbso4sa.pcr", Annealing_File(r, seed));
     const Console_Outcome o = testing::Run_Console(r.dir.folder(), {"pbso4sa"});

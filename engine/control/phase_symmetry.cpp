@@ -688,7 +688,7 @@ void time_reversal(const Symmetry_Phase& s) {
   ph.MagMat = 1;
   // A sign for each reduced operator of the group, and one more for its
   // centre when it has one, at the origin or off it.
-  const int reduced = ph.Spg.Num_Ops;
+  const int reduced = ph.Reduced_Operators();
   const int count = ph.Spg.Centre_Code != 1 ? reduced + 1 : reduced;
   const std::string signs = Numbered_Fields("T", 1, std::min(count, 25));
   if (!r.data(std::string(25, 'i'), v, Layout{"the time-reversal line", signs})) return;

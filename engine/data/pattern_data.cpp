@@ -594,9 +594,13 @@ void read_time_variable(Reading& r) {
 // The points of a GSAS STD bank that held zero counts (a beam stop's), which
 // the reader took as a count of 1: how many, where, and the weight each took
 // against the median weight of the other points, on the screen and in the
-// listing.
+// listing.  Those the control file's excluded regions leave out, or beyond
+// the points read, are not fitted: they are not named.
 void say_zero_counts(Reading& r) {
-  const int zeros = r.info.zero_counts;
+  std::vector<float> fitted;
+  for (const float x : r.info.zero_x)
+    if (x >= r.dp.x_min && x <= r.dp.x_max && r.pat.Excluded_Region_Of(x) < 0) fitted.push_back(x);
+  const int zeros = static_cast<int>(fitted.size());
   if (zeros == 0) return;
   auto& A = r.rc.Arrays;
   const auto up = static_cast<std::size_t>(r.p);
@@ -621,8 +625,8 @@ void say_zero_counts(Reading& r) {
   Warning_Line(r.rc, " => Pattern " + std::to_string(r.p) + ": " + std::to_string(zeros) + " point" +
                          (zeros == 1 ? "" : "s") + " of " + std::string(r.src.file_name()) +
                          " (GSAS STD) hold zero counts, as behind a beam stop (" + axis + " " +
-                         std::string(Trim(Write_F(r.info.first_zero_x, 12, 4))) + " to " +
-                         std::string(Trim(Write_F(r.info.last_zero_x, 12, 4))) + "): each is fitted as a count of 1 with " +
+                         std::string(Trim(Write_F(fitted.front(), 12, 4))) + " to " +
+                         std::string(Trim(Write_F(fitted.back(), 12, 4))) + "): each is fitted as a count of 1 with " +
                          weight + against + "; when they are no measurement, exclude them (excluded regions, Nex)");
 }
 

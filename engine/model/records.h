@@ -335,7 +335,14 @@ struct Phase_Record {
   std::vector<std::string> Symmetry_Lines;  // operator and basis lines as written
   bool Generators = false;                  // the operator lines are generators
   std::vector<Phase_Operator> Operators;
-  std::vector<int> Time_Reversal;  // Nsym values, Nsym + 1 when Cen is not 1
+  // A sign for each reduced operator (Reduced_Operators() of them) and one
+  // more for the centre of a centrosymmetric group.
+  std::vector<int> Time_Reversal;
+  // The reduced operators of the phase: Nsym, but for a phase given by its
+  // space-group symbol, whose Nsym counts also the products of the reduced
+  // operators with a centre off the origin (summed as operators of their
+  // own), the reduced set of its group.
+  int Reduced_Operators() const { return Isy == 0 && Spg.Num_Ops > 0 ? Spg.Num_Ops : Nsym; }
   // Profile block.
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
   std::string Cell_Info;  // 80

@@ -441,7 +441,9 @@ struct Analysis_Writer {
         rel = Q != 0.0 ? 100.0 * DQ / Q : 0.0;
       }
       const double V = m.phase_pattern(k, u).Cell_Volume;
-      const double delta = V * Q * Q != 0.0 ? 19.739208 * m.phase(k).Nsym / (V * Q * Q) : 0.0;
+      // The step counts the reduced operators: a group with its centre off
+      // the origin gives the step it gives with its centre at the origin.
+      const double delta = V * Q * Q != 0.0 ? 19.739208 * m.phase(k).Reduced_Operators() / (V * Q * Q) : 0.0;
       F("(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", {k, P, F_, Q, DQ, delta, rel});
     }
     L("");

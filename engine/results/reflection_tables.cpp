@@ -225,6 +225,20 @@ struct Reflection_Out {
   // the intensity the last pass calculated it with (for a profile-matching
   // phase the one before the cycle's update).
   double share_sigma = 0;
+  // The deviation of the modulus F written for a profile-matching phase of
+  // moduli (Jbt -2): that of the share's F^2 as sigma(Fo) takes it,
+  // sqrt(F^2 + share_sigma / (f S)) - F; without observed counts, sigma(Fo).
+  double share_sigma_fo = 0;
+  // The ratio factor g of the written intensity of a profile-matching
+  // reflection (E = I0 / g): the partition's g was formed against the last
+  // pass's calculated sum, which held the reflection at its intensity
+  // before the cycle's update (Pass_FF), while FF, scaled by that update to
+  // its observed share, already holds the ratio g stands for.  Against a
+  // sum holding FF, the observed share a is Pass_FF / FF times the
+  // partition's, so g = sqrt(A / a) becomes g sqrt(FF / Pass_FF): without
+  // it a reflection the last update raised from the floor was written with
+  // that ratio twice (thousands of times its share).
+  double written_g = 1;
   Reflection_Result r;
   std::array<float, 3> Hreal{};
 };
@@ -370,7 +384,7 @@ void fou_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
   const double A = w.ASFA(J, U), B = w.BSFA(J, U), phase = w.FHASEN(J, U);
   const double Fc0 = std::sqrt(A * A + B * B);
   const bool matching = std::abs(ph.Jbt) == model::jbt::Profile_Matching || std::abs(ph.Jbt) == model::jbt::Profile_Matching_Scaled;
-  const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.r.g)) : Fc0 / o.r.g;
+  const double Fo1 = matching ? std::sqrt(std::fabs(o.FF / o.written_g)) : Fc0 / o.r.g;
   double s1 = matching ? 0.0 : o.r.s * Fc0;
   if (s1 < 0.01 && Fo1 < 0.01) s1 = 1.0;
   const auto& c = o.code;
@@ -441,11 +455,11 @@ void matching_header(Run_Context& rc, int u, int p, std::ostream& s) {
 void matching_line(const model::Phase_Record& ph, const Reflection_Out& o, double I0, std::ostream& s) {
   double E, sE;
   if (ph.Jbt == model::jbt::Profile_Matching) {
-    E = std::max(I0 / o.r.g, 1.0e-6);
+    E = std::max(I0 / o.written_g, 1.0e-6);
     sE = o.share_sigma;
   } else {
-    E = std::sqrt(std::fabs(o.FF / o.r.g));
-    sE = o.r.Sigma_Fo;
+    E = std::sqrt(std::fabs(o.FF / o.written_g));
+    sE = o.share_sigma_fo;
   }
   E = std::max(E, 0.001);
   sE = std::max(sE, 0.002);
@@ -654,14 +668,15 @@ struct Phase_Table {
 
   // The group list of the overlap groups: the reflection numbers in a list
   // of their own (FHASEN keeps the phases of F for the Fourier files of
-  // later phases), FOBS and SIGM at the list position.
+  // later phases), FOBS and SIGM at the list position.  The deviation is
+  // that of the reflection's share of the counts, as in the profile-matching
+  // file.
   void overlap_group_entry(const Reflection_Out& o, double I0) {
-    const Reflection_Result& r = o.r;
-    const double fsc = o.fsc;
+    const double fsc = o.fsc, sigma = o.share_sigma;
     st.Overlap_Group.push_back(o.j);
     const auto n = st.Overlap_Group.size();
-    const double e = fsc != 0.0 ? r.Sigma / fsc : 0.0;
-    const double ff = o.FF / r.g;
+    const double e = fsc != 0.0 ? sigma / fsc : 0.0;
+    const double ff = o.FF / o.written_g;
     double fo, sg;
     if (pp.Jtyp == -1) {
       fo = std::max(ff, 1.0e-4);
@@ -673,8 +688,8 @@ struct Phase_Table {
       fo = std::max(ff, 1.0e-4) * o.Mult;
       sg = std::max(e, 2.0e-4) * o.Mult;
     } else {
-      fo = std::max(I0 / r.g, 1.0e-4);
-      sg = std::max(r.Sigma, 2.0e-4);
+      fo = std::max(I0 / o.written_g, 1.0e-4);
+      sg = std::max(sigma, 2.0e-4);
     }
     if (n <= w.FOBS.rows) {
       w.FOBS(n, U) = static_cast<float>(fo);
@@ -738,7 +753,12 @@ struct Phase_Table {
     const float f = w.REFS(J, model::Refs_Column::Factor, U), d = w.REFS(J, model::Refs_Column::Spacing, U), x = w.REFS(J, model::Refs_Column::Position, U);
     const double fs = static_cast<double>(f) * S;
     const double I0 = std::fabs(fs * w.FF(J, U) * w.CORR(J, U));
-    const Reflection_Result r = intensities(j, pk, F_L, F_R, fs, I0);
+    // The last pass calculated the pattern with the intensity a reflection
+    // of a profile-matching phase held before the cycle's update scaled it
+    // to its share (Pass_FF): the partition shares the counts against that
+    // sum with that intensity, as the cycle's agreement did.
+    const double pass = observed ? Pass_FF(rc, u, j) : w.FF(J, U);
+    const Reflection_Result r = intensities(j, pk, F_L, F_R, fs, std::fabs(fs * pass * w.CORR(J, U)));
     const double fsc = fs * w.CORR(J, U);
     Reflection_Out o;
     o.code = code;
@@ -753,7 +773,14 @@ struct Phase_Table {
     o.FF = w.FF(J, U);
     o.fsc = fsc;
     o.r = r;
-    if (observed) o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * Pass_FF(rc, u, j) * w.CORR(J, U));
+    o.written_g = r.g;
+    o.share_sigma_fo = r.Sigma_Fo;
+    if (observed) {
+      o.share_sigma = std::sqrt(std::fabs(r.Q)) * std::fabs(fs * pass * w.CORR(J, U));
+      if (matching && pass > 0.0 && o.FF > 0.0) o.written_g = r.g * std::sqrt(o.FF / pass);
+      const double F = std::sqrt(std::fabs(o.FF / o.written_g));
+      if (fs != 0.0) o.share_sigma_fo = std::sqrt(F * F + o.share_sigma / std::fabs(fs)) - F;
+    }
     if (vectors && o.v >= 1 && o.v <= static_cast<int>(kv.size())) {
       const orbelin::Vec3F& k = kv[static_cast<std::size_t>(o.v - 1)];
       o.Hreal = {static_cast<float>(code.h) + k[0], static_cast<float>(code.k) + k[1],

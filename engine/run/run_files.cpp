@@ -11,7 +11,6 @@
 #include "engine/run/run_context.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
-#include "orbelin/text/text_files.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
 

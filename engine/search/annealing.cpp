@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/run/boxes.h"
+#include "engine/run/listing_fields.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
 #include "engine/run/run_files.h"
@@ -91,13 +92,16 @@ void parameter_rows(Run_Context& rc, const std::vector<int>& lines, const std::v
   const auto& A = rc.Arrays;
   for (std::size_t i0 = 0; i0 < lines.size(); i0 += 8) {
     std::vector<std::string> rows(2 + sets.size(), "  ");
+    // The values of a row in one record, so that one that fills its field
+    // (an angle of -100 degrees or less) keeps a blank before it.
+    std::vector<std::vector<orbelin::text::Edit_Value>> values(sets.size());
     for (std::size_t i = i0; i < std::min(lines.size(), i0 + 8); ++i) {
       const int n = A.ILI(lines[i]);
       rows[0] += " " + (A.NAMPAR(n) + std::string(8, ' ')).substr(0, 8);
       rows[1] += Write_Formatted("(I9)", {n});
-      for (std::size_t k = 0; k < sets.size(); ++k)
-        rows[2 + k] += Write_Formatted("(F9.4)", {shown_value(rc, lines[i], (*sets[k])[i])});
+      for (std::size_t k = 0; k < sets.size(); ++k) values[k].emplace_back(shown_value(rc, lines[i], (*sets[k])[i]));
     }
+    for (std::size_t k = 0; k < sets.size(); ++k) rows[2 + k] += run::Apart_Formatted("(8F9.4)", values[k]);
     for (const std::string& l : rows) {
       if (message) run::Write_Msg(rc, l);
       to_files(rc, l);

@@ -14,6 +14,7 @@
 #include "engine/data/resolution.h"
 #include "engine/profile/peak_functions.h"
 #include "engine/model/flag_codes.h"
+#include "engine/refine/codewords.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
@@ -730,6 +731,10 @@ void Background_Points_And_Regions(Run_Context& rc) {
                {" => Background height fixed to", p.background(k).value, " at point (in excluded region): ", pos});
           if (given == 0.0f) continue;
           p.Bkg_Fixed_Codes[static_cast<std::size_t>(k - 1)] = given;
+          // A codeword of multiplier 0 (30.00) fixes the point wherever it
+          // lies: kept for the control file written, but the region is no
+          // cause to name.
+          if (refine::Split_Codeword(given).multiplier == 0.0f) continue;
           char fixed[120], kept[200];
           std::snprintf(fixed, sizeof fixed, ", is fixed at %.2f in this run%s",
                         static_cast<double>(p.background(k).value),

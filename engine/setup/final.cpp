@@ -229,9 +229,9 @@ bool Numbers_Above_Count(Run_Context& rc) {
 }
 
 // The cause of the matrix's holes: a number that only background points
-// fixed in an excluded region carry is named with them; for the others, the
-// count line asks for more parameters than the codewords give, or the
-// numbering skips one.
+// fixed in an excluded region carry (codewords that would refine them, not
+// of multiplier 0) is named with them; for the others, the count line asks
+// for more parameters than the codewords give, or the numbering skips one.
 void Say_Why_Holes(Run_Context& rc, const std::vector<int>& holes) {
   const model::PCR_Model& m = rc.Model;
   auto say = [&](const std::string& text) {
@@ -244,7 +244,7 @@ void Say_Why_Holes(Run_Context& rc, const std::vector<int>& holes) {
     for (int i = 1; i <= m.NPATT; ++i) {
       const std::vector<float>& codes = m.pattern(i).Bkg_Fixed_Codes;
       for (std::size_t j = 0; j < codes.size(); ++j)
-        if (codes[j] != 0.0f && refine::Split_Codeword(codes[j]).number == k)
+        if (const refine::Codeword_Parts c = refine::Split_Codeword(codes[j]); c.multiplier != 0.0f && c.number == k)
           points.push_back(detail::Fixed_Background_Point(m, i, static_cast<int>(j) + 1));
     }
     if (points.empty()) {

@@ -869,8 +869,10 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
     }
     line(text);
   }
-  if (static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym && ph.Nsym >= 0) {
-    const int tr = ph.Time_Reversal[U(ph.Nsym)];
+  // The sign of the centre follows those of the reduced operators.
+  const int reduced = ph.Reduced_Operators();
+  if (static_cast<int>(ph.Time_Reversal.size()) > reduced && reduced >= 0) {
+    const int tr = ph.Time_Reversal[U(reduced)];
     if (tr == -1) {
       line("");
       line(" => The magnetic structure is non-centrosymmetric");

@@ -362,9 +362,9 @@ struct Bank_Read {
   // their widths already and keep it empty).
   std::vector<double> xs{};
   std::vector<int> counters{};  // STD: the counter of every point
-  // STD with the engine's rules: the points whose count was 0, read as 1,
-  // and the first and last of them (0-based).
-  int zeros = 0, first_zero = 0, last_zero = 0;
+  // STD with the engine's rules: the points whose count was 0, read as 1
+  // (0-based).
+  std::vector<int> zero_points{};
   float zero_weight = 0.0f;  // the largest weight (1/variance) of those points
   bool cut = false;             // the engine's time-of-flight range cut applies
   // RALF: the x and the line of the last triplet, the edge that closes the
@@ -479,13 +479,13 @@ bool read_std_esd(Bank_Read& r) {
   if (!Store_Points(p, y)) return false;
   for (int i = 0; i < n; ++i) {
     if (type == "STD") {
-      if (r.engine && p.y[i] <= 1e-5f) {
+      const bool zero = r.engine && p.y[i] <= 1e-5f;
+      if (zero) {
         p.y[i] = 1.0f;
-        if (r.zeros++ == 0) r.first_zero = i;
-        r.last_zero = i;
+        r.zero_points.push_back(i);
       }
       p.sigma[i] = Variance_Floor(std::fabs(p.y[i]) / static_cast<float>(r.counters[i]));
-      if (r.zeros > 0 && r.last_zero == i) r.zero_weight = std::max(r.zero_weight, 1.0f / p.sigma[i]);
+      if (zero) r.zero_weight = std::max(r.zero_weight, 1.0f / p.sigma[i]);
     } else {
       p.sigma[i] = s[i];
     }
@@ -695,10 +695,9 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     info->ralf_last_x = ralf ? p.x[static_cast<std::size_t>(p.n_points - 1)] : 0.0;
     info->bin_width_min = info->bin_width_max = 0.0;
     if (p.divided_by_bin_width) Bin_Width_Range(r.xs, info->bin_width_min, info->bin_width_max);
-    info->zero_counts = r.zeros;
+    info->zero_x.clear();
+    for (const int i : r.zero_points) info->zero_x.push_back(p.x[static_cast<std::size_t>(i)]);
     info->zero_weight = r.zero_weight;
-    info->first_zero_x = r.zeros > 0 ? p.x[static_cast<std::size_t>(r.first_zero)] : 0.0f;
-    info->last_zero_x = r.zeros > 0 ? p.x[static_cast<std::size_t>(r.last_zero)] : 0.0f;
   }
   if (r.cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
   Set_Y_Limits(p);

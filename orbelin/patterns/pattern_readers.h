@@ -130,11 +130,10 @@ struct Read_Info {
   int banks = 0, bank_line = 0;  // bank_line: the line of the BANK line read
   int skipped_lines = 0, first_skipped_line = 0;
   // GSAS STD with the engine's rules: the points whose count was 0 (below
-  // 1e-5), read as a count of 1 with the variance 1/counter, the x of the
-  // first and the last of them and the largest weight (1/variance) they
-  // took.
-  int zero_counts = 0;
-  float first_zero_x = 0.0f, last_zero_x = 0.0f, zero_weight = 0.0f;
+  // 1e-5), read as a count of 1 with the variance 1/counter: the x of each,
+  // in order, and the largest weight (1/variance) they took.
+  std::vector<float> zero_x;
+  float zero_weight = 0.0f;
   // Figures the engine lists or derives its variance scale from: the
   // number of items of the GSAS BANK line and its NCHAN; whether the file
   // held usable standard deviations (counting conditions, DMC, X-Y-sigma,
