@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,15 @@ Codeword_Parts Split_Codeword(float code) {
   const float m = a - 10.0f * static_cast<float>(r.number);
   r.multiplier = code < 0.0f ? -m : m;
   return r;
+}
+
+std::string Codeword_Text(float code) {
+  char text[32];
+  for (int digits = 2; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*f", digits, static_cast<double>(code));
+    if (std::strtof(text, nullptr) == code) break;
+  }
+  return text;
 }
 
 void Apply_Helix_Conditions(run::Run_Context& rc, const model::Phase_Record& ph, model::Atom_Record& at,

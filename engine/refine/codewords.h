@@ -9,6 +9,8 @@
 // multipliers and the places their numbers); the decoded flag of the model
 // says which.  Atoms of profile-matching phases (|Jbt| 2 or 3) carry no
 // codewords in either state and are left alone.
+#include <string>
+
 #include "engine/model/codeword.h"
 #include "engine/run/run_context.h"
 
@@ -25,6 +27,11 @@ struct Codeword_Parts {
 Codeword_Parts Split_Codeword(float code);
 // The encoding back, s (10 n + |m|), is Encode_Codeword (codeword.h), shared with
 // the control-file writer.
+
+// A codeword as the control file gives it, for the messages that name one:
+// two decimals, or the digits it needs (300.001 is no 300.00, which refines
+// nothing).
+std::string Codeword_Text(float code);
 
 // Decodes every family, sets the starting values in VALX, numbers
 // automatically when Aut asks for it (or when a pattern is left out) and

@@ -740,9 +740,9 @@ void Background_Points_And_Regions(Run_Context& rc) {
                         static_cast<double>(p.background(k).value),
                         pos == r[0] || pos == r[1] ? ": a point on a region's limit counts as inside it" : "");
           std::snprintf(kept, sizeof kept,
-                        " => Its codeword %.2f is kept in the control file written%s: move the point into the fitted "
+                        " => Its codeword %s is kept in the control file written%s: move the point into the fitted "
                         "range to refine it",
-                        static_cast<double>(given), m.Aut ? " (numbered after the refined parameters)" : "");
+                        refine::Codeword_Text(given).c_str(), m.Aut ? " (numbered after the refined parameters)" : "");
           for (const std::string& line : {" => The " + Fixed_Background_Point(m, i, k) + fixed, std::string(kept)}) {
             run::Write_Msg(rc, line);
             put(rc, listing, line);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -206,17 +205,10 @@ bool Numbers_Above_Count(Run_Context& rc) {
     if (k <= n || *p.code == 0.0f) return true;
     highest = std::max(highest, k);
     if (++found > shown) return true;
-    // The codeword as the control file gives it: two decimals, or the
-    // digits it needs (300.001 is no 300.00, which refines nothing).
-    const float encoded = model::Encode_Codeword(k, *p.code, false);
-    char code[32];
-    for (int digits = 2; digits <= 9; ++digits) {
-      std::snprintf(code, sizeof code, "%.*f", digits, static_cast<double>(encoded));
-      if (std::strtof(code, nullptr) == encoded) break;
-    }
+    const std::string code = refine::Codeword_Text(model::Encode_Codeword(k, *p.code, false));
     const auto line = m.Code_Lines.find(model::Key_Of(p));
     const std::string where = line != m.Code_Lines.end() ? ", line " + std::to_string(line->second) : "";
-    say(" => Codeword " + std::string(code) + " (" + std::string(orbelin::text::Trim(refine::Place_Name(m, p))) +
+    say(" => Codeword " + code + " (" + std::string(orbelin::text::Trim(refine::Place_Name(m, p))) +
         where + ") numbers parameter " + std::to_string(k) + ", above the " + std::to_string(n) + count_line);
     return true;
   });
