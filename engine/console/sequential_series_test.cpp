@@ -131,8 +131,10 @@ TEST(SequentialSeries, ACopyOntoItselfLeavesTheFileWhole) {
 
 // A control file named as a data file of the series that is not its last:
 // the results kept for that data file would be the files every later run
-// writes, so the series is refused before its first run, naming them.  Run
-// last (a descending series), or with nothing kept, it runs.
+// writes, and with nothing kept the files of the code's name would still
+// hold a later pattern under that data file's name: the series is refused
+// before its first run, naming them.  Run last (a descending series), it
+// runs.
 TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeTheSeries) {
   struct Case {
     const char* what;
@@ -152,7 +154,12 @@ TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeThe
        " => The results kept for yy1.dat (yy1_1.hkl, yy1_1.mic) have the names of files that every run of yy1_.pcr "
        "writes" + remedy},
       {"the data file named as the code is run last", "yy1", {"yy", "2", "1", "ynnnn", "n"}, ""},
-      {"nothing kept", "yy1", {"yy", "1", "2", "nnnnn", "n"}, ""},
+      // Nothing kept, the code's own profile and listing would still hold
+      // the last pattern under the first one's name.
+      {"nothing kept", "yy1", {"yy", "1", "2", "nnnnn", "n"},
+       " => The control file yy1.pcr is named as the data file yy1.dat, which is not the last of the series: the files "
+       "every run writes under its name (yy1.prf ...) would hold a later pattern under the name of yy1.dat; give the "
+       "control file a code that is no data file's name\n => No file of the series is run\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,6 +185,67 @@ TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeThe
     if (c.items[3] == "ynnnn") {
       EXPECT_NE(dir.read("yy1.prf"), dir.read("yy2.prf"));
     }
+  }
+}
+
+// The two time-of-flight banks of one GSAS file refined together (testdata
+// two_banks.*), a profile file for each, over three copies of the file:
+// every run keeps the profile and the calculated pattern of each of its
+// banks, under the run's data file and the bank's number, whether the
+// series gives one data file for both banks (yy1.gsa ...) or the control
+// file names them (yy_1.gsa for both, advanced by each run).  The last run
+// leaves the control file naming the data files it read.
+TEST(SequentialSeries, EveryPatternOfEveryRunKeepsItsFiles) {
+  struct Case {
+    const char* what;
+    std::string named;                  // the control file's data files
+    std::vector<std::string> data, items;
+    std::vector<std::string> kept;      // per run, the name before "_1.prf"
+  };
+  const std::vector<Case> cases = {
+      {"one data file for both banks", "two_banks.gsa", {"yy1.gsa", "yy2.gsa", "yy3.gsa"}, {"yy.gsa", "1", "3", "ynnny", "n"},
+       {"yy1", "yy2", "yy3"}},
+      {"the control file's data files", "yy_1.gsa", {"yy_1.gsa", "yy_2.gsa", "yy_3.gsa"},
+       {"multi_pattern", "1", "3", "ynnny", "n"}, {"yy_1", "yy_2", "yy_3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder dir;
+    std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "two_banks.pcr");
+    for (const auto& [from, to] : Edits{{"   0   0   1   0   0   0   0  12   0   0   0\n   0   0   1   0   0   0   0  12",
+                                         "   0   0   1   0   0   0   1  12   0   0   0\n   0   0   1   0   0   0   1  12"},
+                                        {"\n  20  0.10", "\n   2  0.10"},
+                                        {"two_banks.gsa\ntwo_banks.gsa\n", c.named + "\n" + c.named + "\n"}}) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    dir.write("tb.pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "two_banks.irf", dir.path / "two_banks.irf");
+    for (const std::string& d : c.data) fs::copy_file(fs::path(QUORVANE_TESTDATA) / "two_banks.gsa", dir.path / d);
+    std::vector<std::string> args = {"seq", "tb"};
+    args.insert(args.end(), c.items.begin(), c.items.end());
+    const testing::Console_Outcome o = testing::Run_Program(dir.folder(), args);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Number of processed files:     3"), std::string::npos) << o.screen;
+    // A bank's profile starts with its first point: bank 1 at 5500 with 284
+    // counts, bank 2 at 5520 with 426.
+    const std::string first_point[] = {"\n   5500.0000\t  284.00\t", "\n   5520.0000\t  426.00\t"};
+    for (const std::string& run : c.kept)
+      for (int bank : {1, 2}) {
+        const std::string b = std::to_string(bank);
+        SCOPED_TRACE(run + " bank " + b);
+        const std::string prf = dir.read(run + "_" + b + ".prf");
+        ASSERT_TRUE(run::Written_File_Test(11)(prf)) << prf.substr(0, 300);
+        EXPECT_NE(prf.find(first_point[bank - 1]), std::string::npos) << prf.substr(0, 400);
+        if (run == c.kept.back()) {
+          EXPECT_EQ(prf, dir.read("tb_" + b + ".prf"));
+        }
+        EXPECT_NE(dir.read(run + "_" + b + ".calc").find("! Calculated pattern for data  file: " + run + "\n"),
+                  std::string::npos);
+      }
+    const std::string after = dir.read("tb.pcr"), last = c.kept.back() + ".gsa";
+    EXPECT_NE(after.find("\n" + last + "\n" + last + "\n"), std::string::npos) << after.substr(0, 800);
   }
 }
 

@@ -162,6 +162,8 @@ struct Series_Outcome {
   int Runs = 0;                            // runs counted
   std::vector<std::string> Failed;         // data files (with extensions) whose run failed
   std::vector<std::string> Not_Converged;  // whose cycles reached their limit without converging
+  std::vector<std::string> Far_Above_Lowest;  // whose fit ended far above its best cycle
+  std::vector<std::string> No_Temperature;    // left at 0 K: no -temp file, none in the data file
   std::string Stopped_At;                  // the data file whose run stopped the series
   bool Other_Failure = false;              // a file step or a check that counts as failed
   bool failed() const { return !Failed.empty() || !Stopped_At.empty() || Other_Failure; }
@@ -176,8 +178,10 @@ struct Series_Outcome {
 // that no data file's name takes an earlier run's file.
 Series_Outcome Run_Series(run::Run_Context& rc, const Sequential_Series& s, int width, const Series_Calls& calls);
 
-// The lines that end a series with runs that failed, stopped it or did not
-// converge: how many of the runs and which; none for a series without them.
-std::vector<std::string> Series_End_Lines(const Series_Outcome& o);
+// The lines that end a series with runs that failed, stopped it, did not
+// converge, ended far above their best cycle or found no temperature: how
+// many of the runs and which (every one named); none for a series without
+// them.
+std::vector<std::string> Series_End_Lines(const Series_Outcome& o, const Sequential_Series& s);
 
 }  // namespace engine::job
