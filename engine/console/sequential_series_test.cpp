@@ -7,6 +7,9 @@
 // zero-padded, negative, of no file).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -336,6 +339,32 @@ TEST(SequentialSeries, ARunThatStopsEndsTheSeriesWithItsReasonOnTheScreen) {
     EXPECT_EQ(o.screen.find("processing yy3.dat"), std::string::npos) << o.screen;
     EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
   }
+}
+
+// A data file of the series that is there but cannot be opened (no read
+// permission) stops the series naming that file, as the series gives it,
+// and the system's reason.  Run as another user than root, whom no
+// permission stops.
+TEST(SequentialSeries, ADataFileThatCannotBeOpenedIsNamedWithItsReason) {
+  PbSO4_Series s("   2");
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) s.data(n);
+  std::string runner;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv > /dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(s.dir.path, fs::perms::all);
+    for (const auto& e : fs::directory_iterator(s.dir.path))
+      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  }
+  fs::permissions(s.dir.path / "yy2.dat", fs::perms::none);
+  std::vector<std::string> args = {"seq", "pbso4", "yy", "1", "3", "nnnnn", "n"};
+  const testing::Console_Outcome o = testing::Run_Program(s.dir.folder(), args, runner);
+  EXPECT_NE(o.status, 0) << o.screen;
+  for (const char* said : {" => The series stopped at yy2.dat:\n", "==> The data file yy2.dat cannot be read: Permission denied\n",
+                           " => The series stopped at yy2.dat (why above)"})
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  EXPECT_EQ(o.screen.find("CODEFIL"), std::string::npos) << o.screen;
 }
 
 // One rule for the numbers of the console's and the window's series: from

@@ -256,12 +256,12 @@ std::string listed(const std::vector<std::string>& names, bool all = false) {
   return text;
 }
 
-// Whether every measured pattern of the run was left without a temperature
-// (0 K: its data file gave none).
+// Whether every pattern of the run was left without a temperature (0 K:
+// its data file gave none).
 bool no_temperature(const Run_Context& job) {
-  for (int p = 1; p <= std::max(job.Model.NPATT, 1); ++p)
-    if (job.Model.pattern(p).Tsamp != 0.0f) return false;
-  return true;
+  const std::vector<model::Pattern_Record>& patterns = job.Model.Patterns;
+  return !patterns.empty() &&
+         std::all_of(patterns.begin(), patterns.end(), [](const model::Pattern_Record& p) { return p.Tsamp == 0.0f; });
 }
 
 // The data files of the series whose runs the name form gives: those
@@ -486,9 +486,14 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
     if (s.Multi_Pattern || Series_File_Exists(rc, rc.Data_File[0] + s.Data_Ext)) {
       const std::streamoff from = log_size(rc);
       bool stopped = false;
+      const std::string given = rc.Data_File[0] + s.Data_Ext;
       Run_Context& job = calls.Run(rc, prepare, stopped);
-      const std::string name =
-          std::string(Trim_Right(job.Data_File[0])) + std::string(Trim_Right(job.Data_Ext[0]));
+      // The data file of the run: the series' own name (a run that could not
+      // open it tried other extensions), a multi-pattern run's from its
+      // control file.
+      const std::string name = s.Multi_Pattern ? std::string(Trim_Right(job.Data_File[0])) +
+                                                     std::string(Trim_Right(job.Data_Ext[0]))
+                                               : given;
       if (stopped) {
         o.Stopped_At = name;
         const std::vector<std::string> why = why_lines(log_lines_since(rc, log_name, from), true);
@@ -566,9 +571,9 @@ std::vector<std::string> Series_End_Lines(const Series_Outcome& o, const Sequent
                     " or more times above the lowest Chi2 of their cycles (marked in " + s.Code +
                     ".seq): " + listed(o.Far_Above_Lowest, true));
   if (!o.No_Temperature.empty())
-    lines.push_back(" => No temperature was found for " + std::to_string(o.No_Temperature.size()) + of +
-                    "(their data files give none as TSAMP or TEMP, and no -temp file is named): " + s.Code +
-                    ".seq gives them 0 K; " + listed(o.No_Temperature, true));
+    lines.push_back(" => No temperature was found for " + std::to_string(o.No_Temperature.size()) +
+                    of.substr(0, of.size() - 1) + ": their data files give none and no temperature file is named (-temp), so " +
+                    s.Code + ".seq gives them 0 K: " + listed(o.No_Temperature, true));
   if (!o.Stopped_At.empty())
     lines.push_back(" => The series stopped at " + o.Stopped_At + " (why above): the data files after it are not run");
   return lines;

@@ -416,8 +416,18 @@ struct File_Opener {
     std::string& ext = rc.Data_Ext[n - 1];
     if (Trim_Right(ext).empty()) ext = ".dat";
     rc.Run_File_Name = D + std::string(Trim_Right(ext));
-    const std::string given = rc.Run_File_Name;
+    const std::string given = rc.Run_File_Name, given_ext = ext;
+    errno = 0;
     if (open_on(rc, Data_Channel, Mode::existing_read)) return;
+    const int error = errno;
+    // A file that is there under the name given but cannot be read is named
+    // with the system's reason: the other extensions are not tried.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(Run_Path(rc, given), ec)) {
+      set_failure(rc, " ==> The data file " + given + " cannot be read: " +
+                          (error != 0 ? std::strerror(error) : "it cannot be opened"));
+      return;
+    }
     for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
       ext = e;
       rc.Run_File_Name = D + e;
@@ -432,6 +442,7 @@ struct File_Opener {
         return;
       }
     }
+    ext = given_ext;
     set_failure(rc,
                 " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
                     D + " Unit:" + Write_I(Data_Channel, 2));
