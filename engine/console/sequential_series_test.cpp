@@ -9,8 +9,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -297,6 +301,89 @@ TEST(SequentialSeries, RunsThatDidNotConvergeAreNamedAtTheEnd) {
       << o.screen;
 }
 
+// PbSO4's pattern with its counts times `f`.
+std::string PbSO4_Pattern_Scaled(double f) {
+  std::istringstream in(Read_Text(Example_File("pbso4", "pbso4.dat")));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    double x = 0.0, y = 0.0, e = 0.0;
+    if (n < 6 || !(std::istringstream(line) >> x >> y >> e)) {
+      out += line + "\n";
+      continue;
+    }
+    char row[64];
+    std::snprintf(row, sizeof row, "%10.4f %12.1f %10.3f\n", x, y * f, e * std::sqrt(f));
+    out += row;
+  }
+  return out;
+}
+
+// Relaxation factors of 3 make the fit overshoot: a run ends far above a
+// cycle it passed.  Each such run (its last cycle's chi-square 10 or more
+// times the lowest of its cycles, in the log) is said on the screen when it
+// ends and at the end, and its block of the series file is marked; no other
+// run is.  The end names every run of a list, however many.
+TEST(SequentialSeries, RunsThatEndFarAboveTheirBestCycleAreSaidAndMarked) {
+  PbSO4_Series s("   2");
+  s.dir.write("pbso4.pcr",
+              Edited("pbso4", {{"\n  20  0.10  1.00  1.00  1.00  1.00", "\n   2  0.10  3.00  3.00  3.00  3.00"},
+                               {"Rpa Sym Sho\n   0   1   0   0", "Rpa Sym Sho\n   0   1   0  -3"}}));
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) s.data(n);
+  const testing::Console_Outcome o = s.run({"yy", "1", "3", "nnnnn", "n"});
+  // The chi-squares of each run's cycles, from its part of the log.
+  std::vector<std::string> far;
+  {
+    std::istringstream log(s.dir.read("pbso4.log"));
+    const std::string key = "    => Global user-weigthed Chi2 (Bragg contrib.): ";
+    std::vector<double> chi2;
+    int run = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.rfind(key, 0) == 0) chi2.push_back(std::stod(line.substr(key.size())));
+      if (line != std::string(80, '-')) continue;
+      ++run;
+      ASSERT_FALSE(chi2.empty());
+      if (chi2.back() >= 10.0 * *std::min_element(chi2.begin(), chi2.end())) far.push_back("yy" + std::to_string(run) + ".dat");
+      chi2.clear();
+    }
+    ASSERT_EQ(run, 3) << o.screen;
+  }
+  ASSERT_FALSE(far.empty()) << "no run overshot";
+  ASSERT_LT(far.size(), 3u) << "every run overshot";
+  std::string named;
+  for (const std::string& f : far) named += (named.empty() ? "" : ", ") + f;
+  EXPECT_NE(o.screen.find(" of 3 runs ended 10 or more times above the lowest Chi2 of their cycles (marked in pbso4.seq): " +
+                          named + "\n"),
+            std::string::npos)
+      << o.screen;
+  const std::string seq = s.dir.read("pbso4.seq");
+  for (const char* data : {"yy1", "yy2", "yy3"}) {
+    SCOPED_TRACE(data);
+    const bool is_far = std::find(far.begin(), far.end(), std::string(data) + ".dat") != far.end();
+    EXPECT_EQ(o.screen.find(" => The run on " + std::string(data) + ".dat ended far above its best cycle: the final Chi2 (") !=
+                  std::string::npos,
+              is_far)
+        << o.screen;
+    const std::size_t at = seq.find("NEW_REFINEMENT       " + std::string(data) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t next = seq.find("NEW_REFINEMENT", at + 1);
+    const std::size_t mark = seq.find("\nWARNING: the final Chi2 (", at);
+    EXPECT_EQ(mark != std::string::npos && mark < next, is_far);
+  }
+
+  // Seven runs of two cycles, each on a pattern of another scale than the
+  // one before, none converged: every one is named.
+  PbSO4_Series seven("   2");
+  std::string all;
+  for (int n = 1; n <= 7; ++n) {
+    seven.data("yy" + std::to_string(n) + ".dat", PbSO4_Pattern_Scaled(n % 2 == 1 ? 1.5 : 1.0));
+    all += (n == 1 ? "" : ", ") + std::string("yy") + std::to_string(n) + ".dat";
+  }
+  const testing::Console_Outcome o7 = seven.run({"yy", "1", "7", "nnnnn", "n"});
+  EXPECT_NE(o7.screen.find(" => 7 of 7 runs ended without convergence (at the cycle limit NCY): " + all + "\n"), std::string::npos)
+      << o7.screen;
+}
+
 TEST(SequentialSeries, ARunThatStopsEndsTheSeriesWithItsReasonOnTheScreen) {
   struct Case {
     const char* what;
@@ -365,6 +452,62 @@ TEST(SequentialSeries, ADataFileThatCannotBeOpenedIsNamedWithItsReason) {
                            " => The series stopped at yy2.dat (why above)"})
     EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
   EXPECT_EQ(o.screen.find("CODEFIL"), std::string::npos) << o.screen;
+}
+
+// PbSO4's pattern at a quarter of its step (four times the points: its
+// calculated pattern outgrows the listing).
+std::string PbSO4_Pattern_At_A_Quarter_Step() {
+  std::istringstream in(Read_Text(Example_File("pbso4", "pbso4.dat")));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    if (n < 6) {
+      out += (n == 1 ? line.substr(0, line.rfind("0.0200")) + "0.0050" : line) + "\n";
+      continue;
+    }
+    double x = 0.0, y = 0.0, e = 0.0;
+    if (!(std::istringstream(line) >> x >> y >> e)) continue;
+    for (int k = 0; k < 4; ++k) {
+      char row[64];
+      std::snprintf(row, sizeof row, "%10.4f %12.1f %10.3f\n", x + 0.005 * k, y, e);
+      out += row;
+    }
+  }
+  return out;
+}
+
+// A series killed while it writes a file of a data file's name (a file-size
+// limit reached in the calculated pattern) leaves the file of the series
+// before whole, and the next series clears what the killed one left; a
+// result that cannot be copied (a folder under its name) leaves nothing
+// there and counts its run among the failed ones.
+TEST(SequentialSeries, FilesOfTheDataFilesAreReplacedOnlyWhenComplete) {
+  PbSO4_Series s("   2");
+  s.data("yy1.dat", PbSO4_Pattern_At_A_Quarter_Step());
+  ASSERT_EQ(s.run({"yy", "1", "1", "nnnny", "n"}).status, 0);
+  const std::string whole = s.dir.read("yy1.calc");
+  ASSERT_GT(whole.size(), 150000u);
+  const testing::Console_Outcome killed =
+      testing::Run_Program(s.dir.folder(), {"seq", "pbso4", "yy", "1", "1", "nnnny", "n"}, "ulimit -f 100;");
+  EXPECT_NE(killed.status, 0) << killed.screen;
+  EXPECT_LT(s.dir.read("pbso4.out").size(), 102400u) << "the listing reached the limit first";
+  EXPECT_TRUE(s.dir.read("yy1.calc") == whole) << "the calculated pattern was cut";
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(s.dir.path)) n += e.path().filename().string().rfind(".yy1.calc.", 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(temporaries(), 1);
+  ASSERT_EQ(s.run({"yy", "1", "1", "nnnny", "n"}).status, 0);
+  EXPECT_EQ(temporaries(), 0);
+
+  s.data("yy2.dat");
+  fs::create_directory(s.dir.path / "yy2.prf");
+  const testing::Console_Outcome o = s.run({"yy", "1", "2", "ynnnn", "n"});
+  EXPECT_NE(o.status, 0) << o.screen;
+  for (const char* said : {" => Cannot copy pbso4.prf to yy2.prf: ", " => 1 of 2 runs failed: yy2.dat\n"})
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  EXPECT_TRUE(fs::is_empty(s.dir.path / "yy2.prf"));
 }
 
 // One rule for the numbers of the console's and the window's series: from
