@@ -158,6 +158,22 @@ TEST(SequentialTemperature, AFileThatDoesNotGiveEveryDataFileItsTemperatureStops
   }
 }
 
+// Without a temperature file, a run whose data file gives no temperature
+// (its TEMP line taken out) is said at the end: the series file gives it 0 K.
+TEST(SequentialTemperature, RunsWithoutATemperatureAreSaid) {
+  PbSO4_Series s;
+  std::string bare = s.dir.read("yy2.dat");
+  bare.erase(bare.find("TEMP   295.0\n"), 13);
+  s.dir.write("yy2.dat", bare);
+  const testing::Console_Outcome o = s.run(Typed);
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" => No temperature was found for 1 of 2 runs: their data files give none and no temperature "
+                          "file is named (-temp), so pbso4.seq gives them 0 K: yy2.dat\n"),
+            std::string::npos)
+      << o.screen;
+  EXPECT_EQ(s.temperatures(), (std::vector<float>{295.0f, 0.0f}));
+}
+
 // The valid files users write: Windows line ends, tabs, comment lines, a
 // byte-order mark, the unit after the value.
 TEST(SequentialTemperature, TheValidFilesUsersWriteAreRead) {
