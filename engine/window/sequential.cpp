@@ -10,6 +10,7 @@
 #include "engine/run/run_files.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
+#include "guikit/system.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/text_files.h"
 #include "orbelin/text/program_version.h"
