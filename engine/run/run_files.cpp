@@ -416,7 +416,7 @@ struct File_Opener {
     std::string& ext = rc.Data_Ext[n - 1];
     if (Trim_Right(ext).empty()) ext = ".dat";
     rc.Run_File_Name = D + std::string(Trim_Right(ext));
-    const std::string given = rc.Run_File_Name, given_ext = ext;
+    const std::string given = rc.Run_File_Name;
     errno = 0;
     if (open_on(rc, Data_Channel, Mode::existing_read)) return;
     const int error = errno;
@@ -442,7 +442,6 @@ struct File_Opener {
         return;
       }
     }
-    ext = given_ext;
     set_failure(rc,
                 " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
                     D + " Unit:" + Write_I(Data_Channel, 2));
