@@ -440,6 +440,55 @@ std::vector<Atom> spinel(bool origin_one) {
           {"O", "O", {0.2624f, 0.2624f, 0.2624f}, 0.6f, 0.166667f}};
 }
 
+// An operator list (Isy -1, Cen 2) that is no group: the reduced set of
+// spinel's group with its centre off the origin (F d -3 m:1) taken with the
+// centre at the origin, as a list marked centric takes it.  The screen and
+// the listing name the product that is missing (it ran with the F^2 of no
+// structure without a word); the reduced set of F d -3 m (the centre at
+// the origin) and every operator of F d -3 m:1 with Cen 1 say nothing.
+TEST(OriginChoice, AnOperatorListThatIsNoGroupIsSaid) {
+  const Spg_Record g1 = group_of("F d -3 m:1"), g2 = group_of("F d -3 m");
+  const std::string cell = "   8.083100   8.083100   8.083100  90.000000  90.000000  90.000000\n"
+                           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+  const int laue = orbelin::symmetry::Laue_Symbol_Index(g1.Laue_Class);
+  // The operators as texts (Isy -1) or as numeric lines (Isy 1).
+  auto listed = [&](const Spg_Record& g, bool origin_one, int n, int cen, bool numeric = false) {
+    control::testing::Control_File f = calculation(origin_one ? "F d -3 m:1" : "F d -3 m", spinel(origin_one), cell);
+    f.phase_header = std::string("   3   0   0   0  ") + (numeric ? " 1" : "-1") + "   0   0           0.0000   0   0";
+    f.symmetry = "!Nsym Cen Laue MagMat\n  " + std::to_string(n) + "   " + std::to_string(cen) + "   " +
+                 std::to_string(laue) + "   0";
+    for (int k = 0; k < n; ++k) {
+      const Sym_Operator& op = g.Sym_Op[static_cast<std::size_t>(k)];
+      if (!numeric) {
+        f.symmetry += (k == 0 ? "\n!" : "") + std::string("\nSYMM ") + g.Sym_Op_Text[static_cast<std::size_t>(k)];
+        continue;
+      }
+      f.symmetry += "\n";
+      for (int i = 0; i < 3; ++i)
+        f.symmetry += " " + std::to_string(op.Rot[i][0]) + " " + std::to_string(op.Rot[i][1]) + " " +
+                      std::to_string(op.Rot[i][2]) + " " + Write_F(op.Tr[i], 9, 5);
+    }
+    return Calculation_Run(f);
+  };
+  const std::string said = " => Warning: file calc.pcr, phase 1: its 24 operators with the centre at the origin (Cen 2) are no group: ";
+  const Calculation_Run open = listed(g1, true, g1.Num_Ops, 2);
+  ASSERT_EQ(open.outcome.status, 0) << open.outcome.screen;
+  const std::size_t at = open.outcome.screen.find(said);
+  ASSERT_NE(at, std::string::npos) << open.outcome.screen;
+  const std::string line = open.outcome.screen.substr(at, open.outcome.screen.find('\n', at) - at);
+  EXPECT_EQ(line, said + "-y+1/4,x+1/4,z+1/4 after the centre is y+1/4,-x+1/4,-z+1/4, none of them; the structure "
+                         "factors sum the operators as given");
+  EXPECT_NE(open.dir.read("calc.out").find(line + "\n"), std::string::npos);
+  const Calculation_Run numeric = listed(g1, true, g1.Num_Ops, 2, true);
+  ASSERT_EQ(numeric.outcome.status, 0) << numeric.outcome.screen;
+  EXPECT_NE(numeric.outcome.screen.find(line + "\n"), std::string::npos) << numeric.outcome.screen;
+  const Calculation_Run centred = listed(g2, false, g2.Num_Ops, 2), whole = listed(g1, true, 2 * g1.Num_Ops, 1);
+  for (const Calculation_Run* closed : {&centred, &whole}) {
+    ASSERT_EQ(closed->outcome.status, 0) << closed->outcome.screen;
+    EXPECT_EQ(closed->outcome.screen.find("are no group"), std::string::npos) << closed->outcome.screen;
+  }
+}
+
 // The summary's refinement analysis (Ana 1) of spinel refined on the
 // pattern calculated from it (Dum 1 writes it): the expected step between
 // consecutive reflections, Delta, counts the reduced operators of the group,

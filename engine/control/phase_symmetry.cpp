@@ -17,6 +17,7 @@
 #include "orbelin/structurefactors/module_state.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_products.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/string_utilities.h"
@@ -649,8 +650,54 @@ bool operators(const Symmetry_Phase& s, Symmetry_Work& w, int n) {
   return true;
 }
 
+// An operator list that is no group sums the images of no structure: the
+// screen and the listing say which product is missing (with Cen 2 the
+// list holds the products with a centre at the origin too).
+void say_open_list(const Symmetry_Phase& s, const Symmetry_Work& w) {
+  Reader& r = s.r;
+  const Phase_Record& ph = s.ph;
+  if (ph.Generators || ph.Operators.empty() || r.for_edit) return;
+  std::vector<orbelin::symmetry::Sym_Operator> ops;
+  for (const Phase_Operator& op : ph.Operators) {
+    orbelin::symmetry::Sym_Operator o;
+    o.Rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+    if (op.Rot_Code < 0)
+      for (auto& row : o.Rot)
+        for (int& x : row) x = -x;
+    o.Tr = op.Tr;
+    ops.push_back(o);
+  }
+  const std::size_t n = ops.size();
+  if (ph.Cen == 2)
+    for (std::size_t k = 0; k < n; ++k) {
+      orbelin::symmetry::Sym_Operator o = ops[k];
+      for (auto& row : o.Rot)
+        for (int& x : row) x = -x;
+      for (float& t : o.Tr) t = -t;
+      ops.push_back(o);
+    }
+  std::vector<Vec3F> centring{Vec3F{0.0f, 0.0f, 0.0f}};
+  centring.insert(centring.end(), w.lattice.begin(), w.lattice.end());
+  const std::array<int, 2> pair = orbelin::symmetry::Product_Outside_List(ops, centring);
+  if (pair[0] == 0) return;
+  const auto name = [&](int i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1) % n;
+    const std::string text(Trim_Right(orbelin::symmetry::SymOp_To_Text(ops[k])));
+    if (static_cast<std::size_t>(i) <= n) return text;
+    return text == "x,y,z" ? std::string("the centre") : "the centre times " + text;
+  };
+  const std::string product(Trim_Right(orbelin::symmetry::SymOp_To_Text(
+      orbelin::symmetry::Sym_Op_Product_Reduced(ops[static_cast<std::size_t>(pair[0] - 1)],
+                                                ops[static_cast<std::size_t>(pair[1] - 1)]))));
+  data::Warning_Line(r.rc, " => Warning: file " + r.file_name() + ", phase " + std::to_string(s.phase) + ": its " +
+                               std::to_string(n) + " operators" +
+                               (ph.Cen == 2 ? " with the centre at the origin (Cen 2)" : "") +
+                               " are no group: " + name(pair[0]) + " after " + name(pair[1]) + " is " + product +
+                               ", none of them; the structure factors sum the operators as given");
+}
+
 // The group of the operators given.
-bool group_of_operators(const Symmetry_Phase& s) {
+bool group_of_operators(const Symmetry_Phase& s, const Symmetry_Work& w) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   const int phase = s.phase;
@@ -674,6 +721,7 @@ bool group_of_operators(const Symmetry_Phase& s) {
         return false;
       }
     }
+    say_open_list(s, w);
   }
   ph.Nsym = static_cast<int>(ph.Operators.size());
   return true;
@@ -757,7 +805,7 @@ void Read_Phase_Symmetry(Reader& r, int phase) {
   if (!count_line(s) || !counts_in_range(s)) return;
   Symmetry_Work w;
   const int n = centring(s, w);
-  if (!operators(s, w, n) || !group_of_operators(s)) return;
+  if (!operators(s, w, n) || !group_of_operators(s, w)) return;
   time_reversal(s, w);
 }
 
