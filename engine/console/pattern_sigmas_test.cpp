@@ -150,5 +150,57 @@ TEST(PatternSigmas, ACrystalSplitInPatternsKeepsTheDeviationsOfCctbx) {
   }
 }
 
+// Every occurrence of `from` in `text` replaced by `to` (at least one).
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  EXPECT_NE(text.find(from), std::string::npos) << from;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// With Iwg 2 the fit's weights are not those of the figures and of the
+// scale of the standard deviations: the screen and the listing say which
+// are which, for a powder pattern (the figures of unit weights) and for
+// single-crystal intensities (the figures with 0.04 P^2 where the fit has
+// 0.01 P^2); other weightings say nothing of it.
+TEST(PatternSigmas, Iwg2SaysWhichWeightsTheFiguresAndDeviationsTake) {
+  const fs::path pbso4 = testing::Examples_Folder() / "pbso4";
+  const std::string powder_line = " => Iwg 2 for pattern 1: the fit weighs each point by w = 1/(1 + (0.2*(2*ycal+yobs)/3)^2); "
+                                  "Rwp, Rexp, Chi2 and the standard deviations take unit weights (w = 1)";
+  const std::string crystal_line =
+      " => Iwg 2 for pattern 1: the fit weighs each reflection by w = 1/(Variance(Fo^2) + 0.01*P^2), "
+      "P = (Fo^2+2*Fc^2)/3; RF2w, Chi2(Intens) and the standard deviations take w = 1/(Variance(Fo^2) + 0.04*P^2)";
+  struct Case {
+    const char* what;
+    std::string pcr, data, data_source, line;
+    int iwg;
+  };
+  const std::string powder_job = "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string crystal_job = "   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1\n";
+  for (const int iwg : {2, 0}) {
+    const std::string iwg_text = std::to_string(iwg);
+    const Case cases[] = {
+        {"powder", Replaced(Read_Text(pbso4 / "pbso4.pcr"), powder_job, "   0   7   0   0   0   0   " + iwg_text + "   0   0   0   0   0   0   0\n"),
+         "pbso4.dat", (pbso4 / "pbso4.dat").string(), powder_line, iwg},
+        {"single crystal",
+         Replaced(Read_Text(Data("sx_runs.pcr")), crystal_job,
+                  "   1   0   0   0   0   0   " + iwg_text + "   0   0   0   0   0   0   1  !-> Patt#: 1\n"),
+         "sx_runs.int", Data("sx_runs.int").string(), crystal_line, iwg},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", Iwg " + iwg_text);
+      Scratch_Folder dir;
+      const std::string code = c.data == "pbso4.dat" ? "pbso4" : "sx_runs";
+      dir.write(code + ".pcr", c.pcr);
+      dir.write(c.data, Read_Text(c.data_source));
+      const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {code});
+      ASSERT_EQ(o.status, 0) << o.screen;
+      const bool said = c.iwg == 2;
+      EXPECT_EQ(o.screen.find(c.line + "\n") != std::string::npos, said) << o.screen;
+      EXPECT_EQ(dir.read(code + ".out").find(c.line + "\n") != std::string::npos, said);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::console

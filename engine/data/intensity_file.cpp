@@ -817,6 +817,27 @@ void sums_from_f(Int_Target& t, int first_row, int last_row) {
   }
 }
 
+// The single-crystal observations below the phase's threshold Rmub sigma
+// (by default those below 0): kept in the list, left out of the fit and the
+// R factors, which a negative threshold takes them into.
+void report_below_threshold(Int_Target& t, const Int_Lines& f, const Int_File& file, int first_row, int last_row) {
+  if (file.header.itypdata == 2 || file.header.ipow != 0) return;
+  int below = 0, coded = 0;
+  for (int row = first_row; row <= last_row; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    if (t.A.ICOD(r, t.un) == 0) continue;
+    ++coded;
+    if (t.A.FOBS(r, t.un) < t.pp.Rmub * t.A.SIGM(r, t.un)) ++below;
+  }
+  if (below == 0) return;
+  Warning_Line(t.rc, " => Warning: " + std::to_string(below) + " of the " + std::to_string(coded) +
+                         " reflections of " + f.file + " (phase " + std::to_string(t.phase) + ", pattern " +
+                         std::to_string(t.n) + ") lie below Rmub*sigma(F2) (Rmub " +
+                         std::string(orbelin::text::Trim(Write_F(t.pp.Rmub, 10, 2))) +
+                         " on the phase's \"Rmua Rmub Rmuc\" line of the pattern): they are left out of the fit "
+                         "and the R factors; a negative Rmub (-99) keeps them");
+}
+
 // The end of the list: the count, and the sums by the kind of data.
 void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const Row_Count& rows) {
   run::Run_Context& rc = t.rc;
@@ -877,7 +898,7 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
       st.SumF2w_Main /= st.MeanVariance;
       st.SumF2w_Sat /= st.MeanVariance;
     }
-  }
+  }  report_below_threshold(t, f, file, first_row, last_row);
 }
 
 // What the file gave and what the fit takes of it.

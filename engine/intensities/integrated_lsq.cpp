@@ -1,6 +1,8 @@
 #include "engine/intensities/integrated_lsq.h"
 
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,45 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
     frames.push_back(f);
   }
   return frames;
+}
+
+void Share_Scale_Of_Unscaled_Codes(run::Run_Context& rc, int n, int p) {
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  if (ph.N_Domains != 0 || pp.Itypdata == 2 || std::abs(pp.iPow) > 1) return;
+  int total = 0;
+  const Phase_Frame* f = nullptr;
+  const std::vector<Phase_Frame> frames = Integrated_Phases(rc, n, total);
+  for (const Phase_Frame& x : frames)
+    if (x.phase == p) f = &x;
+  if (f == nullptr) return;
+  std::array<int, 25> rows{};
+  for (int i = f->first; i <= f->last; ++i) {
+    const int d = std::abs(rc.Arrays.ICOD(static_cast<std::size_t>(i), static_cast<std::size_t>(n)));
+    if (d >= 1 && d <= 24) ++rows[static_cast<std::size_t>(d)];
+  }
+  const model::Param_Slot sc1 = pp.slot(Scale_Place(1));
+  std::string codes, scales;
+  int shared = 0, reflections = 0;
+  for (int d = 2; d <= 24; ++d) {
+    model::Param_Slot& s = pp.slot(Scale_Place(d));
+    if (rows[static_cast<std::size_t>(d)] == 0 || s.value != 0.0f || s.number != 0) continue;
+    s = sc1;
+    const std::string comma = shared++ == 0 ? "" : ", ";
+    codes += comma + std::to_string(d);
+    scales += comma + "Sc" + std::to_string(d);
+    reflections += rows[static_cast<std::size_t>(d)];
+  }
+  if (shared == 0) return;
+  const bool many = shared > 1;
+  const std::string line = " => Warning: " + std::to_string(reflections) + " reflections of pattern " +
+                           std::to_string(n) + ", phase " + std::to_string(p) + " carry the code" +
+                           (many ? "s " : " ") + codes + ", whose scale" + (many ? "s " : " ") + scales +
+                           " the control file leaves at 0: they take Sc1, its value and codeword; give a code its own scale and "
+                           "codeword to refine a scale per code";
+  run::Write_Msg(rc, line);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
 }
 
 int Companion_Row(run::Run_Context& rc, int n, int total, int c) {

@@ -54,6 +54,15 @@ struct Phase_Frame {
   }
 };
 
+// After the intensities of phase p in pattern n are read: the codes 2 to
+// 24 its reflections carry (a scale group each, a run or a batch) whose
+// scale the control file leaves at 0 without a codeword share Sc1, its
+// value and its codeword, so that they are calculated with the crystal's
+// scale and not as 0; said on the screen and in the listing with the codes
+// and their reflections.  Not for twin domains, whose codes are domains,
+// nor for flipping ratios or powder clusters.
+void Share_Scale_Of_Unscaled_Codes(run::Run_Context& rc, int n, int p);
+
 // The frames of the phases of pattern n whose intensities are calculated
 // (|Irf| 4, or every phase in the calculation mode), and the number of
 // reflections of all phases of the pattern.
