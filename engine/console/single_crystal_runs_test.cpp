@@ -6,6 +6,7 @@
 // codeword, and keeps the negative observations with Rmub -99).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,6 +142,143 @@ TEST(SingleCrystalRuns, ObservationsBelowTheThresholdAreCountedAndANegativeRmubK
   EXPECT_EQ(in.o.screen.find("lie below Rmub*sigma"), std::string::npos) << in.o.screen;
   EXPECT_NE(in.out.find(" -> Nobserv (I>n*sigma): " + std::string(6 - std::to_string(all).size(), ' ') + std::to_string(all)),
             std::string::npos);
+}
+
+// A run that ends with a negative isotropic displacement says so on the
+// screen and in the listing, naming the atoms and their values; a run with
+// none says nothing of it.  (Nothing was said.)
+TEST(SingleCrystalRuns, ARunEndingWithNegativeDisplacementsSaysSo) {
+  const std::string pcr = Read_Text(Data("sx_runs.pcr"));
+  const Crystal_Run plain(pcr);
+  ASSERT_EQ(plain.o.status, 0) << plain.o.screen;
+  EXPECT_EQ(plain.o.screen.find("negative isotropic"), std::string::npos);
+  // O2's Biso held at -0.3 (Fe's then refines below 0), O1's refined from
+  // -0.2 (it returns above 0).
+  std::string edited = Replaced(pcr, "O2     O      0.76000  0.16000  0.47000  1.00000", "O2     O      0.76000  0.16000  0.47000 -0.30000");
+  edited = Replaced(edited, "101.00   111.00   121.00   131.00", "101.00   111.00   121.00     0.00");
+  edited = Replaced(edited, "O1     O      0.42500  0.36000  0.12500  0.50000", "O1     O      0.42500  0.36000  0.12500 -0.20000");
+  edited = Replaced(edited, "      13    !Number", "      12    !Number");
+  const Crystal_Run r(edited);
+  ASSERT_EQ(r.o.status, 0) << r.o.screen;
+  ASSERT_GT(r.values.at("Biso_O1_ph1"), 0.0);
+  const double fe = r.values.at("Biso_Fe_ph1");
+  ASSERT_LT(fe, 0.0);
+  char fe_text[32];
+  std::snprintf(fe_text, sizeof fe_text, "%.4f", fe);
+  const std::string line = " => Warning: the run ends with negative isotropic displacements: Biso(Fe, phase 1) = " +
+                           std::string(fe_text) +
+                           ", Biso(O2, phase 1) = -0.3000; no motion gives a negative B: look for what the model "
+                           "misses (the wavelength of each reflection, absorption, extinction, the weights)\n";
+  EXPECT_NE(r.o.screen.find(line), std::string::npos) << r.o.screen;
+  EXPECT_NE(r.out.find(line), std::string::npos);
+}
+
+// The reflection file of an integrated-intensity phase (Hkl 1 to 5) holds
+// every reflection the phase calculates, in the file's order, in the
+// columns of its Hkl: Hkl 1 the observed and calculated intensities, Hkl 2
+// F^2 and its deviation, Hkl 4 an intensity file of the calculated F^2 in
+// the format it names.  (The file held nothing.)
+TEST(SingleCrystalRuns, TheReflectionFileOfAnIntegratedPhaseHoldsItsReflections) {
+  struct Row {
+    int h, k, l;
+    double f2;
+  };
+  std::vector<Row> file;
+  {
+    std::istringstream in(Read_Text(Data("sx_runs.int")));
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n) {
+      Row r{};
+      if (n >= 3 && (std::istringstream(line) >> r.h >> r.k >> r.l >> r.f2)) file.push_back(r);
+    }
+  }
+  ASSERT_EQ(file.size(), 432u);
+  const std::string pcr = Read_Text(Data("sx_runs.pcr"));
+  const std::string output_line = "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+  std::map<int, std::vector<std::string>> lines;
+  for (const int hkl : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE("Hkl " + std::to_string(hkl));
+    std::string edited = pcr;
+    edited.replace(edited.find(output_line), output_line.size(),
+                   "   0   0   0   0   0   0   0   0   " + std::to_string(hkl) + "   0   0  !-> Patt#: 1");
+    const Crystal_Run r(edited);
+    ASSERT_EQ(r.o.status, 0) << r.o.screen;
+    std::istringstream in(r.dir.read("sx_runs.hkl"));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 39), ">Phase no.:   1 Simulated monoc    432 ");
+    int heads = hkl == 4 ? 3 : 2;
+    while (heads-- > 0) std::getline(in, line);
+    for (std::size_t i = 0; i < file.size() && std::getline(in, line); ++i) {
+      lines[hkl].push_back(line);
+      std::istringstream w(line);
+      int code = 0, h = 0, k = 0, l = 0;
+      if (hkl == 1) w >> code;
+      ASSERT_TRUE(static_cast<bool>(w >> h >> k >> l)) << line;
+      EXPECT_EQ(h * 10000 + k * 100 + l, file[i].h * 10000 + file[i].k * 100 + file[i].l) << line;
+      if (hkl == 1) {
+        int mult = 0;
+        double d = 0, tth = 0, hw = 0, iobs = 0;
+        ASSERT_TRUE(static_cast<bool>(w >> mult >> d >> tth >> hw >> iobs)) << line;
+        EXPECT_NEAR(iobs, file[i].f2, 0.051) << line;
+      }
+    }
+    EXPECT_EQ(lines[hkl].size(), file.size());
+  }
+  // Hkl 4 reads with the format it names: its F^2 and deviation are those
+  // of Hkl 2.
+  ASSERT_EQ(lines[4].size(), lines[2].size());
+  for (std::size_t i = 0; i < lines[4].size(); ++i) {
+    const std::string& four = lines[4][i];
+    double f2 = 0, sf2 = 0, two_f2 = 0, two_sf2 = 0, sl = 0, tth = 0, fw = 0;
+    int h, k, l, mult;
+    ASSERT_GE(four.size(), 40u);
+    f2 = std::stod(four.substr(12, 14));
+    sf2 = std::stod(four.substr(26, 14));
+    ASSERT_TRUE(static_cast<bool>(std::istringstream(lines[2][i]) >> h >> k >> l >> mult >> sl >> tth >> fw >> two_f2 >> two_sf2));
+    EXPECT_NEAR(f2, two_f2, 1e-3 * std::fabs(two_f2) + 1e-3) << four;
+    EXPECT_NEAR(sf2, two_sf2, 1e-3 * std::fabs(two_sf2) + 1e-4) << four;
+  }
+}
+
+// The mosaic models on data of one wavelength whose header gives no iExt
+// (the simulated set of the guide's section 13, made with the isotropic
+// model): their coefficients come from the model and the cell, Ext1 and
+// Ext2 start where the model acts, and the fit reaches the isotropic
+// model's within a few per cent.  (The coefficients stayed 0: a singular
+// matrix.)
+TEST(SingleCrystalRuns, TheMosaicModelsStartOnDataOfOneWavelength) {
+  const fs::path job = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
+  const std::string pcr = Read_Text(job / "sx_sim.pcr");
+  auto chi2_of = [&](const std::string& control, std::string& screen) {
+    Scratch_Folder dir;
+    dir.write("sx_sim.pcr", control);
+    dir.write("sx_sim.int", Read_Text(job / "sx_sim.int"));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"sx_sim"});
+    screen = o.screen;
+    const std::string key = "=>    Chi2(Intens): ";
+    const std::size_t at = o.status == 0 ? o.screen.rfind(key) : std::string::npos;
+    return at == std::string::npos ? -1.0 : std::stod(o.screen.substr(at + key.size()));
+  };
+  std::string screen;
+  const double isotropic = chi2_of(pcr, screen);
+  ASSERT_GT(isotropic, 0.0) << screen;
+  for (const int model : {2, 3}) {
+    SCOPED_TRACE("Ext-Model " + std::to_string(model));
+    std::string edited = Replaced(pcr, "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
+                                       "     91.00      0.00",
+                                  "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    " +
+                                      std::to_string(model) + "\n     91.00    101.00");
+    edited = Replaced(edited, "       9    !Number", "      10    !Number");
+    const double chi2 = chi2_of(edited, screen);
+    ASSERT_GT(chi2, 0.0) << screen;
+    EXPECT_LT(chi2, 1.05 * isotropic) << screen;
+    EXPECT_NE(screen.find(" => Extinction model " + std::to_string(model) +
+                          " of phase 1, pattern 1: Ext1 0.000 and Ext2 0.000 give the refined mosaic parameters no "
+                          "derivative; the fit starts at Ext1 "),
+              std::string::npos)
+        << screen;
+  }
 }
 
 }  // namespace

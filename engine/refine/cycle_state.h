@@ -93,6 +93,10 @@ struct Cycle_State {
 struct Run_Warnings {
   bool Ext_Warning_Pending = false;
   std::string Ext_Warning_Text;  // 120 characters at most
+  int Ext_Failures = 0;          // the corrections set to 1 so far in the run
+  // The last calculation's count of the reflections left without a
+  // correction and why, repeated at the end of the run (empty: none).
+  std::string Ext_Count_Text;
 };
 
 }  // namespace engine::refine

@@ -615,6 +615,7 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
       data::Read_Intensity_File(rc, p, k);
     }
     intensities::Share_Scale_Of_Unscaled_Codes(rc, p, k);
+    intensities::Start_Mosaic_Extinction(rc, p, k);
   } else {
     stop(rc, " Illegal IRF value ");
   }
