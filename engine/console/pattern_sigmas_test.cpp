@@ -23,6 +23,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/refined_values_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -32,31 +33,9 @@ namespace fs = std::filesystem;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
-struct Refined {
-  double value = 0.0, sigma = 0.0;
-};
-
-// The refined parameters of a listing as its last cycle gives them: name to
-// value and standard deviation ("Parameter number   k : NAME  value ( +/-
-// sigma )").
-std::map<std::string, Refined> Refined_Parameters(const std::string& out) {
-  std::map<std::string, Refined> r;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find("->  Parameter number");
-    const std::size_t colon = line.find(" : ", at == std::string::npos ? 0 : at);
-    const std::size_t pm = line.find("( +/-");
-    if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos) continue;
-    // A value of 15 columns runs into the parenthesis: the text before it.
-    std::istringstream fields(line.substr(colon + 3, pm - colon - 3));
-    std::string name;
-    Refined v;
-    if (!(fields >> name >> v.value)) continue;
-    v.sigma = std::stod(line.substr(pm + 5));
-    r[name] = v;
-  }
-  return r;
-}
+using testing::Refined;
+using testing::Refined_Parameters;
+using testing::Replaced_Once;
 
 struct Refinement_Run {
   Scratch_Folder dir;
@@ -150,14 +129,6 @@ TEST(PatternSigmas, ACrystalSplitInPatternsKeepsTheDeviationsOfCctbx) {
   }
 }
 
-// Every occurrence of `from` in `text` replaced by `to` (at least one).
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  EXPECT_NE(text.find(from), std::string::npos) << from;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 // With Iwg 2 the fit's weights are not those of the figures and of the
 // scale of the standard deviations: the screen and the listing say which
 // are which, for a powder pattern (the figures of unit weights) and for
@@ -180,10 +151,10 @@ TEST(PatternSigmas, Iwg2SaysWhichWeightsTheFiguresAndDeviationsTake) {
   for (const int iwg : {2, 0}) {
     const std::string iwg_text = std::to_string(iwg);
     const Case cases[] = {
-        {"powder", Replaced(Read_Text(pbso4 / "pbso4.pcr"), powder_job, "   0   7   0   0   0   0   " + iwg_text + "   0   0   0   0   0   0   0\n"),
+        {"powder", Replaced_Once(Read_Text(pbso4 / "pbso4.pcr"), powder_job, "   0   7   0   0   0   0   " + iwg_text + "   0   0   0   0   0   0   0\n"),
          "pbso4.dat", (pbso4 / "pbso4.dat").string(), powder_line, iwg},
         {"single crystal",
-         Replaced(Read_Text(Data("sx_runs.pcr")), crystal_job,
+         Replaced_Once(Read_Text(Data("sx_runs.pcr")), crystal_job,
                   "   1   0   0   0   0   0   " + iwg_text + "   0   0   0   0   0   0   1  !-> Patt#: 1\n"),
          "sx_runs.int", Data("sx_runs.int").string(), crystal_line, iwg},
     };

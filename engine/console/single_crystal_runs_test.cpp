@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/refined_values_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -26,12 +27,7 @@ using run::testing::Scratch_Folder;
 
 fs::path Data(const std::string& name) { return fs::path(QUORVANE_TESTDATA) / name; }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using testing::Replaced_Once;
 
 // The crystal's run with the control file through `edit`: the screen, the
 // listing and the refined values by parameter name (the last cycle's).
@@ -45,16 +41,7 @@ struct Crystal_Run {
     dir.write("sx_runs.int", Read_Text(Data("sx_runs.int")));
     o = testing::Run_Console(dir.folder(), {"sx_runs"});
     out = dir.read("sx_runs.out");
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t colon = line.find(" : "), pm = line.find("( +/-");
-      if (line.find("->  Parameter number") == std::string::npos || colon == std::string::npos || pm == std::string::npos)
-        continue;
-      std::istringstream f(line.substr(colon + 3, pm - colon - 3));
-      std::string name;
-      double v = 0.0;
-      if (f >> name >> v) values[name] = v;
-    }
+    for (const auto& [name, v] : testing::Refined_Parameters(out)) values[name] = v.value;
   }
 };
 
@@ -91,7 +78,7 @@ TEST(SingleCrystalRuns, CodesWithoutAScaleOfTheirOwnShareSc1AndAreSaid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Crystal_Run r(Replaced(pcr, Scales, c.scales));
+    const Crystal_Run r(Replaced_Once(pcr, Scales, c.scales));
     ASSERT_EQ(r.o.status, 0) << r.o.screen;
     EXPECT_NE(r.o.screen.find(c.line), std::string::npos) << r.o.screen;
     EXPECT_NE(r.out.find(c.line), std::string::npos);
@@ -126,7 +113,7 @@ TEST(SingleCrystalRuns, ObservationsBelowTheThresholdAreCountedAndANegativeRmubK
   ASSERT_GT(negative, 0);
   const std::string pcr = Read_Text(Data("sx_runs.pcr"));
   const std::string kept = "  0.000  0.000  1.000  1.000  0.000-99.000  0.000\n";
-  const Crystal_Run left_out(Replaced(pcr, kept, "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"));
+  const Crystal_Run left_out(Replaced_Once(pcr, kept, "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"));
   const Crystal_Run in(pcr);
   ASSERT_EQ(left_out.o.status, 0) << left_out.o.screen;
   ASSERT_EQ(in.o.status, 0) << in.o.screen;
@@ -154,10 +141,10 @@ TEST(SingleCrystalRuns, ARunEndingWithNegativeDisplacementsSaysSo) {
   EXPECT_EQ(plain.o.screen.find("negative isotropic"), std::string::npos);
   // O2's Biso held at -0.3 (Fe's then refines below 0), O1's refined from
   // -0.2 (it returns above 0).
-  std::string edited = Replaced(pcr, "O2     O      0.76000  0.16000  0.47000  1.00000", "O2     O      0.76000  0.16000  0.47000 -0.30000");
-  edited = Replaced(edited, "101.00   111.00   121.00   131.00", "101.00   111.00   121.00     0.00");
-  edited = Replaced(edited, "O1     O      0.42500  0.36000  0.12500  0.50000", "O1     O      0.42500  0.36000  0.12500 -0.20000");
-  edited = Replaced(edited, "      13    !Number", "      12    !Number");
+  std::string edited = Replaced_Once(pcr, "O2     O      0.76000  0.16000  0.47000  1.00000", "O2     O      0.76000  0.16000  0.47000 -0.30000");
+  edited = Replaced_Once(edited, "101.00   111.00   121.00   131.00", "101.00   111.00   121.00     0.00");
+  edited = Replaced_Once(edited, "O1     O      0.42500  0.36000  0.12500  0.50000", "O1     O      0.42500  0.36000  0.12500 -0.20000");
+  edited = Replaced_Once(edited, "      13    !Number", "      12    !Number");
   const Crystal_Run r(edited);
   ASSERT_EQ(r.o.status, 0) << r.o.screen;
   ASSERT_GT(r.values.at("Biso_O1_ph1"), 0.0);
@@ -265,11 +252,11 @@ TEST(SingleCrystalRuns, TheMosaicModelsStartOnDataOfOneWavelength) {
   ASSERT_GT(isotropic, 0.0) << screen;
   for (const int model : {2, 3}) {
     SCOPED_TRACE("Ext-Model " + std::to_string(model));
-    std::string edited = Replaced(pcr, "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
+    std::string edited = Replaced_Once(pcr, "  2.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
                                        "     91.00      0.00",
                                   "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    " +
                                       std::to_string(model) + "\n     91.00    101.00");
-    edited = Replaced(edited, "       9    !Number", "      10    !Number");
+    edited = Replaced_Once(edited, "       9    !Number", "      10    !Number");
     const double chi2 = chi2_of(edited, screen);
     ASSERT_GT(chi2, 0.0) << screen;
     EXPECT_LT(chi2, 1.05 * isotropic) << screen;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/refined_values_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -26,16 +27,8 @@ using run::testing::Scratch_Folder;
 
 fs::path Data(const std::string& name) { return fs::path(QUORVANE_TESTDATA) / name; }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-struct Refined {
-  double value = 0.0, sigma = 0.0;
-};
+using testing::Refined;
+using testing::Replaced_Once;
 
 // The run of the sapphire set with its control file `pcr`.
 struct Sapphire_Run {
@@ -48,18 +41,7 @@ struct Sapphire_Run {
     dir.write("tof_laue.int", Read_Text(Data("tof_laue.int")));
     o = testing::Run_Console(dir.folder(), {"tof_laue"});
     out = dir.read("tof_laue.out");
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t colon = line.find(" : "), pm = line.find("( +/-");
-      if (line.find("->  Parameter number") == std::string::npos || colon == std::string::npos || pm == std::string::npos)
-        continue;
-      std::istringstream f(line.substr(colon + 3, pm - colon - 3));
-      std::string name;
-      Refined v;
-      if (!(f >> name >> v.value)) continue;
-      v.sigma = std::stod(line.substr(pm + 5));
-      p[name] = v;
-    }
+    p = testing::Refined_Parameters(out);
   }
 };
 
@@ -125,10 +107,10 @@ TEST(TofSingleCrystal, OneWavelengthJobSaysTheWavelengthsItLeavesAndTheReflectio
   }
   ASSERT_GT(below, 0);
   const std::string pcr = Read_Text(Data("tof_laue.pcr"));
-  std::string one = Replaced(pcr, "  -1   0   0   0   0   0   0   0   0   0   0   0   0   1", "   1   0   0   0   0   0   0   0   0   0   0   0   0   1");
-  one = Replaced(one, "   4   0   -1      0      0", "   4   0    1      0      0");
-  one = Replaced(one, "0.0000     0.0000    2\n     61.00     71.00", "0.0000     0.0000    1\n     61.00      0.00");
-  one = Replaced(one, "       7    !Number", "       6    !Number");
+  std::string one = Replaced_Once(pcr, "  -1   0   0   0   0   0   0   0   0   0   0   0   0   1", "   1   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  one = Replaced_Once(one, "   4   0   -1      0      0", "   4   0    1      0      0");
+  one = Replaced_Once(one, "0.0000     0.0000    2\n     61.00     71.00", "0.0000     0.0000    1\n     61.00      0.00");
+  one = Replaced_Once(one, "       7    !Number", "       6    !Number");
   const Sapphire_Run job1(one);
   ASSERT_EQ(job1.o.status, 0) << job1.o.screen;
   const std::string unused = " => Warning: every reflection of tof_laue.int (phase 1, pattern 1) carries a wavelength after its code (" +
@@ -169,16 +151,17 @@ TEST(TofSingleCrystal, TheMosaicModelsStartFromZeroAndRefineTheCrystalBack) {
   const std::string pcr = Read_Text(Data("tof_laue.pcr"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string edited = Replaced(pcr, "0.0000     0.0000    2\n     61.00     71.00", c.model_line);
-    edited = Replaced(edited, "       7    !Number", "       " + std::to_string(c.nparam) + "    !Number");
+    std::string edited = Replaced_Once(pcr, "0.0000     0.0000    2\n     61.00     71.00", c.model_line);
+    edited = Replaced_Once(edited, "       7    !Number", "       " + std::to_string(c.nparam) + "    !Number");
     const Sapphire_Run r(edited);
     ASSERT_EQ(r.o.status, 0) << r.o.screen;
     const std::size_t start = r.o.screen.find(" => Extinction model ");
     EXPECT_EQ(start != std::string::npos, c.started) << r.o.screen;
-    if (c.started)
+    if (c.started) {
       EXPECT_NE(r.o.screen.find(" of phase 1, pattern 1: Ext1 0.000 and Ext2 0.000 give the refined mosaic parameters no "
                                 "derivative; the fit starts at Ext1 "),
                 std::string::npos);
+    }
     for (const char* name : {"Scale1_ph1_pat1", "Z_Al_ph1", "Biso_Al_ph1", "X_O_ph1", "Biso_O_ph1"}) {
       const std::string key = std::string(name).substr(0, std::string(name).find("_ph1"));
       const auto e = r.p.find(name);
@@ -186,11 +169,12 @@ TEST(TofSingleCrystal, TheMosaicModelsStartFromZeroAndRefineTheCrystalBack) {
       EXPECT_LE(std::fabs(e->second.value - truth.at(key)), 4.0 * e->second.sigma)
           << name << " " << e->second.value << " +- " << e->second.sigma;
     }
-    if (c.nparam == 7 && c.model_line.find("    2\n") != std::string::npos)
+    if (c.nparam == 7 && c.model_line.find("    2\n") != std::string::npos) {
       for (const char* name : {"Ext1", "Ext2"}) {
         const Refined& e = r.p.at(std::string(name) + "_ph1_pat1");
         EXPECT_LE(std::fabs(std::fabs(e.value) - truth.at(name)), 4.0 * e.sigma) << name << " " << e.value;
       }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/refined_values_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
 
@@ -28,12 +29,7 @@ using testing::Lines_Of;
 
 fs::path Data(const std::string& name) { return fs::path(QUORVANE_TESTDATA) / name; }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using testing::Replaced_Once;
 
 // The screen of a run of `code` with its control file `pcr` and data file.
 std::string Screen_Of(const std::string& code, const std::string& pcr, const std::string& data_name) {
@@ -59,12 +55,12 @@ std::string Lines_With(const std::string& screen, const std::vector<std::string>
 
 TEST(UserGuide, SingleCrystalCodesAndThreshold) {
   std::string pcr = Read_Text(Data("sx_runs.pcr"));
-  pcr = Replaced(pcr,
+  pcr = Replaced_Once(pcr,
                  "    3.000       3.000       3.000       0.000       0.000       0.000\n"
                  "    11.00       11.00       11.00        0.00        0.00        0.00\n",
                  "    3.000       0.000       0.000       0.000       0.000       0.000\n"
                  "    11.00        0.00        0.00        0.00        0.00        0.00\n");
-  pcr = Replaced(pcr, "  0.000  0.000  1.000  1.000  0.000-99.000  0.000\n", "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n");
+  pcr = Replaced_Once(pcr, "  0.000  0.000  1.000  1.000  0.000-99.000  0.000\n", "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n");
   const std::string lines = Lines_With(Screen_Of("sx_runs", pcr, "sx_runs.int"), {"lie below Rmub", "whose scale"});
   ASSERT_EQ(Lines_Of(lines).size(), 2u) << lines;
   Expect_Guide_Block("sx-runs-screen", Fenced(lines));
@@ -98,10 +94,10 @@ TEST(UserGuide, TimeOfFlightSingleCrystalRoad) {
   Expect_Guide_Block("tof-sx-start", Fenced(Lines_With(Screen_Of("tof_laue", pcr, "tof_laue.int"), {" => Extinction model "})));
   // The same file refined as data of one wavelength, with the isotropic
   // model.
-  std::string one = Replaced(pcr, "  -1   0   0   0   0   0   0   0   0   0   0   0   0   1", "   1   0   0   0   0   0   0   0   0   0   0   0   0   1");
-  one = Replaced(one, "   4   0   -1      0      0", "   4   0    1      0      0");
-  one = Replaced(one, "0.0000     0.0000    2\n     61.00     71.00", "0.0000     0.0000    1\n     61.00      0.00");
-  one = Replaced(one, "       7    !Number", "       6    !Number");
+  std::string one = Replaced_Once(pcr, "  -1   0   0   0   0   0   0   0   0   0   0   0   0   1", "   1   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  one = Replaced_Once(one, "   4   0   -1      0      0", "   4   0    1      0      0");
+  one = Replaced_Once(one, "0.0000     0.0000    2\n     61.00     71.00", "0.0000     0.0000    1\n     61.00      0.00");
+  one = Replaced_Once(one, "       7    !Number", "       6    !Number");
   const std::string said = Lines_With(Screen_Of("tof_laue", one, "tof_laue.int"), {"does not use", "get no extinction correction"});
   // The count is said at the first cycle and again at the end of the run.
   const std::vector<std::string> ls = Lines_Of(said);

@@ -121,17 +121,24 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
   return frames;
 }
 
+bool Frame_Of_Phase(const run::Run_Context& rc, int n, int p, Phase_Frame& frame, int& total) {
+  for (const Phase_Frame& x : Integrated_Phases(rc, n, total))
+    if (x.phase == p) {
+      frame = x;
+      return true;
+    }
+  return false;
+}
+
 void Share_Scale_Of_Unscaled_Codes(run::Run_Context& rc, int n, int p) {
   model::PCR_Model& m = rc.Model;
   const model::Phase_Record& ph = m.phase(p);
   model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
   if (ph.N_Domains != 0 || pp.Itypdata == 2 || std::abs(pp.iPow) > 1) return;
   int total = 0;
-  const Phase_Frame* f = nullptr;
-  const std::vector<Phase_Frame> frames = Integrated_Phases(rc, n, total);
-  for (const Phase_Frame& x : frames)
-    if (x.phase == p) f = &x;
-  if (f == nullptr) return;
+  Phase_Frame frame;
+  if (!Frame_Of_Phase(rc, n, p, frame, total)) return;
+  const Phase_Frame* f = &frame;
   std::array<int, 25> rows{};
   for (int i = f->first; i <= f->last; ++i) {
     const int d = std::abs(rc.Arrays.ICOD(static_cast<std::size_t>(i), static_cast<std::size_t>(n)));
@@ -170,11 +177,9 @@ void Start_Mosaic_Extinction(run::Run_Context& rc, int n, int p) {
   const bool start1 = e1.number != 0 && e2.number != 0 && e1.value <= 0.0f, start2 = e2.number != 0 && e2.value == 0.0f;
   if (!start1 && !start2) return;
   int total = 0;
-  const Phase_Frame* f = nullptr;
-  const std::vector<Phase_Frame> frames = Integrated_Phases(rc, n, total);
-  for (const Phase_Frame& x : frames)
-    if (x.phase == p) f = &x;
-  if (f == nullptr) return;
+  Phase_Frame frame;
+  if (!Frame_Of_Phase(rc, n, p, frame, total)) return;
+  const Phase_Frame* f = &frame;
   // Per observed reflection x / E1 = 1.5 / Q and X / E1 with phi = 1.
   Scales scales;
   scales.set(pp, ph.N_Domains);

@@ -79,6 +79,10 @@ void Start_Mosaic_Extinction(run::Run_Context& rc, int n, int p);
 // reflections of all phases of the pattern.
 std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, int& total);
 
+// The frame of phase p among those of pattern n (false when its
+// intensities are not calculated), and the reflections of every phase.
+bool Frame_Of_Phase(const run::Run_Context& rc, int n, int p, Phase_Frame& frame, int& total);
+
 // The row of the half-wavelength companion c (1-based) of pattern n; stops
 // the run when it falls below the first row.
 int Companion_Row(run::Run_Context& rc, int n, int total, int c);
