@@ -9,6 +9,7 @@
 
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
+#include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
@@ -613,6 +614,8 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     } else {
       data::Read_Intensity_File(rc, p, k);
     }
+    intensities::Share_Scale_Of_Unscaled_Codes(rc, p, k);
+    intensities::Start_Mosaic_Extinction(rc, p, k);
   } else {
     stop(rc, " Illegal IRF value ");
   }
