@@ -465,5 +465,55 @@ TEST(WqvrnProgramQt, ASeriesOfAControlFileInAnotherFolderWorksThere) {
   EXPECT_EQ(before(), first_folder) << "the series wrote into the window's first folder";
 }
 
+// The control file in one folder and the data files named in another: the
+// series is refused in an error box that names both folders, and no file of
+// the series is run or written in either.
+TEST(WqvrnProgramQt, ASeriesWhoseDataFilesAreInAnotherFolderThanItsControlFileIsRefused) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  const fs::path control = dir.path / "control";
+  fs::create_directory(control);
+  copy_example(control);
+  for (const char* n : {"yy1.dat", "yy2.dat"}) fs::copy_file(control / "pbso4.dat", dir.path / n);
+  // The files of a folder but the window's own settings (the folder is its home).
+  const auto listing = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().front() != '.') names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> data_files = listing(dir.path), control_files = listing(control);
+  Shell shell;
+  std::string box;
+  guikit::Scenario run;
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file, with its folder",
+           [&] { return type_into_field(Sequential_Dialog, 1007, (control / "pbso4").string()); });
+  run.Step("the data files' code, with another folder",
+           [&] { return type_into_field(Sequential_Dialog, 1009, (dir.path / "yy").string()); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the error box", [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+  run.Start();
+  Engine_Main(shell, {});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const std::string& said : std::vector<std::string>{"The control file pbso4.pcr is in the folder " + control.string(),
+                                  " and the data files yy... in the folder " + dir.path.string(),
+                                  "a series runs in one folder; put the data files beside the control file"})
+    EXPECT_NE(box.find(said), std::string::npos) << said << "\n" << box;
+  EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
+  EXPECT_EQ(listing(dir.path), data_files);
+  EXPECT_EQ(listing(control), control_files);
+}
+
 }  // namespace
 }  // namespace engine::window
