@@ -191,6 +191,22 @@ void Define_Sequential_Dialog() {
 
 namespace {
 
+// Block numbers in rising order as a short text: a run of three or more as
+// its ends ("4 to 61"), others one by one ("2, 4 to 61, 63").
+std::string Block_Numbers_Text(const std::vector<int>& numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    const std::string first = std::to_string(numbers[i]);
+    text += (text.empty() ? "" : ", ") +
+            (j >= i + 2 ? first + " to " + std::to_string(numbers[j])
+                        : j == i + 1 ? first + ", " + std::to_string(numbers[j]) : first);
+    i = j + 1;
+  }
+  return text;
+}
+
 // The curves of the quantities the dialog ticked, against its abscissa (the
 // temperature when none is ticked), a point for each block that holds both.
 void Fill_Sequential_Curves(Generic_Graphics_State& g) {
@@ -237,11 +253,11 @@ void Fill_Sequential_Curves(Generic_Graphics_State& g) {
     g.errbar[cu] = g.seq_choice[Error_Bar][u] == 1;
     g.names[cu] = g.seq_names[u].substr(0, 40);
     int points = 0;
-    std::string lacking;
+    std::vector<int> lacking;
     for (int b = 0; b < blocks; ++b) {
       const auto w = line_words(b, k), xw = line_words(b, abscissa);
       if (w.empty() || xw.empty()) {
-        lacking += (lacking.empty() ? "" : ", ") + std::to_string(b + 1);
+        lacking.push_back(b + 1);
         continue;
       }
       const std::size_t at = static_cast<std::size_t>(c * blocks + points);
@@ -253,8 +269,8 @@ void Fill_Sequential_Curves(Generic_Graphics_State& g) {
     g.points[cu] = points;
     if (!lacking.empty())
       missing += (missing.empty() ? "" : "\n") + Trim_Right_Copy(g.seq_names[u]) + ": no point for block" +
-                 (lacking.find(',') == std::string::npos ? " " : "s ") + lacking + " of the file, which " +
-                 (lacking.find(',') == std::string::npos ? "does" : "do") + " not hold it";
+                 (lacking.size() == 1 ? " " : "s ") + Block_Numbers_Text(lacking) + " of the file, which " +
+                 (lacking.size() == 1 ? "does" : "do") + " not hold it";
     ++c;
   }
   if (!missing.empty())
