@@ -158,5 +158,44 @@ TEST(TolvexKeptX, AnUntouchedRefinementOkKeepsTheShelxWeights) {
   }
 }
 
+// "tolvex <folder>/pbso4" started in another folder that holds a
+// pbso4.pcr of its own (by its whole path, and by a path from the current
+// folder): the document is the file named; Save rewrites it and leaves the
+// current folder's file as it was (it opened and rewrote that one).
+TEST(TolvexKeptX, AFileNamedWithItsFolderIsTheFileOpenedAndSaved) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole path" : "path from the current folder");
+    testing::Scratch scratch("w4", "pbso4");
+    const fs::path w1 = scratch.path / "w1", w4 = scratch.path / "w4";
+    fs::create_directories(w1);
+    // The current folder's file: the example under another title, with
+    // its data file.
+    const std::string named = Read_Text(w4 / "pbso4.pcr");
+    const std::string others = "The current folder's own file" + named.substr(named.find('\n'));
+    std::ofstream(w1 / "pbso4.pcr") << others;
+    fs::copy_file(w4 / "pbso4.dat", w1 / "pbso4.dat");
+    fs::current_path(w1);
+    auto ed = Started_With(whole ? (w4 / "pbso4").string() : "../w4/pbso4.pcr");
+    std::string title;
+    guikit::Scenario run;
+    run.Step("Save", [&] {
+      if (ed->Doc.Known_File_Stamp.size <= 0) return false;
+      title = ed->rc.Model.Title;
+      return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+    });
+    run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+    run.Start();
+    Editor_Main(*ed);
+    ASSERT_TRUE(run.Done()) << run.Report();
+    EXPECT_EQ(title.substr(0, 6), "PbSO4 ");
+    EXPECT_EQ(Read_Text(w1 / "pbso4.pcr"), others);
+    EXPECT_FALSE(fs::exists(w1 / "pbso4.pcr.bak"));
+    // The example is not written as the editor writes it: the save shows.
+    EXPECT_NE(Read_Text(w4 / "pbso4.pcr"), named);
+    EXPECT_EQ(fs::current_path(), fs::canonical(w4));
+  }
+}
+
 }  // namespace
 }  // namespace editor
