@@ -192,6 +192,7 @@ void Reset_Control_Model(Editor& ed) {
   // never carries the last file's chi2.
   ed.rc.Model.Current_Global_Chi2 = 0.0f;
   ed.Post_Read = false;
+  ed.Doc.Powder_Before.reset();
 }
 
 std::string Dialog_Start(const Editor& ed, std::string_view name) {

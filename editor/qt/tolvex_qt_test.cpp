@@ -244,12 +244,12 @@ TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
 
 // The annealing options of a powder file given the annealing choice: its
 // Nsolu is 0 (no annealing lines), below the range of its field (1 to
-// 1000), which keeps no solution; a Num_Ref of 15000 reflections and a
-// seed of eight digits lie above their fields' ranges (0 to 10000 and 0 to
-// 1000000) and are values the engine takes.  OK pressed with the mouse, the
-// fields untouched, stores what they showed: 1 solution (the field showed
-// 1 and 0 was saved), and the file's reflections and seed, which the fields
-// admit and show (they showed the ends of their ranges).
+// 1000), which keeps no solution; a Num_Ref of 15000 reflections lies above
+// its field's range (0 to 10000) and the seed has eight digits: values the
+// engine takes.  OK pressed with the mouse, the fields untouched, stores
+// what they showed: 1 solution (the field showed 1 and 0 was saved), and
+// the file's reflections and seed, which the fields admit and show (they
+// showed the ends of their ranges).
 TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
   Scratch scratch(".", "run");
   guikit::Fresh_Qt_Kit();
