@@ -181,7 +181,7 @@ void Show_Pattern_Page(const Editor& ed, int n) {
   guikit::Put_Integer(Spin_Ste, p.Ste);
   if (const int radio = Weighting_Radio(p.Iwg); radio != 0) guikit::Put_Radio(radio);
   if (p.Nba == engine::model::nba::Fourier_Filter) Enable({Button_Background}, false);
-  if (m.Cry != engine::model::cry::Refinement) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
+  if (!Powder_Profile(m, n)) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
   if ((p.Job != engine::model::job::X_Ray && p.Job != engine::model::job::X_Ray_Calculation) || p.Ilo != engine::model::ilo::Bragg_Brentano) Enable({Button_Micro}, false);
 }
 

@@ -8,9 +8,14 @@
 
 // Before the Qt headers: their `slots` keyword would rewrite the line
 // tables' `slots()` that this header brings in.
+#include "editor/dialogs/data_file_dialog.h"
+#include "editor/dialogs/geometry_dialog.h"
+#include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
 
@@ -19,6 +24,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -195,6 +201,94 @@ TEST(TolvexKeptX, AFileNamedWithItsFolderIsTheFileOpenedAndSaved) {
     EXPECT_NE(Read_Text(w4 / "pbso4.pcr"), named);
     EXPECT_EQ(fs::current_path(), fs::canonical(w4));
   }
+}
+
+// A field of a dialog: enabled, and the text it shows (a line or a list).
+struct Field_Seen {
+  bool enabled = true;
+  std::string text;
+};
+Field_Seen Seen(int dialog, int field) {
+  QWidget* w = guikit::Qt_Field(dialog, field);
+  if (!w) return {true, "(no field)"};
+  auto* line = qobject_cast<QLineEdit*>(w);
+  if (!line) line = w->findChild<QLineEdit*>();
+  return {w->isEnabled(), line ? line->text().trimmed().toStdString() : std::string()};
+}
+
+// The user's guide's single-crystal file (Int 1 on its pattern, Irf 4 on
+// its phase, Cry 0), opened: the pages of its pattern offer nothing of a
+// powder profile, which its file does not hold: Patterns has no
+// background or excluded regions, its data-file page no wavelengths (the
+// editor showed 1.54056), range, width of a reflection or peak shape, its
+// geometry page no monochromator or absorption corrections, and the
+// Refinement dialog's pattern page no background, instrument or
+// micro-absorption; the OKs of the pages untouched keep the file as a
+// plain Save writes it.
+TEST(TolvexKeptX, ASingleCrystalFileShowsNoPowderPages) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch;
+  const fs::path runs = scratch.path / "runs", job = testing::Source_Root() / "engine" / "job" / "testdata";
+  fs::copy_file(job / "sx_sim.int", runs / "sx_sim.int");
+  for (const char* code : {"plain", "sx"}) fs::copy_file(job / "sx_sim.pcr", runs / (std::string(code) + ".pcr"));
+  fs::current_path(runs);
+  Edit_And_Save("plain", {});
+  using namespace dialogs;
+  std::map<std::string, Field_Seen> seen;
+  auto look = [&seen](const char* name, int dialog, int field) { seen[name] = Seen(dialog, field); };
+  Edit_And_Save("sx", [&](guikit::Scenario& run, Editor&) {
+    run.Step("Patterns", [] { return guikit::Click_Dialog_Button(cmd::Main_Dialog, "Patterns"); });
+    run.Step("its buttons read, then Data file/Peak shape", [&] {
+      if (!Shown(Patterns_Dialog_Id)) return false;
+      look("Background Type", Patterns_Dialog_Id, patterns::Button_Background);
+      look("Excluded Regions", Patterns_Dialog_Id, patterns::Button_Excluded);
+      return guikit::Click_Dialog_Button(Patterns_Dialog_Id, "Data file/Peak shape");
+    });
+    run.Step("its fields read, then OK", [&] {
+      if (!Shown(Data_File_Dialog_Id)) return false;
+      look("Lambda1", Data_File_Dialog_Id, data_file::Field_Lambda1);
+      look("anode", Data_File_Dialog_Id, data_file::List_Anode);
+      look("Theta_min", Data_File_Dialog_Id, data_file::Field_Min);
+      look("Theta_max", Data_File_Dialog_Id, data_file::Field_Max);
+      look("Step", Data_File_Dialog_Id, data_file::Field_Step);
+      look("Wdt", Data_File_Dialog_Id, data_file::Field_Wdt);
+      look("PSD", Data_File_Dialog_Id, data_file::Field_PSD);
+      look("peak shape", Data_File_Dialog_Id, data_file::List_Shape);
+      return guikit::Click_Dialog_Button(Data_File_Dialog_Id, "OK");
+    });
+    run.Step("Geometry/IRF", [] {
+      return !Shown(Data_File_Dialog_Id) && guikit::Click_Dialog_Button(Patterns_Dialog_Id, "Geometry/IRF");
+    });
+    run.Step("its fields read, then OK", [&] {
+      if (!Shown(Geometry_Dialog_Id)) return false;
+      look("Cthm", Geometry_Dialog_Id, geometry::Field_Cthm);
+      look("muR", Geometry_Dialog_Id, geometry::Field_MuR);
+      look("AsyLim", Geometry_Dialog_Id, geometry::Field_AsyLim);
+      return guikit::Click_Dialog_Button(Geometry_Dialog_Id, "OK");
+    });
+    run.Step("the patterns' OK", [] {
+      return !Shown(Geometry_Dialog_Id) && guikit::Click_Dialog_Button(Patterns_Dialog_Id, "OK");
+    });
+    run.Step("Refinement", [] {
+      return !Shown(Patterns_Dialog_Id) && guikit::Click_Dialog_Button(cmd::Main_Dialog, "Refinement");
+    });
+    run.Step("its pattern page read, then OK", [&] {
+      if (!Shown(Refinement_Dialog_Id)) return false;
+      for (const char* name : {"Background", "Micro-Absorption", "Instrumental"}) {
+        QWidget* b = nullptr;
+        for (auto* button : guikit::Qt_Dialog(Refinement_Dialog_Id)->findChildren<QAbstractButton*>())
+          if (button->text() == name) b = button;
+        seen[std::string("Refinement > ") + name] = {b == nullptr || b->isEnabled(), ""};
+      }
+      return guikit::Click_Dialog_Button(Refinement_Dialog_Id, "OK");
+    });
+  });
+  for (const auto& [name, field] : seen) {
+    EXPECT_FALSE(field.enabled) << name;
+    EXPECT_EQ(field.text, "") << name;
+  }
+  EXPECT_EQ(seen.size(), 16u);
+  EXPECT_EQ(Read_Text(runs / "sx.pcr"), Read_Text(runs / "plain.pcr"));
 }
 
 }  // namespace
