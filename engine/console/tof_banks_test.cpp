@@ -381,6 +381,44 @@ TEST(TofBanks, AResolutionFileWithoutTheLinesOfItsKindIsNamed) {
   }
 }
 
+// A Dtt1 of 0 that stops the run names where it came from: a Res 1 file
+// whose resolution file gives D2TOF (which only Res 5 and 6 read) says that
+// the 0 is the control file's and that its line is not read; a Res 5 file
+// whose D2TOF cancels the control file's Dtt1 gives both values and the
+// line (both said "(resolution file bank.irf, lines 2 to 3)" as though
+// the file gave the 0).
+TEST(TofBanks, ADtt1OfZeroNamesWhereItCameFrom) {
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  struct Case {
+    int res;
+    const char* control_dtt1;
+    const char* d2tof;
+    const char* said;
+  };
+  const Case cases[] = {
+      {1, "     0.000", "D2TOF 7450 -2\n",
+       "the time-of-flight constant Dtt1 of pattern 1 (the control file's Dtt1 0; the resolution file bank.irf, "
+       "read for Res 1, takes no Dtt1 from its line 3: only Res 5 and 6 read it) = 0"},
+      {5, "  7450.000", "D2TOF -7450 -2\n",
+       "the time-of-flight constant Dtt1 of pattern 1 (the control file's Dtt1 7450 plus -7450 from line 3 of "
+       "bank.irf) = 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Res " + std::to_string(c.res));
+    Scratch_Folder dir;
+    dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+    dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+                                 {{flags, "  -1   9   0   0   0   0   0   0   " + std::to_string(c.res) +
+                                              "   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n"},
+                                  {"  7450.000    0.00    -2.000    0.00   145.000",
+                                   std::string(c.control_dtt1) + "    0.00    -2.000    0.00   145.000"}}));
+    dir.write("bank.irf", std::string("PbSO4 bank ireso    5\nTWOTH 145\n") + c.d2tof);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.screen.find(" => Value out of range: " + std::string(c.said) + "\n"), std::string::npos) << o.screen;
+  }
+}
+
 // The real POWGEN bank, written by Mantid "with Y multiplied by the bin
 // widths": the screen says that its counts are divided by the bin widths,
 // and by how much.
