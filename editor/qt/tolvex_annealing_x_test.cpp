@@ -39,6 +39,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "editor/qt/qt_started_test.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -47,11 +48,8 @@ namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read_Text(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Read_Text;
+using testing::Started_With;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -66,19 +64,6 @@ std::string Line_Under(const std::string& text, const std::string& head) {
   for (std::size_t i = 0; i + 1 < ls.size(); ++i)
     if (ls[i].rfind(head, 0) == 0) return ls[i + 1];
   return "(no line " + head + ")";
-}
-
-std::unique_ptr<Editor> Editor_On(const std::string& code) {
-  guikit::Fresh_Qt_Kit();
-  static char name[] = "tolvex";
-  static std::string arg;
-  arg = code;
-  static char* argv[] = {name, nullptr, nullptr};
-  argv[1] = arg.data();
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
-  return ed;
 }
 
 // The dialog's window made active, where the keys go (a bare X server has
@@ -175,7 +160,7 @@ void Choice_Steps(guikit::Scenario& run, int kind, std::string* box_text) {
 // One session of the editor on `code`.pcr of the current folder: `steps`
 // once the document is open, then Save and Exit.
 void Edit_And_Save(const std::string& code, const std::function<void(guikit::Scenario&)>& steps) {
-  auto ed = Editor_On(code);
+  auto ed = Started_With(code);
   guikit::Scenario run;
   run.Step("the document open", [&] { return !ed->Doc.Current_Code.empty() && ed->Doc.Known_File_Stamp.size > 0; });
   steps(run);
@@ -215,7 +200,7 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
   const fs::path runs = scratch.path / "runs";
   fs::copy_file(testing::Source_Root() / "examples" / "pbso4" / "pbso4_rigid.pcr", runs / "rigid.pcr");
   fs::current_path(runs);
-  auto ed = Editor_On("rigid");
+  auto ed = Started_With("rigid");
   std::string box_text;
   int rows_after_typing = 0;
   std::vector<std::string> offered;
@@ -383,7 +368,7 @@ TEST(TolvexAnnealingX, AnUneditedAnnealingFileKeepsItsValuesAndTheOptionsHaveThe
   std::ofstream(scratch.path / ".zxq" / "tolvex.set") << "! Browser for Linux version\n  Browser = " << browser.string()
                                                        << "\n";
   fs::current_path(runs);
-  auto ed = Editor_On("sa");
+  auto ed = Started_With("sa");
   guikit::Scenario run;
   run.Step("General", [&] {
     return !ed->Doc.Current_Code.empty() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");

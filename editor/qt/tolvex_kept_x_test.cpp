@@ -34,6 +34,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "editor/qt/qt_started_test.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -42,26 +43,8 @@ namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read_Text(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh kit and an editor with its dialogs, started as "tolvex `arg`"
-// (the document opens when its loop starts).
-std::unique_ptr<Editor> Started_With(const std::string& arg) {
-  guikit::Fresh_Qt_Kit();
-  static char name[] = "tolvex";
-  static std::string kept;
-  kept = arg;
-  static char* argv[] = {name, nullptr, nullptr};
-  argv[1] = kept.data();
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
-  return ed;
-}
+using testing::Read_Text;
+using testing::Started_With;
 
 bool Shown(int dialog) {
   QWidget* d = guikit::Qt_Dialog(dialog);

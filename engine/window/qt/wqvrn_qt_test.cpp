@@ -290,6 +290,19 @@ bool type_into_field(int dialog, int field, const std::string& text) {
   return true;
 }
 
+// Mode > Sequential and Load, the options dialog filled with the keyboard
+// for the starting control file `code` over the data files `data` 1 and 2,
+// and OK.
+void series_steps(guikit::Scenario& run, const std::string& code, const std::string& data) {
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file", [code] { return type_into_field(Sequential_Dialog, 1007, code); });
+  run.Step("the data files' code", [data] { return type_into_field(Sequential_Dialog, 1009, data); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+}
+
 // wqvrn started on the example, then Mode > Sequential and Load, the
 // options dialog filled with the keyboard and OK clicked: every run of the
 // series reads its own data file, not the one of the run before.
@@ -301,13 +314,7 @@ TEST(WqvrnProgramQt, ASeriesAfterANormalRunReadsItsOwnDataFiles) {
   Shell shell;
   std::string pane;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "pbso4"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "zz"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "pbso4", "zz");
   run.Step("the series' end, then exit", [&] {
     pane = pane_text(shell.Text_Pane);
     return pane.find("Details in pbso4.log file") != std::string::npos && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
@@ -346,13 +353,7 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   Shell shell;
   std::string box;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "yy1"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "yy"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "yy1", "yy");
   run.Step("the error box", [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return false;
@@ -388,13 +389,7 @@ TEST(WqvrnProgramQt, ASeriesStoppedByADataFileThatIsNoPatternNamesItsPlace) {
   shell.rc.Stop = [](int status) { throw run::Program_Stop{status}; };
   std::string box;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "pbso4"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "zz"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "pbso4", "zz");
   run.Step("the stop box read and closed", [&] {
     auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!shown || !shown->isVisible()) return false;
