@@ -62,11 +62,13 @@ std::string tof_pcr(const std::string& data, int ins,
 }
 
 // The example's points as one GSAS bank of ALT triplets with RALF binning:
-// x in 1/32 microseconds (F8.0), intensity and standard deviation per bin in
-// F7.4 and F5.4 written without a decimal point, so that 1000 Y/dTOF and
-// 1000 S/dTOF give back counts and deviations per point.  The triplet after
-// the last point closes its bin.  Also the x-y-sigma file of the same
-// points as the bank gives them (the values rounded to the bank's fields).
+// the edges of the bins about the points (half a step below each, and the
+// triplet after the last point closing its bin half a step above it) in
+// 1/32 microseconds (F8.0), intensity and standard deviation per bin in F7.4
+// and F5.4 written without a decimal point, so that 1000 Y/dTOF and 1000
+// S/dTOF give back counts and deviations per point.  Also the x-y-sigma file
+// of the same points as the bank gives them (the values rounded to the
+// bank's fields), at the centres of the bins.
 struct Ralf_Files {
   std::string gsas, xy;
   int triplets = 0;
@@ -78,15 +80,15 @@ Ralf_Files ralf_files(const std::vector<Point>& points) {
   f.gsas = "PbSO4 (anglesite), simulated time-of-flight neutron pattern, as one RALF bank\n";
   char line[160];
   std::snprintf(line, sizeof line, "BANK 1 %zu %zu RALF %ld %ld %ld 0 ALT\n", n + 1, (n + 4) / 4,
-                std::lround(points[0].x * 32), std::lround(step * 32), std::lround(step * 32 / 10));
+                std::lround((points[0].x - step / 2) * 32), std::lround(step * 32), std::lround(step * 32 / 10));
   f.gsas += line;
   f.xy = "XYDATA\nTEMP   295.0\n! the RALF bank's points\n!\n!\n!\n";
   std::string record;
   for (std::size_t i = 0; i <= n; ++i) {
     const double x = i < n ? points[i].x : points[n - 1].x + step;
-    const double w = i < n ? (i + 1 < n ? points[i + 1].x : x + step) - x : 0.0;
+    const double edge = x - step / 2, w = i < n ? step : 0.0;
     const long y = i < n ? std::lround(points[i].y * w * 10) : 0, s = i < n ? std::lround(points[i].s * w * 10) : 0;
-    std::snprintf(line, sizeof line, "%8ld%7ld%5ld", std::lround(x * 32), y, s);
+    std::snprintf(line, sizeof line, "%8ld%7ld%5ld", std::lround(edge * 32), y, s);
     record += line;
     if (record.size() == 80 || i == n) f.gsas += record + "\n", record.clear();
     if (i < n) {
@@ -139,12 +141,13 @@ TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
     EXPECT_NEAR(vb, va, 1e-4 * std::fabs(va) + 1e-6);
     EXPECT_NEAR(eb, ea, 0.01 * ea);
   }
-  // The bank's last triplet closes the bin of the last point: said on the
-  // listing, with its line and its time of flight.
+  // Each point is its bin's centre, and the bank's last triplet closes the
+  // bin of the last point: said on the listing, with its line and its time
+  // of flight.
   const std::string note = " => RALF binning: the " + std::to_string(f.triplets) +
                            " triplets of the bank are the edges of " + std::to_string(f.triplets - 1) +
-                           " bins; the last triplet (file tof.gsa, line " + std::to_string(2 + (f.triplets + 3) / 4) +
-                           ", TOF 22005.0000) closes the bin of the last point, point " +
+                           " bins, each point at its bin's centre; the last triplet (file tof.gsa, line " +
+                           std::to_string(2 + (f.triplets + 3) / 4) + ", TOF 22002.5000) closes the bin of the last point, point " +
                            std::to_string(f.triplets - 1) + " at TOF 22000.0000, and is no point of its own";
   EXPECT_NE(ralf.read("tof.out").find(note), std::string::npos) << ralf.read("tof.out").substr(0, 6000);
   EXPECT_EQ(b.screen.find("the range line"), std::string::npos) << b.screen;
@@ -184,7 +187,7 @@ TEST(TofBanks, ARangeLineBeyondARalfBankNamesItsLastPoint) {
         << o.screen;
     EXPECT_NE(o.screen.find(c.regions + "; the last triplet of the RALF bank (line " +
                             std::to_string(2 + (f.triplets + 3) / 4) +
-                            ", TOF 22005.0000) closes the bin of its last point (22000.0000)"),
+                            ", TOF 22002.5000) closes the bin of its last point (22000.0000)"),
               std::string::npos)
         << o.screen;
   }

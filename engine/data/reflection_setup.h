@@ -86,8 +86,8 @@ bool List_From_Top_Rows(const model::PCR_Model& m, int p);
 // companions of all its reflections, kept or not (Data_Input_State).
 void Note_Rows_Not_Kept(Run_Context& rc, int p, int phase, long long rows, long long companions = 0);
 
-// The point of the pattern at position x: on a constant step the nearest
-// point, otherwise the one that Locate_Sorted finds, within 1..NPTS.
+// The point of the pattern at position x (run::Point_Index) within 1..NPTS;
+// 0 for a pattern without points.
 int Point_At(const Run_Context& rc, int p, float x);
 
 }  // namespace engine::data
