@@ -457,7 +457,7 @@ TEST(TofBanks, ABankAngleThatIsNoAngleIsTakenAsItsMagnitudeOrRefused) {
       } else {
         edits.push_back({"   145.000  0.00   0\n", std::string("  ") + angle + "  0.00   0\n"});
       }
-      dir.write("tof.pcr", tof_pcr("tof.dat", 10, edits));
+      dir.write("tof.pcr", Tof_Pcr("tof.dat", 10, edits));
       runs.push_back(testing::Run_Console(dir.folder(), {"tof"}));
       listings.push_back(dir.exists("tof.out") ? dir.read("tof.out") : std::string());
     }
@@ -475,7 +475,7 @@ TEST(TofBanks, ABankAngleThatIsNoAngleIsTakenAsItsMagnitudeOrRefused) {
   // on a singular matrix that named the zero shift).
   Scratch_Folder dir;
   dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
-  dir.write("tof.pcr", tof_pcr("tof.dat", 10, {{"   145.000  0.00   0\n", "     0.000  0.00   0\n"}}));
+  dir.write("tof.pcr", Tof_Pcr("tof.dat", 10, {{"   145.000  0.00   0\n", "     0.000  0.00   0\n"}}));
   const testing::Console_Outcome zero = testing::Run_Console(dir.folder(), {"tof"});
   EXPECT_NE(zero.status, 0);
   EXPECT_NE(zero.screen.find(" The bank angle of pattern 1 is 0 (2ThetaBank): give its 2theta in degrees, or 2 "
