@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/console/refined_values_test.h"
+
 namespace engine::console::testing {
 
 inline std::filesystem::path Examples_Folder() {
@@ -64,14 +66,6 @@ inline std::vector<Tof_Point> Tof_Points() {
   return points;
 }
 
-// `text` with the first `from` replaced by `to`, which must be there.
-inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // The time-of-flight example's control file reading `data` in format
 // `ins`, changed further by the edits (each text once).
 inline std::string Tof_Pcr(const std::string& data, int ins,
@@ -79,9 +73,9 @@ inline std::string Tof_Pcr(const std::string& data, int ins,
   std::ifstream in(Examples_Folder() / "tof" / "tof.pcr");
   std::ostringstream text;
   text << in.rdbuf();
-  std::string pcr = Replaced(text.str(), "\ntof.dat\n", "\n" + data + "\n");
-  pcr = Replaced(pcr, "   1  10   0   0   0\n", "   1  " + std::to_string(ins) + "   0   0   0\n");
-  for (const auto& [from, to] : edits) pcr = Replaced(pcr, from, to);
+  std::string pcr = Replaced_Once(text.str(), "\ntof.dat\n", "\n" + data + "\n");
+  pcr = Replaced_Once(pcr, "   1  10   0   0   0\n", "   1  " + std::to_string(ins) + "   0   0   0\n");
+  for (const auto& [from, to] : edits) pcr = Replaced_Once(pcr, from, to);
   return pcr;
 }
 

@@ -30,7 +30,7 @@ using run::testing::Scratch_Folder;
 
 using Point = testing::Tof_Point;
 using testing::Tof_Points;
-using testing::Replaced;
+using testing::Replaced_Once;
 using testing::Tof_Pcr;
 
 // The example's points as one GSAS bank of ALT triplets with RALF binning:
@@ -200,9 +200,9 @@ TEST(TofBanks, ATimeOfFlightRangeAboveTheFirstPointSaysThePointsItLeavesOut) {
     Scratch_Folder dir;
     dir.write("two_banks.gsa", Read_Text(fixtures / "two_banks.gsa"));
     dir.write("two_banks.irf",
-              Replaced(Read_Text(fixtures / "two_banks.irf"), "TOFRG     5500.00    10.00    9000.00", std::string("TOFRG     ") + c.tofrg));
+              Replaced_Once(Read_Text(fixtures / "two_banks.irf"), "TOFRG     5500.00    10.00    9000.00", std::string("TOFRG     ") + c.tofrg));
     dir.write("two_banks.pcr",
-              Replaced(Read_Text(fixtures / "two_banks.pcr"), "   5500.0000     10.0000   9000.0000", std::string("   ") + c.range));
+              Replaced_Once(Read_Text(fixtures / "two_banks.pcr"), "   5500.0000     10.0000   9000.0000", std::string("   ") + c.range));
     const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"two_banks"});
     ASSERT_EQ(o.status, 0) << o.screen;
     EXPECT_NE(o.screen.find(c.said), std::string::npos) << c.said << "\n" << o.screen;
@@ -493,8 +493,8 @@ TEST(RealData, APowgenBankSaysItsCountsAreDividedByTheBinWidths) {
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
   Scratch_Folder dir;
   std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.pcr");
-  pcr = Replaced(pcr, "\nPG3_22048.gsa\n", "\n" + data + "\n");
-  pcr = Replaced(pcr, "  30  0.10", "   1  0.10");
+  pcr = Replaced_Once(pcr, "\nPG3_22048.gsa\n", "\n" + data + "\n");
+  pcr = Replaced_Once(pcr, "  30  0.10", "   1  0.10");
   dir.write("powgen.pcr", pcr);
   dir.write("powgen_nac.irf", Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf"));
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"powgen"});
