@@ -39,9 +39,6 @@ struct Agreement_State {
   }
 };
 
-// Whether point i of pattern n lies in one of its excluded regions.
-std::vector<char> Excluded_Points(const run::Run_Context& rc, int n);
-
 // The sums and first values of pattern n; Scor and its lines when cycle is
 // NCY or option is 123.
 void Scor_Correction(run::Run_Context& rc, int n, int cycle, int option);
