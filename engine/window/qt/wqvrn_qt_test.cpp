@@ -303,6 +303,19 @@ void series_steps(guikit::Scenario& run, const std::string& code, const std::str
   run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
 }
 
+// The steps of a series that is refused: the options dialog as above, then
+// the text of the error box into `box`, its OK, and Exit.
+void refused_series_steps(guikit::Scenario& run, const std::string& code, const std::string& data, std::string& box) {
+  series_steps(run, code, data);
+  run.Step("the error box", [&box] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+}
+
 // wqvrn started on the example, then Mode > Sequential and Load, the
 // options dialog filled with the keyboard and OK clicked: every run of the
 // series reads its own data file, not the one of the run before.
@@ -353,14 +366,7 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   Shell shell;
   std::string box;
   guikit::Scenario run;
-  series_steps(run, "yy1", "yy");
-  run.Step("the error box", [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return false;
-    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
-    return guikit::Click_Modal_Button("OK");
-  });
-  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+  refused_series_steps(run, "yy1", "yy", box);
   run.Start();
   Engine_Main(shell, {});
   ASSERT_TRUE(run.Done()) << run.Report();
@@ -519,22 +525,7 @@ TEST(WqvrnProgramQt, ASeriesWhoseDataFilesAreInAnotherFolderThanItsControlFileIs
   Shell shell;
   std::string box;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file, with its folder",
-           [&] { return type_into_field(Sequential_Dialog, 1007, (control / "pbso4").string()); });
-  run.Step("the data files' code, with another folder",
-           [&] { return type_into_field(Sequential_Dialog, 1009, (dir.path / "yy").string()); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
-  run.Step("the error box", [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return false;
-    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
-    return guikit::Click_Modal_Button("OK");
-  });
-  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+  refused_series_steps(run, (control / "pbso4").string(), (dir.path / "yy").string(), box);
   run.Start();
   Engine_Main(shell, {});
   ASSERT_TRUE(run.Done()) << run.Report();
