@@ -1217,10 +1217,10 @@ struct Single_Crystal {
 };
 
 // A cell edge not above 0, or one that the control file written at the end
-// would give as 0 (below the last decimal of its field, F11.6), and a cell
-// without volume are refused when the control file is read, with its line;
-// the control file stays as it was.  An edge too wide for its field is
-// written in full and read back.
+// would give as 0 (below the last of the decimals it writes, the six of its
+// field F11.6 and nine more), and a cell without volume are refused when the
+// control file is read, with its line; the control file stays as it was.
+// An edge too wide for its field is written in full and read back.
 TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
   const std::string zero = " would be written as 0.000000 in its field (F11.6) -> line 55\n =>  The control file "
                            "written at the end of the run would give no edge there: cell edges are given in Angstrom";
@@ -1228,7 +1228,8 @@ TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
       {"   0.000000   7.120000", " The cell edge a = 0 of phase 1 is not above 0 -> line 55"},
       {"  -5.430000   7.120000", " The cell edge a = -5.43 of phase 1 is not above 0 -> line 55"},
       {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + zero},
-      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + zero},
+      {"   5.430000    1.0E-20", " The cell edge b = 1e-20 of phase 1" + zero},
+      {"   5.430000 0.00000049", " The cell of phase 1 has the volume 1.6276e-05 A^3 -> line 55"},
   };
   for (const auto& [cell, said] : cases) {
     SCOPED_TRACE(cell);
