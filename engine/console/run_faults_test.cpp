@@ -1548,6 +1548,53 @@ TEST(RunFaults, AFinalChi2AboveTheFirstIsSaid) {
   EXPECT_EQ(Read_Text(c.path("corundum.out")).find(said), std::string::npos);
 }
 
+// A run stopped by a calculated pattern or a chi-square that is not finite
+// says, as any other stop, the much lower chi-square of a cycle it passed:
+// the bundled time-of-flight and PbSO4 examples with the atoms' shifts
+// taken five times (R_at 5) fall to their lowest at cycle 3 and then climb
+// until a cycle cannot be calculated.  (The stop named only that cycle.)
+TEST(RunFaults, AStopByAValueNotFiniteSaysTheLowerCycleItPassed) {
+  struct Case {
+    const char* example;
+    const char* cycles;  // the cycle line with R_at 5
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"tof", "  20  0.10  5.00  1.00  1.00  1.00", " => The calculated pattern 1 of cycle 11 is not finite at "},
+      {"pbso4", "  20  0.10  5.00  1.00  1.00  1.00", " => The chi-square of cycle 5 is not finite: Infinity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    Scratch_Folder dir;
+    const fs::path src = example("").parent_path().parent_path() / c.example;
+    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir.path / e.path().filename());
+    std::string pcr = Read_Text(dir.path / (std::string(c.example) + ".pcr"));
+    const std::size_t at = pcr.find("  20  0.10  1.00  1.00  1.00  1.00");
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, 34, c.cycles);
+    dir.write(std::string(c.example) + ".pcr", pcr);
+    const Outcome o = run_here(dir.path, {c.example});
+    EXPECT_EQ(o.status, 1) << o.console;
+    const std::size_t stop = o.console.find(c.stop);
+    ASSERT_NE(stop, std::string::npos) << o.console;
+    const std::vector<double> chi2 = testing::Cycle_Chi2s(o.console);
+    ASSERT_GE(chi2.size(), 4u);
+    const std::size_t next = o.console.find('\n', stop) + 1;
+    const std::string line = o.console.substr(next, o.console.find('\n', next) - next);
+    double last = 0, share = 0, low = 0;
+    int cycle = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), " => The last Chi2 (%lf) is %lf %% above the lowest of the run, %lf at cycle %d",
+                          &last, &share, &low, &cycle),
+              4)
+        << line;
+    EXPECT_EQ(cycle, 3);
+    EXPECT_NEAR(low, chi2[2], 1e-4 * low);
+    EXPECT_LT(low, 0.2 * last);
+    EXPECT_NEAR(last, chi2.back(), 1e-4 * last) << line;
+    EXPECT_NE(Read_Text(dir.path / (std::string(c.example) + ".out")).find(line), std::string::npos);
+  }
+}
+
 // Asy1, Asy2 from 0 with the asymmetry on (AsyLim 160).
 TEST(RunFaults, AsymmetryParametersRefineFromZero) {
   Expect_Refined_From({{No_Asymmetry,
