@@ -13,6 +13,7 @@
 #include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/sharp_crystal_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/control/write_pcr.h"
 #include "engine/job/run_driver.h"
@@ -111,54 +112,17 @@ TEST(WrittenControlFile, ReadsBackToTheValuesTheRunEndedWith) {
   }
 }
 
-// The simulated monoclinic single-crystal set of the job tests with its Fe
-// anisotropic (six betas refined) and its deviations divided by 20, so that
-// the chi-square shows a change in the last digits of any value: refined
-// for `cycles` cycles.
-struct Sharp_Crystal {
-  Scratch_Folder dir;
-  explicit Sharp_Crystal(int cycles) {
-    const fs::path src = fs::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
-    std::string pcr = replaced(dir.read((src / "sx_sim.pcr").string()), " 12  0.01", " " + std::to_string(cycles) + "  0.01");
-    pcr = replaced(pcr, "       9    !Number of refined parameters", "      14    !Number of refined parameters");
-    pcr = replaced(pcr,
-                   "Fe     FE     0.18000  0.09500  0.33500  0.60000   1.00000   0   0   0    0\n"
-                   "                 21.00    31.00    41.00    61.00      0.00\n",
-                   "Fe     FE     0.18000  0.09500  0.33500  0.00000   1.00000   0   0   2    0\n"
-                   "                 21.00    31.00    41.00     0.00      0.00\n"
-                   "  0.00500  0.00300  0.00400  0.00000  0.00100  0.00000\n"
-                   "     61.00   101.00   111.00   121.00   131.00   141.00\n");
-    dir.write("sx.pcr", replaced(pcr, "sx_sim.int", "sx.int"));
-    std::istringstream in(dir.read((src / "sx_sim.int").string()));
-    std::string data;
-    int n = 0;
-    for (std::string line; std::getline(in, line); ++n) {
-      std::istringstream s(line);
-      int h = 0, k = 0, l = 0, code = 0;
-      double f2 = 0, sigma = 0;
-      if (n >= 3 && s >> h >> k >> l >> f2 >> sigma >> code) {
-        char row[80];
-        std::snprintf(row, sizeof row, "%4d%4d%4d%14.4f%14.4f%4d", h, k, l, f2, sigma / 20.0, code);
-        line = row;
-      }
-      data += line + "\n";
-    }
-    dir.write("sx.int", data);
-  }
-  testing::Console_Outcome run() { return testing::Run_Console(dir.folder(), {"sx"}); }
-};
-
 // The control file a run of three cycles writes starts the next run at the
 // chi-square a run of four cycles stands at in its fourth: the betas,
 // coordinates, scale and extinction come back as they were held.  (Written
 // with the decimals of their fields, the betas to five, the next run started
 // at 330.7722 for 330.7592.)
 TEST(WrittenControlFile, NextRunStartsWhereTheRunEnded) {
-  Sharp_Crystal three(3), four(4);
+  testing::Sharp_Crystal three(3), four(4);
   const testing::Console_Outcome first = three.run(), longer = four.run();
   ASSERT_EQ(first.status, 0) << first.screen;
   ASSERT_EQ(longer.status, 0) << longer.screen;
-  Sharp_Crystal again(1);
+  testing::Sharp_Crystal again(1);
   again.dir.write("sx.pcr", three.dir.read("sx.new"));
   const testing::Console_Outcome next = again.run();
   ASSERT_EQ(next.status, 0) << next.screen;

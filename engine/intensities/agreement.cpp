@@ -87,6 +87,9 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
+  // RF over every observation of a calculated reflection, fitted or not.
+  double every_dF = 0, every_F = 0;
+  int every = 0;
   double G = 0.0;
   int c = f->companion_base, top = 0;
   for (int i = f->last; i >= f->first; --i) {
@@ -124,6 +127,11 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
     }
     L.G = G;
     L.top = top;
+    if (step == Group_Step::Closed || icod != 0) {
+      ++every;
+      every_F += std::sqrt(std::max(0.0f, Io));
+      every_dF += std::fabs(std::sqrt(std::max(0.0f, Io)) - std::sqrt(std::fabs(G)));
+    }
     // A flipping ratio whose I- is 0 takes no part (weight 0).
     if (step == Group_Step::Closed && !(flip_phase && icod != 0 && Flipping_Ratio_Undefined(rc, n, i))) {
       const double delta = Io - G;
@@ -193,6 +201,11 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   }
   pp.Chi2_Intens = r.Chi2;
   pp.Current_RBragg = r.RF2;
+  st.RF = r.RF;
+  st.RF2w = r.RF2w;
+  st.Chi2 = r.Chi2;
+  st.RF_All = ratio(every_dF, every_F);
+  st.Observed_All = every;
   return r;
 }
 
