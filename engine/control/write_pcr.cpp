@@ -278,6 +278,22 @@ void weighting_line(Writer& w, int n) {
          r.Refined ? "  refine" : "  fixed"});
 }
 
+// A weight of the W_PAT line: the reader divided each by their sum, and the
+// product back carries the last bit of that division, so the weight is
+// written with the fewest decimals (three in F6.3, else more after a blank)
+// that give it within two units of that bit: 0.897 and 0.8975 as given.
+std::string weight_text(double v) {
+  const float f = static_cast<float>(v);
+  const float unit = std::nextafter(std::fabs(f), INFINITY) - std::fabs(f);
+  for (int d = 3; d <= 9; ++d) {
+    const std::string t(Trim(orbelin::text::Write_F(v, 24, d)));
+    if (std::fabs(std::strtof(t.c_str(), nullptr) - f) > 2.0f * unit) continue;
+    const std::string field = orbelin::text::Write_F(v, 6, 3);
+    return d == 3 && field[0] == ' ' ? field : " " + t;
+  }
+  return " " + std::string(Trim(orbelin::text::Write_F(v, 24, 9)));
+}
+
 }  // namespace
 
 void Write_Header_Blocks(Writer& w) {
@@ -315,9 +331,9 @@ void Write_Header_Blocks(Writer& w) {
       ev.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
     const std::string flags = orbelin::text::Write_Formatted("(A,I5,6X,90I2)", ev);
     w.line(std::string(Trim_Right(flags)) + " <- Flags for patterns (1:refined, 0: excluded)");
-    std::vector<Out_Value> weights{"W_PAT  "};
-    for (int n = 1; n <= m.NPATT; ++n) weights.push_back(calc(m.pattern(n).W_PAT * m.W_PAT_Sum));
-    w.put("(A,90F6.3)", "the W_PAT line", "", weights);
+    std::string weights = "W_PAT  ";
+    for (int n = 1; n <= m.NPATT; ++n) weights += weight_text(static_cast<double>(m.pattern(n).W_PAT) * m.W_PAT_Sum);
+    w.line(weights);
     std::vector<Out_Value> flags_v = Line_Values(control_lines::Run_Flags, {&m});
     Set_Value(flags_v, control_lines::Run_Flags, "Aut", aut);
     w.line(Line_Header(control_lines::Run_Flags));

@@ -412,6 +412,26 @@ TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
   EXPECT_EQ(agreement(Write_For::Edit), "! Current global Chi2 (Bragg contrib.) =    3.14159    ");
 }
 
+// The weights of the W_PAT line, which the reader divides by their sum, are
+// written back as given: with three decimals in F6.3, or with the decimals
+// given (0.8975 was written 0.898), never with the last bit of the division
+// (0.89699996).
+TEST(Writer_Weights, PatternWeightsAreWrittenAsGiven) {
+  for (const char* given : {"W_PAT   0.897 3.000", "W_PAT   0.8975 3.000", "W_PAT   0.220 0.65725"}) {
+    SCOPED_TRACE(given);
+    std::string text = testing::Read_Text(testing::Testdata("cw_neutron_multi.pcr"));
+    const std::size_t at = text.find("W_PAT   1.000 3.000");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 19, given);
+    Reader_Context c;
+    c.rc.Code = "job";
+    Read_PCR_Text(c.rc, text);
+    ASSERT_EQ(c.code(), 0) << c.messages();
+    for (Write_For use : {Write_For::Run, Write_For::Edit})
+      EXPECT_EQ(Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), "NPATT"), given);
+  }
+}
+
 // A least-squares run (Cry 0) writes its limit lines back with the steps and
 // boundary conditions as read: written as zeros, a control file kept for a
 // later simulated-annealing run would lose them (a zero step moves nothing).
