@@ -18,6 +18,15 @@
 
 namespace engine::console::testing {
 
+// `text` with its first `from` replaced by `to`; the calling test fails
+// when `from` is not there.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 struct Console_Outcome {
   int status = -1;
   std::string screen;

@@ -26,11 +26,7 @@ struct Sharp_Crystal {
   explicit Sharp_Crystal(int cycles, const std::vector<std::pair<std::string, std::string>>& edits = {}) {
     const std::filesystem::path src = std::filesystem::path(QUORVANE_TESTDATA).parent_path().parent_path() / "job" / "testdata";
     std::string pcr = run::testing::Read_Text(src / "sx_sim.pcr");
-    auto replace = [&](const std::string& from, const std::string& to) {
-      const std::size_t at = pcr.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      if (at != std::string::npos) pcr.replace(at, from.size(), to);
-    };
+    auto replace = [&](const std::string& from, const std::string& to) { pcr = Replaced(pcr, from, to); };
     replace(" 12  0.01", (cycles < 10 ? "  " : " ") + std::to_string(cycles) + "  0.01");
     replace("       9    !Number of refined parameters", "      14    !Number of refined parameters");
     replace("Fe     FE     0.18000  0.09500  0.33500  0.60000   1.00000   0   0   0    0\n"

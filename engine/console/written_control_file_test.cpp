@@ -29,13 +29,6 @@ namespace fs = std::filesystem;
 using run::testing::Captured_Context;
 using run::testing::Scratch_Folder;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // The value of every refinable place of the model, by place, but those a
 // run holds in another form than the file: the cell (the run holds its
 // metric), the atoms of rigid bodies (their angles in radians) and of
@@ -140,9 +133,9 @@ TEST(WrittenControlFile, FixedValuesKeepTheDigitsTheyWereGiven) {
   Scratch_Folder dir;
   for (const auto& e : fs::directory_iterator(testing::Examples_Folder() / "pbso4"))
     fs::copy_file(e.path(), dir.path / e.path().filename());
-  std::string pcr = replaced(dir.read("pbso4.pcr"), "   0.026000   0.000000   0.000000    0",
+  std::string pcr = testing::Replaced(dir.read("pbso4.pcr"), "   0.026000   0.000000   0.000000    0",
                              "   0.026000  0.0000657   0.000000    0");
-  pcr = replaced(pcr, "0.80480  1.71000   1.00000", "0.80480  1.71000 0.9876543");
+  pcr = testing::Replaced(pcr, "0.80480  1.71000   1.00000", "0.80480  1.71000 0.9876543");
   dir.write("pbso4.pcr", pcr);
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
   ASSERT_EQ(o.status, 0) << o.screen;
