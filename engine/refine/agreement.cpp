@@ -220,6 +220,16 @@ void Write_Reliability_Factors(Run_Context& rc, int n, bool listing, bool summar
   }
 }
 
+std::string Far_Above_Lowest(const Run_Context& rc) {
+  const Cycle_State* st = rc.Find_State<Cycle_State>();
+  if (st == nullptr || st->Lowest_Cycle < 1 || !(st->Chi2_Lowest > 0.0f) ||
+      !(st->Chi2 >= Far_Above_Lowest_Ratio * st->Chi2_Lowest))
+    return "";
+  auto text = [](double v, int digits) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, digits))); };
+  return "the final Chi2 (" + text(st->Chi2, 5) + ") is " + text(static_cast<double>(st->Chi2) / st->Chi2_Lowest, 3) +
+         " times the lowest of the run, " + text(st->Chi2_Lowest, 5) + " at cycle " + std::to_string(st->Lowest_Cycle);
+}
+
 void Say_End_Above_Lowest(Run_Context& rc, bool completed) {
   Say_End_Above_Lowest(rc, completed, rc.State<Cycle_State>().Chi2);
 }

@@ -10,11 +10,13 @@
 #include <QTextEdit>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/window/main_window.h"
 #include "engine/window/sequential.h"
@@ -367,6 +369,100 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "yy1.log"));
   EXPECT_FALSE(fs::exists(dir.path / "yy1.out"));
+}
+
+}  // namespace
+}  // namespace engine::window
+
+namespace engine::window {
+namespace {
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// wqvrn opened on the example in its folder, then a series loaded with a
+// control file of another folder, typed with its extension: the two
+// time-of-flight banks of one GSAS file over two data files of that folder,
+// a temperature file and the profiles kept.  The series works in the
+// control file's folder: it reads that folder's data files and temperature
+// file, keeps every bank's profile of every run there, with each run's
+// listing and summary, saves the starting control file, and writes nothing
+// into the window's first folder.
+TEST(WqvrnProgramQt, ASeriesOfAControlFileInAnotherFolderWorksThere) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  const fs::path testdata = examples_folder().parent_path() / "engine" / "console" / "testdata";
+  const fs::path other = dir.path / "bank series";
+  fs::create_directory(other);
+  std::string pcr = file_text(testdata / "two_banks.pcr");
+  for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"   0   0   1   0   0   0   0  12   0   0   0\n   0   0   1   0   0   0   0  12",
+            "   0   0   1   0   0   0   1  12   0   0   0\n   0   0   1   0   0   0   1  12"},
+           {"\n  20  0.10", "\n   2  0.10"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  std::ofstream(other / "tb.pcr") << pcr;
+  fs::copy_file(testdata / "two_banks.irf", other / "two_banks.irf");
+  std::ofstream(other / "temps.txt") << "yy1.gsa  TSAMP  10.0\nyy2.gsa  TSAMP  20.0\n";
+  for (const char* n : {"yy1.gsa", "yy2.gsa"}) {
+    fs::copy_file(testdata / "two_banks.gsa", other / n);
+    fs::copy_file(testdata / "two_banks.gsa", dir.path / n);  // the window's folder has files of that name too
+  }
+  const auto before = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  Shell shell;
+  std::string pane;
+  std::vector<std::string> first_folder;
+  guikit::Scenario run;
+  run.Step("the example's run, then sequential mode", [&] {
+    if (pane_text(shell.Text_Pane).find("CPU Time") == std::string::npos) return false;
+    first_folder = before();
+    return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential);
+  }, 120);
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file, with its folder and extension",
+           [&] { return type_into_field(Sequential_Dialog, 1007, (other / "tb.pcr").string()); });
+  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "yy"); });
+  run.Step("their extension", [] { return type_into_field(Sequential_Dialog, 1011, ".gsa"); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("the temperature file", [] { return type_into_field(Sequential_Dialog, 1022, "temps.txt"); });
+  run.Step("keep the profiles", [] {
+    QWidget* w = guikit::Qt_Field(Sequential_Dialog, 1017);
+    if (!w || !w->isVisible()) return false;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+    return true;
+  });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the series' end, then exit", [&] {
+    pane = pane_text(shell.Text_Pane);
+    return pane.find("Details in tb.log file") != std::string::npos && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
+  }, 120);
+  run.Start();
+  Engine_Main(shell, {"pbso4"});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const char* said : {"## Quorvane processing yy1.gsa", "## Quorvane processing yy2.gsa",
+                           " => Normal end...Details in tb.log file"})
+    EXPECT_NE(pane.find(said), std::string::npos) << said << "\n" << pane;
+  for (const char* kept : {"yy1_1.prf", "yy1_2.prf", "yy2_1.prf", "yy2_2.prf", "yy1.out", "yy1.sum", "yy2.out", "tb.log",
+                           "tb.seq"})
+    EXPECT_TRUE(fs::exists(other / kept)) << kept;
+  EXPECT_EQ(file_text(other / "tb_init_save.pcr"), pcr);
+  const std::string seq = file_text(other / "tb.seq");
+  EXPECT_NE(seq.find("PARVAL     0     10.0000"), std::string::npos) << seq.substr(0, 400);
+  EXPECT_NE(seq.find("PARVAL     1     20.0000"), std::string::npos) << seq.substr(0, 400);
+  EXPECT_EQ(before(), first_folder) << "the series wrote into the window's first folder";
 }
 
 }  // namespace
