@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/console/console_main.h"
+#include "engine/console/console_run_test.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
 #include "engine/control/read_pcr.h"
@@ -403,6 +404,40 @@ TEST(Examples, RigidBodyAngleLimitsFollowTheirAngle) {
   // The limit line keeps its step too: the shifts of the cycles are kept
   // apart from the steps of the limit lines.
   EXPECT_NE(written.find("\n  19     -0.5000      0.5000      0.1000"), std::string::npos) << written;
+}
+
+// The rigid sulphate of the example, and the same group as a z-matrix,
+// with the positional shifts taken four times (R_at 4): each run climbs
+// above the chi-square it reached, and the line that says so names the
+// group's places as the rigid-body model names them (X_RGB, Z_RGB, ThRGB;
+// ChRGB), not as the anisotropic betas whose columns they take in a
+// nuclear phase.  (It named them "the betas".)
+TEST(Examples, AnEndAboveTheBestNamesTheRigidBodysPlaces) {
+  struct Case {
+    const char* code;
+    const char* refined;
+  };
+  const Case cases[] = {
+      {"pbso4_rigid", "the atoms' coordinates (2), the atoms' Biso (5), the atoms' X_RGB, the atoms' Z_RGB, "
+                      "the atoms' ThRGB\n"},
+      {"pbso4_zmatrix", "the atoms' coordinates (2), the atoms' Biso (5), the atoms' X_RGB, the atoms' Z_RGB, "
+                        "the atoms' ChRGB, the atoms' Dm_In (3), the atoms' TheIn (2), the atoms' PhiIn\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Example_Copy ex("pbso4", c.code);
+    const std::string file = std::string(c.code) + ".pcr";
+    ex.dir.write(file, testing::Replaced(ex.dir.read(file), "  20  0.10  1.00  1.00  1.00  1.00",
+                                         "  20  0.10  4.00  1.00  1.00  1.00"));
+    const testing::Console_Outcome o = testing::Run_Console(ex.dir.folder(), {c.code});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    testing::Expect_End_Above_Lowest_Said(o.screen, ex.dir.read(std::string(c.code) + ".out"));
+    EXPECT_NE(o.screen.find("; refined: Zero, the background (3), Scale, U-Cagl, V-Cagl, W-Cagl, X-tan, Y-cos, "
+                            "Cell_A, Cell_B, Cell_C, " +
+                            std::string(c.refined)),
+              std::string::npos)
+        << o.screen;
+  }
 }
 
 // A rigid body holding an object: the rigid sulphate of
