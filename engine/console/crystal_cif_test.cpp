@@ -226,7 +226,7 @@ TEST(CrystalCIF, UeqOfTheMetricWithItsDeviation) {
 // wR on F^2 and the goodness of fit over the fitted ones, with the weights
 // the items name; the data reduction named by no program.  (Every item was
 // "?", and the data reduction "NUBREX" for data no program of the suite
-// reduced.)
+// reduced; refined alone, with Cry 1, the items stayed "?".)
 TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
   struct Case {
     const char* what;
@@ -240,6 +240,9 @@ TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
        {{"   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
          "   1   0   0   0   0   0   3   0   0   0   0   0   0   1  !-> Patt#: 1\nWGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333"}},
        "'w=1/[\\s^2^(Fo^2^)+(0.0282P)^2^+0.3122P] where P=(Fo^2^+2Fc^2^)/3'", 0.0282, 0.3122},
+      {"intensities refined alone (Cry 1)",
+       {{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   1   0   0"}},
+       "'w=1/\\s^2^(Fo^2^)'", 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

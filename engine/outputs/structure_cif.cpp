@@ -644,11 +644,13 @@ std::string Writer::weighting_details() const {
 // The single-crystal refinement items: the agreement factors of the last
 // agreement of the phase (RF over the fitted observations and over every
 // observation, RF2w, the goodness of fit, the root of Chi2(Intens)) when
-// the run refined integrated intensities of F^2 (or F) of the pattern; "?"
-// otherwise (a calculation, a search, flipping ratios, powder data).
+// the run refined integrated intensities of F^2 (or F) of the pattern, with
+// profiles (Cry 0) or alone (Cry 1); "?" otherwise (a calculation, a
+// search, flipping ratios, powder data).
 void Writer::crystal_refinement(int k) {
   const Phase_Pattern_Record* pp = k >= 1 ? &m.phase_pattern(k, p) : nullptr;
-  const bool known = pp != nullptr && m.Cry == model::cry::Refinement && pat.Int && pp->Contribution != 0 &&
+  const bool refined = m.Cry == model::cry::Refinement || m.Cry == model::cry::Integrated;
+  const bool known = pp != nullptr && refined && pat.Int && pp->Contribution != 0 &&
                      std::abs(pp->Irf) == model::irf::Integrated && pp->Itypdata != 2 && pp->iPow == 0 &&
                      pat.Uni != model::uni::Laue;
   const model::Intensity_Statistics* st = known ? &pp->Int_Stats : nullptr;
