@@ -531,7 +531,14 @@ void Writer::experimental(int k) {
 
 void Writer::radiation(int k) {
   const int jtyp = k >= 1 ? m.phase_pattern(k, p).Jtyp : 0;
-  const std::string wavelength = "_diffrn_radiation_wavelength      " + Write_F(pat.Lambda1, 12, 5);
+  // Integrated intensities carry the wavelength they were measured at in
+  // their file's header, which the run takes for them (the pattern's own
+  // is then the default of a pattern line the control file does not give).
+  const Phase_Pattern_Record* pp = k >= 1 ? &m.phase_pattern(k, p) : nullptr;
+  const bool from_file = pp != nullptr && pat.Int && pp->Int_Lambda > 0.0f &&
+                         (std::abs(pp->Irf) == model::irf::Integrated || m.Cry == model::cry::Single_Crystal_Calculation);
+  const std::string wavelength =
+      "_diffrn_radiation_wavelength      " + Write_F(from_file ? pp->Int_Lambda : pat.Lambda1, 12, 5);
   if (jtyp == 0 || jtyp == 2) {
     if (pat.Ilo == model::ilo::Synchrotron) {
       // The beam-line is a comment after an unknown value (an opening quote
