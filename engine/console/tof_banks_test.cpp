@@ -444,7 +444,7 @@ TEST(TofBanks, ADtt1OfZeroNamesWhereItCameFrom) {
     SCOPED_TRACE("Res " + std::to_string(c.res));
     Scratch_Folder dir;
     dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
-    dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+    dir.write("tof.pcr", Tof_Pcr("tof.dat", 10,
                                  {{flags, "  -1   9   0   0   0   0   0   0   " + std::to_string(c.res) +
                                               "   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n"},
                                   {"  7450.000    0.00    -2.000    0.00   145.000",
