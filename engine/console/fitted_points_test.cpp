@@ -416,5 +416,66 @@ TEST(FittedPoints, EveryReaderOfDeviationsLeavesOutThePointsOfDeviation0) {
   }
 }
 
+// Excluded regions of the bundled PbSO4 pattern (step 0.02 from 10
+// degrees) whose limits fall half-way between points or on a point, at the
+// ends and inside: a region is the points from the one nearest its low limit
+// to the one nearest its high limit, a limit half-way between two points
+// taking the upper one, whether the file gives a step (XYDATA) or every
+// abscissa; the profile file writes a difference of 0 at every such point,
+// and the printed figures are those of the others.  (Every abscissa took
+// the lower point at 32.01 and 35.05 degrees, a constant step the upper
+// one: the two files left out different points.)
+TEST(FittedPoints, RegionLimitsHalfWayBetweenPointsLeaveOutTheSamePointsWhateverTheFileGives) {
+  const std::vector<Example_Point> points = testing::Example_Points("pbso4", "pbso4.dat");
+  ASSERT_EQ(points.size(), 5501u);
+  const std::vector<std::array<double, 2>> regions = {{5.0, 10.01}, {32.01, 35.05}, {60.0, 62.0}, {119.95, 125.0}};
+  // The points left out, 2theta of the first and the last of each region.
+  const std::vector<std::array<double, 2>> left_out = {{10.0, 10.02}, {32.02, 35.06}, {60.0, 62.0}, {119.96, 120.0}};
+  std::string pcr = run::testing::Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");
+  std::string regions_text = "! Excluded regions (LowT  HighT) for Pattern#  1\n";
+  for (const auto& r : regions) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%12.2f%12.2f\n", r[0], r[1]);
+    regions_text += line;
+  }
+  pcr = testing::Replaced_Once(pcr, "\n   0   7   0   0   0", "\n   0   7   0   4   0");
+  pcr = testing::Replaced_Once(pcr, "   0   0   1   0   0   0   1  10", "   0   0   1   0   0   0   3  10");
+  pcr = testing::Replaced_Once(pcr, "120.0000   0.000   0.000\n", "120.0000   0.000   0.000\n" + regions_text);
+  const std::string step = run::testing::Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.dat");
+  const std::string every = "the example's points\n!\n!\n!\n!\n!\n" + step.substr(step.find("\n   10.0000") + 1);
+  std::vector<std::string> figures;
+  for (const auto& [what, data] : {std::pair<const char*, std::string>{"XYDATA on a step", step}, {"every abscissa", every}}) {
+    SCOPED_TRACE(what);
+    Scratch_Folder dir;
+    dir.write("pbso4.dat", data);
+    dir.write("pbso4.pcr", pcr);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    testing::Prf_Pattern prf;
+    ASSERT_TRUE(testing::Read_Prf(dir.read("pbso4.prf"), prf));
+    ASSERT_EQ(prf.x.size(), points.size());
+    std::vector<char> expected(points.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      for (const auto& r : left_out)
+        if (points[i].x > r[0] - 1.0e-3 && points[i].x < r[1] + 1.0e-3) expected[i] = 1;
+    EXPECT_EQ(testing::Region_Points(prf), expected);
+    // The difference written at a point left out (one inside a region), at
+    // the points of each region's limits and at their neighbours outside.
+    const double none = prf.difference[1200];  // 34.00 degrees
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const bool limit = expected[i] != (i > 0 && expected[i - 1]) || expected[i] != (i + 1 < points.size() && expected[i + 1]);
+      if (limit) {
+        EXPECT_EQ(prf.difference[i] == none, expected[i] != 0) << "2theta " << points[i].x;
+      }
+    }
+    const testing::Figures printed = testing::Printed(o.screen, 1);
+    std::vector<double> variance;
+    for (const Example_Point& p : points) variance.push_back(p.s * p.s);
+    testing::Expect_Printed_As_Recomputed(printed, testing::Recomputed(prf, variance, expected, 29), what);
+    figures.push_back(printed.Rp_text + " " + printed.Rwp_text + " " + printed.chi2_text);
+  }
+  EXPECT_EQ(figures[0], figures[1]);
+}
+
 }  // namespace
 }  // namespace engine::console
