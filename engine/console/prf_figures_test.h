@@ -142,16 +142,17 @@ inline std::vector<char> Region_Points(const Prf_Pattern& p) {
   return out;
 }
 
-// Rp, Rwp (per cent) and the chi-square, with the texts as printed.
+// Rp, Rwp, Rexp (per cent) and the chi-square, with the texts as printed
+// (the screen prints no Rexp of these points).
 struct Figures {
-  double Rp = 0, Rwp = 0, chi2 = 0;
+  double Rp = 0, Rwp = 0, Rexp = 0, chi2 = 0;
   std::string Rp_text, Rwp_text, chi2_text;
   int points = 0;
 };
 
 // The figures of the points that are not left out, with their variances
 // and the run's number of parameters per pattern: chi-square
-// sum(w D^2) / (N - P).
+// sum(w D^2) / (N - P), Rexp sqrt((N - P) / sum(w y^2)).
 inline Figures Recomputed(const Prf_Pattern& p, const std::vector<double>& variance, const std::vector<char>& left_out,
                           int parameters) {
   double dif = 0, obs = 0, S = 0, wobs = 0;
@@ -168,6 +169,7 @@ inline Figures Recomputed(const Prf_Pattern& p, const std::vector<double>& varia
   f.Rp = 100.0 * dif / obs;
   f.Rwp = 100.0 * std::sqrt(S / wobs);
   f.chi2 = S / std::abs(f.points - parameters);
+  f.Rexp = 100.0 * std::sqrt(std::abs(f.points - parameters) / wobs);
   return f;
 }
 
