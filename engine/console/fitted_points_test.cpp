@@ -418,17 +418,19 @@ TEST(FittedPoints, EveryReaderOfDeviationsLeavesOutThePointsOfDeviation0) {
 
 // Excluded regions of the bundled PbSO4 pattern (step 0.02 from 10
 // degrees) whose limits fall half-way between points or on a point, at the
-// ends and inside: a region is the points from the one nearest its low limit
-// to the one nearest its high limit, a limit half-way between two points
-// taking the upper one, whether the file gives a step (XYDATA) or every
-// abscissa; the profile file writes a difference of 0 at every such point,
-// and the printed figures are those of the others.  (Every abscissa took
-// the lower point at 32.01 and 35.05 degrees, a constant step the upper
-// one: the two files left out different points.)
+// ends and inside, the one at the top given first: a region is the points
+// from the one nearest its low limit to the one nearest its high limit, a
+// limit half-way between two points taking the upper one, whether the file
+// gives a step (XYDATA) or every abscissa, and every region counts whatever
+// its place in the list; the profile file writes a difference of 0 at every
+// such point, and the printed figures are those of the others.  (Every
+// abscissa took the lower point at 32.01 and 35.05 degrees, a constant step
+// the upper one: the two files left out different points; and the regions
+// after one that reached the last point were fitted.)
 TEST(FittedPoints, RegionLimitsHalfWayBetweenPointsLeaveOutTheSamePointsWhateverTheFileGives) {
   const std::vector<Example_Point> points = testing::Example_Points("pbso4", "pbso4.dat");
   ASSERT_EQ(points.size(), 5501u);
-  const std::vector<std::array<double, 2>> regions = {{5.0, 10.01}, {32.01, 35.05}, {60.0, 62.0}, {119.95, 125.0}};
+  const std::vector<std::array<double, 2>> regions = {{119.95, 125.0}, {5.0, 10.01}, {32.01, 35.05}, {60.0, 62.0}};
   // The points left out, 2theta of the first and the last of each region.
   const std::vector<std::array<double, 2>> left_out = {{10.0, 10.02}, {32.02, 35.06}, {60.0, 62.0}, {119.96, 120.0}};
   std::string pcr = run::testing::Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");

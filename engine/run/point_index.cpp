@@ -80,7 +80,6 @@ std::vector<char> Excluded_Points(const Run_Context& rc, int p) {
     if (!(e[1] > first)) continue;
     const int a = std::max(Region_Limit_Index(rc, p, e[0]), 1), b = std::min(Region_Limit_Index(rc, p, e[1]), n);
     for (int i = a; i <= b; ++i) out[static_cast<std::size_t>(i - 1)] = 1;
-    if (b >= n) break;
   }
   if (const Unmeasured_Points* u = rc.Find_State<Unmeasured_Points>();
       u != nullptr && static_cast<std::size_t>(p) <= u->of.size()) {

@@ -44,9 +44,9 @@ struct Unmeasured_Points {
 // The points of pattern p that the run does not fit (element i - 1 for
 // point i of 1..NPTS): those its excluded regions leave out, each region the
 // points from the index of its low limit to that of its high limit
-// (Region_Limit_Index, kept within the points; a region whose high limit is not
-// above the first abscissa leaves none out, and the regions after one that
-// reaches the last point are not looked at), and those without a
+// (Region_Limit_Index, kept within the points; a region whose high limit is
+// not above the first abscissa leaves none out; every region counts, in
+// whatever order the control file gives them), and those without a
 // measurement.  The one set for the cycle's pass, the agreement factors, the
 // Fourier-filtered background and the files written.
 std::vector<char> Excluded_Points(const Run_Context& rc, int p);
