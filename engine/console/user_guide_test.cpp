@@ -563,17 +563,8 @@ TEST(UserGuide, RecipeRefinesTheMeasuredXrayPattern) {
 fs::path console_testdata() { return fs::path(QUORVANE_TESTDATA); }
 fs::path job_testdata() { return source_root() / "engine" / "job" / "testdata"; }
 
-// Lines `first` to `last` (1-based, inclusive) of a text, numbered as the
-// annotated example is.
 std::string numbered(const std::string& text, std::size_t first = 1, std::size_t last = 100000) {
-  std::string out = "```text\n";
-  char number[16];
-  const std::vector<std::string> ls = Lines_Of(text);
-  for (std::size_t n = first; n <= std::min(last, ls.size()); ++n) {
-    std::snprintf(number, sizeof number, "%2zu| ", n);
-    out += number + ls[n - 1] + "\n";
-  }
-  return out + "```";
+  return testing::Numbered(text, first, last);
 }
 
 // The number (1-based) of the first line of `text` that begins with `head`

@@ -6,6 +6,8 @@
 // there, when the guide no longer shows what the programs do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,6 +58,19 @@ inline void Expect_Guide_Block(const std::string& name, const std::string& made)
 inline std::string Fenced(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return "```text\n" + text + "\n```";
+}
+
+// Lines `first` to `last` (1-based, inclusive) of a text as a fenced block
+// of the guide, numbered as the annotated example is.
+inline std::string Numbered(const std::string& text, std::size_t first = 1, std::size_t last = 100000) {
+  std::string out = "```text\n";
+  char number[16];
+  const std::vector<std::string> ls = Lines_Of(text);
+  for (std::size_t n = first; n <= std::min(last, ls.size()); ++n) {
+    std::snprintf(number, sizeof number, "%2zu| ", n);
+    out += number + ls[n - 1] + "\n";
+  }
+  return out + "```";
 }
 
 // A text without the blanks before it and the blanks (and a carriage
