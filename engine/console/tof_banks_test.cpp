@@ -381,6 +381,111 @@ TEST(TofBanks, AResolutionFileWithoutTheLinesOfItsKindIsNamed) {
   }
 }
 
+// A Dtt1 of 0 that stops the run names where it came from: a Res 1 file
+// whose resolution file gives D2TOF (which only Res 5 and 6 read) says that
+// the 0 is the control file's and that its line is not read; a Res 5 file
+// whose D2TOF cancels the control file's Dtt1 gives both values and the
+// line (both said "(resolution file bank.irf, lines 2 to 3)" as though
+// the file gave the 0).
+TEST(TofBanks, ADtt1OfZeroNamesWhereItCameFrom) {
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  struct Case {
+    int res;
+    const char* control_dtt1;
+    const char* d2tof;
+    const char* said;
+  };
+  const Case cases[] = {
+      {1, "     0.000", "D2TOF 7450 -2\n",
+       "the time-of-flight constant Dtt1 of pattern 1 (the control file's Dtt1 0; the resolution file bank.irf, "
+       "read for Res 1, takes no Dtt1 from its line 3: only Res 5 and 6 read it) = 0"},
+      {5, "  7450.000", "D2TOF -7450 -2\n",
+       "the time-of-flight constant Dtt1 of pattern 1 (the control file's Dtt1 7450 plus -7450 from line 3 of "
+       "bank.irf) = 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Res " + std::to_string(c.res));
+    Scratch_Folder dir;
+    dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+    dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+                                 {{flags, "  -1   9   0   0   0   0   0   0   " + std::to_string(c.res) +
+                                              "   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n"},
+                                  {"  7450.000    0.00    -2.000    0.00   145.000",
+                                   std::string(c.control_dtt1) + "    0.00    -2.000    0.00   145.000"}}));
+    dir.write("bank.irf", std::string("PbSO4 bank ireso    5\nTWOTH 145\n") + c.d2tof);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.screen.find(" => Value out of range: " + std::string(c.said) + "\n"), std::string::npos) << o.screen;
+  }
+}
+
+// A bank on the other side of the beam, whose 2theta an instrument file
+// gives as -90: the bank angle, the control file's 2ThetaBank or the TWOTH
+// line of the resolution file, is taken as its magnitude with a line on the
+// screen and in the listing that says so, and the run is the run of the
+// magnitude.  (Taken as 2 sin(theta), it was listed as -180 degrees and the
+// run failed.)  A bank angle of 0 is refused.
+TEST(TofBanks, ABankAngleThatIsNoAngleIsTakenAsItsMagnitudeOrRefused) {
+  struct Case {
+    const char* name;
+    bool file;  // the angle in the resolution file (Res 1)
+    const char *negative, *positive, *said;
+  };
+  const Case cases[] = {
+      {"2ThetaBank -90", false, "-90.000", " 90.000",
+       " => The bank angle of pattern 1 is negative, -90.000 (2ThetaBank of the zero-point line, file tof.pcr, "
+       "line 25): taken as its magnitude, 90.000 degrees, as a bank on the other side of the beam gives it"},
+      {"2ThetaBank -145", false, "-145.000", " 145.000",
+       " => The bank angle of pattern 1 is negative, -145.000 (2ThetaBank of the zero-point line, file tof.pcr, "
+       "line 25): taken as its magnitude, 145.000 degrees, as a bank on the other side of the beam gives it"},
+      {"TWOTH -90", true, "-90", "90",
+       " => The bank angle of pattern 1 is negative, -90.000 (TWOTH of the resolution file bank.irf): taken as its "
+       "magnitude, 90.000 degrees, as a bank on the other side of the beam gives it"},
+  };
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  const std::string res1 = "  -1   9   0   0   0   0   0   0   1   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testing::Console_Outcome> runs;
+    std::vector<std::string> listings;
+    for (const char* angle : {c.negative, c.positive}) {
+      Scratch_Folder dir;
+      dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+      std::vector<std::pair<std::string, std::string>> edits;
+      if (c.file) {
+        edits.push_back({flags, res1});
+        dir.write("bank.irf", std::string("PbSO4 bank ireso    5\nTWOTH ") + angle + "\n");
+      } else {
+        edits.push_back({"   145.000  0.00   0\n", std::string("  ") + angle + "  0.00   0\n"});
+      }
+      dir.write("tof.pcr", tof_pcr("tof.dat", 10, edits));
+      runs.push_back(testing::Run_Console(dir.folder(), {"tof"}));
+      listings.push_back(dir.exists("tof.out") ? dir.read("tof.out") : std::string());
+    }
+    const testing::Console_Outcome& negative = runs[0];
+    ASSERT_EQ(negative.status, 0) << negative.screen;
+    ASSERT_EQ(runs[1].status, 0) << runs[1].screen;
+    EXPECT_NE(negative.screen.find(std::string(c.said) + "\n"), std::string::npos) << negative.screen;
+    EXPECT_NE(listings[0].find(std::string(c.said) + "\n"), std::string::npos);
+    EXPECT_EQ(runs[1].screen.find("is negative"), std::string::npos);
+    const std::string angle = std::string(c.positive).find("145") != std::string::npos ? "   145.000" : "    90.000";
+    EXPECT_NE(listings[0].find(" => T.O.F. 2theta average detector angle      : " + angle + "\n"), std::string::npos);
+    EXPECT_EQ(testing::Cycle_Chi2s(negative.screen), testing::Cycle_Chi2s(runs[1].screen));
+  }
+  // A bank at 2theta 0 scatters nothing: refused naming the field (it ended
+  // on a singular matrix that named the zero shift).
+  Scratch_Folder dir;
+  dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+  dir.write("tof.pcr", tof_pcr("tof.dat", 10, {{"   145.000  0.00   0\n", "     0.000  0.00   0\n"}}));
+  const testing::Console_Outcome zero = testing::Run_Console(dir.folder(), {"tof"});
+  EXPECT_NE(zero.status, 0);
+  EXPECT_NE(zero.screen.find(" The bank angle of pattern 1 is 0 (2ThetaBank): give its 2theta in degrees, or 2 "
+                             "sin(theta)\n => File: tof.pcr, line 25\n"),
+            std::string::npos)
+      << zero.screen;
+  EXPECT_EQ(zero.screen.find("Singular"), std::string::npos);
+}
+
 // The real POWGEN bank, written by Mantid "with Y multiplied by the bin
 // widths": the screen says that its counts are divided by the bin widths,
 // and by how much.

@@ -365,6 +365,7 @@ struct Crystal_Fit {
   int fitted = -1, read = -1;
   std::vector<double> pb;
   double rf2w = -1;
+  std::string left_out;  // the screen's line of the reflections left out
 };
 Crystal_Fit refine_crystal(const std::string& pcr) {
   Scratch_Folder dir;
@@ -382,6 +383,8 @@ Crystal_Fit refine_crystal(const std::string& pcr) {
   f.pb = position_of(dir.read("anglesite.pcr"), "Pb");
   const std::size_t r = o.screen.rfind("RF2w-factor :");
   if (r != std::string::npos) f.rf2w = std::stod(o.screen.substr(r + 13, 20));
+  for (const std::string& l : Lines_Of(o.screen))
+    if (l.find("lie below Rmub*sigma(F2)") != std::string::npos) f.left_out = l;
   return f;
 }
 
@@ -404,6 +407,10 @@ TEST(UserGuide, FromACifTemplateToASingleCrystalControlFile) {
   EXPECT_EQ(as_edited.read, all);
   EXPECT_EQ(as_edited.fitted, all - below);
   EXPECT_EQ(all_kept.fitted, all);
+  EXPECT_NE(as_edited.left_out.find(std::to_string(below) + " of the " + std::to_string(all) + " reflections"), std::string::npos)
+      << as_edited.left_out;
+  EXPECT_EQ(all_kept.left_out, "");
+  Expect_Guide_Block("cif-sx-screen", Fenced(as_edited.left_out));
   // The structure the intensities were made with (examples/pbso4/true_values.txt).
   for (const Crystal_Fit* f : {&as_edited, &all_kept}) {
     EXPECT_NEAR(f->pb[0], 0.1879, 0.002);
@@ -415,7 +422,7 @@ TEST(UserGuide, FromACifTemplateToASingleCrystalControlFile) {
   Expect_Guide_Block("cif-sx-result",
                      "The run fits " + std::to_string(as_edited.fitted) + " of the " + std::to_string(all) +
                          " reflections (the listing's `Nobserv (I>n*sigma):`; the " + std::to_string(below) +
-                         " whose F² came out below 0 are left out with `Rmub` 0) and puts Pb at x, z = " + pb(as_edited) +
+                         " whose F² came out below 0 are left out with `Rmub` 0, as the screen says) and puts Pb at x, z = " + pb(as_edited) +
                          " with RF2w " + f2(as_edited.rf2w) + " %; with `Rmub` −99 it fits all " + std::to_string(all) +
                          ", Pb at " + pb(all_kept) + ", RF2w " + f2(all_kept.rf2w) +
                          " %. The crystal was made with Pb at (0.1879, 0.1672).");

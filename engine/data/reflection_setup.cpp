@@ -55,6 +55,16 @@ void Note_Rows_Not_Kept(Run_Context& rc, int p, int phase, long long rows, long 
     st.Companion_Rows.erase({p, phase});
 }
 
+long long Rows_To_Hold(long long slots, int last_rows) { return slots + 2 - std::clamp(last_rows, 1, 2); }
+
+void Note_Last_Reflection_Rows(Run_Context& rc, int p, int phase, int rows) {
+  Data_Input_State& st = Data_State(rc);
+  if (rows > 0)
+    st.Last_Reflection_Rows[{p, phase}] = rows;
+  else
+    st.Last_Reflection_Rows.erase({p, phase});
+}
+
 int Point_At(const run::Run_Context& rc, int p, float x) {
   const Pattern_Record& pat = rc.Model.pattern(p);
   const int npts = pat.NPTS;

@@ -12,13 +12,16 @@
 // line.  The sequential-refinement file a series of the engine writes plots
 // a refined parameter against temperature in the Generic Graphics window.
 // The peak searches that mark peaks for trovik leave a profile's excluded
-// regions unmarked.
+// regions unmarked.  The main window's close button, or its Exit, pressed
+// while the Generic Graphics window is open closes that window and asks
+// the exit's question: one press ends the program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -555,6 +558,60 @@ TEST(DrevantX, PeakMarkingLeavesTheExcludedRegionsUnmarked) {
     }
   }
   guikit::Close_Window(guikit::Main_Window);
+}
+
+// File > Drevant Generic Graphs, then the main window's close button (or
+// its toolbar's Exit) pressed while that window is open: the question of
+// the exit comes at once ("Are you sure?"), and Yes ends the program (the
+// press was ignored, and a second one after closing the Generic Graphics
+// window asked).
+TEST(DrevantX, TheMainWindowsCloseWhileGenericGraphicsIsOpenAsksOnceAndEnds) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  for (const bool close_button : {true, false}) {
+    SCOPED_TRACE(close_button ? "the close button" : "Exit");
+    Scratch scratch;
+    auto st = Started_Without_Preferences();
+    Plotter_State& s = *st;
+    s.prefs.confirm_exit = true;
+    std::vector<std::string> questions;
+    bool second_press = false;
+    QObject watch;  // its pending timer goes with the case
+    auto press = [close_button] {
+      if (close_button)
+        guikit::Qt_Window(guikit::Main_Window)->close();
+      else
+        guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit);
+    };
+    guikit::Scenario run;
+    run.Step("File > Drevant Generic Graphs", [] { return guikit::Click_Command(guikit::Main_Window, cmd::Generic_Graphs); });
+    run.Step("the press, once the window is open", [&] {
+      QWidget* generic = guikit::Qt_Window(guikit::Window_Titled("Generic Graphics on Drevant"));
+      if (!generic || !generic->isVisible()) return false;
+      press();
+      // A program still there ten seconds later (without a question, or
+      // after its answer) waited for a second press: it gets one after the
+      // Generic Graphics window is closed.
+      QTimer::singleShot(10000, &watch, [&] {
+        second_press = true;
+        if (QWidget* g = guikit::Qt_Window(guikit::Window_Titled("Generic Graphics on Drevant"))) g->close();
+        QTimer::singleShot(200, &watch, press);
+      });
+      return true;
+    });
+    run.Step("Yes to the question", [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return false;
+      questions.push_back(box->text().toStdString());
+      return guikit::Click_Modal_Button("Yes");
+    });
+    run.Start();
+    Plotter_Event_Loop(s);
+    ASSERT_TRUE(run.Done()) << run.Report();
+    EXPECT_FALSE(second_press) << "the program waited for a second press";
+    EXPECT_EQ(questions, std::vector<std::string>{"Are you sure?"});
+    EXPECT_EQ(guikit::Window_Titled("Generic Graphics on Drevant"), 0);
+    guikit::Close_Window(guikit::Main_Window);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -289,6 +290,19 @@ bool type_into_field(int dialog, int field, const std::string& text) {
   return true;
 }
 
+// Mode > Sequential and Load, the options dialog filled with the keyboard
+// for the starting control file `code` over the data files `data` 1 and 2,
+// and OK.
+void series_steps(guikit::Scenario& run, const std::string& code, const std::string& data) {
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file", [code] { return type_into_field(Sequential_Dialog, 1007, code); });
+  run.Step("the data files' code", [data] { return type_into_field(Sequential_Dialog, 1009, data); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+}
+
 // wqvrn started on the example, then Mode > Sequential and Load, the
 // options dialog filled with the keyboard and OK clicked: every run of the
 // series reads its own data file, not the one of the run before.
@@ -300,13 +314,7 @@ TEST(WqvrnProgramQt, ASeriesAfterANormalRunReadsItsOwnDataFiles) {
   Shell shell;
   std::string pane;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "pbso4"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "zz"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "pbso4", "zz");
   run.Step("the series' end, then exit", [&] {
     pane = pane_text(shell.Text_Pane);
     return pane.find("Details in pbso4.log file") != std::string::npos && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
@@ -345,13 +353,7 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   Shell shell;
   std::string box;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "yy1"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "yy"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "yy1", "yy");
   run.Step("the error box", [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return false;
@@ -369,6 +371,36 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "yy1.log"));
   EXPECT_FALSE(fs::exists(dir.path / "yy1.out"));
+}
+
+// A series whose second data file is not a pattern (two lines of text):
+// the run of that file stops the program, and its box names the file, the
+// line and the field as the console does (it said "Error on Intensity
+// file, check your instr parameter!" alone).
+TEST(WqvrnProgramQt, ASeriesStoppedByADataFileThatIsNoPatternNamesItsPlace) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  fs::copy_file(dir.path / "pbso4.dat", dir.path / "zz1.dat");
+  std::ofstream(dir.path / "zz2.dat") << "this is no pattern\nat all\n";
+  Shell shell;
+  // The program's end, which the stop asks for, as an exception the test
+  // catches.
+  shell.rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  std::string box;
+  guikit::Scenario run;
+  series_steps(run, "pbso4", "zz");
+  run.Step("the stop box read and closed", [&] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!shown || !shown->isVisible()) return false;
+    box = shown->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  }, 120);
+  run.Start();
+  EXPECT_THROW(Engine_Main(shell, {}), run::Program_Stop);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const char* said : {"Error on Intensity file, check your instr parameter!", "file zz2.dat, line 2, field"})
+    EXPECT_NE(box.find(said), std::string::npos) << said << "\n" << box;
 }
 
 }  // namespace
