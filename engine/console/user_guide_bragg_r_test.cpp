@@ -160,5 +160,55 @@ TEST(UserGuide, TheScreenAndTheSummaryBraggRFactors) {
   Expect_Guide_Block("bragg-r-runs", table);
 }
 
+// The global chi-square of the X-ray and the time-of-flight pattern refined
+// together (section 12's joint.pcr): the mean of the patterns' S / (N - P')
+// weighted by their W_PAT, as weights 1 1 and 3 1 give it.
+struct Joint_Figures {
+  double global = -1;
+  double pattern[2] = {-1, -1};
+};
+Joint_Figures joint_figures(const std::string& weights) {
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "joint.pcr");
+  const std::string w = "W_PAT   1.000 1.000\n";
+  EXPECT_NE(pcr.find(w), std::string::npos);
+  pcr.replace(pcr.find(w), w.size(), weights);
+  dir.write("joint.pcr", pcr);
+  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
+  fs::copy_file(testing::Examples_Folder() / "tof" / "tof.dat", dir.path / "tof.dat");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"joint"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  Joint_Figures f;
+  const std::string sum = dir.read("joint.sum");
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.):";
+  f.global = value_after(o.screen, o.screen.rfind(key), key);
+  for (int n = 1; n <= 2; ++n) {
+    const std::string head = " FOR PATTERN:  " + std::to_string(n);
+    const std::size_t all = sum.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS" + head);
+    const std::size_t bragg = sum.rfind("RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS" + head);
+    EXPECT_TRUE(all != std::string::npos && bragg != std::string::npos);
+    if (all == std::string::npos || bragg == std::string::npos) continue;
+    const double s = value_after(sum, all, "Chi2:") * value_after(sum, all, "N-P+C:");
+    f.pattern[n - 1] = s / value_after(sum, bragg, "N-P+C:");
+  }
+  return f;
+}
+
+TEST(UserGuide, TheGlobalChi2OfSeveralPatternsIsTheirWeightedMean) {
+  const Joint_Figures even = joint_figures("W_PAT   1.000 1.000\n"), three = joint_figures("W_PAT   3.000 1.000\n");
+  // The screen's line prints four decimals; the summary's figures give the
+  // patterns' to a few in 10^4.
+  EXPECT_NEAR(even.global, (even.pattern[0] + even.pattern[1]) / 2.0, 2e-3);
+  EXPECT_NEAR(three.global, (3.0 * three.pattern[0] + three.pattern[1]) / 4.0, 2e-3);
+  char sentence[600];
+  std::snprintf(sentence, sizeof sentence,
+                "The two patterns of section 12 (the X-ray example and the time-of-flight bank) end with S / (N − P) "
+                "%.4f and %.4f, and the last line at %.4f, their mean; with `W_PAT   3.000 1.000` they end at %.4f "
+                "and %.4f and the line at %.4f = (3 × %.4f + %.4f) / 4.",
+                even.pattern[0], even.pattern[1], even.global, three.pattern[0], three.pattern[1], three.global,
+                three.pattern[0], three.pattern[1]);
+  Expect_Guide_Block("figures-global-joint", sentence);
+}
+
 }  // namespace
 }  // namespace engine::console
