@@ -210,5 +210,48 @@ TEST(UserGuide, TheGlobalChi2OfSeveralPatternsIsTheirWeightedMean) {
   Expect_Guide_Block("figures-global-joint", sentence);
 }
 
+// Section 16: the bundled example started with U, V and W at a quarter of
+// theirs, refined with Ias 0 (the reflections that reach each point found at
+// the first cycle only) and with Ias 1 (at every cycle), each control file
+// written back run again: the last cycle's chi-square of both runs.
+std::pair<double, double> run_twice(int ias) {
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(example_folder() / "pbso4.pcr");
+  const std::string widths = "   0.014300  -0.012000   0.012000", narrow = "   0.003575  -0.003000   0.003000";
+  const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0";
+  EXPECT_NE(pcr.find(widths), std::string::npos);
+  EXPECT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(widths), widths.size(), narrow);
+  pcr.replace(pcr.find(flags), flags.size(), flags.substr(0, flags.size() - 1) + std::to_string(ias));
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
+  double end[2] = {-1, -1};
+  for (double& e : end) {
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    const std::vector<double> chi2 = testing::Cycle_Chi2s(o.screen);
+    if (!chi2.empty()) e = chi2.back();
+  }
+  return {end[0], end[1]};
+}
+
+TEST(UserGuide, WithIasZeroTheChi2DependsOnTheWidthsARunStartedFrom) {
+  const auto [once, again] = run_twice(0);
+  const auto [every_first, every_again] = run_twice(1);
+  // With the ranges of the first cycle kept, the run ends well above the
+  // chi-square the same model reaches once they are found again; with Ias 1
+  // the first run ends there already.
+  EXPECT_GT(once, 1.03 * again);
+  EXPECT_NEAR(every_first, every_again, 0.002 * every_again);
+  EXPECT_NEAR(every_again, again, 0.002 * again);
+  char sentence[400];
+  std::snprintf(sentence, sizeof sentence,
+                "From the example with U, V and W started at a quarter of theirs: with `Ias` 0 the run ends at χ² %.4f, "
+                "and the control file it wrote, run again, at %.4f; with `Ias` 1 the first run ends at %.4f and the "
+                "second at %.4f.",
+                once, again, every_first, every_again);
+  Expect_Guide_Block("ias-start-widths", sentence);
+}
+
 }  // namespace
 }  // namespace engine::console
