@@ -96,8 +96,8 @@ long long Rows_To_Hold(long long slots, int last_rows);
 // pattern p took, or would have taken past MaxREFLX (Data_Input_State).
 void Note_Last_Reflection_Rows(Run_Context& rc, int p, int phase, int rows);
 
-// The point of the pattern at position x: on a constant step the nearest
-// point, otherwise the one that Locate_Sorted finds, within 1..NPTS.
+// The point of the pattern at position x (run::Point_Index) within 1..NPTS;
+// 0 for a pattern without points.
 int Point_At(const Run_Context& rc, int p, float x);
 
 }  // namespace engine::data

@@ -18,6 +18,7 @@
 #include "engine/run/listing_fields.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -533,8 +534,8 @@ Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k,
   run::Work_Arrays& w = rc.Arrays;
   const auto U = static_cast<std::size_t>(u);
   const int npts = pat.NPTS;
-  const int i1 = std::max(1, refine::Point_Index(rc, u, x_k - F_L));
-  const int i2 = std::min(npts, refine::Point_Index(rc, u, x_k + F_R));
+  const int i1 = std::max(1, run::Point_Index(rc, u, x_k - F_L));
+  const int i2 = std::min(npts, run::Point_Index(rc, u, x_k + F_R));
   const float tiny = 1.0e-6f * largest;
   // The points of the window whose calculated sum holds the reflection,
   // and the profile at each (0 beyond the reflection's Wdt widths).  A point

@@ -13,10 +13,10 @@
 #include "engine/run/dimension_file.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/index.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
-#include "orbelin/math/integer_vector.h"
 #include "orbelin/math/splines.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
@@ -41,19 +41,9 @@ using run::U;
 
 float B(const Pattern_Record& p, int k) { return p.background(k).value; }
 
-// Index of the point at abscissa v: on a constant step the nearest point,
-// otherwise the bisection of the abscissae; within 1..NPTS.
+// Index of the point at abscissa v (run::Point_Index) within 1..NPTS.
 int point_at(const Run_Context& rc, int n, float v) {
-  const Pattern_Record& p = rc.Model.pattern(n);
-  int j = 1;
-  if (p.Const_Step == 1 && p.Step > 0.0f) {
-    j = p.Step_Index(v);
-  } else {
-    const auto& t = rc.Arrays.TXV;
-    std::span<const float> x(&t.data[U(n - 1) * t.rows], U(std::max(p.NPTS, 1)));
-    j = orbelin::math::Locate_Sorted(x, p.NPTS, v);
-  }
-  return std::clamp(j, 1, std::max(p.NPTS, 1));
+  return std::clamp(run::Point_Index(rc, n, v), 1, std::max(rc.Model.pattern(n).NPTS, 1));
 }
 
 // The .bac file of the pattern as the point background.
