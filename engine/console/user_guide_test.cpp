@@ -148,7 +148,9 @@ const std::map<int, std::string>& format_kinds() {
       {10, "X-Y-σ: one point a line (2θ or TOF, intensity, optional σ); an `XYDATA` first line opens a header (`INTER`, `TEMP`), otherwise the first six lines are comments"},
       {11, "variable counting time: title, three text lines, the range line, then (time, counts) pairs five a line, normalised to the mean time; -11 the same"},
       {-11, "as 11"},
-      {12, "GSAS raw file, one bank (BANK line: CONST or STD/ESD/ALT data; time of flight when Job < 0)"},
+      {12, "GSAS raw file, one bank (BANK line: CONST or STD/ESD/ALT data; time of flight when Job < 0; ALT data "
+           "binned RALF give the edges of their bins, each point at its bin's centre with its counts and σ times "
+           "1000 over the bin's width in µs)"},
       {13, "by the file's extension: `.csv` (Xcelerator csv), `.udf`, `.jcp` (\"##\" keywords), `.xrdml` (schemas 1.x and 2.x)"},
       {14, "multi-bank text file with BANK lines (time of flight); -14 the same"},
       {-14, "as 14"},
