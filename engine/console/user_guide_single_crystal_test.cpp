@@ -39,14 +39,7 @@ using testing::Trimmed;
 
 fs::path testdata(const std::string& name) { return fs::path(QUORVANE_TESTDATA) / name; }
 
-std::string without_trailing_blanks(const std::string& text) {
-  std::string out;
-  for (std::string l : Lines_Of(text)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+std::string without_trailing_blanks(const std::string& text) { return testing::Without_Trailing_Blanks(text); }
 
 // "nubrex code" in the folder, the final prompt answered.
 int run_nubrex(const Scratch_Folder& dir, const std::string& code, std::string& screen) {

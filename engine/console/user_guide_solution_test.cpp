@@ -361,12 +361,7 @@ void Annealing_Angles(const std::string& listing) {
 // the summary, the written control file and the structure-viewer file of
 // each phase that section 8 names.
 void Annealing_Files_Table(const std::set<std::string>& made) {
-  struct Row {
-    std::vector<std::string> files;
-    const char* when;
-    const char* holds;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<testing::Guide_File_Row> rows = {
       {{"pbso4sa.anl"}, "every annealing (Cry 3)",
        "a line for each temperature: its number NT, the temperature, the mean cost, the share of moves accepted, the "
        "mean step, Cp and the mean of every searched parameter"},
@@ -383,17 +378,8 @@ void Annealing_Files_Table(const std::set<std::string>& made) {
       {{"pbso4sa.cif"}, "Rpa -1", "the best configuration as a CIF (for its distances, below)"},
   };
   std::set<std::string> described = {"pbso4sa.out", "pbso4sa.sum", "pbso4sa.new", "pbso4sa1.jqz", "pbso4sa.pcr"};
-  std::string table = "| file | written when | holds |\n|---|---|---|\n";
-  for (const Row& r : rows) {
-    std::string names;
-    for (const std::string& f : r.files) {
-      described.insert(f);
-      names += (names.empty() ? "`" : ", `") + f + "`";
-    }
-    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
-  }
+  const std::string table = testing::Files_Table(rows, described);
   EXPECT_EQ(made, described) << "the files of an annealing run changed: describe them here and in the guide";
-  table.pop_back();
   Expect_Guide_Block("outputs-annealing", table);
 }
 

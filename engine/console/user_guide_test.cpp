@@ -492,12 +492,7 @@ TEST(UserGuide, TheFilesOfDalmenosTemplate) {
   for (const auto& e : fs::directory_iterator(dir.path)) made.insert(e.path().filename().string());
   for (const char* given : {"mnf2.mcif", "inst_pcr.inf"}) made.erase(given);
   if (dir.read("mnf2.pcr") == pcr) made.erase("mnf2.pcr");
-  struct Row {
-    std::vector<std::string> files;
-    const char* when;
-    const char* holds;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<testing::Guide_File_Row> rows = {
       {{"mnf2.prf"}, "Prf −3 (the template's)",
        "the profiles of Prf 3, with the reflections in columns beside the points instead of below them (below them "
        "when there are more reflections than points)"},
@@ -511,17 +506,8 @@ TEST(UserGuide, TheFilesOfDalmenosTemplate) {
        "the magnetic structure in P1 of its magnetic cell, a magnetic CIF that dalmeno reads back (section 14)"},
   };
   std::set<std::string> described = {"mnf2.out", "mnf2.sum", "mnf2.pcr", "mnf21.jqz", "mnf22.jqz"};
-  std::string table = "| file | written when | holds |\n|---|---|---|\n";
-  for (const Row& r : rows) {
-    std::string names;
-    for (const std::string& f : r.files) {
-      described.insert(f);
-      names += (names.empty() ? "`" : ", `") + f + "`";
-    }
-    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
-  }
+  const std::string table = testing::Files_Table(rows, described);
   EXPECT_EQ(made, described) << "the files of the template's run changed: describe them here and in the guide";
-  table.pop_back();
   Expect_Guide_Block("outputs-template", table);
 }
 
@@ -1406,14 +1392,7 @@ TEST(UserGuide, AgreementFiguresOfTheScreen) {
 // ---- a magnetic structure with a propagation vector ----------------------
 
 // A text with the blanks at the ends of its lines taken off.
-std::string without_trailing_blanks(const std::string& text) {
-  std::string out;
-  for (std::string l : Lines_Of(text)) {
-    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+std::string without_trailing_blanks(const std::string& text) { return testing::Without_Trailing_Blanks(text); }
 
 fs::path helix_folder() { return source_root() / "examples" / "helix"; }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,40 @@ inline std::string Numbered(const std::string& text, std::size_t first = 1, std:
     out += number + ls[n - 1] + "\n";
   }
   return out + "```";
+}
+
+// A text with the blanks (and a carriage return) at the end of each line
+// taken away.
+inline std::string Without_Trailing_Blanks(const std::string& text) {
+  std::string out;
+  for (std::string l : Lines_Of(text)) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
+// A row of a guide's table of the files a run leaves: the files, the
+// setting that asks for them and what they hold.
+struct Guide_File_Row {
+  std::vector<std::string> files;
+  std::string when, holds;
+};
+
+// The table of the rows ("| file | written when | holds |"), the files of
+// every row added to `described`.
+inline std::string Files_Table(const std::vector<Guide_File_Row>& rows, std::set<std::string>& described) {
+  std::string table = "| file | written when | holds |\n|---|---|---|\n";
+  for (const Guide_File_Row& r : rows) {
+    std::string names;
+    for (const std::string& f : r.files) {
+      described.insert(f);
+      names += (names.empty() ? "`" : ", `") + f + "`";
+    }
+    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
+  }
+  table.pop_back();
+  return table;
 }
 
 // A text without the blanks before it and the blanks (and a carriage
