@@ -26,15 +26,16 @@ using engine::console::testing::Lines_Of;
 // The guide's anglesite with Pb given by its U_ij.
 std::string anisotropic_cif() {
   std::string cif = testing::Read_Text(fs::path(QUORVANE_TESTDATA) / "anglesite.cif");
-  cif += "loop_\n"
-         "_atom_site_aniso_label\n"
-         "_atom_site_aniso_U_11\n"
-         "_atom_site_aniso_U_22\n"
-         "_atom_site_aniso_U_33\n"
-         "_atom_site_aniso_U_12\n"
-         "_atom_site_aniso_U_13\n"
-         "_atom_site_aniso_U_23\n"
-         "Pb 0.0211 0.0245 0.0240 0.0000 0.0012 0.0000\n";
+  cif +=
+      "loop_\n"
+      "_atom_site_aniso_label\n"
+      "_atom_site_aniso_U_11\n"
+      "_atom_site_aniso_U_22\n"
+      "_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n"
+      "_atom_site_aniso_U_13\n"
+      "_atom_site_aniso_U_23\n"
+      "Pb 0.0211 0.0245 0.0240 0.0000 0.0012 0.0000\n";
   return cif;
 }
 
@@ -43,7 +44,8 @@ class Guide_Cif_Aniso : public testing::Cif_Road {};
 TEST_F(Guide_Cif_Aniso, AnAtomWithItsUijComesWithItsBetas) {
   const std::string cif = anisotropic_cif();
   std::ofstream(root / "anglesite.cif") << cif;
-  const std::vector<std::string> loop = Lines_Of(cif.substr(cif.find("loop_\n_atom_site_aniso_label")));
+  const std::vector<std::string> loop =
+      Lines_Of(cif.substr(cif.find("loop_\n_atom_site_aniso_label")));
   std::string shown;
   for (const std::string& l : loop) shown += l + "\n";
   Expect_Guide_Block("cif-aniso-loop", Fenced(shown));
@@ -72,8 +74,8 @@ TEST_F(Guide_Cif_Aniso, AnAtomWithItsUijComesWithItsBetas) {
   EXPECT_NEAR(b[4], two_pi2 * 0.0012 / (a * c), 1e-5);
   EXPECT_EQ(b[3], 0.0);
   EXPECT_EQ(b[5], 0.0);
-  Expect_Guide_Block("cif-aniso-atom", Fenced(ls[at] + "\n" + ls[at + 1] + "\n" + ls[at + 2] + "\n" + ls[at + 3] + "\n" +
-                                              ls[at + 4]));
+  Expect_Guide_Block("cif-aniso-atom", Fenced(ls[at] + "\n" + ls[at + 1] + "\n" + ls[at + 2] +
+                                              "\n" + ls[at + 3] + "\n" + ls[at + 4]));
 }
 
 }  // namespace

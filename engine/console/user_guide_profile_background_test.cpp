@@ -49,7 +49,8 @@ std::vector<Background_Point> background_points(const std::string& pcr) {
   std::vector<Background_Point> out;
   bool in = false;
   for (const std::string& l : Lines_Of(pcr)) {
-    if (l.find("Thmin") != std::string::npos || l.find("Background  for Pattern") != std::string::npos) {
+    if (l.find("Thmin") != std::string::npos ||
+        l.find("Background  for Pattern") != std::string::npos) {
       in = true;
       continue;
     }
@@ -108,7 +109,8 @@ std::vector<Point> generated_pattern() {
     if (!points) continue;
     std::istringstream w(l);
     std::string x, yobs, ycal;
-    if (!std::getline(w, x, '\t') || !std::getline(w, yobs, '\t') || !std::getline(w, ycal, '\t')) break;
+    if (!std::getline(w, x, '\t') || !std::getline(w, yobs, '\t') || !std::getline(w, ycal, '\t'))
+      break;
     try {
       calc.push_back({std::stod(x), std::stod(ycal)});
     } catch (const std::exception&) {
@@ -121,7 +123,9 @@ std::vector<Point> generated_pattern() {
 }
 
 std::string xy_file(const std::vector<Point>& pattern) {
-  std::string out = "XYDATA\nINTER 1 1 2 0.01\nTEMP 295\n! generated organic-like pattern, counts with noise\n!\n!\n";
+  std::string out =
+      "XYDATA\nINTER 1 1 2 0.01\nTEMP 295\n! generated organic-like pattern, counts with "
+      "noise\n!\n!\n";
   for (const Point& p : pattern) {
     char l[64];
     std::snprintf(l, sizeof l, "%10.4f %10.1f %9.3f\n", p.x, p.y, std::sqrt(std::max(p.y, 1.0)));
@@ -166,9 +170,11 @@ std::string with_background(std::string pcr, const std::vector<double>& values, 
   for (std::string& l : ls) {
     std::istringstream w(l);
     Background_Point b;
-    if (k < given.size() && (w >> b.x >> b.value >> b.code) && b.x == given[k].x && b.code == given[k].code) {
+    if (k < given.size() && (w >> b.x >> b.value >> b.code) && b.x == given[k].x &&
+        b.code == given[k].code) {
       char line[80];
-      std::snprintf(line, sizeof line, "%10.2f %12.2f %8.2f", b.x, values[k], free ? 10.0 * static_cast<double>(k + 2) + 1.0 : 0.0);
+      std::snprintf(line, sizeof line, "%10.2f %12.2f %8.2f", b.x, values[k],
+                    free ? 10.0 * static_cast<double>(k + 2) + 1.0 : 0.0);
       l = line;
       ++k;
     }
@@ -177,11 +183,14 @@ std::string with_background(std::string pcr, const std::vector<double>& values, 
   for (const std::string& l : ls) out += l + "\n";
   if (!free) {
     // The cell's codewords follow the zero's: 2 to 5.
-    const std::string cell = "  231.00000  241.00000  251.00000    0.00000  261.00000", count = "      26    !Number";
+    const std::string cell = "  231.00000  241.00000  251.00000    0.00000  261.00000",
+                      count = "      26    !Number";
     EXPECT_NE(out.find(cell), std::string::npos);
-    out.replace(out.find(cell), cell.size(), "   21.00000   31.00000   41.00000    0.00000   51.00000");
+    out.replace(out.find(cell), cell.size(),
+                "   21.00000   31.00000   41.00000    0.00000   51.00000");
     out.replace(out.find(count), count.size(), "       5    !Number");
-  } else if (out.find("   21.00000   31.00000   41.00000    0.00000   51.00000") != std::string::npos) {
+  } else if (out.find("   21.00000   31.00000   41.00000    0.00000   51.00000") !=
+             std::string::npos) {
     out.replace(out.find("   21.00000   31.00000   41.00000    0.00000   51.00000"), 55,
                 "  231.00000  241.00000  251.00000    0.00000  261.00000");
     out.replace(out.find("       5    !Number"), 19, "      26    !Number");
@@ -194,7 +203,8 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   ASSERT_EQ(pattern.size(), 6001u);
   const std::string data = xy_file(pattern), start = Read_Text(testdata("organic_pm.pcr"));
   // The background the pattern was made with: the calculation's points.
-  const std::vector<Background_Point> made = background_points(Read_Text(testdata("organic_calc.pcr")));
+  const std::vector<Background_Point> made =
+      background_points(Read_Text(testdata("organic_calc.pcr")));
   ASSERT_EQ(made.size(), 21u);
 
   // Section 18's order: the cell, the zero and the background free from
@@ -204,7 +214,8 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   free_first.write("organic_pm.pcr", start);
   int climbed = 0, climbed_held = 0;
   const std::vector<double> a = runs(free_first, 3, &climbed);
-  const std::vector<Background_Point> a_points = background_points(free_first.read("organic_pm.pcr"));
+  const std::vector<Background_Point> a_points =
+      background_points(free_first.read("organic_pm.pcr"));
 
   // Held at the bottom of the counts for two runs, then free for three.
   std::vector<double> bottom;
@@ -214,7 +225,8 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   held.write("organic_pm.pcr", with_background(start, bottom, false));
   const std::vector<double> b_held = runs(held, 2);
   std::vector<double> reached;
-  for (const Background_Point& b : background_points(held.read("organic_pm.pcr"))) reached.push_back(b.value);
+  for (const Background_Point& b : background_points(held.read("organic_pm.pcr")))
+    reached.push_back(b.value);
   held.write("organic_pm.pcr", with_background(held.read("organic_pm.pcr"), reached, true));
   const std::vector<double> b_freed = runs(held, 3, &climbed_held);
   const std::vector<Background_Point> b_points = background_points(held.read("organic_pm.pcr"));
@@ -226,8 +238,10 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   // background made, and the fit ends lower.
   double a_err = 0, b_err = 0;
   int a_below = 0, b_below = 0, high = 0;
-  std::string table = "| 2θ (°) | made with | free from the first run | held, then freed | bottom of the counts within 1.5° |\n"
-                      "|---:|---:|---:|---:|---:|\n";
+  std::string table =
+      "| 2θ (°) | made with | free from the first run | held, then freed | bottom of the counts "
+      "within 1.5° |\n"
+      "|---:|---:|---:|---:|---:|\n";
   for (std::size_t k = 0; k < made.size(); ++k) {
     const double x = made[k].x, lowest = bottom[k];
     if (x >= 45.0) {
@@ -239,8 +253,8 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
     if (b_points[k].value < lowest - 2.0 * std::sqrt(lowest)) ++b_below;
     if (static_cast<int>(k) % 3 == 0 || x >= 45.0) {
       char row[160];
-      std::snprintf(row, sizeof row, "| %.0f | %.0f | %.0f | %.0f | %.0f |\n", x, made[k].value, a_points[k].value,
-                    b_points[k].value, lowest);
+      std::snprintf(row, sizeof row, "| %.0f | %.0f | %.0f | %.0f | %.0f |\n", x, made[k].value,
+                    a_points[k].value, b_points[k].value, lowest);
       table += row;
     }
   }
@@ -262,11 +276,15 @@ TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
   Expect_Guide_Block("pm-background-points", table);
   char sentence[600];
   std::snprintf(sentence, sizeof sentence,
-                "With the points free from the first run, the three runs end at χ² %.4f, %.4f and %.4f; held at the "
-                "bottom of the counts, the two runs end at %.4f and %.4f, and then freed, at %.4f, %.4f and %.4f. Above "
-                "45° the free points end %.0f counts below the background the pattern was made with, on average, and "
+                "With the points free from the first run, the three runs end at χ² %.4f, %.4f and "
+                "%.4f; held at the "
+                "bottom of the counts, the two runs end at %.4f and %.4f, and then freed, at %.4f, "
+                "%.4f and %.4f. Above "
+                "45° the free points end %.0f counts below the background the pattern was made "
+                "with, on average, and "
                 "those held first %.0f.",
-                a[0], a[1], a[2], b_held[0], b_held[1], b_freed[0], b_freed[1], b_freed[2], -a_err, -b_err);
+                a[0], a[1], a[2], b_held[0], b_held[1], b_freed[0], b_freed[1], b_freed[2], -a_err,
+                -b_err);
   Expect_Guide_Block("pm-background-runs", sentence);
 }
 

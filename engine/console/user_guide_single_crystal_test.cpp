@@ -39,7 +39,9 @@ using testing::Trimmed;
 
 fs::path testdata(const std::string& name) { return fs::path(QUORVANE_TESTDATA) / name; }
 
-std::string without_trailing_blanks(const std::string& text) { return testing::Without_Trailing_Blanks(text); }
+std::string without_trailing_blanks(const std::string& text) {
+  return testing::Without_Trailing_Blanks(text);
+}
 
 // "nubrex code" in the folder, the final prompt answered.
 int run_nubrex(const Scratch_Folder& dir, const std::string& code, std::string& screen) {
@@ -131,7 +133,8 @@ std::string f2(double v) { return Trimmed(Write_F(v, 10, 2)); }
 
 // "0.3465(64)": a value with its deviation in the units of its last digit.
 std::string with_deviation(double v, double s, int decimals) {
-  return Trimmed(Write_F(v, 12, decimals)) + "(" + std::to_string(std::lround(s * std::pow(10.0, decimals))) + ")";
+  return Trimmed(Write_F(v, 12, decimals)) + "(" +
+         std::to_string(std::lround(s * std::pow(10.0, decimals))) + ")";
 }
 
 // ---- a twinned crystal ------------------------------------------------------
@@ -168,15 +171,18 @@ TEST(UserGuide, ATwinnedCrystalFromItsTwinLawToItsDomainFractions) {
     const Int_Line& c = refl[i - 1];
     EXPECT_EQ(c.code, 2);
     EXPECT_EQ(c.value, -1.0);
-    EXPECT_EQ(std::vector<int>({c.h, c.k, c.l}), std::vector<int>({refl[i].k, refl[i].h, -refl[i].l}));
+    EXPECT_EQ(std::vector<int>({c.h, c.k, c.l}),
+              std::vector<int>({refl[i].k, refl[i].h, -refl[i].l}));
   }
   EXPECT_EQ(2 * observations, static_cast<int>(refl.size()));
 
-  const std::size_t more = testing::Line_Of(pcr, "!Nat Dis Ang Jbt"), scale = testing::Line_Of(pcr, "!  Scale Factor + Domain");
+  const std::size_t more = testing::Line_Of(pcr, "!Nat Dis Ang Jbt"),
+                    scale = testing::Line_Of(pcr, "!  Scale Factor + Domain");
   ASSERT_TRUE(more > 0 && scale > 0);
   // Lines of the control file, numbered, and "..." where lines are left out.
   std::string shown;
-  for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{{10, 11}, {more, more + 3}, {scale - 1, scale + 3}}) {
+  for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{
+           {10, 11}, {more, more + 3}, {scale - 1, scale + 3}}) {
     std::string part = testing::Numbered(pcr, a, b);
     part = part.substr(part.find('\n') + 1);
     shown += (shown.empty() ? "" : "  ...\n") + part.substr(0, part.rfind("```"));
@@ -187,9 +193,11 @@ TEST(UserGuide, ATwinnedCrystalFromItsTwinLawToItsDomainFractions) {
   const Console_Outcome o = testing::Run_Console(dir.folder(), {"twin"});
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos);
-  const std::string sum = dir.read("twin.sum"), listing = dir.read("twin.out"), written = dir.read("twin.pcr");
+  const std::string sum = dir.read("twin.sum"), listing = dir.read("twin.out"),
+                    written = dir.read("twin.pcr");
   const auto [fraction, deviation] = summary_pair(sum, " => Domain fraction (  2):");
-  EXPECT_LE(std::fabs(fraction - kDomainTwoFraction), 4.0 * deviation) << fraction << " +- " << deviation;
+  EXPECT_LE(std::fabs(fraction - kDomainTwoFraction), 4.0 * deviation)
+      << fraction << " +- " << deviation;
   EXPECT_LT(deviation, 0.02);
   const std::vector<double> o1 = position_of(written, "O1"), o2 = position_of(written, "O2");
   for (int k = 0; k < 2; ++k) {
@@ -198,13 +206,16 @@ TEST(UserGuide, ATwinnedCrystalFromItsTwinLawToItsDomainFractions) {
   }
   const double rf2 = std::stod(o.screen.substr(o.screen.rfind("RF2 -factor :") + 13, 20));
   EXPECT_LT(rf2, 6.0);
-  EXPECT_NE(listing.find(" F2 and Sig(F2) have been input (from powder or twinned crystal)"), std::string::npos);
-  Expect_Guide_Block("twin-result",
-                     "The run refines the fraction of domain 2 to " + with_deviation(fraction, deviation, 4) +
-                         " (the crystal was made with 0.35; the summary's `Domain fraction (  2)`, and 1 − Dom1 in "
-                         "the control file written back) with RF2 " + f2(rf2) + " %, and O1 comes to (" + f4(o1[0]) +
-                         ", " + f4(o1[1]) + "), O2 to (" + f4(o2[0]) + ", " + f4(o2[1]) +
-                         ") (made with (0.2410, 0.1320) and (0.3130, 0.4170)).");
+  EXPECT_NE(listing.find(" F2 and Sig(F2) have been input (from powder or twinned crystal)"),
+            std::string::npos);
+  Expect_Guide_Block("twin-result", "The run refines the fraction of domain 2 to " +
+                                        with_deviation(fraction, deviation, 4) +
+                                        " (the crystal was made with 0.35; the summary's `Domain "
+                                        "fraction (  2)`, and 1 − Dom1 in "
+                                        "the control file written back) with RF2 " +
+                                        f2(rf2) + " %, and O1 comes to (" + f4(o1[0]) + ", " +
+                                        f4(o1[1]) + "), O2 to (" + f4(o2[0]) + ", " + f4(o2[1]) +
+                                        ") (made with (0.2410, 0.1320) and (0.3130, 0.4170)).");
 
   // The same file with its first observation written below 0: the line is
   // read as a share of another domain, and the group of the observation
@@ -222,7 +233,8 @@ TEST(UserGuide, ATwinnedCrystalFromItsTwinLawToItsDomainFractions) {
   neg.write("twin.pcr", pcr);
   const Console_Outcome n = testing::Run_Console(neg.folder(), {"twin"});
   ASSERT_EQ(n.status, 0) << n.screen;
-  const std::vector<Listed_Group> plain = listed_groups(listing, 1), merged = listed_groups(neg.read("twin.out"), 1);
+  const std::vector<Listed_Group> plain = listed_groups(listing, 1),
+                                  merged = listed_groups(neg.read("twin.out"), 1);
   ASSERT_EQ(plain.size(), 1u);
   ASSERT_EQ(merged.size(), 1u);
   EXPECT_EQ(plain[0].members.size(), 2u);
@@ -232,7 +244,9 @@ TEST(UserGuide, ATwinnedCrystalFromItsTwinLawToItsDomainFractions) {
   for (const std::string& m : merged[0].members) members += field(m, 5);
   EXPECT_NEAR(field(merged[0].closing, 1), members, 2e-4 * std::max(1.0, members));
   auto cut = [](const std::string& l) { return l.substr(0, std::min<std::size_t>(l.size(), 50)); };
-  std::string table = "twin.int:\n" + changed.substr(0, 45) + "\ntwin.out:\n" + cut(Lines_Of(listing.substr(listing.rfind(" => F2cal= scale*Corr*F2"))).at(1)) + "\n";
+  std::string table =
+      "twin.int:\n" + changed.substr(0, 45) + "\ntwin.out:\n" +
+      cut(Lines_Of(listing.substr(listing.rfind(" => F2cal= scale*Corr*F2"))).at(1)) + "\n";
   for (const std::string& m : merged[0].members) table += cut(m) + "\n";
   table += cut(merged[0].closing);
   Expect_Guide_Block("twin-negative", Fenced(without_trailing_blanks(table)));
@@ -247,7 +261,8 @@ std::string neutron_template() {
   std::string t = testing::Guide_Block("cif-template");
   t = t.substr(t.find('\n') + 1);
   t = t.substr(0, t.rfind("```"));
-  const std::string job = "   2   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1\n";
+  const std::string job =
+      "   2   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1\n";
   const std::size_t at = t.find(job);
   EXPECT_NE(at, std::string::npos);
   if (at != std::string::npos) t.replace(at, 4, "   3");
@@ -255,11 +270,13 @@ std::string neutron_template() {
 }
 
 constexpr const char* kAtomCodes = "                  0.00     0.00     0.00     0.00      0.00\n";
-constexpr const char* kAtomCodesFree = "                  1.00     1.00     1.00     1.00      0.00\n";
+constexpr const char* kAtomCodesFree =
+    "                  1.00     1.00     1.00     1.00      0.00\n";
 
 const std::vector<Template_Edit>& single_crystal_edits() {
   static const std::vector<Template_Edit> edits = {
-      {"the title, and the head of several patterns' layout: one pattern of neutron intensities (Job 1, Int 1), Aut 1 kept",
+      {"the title, and the head of several patterns' layout: one pattern of neutron intensities "
+       "(Job 1, Int 1), Aut 1 kept",
        "COMM\n"
        "! Files => DAT-file: ,  PCR-file: \n"
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -283,7 +300,8 @@ const std::vector<Template_Edit>& single_crystal_edits() {
        "   0   0   0   0   0   0   0   0   0   0   0\n"},
       {"no wavelength line (the intensity file's header gives it), 15 cycles and no range",
        "!\n"
-       "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1\n"
+       "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> "
+       "Patt# 1\n"
        " 1.540560 1.544390  0.50000   40.000  8.0000  0.9100  0.0000    0.00    0.0000  0.0000\n"
        "!\n"
        "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
@@ -298,7 +316,8 @@ const std::vector<Template_Edit>& single_crystal_edits() {
        "       0.000       0.000       0.000       0.000       0.000       0.000\n"
        "        0.00        0.00        0.00        0.00        0.00        0.00\n",
        ""},
-      {"a phase name, and the phase's lines of that layout: Irf 4 (the intensity file's reflections), Jtyp 1 "
+      {"a phase name, and the phase's lines of that layout: Irf 4 (the intensity file's "
+       "reflections), Jtyp 1 "
        "(neutrons), Rmua Rmub Rmuc",
        "-------------------------------------------------------------------------------\n"
        "\n"
@@ -316,13 +335,14 @@ const std::vector<Template_Edit>& single_crystal_edits() {
        "   4   0    1      0      0\n"
        "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
        "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"},
-      {"the coordinates and B of every atom refined (Aut 1 keeps fixed what the site fixes)", kAtomCodes,
-       kAtomCodesFree},
+      {"the coordinates and B of every atom refined (Aut 1 keeps fixed what the site fixes)",
+       kAtomCodes, kAtomCodesFree},
       {"", kAtomCodes, kAtomCodesFree},
       {"", kAtomCodes, kAtomCodesFree},
       {"", kAtomCodes, kAtomCodesFree},
       {"", kAtomCodes, kAtomCodesFree},
-      {"the scale factor and the extinction of SHELX's form (Ext-Model 1) refined, in place of the profile",
+      {"the scale factor and the extinction of SHELX's form (Ext-Model 1) refined, in place of the "
+       "profile",
        "!-------> Profile Parameters for Pattern #  1\n"
        "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
        " 0.10000E-02   0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
@@ -339,7 +359,8 @@ const std::vector<Template_Edit>& single_crystal_edits() {
        "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
        "  0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000    1\n"
        "      1.00      0.00      0.00      0.00      0.00      0.00      0.00\n"},
-      {"the cell stays, fixed; the last lines of that layout in place of the asymmetry and plot lines",
+      {"the cell stays, fixed; the last lines of that layout in place of the asymmetry and plot "
+       "lines",
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
@@ -372,7 +393,9 @@ Crystal_Fit refine_crystal(const std::string& pcr) {
   const std::size_t at = listing.rfind(" -> Nobserv (I>n*sigma):");
   EXPECT_NE(at, std::string::npos);
   if (at != std::string::npos)
-    std::sscanf(listing.c_str() + at, " -> Nobserv (I>n*sigma): %d -> Total Number of reflections: %d", &f.fitted, &f.read);
+    std::sscanf(listing.c_str() + at,
+                " -> Nobserv (I>n*sigma): %d -> Total Number of reflections: %d", &f.fitted,
+                &f.read);
   f.pb = position_of(dir.read("anglesite.pcr"), "Pb");
   const std::size_t r = o.screen.rfind("RF2w-factor :");
   if (r != std::string::npos) f.rf2w = std::stod(o.screen.substr(r + 13, 20));
@@ -383,7 +406,8 @@ Crystal_Fit refine_crystal(const std::string& pcr) {
 
 TEST(UserGuide, FromACifTemplateToASingleCrystalControlFile) {
   std::string pcr = neutron_template();
-  Expect_Guide_Block("cif-sx-edits", Fenced(testing::Apply_Template_Edits(pcr, single_crystal_edits())));
+  Expect_Guide_Block("cif-sx-edits",
+                     Fenced(testing::Apply_Template_Edits(pcr, single_crystal_edits())));
   // The reflections of the crystal below 0 (F^2 with its noise).
   int below = 0, all = 0;
   for (const Int_Line& r : reflections_of(Read_Text(testdata("pbso4_sx.int")))) {
@@ -400,7 +424,9 @@ TEST(UserGuide, FromACifTemplateToASingleCrystalControlFile) {
   EXPECT_EQ(as_edited.read, all);
   EXPECT_EQ(as_edited.fitted, all - below);
   EXPECT_EQ(all_kept.fitted, all);
-  EXPECT_NE(as_edited.left_out.find(std::to_string(below) + " of the " + std::to_string(all) + " reflections"), std::string::npos)
+  EXPECT_NE(as_edited.left_out.find(std::to_string(below) + " of the " + std::to_string(all) +
+                                    " reflections"),
+            std::string::npos)
       << as_edited.left_out;
   EXPECT_EQ(all_kept.left_out, "");
   Expect_Guide_Block("cif-sx-screen", Fenced(as_edited.left_out));
@@ -412,13 +438,15 @@ TEST(UserGuide, FromACifTemplateToASingleCrystalControlFile) {
     EXPECT_LT(f->rf2w, 8.0);
   }
   auto pb = [](const Crystal_Fit& f) { return "(" + f4(f.pb[0]) + ", " + f4(f.pb[2]) + ")"; };
-  Expect_Guide_Block("cif-sx-result",
-                     "The run fits " + std::to_string(as_edited.fitted) + " of the " + std::to_string(all) +
-                         " reflections (the listing's `Nobserv (I>n*sigma):`; the " + std::to_string(below) +
-                         " whose F² came out below 0 are left out with `Rmub` 0, as the screen says) and puts Pb at x, z = " + pb(as_edited) +
-                         " with RF2w " + f2(as_edited.rf2w) + " %; with `Rmub` −99 it fits all " + std::to_string(all) +
-                         ", Pb at " + pb(all_kept) + ", RF2w " + f2(all_kept.rf2w) +
-                         " %. The crystal was made with Pb at (0.1879, 0.1672).");
+  Expect_Guide_Block(
+      "cif-sx-result",
+      "The run fits " + std::to_string(as_edited.fitted) + " of the " + std::to_string(all) +
+          " reflections (the listing's `Nobserv (I>n*sigma):`; the " + std::to_string(below) +
+          " whose F² came out below 0 are left out with `Rmub` 0, as the screen says) and puts Pb "
+          "at x, z = " +
+          pb(as_edited) + " with RF2w " + f2(as_edited.rf2w) + " %; with `Rmub` −99 it fits all " +
+          std::to_string(all) + ", Pb at " + pb(all_kept) + ", RF2w " + f2(all_kept.rf2w) +
+          " %. The crystal was made with Pb at (0.1879, 0.1672).");
 }
 
 }  // namespace

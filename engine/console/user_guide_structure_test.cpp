@@ -37,15 +37,18 @@ fs::path example(const std::string& name) { return testing::Examples_Folder() / 
 // the site keeps beta12 and beta23 at 0.
 const std::vector<Template_Edit>& anisotropic_edits() {
   static const std::vector<Template_Edit> edits = {
-      {"N_t 2: the betas line and its codewords follow the codewords of the atom; Biso 0 and fixed, B11 B22 B33 "
-       "and B13 refined (parameters 16, 30, 31 and 32; the mirror through the site keeps B12 and B23 at 0)",
+      {"N_t 2: the betas line and its codewords follow the codewords of the atom; Biso 0 and "
+       "fixed, B11 B22 B33 "
+       "and B13 refined (parameters 16, 30, 31 and 32; the mirror through the site keeps B12 and "
+       "B23 at 0)",
        "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
        "                 141.00     0.00   151.00   161.00      0.00\n",
        "Pb     Pb     0.19190  0.25000  0.16320  0.00000   0.50000   0   0   2    0\n"
        "                 141.00     0.00   151.00     0.00      0.00\n"
        "   0.00635  0.01568  0.00943  0.00000  0.00000  0.00000\n"
        "    161.00   301.00   311.00     0.00   321.00     0.00\n"},
-      {"the count", "      29    !Number of refined parameters\n", "      32    !Number of refined parameters\n"},
+      {"the count", "      29    !Number of refined parameters\n",
+       "      32    !Number of refined parameters\n"},
   };
   return edits;
 }
@@ -65,7 +68,8 @@ std::vector<double> betas_of(const std::string& pcr, const std::string& label) {
 
 TEST(UserGuide, AnAnisotropicAtomFromTheBetasLine) {
   std::string pcr = Read_Text(example("pbso4.pcr"));
-  Expect_Guide_Block("aniso-edits", Fenced(testing::Apply_Template_Edits(pcr, anisotropic_edits())));
+  Expect_Guide_Block("aniso-edits",
+                     Fenced(testing::Apply_Template_Edits(pcr, anisotropic_edits())));
   Scratch_Folder dir;
   dir.write("pbso4.pcr", pcr);
   fs::copy_file(example("pbso4.dat"), dir.path / "pbso4.dat");
@@ -91,12 +95,13 @@ TEST(UserGuide, AnAnisotropicAtomFromTheBetasLine) {
   ASSERT_NE(table, std::string::npos);
   const std::vector<std::string> ls = Lines_Of(sum.substr(table));
   ASSERT_GT(ls.size(), 7u);
-  Expect_Guide_Block("aniso-summary", Fenced(ls[0] + "\n" + ls[1] + "\n" + ls[2] + "\n" + ls[3] + "\n" + ls[4] + "\n" +
-                                            ls[5] + "\n" + ls[6]));
-  Expect_Guide_Block("aniso-result", "The run ends at χ² " + testing::Trimmed(Write_F(chi2, 9, 4)) +
-                                         ", and the betas give B_eq = 4/3 (β11 a² + β22 b² + β33 c²) = " +
-                                         testing::Trimmed(Write_F(beq, 9, 3)) +
-                                         " Å² for Pb, where the pattern was made with an isotropic B of 1.48 Å².");
+  Expect_Guide_Block("aniso-summary", Fenced(ls[0] + "\n" + ls[1] + "\n" + ls[2] + "\n" + ls[3] +
+                                             "\n" + ls[4] + "\n" + ls[5] + "\n" + ls[6]));
+  Expect_Guide_Block("aniso-result",
+                     "The run ends at χ² " + testing::Trimmed(Write_F(chi2, 9, 4)) +
+                         ", and the betas give B_eq = 4/3 (β11 a² + β22 b² + β33 c²) = " +
+                         testing::Trimmed(Write_F(beq, 9, 3)) +
+                         " Å² for Pb, where the pattern was made with an isotropic B of 1.48 Å².");
 }
 
 // The occupancies of the CIF a run writes (Rpa -1, one cycle), for the
@@ -125,12 +130,15 @@ std::vector<std::pair<std::string, std::string>> cif_occupancies(const std::stri
 
 TEST(UserGuide, TheOccupanciesOfTheCifAreThoseOfTheFirstSite) {
   std::string base = Read_Text(example("pbso4.pcr"));
-  base = testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!Mat Pcr")) + 1, 3, "-1");
+  base =
+      testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!Mat Pcr")) + 1, 3, "-1");
   base = testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!NCY")) + 1, 0, "1");
-  const std::string pb = "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
-                         "                 141.00     0.00   151.00   161.00      0.00\n";
-  const std::string s = "S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\n"
-                        "                 171.00     0.00   181.00   191.00      0.00\n";
+  const std::string pb =
+      "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
+      "                 141.00     0.00   151.00   161.00      0.00\n";
+  const std::string s =
+      "S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\n"
+      "                 171.00     0.00   181.00   191.00      0.00\n";
   ASSERT_NE(base.find(pb + s), std::string::npos);
   std::string part = pb;
   part.replace(part.find("0.50000"), 7, "0.45000");
@@ -140,7 +148,8 @@ TEST(UserGuide, TheOccupanciesOfTheCifAreThoseOfTheFirstSite) {
   const auto f = cif_occupancies(first), a = cif_occupancies(after);
   ASSERT_EQ(f.size(), 5u);
   ASSERT_EQ(a.size(), 5u);
-  auto of = [](const std::vector<std::pair<std::string, std::string>>& list, const std::string& label) {
+  auto of = [](const std::vector<std::pair<std::string, std::string>>& list,
+               const std::string& label) {
     for (const auto& [l, o] : list)
       if (l == label) return o;
     return std::string("?");
@@ -152,10 +161,12 @@ TEST(UserGuide, TheOccupanciesOfTheCifAreThoseOfTheFirstSite) {
   EXPECT_EQ(of(f, "S"), "1.11111");
   EXPECT_EQ(of(a, "Pb"), "0.90000");
   EXPECT_EQ(of(a, "S"), "1.00000");
-  Expect_Guide_Block("cif-occupancies",
-                     "With Pb's `Occ` 0.45 (its site 90 % full) and Pb the first atom, the CIF written gives Pb " + of(f, "Pb") +
-                         ", S " + of(f, "S") + " and every O " + of(f, "O1") + "; with S listed first, Pb " + of(a, "Pb") +
-                         ", S " + of(a, "S") + " and O " + of(a, "O1") + ".");
+  Expect_Guide_Block(
+      "cif-occupancies",
+      "With Pb's `Occ` 0.45 (its site 90 % full) and Pb the first atom, the CIF written gives Pb " +
+          of(f, "Pb") + ", S " + of(f, "S") + " and every O " + of(f, "O1") +
+          "; with S listed first, Pb " + of(a, "Pb") + ", S " + of(a, "S") + " and O " +
+          of(a, "O1") + ".");
 }
 
 }  // namespace
