@@ -19,8 +19,9 @@
 
 namespace engine::console::testing {
 
-// A Gaussian deviate of a fixed sequence (a 64-bit linear congruential
-// generator and the Box-Muller pair), the same on every platform.
+// Gaussian deviates of a fixed sequence from a seed (a 64-bit linear
+// congruential generator and the Box-Muller transform), the same on every
+// platform.
 struct Noise {
   std::uint64_t state = 88172645463325252ull;
   double uniform() {
@@ -28,7 +29,8 @@ struct Noise {
     return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
   }
   double gauss() {
-    return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+    const double u = uniform(), v = uniform();  // in this order
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
   }
 };
 
