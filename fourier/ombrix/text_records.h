@@ -18,8 +18,9 @@ struct Line_Numbers {
 };
 Line_Numbers Get_Numbers(std::string_view text);
 
-// The next record of a text file, cut to its first 80 characters (a carriage
-// return ending it is dropped); false at the end of the file.
+// The next record of a text file as the library's line reader takes it (tabs
+// as blanks, the carriage return of a Windows line end dropped), cut to its
+// first 80 characters; false at the end of the file.
 bool Read_Record(std::istream& in, std::string& record);
 
 // The chemical symbol of an atom label, "**" when it names no element.
