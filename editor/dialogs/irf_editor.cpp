@@ -746,7 +746,7 @@ void IRF_Editor_Dialog(Editor&) {
         }
         orbelin::text::Text_Input in(File_Of(name));
         std::string first;
-        if (!in || !std::getline(in, first)) {
+        if (!in || !orbelin::text::Read_Text_Line(in, first)) {
           orbelin::messages::Error_Message_Box("Error reading IRF File! ");
           break;
         }
