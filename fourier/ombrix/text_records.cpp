@@ -10,6 +10,7 @@ namespace fourier::ombrix {
 Line_Numbers Get_Numbers(std::string_view text) {
   Line_Numbers v;
   orbelin::text::GETNUM(text, v.r, v.i, v.n);
+  v.whole = !orbelin::text::String_Error.flag;
   return v;
 }
 
