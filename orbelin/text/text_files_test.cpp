@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/text/string_utilities.h"
 
 namespace orbelin::text {
@@ -48,7 +49,8 @@ TEST(TextFiles, AByteOrderMarkIsPassedOver) {
       {" " + mark + "Title\n", " " + mark + "Title"},
       {"", ""},
   };
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "orbelin_text_files_mark.txt";
+  const math::testing::Scratch_Folder dir;
+  const std::filesystem::path file = dir / "orbelin_text_files_mark.txt";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     std::ofstream(file, std::ios::binary) << c.text;
@@ -58,10 +60,10 @@ TEST(TextFiles, AByteOrderMarkIsPassedOver) {
     EXPECT_EQ(line, c.first);
     std::vector<std::string> lines;
     Read_File_Lines(file.string(), 1, lines);
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], c.first);
     EXPECT_EQ(std::string(Without_Byte_Order_Mark(c.text)).substr(0, c.first.size()), c.first);
   }
-  std::filesystem::remove(file);
 }
 
 TEST(KeywordSearch, TextAnywhereInALine) {
@@ -157,8 +159,8 @@ TEST(KeywordSearch, ValuesWithSigmas) {
 
 TEST(TextFiles, SameFile) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "orbelin_text_same_file";
-  fs::remove_all(dir);
+  const math::testing::Scratch_Folder scratch;
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "a.txt") << "a\n";
   std::ofstream(dir / "b.txt") << "b\n";
@@ -174,7 +176,6 @@ TEST(TextFiles, SameFile) {
   EXPECT_FALSE(Same_File("orbelin_same_file_new.txt", "./sub/orbelin_same_file_new.txt"));
   fs::create_symlink(dir / "a.txt", dir / "link.txt");
   EXPECT_TRUE(Same_File(a, (dir / "link.txt").string()));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,8 +22,8 @@ class Job_File : public ::testing::Test {
   void SetUp() override {
     script_ = &guikit::Use_Scripted_Backend();
     folder_ = fs::temp_directory_path() /
-              ("quendra_job_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("quendra_job_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_);
     previous_ = fs::current_path();
     fs::current_path(folder_);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,7 @@ class Settings : public ::testing::Test {
   void SetUp() override {
     guikit::Use_Scripted_Backend();
     root = fs::temp_directory_path() /
-           ("quendra_set_" +
+           ("quendra_set_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(root / "home");
     fs::create_directories(root / "start");
