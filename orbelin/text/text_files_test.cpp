@@ -5,9 +5,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace orbelin::text {
 namespace {
@@ -33,6 +36,34 @@ TEST(TextFiles, CountAndRead) {
   Read_File_Lines("no_such_file.txt", 2, lines);
   EXPECT_TRUE(String_Error.flag);
   EXPECT_EQ(String_Error.message, "The fileno_such_file.txt does not exist");
+}
+
+// The lines of a file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) are the lines of the file itself, counted alike and with the
+// keyword searches finding the same numbers; a tab reads as a blank.
+TEST(TextFiles, TheFormsUsersWriteReadAsTheFileItself) {
+  const std::vector<std::string> reference = fixture_lines();
+  std::ifstream in(fixture, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const math::testing::Scratch_Folder dir;
+  const std::string file = dir / "forms.txt";
+  for (const auto& v : testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    std::ofstream(file, std::ios::binary) << v.text;
+    EXPECT_EQ(Count_File_Lines(file), Count_File_Lines(fixture));
+    EXPECT_EQ(Count_File_Lines(file, "END"), Count_File_Lines(fixture, "END"));
+    std::vector<std::string> lines;
+    Read_File_Lines(file, Count_File_Lines(file), lines);
+    EXPECT_EQ(lines, reference);
+  }
+  std::istringstream stream("a\tb \t\r\n\tc");
+  std::string line;
+  ASSERT_TRUE(Read_Text_Line(stream, line));
+  EXPECT_EQ(line, "a b  ");
+  ASSERT_TRUE(Read_Text_Line(stream, line));
+  EXPECT_EQ(line, " c");
+  EXPECT_FALSE(Read_Text_Line(stream, line));
 }
 
 // A byte-order mark at the start of a text file is passed over by every
