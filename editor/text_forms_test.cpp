@@ -84,16 +84,9 @@ TEST_F(Editor_Text_Forms, EveryFileTheEditorReadsReadsAsItselfInTheFormsUsersWri
                           "FVAR 1.0\nPB1 1 0.18 0.25 0.16 11.0 0.02\n"
                           "O1 2 0.9 0.25 0.6 11.0 0.01 0.02 0.03 0.0 0.0 0.0\nHKLF 4\nEND\n",
                           imported(Import_Shelx_Structure, "ps.ins"));
-  Expect_Forms_Read_Alike("cubic.cif",
-                          "data_test\n_publ_section_title 'A cubic oxide'\n"
-                          "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
-                          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                          "_symmetry_space_group_name_H-M 'P m -3 m'\n"
-                          "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                          "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                          "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
-                          "Ti1 Ti4+ 0 0 0 1 0.005\nO1 O2- 0.5 0 0 1 0.01\n",
-                          imported(Import_Cif_Structure, "cubic.cif"));
+  Expect_Forms_Read_Alike("anglesite.cif",
+                          testing::Read_Text(testing::Source_Root() / "editor" / "dialogs" / "testdata" / "anglesite.cif"),
+                          imported(Import_Cif_Structure, "anglesite.cif"));
   Expect_Forms_Read_Alike("spinel.txt",
                           "! a comment\nTitle  spinel\ncell 8.08 8.08 8.08 90 90 90\nspgr F d -3 m\n"
                           "atom Mg1 Mg 0.125 0.125 0.125\natom Al1 Al 0.5 0.5 0.5 0.4\n"

@@ -42,13 +42,15 @@ TEST_F(Gombrix_Text_Forms, EveryFileGombrixReadsReadsAsItselfInTheFormsUsersWrit
   // The settings file as the program saves it, with colours of each level.
   Init_Map_State(g);
   Start_Up(g);
-  g.settings.foreground_rgb = 197121;
-  g.settings.level_colour_mode = 3;
-  for (int k = 0; k < Max_Levels; ++k) {
-    g.settings.level_rgb[static_cast<std::size_t>(k)] = {k, 2 * k, 255 - k};
-    g.settings.level_line[static_cast<std::size_t>(k)] = {197 + k, 1 + k % 4, 1 + k % 5};
+  Program_Settings& saved = g.settings;
+  saved.foreground_rgb = 197121;
+  saved.level_colour_mode = 3;
+  saved.browser = "firefox";
+  for (std::size_t k = 0; k < saved.level_rgb.size(); ++k) {
+    const int n = static_cast<int>(k);
+    saved.level_rgb[k] = {3 * n, 250 - n, n};
+    saved.level_line[k] = {200 + n, 1 + n % 3, 2 + n % 4};
   }
-  g.settings.browser = "firefox";
   Save_Settings_File(g, "GOMBRIX");
   Expect_Forms_Read_Alike(".zxq/gombrix.set", Read(".zxq/gombrix.set"), [&] {
     Gombrix again;
