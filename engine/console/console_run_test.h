@@ -18,6 +18,15 @@
 
 namespace engine::console::testing {
 
+// `text` with its first `from` replaced by `to`; the calling test fails
+// when `from` is not there.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 struct Console_Outcome {
   int status = -1;
   std::string screen;
@@ -40,13 +49,15 @@ inline Console_Outcome Run_Console(const std::string& folder, const std::vector<
 #ifdef QUORVANE_QVRN
 // The built program run in `folder` on its arguments, its input empty: the
 // exit status (-1 when a signal ended it) and what it wrote on the screen.
-inline Console_Outcome Run_Program(const std::string& folder, const std::vector<std::string>& args) {
+// `runner`, when given, is the command that starts it (another user's).
+inline Console_Outcome Run_Program(const std::string& folder, const std::vector<std::string>& args,
+                                   const std::string& runner = "") {
   auto quoted = [](const std::string& word) {
     std::string q = "'";
     for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   };
-  std::string command = "cd " + quoted(folder) + " && " + quoted(QUORVANE_QVRN);
+  std::string command = "cd " + quoted(folder) + " && " + runner + (runner.empty() ? "" : " ") + quoted(QUORVANE_QVRN);
   for (const std::string& a : args) command += " " + quoted(a);
   command += " < /dev/null > qvrn_screen.txt 2>&1";
   const int w = std::system(command.c_str());
@@ -73,7 +84,7 @@ inline std::vector<double> Cycle_Chi2s(const std::string& screen) {
 // A run that completed its cycles above the lowest chi-square of a later
 // cycle than the first says so once, on the screen and in the listing:
 // that cycle, its chi-square and the share above it, of the screen's own
-// cycles.
+// cycles, and what the run refined.
 inline void Expect_End_Above_Lowest_Said(const std::string& screen, const std::string& listing) {
   const std::vector<double> chi2 = Cycle_Chi2s(screen);
   ASSERT_GE(chi2.size(), 3u) << screen;
@@ -96,6 +107,7 @@ inline void Expect_End_Above_Lowest_Said(const std::string& screen, const std::s
   EXPECT_NEAR(low, *lowest, 1e-4 * *lowest) << line;
   EXPECT_NEAR(end, chi2.back(), 1e-4 * end) << line;
   EXPECT_NEAR(share, 100.0 * (chi2.back() / *lowest - 1.0), 0.05 * share) << line;
+  EXPECT_NE(line.find("; refined: "), std::string::npos) << line;
   EXPECT_NE(listing.find(line + "\n"), std::string::npos);
 }
 

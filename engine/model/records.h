@@ -340,9 +340,12 @@ struct Phase_Record {
   std::vector<int> Time_Reversal;
   // The reduced operators of the phase: Nsym, but for a phase given by its
   // space-group symbol, whose Nsym counts also the products of the reduced
-  // operators with a centre off the origin (summed as operators of their
-  // own), the reduced set of its group.
+  // operators with a centre off the origin, or with a centre at the origin
+  // that reverses time (summed as operators of their own), the reduced set
+  // of its group.
   int Reduced_Operators() const { return Isy == 0 && Spg.Num_Ops > 0 ? Spg.Num_Ops : Nsym; }
+  // A phase given by its symbol that sums those products (acentric, Cen 1).
+  bool Sums_Centre_Products() const { return Isy == 0 && Spg.Num_Ops > 0 && Nsym > Spg.Num_Ops; }
   // Profile block.
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
   std::string Cell_Info;  // 80
@@ -419,6 +422,12 @@ struct Intensity_Statistics {
   float SumF2 = 0.0f, SumF2_Main = 0.0f, SumF2_Sat = 0.0f;
   float SumF2w = 0.0f, SumF2w_Main = 0.0f, SumF2w_Sat = 0.0f;
   float MeanVariance = 0.0f, SumR = 0.0f, SumRw = 0.0f;
+  // The last agreement factors (engine/intensities/agreement.h), in per
+  // cent: RF, RF2w and the chi-square over the fitted observations, RF over
+  // every observation of a calculated reflection (those below Rmub sigma
+  // too, a negative F^2 taken as F 0) and the count of those observations.
+  float RF = 0.0f, RF2w = 0.0f, Chi2 = 0.0f, RF_All = 0.0f;
+  int Observed_All = 0;
 };
 
 // A preferred-orientation axis of the multi-axial model.

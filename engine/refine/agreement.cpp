@@ -7,7 +7,9 @@
 
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/refine/param_names.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -57,17 +59,6 @@ std::string g12(double v) { return Write_G(v, 12, 4); }
 
 }  // namespace
 
-std::vector<char> Excluded_Points(const Run_Context& rc, int n) {
-  const model::Pattern_Record& p = rc.Model.pattern(n);
-  std::vector<char> ex(static_cast<std::size_t>(std::max(p.NPTS, 0)), 0);
-  for (const auto& region : p.Excluded) {
-    const int a = std::max(Point_Index(rc, n, region[0]), 1);
-    const int b = std::min(Point_Index(rc, n, region[1]), p.NPTS);
-    for (int i = a; i <= b; ++i) ex[static_cast<std::size_t>(i - 1)] = 1;
-  }
-  return ex;
-}
-
 void Scor_Correction(Run_Context& rc, int n, int cycle, int option) {
   const model::PCR_Model& m = rc.Model;
   const model::Pattern_Record& p = m.pattern(n);
@@ -76,7 +67,7 @@ void Scor_Correction(Run_Context& rc, int n, int cycle, int option) {
   Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
   a = Pattern_Agreement{};
   a.P_prime = m.NPATT > 0 ? m.NPARAM / m.NPATT : 0;
-  const std::vector<char> excluded = Excluded_Points(rc, n);
+  const std::vector<char> excluded = run::Excluded_Points(rc, n);
   bool have_previous = false;
   double previous_d = 0.0;
   auto bragg = [&](int i) {
@@ -219,9 +210,23 @@ void Write_Reliability_Factors(Run_Context& rc, int n, bool listing, bool summar
   }
 }
 
+std::string Far_Above_Lowest(const Run_Context& rc) {
+  const Cycle_State* st = rc.Find_State<Cycle_State>();
+  if (st == nullptr || st->Lowest_Cycle < 1 || !(st->Chi2_Lowest > 0.0f) ||
+      !(st->Chi2 >= Far_Above_Lowest_Ratio * st->Chi2_Lowest))
+    return "";
+  auto text = [](double v, int digits) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, digits))); };
+  return "the final Chi2 (" + text(st->Chi2, 5) + ") is " + text(static_cast<double>(st->Chi2) / st->Chi2_Lowest, 3) +
+         " times the lowest of the run, " + text(st->Chi2_Lowest, 5) + " at cycle " + std::to_string(st->Lowest_Cycle);
+}
+
 void Say_End_Above_Lowest(Run_Context& rc, bool completed) {
+  Say_End_Above_Lowest(rc, completed, rc.State<Cycle_State>().Chi2);
+}
+
+void Say_End_Above_Lowest(Run_Context& rc, bool completed, float end) {
   const Cycle_State& st = rc.State<Cycle_State>();
-  const float end = st.Chi2, low = st.Chi2_Lowest;
+  const float low = st.Chi2_Lowest;
   if (st.Lowest_Cycle < 2 || !(low > 0.0f) || !(end > 1.001f * low)) return;
   auto text = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, 5))); };
   const double above = 100.0 * (static_cast<double>(end) / low - 1.0);
@@ -231,6 +236,7 @@ void Say_End_Above_Lowest(Run_Context& rc, bool completed) {
                      share + " % above the lowest of the run, " + text(low) + " at cycle " +
                      std::to_string(st.Lowest_Cycle);
   if (completed && rc.Model.Pcr != 0) line += ": the values written are the last cycle's";
+  if (const std::string kinds = Refined_Parameter_Kinds(rc); !kinds.empty()) line += "; refined: " + kinds;
   run::Write_Msg(rc, line);
   if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
 }

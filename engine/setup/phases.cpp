@@ -9,6 +9,7 @@
 
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
+#include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
@@ -420,6 +421,34 @@ void Say_Overfull_Sites(Run_Context& rc, int k, const std::vector<float>& ratio,
   }
 }
 
+// The atoms of phase k that carry both a Biso and anisotropic betas (given
+// or refined), said on the screen and in the listing: the structure factor
+// applies both, the isotropic factor exp(-Biso s^2) on top of the betas'
+// (files written so rely on it), which a model that gives each atom one of
+// them (as from a structure report) does not mean.
+void Say_Biso_Beside_Betas(Run_Context& rc, int k) {
+  const model::PCR_Model& m = rc.Model;
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::min(m.phase(k).Nat, static_cast<int>(m.Atoms.size()) - first + 1);
+  std::string labels;
+  int count = 0;
+  for (int a = first; a < first + nat; ++a) {
+    const Atom_Record& at = m.atom(a);
+    const auto carried = [&](model::Atom_Column c) { return at.P(c) != 0.0f || at.slot(c).number != 0; };
+    bool betas = false;
+    for (int b = 0; b < 6; ++b) betas = betas || carried(model::Atom_Column::Beta11 + b);
+    if (!betas || !carried(model::Atom_Column::Biso)) continue;
+    labels += (count++ == 0 ? "" : ", ") + std::string(orbelin::text::Trim_Right(at.Label));
+  }
+  if (count == 0) return;
+  const std::string text = " => " + std::string(count == 1 ? "Atom " : "Atoms ") + labels + " of phase " +
+                           std::to_string(k) + (count == 1 ? " carries" : " carry") +
+                           " both a Biso and anisotropic betas: both are applied, exp(-Biso s^2) on top of the"
+                           " betas' factor; a Biso of 0 leaves the betas alone";
+  run::Write_Msg(rc, text);
+  put(rc, listing, text);
+}
+
 // Atom listing, first site, composition, ATZ and density of a structural phase.
 void Phase_Atoms(Run_Context& rc, int k) {
   model::PCR_Model& m = rc.Model;
@@ -449,6 +478,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
   } else {
     ordinary_atom_table(rc, k, general);
   }
+  if (ajbt != model::jbt::Rigid_Body) Say_Biso_Beside_Betas(rc, k);
   if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) detail::Symmetry_Mode_Listing(rc, k);
   Multiple_Cell_Matrix(rc, k);
   // First site and occupation.
@@ -613,6 +643,8 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     } else {
       data::Read_Intensity_File(rc, p, k);
     }
+    intensities::Share_Scale_Of_Unscaled_Codes(rc, p, k);
+    intensities::Start_Mosaic_Extinction(rc, p, k);
   } else {
     stop(rc, " Illegal IRF value ");
   }
@@ -798,7 +830,9 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
     hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   } else {
     ph.Laue = orbelin::symmetry::Laue_Symbol_Index(spg.Laue_Class);
-    ph.Cen = std::max(spg.Centre_Code, 1);
+    // A phase that sums the products with the centre is acentric to the
+    // kernels, wherever the centre lies.
+    ph.Cen = ph.Sums_Centre_Products() ? 1 : std::max(spg.Centre_Code, 1);
     line("");
     line(" => Symmetry information on space group: " + symbol);
     if (spg.Number == 0)
@@ -814,7 +848,12 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
          std::string(kind >= 1 && kind <= 8
                          ? orbelin::symmetry::Lattice_Description_Texts[U(kind - 1)]
                          : std::string_view()));
-    line(" -> Reduced set of symmetry operators:");
+    if (ph.Sums_Centre_Products())
+      line(" -> Symmetry operators summed: the reduced set (1 to " + std::to_string(spg.Num_Ops) +
+           ") and its products with the centre (" + std::to_string(spg.Num_Ops + 1) + " to " +
+           std::to_string(ph.Nsym) + "):");
+    else
+      line(" -> Reduced set of symmetry operators:");
     line("");
     line(header);
     hexagonal = spg.Hexagonal_Axes;
