@@ -33,6 +33,10 @@ struct Document_State {
   // read, saved or made new: an exit asks before it drops other edits.
   // Empty for a model that no file holds; none without a document.
   std::optional<std::string> Kept_Text;
+  // The control file the model was last read from or saved to, as it
+  // stands there (empty for a model no file holds): a save writes what the
+  // user did not change as this text has it (editor/file_patch.h).
+  std::string Read_Text;
 };
 
 // A program of the user's own in the Tools menu.
