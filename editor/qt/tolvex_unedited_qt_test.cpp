@@ -368,6 +368,132 @@ bool Press(QWidget* dialog, const std::string& text) {
   return false;
 }
 
+// One control file through the routes: the steps of the scenario, and what
+// they found.
+struct Sweep {
+  const Control_File& c;
+  const Placed& placed;
+  Editor& ed;
+  guikit::Scenario& run;
+  std::string original, last;
+  ino_t written = 0;
+  bool first = true, known_seen = false;
+  std::vector<std::string> faults{}, boxes{}, first_boxes{};
+
+  // The file after a save against the one before (the first against the
+  // file opened, its Pcr made 1).
+  void Compare(const std::string& route) {
+    const std::string now = Read_Text(placed.pcr);
+    bool pcr_changed = false;
+    const std::string expected = first ? With_Pcr_1(original, pcr_changed) : last;
+    // The known fault of the row: the weighting of a pattern the route
+    // shows is changed (its Iwg and WGHT line), nothing else.
+    const bool known = !c.known_route.empty() && route.rfind(c.known_route, 0) == 0 && now != expected &&
+                       Without_Weights(now) == Without_Weights(expected);
+    if (known)
+      known_seen = true;
+    else if (now != expected)
+      faults.push_back(route + " changed " + c.path + ":" + Differences(expected, now));
+    if (first && pcr_changed && first_boxes.empty()) faults.push_back("the save that made Pcr 1 said nothing");
+    first = false;
+    last = now;
+  }
+
+  // The toolbar's Save, then the file once it is written.
+  void Save(const std::string& route) {
+    run.Step(route + ": Save", [this] {
+      if (guikit::Held_By_Modal(guikit::Main_Window)) {
+        Answer_Box(boxes);
+        return false;
+      }
+      return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+    });
+    run.Step(route + ": the file written", [this, route] {
+      if (Answer_Box(first ? first_boxes : boxes)) return false;
+      if (Inode(placed.pcr) == written || guikit::Held_By_Modal(guikit::Main_Window)) return false;
+      written = Inode(placed.pcr);
+      Compare(route);
+      return true;
+    });
+  }
+
+  // A box after OK, or the window still open, is a fault of the route.
+  bool Closed_After_Ok(const std::string& route, QWidget* open, const char* what) {
+    const std::size_t before = boxes.size();
+    if (Answer_Box(boxes)) {
+      faults.push_back(route + ": OK showed \"" + boxes[before] + "\"");
+      return false;
+    }
+    if (open) {
+      faults.push_back(route + ": the " + what + " stayed open after OK");
+      Press(open, "Cancel");
+      return false;
+    }
+    return true;
+  }
+
+  // A step of the dialog that passes once skipped (a tab, a page or the
+  // dialog itself the model does not offer).
+  void Choose(const std::string& step, std::function<bool(bool&)> choose, std::shared_ptr<bool> skipped) {
+    run.Step(step, [this, choose, skipped] {
+      if (Answer_Box(boxes)) return false;
+      bool enabled = true;
+      if (*skipped) return true;
+      if (!choose(enabled)) return false;
+      if (!enabled) *skipped = true;
+      return true;
+    });
+  }
+
+  // The main dialog's button, the dialog shown (or refused with a box),
+  // its tabs, the page and its OK, the dialog's OK, and a save.
+  void Go(const Route& route) {
+    auto skipped = std::make_shared<bool>(false), refused = std::make_shared<bool>(false);
+    auto clicked = std::make_shared<std::size_t>(0);
+    run.Step(route.name + ": the main dialog's button", [this, route, clicked] {
+      if (Answer_Box(boxes)) return false;
+      *clicked = boxes.size();
+      return !guikit::Held_By_Modal(guikit::Main_Window) && guikit::Click_Dialog_Button(cmd::Main_Dialog, route.main_button);
+    });
+    run.Step(route.name + ": the dialog shown", [this, route, clicked, refused, skipped] {
+      if (Answer_Box(boxes)) return false;
+      if (Shown(route.dialog)) return true;
+      // A dialog the editor refuses to open says why in a box.
+      if (boxes.size() > *clicked && !guikit::Held_By_Modal(guikit::Main_Window)) *refused = *skipped = true;
+      return *refused;
+    });
+    for (const auto& choose : route.choose) Choose(route.name + ": a tab or the next one", choose, skipped);
+    if (route.page) {
+      Editor& e = ed;
+      const Route r = route;
+      Choose(route.name + ": the page's button", [&e, r](bool& enabled) {
+        if (r.opens && !r.opens(e)) {
+          enabled = false;  // no page for this model: the route is skipped
+          return true;
+        }
+        return r.page(enabled);
+      }, skipped);
+      run.Step(route.name + ": OK in the page", [this, route, skipped] {
+        if (*skipped || Answer_Box(boxes)) return *skipped;
+        QWidget* page = Page_Over(route.dialog);
+        return page && Press(page, "OK");
+      });
+      run.Step(route.name + ": back in the dialog", [this, route, skipped] {
+        return *skipped || (Closed_After_Ok(route.name, Page_Over(route.dialog), "page") && Shown(route.dialog));
+      });
+    }
+    run.Step(route.name + ": OK in the dialog", [this, route, refused] {
+      if (*refused) return true;
+      if (Answer_Box(boxes) || !Shown(route.dialog) || Page_Over(route.dialog)) return false;
+      return Press(guikit::Qt_Dialog(route.dialog), "OK");
+    });
+    run.Step(route.name + ": the dialog closed", [this, route] {
+      return Closed_After_Ok(route.name, Shown(route.dialog) ? guikit::Qt_Dialog(route.dialog) : nullptr, "dialog");
+    });
+    Save(route.name);
+  }
+};
+
 class Unedited : public ::testing::TestWithParam<Control_File> {};
 
 TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
@@ -376,7 +502,6 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   const fs::path source = testing::Source_Root() / c.path;
   const Placed placed = Place(source, home.path, c.edits);
   ASSERT_TRUE(placed.ok) << c.path << " does not open: " << placed.error;
-  const std::string original = Read_Text(placed.pcr);
   guikit::Fresh_Qt_Kit();
   static std::string code;
   code = source.stem().string();
@@ -385,136 +510,22 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   guikit::Set_Command_Line(2, argv);
   auto ed = std::make_unique<Editor>();
   dialogs::Connect_Dialogs(ed->Commands);
-
-  std::vector<std::string> faults, boxes, first_boxes;
-  bool known_seen = false;
-  std::string last = original;
-  ino_t written = Inode(placed.pcr);
-  bool first = true;
   guikit::Scenario run;
-  // A save of the document, then its file against the one before.
-  auto save = [&](const std::string& route) {
-    run.Step(route + ": Save", [&] {
-      if (guikit::Held_By_Modal(guikit::Main_Window)) {
-        Answer_Box(boxes);
-        return false;
-      }
-      return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
-    });
-    run.Step(route + ": the file written", [&, route] {
-      if (Answer_Box(first ? first_boxes : boxes)) return false;
-      if (Inode(placed.pcr) == written || guikit::Held_By_Modal(guikit::Main_Window)) return false;
-      written = Inode(placed.pcr);
-      const std::string now = Read_Text(placed.pcr);
-      std::string expected = last;
-      bool pcr_changed = false;
-      if (first) expected = With_Pcr_1(original, pcr_changed);
-      // The known fault of the row: the weighting of a pattern the route
-      // shows is changed (its Iwg and WGHT line), nothing else.
-      const bool known = !c.known_route.empty() && route.rfind(c.known_route, 0) == 0 && now != expected &&
-                         Without_Weights(now) == Without_Weights(expected);
-      if (known)
-        known_seen = true;
-      else if (now != expected)
-        faults.push_back(route + " changed " + c.path + ":" + Differences(expected, now));
-      if (first && pcr_changed && first_boxes.empty()) faults.push_back("the save that made Pcr 1 said nothing");
-      first = false;
-      last = now;
-      return true;
-    });
-  };
+  Sweep sweep{c, placed, *ed, run, Read_Text(placed.pcr), Read_Text(placed.pcr), Inode(placed.pcr)};
   run.Step("the file open", [&] { return !ed->Doc.Current_Code.empty() && guikit::Qt_Dialog(cmd::Main_Dialog); });
-  save("the plain save");
-  for (const Route& route : Routes(placed)) {
-    auto skipped = std::make_shared<bool>(false);
-    // A dialog the editor refuses to open says why in a box.
-    auto refused = std::make_shared<bool>(false);
-    auto clicked = std::make_shared<std::size_t>(0);
-    run.Step(route.name + ": the main dialog's button", [&, route, clicked] {
-      if (Answer_Box(boxes)) return false;
-      *clicked = boxes.size();
-      return !guikit::Held_By_Modal(guikit::Main_Window) && guikit::Click_Dialog_Button(cmd::Main_Dialog, route.main_button);
-    });
-    run.Step(route.name + ": the dialog shown", [&, route, clicked, refused, skipped] {
-      if (Answer_Box(boxes)) return false;
-      if (Shown(route.dialog)) return true;
-      if (boxes.size() > *clicked && !guikit::Held_By_Modal(guikit::Main_Window))
-        *refused = *skipped = true;
-      return *refused;
-    });
-    for (const auto& choose : route.choose)
-      run.Step(route.name + ": a tab or the next one", [choose, skipped, &boxes] {
-        if (Answer_Box(boxes)) return false;
-        bool enabled = true;
-        if (*skipped) return true;
-        if (!choose(enabled)) return false;
-        if (!enabled) *skipped = true;
-        return true;
-      });
-    if (route.page) {
-      run.Step(route.name + ": the page's button", [route, skipped, &boxes, &ed] {
-        if (Answer_Box(boxes)) return false;
-        bool enabled = true;
-        if (*skipped) return true;
-        if (route.opens && !route.opens(*ed)) {
-          *skipped = true;
-          return true;
-        }
-        if (!route.page(enabled)) return false;
-        if (!enabled) *skipped = true;
-        return true;
-      });
-      run.Step(route.name + ": OK in the page", [route, skipped, &boxes] {
-        if (*skipped || Answer_Box(boxes)) return *skipped;
-        QWidget* page = Page_Over(route.dialog);
-        return page && Press(page, "OK");
-      });
-      run.Step(route.name + ": back in the dialog", [&, route, skipped] {
-        if (*skipped) return true;
-        const std::size_t before = boxes.size();
-        if (Answer_Box(boxes)) {
-          faults.push_back(route.name + ": OK showed \"" + boxes[before] + "\"");
-          return false;
-        }
-        if (QWidget* page = Page_Over(route.dialog)) {
-          faults.push_back(route.name + ": the page stayed open after OK");
-          Press(page, "Cancel");
-          return false;
-        }
-        return Shown(route.dialog);
-      });
-    }
-    run.Step(route.name + ": OK in the dialog", [&, route, refused] {
-      if (*refused) return true;
-      if (Answer_Box(boxes) || !Shown(route.dialog) || Page_Over(route.dialog)) return false;
-      return Press(guikit::Qt_Dialog(route.dialog), "OK");
-    });
-    run.Step(route.name + ": the dialog closed", [&, route] {
-      const std::size_t before = boxes.size();
-      if (Answer_Box(boxes)) {
-        faults.push_back(route.name + ": OK showed \"" + boxes[before] + "\"");
-        return false;
-      }
-      if (Shown(route.dialog)) {
-        faults.push_back(route.name + ": the dialog stayed open after OK");
-        Press(guikit::Qt_Dialog(route.dialog), "Cancel");
-        return false;
-      }
-      return true;
-    });
-    save(route.name);
-  }
+  sweep.Save("the plain save");
+  for (const Route& route : Routes(placed)) sweep.Go(route);
   run.Step("Exit", [&] {
-    if (Answer_Box(boxes)) return false;
+    if (Answer_Box(sweep.boxes)) return false;
     return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
   });
   run.Start();
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
-  for (const std::string& f : faults) ADD_FAILURE() << f;
+  for (const std::string& f : sweep.faults) ADD_FAILURE() << f;
   if (!c.known_route.empty()) {
-    EXPECT_TRUE(known_seen) << c.path << ": " << c.known_route << " no longer changes the file: its known fault ("
-                            << c.known_reason << ") is mended, and the row's mark is to go";
+    EXPECT_TRUE(sweep.known_seen) << c.path << ": " << c.known_route << " no longer changes the file: its known fault ("
+                                  << c.known_reason << ") is mended, and the row's mark is to go";
     std::cout << "[ KNOWN ] " << c.path << ": " << c.known_route << " changes the file: " << c.known_reason << "\n";
   }
 }
