@@ -214,6 +214,7 @@ void Reset_Control_Model(Editor& ed) {
   // never carries the last file's chi2.
   ed.rc.Model.Current_Global_Chi2 = 0.0f;
   ed.Post_Read = false;
+  ed.Doc.Powder_Before.reset();
 }
 
 std::string Dialog_Start(const Editor& ed, std::string_view name) {
@@ -230,11 +231,22 @@ void Take_Command_Line(Editor& ed) {
   const std::vector<std::string> args = guikit::Command_Arguments();
   if (args.empty()) return;
   std::string arg = args.front().substr(0, 250);
-  const std::size_t at = arg.rfind(guikit::Path_Separator());
-  if (at != std::string::npos) arg.erase(0, at + 1);
+  const char sep = guikit::Path_Separator();
+  std::string folder;
+  if (const std::size_t at = arg.rfind(sep); at != std::string::npos) {
+    folder = at == 0 ? std::string(1, sep) : arg.substr(0, at);
+    arg.erase(0, at + 1);
+  }
   const std::size_t dot = arg.find('.');
   if (dot != std::string::npos) arg.erase(dot);
-  ed.Doc.Current_Code = std::string(Trim(arg));
+  std::string code(Trim(arg));
+  // The file named is the one opened and saved: its folder becomes the
+  // current one, as for a file chosen with Open (the reader finds the data
+  // files beside it, and the engine and the viewers work there).  A folder
+  // that cannot be entered keeps the path whole: it names no file found,
+  // and no file of the current folder is taken for it.
+  if (!folder.empty() && !code.empty() && !guikit::Change_Folder(folder)) code = folder + sep + code;
+  ed.Doc.Current_Code = code;
 }
 
 void Open_Document(Editor& ed) {

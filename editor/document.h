@@ -57,8 +57,10 @@ inline constexpr View_Item View_Items[16] = {
 // laboratory instrument's widths).
 void Reset_Control_Model(Editor& ed);
 
-// The code of the first command-line argument: its folder and everything
-// from its first "." dropped (run.2.pcr gives run); blank without one.
+// The code of the first command-line argument: everything from the first
+// "." of its name dropped (run.2.pcr gives run); blank without one.  An
+// argument with a folder makes that folder the current one (the path kept
+// whole when the folder cannot be entered).
 void Take_Command_Line(Editor& ed);
 
 // Where the file dialogs start, with `name` in that folder: the document's

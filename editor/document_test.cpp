@@ -355,16 +355,27 @@ TEST_F(Document, AnotherProgramsChangeIsOfferedOnceForANewerFile) {
 }
 
 TEST_F(Document, NamesFromTheCommandLineAndTheFileDialogs) {
+  // A name with its folder: that folder becomes the current one (a folder
+  // that is not there keeps the path, which names no file).
   struct Case {
     std::vector<std::string> args;
     std::string code;
+    fs::path folder;
   };
-  for (const Case& c : {Case{{"/work/data/run.2.pcr"}, "run"}, Case{{"run"}, "run"}, Case{{}, ""}}) {
+  fs::create_directories(root / "data");
+  const std::string missing = (root / "no_such_folder").string();
+  const Case cases[] = {{{(root / "data" / "run.2.pcr").string()}, "run", root / "data"},
+                        {{"run"}, "run", root / "data"},
+                        {{"../run.pcr"}, "run", root},
+                        {{missing + "/run.pcr"}, missing + "/run", root},
+                        {{}, "", root}};
+  for (const Case& c : cases) {
     std::vector<const char*> argv{"tolvex"};
     for (const std::string& a : c.args) argv.push_back(a.c_str());
     guikit::Set_Command_Line(static_cast<int>(argv.size()), argv.data());
     Take_Command_Line(*ed);
     EXPECT_EQ(ed->Doc.Current_Code, c.code);
+    EXPECT_EQ(fs::current_path(), c.folder);
   }
 
   fs::create_directories(root / "work");

@@ -91,7 +91,7 @@ TEST_F(Main_Program, TheExitWritesTheSettingsFile) {
 
 TEST_F(Main_Program, AControlFileOnTheCommandLineIsOpenedAndTheButtonsOpenTheirDialogs) {
   Place(Example("pbso4/pbso4.pcr"), "run", {"pbso4.dat"});
-  Args({"/elsewhere/run.pcr"});
+  Args({(root / "run.pcr").string()});
   int patterns_opened = 0;
   ed->Commands.Patterns_Dialog = [&patterns_opened](Editor& e) {
     ++patterns_opened;

@@ -20,6 +20,16 @@ struct File_Stamp {
   long long time = 0;
 };
 
+// What the choice of a kind of calculation that reads integrated
+// intensities changed in a powder model: the model and the data file of
+// pattern 1 before the choice, and the model after it.  Choosing the powder
+// kind again puts back each value the choice changed and the user has not
+// changed since.
+struct Intensity_Choice {
+  engine::model::PCR_Model before, after;
+  std::string data_file, data_ext, data_file_after, data_ext_after;
+};
+
 // The document: the code of the control file (its path without ".pcr"), the
 // folder of the last file dialog, whether the model was saved since the
 // last change of document, whether it was made by New.
@@ -37,6 +47,9 @@ struct Document_State {
   // stands there (empty for a model no file holds): a save writes what the
   // user did not change as this text has it (editor/file_patch.h).
   std::string Read_Text;
+  // The last choice that made the powder model one of intensities (none
+  // once undone, and for a model read, made new or closed since).
+  std::optional<Intensity_Choice> Powder_Before;
 };
 
 // A program of the user's own in the Tools menu.

@@ -13,6 +13,7 @@
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
+#include "plotter/commands.h"
 #include "plotter/graph2d.h"
 #include "plotter/preferences_dialog.h"
 
@@ -464,6 +465,15 @@ void Generic_Graphics_Mode(Plotter_State& st, Generic_Graphics_State& g, int loa
     draw(st, g);
   while (!w.leave) {
     const guikit::Event e = guikit::Next_Event(true);
+    // The main window's close button, or its Exit, closes this window, and
+    // the main loop then carries the request out (with its question): one
+    // press ends the program.
+    if (e.window == guikit::Main_Window &&
+        (e.kind == guikit::Event_Kind::Close_Request ||
+         (e.kind == guikit::Event_Kind::Menu_Select && e.values[0] == cmd::Exit))) {
+      guikit::Put_Back_Event(e);
+      break;
+    }
     if (e.kind == guikit::Event_Kind::Close_Request) {
       if (e.window == g.window) break;
       continue;

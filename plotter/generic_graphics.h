@@ -66,8 +66,13 @@ inline constexpr int Sequential_Dialog = 175;
 // A sequential-refinement file: reread parses the file anew, otherwise the
 // dialog is shown again on the quantities kept; 0 when curves were built.
 int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, bool reread);
-// The line (0-based) of quantity k (1-based) in the block starting at s.
+// The line (0-based) of quantity k (1-based) in the block starting at s, at
+// the offsets of the first block.
 int Sequential_Line(const Generic_Graphics_State& g, int s, int k);
+// The line (0-based) of quantity k in block b (0-based): the temperature,
+// the chi-square and the first phase's three at their offsets, a refined
+// parameter found by its name; -1 when the block does not hold it.
+int Sequential_Quantity_Line(const Generic_Graphics_State& g, int b, int k);
 
 // Draws the curves by the plot type into the present target.
 void Redraw_Generic_Plot(const Plotter_State& st, const Generic_Graphics_State& g);

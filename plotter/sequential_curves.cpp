@@ -135,10 +135,29 @@ bool run_dialog(Generic_Graphics_State& g) {
   }
 }
 
+std::string Trim_Right_Copy(const std::string& text) { return std::string(Trim_Right(text)); }
+
 }  // namespace
 
 int Sequential_Line(const Generic_Graphics_State& g, int s, int k) {
   return k <= 5 ? s + 3 + k : s + 3 * g.seq_phases + k;
+}
+
+int Sequential_Quantity_Line(const Generic_Graphics_State& g, int b, int k) {
+  const auto [first, last] = g.seq_blocks[static_cast<std::size_t>(b)];
+  const int end = std::min(last, static_cast<int>(g.lines.size()) - 1);
+  if (k <= 5) {
+    const int line = Sequential_Line(g, first, k);
+    return line >= 0 && line <= end ? line : -1;
+  }
+  // A refined parameter by its name: the blocks that a series appends with
+  // another control file hold other parameters, or the same at other lines.
+  const std::string& name = g.seq_names[static_cast<std::size_t>(k - 1)];
+  for (int line = first + 1; line <= end; ++line) {
+    const auto w = quantity_words(g.lines[static_cast<std::size_t>(line)]);
+    if (w.size() == 4 && w[1].substr(0, w[1].find(':')).substr(0, 50) == name) return line;
+  }
+  return -1;
 }
 
 void Define_Sequential_Dialog() {
@@ -288,17 +307,16 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
   g.marker.fill(false);
   g.errbar.fill(false);
   g.scatter.fill(false);
+  // The words of quantity k in block b (none when the block lacks it).
   const auto line_words = [&](int b, int k) {
-    const int line = Sequential_Line(g, g.seq_blocks[static_cast<std::size_t>(b)][0], k);
-    if (line < 0 || line >= static_cast<int>(g.lines.size())) return std::vector<std::string>{};
+    const int line = Sequential_Quantity_Line(g, b, k);
+    if (line < 0) return std::vector<std::string>{};
     const std::string& text = g.lines[static_cast<std::size_t>(line)];
     return k >= 3 ? quantity_words(text) : words(text);
   };
-  if (curves > 0)
-    for (int b = 0; b < blocks; ++b) {
-      const float xv = word_value(line_words(b, abscissa), abscissa == 2 ? 1 : 2);
-      for (int c = 0; c < curves; ++c) g.x[static_cast<std::size_t>(c * blocks + b)] = xv;
-    }
+  // A curve has a point for each block that holds both its quantity and the
+  // abscissa; the blocks without them are said.
+  std::string missing;
   int c = 0;
   for (int k = 1; k <= n && c < curves; ++k) {
     const std::size_t u = static_cast<std::size_t>(k - 1);
@@ -308,14 +326,30 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
     g.marker[cu] = g.seq_choice[Marker][u] == 1;
     g.errbar[cu] = g.seq_choice[Error_Bar][u] == 1;
     g.names[cu] = g.seq_names[u].substr(0, 40);
+    int points = 0;
+    std::string lacking;
     for (int b = 0; b < blocks; ++b) {
-      const auto w = line_words(b, k);
-      const std::size_t at = static_cast<std::size_t>(c * blocks + b);
+      const auto w = line_words(b, k), xw = line_words(b, abscissa);
+      if (w.empty() || xw.empty()) {
+        lacking += (lacking.empty() ? "" : ", ") + std::to_string(b + 1);
+        continue;
+      }
+      const std::size_t at = static_cast<std::size_t>(c * blocks + points);
+      g.x[at] = word_value(xw, abscissa == 2 ? 1 : 2);
       g.y[at] = word_value(w, k == 2 ? 1 : 2);
       g.e[at] = k >= 3 ? word_value(w, 3) : 0;
+      ++points;
     }
+    g.points[cu] = points;
+    if (!lacking.empty())
+      missing += (missing.empty() ? "" : "\n") + Trim_Right_Copy(g.seq_names[u]) + ": no point for block" +
+                 (lacking.find(',') == std::string::npos ? " " : "s ") + lacking + " of the file, which " +
+                 (lacking.find(',') == std::string::npos ? "does" : "do") + " not hold it";
     ++c;
   }
+  if (!missing.empty())
+    orbelin::messages::Info_Message_Box(missing + "\n(a parameter not refined in those refinements, or blocks of another "
+                                        "control file)");
   return 0;
 }
 

@@ -6,6 +6,7 @@
 // engine on the screen and in the listing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,66 @@ TEST_F(Cif_Sites, SitesOnThreeAndSixFoldAxesWrittenToFewDecimals) {
     for (const Atom& a : c.expected) EXPECT_NEAR(occupancy_of(pcr, a.label), a.occupancy, 1e-5) << c.name << "\n" << pcr;
     const std::string screen = run_engine(c.name);
     EXPECT_EQ(screen.find(kOverfull), std::string::npos) << c.name << "\n" << screen;
+  }
+}
+
+// The multiplicity the engine lists for atom `label` (the last field of
+// its line in the listing's initial parameters), -1 when not listed.
+int listed_multiplicity(const std::string& out, const std::string& label) {
+  const std::size_t table = out.find(" => Initial parameters ==>");
+  if (table == std::string::npos) return -1;
+  std::istringstream in(out.substr(table));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string name, last, word;
+    if (!(w >> name) || name != label) continue;
+    while (w >> word) last = word;
+    return std::atoi(last.c_str());
+  }
+  return -1;
+}
+
+// Atoms up to 0.0014 off a special position, and others on one written to
+// four decimals: the conversion gives each the share of its site that the
+// engine's listing counts, the site that the position is within the
+// precision of the file of (0.0005 off the 2b site of P 6_3/m m c, the
+// oxygen of corundum on 18e), or none when the images near it form no
+// stabiliser (Al of corundum at 0.001 off the 3-fold axis takes the general
+// position and Occ 1, as before the shared tolerance).  (Images grouped one
+// by one gave Al a count of 24, which no site of R -3 c has, and Occ
+// 0.66667.)
+TEST_F(Cif_Sites, APositionNearASpecialOneTakesTheCountOfASiteOrOfTheGeneralPosition) {
+  struct Atom {
+    const char* label;
+    int multiplicity;
+  };
+  struct Case {
+    const char *name, *cell, *symbol, *atoms;
+    int general;
+    std::vector<Atom> expected;
+  };
+  const Case cases[] = {
+      {"corundum", "4.7590 4.7590 12.9910 90 90 120", "R -3 c",
+       "Al Al 0.0010 0.0000 0.3523 0.005\nAl2 Al 0.3100 0.0010 0.2500 0.005\nO O 0.3064 0.0000 0.2500 0.006\n", 36,
+       {{"Al", 36}, {"Al2", 36}, {"O", 18}}},
+      {"trigonal", "3.9000 3.9000 6.5000 90 90 120", "P -3 m 1",
+       "Cd Cd 0.0012 0.0012 0.3000 0.005\nI I 0.3333 0.6667 0.2500 0.005\n", 12, {{"Cd", 12}, {"I", 2}}},
+      {"hexagonal", "3.2000 3.2000 5.2000 90 90 120", "P 63/m m c", "Mg Mg 0.0010 0.0000 0.2500 0.005\n", 24,
+       {{"Mg", 12}}},
+      {"hexagonal_near", "3.2000 3.2000 5.2000 90 90 120", "P 63/m m c", "Mg Mg 0.0005 0.0000 0.2500 0.005\n", 24,
+       {{"Mg", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(root / (std::string(c.name) + ".cif")) << cif_of(c.cell, c.symbol, c.atoms);
+    const std::string pcr = Convert(root / (std::string(c.name) + ".cif"));
+    run_engine(c.name);
+    const std::string out = Read_Text(root / (std::string(c.name) + ".out"));
+    for (const Atom& a : c.expected) {
+      EXPECT_NEAR(occupancy_of(pcr, a.label), static_cast<double>(a.multiplicity) / c.general, 1e-5)
+          << a.label << "\n" << pcr;
+      EXPECT_EQ(listed_multiplicity(out, a.label), a.multiplicity) << a.label << "\n" << pcr;
+    }
   }
 }
 

@@ -145,16 +145,18 @@ void Show_Wavelengths(double l1, double l2, double ratio) {
   guikit::Put_Real(Field_Ratio, std::fabs(ratio), "(f8.4)");
 }
 
-// Labels, ranges and the fields that follow the scattering variable.
-void Show_Variable(int uni, int cry) {
+// Labels, ranges and the fields that follow the scattering variable (the
+// wavelengths only for a powder profile, the incidence angle not for
+// integrated intensities).
+void Show_Variable(int uni, bool profile, bool integrated) {
   const char* labels[3][2] = {{"Theta_min:", "Theta_max:"}, {"TOF_min:", "TOF_max:"}, {"E_min:", "E_max:"}};
   const int k = uni == engine::model::uni::Time_Of_Flight ? 1 : uni == engine::model::uni::Energy ? 2 : 0;
   guikit::Put_Text(Label_Min, labels[k][0]);
   guikit::Put_Text(Label_Max, labels[k][1]);
   const double high = k == 0 ? 360.0 : 1e16;
   for (int f : {Field_Min, Field_Max, Field_Step, Field_Wdt, Field_PSD}) guikit::Range_Real(f, 0.0, high);
-  Enable({Field_PSD}, k == 0);
-  Enable({Field_Lambda1, Field_Lambda2, Field_Ratio, List_Anode}, k == 0 && cry == engine::model::cry::Refinement);
+  Enable({Field_PSD}, k == 0 && !integrated);
+  Enable({Field_Lambda1, Field_Lambda2, Field_Ratio, List_Anode}, k == 0 && profile);
 }
 
 std::string Detected_Extension(const std::string& code) {
@@ -164,9 +166,12 @@ std::string Detected_Extension(const std::string& code) {
 }
 
 // The fields with the scattering variable as shown: the incidence angle
-// of 2theta patterns is read only while 2theta is chosen.
+// of 2theta patterns is read only while 2theta is chosen.  A pattern of
+// integrated intensities has neither range nor peak shape in its file:
+// they are not shown (nor read).
 Bindings Data_File_Bindings(const engine::model::PCR_Model& m, int pattern, bool two_theta) {
   const engine::model::Pattern_Record& p = m.pattern(pattern);
+  const bool profile = Powder_Profile(m, pattern);
   const int uni = p.Uni == engine::model::uni::Time_Of_Flight || p.Uni == engine::model::uni::Energy ? p.Uni : 0;
   auto real = [](int field, const char* format, float engine::model::Pattern_Record::*member) {
     return Real_Field(field, format, [member](Page_Records& r) -> float& { return r.p.*member; });
@@ -176,7 +181,7 @@ Bindings Data_File_Bindings(const engine::model::PCR_Model& m, int pattern, bool
       Radio_Field(Radios_Of(Formats), [](Page_Records& r) { return Table_Choice(r.p.Ins, Formats, 7); }),
       Radio_Field(Radios_Of(Jobs), [](Page_Records& r) { return Table_Choice(r.p.Job, Jobs, 1); }),
   };
-  if (m.Cry == engine::model::cry::Refinement && uni == engine::model::uni::Two_Theta) {
+  if (profile && uni == engine::model::uni::Two_Theta) {
     b.push_back(real(Field_Lambda1, "(f9.6)", &P::Lambda1));
     b.push_back(real(Field_Lambda2, "(f9.6)", &P::Lambda2));
     // The magnitude: the writer gives it back the sign the file had.
@@ -190,11 +195,12 @@ Bindings Data_File_Bindings(const engine::model::PCR_Model& m, int pattern, bool
     c.take = [](int e, int) { return e == 2 ? 1 : e == 3 ? 2 : 0; };
     return c;
   }));
+  if (p.Int) return Optional(std::move(b));
   if (uni == engine::model::uni::Two_Theta && two_theta) b.push_back(real(Field_PSD, "(f8.3)", &P::PSD));
   b.push_back(real(Field_Min, "(f11.4)", &P::Thmin));
   b.push_back(real(Field_Max, "(f11.4)", &P::Thmax));
   b.push_back(real(Field_Step, "(f11.4)", &P::Step));
-  if (m.Cry == engine::model::cry::Refinement) b.push_back(real(Field_Wdt, "(f8.4)", &P::Wdt));
+  if (profile) b.push_back(real(Field_Wdt, "(f8.4)", &P::Wdt));
   b.push_back(Choice_Field(List_Shape, Shown::Option, [](Page_Records& r) {
     Choice c = Table_Choice(r.p.Npr, Shapes, 1);
     c.entry = [](int v) {
@@ -248,13 +254,15 @@ void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
                                            : std::string(Trim(stem)) + std::string(Trim(ext));
   guikit::Put_Text(Field_Name, name);
   const int uni = p.Uni == engine::model::uni::Time_Of_Flight || p.Uni == engine::model::uni::Energy ? p.Uni : 0;
-  Show_Variable(uni, m.Cry);
-  if (m.Cry == engine::model::cry::Refinement && uni == engine::model::uni::Two_Theta) guikit::Put_Option(List_Anode, Anode_Entry(p.Lambda1));
-  if (m.Cry != engine::model::cry::Refinement) Enable({Field_Wdt}, false);
+  const bool profile = Powder_Profile(m, pattern), integrated = p.Int;
+  Show_Variable(uni, profile, integrated);
+  if (profile && uni == engine::model::uni::Two_Theta) guikit::Put_Option(List_Anode, Anode_Entry(p.Lambda1));
+  if (!profile) Enable({Field_Wdt}, false);
+  if (integrated) Enable({Field_Min, Field_Max, Field_Step, List_Shape}, false);
   Enable({Radio_Code_Shp, Radio_Global_Shp}, false);
   Page_Records r = Take_Records(m, 0, pattern);
   Load_Fields(m, Data_File_Fields(m, pattern), r);
-  if (p.Npr == engine::model::npr::Numerical) {
+  if (p.Npr == engine::model::npr::Numerical && !integrated) {
     Enable({Radio_Code_Shp, Radio_Global_Shp}, true);
     guikit::Put_Radio(guikit::File_Exists(code + ".shp") ? Radio_Code_Shp : Radio_Global_Shp);
   }
@@ -263,9 +271,9 @@ void Pattern_Data_File_Dialog(Editor& ed, int& pattern) {
   page.help_page = "dialog_patdatafile.htm";
   page.changed = [&](const guikit::Event& e) {
     switch (e.values[0]) {
-      case Radio_2Theta: Show_Variable(0, m.Cry); break;
-      case Radio_TOF: Show_Variable(1, m.Cry); break;
-      case Radio_Energy: Show_Variable(2, m.Cry); break;
+      case Radio_2Theta: Show_Variable(0, profile, integrated); break;
+      case Radio_TOF: Show_Variable(1, profile, integrated); break;
+      case Radio_Energy: Show_Variable(2, profile, integrated); break;
       case List_Anode: {
         const int entry = guikit::Get_Option(List_Anode);
         if (entry >= 2 && entry <= 8)

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "editor/dialogs/refinement_codes.h"
+#include "engine/model/flag_codes.h"
 
 namespace editor::dialogs {
 
@@ -72,6 +73,11 @@ void Enable(std::initializer_list<int> fields, bool on) {
 }
 
 bool Enabled(int field) { return guikit::Get_Field_State(field) == guikit::Field_State::Enabled; }
+
+bool Powder_Profile(const engine::model::PCR_Model& m, int n) {
+  return m.Cry == engine::model::cry::Refinement &&
+         !(n >= 1 && n <= static_cast<int>(m.Patterns.size()) && m.pattern(n).Int);
+}
 
 std::optional<double> Read_Real(int field) {
   guikit::Info_Error();

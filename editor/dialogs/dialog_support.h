@@ -38,6 +38,13 @@ void Add_Dialog_Buttons(guikit::Dialog_Spec& d);
 void Enable(std::initializer_list<int> fields, bool on);
 bool Enabled(int field);
 
+// Whether pattern n is a powder profile: the run refines profiles (Cry 0)
+// and the pattern is not one of integrated intensities (Int 0).  Only such
+// a pattern's file holds its wavelengths, the range of one reflection, its
+// background and excluded regions and its instrument's corrections: the
+// pages show them for it alone.
+bool Powder_Profile(const engine::model::PCR_Model& m, int n);
+
 // A real field read with the kit's error state cleared before and tested
 // after: nothing when the field holds no number.
 std::optional<double> Read_Real(int field);

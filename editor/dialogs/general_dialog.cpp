@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "editor/dialogs/dialog_support.h"
 #include "editor/editor_main.h"
 #include "engine/model/flag_codes.h"
+#include "engine/model/places.h"
+#include "engine/refine/codewords.h"
 #include "guikit/dialogs.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
@@ -89,7 +94,9 @@ void Define_Dialogs() {
       Spin(Spin_NumThCyc, "Number of Montecarlo cycles excluded from average calculations:", 0, 1000, 1060),
       Spin(Spin_Nsolu, "Number of select best solutions (lower R-factor):", 1, 1000, 1060),
       Spin(Spin_Num_Ref, "Number of reflections to be used in the current run:", 0, 10000, 1060),
-      Spin(Spin_Seed, "Seed for Random number Generator (Optional):", 0, 1000000, 1060),
+      // The engine takes any seed its field holds (eight digits and more):
+      // a seed typed is not cut to the digits of a million.
+      Spin(Spin_Seed, "Seed for Random number Generator (Optional):", 0, std::numeric_limits<int>::max(), 1060),
       Spec(Check_Nscalef, Control::Check, "Scale factor calculated automatically", 1060),
       Spec(Check_Swap, Control::Check, "Allow interchange of atoms in S.A. Algorithm each", 1060),
       Beside(Spin(Spin_ISwap, "", 0, 10000, 1060)),
@@ -207,7 +214,7 @@ Bindings Annealing_Bindings(bool swap, int switches) {
 }
 
 // A value of the file above its field's range (more reflections or cycles
-// than the range reaches, a seed of eight digits) is one the engine takes:
+// than the range reaches) is one the engine takes:
 // the field's range is widened to it, so that the field shows it and an OK
 // keeps it.  (A field shows a value outside its range as the range's end,
 // and stores what it shows.)
@@ -227,32 +234,49 @@ void Admit_Larger_Values(const engine::model::PCR_Model& m) {
 bool Reads_Intensities(int cry) { return cry == 1 || cry == engine::model::cry::Annealing; }
 
 // A model of a powder pattern given a kind of calculation that reads
-// integrated intensities: pattern 1 becomes a pattern of intensities (Int 1:
-// the file then holds no wavelength, range, background or zero line for
-// it), its phases read their intensities from it (Irf 4: each holds its
-// scale, extinction and cell lines in place of its profile lines), and its
-// data file is the file of intensities that a profile matching of this
-// control file writes (Jvi 11: code, phase 1 and "_cltr.int").  Returns
-// what was set and what the user still gives, for the box shown on OK;
-// blank when the model read intensities already (`cry_before`, the kind
-// the model had).  Refused (`refused`
-// set) for a model of more patterns than one.
+// integrated intensities becomes the model the engine reads back from the
+// file it writes: pattern 1 a pattern of intensities (Int 1: the file then
+// holds no wavelength, range, background or zero line for it; its profile
+// function, background, excluded regions, resolution and reduction 0, as
+// the reader sets them for these kinds; the codes of the lines it drops
+// cleared, so that the numbers close up over them), its phases reading
+// their intensities from it (Irf 4: each holds its scale, extinction and
+// cell lines in place of its profile lines; a profile-matching phase, which
+// has no atoms and is written with Irf 2 whatever it holds, becomes a phase
+// of atoms), and its data file the file of intensities that a profile
+// matching of this control file writes (Jvi 11: code, phase 1 and
+// "_cltr.int").  The annealing searches the parameters the user gives: the
+// codes of the scale and the cell, which a refinement gave, are cleared.
+// The values are kept (the powder kind chosen again puts them back).
+// Returns what was set and what the user still gives, for the box shown on
+// OK; blank when the model read intensities already (`cry_before`, the kind
+// the model had).  Refused (`refused` set) for a model of more patterns
+// than one.
 std::string Set_Intensity_Input(Editor& ed, engine::model::PCR_Model& m, int cry, int cry_before, bool& refused) {
   refused = false;
   if (m.NPATT < 1 || m.Patterns.empty()) return {};
   engine::model::Pattern_Record& p = m.pattern(1);
   if (!Reads_Intensities(cry) || Reads_Intensities(cry_before) || p.Int || p.Uni == engine::model::uni::Laue)
     return {};
-  const std::string kind =
-      cry == engine::model::cry::Annealing ? "Simulated annealing" : "The refinement on integrated intensities";
+  const bool annealing = cry == engine::model::cry::Annealing;
+  const std::string kind = annealing ? "Simulated annealing" : "The refinement on integrated intensities";
   if (m.NPATT > 1) {
     refused = true;
     return kind + " works on one pattern of integrated intensities: this file has " + std::to_string(m.NPATT) +
            " patterns; delete the others (Patterns) first";
   }
-  p.Int = true;
   namespace model = engine::model;
+  Intensity_Choice undo{m, {}, ed.rc.Data_File[0], ed.rc.Data_Ext[0], {}, {}};
+  p.Int = true;
+  p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
+  m.Dum = 0;
+  for (model::Param_Slot& s : p.Global) s.code = 0.0f;
+  std::string matched;
   for (int ph = 1; ph <= m.Nph; ++ph) {
+    if (const int jbt = std::abs(m.phase(ph).Jbt); jbt == model::jbt::Profile_Matching || jbt == model::jbt::Profile_Matching_Scaled) {
+      m.phase(ph).Jbt = model::jbt::Nuclear;
+      matched += (matched.empty() ? "" : ", ") + std::to_string(ph);
+    }
     model::Phase_Pattern_Record& pp = m.phase_pattern(ph, 1);
     pp.Irf = model::irf::Integrated;
     // The places of the other scale factors, the extinction and the
@@ -263,22 +287,95 @@ std::string Set_Intensity_Input(Editor& ed, engine::model::PCR_Model& m, int cry
       pp.slot_at(model::Integrated_Scale_Numbers[k]) = {};
     for (int k = 0; k < 7; ++k) pp.slot(model::Phase_Slot::Ext1 + k) = {};
     for (int k = 0; k < 5; ++k) pp.slot(model::Phase_Slot::X_Lambda2 + k) = {};
+    if (annealing)
+      for (model::Param_Slot& s : pp.Profile) s.code = 0.0f;
   }
   std::string code = ed.Doc.Current_Code;
   if (const std::size_t slash = code.find_last_of("/\\"); slash != std::string::npos) code.erase(0, slash + 1);
   const std::string before = ed.rc.Data_File[0] + ed.rc.Data_Ext[0];
   ed.rc.Data_File[0] = (code.empty() ? std::string("code") : code) + "1_cltr";
   ed.rc.Data_Ext[0] = ".int";
+  undo.after = m;
+  undo.data_file_after = ed.rc.Data_File[0];
+  undo.data_ext_after = ed.rc.Data_Ext[0];
+  ed.Doc.Powder_Before = std::move(undo);
   return kind + " works on integrated intensities. Tolvex has set:\n"
          "- Int 1 on pattern 1 and Irf 4 on its phases: the file holds no wavelength, 2theta range, background "
-         "or zero line, and each phase holds its scale, extinction and cell lines in place of its profile lines "
-         "(the scale and the cell kept, the other scale factors and the extinction at 0);\n"
+         "or zero line (their codes cleared), and each phase holds its scale, extinction and cell lines in place "
+         "of its profile lines (the scale and the cell kept" +
+         std::string(annealing ? ", their codes cleared" : "") +
+         ", the other scale factors and the extinction at 0);\n" +
+         (matched.empty() ? std::string()
+                          : "- Jbt 0 on the profile-matching phase " + matched +
+                                ": a phase of atoms, whose atoms you give (Phases > Atoms);\n") +
          "- the data file of pattern 1 to " + ed.rc.Data_File[0] + ed.rc.Data_Ext[0] + " (it was " + before +
          "): the intensities that a profile matching of this file writes with Jvi 11 (More 1 on its phase). "
          "Name your own file of intensities in Patterns > Data file/Peak shape when they are in another.\n"
+         "Choosing the powder profile again puts back what was changed.\n"
          "Yours to give: the parameters to search, each with its code and with its limits and step "
          "(Box/Restraints > Range Limits)" +
-         std::string(cry == engine::model::cry::Annealing ? ", and the options of the search (S.A. Options)." : ".");
+         std::string(annealing ? ", and the options of the search (S.A. Options)." : ".");
+}
+
+// A value the choice of intensities changed, put back when the user has
+// not changed it since.
+template <class T>
+void Put_Back_Unchanged(T& now, const T& after, const T& before) {
+  if (now == after) now = before;
+}
+// The same for a refinable place, compared by value and codeword; the
+// places put back are collected.
+void Put_Back_Slot(engine::model::Param_Slot& now, const engine::model::Param_Slot& after,
+                   const engine::model::Param_Slot& before, std::vector<engine::model::Param_Slot*>& put) {
+  if (now.value != after.value || now.code != after.code) return;
+  if (now.value == before.value && now.code == before.code) return;
+  now.value = before.value;
+  now.code = before.code;
+  put.push_back(&now);
+}
+
+// The powder kind chosen again: what the choice of intensities changed and
+// the user has not changed since goes back (the model `m`, a copy of the
+// document's, and the data file of pattern 1).  A codeword put back whose
+// number another parameter has taken since (a save closes the numbers up)
+// keeps its multiplier and asks for a new number.
+void Undo_Intensity_Input(Editor& ed, engine::model::PCR_Model& m) {
+  if (!ed.Doc.Powder_Before) return;
+  const Intensity_Choice& u = *ed.Doc.Powder_Before;
+  const engine::model::PCR_Model &b = u.before, &a = u.after;
+  if (m.NPATT < 1 || m.Patterns.empty() || b.Patterns.empty() || a.Patterns.empty()) return;
+  std::vector<engine::model::Param_Slot*> put;
+  engine::model::Pattern_Record& p = m.pattern(1);
+  const engine::model::Pattern_Record &pb = b.pattern(1), &pa = a.pattern(1);
+  Put_Back_Unchanged(p.Int, pa.Int, pb.Int);
+  for (int engine::model::Pattern_Record::*flag : {&engine::model::Pattern_Record::Npr, &engine::model::Pattern_Record::Nba,
+                                                    &engine::model::Pattern_Record::Nex, &engine::model::Pattern_Record::Res,
+                                                    &engine::model::Pattern_Record::Ste})
+    Put_Back_Unchanged(p.*flag, pa.*flag, pb.*flag);
+  Put_Back_Unchanged(m.Dum, a.Dum, b.Dum);
+  for (std::size_t k = 0; k < p.Global.size(); ++k) Put_Back_Slot(p.Global[k], pa.Global[k], pb.Global[k], put);
+  const int phases = std::min({m.Nph, a.Nph, b.Nph});
+  for (int ph = 1; ph <= phases; ++ph) {
+    Put_Back_Unchanged(m.phase(ph).Jbt, a.phase(ph).Jbt, b.phase(ph).Jbt);
+    engine::model::Phase_Pattern_Record& pp = m.phase_pattern(ph, 1);
+    const engine::model::Phase_Pattern_Record &ppb = b.phase_pattern(ph, 1), &ppa = a.phase_pattern(ph, 1);
+    Put_Back_Unchanged(pp.Irf, ppa.Irf, ppb.Irf);
+    for (std::size_t k = 0; k < pp.Profile.size(); ++k) Put_Back_Slot(pp.Profile[k], ppa.Profile[k], ppb.Profile[k], put);
+  }
+  if (ed.rc.Data_File[0] == u.data_file_after && ed.rc.Data_Ext[0] == u.data_ext_after) {
+    ed.rc.Data_File[0] = u.data_file;
+    ed.rc.Data_Ext[0] = u.data_ext;
+  }
+  std::map<int, int> holders;
+  engine::model::For_All_Places_Numbering_Order(m, [&](const engine::model::Place& place) {
+    if (*place.code != 0.0f) ++holders[engine::refine::Split_Codeword(*place.code).number];
+    return true;
+  });
+  for (engine::model::Param_Slot* s : put) {
+    const engine::refine::Codeword_Parts c = engine::refine::Split_Codeword(s->code);
+    if (c.number > 0 && holders[c.number] > 1) s->code = c.multiplier;
+  }
+  ed.Doc.Powder_Before.reset();
 }
 
 }  // namespace
@@ -338,6 +435,7 @@ void General_Dialog(Editor& ed) {
       bool refused = false;
       told = Set_Intensity_Input(ed, *copy.model, cry, m.Cry, refused);
       if (refused) return Store_Result(told);
+      if (cry == engine::model::cry::Refinement && Reads_Intensities(m.Cry)) Undo_Intensity_Input(ed, *copy.model);
       copy.model->Cry = cry;
       return Store_Result();
     });

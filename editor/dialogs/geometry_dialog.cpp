@@ -159,7 +159,7 @@ Bindings Geometry_Bindings(const engine::model::PCR_Model& m, int pattern, bool 
   b.push_back(Radio_Field(std::vector<int>(Nor_Controls, Nor_Controls + 4),
                           [](Page_Records& r) { return Counted_Choice(r.p.Nor, 4); }));
   if (two_theta) b.push_back(real(Field_Sent0, "(f8.3)", &P::Sent0));
-  if (m.Cry == engine::model::cry::Refinement) {
+  if (Powder_Profile(m, pattern)) {
     if (ilo == engine::model::ilo::Transmission) b.push_back(real(Field_Rpolarz, "(f9.4)", &P::Rpolarz));
     if (ilo == engine::model::ilo::Synchrotron) b.push_back(real(Field_Rpolarz, "(g12.5)", &P::Rpolarz));
     b.push_back(real(Field_Cthm, "(f8.4)", &P::Cthm));
@@ -195,7 +195,7 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
     if (p.Npr == engine::model::npr::TOF_Epithermal_Thermal) Enable({Res_Controls[6]}, false);
   }
   if (!two_theta) Enable({Field_Sent0}, false);
-  if (m.Cry == engine::model::cry::Refinement) {
+  if (Powder_Profile(m, pattern)) {
     if (p.Ilo == engine::model::ilo::Synchrotron) guikit::Put_Text(Label_Rpolarz, Synchrotron_Label);
     if (p.Ilo != engine::model::ilo::Transmission && p.Ilo != engine::model::ilo::Synchrotron) Enable({Field_Rpolarz}, false);
   } else {
@@ -211,7 +211,7 @@ void Pattern_Geometry_Dialog(Editor& ed, int& pattern) {
     const int f = e.values[0];
     if (f == List_Geometry) {
       // The geometry is taken at once (Cancel keeps it).
-      if (m.Cry == engine::model::cry::Refinement) {
+      if (Powder_Profile(m, pattern)) {
         const int entry = guikit::Get_Option(List_Geometry);
         guikit::Put_Text(Label_Rpolarz, entry == 5 ? Synchrotron_Label : Mosaic_Label);
         if (entry >= 1 && entry <= 5) p.Ilo = Geometry_Codes[entry - 1];

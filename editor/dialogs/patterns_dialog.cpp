@@ -91,9 +91,11 @@ void Show_Weight(const engine::model::PCR_Model& m, int current) {
   Load_Fields(m, Patterns_Fields(m, current), r);
 }
 
-void Page_Buttons_State(const Editor& ed, bool on) {
+// The page buttons on or off; on, the background and the excluded regions
+// only for a powder profile shown (pattern `current`).
+void Page_Buttons_State(const engine::model::PCR_Model& m, bool on, int current) {
   for (int b : Page_Buttons) Enable({b}, on);
-  if (on && ed.rc.Model.Cry != engine::model::cry::Refinement) Enable({Button_Background}, false);
+  if (on) Enable({Button_Background, Button_Excluded}, Powder_Profile(m, current));
 }
 
 // The navigation buttons: the weight shown is stored, the pattern chosen
@@ -109,12 +111,12 @@ void Move_To(engine::model::PCR_Model& m, int b, int& current) {
   Enable({Button_Delete}, true);
   Show_Label(current, m.NPATT);
   Show_Weight(m, current);
+  Page_Buttons_State(m, true, current);
 }
 
 void Add_Shown(Editor& ed, int& current) {
   engine::model::PCR_Model& m = ed.rc.Model;
   Store_Weight(m, current);
-  const bool first = m.NPATT == 0;
   if (!Add_Pattern(ed)) return;
   current = m.NPATT;
   Enable({Field_Weight}, true);
@@ -123,7 +125,7 @@ void Add_Shown(Editor& ed, int& current) {
   Enable({Button_First, Button_Previous}, m.NPATT > 1);
   Enable({Button_Delete}, true);
   Enable({Button_Next, Button_Last}, false);
-  if (first) Page_Buttons_State(ed, true);
+  Page_Buttons_State(m, true, current);
 }
 
 void Delete_Shown(Editor& ed, int& current) {
@@ -139,10 +141,11 @@ void Delete_Shown(Editor& ed, int& current) {
   Show_Label(current, m.NPATT);
   if (m.NPATT == 0) {
     Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
-    Page_Buttons_State(ed, false);
+    Page_Buttons_State(m, false, current);
     return;
   }
   Show_Weight(m, current);
+  Page_Buttons_State(m, true, current);
   if (m.NPATT == 1) {
     Enable({Button_First, Button_Previous, Button_Next, Button_Last}, false);
     Enable({Button_Delete}, true);
@@ -202,9 +205,9 @@ void Patterns_Dialog(Editor& ed) {
     Enable({Button_First, Button_Previous}, false);
   } else {
     Enable({Button_First, Button_Previous, Button_Delete, Button_Next, Button_Last, Field_Weight}, false);
-    Page_Buttons_State(ed, false);
+    Page_Buttons_State(m, false, current);
   }
-  if (m.Cry != engine::model::cry::Refinement) Enable({Button_Background}, false);
+  if (current >= 1) Page_Buttons_State(m, true, current);
   Page_Events page;
   page.dialog = Patterns_Dialog_Id;
   page.help_page = "dialog_patterns.htm";

@@ -18,6 +18,7 @@ namespace editor::dialogs {
 namespace {
 
 using guikit::Control;
+using namespace refinement;
 
 enum : int {
   Spin_NCY = 1450,
@@ -30,10 +31,7 @@ enum : int {
   Check_R_Factor = 1457,
   Radio_First_Cycle = 1458,
   Radio_Each_Cycle = 1459,
-  // The pattern page.
-  Radio_LSQ = 1460,
-  Radio_ML = 1461,
-  Radio_Unit = 1462,
+  // The pattern page (its weighting radios in the header).
   Spin_Ste = 1463,
   Button_Background = 1464,
   Button_Micro = 1465,
@@ -97,6 +95,7 @@ void Define() {
   c.push_back(Control_Of(Radio_LSQ, Control::Radio, "Least Squares", 1444));
   beside(Control_Of(Radio_ML, Control::Radio, "Maximum Likelihood", 1444));
   beside(Control_Of(Radio_Unit, Control::Radio, "Unit Weights", 1444));
+  beside(Control_Of(Radio_Shelx, Control::Radio, "SHELX-like Weights", 1444));
   constexpr int Group_Pattern_Pages = 1446, Group_Phase_Pages = 1447;
   c.push_back(Control_Of(Group_Pattern_Pages, Control::Group, "Parameters of the pattern"));
   c.push_back(Spin_Of(Spin_Ste, "Reduction factor of number of data points:", 0, 1000, Group_Pattern_Pages));
@@ -123,7 +122,7 @@ void Define() {
   }
   Add_Dialog_Buttons(d);
   Group_Radios(d, {Radio_First_Cycle, Radio_Each_Cycle});
-  Group_Radios(d, {Radio_LSQ, Radio_ML, Radio_Unit});
+  Group_Radios(d, {Radio_LSQ, Radio_ML, Radio_Unit, Radio_Shelx});
   Group_Radios(d, {1480, 1481, 1482, 1483, 1484, 1485, 1486});
   guikit::Define_Dialog(d);
 
@@ -158,10 +157,19 @@ void Define() {
   guikit::Define_Dialog(v);
 }
 
+// The radio of a weighting scheme (0 for a code it has none for), and the
+// scheme of the k-th radio.
+constexpr int Weighting_Radios[] = {Radio_LSQ, Radio_ML, Radio_Unit, Radio_Shelx};
+int Weighting_Radio(int iwg) {
+  return iwg >= engine::model::iwg::Least_Squares && iwg <= engine::model::iwg::Weight_File
+             ? Weighting_Radios[iwg]
+             : 0;
+}
+
 void Show_Pattern_Page(const Editor& ed, int n) {
   const engine::model::PCR_Model& m = ed.rc.Model;
   const std::initializer_list<int> page = {Button_Background, Button_Micro, Button_Instrumental, Spin_Ste,
-                                           Radio_LSQ, Radio_ML, Radio_Unit};
+                                           Radio_LSQ, Radio_ML, Radio_Unit, Radio_Shelx};
   if (n < 1) {
     guikit::Put_Tab(Pattern_Tabs, Pattern_Tabs + 1);
     Enable(page, false);
@@ -172,9 +180,9 @@ void Show_Pattern_Page(const Editor& ed, int n) {
   const engine::model::Pattern_Record& p = m.pattern(n);
   guikit::Range_Integer(Spin_Ste, 0, 1000);
   guikit::Put_Integer(Spin_Ste, p.Ste);
-  if (p.Iwg >= 0 && p.Iwg <= engine::model::iwg::Unit) guikit::Put_Radio(Radio_LSQ + p.Iwg);
+  if (const int radio = Weighting_Radio(p.Iwg); radio != 0) guikit::Put_Radio(radio);
   if (p.Nba == engine::model::nba::Fourier_Filter) Enable({Button_Background}, false);
-  if (m.Cry != engine::model::cry::Refinement) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
+  if (!Powder_Profile(m, n)) Enable({Button_Background, Button_Instrumental, Button_Micro}, false);
   if ((p.Job != engine::model::job::X_Ray && p.Job != engine::model::job::X_Ray_Calculation) || p.Ilo != engine::model::ilo::Bragg_Brentano) Enable({Button_Micro}, false);
 }
 
@@ -258,12 +266,16 @@ void Refinement_Dialog(Editor& ed) {
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   guikit::Report_Events(guikit::Event_Kind::Tab_Changed, true);
-  // The weighting and reduction of each pattern shown, as the user left them.
+  // The weighting and reduction of each pattern shown, as the user left
+  // them, and the weighting radio each pattern's page showed first: a
+  // scheme the radios do not show is kept unless another radio is chosen.
   std::map<int, std::pair<int, int>> pattern_fields;
+  std::map<int, int> first_radio;
   auto keep_pattern = [&]() {
     if (pattern >= 1)
       pattern_fields[pattern] = {static_cast<int>(guikit::Get_Integer(Spin_Ste)), guikit::Get_Radio(Radio_LSQ)};
   };
+  if (pattern >= 1) first_radio[pattern] = guikit::Get_Radio(Radio_LSQ);
   auto back = [&]() { guikit::Dialog_Select(Refinement_Dialog_Id); };
   for (bool open = true; open;) {
     const guikit::Event e = guikit::Next_Event(true);
@@ -282,9 +294,11 @@ void Refinement_Dialog(Editor& ed) {
           keep_pattern();
           pattern = n;
           Show_Pattern_Page(ed, pattern);
+          first_radio.try_emplace(n, guikit::Get_Radio(Radio_LSQ));
           if (auto it = pattern_fields.find(n); it != pattern_fields.end()) {
             guikit::Put_Integer(Spin_Ste, it->second.first);
-            if (it->second.second >= 1) guikit::Put_Radio(Radio_LSQ + it->second.second - 1);
+            if (it->second.second >= 1 && it->second.second <= 4)
+              guikit::Put_Radio(Weighting_Radios[it->second.second - 1]);
           }
         }
       } else if (e.values[0] == Phase_Tabs) {
@@ -359,7 +373,7 @@ void Refinement_Dialog(Editor& ed) {
         for (const auto& [n, fields] : pattern_fields) {
           if (n < 1 || n > m.NPATT) continue;
           m.pattern(n).Ste = fields.first;
-          if (fields.second >= 1) m.pattern(n).Iwg = fields.second - 1;
+          if (fields.second >= 1 && fields.second != first_radio[n]) m.pattern(n).Iwg = fields.second - 1;
         }
         open = false;
         break;

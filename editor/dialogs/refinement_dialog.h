@@ -14,6 +14,16 @@ inline constexpr int Refinement_Dialog_Id = 104;
 inline constexpr int Micro_Absorption_Dialog_Id = 132;
 inline constexpr int Vectors_Dialog_Id = 170;
 inline constexpr int Pattern_Tabs = 1400, Phase_Tabs = 1420;  // pages Pattern_Tabs + n, Phase_Tabs + n
+namespace refinement {
+// The weighting of a pattern page: Iwg 0, 1, 2 and 3 (the SHELX-like
+// weights of the pattern's WGHT line), in this order.
+enum Field : int {
+  Radio_LSQ = 1460,
+  Radio_ML = 1461,
+  Radio_Unit = 1462,
+  Radio_Shelx = 1467,
+};
+}  // namespace refinement
 
 void Refinement_Dialog(Editor& ed);
 void Micro_Absorption_Page(Editor& ed, int& pattern);

@@ -2,9 +2,12 @@
 // (run_with_xvfb), with real mouse and key events.  The bundled rigid-body
 // powder file given the annealing choice, its options, and two range
 // limits whose count is typed on the keyboard: the file saved is one the
-// console engine reads and runs on a file of intensities.  An annealing
-// file opened and saved through its dialogs keeps the values the user did
-// not touch (Rmua, Ioc).  The options dialog's Help shows its page.
+// console engine reads and runs on a file of intensities, and a second OK
+// of the same choice changes nothing.  A profile-matching file given the
+// choice holds what the box says; the powder kind chosen again puts back
+// what the choice changed.  An annealing file opened and saved through its
+// dialogs keeps the values the user did not touch (Rmua, Ioc).  The
+// options dialog's Help shows its page.
 #include <gtest/gtest.h>
 
 // Before the Qt headers: their `slots` keyword would rewrite the line
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -35,6 +39,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "editor/qt/qt_started_test.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -43,11 +48,8 @@ namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read_Text(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Read_Text;
+using testing::Started_With;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -62,19 +64,6 @@ std::string Line_Under(const std::string& text, const std::string& head) {
   for (std::size_t i = 0; i + 1 < ls.size(); ++i)
     if (ls[i].rfind(head, 0) == 0) return ls[i + 1];
   return "(no line " + head + ")";
-}
-
-std::unique_ptr<Editor> Editor_On(const std::string& code) {
-  guikit::Fresh_Qt_Kit();
-  static char name[] = "tolvex";
-  static std::string arg;
-  arg = code;
-  static char* argv[] = {name, nullptr, nullptr};
-  argv[1] = arg.data();
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
-  return ed;
 }
 
 // The dialog's window made active, where the keys go (a bare X server has
@@ -141,12 +130,57 @@ bool Shown(int dialog) {
   return d && d->isVisible();
 }
 
-// The steps of the annealing options: a short search, one solution kept.
+// The field of a control-file line under the comment line that begins with
+// `head` (from 0).
+std::string Field_Under(const std::string& text, const std::string& head, std::size_t field) {
+  std::istringstream in(Line_Under(text, head));
+  std::string word;
+  for (std::size_t k = 0; k <= field && in >> word; ++k) {
+  }
+  return word;
+}
+
+// General, the radio of `kind` clicked, OK, and the box that follows read
+// into `box_text` and closed when `box_text` is given.
+void Choice_Steps(guikit::Scenario& run, int kind, std::string* box_text) {
+  run.Step("General", [] {
+    return !Shown(dialogs::General_Dialog_Id) && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");
+  });
+  run.Step("the kind of calculation", [kind] { return Click_Radio(dialogs::General_Dialog_Id, kind); });
+  run.Step("General's OK", [] { return guikit::Click_Dialog_Button(dialogs::General_Dialog_Id, "OK"); });
+  if (box_text)
+    run.Step("the box read and closed", [box_text] {
+      QMessageBox* box = Shown_Box();
+      if (!box) return false;
+      *box_text = box->text().toStdString();
+      return guikit::Click_Modal_Button("OK");
+    });
+}
+
+// One session of the editor on `code`.pcr of the current folder: `steps`
+// once the document is open, then Save and Exit.
+void Edit_And_Save(const std::string& code, const std::function<void(guikit::Scenario&)>& steps) {
+  auto ed = Started_With(code);
+  guikit::Scenario run;
+  run.Step("the document open", [&] { return !ed->Doc.Current_Code.empty() && ed->Doc.Known_File_Stamp.size > 0; });
+  steps(run);
+  run.Step("Save", [] {
+    return !Shown(dialogs::General_Dialog_Id) && !Shown(dialogs::Restraints_Dialog_Id) && !Shown_Box() &&
+           guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+  });
+  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+}
+
+// The steps of the annealing options: a short search, one solution kept,
+// a seed of eight digits.
 void Options_Steps(guikit::Scenario& run) {
   using namespace dialogs::annealing;
   const std::pair<int, const char*> typed[] = {{Field_T_Ini, "20"},   {Field_Anneal, "0.9"}, {Spin_NumTemps, "20"},
                                                {Field_Accept, "0.1"}, {Spin_NCyclM, "20"},   {Spin_Nsolu, "2"},
-                                               {Spin_Seed, "3"}};
+                                               {Spin_Seed, "20260101"}};
   for (const auto& [field, text] : typed)
     run.Step(std::string("the option ") + std::to_string(field) + " typed",
              [field, text] { return Type_Into_Field(dialogs::Annealing_Dialog_Id, field, text); });
@@ -166,9 +200,10 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
   const fs::path runs = scratch.path / "runs";
   fs::copy_file(testing::Source_Root() / "examples" / "pbso4" / "pbso4_rigid.pcr", runs / "rigid.pcr");
   fs::current_path(runs);
-  auto ed = Editor_On("rigid");
+  auto ed = Started_With("rigid");
   std::string box_text;
   int rows_after_typing = 0;
+  std::vector<std::string> offered;
   guikit::Scenario run;
   run.Step("General", [&] {
     return !ed->Doc.Current_Code.empty() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");
@@ -197,6 +232,8 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
         guikit::Qt_Field(dialogs::Restraints_Dialog_Id, dialogs::restraints::Grid_Limits));
     if (!table) return false;
     rows_after_typing = table->rowCount();
+    if (auto* list = rows_after_typing > 0 ? qobject_cast<QComboBox*>(table->cellWidget(0, 0)) : nullptr)
+      for (int k = 0; k < list->count(); ++k) offered.push_back(list->itemText(k).trimmed().toStdString());
     return true;
   });
   const int grid = dialogs::restraints::Grid_Limits, dialog = dialogs::Restraints_Dialog_Id;
@@ -217,6 +254,12 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
   EXPECT_EQ(rows_after_typing, 2);
+  // The parameters a limit is offered for: the atoms', not those of the
+  // zero and background lines the file no longer holds.
+  std::string list;
+  for (const std::string& o : offered) list += o + " ";
+  EXPECT_NE(list.find("X_Pb"), std::string::npos) << list;
+  for (const char* dropped : {"Zero", "Bck"}) EXPECT_EQ(list.find(dropped), std::string::npos) << list;
   EXPECT_NE(box_text.find("the data file of pattern 1 to rigid1_cltr.int (it was pbso4.dat)"), std::string::npos)
       << box_text;
   // The way to the limits as the buttons the user has just pressed read.
@@ -225,22 +268,81 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
   EXPECT_EQ(Line_Under(saved, "!File names of data"), "rigid1_cltr.int");
   EXPECT_EQ(saved.find("Lambda1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("! Limits for selected parameters (+ steps & BoundCond for SA):"), std::string::npos) << saved;
-  // The intensities under the name the box gave, and the engine's run.
+  // The seed typed in full (its field was cut at 1000000: 202601).
+  EXPECT_EQ(Field_Under(saved, "! T_ini", 6), "20260101") << saved;
+  // The intensities under the name the box gave.
   fs::copy_file(testing::Source_Root() / "engine" / "job" / "testdata" / "pbso4_sim.int", runs / "rigid1_cltr.int");
+  // A second OK of the same choice, in a later session, changes nothing
+  // (it gave the pattern Npr 0, dropped the cell's codes and moved the
+  // numbers, the limits' among them).
+  Edit_And_Save("rigid", [](guikit::Scenario& again) {
+    Choice_Steps(again, dialogs::general::Radio_Annealing, nullptr);
+  });
+  EXPECT_EQ(Read_Text(runs / "rigid.pcr"), saved);
+  // The engine's run.
   const engine::console::testing::Console_Outcome o =
       engine::console::testing::Run_Console(runs.string() + "/", {"rigid"});
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_NE(o.screen.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing"), std::string::npos) << o.screen;
 }
 
-// The field of a control-file line under the comment line that begins with
-// `head` (from 0).
-std::string Field_Under(const std::string& text, const std::string& head, std::size_t field) {
-  std::istringstream in(Line_Under(text, head));
-  std::string word;
-  for (std::size_t k = 0; k <= field && in >> word; ++k) {
-  }
-  return word;
+// The profile matching of the user's guide after its run (Jbt 2, Irf 2,
+// the zero, the background, the widths and the cell refined) given the
+// annealing choice: the file saved holds what the box says, Int 1, Irf 4 and
+// a phase of atoms (it kept Irf 2 and Jbt 2, which the engine does not
+// anneal, and the codes of the lines it dropped: a count of 7 where
+// nothing refined 1 to 4), no codes (the cell's, a refinement's, were
+// kept), and the pattern and run flags the engine reads back (Npr 0,
+// Dum 0); a second OK of the same choice changes nothing.
+TEST(TolvexAnnealingX, AProfileMatchingFileGivenTheAnnealingChoiceHoldsWhatTheBoxSays) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_pm.pcr", runs / "pm.pcr");
+  // The intensities its run wrote (Jvi 11).
+  fs::copy_file(testing::Source_Root() / "engine" / "job" / "testdata" / "pbso4_sim.int", runs / "pm1_cltr.int");
+  fs::current_path(runs);
+  std::string box_text;
+  Edit_And_Save("pm", [&](guikit::Scenario& run) {
+    Choice_Steps(run, dialogs::general::Radio_Annealing, &box_text);
+  });
+  const std::string saved = Read_Text(runs / "pm.pcr");
+  EXPECT_NE(box_text.find("Irf 4"), std::string::npos) << box_text;
+  EXPECT_NE(box_text.find("Jbt 0 on the profile-matching phase 1"), std::string::npos) << box_text;
+  EXPECT_EQ(Field_Under(saved, "!Nph Dum Ias Nre Cry", 4), "3") << saved;  // Cry
+  EXPECT_EQ(Field_Under(saved, "!Nph Dum Ias Nre Cry", 1), "0") << saved;  // Dum
+  EXPECT_EQ(Field_Under(saved, "!Job Npr", 1), "0") << saved;              // Npr
+  EXPECT_EQ(Field_Under(saved, "!Job Npr", 13), "1") << saved;             // Int
+  EXPECT_EQ(Field_Under(saved, "!Nat Dis Ang Jbt", 3), "0") << saved;      // Jbt
+  EXPECT_EQ(Field_Under(saved, "!Irf Npr", 0), "4") << saved;              // Irf
+  EXPECT_NE(saved.find("       0    !Number of refined parameters"), std::string::npos) << saved;
+  // The codes of the cell: the line after its values.
+  const std::string cell = Line_Under(saved, "!     a          b         c");
+  EXPECT_EQ(Line_Under(saved, cell), "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000") << saved;
+  EXPECT_EQ(saved.find("Zero"), std::string::npos) << saved;
+  Edit_And_Save("pm", [](guikit::Scenario& run) { Choice_Steps(run, dialogs::general::Radio_Annealing, nullptr); });
+  EXPECT_EQ(Read_Text(runs / "pm.pcr"), saved);
+}
+
+// The bundled rigid-body powder file given the annealing choice, then the
+// powder kind again, in one session: the file saved is the one a plain
+// save writes (the choice had set the profile values it does not hold to 0
+// and the powder kind left them so, and left Int 1).
+TEST(TolvexAnnealingX, ThePowderKindChosenAgainPutsBackWhatTheAnnealingChoiceChanged) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  testing::Scratch scratch;
+  const fs::path runs = scratch.path / "runs";
+  for (const char* code : {"plain", "undone"})
+    fs::copy_file(testing::Source_Root() / "examples" / "pbso4" / "pbso4_rigid.pcr", runs / (std::string(code) + ".pcr"));
+  fs::current_path(runs);
+  Edit_And_Save("plain", [](guikit::Scenario&) {});
+  std::string told;
+  Edit_And_Save("undone", [&told](guikit::Scenario& run) {
+    Choice_Steps(run, dialogs::general::Radio_Annealing, &told);
+    Choice_Steps(run, dialogs::general::Radio_Powder, nullptr);
+  });
+  EXPECT_NE(told.find("Choosing the powder profile again puts back what was changed."), std::string::npos) << told;
+  EXPECT_EQ(Read_Text(runs / "undone.pcr"), Read_Text(runs / "plain.pcr"));
 }
 
 // An annealing file of the engine's tests (integrated intensities, Rmua 0,
@@ -266,7 +368,7 @@ TEST(TolvexAnnealingX, AnUneditedAnnealingFileKeepsItsValuesAndTheOptionsHaveThe
   std::ofstream(scratch.path / ".zxq" / "tolvex.set") << "! Browser for Linux version\n  Browser = " << browser.string()
                                                        << "\n";
   fs::current_path(runs);
-  auto ed = Editor_On("sa");
+  auto ed = Started_With("sa");
   guikit::Scenario run;
   run.Step("General", [&] {
     return !ed->Doc.Current_Code.empty() && guikit::Click_Dialog_Button(cmd::Main_Dialog, "General");

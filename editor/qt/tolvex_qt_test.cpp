@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +83,28 @@ void While_Open(std::function<bool()> step, int tries = 100) {
     ADD_FAILURE() << "a step found nothing to act on in 5 s: the open windows are closed";
     testing::Close_Every_Window();
   });
+}
+
+// The columns of a grid not shown whole: narrower than a value they hold,
+// or (`in_view`: a grid narrower than the widest the kit lays
+// out, which does not scroll sideways) reaching beyond its view, behind its
+// scroll bar or frame.
+std::vector<std::string> Columns_Cut(QTableWidget* t, bool in_view) {
+  std::vector<std::string> cut;
+  const QFontMetrics fm(t->font());
+  for (int c = 0; c < t->columnCount(); ++c) {
+    if (t->isColumnHidden(c)) continue;
+    const QString head = t->horizontalHeaderItem(c) ? t->horizontalHeaderItem(c)->text() : QString::number(c + 1);
+    if (in_view && t->columnViewportPosition(c) + t->columnWidth(c) > t->viewport()->width())
+      cut.push_back(head.toStdString() + " beyond the view");
+    QString widest;
+    for (int r = 0; r < t->rowCount(); ++r)
+      if (const QTableWidgetItem* item = t->item(r, c); item && fm.horizontalAdvance(item->text()) > fm.horizontalAdvance(widest))
+        widest = item->text();
+    if (fm.horizontalAdvance(widest) + 6 > t->columnWidth(c))
+      cut.push_back(head.toStdString() + " narrower than \"" + widest.toStdString() + "\"");
+  }
+  return cut;
 }
 
 // A fresh kit and an editor on the run "run" of the scratch folder whose
@@ -175,19 +198,22 @@ void Click_OK(QWidget* dialog) {
     if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// A pattern with 28 excluded regions, more than the 25 rows the dialog
-// starts with and within the engine's 30: the count shows 28, the grid its
-// 28 rows, and OK pressed with the mouse keeps every region (the count
-// showed 25, and OK dropped the regions beyond it, or all of them).
+// A pattern with the engine's 30 excluded regions, more than the 25 rows
+// the dialog starts with: the count shows 30, the grid its 30 rows, both
+// columns whole beside the scroll bar (the dialog was 316 pixels wide, the
+// High column behind the bar), and OK pressed with the mouse keeps every
+// region (the count showed 25, and OK dropped the regions beyond it, or
+// all of them).
 TEST(TolvexDialogsQt, ExcludedRegionsBeyondTheFirstRowsAreShownAndKept) {
   Scratch scratch(".", "run");
   auto ed = Editor_With_Two_Regions();
   engine::model::Pattern_Record& p = ed->rc.Model.pattern(1);
-  p.Nex = 28;
-  p.Excluded.assign(28, {});
-  for (int k = 0; k < 28; ++k) p.Excluded[static_cast<std::size_t>(k)] = {4.0f * k, 4.0f * k + 1.5f};
+  p.Nex = 30;
+  p.Excluded.assign(30, {});
+  for (int k = 0; k < 30; ++k) p.Excluded[static_cast<std::size_t>(k)] = {4.0f * k, 4.0f * k + 1.5f};
   const auto regions = p.Excluded;
   int count_shown = 0, rows_shown = 0;
+  std::vector<std::string> cut{"(not read)"};
   While_Open([&] {
     QWidget* dialog = guikit::Qt_Dialog(dialogs::Excluded_Dialog_Id);
     auto* table = qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Excluded_Dialog_Id, dialogs::excluded::Grid_Regions));
@@ -195,22 +221,26 @@ TEST(TolvexDialogsQt, ExcludedRegionsBeyondTheFirstRowsAreShownAndKept) {
     if (!dialog || !dialog->isVisible() || !table || !box) return false;
     count_shown = box->value();
     rows_shown = table->rowCount();
+    cut = Columns_Cut(table, true);
     Click_OK(dialog);
     return true;
   });
   int pattern = 1;
   dialogs::Excluded_Regions_Dialog(*ed, pattern);
-  EXPECT_EQ(count_shown, 28);
-  EXPECT_EQ(rows_shown, 28);
+  EXPECT_EQ(count_shown, 30);
+  EXPECT_EQ(rows_shown, 30);
+  EXPECT_EQ(cut, std::vector<std::string>{});
   const engine::model::Pattern_Record& stored = ed->rc.Model.pattern(1);  // the OK puts back a copy
-  EXPECT_EQ(stored.Nex, 28);
+  EXPECT_EQ(stored.Nex, 30);
   EXPECT_EQ(stored.Excluded, regions);
 }
 
 // A phase with 120 distance restraints, more than the 100 rows the page
-// starts with and within the engine's 500: the count shows 120, and the
-// restraints' OK pressed with the mouse keeps every one (the count showed
-// 100, and OK dropped the restraints beyond it, or all of them).
+// starts with and within the engine's 500: the count shows 120, every
+// column of the grid is as wide as its values (the translations read
+// "0.0000 0.0000 ..."), and the restraints' OK pressed with the mouse keeps
+// every one (the count showed 100, and OK dropped the restraints beyond
+// it, or all of them).
 TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
   Scratch scratch(".", "run");
   auto ed = Editor_With_Two_Regions();
@@ -224,18 +254,31 @@ TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
     d.Symop = 1;
     d.Distance = 3.0f + 0.001f * static_cast<float>(k);
     d.Sigma = 0.01f;
+    d.Translation = {-1.0f, 0.5f, 1.0f};
   }
   int count_shown = 0;
+  std::vector<std::string> cut{"(not read)"};
   While_Open([&] {
     QWidget* dialog = guikit::Qt_Dialog(dialogs::Restraints_Dialog_Id);
     QSpinBox* box = Spin_Box(dialogs::Restraints_Dialog_Id, dialogs::soft_restraints::Spin_Distances);
-    if (!dialog || !dialog->isVisible() || !box) return false;
+    auto* table =
+        qobject_cast<QTableWidget*>(guikit::Qt_Field(dialogs::Restraints_Dialog_Id, dialogs::soft_restraints::Grid_Distances));
+    if (!dialog || !dialog->isVisible() || !box || !table) return false;
+    // The distances' page brought to the front, and laid out.
+    if (!table->isVisible()) {
+      QWidget* page = table;
+      while (page->parentWidget() && !qobject_cast<QStackedWidget*>(page->parentWidget())) page = page->parentWidget();
+      if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) stack->setCurrentWidget(page);
+      return false;
+    }
     count_shown = box->value();
+    cut = Columns_Cut(table, false);
     Click_OK(dialog);
     return true;
   });
   dialogs::Restraints_Dialog(*ed);
   EXPECT_EQ(count_shown, 120);
+  EXPECT_EQ(cut, std::vector<std::string>{});
   const engine::model::Phase_Record& stored = ed->rc.Model.phase(1);  // the OK puts back a copy of the model
   ASSERT_EQ(stored.Dis, 120);
   ASSERT_EQ(stored.Distances.size(), 120u);
@@ -244,12 +287,12 @@ TEST(TolvexDialogsQt, DistanceRestraintsBeyondTheFirstRowsAreShownAndKept) {
 
 // The annealing options of a powder file given the annealing choice: its
 // Nsolu is 0 (no annealing lines), below the range of its field (1 to
-// 1000), which keeps no solution; a Num_Ref of 15000 reflections and a
-// seed of eight digits lie above their fields' ranges (0 to 10000 and 0 to
-// 1000000) and are values the engine takes.  OK pressed with the mouse, the
-// fields untouched, stores what they showed: 1 solution (the field showed
-// 1 and 0 was saved), and the file's reflections and seed, which the fields
-// admit and show (they showed the ends of their ranges).
+// 1000), which keeps no solution; a Num_Ref of 15000 reflections lies above
+// its field's range (0 to 10000) and the seed has eight digits: values the
+// engine takes.  OK pressed with the mouse, the fields untouched, stores
+// what they showed: 1 solution (the field showed 1 and 0 was saved), and
+// the file's reflections and seed, which the fields admit and show (they
+// showed the ends of their ranges).
 TEST(TolvexDialogsQt, TheAnnealingOptionsStoreWhatTheirFieldsShow) {
   Scratch scratch(".", "run");
   guikit::Fresh_Qt_Kit();

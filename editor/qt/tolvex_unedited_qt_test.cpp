@@ -66,15 +66,12 @@ struct Edit {
   std::string from, to;
 };
 
-// One control file of the table: where it is in the source tree, the edits
-// that make it a variant, and the routes (by the start of their names)
-// whose fault is known and mended elsewhere: there the file may change by
-// that fault alone, and must, so that the row is seen when it is mended.
+// One control file of the table: where it is in the source tree, and the
+// edits that make it a variant.
 struct Control_File {
   std::string name;  // the test's name
   std::string path;  // from the source root
   std::vector<Edit> edits{};
-  std::string known_route{}, known_reason{};
 };
 
 std::ostream& operator<<(std::ostream& os, const Control_File& f) { return os << f.path; }
@@ -172,29 +169,6 @@ std::string With_Pcr_1(const std::string& text, bool& changed) {
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
   if (!text.empty() && text.back() != '\n') out.pop_back();
-  return out;
-}
-
-// The text without what a pattern's weighting gives: its WGHT lines (with
-// the rule "!" before them), and the Iwg of the pattern lines (the seventh
-// value under the heading "!Job Npr Nba Nex Nsc Nor Iwg").
-std::string Without_Weights(const std::string& text) {
-  std::istringstream in(text);
-  std::string out;
-  bool pattern_lines = false;
-  for (std::string l; std::getline(in, l);) {
-    if (l.rfind("WGHT", 0) == 0 || l == "!") continue;
-    if (l.rfind("!", 0) == 0) pattern_lines = l.rfind("!Job Npr Nba Nex Nsc Nor Iwg", 0) == 0;
-    else if (pattern_lines) {
-      std::istringstream words(l);
-      std::vector<std::string> w;
-      for (std::string x; words >> x;) w.push_back(x);
-      if (w.size() > 6) w[6] = "*";
-      l.clear();
-      for (const std::string& x : w) l += x + " ";
-    }
-    out += l + "\n";
-  }
   return out;
 }
 
@@ -377,7 +351,7 @@ struct Sweep {
   guikit::Scenario& run;
   std::string original, last;
   ino_t written = 0;
-  bool first = true, known_seen = false;
+  bool first = true;
   std::vector<std::string> faults{}, boxes{}, first_boxes{};
 
   // The file after a save against the one before (the first against the
@@ -386,14 +360,7 @@ struct Sweep {
     const std::string now = Read_Text(placed.pcr);
     bool pcr_changed = false;
     const std::string expected = first ? With_Pcr_1(original, pcr_changed) : last;
-    // The known fault of the row: the weighting of a pattern the route
-    // shows is changed (its Iwg and WGHT line), nothing else.
-    const bool known = !c.known_route.empty() && route.rfind(c.known_route, 0) == 0 && now != expected &&
-                       Without_Weights(now) == Without_Weights(expected);
-    if (known)
-      known_seen = true;
-    else if (now != expected)
-      faults.push_back(route + " changed " + c.path + ":" + Differences(expected, now));
+    if (now != expected) faults.push_back(route + " changed " + c.path + ":" + Differences(expected, now));
     if (first && pcr_changed && first_boxes.empty()) faults.push_back("the save that made Pcr 1 said nothing");
     first = false;
     last = now;
@@ -523,14 +490,7 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
   for (const std::string& f : sweep.faults) ADD_FAILURE() << f;
-  if (!c.known_route.empty()) {
-    EXPECT_TRUE(sweep.known_seen) << c.path << ": " << c.known_route << " no longer changes the file: its known fault ("
-                                  << c.known_reason << ") is mended, and the row's mark is to go";
-    std::cout << "[ KNOWN ] " << c.path << ": " << c.known_route << " changes the file: " << c.known_reason << "\n";
-  }
 }
-
-const char* const Shelx_Weights = "the Refinement dialog drops SHELX weights (Iwg 3) and their WGHT line";
 
 // The pattern line of the single-crystal fixture, and the same with the
 // weighting `iwg`.
@@ -574,23 +534,20 @@ const Control_File Files[] = {
     {"SingleCrystalAnnealing", "engine/console/testdata/sx_sa.pcr"},
     {"TwoBanks", "engine/console/testdata/two_banks.pcr"},
     {"CrystalThenPowder", "engine/control/testdata/crystal_then_powder.pcr"},
-    {"NeutronPatternsRestraintsShelxWeights", "engine/control/testdata/cw_neutron_multi.pcr", {}, "Refinement",
-     Shelx_Weights},
+    {"NeutronPatternsRestraintsShelxWeights", "engine/control/testdata/cw_neutron_multi.pcr"},
     // A restraint given with more digits than its cells show.
     {"RestraintsDigits", "engine/control/testdata/cw_neutron_multi.pcr",
      {{"Ce   O      1    0.00000    0.00000    0.00000    2.34000    0.00000",
-       "Ce   O      1    0.33333    0.00000    0.00000    2.34000    0.00001"}},
-     "Refinement", Shelx_Weights},
+       "Ce   O      1    0.33333    0.00000    0.00000    2.34000    0.00001"}}},
     {"ClassicalLayout", "engine/control/testdata/cw_xray_compact.pcr"},
-    {"PatternsWithShelxWeights", "engine/control/testdata/edit_patterns.pcr", {}, "Refinement", Shelx_Weights},
+    {"PatternsWithShelxWeights", "engine/control/testdata/edit_patterns.pcr"},
     {"PhasesEdited", "engine/control/testdata/edit_phases.pcr"},
     {"FormFactors", "engine/control/testdata/form_factors.pcr"},
     {"Laue", "engine/control/testdata/laue.pcr"},
     {"MagneticPatterns", "engine/control/testdata/magnetic_multi.pcr"},
     {"MonteCarlo", "engine/control/testdata/monte_carlo.pcr"},
     {"MultiPhase", "engine/control/testdata/multi_phase.pcr"},
-    {"PowderThenCrystalShelxWeights", "engine/control/testdata/powder_then_crystal.pcr", {}, "Refinement",
-     Shelx_Weights},
+    {"PowderThenCrystalShelxWeights", "engine/control/testdata/powder_then_crystal.pcr"},
     {"RigidBodies", "engine/control/testdata/rigid_body.pcr"},
     {"RigidObjects", "engine/control/testdata/rigid_objects.pcr"},
     {"AnnealingClassicalLayout", "engine/control/testdata/sa_spr.pcr"},
@@ -603,8 +560,7 @@ const Control_File Files[] = {
     {"SingleCrystalWeights1", "engine/job/testdata/sx_sim.pcr", {{Sx_Pattern_Line, Sx_Weighted(1)}}},
     {"SingleCrystalWeights2", "engine/job/testdata/sx_sim.pcr", {{Sx_Pattern_Line, Sx_Weighted(2)}}},
     {"SingleCrystalShelxWeights", "engine/job/testdata/sx_sim.pcr",
-     {{Sx_Pattern_Line + "!\n", Sx_Weighted(3) + "!\nWGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333\n"}}, "Refinement",
-     Shelx_Weights},
+     {{Sx_Pattern_Line + "!\n", Sx_Weighted(3) + "!\nWGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333\n"}}},
     {"SetupXray", "engine/setup/testdata/pbso4.pcr"},
     {"TemplateCentrings", "tools/dalmeno/testdata/centrings_2016.pcr"},
     {"TemplateOldForm", "tools/dalmeno/testdata/old_form.pcr"},

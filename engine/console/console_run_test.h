@@ -40,13 +40,15 @@ inline Console_Outcome Run_Console(const std::string& folder, const std::vector<
 #ifdef QUORVANE_QVRN
 // The built program run in `folder` on its arguments, its input empty: the
 // exit status (-1 when a signal ended it) and what it wrote on the screen.
-inline Console_Outcome Run_Program(const std::string& folder, const std::vector<std::string>& args) {
+// `runner`, when given, is the command that starts it (another user's).
+inline Console_Outcome Run_Program(const std::string& folder, const std::vector<std::string>& args,
+                                   const std::string& runner = "") {
   auto quoted = [](const std::string& word) {
     std::string q = "'";
     for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   };
-  std::string command = "cd " + quoted(folder) + " && " + quoted(QUORVANE_QVRN);
+  std::string command = "cd " + quoted(folder) + " && " + runner + (runner.empty() ? "" : " ") + quoted(QUORVANE_QVRN);
   for (const std::string& a : args) command += " " + quoted(a);
   command += " < /dev/null > qvrn_screen.txt 2>&1";
   const int w = std::system(command.c_str());

@@ -125,20 +125,25 @@ TEST(DimensionLimits, OneStopNamesEveryLimitTheInputNeeds) {
 }
 
 // The PbSO4 example's list of two wavelengths (a row for each of K-alpha1
-// and K-alpha2 of a reflection) stops below its room naming the rows and
-// the one to spare; with MaxREFLX at its rows alone, the list fills them
-// exactly, nothing is left out, and the run is the default limits' run.
+// and K-alpha2 of a reflection) stops below its room naming its rows: the
+// list fills them exactly, nothing is left out, and the run is the default
+// limits' run; one row less stops again naming the same figure.  (The stop
+// asked for one row more than the list needs.)
 TEST(DimensionLimits, AListOfTwoWavelengthsThatFillsItsRowsExactlyRuns) {
   const fs::path e = testing::Examples_Folder() / "pbso4";
   const Job pbso4{"pbso4", {e / "pbso4.pcr", e / "pbso4.dat"}, {}, {}, {}, {}, {}};
   Job_Run first(pbso4);
   const testing::Console_Outcome stop = first.run("MaxREFLX = 100 !\n");
   ASSERT_NE(stop.status, 0) << stop.screen;
-  const long long rows = testing::Named_Figures(stop.screen).at("MaxREFLX") - 1;
+  const long long rows = testing::Named_Figures(stop.screen).at("MaxREFLX");
   Job_Run exact(pbso4);
   const testing::Console_Outcome o = exact.run("MaxREFLX = " + std::to_string(rows) + " !\n");
   ASSERT_EQ(o.status, 0) << rows << "\n" << o.screen;
   EXPECT_EQ(exact.results(o), Default_Results(pbso4));
+  Job_Run short_of_it(pbso4);
+  const testing::Console_Outcome less = short_of_it.run("MaxREFLX = " + std::to_string(rows - 1) + " !\n");
+  EXPECT_NE(less.status, 0);
+  EXPECT_EQ(testing::Named_Figures(less.screen).at("MaxREFLX"), rows) << less.screen;
 }
 
 }  // namespace

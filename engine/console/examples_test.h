@@ -1,11 +1,17 @@
 #pragma once
 // What the whole-program tests of the bundled examples share: the examples
 // folder of the source tree and the true values of a simulated example.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/console/refined_values_test.h"
 
 namespace engine::console::testing {
 
@@ -42,6 +48,35 @@ inline std::string Bundled_PbSO4_Pattern_Between(double low, double high) {
     if (n < 6 || (std::istringstream(line) >> x && x >= low && x <= high)) out += line + "\n";
   }
   return out;
+}
+
+// The points of the time-of-flight example's x-y-sigma file
+// (examples/tof/tof.dat): time of flight, count and standard deviation.
+struct Tof_Point {
+  double x, y, s;
+};
+inline std::vector<Tof_Point> Tof_Points() {
+  std::ifstream in(Examples_Folder() / "tof" / "tof.dat");
+  std::vector<Tof_Point> points;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    Tof_Point p{};
+    if (line.find_first_of("!XT") == std::string::npos && f >> p.x >> p.y >> p.s) points.push_back(p);
+  }
+  return points;
+}
+
+// The time-of-flight example's control file reading `data` in format
+// `ins`, changed further by the edits (each text once).
+inline std::string Tof_Pcr(const std::string& data, int ins,
+                           const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+  std::ifstream in(Examples_Folder() / "tof" / "tof.pcr");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string pcr = Replaced_Once(text.str(), "\ntof.dat\n", "\n" + data + "\n");
+  pcr = Replaced_Once(pcr, "   1  10   0   0   0\n", "   1  " + std::to_string(ins) + "   0   0   0\n");
+  for (const auto& [from, to] : edits) pcr = Replaced_Once(pcr, from, to);
+  return pcr;
 }
 
 // The atom lines of examples/pbso4/pbso4.pcr with their codewords, as the

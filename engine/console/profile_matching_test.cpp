@@ -373,10 +373,17 @@ TEST(ProfileMatching, MeasuredTimeOfFlightPatternKeepsItsReflections) {
       for (const auto& [hkl, e] : intensities_of(dir.read(file))) nothing += e <= 0.0011 ? 1 : 0;
       EXPECT_EQ(nothing, 0) << file;
     }
-    // The first run, its widths free, converges 0.36 % above the lowest
-    // chi-square it reached ten cycles before, and says so.  (It said only
-    // "Convergence reached".)
-    if (run == 1) testing::Expect_End_Above_Lowest_Said(o.screen, dir.read("nacpm.out"));
+    // The first run, its widths free, says so when it ends above the lowest
+    // chi-square of a later cycle than the first (it said only "Convergence
+    // reached" 0.36 % above the lowest, ten cycles after it), and only then.
+    if (run == 1) {
+      const std::vector<double> chi2 = testing::Cycle_Chi2s(o.screen);
+      ASSERT_GE(chi2.size(), 3u);
+      if (chi2.back() > 1.001 * *std::min_element(chi2.begin() + 1, chi2.end()))
+        testing::Expect_End_Above_Lowest_Said(o.screen, dir.read("nacpm.out"));
+      else
+        EXPECT_EQ(o.screen.find(" => The final Chi2 ("), std::string::npos) << o.screen;
+    }
   }
 }
 

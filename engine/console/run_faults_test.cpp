@@ -344,10 +344,11 @@ TEST(RunFaults, UnusableInputValuesAreRefusedByName) {
   }
 }
 
-// Points with negative counts or sigmas not above 0 keep their weights and
-// get one warning line; a window of peaks wider than the pattern covers it;
-// an excluded region that ends far beyond the pattern excludes its points
-// to the end (140 to 150 degrees: 201 of the 2801 points).
+// Points with negative counts or sigmas not above 0 get one warning line (a
+// sigma of 0 is no measurement: the point is not fitted); a window of peaks
+// wider than the pattern covers it; an excluded region that ends far beyond
+// the pattern excludes its points to the end (140 to 150 degrees: 201 of the
+// 2801 points).
 TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
   Corundum c(Edits{{"  20  0.10", "   1  0.10"},
                    {"80.000 10.0000", "80.000 1e30   "},
@@ -362,7 +363,7 @@ TEST(RunFaults, QuestionablePointsAndWindowsRunToTheEnd) {
                          "the first: file corundum.dat, line 8, x 10.0500, count -5.00000, sigma 0.00000"),
             std::string::npos)
       << listing.substr(listing.find("Reading Intensity"), 2000);
-  EXPECT_NE(listing.find(" => N-P+C:     2585"), std::string::npos);
+  EXPECT_NE(listing.find(" => N-P+C:     2584"), std::string::npos);
 }
 
 // The same warning for a format without sigmas (Ins 0: the first and last

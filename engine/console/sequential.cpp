@@ -229,7 +229,7 @@ int Sequential_Driver(Run_Context& rc, std::string_view text, const Job_Hooks& h
   if (processed == 0 && outcome.Stopped_At.empty())
     out.console() << " => No file processed! Check the input code for data files! \n";
   out.console() << " => Number of processed files: " << Write_I(rc.Processed_Count, 5) << '\n';
-  for (const std::string& line : job::Series_End_Lines(outcome)) out.both(line);
+  for (const std::string& line : job::Series_End_Lines(outcome, job)) out.both(line);
   if (failed)
     out.console() << " => The series ended with errors (see above)...Details in " << job.Code
                   << ".log file\n";

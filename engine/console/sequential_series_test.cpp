@@ -7,7 +7,14 @@
 // zero-padded, negative, of no file).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,8 +138,10 @@ TEST(SequentialSeries, ACopyOntoItselfLeavesTheFileWhole) {
 
 // A control file named as a data file of the series that is not its last:
 // the results kept for that data file would be the files every later run
-// writes, so the series is refused before its first run, naming them.  Run
-// last (a descending series), or with nothing kept, it runs.
+// writes, and with nothing kept the files of the code's name would still
+// hold a later pattern under that data file's name: the series is refused
+// before its first run, naming them.  Run last (a descending series), it
+// runs.
 TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeTheSeries) {
   struct Case {
     const char* what;
@@ -152,7 +161,12 @@ TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeThe
        " => The results kept for yy1.dat (yy1_1.hkl, yy1_1.mic) have the names of files that every run of yy1_.pcr "
        "writes" + remedy},
       {"the data file named as the code is run last", "yy1", {"yy", "2", "1", "ynnnn", "n"}, ""},
-      {"nothing kept", "yy1", {"yy", "1", "2", "nnnnn", "n"}, ""},
+      // Nothing kept, the code's own profile and listing would still hold
+      // the last pattern under the first one's name.
+      {"nothing kept", "yy1", {"yy", "1", "2", "nnnnn", "n"},
+       " => The control file yy1.pcr is named as the data file yy1.dat, which is not the last of the series: the files "
+       "every run writes under its name (yy1.prf ...) would hold a later pattern under the name of yy1.dat; give the "
+       "control file a code that is no data file's name\n => No file of the series is run\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,6 +192,67 @@ TEST(SequentialSeries, ResultsKeptUnderTheNamesOfTheRunsFilesAreRefusedBeforeThe
     if (c.items[3] == "ynnnn") {
       EXPECT_NE(dir.read("yy1.prf"), dir.read("yy2.prf"));
     }
+  }
+}
+
+// The two time-of-flight banks of one GSAS file refined together (testdata
+// two_banks.*), a profile file for each, over three copies of the file:
+// every run keeps the profile and the calculated pattern of each of its
+// banks, under the run's data file and the bank's number, whether the
+// series gives one data file for both banks (yy1.gsa ...) or the control
+// file names them (yy_1.gsa for both, advanced by each run).  The last run
+// leaves the control file naming the data files it read.
+TEST(SequentialSeries, EveryPatternOfEveryRunKeepsItsFiles) {
+  struct Case {
+    const char* what;
+    std::string named;                  // the control file's data files
+    std::vector<std::string> data, items;
+    std::vector<std::string> kept;      // per run, the name before "_1.prf"
+  };
+  const std::vector<Case> cases = {
+      {"one data file for both banks", "two_banks.gsa", {"yy1.gsa", "yy2.gsa", "yy3.gsa"}, {"yy.gsa", "1", "3", "ynnny", "n"},
+       {"yy1", "yy2", "yy3"}},
+      {"the control file's data files", "yy_1.gsa", {"yy_1.gsa", "yy_2.gsa", "yy_3.gsa"},
+       {"multi_pattern", "1", "3", "ynnny", "n"}, {"yy_1", "yy_2", "yy_3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder dir;
+    std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "two_banks.pcr");
+    for (const auto& [from, to] : Edits{{"   0   0   1   0   0   0   0  12   0   0   0\n   0   0   1   0   0   0   0  12",
+                                         "   0   0   1   0   0   0   1  12   0   0   0\n   0   0   1   0   0   0   1  12"},
+                                        {"\n  20  0.10", "\n   2  0.10"},
+                                        {"two_banks.gsa\ntwo_banks.gsa\n", c.named + "\n" + c.named + "\n"}}) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    dir.write("tb.pcr", pcr);
+    fs::copy_file(fs::path(QUORVANE_TESTDATA) / "two_banks.irf", dir.path / "two_banks.irf");
+    for (const std::string& d : c.data) fs::copy_file(fs::path(QUORVANE_TESTDATA) / "two_banks.gsa", dir.path / d);
+    std::vector<std::string> args = {"seq", "tb"};
+    args.insert(args.end(), c.items.begin(), c.items.end());
+    const testing::Console_Outcome o = testing::Run_Program(dir.folder(), args);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" => Number of processed files:     3"), std::string::npos) << o.screen;
+    // A bank's profile starts with its first point: bank 1 at 5500 with 284
+    // counts, bank 2 at 5520 with 426.
+    const std::string first_point[] = {"\n   5500.0000\t  284.00\t", "\n   5520.0000\t  426.00\t"};
+    for (const std::string& run : c.kept)
+      for (int bank : {1, 2}) {
+        const std::string b = std::to_string(bank);
+        SCOPED_TRACE(run + " bank " + b);
+        const std::string prf = dir.read(run + "_" + b + ".prf");
+        ASSERT_TRUE(run::Written_File_Test(11)(prf)) << prf.substr(0, 300);
+        EXPECT_NE(prf.find(first_point[bank - 1]), std::string::npos) << prf.substr(0, 400);
+        if (run == c.kept.back()) {
+          EXPECT_EQ(prf, dir.read("tb_" + b + ".prf"));
+        }
+        EXPECT_NE(dir.read(run + "_" + b + ".calc").find("! Calculated pattern for data  file: " + run + "\n"),
+                  std::string::npos);
+      }
+    const std::string after = dir.read("tb.pcr"), last = c.kept.back() + ".gsa";
+    EXPECT_NE(after.find("\n" + last + "\n" + last + "\n"), std::string::npos) << after.substr(0, 800);
   }
 }
 
@@ -226,6 +301,89 @@ TEST(SequentialSeries, RunsThatDidNotConvergeAreNamedAtTheEnd) {
       << o.screen;
 }
 
+// PbSO4's pattern with its counts times `f`.
+std::string PbSO4_Pattern_Scaled(double f) {
+  std::istringstream in(Read_Text(Example_File("pbso4", "pbso4.dat")));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    double x = 0.0, y = 0.0, e = 0.0;
+    if (n < 6 || !(std::istringstream(line) >> x >> y >> e)) {
+      out += line + "\n";
+      continue;
+    }
+    char row[64];
+    std::snprintf(row, sizeof row, "%10.4f %12.1f %10.3f\n", x, y * f, e * std::sqrt(f));
+    out += row;
+  }
+  return out;
+}
+
+// Relaxation factors of 3 make the fit overshoot: a run ends far above a
+// cycle it passed.  Each such run (its last cycle's chi-square 10 or more
+// times the lowest of its cycles, in the log) is said on the screen when it
+// ends and at the end, and its block of the series file is marked; no other
+// run is.  The end names every run of a list, however many.
+TEST(SequentialSeries, RunsThatEndFarAboveTheirBestCycleAreSaidAndMarked) {
+  PbSO4_Series s("   2");
+  s.dir.write("pbso4.pcr",
+              Edited("pbso4", {{"\n  20  0.10  1.00  1.00  1.00  1.00", "\n   2  0.10  3.00  3.00  3.00  3.00"},
+                               {"Rpa Sym Sho\n   0   1   0   0", "Rpa Sym Sho\n   0   1   0  -3"}}));
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) s.data(n);
+  const testing::Console_Outcome o = s.run({"yy", "1", "3", "nnnnn", "n"});
+  // The chi-squares of each run's cycles, from its part of the log.
+  std::vector<std::string> far;
+  {
+    std::istringstream log(s.dir.read("pbso4.log"));
+    const std::string key = "    => Global user-weigthed Chi2 (Bragg contrib.): ";
+    std::vector<double> chi2;
+    int run = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.rfind(key, 0) == 0) chi2.push_back(std::stod(line.substr(key.size())));
+      if (line != std::string(80, '-')) continue;
+      ++run;
+      ASSERT_FALSE(chi2.empty());
+      if (chi2.back() >= 10.0 * *std::min_element(chi2.begin(), chi2.end())) far.push_back("yy" + std::to_string(run) + ".dat");
+      chi2.clear();
+    }
+    ASSERT_EQ(run, 3) << o.screen;
+  }
+  ASSERT_FALSE(far.empty()) << "no run overshot";
+  ASSERT_LT(far.size(), 3u) << "every run overshot";
+  std::string named;
+  for (const std::string& f : far) named += (named.empty() ? "" : ", ") + f;
+  EXPECT_NE(o.screen.find(" of 3 runs ended 10 or more times above the lowest Chi2 of their cycles (marked in pbso4.seq): " +
+                          named + "\n"),
+            std::string::npos)
+      << o.screen;
+  const std::string seq = s.dir.read("pbso4.seq");
+  for (const char* data : {"yy1", "yy2", "yy3"}) {
+    SCOPED_TRACE(data);
+    const bool is_far = std::find(far.begin(), far.end(), std::string(data) + ".dat") != far.end();
+    EXPECT_EQ(o.screen.find(" => The run on " + std::string(data) + ".dat ended far above its best cycle: the final Chi2 (") !=
+                  std::string::npos,
+              is_far)
+        << o.screen;
+    const std::size_t at = seq.find("NEW_REFINEMENT       " + std::string(data) + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t next = seq.find("NEW_REFINEMENT", at + 1);
+    const std::size_t mark = seq.find("\nWARNING: the final Chi2 (", at);
+    EXPECT_EQ(mark != std::string::npos && mark < next, is_far);
+  }
+
+  // Seven runs of two cycles, each on a pattern of another scale than the
+  // one before, none converged: every one is named.
+  PbSO4_Series seven("   2");
+  std::string all;
+  for (int n = 1; n <= 7; ++n) {
+    seven.data("yy" + std::to_string(n) + ".dat", PbSO4_Pattern_Scaled(n % 2 == 1 ? 1.5 : 1.0));
+    all += (n == 1 ? "" : ", ") + std::string("yy") + std::to_string(n) + ".dat";
+  }
+  const testing::Console_Outcome o7 = seven.run({"yy", "1", "7", "nnnnn", "n"});
+  EXPECT_NE(o7.screen.find(" => 7 of 7 runs ended without convergence (at the cycle limit NCY): " + all + "\n"), std::string::npos)
+      << o7.screen;
+}
+
 TEST(SequentialSeries, ARunThatStopsEndsTheSeriesWithItsReasonOnTheScreen) {
   struct Case {
     const char* what;
@@ -268,6 +426,88 @@ TEST(SequentialSeries, ARunThatStopsEndsTheSeriesWithItsReasonOnTheScreen) {
     EXPECT_EQ(o.screen.find("processing yy3.dat"), std::string::npos) << o.screen;
     EXPECT_EQ(o.screen.find("Normal end"), std::string::npos) << o.screen;
   }
+}
+
+// A data file of the series that is there but cannot be opened (no read
+// permission) stops the series naming that file, as the series gives it,
+// and the system's reason.  Run as another user than root, whom no
+// permission stops.
+TEST(SequentialSeries, ADataFileThatCannotBeOpenedIsNamedWithItsReason) {
+  PbSO4_Series s("   2");
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) s.data(n);
+  std::string runner;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv > /dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(s.dir.path, fs::perms::all);
+    for (const auto& e : fs::directory_iterator(s.dir.path))
+      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  }
+  fs::permissions(s.dir.path / "yy2.dat", fs::perms::none);
+  std::vector<std::string> args = {"seq", "pbso4", "yy", "1", "3", "nnnnn", "n"};
+  const testing::Console_Outcome o = testing::Run_Program(s.dir.folder(), args, runner);
+  EXPECT_NE(o.status, 0) << o.screen;
+  for (const char* said : {" => The series stopped at yy2.dat:\n", "==> The data file yy2.dat cannot be read: Permission denied\n",
+                           " => The series stopped at yy2.dat (why above)"})
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  EXPECT_EQ(o.screen.find("CODEFIL"), std::string::npos) << o.screen;
+}
+
+// PbSO4's pattern at a quarter of its step (four times the points: its
+// calculated pattern outgrows the listing).
+std::string PbSO4_Pattern_At_A_Quarter_Step() {
+  std::istringstream in(Read_Text(Example_File("pbso4", "pbso4.dat")));
+  std::string out;
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    if (n < 6) {
+      out += (n == 1 ? line.substr(0, line.rfind("0.0200")) + "0.0050" : line) + "\n";
+      continue;
+    }
+    double x = 0.0, y = 0.0, e = 0.0;
+    if (!(std::istringstream(line) >> x >> y >> e)) continue;
+    for (int k = 0; k < 4; ++k) {
+      char row[64];
+      std::snprintf(row, sizeof row, "%10.4f %12.1f %10.3f\n", x + 0.005 * k, y, e);
+      out += row;
+    }
+  }
+  return out;
+}
+
+// A series killed while it writes a file of a data file's name (a file-size
+// limit reached in the calculated pattern) leaves the file of the series
+// before whole, and the next series clears what the killed one left; a
+// result that cannot be copied (a folder under its name) leaves nothing
+// there and counts its run among the failed ones.
+TEST(SequentialSeries, FilesOfTheDataFilesAreReplacedOnlyWhenComplete) {
+  PbSO4_Series s("   2");
+  s.data("yy1.dat", PbSO4_Pattern_At_A_Quarter_Step());
+  ASSERT_EQ(s.run({"yy", "1", "1", "nnnny", "n"}).status, 0);
+  const std::string whole = s.dir.read("yy1.calc");
+  ASSERT_GT(whole.size(), 150000u);
+  const testing::Console_Outcome killed =
+      testing::Run_Program(s.dir.folder(), {"seq", "pbso4", "yy", "1", "1", "nnnny", "n"}, "ulimit -f 100;");
+  EXPECT_NE(killed.status, 0) << killed.screen;
+  EXPECT_LT(s.dir.read("pbso4.out").size(), 102400u) << "the listing reached the limit first";
+  EXPECT_TRUE(s.dir.read("yy1.calc") == whole) << "the calculated pattern was cut";
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(s.dir.path)) n += e.path().filename().string().rfind(".yy1.calc.", 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(temporaries(), 1);
+  ASSERT_EQ(s.run({"yy", "1", "1", "nnnny", "n"}).status, 0);
+  EXPECT_EQ(temporaries(), 0);
+
+  s.data("yy2.dat");
+  fs::create_directory(s.dir.path / "yy2.prf");
+  const testing::Console_Outcome o = s.run({"yy", "1", "2", "ynnnn", "n"});
+  EXPECT_NE(o.status, 0) << o.screen;
+  for (const char* said : {" => Cannot copy pbso4.prf to yy2.prf: ", " => 1 of 2 runs failed: yy2.dat\n"})
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+  EXPECT_TRUE(fs::is_empty(s.dir.path / "yy2.prf"));
 }
 
 // One rule for the numbers of the console's and the window's series: from

@@ -123,10 +123,21 @@ TEST(SequentialTemperature, AFileThatDoesNotGiveEveryDataFileItsTemperatureStops
        "keyword TSAMP)\n" + layout},
       {"yy1.dat  TSAMP=10.5\nyy2.dat  TSAMP  295.0\n",
        " => The temperature file temps.txt, line 1: the temperature of yy1.dat after TSAMP cannot be read: "
-       "\"yy1.dat  TSAMP=10.5\"\n" + layout},
+       "\"yy1.dat  TSAMP=10.5\" (\"=10.5\" is not one number)\n" + layout},
       {"yy1.dat  TSAMP  10.5\nyy2.dat  TSAMP  2x95\n",
        " => The temperature file temps.txt, line 2: the temperature of yy2.dat after TSAMP cannot be read: "
-       "\"yy2.dat  TSAMP  2x95\"\n" + layout},
+       "\"yy2.dat  TSAMP  2x95\" (\"2x95\" is not one number)\n" + layout},
+      {"yy1.dat  TSAMP  6,778\nyy2.dat  TSAMP  295.0\n",
+       " => The temperature file temps.txt, line 1: the temperature of yy1.dat after TSAMP cannot be read: "
+       "\"yy1.dat  TSAMP  6,778\" (\"6,778\" has a decimal comma: write 6.778)\n" + layout},
+      {"yy1.dat  TSAMP  10.5\nyy2.dat  TSAMP  295.0\nyy1.dat  TSAMP  20.0\n",
+       " => The temperature file temps.txt, line 3: the temperature of yy1.dat after TSAMP cannot be read: "
+       "\"yy1.dat  TSAMP  20.0\" (a second line for yy1.dat; the first is line 1)\n" + layout},
+      {"yy1.dat  TSAMP  -5.0\nyy2.dat  TSAMP  295.0\n",
+       " => The temperature file temps.txt, line 1: the temperature of yy1.dat after TSAMP cannot be read: "
+       "\"yy1.dat  TSAMP  -5.0\" (\"-5.0\" is below 0 K)\n" + layout},
+      {"xyy1.dat  TSAMP  10.5\nyy2.dat  TSAMP  295.0\n",
+       " => The temperature file temps.txt gives no temperature for yy1.dat\n" + layout},
       {"6.778\n7.0\n", " => The temperature file temps.txt gives no temperature for yy1.dat, yy2.dat\n" + layout},
       {"yy1 6.778\nyy2 7.0\n", " => The temperature file temps.txt gives no temperature for yy1.dat, yy2.dat\n" + layout},
       {"yy1.dat 6.778\nyy2.dat 7.0\n",
@@ -147,17 +158,45 @@ TEST(SequentialTemperature, AFileThatDoesNotGiveEveryDataFileItsTemperatureStops
   }
 }
 
+// Without a temperature file, a run whose data file gives no temperature
+// (its TEMP line taken out) is said at the end: the series file gives it 0 K.
+TEST(SequentialTemperature, RunsWithoutATemperatureAreSaid) {
+  PbSO4_Series s;
+  std::string bare = s.dir.read("yy2.dat");
+  bare.erase(bare.find("TEMP   295.0\n"), 13);
+  s.dir.write("yy2.dat", bare);
+  const testing::Console_Outcome o = s.run(Typed);
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_NE(o.screen.find(" => No temperature was found for 1 of 2 runs: their data files give none and no temperature "
+                          "file is named (-temp), so pbso4.seq gives them 0 K: yy2.dat\n"),
+            std::string::npos)
+      << o.screen;
+  EXPECT_EQ(s.temperatures(), (std::vector<float>{295.0f, 0.0f}));
+}
+
 // The valid files users write: Windows line ends, tabs, comment lines, a
 // byte-order mark, the unit after the value.
 TEST(SequentialTemperature, TheValidFilesUsersWriteAreRead) {
-  for (const std::string text : {"yy1.dat  TSAMP  10.5\r\nyy2.dat  TSAMP  295.0\r\n",
-                                 "\xEF\xBB\xBF! my temperatures\nyy1.dat\tTSAMP\t10.5\n# yy2 below\nyy2.dat TSAMP 295.0 K\n"}) {
-    SCOPED_TRACE(text);
+  struct Case {
+    std::string text;
+    std::vector<float> temperatures;
+  };
+  const std::vector<Case> cases = {
+      {"yy1.dat  TSAMP  10.5\r\nyy2.dat  TSAMP  295.0\r\n", {10.5f, 295.0f}},
+      {"\xEF\xBB\xBF! my temperatures\nyy1.dat\tTSAMP\t10.5\n# yy2 below\nyy2.dat TSAMP 295.0 K\n", {10.5f, 295.0f}},
+      // Names matched whole: a folder before one, another name that holds it.
+      {"scans/yy1.dat  TSAMP  10.5\nxyy2.dat  TSAMP  3.0\n\"yy2.dat\"  TSAMP  295.0\n", {10.5f, 295.0f}},
+      // Temperatures wider than their column are written whole.
+      {"yy1.dat  TSAMP  0\nyy2.dat  TSAMP  1.5e8\n", {0.0f, 1.5e8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     PbSO4_Series s;
-    s.dir.write("temps.txt", text);
+    s.dir.write("temps.txt", c.text);
     const testing::Console_Outcome o = s.run(with(Typed, {"-temp", "temps.txt"}));
     EXPECT_EQ(o.status, 0) << o.screen;
-    EXPECT_EQ(s.temperatures(), (std::vector<float>{10.5f, 295.0f}));
+    EXPECT_EQ(s.temperatures(), c.temperatures);
+    EXPECT_EQ(s.dir.read("pbso4.seq").find('*'), std::string::npos);
   }
 }
 

@@ -8,7 +8,9 @@
 // its axes are that group's, and stops the run naming it when they are not.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "orbelin/math/algebra3d.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/setting_search.h"
+#include "orbelin/tables/magnetic_ff_table.h"
 #include "orbelin/tables/settings_table.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -229,7 +232,7 @@ std::string moment_text(const orbelin::Mat3I& r, int t) {
 // general position in the group of the symbol, with the time reversal of
 // each reduced operator and of the centre.
 control::testing::Control_File magnetic(const Spg_Record& g, const std::string& symbol, const Vec3F& x,
-                                        int centre) {
+                                        int centre, const Vec3F& moment = {1.5f, 0.5f, 2.0f}) {
   control::testing::Control_File f = calculation(symbol, {}, cell_of(g), 10);
   f.pattern = "   3   5   0   0   0   0   0   0   0   0   0   0   0   0";
   f.phase_header = "   1   0   0  10   0   0   0           0.0000   0   0";
@@ -239,10 +242,30 @@ control::testing::Control_File magnetic(const Spg_Record& g, const std::string& 
   f.symmetry += centre < 0 ? " -1" : "  1";
   f.atoms = "Fe1  MFE3    1  0" + Write_F(x[0], 10, 5) + Write_F(x[1], 10, 5) + Write_F(x[2], 10, 5) +
             "   0.40000   1.00000    1    0\n"
-            "                      0.00      0.00      0.00      0.00      0.00\n"
-            "    1.50000   0.50000   2.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+            "                      0.00      0.00      0.00      0.00      0.00\n" +
+            Write_F(moment[0], 11, 5) + Write_F(moment[1], 10, 5) + Write_F(moment[2], 10, 5) +
+            "   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
             "       0.00      0.00      0.00      0.00      0.00      0.00      0.00";
   return f;
+}
+
+// The same phase given as every operator of the group (the reduced ones
+// and their products with the centre) with its moment matrix (Isy 1).
+control::testing::Control_File operator_list(const Spg_Record& g, const std::string& symbol, const Vec3F& x,
+                                             int centre) {
+  control::testing::Control_File list = magnetic(g, symbol, x, centre);
+  std::string s = symbol;
+  s.resize(25, ' ');
+  list.space_group = s + "<--Space group symbol";
+  list.phase_header = "   1   0   0  10  -1   0   0           0.0000   0   0";
+  const int n = 2 * g.Num_Ops;
+  list.symmetry = "!Nsym Cen Laue MagMat\n  " + std::to_string(n) + "   1   5   1\n!";
+  for (int k = 0; k < n; ++k) {
+    const auto& r = g.Sym_Op[static_cast<std::size_t>(k)].Rot;
+    list.symmetry += "\nSYMM " + g.Sym_Op_Text[static_cast<std::size_t>(k)] + "\nMSYM " +
+                     moment_text(r, time_reversal(r, centre)) + ",0.0";
+  }
+  return list;
 }
 
 // A magnetic phase in P 4/n m m:1, its symmetry the group with a time
@@ -266,19 +289,144 @@ TEST(OriginChoice, TheTimeReversalsOfAMagneticPhaseHoldForTheProductsWithTheCent
   // The listing says whether the centre keeps time, wherever it lies.
   for (const Calculation_Run* c : {&at_origin, &off_origin})
     EXPECT_NE(c->dir.read("calc.out").find("\n => The magnetic structure is centrosymmetric\n"), std::string::npos);
-  control::testing::Control_File list = magnetic(g1, "P 4/n m m:1", plus(x, s), -1);
-  list.space_group = "P 4/n m m:1              <--Space group symbol";
-  list.phase_header = "   1   0   0  10  -1   0   0           0.0000   0   0";
-  const int n = 2 * g1.Num_Ops;
-  list.symmetry = "!Nsym Cen Laue MagMat\n  " + std::to_string(n) + "   1   5   1\n!";
-  for (int k = 0; k < n; ++k) {
-    const auto& r = g1.Sym_Op[static_cast<std::size_t>(k)].Rot;
-    list.symmetry += "\nSYMM " + g1.Sym_Op_Text[static_cast<std::size_t>(k)] + "\nMSYM " +
-                     moment_text(r, time_reversal(r, -1)) + ",0.0";
-  }
   const Calculation_Run reversed(magnetic(g1, "P 4/n m m:1", plus(x, s), -1));
-  expect_same(reversed, Calculation_Run(list), false);
+  expect_same(reversed, Calculation_Run(operator_list(g1, "P 4/n m m:1", plus(x, s), -1)), false);
   EXPECT_NE(reversed.dir.read("calc.out").find("\n => The magnetic structure is non-centrosymmetric\n"), std::string::npos);
+}
+
+// |M_perp|^2 (mu_B^2) of the moment m of one atom at x, summed over every
+// operator of the primitive group g, each turning the moment by det(R) R
+// and its time reversal (time_reversal above), on orthogonal axes a, b, c.
+double perpendicular_square(const Spg_Record& g, const Vec3F& x, const Vec3F& m, const std::array<int, 3>& h,
+                            const std::array<double, 3>& abc) {
+  std::array<std::complex<double>, 3> M{};
+  for (int k = 0; k < g.Multiplicity; ++k) {
+    const Sym_Operator& op = g.Sym_Op[static_cast<std::size_t>(k)];
+    const int t = time_reversal(op.Rot, -1) * orbelin::math::Det3_I(op.Rot);
+    double phase = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      double y = op.Tr[i];
+      for (int j = 0; j < 3; ++j) y += op.Rot[i][j] * static_cast<double>(x[j]);
+      phase += h[static_cast<std::size_t>(i)] * y;
+    }
+    const std::complex<double> e = std::polar(1.0, 2.0 * M_PI * phase);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) M[static_cast<std::size_t>(i)] += static_cast<double>(t * op.Rot[i][j] * m[j]) * e;
+  }
+  std::array<double, 3> q{};
+  double q2 = 0.0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    q[i] = h[i] / abc[i];
+    q2 += q[i] * q[i];
+  }
+  std::complex<double> along = 0.0;
+  double whole = 0.0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    along += M[i] * q[i];
+    whole += std::norm(M[i]);
+  }
+  return whole - std::norm(along) / q2;
+}
+
+// A magnetic phase whose centre reverses time, in P -1 and in P 4/n m m
+// with the centre at the origin (origin 2) or off it (origin 1), one iron
+// atom on a general position: the magnetic F^2 of each reflection (the run
+// with the moment less the run without) is the sum over every operator
+// with its time reversal, times one factor for the form factor, the
+// Debye-Waller factor and the units.  (Summed over the reduced operators
+// alone and doubled, a centre at the origin gave |2 M_perp|^2 in P -1
+// whatever the reflection, and magnetic intensity where the sum over all
+// operators is 0 in P 4/n m m.)
+TEST(OriginChoice, APrimedCentreSumsItsProductsWithTheOperatorsInBothOrigins) {
+  orbelin::tables::Build_Magnetic_FF_Table();
+  const orbelin::tables::Magnetic_FF_Row& fe3 =
+      orbelin::tables::J0_Form_Table[static_cast<std::size_t>(orbelin::tables::Magnetic_FF_Row_Of("MFE3") - 1)];
+  const Vec3F x{0.1370f, 0.2210f, 0.3180f}, m{1.5f, 0.5f, 2.0f};
+  Vec3F s{};
+  ASSERT_TRUE(origin_shift(group_of("P 4/n m m"), group_of("P 4/n m m:1"), s));
+  struct Case {
+    const char* symbol;
+    Vec3F x;
+  };
+  for (const Case& c : {Case{"P -1", x}, Case{"P 4/n m m", x}, Case{"P 4/n m m:1", plus(x, s)}}) {
+    SCOPED_TRACE(c.symbol);
+    const Spg_Record g = group_of(c.symbol);
+    const std::string cell = cell_of(g);
+    std::array<double, 3> abc{};
+    std::istringstream(cell) >> abc[0] >> abc[1] >> abc[2];
+    const Calculation_Run with(magnetic(g, c.symbol, c.x, -1, m)), without(magnetic(g, c.symbol, c.x, -1, {}));
+    ASSERT_EQ(with.outcome.status, 0) << with.outcome.screen;
+    ASSERT_EQ(without.outcome.status, 0) << without.outcome.screen;
+    ASSERT_FALSE(with.f2.empty());
+    // The engine's magnetic F^2 and the independent sum with the form
+    // factor and the Debye-Waller factor (B 0.4) of each reflection.
+    std::vector<std::pair<double, double>> pairs;
+    std::string largest;
+    double top = 0.0, top_ratio = 0.0;
+    for (const auto& [key, f2] : with.f2) {
+      std::array<int, 3> h{};
+      std::istringstream(key) >> h[0] >> h[1] >> h[2];
+      const double st = 0.5 * std::sqrt(std::pow(h[0] / abc[0], 2) + std::pow(h[1] / abc[1], 2) +
+                                        std::pow(h[2] / abc[2], 2));
+      const double f = orbelin::tables::J0_Value(fe3, static_cast<float>(st));
+      const double sum = perpendicular_square(g, c.x, m, h, abc) * f * f * std::exp(-2.0 * 0.4 * st * st);
+      const double engine = f2 - without.f2.at(key);
+      pairs.push_back({engine, sum});
+      if (sum > top) {
+        top = sum;
+        top_ratio = engine / sum;
+        largest = key;
+      }
+    }
+    ASSERT_GT(top, 0.0);
+    double most = 0.0;
+    for (const auto& p : pairs) most = std::max(most, p.first);
+    int differ = 0;
+    for (const auto& [engine, sum] : pairs)
+      if (std::abs(engine - top_ratio * sum) > 1e-3 * most) ++differ;
+    EXPECT_EQ(differ, 0) << "of " << pairs.size() << " reflections (factor from (" << largest << "))";
+  }
+}
+
+// The listing heads the operators a phase sums: the reduced set of a group
+// whose centre is summed by the cosine sums, the reduced set and its
+// products with the centre for a centre off the origin or one at the origin
+// that reverses time.  A time-reversal line of one sign per reduced
+// operator (as an origin-choice-1 file of earlier versions gives it) stops
+// the run saying that the last sign is the centre's.
+TEST(OriginChoice, TheListingHeadsTheOperatorsSummedAndTheCentresSignIsAskedFor) {
+  const Vec3F x{0.1370f, 0.2210f, 0.3180f};
+  const std::string reduced = "\n -> Reduced set of symmetry operators:\n";
+  const std::string summed =
+      "\n -> Symmetry operators summed: the reduced set (1 to 8) and its products with the centre (9 to 16):\n";
+  struct Case {
+    const char* symbol;
+    int centre;
+    bool products;
+  };
+  for (const Case& c : {Case{"P 4/n m m", 1, false}, Case{"P 4/n m m", -1, true}, Case{"P 4/n m m:1", 1, true},
+                        Case{"P 4/n m m:1", -1, true}}) {
+    SCOPED_TRACE(std::string(c.symbol) + (c.centre < 0 ? ", centre reversing time" : ""));
+    const Calculation_Run run(magnetic(group_of(c.symbol), c.symbol, x, c.centre));
+    ASSERT_EQ(run.outcome.status, 0) << run.outcome.screen;
+    const std::string out = run.dir.read("calc.out");
+    EXPECT_NE(out.find(c.products ? summed : reduced), std::string::npos) << out.substr(0, 6000);
+    EXPECT_EQ(out.find(c.products ? reduced : summed), std::string::npos);
+    EXPECT_EQ(out.find("  16: (") != std::string::npos, c.products) << "the 16 operators listed, or the 8";
+  }
+  control::testing::Control_File eight = magnetic(group_of("P 4/n m m:1"), "P 4/n m m:1", x, 1);
+  const std::size_t last = eight.symmetry.rfind("  1");
+  ASSERT_NE(last, std::string::npos);
+  eight.symmetry.erase(last);
+  const Calculation_Run run(eight);
+  EXPECT_NE(run.outcome.status, 0);
+  EXPECT_NE(run.outcome.screen.find(" Error Reading time reversal symbols! ...please provide +1 or -1 for the first  9 "
+                                    "symmetry operators\n"),
+            std::string::npos)
+      << run.outcome.screen;
+  EXPECT_NE(run.outcome.screen.find(" The group P 4/n m m:1 has 8 reduced operators and a centre: sign 9, the last, is "
+                                    "the centre's\n"),
+            std::string::npos);
 }
 
 // Spinel MgAl2O4 with its centre off the origin (F d -3 m:1) or at it.
@@ -290,6 +438,55 @@ std::vector<Atom> spinel(bool origin_one) {
   return {{"Mg", "MG", {0.125f, 0.125f, 0.125f}, 0.5f, 0.041667f},
           {"Al", "AL", {0.5f, 0.5f, 0.5f}, 0.4f, 0.083333f},
           {"O", "O", {0.2624f, 0.2624f, 0.2624f}, 0.6f, 0.166667f}};
+}
+
+// An operator list (Isy -1, Cen 2) that is no group: the reduced set of
+// spinel's group with its centre off the origin (F d -3 m:1) taken with the
+// centre at the origin, as a list marked centric takes it.  The screen and
+// the listing name the product that is missing (it ran with the F^2 of no
+// structure without a word); the reduced set of F d -3 m (the centre at
+// the origin) and every operator of F d -3 m:1 with Cen 1 say nothing.
+TEST(OriginChoice, AnOperatorListThatIsNoGroupIsSaid) {
+  const Spg_Record g1 = group_of("F d -3 m:1"), g2 = group_of("F d -3 m");
+  const std::string cell = "   8.083100   8.083100   8.083100  90.000000  90.000000  90.000000\n"
+                           "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+  const int laue = orbelin::symmetry::Laue_Symbol_Index(g1.Laue_Class);
+  // The operators as texts (Isy -1) or as numeric lines (Isy 1).
+  auto listed = [&](const Spg_Record& g, bool origin_one, int n, int cen, bool numeric = false) {
+    control::testing::Control_File f = calculation(origin_one ? "F d -3 m:1" : "F d -3 m", spinel(origin_one), cell);
+    f.phase_header = std::string("   3   0   0   0  ") + (numeric ? " 1" : "-1") + "   0   0           0.0000   0   0";
+    f.symmetry = "!Nsym Cen Laue MagMat\n  " + std::to_string(n) + "   " + std::to_string(cen) + "   " +
+                 std::to_string(laue) + "   0";
+    for (int k = 0; k < n; ++k) {
+      const Sym_Operator& op = g.Sym_Op[static_cast<std::size_t>(k)];
+      if (!numeric) {
+        f.symmetry += (k == 0 ? "\n!" : "") + std::string("\nSYMM ") + g.Sym_Op_Text[static_cast<std::size_t>(k)];
+        continue;
+      }
+      f.symmetry += "\n";
+      for (int i = 0; i < 3; ++i)
+        f.symmetry += " " + std::to_string(op.Rot[i][0]) + " " + std::to_string(op.Rot[i][1]) + " " +
+                      std::to_string(op.Rot[i][2]) + " " + Write_F(op.Tr[i], 9, 5);
+    }
+    return Calculation_Run(f);
+  };
+  const std::string said = " => Warning: file calc.pcr, phase 1: its 24 operators with the centre at the origin (Cen 2) are no group: ";
+  const Calculation_Run open = listed(g1, true, g1.Num_Ops, 2);
+  ASSERT_EQ(open.outcome.status, 0) << open.outcome.screen;
+  const std::size_t at = open.outcome.screen.find(said);
+  ASSERT_NE(at, std::string::npos) << open.outcome.screen;
+  const std::string line = open.outcome.screen.substr(at, open.outcome.screen.find('\n', at) - at);
+  EXPECT_EQ(line, said + "-y+1/4,x+1/4,z+1/4 after the centre is y+1/4,-x+1/4,-z+1/4, none of them; the structure "
+                         "factors sum the operators as given");
+  EXPECT_NE(open.dir.read("calc.out").find(line + "\n"), std::string::npos);
+  const Calculation_Run numeric = listed(g1, true, g1.Num_Ops, 2, true);
+  ASSERT_EQ(numeric.outcome.status, 0) << numeric.outcome.screen;
+  EXPECT_NE(numeric.outcome.screen.find(line + "\n"), std::string::npos) << numeric.outcome.screen;
+  const Calculation_Run centred = listed(g2, false, g2.Num_Ops, 2), whole = listed(g1, true, 2 * g1.Num_Ops, 1);
+  for (const Calculation_Run* closed : {&centred, &whole}) {
+    ASSERT_EQ(closed->outcome.status, 0) << closed->outcome.screen;
+    EXPECT_EQ(closed->outcome.screen.find("are no group"), std::string::npos) << closed->outcome.screen;
+  }
 }
 
 // The summary's refinement analysis (Ana 1) of spinel refined on the

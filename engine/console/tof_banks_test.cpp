@@ -17,6 +17,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/prf_figures_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -27,46 +28,19 @@ namespace fs = std::filesystem;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
-struct Point {
-  double x, y, s;
-};
-
-// The points of the example's x-y-sigma file.
-std::vector<Point> tof_points() {
-  std::istringstream in(Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
-  std::vector<Point> points;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream f(line);
-    Point p{};
-    if (line.find_first_of("!XT") == std::string::npos && f >> p.x >> p.y >> p.s) points.push_back(p);
-  }
-  return points;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-// The example's control file reading `data` in format `ins`, changed
-// further by the edits (each text once).
-std::string tof_pcr(const std::string& data, int ins,
-                    const std::vector<std::pair<std::string, std::string>>& edits = {}) {
-  std::string pcr = Read_Text(testing::Examples_Folder() / "tof" / "tof.pcr");
-  pcr = replaced(pcr, "\ntof.dat\n", "\n" + data + "\n");
-  pcr = replaced(pcr, "   1  10   0   0   0\n", "   1  " + std::to_string(ins) + "   0   0   0\n");
-  for (const auto& [from, to] : edits) pcr = replaced(pcr, from, to);
-  return pcr;
-}
+using Point = testing::Tof_Point;
+using testing::Tof_Points;
+using testing::Replaced_Once;
+using testing::Tof_Pcr;
 
 // The example's points as one GSAS bank of ALT triplets with RALF binning:
-// x in 1/32 microseconds (F8.0), intensity and standard deviation per bin in
-// F7.4 and F5.4 written without a decimal point, so that 1000 Y/dTOF and
-// 1000 S/dTOF give back counts and deviations per point.  The triplet after
-// the last point closes its bin.  Also the x-y-sigma file of the same
-// points as the bank gives them (the values rounded to the bank's fields).
+// the edges of the bins about the points (half a step below each, and the
+// triplet after the last point closing its bin half a step above it) in
+// 1/32 microseconds (F8.0), intensity and standard deviation per bin in F7.4
+// and F5.4 written without a decimal point, so that 1000 Y/dTOF and 1000
+// S/dTOF give back counts and deviations per point.  Also the x-y-sigma file
+// of the same points as the bank gives them (the values rounded to the
+// bank's fields), at the centres of the bins.
 struct Ralf_Files {
   std::string gsas, xy;
   int triplets = 0;
@@ -78,15 +52,15 @@ Ralf_Files ralf_files(const std::vector<Point>& points) {
   f.gsas = "PbSO4 (anglesite), simulated time-of-flight neutron pattern, as one RALF bank\n";
   char line[160];
   std::snprintf(line, sizeof line, "BANK 1 %zu %zu RALF %ld %ld %ld 0 ALT\n", n + 1, (n + 4) / 4,
-                std::lround(points[0].x * 32), std::lround(step * 32), std::lround(step * 32 / 10));
+                std::lround((points[0].x - step / 2) * 32), std::lround(step * 32), std::lround(step * 32 / 10));
   f.gsas += line;
   f.xy = "XYDATA\nTEMP   295.0\n! the RALF bank's points\n!\n!\n!\n";
   std::string record;
   for (std::size_t i = 0; i <= n; ++i) {
     const double x = i < n ? points[i].x : points[n - 1].x + step;
-    const double w = i < n ? (i + 1 < n ? points[i + 1].x : x + step) - x : 0.0;
+    const double edge = x - step / 2, w = i < n ? step : 0.0;
     const long y = i < n ? std::lround(points[i].y * w * 10) : 0, s = i < n ? std::lround(points[i].s * w * 10) : 0;
-    std::snprintf(line, sizeof line, "%8ld%7ld%5ld", std::lround(x * 32), y, s);
+    std::snprintf(line, sizeof line, "%8ld%7ld%5ld", std::lround(edge * 32), y, s);
     record += line;
     if (record.size() == 80 || i == n) f.gsas += record + "\n", record.clear();
     if (i < n) {
@@ -116,14 +90,14 @@ std::pair<double, double> sum_value(const std::string& sum, const std::string& l
 }
 
 TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
-  const std::vector<Point> points = tof_points();
+  const std::vector<Point> points = Tof_Points();
   ASSERT_EQ(points.size(), 3301u);
   const Ralf_Files f = ralf_files(points);
   Scratch_Folder xy, ralf;
   xy.write("tof.dat", f.xy);
-  xy.write("tof.pcr", tof_pcr("tof.dat", 10));
+  xy.write("tof.pcr", Tof_Pcr("tof.dat", 10));
   ralf.write("tof.gsa", f.gsas);
-  ralf.write("tof.pcr", tof_pcr("tof.gsa", 12));
+  ralf.write("tof.pcr", Tof_Pcr("tof.gsa", 12));
   const testing::Console_Outcome a = testing::Run_Console(xy.folder(), {"tof"});
   const testing::Console_Outcome b = testing::Run_Console(ralf.folder(), {"tof"});
   ASSERT_EQ(a.status, 0) << a.screen;
@@ -139,12 +113,13 @@ TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
     EXPECT_NEAR(vb, va, 1e-4 * std::fabs(va) + 1e-6);
     EXPECT_NEAR(eb, ea, 0.01 * ea);
   }
-  // The bank's last triplet closes the bin of the last point: said on the
-  // listing, with its line and its time of flight.
+  // Each point is its bin's centre, and the bank's last triplet closes the
+  // bin of the last point: said on the listing, with its line and its time
+  // of flight.
   const std::string note = " => RALF binning: the " + std::to_string(f.triplets) +
                            " triplets of the bank are the edges of " + std::to_string(f.triplets - 1) +
-                           " bins; the last triplet (file tof.gsa, line " + std::to_string(2 + (f.triplets + 3) / 4) +
-                           ", TOF 22005.0000) closes the bin of the last point, point " +
+                           " bins, each point at its bin's centre; the last triplet (file tof.gsa, line " +
+                           std::to_string(2 + (f.triplets + 3) / 4) + ", TOF 22002.5000) closes the bin of the last point, point " +
                            std::to_string(f.triplets - 1) + " at TOF 22000.0000, and is no point of its own";
   EXPECT_NE(ralf.read("tof.out").find(note), std::string::npos) << ralf.read("tof.out").substr(0, 6000);
   EXPECT_EQ(b.screen.find("the range line"), std::string::npos) << b.screen;
@@ -155,7 +130,7 @@ TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
 // fields as that line does (TOF-min, TOF-max), and the excluded regions as
 // the pattern has them or not.
 TEST(TofBanks, ARangeLineBeyondARalfBankNamesItsLastPoint) {
-  std::vector<Point> points = tof_points();
+  std::vector<Point> points = Tof_Points();
   const Ralf_Files f = ralf_files(points);
   const std::string range = "   5500.0000      5.0000  22010.0000";
   struct Case {
@@ -175,7 +150,7 @@ TEST(TofBanks, ARangeLineBeyondARalfBankNamesItsLastPoint) {
     ralf.write("tof.gsa", f.gsas);
     std::vector<std::pair<std::string, std::string>> edits = {{"   5500.0000      5.0000  22000.0000", range}};
     edits.insert(edits.end(), c.edits.begin(), c.edits.end());
-    ralf.write("tof.pcr", tof_pcr("tof.gsa", 12, edits));
+    ralf.write("tof.pcr", Tof_Pcr("tof.gsa", 12, edits));
     const testing::Console_Outcome o = testing::Run_Console(ralf.folder(), {"tof"});
     ASSERT_EQ(o.status, 0) << o.screen;
     EXPECT_NE(o.screen.find(" => Warning: the range line of pattern 1 (TOF-min  5500.0000, TOF-max 22010.0000) differs by "
@@ -184,10 +159,72 @@ TEST(TofBanks, ARangeLineBeyondARalfBankNamesItsLastPoint) {
         << o.screen;
     EXPECT_NE(o.screen.find(c.regions + "; the last triplet of the RALF bank (line " +
                             std::to_string(2 + (f.triplets + 3) / 4) +
-                            ", TOF 22005.0000) closes the bin of its last point (22000.0000)"),
+                            ", TOF 22002.5000) closes the bin of its last point (22000.0000)"),
               std::string::npos)
         << o.screen;
   }
+}
+
+// The time-of-flight range of a resolution file (TOFRG) above the first
+// point of a bank leaves points out: the screen says how many and on which
+// side, also where the range line is named (then "the points are used" is
+// no longer said of points the range left out).  A range from the first
+// bin's centre of the RALF bank leaves none out.  (2 points of the
+// two-bank file's first bank went without a word; the RALF bank lost its
+// first point to a range at its first bin's centre, its point then at the
+// bin's lower edge.)
+TEST(TofBanks, ATimeOfFlightRangeAboveTheFirstPointSaysThePointsItLeavesOut) {
+  const fs::path fixtures(QUORVANE_TESTDATA);
+  struct Case {
+    const char* tofrg;  // bank 1's range in the resolution file
+    const char* range;  // the range line of pattern 1
+    std::string said;
+  };
+  const Case cases[] = {
+      {"5500.50    10.00    9000.00", "5500.0000     10.0000   9000.0000",
+       " => Pattern 1: the time-of-flight range 5500.5000 to 9000.0000 of line 5 of two_banks.irf (bank 1) (TOFRG) "
+       "leaves out 1 of the 351 points of two_banks.gsa (1 below it, 0 above it): the pattern has the 350 points "
+       "within it\n"},
+      {"6000.00    10.00    8500.00", "5500.0000     10.0000   8500.0000",
+       " => Pattern 1: the time-of-flight range 6000.0000 to 8500.0000 of line 5 of two_banks.irf (bank 1) (TOFRG) "
+       "leaves out 100 of the 351 points of two_banks.gsa (50 below it, 50 above it): the pattern has the 251 points "
+       "within it\n"},
+      {"6000.00    10.00    9500.00", "5500.0000     10.0000   9500.0000",
+       "; the points within the time-of-flight range of the resolution file are used, 50 of the 351 points of "
+       "two_banks.gsa (50 below it, 0 above it) left out (the range line: Thmin from line 5 of two_banks.irf "
+       "(bank 1) (TOFRG), Thmax from line 25 of two_banks.pcr; to fit a part of the points, give excluded regions "
+       "(Nex))\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tofrg);
+    Scratch_Folder dir;
+    dir.write("two_banks.gsa", Read_Text(fixtures / "two_banks.gsa"));
+    dir.write("two_banks.irf",
+              Replaced_Once(Read_Text(fixtures / "two_banks.irf"), "TOFRG     5500.00    10.00    9000.00", std::string("TOFRG     ") + c.tofrg));
+    dir.write("two_banks.pcr",
+              Replaced_Once(Read_Text(fixtures / "two_banks.pcr"), "   5500.0000     10.0000   9000.0000", std::string("   ") + c.range));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"two_banks"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(c.said), std::string::npos) << c.said << "\n" << o.screen;
+    EXPECT_EQ(o.screen.find("the points are used"), std::string::npos) << o.screen;
+    EXPECT_NE(dir.read("two_banks.out").find(c.said), std::string::npos);
+  }
+  Scratch_Folder ralf;
+  ralf.write("tof.gsa", ralf_files(Tof_Points()).gsas);
+  ralf.write("tof.irf", "RALF bank\nNPROF 9\nTOFRG     5500.00    5.00    22000.00\nZD2TOF      0.000    7450.000    -2.000\n"
+                        "TWOTH  145.000\nSIGMA   0.7000    50.0000     2.0000\nGAMMA   0.000     3.75     0.000\n"
+                        "ALFBE   0.000     0.030     0.600     0.004\nEND\n");
+  // The points as read, without cycles.
+  ralf.write("tof.pcr", Tof_Pcr("tof.gsa", 12, {{"\n  -1   9   0   0   0   0   0   0   0", "\n  -1   9   0   0   0   0   0   0   5"},
+                                                {"\ntof.gsa\n", "\ntof.gsa\ntof.irf\n"},
+                                                {"\n  20  0.10", "\n   0  0.10"}}));
+  const testing::Console_Outcome o = testing::Run_Console(ralf.folder(), {"tof"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(o.screen.find("leaves out"), std::string::npos) << o.screen;
+  testing::Prf_Pattern prf;
+  ASSERT_TRUE(testing::Read_Prf(ralf.read("tof.prf"), prf));
+  EXPECT_EQ(prf.x.size(), 3301u);
+  EXPECT_DOUBLE_EQ(prf.x.front(), 5500.0);
 }
 
 // The blank-separated items of a line.
@@ -222,7 +259,7 @@ TEST(TofBanks, TheGaussianWidthOfTheListingIsAFwhmInEveryJob) {
     SCOPED_TRACE(job);
     Scratch_Folder dir;
     dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
-    dir.write("tof.pcr", tof_pcr("tof.dat", 10, {{"\n  -1   9   0", std::string("\n") + job + "   0"}}));
+    dir.write("tof.pcr", Tof_Pcr("tof.dat", 10, {{"\n  -1   9   0", std::string("\n") + job + "   0"}}));
     const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
     ASSERT_EQ(o.status, 0) << o.screen;
     std::istringstream out(dir.read("tof.out"));
@@ -257,7 +294,7 @@ TEST(TofBanks, TheReflectionListAndListingGiveTheProfilesPositions) {
     SCOPED_TRACE("Hkl " + std::to_string(k.hkl));
     Scratch_Folder dir;
     dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
-    dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+    dir.write("tof.pcr", Tof_Pcr("tof.dat", 10,
                                  {{"   1  10   0   0   0\n", "   1  10   " + std::to_string(k.hkl) + "   0   0\n"}}));
     const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
     ASSERT_EQ(o.status, 0) << o.screen;
@@ -314,7 +351,7 @@ TEST(TofBanks, TheReflectionListAndListingGiveTheProfilesPositions) {
 TEST(TofBanks, AWidthLineOfZerosNamesTheTimeOfFlightTerms) {
   Scratch_Folder dir;
   dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
-  dir.write("tof.pcr", tof_pcr("tof.dat", 10,
+  dir.write("tof.pcr", Tof_Pcr("tof.dat", 10,
                                {{"     0.7000    50.0000     2.0000", "     0.0000     0.0000     0.0000"},
                                 {"      61.00      71.00       0.00", "       0.00       0.00       0.00"}}));
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
@@ -362,7 +399,7 @@ TEST(TofBanks, AResolutionFileWithoutTheLinesOfItsKindIsNamed) {
     dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
     std::vector<std::pair<std::string, std::string>> edits = {with_res(c.res)};
     if (!c.control_dtt1) edits.push_back(no_dtt1);
-    dir.write("tof.pcr", tof_pcr("tof.dat", 10, edits));
+    dir.write("tof.pcr", Tof_Pcr("tof.dat", 10, edits));
     dir.write("bank.irf", c.file);
     const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
     const std::string what = "Res " + std::to_string(c.res) + ", file:\n" + c.file;
@@ -381,6 +418,111 @@ TEST(TofBanks, AResolutionFileWithoutTheLinesOfItsKindIsNamed) {
   }
 }
 
+// A Dtt1 of 0 that stops the run names where it came from: a Res 1 file
+// whose resolution file gives D2TOF (which only Res 5 and 6 read) says that
+// the 0 is the control file's and that its line is not read; a Res 5 file
+// whose D2TOF cancels the control file's Dtt1 gives both values and the
+// line (both said "(resolution file bank.irf, lines 2 to 3)" as though
+// the file gave the 0).
+TEST(TofBanks, ADtt1OfZeroNamesWhereItCameFrom) {
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  struct Case {
+    int res;
+    const char* control_dtt1;
+    const char* d2tof;
+    const char* said;
+  };
+  const Case cases[] = {
+      {1, "     0.000", "D2TOF 7450 -2\n",
+       "the time-of-flight constant Dtt1 of pattern 1 (the control file's Dtt1 0; the resolution file bank.irf, "
+       "read for Res 1, takes no Dtt1 from its line 3: only Res 5 and 6 read it) = 0"},
+      {5, "  7450.000", "D2TOF -7450 -2\n",
+       "the time-of-flight constant Dtt1 of pattern 1 (the control file's Dtt1 7450 plus -7450 from line 3 of "
+       "bank.irf) = 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Res " + std::to_string(c.res));
+    Scratch_Folder dir;
+    dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+    dir.write("tof.pcr", Tof_Pcr("tof.dat", 10,
+                                 {{flags, "  -1   9   0   0   0   0   0   0   " + std::to_string(c.res) +
+                                              "   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n"},
+                                  {"  7450.000    0.00    -2.000    0.00   145.000",
+                                   std::string(c.control_dtt1) + "    0.00    -2.000    0.00   145.000"}}));
+    dir.write("bank.irf", std::string("PbSO4 bank ireso    5\nTWOTH 145\n") + c.d2tof);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"tof"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.screen.find(" => Value out of range: " + std::string(c.said) + "\n"), std::string::npos) << o.screen;
+  }
+}
+
+// A bank on the other side of the beam, whose 2theta an instrument file
+// gives as -90: the bank angle, the control file's 2ThetaBank or the TWOTH
+// line of the resolution file, is taken as its magnitude with a line on the
+// screen and in the listing that says so, and the run is the run of the
+// magnitude.  (Taken as 2 sin(theta), it was listed as -180 degrees and the
+// run failed.)  A bank angle of 0 is refused.
+TEST(TofBanks, ABankAngleThatIsNoAngleIsTakenAsItsMagnitudeOrRefused) {
+  struct Case {
+    const char* name;
+    bool file;  // the angle in the resolution file (Res 1)
+    const char *negative, *positive, *said;
+  };
+  const Case cases[] = {
+      {"2ThetaBank -90", false, "-90.000", " 90.000",
+       " => The bank angle of pattern 1 is negative, -90.000 (2ThetaBank of the zero-point line, file tof.pcr, "
+       "line 25): taken as its magnitude, 90.000 degrees, as a bank on the other side of the beam gives it"},
+      {"2ThetaBank -145", false, "-145.000", " 145.000",
+       " => The bank angle of pattern 1 is negative, -145.000 (2ThetaBank of the zero-point line, file tof.pcr, "
+       "line 25): taken as its magnitude, 145.000 degrees, as a bank on the other side of the beam gives it"},
+      {"TWOTH -90", true, "-90", "90",
+       " => The bank angle of pattern 1 is negative, -90.000 (TWOTH of the resolution file bank.irf): taken as its "
+       "magnitude, 90.000 degrees, as a bank on the other side of the beam gives it"},
+  };
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n!\ntof.dat\n";
+  const std::string res1 = "  -1   9   0   0   0   0   0   0   1   0   1   0   0   0\n!\ntof.dat\n!  Resolution file\nbank.irf\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testing::Console_Outcome> runs;
+    std::vector<std::string> listings;
+    for (const char* angle : {c.negative, c.positive}) {
+      Scratch_Folder dir;
+      dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+      std::vector<std::pair<std::string, std::string>> edits;
+      if (c.file) {
+        edits.push_back({flags, res1});
+        dir.write("bank.irf", std::string("PbSO4 bank ireso    5\nTWOTH ") + angle + "\n");
+      } else {
+        edits.push_back({"   145.000  0.00   0\n", std::string("  ") + angle + "  0.00   0\n"});
+      }
+      dir.write("tof.pcr", Tof_Pcr("tof.dat", 10, edits));
+      runs.push_back(testing::Run_Console(dir.folder(), {"tof"}));
+      listings.push_back(dir.exists("tof.out") ? dir.read("tof.out") : std::string());
+    }
+    const testing::Console_Outcome& negative = runs[0];
+    ASSERT_EQ(negative.status, 0) << negative.screen;
+    ASSERT_EQ(runs[1].status, 0) << runs[1].screen;
+    EXPECT_NE(negative.screen.find(std::string(c.said) + "\n"), std::string::npos) << negative.screen;
+    EXPECT_NE(listings[0].find(std::string(c.said) + "\n"), std::string::npos);
+    EXPECT_EQ(runs[1].screen.find("is negative"), std::string::npos);
+    const std::string angle = std::string(c.positive).find("145") != std::string::npos ? "   145.000" : "    90.000";
+    EXPECT_NE(listings[0].find(" => T.O.F. 2theta average detector angle      : " + angle + "\n"), std::string::npos);
+    EXPECT_EQ(testing::Cycle_Chi2s(negative.screen), testing::Cycle_Chi2s(runs[1].screen));
+  }
+  // A bank at 2theta 0 scatters nothing: refused naming the field (it ended
+  // on a singular matrix that named the zero shift).
+  Scratch_Folder dir;
+  dir.write("tof.dat", Read_Text(testing::Examples_Folder() / "tof" / "tof.dat"));
+  dir.write("tof.pcr", Tof_Pcr("tof.dat", 10, {{"   145.000  0.00   0\n", "     0.000  0.00   0\n"}}));
+  const testing::Console_Outcome zero = testing::Run_Console(dir.folder(), {"tof"});
+  EXPECT_NE(zero.status, 0);
+  EXPECT_NE(zero.screen.find(" The bank angle of pattern 1 is 0 (2ThetaBank): give its 2theta in degrees, or 2 "
+                             "sin(theta)\n => File: tof.pcr, line 25\n"),
+            std::string::npos)
+      << zero.screen;
+  EXPECT_EQ(zero.screen.find("Singular"), std::string::npos);
+}
+
 // The real POWGEN bank, written by Mantid "with Y multiplied by the bin
 // widths": the screen says that its counts are divided by the bin widths,
 // and by how much.
@@ -389,8 +531,8 @@ TEST(RealData, APowgenBankSaysItsCountsAreDividedByTheBinWidths) {
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/tof/PG3_22048.gsa is not there";
   Scratch_Folder dir;
   std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.pcr");
-  pcr = replaced(pcr, "\nPG3_22048.gsa\n", "\n" + data + "\n");
-  pcr = replaced(pcr, "  30  0.10", "   1  0.10");
+  pcr = Replaced_Once(pcr, "\nPG3_22048.gsa\n", "\n" + data + "\n");
+  pcr = Replaced_Once(pcr, "  30  0.10", "   1  0.10");
   dir.write("powgen.pcr", pcr);
   dir.write("powgen_nac.irf", Read_Text(fs::path(QUORVANE_TESTDATA) / "powgen_nac.irf"));
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"powgen"});

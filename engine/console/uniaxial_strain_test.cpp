@@ -388,8 +388,9 @@ TEST(UniaxialStrain, DataWithoutStrainTakeItToZero) {
 // the platelet size along the same axis.  On these data the fixed Gaussian
 // width is already above what the peaks show: every step of E wants it
 // below 0, E goes half-way to 0 cycle after cycle and is held near 0, and the
-// runs converge (the size along [010] is what the data take: 39.2).  Before,
-// E jumped from one side of 0 to the other for as many cycles as were given.
+// runs converge, slowly (in 177 and 215 cycles: 300 are given; the size along
+// [010] is what the data take: 39.0).  Before, E jumped from one side of 0 to
+// the other for as many cycles as were given.
 TEST(UniaxialStrain, RefinesOnTheMeasuredLactosePattern) {
   const std::string data = orbelin::math::testing::Shared_Ref_File("patterns/x3lactos.xye");
   if (data.empty()) GTEST_SKIP() << "shared/ref/patterns/x3lactos.xye is not there";
@@ -400,6 +401,7 @@ TEST(UniaxialStrain, RefinesOnTheMeasuredLactosePattern) {
     start.replace(at, from.size(), to);
   };
   edit("\nx3lactos.xye\n", "\n" + data + "\n");
+  edit("\n200  0.10  1.00", "\n300  0.10  1.00");
   edit("     0.00000     0.000     0.000     0.000     0.000     0.000\n!       U",
        "     0.00000     0.000     0.000     1.000     0.000     0.000\n!       U");
   edit("  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       7",

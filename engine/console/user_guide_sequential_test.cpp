@@ -127,5 +127,70 @@ TEST(UserGuide, SequentialSeries) {
   Expect_Guide_Block("seq-failed-run", Fenced(end));
 }
 
+// The files a series of two banks read from one GSAS file keeps, and the
+// same control file naming its data files (the testdata two_banks.*).
+TEST(UserGuide, SequentialSeriesOfSeveralPatterns) {
+  const fs::path testdata = testing::Guide_Source_Root() / "engine" / "console" / "testdata";
+  std::string listed;
+  for (const bool named : {false, true}) {
+    Scratch_Folder dir;
+    std::string pcr = run::testing::Read_Text(testdata / "two_banks.pcr");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"   0   0   1   0   0   0   0  12   0   0   0\n   0   0   1   0   0   0   0  12",
+                                                                       "   0   0   1   0   0   0   1  12   0   0   0\n   0   0   1   0   0   0   1  12"},
+                                   {"\n  20  0.10", "\n   2  0.10"},
+                                   {"two_banks.gsa\ntwo_banks.gsa\n", named ? "yy_1.gsa\nyy_1.gsa\n" : "two_banks.gsa\ntwo_banks.gsa\n"}}) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    dir.write("tb.pcr", pcr);
+    fs::copy_file(testdata / "two_banks.irf", dir.path / "two_banks.irf");
+    for (const char* n : {"1", "2"})
+      fs::copy_file(testdata / "two_banks.gsa", dir.path / ((named ? "yy_" : "yy") + std::string(n) + ".gsa"));
+    const testing::Console_Outcome o = testing::Run_Program(
+        dir.folder(), {"seq", "tb", named ? "multi_pattern" : "yy.gsa", "1", "2", "ynnny", "n"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("yy", 0) == 0 && (name.ends_with(".prf") || name.ends_with(".calc"))) kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    if (named) {
+      EXPECT_EQ(kept, (std::vector<std::string>{"yy_1_1.calc", "yy_1_1.prf", "yy_1_2.calc", "yy_1_2.prf", "yy_2_1.calc",
+                                                "yy_2_1.prf", "yy_2_2.calc", "yy_2_2.prf"}));
+      EXPECT_NE(dir.read("tb.pcr").find("\nyy_2.gsa\nyy_2.gsa\n"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(kept.size(), 8u);
+    for (std::size_t k = 0; k < kept.size(); ++k) listed += kept[k] + (k % 4 == 3 ? "\n" : "  ");
+  }
+  Expect_Guide_Block("seq-bank-files", Fenced(listed.substr(0, listed.size() - 1)));
+}
+
+// A series run again in its folder starts from the last pattern's values;
+// the starting control file copied back starts it from the first model.
+TEST(UserGuide, SequentialSeriesRunAgain) {
+  Guide_Series s;
+  const auto first_cycle = [&s] {
+    const std::string key = "    => Global user-weigthed Chi2 (Bragg contrib.): ";
+    for (const std::string& l : Lines_Of(s.dir.read("pbso4.log")))
+      if (l.rfind(key, 0) == 0) return "Chi2 at cycle 1 " + testing::Trimmed(l.substr(key.size()));
+    return std::string("no cycle");
+  };
+  const std::string start = s.dir.read("pbso4.pcr");
+  ASSERT_EQ(s.run().status, 0);
+  const std::string first = first_cycle();
+  ASSERT_EQ(s.run().status, 0);
+  const std::string again = first_cycle();
+  s.dir.write("pbso4.pcr", start);
+  ASSERT_EQ(s.run().status, 0);
+  const std::string restarted = first_cycle();
+  EXPECT_EQ(first, restarted);
+  EXPECT_NE(first, again);
+  Expect_Guide_Block("seq-rerun", Fenced("the first series:                  " + first + "\nrun again in its folder:           " +
+                                         again + "\nafter pbso4_start.pcr copied back: " + restarted));
+}
+
 }  // namespace
 }  // namespace engine::console

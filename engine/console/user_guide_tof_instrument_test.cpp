@@ -54,7 +54,7 @@ const std::vector<Instrument_Term>& instrument_terms() {
       {"DIFC", "ICONS", 1, "Dtt1", "t = Zero + Dtt1·d + Dtt2·d² (µs, d in Å)"},
       {"DIFA", "ICONS", 2, "Dtt2", ""},
       {"ZERO", "ICONS", 3, "Zero", ""},
-      {"2θ", "BNKPAR", 2, "2ThetaBank", "the bank's 2θ, degrees"},
+      {"2θ", "BNKPAR", 2, "2ThetaBank", "the bank's 2θ, degrees (negative for a bank on the other side of the beam: taken as its magnitude)"},
       {"alp-0", "PRCF", 1, "alph0", "α = alph0 + alph1/d (1/µs)"},
       {"alp-1", "PRCF", 2, "alph1", ""},
       {"bet-0", "PRCF", 3, "beta0", "β = beta0 + beta1/d⁴ (1/µs)"},
@@ -416,6 +416,35 @@ TEST(UserGuide, OneBankOfAFileOfTwo) {
   std::snprintf(fit, sizeof fit, "The run refines bank 2 alone to χ² %.4f; the summary reports pattern 2 only.", chi2);
   Expect_Guide_Block("tof-one-bank-listing", Fenced(lines));
   Expect_Guide_Block("tof-one-bank-fit", fit);
+}
+
+// Section 11: a bank on the other side of the beam, whose resolution file
+// gives it a negative 2theta (bank 2 of the two-bank fixture at -145): the
+// run takes the magnitude, says so on the screen and in the listing, and
+// fits both banks as the fixture does.
+TEST(UserGuide, ABankOnTheOtherSideOfTheBeam) {
+  Scratch_Folder plain, other_side;
+  for (const Scratch_Folder* d : {&plain, &other_side})
+    for (const char* name : {"two_banks.pcr", "two_banks.gsa", "two_banks.irf"})
+      fs::copy_file(fs::path(QUORVANE_TESTDATA) / name, d->path / name);
+  std::string irf = Read_Text(fs::path(QUORVANE_TESTDATA) / "two_banks.irf");
+  const std::size_t second = irf.find("TWOTH  145.000", irf.find("Bank 2"));
+  ASSERT_NE(second, std::string::npos);
+  irf.replace(second, 14, "TWOTH -145.000");
+  other_side.write("two_banks.irf", irf);
+  const testing::Console_Outcome a = testing::Run_Console(plain.folder(), {"two_banks"});
+  const testing::Console_Outcome b = testing::Run_Console(other_side.folder(), {"two_banks"});
+  ASSERT_EQ(a.status, 0) << a.screen;
+  ASSERT_EQ(b.status, 0) << b.screen;
+  std::string said;
+  for (const std::string& l : Lines_Of(b.screen))
+    if (l.find("The bank angle of pattern") != std::string::npos) said += l + "\n";
+  ASSERT_FALSE(said.empty()) << b.screen;
+  EXPECT_NE(other_side.read("two_banks.out").find(said), std::string::npos);
+  const std::string sum_a = plain.read("two_banks.sum"), sum_b = other_side.read("two_banks.sum");
+  for (int n = 1; n <= 2; ++n)
+    EXPECT_EQ(testing::Summary_Fit_Of(sum_a, n).Chi2, testing::Summary_Fit_Of(sum_b, n).Chi2) << n;
+  Expect_Guide_Block("tof-negative-bank", Fenced(said));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <cstdlib>
 
 #include "engine/control/reader_internal.h"
+#include "engine/data/data_messages.h"
 #include "engine/data/resolution.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/dimension_file.h"
 #include "orbelin/math/trig_bessel.h"
 #include "orbelin/text/free_format.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::control::detail {
 
@@ -47,6 +49,28 @@ bool optional_pair(Reader& r, Pattern_Record& p, int k) {
   return six_pair(r, p, k);
 }
 
+// Where the bank angle of a pattern comes from, for the messages about it.
+std::string bank_angle_place(const Reader& r, const Pattern_Record& p, bool from_file) {
+  if (from_file) return "TWOTH of the resolution file " + std::string(orbelin::text::Trim_Right(p.Resolution_File));
+  return "2ThetaBank of the zero-point line, file " + r.file_name() + ", line " + std::to_string(r.line());
+}
+
+// A negative bank angle: an instrument file gives the 2theta of a bank on
+// the other side of the beam as negative, and diffraction sees its
+// magnitude alone (degrees above 2, 2 sin(theta) up to 2).
+void magnitude_of_bank_angle(Reader& r, int n, float& bank, bool from_file) {
+  const Pattern_Record& p = r.m.pattern(n);
+  bank = -bank;
+  if (r.for_edit) return;
+  const bool degrees = bank > 2.0f;
+  const std::string value = Shown_Number(bank, degrees ? 3 : 5);
+  const std::string where = bank_angle_place(r, p, from_file);
+  data::Warning_Line(r.rc, " => The bank angle of pattern " + std::to_string(n) + " is negative, -" + value + " (" +
+                               where + "): taken as its magnitude, " + value +
+                               (degrees ? " degrees" : " as 2 sin(theta)") +
+                               ", as a bank on the other side of the beam gives it");
+}
+
 void read_pattern_lines(Reader& r, int n) {
   Pattern_Record& p = r.m.pattern(n);
   const Resolution_File_Values& res = r.rc.Resolution[static_cast<std::size_t>(n - 1)];
@@ -68,10 +92,19 @@ void read_pattern_lines(Reader& r, int n) {
     p.Refresh_Effective_Dtt(res.Dtt1_i, res.Dtt2_i, res.Dtt1t_i, res.Dtt2t_i);
     // The editor opens a file whose resolution file lacks them, to mend it.
     if (p.Res != model::res::None && !r.for_edit) data::Require_TOF_Resolution_Lines(r.rc, n);
-    if (p.Res == model::res::Tan_Cos || p.Res == model::res::TOF_Analytic ||
-        p.Res == model::res::TOF_Epithermal_Thermal)
-      p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;
+    const bool from_file = p.Res == model::res::Tan_Cos || p.Res == model::res::TOF_Analytic ||
+                           p.Res == model::res::TOF_Epithermal_Thermal;
+    if (from_file) p.slot(Pattern_Slot::TOF_2Theta).value = res.TwoThetaBank;
     float& bank = p.slot(Pattern_Slot::TOF_2Theta).value;
+    if (bank < 0.0f) magnitude_of_bank_angle(r, n, bank, from_file);
+    // A bank at 2theta 0 scatters nothing: every intensity of a
+    // time-of-flight powder pattern would be 0.
+    if (bank == 0.0f && p.Uni == model::uni::Time_Of_Flight && !p.Int && !r.for_edit) {
+      r.fail(100, {" The bank angle of pattern " + std::to_string(n) + " is 0 (" +
+                   (from_file ? bank_angle_place(r, p, true) : std::string("2ThetaBank")) +
+                   "): give its 2theta in degrees, or 2 sin(theta)"});
+      return;
+    }
     if (bank > 2.0f) {
       p.Bank_Angle = bank;
       bank = 2.0f * orbelin::math::Sin_Deg(bank / 2.0f);

@@ -17,6 +17,7 @@
 #include "orbelin/structurefactors/module_state.h"
 #include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/lattice.h"
+#include "orbelin/symmetry/operator_products.h"
 #include "orbelin/symmetry/operator_text.h"
 #include "orbelin/symmetry/reference_rotations.h"
 #include "orbelin/text/string_utilities.h"
@@ -392,6 +393,14 @@ bool counts_in_range(const Symmetry_Phase& s) {
   return true;
 }
 
+// The factors of F and F^2 for the lattice points (and the centre a phase
+// leaves out of its sums) that the kernels' sums do not hold.
+void set_multipliers(Phase_Record& ph, int lattice_points) {
+  const int n = ph.MagMat != 0 ? lattice_points : lattice_points * ph.Cen;
+  ph.Mult_Int = n * n;
+  ph.Mult_Real = static_cast<float>(n);
+}
+
 // The centring vectors, the multiplicities and the reference rotations.
 int centring(const Symmetry_Phase& s, Symmetry_Work& w) {
   Phase_Record& ph = s.ph;
@@ -411,13 +420,7 @@ int centring(const Symmetry_Phase& s, Symmetry_Work& w) {
     }
     orbelin::symmetry::Init_Err_Symm();
   }
-  if (ph.MagMat != 0) {
-    ph.Mult_Int = n * n;
-    ph.Mult_Real = static_cast<float>(n);
-  } else {
-    ph.Mult_Int = (n * ph.Cen) * (n * ph.Cen);
-    ph.Mult_Real = static_cast<float>(n * ph.Cen);
-  }
+  set_multipliers(ph, n);
   if (ph.Laue >= 8 && ph.Laue <= 12) {
     w.first = 25;
     w.last = 36;
@@ -647,8 +650,54 @@ bool operators(const Symmetry_Phase& s, Symmetry_Work& w, int n) {
   return true;
 }
 
+// An operator list that is no group sums the images of no structure: the
+// screen and the listing say which product is missing (with Cen 2 the
+// list holds the products with a centre at the origin too).
+void say_open_list(const Symmetry_Phase& s, const Symmetry_Work& w) {
+  Reader& r = s.r;
+  const Phase_Record& ph = s.ph;
+  if (ph.Generators || ph.Operators.empty() || r.for_edit) return;
+  std::vector<orbelin::symmetry::Sym_Operator> ops;
+  for (const Phase_Operator& op : ph.Operators) {
+    orbelin::symmetry::Sym_Operator o;
+    o.Rot = orbelin::symmetry::Reference_Rotations[static_cast<std::size_t>(std::abs(op.Rot_Code) - 1)];
+    if (op.Rot_Code < 0)
+      for (auto& row : o.Rot)
+        for (int& x : row) x = -x;
+    o.Tr = op.Tr;
+    ops.push_back(o);
+  }
+  const std::size_t n = ops.size();
+  if (ph.Cen == 2)
+    for (std::size_t k = 0; k < n; ++k) {
+      orbelin::symmetry::Sym_Operator o = ops[k];
+      for (auto& row : o.Rot)
+        for (int& x : row) x = -x;
+      for (float& t : o.Tr) t = -t;
+      ops.push_back(o);
+    }
+  std::vector<Vec3F> centring{Vec3F{0.0f, 0.0f, 0.0f}};
+  centring.insert(centring.end(), w.lattice.begin(), w.lattice.end());
+  const std::array<int, 2> pair = orbelin::symmetry::Product_Outside_List(ops, centring);
+  if (pair[0] == 0) return;
+  const auto name = [&](int i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1) % n;
+    const std::string text(Trim_Right(orbelin::symmetry::SymOp_To_Text(ops[k])));
+    if (static_cast<std::size_t>(i) <= n) return text;
+    return text == "x,y,z" ? std::string("the centre") : "the centre times " + text;
+  };
+  const std::string product(Trim_Right(orbelin::symmetry::SymOp_To_Text(
+      orbelin::symmetry::Sym_Op_Product_Reduced(ops[static_cast<std::size_t>(pair[0] - 1)],
+                                                ops[static_cast<std::size_t>(pair[1] - 1)]))));
+  data::Warning_Line(r.rc, " => Warning: file " + r.file_name() + ", phase " + std::to_string(s.phase) + ": its " +
+                               std::to_string(n) + " operators" +
+                               (ph.Cen == 2 ? " with the centre at the origin (Cen 2)" : "") +
+                               " are no group: " + name(pair[0]) + " after " + name(pair[1]) + " is " + product +
+                               ", none of them; the structure factors sum the operators as given");
+}
+
 // The group of the operators given.
-bool group_of_operators(const Symmetry_Phase& s) {
+bool group_of_operators(const Symmetry_Phase& s, const Symmetry_Work& w) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   const int phase = s.phase;
@@ -672,13 +721,36 @@ bool group_of_operators(const Symmetry_Phase& s) {
         return false;
       }
     }
+    say_open_list(s, w);
   }
   ph.Nsym = static_cast<int>(ph.Operators.size());
   return true;
 }
 
+// A magnetic phase of a group whose centre lies at the origin and reverses
+// time: the cosine sums of a centric phase take the centre as keeping time,
+// so the phase sums the products of the reduced operators with the centre
+// as operators of their own (acentric, Cen 1), as a group whose centre lies
+// off the origin does.
+bool sum_products_with_centre(const Symmetry_Phase& s, const Symmetry_Work& w) {
+  Phase_Record& ph = s.ph;
+  const int n = ph.Spg.Num_Ops;
+  if (static_cast<int>(ph.Spg.Sym_Op.size()) < 2 * n) return true;
+  for (int i = n; i < 2 * n; ++i) {
+    const auto& g = ph.Spg.Sym_Op[static_cast<std::size_t>(i)];
+    Phase_Operator op;
+    op.Tr = g.Tr;
+    if (!rotation_code(s.r, s.phase, g.Rot, w, op.Rot_Code)) return false;
+    ph.Operators.push_back(std::move(op));
+  }
+  ph.Nsym = static_cast<int>(ph.Operators.size());
+  ph.Cen = 1;
+  set_multipliers(ph, std::max(ph.Spg.Num_Lattice, 1));
+  return true;
+}
+
 // The time-reversal line of a magnetic phase given by its symbol.
-void time_reversal(const Symmetry_Phase& s) {
+void time_reversal(const Symmetry_Phase& s, const Symmetry_Work& w) {
   Reader& r = s.r;
   Phase_Record& ph = s.ph;
   Values v;
@@ -696,12 +768,21 @@ void time_reversal(const Symmetry_Phase& s) {
   for (int i = 0; i < count; ++i) {
     const int t = i < 25 ? v[static_cast<std::size_t>(i)].i : 0;
     if (t == 0) {
-      r.fail(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
-                   I_Text(count, 2) + " symmetry operators"});
+      const std::string first = " Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+                                I_Text(count, 2) + " symmetry operators";
+      if (count > reduced)
+        r.fail(100, {first, " The group " + std::string(Trim_Right(ph.Symbol)) + " has " + std::to_string(reduced) +
+                                " reduced operators and a centre: sign " + std::to_string(count) +
+                                ", the last, is the centre's"});
+      else
+        r.fail(100, {first});
       return;
     }
     ph.Time_Reversal.push_back(t);
   }
+  if (ph.Spg.Centre_Code == 2 && ph.Time_Reversal[static_cast<std::size_t>(reduced)] == -1 &&
+      !sum_products_with_centre(s, w))
+    return;
   // The products of the reduced operators with a centre off the origin,
   // which the phase sums as operators of their own, take the product of the
   // two signs.
@@ -724,8 +805,8 @@ void Read_Phase_Symmetry(Reader& r, int phase) {
   if (!count_line(s) || !counts_in_range(s)) return;
   Symmetry_Work w;
   const int n = centring(s, w);
-  if (!operators(s, w, n) || !group_of_operators(s)) return;
-  time_reversal(s);
+  if (!operators(s, w, n) || !group_of_operators(s, w)) return;
+  time_reversal(s, w);
 }
 
 }  // namespace engine::control::detail

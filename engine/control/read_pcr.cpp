@@ -351,11 +351,6 @@ bool read_output_flags(Reader& r) {
   return true;
 }
 
-// A number as the messages about the resolution file show it.
-std::string shown(float v, int decimals) {
-  return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 16, decimals)));
-}
-
 // A value with at least `decimals` decimals and as many more as it needs to
 // be read back as it is held (a range given to five decimals keeps them).
 std::string shown_whole(float v, int decimals) {
@@ -377,19 +372,19 @@ void say_resolution_values(Reader& r, int n, float lambda1, float lambda2, float
   const std::string head = " => Pattern " + std::to_string(n) + ": ";
   const std::string used = "; the file's are used and written back to the control file";
   if (R.Given.Wavelengths && (R.Wave[0] != lambda1 || R.Wave[1] != lambda2 || R.Wave[2] != ratio))
-    data::Warning_Line(r.rc, head + "the wavelengths " + shown(R.Wave[0], 6) + " " + shown(R.Wave[1], 6) +
-                                 " and ratio " + shown(R.Wave[2], 4) + " of " +
+    data::Warning_Line(r.rc, head + "the wavelengths " + detail::Shown_Number(R.Wave[0], 6) + " " + detail::Shown_Number(R.Wave[1], 6) +
+                                 " and ratio " + detail::Shown_Number(R.Wave[2], 4) + " of " +
                                  data::Resolution_Line_Text(r.rc, n, R.Wave_Line) +
-                                 " (WAVE) replace the control file's " + shown(lambda1, 6) + " " + shown(lambda2, 6) +
-                                 " and " + shown(ratio, 4) + " (" + control + ")" + used);
+                                 " (WAVE) replace the control file's " + detail::Shown_Number(lambda1, 6) + " " + detail::Shown_Number(lambda2, 6) +
+                                 " and " + detail::Shown_Number(ratio, 4) + " (" + control + ")" + used);
   if (R.Given.Cthm && R.Cthm != cthm)
-    data::Warning_Line(r.rc, head + "Cthm " + shown(R.Cthm, 4) + " of " +
+    data::Warning_Line(r.rc, head + "Cthm " + detail::Shown_Number(R.Cthm, 4) + " of " +
                                  data::Resolution_Line_Text(r.rc, n, R.Cthm_Line) + " (CTHM) replaces the control file's " +
-                                 shown(cthm, 4) + " (" + control + ")" + used);
+                                 detail::Shown_Number(cthm, 4) + " (" + control + ")" + used);
   if (R.Given.Polarization && R.Rpolarz != rpolarz)
-    data::Warning_Line(r.rc, head + "Rpolarz " + shown(R.Rpolarz, 4) + " of " +
+    data::Warning_Line(r.rc, head + "Rpolarz " + detail::Shown_Number(R.Rpolarz, 4) + " of " +
                                  data::Resolution_Line_Text(r.rc, n, R.Rpolarz_Line) +
-                                 " replaces the control file's " + shown(rpolarz, 4) + " (" + control + ")" + used);
+                                 " replaces the control file's " + detail::Shown_Number(rpolarz, 4) + " (" + control + ")" + used);
 }
 
 // The wavelength, Bkpos and single-crystal lines.

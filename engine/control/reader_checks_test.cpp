@@ -152,7 +152,8 @@ const Check part_checks[] = {
        f.symmetry = "   1   1   0   1   0";
      },
      100, "   1   1   0   1   0",
-     {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators"}},
+     {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators",
+      " The group P m m m has 4 reduced operators and a centre: sign 5, the last, is the centre's"}},
     {"ShubnikovOperatorOfOneWord",
      [](Control_File& f) {
        f.phase_header = "   2   0   0   0   2   0   0           0.0000   0   0";

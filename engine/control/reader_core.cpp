@@ -20,6 +20,10 @@ using orbelin::text::Trim_Right;
 
 std::string I_Text(long long value, int width) { return Write_Count(value, width); }
 
+std::string Shown_Number(float v, int decimals) {
+  return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 16, decimals)));
+}
+
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(Trim_Right(text.substr(0, std::min(text.size(), length))));
 }

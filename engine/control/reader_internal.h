@@ -168,6 +168,8 @@ const Value& Read_Value(const Values& v, const Control_Line& line, std::string_v
 
 // Texts of the reader.
 std::string I_Text(long long value, int width);  // Iw, never asterisks
+// A number with `decimals` decimals and no blanks, as messages show it.
+std::string Shown_Number(float v, int decimals);
 std::string Cut(std::string_view text, std::size_t length);
 std::string Lower(std::string_view text);
 std::string Upper(std::string_view text);

@@ -315,7 +315,9 @@ void Write_Header_Blocks(Writer& w) {
     for (int n = 1; n <= m.NPATT; ++n)
       if (m.pattern(n).Iwg == model::iwg::Weight_File) weighting_line(w, n);
     w.line("!File names of data(patterns) files");
-    const bool advance = rc.Sequential_Mode == 1 && rc.Multi_Pattern;
+    // A multi-pattern series names the next run's data files; its last run
+    // leaves those it read.
+    const bool advance = rc.Sequential_Mode == 1 && rc.Multi_Pattern && !rc.Sequential_Last_Run;
     for (int n = 1; n <= m.NPATT; ++n) {
       const std::string name(Trim_Right(rc.Data_File[static_cast<std::size_t>(n - 1)]));
       w.line((advance ? advanced_name(name) : name) +

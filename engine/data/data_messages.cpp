@@ -41,7 +41,12 @@ void Stop_Run(run::Run_Context& rc, std::string_view box_text, std::string_view 
     run::Write_Msg(rc, place);
     Listing_Line(rc, place);
   }
-  run::Stop_Warning_Box(rc, box_text, 1);
+  // A window's box says the place too, as the console's lines do: the
+  // message line of a series' run goes to its log, not to the window.
+  if (rc.Services.Show_Box && !place.empty())
+    run::Stop_Warning_Box(rc, std::string(box_text) + "\n" + std::string(place), 1);
+  else
+    run::Stop_Warning_Box(rc, box_text, 1);
   run::Stop_Program(rc);
 }
 

@@ -15,7 +15,8 @@ std::string Place_Text(std::string_view file, int line, std::string_view field,
                        std::string_view text = {});
 
 // Writes the place line (when not blank) as a message line and to the
-// listing, then shows the box text and ends the run.
+// listing, then shows the box text (in a window with the place line under
+// it) and ends the run.
 [[noreturn]] void Stop_Run(run::Run_Context& rc, std::string_view box_text,
                            std::string_view place = {});
 

@@ -350,6 +350,10 @@ Cluster_Line radiation(Int_Target& t, Int_Lines& f, Int_Header& h) {
                          Write_F(h.lambda, 10, 5));
   } else {
     Listing_Line(rc, " -> Wavelength (Angstr.): " + Write_F(h.lambda, 10, 5));
+    if (h.iext == 0 && std::abs(h.ipow) < 2 && (t.ph.Ext_Model == 2 || t.ph.Ext_Model == 3))
+      Listing_Line(rc, std::string(" -> The header gives no iExt: the extinction coefficients of reflections without "
+                                   "their own are those of ") +
+                           Extinction_Model_Label(t.ph.Ext_Model));
     if (h.ipow == 2) {
       Listing_Line(rc, " -> Absorption ( muR   ): " + Write_F(h.polarp, 10, 5));
       cl.muR = h.polarp;
@@ -716,21 +720,60 @@ void kind_columns(Int_Target& t, const Int_Lines& f, const Int_File& file, std::
     if (with_k) A.MLT(r, un) = rec.code;
     set_refs(1, 1.0f);
   }
-  if (std::abs(ipow) < 2 && !with_k && jtyp != -1 && iext != 0) {
+  // A file whose header gives no iExt and whose reflections no
+  // coefficients takes those of the phase's mosaic model (2 Gaussian, 3
+  // Lorentzian): without them the model corrects nothing.
+  const int model = t.ph.Ext_Model;
+  const bool none_given = iext == 0 && rv[1] == 0.0f && rv[2] == 0.0f && rv[3] == 0.0f;
+  const int iext_used = none_given && (model == 2 || model == 3) ? model - 1 : iext;
+  if (std::abs(ipow) < 2 && !with_k && jtyp != -1 && iext_used != 0) {
     const float sth = std::min(1.0f, rec.s * lambda);
     const float sin2t = 2.0f * sth * std::sqrt(std::max(0.0f, 1.0f - sth * sth));
     set_refs(1, 2000.0f * lambda * lambda * lambda / (V * V * sin2t));
     // The signed cosine of 2theta: the Lorentzian B has its own branch
     // for c <= 0.
     const float cc = 1.0f - 2.0f * sth * sth;
-    if (iext == 1) {
+    if (iext_used == 1) {
       set_refs(2, Extinction_Coef_A_Gauss(cc));
       set_refs(3, Extinction_Coef_B_Gauss(cc));
-    } else if (iext == 2) {
+    } else if (iext_used == 2) {
       set_refs(2, Extinction_Coef_A_Lor(cc));
       set_refs(3, Extinction_Coef_B_Lor(cc));
     }
   }
+}
+
+// The reals after the code of a list read for one wavelength: the layout
+// of time-of-flight and Laue data puts each reflection's wavelength, 2theta,
+// a prefactor and its path length there, which a job of one wavelength
+// does not read as such.
+struct Per_Reflection_Columns {
+  int rows = 0, wavelengths = 0;
+  float shortest = 0.0f, longest = 0.0f;
+  void add(const Record& rec) {
+    ++rows;
+    const float lambda = rec.r[1], tth = rec.r[2];
+    if (!(lambda > 0.0f && lambda < 20.0f && tth > 0.0f && tth < 180.0f)) return;
+    shortest = wavelengths == 0 ? lambda : std::min(shortest, lambda);
+    longest = wavelengths == 0 ? lambda : std::max(longest, lambda);
+    ++wavelengths;
+  }
+};
+
+// Said when every reflection of a list read for one wavelength carries a
+// wavelength and a 2theta where time-of-flight and Laue data keep them, and
+// the wavelengths differ.
+void report_unused_wavelengths(Int_Target& t, const Int_Lines& f, const Int_File& file,
+                               const Per_Reflection_Columns& c) {
+  if (c.rows == 0 || c.wavelengths != c.rows || !(c.longest - c.shortest > 1.0e-3f * c.longest)) return;
+  auto text = [](float v) { return std::string(orbelin::text::Trim(Write_F(v, 10, 4))); };
+  Warning_Line(t.rc, " => Warning: every reflection of " + f.file + " (phase " + std::to_string(t.phase) +
+                         ", pattern " + std::to_string(t.n) + ") carries a wavelength after its code (" +
+                         text(c.shortest) + " to " + text(c.longest) + " A) with its 2theta, which Job " +
+                         std::to_string(t.pat.Job) + " does not use: each reflection takes the header's " +
+                         text(file.header.lambda) +
+                         " A; Job -1 (neutron time of flight, Laue) takes each reflection's wavelength, 2theta "
+                         "and path length");
 }
 
 // The reflections of the list into the rows below those already taken.
@@ -742,6 +785,9 @@ void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Cou
   const int maxr = t.maxr;
   const float dmin = file.layout.dmin;
   std::vector<double> vals;
+  const bool one_wavelength = t.pp.Jtyp != -1 && std::abs(file.header.ipow) < 2 && !file.layout.flipping &&
+                              !file.layout.with_k && file.format.real_fields >= 6;
+  Per_Reflection_Columns columns;
   while (f.next(f.last)) {
     const std::string& line = f.last;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -775,7 +821,9 @@ void read_reflections(Int_Target& t, Int_Lines& f, const Int_File& file, Row_Cou
       t.pat.Thmax = std::max(t.pat.Thmax, rec.s);
     }
     kind_columns(t, f, file, r, rec);
+    if (one_wavelength) columns.add(rec);
   }
+  if (one_wavelength) report_unused_wavelengths(t, f, file, columns);
 }
 
 // F and sigma(F) read: the rows turned into F2 and sigma(F2), and the sums
@@ -815,6 +863,27 @@ void sums_from_f(Int_Target& t, int first_row, int last_row) {
       }
     }
   }
+}
+
+// The single-crystal observations below the phase's threshold Rmub sigma
+// (by default those below 0): kept in the list, left out of the fit and the
+// R factors, which a negative threshold takes them into.
+void report_below_threshold(Int_Target& t, const Int_Lines& f, const Int_File& file, int first_row, int last_row) {
+  if (file.header.itypdata == 2 || file.header.ipow != 0) return;
+  int below = 0, coded = 0;
+  for (int row = first_row; row <= last_row; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    if (t.A.ICOD(r, t.un) == 0) continue;
+    ++coded;
+    if (t.A.FOBS(r, t.un) < t.pp.Rmub * t.A.SIGM(r, t.un)) ++below;
+  }
+  if (below == 0) return;
+  Warning_Line(t.rc, " => Warning: " + std::to_string(below) + " of the " + std::to_string(coded) +
+                         " reflections of " + f.file + " (phase " + std::to_string(t.phase) + ", pattern " +
+                         std::to_string(t.n) + ") lie below Rmub*sigma(F2) (Rmub " +
+                         std::string(orbelin::text::Trim(Write_F(t.pp.Rmub, 10, 2))) +
+                         " on the phase's \"Rmua Rmub Rmuc\" line of the pattern): they are left out of the fit "
+                         "and the R factors; a negative Rmub (-99) keeps them");
 }
 
 // The end of the list: the count, and the sums by the kind of data.
@@ -877,7 +946,7 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
       st.SumF2w_Main /= st.MeanVariance;
       st.SumF2w_Sat /= st.MeanVariance;
     }
-  }
+  }  report_below_threshold(t, f, file, first_row, last_row);
 }
 
 // What the file gave and what the fit takes of it.

@@ -18,6 +18,7 @@
 #include "engine/run/allocation.h"
 #include "engine/run/boxes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_context.h"
 #include "engine/run/run_files.h"
 #include "orbelin/patterns/pattern.h"
@@ -598,8 +599,12 @@ void read_time_variable(Reading& r) {
 // the points read, are not fitted: they are not named.
 void say_zero_counts(Reading& r) {
   std::vector<float> fitted;
-  for (const float x : r.info.zero_x)
-    if (x >= r.dp.x_min && x <= r.dp.x_max && r.pat.Excluded_Region_Of(x) < 0) fitted.push_back(x);
+  const std::vector<char> excluded = run::Excluded_Points(r.rc, r.p);
+  for (const float x : r.info.zero_x) {
+    if (!(x >= r.dp.x_min && x <= r.dp.x_max)) continue;
+    const int i = run::Point_Index(r.rc, r.p, x);
+    if (i < 1 || i > r.pat.NPTS || excluded[static_cast<std::size_t>(i - 1)] == 0) fitted.push_back(x);
+  }
   const int zeros = static_cast<int>(fitted.size());
   if (zeros == 0) return;
   auto& A = r.rc.Arrays;
@@ -679,7 +684,7 @@ void read_gsas(Reading& r) {
       listing(r, l);
     const int n = r.info.nchan;
     listing(r, " => RALF binning: the " + std::to_string(n) + " triplets of the bank are the edges of " +
-                   std::to_string(n - 1) + " bins; the last triplet (file " + std::string(r.src.file_name()) +
+                   std::to_string(n - 1) + " bins, each point at its bin's centre; the last triplet (file " + std::string(r.src.file_name()) +
                    ", line " + std::to_string(r.info.ralf_edge_line) + ", TOF " +
                    std::string(Trim(Write_F(r.info.ralf_edge_x, 16, 4))) +
                    ") closes the bin of the last point, point " + std::to_string(n - 1) + " at TOF " +
@@ -688,8 +693,8 @@ void read_gsas(Reading& r) {
   list_bin_width_division(r);
   const bool std_data = r.info.data_type.rfind("STD", 0) == 0;
   store(r, std_data && !r.opt.time_of_flight);
-  say_zero_counts(r);
   r.pat.Const_Step = r.dp.constant_step ? 1 : 0;
+  say_zero_counts(r);
   if (std_data)
     r.pat.Cnorm = 1.0f;
   else
@@ -1023,6 +1028,50 @@ void finish_pattern_data(run::Run_Context& rc, int p) {
   A.TXV(n + 1, up) = n >= 2 ? 2.0f * A.TXV(n, up) - A.TXV(n - 1, up) : A.TXV(n, up);
 }
 
+// The name of the abscissa of a pattern on the screen.
+const char* axis_name(const Pattern_Record& pat) {
+  return pat.Uni == model::uni::Time_Of_Flight ? "TOF" : pat.Uni == model::uni::Energy ? "energy" : "2theta";
+}
+
+// The points without a measurement, whose variance is at most 1e-6 (the
+// file gave a standard deviation of 0), take an intensity of 1 and a
+// variance of 1e6, each with its listing line, and are not fitted: a
+// variance of 1e6 is no small weight against a peak of thousands of counts,
+// and an intensity of 1 would enter the R factors with the whole calculated
+// intensity.  The screen says how many of them there are outside the
+// excluded regions, and where.
+void fix_unmeasured_points(run::Run_Context& rc, int p, const std::string& file) {
+  Pattern_Record& pat = rc.Model.pattern(p);
+  auto& A = rc.Arrays;
+  const auto up = static_cast<std::size_t>(p);
+  auto& marks = rc.State<run::Unmeasured_Points>().of;
+  if (marks.size() < up) marks.resize(up);
+  marks[up - 1].assign(static_cast<std::size_t>(std::max(pat.NPTS, 0)), 0);
+  const std::vector<char> excluded = run::Excluded_Points(rc, p);  // the regions' points
+  std::vector<char>& none = marks[up - 1];
+  int fitted = 0;
+  float first = 0.0f, last = 0.0f;
+  for (int j = 1; j <= pat.NPTS; ++j) {
+    const auto uj = static_cast<std::size_t>(j);
+    if (!(A.VAR(uj, up) <= pt::Unmeasured_Variance)) continue;
+    Listing_Line(rc, " => Zero counts at step no." + Write_I(j, 7) + " at 2theta/TOF/E(KeV): " +
+                         Write_F(A.TXV(uj, up), 14, 4) + "  Intensity fixed to 1.0 and variance to 1E6");
+    A.Y(uj, up) = 1.0f;
+    A.VAR(uj, up) = 1.0e6f;
+    none[uj - 1] = 1;
+    if (excluded[uj - 1] != 0) continue;
+    if (fitted++ == 0) first = A.TXV(uj, up);
+    last = A.TXV(uj, up);
+  }
+  if (fitted == 0) return;
+  Warning_Line(rc, " => Pattern " + std::to_string(p) + ": " + std::to_string(fitted) + " point" +
+                       (fitted == 1 ? "" : "s") + " of " + file + " outside the excluded regions give a standard "
+                       "deviation of 0 (" + axis_name(pat) + " " + std::string(Trim(Write_F(first, 12, 4))) + " to " +
+                       std::string(Trim(Write_F(last, 12, 4))) + "): they are no measurement and are not fitted, as "
+                       "the points of an excluded region (the listing names each, its intensity set to 1 and its "
+                       "variance to 1E6)");
+}
+
 // The pattern's range is that of its points, whatever the format's header
 // or the control file's range line said: a reader that keeps a range it was
 // given (the range line standing for a header value the file leaves out, a
@@ -1108,15 +1157,38 @@ std::string range_source(const Reading& r) {
   return "Thmin from " + (res.Range_Taken[0] ? file : control) + ", Thmax from " + (res.Range_Taken[2] ? file : control);
 }
 
+// The points of the file that the time-of-flight range of the resolution
+// file left out, as the screen gives them: "<n> of the <m> points of
+// <file> (<below> below it, <above> above it)".
+std::string points_left_out(const Reading& r) {
+  const int out = r.info.range_below + r.info.range_above;
+  return std::to_string(out) + " of the " + std::to_string(out + r.pat.NPTS) + " points of " + r.src.file_name() +
+         " (" + std::to_string(r.info.range_below) + " below it, " + std::to_string(r.info.range_above) +
+         " above it)";
+}
+
+// A time-of-flight range of the resolution file (TOFRG) that leaves out
+// points of the file: how many, on the screen and in the listing.
+void say_range_cut(Reading& r) {
+  const Resolution_Data& res = Pattern_Resolution(r.rc, r.p);
+  Warning_Line(r.rc, " => Pattern " + std::to_string(r.p) + ": the time-of-flight range " +
+                         std::string(Trim(Write_F(r.opt.tof_low, 14, 4))) + " to " +
+                         std::string(Trim(Write_F(r.opt.tof_high, 14, 4))) + " of " +
+                         Resolution_Line_Text(r.rc, r.p, res.Range_Line) + " (TOFRG) leaves out " +
+                         points_left_out(r) + ": the pattern has the " + std::to_string(r.pat.NPTS) +
+                         " points within it");
+}
+
 // The range line of the control file against the points read, for every
 // reader that takes the range from the file (those that obey the range line
 // leave it as it is): a start or an end more than a step away is named on
 // the screen and the listing, with the line, and how a fit is limited.
-void check_range_line(Reading& r, float thmin, float thmax) {
+// True when it was named.
+bool check_range_line(Reading& r, float thmin, float thmax) {
   const Pattern_Record& pat = r.pat;
   const float step = std::max(std::fabs(pat.Step), 1.0e-6f);
   auto differs = [&](float line, float data) { return std::fabs(line - data) > step * 1.0001f; };
-  if (!(thmin != 0.0f || thmax != 0.0f) || !(differs(thmin, pat.Thmin) || differs(thmax, pat.Thmax))) return;
+  if (!(thmin != 0.0f || thmax != 0.0f) || !(differs(thmin, pat.Thmin) || differs(thmax, pat.Thmax))) return false;
   const std::string line = range_source(r);
   // The last point of a RALF bank is the one before its last triplet, the
   // edge that closes its bin.
@@ -1132,11 +1204,16 @@ void check_range_line(Reading& r, float thmin, float thmax) {
   const char* high = tof ? ", TOF-max " : energy ? ", Emax " : ", Thmax ";
   const std::string part = pat.Nex > 0 ? "; its excluded regions limit the fit to a part of the points"
                                        : "; to fit a part of the points, give excluded regions (Nex)";
+  const bool cut = r.info.range_below + r.info.range_above > 0;
+  const std::string used = cut ? "the points within the time-of-flight range of the resolution file are used, " +
+                                     points_left_out(r) + " left out"
+                               : std::string("the points are used");
   Warning_Line(r.rc, " => Warning: the range line of pattern " + std::to_string(r.p) + " (" + low +
                          Write_F(thmin, 10, 4) + high + Write_F(thmax, 10, 4) +
                          ") differs by more than a step from the points read from " + r.src.file_name() +
                          " (" + Write_F(pat.Thmin, 10, 4) + " to " + Write_F(pat.Thmax, 10, 4) +
-                         "); the points are used (the range line: " + line + part + ")" + ralf);
+                         "); " + used + " (the range line: " + line + part + ")" + ralf);
+  return true;
 }
 
 }  // namespace
@@ -1190,14 +1267,17 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   read_by_format(r);
   take_points_range(r);
   if (pat.Ins == 10 && !continued) report_xy_header(r);
-  if (pat.NPTS >= 1) check_range_line(r, range_min, range_max);
+  const bool range_said = pat.NPTS >= 1 && check_range_line(r, range_min, range_max);
+  if (pat.NPTS >= 1 && !range_said && r.info.range_below + r.info.range_above > 0) say_range_cut(r);
   if (pat.NPTS < 1)
     Stop_Run(rc, " No points in the intensity file ",
              Place_Text(r.src.file_name(), r.src.line_number(), {}, {}));
   check_abscissae(r);
   warn_questionable_points(r);
   run::Note_Limit_Need(rc, "MaxPOINT", pat.NPTS, false);
+  const std::string file = r.src.file_name();  // the source closes with the pattern's data
   finish_pattern_data(rc, p);
+  fix_unmeasured_points(rc, p, file);
   // Points kept short of the file's: the range stays the file's, for the
   // reflections the capacity check counts.
   if (const auto over = st.Points_Beyond_Limit.find(p); over != st.Points_Beyond_Limit.end() && !over->second.kept) {

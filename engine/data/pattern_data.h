@@ -57,6 +57,7 @@ struct Data_Input_State {
   std::map<int, Points_Beyond> Points_Beyond_Limit;
   std::map<std::pair<int, int>, long long> Reflections_Beyond_Limit;  // by (pattern, phase)
   std::map<std::pair<int, int>, long long> Companion_Rows;            // by (pattern, phase)
+  std::map<std::pair<int, int>, int> Last_Reflection_Rows;            // by (pattern, phase)
 };
 
 Data_Input_State& Data_State(run::Run_Context& rc);

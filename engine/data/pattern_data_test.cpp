@@ -294,7 +294,7 @@ TEST(PatternData, MultiBankFileReadBankAfterBank) {
     Read_Pattern_Data(job.rc, n);
     const auto& p = job.m.pattern(n);
     EXPECT_EQ(p.NPTS, 5) << n;
-    EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * n) << n;
+    EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * n + 5.0f) << n;  // the centre of the first bin
     EXPECT_EQ(p.Const_Step, 0);
     // RALF: counts per microsecond of the point's own bin, scaled by fac_y.
     EXPECT_NEAR(job.Y(1, n), 1000.0 * 2.0 / 10.0, 1e-3) << n;

@@ -253,25 +253,28 @@ struct Reflection_File_Reader {
   }
 
   // The reflection lines, each within smax set up for each wavelength; the
-  // count of the phase.  No room for all of them: the room raised to what
-  // they need (the row to spare kept), and the lines entered again.
+  // count of the phase.  No room for all of them: the room raised to the
+  // rows they need, and the lines entered again.
   void reflections() {
     int counter = 0;
     for (int k = 1; k < j; ++k) counter += m.phase_pattern(k, p).Reflection_Count;
     const int start = counter;
     const std::size_t first_line = at;
     long long beyond = enter_lines(capacity, counter);
-    if (beyond > 0 && Raise_Reflection_Room(rc, counter + beyond + 1)) {
+    if (beyond > 0 && Raise_Reflection_Room(rc, Rows_To_Hold(counter + beyond, last_rows))) {
       at = first_line;
       counter = start;
       beyond = enter_lines(rc.Dims.MaxREFLX, counter);
     }
     pp.Reflection_Count = counter - start;
     Note_Rows_Not_Kept(rc, p, j, beyond);
+    Note_Last_Reflection_Rows(rc, p, j, last_rows);
     Listing_Line(rc, " => The Number of Reflections read for phase " + Write_I(j, 2) +
                          " and pattern# " + Write_I(p, 2) +
                          " is: " + Write_I(pp.Reflection_Count, 6));
   }
+
+  int last_rows = 0;  // the rows the last reflection took (or would take)
 
   // The lines from the current one on, in `room` slots from slot counter + 1;
   // the count of those there was no room for.
@@ -319,6 +322,7 @@ struct Reflection_File_Reader {
       // Past the room of MaxREFLX the reflections are counted, not kept: the
       // set-up stops once every phase is counted, naming what the input needs.
       const bool no_room = counter > room - 2;
+      const long long before = counter + beyond;
       for (int w = 1; w <= nw; ++w) {
         Reflection_Request req;
         req.p = p;
@@ -347,6 +351,7 @@ struct Reflection_File_Reader {
         else if (Reflection_Takes_Slot(rc, req, counter))
           ++beyond;
       }
+      if (counter + beyond > before) last_rows = static_cast<int>(counter + beyond - before);
     }
     return beyond;
   }

@@ -139,6 +139,7 @@ struct Laue_Entries {
   int count = 0, start = 0;
   std::vector<Vec3F> satellites;
   long long beyond = 0;
+  int last_rows = 0;  // the rows the last reflection took (or would take)
 };
 
 // The wavelengths of the pattern and the phase's metric.
@@ -439,6 +440,7 @@ void enter(const Laue_Phase& g, const Satellite_Rules& sr, const Hkl_Limits& lim
            const Hkl_Entry& r, Laue_Entries& out) {
   const int capacity = g.capacity;
   const bool no_room = out.count > capacity - 2;
+  const long long before = out.count + out.beyond;
   for (int w = 1; w <= es.nw; ++w) {
     Reflection_Request req;
     req.p = g.p;
@@ -470,6 +472,7 @@ void enter(const Laue_Phase& g, const Satellite_Rules& sr, const Hkl_Limits& lim
     }
     if (sr.ajbt == model::jbt::Profile_Matching) first_intensity(g, es.G, lim.density, made, r.h, w, r.mult, r.s);
   }
+  if (out.count + out.beyond > before) out.last_rows = static_cast<int>(out.count + out.beyond - before);
 }
 
 // A satellite already entered (with -h when the vectors come in pairs).
@@ -566,10 +569,9 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
   int listed = 0;
   const std::vector<orbelin::reflections::Hkl_Record> list = generate(g, spg, lim, listed);
   enter_list(g, sr, lim, list, listed, out);
-  // No room for all of them: the room raised to what they need (a
-  // reflection is set up while two rows are left: the row to spare kept),
-  // and the list entered again.
-  if (out.beyond > 0 && Raise_Reflection_Room(rc, out.count + out.beyond + 1)) {
+  // No room for all of them: the room raised to the rows they need, and the
+  // list entered again.
+  if (out.beyond > 0 && Raise_Reflection_Room(rc, Rows_To_Hold(out.count + out.beyond, out.last_rows))) {
     const Laue_Phase wider(rc, p, rc.Dims.MaxREFLX, phase);
     out = first_entries(wider);
     enter_list(wider, sr, lim, list, listed, out);
@@ -578,6 +580,7 @@ void Generate_Reflections_Laue(run::Run_Context& rc, int p, int capacity, int ph
     close(g, out);
   }
   Note_Rows_Not_Kept(rc, p, phase, out.beyond);
+  Note_Last_Reflection_Rows(rc, p, phase, out.last_rows);
 }
 
 }  // namespace engine::data

@@ -16,8 +16,8 @@
 #include "engine/run/boxes.h"
 #include "engine/run/dimension_file.h"
 #include "engine/model/flag_codes.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_context.h"
-#include "orbelin/math/integer_vector.h"
 #include "orbelin/math/peak_shapes.h"
 
 namespace engine::data {
@@ -55,20 +55,20 @@ void Note_Rows_Not_Kept(Run_Context& rc, int p, int phase, long long rows, long 
     st.Companion_Rows.erase({p, phase});
 }
 
+long long Rows_To_Hold(long long slots, int last_rows) { return slots + 2 - std::clamp(last_rows, 1, 2); }
+
+void Note_Last_Reflection_Rows(Run_Context& rc, int p, int phase, int rows) {
+  Data_Input_State& st = Data_State(rc);
+  if (rows > 0)
+    st.Last_Reflection_Rows[{p, phase}] = rows;
+  else
+    st.Last_Reflection_Rows.erase({p, phase});
+}
+
 int Point_At(const run::Run_Context& rc, int p, float x) {
-  const Pattern_Record& pat = rc.Model.pattern(p);
-  const int npts = pat.NPTS;
+  const int npts = rc.Model.pattern(p).NPTS;
   if (npts < 1) return 0;
-  int i;
-  if (pat.Const_Step == 1 && pat.Step != 0.0f) {
-    i = pat.Step_Index(x);
-  } else {
-    const auto& T = rc.Arrays.TXV;
-    const std::span<const float> col(T.data.data() + static_cast<std::size_t>(p - 1) * T.rows,
-                                     static_cast<std::size_t>(npts));
-    i = orbelin::math::Locate_Sorted(col, npts, x) + 1;
-  }
-  return std::clamp(i, 1, npts);
+  return std::clamp(run::Point_Index(rc, p, x), 1, npts);
 }
 
 namespace {

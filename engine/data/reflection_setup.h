@@ -86,8 +86,18 @@ bool List_From_Top_Rows(const model::PCR_Model& m, int p);
 // companions of all its reflections, kept or not (Data_Input_State).
 void Note_Rows_Not_Kept(Run_Context& rc, int p, int phase, long long rows, long long companions = 0);
 
-// The point of the pattern at position x: on a constant step the nearest
-// point, otherwise the one that Locate_Sorted finds, within 1..NPTS.
+// The rows that hold a list of `slots` rows whose last reflection takes
+// `last_rows` (1, or 2 with two wavelengths): a reflection is set up while
+// two rows are left, so the last one needs the rows before it and two more
+// (a list of two wavelengths fills its rows exactly, one of one wavelength
+// needs one row more).
+long long Rows_To_Hold(long long slots, int last_rows);
+// The rows the last reflection of the phase's generated or read list in
+// pattern p took, or would have taken past MaxREFLX (Data_Input_State).
+void Note_Last_Reflection_Rows(Run_Context& rc, int p, int phase, int rows);
+
+// The point of the pattern at position x (run::Point_Index) within 1..NPTS;
+// 0 for a pattern without points.
 int Point_At(const Run_Context& rc, int p, float x);
 
 }  // namespace engine::data

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <span>
 
@@ -368,6 +369,7 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
       else
         rd.warn("PROF", line);
     } else if (starts(line, "ZD2TOF")) {
+      R.Dtt_Line = rd.line();
       std::array<float, 3> v{};
       if (pat.Res == model::res::TOF_Analytic && vals(6, v, "ZD2TOF")) {
         R.Zero_i = v[0];
@@ -381,6 +383,7 @@ int read_tof_dialect(Run_Context& rc, Res_Reader& rd, int n, Resolution_Data& R,
         R.Given.Dtt = true;
       }
     } else if (starts(line, "D2TOF")) {
+      R.Dtt_Line = rd.line();
       std::array<float, 3> v{};
       if (pat.Res == model::res::TOF_Analytic) {
         const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : "";
@@ -767,6 +770,29 @@ std::string Resolution_Source_Text(Run_Context& rc, int n) {
   if (R.Last_Line >= R.First_Line)
     t += ", lines " + std::to_string(R.First_Line) + " to " + std::to_string(R.Last_Line);
   return t + ")";
+}
+
+std::string Dtt1_Source_Text(Run_Context& rc, int n) {
+  if (n < 1 || n > static_cast<int>(rc.Model.Patterns.size())) return {};
+  const Pattern_Record& pat = rc.Model.pattern(n);
+  auto number = [](float v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+    return std::string(text);
+  };
+  const std::string own = "the control file's Dtt1 " + number(pat.value(model::Pattern_Slot::Dtt1));
+  if (pat.Res == model::res::None) return " (" + own + ", no resolution file)";
+  const Resolution_Data& R = Pattern_Resolution(rc, n);
+  if (R.File.empty()) return " (" + own + ")";
+  std::string file = R.File;
+  if (R.Shared) file += " (bank " + std::to_string(R.Bank) + ")";
+  if (R.Given.Dtt)
+    return " (" + own + " plus " + number(R.Dtt1_i) + " from line " + std::to_string(R.Dtt_Line) + " of " + file + ")";
+  const std::string kind = ", read for Res " + std::to_string(pat.Res);
+  if (R.Dtt_Line > 0)
+    return " (" + own + "; the resolution file " + file + kind + ", takes no Dtt1 from its line " +
+           std::to_string(R.Dtt_Line) + ": only Res 5 and 6 read it)";
+  return " (" + own + "; the resolution file " + file + kind + ", gives none)";
 }
 
 namespace {

@@ -57,6 +57,9 @@ struct Resolution_Data {
   std::string File;
   int Bank = 0, First_Line = 0, Last_Line = 0;
   bool Shared = false;
+  // Time of flight: the line of the block's D2TOF or ZD2TOF line, read or
+  // not (only Res 5 and 6 take Dtt1 from it); 0 without one.
+  int Dtt_Line = 0;
   // The values of the constant-wavelength keywords that stand in for the
   // control file's, with the lines that gave them: WAVE (lambda1, lambda2,
   // ratio), THRG or ENRG (min, step, max), CTHM, RKK or the value after
@@ -115,6 +118,13 @@ void Resolution_Widths_TOF(Run_Context& rc, int n, int r, float d);
 // resolution file (the bank only when the file serves several patterns),
 // empty without one.
 std::string Resolution_Source_Text(Run_Context& rc, int n);
+
+// Where the time-of-flight Dtt1 of pattern n came from, for messages
+// about it: the control file's with the resolution file's added (its file
+// and line), or the control file's alone, with why its resolution file
+// gave nothing (none named, a D2TOF line that its Res does not read, or
+// none in its block); in parentheses, after a blank.
+std::string Dtt1_Source_Text(Run_Context& rc, int n);
 
 // The place of a line of pattern n's resolution file for messages: "line L
 // of FILE" (with its bank when the file serves several patterns).

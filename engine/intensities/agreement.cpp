@@ -178,6 +178,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
     r.N -= r.Undefined;
   }
   const int dof = r.N - r.P;
+  r.Residual = all.w;
   r.Chi2 = dof > 0 ? static_cast<float>(all.w / dof) : static_cast<float>(all.w);
   if (ph.Nvk != 0) {
     if (st.SumF_Main > 1.0f) {

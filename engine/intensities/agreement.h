@@ -27,6 +27,7 @@ struct Integrated_Agreement {
   // R(Flip)W = 100 sqrt(sum w (Robs - Rcalc)^2 / max(sum (R/sigma)^2, 1)).
   float RFlipW = 0;
   int N = 0, P = 0;
+  double Residual = 0.0;  // sum w (Iobs - Icalc)^2 of the fitted observations, the chi-square's numerator
   int Undefined = 0;  // flipping ratios whose I- is 0 (weight 0; not in N)
   float Max_Delta_Sigma = 0;  // the largest |Iobs - Icalc| / sigma of an included observation
   // The points of the live plot (Ls2 4 and Ipr >= 0): one per included

@@ -1,9 +1,14 @@
 #include "engine/intensities/extinction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/refine/cycle_state.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::intensities {
 
@@ -48,19 +53,31 @@ Extinction_Result Extinction_Model_Factor(const Extinction_Input& in) {
         }
         Q = in.lambda / s2t;
       }
-      const float e1 = in.ext[0], e2 = in.ext[1];
-      const float x = 1.5f * e1 / Q;
-      const float phi = in.model == 2 ? 1.0f / std::sqrt(1.0f + x * x / (2.0f * e2 * e2))
-                                      : 1.0f / (1.0f + x / (1.5f * e2));
-      const float X = x * (in.refs1 * F2 / 1.5f) * phi;
+      // A mosaic spread of 0 (not given) leaves its term out: phi = 1, the
+      // limit of a large E2, in which E1 alone acts; a negative E2 is its
+      // size.  The derivatives by E1 are taken through x / E1, finite at
+      // E1 = 0, so that the model starts from E1 = 0.
+      const float e1 = in.ext[0], e2 = std::fabs(in.ext[1]), sign2 = in.ext[1] < 0.0f ? -1.0f : 1.0f;
+      const float x_per_e1 = 1.5f / Q, x = x_per_e1 * e1;
+      // phi and x phi psi = -(E2 / phi) dphi / dE2 of the model.
+      float phi = 1.0f, xphipsi = 0.0f;
+      if (e2 > 0.0f && in.model == 2) {
+        phi = 1.0f / std::sqrt(1.0f + x * x / (2.0f * e2 * e2));
+        xphipsi = 1.0f - phi * phi;
+      } else if (e2 > 0.0f) {
+        const float t = x / (1.5f * e2);
+        phi = 1.0f / (1.0f + t);
+        xphipsi = t * phi;
+      }
+      const float c = in.refs1 * F2 / 1.5f;
+      const float X = x * c * phi;
       const float D = 1.0f + in.B * X;
       r.y = 1.0f / std::sqrt(1.0f + 2.0f * X + in.A * X * X / D);
-      // (dy/dX) / y; then dX/dE1 = X (1 - x phi psi) / E1 and
+      // (dy/dX) / y; then dX/dE1 = (x / E1) c phi (1 - x phi psi) and
       // dX/dE2 = X x phi psi / E2.
       const float g = -(1.0f + (in.A * X / D) * (1.0f - 0.5f * in.B * X / D)) * r.y * r.y;
-      const float psi = in.model == 2 ? x * phi / (2.0f * e2 * e2) : 1.0f / (1.5f * e2);
-      if (e1 != 0.0f) r.dlny[0] = g * (1.0f - x * phi * psi) * X / e1;
-      if (e2 != 0.0f) r.dlny[1] = g * x * phi * psi * X / e2;
+      r.dlny[0] = g * (1.0f - xphipsi) * x_per_e1 * c * phi;
+      if (e2 > 0.0f) r.dlny[1] = sign2 * g * xphipsi * X / e2;
       r.dlny_dlnF2 = g * X;
       return r;
     }
@@ -126,6 +143,8 @@ void Extinction_Factor(run::Run_Context& rc, int n, int i, int p, const std::arr
   const int first = model::Slot_Number(model::Phase_Slot::Ext1);
   for (int j = 0; j < 6; ++j) in.ext[static_cast<std::size_t>(j)] = pp.slot_at(first + j).value;
   if (in.model == 1 && in.ext[0] < 0.0f) pp.slot_at(first).value = 1.0e-5f;
+  // A negative size of the mosaic models is none: 0, from which E1 refines.
+  if ((in.model == 2 || in.model == 3) && in.ext[0] < 0.0f) pp.slot_at(first).value = in.ext[0] = 0.0f;
   const Extinction_Result r = Extinction_Model_Factor(in);
   if (r.angle_failed) {
     corr = c0;
@@ -135,6 +154,7 @@ void Extinction_Factor(run::Run_Context& rc, int n, int i, int p, const std::arr
                          Write_F(h[0], 8, 2) + Write_F(h[1], 8, 2) + Write_F(h[2], 8, 2) +
                          "  Check cell parameters !!!";
     w.Ext_Warning_Pending = true;
+    ++w.Ext_Failures;
     return;
   }
   corr = c0 * r.y;

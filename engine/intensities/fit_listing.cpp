@@ -402,12 +402,12 @@ void Refresh_Live_Plot(run::Run_Context& rc, int n, const Integrated_Agreement& 
 
 }  // namespace
 
-float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle) {
+Integrated_Agreement Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle) {
   std::vector<Listed_Reflection> rows;
   const Integrated_Agreement a = Integrated_Fit_Agreement(rc, n, p, mode == 1 ? &rows : nullptr);
   if (rc.Model.Cry == model::cry::Single_Crystal_Calculation) Write_Calculated_Int_File(rc, n, p);
   Refresh_Live_Plot(rc, n, a, cycle);
-  if (mode == 2) return a.Chi2;
+  if (mode == 2) return a;
   if (mode == 0) rc.State<Listing_State>().Max_Delta_Sigma = a.Max_Delta_Sigma;
   const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, n);
   if (mode == 1) {
@@ -450,7 +450,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
       run::Write_Msg_Num(rc, " =>    Chi2(I+/I-)       : ", 0, a.Chi2, 2);
       if (out)
         for (const std::string& l : flip) *out << l << '\n';
-      return a.Chi2;
+      return a;
     }
     const std::string dash = "     -----------------------------------------------------";
     for (int unit : {run::Listing_Channel, run::Summary_Channel}) {
@@ -461,7 +461,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
          << dash << '\n';
       for (const std::string& l : flip) *s << l << '\n';
     }
-    return a.Chi2;
+    return a;
   }
   std::vector<std::string> block{" => Phase:" + Write_I(p, 3),
                                  " =>    RF2 -factor : " + Write_G(a.RF2, 10, 3),
@@ -480,7 +480,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
       run::Write_Msg_Num(rc, " => RF2-satellites : ", 0, a.RF2_Sat, 2);
       run::Write_Msg_Num(rc, " => RF -satellites : ", 0, a.RF_Sat, 2);
     }
-    return a.Chi2;
+    return a;
   }
   const std::string dash = "     -----------------------------------------------------";
   for (int unit : {run::Listing_Channel, run::Summary_Channel}) {
@@ -507,7 +507,7 @@ float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode,
       Write_Laue_Correction_File(rc, {e.begin(), e.begin() + std::min<long>(T.listed[k], static_cast<long>(e.size()))});
     }
   }
-  return a.Chi2;
+  return a;
 }
 
 }  // namespace engine::intensities

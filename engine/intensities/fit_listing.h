@@ -33,8 +33,8 @@ namespace engine::intensities {
 // summary on the console and the listing, 1 the final pass (the
 // per-reflection listing and side files of fit_listing.h, the merging of
 // equivalents the pattern asks for, then the summary in the listing and the
-// summary file), 2 compute only.  Returns the chi-square.
-float Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle);
+// summary file), 2 compute only.  Returns the factors.
+Integrated_Agreement Write_Integrated_Fit_Listing(run::Run_Context& rc, int n, int p, int mode, int cycle);
 
 // Writes the listing and the side files of phase p in pattern n from the
 // reflections the agreement factors met.

@@ -1,6 +1,9 @@
 #include "engine/intensities/integrated_lsq.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace engine::intensities {
 
@@ -116,6 +121,105 @@ std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, in
   return frames;
 }
 
+bool Frame_Of_Phase(const run::Run_Context& rc, int n, int p, Phase_Frame& frame, int& total) {
+  for (const Phase_Frame& x : Integrated_Phases(rc, n, total))
+    if (x.phase == p) {
+      frame = x;
+      return true;
+    }
+  return false;
+}
+
+void Share_Scale_Of_Unscaled_Codes(run::Run_Context& rc, int n, int p) {
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  if (ph.N_Domains != 0 || pp.Itypdata == 2 || std::abs(pp.iPow) > 1) return;
+  int total = 0;
+  Phase_Frame frame;
+  if (!Frame_Of_Phase(rc, n, p, frame, total)) return;
+  const Phase_Frame* f = &frame;
+  std::array<int, 25> rows{};
+  for (int i = f->first; i <= f->last; ++i) {
+    const int d = std::abs(rc.Arrays.ICOD(static_cast<std::size_t>(i), static_cast<std::size_t>(n)));
+    if (d >= 1 && d <= 24) ++rows[static_cast<std::size_t>(d)];
+  }
+  const model::Param_Slot sc1 = pp.slot(Scale_Place(1));
+  std::string codes, scales;
+  int shared = 0, reflections = 0;
+  for (int d = 2; d <= 24; ++d) {
+    model::Param_Slot& s = pp.slot(Scale_Place(d));
+    if (rows[static_cast<std::size_t>(d)] == 0 || s.value != 0.0f || s.number != 0) continue;
+    s = sc1;
+    const std::string comma = shared++ == 0 ? "" : ", ";
+    codes += comma + std::to_string(d);
+    scales += comma + "Sc" + std::to_string(d);
+    reflections += rows[static_cast<std::size_t>(d)];
+  }
+  if (shared == 0) return;
+  const bool many = shared > 1;
+  const std::string line = " => Warning: " + std::to_string(reflections) + " reflections of pattern " +
+                           std::to_string(n) + ", phase " + std::to_string(p) + " carry the code" +
+                           (many ? "s " : " ") + codes + ", whose scale" + (many ? "s " : " ") + scales +
+                           " the control file leaves at 0: they take Sc1, its value and codeword; give a code its own scale and "
+                           "codeword to refine a scale per code";
+  run::Write_Msg(rc, line);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
+}
+
+void Start_Mosaic_Extinction(run::Run_Context& rc, int n, int p) {
+  model::PCR_Model& m = rc.Model;
+  const model::Phase_Record& ph = m.phase(p);
+  model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+  if ((ph.Ext_Model != 2 && ph.Ext_Model != 3) || std::abs(pp.iPow) > 1) return;
+  const int first = model::Slot_Number(model::Phase_Slot::Ext1);
+  model::Param_Slot &e1 = pp.slot_at(first), &e2 = pp.slot_at(first + 1);
+  const bool start1 = e1.number != 0 && e2.number != 0 && e1.value <= 0.0f, start2 = e2.number != 0 && e2.value == 0.0f;
+  if (!start1 && !start2) return;
+  int total = 0;
+  Phase_Frame frame;
+  if (!Frame_Of_Phase(rc, n, p, frame, total)) return;
+  const Phase_Frame* f = &frame;
+  // Per observed reflection x / E1 = 1.5 / Q and X / E1 with phi = 1.
+  Scales scales;
+  scales.set(pp, ph.N_Domains);
+  run::Work_Arrays& A = rc.Arrays;
+  const auto N = static_cast<std::size_t>(n);
+  std::vector<float> k;
+  float strongest = 0.0f;
+  for (int i = f->first; i <= f->last; ++i) {
+    const auto I = static_cast<std::size_t>(i);
+    const int d = std::abs(A.ICOD(I, N));
+    const float scale = d >= 1 && d <= 24 ? scales.scale(d) : 0.0f;
+    const float s = A.REFS(I, model::Refs_Column::Spacing, N), Io = A.FOBS(I, N);
+    if (scale <= 0.0f || s <= 0.0f || Io <= 0.0f) continue;
+    const float lambda = pp.Jtyp == -1 ? A.REFS(I, model::Refs_Column::Alpha, N) : f->lambda;
+    float Q = 1.0f / (s * s);
+    if (pp.Jtyp != -1) {
+      const float sth = s * lambda;
+      if (!(sth < 1.0f)) continue;
+      Q = lambda / (2.0f * sth * std::sqrt(1.0f - sth * sth));
+    }
+    k.push_back(1.5f / Q);
+    strongest = std::max(strongest, k.back() * A.REFS_at(I, 1, N) * (Io / scale) / 1.5f);
+  }
+  if (k.empty() || !(strongest > 0.0f)) return;
+  const float given1 = e1.value, given2 = e2.value;
+  if (start1) e1.value = 0.2f / strongest;
+  if (start2 && e1.value > 0.0f) {
+    std::nth_element(k.begin(), k.begin() + static_cast<long>(k.size() / 2), k.end());
+    e2.value = e1.value * k[k.size() / 2] / 5.0f;
+  }
+  using orbelin::text::Write_G;
+  auto text = [](float v) { return std::string(orbelin::text::Trim(Write_G(v, 12, 4))); };
+  const std::string line = " => Extinction model " + std::to_string(ph.Ext_Model) + " of phase " + std::to_string(p) +
+                           ", pattern " + std::to_string(n) + ": Ext1 " + text(given1) + " and Ext2 " + text(given2) +
+                           " give the refined mosaic parameters no derivative; the fit starts at Ext1 " +
+                           text(e1.value) + " and Ext2 " + text(e2.value);
+  run::Write_Msg(rc, line);
+  if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
+}
+
 int Companion_Row(run::Run_Context& rc, int n, int total, int c) {
   const int row = rc.Dims.MaxREFLX - total - c;
   if (row < 1) {
@@ -190,6 +294,29 @@ Variance Observation_Variance(const run::Run_Context& rc, int n, int p, float Io
 
 namespace {
 
+// The reflections of phase p in pattern n whose extinction correction was
+// set to 1 in a calculation (failed of corrected): said on the screen and
+// in the listing at the first cycle, kept for the end of the run.
+void say_uncorrected(run::Run_Context& rc, int n, const Phase_Frame& f, int failed, int corrected) {
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(f.phase, n);
+  auto text = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 10, 4))); };
+  const std::string why =
+      pp.Jtyp == -1
+          ? "at their own wavelengths (after the code) sin(theta) = lambda/(2d) exceeds 1: check the wavelengths, "
+            "the 2theta and the cell"
+          : "their d lies below lambda/2 = " + text(f.lambda / 2.0f) + " A at the wavelength " + text(f.lambda) +
+                " A of the intensity file's header, where they have no Bragg angle";
+  const std::string line = " => Warning: " + std::to_string(failed) + " of the " + std::to_string(corrected) +
+                           " reflections of pattern " + std::to_string(n) + ", phase " + std::to_string(f.phase) +
+                           " get no extinction correction (y = 1): " + why;
+  refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
+  if (warn.Ext_Count_Text.empty() || rc.State<refine::Cycle_State>().Cycle <= 1) {
+    run::Write_Msg(rc, line);
+    if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
+  }
+  warn.Ext_Count_Text = line;
+}
+
 // The walk of every intensity phase of pattern n over its rows, adding each
 // closed group to the normal equations.  laue: a pattern of Laue or
 // monochromatic single-crystal data (Uni 10) refined against its observed
@@ -204,10 +331,12 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
   std::vector<float> acc(static_cast<std::size_t>(P));
   std::span<float> deriv(A.DERIV.data.data(), static_cast<std::size_t>(P));
   int total = 0;
+  refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   for (const Phase_Frame& f : Integrated_Phases(rc, n, total)) {
     const int p = f.phase;
     model::Phase_Record& ph = m.phase(p);
     model::Phase_Pattern_Record& pp = m.phase_pattern(p, n);
+    int failed = 0, corrected = 0;
     Scales scales;
     scales.set(pp, ph.N_Domains);
     const bool flipping = !laue && std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
@@ -247,7 +376,10 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
         A.FF(I, N) = F2;
         s = scales.scale(d);
         lambda_i = pp.Jtyp == -1 ? A.REFS(I, model::Refs_Column::Alpha, N) : f.lambda;
+        const int failures = warn.Ext_Failures;
         Extinction_Factor(rc, n, i, p, g.h, g.s2, lambda_i);
+        ++corrected;
+        if (warn.Ext_Failures != failures) ++failed;
         for (float& x : deriv) x *= s;
         scales.derivatives(d, F2, deriv);
         const float corr = A.CORR(I, N);
@@ -291,8 +423,8 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
       std::fill(acc.begin(), acc.end(), 0.0f);
       S_calc = 0.0;
     }
+    if (failed > 0) say_uncorrected(rc, n, f, failed, corrected);
   }
-  const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
 }
 

@@ -54,10 +54,34 @@ struct Phase_Frame {
   }
 };
 
+// After the intensities of phase p in pattern n are read: the codes 2 to
+// 24 its reflections carry (a scale group each, a run or a batch) whose
+// scale the control file leaves at 0 without a codeword share Sc1, its
+// value and its codeword, so that they are calculated with the crystal's
+// scale and not as 0; said on the screen and in the listing with the codes
+// and their reflections.  Not for twin domains, whose codes are domains,
+// nor for flipping ratios or powder clusters.
+void Share_Scale_Of_Unscaled_Codes(run::Run_Context& rc, int n, int p);
+
+// Before the cycles, for phase p in pattern n whose Ext-Model is 2 or 3:
+// refined mosaic parameters that start where the model gives them no
+// derivative take start values from the reflections, and the screen and the
+// listing say so.  Ext2 needs Ext1 above 0 to act: a refined Ext2 with Ext1
+// at or below 0 starts Ext1 where the strongest reflection is corrected by
+// y = 0.85 or so (X = 0.2 with phi = 1, its F^2 the observed intensity over
+// its scale); a refined Ext2 at 0 starts where x / Ext2 = 1 for the
+// reflection of median x.  Other parameters are left as given (Ext1 alone
+// refines from 0).
+void Start_Mosaic_Extinction(run::Run_Context& rc, int n, int p);
+
 // The frames of the phases of pattern n whose intensities are calculated
 // (|Irf| 4, or every phase in the calculation mode), and the number of
 // reflections of all phases of the pattern.
 std::vector<Phase_Frame> Integrated_Phases(const run::Run_Context& rc, int n, int& total);
+
+// The frame of phase p among those of pattern n (false when its
+// intensities are not calculated), and the reflections of every phase.
+bool Frame_Of_Phase(const run::Run_Context& rc, int n, int p, Phase_Frame& frame, int& total);
 
 // The row of the half-wavelength companion c (1-based) of pattern n; stops
 // the run when it falls below the first row.

@@ -518,18 +518,20 @@ struct Cycles {
     }
   }
 
-  float& integrated_chi2(int phase, int n) {
+  Cycle_State::Integrated_Fit& integrated_fit(int phase, int n) {
     auto& t = st.Integrated_Chi2;
     if (static_cast<int>(t.size()) < phase) t.resize(static_cast<std::size_t>(phase));
     auto& row = t[static_cast<std::size_t>(phase - 1)];
-    if (static_cast<int>(row.size()) < n) row.resize(static_cast<std::size_t>(n), 0.0f);
+    if (static_cast<int>(row.size()) < n) row.resize(static_cast<std::size_t>(n));
     return row[static_cast<std::size_t>(n - 1)];
   }
 
-  // The chi-square of the cycle (list: list the integrated fits again).
+  // The chi-square of the cycle (list: list the integrated fits again), and
+  // the covariance scale of its observations.
   float chi_square(int c, bool list) {
     double chi2 = 0.0;
     st.Weighted_Sum = 0.0;
+    std::vector<Observation_Set> sets;
     for (int n = 1; n <= m.NPATT; ++n) {
       if (!active(m, n)) continue;
       const model::Pattern_Record& p = m.pattern(n);
@@ -538,10 +540,17 @@ struct Cycles {
         for (int k = 1; k <= m.Nph; ++k) {
           const model::Phase_Pattern_Record& pp = m.phase_pattern(k, n);
           if (pp.Contribution != 1) continue;
-          float& chi = integrated_chi2(k, n);
+          Cycle_State::Integrated_Fit& fit = integrated_fit(k, n);
           // The fit listing follows the Laue rules for a Laue pattern.
-          if (list) chi = intensities::Write_Integrated_Fit_Listing(rc, n, k, 2, c);
-          if (std::abs(pp.Irf) == model::irf::Integrated) chi2 += p.W_PAT * chi;
+          if (list) {
+            const intensities::Integrated_Agreement a = intensities::Write_Integrated_Fit_Listing(rc, n, k, 2, c);
+            fit = {a.Chi2, a.Residual, a.N};
+          }
+          if (std::abs(pp.Irf) != model::irf::Integrated) continue;
+          chi2 += p.W_PAT * fit.Chi2;
+          // The weights of the normal equations carry Rmua (1 below 1e-5).
+          const double rmua = pp.Rmua < 1.0e-5f ? 1.0 : static_cast<double>(pp.Rmua);
+          sets.push_back({static_cast<double>(p.W_PAT) * rmua, fit.Residual, fit.Count});
         }
         continue;
       }
@@ -552,21 +561,25 @@ struct Cycles {
       // The degrees of freedom of the pattern: the points with Bragg
       // contributions less the pattern's share of the parameters, or, when
       // that leaves less than 1, the non-excluded points less it (at least 1).
-      int divisor = a.bragg.N - pp;
+      int counted = a.bragg.N;
+      int divisor = counted - pp;
       if (divisor < 1) {
         Pattern_Cycle& pc = st.pattern(n);
         if (!pc.Few_Points_Warned) {
           run::Write_Msg_Num(rc, " W A R N I N G: fewer points with Bragg contributions than refined parameters in pattern:", n, 0.0f, 1);
           pc.Few_Points_Warned = true;
         }
-        divisor = std::max(1, a.all.N - pp);
+        counted = a.all.N;
+        divisor = std::max(1, counted - pp);
       }
       st.Weighted_Sum += p.W_PAT * a.all.S;
       const double pattern_chi2 = a.all.S / divisor;
       st.pattern(n).Chi2 = static_cast<float>(pattern_chi2);
       chi2 += p.W_PAT * pattern_chi2;
+      sets.push_back({static_cast<double>(p.W_PAT), a.all.S, counted});
     }
     st.Chi2 = static_cast<float>(chi2);
+    st.Covariance_Scale = static_cast<float>(Covariance_Scale(sets, m.NPARAM));
     return st.Chi2;
   }
 
@@ -816,7 +829,7 @@ struct Cycles {
       if (m.Mat == 2) list_diagonal(rc, c, nparam);
       if (m.Mat == 3) list_matrix(rc, " => LSQ matrix and vector before inversion at cycle:", c, nparam);
       equal_axial_ratios(rc, c);
-      if (Solve_Normal_Equations(rc, nparam, chi2, st.Shift_History, st.Condition) ==
+      if (Solve_Normal_Equations(rc, nparam, st.Covariance_Scale, st.Shift_History, st.Condition) ==
           Solve_Result::Singular_Diagonal) {
         name_blocking_setting(rc, Zero_Diagonal_Parameter(w, nparam));
         Say_End_Above_Lowest(rc, false);

@@ -132,6 +132,10 @@ void run_job(Run_Context& rc, int from_new, std::optional<int> reader_option, co
   if (abnormal == 0) calls.Final_Output(rc);
   const refine::Run_Warnings& warn = rc.State<refine::Run_Warnings>();
   if (warn.Ext_Warning_Pending) run::Write_Msg(rc, warn.Ext_Warning_Text);
+  if (!warn.Ext_Count_Text.empty()) {
+    run::Write_Msg(rc, warn.Ext_Count_Text);
+    both(rc, warn.Ext_Count_Text);
+  }
   run::CPU_Time_Report(rc, 2);
   const std::string end = date_line(rc, " => END   Date:");
   both(rc, " => Run finished at: " + rc.Stamp_Line);

@@ -246,12 +246,22 @@ std::vector<std::string> output_fault_lines(const std::vector<std::string>& line
   return why;
 }
 
-// The data files' names, listed: at most five, then how many in all.
-std::string listed(const std::vector<std::string>& names) {
+// The data files' names, listed: all of them, or at most five, then how
+// many in all.
+std::string listed(const std::vector<std::string>& names, bool all = false) {
+  const std::size_t shown = all ? names.size() : std::min<std::size_t>(names.size(), 5);
   std::string text;
-  for (std::size_t i = 0; i < names.size() && i < 5; ++i) text += (i == 0 ? "" : ", ") + names[i];
-  if (names.size() > 5) text += ", ... (" + std::to_string(names.size()) + " in all)";
+  for (std::size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : ", ") + names[i];
+  if (shown < names.size()) text += ", ... (" + std::to_string(names.size()) + " in all)";
   return text;
+}
+
+// Whether every pattern of the run was left without a temperature (0 K:
+// its data file gave none).
+bool no_temperature(const Run_Context& job) {
+  const std::vector<model::Pattern_Record>& patterns = job.Model.Patterns;
+  return !patterns.empty() &&
+         std::all_of(patterns.begin(), patterns.end(), [](const model::Pattern_Record& p) { return p.Tsamp == 0.0f; });
 }
 
 // The data files of the series whose runs the name form gives: those
@@ -325,13 +335,13 @@ std::vector<std::string> Temperature_File_Faults(const Run_Context& rc, const Se
     if (t.Line > 0) {
       faults.push_back("The temperature file " + name + ", line " + std::to_string(t.Line) +
                        ": the temperature of " + file + " after TSAMP cannot be read: \"" +
-                       std::string(Trim(lines[static_cast<std::size_t>(t.Line - 1)])) + "\"");
+                       std::string(Trim(lines[static_cast<std::size_t>(t.Line - 1)])) + "\" (" + t.Fault + ")");
       continue;
     }
     missing.push_back(file);
     // A line that names the file without the keyword (in capitals).
     for (std::size_t i = 0; i < lines.size() && named_without_key.empty(); ++i)
-      if (lines[i].find(file) != std::string::npos)
+      if (lines[i].find(file) != std::string::npos && lines[i].find("TSAMP") == std::string::npos)
         named_without_key = "line " + std::to_string(i + 1) + " names " + file + " without the keyword TSAMP";
   }
   if (!missing.empty())
@@ -387,41 +397,32 @@ std::string Series_Numbers_Fault(const Sequential_Series& s) {
 std::vector<Result_Copy> Result_Copies(const Run_Context& job, const Sequential_Series& s) {
   std::vector<Result_Copy> list;
   const std::string& code = s.Code;
+  // The files of a phase alone take the name of the data file of pattern 1;
+  // those of a pattern take its own name (Pattern_Results_Name).  A run of
+  // several patterns names the pattern's files with "_" and its number.
   const std::string data(Trim_Right(job.Data_File[0]));
   const int npatt = std::max(job.Model.NPATT, 1);
   const int nph = std::max(job.Model.Nph, 0);
-  auto name_of = [&](int p) {
-    return std::string(Trim_Right(job.Data_File[static_cast<std::size_t>(p - 1)]));
-  };
+  auto of_pattern = [npatt](int p) { return npatt > 1 ? "_" + std::to_string(p) : std::string(); };
   // The tests of the sources' kinds: the profile file, a phase's reflection
   // list, its micro-structure, size and strain files and its distance report.
   const orbelin::text::Own_Output_Test prf = run::Written_File_Test(11), hkl = run::Written_File_Test(10),
                                        mic = run::Written_File_Test(24),
                                        size_strain = profile::Size_Strain_File_Test(),
                                        dis = outputs::Distance_File_Test();
-  if (s.Save_Prf) {
-    if (!s.Multi_Pattern) {
-      list.push_back({code + ".prf", data + ".prf", prf});
-    } else {
-      for (int p = 1; p <= npatt; ++p)
-        list.push_back({code + "_" + std::to_string(p) + ".prf", name_of(p) + ".prf", prf});
-    }
-  }
-  if (s.Save_Hkl) {
-    if (!s.Multi_Pattern) {
+  if (s.Save_Prf)
+    for (int p = 1; p <= npatt; ++p)
+      list.push_back({code + of_pattern(p) + ".prf", run::Pattern_Results_Name(job, p) + ".prf", prf});
+  if (s.Save_Hkl)
+    for (int p = 1; p <= npatt; ++p)
       for (int i = 1; i <= nph; ++i)
-        list.push_back({code + std::to_string(i) + ".hkl", data + "_" + std::to_string(i) + ".hkl", hkl});
-    } else {
-      for (int p = 1; p <= npatt; ++p)
-        for (int i = 1; i <= nph; ++i)
-          list.push_back({code + std::to_string(i) + "_" + std::to_string(p) + ".hkl",
-                          name_of(p) + "_" + std::to_string(i) + ".hkl", hkl});
-    }
-  }
+        list.push_back({code + std::to_string(i) + of_pattern(p) + ".hkl",
+                        run::Pattern_Results_Name(job, p) + "_" + std::to_string(i) + ".hkl", hkl});
   if (s.Save_Mic) {
     for (int i = 1; i <= nph; ++i) {
       const std::string k = std::to_string(i);
-      list.push_back({code + k + ".mic", data + "_" + k + ".mic", mic});
+      for (int p = 1; p <= npatt; ++p)
+        list.push_back({code + k + of_pattern(p) + ".mic", run::Pattern_Results_Name(job, p) + "_" + k + ".mic", mic});
       list.push_back({code + "_strain_" + k + ".str", data + "_strain_" + k + ".str", size_strain});
       list.push_back({code + "_size_" + k + ".siz", data + "_size_" + k + ".siz", size_strain});
     }
@@ -456,6 +457,14 @@ std::string Series_Kept_Names_Fault(const Run_Context& rc, const Sequential_Seri
       return "The results kept for " + files[k] + " (" + listed(same) + ") have the names of files that every run of " +
              s.Code + ".pcr writes: the later runs of the series would write over them; give the control file a "
              "code that is no data file's name (nor one followed by \"_\")";
+    // Kept or not, the files every run writes under the code's name (its
+    // profile, its calculated pattern...) would hold a later pattern under
+    // the name of this one's.
+    if (orbelin::text::Same_File(run::Run_Path(rc, s.Code + ".prf"), run::Run_Path(rc, data + ".prf")))
+      return "The control file " + s.Code + ".pcr is named as the data file " + files[k] +
+             ", which is not the last of the series: the files every run writes under its name (" + s.Code +
+             ".prf ...) would hold a later pattern under the name of " + files[k] +
+             "; give the control file a code that is no data file's name";
   }
   return "";
 }
@@ -473,12 +482,18 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
   for (int n = s.First;; n += step) {
     rc.Data_File[0] = s.Data_Code + Series_Number_Text(n, width);
     rc.Data_Ext[0] = s.Data_Ext;
+    rc.Sequential_Last_Run = n == s.Last;
     if (s.Multi_Pattern || Series_File_Exists(rc, rc.Data_File[0] + s.Data_Ext)) {
       const std::streamoff from = log_size(rc);
       bool stopped = false;
+      const std::string given = rc.Data_File[0] + s.Data_Ext;
       Run_Context& job = calls.Run(rc, prepare, stopped);
-      const std::string name =
-          std::string(Trim_Right(job.Data_File[0])) + std::string(Trim_Right(job.Data_Ext[0]));
+      // The data file of the run: the series' own name (a run that could not
+      // open it tried other extensions), a multi-pattern run's from its
+      // control file.
+      const std::string name = s.Multi_Pattern ? std::string(Trim_Right(job.Data_File[0])) +
+                                                     std::string(Trim_Right(job.Data_Ext[0]))
+                                               : given;
       if (stopped) {
         o.Stopped_At = name;
         const std::vector<std::string> why = why_lines(log_lines_since(rc, log_name, from), true);
@@ -517,25 +532,48 @@ Series_Outcome Run_Series(Run_Context& rc, const Sequential_Series& s, int width
         o.Failed.push_back(name);
         calls.Say(" => The run on " + name + " failed:");
         for (const std::string& l : set_up->Temperature_Faults) calls.Say("     => " + l);
-      } else if (cycles != nullptr && cycles->Limit_Ended) {
-        o.Not_Converged.push_back(name);
+      } else {
+        if (cycles != nullptr && cycles->Limit_Ended) o.Not_Converged.push_back(name);
+        // A fit lost on the way: the control file and the series file hold
+        // the last cycle's values, and the next run starts from them.
+        if (const std::string far = refine::Far_Above_Lowest(job); !far.empty()) {
+          o.Far_Above_Lowest.push_back(name);
+          calls.Say(" => The run on " + name + " ended far above its best cycle: " + far +
+                    "; its values (its block of " + s.Code + ".seq is marked, and " + s.Code +
+                    ".pcr, from which the next run starts) are the last cycle's");
+        }
+        if (!s.Temperature_Given && no_temperature(job)) o.No_Temperature.push_back(name);
       }
-      if (file_steps(rc, job, s, calls)) o.Other_Failure = true;
+      // A run whose results could not be kept is a failed run.
+      if (file_steps(rc, job, s, calls)) {
+        o.Other_Failure = true;
+        if (std::find(o.Failed.begin(), o.Failed.end(), name) == o.Failed.end()) o.Failed.push_back(name);
+      }
       log_line(rc, std::string(80, '-'));
     }
     if (n == s.Last) break;
   }
+  rc.Sequential_Last_Run = false;
   return o;
 }
 
-std::vector<std::string> Series_End_Lines(const Series_Outcome& o) {
+std::vector<std::string> Series_End_Lines(const Series_Outcome& o, const Sequential_Series& s) {
   std::vector<std::string> lines;
   const std::string of = " of " + std::to_string(o.Runs) + (o.Runs == 1 ? " run " : " runs ");
   if (!o.Failed.empty())
-    lines.push_back(" => " + std::to_string(o.Failed.size()) + of + "failed: " + listed(o.Failed));
+    lines.push_back(" => " + std::to_string(o.Failed.size()) + of + "failed: " + listed(o.Failed, true));
   if (!o.Not_Converged.empty())
     lines.push_back(" => " + std::to_string(o.Not_Converged.size()) + of +
-                    "ended without convergence (at the cycle limit NCY): " + listed(o.Not_Converged));
+                    "ended without convergence (at the cycle limit NCY): " + listed(o.Not_Converged, true));
+  if (!o.Far_Above_Lowest.empty())
+    lines.push_back(" => " + std::to_string(o.Far_Above_Lowest.size()) + of + "ended " +
+                    std::to_string(static_cast<int>(refine::Far_Above_Lowest_Ratio)) +
+                    " or more times above the lowest Chi2 of their cycles (marked in " + s.Code +
+                    ".seq): " + listed(o.Far_Above_Lowest, true));
+  if (!o.No_Temperature.empty())
+    lines.push_back(" => No temperature was found for " + std::to_string(o.No_Temperature.size()) +
+                    of.substr(0, of.size() - 1) + ": their data files give none and no temperature file is named (-temp), so " +
+                    s.Code + ".seq gives them 0 K: " + listed(o.No_Temperature, true));
   if (!o.Stopped_At.empty())
     lines.push_back(" => The series stopped at " + o.Stopped_At + " (why above): the data files after it are not run");
   return lines;

@@ -99,6 +99,10 @@ bool Series_File_Exists(const run::Run_Context& rc, const std::string& name);
 
 // The result copies of one run, in their order: PRF, HKL (patterns outer,
 // phases inner), MIC/STR/SIZ and DIS; every number with all its digits.
+// The files of a pattern (profile, reflections, micro-structure) are named
+// by run::Pattern_Results_Name, from the run's files of that pattern (with
+// "_" and the pattern's number for a run of several patterns); the size,
+// strain and distance files of a phase by the data file of pattern 1.
 // Each is made through the run's output opener: a file of the user's under
 // the target's name (one that the test of the source's kind does not take
 // for a file of an earlier run) is kept first.
@@ -115,7 +119,10 @@ std::vector<Result_Copy> Result_Copies(const run::Run_Context& job, const Sequen
 // as that data file, or as it followed by "_"), where the later runs would
 // write over them.  Empty when there is none, for a multi-pattern series
 // (its control file names its data files) and for width -1 (no data file
-// found).  Each front end says it and runs no file of the series.
+// found).  Whatever the results asked for, a control file named as such a
+// data file is refused too: its own files (its profile ...) would hold a
+// later pattern under that data file's name.  Each front end says it and
+// runs no file of the series.
 std::string Series_Kept_Names_Fault(const run::Run_Context& rc, const Sequential_Series& s, int width,
                                     bool keep_listings);
 
@@ -162,6 +169,8 @@ struct Series_Outcome {
   int Runs = 0;                            // runs counted
   std::vector<std::string> Failed;         // data files (with extensions) whose run failed
   std::vector<std::string> Not_Converged;  // whose cycles reached their limit without converging
+  std::vector<std::string> Far_Above_Lowest;  // whose fit ended far above its best cycle
+  std::vector<std::string> No_Temperature;    // left at 0 K: no -temp file, none in the data file
   std::string Stopped_At;                  // the data file whose run stopped the series
   bool Other_Failure = false;              // a file step or a check that counts as failed
   bool failed() const { return !Failed.empty() || !Stopped_At.empty() || Other_Failure; }
@@ -172,12 +181,17 @@ struct Series_Outcome {
 // (not for a multi-pattern series), each run counted in Processed_Count,
 // and a line of 80 "-" closes each run's part of the log.  A run that fails
 // or stops the series is said at once (Say) with the lines of the log that
-// tell why; the copies of a run are made only of the files it wrote, so
-// that no data file's name takes an earlier run's file.
+// tell why, and so is a run that ended far above its best cycle; the
+// copies of a run are made only of the files it wrote, so that no data
+// file's name takes an earlier run's file, and a run whose copies fail
+// counts as failed.  The last run is marked in the context
+// (Sequential_Last_Run) for the control file's writer.
 Series_Outcome Run_Series(run::Run_Context& rc, const Sequential_Series& s, int width, const Series_Calls& calls);
 
-// The lines that end a series with runs that failed, stopped it or did not
-// converge: how many of the runs and which; none for a series without them.
-std::vector<std::string> Series_End_Lines(const Series_Outcome& o);
+// The lines that end a series with runs that failed, stopped it, did not
+// converge, ended far above their best cycle or found no temperature: how
+// many of the runs and which (every one named); none for a series without
+// them.
+std::vector<std::string> Series_End_Lines(const Series_Outcome& o, const Sequential_Series& s);
 
 }  // namespace engine::job

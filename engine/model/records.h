@@ -340,9 +340,12 @@ struct Phase_Record {
   std::vector<int> Time_Reversal;
   // The reduced operators of the phase: Nsym, but for a phase given by its
   // space-group symbol, whose Nsym counts also the products of the reduced
-  // operators with a centre off the origin (summed as operators of their
-  // own), the reduced set of its group.
+  // operators with a centre off the origin, or with a centre at the origin
+  // that reverses time (summed as operators of their own), the reduced set
+  // of its group.
   int Reduced_Operators() const { return Isy == 0 && Spg.Num_Ops > 0 ? Spg.Num_Ops : Nsym; }
+  // A phase given by its symbol that sums those products (acentric, Cen 1).
+  bool Sums_Centre_Products() const { return Isy == 0 && Spg.Num_Ops > 0 && Nsym > Spg.Num_Ops; }
   // Profile block.
   int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
   std::string Cell_Info;  // 80

@@ -20,9 +20,7 @@ namespace engine::outputs {
 using orbelin::text::Trim_Right;
 using orbelin::text::Write_F;
 
-std::string Calc_File_Name(const Run_Context& rc, int p) {
-  return std::string(Trim_Right(rc.Data_File[static_cast<std::size_t>(p - 1)])) + ".calc";
-}
+std::string Calc_File_Name(const Run_Context& rc, int p) { return run::Pattern_Results_Name(rc, p) + ".calc"; }
 
 bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
   const model::Pattern_Record& pat = rc.Model.pattern(p);
@@ -30,12 +28,16 @@ bool Write_Calc_File(Run_Context& rc, int p, float ymax) {
   const std::string name = Calc_File_Name(rc, p);
   // A file an earlier run wrote opens with the two lines of one of its
   // layouts: the constant step's, or the XY layout's.
+  // Put in place when complete: a series cut short leaves the file of the
+  // run before whole.
   run::Output_File output(rc, name,
-                          run::Output_Form{}.told_by(orbelin::text::Line_By_Line_Test(
-                              {{"! Calculated Pattern for {*}", "XYDATA"},
-                               {"! TITLE: {*}", "! Calculated pattern for data  file: {*}"}})));
+                          run::Output_Form{}
+                              .told_by(orbelin::text::Line_By_Line_Test(
+                                  {{"! Calculated Pattern for {*}", "XYDATA"},
+                                   {"! TITLE: {*}", "! Calculated pattern for data  file: {*}"}}))
+                              .replaced());
   if (!output.is_open()) return false;
-  std::ostream& out = *output;
+  std::ostream& out = output.stream();
   const std::string data_name(Trim_Right(rc.Data_File[P - 1]));
   const std::string title(Trim_Right(rc.Model.Title));
   const int npts = std::max(pat.NPTS, 0);

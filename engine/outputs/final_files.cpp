@@ -10,6 +10,7 @@
 
 #include "engine/outputs/final_output.h"
 #include "engine/outputs/outputs.h"
+#include "engine/refine/agreement.h"
 #include "engine/results/end_of_run.h"
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
@@ -223,7 +224,11 @@ void Write_Sequential_Summary(Run_Context& rc) {
   out << "PARVAL " << Write_I(rc.Processed_Count, 5) << "  ";
   for (int e = 1; e <= m.NPATT; ++e) {
     if (e > 1 && (e - 1) % 25 == 0) out << '\n';
-    out << orbelin::text::Write_F(m.pattern(e).Tsamp, 10, 4) << Write_I(m.pattern(e).Numor, 9);
+    // A temperature wider than its column is written whole, a blank before it.
+    std::string t = orbelin::text::Write_F(m.pattern(e).Tsamp, 10, 4);
+    if (t.find('*') != std::string::npos)
+      t = " " + std::string(orbelin::text::Trim(orbelin::text::Write_F(m.pattern(e).Tsamp, 40, 4)));
+    out << t << Write_I(m.pattern(e).Numor, 9);
   }
   out << '\n';
   out << Write_Formatted("(a,g17.6)", {"GLOBAL_CHI_2 ", m.Current_Global_Chi2}) << '\n';
@@ -249,6 +254,10 @@ void Write_Sequential_Summary(Run_Context& rc) {
     else
       line(d, nm, v, s);
   }
+  // A fit lost on the way is marked after the block's parameters, where the
+  // readers of the file by position read nothing.
+  if (const std::string far = refine::Far_Above_Lowest(rc); !far.empty())
+    out << "WARNING: " << far << ": the values of this block are the last cycle's\n";
   file.close();
 }
 

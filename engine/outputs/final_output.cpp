@@ -286,6 +286,7 @@ void Final_Output(Run_Context& rc, int n_phase_max) {
   }
   // The final parameter list.
   if (std::fstream* s = run::Channel_Stream(rc, run::Listing_Channel)) results::Write_Final_Parameter_List(rc, *s);
+  results::Say_Negative_Displacements(rc);
   // The background of every point.
   for (int u = 1; u <= m.NPATT; ++u)
     for (int j = 1; j <= m.pattern(u).NPTS; ++j)

@@ -11,6 +11,7 @@
 #include "engine/outputs/outputs.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
@@ -167,11 +168,13 @@ void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ym
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
   auto X = [&](int j) { return a.TXV(static_cast<std::size_t>(j), P); };
+  const std::vector<char> excluded_point = run::Excluded_Points(rc, p);
+  auto left_out = [&](int j) { return j <= static_cast<int>(excluded_point.size()) && excluded_point[static_cast<std::size_t>(j - 1)] != 0; };
   std::vector<float> D(static_cast<std::size_t>(std::max(N, 0)));
   float ymin = 0.0f;
   for (int j = 1; j <= N; ++j) {
     const auto J = static_cast<std::size_t>(j);
-    const float diff = excluded(pat, X(j)) ? 0.0f : a.Y(J, P) - a.YC(J, P);
+    const float diff = left_out(j) ? 0.0f : a.Y(J, P) - a.YC(J, P);
     D[J - 1] = diff - ymax / 4.0f;
     ymin = j == 1 ? D[J - 1] : std::min(ymin, D[J - 1]);
   }
@@ -255,7 +258,7 @@ void Write_Grace_File(Run_Context& rc, std::ostream& out, int p, int n, float ym
     line("@type xy");
     for (int j = 1; j <= N; ++j) {
       const auto J = static_cast<std::size_t>(j);
-      if (excluded(pat, X(j))) continue;
+      if (left_out(j)) continue;
       const float v = s == 0 ? a.Y(J, P) : s == 1 ? a.YC(J, P) : D[J - 1];
       line(xf(X(j)) + Write_F(v, 12, d));
     }

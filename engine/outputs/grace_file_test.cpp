@@ -79,9 +79,11 @@ TEST(GraceFile, TemplateStepsAndSets) {
   EXPECT_EQ(after(lines, "@    s3 symbol "), "11");
   EXPECT_EQ(after(lines, "@    s3 legend  "), "\"Bragg Pos.\"");
   EXPECT_EQ(after(lines, "@    s2 comment "), "\"Cols 1:4\"");
-  // Sets 0 to 2 leave the point on the region's limit out; counts F12.3.
+  // Sets 0 to 2 leave out the points the run does not fit: the point on the
+  // region's low limit and the point of its high limit (13.5, half-way
+  // between 13 and 14, is the point 14); counts F12.3.
   const auto s0 = set_points(lines, 0), s2 = set_points(lines, 2);
-  ASSERT_EQ(s0.size(), 4u);
+  ASSERT_EQ(s0.size(), 3u);
   EXPECT_EQ(s0[1], "    11.00000    5000.000");
   EXPECT_EQ(s2[1], "    11.00000    3250.000");
   // Ticks: 11 + 0.1 + 0.2 cos 11 degrees; phase 2 one row down (e = 312).

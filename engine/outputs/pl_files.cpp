@@ -12,6 +12,7 @@
 #include "engine/outputs/write_support.h"
 #include "engine/refine/background.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
@@ -88,23 +89,13 @@ bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax) {
   const int n = pat.NPTS;
   const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
   auto region = [&](int j) -> const std::array<float, 2>& { return pat.Excluded[static_cast<std::size_t>(j)]; };
-  auto inside = [&](float x) {
-    for (int j = 0; j < nex; ++j)
-      if (region(j)[0] <= x && x <= region(j)[1]) return true;
-    return false;
-  };
+  const std::vector<char> excluded = run::Excluded_Points(rc, p);
   std::string line;
   if (layout == 4) {
-    std::vector<char> zeroed(static_cast<std::size_t>(std::max(n, 0)), 0);
-    for (int j = 0; j < nex; ++j) {
-      const int b = std::clamp(refine::Point_Index(rc, p, region(j)[0]), 1, std::max(n, 1));
-      const int e = std::clamp(refine::Point_Index(rc, p, region(j)[1]), 1, std::max(n, 1));
-      for (int i = b; i <= e && i <= n; ++i) zeroed[static_cast<std::size_t>(i - 1)] = 1;
-    }
     for (int i = 1; i <= n; ++i) {
       const auto I = static_cast<std::size_t>(i);
       const float x = a.TXV(I, P);
-      const bool z = zeroed[I - 1] != 0;
+      const bool z = excluded[I - 1] != 0;
       const float yo = z ? 0.0f : a.Y(I, P), yc = z ? 0.0f : a.YC(I, P);
       line.clear();
       free_real(line, x);
@@ -148,7 +139,7 @@ bool Write_PL_Files(Run_Context& rc, int p, int nref, float ymin, float ymax) {
     for (int i = 1; i <= n; ++i) {
       const auto I = static_cast<std::size_t>(i);
       const float x = a.TXV(I, P), yo = a.Y(I, P), yc = a.YC(I, P), bk = a.BK(I, P);
-      const bool out_of = inside(x);
+      const bool out_of = excluded[I - 1] != 0;
       line.clear();
       Append_F(line, x, 14, 4);
       if (integers) {

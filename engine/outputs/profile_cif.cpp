@@ -16,6 +16,7 @@
 #include "engine/results/end_of_run.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
@@ -308,13 +309,7 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
   const model::Pattern_Record& pat = rc.Model.pattern(p);
   const run::Work_Arrays& a = rc.Arrays;
   const auto P = static_cast<std::size_t>(p);
-  auto excluded = [&](float x) {
-    for (int j = 0; j < pat.Nex && j < static_cast<int>(pat.Excluded.size()); ++j) {
-      const auto& r = pat.Excluded[static_cast<std::size_t>(j)];
-      if (r[0] <= x && x <= r[1]) return true;
-    }
-    return false;
-  };
+  const std::vector<char> excluded = run::Excluded_Points(rc, p);
   const float zero = pat.slot(model::Pattern_Slot::Zero).value;
   const float zero_i = pat.Uni == model::uni::Time_Of_Flight ? data::Pattern_Resolution(rc, p).Zero_i : 0.0f;
   const float dtt1 = pat.Eff_Dtt1;
@@ -322,13 +317,12 @@ char* write_points(Run_Context& rc, std::ostream& out, int p, Text_Block b, char
   // The columns and settings in locals: the text's stores could be stores
   // to any of them, so that the loop would read them again for every line.
   const int npts = pat.NPTS, uni = pat.Uni;
-  const bool any_excluded = pat.Nex > 0;
   const float *const txv = &a.TXV(1, P), *const yobs = &a.Y(1, P), *const var = &a.VAR(1, P),
                     *const ycalc = &a.YC(1, P), *const bkg = &a.BK(1, P);
   for (int i = 1; i <= npts; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     const float x = txv[k];
-    if (any_excluded && excluded(x)) continue;
+    if (excluded[k] != 0) continue;
     at = Put_Int<6>(at, i);
     if (uni == model::uni::Two_Theta) {
       at = std::fill_n(at, 3, ' ');

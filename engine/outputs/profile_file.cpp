@@ -14,6 +14,7 @@
 #include "engine/refine/background.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/string_utilities.h"
@@ -69,12 +70,6 @@ void propagation_vectors(const PCR_Model& m, std::ostream& out) {
       out << Write_F(v.K[0], 10, 5) << Write_F(v.K[1], 10, 5) << Write_F(v.K[2], 10, 5) << '\n';
 }
 
-bool in_excluded(const Pattern_Record& pat, float x) {
-  for (const auto& r : pat.Excluded)
-    if (x >= r[0] && x <= r[1]) return true;
-  return false;
-}
-
 // The reflection columns of reflection j: the corrected position, the tick
 // height of its phase, the indices, its propagation vector and wavelength.
 std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
@@ -97,13 +92,12 @@ std::string reflection_columns(Run_Context& rc, int p, int j, int tick_step,
 }
 
 // x, then Yobs, Ycal, the shifted difference and the shifted background.
-std::string point_columns(const Run_Context& rc, int p, int i, const Profile_Scale& sc,
-                          float bkmin) {
-  const Pattern_Record& pat = rc.Model.pattern(p);
+std::string point_columns(const Run_Context& rc, int p, int i, const std::vector<char>& excluded,
+                          const Profile_Scale& sc, float bkmin) {
   const auto I = static_cast<std::size_t>(i), P = static_cast<std::size_t>(p);
   const float x = rc.Arrays.TXV(I, P);
   const double yo = rc.Arrays.Y(I, P), yc = rc.Arrays.YC(I, P);
-  const double D = in_excluded(pat, x) ? 0.0 : yo - yc;
+  const double D = excluded[I - 1] != 0 ? 0.0 : yo - yc;
   const double bk = refine::Background_At_Point(rc, i, p);
   const int d = sc.decimals;
   std::string s = Write_F(x, 12, 4);
@@ -153,17 +147,18 @@ void write_current(Run_Context& rc, std::ostream& out, int p, int nref, int nk, 
     out << '\n';
   }
   const Profile_Scale sc = Current_Layout_Scale(ymax);
+  const std::vector<char> excluded = run::Excluded_Points(rc, p);
   const int tick = static_cast<int>(std::trunc(sc.A / 16.0));
   nref = std::max(nref, 0);
   if (form == 3) {
-    for (int i = 1; i <= npts; ++i) out << point_columns(rc, p, i, sc, bkmin) << '\n';
+    for (int i = 1; i <= npts; ++i) out << point_columns(rc, p, i, excluded, sc, bkmin) << '\n';
     for (int j = 1; j <= nref; ++j) out << reflection_columns(rc, p, j, tick, true) << '\n';
   } else {
     const int both = std::min(nref, npts);
     for (int i = 1; i <= both; ++i)
-      out << point_columns(rc, p, i, sc, bkmin) << TAB << reflection_columns(rc, p, i, tick, false)
+      out << point_columns(rc, p, i, excluded, sc, bkmin) << TAB << reflection_columns(rc, p, i, tick, false)
           << '\n';
-    for (int i = both + 1; i <= npts; ++i) out << point_columns(rc, p, i, sc, bkmin) << '\n';
+    for (int i = both + 1; i <= npts; ++i) out << point_columns(rc, p, i, excluded, sc, bkmin) << '\n';
   }
 }
 

@@ -10,8 +10,8 @@
 #include "engine/results/end_of_run.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
-#include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/file_replace.h"
 
@@ -87,11 +87,6 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
   // reflection numbered within its phase (first wavelength only).
   std::vector<int> sequence(static_cast<std::size_t>(std::max(nslots, 0)) + 1, 0);
   std::vector<int> listed;
-  std::vector<float> x;
-  if (pat.Const_Step != 1) {
-    x.resize(static_cast<std::size_t>(std::max(n_points, 0)));
-    for (int i = 1; i <= n_points; ++i) x[static_cast<std::size_t>(i - 1)] = w.TXV(static_cast<std::size_t>(i), N);
-  }
   for (int k = 1; k <= m.Nph; ++k) {
     if (m.phase(k).Jbt != model::jbt::Profile_Matching) continue;
     int count = 0;
@@ -101,8 +96,7 @@ bool Write_SPR_File(Run_Context& rc, int n, int n_points, const profile::Reflect
       sequence[static_cast<std::size_t>(h)] = ++count;
       const float v = peak_position(rc, n, k, h);
       if (v > pat.Thmax || in_excluded_region(pat, v)) continue;
-      const int i = pat.Const_Step == 1 ? static_cast<int>((v - pat.Thmin) / pat.Step + 1.5f)
-                                        : orbelin::math::Locate_Sorted(x, n_points, v) + 1;
+      const int i = run::Point_Index(rc, n, v);
       if (i < 1 || i > n_points) continue;
       bool seen = false;
       for (auto it = listed.rbegin(); it != listed.rend() && *it >= i; ++it)

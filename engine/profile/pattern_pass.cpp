@@ -29,9 +29,9 @@
 #include "engine/run/boxes.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/table_schema.h"
 #include "engine/structure_factors/kernels.h"
-#include "orbelin/math/integer_vector.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::profile {
@@ -291,24 +291,16 @@ void List_Points(Run_Context& rc, int p, int n_points) {
 
 namespace {
 
-// The point of abscissa v among the n points x: for constant steps the
-// integer part, kept within -1 .. n + 1 before the conversion (a wide window
-// or a far position lies outside the points); else by bisection.
+// The point of abscissa v among the n points x (run::Point_Index), kept
+// within -1 .. n + 1 (a wide window or a far position lies outside the
+// points).
 struct Point_Locator {
   std::span<const float> x;
   int n;
   bool constant;
   float x0, step;
 
-  int operator()(float v) const {
-    if (constant) {
-      const float k = (v - x0) / step + 1.5f;
-      if (!(k > -1.0f)) return -1;
-      if (k > static_cast<float>(n) + 1.0f) return n + 1;
-      return static_cast<int>(k);
-    }
-    return orbelin::math::Locate_Sorted(x, n, v) + 1;
-  }
+  int operator()(float v) const { return std::clamp(run::Point_Index(x, constant, x0, step, v), -1, n + 1); }
 };
 
 // The points lo[r] .. hi[r] that each reflection r of 1..N reaches: its
@@ -374,7 +366,7 @@ struct Point_Ranges {
 
 // The ranges from the reaches lo, hi of the reflections 1..N (in the order
 // of their positions), with the points of the excluded regions.
-Point_Ranges point_ranges(const model::Pattern_Record& pat, int N, Point_Locator point_of, const std::vector<int>& lo,
+Point_Ranges point_ranges(const Run_Context& rc, int p, int N, Point_Locator point_of, const std::vector<int>& lo,
                           const std::vector<int>& hi) {
   const int n_points = point_of.n;
   Point_Ranges out;
@@ -389,14 +381,9 @@ Point_Ranges point_ranges(const model::Pattern_Record& pat, int N, Point_Locator
   std::iota(next.begin(), next.end(), 0);
   for (int r = N; r >= 1; --r) Paint_Unpainted(next, out.last, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)], r);
   // Excluded regions.
-  const int nex = std::min(pat.Nex, static_cast<int>(pat.Excluded.size()));
-  for (int j = 0; j < nex; ++j) {
-    const auto& e = pat.Excluded[static_cast<std::size_t>(j)];
-    if (!(e[1] > point_of.x0)) continue;
-    const int jlo = std::max(point_of(e[0]), 1), jhi = std::min(point_of(e[1]), n_points);
-    for (int i = jlo; i <= jhi; ++i) out.excluded[static_cast<std::size_t>(i)] = 1;
-    if (jhi >= n_points) break;
-  }
+  const std::vector<char> excluded = run::Excluded_Points(rc, p);
+  for (int i = 1; i <= std::min(n_points, static_cast<int>(excluded.size())); ++i)
+    out.excluded[static_cast<std::size_t>(i)] = excluded[static_cast<std::size_t>(i - 1)];
   // The first point whose range starts above reflection 1 starts it at 1.
   for (int i = 1; i <= n_points; ++i) {
     if (out.excluded[static_cast<std::size_t>(i)]) continue;
@@ -489,7 +476,7 @@ Overlap_Count Count_Overlap(Run_Context& rc, int p) {
     lo.swap(sorted_lo);
     hi.swap(sorted_hi);
   }
-  const Widest_Point widest = widest_point(point_ranges(m.pattern(p), N, point_of, lo, hi));
+  const Widest_Point widest = widest_point(point_ranges(rc, p, N, point_of, lo, hi));
   return {widest.point, widest.count};
 }
 
@@ -564,7 +551,7 @@ void Order_Reflections(Run_Context& rc, int p, int n_points) {
 
   const Point_Locator point_of = locator(rc, p, n_points);
   reflection_reach(rc, p, N, point_of, lo, hi);
-  const Point_Marks marks = point_reflections(rc, p, point_ranges(pat, N, point_of, lo, hi));
+  const Point_Marks marks = point_reflections(rc, p, point_ranges(rc, p, N, point_of, lo, hi));
   if (pat.Ls2 == 1) List_Points(rc, p, n_points);
   // Overlap limit.
   if (marks.over != 0) {

@@ -592,17 +592,31 @@ TEST(Order_Reflections, RightWidthAndTabulatedAbscissae) {
     EXPECT_EQ(f.kr(17).Last, 1);   // 11.6, within 0.6 above
     EXPECT_EQ(f.kr(18).Last, 0);
   }
-  {
-    Order_Fixture f({9.5f, 11.0f});
-    f.p.Const_Step = 0;
-    Order_Reflections(f.t.rc, 1, 30);
-    EXPECT_EQ(f.kr(1).First, 1);  // the window 9.3..9.7 clipped to point 1
-    EXPECT_EQ(f.kr(1).Last, 1);
-    EXPECT_EQ(f.kr(2).Last, 0);
-    EXPECT_EQ(f.kr(8).First, 1);   // 10.7: the first range above reflection 1 starts at 1
-    EXPECT_EQ(f.kr(10).First, 2);  // 10.9
-    EXPECT_EQ(f.kr(12).Last, 2);   // 11.1
-    EXPECT_EQ(f.kr(14).Last, 0);   // 11.3
+  // The same points given as abscissae reach the same points, excluded
+  // regions and windows that end below the first point among them: the
+  // window 9.3..9.7 ends more than half a step below it and reaches none.
+  for (const bool split : {false, true}) {
+    const std::vector<float> positions = {9.5f, 10.06f, 11.0f, 12.85f};
+    Order_Fixture constant(positions), tabulated(positions);
+    for (Order_Fixture* f : {&constant, &tabulated}) {
+      f->p.Excluded = {{9.0f, 10.04f}, {11.27f, 11.33f}, {12.6f, 13.0f}};
+      f->p.Nex = 3;
+      if (split) {
+        f->t.rc.Model.phase_pattern(1, 1).Npr = 11;
+        f->t.rc.Arrays.HALFL(1, 1) = 0.3f;
+      }
+    }
+    tabulated.p.Const_Step = 0;
+    Order_Reflections(constant.t.rc, 1, 30);
+    Order_Reflections(tabulated.t.rc, 1, 30);
+    EXPECT_EQ(tabulated.kr(1).First, 0);
+    EXPECT_TRUE(tabulated.kr(1).Excluded);  // 10.0, within the first region
+    EXPECT_TRUE(tabulated.kr(14).Excluded);  // 11.3
+    for (int i = 1; i <= 30; ++i) {
+      EXPECT_EQ(tabulated.kr(i).First, constant.kr(i).First) << i;
+      EXPECT_EQ(tabulated.kr(i).Last, constant.kr(i).Last) << i;
+      EXPECT_EQ(tabulated.kr(i).Excluded, constant.kr(i).Excluded) << i;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -57,17 +58,6 @@ std::string g12(double v) { return Write_G(v, 12, 4); }
 
 }  // namespace
 
-std::vector<char> Excluded_Points(const Run_Context& rc, int n) {
-  const model::Pattern_Record& p = rc.Model.pattern(n);
-  std::vector<char> ex(static_cast<std::size_t>(std::max(p.NPTS, 0)), 0);
-  for (const auto& region : p.Excluded) {
-    const int a = std::max(Point_Index(rc, n, region[0]), 1);
-    const int b = std::min(Point_Index(rc, n, region[1]), p.NPTS);
-    for (int i = a; i <= b; ++i) ex[static_cast<std::size_t>(i - 1)] = 1;
-  }
-  return ex;
-}
-
 void Scor_Correction(Run_Context& rc, int n, int cycle, int option) {
   const model::PCR_Model& m = rc.Model;
   const model::Pattern_Record& p = m.pattern(n);
@@ -76,7 +66,7 @@ void Scor_Correction(Run_Context& rc, int n, int cycle, int option) {
   Pattern_Agreement& a = rc.State<Agreement_State>().of(n);
   a = Pattern_Agreement{};
   a.P_prime = m.NPATT > 0 ? m.NPARAM / m.NPATT : 0;
-  const std::vector<char> excluded = Excluded_Points(rc, n);
+  const std::vector<char> excluded = run::Excluded_Points(rc, n);
   bool have_previous = false;
   double previous_d = 0.0;
   auto bragg = [&](int i) {
@@ -217,6 +207,16 @@ void Write_Reliability_Factors(Run_Context& rc, int n, bool listing, bool summar
     if (listing) put(rc, run::Listing_Channel, ns);
     if (summary) put(rc, run::Summary_Channel, ns);
   }
+}
+
+std::string Far_Above_Lowest(const Run_Context& rc) {
+  const Cycle_State* st = rc.Find_State<Cycle_State>();
+  if (st == nullptr || st->Lowest_Cycle < 1 || !(st->Chi2_Lowest > 0.0f) ||
+      !(st->Chi2 >= Far_Above_Lowest_Ratio * st->Chi2_Lowest))
+    return "";
+  auto text = [](double v, int digits) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, digits))); };
+  return "the final Chi2 (" + text(st->Chi2, 5) + ") is " + text(static_cast<double>(st->Chi2) / st->Chi2_Lowest, 3) +
+         " times the lowest of the run, " + text(st->Chi2_Lowest, 5) + " at cycle " + std::to_string(st->Lowest_Cycle);
 }
 
 void Say_End_Above_Lowest(Run_Context& rc, bool completed) {

@@ -39,9 +39,6 @@ struct Agreement_State {
   }
 };
 
-// Whether point i of pattern n lies in one of its excluded regions.
-std::vector<char> Excluded_Points(const run::Run_Context& rc, int n);
-
 // The sums and first values of pattern n; Scor and its lines when cycle is
 // NCY or option is 123.
 void Scor_Correction(run::Run_Context& rc, int n, int cycle, int option);
@@ -65,5 +62,12 @@ void Write_Reliability_Factors(run::Run_Context& rc, int n, bool listing, bool s
 // freed in a profile matching) while the convergence test compares only
 // neighbouring cycles.
 void Say_End_Above_Lowest(run::Run_Context& rc, bool completed);
+
+// A run whose final chi-square is Far_Above_Lowest_Ratio times the lowest of
+// its cycles or more (a fit lost on the way): what says it, "the final Chi2
+// (17.56) is 10.1 times the lowest of the run, 1.74 at cycle 18"; empty for
+// any other run.  The series says it and marks the run's block of code.seq.
+inline constexpr float Far_Above_Lowest_Ratio = 10.0f;
+std::string Far_Above_Lowest(const run::Run_Context& rc);
 
 }  // namespace engine::refine

@@ -11,7 +11,7 @@
 #include "engine/refine/fourier_filter.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
-#include "orbelin/math/integer_vector.h"
+#include "engine/run/point_index.h"
 #include "orbelin/math/svd.h"
 #include "orbelin/math/tolerance.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -152,15 +152,6 @@ bool Background_Refresh_Flag(const Pattern_Record& p) {
   return p.Bkg_Refined;
 }
 
-int Point_Index(const Run_Context& rc, int n, float x) {
-  const Pattern_Record& p = rc.Model.pattern(n);
-  if (p.Const_Step == 1 && p.Step != 0.0f)
-    return p.Step_Index(x);
-  const auto t = abscissae(rc, n);
-  if (t.empty()) return 1;
-  return orbelin::math::Locate_Sorted(t, static_cast<int>(t.size()), x);
-}
-
 float Background_At_Point(const Run_Context& rc, int i, int n, std::array<float, 4>& d) {
   const Pattern_Record& p = rc.Model.pattern(n);
   const auto& w = rc.Arrays;
@@ -224,7 +215,7 @@ int Refresh_Background(Run_Context& rc, int n) {
       hgt.push_back(hgt.back());
     }
     int m = 1;
-    if (pos.front() >= p.Thmin) m = std::max(Point_Index(rc, n, pos.front()), 1);
+    if (pos.front() >= p.Thmin) m = std::max(run::Point_Index(rc, n, pos.front()), 1);
     for (int i = 1; i <= std::min(m, npts); ++i) yb(i) = hgt.front();
     const int nodes = static_cast<int>(pos.size());
     int r = 2;  // the right node of the interval (1-based)
@@ -313,15 +304,9 @@ void Background_Fourier_Filter(Run_Context& rc, int n, int m, float share) {
     const auto I = static_cast<std::size_t>(i);
     work[I - 1] = w.Y(I, N) - w.YC(I, N) - w.BK(I, N);
   }
-  for (const auto& region : p.Excluded) {
-    const float lo = region[0], hi = region[1];
-    if (p.Thmin >= hi) continue;
-    int a = Point_Index(rc, n, lo), b = Point_Index(rc, n, hi);
-    if (a <= 1) a = 1;
-    b = std::min(b, npts);
-    if (b >= a) std::fill(work.begin() + (a - 1), work.begin() + b, 0.0f);
-    if (b == npts) break;
-  }
+  const std::vector<char> excluded = run::Excluded_Points(rc, n);
+  for (int i = 1; i <= npts; ++i)
+    if (excluded[static_cast<std::size_t>(i - 1)] != 0) work[static_cast<std::size_t>(i - 1)] = 0.0f;
   const int window = static_cast<int>(std::lround(p.FWINDOW));
   Fourier_Filter(rc, work, 2 * npts, p.FWINDOW, std::min(4 * (window + npts), m));
   for (int i = 1; i <= npts; ++i) w.BK(static_cast<std::size_t>(i), N) += share * 2.0f * work[static_cast<std::size_t>(i) - 1];

@@ -20,11 +20,6 @@ struct Background_Profiles {
   std::vector<std::vector<std::vector<float>>> Profiles;
 };
 
-// The index (1-based) of the point at abscissa x: for a constant step the
-// integer part of (x - Thmin) / Step + 1.5, for tabulated abscissae the
-// index that a search of TXV(1..NPTS) gives.
-int Point_Index(const run::Run_Context& rc, int n, float x);
-
 // Whether the pattern's background is read from a file (Nba 1 given
 // positive): then Background_At_Point resamples it.
 bool File_Background(const model::Pattern_Record& p);

@@ -68,9 +68,18 @@ struct Cycle_State {
   // bounded shifts keep these steps when they re-solve the others.
   std::vector<int> Steps_Given;
   std::vector<Pattern_Cycle> Patterns;  // pattern n at n - 1
-  // The chi-square of every phase on every integrated pattern, as the fit
+  // The fit of every phase on every integrated pattern, as the fit
   // listings return it: [phase - 1][pattern - 1].
-  std::vector<std::vector<float>> Integrated_Chi2;
+  struct Integrated_Fit {
+    float Chi2 = 0.0f;
+    double Residual = 0.0;  // the weighted residual sum of its figures
+    int Count = 0;          // the observations fitted
+  };
+  std::vector<std::vector<Integrated_Fit>> Integrated_Chi2;
+  // The factor of the inverse normal matrix of the cycle's solution that
+  // makes it the covariance of the parameters (Covariance_Scale of
+  // normal_equations.h over every pattern and phase).
+  float Covariance_Scale = 1.0f;
   // Per-phase marks of the structure-factor kernels, cleared at every cycle.
   std::array<std::array<bool, 2>, model::NPHT> First_Call{};
   Pattern_Cycle& pattern(int n) {
@@ -84,6 +93,10 @@ struct Cycle_State {
 struct Run_Warnings {
   bool Ext_Warning_Pending = false;
   std::string Ext_Warning_Text;  // 120 characters at most
+  int Ext_Failures = 0;          // the corrections set to 1 so far in the run
+  // The last calculation's count of the reflections left without a
+  // correction and why, repeated at the end of the run (empty: none).
+  std::string Ext_Count_Text;
 };
 
 }  // namespace engine::refine

@@ -371,7 +371,20 @@ int Zero_Diagonal_Parameter(const Work_Arrays& arrays, int nparam) {
   return 0;
 }
 
-Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float chi2,
+double Covariance_Scale(std::span<const Observation_Set> sets, int nparam) {
+  double residual = 0.0, weighted_count = 0.0;
+  long long count = 0;
+  for (const Observation_Set& s : sets) {
+    residual += s.multiplier * s.residual;
+    weighted_count += s.multiplier * s.count;
+    count += s.count;
+  }
+  const double floor = count > 0 ? weighted_count / static_cast<double>(count) : 1.0;
+  const double dof = static_cast<double>(std::max<long long>(1, count - nparam));
+  return std::max(floor, residual / dof);
+}
+
+Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float covariance_scale,
                                     std::vector<float>& shift_history, float& condition) {
   Work_Arrays& w = rc.Arrays;
   if (nparam < 1) return Solve_Result::Solved;
@@ -383,10 +396,9 @@ Solve_Result Solve_Normal_Equations(Run_Context& rc, int nparam, float chi2,
   }
   const std::size_t ld = w.RJAC.rows;
   invert(rc, w.RJAC.data.data(), ld, &w.VX(1), nparam, condition);
-  const float scale = std::max(1.0f, chi2);
   for (int j = 1; j <= nparam; ++j)
     for (int i = 1; i <= nparam; ++i)
-      w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *= scale;
+      w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)) *= covariance_scale;
   if (static_cast<int>(shift_history.size()) < nparam)
     shift_history.resize(static_cast<std::size_t>(nparam), 0.0f);
   // Damping of oscillating shifts: a shift that reverses the direction of

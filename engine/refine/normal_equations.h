@@ -22,7 +22,8 @@
 // Solution (Solve_Normal_Equations): RJAC is symmetrised, its diagonal
 // tested, and the system solved in double precision by Gauss-Jordan
 // elimination with scaled partial pivoting; RJAC then holds the inverse
-// scaled by max(1, chi-square) (the covariance of the shifts), VX the shifts
+// scaled by the covariance scale of all the cycle's observations (max(1,
+// chi-square) for one pattern; the covariance of the shifts), VX the shifts
 // after the damping of oscillating shifts.
 #include <cstddef>
 #include <memory>
@@ -101,18 +102,37 @@ enum class Solve_Result {
 // number included), 0 when there is none.
 int Zero_Diagonal_Parameter(const run::Work_Arrays& arrays, int nparam);
 
+// One set of observations of a cycle (a profile pattern, or a phase's
+// intensities on an integrated pattern), as the covariance scale takes it:
+// the factor its weights carry in the normal equations beyond those of its
+// figures (W_PAT, times Rmua for intensities), the weighted residual sum of
+// its figures and the number of observations its chi-square counts.
+struct Observation_Set {
+  double multiplier = 1.0;
+  double residual = 0.0;
+  int count = 0;
+};
+
+// The factor that turns the inverse of the cycle's normal matrix into the
+// covariance of the nparam refined parameters: the weighted residual sum of
+// all the observations, each set's times its multiplier, over N - P (N the
+// observations of all sets, at least 1), and not below the mean multiplier
+// of the observations.  For one set of multiplier 1 this is max(1, chi2);
+// a set given twice halves it (twice the observations of one model).
+double Covariance_Scale(std::span<const Observation_Set> sets, int nparam);
+
 // One solution of the cycle.  Symmetrises RJAC, tests its diagonal (the
 // first element below 1e-30 is reported with the name of its parameter from
 // NAMPAR and the result is Singular_Diagonal, RJAC and VX as they were after
 // the symmetrisation), inverts in double precision (a pivot below 1e-37
 // writes its lines and stops the program through the stop hook), writes the
-// inverse times max(1, chi2) to RJAC and the shifts to VX, sets the condition
+// inverse times covariance_scale (Covariance_Scale) to RJAC and the shifts to VX, sets the condition
 // number (infinity norm of the matrix times that of its inverse) and damps
 // oscillating shifts against shift_history (nparam entries, the shifts
 // applied in the last cycle, 0 before the first): a shift of the opposite
 // sign with at least 0.75 of the last one's magnitude is halved; the shift
 // left in VX becomes the parameter's history.
-Solve_Result Solve_Normal_Equations(run::Run_Context& rc, int nparam, float chi2,
+Solve_Result Solve_Normal_Equations(run::Run_Context& rc, int nparam, float covariance_scale,
                                     std::vector<float>& shift_history, float& condition);
 
 // The inversion alone, for an n x n matrix of RJAC's layout (column-major,

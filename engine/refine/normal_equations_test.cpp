@@ -101,13 +101,13 @@ int accumulate_case(Test_Context& t, const std::map<std::string, Fixture_Matrix>
 }
 
 // The undamped solution against numpy's lstsq of the weighted Jacobian, the
-// covariance against inv() times max(1, chi2), the condition number against
+// covariance against inv() times the covariance scale, the condition number against
 // cond(A, inf); scaled columns and a near-dependent pair included.
 TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
   const auto fx = read_fixture("normal_equations.txt");
   ASSERT_EQ(fx.size(), 3u);
   for (const auto& [name, c] : fx) {
-    for (float chi2 : {0.4f, 2.5f}) {
+    for (float scale : {0.4f, 2.5f}) {
       Test_Context t;
       const int n = accumulate_case(t, c);
       const Fixture_Matrix& shift = c.at("shift");
@@ -115,7 +115,7 @@ TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
       std::vector<float> history(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) history[static_cast<std::size_t>(i)] = shift.v[static_cast<std::size_t>(i)] < 0 ? -1.0f : 1.0f;
       float cond = 0.0f;
-      ASSERT_EQ(Solve_Normal_Equations(t.rc, n, chi2, history, cond), Solve_Result::Solved);
+      ASSERT_EQ(Solve_Normal_Equations(t.rc, n, scale, history, cond), Solve_Result::Solved);
       const double tol = name == "correlated" ? 2e-3 : 2e-4;
       const Fixture_Matrix& inv = c.at("inverse");
       double scale_inv = 0.0;
@@ -125,9 +125,9 @@ TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
         EXPECT_NEAR(t.rc.Arrays.VX(i), s, tol * (std::abs(s) + 1e-3)) << name << " shift " << i;
         EXPECT_FLOAT_EQ(history[static_cast<std::size_t>(i - 1)], t.rc.Arrays.VX(i));
         for (int j = 1; j <= n; ++j) {
-          const double e = inv(i - 1, j - 1) * std::max(1.0, double(chi2));
+          const double e = inv(i - 1, j - 1) * double(scale);
           EXPECT_NEAR(t.rc.Arrays.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)), e,
-                      tol * std::max(1.0, double(chi2)) * scale_inv)
+                      tol * double(scale) * scale_inv)
               << name << " inverse " << i << "," << j;
         }
       }
@@ -135,6 +135,30 @@ TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
       EXPECT_NEAR(cond, ce, (name == "correlated" ? 2e-3 : 1e-3) * ce) << name;
     }
   }
+}
+
+// The covariance scale of the cycle's observations: for one set of
+// multiplier 1 max(1, chi2); a set given twice (each of weight 1/2, as the
+// pattern weights are normalised) half of it, as twice the observations of
+// one model; a weight multiplier common to every set changes nothing.
+TEST(CovarianceScale, TakesEveryObservationOverTheDegreesOfFreedom) {
+  struct Case {
+    const char* name;
+    std::vector<Observation_Set> sets;
+    int nparam;
+    double scale;
+  };
+  const Case cases[] = {
+      {"one set", {{1.0, 300.0, 110}}, 10, 3.0},
+      {"one set below chi2 1", {{1.0, 50.0, 110}}, 10, 1.0},
+      {"the set twice", {{0.5, 300.0, 110}, {0.5, 300.0, 110}}, 10, 300.0 / 210.0},
+      {"the set twice below chi2 1", {{0.5, 50.0, 110}, {0.5, 50.0, 110}}, 10, 0.5},
+      {"a common multiplier", {{4.0, 300.0, 110}}, 10, 12.0},
+      {"two sets", {{0.25, 400.0, 100}, {0.75, 80.0, 40}}, 20, (100.0 + 60.0) / 120.0},
+      {"no degrees of freedom", {{1.0, 30.0, 5}}, 8, 30.0},
+      {"nothing observed", {}, 3, 1.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Covariance_Scale(c.sets, c.nparam), c.scale, 1e-12) << c.name;
 }
 
 // Damping of oscillating shifts: a shift that reverses the sign of the last
@@ -185,7 +209,7 @@ TEST(SolveNormalEquations, OneParameterAndNone) {
   std::vector<float> history(1, 0.0f);
   float cond = -1.0f;
   ASSERT_EQ(Solve_Normal_Equations(t.rc, 1, 3.0f, history, cond), Solve_Result::Solved);
-  EXPECT_FLOAT_EQ(w.RJAC(1, 1), 0.75f);  // max(1, chi2) / d
+  EXPECT_FLOAT_EQ(w.RJAC(1, 1), 0.75f);  // scale / d
   EXPECT_FLOAT_EQ(w.VX(1), 0.5f);
   EXPECT_FLOAT_EQ(cond, 1.0f);
   cond = -1.0f;

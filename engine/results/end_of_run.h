@@ -60,6 +60,12 @@ void Write_Agreement_Summary(Run_Context& rc, int u);
 // The list of the final values and deviations of the refined parameters.
 void Write_Final_Parameter_List(Run_Context& rc, std::ostream& out);
 
+// The atoms that end the run with a negative isotropic displacement Biso
+// (a B that no motion gives: a sign of what the model misses, such as a
+// wavelength, an absorption or an extinction), named with their values and
+// phases on the screen and in the listing; nothing when there is none.
+void Say_Negative_Displacements(Run_Context& rc);
+
 // The reflections of pattern u summed over the phases that are not inactive.
 int Pattern_Reflection_Count(const Run_Context& rc, int u);
 

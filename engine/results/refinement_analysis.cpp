@@ -11,7 +11,7 @@
 #include "engine/results/end_of_run.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
-#include "orbelin/math/integer_vector.h"
+#include "engine/run/point_index.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace engine::results {
@@ -28,22 +28,11 @@ std::size_t Z(int i) { return static_cast<std::size_t>(i); }
 
 enum class Kind { none, global, profile, intensity };
 
-// The point of abscissa t: equal steps by the step, else by bisection;
-// 0 when t lies outside the points.
+// The point of abscissa t (run::Point_Index); 0 when it lies outside the
+// points.
 int point_of(const Run_Context& rc, int u, double t) {
-  const model::Pattern_Record& p = rc.Model.pattern(u);
-  const int n = p.NPTS;
-  int i = 0;
-  if (p.Const_Step == 1 && p.Step != 0.0f) {
-    const double f = (t - p.Thmin) / p.Step + 1.5;
-    if (!(f >= 1.0 && f < n + 1.0)) return 0;
-    i = static_cast<int>(f);
-  } else {
-    const std::span<const float> x(&rc.Arrays.TXV(1, Z(u)), Z(n));
-    if (n < 1 || t < x.front() || t > x.back()) return 0;
-    i = orbelin::math::Locate_Sorted(x, n, static_cast<float>(t)) + 1;
-  }
-  return i >= 1 && i <= n ? i : 0;
+  const int i = run::Point_Index(rc, u, static_cast<float>(t));
+  return i >= 1 && i <= rc.Model.pattern(u).NPTS ? i : 0;
 }
 
 // A number or "n/a" right-aligned in the field of the format.
@@ -123,7 +112,7 @@ struct Analysis {
   void expected_rp() {
     auto& w = rc.Arrays;
     const int n = std::min(pat.NPTS, static_cast<int>(w.Y.rows));
-    const std::vector<char> excluded = refine::Excluded_Points(rc, u);
+    const std::vector<char> excluded = run::Excluded_Points(rc, u);
     const bool use_all = false;  // the statistics of the points with Bragg contributions
     double D = 0.0;
     const int q = n / 4;

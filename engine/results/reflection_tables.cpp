@@ -18,6 +18,7 @@
 #include "engine/run/listing_fields.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/messages.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "orbelin/text/edit_descriptors.h"
 
@@ -245,8 +246,9 @@ struct Reflection_Out {
 
 constexpr double two_pi = 6.283185307179586;
 
-// Table 2: the phase header of the .hkl file and its column header.
-void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
+// Table 2: the phase header of the .hkl file and its column header, with
+// the phase's number of reflections (count; -1: its profile reflections).
+void hkl_header(Run_Context& rc, int u, int p, std::ostream& s, int count = -1) {
   const PCR_Model& m = rc.Model;
   const model::Pattern_Record& pat = m.pattern(u);
   const model::Phase_Record& ph = m.phase(p);
@@ -258,7 +260,7 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
   }
   const auto& c = pp.Phase_Cell;
   s << Write_Formatted("(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)",
-                       {">Phase no.: ", p, std::string_view(padded(ph.Name, 15)), pp.Reflection_Count,
+                       {">Phase no.: ", p, std::string_view(padded(ph.Name, 15)), count >= 0 ? count : pp.Reflection_Count,
                         " reflections, N&T: ", pat.Numor, pat.Tsamp,
                         "    (The # of eff. reflections may be lower)"})
     << '\n'
@@ -281,8 +283,10 @@ void hkl_header(Run_Context& rc, int u, int p, std::ostream& s) {
       s << "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code\n";
       break;
     case 4:
-      s << (vectors ? "(4i4,2f12.4,i4,3f8.0)" : "(3i4,2f12.4,i4,3f8.4)") << '\n'
-        << orbelin::text::Write_F(pat.Lambda1, 8, 4) << "   0   0\n";
+      // The format of the lines that follow (read back as an intensity
+      // file), and the wavelength of the phase's data.
+      s << (vectors ? "(4i4,2f14.4,i4,3f8.0)" : "(3i4,2f14.4,i4,3f8.4)") << '\n'
+        << orbelin::text::Write_F(pat.Int ? pp.Int_Lambda : pat.Lambda1, 8, 4) << "   0   0\n";
       if (vectors) {
         s << orbelin::text::Write_I(ph.Nvk, 4) << '\n';
         int i = 0;
@@ -375,6 +379,51 @@ void hkl_line(Run_Context& rc, int u, const model::Phase_Record& ph, const Refle
       return;
   }
   s << '\n';
+}
+
+// The .hkl file of an integrated-intensity phase (Hkl other than 0 and
+// 10): every reflection the phase calculates, in the columns of its Hkl as
+// a profile phase's, with the values an integrated fit has: its own
+// multiplicity 1 (a cluster's for powder clusters), d, the Bragg angle 2theta
+// at its wavelength, no width, the observation and the calculated value of
+// the group it closes (a member of an overlap group shows its own value and
+// no observation), F^2 and sigma(F^2) on its scale.
+void integrated_hkl_file(Run_Context& rc, int u, int p, std::ostream& s) {
+  const model::Phase_Record& ph = rc.Model.phase(p);
+  const model::Phase_Pattern_Record& pp = rc.Model.phase_pattern(p, u);
+  const run::Work_Arrays& w = rc.Arrays;
+  const auto U = static_cast<std::size_t>(u);
+  std::vector<intensities::Listed_Reflection> rows;
+  intensities::Integrated_Fit_Agreement(rc, u, p, &rows);
+  std::vector<const intensities::Listed_Reflection*> listed;
+  for (const intensities::Listed_Reflection& L : rows)
+    if (w.ICOD(static_cast<std::size_t>(L.row), U) != 0) listed.push_back(&L);
+  hkl_header(rc, u, p, s, static_cast<int>(listed.size()));
+  const std::vector<orbelin::Vec3F> kv = ph.Nvk != 0 ? data::Vectors_In_Memory(ph) : std::vector<orbelin::Vec3F>{};
+  for (const intensities::Listed_Reflection* L : listed) {
+    const auto J = static_cast<std::size_t>(L->row);
+    Reflection_Out o;
+    o.code = run::Reflection_Code::Decode(w.IREFS(J, U));
+    o.j = L->row;
+    o.v = w.IHKL(J, U);
+    o.Mult = std::abs(pp.iPow) > 1 ? w.MLT(J, U) : 1;
+    const float sl = w.REFS(J, model::Refs_Column::Spacing, U);
+    const float lambda = pp.Jtyp == -1 ? w.REFS(J, model::Refs_Column::Alpha, U) : pp.Int_Lambda;
+    o.d = sl > 0.0f ? 0.5f / sl : 0.0f;
+    const float sth = sl * lambda;
+    o.x = sth > 0.0f && sth <= 1.0f ? static_cast<float>(2.0 * std::asin(sth) * 360.0 / two_pi) : 0.0f;
+    o.FF = w.FF(J, U);
+    o.fsc = static_cast<double>(L->scale) * w.CORR(J, U);
+    o.r.Icalc = L->member ? L->Ical : L->G;
+    o.r.Iobs = L->member ? 0.0 : L->Iobs;
+    o.r.dI = L->member ? 0.0 : o.r.Iobs - o.r.Icalc;
+    o.r.Sigma = L->member ? 0.0 : L->sigma;
+    o.Hreal = {static_cast<float>(o.code.h), static_cast<float>(o.code.k), static_cast<float>(o.code.l)};
+    if (o.v >= 1 && o.v <= static_cast<int>(kv.size()))
+      for (std::size_t k = 0; k < 3; ++k) o.Hreal[k] += kv[static_cast<std::size_t>(o.v - 1)][k];
+    hkl_line(rc, u, ph, o, s);
+  }
+  if (rc.Model.pattern(u).Hkl == 1) s << std::string(8, ' ') << '\n';
 }
 
 // Table 3: the line of a first-component reflection in the .fou file.
@@ -485,8 +534,8 @@ Reflection_Result Partition_Reflection(Run_Context& rc, int u, int j, float x_k,
   run::Work_Arrays& w = rc.Arrays;
   const auto U = static_cast<std::size_t>(u);
   const int npts = pat.NPTS;
-  const int i1 = std::max(1, refine::Point_Index(rc, u, x_k - F_L));
-  const int i2 = std::min(npts, refine::Point_Index(rc, u, x_k + F_R));
+  const int i1 = std::max(1, run::Point_Index(rc, u, x_k - F_L));
+  const int i2 = std::min(npts, run::Point_Index(rc, u, x_k + F_R));
   const float tiny = 1.0e-6f * largest;
   // The points of the window whose calculated sum holds the reflection,
   // and the profile at each (0 beyond the reflection's Wdt widths).  A point
@@ -603,6 +652,8 @@ struct Phase_Table {
       const int cycle_now = rc.State<refine::Cycle_State>().Cycle;
       // The fit listing follows the Laue rules for a Laue pattern.
       intensities::Write_Integrated_Fit_Listing(rc, u, p, 1, cycle_now);
+      // Flipping ratios have their own list (Hkl 2).
+      if (std::fstream* h = pat.Hkl != 0 && pp.Itypdata != 2 ? channel(rc, 10) : nullptr) integrated_hkl_file(rc, u, p, *h);
       return false;
     }
     // The micro-structure file of a pattern with a resolution file.

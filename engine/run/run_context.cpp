@@ -54,6 +54,7 @@ Run_Context Next_Job_Context(const Run_Context& previous) {
   next.Multi_Pattern = previous.Multi_Pattern;
   next.Processed_Count = previous.Processed_Count;
   next.Sequential_Save_Calc = previous.Sequential_Save_Calc;
+  next.Sequential_Last_Run = previous.Sequential_Last_Run;
   next.Console_Out = previous.Console_Out;
   next.Console_In = previous.Console_In;
   if (previous.Message_Channel != Console_Channel) {
@@ -130,10 +131,14 @@ void Close_All_Channels(Run_Context& rc) {
 }
 
 void Report_Write_Failure(Run_Context& rc, std::string_view name, int error) {
+  Report_Write_Failure(rc, name, error != 0 ? std::strerror(error) : "some output was not written");
+}
+
+void Report_Write_Failure(Run_Context& rc, std::string_view name, std::string_view reason) {
   std::string line = " => Error writing file: ";
   line.append(name);
   line += ": ";
-  line += error != 0 ? std::strerror(error) : "some output was not written";
+  line.append(reason);
   rc.Job_Status = 1;
   std::ostream* message = &Console_Output(rc);
   if (rc.Message_Channel != Console_Channel) {

@@ -138,6 +138,9 @@ struct Run_Context {
   bool Multi_Pattern = false;
   int Processed_Count = 0;
   bool Sequential_Save_Calc = false;  // a sequential run writes its calculated pattern
+  // The last run of a series: a multi-pattern series leaves its control file
+  // naming the data files that run read.
+  bool Sequential_Last_Run = false;
 
   // Console streams and open channels.
   std::ostream* Console_Out = nullptr;  // channel 6; standard output when null
@@ -252,6 +255,8 @@ void Close_All_Channels(Run_Context& rc);
 // channel (and standard output when that is another), and a non-zero
 // Job_Status.
 void Report_Write_Failure(Run_Context& rc, std::string_view name, int error);
+// The same with the reason as a text.
+void Report_Write_Failure(Run_Context& rc, std::string_view name, std::string_view reason);
 // Flushes and closes a file the run wrote; false, after Report_Write_Failure,
 // when some output did not reach the file.
 bool Close_Written_File(Run_Context& rc, std::ofstream& out, std::string_view name);

@@ -56,6 +56,17 @@ bool Run_Wrote(const Run_Context& rc, std::string_view name) {
   return rc.Files_Written.count(written_key(rc, name)) != 0;
 }
 
+std::string Pattern_Results_Name(const Run_Context& rc, int p) {
+  const auto data = [&rc](int n) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    return std::string(Trim_Right(rc.Data_File[i])) + std::string(Trim_Right(rc.Data_Ext[i]));
+  };
+  std::string name(Trim_Right(rc.Data_File[static_cast<std::size_t>(p - 1)]));
+  for (int n = 1; n <= std::min(rc.Model.NPATT, model::NPATT_Max); ++n)
+    if (n != p && data(n) == data(p)) return name + "_" + std::to_string(p);
+  return name;
+}
+
 bool Keep_User_File(Run_Context& rc, std::string_view name, const orbelin::text::Own_Output_Test& own) {
   using orbelin::text::Keep_Action;
   const orbelin::text::Kept_File k = orbelin::text::Keep_User_File(Run_Path(rc, name), own);
@@ -82,6 +93,19 @@ Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : 
     if (form.flag_failure) rc.Engine_Error.set(" => The file " + name_ + " is not replaced: the old one could not be kept");
     return;
   }
+  if (form.replace) {
+    // The temporary files of a replacement killed before its rename go first.
+    orbelin::text::Remove_Stale_Temporaries(Run_Path(rc, name_));
+    auto replacing = std::make_unique<orbelin::text::Replacing_File>();
+    if (!replacing->open(Run_Path(rc, name_))) {
+      reason_ = replacing->reason();
+      not_opened(rc, form);
+      return;
+    }
+    replacing_ = std::move(replacing);
+    rc.Files_Written.insert(written_key(rc, name_));
+    return;
+  }
   auto file = std::make_shared<std::fstream>();
   if (!form.stream_buffer.empty())
     file->rdbuf()->pubsetbuf(form.stream_buffer.data(), static_cast<std::streamsize>(form.stream_buffer.size()));
@@ -90,18 +114,22 @@ Output_File::Output_File(Run_Context& rc, std::string name, Output_Form form) : 
   if (!file->is_open()) {
     const int error = errno;
     reason_ = error != 0 ? std::strerror(error) : "some output was not written";
-    std::string text = form.not_opened.empty() ? " => Error opening file: " + name_ : form.not_opened;
-    if (form.reason) text += ": " + reason_;
-    if (form.flag_failure) {
-      rc.Engine_Error.set(text);
-      rc.Job_Status = 1;
-    } else {
-      Output_Not_Written(rc, text);
-    }
+    not_opened(rc, form);
     return;
   }
   file_ = std::move(file);
   rc.Files_Written.insert(written_key(rc, name_));
+}
+
+void Output_File::not_opened(Run_Context& rc, const Output_Form& form) const {
+  std::string text = form.not_opened.empty() ? " => Error opening file: " + name_ : form.not_opened;
+  if (form.reason) text += ": " + reason_;
+  if (form.flag_failure) {
+    rc.Engine_Error.set(text);
+    rc.Job_Status = 1;
+  } else {
+    Output_Not_Written(rc, text);
+  }
 }
 
 Output_File::~Output_File() { close(); }
@@ -111,6 +139,7 @@ Output_File::Output_File(Output_File&& other) noexcept
       name_(std::move(other.name_)),
       file_(std::move(other.file_)),
       sink_(std::move(other.sink_)),
+      replacing_(std::move(other.replacing_)),
       reason_(std::move(other.reason_)),
       not_kept_(other.not_kept_) {}
 
@@ -121,6 +150,7 @@ Output_File& Output_File::operator=(Output_File&& other) noexcept {
     name_ = std::move(other.name_);
     file_ = std::move(other.file_);
     sink_ = std::move(other.sink_);
+    replacing_ = std::move(other.replacing_);
     reason_ = std::move(other.reason_);
     not_kept_ = other.not_kept_;
   }
@@ -129,14 +159,27 @@ Output_File& Output_File::operator=(Output_File&& other) noexcept {
 
 std::ostream& Output_File::stream() {
   if (file_) return *file_;
+  if (replacing_) return *replacing_;
   if (!sink_) sink_ = std::make_unique<std::ostream>(nullptr);
   return *sink_;
 }
 
 bool Output_File::close() {
+  if (replacing_) {
+    const std::unique_ptr<orbelin::text::Replacing_File> file = std::move(replacing_);
+    if (file->close() == orbelin::text::Replace_Outcome::Done) return true;
+    reason_ = file->reason();
+    Report_Write_Failure(*rc_, name_, reason_);
+    return false;
+  }
   if (!file_) return false;
   const std::shared_ptr<std::fstream> file = std::move(file_);
   return Close_Written_File(*rc_, *file, name_);
+}
+
+void Output_File::discard() {
+  if (replacing_) replacing_->discard();
+  replacing_.reset();
 }
 
 void Output_File::to_channel(int channel) {
@@ -374,7 +417,17 @@ struct File_Opener {
     if (Trim_Right(ext).empty()) ext = ".dat";
     rc.Run_File_Name = D + std::string(Trim_Right(ext));
     const std::string given = rc.Run_File_Name;
+    errno = 0;
     if (open_on(rc, Data_Channel, Mode::existing_read)) return;
+    const int error = errno;
+    // A file that is there under the name given but cannot be read is named
+    // with the system's reason: the other extensions are not tried.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(Run_Path(rc, given), ec)) {
+      set_failure(rc, " ==> The data file " + given + " cannot be read: " +
+                          (error != 0 ? std::strerror(error) : "it cannot be opened"));
+      return;
+    }
     for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
       ext = e;
       rc.Run_File_Name = D + e;
@@ -511,19 +564,32 @@ bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& 
   if (orbelin::text::Same_File(Run_Path(rc, from), Run_Path(rc, to))) return true;
   // The failure is the caller's to say: the run's error state stays as it was.
   const Engine_Error_State before = rc.Engine_Error;
-  Output_File out(rc, to, Output_Form{}.told_by(own).flagged().mode(std::ios::out | std::ios::trunc | std::ios::binary));
+  // The copy is put in place when complete: one that fails (a full disk)
+  // leaves no cut file under the target's name.
+  Output_File out(rc, to, Output_Form{}.told_by(own).flagged().replaced());
   rc.Engine_Error = before;
   if (!out.is_open()) {
     reason = out.not_kept() ? "the old file could not be kept" : out.reason();
     return false;
   }
-  if (in.peek() != std::ifstream::traits_type::eof()) *out << in.rdbuf();
-  // A source that could not be read to its end gives a shorter copy.
+  std::ostream& copy = out.stream();
+  std::uintmax_t copied = 0;
+  std::vector<char> chunk(1 << 16);
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    copy.write(chunk.data(), in.gcount());
+    copied += static_cast<std::uintmax_t>(in.gcount());
+  }
+  // A source that could not be read to its end would give a shorter copy.
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(Run_Path(rc, from), ec);
-  if (ec || out->tellp() != static_cast<std::streamoff>(size)) out->setstate(std::ios::badbit);
+  if (ec || in.bad() || copied != size) {
+    out.discard();
+    reason = "it could not be read to its end";
+    rc.Job_Status = 1;
+    return false;
+  }
   if (!out.close()) {
-    reason = "some output was not written";
+    reason = out.reason();
     return false;
   }
   return true;

@@ -76,6 +76,13 @@ inline constexpr const char* SHELX_Fixed_Lines[] = {"OMIT  ", "L.S.  3 ", "WGHT 
 bool Copy_Run_File(Run_Context& rc, const std::string& from, const std::string& to,
                    const orbelin::text::Own_Output_Test& own, std::string& reason);
 
+// The name that the results a series keeps of pattern p of a run take, before
+// their own ending (".prf", "_1.hkl", ".calc" ...): the pattern's data-file
+// name, followed by "_" and the pattern's number when another pattern of the
+// run reads the same data file (the banks of one file), so that no two
+// patterns of a run share a name.
+std::string Pattern_Results_Name(const Run_Context& rc, int p);
+
 // Whether the job opened the file `name` (a name of the run) for writing.
 bool Run_Wrote(const Run_Context& rc, std::string_view name);
 
@@ -104,6 +111,10 @@ struct Output_Form {
   // run or go on by its own rule (the channel kinds of Open_Run_File), instead
   // of being said here.  The job's status is non-zero either way.
   bool flag_failure = false;
+  // The file is written to a temporary file beside it and put in place
+  // only when it is complete (a run killed or a disk full on the way leaves
+  // the file of the earlier run whole); read through stream() only.
+  bool replace = false;
 
   Output_Form& said(std::string text) {
     not_opened = std::move(text);
@@ -129,6 +140,10 @@ struct Output_Form {
     flag_failure = true;
     return *this;
   }
+  Output_Form& replaced() {
+    replace = true;
+    return *this;
+  }
 };
 
 // One output file of the run, from its opening to its checked close: the
@@ -150,11 +165,12 @@ class Output_File {
   Output_File(Output_File&& other) noexcept;
   Output_File& operator=(Output_File&& other) noexcept;
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || replacing_ != nullptr; }
   // Why a file that is not open was not opened: the user's file under its
   // name could not be kept, or the open failed.
   bool not_kept() const { return not_kept_; }
-  // The system's reason of an open that failed.
+  // The system's reason of an open, or of a replaced form's close, that
+  // failed.
   const std::string& reason() const { return reason_; }
   std::fstream& operator*() const { return *file_; }
   std::fstream* operator->() const { return file_.get(); }
@@ -166,15 +182,23 @@ class Output_File {
   // Closes the file with the check; false when some output did not reach
   // it (reported) or it was never opened.
   bool close();
+  // A replaced form's file is dropped: the file under its name stays as it
+  // was.
+  void discard();
   // The open file becomes channel `channel` of the run, which Close_Channel
   // closes with the same check.
   void to_channel(int channel);
 
  private:
+  // Says (or, for a flagged form, leaves in Engine_Error) that the file
+  // could not be opened.
+  void not_opened(Run_Context& rc, const Output_Form& form) const;
+
   Run_Context* rc_ = nullptr;
   std::string name_;
   std::shared_ptr<std::fstream> file_;
   std::unique_ptr<std::ostream> sink_;
+  std::unique_ptr<orbelin::text::Replacing_File> replacing_;  // a replaced form's
   std::string reason_;
   bool not_kept_ = false;
 };

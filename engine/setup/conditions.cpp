@@ -240,11 +240,22 @@ void weighting_lines(Run_Context& rc, int n, bool profile) {
           profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
                   : " => Same weights for all reflections will be applied, using average variance");
       return;
-    case model::iwg::Unit:
+    case model::iwg::Unit: {
       put(rc, listing,
           profile ? " => Unit weights will be applied"
                   : " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)");
+      // The weights of the fit are not those of the figures: said where the
+      // figures are read.
+      const std::string line =
+          " => Iwg 2 for pattern " + std::to_string(n) +
+          (profile ? ": the fit weighs each point by w = 1/(1 + (0.2*(2*ycal+yobs)/3)^2); Rwp, Rexp, Chi2 "
+                     "and the standard deviations take unit weights (w = 1)"
+                   : ": the fit weighs each reflection by w = 1/(Variance(Fo^2) + 0.01*P^2), P = (Fo^2+2*Fc^2)/3; "
+                     "RF2w, Chi2(Intens) and the standard deviations take w = 1/(Variance(Fo^2) + 0.04*P^2)");
+      put(rc, listing, line);
+      run::Write_Msg(rc, line);
       return;
+    }
     case model::iwg::Weight_File:
       if (profile) {
         put(rc, listing, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");

@@ -365,11 +365,15 @@ Array_Needs array_needs(Run_Context& rc, bool measured, const model::Engine_Dime
         if (place.first == ip) companions += count;
       slots += companions + (companions > 0 ? 1 : 0) + (m.Cry == model::cry::Single_Crystal_Calculation ? 2 : 0);
     } else if (beyond || reflections > given.MaxREFLX) {
-      // Reflections that did not all fit: the generation sets up a
-      // reflection while two rows are left, so the list needs one row to
-      // spare (a list of two wavelengths whose last reflection takes two
-      // rows fits in its rows exactly; the one to spare keeps any list).
-      slots += 1;
+      // Reflections that did not all fit: the rows that hold them, by the
+      // rows the last reflection of the pattern's last phase with any takes.
+      int last_rows = 1;
+      for (int ph = m.Nph; ph >= 1; --ph)
+        if (const auto it = st.Last_Reflection_Rows.find({ip, ph}); it != st.Last_Reflection_Rows.end()) {
+          last_rows = it->second;
+          break;
+        }
+      slots = data::Rows_To_Hold(slots, last_rows);
     }
     if (slots > given.MaxREFLX && n.reflections_over == 0) n.reflections_over = ip;
     n.reflections = std::max(n.reflections, slots);

@@ -13,10 +13,10 @@
 #include "engine/run/dimension_file.h"
 #include "engine/model/flag_codes.h"
 #include "engine/run/index.h"
+#include "engine/run/point_index.h"
 #include "engine/run/run_files.h"
 #include "engine/setup/setup.h"
 #include "engine/setup/setup_internal.h"
-#include "orbelin/math/integer_vector.h"
 #include "orbelin/math/splines.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
@@ -41,19 +41,9 @@ using run::U;
 
 float B(const Pattern_Record& p, int k) { return p.background(k).value; }
 
-// Index of the point at abscissa v: on a constant step the nearest point,
-// otherwise the bisection of the abscissae; within 1..NPTS.
+// Index of the point at abscissa v (run::Point_Index) within 1..NPTS.
 int point_at(const Run_Context& rc, int n, float v) {
-  const Pattern_Record& p = rc.Model.pattern(n);
-  int j = 1;
-  if (p.Const_Step == 1 && p.Step > 0.0f) {
-    j = p.Step_Index(v);
-  } else {
-    const auto& t = rc.Arrays.TXV;
-    std::span<const float> x(&t.data[U(n - 1) * t.rows], U(std::max(p.NPTS, 1)));
-    j = orbelin::math::Locate_Sorted(x, p.NPTS, v);
-  }
-  return std::clamp(j, 1, std::max(p.NPTS, 1));
+  return std::clamp(run::Point_Index(rc, n, v), 1, std::max(rc.Model.pattern(n).NPTS, 1));
 }
 
 // The .bac file of the pattern as the point background.
@@ -330,19 +320,66 @@ std::vector<std::string> Read_Temperature_Lines(std::istream& in) {
   return lines;
 }
 
+namespace {
+
+bool name_edge(char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; }
+
+// Whether the line names the file `key` whole: not inside a longer name
+// (xyy1.dat holds yy1.dat), a folder before it allowed.
+bool names_whole(std::string_view line, std::string_view key) {
+  for (std::size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1)) {
+    const bool starts = at == 0 || name_edge(line[at - 1]) || line[at - 1] == '/' || line[at - 1] == '\\';
+    const std::size_t end = at + key.size();
+    if (starts && (end == line.size() || name_edge(line[end]))) return true;
+  }
+  return false;
+}
+
+// The temperature after TSAMP: one number (a word of its own: a unit may
+// follow after a blank), at least 0 K.  Empty when it is one, else why not.
+std::string read_temperature(std::string_view text, float& value) {
+  std::size_t from = 0;
+  while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) ++from;
+  std::size_t to = from;
+  while (to < text.size() && text[to] != ' ' && text[to] != '\t') ++to;
+  const std::string_view word = text.substr(from, to - from);
+  if (word.empty()) return "no number follows TSAMP";
+  double v = 0.0;
+  if (!orbelin::text::Parse_Real(word, v) || !std::isfinite(v) || std::fabs(v) > 3.0e38) {
+    const std::size_t comma = word.find(',');
+    if (comma != std::string_view::npos && comma > 0 && comma + 1 < word.size() &&
+        std::isdigit(static_cast<unsigned char>(word[comma + 1])) != 0) {
+      std::string point(word);
+      point[comma] = '.';
+      return "\"" + std::string(word) + "\" has a decimal comma: write " + point;
+    }
+    return "\"" + std::string(word) + "\" is not one number";
+  }
+  if (v < 0.0) return "\"" + std::string(word) + "\" is below 0 K";
+  value = static_cast<float>(v);
+  return "";
+}
+
+}  // namespace
+
 Temperature_Line Find_Temperature_Line(const std::vector<std::string>& lines, std::string_view key) {
   Temperature_Line t;
   if (key.empty()) return t;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const std::size_t at = line.find("TSAMP");
-    if (at == std::string::npos || line.find(key) == std::string::npos) continue;
+    if (at == std::string::npos || !names_whole(line, key)) continue;
+    if (t.Line > 0) {
+      // One temperature for one file: a second line is refused, whatever
+      // it gives.
+      t.Read = false;
+      t.Fault = "a second line for " + std::string(key) + "; the first is line " + std::to_string(t.Line);
+      t.Line = static_cast<int>(i) + 1;
+      return t;
+    }
     t.Line = static_cast<int>(i) + 1;
-    float v[1] = {0.0f};
-    int got = 0;
-    t.Read = orbelin::text::Read_List(std::string_view(line).substr(at + 5), v, got);
-    if (t.Read) t.Value = v[0];
-    return t;
+    t.Fault = read_temperature(std::string_view(line).substr(at + 5), t.Value);
+    t.Read = t.Fault.empty();
   }
   return t;
 }
@@ -394,7 +431,7 @@ void Pattern_Checks(Run_Context& rc, int n) {
   if (st.Temperature_From_File) {
     const std::string file(Trim_Right(st.Temperature_File));
     put(rc, listing, " => Trying to read temperature in the external file: " + file);
-    std::ifstream in(run::Run_Path(rc, file));
+    orbelin::text::Text_Input in(run::Run_Path(rc, file));
     const Temperature_Line t = Find_Temperature_Line(Read_Temperature_Lines(in), Data_Name(rc, n));
     const bool ok = t.Line > 0 && t.Read;
     if (ok) p.Tsamp = t.Value;
@@ -406,7 +443,7 @@ void Pattern_Checks(Run_Context& rc, int n) {
       const std::string data = Data_Name(rc, n) + " (pattern " + std::to_string(n) + ")";
       st.Temperature_Faults.push_back(
           (t.Line > 0 ? "The temperature file " + file + ", line " + std::to_string(t.Line) +
-                            ": the temperature of " + data + " after TSAMP cannot be read"
+                            ": the temperature of " + data + " after TSAMP cannot be read (" + t.Fault + ")"
                       : "The temperature file " + file + " gives no temperature for " + data) +
           ": the data file's own, " + std::string(orbelin::text::Trim(orbelin::text::Write_F(p.Tsamp, 12, 2))) + ", is taken");
     }

@@ -9,6 +9,7 @@
 
 #include "engine/data/intensity_lists.h"
 #include "engine/data/reflection_lists.h"
+#include "engine/intensities/integrated_lsq.h"
 #include "engine/intensities/laue.h"
 #include "engine/intensities/laue_reader.h"
 #include "engine/refine/codewords.h"
@@ -613,6 +614,8 @@ void Reflection_Source(Run_Context& rc, int k, int p) {
     } else {
       data::Read_Intensity_File(rc, p, k);
     }
+    intensities::Share_Scale_Of_Unscaled_Codes(rc, p, k);
+    intensities::Start_Mosaic_Extinction(rc, p, k);
   } else {
     stop(rc, " Illegal IRF value ");
   }
@@ -798,7 +801,9 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
     hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   } else {
     ph.Laue = orbelin::symmetry::Laue_Symbol_Index(spg.Laue_Class);
-    ph.Cen = std::max(spg.Centre_Code, 1);
+    // A phase that sums the products with the centre is acentric to the
+    // kernels, wherever the centre lies.
+    ph.Cen = ph.Sums_Centre_Products() ? 1 : std::max(spg.Centre_Code, 1);
     line("");
     line(" => Symmetry information on space group: " + symbol);
     if (spg.Number == 0)
@@ -814,7 +819,12 @@ void Write_Phase_Symmetry(Run_Context& rc, int k, std::ostream& out) {
          std::string(kind >= 1 && kind <= 8
                          ? orbelin::symmetry::Lattice_Description_Texts[U(kind - 1)]
                          : std::string_view()));
-    line(" -> Reduced set of symmetry operators:");
+    if (ph.Sums_Centre_Products())
+      line(" -> Symmetry operators summed: the reduced set (1 to " + std::to_string(spg.Num_Ops) +
+           ") and its products with the centre (" + std::to_string(spg.Num_Ops + 1) + " to " +
+           std::to_string(ph.Nsym) + "):");
+    else
+      line(" -> Reduced set of symmetry operators:");
     line("");
     line(header);
     hexagonal = spg.Hexagonal_Axes;

@@ -256,9 +256,12 @@ void Refuse_Bad_Wavelengths(Run_Context& rc) {
     // Time of flight and energy: Dtt1 (with its instrumental part) turns d
     // into the abscissa, as the wavelength does at constant wavelength.
     if (p.Uni == model::uni::Time_Of_Flight || p.Uni == model::uni::Energy) {
+      // The value refused is the control file's and the resolution file's
+      // together: the message says which gave what.
       if (!(p.Eff_Dtt1 > 0.0f))
-        refuse(std::string(p.Uni == model::uni::Time_Of_Flight ? "the time-of-flight constant" : "the energy constant") +
-                   " Dtt1" + pattern + data::Resolution_Source_Text(rc, n),
+        refuse(p.Uni == model::uni::Time_Of_Flight
+                   ? "the time-of-flight constant Dtt1" + pattern + data::Dtt1_Source_Text(rc, n)
+                   : "the energy constant Dtt1" + pattern + data::Resolution_Source_Text(rc, n),
                p.Eff_Dtt1);
       continue;
     }

@@ -89,14 +89,19 @@ Setup_State& Setup_Data(run::Run_Context& rc);
 // to its first 132 characters, the carriage return of a Windows line end
 // dropped).
 std::vector<std::string> Read_Temperature_Lines(std::istream& in);
-// The line that gives a data file its temperature: the first that holds
-// `key` (the data file's name with its extension) and the keyword "TSAMP",
-// the temperature read after the keyword (Read false when it cannot be).
-// Line is 1-based, 0 when no line holds both.
+// The line that gives a data file its temperature: the one that holds `key`
+// (the data file's name with its extension, as a whole name: a folder may
+// stand before it, no other letter) and the keyword "TSAMP", the
+// temperature read after the keyword: one number, at least 0.  Read false,
+// with the reason in Fault, when it cannot be taken (a decimal comma, a word
+// that is no number, a negative value) or when a second line holds the key
+// and the keyword (Line is then that line's).  Line is 1-based, 0 when no
+// line holds both.
 struct Temperature_Line {
   int Line = 0;
   bool Read = false;
   float Value = 0.0f;
+  std::string Fault;
 };
 Temperature_Line Find_Temperature_Line(const std::vector<std::string>& lines, std::string_view key);
 

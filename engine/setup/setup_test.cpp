@@ -502,8 +502,8 @@ TEST(Setup, ChecksThatStopTheRun) {
 // A problem larger than a dynamic limit is refused with the line that names
 // the key to raise in quorvane.dim and the size the problem needs: the point
 // arrays hold the 7001 points and the 398 reflections (and one more row),
-// however short of them the limit falls; the reflections need a row to
-// spare.
+// however short of them the limit falls; the reflections of two wavelengths
+// fill their 398 rows.
 TEST(Setup, RefusalPastADynamicLimitNamesTheDimensionFile) {
   struct Case {
     const char* name;
@@ -516,7 +516,7 @@ TEST(Setup, RefusalPastADynamicLimitNamesTheDimensionFile) {
       {"points and reflections", [](Setup_Run& t) { t.rc.Dims.MaxPOINT = 7003; },
        " To overcome this problem increase MaxPOINT to at least 7400 in quorvane.dim"},
       {"reflections", [](Setup_Run& t) { t.rc.Dims.MaxREFLX = 20; },
-       " To overcome this problem increase MaxREFLX to at least 399 in quorvane.dim"},
+       " To overcome this problem increase MaxREFLX to at least 398 in quorvane.dim"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

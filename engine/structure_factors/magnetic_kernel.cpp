@@ -422,16 +422,6 @@ std::array<double, 3> reflection_of(const orbelin::Vec3F& h_in, const Magnetic_C
   return h;
 }
 
-// The magnetic part of a combined phase (Jbt 10 or 15) whose centre
-// reverses time takes the sum of sines and cosines (ICENT 1).
-int magnetic_centring(const model::Phase_Record& ph, int icent) {
-  const int ajbt = std::abs(ph.Jbt);
-  if ((ajbt == model::jbt::Nuclear_Magnetic || ajbt == model::jbt::Modulated) && static_cast<int>(ph.Time_Reversal.size()) > ph.Nsym &&
-      ph.Time_Reversal[static_cast<std::size_t>(ph.Nsym)] == -1)
-    return 1;
-  return icent;
-}
-
 // The magnetic scattering length per Bohr magneton (10^-12 cm), halved for
 // the cosine sums of a combined phase.
 double magnetic_amplitude(const model::Phase_Record& ph, int icent) {
@@ -720,7 +710,6 @@ float moment_kernel(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   nsym = std::clamp(nsym, 0, static_cast<int>(ph.Operators.size()));
   // The reflection (transformed by the record in mode T).
   const std::array<double, 3> h = reflection_of(h_in, opt);
-  icent = magnetic_centring(ph, icent);
   // The propagation vector of the reflection.
   const int k = opt.Vector >= 0 ? opt.Vector
                                 : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
@@ -946,7 +935,6 @@ float StrFac_Jbt1_B(Run_Context& rc, int ipat, int iref, int iph, int nsym, int 
   const std::array<double, 3> h = reflection_of(h_in, opt);
   DMat Q{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   if (opt.Record != nullptr && opt.Mode != 'T') Q = to_double(*opt.Record, 1);
-  icent = magnetic_centring(ph, icent);
   const int k = opt.Vector >= 0 ? opt.Vector
                                 : arr.IHKL(static_cast<std::size_t>(iref), static_cast<std::size_t>(ipat));
   const Vector_Factors vf = Magnetic_Vector_Factors(ph, k);

@@ -10,7 +10,9 @@
 #include "engine/run/run_files.h"
 #include "guikit/dialogs.h"
 #include "guikit/guikit.h"
+#include "guikit/system.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/text_files.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
 
@@ -63,6 +65,8 @@ void Define_Sequential_Dialog() {
   add(1019, Control::Check, "Save MIC/STR/SIZ files of each phase", 1016);
   add(1020, Control::Check, "Save DIS files of each phase", 1016);
   add(1001, Control::Check, "Save CALC files", 1016);
+  add(1021, Control::Label, "Temperature file:", 1016);
+  add(1022, Control::Text, "", 1016);
   add(1, Control::Push_Button, "OK");
   add(2, Control::Push_Button, "Cancel");
   guikit::Define_Dialog(d);
@@ -103,6 +107,9 @@ std::optional<Series> Sequential_Options_Dialog() {
     s.Save_Mic = guikit::Get_Check(1019);
     s.Save_Dis = guikit::Get_Check(1020);
     s.Save_Calc = guikit::Get_Check(1001);
+    // The temperature file, as "-temp" names it to the command.
+    s.Temperature_File = std::string(Trim(guikit::Get_Text(1022)));
+    s.Temperature_Given = !s.Temperature_File.empty();
     guikit::Dialog_Unload(Sequential_Dialog);
     return s;
   }
@@ -110,29 +117,67 @@ std::optional<Series> Sequential_Options_Dialog() {
 
 namespace {
 
-// The series of the command line, or of the options dialog without one; the
-// starting control file of a command line is saved once.  Nothing when the
-// run ends there (its message written).
+// The code typed with its extension loses it.
+void drop_control_extension(std::string& code) {
+  if (code.size() > 4 && orbelin::text::Lower_Case(code.substr(code.size() - 4)) == ".pcr") code.resize(code.size() - 4);
+}
+
+// A series whose control file is named with its folder runs in that folder,
+// as a control file loaded for one run does: the data files are looked for
+// there and the results written there.  A data-file code whose own folder is
+// another is refused, naming both (the error shown; false).
+bool Work_In_Control_Folder(run::Run_Context& rc, Series& s) {
+  std::string name, folder;
+  run::Split_Path(rc, s.Code, name, folder);
+  if (folder.empty()) return true;
+  const std::string target = run::Run_Path(rc, folder);
+  std::string data_name, data_folder;
+  run::Split_Path(rc, s.Data_Code, data_name, data_folder);
+  if (!data_folder.empty()) {
+    if (!orbelin::text::Same_File(run::Run_Path(rc, data_folder), target)) {
+      run::Error_Box(rc, "Abnormal end... The control file " + name + ".pcr is in the folder " + target +
+                             " and the data files " + data_name + "... in the folder " +
+                             run::Run_Path(rc, data_folder) +
+                             ": a series runs in one folder; put the data files beside the control file");
+      return false;
+    }
+    s.Data_Code = data_name;
+  }
+  rc.Work_Folder = target;
+  if (rc.Work_Folder.back() != '/' && rc.Work_Folder.back() != '\\') rc.Work_Folder.push_back(rc.Path_Sep);
+  s.Code = name;
+  guikit::Change_Folder(Trim_Right(rc.Work_Folder));
+  return true;
+}
+
+// The series of the command line, or of the options dialog without one,
+// both taken alike: in the control file's folder, the temperature file
+// checked, the starting control file saved once.  Nothing when the run
+// ends there (its message written).
 std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
+  std::optional<Series> parsed;
   if (Trim(cmd).empty()) {
-    std::optional<Series> chosen = Sequential_Options_Dialog();
-    if (!chosen) {
+    parsed = Sequential_Options_Dialog();
+    if (!parsed) {
       run::Write_Msg(rc, "  Sequential run of Quorvane cancelled! ");
       return std::nullopt;
     }
-    Series s = *chosen;
+    Series& s = *parsed;
+    drop_control_extension(s.Code);
     s.Multi_Pattern = s.Data_Code.find("multi_pattern") != std::string::npos;
     if (s.Data_Ext.empty()) s.Data_Ext = ".dat";
     if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
-    rc.Code = s.Code;
-    return s;
+    if (s.Code.empty()) return std::nullopt;
+  } else {
+    parsed = Parse_Series(cmd);
+    if (!parsed) {
+      run::Write_Msg(rc, "  ==> Error in command line! cmd_line=" + cmd);
+      run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
+      return std::nullopt;
+    }
+    drop_control_extension(parsed->Code);
   }
-  std::optional<Series> parsed = Parse_Series(cmd);
-  if (!parsed) {
-    run::Write_Msg(rc, "  ==> Error in command line! cmd_line=" + cmd);
-    run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
-    return std::nullopt;
-  }
+  if (!Work_In_Control_Folder(rc, *parsed)) return std::nullopt;
   // A temperature file that cannot give every run its temperature would
   // leave the runs with the temperatures of their data files: the series is
   // not started.
@@ -306,7 +351,7 @@ void Run_Sequential(Shell& shell, std::string_view command) {
   } else {
     run::Write_Msg(rc, " WARNING!: No file processed! Check the input code for data files! ");
   }
-  for (const std::string& line : job::Series_End_Lines(outcome)) pane_and_log(rc, line);
+  for (const std::string& line : job::Series_End_Lines(outcome, s)) pane_and_log(rc, line);
   rc.Message_Channel = run::Console_Channel;
   if (outcome.failed())
     run::Write_Msg(rc, " => The series ended with errors (see above)...Details in " + s.Code + ".log file");

@@ -203,7 +203,8 @@ TEST(SequentialSeries, OptionsDialog) {
   while (Dispatch_Event(t.shell, guikit::Next_Event(true))) {
   }
   EXPECT_EQ(runs.data, std::vector<std::string>{"run2.dat"});
-  EXPECT_FALSE(t.dir.exists("x_init_save.pcr"));
+  // The starting control file is kept, as a command's series keeps it.
+  EXPECT_EQ(t.dir.read("x_init_save.pcr"), "x\n");
   EXPECT_NE(t.pane_text().find(" =>  Sequential run of Quorvane cancelled!"), std::string::npos);
   EXPECT_TRUE(t.script.problems.empty()) << t.script.problems.front();
 }
@@ -234,6 +235,8 @@ TEST(SequentialDialog, TableOfTheDialog) {
               {1019, guikit::Control::Check, "Save MIC/STR/SIZ files of each phase"},
               {1020, guikit::Control::Check, "Save DIS files of each phase"},
               {1001, guikit::Control::Check, "Save CALC files"},
+              {1021, guikit::Control::Label, "Temperature file:"},
+              {1022, guikit::Control::Text, ""},
               {1, guikit::Control::Push_Button, "OK"},
               {2, guikit::Control::Push_Button, "Cancel"}};
   ASSERT_EQ(d->controls.size(), std::size(rows));

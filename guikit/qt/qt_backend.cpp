@@ -543,10 +543,25 @@ std::vector<QString> Unbroken_Pieces(const QString& paragraph) {
   return pieces;
 }
 
+// A line wider than `width` pixels cut into lines that fit: after the last
+// "/" that lets its start fit (a path breaks between its folders), else
+// after the last character that fits; the last part is left in `line`.
+void Break_Wide_Line(QString& line, const QFontMetricsF& fm, double width, std::vector<QString>& lines) {
+  while (line.size() > 1 && fm.horizontalAdvance(line) > width) {
+    int fits = 1;
+    while (fits < line.size() && fm.horizontalAdvance(line.left(fits + 1)) <= width) ++fits;
+    const int slash = line.lastIndexOf('/', fits - 1);
+    const int at = slash >= 0 && slash + 1 < line.size() ? slash + 1 : fits;
+    lines.push_back(line.left(at));
+    line = line.mid(at);
+  }
+}
+
 // The lines of a box's text at `width` pixels: each paragraph (the text's
-// own line ends) filled word by word and broken at blanks only, never
-// inside a path or after its hyphens and slashes as Qt's line breaking
-// would; a word wider than the line stands alone on one.
+// own line ends) filled word by word and broken at blanks, never inside a
+// path or after its hyphens and slashes as Qt's line breaking would; a word
+// wider than the line stands alone, broken after a "/" (a path too wide
+// for the widest box: nothing of it is cut off at the box's edge).
 std::vector<QString> Box_Lines(const QString& text, const QFontMetricsF& fm, double width) {
   std::vector<QString> lines;
   QString flat = text;
@@ -556,10 +571,11 @@ std::vector<QString> Box_Lines(const QString& text, const QFontMetricsF& fm, dou
     for (const QString& piece : Unbroken_Pieces(paragraph)) {
       if (line.isEmpty() || fm.horizontalAdvance(line + piece) <= width) {
         line += piece;
-        continue;
+      } else {
+        lines.push_back(line);
+        line = piece.trimmed();
       }
-      lines.push_back(line);
-      line = piece.trimmed();
+      Break_Wide_Line(line, fm, width, lines);
     }
     lines.push_back(line);
   }

@@ -263,6 +263,28 @@ TEST_F(QtWindows, ABoxIsAboutAsWideAsItsTextAndKeepsEachPathWholeOnALine) {
             (std::vector<std::string>{"The run ended.", "", "Its files are kept."}));
 }
 
+// A path wider than the widest box the screen allows breaks after its
+// slashes: every line fits in the box and the path reads whole across the
+// lines, up to the kept copy's name (the path stood alone on a line cut at
+// the box's edge, the name of the .bak hidden).
+TEST_F(QtWindows, APathTooWideForTheBoxBreaksAfterItsSlashes) {
+  Open_Main_Window({"Main", 300, 200});
+  const QFontMetrics fm(QApplication::font());
+  std::string path = "/tmp";
+  for (int k = 1; k <= 30; ++k) path += "/experiments_of_the_year_" + std::to_string(2000 + k);
+  path += "/pbso4.pcr.bak";
+  const Shown_Box box = Show_Box(" => pbso4.pcr is replaced: the old file is kept as " + path);
+  ASSERT_GE(box.lines.size(), 3u);
+  std::string joined;
+  for (const std::string& l : box.lines) {
+    EXPECT_LT(fm.horizontalAdvance(QString::fromStdString(l)), box.width) << l;
+    joined += l;
+  }
+  EXPECT_NE(joined.find(path), std::string::npos) << joined;
+  EXPECT_EQ(box.lines.back().substr(box.lines.back().size() - 13), "pbso4.pcr.bak");
+  for (std::size_t k = 1; k + 1 < box.lines.size(); ++k) EXPECT_EQ(box.lines[k].back(), '/') << box.lines[k];
+}
+
 using QtCanvas = Qt_Kit_Test;
 
 TEST_F(QtCanvas, RealMouseAndKeyEventsArriveInUserUnits) {

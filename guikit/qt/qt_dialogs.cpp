@@ -222,6 +222,34 @@ void fit_grid_height(QTableWidget* t) {
   t->setMinimumHeight(std::min(h, 4 * t->verticalHeader()->defaultSectionSize()));
 }
 
+// A grid as wide as its columns: each as wide as it was declared, and
+// wider for its heading or a value that needs it (a translation "0.0000
+// 0.0000 0.0000" in a column declared for nine characters); beside them the row
+// labels, and the vertical scroll bar of a grid with more rows than it
+// shows (which otherwise covers the last column); 900 pixels at most (a
+// wider grid scrolls: its dialog still fits the screen).
+void fit_grid_width(QTableWidget* t, const Field_Model& f) {
+  const QFontMetrics fm(t->font());
+  // The declared widths are given once (the columns exist from the first
+  // fill on); later fills only widen a column, keeping what the user set.
+  const bool first = !t->property("quorvane_widths").toBool();
+  t->setProperty("quorvane_widths", true);
+  int sum = 0;
+  for (int c = 0; c < t->columnCount() && c < static_cast<int>(f.columns.size()); ++c) {
+    int w = fm.horizontalAdvance('0') * std::max(f.columns[static_cast<std::size_t>(c)].width, 3) + 12;
+    w = std::max(w, t->horizontalHeader()->sectionSizeHint(c));
+    for (int r = 0; r < t->rowCount(); ++r) {
+      if (const QTableWidgetItem* item = t->item(r, c)) w = std::max(w, fm.horizontalAdvance(item->text()) + 12);
+      if (const QWidget* cell = t->cellWidget(r, c)) w = std::max(w, cell->sizeHint().width());
+    }
+    if (first || w > t->columnWidth(c)) t->setColumnWidth(c, w);
+    if (!t->isColumnHidden(c)) sum += t->columnWidth(c);
+  }
+  const int labels = t->verticalHeader()->isHidden() ? 0 : t->verticalHeader()->sizeHint().width();
+  const int bar = t->rowCount() > 10 ? t->verticalScrollBar()->sizeHint().width() : 0;
+  t->setMinimumWidth(std::min(900, sum + labels + bar + 2 * t->frameWidth() + 2));
+}
+
 void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
   t->setColumnCount(static_cast<int>(f.columns.size()));
   t->setRowCount(f.rows);
@@ -243,6 +271,7 @@ void fill_grid(QTableWidget* t, int dialog, Field_Model& f) {
       for (int r = 1; r <= f.rows; ++r) t->removeCellWidget(r - 1, c - 1);
     for (int r = 1; r <= f.rows; ++r) fill_cell(t, dialog, f, r, c);
   }
+  fit_grid_width(t, f);
 }
 
 QPixmap pixmap_of(const Field_Model& f) {
@@ -420,19 +449,12 @@ void apply_state(Dialog_Model& d, Field_Model& f, QWidget* w) {
   }
 }
 
-// A grid's table, its columns as wide as declared; an edited cell is a change.
+// A grid's table; an edited cell is a change.
 QWidget* make_grid(int dialog, Field_Model& f, QWidget* parent) {
   const int id = f.spec.id;
   auto* t = new QTableWidget(parent);
   t->horizontalHeader()->setStretchLastSection(true);
-  int width_sum = 0;
-  QFontMetrics fm(t->font());
-  for (std::size_t c = 0; c < f.columns.size(); ++c) {
-    int w = fm.horizontalAdvance('0') * std::max(f.columns[c].width, 3) + 12;
-    t->setColumnWidth(static_cast<int>(c), w);
-    width_sum += w;
-  }
-  t->setMinimumWidth(std::min(900, width_sum + 60));
+  // Its columns and their widths come with its first fill.
   QObject::connect(t, &QTableWidget::itemChanged, t, [dialog, id](QTableWidgetItem* item) {
     Dialog_Model* d = Dialog_Of(dialog);
     Field_Model* fm = d ? d->field(id) : nullptr;

@@ -220,17 +220,25 @@ bool read_values(Line_Source& source, const Column_Layout& columns, long long n,
   return true;
 }
 
-// The engine's range cut: the points inside the time-of-flight range.
-bool range_cut(const Line_Source& source, Diffraction_Pattern& p, float low, float high) {
+// The engine's range cut: the points inside the time-of-flight range; those
+// it leaves out below and above it counted in `info`.
+bool range_cut(const Line_Source& source, Diffraction_Pattern& p, float low, float high, Read_Info* info) {
   if (!(low > 1.0f && high > 1.0f)) return true;
-  int k = 0;
+  int k = 0, below = 0;
   for (int i = 0; i < p.n_points; ++i) {
     if (p.x[i] > high) break;
-    if (p.x[i] < low) continue;
+    if (p.x[i] < low) {
+      ++below;
+      continue;
+    }
     p.x[k] = p.x[i];
     p.y[k] = p.y[i];
     p.sigma[k] = p.sigma[i];
     ++k;
+  }
+  if (info != nullptr) {
+    info->range_below = below;
+    info->range_above = p.n_points - k - below;
   }
   p.n_points = k;
   Trim_Arrays(p);
@@ -247,8 +255,9 @@ bool range_cut(const Line_Source& source, Diffraction_Pattern& p, float low, flo
 // FXYE records: one point a record, its x (hundredths of a degree for
 // constant wavelength, microseconds for time of flight), intensity and
 // standard deviation as blank-separated numbers.  A record holds exactly
-// these three numbers, and x increases from record to record.
-bool read_fxye(Line_Source& source, int n, double divisor, std::vector<double>& x,
+// these three numbers, and x increases from record to record.  The
+// variances as Stated_Variance gives them by `engine`.
+bool read_fxye(Line_Source& source, int n, double divisor, bool engine, std::vector<double>& x,
                std::vector<float>& y, std::vector<float>& variance) {
   static const char* const names[] = {"x", "intensity", "standard deviation"};
   static const double limits[] = {Single_Max, Single_Max, Deviation_Max};
@@ -299,7 +308,7 @@ bool read_fxye(Line_Source& source, int n, double divisor, std::vector<double>& 
     }
     x.push_back(t);
     y.push_back(static_cast<float>(v[1]));
-    variance.push_back(Variance_Floor(static_cast<float>(v[2] * v[2])));
+    variance.push_back(Stated_Variance(static_cast<float>(v[2] * v[2]), engine));
   }
   return true;
 }
@@ -414,7 +423,7 @@ bool read_std_esd_values(Bank_Read& r, std::vector<float>& y, std::vector<float>
     for (int i = 0; i < n; ++i) {
       y[i] = static_cast<float>(v[2 * static_cast<std::size_t>(i)]);
       const double e = v[2 * static_cast<std::size_t>(i) + 1];
-      s[i] = Variance_Floor(static_cast<float>(e * e));
+      s[i] = Stated_Variance(static_cast<float>(e * e), r.engine);
     }
   }
   return true;
@@ -495,10 +504,11 @@ bool read_std_esd(Bank_Read& r) {
   return true;
 }
 
-// ALT data with RALF binning: the x read are bin boundaries, the values
-// become counts per unit of x (times 1000) and the last point, which has
-// no width, is dropped.
-bool ralf_per_unit_of_x(Bank_Read& r) {
+// ALT data with RALF binning: the x read (the triples `v`, x in 1/32
+// units) are the edges of the bins, the values become counts per unit of x
+// (times 1000), each point is its bin's centre, and the last edge, which
+// closes the last bin, is no point.
+bool ralf_per_unit_of_x(Bank_Read& r, const std::vector<double>& v) {
   Diffraction_Pattern& p = r.p;
   const int n = r.n;
   p.constant_step = false;
@@ -511,8 +521,10 @@ bool ralf_per_unit_of_x(Bank_Read& r) {
     }
     p.y[i] = 1000.0f * p.y[i] / w;
     const float e = 1000.0f * p.sigma[i] / w;
-    p.sigma[i] = Variance_Floor(e * e);
+    p.sigma[i] = Stated_Variance(e * e, r.engine);
   }
+  for (int i = 0; i + 1 < n; ++i)
+    p.x[i] = static_cast<float>((v[3 * static_cast<std::size_t>(i)] + v[3 * static_cast<std::size_t>(i + 1)]) / 64.0);
   // The last point has no width.
   p.n_points = n - 1;
   Trim_Arrays(p);
@@ -520,7 +532,7 @@ bool ralf_per_unit_of_x(Bank_Read& r) {
     Fail(Instr_Error, r.source, r.bank_at, "NCHAN of the BANK line", "one RALF point has no width");
     return false;
   }
-  p.x_min = r.bank.coefficients[0] / 32.0f;
+  p.x_min = p.x[0];
   p.step = r.bank.coefficients[1] / 32.0f;
   p.x_max = p.x[static_cast<std::size_t>(p.n_points - 1)];
   return true;
@@ -533,7 +545,7 @@ bool alt_const_grid(Bank_Read& r, const std::vector<double>& v) {
   Diffraction_Pattern& p = r.p;
   const int n = r.n;
   p.constant_step = true;
-  for (int i = 0; i < n; ++i) p.sigma[i] = Variance_Floor(p.sigma[i] * p.sigma[i]);
+  for (int i = 0; i < n; ++i) p.sigma[i] = Stated_Variance(p.sigma[i] * p.sigma[i], r.engine);
   p.x_min = p.x[0];
   p.x_max = p.x[static_cast<std::size_t>(n - 1)];
   p.step = n > 1 ? (p.x_max - p.x_min) / static_cast<float>(n - 1) : 0.0f;
@@ -579,7 +591,7 @@ bool read_alt(Bank_Read& r) {
     const double e = v[3 * static_cast<std::size_t>(i) + 2];
     p.sigma[i] = static_cast<float>(e);
   }
-  if (!(bin == "RALF" ? ralf_per_unit_of_x(r) : alt_const_grid(r, v))) return false;
+  if (!(bin == "RALF" ? ralf_per_unit_of_x(r, v) : alt_const_grid(r, v))) return false;
   r.cut = true;
   return true;
 }
@@ -599,7 +611,7 @@ bool read_fxye_bank(Bank_Read& r) {
   if (!channels_fit(r, 1)) return false;
   const int n = r.n;
   std::vector<float> y, variance;
-  if (!read_fxye(r.source, n, r.divisor, r.xs, y, variance)) return false;
+  if (!read_fxye(r.source, n, r.divisor, r.engine, r.xs, y, variance)) return false;
   Diffraction_Pattern& p = r.p;
   if (!Store_Points(p, y)) return false;
   for (int i = 0; i < n; ++i) {
@@ -664,6 +676,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
   bool stated = false;
   if (!find_bank(source, p, wanted, options, info, bank, stated)) return;
   if (info != nullptr) {
+    info->range_below = info->range_above = 0;
     info->bank = bank.number;
     info->bank_line = source.line_number();
     info->nrec = bank.nrec;
@@ -699,7 +712,7 @@ void Read_Pattern_GSAS(Line_Source& source, Diffraction_Pattern& p, std::string_
     for (const int i : r.zero_points) info->zero_x.push_back(p.x[static_cast<std::size_t>(i)]);
     info->zero_weight = r.zero_weight;
   }
-  if (r.cut && engine && !range_cut(source, p, options.tof_low, options.tof_high)) return;
+  if (r.cut && engine && !range_cut(source, p, options.tof_low, options.tof_high, info)) return;
   Set_Y_Limits(p);
   if (info != nullptr) info->counters = r.counters;
 }

@@ -57,7 +57,8 @@ TEST(GSAS, BanksByNumberAndByOrder) {
     float first;
   };
   const Case cases[] = {
-      {"TOF ", 1, 12, 1000}, {"TOF3", 3, 4, 1000}, {"TOFX", 1, 12, 1000}, {"TOF2", 2, 7, 2000}};
+      // The RALF bank's first point is its first bin's centre.
+      {"TOF ", 1, 12, 1000}, {"TOF3", 3, 4, 1055}, {"TOFX", 1, 12, 1000}, {"TOF2", 2, 7, 2000}};
   for (const auto& c : cases) {
     Line_Source s = fixture("gsas_tof3.gsa");
     Diffraction_Pattern p;
@@ -149,14 +150,15 @@ TEST(GSAS, EsdAndRalfBanks) {
   s.rewind();
   Read_Pattern_GSAS(s, p, "TOF3");
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
-  // Five boundaries, four points: counts per unit of x times 1000.
+  // Five boundaries, four points at the centres of their bins: counts per
+  // unit of x times 1000.
   ASSERT_EQ(p.n_points, 4);
   EXPECT_FALSE(p.constant_step);
-  EXPECT_FLOAT_EQ(p.x_min, 1000.0f);
+  EXPECT_FLOAT_EQ(p.x_min, (32000.0f + 35520.0f) / 64);
   EXPECT_FLOAT_EQ(p.step, 100.0f);
-  EXPECT_FLOAT_EQ(p.x[1], 35520.0f / 32);
+  EXPECT_FLOAT_EQ(p.x[1], (35520.0f + 39680.0f) / 64);
   EXPECT_FLOAT_EQ(p.y[0], 1000.0f * 50 / (35520.0f / 32 - 1000.0f));
-  EXPECT_FLOAT_EQ(p.x_max, 44480.0f / 32);
+  EXPECT_FLOAT_EQ(p.x_max, (44480.0f + 49920.0f) / 64);
   EXPECT_EQ(p.x.size(), 4u);
 }
 
@@ -176,9 +178,12 @@ TEST(GSAS, AltConstTakesTheGridFromTheData) {
   engine.tof_low = 1015;
   engine.tof_high = 1045;
   s.rewind();
-  Read_Pattern_GSAS(s, p, {}, engine);
+  Read_Info info;
+  Read_Pattern_GSAS(s, p, {}, engine, &info);
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
-  EXPECT_EQ(p.n_points, 3);  // the time-of-flight range cut
+  EXPECT_EQ(p.n_points, 3);  // the time-of-flight range cut, the points it left out counted
+  EXPECT_EQ(info.range_below, 2);
+  EXPECT_EQ(info.range_above, 1);
   EXPECT_FLOAT_EQ(p.x_min, 1020.0f);
 }
 

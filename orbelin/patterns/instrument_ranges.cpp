@@ -153,7 +153,7 @@ void Read_Pattern_Lx03(Line_Source& source, Diffraction_Pattern& p, const Read_O
   for (int i = 0; i < n; ++i) {
     if (flag != 0) {
       const float v = s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(i)];
-      p.sigma[i] = engine ? Variance_Floor(v) : (v < 1e-6f ? 1.0f : v);
+      p.sigma[i] = engine ? Stated_Variance(v, true) : (v < 1e-6f ? 1.0f : v);
     } else {
       // A monitor ratio that makes a variance overflow names the monitors.
       const double v = static_cast<double>(h) * std::fabs(static_cast<double>(p.y[i]));
@@ -246,7 +246,7 @@ void Read_Pattern_DMC(Line_Source& source, Diffraction_Pattern& p, const Read_Op
   if (!store(p, y)) return;
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    p.sigma[i] = sigmas ? Variance_Floor(s[k] * s[k]) : Count_Variance(p.y[i]);
+    p.sigma[i] = sigmas ? Stated_Variance(s[k] * s[k], engine) : Count_Variance(p.y[i]);
   }
   if (info != nullptr) info->deviations_read = sigmas;
   Set_Y_Limits(p);

@@ -196,7 +196,8 @@ bool read_isis_points(Line_Source& source, int g, const Isis_Header& header, boo
 }
 
 // RALF binning: the x values are bin boundaries, the values become counts
-// per unit of x and the last boundary is no point.
+// per unit of x, each point is its bin's centre and the last boundary is no
+// point.
 bool isis_ralf_per_unit_of_x(const Line_Source& source, int bank_line, int g, Bank_Points& b) {
   auto& x = b.x;
   for (std::size_t i = 0; i + 1 < x.size(); ++i) {
@@ -217,6 +218,8 @@ bool isis_ralf_per_unit_of_x(const Line_Source& source, int bank_line, int g, Ba
   }
   if (!x.empty()) {
     b.steps -= x.size() > 1 ? static_cast<double>(x.back()) - x[x.size() - 2] : 0.0;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+      x[i] = static_cast<float>(0.5 * (static_cast<double>(x[i]) + x[i + 1]));
     x.pop_back();
     b.y.pop_back();
     b.s.pop_back();
@@ -346,9 +349,10 @@ bool read_multi_bank_header(Line_Source& source, Diffraction_Pattern& p, Read_In
   return true;
 }
 
-// The bank's data lines up to the next BANK line, which is consumed.
+// The bank's data lines up to the next BANK line, which is consumed; the
+// points the time-of-flight range leaves out counted in `state`.
 bool read_multi_bank_points(Line_Source& source, const Read_Options& options,
-                            const Read_Info& state, Bank_Points& b) {
+                            Read_Info& state, Bank_Points& b) {
   const float factor = state.intensity_factor;
   // Counts per bin (RALF data are divided by their widths as such).
   const bool per_bin = state.y_times_bin_width && !state.ralf;
@@ -364,8 +368,14 @@ bool read_multi_bank_points(Line_Source& source, const Read_Options& options,
            "point " + std::to_string(x.size() + 1) + " (x, y, sigma)", line);
       return false;
     }
-    if (options.tof_low > 1.0f && v[0] < options.tof_low) continue;
-    if (options.tof_high > 1.0f && v[0] > options.tof_high) continue;
+    if (options.tof_low > 1.0f && v[0] < options.tof_low) {
+      ++state.range_below;
+      continue;
+    }
+    if (options.tof_high > 1.0f && v[0] > options.tof_high) {
+      ++state.range_above;
+      continue;
+    }
     if (std::fabs(v[0]) < 1e-5f && v[1] < 1e-5f && v[2] < 1e-5f) continue;
     if (options.max_points > 0 && x.size() >= static_cast<std::size_t>(options.max_points)) {
       Fail(" Too many points ", source, source.line_number(), "points",
@@ -401,11 +411,13 @@ bool read_multi_bank_points(Line_Source& source, const Read_Options& options,
   return true;
 }
 
-// RALF binning: counts per unit of time of flight; the last point takes
-// the width of the interval before it.
+// RALF binning: each time of flight read is the start of a bin, which ends
+// at the next (the last bin as wide as the one before it): counts per unit
+// of time of flight, each point at its bin's centre.
 bool multi_bank_ralf_per_unit_of_x(const Line_Source& source, Bank_Points& b) {
-  const auto& x = b.x;
+  auto& x = b.x;
   const int n = static_cast<int>(x.size());
+  std::vector<float> centre(x.size());
   for (int i = 0; i < n; ++i) {
     const float d = i + 1 < n ? x[i + 1] - x[i] : (n > 1 ? x[i] - x[i - 1] : 0.0f);
     if (!(d > 0.0f)) {
@@ -420,7 +432,9 @@ bool multi_bank_ralf_per_unit_of_x(const Line_Source& source, Bank_Points& b) {
            "too large for its bin width");
       return false;
     }
+    centre[static_cast<std::size_t>(i)] = static_cast<float>(x[i] + 0.5 * d);
   }
+  x = std::move(centre);
   return true;
 }
 
@@ -482,6 +496,7 @@ void Read_Multi_Bank(Line_Source& source, Diffraction_Pattern& p, const Read_Opt
   if (!options.continued && !read_multi_bank_header(source, p, state)) return;
   p.constant_step = false;
   Bank_Points b;
+  state.range_below = state.range_above = 0;
   if (!read_multi_bank_points(source, options, state, b)) return;
   if (b.x.empty()) {
     Fail(engine_reader_error, source, source.line_number(), "points of the bank", "no data line");

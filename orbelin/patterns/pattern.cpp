@@ -128,4 +128,6 @@ float Variance_Floor(float v) { return v > 1.0e-5f ? v : 1.0f; }
 
 float Count_Variance(float y) { return Variance_Floor(std::fabs(y)); }
 
+float Stated_Variance(float v, bool engine) { return engine && v <= Unmeasured_Variance ? 0.0f : Variance_Floor(v); }
+
 }  // namespace orbelin::patterns

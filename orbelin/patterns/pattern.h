@@ -145,5 +145,12 @@ void Trim_Arrays(Diffraction_Pattern& pattern);
 float Variance_Floor(float v);
 // The variance of a count taken from the count itself: Variance_Floor(|y|).
 float Count_Variance(float y);
+// A variance the file states (a standard deviation squared).  With the
+// engine's rules one at most 1e-6 is kept as 0: the point has no
+// measurement, and the engine gives it an intensity of 1 and a variance of
+// 1e6; otherwise, and with the library's rules, Variance_Floor.
+float Stated_Variance(float v, bool engine);
+// The largest variance the engine reads as no measurement.
+inline constexpr float Unmeasured_Variance = 1.0e-6f;
 
 }  // namespace orbelin::patterns

@@ -63,7 +63,8 @@ struct Read_Options {
   int max_points = 0;
   // Engine: the time-of-flight range of the pattern's resolution file; each
   // bound acts only when it is above 1.0 (X-Y-sigma and multi-bank point
-  // rule, GSAS ESD and ALT range cut).
+  // rule, GSAS ESD, ALT and FXYE range cut); the points it leaves out are
+  // counted in Read_Info (range_below, range_above).
   float tof_low = 0, tof_high = 0;
   // Engine: the source goes on where the previous pattern of the same file
   // stopped (GSAS: the next line is the next BANK line; multi-bank: the
@@ -114,9 +115,9 @@ struct Read_Info {
   // GSAS and multi-bank, when the intensities were divided by the bin
   // widths (divided_by_bin_width): the narrowest and the widest bin.
   double bin_width_min = 0.0, bin_width_max = 0.0;
-  // GSAS ALT with RALF binning: the triplets are bin edges, and the last
-  // one, which closes the bin of the last point, is no point of its own:
-  // its x and its line.
+  // GSAS ALT with RALF binning: the triplets are bin edges (each point is
+  // its bin's centre), and the last one, which closes the bin of the last
+  // point, is no point of its own: its x and its line.
   double ralf_edge_x = 0.0, ralf_last_x = 0.0;
   int ralf_edge_line = 0;
   // Free format with the engine's rules: the numbers after the counts its
@@ -129,6 +130,10 @@ struct Read_Info {
   // blank, not comments) with the first of them.
   int banks = 0, bank_line = 0;  // bank_line: the line of the BANK line read
   int skipped_lines = 0, first_skipped_line = 0;
+  // X-Y-sigma, multi-bank and GSAS with the engine's rules: the points of
+  // the file (the bank) that the time-of-flight range (Read_Options
+  // tof_low, tof_high) left out, below it and above it.
+  int range_below = 0, range_above = 0;
   // GSAS STD with the engine's rules: the points whose count was 0 (below
   // 1e-5), read as a count of 1 with the variance 1/counter: the x of each,
   // in order, and the largest weight (1/variance) they took.
@@ -336,8 +341,9 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& patter
 // pairs a line (10F8.0); time-of-flight STD and ESD banks may also be SLOG,
 // their times t_i = t_0 (1 + r)^i (i from 0, t_0 coefficient 1, r
 // coefficient 3; constant_step false); ALT (RALF or CONST): four (x/32, intensity,
-// deviation) triples a line; RALF divides by the bin width (times 1000) and
-// drops the last point; FXYE (CONST, or SLOG for time of flight): one record a point with x,
+// deviation) triples a line; RALF takes them as the edges of the bins: each
+// point is its bin's centre, its values divided by the bin width (times
+// 1000), and the last edge is no point; FXYE (CONST, or SLOG for time of flight): one record a point with x,
 // intensity and deviation, blank-separated, exactly three numbers, x
 // increasing (x over 100 for constant wavelength); SLOG asks for
 // coefficient 1 (first time of flight) above 0, coefficient 2 (last) above
@@ -359,8 +365,9 @@ void Read_Pattern_Time_Variable(Line_Source& source, Diffraction_Pattern& patter
 // a comment must be the BANK line); a BANK line of four items or fewer keeps
 // the previous bank's BINTYP and coefficients (Read_Info in/out); a
 // continued bank takes y_times_bin_width from Read_Info; intensities not
-// above 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.4)); ESD, ALT
-// and FXYE points outside the time-of-flight range are cut (after the
+// above 1e-5 of STD data become 1; ALT fields (4(F8.0,F7.4,F5.4)); a
+// deviation of ESD, ALT and FXYE data whose square is at most 1e-6 gives a
+// variance of 0 (Stated_Variance); ESD, ALT and FXYE points outside the time-of-flight range are cut (after the
 // division by the bin widths).  Read_Info: bank, nrec, bintyp,
 // coefficients, data_type, y_times_bin_width, bin_width_min and _max,
 // ralf_edge_x, ralf_edge_line and ralf_last_x (RALF, the last point before

@@ -70,7 +70,7 @@ int Divide_By_Bin_Widths(std::span<const double> x, std::span<float> y, std::spa
     const double v = y[i] / w, s = variance[i] / (w * w);
     if (!(std::fabs(v) <= Single_Max && s <= Single_Max)) return static_cast<int>(i);
     y[i] = static_cast<float>(v);
-    variance[i] = Variance_Floor(static_cast<float>(s));
+    variance[i] = variance[i] > 0.0f ? Variance_Floor(static_cast<float>(s)) : 0.0f;
   }
   return -1;
 }

@@ -52,7 +52,8 @@ void Fill_Constant_X(Diffraction_Pattern& pattern, int n);
 // bin widths ("with Y multiplied by the bin widths.", any case).
 bool States_Y_Times_Bin_Width(std::string_view line);
 // Counts per bin back to counts per unit of x: y[i] over the width of point
-// i's bin, the variance over its square (then floored), the width being
+// i's bin, the variance over its square (then floored; a variance of 0, a
+// point without a measurement, stays 0), the width being
 // x[i+1] - x[i] and, for the last point, the width before it.  x holds at
 // least two increasing values, one per point (in double precision: on a
 // time-of-flight scale a single-precision difference loses digits).

@@ -119,8 +119,14 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
       return false;
     }
     if (rules.engine) {
-      if (rules.tof_low > 1.0f && v[0] < rules.tof_low) continue;
-      if (rules.tof_high > 1.0f && v[0] > rules.tof_high) continue;
+      if (rules.tof_low > 1.0f && v[0] < rules.tof_low) {
+        if (rules.info != nullptr) ++rules.info->range_below;
+        continue;
+      }
+      if (rules.tof_high > 1.0f && v[0] > rules.tof_high) {
+        if (rules.info != nullptr) ++rules.info->range_above;
+        continue;
+      }
       if (std::fabs(v[0]) < 1e-5f && v[1] < 1e-5f && v[2] < 1e-5f) continue;
       if (options.max_points > 0 && x.size() >= static_cast<std::size_t>(options.max_points)) {
         Fail(" Too many points ", source, source.line_number(), "points",
@@ -140,9 +146,14 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
       float var = (yf * v[2]) * (yf * v[2]);
       if (!finite_point(source, rules, x.size(), xf * v[0], yy, var)) return false;
       variance_sum += var;
+      // A standard deviation of 0: no measurement (Stated_Variance).
+      const bool unmeasured = var <= Unmeasured_Variance;
       if (var < 1e-5f) var = 1.0f;
       x.push_back(xf * v[0]);
-      if (yy < 1e-5f) {
+      if (unmeasured) {
+        y.push_back(yy);
+        s.push_back(0.0f);
+      } else if (yy < 1e-5f) {
         y.push_back(1e-5f);
         s.push_back(1.0f);
       } else {
@@ -175,6 +186,9 @@ bool read_points(Line_Source& source, Diffraction_Pattern& p, const Point_Rules&
 
 // Puts the points on the constant step `step`: natural cubic splines
 // through the points read (copies: the values are overwritten in place).
+// With `at_least_one` (the engine's rules) the intensities and variances
+// are at least 1, but a point whose nearest point read has no measurement
+// (variance 0) has none either.
 // Where the splines leave single precision (values near its limit on close
 // abscissae) the read fails with `message`, naming the first such point,
 // and the pattern keeps the points read.
@@ -205,7 +219,13 @@ bool regrid(const Line_Source& source, std::string_view message, Diffraction_Pat
     }
   if (at_least_one) {
     for (auto& a : new_y) a = std::max(a, 1.0f);
-    for (auto& a : new_v) a = std::max(a, 1.0f);
+    for (int i = 0; i < n_new; ++i) {
+      const float xi = first + static_cast<float>(i) * step;
+      const auto above = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), xi) - x.begin());
+      const std::size_t near =
+          above == 0 ? 0 : above == x.size() || xi - x[above - 1] < x[above] - xi ? above - 1 : above;
+      new_v[static_cast<std::size_t>(i)] = v[near] == 0.0f ? 0.0f : std::max(new_v[static_cast<std::size_t>(i)], 1.0f);
+    }
   }
   std::vector<float> yc(p.ycalc.begin(), p.ycalc.begin() + std::min(n, n_new));
   Allocate_Diffraction_Pattern(p, n_new);
@@ -355,7 +375,7 @@ void engine_rules(Line_Source& source, Diffraction_Pattern& p, const Read_Option
   rules.tof_low = options.tof_low;
   rules.tof_high = options.tof_high;
   rules.info = info;
-  if (info != nullptr) info->questionable_points = 0;
+  if (info != nullptr) info->questionable_points = info->range_below = info->range_above = 0;
   std::string_view line;
   if (!source.next(line)) {
     Fail(Engine_Error, source, source.line_number(), "first line", "end of file");

@@ -149,10 +149,14 @@ TEST(XYSigma, EngineHeaderAndPointRule) {
   engine.tof_low = 5.0f;
   Read_Info info;
   Diffraction_Pattern p =
-      read("c1\nc2 TSAMP 77\nc3\nc4\nc5\nc6\n4 9 3\n5 0 0\n20 0 0\n21 4 2\n", engine, &info);
+      read("c1\nc2 TSAMP 77\nc3\nc4\nc5\nc6\n4 9 3\n5 0 0\n20 0 1\n21 4 2\n", engine, &info);
   ASSERT_FALSE(Pattern_Error.flag) << Pattern_Error.message;
   EXPECT_EQ(p.t_sample, 77);
-  EXPECT_EQ(p.n_points, 3);  // x = 4 is below the range; 5 0 0 and 20 0 0 are points
+  EXPECT_EQ(p.n_points, 3);  // x = 4 is below the range; 5 0 0 and 20 0 1 are points
+  EXPECT_EQ(info.range_below, 1);
+  // A sigma of 0 is no measurement (variance 0); a count of 0 with a sigma
+  // is a count of 1e-5 with a variance of 1.
+  EXPECT_EQ(p.sigma[0], 0.0f);
   EXPECT_EQ(p.y[1], 1e-5f);
   EXPECT_EQ(p.sigma[1], 1.0f);
   EXPECT_EQ(p.sigma[2], 4.0f);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "orbelin/math/tolerance.h"
+#include "orbelin/symmetry/positions.h"
 
 namespace orbelin::symmetry {
 
@@ -34,6 +35,25 @@ bool Is_New_Operator(const Sym_Operator& op, int n, std::span<const Sym_Operator
   for (int i = 0; i < n; ++i)
     if (Sym_Op_Equal(op, list[static_cast<std::size_t>(i)])) return false;
   return true;
+}
+
+std::array<int, 2> Product_Outside_List(std::span<const Sym_Operator> ops, std::span<const Vec3F> centring) {
+  const int n = static_cast<int>(ops.size());
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const Sym_Operator p = Sym_Op_Product(ops[static_cast<std::size_t>(i)], ops[static_cast<std::size_t>(j)]);
+      bool found = false;
+      for (const Sym_Operator& c : ops) {
+        if (c.Rot != p.Rot) continue;
+        const Vec3F d{p.Tr[0] - c.Tr[0], p.Tr[1] - c.Tr[1], p.Tr[2] - c.Tr[2]};
+        if (Near_Lattice_Translation(d, centring, 0.003f)) {
+          found = true;
+          break;
+        }
+      }
+      if (!found) return {i + 1, j + 1};
+    }
+  return {0, 0};
 }
 
 bool Same_Operator_Set(const Spg_Record& g1, const Spg_Record& g2) {

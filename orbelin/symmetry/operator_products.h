@@ -1,6 +1,7 @@
 #pragma once
 // Products and comparisons of symmetry operators and of operator lists, the
 // hexagonal-axes test of a list of rotations and the integer vector list.
+#include <array>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,14 @@ Sym_Operator Sym_Op_Product_Reduced(const Sym_Operator& a, const Sym_Operator& b
 
 // False when op equals (Sym_Op_Equal) one of the first n operators of list.
 bool Is_New_Operator(const Sym_Operator& op, int n, std::span<const Sym_Operator> list);
+
+// The first pair {i, j} (1-based) of the list whose product, i after j, is
+// none of the list's operators modulo the lattice of the centring vectors
+// (the null vector first; integer translations alone when empty), their
+// translations compared within a summed tolerance of 0.003 (operators
+// written to three or four decimals); {0, 0} when the list is closed under
+// products, a group modulo the lattice.
+std::array<int, 2> Product_Outside_List(std::span<const Sym_Operator> ops, std::span<const Vec3F> centring);
 
 // True when both groups have the same non-zero multiplicity and every
 // operator text of g1 occurs among those of g2.

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "orbelin/symmetry/construction.h"
 #include "orbelin/symmetry/operator_text.h"
+#include "orbelin/tables/settings_table.h"
+#include "orbelin/text/string_utilities.h"
 
 namespace orbelin::symmetry {
 namespace {
@@ -63,6 +71,56 @@ TEST(InitVectorList, AllocatesZeroVectors) {
   EXPECT_EQ(list.Vectors[2], (std::vector<int>{0, 0, 0, 0}));
   Init_Vector_List(list, -1);
   EXPECT_TRUE(list.Vectors.empty());
+}
+
+// The operators a group's sums take: its reduced set, with their products
+// with the centre (following them in Sym_Op) when the group has one, as the
+// operators themselves or, with `at_origin`, the centre taken at the origin.
+std::vector<Sym_Operator> Operators_With_Centre(const Spg_Record& g, bool at_origin) {
+  std::vector<Sym_Operator> ops(g.Sym_Op.begin(), g.Sym_Op.begin() + g.Num_Ops);
+  if (g.Centre_Code == 1) return ops;
+  for (int k = 0; k < g.Num_Ops; ++k) {
+    Sym_Operator m = g.Sym_Op[static_cast<std::size_t>(k + (at_origin ? 0 : g.Num_Ops))];
+    if (at_origin) {
+      for (auto& row : m.Rot)
+        for (int& x : row) x = -x;
+      for (float& t : m.Tr) t = -t;
+    }
+    ops.push_back(m);
+  }
+  return ops;
+}
+
+// Every setting of the table is closed: its reduced operators with their
+// products with the centre, modulo its lattice.  The reduced set of an
+// origin-choice-1 group whose centre is taken at the origin (as an operator
+// list marked centric would take it) is a group for most (P n n n:1 gives
+// P m m m), and none for those whose reduced set holds a screw or glide that
+// the centre at the origin does not close: the pair is named.
+TEST(ProductOutsideList, TheOperatorsOfEveryGroupAreClosedAndAReducedSetMarkedCentricMayNotBe) {
+  tables::Build_Settings_Table();
+  int rows = 0;
+  std::vector<std::string> open;
+  for (const tables::Settings_Type& row : tables::Settings_Table) {
+    Spg_Record g;
+    Set_SpaceGroup(std::string(row.Hall_Symbol), g, {}, -1, "HAL");
+    if (Symm_Error.flag || g.Num_Ops < 1) continue;
+    ++rows;
+    const std::span<const Vec3F> centring(g.Centring_Vectors.data(), static_cast<std::size_t>(std::max(g.Num_Lattice, 1)));
+    const std::array<int, 2> whole = Product_Outside_List(Operators_With_Centre(g, g.Centre_Code == 2), centring);
+    EXPECT_EQ(whole[0], 0) << row.HM_Symbol << ": operators " << whole[0] << " and " << whole[1];
+    if (g.Centre_Code != 0) continue;
+    const std::array<int, 2> at_origin = Product_Outside_List(Operators_With_Centre(g, true), centring);
+    if (at_origin[0] != 0) open.push_back(std::string(text::Trim_Right(row.HM_Symbol)));
+  }
+  EXPECT_GE(rows, 611);
+  EXPECT_EQ(open, (std::vector<std::string>{"I 41/A:1", "I 41/A M D:1", "I 41/A C D:1", "F D -3 M:1", "F D -3 C:1"}));
+  // A 2-fold screw closes with the identity; a 4-fold translation along the
+  // 2-fold does not (2 after 2 is a translation of 1/2).
+  EXPECT_EQ(Product_Outside_List(std::vector<Sym_Operator>{Op("x,y,z"), Op("-x+1/2,-y,z+1/2")}, {}),
+            (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(Product_Outside_List(std::vector<Sym_Operator>{Op("x,y,z"), Op("-x,-y,z+1/4")}, {}),
+            (std::array<int, 2>{2, 2}));
 }
 
 }  // namespace

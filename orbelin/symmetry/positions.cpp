@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "orbelin/math/tolerance.h"
@@ -70,6 +72,91 @@ void Distinct_Positions(const Vec3F& x, const Spg_Record& spg, const std::string
   }
 }
 
+// How the distance of an image from a position is measured: the largest
+// of the three components of their difference, or their sum.
+enum class Distance_Kind { Largest_Component, Component_Sum };
+
+// The lattice translation nearest to d (an integer vector plus one of the
+// centring vectors, the null vector first) and how far d lies from it.
+struct Nearest_Translation {
+  Vec3F shift{};
+  float distance = 0.0f;
+};
+
+Nearest_Translation Nearest_Lattice_Translation(const Vec3F& d, std::span<const Vec3F> centring, Distance_Kind kind) {
+  const Vec3F null{0.0f, 0.0f, 0.0f};
+  const std::size_t n = centring.empty() ? 1 : centring.size();
+  Nearest_Translation best;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Vec3F& c = centring.empty() ? null : centring[k];
+    Nearest_Translation t;
+    for (int i = 0; i < 3; ++i) {
+      const float w = d[i] - c[i];
+      const float r = std::round(w);
+      t.shift[i] = r + c[i];
+      const float e = std::fabs(w - r);
+      t.distance = kind == Distance_Kind::Largest_Component ? std::max(t.distance, e) : t.distance + e;
+    }
+    if (k == 0 || t.distance < best.distance) best = t;
+  }
+  return best;
+}
+
+// Images closer than this to their position are the position: far above
+// the rounding of single reals, far below the precision of any file.
+constexpr float Fixed_Image_Distance = 2.0e-5f;
+
+// The multiplicity of the site that x stands for when images of x within
+// `tolerance` of it are taken as x itself.  Such images need not form a
+// stabiliser (near a 3-fold axis one rotation's image may lie within the
+// tolerance and the other's not), and counting images one by one would
+// then give a number that no site has.  The operators within a distance
+// of x, the largest distance first, are taken as the stabiliser of the point
+// they would fix, the mean of their images: when that point is fixed by
+// them all, the count is the group's order over the operators that fix it
+// (a subgroup).  The least distance, 0, takes the identity alone, and x is
+// what it is.
+int Near_Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance, Distance_Kind kind) {
+  if (spg.Multiplicity < 2) return std::max(1, spg.Num_Lattice);
+  const int n = std::min(spg.Multiplicity, static_cast<int>(spg.Sym_Op.size()));
+  const std::span<const Vec3F> centring(spg.Centring_Vectors);
+  // Each image moved next to x by a lattice translation, and its distance.
+  std::vector<Vec3F> image(static_cast<std::size_t>(n));
+  std::vector<float> distance(static_cast<std::size_t>(n));
+  std::vector<float> levels;
+  for (int j = 0; j < n; ++j) {
+    const Vec3F y = Image(spg.Sym_Op[j], x);
+    const Nearest_Translation t = Nearest_Lattice_Translation(Difference(y, x), centring, kind);
+    image[j] = Difference(y, t.shift);
+    distance[j] = t.distance;
+    if (t.distance <= tolerance) levels.push_back(t.distance);
+  }
+  std::sort(levels.begin(), levels.end(), std::greater<float>());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  const long long order = static_cast<long long>(n) * std::max(spg.Num_Lattice, 1);
+  for (const float level : levels) {
+    Vec3F p{0.0f, 0.0f, 0.0f};
+    int m = 0;
+    for (int j = 0; j < n; ++j)
+      if (distance[j] <= level) {
+        for (int i = 0; i < 3; ++i) p[i] += image[j][i];
+        ++m;
+      }
+    for (float& c : p) c /= static_cast<float>(m);
+    bool holds = true;
+    long long fixing = 0;
+    for (int j = 0; j < n && holds; ++j) {
+      const bool fixes = Nearest_Lattice_Translation(Difference(Image(spg.Sym_Op[j], p), p), centring,
+                                                     Distance_Kind::Largest_Component)
+                             .distance <= Fixed_Image_Distance;
+      if (fixes) ++fixing;
+      if (distance[j] <= level && !fixes) holds = false;
+    }
+    if (holds && fixing > 0 && order % fixing == 0) return static_cast<int>(order / fixing);
+  }
+  return spg.Multiplicity;
+}
+
 }  // namespace
 
 bool Near_Lattice_Translation(const Vec3F& d, std::span<const Vec3F> centring, float tolerance) {
@@ -94,26 +181,11 @@ int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance) {
     Distinct_Positions(x, spg, Letter_Of(spg), nullptr, xx, nullptr);
     return static_cast<int>(xx.size()) * spg.Num_Lattice;
   }
-  xx.assign(1, x);
-  for (int j = 1; j < spg.Multiplicity && j < static_cast<int>(spg.Sym_Op.size()); ++j) {
-    const Vec3F y = Into_Cell(Image(spg.Sym_Op[j], x));
-    bool repeat = false;
-    for (const Vec3F& kept : xx)
-      if (Near_Lattice_Translation(Difference(kept, y), spg.Centring_Vectors, tolerance)) {
-        repeat = true;
-        break;
-      }
-    if (!repeat) xx.push_back(y);
-  }
-  return static_cast<int>(xx.size()) * spg.Num_Lattice;
+  return Near_Site_Multiplicity(x, spg, tolerance, Distance_Kind::Component_Sum);
 }
 
 int Written_Site_Multiplicity(const Vec3F& x, const Spg_Record& spg) {
-  const float before = math::Global_Tolerance;
-  math::Set_Tolerance(Written_Site_Tolerance);
-  const int mult = Site_Multiplicity(x, spg);
-  math::Set_Tolerance(before);
-  return mult;
+  return Near_Site_Multiplicity(x, spg, Written_Site_Tolerance, Distance_Kind::Largest_Component);
 }
 
 float Site_Occupancy_Ratio(const Vec3F& x, const Spg_Record& spg) {

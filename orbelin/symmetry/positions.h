@@ -14,11 +14,15 @@
 namespace orbelin::symmetry {
 
 // Number of distinct positions of x in the cell (centring copies included).
-// With a tolerance above 0, two images are one position when their
-// difference, less the nearest lattice translation, sums to at most the
-// tolerance over the three axes; this lets a special position written with
-// few decimals (0.3333, 0.6667) count as the site it stands for.  Without it
-// images are compared component by component within Global_Tolerance.
+// Without a tolerance images are compared component by component within
+// Global_Tolerance.  With a tolerance above 0, an image whose difference
+// from x, less the nearest lattice translation, sums to at most the
+// tolerance over the three axes may stand for x itself; this lets a special
+// position written with few decimals (0.3333, 0.6667) count as the site it
+// stands for.  The count is always the multiplicity of a site of the group,
+// the group's order over the stabiliser of a point within the tolerance of
+// x: of the site that the near images fix, or, when they fix none, of a
+// site of fewer of them (the general position at worst).
 int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance = 0.0f);
 
 // The tolerance within which the images of an atom that a control file or a
@@ -30,10 +34,11 @@ int Site_Multiplicity(const Vec3F& x, const Spg_Record& spg, float tolerance = 0
 // the tolerance leaves room above that, and keeps a position 0.002 off a
 // site apart from it.
 inline constexpr float Written_Site_Tolerance = 0.0015f;
-// The multiplicity of the site of an atom as a file writes it:
-// Site_Multiplicity with the library's tolerance at Written_Site_Tolerance
-// for the call (the tolerance the caller had is put back).  The engine's
-// atom listing and the editor's structure imports find every site so.
+// The multiplicity of the site of an atom as a file writes it: as
+// Site_Multiplicity with a tolerance, an image standing for x when each
+// component of its difference from x, less the nearest lattice translation,
+// is at most Written_Site_Tolerance.  The engine's atom listing and the
+// editor's structure imports find every site so.
 int Written_Site_Multiplicity(const Vec3F& x, const Spg_Record& spg);
 
 // True when d, less the nearest translation of the lattice spanned by the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -105,14 +108,13 @@ TEST(Positions, OrbitsUnderASubgroup) {
   EXPECT_EQ(orb, (std::vector<int>{1, 2, 1, 2}));
 }
 
-// The position of a Wyckoff text ("x,2x,1/4") at a general value of its
+// The position of a Wyckoff text ("x,2x,1/4") at a general value p of its
 // parameters.
-Vec3F Point_Of(const std::string& text) {
+Vec3F Point_Of(const std::string& text, const Vec3F& p = {0.1234f, 0.2718f, 0.3589f}) {
   Mat3I w{};
   Vec3F t{};
   int start = 1;
   Parse_SymOp_Text(text, start, w, &t, false);
-  const Vec3F p{0.1234f, 0.2718f, 0.3589f};
   Vec3F x{};
   for (int i = 0; i < 3; ++i) {
     x[i] = t[i];
@@ -145,6 +147,55 @@ TEST(Positions, WyckoffMultiplicitiesOfEverySettingWithWyckoffData) {
     EXPECT_EQ(Site_Multiplicity({0.1234f, 0.2718f, 0.3589f}, spg), spg.Multiplicity);
   }
   EXPECT_GE(settings_with_rows, 273);
+}
+
+// Every special position of every setting with Wyckoff data, moved off it
+// by 0 to 0.002 along the axes and diagonals: the multiplicity of its site as
+// a file writes it (and within the summed tolerance of the readers) is the
+// group's order over a stabiliser, the multiplicity of one of the group's
+// sites, and up to 0.0004 off (within what three decimals leave) the
+// position's own.  (Counted image by image, images near a 3-fold axis that
+// lie within the tolerance of the position but not of one another gave 24
+// in R -3 c, whose sites hold 6, 12, 18 or 36.)
+TEST(Positions, APositionNearASpecialOneCountsAsASiteOfTheGroup) {
+  tables::Build_Settings_Table();
+  tables::Build_Wyckoff_Table();
+  const std::array<Vec3F, 7> directions = {
+      Vec3F{1, 0, 0}, Vec3F{0, 1, 0}, Vec3F{0, 0, 1}, Vec3F{1, 1, 0}, Vec3F{1, -1, 0}, Vec3F{1, 1, 1}, Vec3F{1, -1, 1}};
+  int positions = 0, faults = 0;
+  for (const tables::Settings_Type& row : tables::Settings_Table) {
+    const int w = tables::Wyckoff_Row_Of(row.HM_Symbol);
+    if (w == 0) continue;
+    Spg_Record spg;
+    Set_SpaceGroup(std::string(row.Hall_Symbol), spg, {}, -1, "HAL");
+    ASSERT_FALSE(Symm_Error.flag) << row.Hall_Symbol;
+    std::vector<int> sites{spg.Multiplicity};
+    for (int l = 0; l < spg.Num_Wyckoff; ++l) sites.push_back(spg.Wyckoff[l].Multiplicity);
+    for (int l = 0; l < spg.Num_Wyckoff; ++l) {
+      const Wyckoff_Position& pos = spg.Wyckoff[l];
+      // Parameters 0.003 or more from every 24th of the cell (0.1234 is
+      // within 0.0016 of 1/8: x,1/8,1/8 of F d -3 m there is also near the
+      // site 1/8,1/8,1/8).
+      const Vec3F x = Point_Of(pos.Orbit_Text[0], {0.1537f, 0.2863f, 0.3719f});
+      ++positions;
+      for (const Vec3F& u : directions)
+        for (int step = 0; step <= 20; ++step) {
+          const float t = 0.0001f * static_cast<float>(step);
+          const Vec3F y{x[0] + t * u[0], x[1] + t * u[1], x[2] + t * u[2]};
+          const int written = Written_Site_Multiplicity(y, spg), summed = Site_Multiplicity(y, spg, 0.001f);
+          const bool fault = std::find(sites.begin(), sites.end(), written) == sites.end() ||
+                             std::find(sites.begin(), sites.end(), summed) == sites.end() ||
+                             spg.Multiplicity % written != 0 || (step <= 4 && written != pos.Multiplicity);
+          if (fault && ++faults <= 10)
+            ADD_FAILURE() << row.HM_Symbol << " position " << static_cast<char>('a' + l) << " " << pos.Orbit_Text[0]
+                          << " (multiplicity " << pos.Multiplicity << " of " << spg.Multiplicity << ") moved by "
+                          << t << " along " << u[0] << "," << u[1] << "," << u[2] << ": " << written << " as written, "
+                          << summed << " within the summed tolerance";
+        }
+    }
+  }
+  EXPECT_EQ(faults, 0);
+  EXPECT_GT(positions, 1500);
 }
 
 }  // namespace

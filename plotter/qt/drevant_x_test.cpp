@@ -12,16 +12,20 @@
 // line.  The sequential-refinement file a series of the engine writes plots
 // a refined parameter against temperature in the Generic Graphics window.
 // The peak searches that mark peaks for trovik leave a profile's excluded
-// regions unmarked.
+// regions unmarked.  The main window's close button, or its Exit, pressed
+// while the Generic Graphics window is open closes that window and asks
+// the exit's question: one press ends the program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -405,6 +409,93 @@ TEST(DrevantX, TheSeriesFileOfTheEnginePlotsAParameterAgainstTemperature) {
   guikit::Close_Window(guikit::Main_Window);
 }
 #endif
+#ifdef QUORVANE_QVRN
+// The series file of two segments, as a series run again in its folder
+// writes it: the second with Cell_A refined as the first parameter and
+// Zero as the eleventh (their codewords swapped), Biso_O3 fixed.  The
+// curves follow their parameters by name through every block: Cell_A
+// takes the second segment's Cell_A, not its eleventh line; Biso_O3 has
+// points for the first three blocks only, and a box says so.
+TEST(DrevantX, ACurveFollowsItsParameterByNameThroughEveryBlock) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  Scratch scratch;
+  const fs::path example =
+      fs::path(QUORVANE_TESTDATA).lexically_normal().parent_path().parent_path() / "examples" / "pbso4";
+  auto edit = [](std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+      EXPECT_NE(text.find(from), std::string::npos) << from;
+      if (text.find(from) != std::string::npos) text.replace(text.find(from), from.size(), to);
+    }
+    return text;
+  };
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::ofstream(scratch.path / "pbso4.pcr") << edit(read(example / "pbso4.pcr"), {{"Rpa Sym Sho\n   0   1   0   0", "Rpa Sym Sho\n   0   1   0  -3"},
+                                                                                 {"\n  20  0.10", "\n   3  0.10"}});
+  for (const char* n : {"yy1.dat", "yy2.dat", "yy3.dat"}) fs::copy_file(example / "pbso4.dat", scratch.path / n);
+  const std::string series = "cd '" + scratch.path.string() + "' && '" + QUORVANE_QVRN + "' seq pbso4 yy 1 3 nnnnn n -temp ";
+  std::ofstream(scratch.path / "first.txt") << "yy1.dat TSAMP 10\nyy2.dat TSAMP 150\nyy3.dat TSAMP 295\n";
+  ASSERT_EQ(std::system((series + "first.txt > screen.txt 2>&1").c_str()), 0);
+  const std::string rewritten = read(scratch.path / "pbso4.pcr");
+  std::ofstream(scratch.path / "pbso4.pcr")
+      << edit(rewritten, {{"   11.0  0.00000", "  111.0  0.00000"},
+                                                  {"  111.00000  121.00000", "   11.00000  121.00000"},
+                                                  {"261.00   271.00   281.00   291.00", "261.00   271.00   281.00     0.00"},
+                                                  {"      29    !Number of refined", "      28    !Number of refined"}});
+  std::ofstream(scratch.path / "second.txt") << "yy1.dat TSAMP 20\nyy2.dat TSAMP 160\nyy3.dat TSAMP 300\n";
+  ASSERT_EQ(std::system((series + "second.txt > screen.txt 2>&1").c_str()), 0);
+  // The values of each parameter in every block, by its name.
+  auto values = [&](const std::string& name) {
+    std::vector<float> v;
+    std::ifstream in(scratch.path / "pbso4.seq");
+    for (std::string line; std::getline(in, line);)
+      if (const std::size_t at = line.find(name + " "); at != std::string::npos) v.push_back(std::stof(line.substr(at + name.size())));
+    return v;
+  };
+  const std::vector<float> cell_a = values("Cell_A_ph1_pat1"), biso = values("Biso_O3_ph1");
+  ASSERT_EQ(cell_a.size(), 6u);
+  ASSERT_EQ(biso.size(), 3u);
+
+  auto st = Started_Without_Preferences();
+  Plotter_State& s = *st;
+  Generic_Graphics_State g;
+  constexpr int Y_Grid = 1634, Cell_A_Row = 16, Biso_O3_Row = 34;  // the rows of the first block's quantities
+  std::string box;
+  guikit::Scenario run;
+  run.Step("the series file chosen", [&] { return guikit::Type_Into_Chooser((scratch.path / "pbso4.seq").string()); });
+  run.Step("Cell_A ticked as a curve", [] { return guikit::Click_Grid_Check(Sequential_Dialog, Y_Grid, Cell_A_Row, 1, true); });
+  run.Step("Biso_O3 ticked as a curve", [] { return guikit::Click_Grid_Check(Sequential_Dialog, Y_Grid, Biso_O3_Row, 1, true); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the box of the blocks without Biso_O3", [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("the plot drawn, then Exit", [&] { return g.curves == 2 && guikit::Click_Menu(g.window, generic_cmd::Exit); });
+  run.Start();
+  Generic_Graphics_Mode(s, g, -1);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  ASSERT_EQ(g.curves, 2);
+  EXPECT_EQ(g.names[0], "Cell_A_ph1_pat1");
+  EXPECT_EQ(g.names[1], "Biso_O3_ph1");
+  ASSERT_EQ(g.points[0], 6);
+  ASSERT_EQ(g.points[1], 3);
+  const float temperatures[] = {10.0f, 150.0f, 295.0f, 20.0f, 160.0f, 300.0f};
+  for (int b = 0; b < 6; ++b) {
+    EXPECT_FLOAT_EQ(g.at(g.x, 0, b), temperatures[b]);
+    EXPECT_FLOAT_EQ(g.at(g.y, 0, b), cell_a[static_cast<std::size_t>(b)]) << b;
+  }
+  for (int b = 0; b < 3; ++b) {
+    EXPECT_FLOAT_EQ(g.at(g.x, 1, b), temperatures[b]);
+    EXPECT_FLOAT_EQ(g.at(g.y, 1, b), biso[static_cast<std::size_t>(b)]) << b;
+  }
+  EXPECT_NE(box.find("Biso_O3_ph1: no point for blocks 4, 5, 6 of the file, which do not hold it"), std::string::npos) << box;
+  guikit::Close_Window(guikit::Main_Window);
+}
+#endif
 // The peaks marked for trovik on a profile file with an excluded region
 // (the bundled corundum profile with 40 to 48 degrees left out, where three
 // of its reflections lie), picked with the mouse: Calculations > Peak
@@ -467,6 +558,60 @@ TEST(DrevantX, PeakMarkingLeavesTheExcludedRegionsUnmarked) {
     }
   }
   guikit::Close_Window(guikit::Main_Window);
+}
+
+// File > Drevant Generic Graphs, then the main window's close button (or
+// its toolbar's Exit) pressed while that window is open: the question of
+// the exit comes at once ("Are you sure?"), and Yes ends the program (the
+// press was ignored, and a second one after closing the Generic Graphics
+// window asked).
+TEST(DrevantX, TheMainWindowsCloseWhileGenericGraphicsIsOpenAsksOnceAndEnds) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
+  for (const bool close_button : {true, false}) {
+    SCOPED_TRACE(close_button ? "the close button" : "Exit");
+    Scratch scratch;
+    auto st = Started_Without_Preferences();
+    Plotter_State& s = *st;
+    s.prefs.confirm_exit = true;
+    std::vector<std::string> questions;
+    bool second_press = false;
+    QObject watch;  // its pending timer goes with the case
+    auto press = [close_button] {
+      if (close_button)
+        guikit::Qt_Window(guikit::Main_Window)->close();
+      else
+        guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit);
+    };
+    guikit::Scenario run;
+    run.Step("File > Drevant Generic Graphs", [] { return guikit::Click_Command(guikit::Main_Window, cmd::Generic_Graphs); });
+    run.Step("the press, once the window is open", [&] {
+      QWidget* generic = guikit::Qt_Window(guikit::Window_Titled("Generic Graphics on Drevant"));
+      if (!generic || !generic->isVisible()) return false;
+      press();
+      // A program still there ten seconds later (without a question, or
+      // after its answer) waited for a second press: it gets one after the
+      // Generic Graphics window is closed.
+      QTimer::singleShot(10000, &watch, [&] {
+        second_press = true;
+        if (QWidget* g = guikit::Qt_Window(guikit::Window_Titled("Generic Graphics on Drevant"))) g->close();
+        QTimer::singleShot(200, &watch, press);
+      });
+      return true;
+    });
+    run.Step("Yes to the question", [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return false;
+      questions.push_back(box->text().toStdString());
+      return guikit::Click_Modal_Button("Yes");
+    });
+    run.Start();
+    Plotter_Event_Loop(s);
+    ASSERT_TRUE(run.Done()) << run.Report();
+    EXPECT_FALSE(second_press) << "the program waited for a second press";
+    EXPECT_EQ(questions, std::vector<std::string>{"Are you sure?"});
+    EXPECT_EQ(guikit::Window_Titled("Generic Graphics on Drevant"), 0);
+    guikit::Close_Window(guikit::Main_Window);
+  }
 }
 
 }  // namespace

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/window/main_window.h"
 #include "engine/window/sequential.h"
@@ -287,6 +290,19 @@ bool type_into_field(int dialog, int field, const std::string& text) {
   return true;
 }
 
+// Mode > Sequential and Load, the options dialog filled with the keyboard
+// for the starting control file `code` over the data files `data` 1 and 2,
+// and OK.
+void series_steps(guikit::Scenario& run, const std::string& code, const std::string& data) {
+  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file", [code] { return type_into_field(Sequential_Dialog, 1007, code); });
+  run.Step("the data files' code", [data] { return type_into_field(Sequential_Dialog, 1009, data); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+}
+
 // wqvrn started on the example, then Mode > Sequential and Load, the
 // options dialog filled with the keyboard and OK clicked: every run of the
 // series reads its own data file, not the one of the run before.
@@ -298,13 +314,7 @@ TEST(WqvrnProgramQt, ASeriesAfterANormalRunReadsItsOwnDataFiles) {
   Shell shell;
   std::string pane;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "pbso4"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "zz"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "pbso4", "zz");
   run.Step("the series' end, then exit", [&] {
     pane = pane_text(shell.Text_Pane);
     return pane.find("Details in pbso4.log file") != std::string::npos && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
@@ -343,13 +353,7 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   Shell shell;
   std::string box;
   guikit::Scenario run;
-  run.Step("sequential mode", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential); });
-  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
-  run.Step("the starting control file", [] { return type_into_field(Sequential_Dialog, 1007, "yy1"); });
-  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "yy"); });
-  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
-  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
-  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  series_steps(run, "yy1", "yy");
   run.Step("the error box", [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return false;
@@ -367,6 +371,130 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.path / "yy1.log"));
   EXPECT_FALSE(fs::exists(dir.path / "yy1.out"));
+}
+
+// A series whose second data file is not a pattern (two lines of text):
+// the run of that file stops the program, and its box names the file, the
+// line and the field as the console does (it said "Error on Intensity
+// file, check your instr parameter!" alone).
+TEST(WqvrnProgramQt, ASeriesStoppedByADataFileThatIsNoPatternNamesItsPlace) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  fs::copy_file(dir.path / "pbso4.dat", dir.path / "zz1.dat");
+  std::ofstream(dir.path / "zz2.dat") << "this is no pattern\nat all\n";
+  Shell shell;
+  // The program's end, which the stop asks for, as an exception the test
+  // catches.
+  shell.rc.Stop = [](int status) { throw run::Program_Stop{status}; };
+  std::string box;
+  guikit::Scenario run;
+  series_steps(run, "pbso4", "zz");
+  run.Step("the stop box read and closed", [&] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!shown || !shown->isVisible()) return false;
+    box = shown->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  }, 120);
+  run.Start();
+  EXPECT_THROW(Engine_Main(shell, {}), run::Program_Stop);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const char* said : {"Error on Intensity file, check your instr parameter!", "file zz2.dat, line 2, field"})
+    EXPECT_NE(box.find(said), std::string::npos) << said << "\n" << box;
+}
+
+}  // namespace
+}  // namespace engine::window
+
+namespace engine::window {
+namespace {
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// wqvrn opened on the example in its folder, then a series loaded with a
+// control file of another folder, typed with its extension: the two
+// time-of-flight banks of one GSAS file over two data files of that folder,
+// a temperature file and the profiles kept.  The series works in the
+// control file's folder: it reads that folder's data files and temperature
+// file, keeps every bank's profile of every run there, with each run's
+// listing and summary, saves the starting control file, and writes nothing
+// into the window's first folder.
+TEST(WqvrnProgramQt, ASeriesOfAControlFileInAnotherFolderWorksThere) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  copy_example(dir.path);
+  const fs::path testdata = examples_folder().parent_path() / "engine" / "console" / "testdata";
+  const fs::path other = dir.path / "bank series";
+  fs::create_directory(other);
+  std::string pcr = file_text(testdata / "two_banks.pcr");
+  for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"   0   0   1   0   0   0   0  12   0   0   0\n   0   0   1   0   0   0   0  12",
+            "   0   0   1   0   0   0   1  12   0   0   0\n   0   0   1   0   0   0   1  12"},
+           {"\n  20  0.10", "\n   2  0.10"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  std::ofstream(other / "tb.pcr") << pcr;
+  fs::copy_file(testdata / "two_banks.irf", other / "two_banks.irf");
+  std::ofstream(other / "temps.txt") << "yy1.gsa  TSAMP  10.0\nyy2.gsa  TSAMP  20.0\n";
+  for (const char* n : {"yy1.gsa", "yy2.gsa"}) {
+    fs::copy_file(testdata / "two_banks.gsa", other / n);
+    fs::copy_file(testdata / "two_banks.gsa", dir.path / n);  // the window's folder has files of that name too
+  }
+  const auto before = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  Shell shell;
+  std::string pane;
+  std::vector<std::string> first_folder;
+  guikit::Scenario run;
+  run.Step("the example's run, then sequential mode", [&] {
+    if (pane_text(shell.Text_Pane).find("CPU Time") == std::string::npos) return false;
+    first_folder = before();
+    return guikit::Click_Menu(guikit::Main_Window, Cmd_Sequential);
+  }, 120);
+  run.Step("load a series", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
+  run.Step("the starting control file, with its folder and extension",
+           [&] { return type_into_field(Sequential_Dialog, 1007, (other / "tb.pcr").string()); });
+  run.Step("the data files' code", [] { return type_into_field(Sequential_Dialog, 1009, "yy"); });
+  run.Step("their extension", [] { return type_into_field(Sequential_Dialog, 1011, ".gsa"); });
+  run.Step("the first number", [] { return type_into_field(Sequential_Dialog, 1014, "1"); });
+  run.Step("the last number", [] { return type_into_field(Sequential_Dialog, 1015, "2"); });
+  run.Step("the temperature file", [] { return type_into_field(Sequential_Dialog, 1022, "temps.txt"); });
+  run.Step("keep the profiles", [] {
+    QWidget* w = guikit::Qt_Field(Sequential_Dialog, 1017);
+    if (!w || !w->isVisible()) return false;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+    return true;
+  });
+  run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
+  run.Step("the series' end, then exit", [&] {
+    pane = pane_text(shell.Text_Pane);
+    return pane.find("Details in tb.log file") != std::string::npos && guikit::Click_Menu(guikit::Main_Window, Cmd_Exit);
+  }, 120);
+  run.Start();
+  Engine_Main(shell, {"pbso4"});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const char* said : {"## Quorvane processing yy1.gsa", "## Quorvane processing yy2.gsa",
+                           " => Normal end...Details in tb.log file"})
+    EXPECT_NE(pane.find(said), std::string::npos) << said << "\n" << pane;
+  for (const char* kept : {"yy1_1.prf", "yy1_2.prf", "yy2_1.prf", "yy2_2.prf", "yy1.out", "yy1.sum", "yy2.out", "tb.log",
+                           "tb.seq"})
+    EXPECT_TRUE(fs::exists(other / kept)) << kept;
+  EXPECT_EQ(file_text(other / "tb_init_save.pcr"), pcr);
+  const std::string seq = file_text(other / "tb.seq");
+  EXPECT_NE(seq.find("PARVAL     0     10.0000"), std::string::npos) << seq.substr(0, 400);
+  EXPECT_NE(seq.find("PARVAL     1     20.0000"), std::string::npos) << seq.substr(0, 400);
+  EXPECT_EQ(before(), first_folder) << "the series wrote into the window's first folder";
 }
 
 }  // namespace
