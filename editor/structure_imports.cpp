@@ -138,8 +138,12 @@ void Set_Atoms(Editor& ed, const orbelin::crystal::Atom_List& list, const orbeli
     } else {
       t.N_t = 0;
     }
-    if (from_cif) {
-      t.P_at(4) = a.Thermal_Kind == "aniso" ? 0.0f : a.Biso;
+    // An anisotropic atom takes its displacement from its betas alone: the
+    // engine applies a Biso given beside them too, on top of them.
+    if (a.Thermal_Kind == "aniso") {
+      t.P_at(4) = 0.0f;
+    } else if (from_cif) {
+      t.P_at(4) = a.Biso;
     } else {
       const float biso = 78.956825f * a.U_Equiv;
       t.P_at(4) = biso < 0.0f ? 1.0f : biso;

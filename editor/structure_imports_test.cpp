@@ -54,6 +54,20 @@ TEST_F(Imports, ShelxStructureWithItsOperatorsAndDisplacements) {
   // beta11 = 2 pi^2 a*^2 U11 for an orthogonal cell.
   EXPECT_NEAR(o.P_at(13), 2 * M_PI * M_PI * 0.01 / (8.48 * 8.48), 1e-6);
   EXPECT_TRUE(guikit::Menu_Enabled(cmd::Save));
+  // The anisotropic atom is damped by its betas alone, as from a CIF: its
+  // Biso is 0 in the control file saved (8 pi^2 Ueq there would damp it
+  // twice, the engine applying both).
+  EXPECT_EQ(o.P_at(4), 0.0f);
+  ed->Doc.Current_Code = (root / "ps").string();
+  Save_Document(*ed);
+  const std::string saved = testing::Read_Text(root / "ps.pcr");
+  const std::size_t at = saved.find("\nO1 ");
+  ASSERT_NE(at, std::string::npos) << saved;
+  std::istringstream line(saved.substr(at + 1, saved.find('\n', at + 1) - at - 1));
+  std::string label, type;
+  double x = 0, y = 0, z = 0, biso = -1;
+  line >> label >> type >> x >> y >> z >> biso;
+  EXPECT_EQ(biso, 0.0) << saved;
 }
 
 TEST_F(Imports, CifOccupanciesAreSiteFractionsAndChargesLeaveTheType) {

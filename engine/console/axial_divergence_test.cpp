@@ -684,7 +684,10 @@ TEST(AxialDivergence, AHeldSplitThatEndsAboveItsLowestSaysSo) {
   EXPECT_NE(o.screen.find(" => S_L and D_L of phase 1 in pattern 1 are held apart"), std::string::npos) << o.screen;
   EXPECT_NE(o.screen.find("Convergence reached"), std::string::npos);
   testing::Expect_End_Above_Lowest_Said(o.screen, dir.read("alumina.out"));
-  EXPECT_NE(o.screen.find(": the values written are the last cycle's\n"), std::string::npos);
+  EXPECT_NE(o.screen.find(": the values written are the last cycle's; refined: Zero, the background (3), Scale, "
+                          "U-Cagl, V-Cagl, W-Cagl, Y-cos, Cell_A, Cell_C, the atoms' coordinates (2), the atoms' Biso "
+                          "(2), SL_asym, DL_asym\n"),
+            std::string::npos);
 }
 
 // S_L and D_L refined from 0 with one codeword, or S_L alone with D_L fixed

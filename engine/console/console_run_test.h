@@ -18,6 +18,15 @@
 
 namespace engine::console::testing {
 
+// `text` with its first `from` replaced by `to`; the calling test fails
+// when `from` is not there.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 struct Console_Outcome {
   int status = -1;
   std::string screen;
@@ -75,7 +84,7 @@ inline std::vector<double> Cycle_Chi2s(const std::string& screen) {
 // A run that completed its cycles above the lowest chi-square of a later
 // cycle than the first says so once, on the screen and in the listing:
 // that cycle, its chi-square and the share above it, of the screen's own
-// cycles.
+// cycles, and what the run refined.
 inline void Expect_End_Above_Lowest_Said(const std::string& screen, const std::string& listing) {
   const std::vector<double> chi2 = Cycle_Chi2s(screen);
   ASSERT_GE(chi2.size(), 3u) << screen;
@@ -98,6 +107,7 @@ inline void Expect_End_Above_Lowest_Said(const std::string& screen, const std::s
   EXPECT_NEAR(low, *lowest, 1e-4 * *lowest) << line;
   EXPECT_NEAR(end, chi2.back(), 1e-4 * end) << line;
   EXPECT_NEAR(share, 100.0 * (chi2.back() / *lowest - 1.0), 0.05 * share) << line;
+  EXPECT_NE(line.find("; refined: "), std::string::npos) << line;
   EXPECT_NE(listing.find(line + "\n"), std::string::npos);
 }
 

@@ -653,7 +653,7 @@ TEST(Examples, TimeOfFlightResolutionFileReadsBack) {
 
 // The zero line of time of flight keeps the digits of its terms: a fixed
 // Dtt2 of 0.60848 is written back as it is (not cut to 0.608), and the
-// refined zero with the digits its field holds, so that the next run
+// refined zero with the digits it needs to read back, so that the next run
 // starts where this one ended.
 TEST(Examples, TimeOfFlightZeroLineKeepsItsDigits) {
   Example_Copy ex("tof");
@@ -674,7 +674,7 @@ TEST(Examples, TimeOfFlightZeroLineKeepsItsDigits) {
   const model::Pattern_Record& p = back.rc.Model.pattern(1);
   EXPECT_EQ(p.slot(model::Pattern_Slot::Dtt2).value, 0.60848f);
   EXPECT_NE(zero, 0.0f);
-  EXPECT_NEAR(p.slot(model::Pattern_Slot::Zero).value, zero, 5e-7);
+  EXPECT_EQ(p.slot(model::Pattern_Slot::Zero).value, zero);
 }
 
 // A starting background above every observed count is said once, naming

@@ -17,6 +17,7 @@
 
 #include "engine/console/console_run_test.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -125,6 +126,32 @@ TEST(ProfileMatching, IntensitiesThatFallToNothingComeBack) {
   EXPECT_EQ(of, 262);
   EXPECT_LT(floor, 10);
   EXPECT_NE(high.dir.read("pbso4pm.out").find(high.o.screen.substr(head, at - head) + said), std::string::npos);
+}
+
+// A profile matching that ends above its best with no width free (the
+// fixture's widths fixed, six background terms, the zero and the cell
+// refined with their shifts taken 1.8 times, seven cycles): the line that
+// says so names what the run refined, the background among them and no
+// width.  (It named nothing, and the advice to free fewer widths was all
+// a user had.)
+TEST(ProfileMatching, AnEndAboveTheBestNamesWhatTheRunRefined) {
+  std::string pcr = replaced(fixture(), "      12    !Number", "      10    !Number");
+  pcr = replaced(pcr, "  60  0.10  1.00  1.00  1.00  1.00", "   7  0.10  1.00  1.00  1.80  1.80");
+  pcr = replaced(pcr, "       21.00       31.00       41.00        0.00        0.00        0.00",
+                 "       21.00       31.00       41.00       51.00       61.00       71.00");
+  pcr = replaced(pcr, "     51.000     61.000     71.000     81.000     91.000      0.000      0.000",
+                 "      0.000      0.000      0.000      0.000      0.000      0.000      0.000");
+  pcr = replaced(pcr, "  101.00000  111.00000  121.00000", "   81.00000   91.00000  101.00000");
+  const Pm_Run r(pcr);
+  ASSERT_EQ(r.o.status, 0) << r.o.screen;
+  testing::Expect_End_Above_Lowest_Said(r.o.screen, r.dir.read("pbso4pm.out"));
+  const std::string names = ": the values written are the last cycle's; refined: Zero, the background (6), Cell_A, "
+                            "Cell_B, Cell_C\n";
+  const std::size_t at = r.o.screen.find(names);
+  ASSERT_NE(at, std::string::npos) << r.o.screen;
+  // Section 24 of the guide shows the line.
+  const std::size_t head = r.o.screen.rfind('\n', at) + 1;
+  testing::Expect_Guide_Block("pm-above-best", testing::Fenced(r.o.screen.substr(head, at + names.size() - head)));
 }
 
 // A profile-matching file whose strong reflections an earlier run wrote at

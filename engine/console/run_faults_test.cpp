@@ -1218,10 +1218,10 @@ struct Single_Crystal {
 };
 
 // A cell edge not above 0, or one that the control file written at the end
-// would give as 0 (below the last decimal of its field, F11.6), and a cell
-// without volume are refused when the control file is read, with its line;
-// the control file stays as it was.  An edge too wide for its field is
-// written in full and read back.
+// would give as 0 (below the last of the decimals it writes, the six of its
+// field F11.6 and nine more), and a cell without volume are refused when the
+// control file is read, with its line; the control file stays as it was.
+// An edge too wide for its field is written in full and read back.
 TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
   const std::string zero = " would be written as 0.000000 in its field (F11.6) -> line 55\n =>  The control file "
                            "written at the end of the run would give no edge there: cell edges are given in Angstrom";
@@ -1229,7 +1229,8 @@ TEST(RunFaults, ACellEdgeNotAboveZeroIsRefusedByItsLine) {
       {"   0.000000   7.120000", " The cell edge a = 0 of phase 1 is not above 0 -> line 55"},
       {"  -5.430000   7.120000", " The cell edge a = -5.43 of phase 1 is not above 0 -> line 55"},
       {"    1.0E-30   7.120000", " The cell edge a = 1e-30 of phase 1" + zero},
-      {"   5.430000 0.00000049", " The cell edge b = 4.9e-07 of phase 1" + zero},
+      {"   5.430000    1.0E-20", " The cell edge b = 1e-20 of phase 1" + zero},
+      {"   5.430000 0.00000049", " The cell of phase 1 has the volume 1.6276e-05 A^3 -> line 55"},
   };
   for (const auto& [cell, said] : cases) {
     SCOPED_TRACE(cell);
@@ -1546,6 +1547,53 @@ TEST(RunFaults, AFinalChi2AboveTheFirstIsSaid) {
   EXPECT_NE(o.console.find("Convergence reached"), std::string::npos);
   EXPECT_EQ(o.console.find(said), std::string::npos);
   EXPECT_EQ(Read_Text(c.path("corundum.out")).find(said), std::string::npos);
+}
+
+// A run stopped by a calculated pattern or a chi-square that is not finite
+// says, as any other stop, the much lower chi-square of a cycle it passed:
+// the bundled time-of-flight and PbSO4 examples with the atoms' shifts
+// taken 5.8 and five times (R_at) fall to their lowest at cycle 3 and climb
+// until a cycle cannot be calculated.  (The stop named only that cycle.)
+TEST(RunFaults, AStopByAValueNotFiniteSaysTheLowerCycleItPassed) {
+  struct Case {
+    const char* example;
+    const char* cycles;  // the cycle line with an R_at that makes the run diverge
+    const char* stop;
+  };
+  const Case cases[] = {
+      {"tof", "  20  0.10  5.80  1.00  1.00  1.00", " => The calculated pattern 1 of cycle 8 is not finite at "},
+      {"pbso4", "  20  0.10  5.00  1.00  1.00  1.00", " => The chi-square of cycle 5 is not finite: Infinity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    Scratch_Folder dir;
+    const fs::path src = example("").parent_path().parent_path() / c.example;
+    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir.path / e.path().filename());
+    std::string pcr = Read_Text(dir.path / (std::string(c.example) + ".pcr"));
+    const std::size_t at = pcr.find("  20  0.10  1.00  1.00  1.00  1.00");
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, 34, c.cycles);
+    dir.write(std::string(c.example) + ".pcr", pcr);
+    const Outcome o = run_here(dir.path, {c.example});
+    EXPECT_EQ(o.status, 1) << o.console;
+    const std::size_t stop = o.console.find(c.stop);
+    ASSERT_NE(stop, std::string::npos) << o.console;
+    const std::vector<double> chi2 = testing::Cycle_Chi2s(o.console);
+    ASSERT_GE(chi2.size(), 4u);
+    const std::size_t next = o.console.find('\n', stop) + 1;
+    const std::string line = o.console.substr(next, o.console.find('\n', next) - next);
+    double last = 0, share = 0, low = 0;
+    int cycle = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), " => The last Chi2 (%lf) is %lf %% above the lowest of the run, %lf at cycle %d",
+                          &last, &share, &low, &cycle),
+              4)
+        << line;
+    EXPECT_EQ(cycle, 3);
+    EXPECT_NEAR(low, chi2[2], 1e-4 * low);
+    EXPECT_LT(low, 0.2 * last);
+    EXPECT_NEAR(last, chi2.back(), 1e-4 * last) << line;
+    EXPECT_NE(Read_Text(dir.path / (std::string(c.example) + ".out")).find(line), std::string::npos);
+  }
 }
 
 // Asy1, Asy2 from 0 with the asymmetry on (AsyLim 160).

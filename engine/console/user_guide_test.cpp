@@ -1108,7 +1108,8 @@ std::string quartic_strain_control_file(double u, bool refined) {
     sl.value = static_cast<float>(u * s[static_cast<std::size_t>(j)] / kQuarticFactor);
     sl.code = refined ? codes[static_cast<std::size_t>(j)] : 0.0f;
   }
-  pp.slot(model::Phase_Slot::U).value -= static_cast<float>(u);
+  model::Param_Slot& U = pp.slot(model::Phase_Slot::U);
+  U.value = static_cast<float>(static_cast<double>(U.value) - u);
   if (refined) {
     pp.slot(model::Phase_Slot::U).code = 0.0f;
     ex.rc.Model.NPARAM = 34;

@@ -328,12 +328,7 @@ void Write_Zero_And_Background(Writer& w) {
       std::vector<Out_Value> v = Line_Values(line, {&m, &p});
       Set_Value(v, line, "2ThetaBank", bank_value(p));
       w.put("(A,I2)", "", "", {Line_Header(line), n});
-      // Three decimals would cut a Dtt2 of 0.60848 (or a refined zero) to
-      // another value: the time-of-flight terms are written with the digits
-      // that read back, within their fields.
-      w.reals_read_back = tof;
       w.put_line(line, "the zero-point line" + what, std::move(v));
-      w.reals_read_back = false;
     } else {
       const Control_Line& line = model::pattern_lines::Zero_Line;
       w.put("(A,I2)", "", "", {Line_Header(line), n});

@@ -77,21 +77,37 @@ std::string descriptor_text(const orbelin::text::Edit_Item& it) {
 namespace {
 
 // The options of every record the writer writes: blank-separated values
-// (a value too wide for its field in full), signed zeros; with `exact` the
-// digits a real needs to read back (within its field unless `edit`).
-orbelin::text::Write_Options record_options(bool exact, bool edit) {
+// (a value too wide for its field in full), signed zeros, and the digits a
+// single-precision real needs to read back.
+orbelin::text::Write_Options record_options() {
   orbelin::text::Write_Options options;
   options.blank_separated = true;
   options.signed_zero = true;  // "-0.00000" read is written back so
-  options.exact_reals = exact;
-  options.exact_in_field = !edit;
+  options.exact_reals = true;
   return options;
+}
+
+// Whether a real fits its field with the digits of its layout (a value
+// widened only for the digits it needs to read back is no value too wide).
+bool fits_with_layout_digits(const orbelin::text::Edit_Item& item, const orbelin::text::Edit_Value& value) {
+  double v = 0.0;
+  if (const float* f = std::get_if<float>(&value)) v = *f;
+  else if (const double* d = std::get_if<double>(&value)) v = *d;
+  else return false;
+  std::string text;
+  switch (item.code) {
+    case 'F': text = orbelin::text::Write_F(v, item.width, item.digits); break;
+    case 'E': text = orbelin::text::Write_E(v, item.width, item.digits, item.exponent); break;
+    case 'G': text = orbelin::text::Write_G(v, item.width, item.digits); break;
+    default: return false;
+  }
+  return text.find('*') == std::string::npos;
 }
 
 }  // namespace
 
-Writer::Writer(const Run_Context& context, Write_Trace* trace, bool exact_reals)
-    : rc(context), m(context.Model), trace_(trace), exact_reals_(exact_reals) {}
+Writer::Writer(const Run_Context& context, Write_Trace* trace, bool edit)
+    : rc(context), m(context.Model), for_edit(edit), trace_(trace) {}
 
 void Writer::line(std::string_view s) {
   text.append(s);
@@ -111,13 +127,14 @@ void Writer::put(std::string_view layout, std::string_view what, std::string_vie
   for (const Out_Value& x : values)
     v.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
   const std::vector<std::string> name_list = split_names(names);
-  orbelin::text::Write_Options options =
-      record_options(exact_reals_ || reals_read_back, exact_reals_);
+  orbelin::text::Write_Options options = record_options();
   options.on_value = [&](std::size_t index, const orbelin::text::Edit_Item& item,
                          std::string_view written, bool widened) {
     // A value that fits its field but would run into the text before it
-    // gets its separating blank without a warning.
-    if (widened && static_cast<int>(written.size()) - 1 > item.width) {
+    // gets its separating blank without a warning, as does one widened for
+    // the digits it needs.
+    if (widened && static_cast<int>(written.size()) - 1 > item.width &&
+        !fits_with_layout_digits(item, v[index])) {
       const std::string name =
           index < name_list.size() ? name_list[index] : "value " + std::to_string(index + 1);
       warnings.push_back(" Warning!!, " + name + " of " + std::string(what) +
@@ -262,6 +279,22 @@ void weighting_line(Writer& w, int n) {
          r.Refined ? "  refine" : "  fixed"});
 }
 
+// A weight of the W_PAT line: the reader divided each by their sum, and the
+// product back carries the last bit of that division, so the weight is
+// written with the fewest decimals (three in F6.3, else more after a blank)
+// that give it within two units of that bit: 0.897 and 0.8975 as given.
+std::string weight_text(double v) {
+  const float f = static_cast<float>(v);
+  const float unit = std::nextafter(std::fabs(f), INFINITY) - std::fabs(f);
+  for (int d = 3; d <= 9; ++d) {
+    const std::string t(Trim(orbelin::text::Write_F(v, 24, d)));
+    if (std::fabs(std::strtof(t.c_str(), nullptr) - f) > 2.0f * unit) continue;
+    const std::string field = orbelin::text::Write_F(v, 6, 3);
+    return d == 3 && field[0] == ' ' ? field : " " + t;
+  }
+  return " " + std::string(Trim(orbelin::text::Write_F(v, 24, 9)));
+}
+
 }  // namespace
 
 void Write_Header_Blocks(Writer& w) {
@@ -269,9 +302,13 @@ void Write_Header_Blocks(Writer& w) {
   const Run_Context& rc = w.rc;
   const bool compact = Compact_Layout(w);
   w.line(Trim_Right(m.Title));
+  // The agreement line a run fills in keeps the columns of its layout (the
+  // test of a file an earlier run wrote reads them); the editor writes it
+  // back as it read it.
   if (m.Current_Global_Chi2 > 0.0f)
     w.put("(A,G14.4)", "the agreement line", "- Chi2",
-          {"! Current global Chi2 (Bragg contrib.) = ", m.Current_Global_Chi2});
+          {"! Current global Chi2 (Bragg contrib.) = ",
+           w.for_edit ? Out_Value(m.Current_Global_Chi2) : calc(m.Current_Global_Chi2)});
   if (compact)
     w.line("! Files => DAT-file: " + std::string(Trim_Right(rc.Data_File[0])) +
            std::string(Trim_Right(rc.Data_Ext[0])) +
@@ -295,9 +332,9 @@ void Write_Header_Blocks(Writer& w) {
       ev.push_back(x.is_text ? orbelin::text::Edit_Value(std::string_view(x.text)) : x.value);
     const std::string flags = orbelin::text::Write_Formatted("(A,I5,6X,90I2)", ev);
     w.line(std::string(Trim_Right(flags)) + " <- Flags for patterns (1:refined, 0: excluded)");
-    std::vector<Out_Value> weights{"W_PAT  "};
-    for (int n = 1; n <= m.NPATT; ++n) weights.emplace_back(m.pattern(n).W_PAT * m.W_PAT_Sum);
-    w.put("(A,90F6.3)", "the W_PAT line", "", weights);
+    std::string weights = "W_PAT  ";
+    for (int n = 1; n <= m.NPATT; ++n) weights += weight_text(static_cast<double>(m.pattern(n).W_PAT) * m.W_PAT_Sum);
+    w.line(weights);
     std::vector<Out_Value> flags_v = Line_Values(control_lines::Run_Flags, {&m});
     Set_Value(flags_v, control_lines::Run_Flags, "Aut", aut);
     w.line(Line_Header(control_lines::Run_Flags));
@@ -418,8 +455,7 @@ std::string Write_PCR_Text(const Run_Context& rc, std::vector<std::string>* warn
 
 std::string Written_Real(float value, std::string_view format) {
   const std::vector<orbelin::text::Edit_Value> v{value};
-  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v,
-                                        detail::record_options(false, false));
+  return orbelin::text::Write_Formatted("(" + std::string(format) + ")", v, detail::record_options());
 }
 
 bool Write_PCR_File(const Run_Context& rc, std::string_view destination,

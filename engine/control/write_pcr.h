@@ -20,16 +20,20 @@ namespace engine::control {
 // otherwise (a name taken relative to Work_Folder).
 std::string PCR_Destination(const run::Run_Context& rc);
 
-// Who writes the file.  The end of a run writes every value in the
-// columns of its layout.  The control-file editor writes what it read back
-// as it read it: a value whose layout would round it (a scale given with
-// more digits than G12.5 keeps) gets the digits it needs.
+// Who writes the file.  Both write every value of the model with the
+// digits it needs to read back as it is held (a value that its layout would
+// round, such as a scale given or refined with more digits than G12.5
+// keeps, in full after one blank when its field cannot hold them), so that
+// the next run starts where the last one ended and the editor writes back
+// what it read.  The end of a run fills in the agreement line and each
+// phase's R_Bragg comment in the columns of their layouts; the editor
+// writes them back as it read them.
 enum class Write_For { Run, Edit };
 
 // A real as the end of a run writes it in a field of the control file
-// (`format` an edit descriptor such as "F11.6"): within the field, or in
-// full after one blank when it does not fit.  The reader takes it to refuse
-// a value that would not read back.
+// (`format` an edit descriptor such as "F11.6"): within the field with the
+// digits it needs, or in full after one blank when they do not fit.  The
+// reader takes it to refuse a value that would not read back.
 std::string Written_Real(float value, std::string_view format);
 
 // The control file as text, every line ending in "\n".  `warnings` receives

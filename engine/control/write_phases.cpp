@@ -113,7 +113,8 @@ void Write_Phase_Header(Writer& w, int k) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, n);
     if (m.pattern(n).Flag == 0 || pp.Contribution == 0) continue;
     w.put("(A,I3,A,I3,A,F8.2)", "the R_Bragg line" + what, "",
-          {Phase_Number_Text, k, R_Bragg_Text, n, ": ", pp.Current_RBragg});
+          {Phase_Number_Text, k, R_Bragg_Text, n, ": ",
+           w.for_edit ? Out_Value(pp.Current_RBragg) : calc(pp.Current_RBragg)});
   }
   w.line(separator);
   w.line(Trim_Right(ph.Name));

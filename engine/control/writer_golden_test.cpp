@@ -386,24 +386,50 @@ TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
 namespace engine::control {
 namespace {
 
-// The end of a run writes the scale in its G12.5 columns; the editor, which
-// writes back what it read, writes a scale given with more digits with the
-// digits it needs, and a value that the layout keeps the same as a run.
+// Both the end of a run and the editor write a scale given (or refined)
+// with more digits than G12.5 keeps with the digits it needs to read back,
+// and a value the layout keeps in its columns; the agreement line that a run
+// fills in keeps its layout, while the editor writes it back as it read it.
 TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
   Reader_Context c;
   c.rc.Code = "job";
   Read_PCR_Text(c.rc, testing::Control_File{}.text());
   ASSERT_EQ(c.code(), 0) << c.messages();
   auto& scale = c.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Scale);
-  const auto scale_line = [&](Write_For use) {
-    return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), "!  Scale").substr(0, 12);
+  const auto line_after = [&](Write_For use, const std::string& marker) {
+    return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), marker);
   };
+  const auto scale_line = [&](Write_For use) { return line_after(use, "!  Scale").substr(0, 12); };
   scale.value = 0.000470985f;
-  EXPECT_EQ(scale_line(Write_For::Run), " 0.47098E-03");
+  EXPECT_EQ(scale_line(Write_For::Run), "0.470985E-03");
   EXPECT_EQ(scale_line(Write_For::Edit), "0.470985E-03");
   scale.value = 0.0012f;
-  EXPECT_EQ(scale_line(Write_For::Edit), scale_line(Write_For::Run));
+  EXPECT_EQ(scale_line(Write_For::Run), " 0.12000E-02");
   EXPECT_EQ(Write_PCR_Text(c.rc, nullptr, nullptr, Write_For::Edit), Write_PCR_Text(c.rc));
+  c.rc.Model.Current_Global_Chi2 = 3.14159f;
+  const auto agreement = [&](Write_For use) { return Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)).at(1); };
+  EXPECT_EQ(agreement(Write_For::Run), "! Current global Chi2 (Bragg contrib.) =      3.142    ");
+  EXPECT_EQ(agreement(Write_For::Edit), "! Current global Chi2 (Bragg contrib.) =    3.14159    ");
+}
+
+// The weights of the W_PAT line, which the reader divides by their sum, are
+// written back as given: with three decimals in F6.3, or with the decimals
+// given (0.8975 was written 0.898), never with the last bit of the division
+// (0.89699996).
+TEST(Writer_Weights, PatternWeightsAreWrittenAsGiven) {
+  for (const char* given : {"W_PAT   0.897 3.000", "W_PAT   0.8975 3.000", "W_PAT   0.220 0.65725"}) {
+    SCOPED_TRACE(given);
+    std::string text = testing::Read_Text(testing::Testdata("cw_neutron_multi.pcr"));
+    const std::size_t at = text.find("W_PAT   1.000 3.000");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 19, given);
+    Reader_Context c;
+    c.rc.Code = "job";
+    Read_PCR_Text(c.rc, text);
+    ASSERT_EQ(c.code(), 0) << c.messages();
+    for (Write_For use : {Write_For::Run, Write_For::Edit})
+      EXPECT_EQ(Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), "NPATT"), given);
+  }
 }
 
 // A least-squares run (Cry 0) writes its limit lines back with the steps and

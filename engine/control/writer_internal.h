@@ -36,17 +36,21 @@ struct Out_Value {
 };
 inline Out_Value calc(float v) { return Out_Value(static_cast<double>(v)); }
 
+// Every model real (a float given as a model field) is written with the
+// digits it needs to read back as it is held: in its field when they fit
+// there with a blank before them, else in full after one blank (the line's
+// later values move right), so that a run of the file written starts where
+// the run that wrote it ended.  Values the writer computes are written by
+// the layout.
 class Writer {
  public:
-  Writer(const Run_Context& context, Write_Trace* trace, bool exact_reals = false);
+  Writer(const Run_Context& context, Write_Trace* trace, bool for_edit = false);
 
   const Run_Context& rc;
   const PCR_Model& m;
+  const bool for_edit;                // the editor's form (Write_For::Edit)
   std::string text;                   // the lines written, each ending in "\n"
-  std::vector<std::string> warnings;  // one per value written wider than its field
-  // While set, the reals of the lines put take the digits they need to read
-  // back as they are held, as many as their fields hold.
-  bool reals_read_back = false;
+  std::vector<std::string> warnings;  // one per value too wide for its field with its layout's digits
 
   // A line written as it stands (comment lines keep their trailing blanks).
   void line(std::string_view s);
@@ -78,7 +82,6 @@ class Writer {
 
  private:
   Write_Trace* trace_;
-  bool exact_reals_;  // model reals written with the digits they need to read back
   int line_count_ = 0;
 };
 

@@ -946,7 +946,8 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
       st.SumF2w_Main /= st.MeanVariance;
       st.SumF2w_Sat /= st.MeanVariance;
     }
-  }  report_below_threshold(t, f, file, first_row, last_row);
+  }
+  report_below_threshold(t, f, file, first_row, last_row);
 }
 
 // What the file gave and what the fit takes of it.

@@ -18,6 +18,28 @@ struct Sums {
   double F2 = 0, F = 0, w = 0;
 };
 
+// RF over every observation of a calculated reflection, fitted or not (a
+// negative observation taken as F 0), and their count.
+struct Every_Observation {
+  double dF = 0, F = 0;
+  int count = 0;
+  void add(float Io, double G) {
+    const double F_obs = std::sqrt(std::max(0.0f, Io));
+    ++count;
+    F += F_obs;
+    dF += std::fabs(F_obs - std::sqrt(std::fabs(G)));
+  }
+};
+
+// The factors of the agreement kept in the phase's statistics.
+void keep_factors(model::Intensity_Statistics& st, const Integrated_Agreement& r, const Every_Observation& every) {
+  st.RF = r.RF;
+  st.RF2w = r.RF2w;
+  st.Chi2 = r.Chi2;
+  st.RF_All = every.F > 0.0 ? static_cast<float>(100.0 * every.dF / every.F) : 0.0f;
+  st.Observed_All = every.count;
+}
+
 }  // namespace
 
 float Code_Scale(const model::Phase_Pattern_Record& pp, int domains, int d) {
@@ -87,6 +109,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   const auto scale_of = [&](int d) { return flip_phase ? 1.0f : Code_Scale(pp, ph.N_Domains, d); };
   Sums all, fund, sat;
   double sumF2w = 0, sumF2w_fund = 0, sumF2w_sat = 0;
+  Every_Observation every;
   double G = 0.0;
   int c = f->companion_base, top = 0;
   for (int i = f->last; i >= f->first; --i) {
@@ -124,6 +147,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
     }
     L.G = G;
     L.top = top;
+    if (step == Group_Step::Closed || icod != 0) every.add(Io, G);
     // A flipping ratio whose I- is 0 takes no part (weight 0).
     if (step == Group_Step::Closed && !(flip_phase && icod != 0 && Flipping_Ratio_Undefined(rc, n, i))) {
       const double delta = Io - G;
@@ -194,6 +218,7 @@ Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p
   }
   pp.Chi2_Intens = r.Chi2;
   pp.Current_RBragg = r.RF2;
+  keep_factors(st, r, every);
   return r;
 }
 

@@ -76,7 +76,9 @@ int Atom_Parameter_Count(const run::Run_Context& rc, int p);
 // calculation.  In the calculation mode (Cry 4) the calculated intensities
 // replace the observed ones.  With the live plot of the pattern (Ls2 4 and
 // Ipr >= 0) the included observations fill its plot points.  Stores the chi-square in the phase's
-// Chi2_Intens and RF2 in its Current_RBragg.
+// Chi2_Intens and RF2 in its Current_RBragg, and RF, RF2w, the chi-square,
+// RF over every observation of a calculated reflection and their count in
+// its Int_Stats (the structure-report CIF takes them).
 // With rows, every reflection of the phase is added to it in the order met
 // (from the phase's top row down).
 Integrated_Agreement Integrated_Fit_Agreement(run::Run_Context& rc, int n, int p,

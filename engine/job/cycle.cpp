@@ -645,9 +645,12 @@ struct Cycles {
   // by a width of 0, an exponential that grows) gives no agreement factors:
   // the run ends as after a singular matrix, before anything is solved or
   // said converged.
-  void not_finite_end(const std::string& what, int& abnormal) {
+  // A cycle the run passed with a much lower chi-square than the last
+  // finite one, `last`, is said as at any other stop.
+  void not_finite_end(const std::string& what, int& abnormal, float last) {
     listing(rc, what);
     run::Write_Msg(rc, what);
+    if (std::isfinite(last)) Say_End_Above_Lowest(rc, false, last);
     run::Write_Msg(rc, " => The agreement factors cannot be formed: check the profile parameters of its phases");
     run::Write_Msg(rc, " WARNING: Abnormal end, no final calculations and no files written");
     abnormal = 1;
@@ -664,7 +667,7 @@ struct Cycles {
       not_finite_end(" => The calculated pattern " + std::to_string(n) + " of cycle " + std::to_string(c) +
                          " is not finite at " + std::to_string(count) + " points, the first at x = " +
                          std::string(orbelin::text::Trim(Write_G(w.TXV(static_cast<std::size_t>(first), N), 14, 7))),
-                     abnormal);
+                     abnormal, c > 1 ? st.Chi2 : std::nanf(""));
       return true;
     }
     return false;
@@ -802,7 +805,7 @@ struct Cycles {
       if (!std::isfinite(chi2)) {
         not_finite_end(" => The chi-square of cycle " + std::to_string(c) + " is not finite: " +
                            std::string(orbelin::text::Trim(Write_G(chi2, 14, 5))),
-                       abnormal);
+                       abnormal, last_chi2[1]);
         return;
       }
       // The current global chi-square, which the control file records.

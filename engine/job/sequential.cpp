@@ -289,11 +289,16 @@ bool Read_Series_Integer(std::string_view& text, int& value) {
   return true;
 }
 
+std::string Series_Control_Code(std::string name) {
+  if (name.size() > 4 && orbelin::text::Lower_Case(name.substr(name.size() - 4)) == ".pcr") name.resize(name.size() - 4);
+  return name;
+}
+
 std::optional<Sequential_Series> Parse_Sequential_Series(std::string_view text, Series_Form form) {
   Sequential_Series s;
   std::string rest(Trim(text));
   bool blank = false;
-  s.Code = cut_word(rest, blank);
+  s.Code = Series_Control_Code(cut_word(rest, blank));
   if (!blank || s.Code.empty()) return std::nullopt;
   const std::string data = cut_word(rest, blank);
   if (!blank || data.empty()) return std::nullopt;

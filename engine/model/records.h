@@ -422,6 +422,12 @@ struct Intensity_Statistics {
   float SumF2 = 0.0f, SumF2_Main = 0.0f, SumF2_Sat = 0.0f;
   float SumF2w = 0.0f, SumF2w_Main = 0.0f, SumF2w_Sat = 0.0f;
   float MeanVariance = 0.0f, SumR = 0.0f, SumRw = 0.0f;
+  // The last agreement factors (engine/intensities/agreement.h), in per
+  // cent: RF, RF2w and the chi-square over the fitted observations, RF over
+  // every observation of a calculated reflection (those below Rmub sigma
+  // too, a negative F^2 taken as F 0) and the count of those observations.
+  float RF = 0.0f, RF2w = 0.0f, Chi2 = 0.0f, RF_All = 0.0f;
+  int Observed_All = 0;
 };
 
 // A preferred-orientation axis of the multi-axial model.

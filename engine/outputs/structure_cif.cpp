@@ -1,7 +1,9 @@
 // The structure-report CIF: the submission form of a structure report with
 // the items the refinement knows filled in (symmetry, cell, atom types and
-// sites, agreement factors, radiation and data range) and "?" in every other
-// item, one data block per phase after a global block.
+// sites with the equivalent U of the metric, agreement factors and, for
+// single-crystal intensities, the reflection counts, R, wR, goodness of fit
+// and weights of the refinement, radiation and data range) and "?" in every
+// other item, one data block per phase after a global block.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -91,7 +93,10 @@ struct Writer {
   void powder_measurement();
   void refinement(int k);
   void powder_refinement(int k);
+  void crystal_refinement(int k);
+  std::string weighting_details() const;
   void atom_sites(int k);
+  float Ueq_Sigma(const model::Atom_Record& a, const orbelin::crystal::Cell_Type& cell) const;
   void geometry();
   void closing();
 };
@@ -584,47 +589,15 @@ void Writer::powder_measurement() {
 }
 
 void Writer::refinement(int k) {
-  if (powder) {
+  if (powder)
     powder_refinement(k);
-  } else {
-    lines({" ",
-           "_reflns_number_total                 ?",
-           "_reflns_number_gt                    ?  # Not in version 2.0.1",
-           "_reflns_threshold_expression         ?  # Not in version 2.0.1",
-           " ",
-           "_refine_ls_structure_factor_coef     ?",
-           "_refine_ls_matrix_type               ?",
-           "_refine_ls_R_I_factor                ?",
-           "_refine_ls_R_Fsqd_factor             ?",
-           "_refine_ls_R_factor_all              ?",
-           "_refine_ls_R_factor_gt               ?   # Not in version 2.0.1",
-           "_refine_ls_wR_factor_all             ?",
-           "_refine_ls_wR_factor_ref             ?   # Not in version 2.0.1",
-           "_refine_ls_goodness_of_fit_all       ?",
-           "_refine_ls_goodness_of_fit_ref       ?   # Not in version 2.0.1",
-           "_refine_ls_restrained_S_all          ?",
-           "_refine_ls_restrained_S_obs          ?",
-           "_refine_ls_number_reflns             ?",
-           "_refine_ls_number_parameters         ?",
-           "_refine_ls_number_restraints         ?",
-           "_refine_ls_number_constraints        ?",
-           "_refine_ls_hydrogen_treatment        ?",
-           "_refine_ls_weighting_scheme          ?",
-           "_refine_ls_weighting_details         ?",
-           "_refine_ls_shift/su_max              ?   # Not in version 2.0.1",
-           "_refine_ls_shift/su_mean             ?   # Not in version 2.0.1",
-           "_refine_diff_density_max             ?",
-           "_refine_diff_density_min             ?",
-           "_refine_ls_extinction_method         ?",
-           "_refine_ls_extinction_coef           ?",
-           "_refine_ls_abs_structure_details     ?",
-           "_refine_ls_abs_structure_Flack       ?",
-           "_refine_ls_abs_structure_Rogers      ?"});
-  }
+  else
+    crystal_refinement(k);
   lines({" ", "# The following items are used to identify the programs used.", " ",
          "_computing_data_collection           ?"});
-  if (!powder)
-    lines({"_computing_cell_refinement           ?", "_computing_data_reduction            'NUBREX (ORBL-v.1)'"});
+  // The data reduction is the user's: the engine refines intensities that
+  // any program may have reduced.
+  if (!powder) lines({"_computing_cell_refinement           ?", "_computing_data_reduction            ?"});
   lines({"_computing_structure_solution        ?",
          "_computing_structure_refinement      QUORVANE",
          "_computing_molecular_graphics        ?",
@@ -634,6 +607,96 @@ void Writer::refinement(int k) {
          " ",
          "# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS",
          " "});
+}
+
+// The weights of the least squares on F^2 of the pattern, as a CIF gives
+// them (Fo^2 the observed, Fc^2 the calculated intensity).
+std::string Writer::weighting_details() const {
+  auto num = [](double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.4f", v);
+    return std::string(t);
+  };
+  switch (pat.Iwg) {
+    case model::iwg::Maximum_Likelihood:
+      return "'w=1/<\\s^2^(Fo^2^)>, the mean variance of the observations'";
+    case model::iwg::Unit:
+      return "'w=1/[\\s^2^(Fo^2^)+(0.1000P)^2^] where P=(Fo^2^+2Fc^2^)/3'";
+    case model::iwg::Weight_File: {
+      const float* w = rc.Arrays.WGHT.allocated ? rc.Arrays.WGHT(p).Values : nullptr;
+      if (w == nullptr) return "?";
+      const double a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
+      std::string text = "'w=" + std::string(c > 1.0e-4    ? "exp[" + num(c) + "(sin\\q/\\l)^2^]"
+                                            : c < -1.0e-4 ? "{1-exp[" + num(c) + "(sin\\q/\\l)^2^]}"
+                                                          : "1") +
+                         "/[\\s^2^(Fo^2^)+(" + num(a) + "P)^2^+" + num(b) + "P";
+      if (d != 0.0) text += "+" + num(d);
+      if (e != 0.0) text += "+" + num(e) + "sin\\q/\\l";
+      return text + "] where P=" + (std::fabs(f - 1.0 / 3.0) < 1.0e-5 ? std::string("(Fo^2^+2Fc^2^)/3")
+                                                                      : num(f) + "Fo^2^+" + num(1.0 - f) + "Fc^2^") +
+             "'";
+    }
+    default:
+      return "'w=1/\\s^2^(Fo^2^)'";
+  }
+}
+
+// The single-crystal refinement items: the agreement factors of the last
+// agreement of the phase (RF over the fitted observations and over every
+// observation, RF2w, the goodness of fit, the root of Chi2(Intens)) when
+// the run refined integrated intensities of F^2 (or F) of the pattern; "?"
+// otherwise (a calculation, a search, flipping ratios, powder data).
+void Writer::crystal_refinement(int k) {
+  const Phase_Pattern_Record* pp = k >= 1 ? &m.phase_pattern(k, p) : nullptr;
+  const bool known = pp != nullptr && m.Cry == model::cry::Refinement && pat.Int && pp->Contribution != 0 &&
+                     std::abs(pp->Irf) == model::irf::Integrated && pp->Itypdata != 2 && pp->iPow == 0 &&
+                     pat.Uni != model::uni::Laue;
+  const model::Intensity_Statistics* st = known ? &pp->Int_Stats : nullptr;
+  auto item = [&](const char* key, const std::string& value, const char* note = "") {
+    line(pad(key, 37) + (st ? value : std::string("?")) + note);
+  };
+  auto fixed = [](double v, int decimals) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.*f", decimals, v);
+    return std::string(t);
+  };
+  constexpr const char* not_in_2 = "   # Not in version 2.0.1";
+  const float rmub = pp ? pp->Rmub : 0.0f;
+  line(" ");
+  item("_reflns_number_total", st ? std::to_string(st->Observed_All) : "");
+  item("_reflns_number_gt", st ? std::to_string(st->Nobserv) : "", "  # Not in version 2.0.1");
+  item("_reflns_threshold_expression", "'F^2^>=" + fixed(rmub, 1) + "\\s(F^2^)'", "  # Not in version 2.0.1");
+  line(" ");
+  item("_refine_ls_structure_factor_coef", "Fsqd");
+  lines({"_refine_ls_matrix_type               ?", "_refine_ls_R_I_factor                ?",
+         "_refine_ls_R_Fsqd_factor             ?"});
+  item("_refine_ls_R_factor_all", st ? fixed(st->RF_All / 100.0, 4) : "");
+  item("_refine_ls_R_factor_gt", st ? fixed(st->RF / 100.0, 4) : "", not_in_2);
+  line("_refine_ls_wR_factor_all             ?");
+  item("_refine_ls_wR_factor_ref", st ? fixed(st->RF2w / 100.0, 4) : "", not_in_2);
+  line("_refine_ls_goodness_of_fit_all       ?");
+  item("_refine_ls_goodness_of_fit_ref", st ? fixed(std::sqrt(std::max(st->Chi2, 0.0f)), 3) : "", not_in_2);
+  lines({"_refine_ls_restrained_S_all          ?", "_refine_ls_restrained_S_obs          ?"});
+  item("_refine_ls_number_reflns", st ? std::to_string(st->Nobserv) : "");
+  item("_refine_ls_number_parameters", std::to_string(m.NPARAM));
+  item("_refine_ls_number_restraints",
+       k >= 1 ? std::to_string(m.phase(k).Distances.size() + m.phase(k).Angles.size()) : "");
+  lines({"_refine_ls_number_constraints        ?", "_refine_ls_hydrogen_treatment        ?"});
+  item("_refine_ls_weighting_scheme", "calc");
+  item("_refine_ls_weighting_details", st ? weighting_details() : "");
+  // The agreement factors of Iwg 2 take (0.2P)^2 where the least squares
+  // take (0.1P)^2.
+  if (st && pat.Iwg == model::iwg::Unit)
+    line("# wR and S above are formed with (0.2000P)^2 in place of the weights' (0.1000P)^2");
+  lines({"_refine_ls_shift/su_max              ?   # Not in version 2.0.1",
+         "_refine_ls_shift/su_mean             ?   # Not in version 2.0.1",
+         "_refine_diff_density_max             ?",
+         "_refine_diff_density_min             ?",
+         "_refine_ls_extinction_method         ?",
+         "_refine_ls_extinction_coef           ?",
+         "_refine_ls_abs_structure_details     ?",
+         "_refine_ls_abs_structure_Flack       ?",
+         "_refine_ls_abs_structure_Rogers      ?"});
 }
 
 void Writer::powder_refinement(int k) {
@@ -735,6 +798,12 @@ void Writer::atom_sites(int k) {
     u = orbelin::crystal::Beta_To_U(beta, ph.Cell);
     su = orbelin::crystal::Beta_To_U(sbeta, ph.Cell);
   };
+  // The U tensor of an anisotropic atom's betas.
+  auto u_of = [&](const model::Atom_Record& a) {
+    orbelin::crystal::Tensor6 beta{};
+    for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
+    return orbelin::crystal::Beta_To_U(beta, ph.Cell);
+  };
   // Site multiplicities and the occupancy scale as the set-up left them.
   setup::Setup_State& st = setup::Setup_Data(rc);
   auto site_mult = [&](int i) {
@@ -779,9 +848,7 @@ void Writer::atom_sites(int k) {
     } else if (a.N_t == 2 || a.N_t == 3) {
       type = "Uani";
       anisotropic = true;
-      orbelin::crystal::Tensor6 u{}, su{};
-      u_tensors(a, u, su);
-      row += " " + vs((u[0] + u[1] + u[2]) / 3.0f, (su[0] + su[1] + su[2]) / 3.0f);
+      row += " " + vs(orbelin::crystal::Isotropic_From_Aniso(ph.Cell, u_of(a)), Ueq_Sigma(a, ph.Cell));
     } else {
       type = ".";
       row += " ?";
@@ -822,6 +889,32 @@ void Writer::atom_sites(int k) {
   }
   lines({" ", "# Note: if the displacement parameters were refined anisotropically",
          "# the U matrices should be given as for single-crystal studies."});
+}
+
+// The standard uncertainty of an anisotropic atom's Ueq, the mean of the
+// tensor's eigenvalues, from the whole covariance of the refined parameters
+// its betas carry (each beta with its multiplier): Ueq is linear in the
+// betas, its coefficient of each the Ueq of that beta alone.
+float Writer::Ueq_Sigma(const model::Atom_Record& a, const orbelin::crystal::Cell_Type& cell) const {
+  std::array<double, 6> c{};
+  for (std::size_t j = 0; j < 6; ++j) {
+    orbelin::crystal::Tensor6 unit{};
+    unit[j] = 1.0f;
+    c[j] = orbelin::crystal::Isotropic_From_Aniso(cell, orbelin::crystal::Beta_To_U(unit, cell));
+  }
+  const auto& R = rc.Arrays.RJAC;
+  double var = 0.0;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const model::Param_Slot& si = a.slot(model::Atom_Column::Beta11 + i);
+      const model::Param_Slot& sj = a.slot(model::Atom_Column::Beta11 + j);
+      if (si.number <= 0 || sj.number <= 0 || static_cast<std::size_t>(si.number) > R.rows ||
+          static_cast<std::size_t>(sj.number) > R.rows)
+        continue;
+      var += c[static_cast<std::size_t>(i)] * c[static_cast<std::size_t>(j)] * si.code * sj.code *
+             R(static_cast<std::size_t>(si.number), static_cast<std::size_t>(sj.number));
+    }
+  return static_cast<float>(std::sqrt(std::max(var, 0.0)));
 }
 
 void Writer::geometry() {

@@ -70,7 +70,7 @@ TEST(StructureCIF, TitleRadiationAndSpeciesFollowTheModel) {
   m.pattern(1).Int = true;
   const std::string single = r.cif();
   EXPECT_EQ(has(single, "# 6. CRYSTAL DATA"), 1);
-  EXPECT_EQ(has(single, "_computing_data_reduction            'NUBREX (ORBL-v.1)'"), 1);
+  EXPECT_EQ(has(single, "_computing_data_reduction            ?"), 1);
   EXPECT_EQ(single.find("_pd_proc_ls_prof_R_factor"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/refine/background.h"
 #include "engine/refine/cycle_state.h"
+#include "engine/refine/param_names.h"
 #include "engine/run/messages.h"
 #include "engine/run/point_index.h"
 #include "orbelin/text/edit_descriptors.h"
@@ -220,8 +221,12 @@ std::string Far_Above_Lowest(const Run_Context& rc) {
 }
 
 void Say_End_Above_Lowest(Run_Context& rc, bool completed) {
+  Say_End_Above_Lowest(rc, completed, rc.State<Cycle_State>().Chi2);
+}
+
+void Say_End_Above_Lowest(Run_Context& rc, bool completed, float end) {
   const Cycle_State& st = rc.State<Cycle_State>();
-  const float end = st.Chi2, low = st.Chi2_Lowest;
+  const float low = st.Chi2_Lowest;
   if (st.Lowest_Cycle < 2 || !(low > 0.0f) || !(end > 1.001f * low)) return;
   auto text = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_G(v, 14, 5))); };
   const double above = 100.0 * (static_cast<double>(end) / low - 1.0);
@@ -231,6 +236,7 @@ void Say_End_Above_Lowest(Run_Context& rc, bool completed) {
                      share + " % above the lowest of the run, " + text(low) + " at cycle " +
                      std::to_string(st.Lowest_Cycle);
   if (completed && rc.Model.Pcr != 0) line += ": the values written are the last cycle's";
+  if (const std::string kinds = Refined_Parameter_Kinds(rc); !kinds.empty()) line += "; refined: " + kinds;
   run::Write_Msg(rc, line);
   if (std::fstream* out = run::Channel_Stream(rc, run::Listing_Channel)) *out << line << '\n';
 }

@@ -60,8 +60,12 @@ void Write_Reliability_Factors(run::Run_Context& rc, int n, bool listing, bool s
 // one that a stop ended (the last).  The last cycles of a refinement can
 // end above a value they reached (a held axial-divergence split, widths
 // freed in a profile matching) while the convergence test compares only
-// neighbouring cycles.
+// neighbouring cycles.  The line names what the run refined, by kind
+// (Refined_Parameter_Kinds): those are what to free fewer of.  `end` is the
+// chi-square the run ended at, the last cycle's unless given (a stop by a
+// chi-square that is not finite gives the last finite one).
 void Say_End_Above_Lowest(run::Run_Context& rc, bool completed);
+void Say_End_Above_Lowest(run::Run_Context& rc, bool completed, float end);
 
 // A run whose final chi-square is Far_Above_Lowest_Ratio times the lowest of
 // its cycles or more (a fit lost on the way): what says it, "the final Chi2

@@ -160,6 +160,58 @@ void Build_Param_Names(run::Run_Context& rc, int nparam) {
       true);
 }
 
+namespace {
+
+// The kind of a refined parameter by its name, as Refined_Parameter_Kinds
+// groups them.
+std::string parameter_kind(const PCR_Model& m, const std::string& name) {
+  int error = 0;
+  const Parsed_Name p = Parse_Param_Name(m, name, error);
+  const auto before = [&](std::string_view mark) { return name.substr(0, name.find(mark)); };
+  switch (p.kind) {
+    case 1:
+      return p.slot >= 14 && m.pattern(p.pattern).Uni != 10 ? "the background" : before("_pat");
+    case 2: {
+      if (p.slot >= 1 && p.slot <= 3) return "the atoms' coordinates";
+      if (p.slot == model::Slot_Number(model::Atom_Column::Biso)) return "the atoms' Biso";
+      if (p.slot == model::Slot_Number(model::Atom_Column::Occ)) return "the occupancies";
+      const int beta = model::Slot_Number(model::Atom_Column::Beta11);
+      if (p.slot >= beta && p.slot < beta + 6) return "the betas";
+      const std::string label(orbelin::text::Trim_Right(m.atom(p.atom).Label));
+      std::string stem = label.empty() ? before("_ph") : name.substr(0, name.find(label));
+      while (!stem.empty() && stem.back() == '_') stem.pop_back();
+      return "the atoms' " + stem;
+    }
+    case 3:
+    case 4:
+      return before("_ph");
+    default:
+      return name;
+  }
+}
+
+}  // namespace
+
+std::string Refined_Parameter_Kinds(const run::Run_Context& rc) {
+  const int n = std::min(rc.Model.NPARAM, rc.Dims.MaxPARAM);
+  if (n < 1 || !rc.Arrays.NAMPAR.allocated) return {};
+  std::vector<std::pair<std::string, int>> kinds;
+  for (int k = 1; k <= n; ++k) {
+    const std::string name(orbelin::text::Trim(rc.Arrays.NAMPAR(k)));
+    if (name.empty()) continue;
+    const std::string kind = parameter_kind(rc.Model, name);
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& e) { return e.first == kind; });
+    if (it == kinds.end())
+      kinds.emplace_back(kind, 1);
+    else
+      ++it->second;
+  }
+  std::string out;
+  for (const auto& [kind, count] : kinds)
+    out += (out.empty() ? "" : ", ") + kind + (count > 1 ? " (" + std::to_string(count) + ")" : "");
+  return out;
+}
+
 std::vector<std::string> List_All_Param_Names(PCR_Model& m) {
   constexpr int L = 30;
   auto background_count = [](const model::Pattern_Record& p) {

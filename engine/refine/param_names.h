@@ -48,6 +48,15 @@ std::string Int_Pair_Format(int n, int m);
 // refers to are left as they were.
 void Build_Param_Names(run::Run_Context& rc, int nparam);
 
+// The refined parameters 1..NPARAM by what they are, in the order of their
+// first number, each kind with its count when above 1: the pattern's and
+// the phase's places by their names without the pattern and phase
+// ("Zero", "U-Cagl", "Cell_A"), the background coefficients and points
+// together, the atoms' coordinates, Biso, occupancies and betas together
+// and their other places by their stems ("Zero, the background (6),
+// Cell_A, the atoms' coordinates (15)").  Empty when none is refined.
+std::string Refined_Parameter_Kinds(const run::Run_Context& rc);
+
 // The names of every place that the model could refine (30 characters at
 // most), in the order and counts of the full parameter list.
 std::vector<std::string> List_All_Param_Names(model::PCR_Model& m);

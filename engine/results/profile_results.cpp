@@ -316,12 +316,17 @@ struct Profile_Shifts {
       if (std::abs(a - 90.0f) < 2.0e-5f) a = 90.0f;
       else if (std::abs(a - 120.0f) < 2.0e-5f) a = 120.0f;
     }
+    // A cell none of whose parameters is refined keeps the values it was
+    // given: the cell of its metric differs from them in the last bit, which
+    // the control file written would then carry.
+    bool refined = false;
+    for (int i = 0; i < 6; ++i) refined = refined || pp.slot(model::Phase_Slot::Cell_A + i).number != 0;
     for (int i = 0; i < 6; ++i) {
       const auto I = static_cast<std::size_t>(i);
       st.Cell[I] = cell[I];
       st.Cell_Sigma[I] = cov[I][I];
       st.Slot_Shift[first + I] = cell[I] - pp.Phase_Cell[I];
-      pp.Phase_Cell[I] = cell[I];
+      if (refined) pp.Phase_Cell[I] = cell[I];
     }
     const bool hex = hexagonal_axes(ph.Laue);
     for (int i = 0; i < 6; ++i) {

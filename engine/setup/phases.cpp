@@ -421,6 +421,34 @@ void Say_Overfull_Sites(Run_Context& rc, int k, const std::vector<float>& ratio,
   }
 }
 
+// The atoms of phase k that carry both a Biso and anisotropic betas (given
+// or refined), said on the screen and in the listing: the structure factor
+// applies both, the isotropic factor exp(-Biso s^2) on top of the betas'
+// (files written so rely on it), which a model that gives each atom one of
+// them (as from a structure report) does not mean.
+void Say_Biso_Beside_Betas(Run_Context& rc, int k) {
+  const model::PCR_Model& m = rc.Model;
+  const int first = m.atoms_before(k) + 1;
+  const int nat = std::min(m.phase(k).Nat, static_cast<int>(m.Atoms.size()) - first + 1);
+  std::string labels;
+  int count = 0;
+  for (int a = first; a < first + nat; ++a) {
+    const Atom_Record& at = m.atom(a);
+    const auto carried = [&](model::Atom_Column c) { return at.P(c) != 0.0f || at.slot(c).number != 0; };
+    bool betas = false;
+    for (int b = 0; b < 6; ++b) betas = betas || carried(model::Atom_Column::Beta11 + b);
+    if (!betas || !carried(model::Atom_Column::Biso)) continue;
+    labels += (count++ == 0 ? "" : ", ") + std::string(orbelin::text::Trim_Right(at.Label));
+  }
+  if (count == 0) return;
+  const std::string text = " => " + std::string(count == 1 ? "Atom " : "Atoms ") + labels + " of phase " +
+                           std::to_string(k) + (count == 1 ? " carries" : " carry") +
+                           " both a Biso and anisotropic betas: both are applied, exp(-Biso s^2) on top of the"
+                           " betas' factor; a Biso of 0 leaves the betas alone";
+  run::Write_Msg(rc, text);
+  put(rc, listing, text);
+}
+
 // Atom listing, first site, composition, ATZ and density of a structural phase.
 void Phase_Atoms(Run_Context& rc, int k) {
   model::PCR_Model& m = rc.Model;
@@ -450,6 +478,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
   } else {
     ordinary_atom_table(rc, k, general);
   }
+  if (ajbt != model::jbt::Rigid_Body) Say_Biso_Beside_Betas(rc, k);
   if (std::abs(ph.Jbt) == model::jbt::Symmetry_Modes) detail::Symmetry_Mode_Listing(rc, k);
   Multiple_Cell_Matrix(rc, k);
   // First site and occupation.

@@ -442,6 +442,14 @@ bool reads_back(std::string_view text, float value) {
   return static_cast<float>(v) == value;
 }
 
+// Whether the value written in the item's own field keeps a blank before
+// it (a G field's trailing blanks count as part of its width).
+bool leaves_a_blank(const Edit_Item& it, float value, bool signed_zero) {
+  std::string field;
+  write_value(it, value, field, signed_zero);
+  return !field.empty() && field[0] == ' ' && field.find('*') == std::string::npos;
+}
+
 // The descriptor that writes a single-precision real with the digits it
 // needs to read back as the same value: the item itself when its digits
 // suffice (or when nine more do not).  `in_field`: the digits stop where
@@ -454,7 +462,7 @@ Edit_Item exact_item(const Edit_Item& it, float value, const std::string& field,
     Edit_Item longer = it;
     longer.digits = std::max(it.digits, 0) + more;
     const std::string text = full_width_text(longer, value, signed_zero);
-    if (in_field && static_cast<int>(text.size()) >= it.width) return best;
+    if (in_field && !leaves_a_blank(longer, value, signed_zero)) return best;
     if (reads_back(text, value)) return longer;
     best = longer;
   }
@@ -546,7 +554,8 @@ std::string Write_Formatted(std::string_view format, std::span<const Edit_Value>
         }
         bool widened = false;
         if (options.blank_separated && is_numeric(it->code) && !field.empty()) {
-          const bool stars_only = field.find_first_not_of('*') == std::string::npos;
+          // A G field too narrow holds its stars before the blanks of its exponent.
+          const bool stars_only = field.find_first_not_of("* ") == std::string::npos && field.find('*') != std::string::npos;
           const bool after_text = pos > 0 && pos <= record.size() && record[pos - 1] != ' ' &&
                                   field[0] != ' ';
           if (stars_only || after_text) {

@@ -153,6 +153,9 @@ TEST(EditOutput, ExactRealsTakeTheDigitsTheyNeedToReadBack) {
       {"(G12.5,F10.5)", {0.000470985f, 0.125f}, "0.470985E-03   0.12500"},
       {"(F8.5,I3)", {0.1234567f, 7}, ".1234567  7"},
       {"(F8.5,I3)", {-0.1234567f, 7}, " -0.1234567  7"},
+      // A G field in fixed form keeps four blanks for its exponent: the
+      // digits it needs are written in full, not as stars.
+      {"(G12.4,F8.2)", {3.1704524f, 11.0f}, " 3.1704524   11.00"},
       // A double (a value the writer computed) is written by the layout.
       {"(F8.3)", {0.1234567}, "   0.123"},
   };
@@ -166,6 +169,7 @@ TEST(EditOutput, ExactRealsTakeTheDigitsTheyNeedToReadBack) {
       {"(F10.3,F8.2)", {0.60848f, 11.0f}, "   0.60848   11.00"},
       {"(F10.3,F8.2)", {-2.0f, 0.0f}, "    -2.000    0.00"},
       {"(F8.3,I3)", {-0.1234567f, 7}, " -0.1235  7"},
+      {"(G12.4,F8.2)", {3.1704524f, 11.0f}, " 3.17045       11.00"},
   };
   for (const Case& c : in_field) {
     Init_Err_Edit();
