@@ -253,7 +253,7 @@ int Written_Irf(const Writer& w, int phase, int pattern) {
 bool Compact_Layout(const Writer& w) {
   const PCR_Model& m = w.m;
   return m.NPATT == 1 && m.Single_Pattern_Form &&
-         (w.for_edit() || (Starts_With(m.Title, "COMM") && m.Title.size() >= 4));
+         (w.for_edit || (Starts_With(m.Title, "COMM") && m.Title.size() >= 4));
 }
 
 namespace {

@@ -77,8 +77,6 @@ class Writer {
 
   // Lines written so far (the number of the next line is lines() + 1).
   int lines() const { return line_count_; }
-  // Written for the control-file editor (Write_For::Edit).
-  bool for_edit() const { return exact_reals_; }
 
  private:
   Write_Trace* trace_;
