@@ -385,10 +385,20 @@ TEST(TolvexAnnealingX, AnUneditedAnnealingFileKeepsItsValuesAndTheOptionsHaveThe
   run.Step("Save", [] {
     return !Shown(dialogs::General_Dialog_Id) && !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
   });
-  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  // The file asked for a .new copy (Pcr 2): the save says it writes Pcr 1.
+  std::string saved_box;
+  run.Step("the box of the save, then Exit", [&] {
+    if (QMessageBox* box = Shown_Box()) {
+      saved_box = box->text().toStdString();
+      guikit::Click_Modal_Button("OK");
+      return false;
+    }
+    return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
   run.Start();
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_NE(saved_box.find("is saved with Pcr = 1 (the model had 2)"), std::string::npos) << saved_box;
   std::string page = Read_Text(shown);
   while (!page.empty() && page.back() == '\n') page.pop_back();
   EXPECT_EQ(page, (fs::path(guikit::Program_Folder()) / "tolvex_htman" / "dialog_simann.htm").string());
