@@ -547,6 +547,12 @@ TEST(SequentialSeries, NumbersFromZeroRunAndARefusalSaysTheRule) {
         "zz00000001.dat is there: the data files of a series are named by the data-file code, the number (0 or more",
         "as zz1.dat or zz001.dat"},
        1},
+      // Files named by their numbers alone, given with their number as the
+      // code: the rule names the extension alone.
+      {{"435.dat", "436.dat"},
+       {"435.dat", "435", "436", "nnnnn", "n"},
+       {"No data file 435435.dat", "files named by their numbers alone (435.dat) are given by their extension alone, .dat"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items[0] + " " + c.items[1] + " " + c.items[2]);
