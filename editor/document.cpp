@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/control/model.h"
 #include "engine/control/read_pcr.h"
@@ -531,16 +532,27 @@ bool Write_Control(Editor& ed, std::string_view file) {
     }
   }
   orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
+  // The constraints give an atom within the tolerance of an earlier one of
+  // its kind that atom's position and codewords, as a run shares one site
+  // between them; the file keeps each atom's position as the model holds it.
+  const std::vector<engine::model::Atom_Record> given = m.Atoms;
+  auto restore_positions = [&] {
+    using engine::model::Atom_Column;
+    for (std::size_t i = 0; i < given.size() && i < m.Atoms.size(); ++i)
+      for (int k = 0; k < 3; ++k) m.Atoms[i].P(Atom_Column::X + k) = given[i].P(Atom_Column::X + k);
+  };
   bool ok = true;
   try {
     Number_New_Codes(ed);
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
+    restore_positions();
     engine::refine::Decode_Codewords(rc);
     Close_Parameter_Numbers(ed);
     ok = engine::control::Write_PCR_File(rc, file, nullptr, orbelin::text::System_Replace_Calls(),
                                          engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);
   } catch (const Engine_Stop_Request&) {
+    restore_positions();
     ok = false;
   }
   Restore_Nba_Signs(ed);
