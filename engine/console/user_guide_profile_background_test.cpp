@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/fixture_patterns_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
 
@@ -69,21 +69,6 @@ std::vector<Background_Point> background_points(const std::string& pcr) {
   return out;
 }
 
-// A portable source of normal deviates: a 64-bit linear congruential
-// generator and the Box-Muller transform, so that the pattern is the same on
-// every system.
-struct Deviates {
-  std::uint64_t s = 20260531u;
-  double uniform() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return (static_cast<double>(s >> 11) + 0.5) / 9007199254740992.0;
-  }
-  double normal() {
-    const double u = uniform(), v = uniform();
-    return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
-  }
-};
-
 // The generated pattern: the calculation of testdata/organic_calc.pcr (its
 // calculated column of the profile file), with a deviation of the square
 // root of each count added.
@@ -117,8 +102,8 @@ std::vector<Point> generated_pattern() {
       break;
     }
   }
-  Deviates d;
-  for (Point& p : calc) p.y = p.y + std::sqrt(p.y) * d.normal();
+  testing::Noise d{20260531u};  // the same pattern on every system
+  for (Point& p : calc) p.y = p.y + std::sqrt(p.y) * d.gauss();
   return calc;
 }
 

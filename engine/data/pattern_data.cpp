@@ -522,7 +522,8 @@ void read_triples(Reading& r) {
     const auto k = static_cast<std::size_t>(3 * i);
     A.TXV(row, up) = static_cast<float>(t[k]);
     A.Y(row, up) = static_cast<float>(t[k + 1]);
-    A.VAR(row, up) = pt::Variance_Floor(static_cast<float>(0.5 * t[k + 2] * t[k + 2]));
+    // Half the deviation squared; a deviation of 0 is no measurement.
+    A.VAR(row, up) = pt::Stated_Variance(static_cast<float>(0.5 * t[k + 2] * t[k + 2]), true);
   }
   r.pat.NPTS = static_cast<int>(n);
   r.pat.Const_Step = 0;

@@ -156,7 +156,8 @@ TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
   Shell shell;
   shell.Editor_Program = "no_such_editor";
   const std::string pcr = (dir.path / "pbso4.pcr").string();
-  QImage zoomed;
+  QImage zoomed, unzoomed;
+  float unzoomed_xmin = 0.0f;
   std::string editor_box;
   guikit::Scenario run;
   run.Step("load", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
@@ -166,15 +167,19 @@ TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
     QWidget* canvas = guikit::Qt_Content(shell.Plot_Pane);
     if (!canvas || !canvas->isVisible()) return false;
     const int w = canvas->width(), h = canvas->height();
+    unzoomed = guikit::Qt_Picture(shell.Plot_Pane);
+    unzoomed_xmin = shell.Plot.Xmin;
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(w * 45 / 100, h * 3 / 10));
     QTest::mouseMove(canvas, QPoint(w * 5 / 10, h * 5 / 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(w * 55 / 100, h * 7 / 10));
     return true;
   });
+  // The plot once the program has taken the drag and drawn the new range.
   run.Step("the zoomed plot", [&] {
     QApplication::processEvents();
+    if (shell.Plot.Xmin == unzoomed_xmin) return false;
     zoomed = guikit::Qt_Picture(shell.Plot_Pane);
-    return !zoomed.isNull();
+    return !zoomed.isNull() && zoomed != unzoomed;
   });
   run.Step("edit the control file", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Edit_PCR); });
   run.Step("the editor is named", [&] {
