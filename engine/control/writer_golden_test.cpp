@@ -119,6 +119,16 @@ void magdom(Run_Context& rc, std::vector<std::string> commands, bool pairs) {
   set.Domains = {a, b};
 }
 
+// Six points of a spline background (Nba -6) at 10 to 60 degrees, heights
+// 101 to 106, the third with the codeword `code`, the others fixed.
+void spline_points(Run_Context& rc, float code) {
+  Pattern_Record& p = Model(rc).pattern(1);
+  p.Nba = 6;
+  p.Nba_Sign = -1;
+  p.Bkg_Positions = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};
+  for (int j = 1; j <= 6; ++j) p.background(j) = {100.0f + static_cast<float>(j), j == 3 ? code : 0.0f, 0};
+}
+
 void sequential(Run_Context& rc, const char* name) {
   rc.Sequential_Mode = 1;
   rc.Multi_Pattern = true;
@@ -238,20 +248,22 @@ INSTANTIATE_TEST_SUITE_P(
                "COMMANDS",
                {"MAGDOM x,y,z,1:   0.60000   0.70000   11.00   21.00    TWIN",
                 "MAGDOMT -x,y,-z,1:   0.40000   0.30000   31.00    0.00    TWIN"}},
-        Golden{"Nba_minus_6_points_without_codes",
+        Golden{"Nba_minus_6_fixed_points_without_codes",
                nullptr,
-               [](Run_Context& rc) {
-                 Pattern_Record& p = Model(rc).pattern(1);
-                 p.Nba = 6;
-                 p.Nba_Sign = -1;
-                 p.Bkg_Positions = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f};
-                 for (int j = 1; j <= 6; ++j)
-                   p.background(j) = {100.0f + static_cast<float>(j), 1.0f, 0};
-               },
+               [](Run_Context& rc) { spline_points(rc, 0.0f); },
                "!2Theta/TOF/E(Kev)   Background  for Pattern#  1",
                {"        10.0000       101.0000", "        20.0000       102.0000",
                 "        30.0000       103.0000", "        40.0000       104.0000",
                 "        50.0000       105.0000", "        60.0000       106.0000", "! "}},
+        // A refined point among them: every point with its codeword, as
+        // the count of refined parameters needs them back.
+        Golden{"Nba_minus_6_refined_points_with_codes",
+               nullptr,
+               [](Run_Context& rc) { spline_points(rc, 21.0f); },
+               "!2Theta/TOF/E(Kev)   Background  for Pattern#  1",
+               {"        10.0000       101.0000          0.00", "        20.0000       102.0000          0.00",
+                "        30.0000       103.0000         21.00", "        40.0000       104.0000          0.00",
+                "        50.0000       105.0000          0.00", "        60.0000       106.0000          0.00", "! "}},
         Golden{"time_of_flight_block_without_closing_line",
                nullptr,
                [](Run_Context& rc) {

@@ -813,14 +813,15 @@ void Writer::atom_sites(int k) {
     for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
     return orbelin::crystal::Beta_To_U(beta, ph.Cell);
   };
-  // Site multiplicities and the occupancy scale as the set-up left them.
+  // Site multiplicities and the occupancy scale as the set-up left them (1
+  // for occupancies given as fractions of their sites).
   setup::Setup_State& st = setup::Setup_Data(rc);
   auto site_mult = [&](int i) {
     const auto I = static_cast<std::size_t>(i - 1);
     return I < st.Atom_Mult.size() && st.Atom_Mult[I] > 0 ? st.Atom_Mult[I] : m.atom(i).Site_Mult;
   };
-  const float first_site = static_cast<std::size_t>(k) <= st.Phases.size() && st.phase(k).First_Site_Factor != 0.0f
-                               ? st.phase(k).First_Site_Factor
+  const float first_site = static_cast<std::size_t>(k) <= st.Phases.size() && st.phase(k).Cif_Occupancy_Scale != 0.0f
+                               ? st.phase(k).Cif_Occupancy_Scale
                                : ph.First_Site_Factor;
   bool anisotropic = false;
   for (int i = first; i <= last; ++i) {
