@@ -291,13 +291,13 @@ TEST(ReportLines, TheCycleLimitIsSaidOnlyWhereTheCyclesCouldHaveConverged) {
   }
 }
 
-// The symmetry block of the magnetic phase of the MnF2 example given by the
-// basis functions of one complex representation (Isy -2, Ireps -1) of seven
-// coefficients, for two operators.
+// The symmetry block of the magnetic phase of the MnF2 example (or of the
+// combined phase of its second control file) given by the basis functions
+// of one complex representation (Isy -2, Ireps -1) of seven coefficients,
+// for two operators.
 void basis_functions(std::string& pcr) {
   const std::size_t a = pcr.find("!Nsym Cen Laue MagMat\n  16   1   1   1\n");
-  const std::size_t b =
-      pcr.find("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx");
+  const std::size_t b = pcr.find("!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ", a);
   ASSERT_TRUE(a != std::string::npos && b != std::string::npos && a < b);
   const std::string real = "BASR  1 0 0  0 1 0  0 0 1  1 1 0  1 0 1  0 1 1  1 1 1\n";
   pcr.replace(
@@ -308,6 +308,54 @@ void basis_functions(std::string& pcr) {
           "BASI  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0.5\n"
           "SYMM -x,-y,-z\n" +
           real + "BASI  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 -0.5\n");
+}
+
+// The run names the atoms that carry both a Biso and betas by what the
+// kernel of their phase applies.  Seven basis functions: in a magnetic phase
+// (Jbt 1) the coefficient C7 takes the column of beta11 and the basis
+// functions' kernel applies the Biso alone, so Mn with its Biso and C7 is
+// not named; in a combined phase (Jbt 10) the betas keep their line and
+// apply beside the Biso, so the anisotropic F is.
+TEST(ReportLines, OnlyBetasBesideABisoAreNamedInPhasesOfBasisFunctions) {
+  struct Case {
+    const char* what;
+    const char* code;
+    Edits edits;
+    const char* said;  // null: nothing said
+  };
+  const Case cases[] = {
+      {"C7 of a magnetic phase",
+       "mnf2",
+       {{"   1   0   0   1  -1   0   0", "   1   0   0   1  -2   0   0"},
+        {"    0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n",
+         "    0.000   0.000   0.000   0.500   0.000   0.000  0.00000\n"}},
+       nullptr},
+      {"betas of a combined phase",
+       "mnf2_combined",
+       {{"   2   0   0  10  -1   0   0", "   2   0   0  10  -2   0   0"},
+        {"F    F     0  0 0.30900 0.30900 0.00000 0.80000  0.25000   0   0\n"
+         "                  121.00  121.00    0.00  141.00     0.00\n",
+         "F    F     0  0 0.30900 0.30900 0.00000 0.80000  0.25000   2   0\n"
+         "                  121.00  121.00    0.00  141.00     0.00\n"
+         "  0.00600  0.01500  0.01000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n"}},
+       " => Atom F of phase 1 carries both a Biso and anisotropic betas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edits edits = c.edits;
+    edits.push_back({"  20  0.10", "   1  0.10"});
+    const Console_Run r("mnf2", c.code, edits, basis_functions);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::string listing = r.file(".out");
+    if (c.said == nullptr) {
+      EXPECT_EQ(r.console.find("carries both"), std::string::npos) << r.console;
+      EXPECT_EQ(listing.find("carries both"), std::string::npos);
+    } else {
+      EXPECT_NE(r.console.find(c.said), std::string::npos) << r.console;
+      EXPECT_NE(listing.find(c.said), std::string::npos);
+    }
+  }
 }
 
 // A code on a basis coefficient beyond the phase's N_Bas basis functions

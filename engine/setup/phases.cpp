@@ -453,7 +453,13 @@ void Say_Overfull_Sites(Run_Context& rc, int k, const std::vector<float>& ratio,
 // or refined), said on the screen and in the listing: the structure factor
 // applies both, the isotropic factor exp(-Biso s^2) on top of the betas'
 // (files written so rely on it), which a model that gives each atom one of
-// them (as from a structure report) does not mean.
+// them (as from a structure report) does not mean.  Columns 13 to 18 are
+// the betas in every phase that Phase_Atoms asks of: a magnetic phase of
+// four-row atoms, whose columns 13 to 15 hold the coefficients C7 to C9 of
+// basis functions (applied with the Biso alone) or a cone's parameters,
+// lists its atoms on its own and returns before; a rigid body's hold its
+// place and orientation.  With basis functions in a combined phase (Jbt 10)
+// the betas keep their own line and apply beside the Biso.
 void Say_Biso_Beside_Betas(Run_Context& rc, int k) {
   const model::PCR_Model& m = rc.Model;
   const int first = m.atoms_before(k) + 1;
