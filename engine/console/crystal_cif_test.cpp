@@ -19,6 +19,7 @@
 #include "engine/console/sharp_crystal_test.h"
 #include "engine/console/user_guide_test.h"
 #include "engine/job/run_driver.h"
+#include "engine/model/records.h"
 #include "engine/model/slots.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
@@ -220,6 +221,71 @@ TEST(CrystalCIF, UeqOfTheMetricWithItsDeviation) {
              r.c.rc.Arrays.RJAC(static_cast<std::size_t>(si.number), static_cast<std::size_t>(sj.number));
     }
   EXPECT_NEAR(fe_su, std::sqrt(var), 0.5e-4 + 1e-9) << fe[4] << " against " << std::sqrt(var);
+}
+
+// An atom that carries a Biso beside its betas is damped by both: its U's
+// and Ueq in the CIF are those of the betas plus the Biso's isotropic
+// tensor, U^ij += Biso/(8 pi^2) g*^ij/(a*_i a*_j), which the su of a refined
+// Biso carries into each.  Fe: its betas refined beside a fixed Biso of
+// 0.5; O2: its Biso refined beside fixed betas.  (The CIF gave the betas'
+// alone, 0.006 to 0.010 below what the run refined.)
+TEST(CrystalCIF, TheUsOfABisoBesideBetasAreTheirTotal) {
+  Cif_Run r({{"Fe     FE     0.18000  0.09500  0.33500  0.00000", "Fe     FE     0.18000  0.09500  0.33500  0.50000"},
+             {"      13    !Number", "      14    !Number"},
+             {"O2     O      0.76300  0.15870  0.47020  0.00000   1.00000   0   0   2    0\n"
+              "                  0.00     0.00     0.00     0.00      0.00\n",
+              "O2     O      0.76300  0.15870  0.47020  0.80000   1.00000   0   0   2    0\n"
+              "                  0.00     0.00     0.00   141.00      0.00\n"}});
+  const Metric g(r.cif);
+  // The reciprocal metric g* = G^-1 by cofactors.
+  const auto& G = g.G;
+  std::array<std::array<double, 3>, 3> gs{};
+  const double det = G[0][0] * (G[1][1] * G[2][2] - G[1][2] * G[2][1]) - G[0][1] * (G[1][0] * G[2][2] - G[1][2] * G[2][0]) +
+                     G[0][2] * (G[1][0] * G[2][1] - G[1][1] * G[2][0]);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      const std::size_t i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      gs[i][j] = (G[i1][j1] * G[i2][j2] - G[i1][j2] * G[i2][j1]) / det;
+    }
+  static constexpr std::size_t I[6] = {0, 1, 2, 0, 0, 1}, J[6] = {0, 1, 2, 1, 2, 2};
+  const double eight_pi2 = 8.0 * std::numbers::pi * std::numbers::pi;
+  // Half a unit of the last digit of a value(su) text.
+  auto half_digit = [](const std::string& text) {
+    const std::size_t point = text.find('.'), open = text.find('(');
+    const std::size_t end = open == std::string::npos ? text.size() : open;
+    return point == std::string::npos || point > end ? 0.5 : 0.5 * std::pow(10.0, -static_cast<double>(end - point - 1));
+  };
+  for (int atom : {1, 3}) {
+    const model::Atom_Record& a = r.c.rc.Model.atom(atom);
+    const std::string label(orbelin::text::Trim_Right(a.Label));
+    SCOPED_TRACE(label);
+    const std::vector<std::string> site = row(r.cif, label, 0), aniso = row(r.cif, label, 1);
+    ASSERT_GE(site.size(), 8u) << r.cif;
+    ASSERT_GE(aniso.size(), 7u) << r.cif;
+    const double B = a.P(model::Atom_Column::Biso);
+    ASSERT_GT(std::fabs(B), 0.3);
+    const model::Param_Slot& b_slot = a.slot(model::Atom_Column::Biso);
+    const double sB = b_slot.number > 0 ? std::sqrt(r.c.rc.Arrays.RJAC(static_cast<std::size_t>(b_slot.number),
+                                                                       static_cast<std::size_t>(b_slot.number)))
+                                        : 0.0;
+    std::array<double, 6> written{};
+    for (std::size_t k = 0; k < 6; ++k) {
+      const double iso = gs[I[k]][J[k]] / (g.reciprocal[I[k]] * g.reciprocal[J[k]]);
+      const double betas = a.P(model::Atom_Column::Beta11 + static_cast<int>(k)) /
+                           (2.0 * std::numbers::pi * std::numbers::pi * g.reciprocal[I[k]] * g.reciprocal[J[k]]);
+      const auto [u, su] = value_su(aniso[k + 1]);
+      written[k] = u;
+      EXPECT_NEAR(u, betas + B / eight_pi2 * iso, half_digit(aniso[k + 1]) + 1e-6) << aniso[k + 1];
+      if (atom == 3 && iso != 0.0) {
+        EXPECT_NEAR(su, sB / eight_pi2 * std::fabs(iso), half_digit(aniso[k + 1])) << k;
+      }
+    }
+    const auto [ueq, sueq] = value_su(site[4]);
+    EXPECT_NEAR(ueq, g.Ueq(written), half_digit(site[4]) + 2e-5) << site[4];
+    if (atom == 3) {
+      EXPECT_NEAR(sueq, sB / eight_pi2, half_digit(site[4])) << site[4];
+    }
+  }
 }
 
 // The refinement items of the run: the counts of the intensity file's

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/model/flag_codes.h"
+#include "engine/outputs/displacements.h"
 #include "engine/outputs/outputs.h"
 #include "engine/profile/cell_sigma.h"
 #include "engine/refine/agreement.h"
@@ -96,7 +97,11 @@ struct Writer {
   void crystal_refinement(int k);
   std::string weighting_details() const;
   void atom_sites(int k);
-  float Ueq_Sigma(const model::Atom_Record& a, const orbelin::crystal::Cell_Type& cell) const;
+  struct Anisotropic_U {
+    orbelin::crystal::Tensor6 u{}, su{};  // U11 U22 U33 U12 U13 U23
+    float ueq = 0.0f, sueq = 0.0f;
+  };
+  Anisotropic_U anisotropic_u(const model::Atom_Record& a, const orbelin::crystal::Cell_Type& cell) const;
   void geometry();
   void closing();
 };
@@ -796,23 +801,6 @@ void Writer::atom_sites(int k) {
   constexpr double eight_pi2 = 78.95683520871486;
   const int M = ph.Spg.Multiplicity;
   const int first = m.atoms_before(k) + 1, last = first + ph.Nat - 1;
-  // The U tensor and its uncertainties of an anisotropic atom.
-  auto u_tensors = [&](const model::Atom_Record& a, orbelin::crystal::Tensor6& u, orbelin::crystal::Tensor6& su) {
-    orbelin::crystal::Tensor6 beta{}, sbeta{};
-    for (int j = 0; j < 6; ++j) {
-      beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
-      const int n = a.slot(model::Atom_Column::Beta11 + j).number;
-      sbeta[static_cast<std::size_t>(j)] = n != 0 ? svalx(n) : 0.0f;
-    }
-    u = orbelin::crystal::Beta_To_U(beta, ph.Cell);
-    su = orbelin::crystal::Beta_To_U(sbeta, ph.Cell);
-  };
-  // The U tensor of an anisotropic atom's betas.
-  auto u_of = [&](const model::Atom_Record& a) {
-    orbelin::crystal::Tensor6 beta{};
-    for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = a.P(model::Atom_Column::Beta11 + j);
-    return orbelin::crystal::Beta_To_U(beta, ph.Cell);
-  };
   // Site multiplicities and the occupancy scale as the set-up left them (1
   // for occupancies given as fractions of their sites).
   setup::Setup_State& st = setup::Setup_Data(rc);
@@ -858,7 +846,8 @@ void Writer::atom_sites(int k) {
     } else if (a.N_t == 2 || a.N_t == 3) {
       type = "Uani";
       anisotropic = true;
-      row += " " + vs(orbelin::crystal::Isotropic_From_Aniso(ph.Cell, u_of(a)), Ueq_Sigma(a, ph.Cell));
+      const Anisotropic_U u = anisotropic_u(a, ph.Cell);
+      row += " " + vs(u.ueq, u.sueq);
     } else {
       type = ".";
       row += " ?";
@@ -889,10 +878,9 @@ void Writer::atom_sites(int k) {
     for (int i = first; i <= last; ++i) {
       const model::Atom_Record& a = m.atom(i);
       if (a.N_t != 2 && a.N_t != 3) continue;
-      orbelin::crystal::Tensor6 u{}, su{};
-      u_tensors(a, u, su);
+      const Anisotropic_U u = anisotropic_u(a, ph.Cell);
       std::string row = " " + std::string(Trim_Right(a.Label));
-      for (std::size_t j = 0; j < 6; ++j) row += " " + vs(u[j], su[j]);
+      for (std::size_t j = 0; j < 6; ++j) row += " " + vs(u.u[j], u.su[j]);
       row += "  " + pad(a.Typ, 4);
       line(row.substr(0, std::min<std::size_t>(row.size(), 132)));
     }
@@ -901,30 +889,51 @@ void Writer::atom_sites(int k) {
          "# the U matrices should be given as for single-crystal studies."});
 }
 
-// The standard uncertainty of an anisotropic atom's Ueq, the mean of the
-// tensor's eigenvalues, from the whole covariance of the refined parameters
-// its betas carry (each beta with its multiplier): Ueq is linear in the
-// betas, its coefficient of each the Ueq of that beta alone.
-float Writer::Ueq_Sigma(const model::Atom_Record& a, const orbelin::crystal::Cell_Type& cell) const {
-  std::array<double, 6> c{};
+// The U tensor and the equivalent U of the metric (the mean of the
+// tensor's eigenvalues) of an anisotropic atom, of the displacement the
+// structure factor applies: its betas and, on top of them, its Biso as an
+// isotropic tensor.  Each is linear in the six betas and the Biso; its
+// uncertainty comes from the whole covariance of the refined parameters
+// that they carry (each place with its multiplier).
+Writer::Anisotropic_U Writer::anisotropic_u(const model::Atom_Record& a, const orbelin::crystal::Cell_Type& cell) const {
+  namespace cr = orbelin::crystal;
+  Anisotropic_U r;
+  r.u = cr::Beta_To_U(Applied_Betas(a, cell), cell);
+  r.ueq = cr::Isotropic_From_Aniso(cell, r.u);
+  // The places and the U tensor of a unit of each.
+  std::array<const model::Param_Slot*, 7> place{};
+  std::array<cr::Tensor6, 7> unit_u{};
   for (std::size_t j = 0; j < 6; ++j) {
-    orbelin::crystal::Tensor6 unit{};
+    place[j] = &a.slot(model::Atom_Column::Beta11 + static_cast<int>(j));
+    cr::Tensor6 unit{};
     unit[j] = 1.0f;
-    c[j] = orbelin::crystal::Isotropic_From_Aniso(cell, orbelin::crystal::Beta_To_U(unit, cell));
+    unit_u[j] = cr::Beta_To_U(unit, cell);
   }
+  place[6] = &a.slot(model::Atom_Column::Biso);
+  unit_u[6] = cr::Beta_To_U(cr::Betas_From_Biso(1.0f, cell), cell);
   const auto& R = rc.Arrays.RJAC;
-  double var = 0.0;
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) {
-      const model::Param_Slot& si = a.slot(model::Atom_Column::Beta11 + i);
-      const model::Param_Slot& sj = a.slot(model::Atom_Column::Beta11 + j);
-      if (si.number <= 0 || sj.number <= 0 || static_cast<std::size_t>(si.number) > R.rows ||
-          static_cast<std::size_t>(sj.number) > R.rows)
-        continue;
-      var += c[static_cast<std::size_t>(i)] * c[static_cast<std::size_t>(j)] * si.code * sj.code *
-             R(static_cast<std::size_t>(si.number), static_cast<std::size_t>(sj.number));
-    }
-  return static_cast<float>(std::sqrt(std::max(var, 0.0)));
+  auto sigma = [&](const std::array<double, 7>& c) {
+    double var = 0.0;
+    for (std::size_t i = 0; i < 7; ++i)
+      for (std::size_t j = 0; j < 7; ++j) {
+        const model::Param_Slot& si = *place[i];
+        const model::Param_Slot& sj = *place[j];
+        if (si.number <= 0 || sj.number <= 0 || static_cast<std::size_t>(si.number) > R.rows ||
+            static_cast<std::size_t>(sj.number) > R.rows)
+          continue;
+        var += c[i] * c[j] * si.code * sj.code *
+               R(static_cast<std::size_t>(si.number), static_cast<std::size_t>(sj.number));
+      }
+    return static_cast<float>(std::sqrt(std::max(var, 0.0)));
+  };
+  std::array<double, 7> c{};
+  for (std::size_t k = 0; k < 6; ++k) {
+    for (std::size_t p = 0; p < 7; ++p) c[p] = unit_u[p][k];
+    r.su[k] = sigma(c);
+  }
+  for (std::size_t p = 0; p < 7; ++p) c[p] = cr::Isotropic_From_Aniso(cell, unit_u[p]);
+  r.sueq = sigma(c);
+  return r;
 }
 
 void Writer::geometry() {

@@ -115,6 +115,7 @@ TEST(StructureCIF, AnisotropicAtomGetsItsTensor) {
   PbSO4_Run r;
   model::Atom_Record& o3 = r.rc.Model.atom(5);
   o3.N_t = 2;
+  o3.P(model::Atom_Column::Biso) = 0.0f;  // damped by its betas alone
   const float beta[6] = {0.005f, 0.008f, 0.006f, 0.0f, 0.0f, 0.0f};
   for (int j = 0; j < 6; ++j) o3.P(model::Atom_Column::Beta11 + j) = beta[j];
   const auto lines = lines_of(r.cif());
