@@ -1,4 +1,5 @@
 #include "editor/document.h"
+#include "editor/file_patch.h"
 
 #include <unistd.h>
 
@@ -79,6 +80,24 @@ std::string Picture_File(const Editor& ed) {
 
 void Set_Post_Read(Editor& ed) { ed.Post_Read = true; }
 
+// A save of the document to `file`: the model is then the one the file
+// holds.  A model whose Pcr asked for a .new file (2) or for no control file
+// (0) is saved with Pcr 1, as every save is, and a box says what that means
+// for the next run.
+bool Save_To(Editor& ed, const std::string& file, bool mark_saved) {
+  const int pcr = ed.rc.Model.Pcr;
+  std::string written;
+  if (!Write_Model_File(ed, file, mark_saved, &written)) return false;
+  Remember_Model(ed);
+  ed.Doc.Read_Text = std::move(written);
+  if (pcr != 1) {
+    const std::string before = pcr == 2 ? "writing " + Without_Extension(file) + ".new" : "leaving it as it is";
+    orbelin::messages::Info_Message_Box(file + " is saved with Pcr = 1 (the model had " + std::to_string(pcr) +
+                                        "): the next run of the engine rewrites it instead of " + before + ".");
+  }
+  return true;
+}
+
 // The model as a read leaves it, before the dialogs see it.
 void After_Read(Editor& ed) {
   Restore_Nba_Signs(ed);
@@ -144,6 +163,8 @@ bool Read_Control_File(Editor& ed, bool report) {
     Reset_Control_Model(ed);
     return false;
   }
+  std::ifstream in(rc.Code + ".pcr", std::ios::binary);
+  ed.Doc.Read_Text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -187,6 +208,7 @@ std::string Padded(std::string text, std::size_t width) {
 
 void Reset_Control_Model(Editor& ed) {
   engine::control::Reset_PCR_Model(ed.rc);
+  ed.Doc.Read_Text.clear();
   // The engine's reset keeps the agreement line its reader has just read;
   // the editor resets before it reads, so a model not read from a file
   // never carries the last file's chi2.
@@ -328,16 +350,15 @@ void Save_Document(Editor& ed) {
     if (!choice.ok || choice.path.empty()) return;
     // The document takes the name only once its file is written.
     const std::string code = Without_Extension(choice.path);
-    if (Write_Model_File(ed, code + ".pcr", true)) {
+    if (Save_To(ed, code + ".pcr", true)) {
       ed.Doc.Current_Code = code;
       ed.Doc.Known_File_Stamp = Stamp_Of(code + ".pcr");
-      Remember_Model(ed);
     }
     // The status line names the file the document now has, as after Save As.
     Update_Status_Line(ed);
     return;
   }
-  if (Write_Model_File(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true)) Remember_Model(ed);
+  Save_To(ed, std::string(Trim_Right(ed.Doc.Current_Code)) + ".pcr", true);
 }
 
 void Save_Document_As(Editor& ed) {
@@ -350,11 +371,10 @@ void Save_Document_As(Editor& ed) {
   if (!choice.ok || choice.path.empty()) return;
   // A file that could not be written leaves the document its own name.
   const std::string code = Without_Extension(choice.path);
-  if (!Write_Model_File(ed, code + ".pcr", false)) return;
+  if (!Save_To(ed, code + ".pcr", false)) return;
   ed.Doc.Last_Directory = Folder_Of(choice.path, ed.Settings.Separator);
   ed.Doc.Current_Code = code;
   ed.Doc.Known_File_Stamp = Stamp_Of(code + ".pcr");
-  Remember_Model(ed);
   Update_Status_Line(ed);
 }
 
@@ -514,13 +534,12 @@ bool Keep_Other_Control_File(const Editor& ed, std::string_view file) {
 
 namespace {
 
-// The write sequence: the model as the engine reads it back, written to
-// `file`; false when it could not be (the reasons are in the free-format
-// error state).
-bool Write_Control(Editor& ed, std::string_view file) {
+// The write sequence: the model as the engine reads it back, as the text of
+// its control file; false when it cannot be written (the reasons are in the
+// free-format error state).
+bool Written_Text(Editor& ed, std::string& text) {
   engine::run::Run_Context& rc = ed.rc;
   engine::model::PCR_Model& m = rc.Model;
-  m.Pcr = 1;
   Remove_Nba_Signs(ed);
   for (int k = 1; k <= std::min<int>(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
     engine::model::Phase_Record& ph = m.phase(k);
@@ -537,8 +556,7 @@ bool Write_Control(Editor& ed, std::string_view file) {
     engine::refine::Set_Phase_Symmetry_Constraints(rc);
     engine::refine::Decode_Codewords(rc);
     Close_Parameter_Numbers(ed);
-    ok = engine::control::Write_PCR_File(rc, file, nullptr, orbelin::text::System_Replace_Calls(),
-                                         engine::control::Write_For::Edit);
+    text = engine::control::Write_PCR_Text(rc, nullptr, nullptr, engine::control::Write_For::Edit);
     engine::refine::Encode_Codewords(rc);
   } catch (const Engine_Stop_Request&) {
     ok = false;
@@ -547,25 +565,77 @@ bool Write_Control(Editor& ed, std::string_view file) {
   return ok;
 }
 
+// What the editor writes for the control file `text` read as the
+// document's file (in its folder, with its code): none when it does not
+// read.  The document and the reader's error state are left as they were.
+std::optional<std::string> Text_Read_Back(const Editor& ed, const std::string& text) {
+  const orbelin::text::Free_Format_State kept = orbelin::text::FreeFormat_Error;
+  Editor scratch;
+  scratch.rc.Code = ed.rc.Code;
+  scratch.rc.Work_Folder = ed.rc.Work_Folder;
+  std::optional<std::string> out;
+  try {
+    Reset_Control_Model(scratch);
+    scratch.rc.Data_File[0].clear();
+    scratch.rc.Data_Ext[0].clear();
+    orbelin::text::FreeFormat_Error = orbelin::text::Free_Format_State{};
+    engine::control::Read_PCR_Text(scratch.rc, text, std::nullopt, engine::control::Read_For::Edit);
+    if (orbelin::text::FreeFormat_Error.error_code == 0 && !scratch.rc.Engine_Error.flag) {
+      After_Read(scratch);
+      if (std::string t; Written_Text(scratch, t)) out = std::move(t);
+    }
+  } catch (const Engine_Stop_Request&) {
+    out.reset();
+  }
+  orbelin::text::FreeFormat_Error = kept;
+  return out;
+}
+
+// The text a save writes for the model whose writing is `now`: the file the
+// document was read from with the model's changes, in the first form of
+// the patch that the engine reads to the same model as `now`; `now` itself
+// for a model no file holds, or when no form does.
+std::string Text_To_Save(const Editor& ed, const std::string& now) {
+  const Document_State& doc = ed.Doc;
+  if (doc.Read_Text.empty() || !doc.Kept_Text || doc.Kept_Text->empty()) return now;
+  // Nothing changed since the file was read (or saved): the file as it is.
+  if (now == *doc.Kept_Text) return doc.Read_Text;
+  const std::optional<std::string> wanted = Text_Read_Back(ed, now);
+  if (!wanted) return now;
+  for (const Patch_Form form : {Patch_Form::Whole, Patch_Form::With_Writer_Lines, Patch_Form::Digits}) {
+    std::string text = Patched_Text(doc.Read_Text, *doc.Kept_Text, now, form);
+    if (text == now) return now;
+    // It reads to the model that `now` writes, or to the one `now` reads to
+    // (the writer's rules may write a model that reads back otherwise).
+    const std::optional<std::string> back = Text_Read_Back(ed, text);
+    if (back == now || back == wanted) return text;
+  }
+  return now;
+}
+
+// Writes the model to `file`; the text written in `written`.
+bool Write_Control(Editor& ed, std::string_view file, std::string* written) {
+  std::string now;
+  if (!Written_Text(ed, now)) return false;
+  const std::string text = Text_To_Save(ed, now);
+  if (!engine::control::Write_Control_Text(ed.rc, file, text)) return false;
+  if (written) *written = text;
+  return true;
+}
+
 // The model as the control file it writes (empty when it cannot be
 // written), for telling whether it changed since it was kept.
 std::string Model_Text(Editor& ed) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path scratch = fs::temp_directory_path(ec) / ("tolvex_model_" + std::to_string(::getpid()) + ".pcr");
-  if (ec || !Write_Control(ed, scratch.string())) return {};
-  std::ifstream in(scratch);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  fs::remove(scratch, ec);
-  return text;
+  std::string text;
+  return Written_Text(ed, text) ? text : std::string();
 }
 
 }  // namespace
 
-bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved) {
+bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved, std::string* written) {
   if (!Keep_Other_Control_File(ed, file)) return false;
-  if (!Write_Control(ed, file)) {
+  ed.rc.Model.Pcr = 1;
+  if (!Write_Control(ed, file, written)) {
     const auto& ff = orbelin::text::FreeFormat_Error;
     std::string text = "The control file " + std::string(file) + " could not be written";
     for (int i = 0; i < ff.report_count; ++i) text += "\r" + std::string(Trim(ff.report[static_cast<std::size_t>(i)]));

@@ -81,10 +81,13 @@ void Save_Document_As(Editor& ed);
 // dropped, so that Save asks for a name instead of replacing that file with
 // a calculation job.
 void Mark_Document_New(Editor& ed);
-// Writes the model to `file` as the engine would read it back; with
-// mark_saved the document counts as saved.  False when the file could not
-// be written (an error box names it; the file, when it existed, is kept).
-bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved);
+// Writes the model to `file` as the engine would read it back (with Pcr 1:
+// the next run rewrites the file in place); with mark_saved the document
+// counts as saved.  What the user did not change since the document's file
+// was read is written as that file has it (editor/file_patch.h); the text
+// written goes to `written`.  False when the file could not be written (an
+// error box names it; the file, when it existed, is kept).
+bool Write_Model_File(Editor& ed, std::string_view file, bool mark_saved, std::string* written = nullptr);
 
 // The model as it is now is the one its file holds (after a read, a save
 // or a New); without a document there is nothing to keep.

@@ -30,20 +30,6 @@ using testing::Engine_Fixture;
 using testing::Example;
 namespace fs = std::filesystem;
 
-// What the engine's reader and writer, in the editor's form, write back for
-// a control file: the editor must write the same file.
-std::string Engine_Writes(const fs::path& pcr) {
-  using engine::control::Read_For;
-  using engine::control::Write_For;
-  engine::run::Run_Context rc;
-  std::ostream dropped(nullptr);
-  rc.Console_Out = &dropped;
-  engine::control::Read_PCR_Text(rc, testing::Read_Text(pcr), std::nullopt, Read_For::Edit);
-  engine::refine::Set_Phase_Symmetry_Constraints(rc);
-  engine::refine::Decode_Codewords(rc);
-  return engine::control::Write_PCR_Text(rc, nullptr, nullptr, Write_For::Edit);
-}
-
 // The model the engine reads from a control file of the current folder.
 std::string Engine_Model(const std::string& text) {
   engine::run::Run_Context rc;
@@ -93,7 +79,8 @@ class Document : public Editor_Test {
   }
 };
 
-TEST_F(Document, OpenShowsTheCountsAndSaveWritesWhatTheEngineWrites) {
+// An unedited save writes the file as it was, byte for byte.
+TEST_F(Document, OpenShowsTheCountsAndSaveWritesTheFileAsItWas) {
   Place(Example("pbso4/pbso4.pcr"), "pbso4", {"pbso4.dat"});
   Set_Document_Menu_State(false);
   Set_Main_Buttons_State(false);
@@ -112,7 +99,7 @@ TEST_F(Document, OpenShowsTheCountsAndSaveWritesWhatTheEngineWrites) {
   Save_Document(*ed);
   EXPECT_TRUE(ed->Doc.Saved_Flag);
   EXPECT_EQ(script->Calls("select_file").size(), 0u);
-  EXPECT_EQ(testing::Read_Text(root / "pbso4.pcr"), Engine_Writes(Example("pbso4/pbso4.pcr")));
+  EXPECT_EQ(testing::Read_Text(root / "pbso4.pcr"), testing::Read_Text(Example("pbso4/pbso4.pcr")));
   EXPECT_EQ(engine::control::Dump_Model(ed->rc), before);
   // The write is the file's own stamp: no question at the next event.
   Check_External_Change(*ed);
@@ -219,6 +206,49 @@ TEST_F(Document, AnUneditedSaveAfterARunKeepsTheEnginesComments) {
   EXPECT_EQ(Comment_Lines(testing::Read_Text(root / "pbso4.pcr")), Comment_Lines(refined));
 }
 
+// `text` with the first `from` after `after` replaced by `to`.
+std::string Replaced(std::string text, const std::string& after, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from, text.find(after));
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A save after an edit writes the file as it was but for the values that
+// changed: the cell's beta read as 104.200000 is not written 104.199997, the
+// lines keep their blanks, their comments and the user's own comment line,
+// and Pcr 2 becomes 1 with a box that says so.  The same for the file with
+// Windows line ends and tabs between the cell's values.
+TEST_F(Document, AnEditedSaveChangesOnlyWhatTheUserChanged) {
+  const fs::path job = testing::Source_Root() / "engine" / "job" / "testdata";
+  const std::string given = testing::Read_Text(job / "sx_sim.pcr");
+  const std::string cell = "   5.430000   7.120000   6.310000  90.000000 104.200000  90.000000";
+  ASSERT_NE(given.find(cell), std::string::npos);
+  auto windows = [&](std::string t) {
+    t = Replaced(t, "", cell, "\t5.430000\t7.120000\t6.310000\t90.000000\t104.200000\t90.000000");
+    std::string crlf;
+    for (char c : t) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+  };
+  const std::string with_comment = Replaced(given, "", "!\nNPATT", "! a note of the user's\n!\nNPATT");
+  for (const std::string& original : {with_comment, windows(with_comment)}) {
+    SCOPED_TRACE(original.find('\r') != std::string::npos ? "CRLF and tabs" : "as given");
+    { std::ofstream(root / "sx.pcr", std::ios::binary) << original; }
+    fs::copy_file(job / "sx_sim.int", root / "sx_sim.int", fs::copy_options::overwrite_existing);
+    ed->Doc.Current_Code = "sx";
+    Open_Current_Code(*ed);
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_EQ(ed->rc.Model.Pcr, 2);
+    ed->rc.Model.atom(1).P(engine::model::Atom_Column::X) = 0.2f;
+    Save_Document(*ed);
+    std::string expected = Replaced(original, "Fe     FE", "0.18000", "0.20000");
+    expected = Replaced(expected, "!Mat Pcr NLI Rpa Sym Sho", "   0   2", "   0   1");
+    EXPECT_EQ(testing::Read_Text(root / "sx.pcr"), expected);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().find("is saved with Pcr = 1 (the model had 2)"), std::string::npos) << Boxes().back();
+    script->calls.clear();
+  }
+}
+
 TEST_F(Document, NegativeBackgroundCountsAreShownSignedAndWrittenSigned) {
   Place(Engine_Fixture("tof_chebychev.pcr"), "tof", {"ni_tof.dat"});
   ed->Doc.Current_Code = "tof";
@@ -228,7 +258,7 @@ TEST_F(Document, NegativeBackgroundCountsAreShownSignedAndWrittenSigned) {
   ASSERT_TRUE(Write_Model_File(*ed, (root / "copy.pcr").string(), false));
   EXPECT_FALSE(ed->Doc.Saved_Flag);
   EXPECT_EQ(ed->rc.Model.pattern(1).Nba, -5);
-  EXPECT_EQ(testing::Read_Text(root / "copy.pcr"), Engine_Writes(root / "tof.pcr"));
+  EXPECT_EQ(testing::Read_Text(root / "copy.pcr"), testing::Read_Text(root / "tof.pcr"));
   EXPECT_NE(testing::Read_Text(root / "copy.pcr").find("  -1  10  -5"), std::string::npos);
 }
 

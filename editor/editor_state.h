@@ -43,6 +43,10 @@ struct Document_State {
   // read, saved or made new: an exit asks before it drops other edits.
   // Empty for a model that no file holds; none without a document.
   std::optional<std::string> Kept_Text;
+  // The control file the model was last read from or saved to, as it
+  // stands there (empty for a model no file holds): a save writes what the
+  // user did not change as this text has it (editor/file_patch.h).
+  std::string Read_Text;
   // The last choice that made the powder model one of intensities (none
   // once undone, and for a model read, made new or closed since).
   std::optional<Intensity_Choice> Powder_Before;

@@ -196,11 +196,15 @@ void View_Run_File(Editor& ed, std::string_view extension) {
 
 void Edit_Unsaved_Model(Editor& ed) {
   const std::string file = guikit::Current_Folder() + ed.Settings.Separator + "Unsaved.pcr";
+  // The file a save would write; the document, and the model's Pcr that a
+  // save makes 1, are left as they were.
   const File_Stamp stamp = ed.Doc.Known_File_Stamp;
   const bool saved = ed.Doc.Saved_Flag;
+  const int pcr = ed.rc.Model.Pcr;
   if (Write_Model_File(ed, file, false)) Show_File(ed, file, true);
   ed.Doc.Known_File_Stamp = stamp;
   ed.Doc.Saved_Flag = saved;
+  ed.rc.Model.Pcr = pcr;
   guikit::Delete_File(file);
 }
 

@@ -22,11 +22,11 @@ std::string Cut(std::string text, std::size_t width) {
   return text;
 }
 
-// The text after the first "=" (the whole line without one), leading blanks
-// removed.
+// The text after the first "=" (the whole line without one), without the
+// blanks around it.
 std::string Value_Of(const std::string& line) {
   const std::size_t eq = line.find('=');
-  return std::string(Trim_Left(eq == std::string::npos ? line : line.substr(eq + 1)));
+  return std::string(orbelin::text::Trim(eq == std::string::npos ? line : line.substr(eq + 1)));
 }
 
 }  // namespace
@@ -51,8 +51,7 @@ void Read_Settings(Editor& ed) {
   orbelin::text::Text_Input in(path);
   if (in) {
     std::string raw;
-    while (std::getline(in, raw)) {
-      if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    while (orbelin::text::Read_Text_Line(in, raw)) {
       // Whole lines: a folder path is kept however long it is.
       const std::string line(Trim_Left(raw));
       if (line.empty() || line[0] == '!') continue;
@@ -73,9 +72,9 @@ void Read_Settings(Editor& ed) {
         const std::size_t text_at = line.find("Text=");
         if (text_at != std::string::npos && text_at > eq) {
           tool.command_line = orbelin::text::Adjust_Left(line.substr(eq + 1, text_at - eq - 1));
-          tool.text = Cut(std::string(Trim_Left(line.substr(text_at + 5))), 20);
+          tool.text = Cut(std::string(orbelin::text::Trim(line.substr(text_at + 5))), 20);
         } else {
-          tool.command_line = Trim_Left(line.substr(eq + 1));
+          tool.command_line = orbelin::text::Trim(line.substr(eq + 1));
           tool.text = Cut(tool.command_line, 20);
         }
         s.Tools.push_back(tool);

@@ -34,8 +34,7 @@ std::vector<std::string> Read_Lines(const std::string& file, std::size_t width) 
   std::vector<std::string> lines;
   orbelin::text::Text_Input in(file);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (orbelin::text::Read_Text_Line(in, line)) {
     if (line.size() > width) line.resize(width);
     lines.push_back(line);
   }

@@ -43,8 +43,7 @@ std::string Settings_Value(std::string_view line) {
 std::string Read_Last_Folder(const std::string& path) {
   orbelin::text::Text_Input in(path);
   std::string line;
-  if (!std::getline(in, line)) return {};
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return {};
   return std::string(Trim_Right(line));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,8 @@ class Program_Shell : public ::testing::Test {
   void SetUp() override {
     script = &Use_Scripted_Backend();
     root = fs::temp_directory_path() /
-           ("program_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("program_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     home = root / std::string(60, 'h') / std::string(40, 'o');
     fs::create_directories(home);
     const char* h = std::getenv("HOME");

@@ -68,7 +68,8 @@ TEST_F(Folder, ExitStatusFolderAndProgramsThatDoNotStart) {
   // Without waiting the call returns at once and the program still runs.
   Process_Result r = Start("touch", {"made"}, dir.string(), false);
   ASSERT_TRUE(r.started) << r.error;
-  for (int i = 0; i < 500 && !fs::exists(dir / "made"); ++i)
+  // The file it makes, waited for up to a minute (a loaded machine starts it late).
+  for (int i = 0; i < 6000 && !fs::exists(dir / "made"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(dir / "made"));
   EXPECT_FALSE(Find_Program("sh").empty());

@@ -26,8 +26,7 @@ using orbelin::messages::Error_Message_Box;
 using orbelin::text::Trim_Right;
 
 bool read_line(std::ifstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   if (line.size() > 256) line.resize(256);
   return true;
 }

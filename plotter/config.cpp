@@ -9,8 +9,8 @@
 #include "orbelin/messages/message_windows.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
-#include "plotter/fault.h"
 #include "orbelin/text/text_files.h"
+#include "plotter/fault.h"
 
 namespace plotter {
 
@@ -25,8 +25,7 @@ std::string cut(std::string_view text, std::size_t width) {
 // One whole line of a text file, CR dropped: a folder path is kept however
 // long it is.
 bool read_line(std::ifstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   return true;
 }
 

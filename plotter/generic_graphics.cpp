@@ -154,8 +154,7 @@ int Read_Generic_Data_File(Generic_Graphics_State& g, const std::string& file) {
   {
     orbelin::text::Text_Input in(file);
     std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (orbelin::text::Read_Text_Line(in, line)) {
       lines.push_back(line.substr(0, 132));
     }
   }

@@ -9,6 +9,7 @@
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace plotter {
 
@@ -60,7 +61,7 @@ void Read_IRF_File(std::string_view name, IRF_Record& r, int& error) {
   r = IRF_Record{};
   error = 0;
   const std::string file = std::string(orbelin::text::Trim_Right(name)) + ".irf";
-  std::ifstream in(file, std::ios::binary);
+  orbelin::text::Text_Input in(file, std::ios::binary);
   if (!in.is_open()) {
     orbelin::messages::Error_Message_Box("Error when openning the IRF File: " + file);
     error = 1;
@@ -68,8 +69,7 @@ void Read_IRF_File(std::string_view name, IRF_Record& r, int& error) {
   }
   std::string line;
   auto next = [&]() {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!orbelin::text::Read_Text_Line(in, line)) return false;
     if (line.size() > Line_Length) line.resize(Line_Length);
     return true;
   };

@@ -6,6 +6,7 @@
 
 #include "guikit/program_shell.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace plotter {
 
@@ -37,12 +38,11 @@ void Add_To_Last_Files(Plotter_State& st, std::string_view name) {
 }
 
 void Read_Last_Files(Plotter_State& st) {
-  std::ifstream in(list_path(st));
+  orbelin::text::Text_Input in(list_path(st));
   if (!in.is_open()) return;
   std::string line;
   for (auto& entry : st.config.last_files) {
-    if (!std::getline(in, line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!orbelin::text::Read_Text_Line(in, line)) break;
     entry = std::string(Trim_Right(line.substr(0, 200)));
   }
 }

@@ -26,8 +26,7 @@ class Line_Reader {
  public:
   explicit Line_Reader(std::ifstream& in) {
     std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (orbelin::text::Read_Text_Line(in, line)) {
       lines_.push_back(line);
     }
   }

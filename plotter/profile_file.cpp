@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "orbelin/patterns/pattern.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
 #include "orbelin/text/text_files.h"
@@ -607,11 +608,9 @@ void Read_Profile_File(std::string_view file_name, Diffraction_Pattern& pattern,
     message = "ERROR: file type IGOR" + lines.where(name);
     return;
   }
-  std::string title = orbelin::text::Adjust_Left(line);
+  std::string title(orbelin::text::Trim_Left_Blanks_Tabs(line));
   if (title.compare(0, 6, "Title:") == 0) title.erase(0, 6);
-  title = std::string(Trim_Right(title));
-  if (title.size() > Diffraction_Pattern::title_length) title.resize(Diffraction_Pattern::title_length);
-  pattern.title = title;
+  orbelin::patterns::Set_Text(pattern.title, title, Diffraction_Pattern::title_length);
 
   if (!lines.next(line)) {
     message = "ERROR: Reading line 2" + lines.where(name);

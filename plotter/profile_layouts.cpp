@@ -9,6 +9,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace plotter {
 
@@ -19,8 +20,7 @@ using orbelin::text::Read_List;
 constexpr int Max_Pairs_Files = 16;
 
 bool next_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   return true;
 }
 
@@ -222,7 +222,7 @@ int Read_Pair_Distance_Layout(std::istream& in, const std::string& folder, Diffr
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !folder.empty() && std::filesystem::path(path).is_relative())
       path = folder + "/" + path;
-    std::ifstream pf(path, std::ios::binary);
+    orbelin::text::Text_Input pf(path, std::ios::binary);
     if (!pf.is_open()) continue;
     std::vector<Pair_Distance> found;
     if (!read_pairs_file(pf, found)) {

@@ -11,6 +11,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace plotter {
 
@@ -19,8 +20,7 @@ namespace {
 constexpr std::size_t Raw_Line_Length = 575;
 
 bool next_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   if (line.size() > Raw_Line_Length) line.resize(Raw_Line_Length);
   return true;
 }
@@ -69,7 +69,7 @@ void Read_Raw_Data_File(Plotter_State& st, std::string_view file_name, int ndet,
     message = "ERROR 00: File not found";
     return;
   }
-  std::ifstream in(name, std::ios::binary);
+  orbelin::text::Text_Input in(name, std::ios::binary);
   if (!in.is_open() || std::filesystem::is_directory(name, ec)) {
     message = "Error open file";
     return;

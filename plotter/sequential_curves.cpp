@@ -189,13 +189,103 @@ void Define_Sequential_Dialog() {
   guikit::Define_Dialog(d);
 }
 
+namespace {
+
+// Block numbers in rising order as a short text: a run of three or more as
+// its ends ("4 to 61"), others one by one ("2, 4 to 61, 63").
+std::string Block_Numbers_Text(const std::vector<int>& numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    const std::string first = std::to_string(numbers[i]);
+    text += (text.empty() ? "" : ", ") +
+            (j >= i + 2 ? first + " to " + std::to_string(numbers[j])
+                        : j == i + 1 ? first + ", " + std::to_string(numbers[j]) : first);
+    i = j + 1;
+  }
+  return text;
+}
+
+// The curves of the quantities the dialog ticked, against its abscissa (the
+// temperature when none is ticked), a point for each block that holds both.
+void Fill_Sequential_Curves(Generic_Graphics_State& g) {
+  const int n = static_cast<int>(g.seq_names.size());
+  // Without a ticked abscissa the temperature is taken.
+  int abscissa = 1;
+  for (int k = 0; k < n; ++k)
+    if (g.seq_choice[Abscissa][static_cast<std::size_t>(k)] == 1) {
+      abscissa = k + 1;
+      break;
+    }
+  int curves = 0;
+  for (int v : g.seq_choice[Curve]) curves += v;
+  curves = std::min(curves, Max_Curves);
+  const int blocks = static_cast<int>(g.seq_blocks.size());
+  g.curves = curves;
+  g.max_points = blocks;
+  g.points.fill(blocks);
+  const std::size_t size = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(curves);
+  g.x.assign(size, 0);
+  g.y.assign(size, 0);
+  g.e.assign(size, 0);
+  g.legend.fill(false);
+  g.marker.fill(false);
+  g.errbar.fill(false);
+  g.scatter.fill(false);
+  // The words of quantity k in block b (none when the block lacks it).
+  const auto line_words = [&](int b, int k) {
+    const int line = Sequential_Quantity_Line(g, b, k);
+    if (line < 0) return std::vector<std::string>{};
+    const std::string& text = g.lines[static_cast<std::size_t>(line)];
+    return k >= 3 ? quantity_words(text) : words(text);
+  };
+  // A curve has a point for each block that holds both its quantity and the
+  // abscissa; the blocks without them are said.
+  std::string missing;
+  int c = 0;
+  for (int k = 1; k <= n && c < curves; ++k) {
+    const std::size_t u = static_cast<std::size_t>(k - 1);
+    if (g.seq_choice[Curve][u] != 1) continue;
+    const std::size_t cu = static_cast<std::size_t>(c);
+    g.legend[cu] = g.seq_choice[Legend][u] == 1;
+    g.marker[cu] = g.seq_choice[Marker][u] == 1;
+    g.errbar[cu] = g.seq_choice[Error_Bar][u] == 1;
+    g.names[cu] = g.seq_names[u].substr(0, 40);
+    int points = 0;
+    std::vector<int> lacking;
+    for (int b = 0; b < blocks; ++b) {
+      const auto w = line_words(b, k), xw = line_words(b, abscissa);
+      if (w.empty() || xw.empty()) {
+        lacking.push_back(b + 1);
+        continue;
+      }
+      const std::size_t at = static_cast<std::size_t>(c * blocks + points);
+      g.x[at] = word_value(xw, abscissa == 2 ? 1 : 2);
+      g.y[at] = word_value(w, k == 2 ? 1 : 2);
+      g.e[at] = k >= 3 ? word_value(w, 3) : 0;
+      ++points;
+    }
+    g.points[cu] = points;
+    if (!lacking.empty())
+      missing += (missing.empty() ? "" : "\n") + Trim_Right_Copy(g.seq_names[u]) + ": no point for block" +
+                 (lacking.size() == 1 ? " " : "s ") + Block_Numbers_Text(lacking) + " of the file, which " +
+                 (lacking.size() == 1 ? "does" : "do") + " not hold it";
+    ++c;
+  }
+  if (!missing.empty())
+    orbelin::messages::Info_Message_Box(missing + "\n(a parameter not refined in those refinements, or blocks of another "
+                                        "control file)");
+}
+
+}  // namespace
+
 int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, bool reread) {
   std::vector<std::string> lines;
   {
     orbelin::text::Text_Input in(file);
     std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (orbelin::text::Read_Text_Line(in, line)) {
       lines.push_back(line.substr(0, 132));
     }
   }
@@ -285,71 +375,7 @@ int Read_Sequential_File(Generic_Graphics_State& g, const std::string& file, boo
   }
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, false);
   guikit::Dialog_Unload(Sequential_Dialog);
-  // Without a ticked abscissa the temperature is taken.
-  int abscissa = 1;
-  for (int k = 0; k < n; ++k)
-    if (g.seq_choice[Abscissa][static_cast<std::size_t>(k)] == 1) {
-      abscissa = k + 1;
-      break;
-    }
-  int curves = 0;
-  for (int v : g.seq_choice[Curve]) curves += v;
-  curves = std::min(curves, Max_Curves);
-  const int blocks = static_cast<int>(g.seq_blocks.size());
-  g.curves = curves;
-  g.max_points = blocks;
-  g.points.fill(blocks);
-  const std::size_t size = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(curves);
-  g.x.assign(size, 0);
-  g.y.assign(size, 0);
-  g.e.assign(size, 0);
-  g.legend.fill(false);
-  g.marker.fill(false);
-  g.errbar.fill(false);
-  g.scatter.fill(false);
-  // The words of quantity k in block b (none when the block lacks it).
-  const auto line_words = [&](int b, int k) {
-    const int line = Sequential_Quantity_Line(g, b, k);
-    if (line < 0) return std::vector<std::string>{};
-    const std::string& text = g.lines[static_cast<std::size_t>(line)];
-    return k >= 3 ? quantity_words(text) : words(text);
-  };
-  // A curve has a point for each block that holds both its quantity and the
-  // abscissa; the blocks without them are said.
-  std::string missing;
-  int c = 0;
-  for (int k = 1; k <= n && c < curves; ++k) {
-    const std::size_t u = static_cast<std::size_t>(k - 1);
-    if (g.seq_choice[Curve][u] != 1) continue;
-    const std::size_t cu = static_cast<std::size_t>(c);
-    g.legend[cu] = g.seq_choice[Legend][u] == 1;
-    g.marker[cu] = g.seq_choice[Marker][u] == 1;
-    g.errbar[cu] = g.seq_choice[Error_Bar][u] == 1;
-    g.names[cu] = g.seq_names[u].substr(0, 40);
-    int points = 0;
-    std::string lacking;
-    for (int b = 0; b < blocks; ++b) {
-      const auto w = line_words(b, k), xw = line_words(b, abscissa);
-      if (w.empty() || xw.empty()) {
-        lacking += (lacking.empty() ? "" : ", ") + std::to_string(b + 1);
-        continue;
-      }
-      const std::size_t at = static_cast<std::size_t>(c * blocks + points);
-      g.x[at] = word_value(xw, abscissa == 2 ? 1 : 2);
-      g.y[at] = word_value(w, k == 2 ? 1 : 2);
-      g.e[at] = k >= 3 ? word_value(w, 3) : 0;
-      ++points;
-    }
-    g.points[cu] = points;
-    if (!lacking.empty())
-      missing += (missing.empty() ? "" : "\n") + Trim_Right_Copy(g.seq_names[u]) + ": no point for block" +
-                 (lacking.find(',') == std::string::npos ? " " : "s ") + lacking + " of the file, which " +
-                 (lacking.find(',') == std::string::npos ? "does" : "do") + " not hold it";
-    ++c;
-  }
-  if (!missing.empty())
-    orbelin::messages::Info_Message_Box(missing + "\n(a parameter not refined in those refinements, or blocks of another "
-                                        "control file)");
+  Fill_Sequential_Curves(g);
   return 0;
 }
 

@@ -238,15 +238,16 @@ void Put_Parameters(const engine::model::PCR_Model& m, Page_Records& r, int atom
 // The fields of rows 1..rows of the atom grid whose kinds are `entries`
 // (the list entries; 0 for a kind the list cannot show), and of the
 // parameter-grid rows, whose atoms are `param_rows`: label, type, the five
-// coded values (not B for an anisotropic atom), the kind and, in a
-// bond-valence phase, the species.
-Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<int>& param_rows, bool bvs) {
+// coded values (not B for an atom the user made anisotropic, whose B cell
+// is blank: `no_b`), the kind and, in a bond-valence phase, the species.
+Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<int>& param_rows, bool bvs,
+                   const std::vector<bool>& no_b = {}) {
   Bindings b;
   for (int i = 1; i <= rows; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
     Append(b, Atom_Name_Cells(Grid_Atoms, i, i));
     for (int k = 0; k < 5; ++k)
-      if (!(k == 3 && entries[at] == 2))
+      if (!(k == 3 && at < no_b.size() && no_b[at]))
         b.push_back(Atom_Slot_Cell(Grid_Atoms, i, 3 + 2 * k, i, engine::model::Field_Column(Position_Columns()[static_cast<std::size_t>(k)]), Format));
     b.push_back({Grid_Atoms, i, Col_Kind, "", [at](Page_Records& r) {
                    Place p;
@@ -269,6 +270,8 @@ Bindings Atom_Rows(int rows, const std::vector<int>& entries, const std::vector<
 struct Page_State {
   int nat = 0;                  // atoms of the phase in the model
   int rows = 0;                 // rows of the atom grid
+  std::vector<int> kinds;       // the kind entry each row showed last
+  std::vector<bool> no_b;       // the rows the user made anisotropic: B blank
   std::vector<int> param_rows;  // atom rows of the parameter-grid rows, in order
   std::vector<int> sash_keys;   // owners of the rows of the SASH blocks
 };
@@ -313,17 +316,17 @@ void Rebuild_Parameters(const engine::model::PCR_Model& m, int p, Page_State& st
   Parameter_Headers(betas, factors);
 }
 
-// The B cell of a row follows its kind.
-void B_Cell(int row) {
-  if (guikit::Grid_Get_Option(Grid_Atoms, row, Col_Kind) == 2) {
+// The B cell of a row the user made anisotropic shows 0 and is read-only;
+// made isotropic again, it can be edited.  An atom the file gives as
+// anisotropic keeps its B, which the engine adds to its betas.
+void B_Cell(int row, bool blank) {
+  if (blank) {
     guikit::Grid_Put_Real(Grid_Atoms, row, Col_B, 0.0, Format);
     guikit::Grid_Put_Check(Grid_Atoms, row, Col_B + 1, false);
-    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B, guikit::Field_State::Read_Only);
-    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B + 1, guikit::Field_State::Read_Only);
-  } else {
-    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B, guikit::Field_State::Enabled);
-    guikit::Grid_Cell_State(Grid_Atoms, row, Col_B + 1, guikit::Field_State::Enabled);
   }
+  const guikit::Field_State state = blank ? guikit::Field_State::Read_Only : guikit::Field_State::Enabled;
+  guikit::Grid_Cell_State(Grid_Atoms, row, Col_B, state);
+  guikit::Grid_Cell_State(Grid_Atoms, row, Col_B + 1, state);
 }
 
 }  // namespace
@@ -374,11 +377,26 @@ struct Atoms_Page_Run {
       if (bvs) guikit::Grid_Cell_State(Grid_Atoms, i, Col_Species, guikit::Field_State::Enabled);
     }
     Load_Fields(m, Atom_Rows(st.rows, entries, {}, bvs), r);
-    for (int i = 1; i <= st.rows; ++i)
-      if (r.atoms[static_cast<std::size_t>(i - 1)].N_t == 2) B_Cell(i);
+    st.kinds = entries;
+    st.no_b.assign(entries.size(), false);
     Enable({Grid_Params}, false);
     Rebuild_Parameters(m, p, st);
     Rebuild_Blocks();
+  }
+
+  // The B cells of the rows whose kind changed to or from anisotropic.
+  void Follow_Kinds() {
+    st.kinds.resize(static_cast<std::size_t>(st.rows), 1);
+    st.no_b.resize(static_cast<std::size_t>(st.rows), false);
+    for (int r = 1; r <= st.rows; ++r) {
+      const std::size_t at = static_cast<std::size_t>(r - 1);
+      const int now = guikit::Grid_Get_Option(Grid_Atoms, r, Col_Kind);
+      if ((now == 2) != (st.kinds[at] == 2)) {
+        st.no_b[at] = now == 2;
+        B_Cell(r, st.no_b[at]);
+      }
+      st.kinds[at] = now;
+    }
   }
 
   void Count_Changed() {
@@ -408,7 +426,7 @@ struct Atoms_Page_Run {
       Count_Changed();
     } else if (e.values[0] == Grid_Atoms && e.values[0] == e.values[1]) {
       if (e.values[3] <= 12) Grid_Toggle_Code(e, 2, Format);
-      for (int r = 1; r <= st.rows; ++r) B_Cell(r);
+      Follow_Kinds();
       Rebuild_Parameters(m, p, st);
       Rebuild_Blocks();
     } else if (!modes && e.values[0] == Grid_Blocks) {
@@ -457,10 +475,11 @@ struct Atoms_Page_Run {
     const std::vector<engine::model::Atom_Record> old_atoms = copy.atoms;
     copy.atoms.resize(static_cast<std::size_t>(st.rows));
     const std::vector<int> entries = Entries();
-    Store_Result result(Store_Fields(Atom_Rows(st.rows, entries, st.param_rows, bvs), copy));
-    // An anisotropic atom has no B.
+    Follow_Kinds();
+    Store_Result result(Store_Fields(Atom_Rows(st.rows, entries, st.param_rows, bvs, st.no_b), copy));
+    // An atom made anisotropic here has no B.
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (entries[i] == 2) copy.atoms[i].slot(engine::model::Atom_Column::Biso) = {};
+      if (entries[i] == 2 && st.no_b[i]) copy.atoms[i].slot(engine::model::Atom_Column::Biso) = {};
     std::vector<engine::model::Form_Factor_Table_Record> records;
     if (modes)
       result += Read_Modes(copy.ph);

@@ -281,7 +281,7 @@ std::vector<std::array<float, 3>> Read_Background_Points_File(const std::string&
   std::vector<std::array<float, 3>> points;
   orbelin::text::Text_Input in(path);
   std::string line;
-  while (std::getline(in, line)) {
+  while (orbelin::text::Read_Text_Line(in, line)) {
     if (line.size() > 150) line.resize(150);
     const std::string_view t = orbelin::text::Trim(line);
     if (t.empty() || t.front() == '!') continue;

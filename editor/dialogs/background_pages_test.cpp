@@ -5,6 +5,7 @@
 #include "editor/editor_test_support_test.h"
 #include "engine/model/slots.h"
 #include "guikit/dialogs.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace editor::dialogs {
 namespace {
@@ -80,6 +81,31 @@ TEST_F(Background_Pages, ImportedPointsReachTheModelOnlyByOk) {
   EXPECT_FLOAT_EQ(P().Bkg_Positions[1], 30.0f);
   EXPECT_FLOAT_EQ(Bk(1).value, 150.5f);
   EXPECT_EQ(Bk(2).code, 11.0f);
+}
+
+// A points file in each form users write it (tabs between and after fields,
+// a line that starts with a tab, a byte-order mark, Windows line ends) gives
+// the points of the file itself.
+TEST_F(Background_Pages, APointsFileInEachFormUsersWriteItGivesItsPoints) {
+  const std::string text = "! Data file : x.dat\n  20.0  150.5\n 30.0 140.0 11.0\n   45.5    132.25  0.0\n";
+  const auto taken = [&](const std::string& form) {
+    std::ofstream(root / "b.bgr", std::ios::binary) << form;
+    Points(3);
+    script->File((root / "b.bgr").string());
+    script->Button(Background_Points_Dialog_Id, 1706);
+    script->Button(Background_Points_Dialog_Id, 1);
+    Background_Points_Page(*ed, one);
+    std::vector<float> points;
+    for (int i = 1; i <= std::abs(P().Nba); ++i)
+      points.insert(points.end(), {P().Bkg_Positions[static_cast<std::size_t>(i - 1)], Bk(i).value, Bk(i).code});
+    return points;
+  };
+  const std::vector<float> reference = taken(text);
+  ASSERT_EQ(reference.size(), 9u);
+  for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(taken(v.text), reference);
+  }
 }
 
 TEST_F(Background_Pages, ModelCoefficientsByTheirLayout) {

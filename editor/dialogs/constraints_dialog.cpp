@@ -228,7 +228,7 @@ std::string Relation_Text(std::string_view name, float factor, bool member, bool
   return std::string(orbelin::text::Trim_Right(text)).substr(0, 50);
 }
 
-int Refresh_Parameter_Numbers(Editor& ed, bool names) {
+int Refresh_Parameter_Numbers(Editor& ed, bool names, std::vector<std::string>* names_before) {
   PCR_Model& m = ed.rc.Model;
   for (int k = 1; k <= std::min<int>(m.Nph, static_cast<int>(m.Phases.size())); ++k) {
     engine::model::Phase_Record& ph = m.phase(k);
@@ -247,8 +247,25 @@ int Refresh_Parameter_Numbers(Editor& ed, bool names) {
   } catch (const Engine_Stop_Request&) {
   }
   const int npar = engine::refine::Highest_Param_Number(m);
+  if (names && names_before) {
+    names_before->clear();
+    const auto& held = ed.rc.Arrays.NAMPAR;
+    if (held.allocated)
+      for (int p = 1; p <= npar && p - held.lower < static_cast<int>(held.data.size()); ++p)
+        names_before->push_back(p >= held.lower ? held(p) : std::string());
+  }
   if (names && npar >= 1) engine::refine::Build_Param_Names(ed.rc, npar);
   return npar;
+}
+
+void Restore_Parameter_Names(Editor& ed, const std::vector<std::string>& names_before) {
+  auto& held = ed.rc.Arrays.NAMPAR;
+  if (!held.allocated) return;
+  for (int p = 1; p <= static_cast<int>(names_before.size()); ++p) {
+    const std::string& name = names_before[static_cast<std::size_t>(p - 1)];
+    if (p >= held.lower && p - held.lower < static_cast<int>(held.data.size()) && !orbelin::text::Trim(name).empty())
+      held(p) = name;
+  }
 }
 
 std::vector<Constraint_Relation> Build_Constraint_Relations(Editor& ed, Code_Kind kind) {
@@ -453,8 +470,16 @@ void Constraints_Page::Delete(int t) {
 void Constraints_Dialog(Editor& ed) {
   Constraints_Page pg{ed, ed.rc.Model};
   PCR_Model& m = pg.m;
-  pg.npar = Refresh_Parameter_Numbers(ed, true);
+  // The lists show the names the dialog builds; the parameters keep theirs.
+  std::vector<std::string> names_before;
+  pg.npar = Refresh_Parameter_Numbers(ed, true, &names_before);
+  bool names_back = false;
+  auto restore_names = [&] {
+    if (!names_back) Restore_Parameter_Names(ed, names_before);
+    names_back = true;
+  };
   if (pg.npar < 1) {
+    restore_names();
     orbelin::messages::Error_Message_Box("Nor refinable parameters were found!");
     return;
   }
@@ -480,10 +505,13 @@ void Constraints_Dialog(Editor& ed) {
   };
   page.button = [&](int button) { pg.Button(button); };
   page.store = [&] {
+    // The names go with their parameters when the codes are numbered again.
+    restore_names();
     if (pg.changed) Refresh_Parameter_Numbers(ed, false);
     return Store_Result();
   };
   Run_Page(ed, page);
+  restore_names();
   Free_Refined_Names();
 }
 

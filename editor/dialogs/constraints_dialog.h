@@ -56,9 +56,14 @@ std::string Relation_Text(std::string_view name, float factor, bool member, bool
 
 // Renumbers the codes of the model: the -k vectors halved, the symmetry
 // constraints, the codewords decoded and encoded again; with names, the
-// names of the parameters are built.  The result is the highest parameter
-// number the codes then carry.
-int Refresh_Parameter_Numbers(Editor& ed, bool names);
+// names of the parameters are built (those they had before go to
+// `names_before`, by parameter number from 1).  The result is the highest
+// parameter number the codes then carry.
+int Refresh_Parameter_Numbers(Editor& ed, bool names, std::vector<std::string>* names_before = nullptr);
+// The names the dialogs built for their lists give way again to those the
+// parameters had (the names the control file gives its limits, x_Pb kept as
+// x_Pb): each name of `names_before` that is not blank is put back.
+void Restore_Parameter_Names(Editor& ed, const std::vector<std::string>& names_before);
 
 // The relations of one kind: every parameter number that a code of the kind
 // carries and that two or more codes of the model share.

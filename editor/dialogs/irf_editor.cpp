@@ -584,10 +584,10 @@ std::string Irf_Text(const Irf_File& f) {
 bool Read_Irf(std::istream& in, int ireso, Irf_File& f) {
   f = Irf_File{};
   std::string line;
-  if (!std::getline(in, line)) return false;
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   f.title = std::string(Trim(line.substr(0, 150)));
   f.ireso = ireso;
-  while (std::getline(in, line)) {
+  while (orbelin::text::Read_Text_Line(in, line)) {
     line = std::string(Trim(line.substr(0, std::min<std::size_t>(line.size(), 150))));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
@@ -746,7 +746,7 @@ void IRF_Editor_Dialog(Editor&) {
         }
         orbelin::text::Text_Input in(File_Of(name));
         std::string first;
-        if (!in || !std::getline(in, first)) {
+        if (!in || !orbelin::text::Read_Text_Line(in, first)) {
           orbelin::messages::Error_Message_Box("Error reading IRF File! ");
           break;
         }

@@ -5,6 +5,7 @@
 
 #include "editor/editor_test_support_test.h"
 #include "guikit/dialogs.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace editor::dialogs {
 namespace {
@@ -163,6 +164,37 @@ TEST_F(Irf_Dialog, TableOfFivePointsAndTheZeroKind) {
   ASSERT_EQ(f.points.size(), 5u);
   EXPECT_FLOAT_EQ(f.points[4][0], 5.0f);
   EXPECT_EQ(Boxes().back(), "Zero value is not permitted");
+}
+
+// A file loaded in each form users write it (tabs between and after fields,
+// a line that starts with a tab, a byte-order mark, Windows line ends) fills
+// the page as the file itself: saved again, it gives the same file.
+TEST_F(Irf_Dialog, AFileInEachFormUsersWriteItLoadsAsItself) {
+  std::vector<guikit::Field_Set> uvw{{Check_Uvw, "1"}};
+  for (int c = 1; c <= 6; ++c) uvw.push_back({Grid_Uvw, std::to_string(0.01 * c), 1, c});
+  std::ofstream("d2b.irf") << "D2B ireso    1\n!       JOBT\nJOBT NEUT\nWAVE       1.5940      1.5940      0.0000\n";
+  script->Button(Irf_Dialog_Id, Button_Load, {{Field_Name, "d2b"}});
+  script->Field_Change(Irf_Dialog_Id, Check_Uvw, uvw);
+  script->Button(Irf_Dialog_Id, Button_Save, {{Field_Name, "given"}});
+  script->Button(Irf_Dialog_Id, Button_Exit);
+  IRF_Editor_Dialog(*ed);
+  const std::string given = Read_Text("given.irf");
+  ASSERT_NE(given.find("     0.01000     0.02000"), std::string::npos) << given;
+  const auto loaded_and_saved = [&](const std::string& text) {
+    std::ofstream("form.irf", std::ios::binary) << text;
+    std::filesystem::remove("saved.irf");
+    script->Button(Irf_Dialog_Id, Button_Load, {{Field_Name, "form"}});
+    script->Button(Irf_Dialog_Id, Button_Save, {{Field_Name, "saved"}});
+    script->Button(Irf_Dialog_Id, Button_Exit);
+    IRF_Editor_Dialog(*ed);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    return Read_Text("saved.irf");
+  };
+  const std::string reference = loaded_and_saved(given);
+  for (const auto& v : orbelin::text::testing::Valid_Variants(given)) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(loaded_and_saved(v.text), reference);
+  }
 }
 
 }  // namespace

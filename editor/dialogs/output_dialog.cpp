@@ -323,12 +323,16 @@ Bindings Output_Bindings(const engine::model::PCR_Model& m, bool sav, const std:
 Store_Result Store_Output(engine::model::PCR_Model& m) {
   const bool cif = guikit::Get_Check(Check_Cif), rpa = guikit::Get_Check(Check_Rpa), sav = Sav_Ticked(m);
   const bool classical = guikit::Get_Check(Check_Classical) && Enabled(Check_Classical);
+  // The box as the dialog showed it: the layout and the title change only
+  // when the user ticks or clears it.
+  const bool shown_classical = m.NPATT < 2 && m.Single_Pattern_Form;
   return Store_Records(m, Take_Model(m), Output_Bindings(m, sav, Plot_Ticked(m)), [=](Page_Records& copy) {
     engine::model::PCR_Model& c = *copy.model;
     // A value the three boxes cannot show is kept while they stay as shown.
     if (cif != (c.Rpa < 0) || rpa != (c.Rpa == 1) || sav != (c.Rpa == 2)) c.Rpa = cif ? -1 : rpa ? 1 : sav ? 2 : 0;
     std::string& title = c.Title;
-    if (classical) {
+    if (classical == shown_classical) {
+    } else if (classical) {
       c.Single_Pattern_Form = true;
       if (title.find("COMM") == std::string::npos) title = ("COMM " + title).substr(0, 150);
     } else {

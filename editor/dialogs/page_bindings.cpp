@@ -254,7 +254,7 @@ Field_Binding Integer_Field(int field, std::function<int&(Page_Records&)> place)
 }
 
 Field_Binding Flag_Field(int field, std::function<bool&(Page_Records&)> place) {
-  return {field, 0, 0, "", [place](Page_Records& r) { return Place{.flag = &place(r)}; }};
+  return {field, 0, 0, "", [place](Page_Records& r) { return Place{.flag = &place(r), .shown = Shown::Check}; }};
 }
 
 Field_Binding Choice_Field(int field, Shown shown, std::function<Choice(Page_Records&)> choice) {
@@ -312,6 +312,15 @@ Bindings Optional(Bindings fields) {
 
 void Append(Bindings& fields, Bindings more) {
   for (Field_Binding& b : more) fields.push_back(std::move(b));
+}
+
+bool Read_Shown_Real(int field, int row, int column, const std::string& format, float& value) {
+  Field_Binding b;
+  b.field = field;
+  b.row = row;
+  b.column = column;
+  b.format = format;
+  return Read_Number(b, value);
 }
 
 std::string Store_Fields(const Bindings& fields, Page_Records& r) {

@@ -151,6 +151,12 @@ void Load_Fields(const engine::model::PCR_Model& m, const Bindings& fields, Page
 // The fields read into the records; the error text of the first field that
 // holds no number (the others are read all the same), blank when all read.
 std::string Store_Fields(const Bindings& fields, Page_Records& r);
+// The number of a grid cell (row and column from 1; row 0: the plain field)
+// into `value`, which is kept as it is while the field still shows it in
+// `format` (a value held with more digits than the field shows is not
+// rounded by an OK); false, with `value` unchanged, when the field holds no
+// number.  For the pages that read their fields without a table.
+bool Read_Shown_Real(int field, int row, int column, const std::string& format, float& value);
 
 // What OK gives: the error boxes to show (the page stays open when there is
 // one), or a page that stays open after showing its own box.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
 #include "engine/model/flag_codes.h"
@@ -523,9 +524,9 @@ void Propagation_Vectors_Page(Editor& ed, int& phase) {
           engine::model::Propagation_Vector& v = vectors[static_cast<std::size_t>(r - 1)];
           if (r <= static_cast<int>(ph.Vectors.size())) v = ph.Vectors[static_cast<std::size_t>(r - 1)];
           for (int k = 0; k < 3 && ok; ++k) {
-            guikit::Info_Error();
-            v.K[static_cast<std::size_t>(k)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Vectors, r, 2 * k + 1));
-            ok = guikit::Info_Error() == guikit::Error_None;
+            // A component shown as it was read keeps its digits.
+            float& component = v.K[static_cast<std::size_t>(k)];
+            ok = Read_Shown_Real(Grid_Vectors, r, 2 * k + 1, "(f12.5)", component);
             Grid_Read_Code(Grid_Vectors, 2 * k + 2, r, v.Code[static_cast<std::size_t>(k)]);
           }
         }

@@ -130,9 +130,10 @@ struct Variable_List {
 
 // Numbers the codes of the model and lists the refined parameters (the
 // kit's lists of names are left built).
-std::shared_ptr<const Variable_List> List_Variables(Editor& ed, int& npar) {
+std::shared_ptr<const Variable_List> List_Variables(Editor& ed, int& npar,
+                                                   std::vector<std::string>* names_before = nullptr) {
   engine::model::PCR_Model& m = ed.rc.Model;
-  npar = Refresh_Parameter_Numbers(ed, true);
+  npar = Refresh_Parameter_Numbers(ed, true, names_before);
   auto list = std::make_shared<Variable_List>();
   Free_Refined_Names();
   for (const char* key : {"glb", "xl", "par", "nvk"}) Build_Refined_Names(m, key);
@@ -200,6 +201,7 @@ struct Restraints_Page {
   int npar = 0;
   std::shared_ptr<const Variable_List> list{};
   int limit_rows = 0, linear_rows = 0;
+  std::vector<std::string> names_before{};  // the parameters' names before the lists' were built
 
   engine::run::Work_Arrays& A() { return ed.rc.Arrays; }
   bool Limits_Held() {
@@ -213,7 +215,7 @@ struct Restraints_Page {
 };
 
 void Restraints_Page::Open() {
-  list = List_Variables(ed, npar);
+  list = List_Variables(ed, npar, &names_before);
   Define(list->entries);
   guikit::Dialog_Load(Restraints_Dialog_Id);
   const int yellow = guikit::Rgb(255, 255, 0);
@@ -296,18 +298,29 @@ Store_Result Restraints_Page::Store() {
   std::vector<Limit> new_limits;
   const int nre = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Limits), 0L, 100L));
   std::string failure;
+  bool cells = true;
+  const engine::run::Work_Arrays& held = A();
   guikit::Info_Error();
   for (int i = 1; i <= nre; ++i) {
     Limit l{};
     l.p = Number_Of_Entry(m, list->entries, guikit::Grid_Get_Option(Grid_Limits, i, 1));
-    l.low = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 2));
-    l.high = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 3));
-    l.step = static_cast<float>(guikit::Grid_Get_Real(Grid_Limits, i, 4));
+    // The values a row still shows as they were put there keep their digits.
+    if (i <= limit_rows && Limits_Held() && i <= m.Nre) {
+      const int was = held.ILI(i);
+      if (was >= 1 && was <= static_cast<int>(held.VLIM1.data.size())) {
+        l.low = held.VLIM1(was);
+        l.high = held.VLIM2(was);
+      }
+      l.step = held.DVX(i);
+    }
+    cells = Read_Shown_Real(Grid_Limits, i, 2, "(f10.5)", l.low) && cells;
+    cells = Read_Shown_Real(Grid_Limits, i, 3, "(f10.5)", l.high) && cells;
+    cells = Read_Shown_Real(Grid_Limits, i, 4, "(f10.5)", l.step) && cells;
     l.flag = guikit::Grid_Get_Check(Grid_Limits, i, 5) ? 1 : 0;
     if (l.p == 0 && failure.empty()) failure = "The range limit " + Relation_Row_Label(i) + " names no refined parameter";
     new_limits.push_back(l);
   }
-  if (guikit::Info_Error() != guikit::Error_None) failure = "There are some fields undefined";
+  if (guikit::Info_Error() != guikit::Error_None || !cells) failure = "There are some fields undefined";
   const int nl = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Linear), 0L, long{Max_Linear_Restraints}));
   Page_Records copy = Take_Model(m);
   std::vector<engine::model::Linear_Restraint>& restraints = copy.model->Restraints;
@@ -368,6 +381,8 @@ void Restraints_Dialog(Editor& ed) {
   };
   page.store = [&] { return pg.Store(); };
   Run_Page(ed, page);
+  // The limits keep the names they had (a new one the name of its list).
+  Restore_Parameter_Names(ed, pg.names_before);
   Free_Refined_Names();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/dialogs/rigid_atoms_page.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "editor/dialogs/refinement_codes.h"
 #include "editor/editor_main.h"
 #include "engine/control/label_tests.h"
+#include "guikit/format.h"
 #include "guikit/graphics_types.h"
 #include "guikit/guikit.h"
 #include "orbelin/messages/message_windows.h"
@@ -48,6 +50,18 @@ const char* const Format = "(f10.5)";
 using A = engine::model::Atom_Column;
 constexpr std::array<A, 6> Block_Slots{A::X_RGB, A::Y_RGB, A::Z_RGB, A::ThRGB, A::PhRGB, A::ChRGB};
 constexpr std::array<A, 5> Internal_Slots{A::Dm_In, A::TheIn, A::PhiIn, A::Biso, A::Occ};
+// The atoms a member of a Z-matrix body is built on (N1, N2, N3): its P6,
+// THETA and PHI, shown in the Z-matrix layout.
+constexpr std::array<A, 3> Reference_Slots{A::Rx, A::ThRGB, A::PhRGB};
+// The internal-coordinate grid's columns from its template: the plain
+// layout (B and Occ with their boxes), and the Z-matrix one (the three
+// reference atoms in the template's whole-number column).
+const std::vector<int> Plain_Columns{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+const std::vector<int> Zmatrix_Columns{1, 2, 3, 4, 5, 6, 7, 12, 12, 12};
+
+// A body built as a Z-matrix: the kind in the whole part of its first
+// atom's P6 is 4.
+bool Zmatrix_Body(const Atom_Record& first) { return std::abs(static_cast<int>(first.slot(A::Rx).value)) == 4; }
 // The headings of the block columns, the rigid body's.
 std::vector<std::string> Block_Headings() {
   std::vector<std::string> h;
@@ -88,6 +102,7 @@ void Define() {
   guikit::Control_Spec internal = Control_Of(Grid_Internal, Control::Grid, "", Group_Blocks);
   internal.columns = {Col("Type", Column_Kind::Text, 4)};
   Coded(internal, {"R", "Theta", "Phi", "B", "Occ"});
+  internal.columns.push_back(Col("N", Column_Kind::Integer, 4, "(I4)"));
   c.push_back(internal);
   c.push_back(Control_Of(Button_Positions, Control::Push_Button, "Refine Positions"));
   c.push_back(Control_Of(Button_Biso, Control::Push_Button, "Refine B_iso"));
@@ -141,6 +156,7 @@ struct Page {
   std::vector<int> internal_rows{};                  // keys of the internal-coordinate rows
   bool zmatrix = false;                              // the Z-matrix layout is shown
   std::map<int, std::array<std::string, 4>> hidden{};  // B and Occ cells while it is
+  std::map<int, std::array<std::string, 3>> references{};  // N1 to N3 cells while it is not
 
   const Atom_Record* Original(int key) const {
     const int b = key / 1000, i = key % 1000;
@@ -159,6 +175,25 @@ struct Page {
     for (std::size_t k = 0; k < Internal_Slots.size(); ++k) {
       if (zmatrix && k >= 3) continue;
       Put(Grid_Internal, row, 2 + 2 * static_cast<int>(k), a->slot(Internal_Slots[k]));
+    }
+    if (zmatrix) Put_References(row, key);
+  }
+  // N1 to N3 of a row in the Z-matrix layout: as typed before, or the
+  // member's; none for the first atom of a block, which holds the body's
+  // kind and orientation there.
+  void Put_References(int row, int key) const {
+    const bool first = key % 1000 == 1;
+    const auto typed = references.find(key);
+    for (std::size_t k = 0; k < Reference_Slots.size(); ++k) {
+      const int column = 8 + static_cast<int>(k);
+      if (first) {
+        guikit::Grid_Put_Text(Grid_Internal, row, column, "");
+        guikit::Grid_Cell_State(Grid_Internal, row, column, guikit::Field_State::Read_Only);
+      } else if (typed != references.end()) {
+        guikit::Grid_Put_Text(Grid_Internal, row, column, typed->second[k]);
+      } else if (const Atom_Record* a = Original(key)) {
+        guikit::Grid_Put_Integer(Grid_Internal, row, column, std::lround(a->slot(Reference_Slots[k]).value));
+      }
     }
   }
   int Block_Count() const {
@@ -182,27 +217,34 @@ struct Page {
         [](int key) { return Hash_Label(key / 1000); });
   }
   // Switches the internal-coordinate grid between the plain layout (B and
-  // Occ) and the Z-matrix layout (N1 to N3, not kept by the model): B and Occ
-  // are kept aside while the Z-matrix layout is shown.
+  // Occ) and the Z-matrix layout (the reference atoms N1 to N3): the cells of
+  // the layout left are kept aside while the other is shown.
   void Layout(bool z) {
     if (z == zmatrix) return;
-    const char* plain[5] = {"R", "Theta", "Phi", "B", "Occ"};
-    const char* zm[5] = {"Distance", "Angle", "Torsion", nullptr, nullptr};
-    for (int k = 0; k < 3; ++k) guikit::Grid_Label_Column(Grid_Internal, 2 + 2 * k, z ? zm[k] : plain[k]);
-    const char* tail_plain[4] = {"B", "", "Occ", ""};
-    const char* tail_z[4] = {"N1", "N2", "N3", ""};
-    for (int k = 0; k < 4; ++k) {
-      guikit::Grid_Label_Column(Grid_Internal, 8 + k, z ? tail_z[k] : tail_plain[k]);
-      guikit::Grid_Column_State(Grid_Internal, 8 + k, z ? guikit::Field_State::Read_Only : guikit::Field_State::Enabled);
-    }
     for (std::size_t r = 0; r < internal_rows.size(); ++r) {
       const int row = static_cast<int>(r) + 1, key = internal_rows[r];
       if (z) {
         std::array<std::string, 4>& kept = hidden[key];
-        for (int k = 0; k < 4; ++k) {
-          kept[static_cast<std::size_t>(k)] = guikit::Grid_Get_Text(Grid_Internal, row, 8 + k);
-          guikit::Grid_Put_Text(Grid_Internal, row, 8 + k, "");
-        }
+        for (int k = 0; k < 4; ++k) kept[static_cast<std::size_t>(k)] = guikit::Grid_Get_Text(Grid_Internal, row, 8 + k);
+      } else {
+        std::array<std::string, 3>& kept = references[key];
+        for (int k = 0; k < 3; ++k) kept[static_cast<std::size_t>(k)] = guikit::Grid_Get_Text(Grid_Internal, row, 8 + k);
+      }
+    }
+    guikit::Grid_Layout_Columns(Grid_Internal, z ? Zmatrix_Columns : Plain_Columns);
+    const char* plain[5] = {"R", "Theta", "Phi", "B", "Occ"};
+    const char* zm[6] = {"Distance", "Angle", "Torsion", "N1", "N2", "N3"};
+    for (int k = 0; k < 3; ++k) guikit::Grid_Label_Column(Grid_Internal, 2 + 2 * k, z ? zm[k] : plain[k]);
+    if (z)
+      for (int k = 0; k < 3; ++k) guikit::Grid_Label_Column(Grid_Internal, 8 + k, zm[3 + k]);
+    else
+      for (int k = 0; k < 2; ++k) guikit::Grid_Label_Column(Grid_Internal, 8 + 2 * k, plain[3 + k]);
+    zmatrix = z;
+    for (std::size_t r = 0; r < internal_rows.size(); ++r) {
+      const int row = static_cast<int>(r) + 1, key = internal_rows[r];
+      guikit::Grid_Label_Row(Grid_Internal, row, Hash_Label(key / 1000));
+      if (z) {
+        Put_References(row, key);
       } else if (const auto it = hidden.find(key); it != hidden.end()) {
         for (int k = 0; k < 4; ++k) guikit::Grid_Put_Text(Grid_Internal, row, 8 + k, it->second[static_cast<std::size_t>(k)]);
       } else if (const Atom_Record* a = Original(key)) {
@@ -210,8 +252,6 @@ struct Page {
         Put(Grid_Internal, row, 10, a->slot(engine::model::Atom_Column::Occ));
       }
     }
-    if (!z) hidden.clear();
-    zmatrix = z;
   }
 
   void Open(int nat) {
@@ -240,8 +280,13 @@ struct Page {
       for (std::size_t k = 0; k < Block_Slots.size(); ++k)
         Put(Grid_Blocks, b, 3 + 2 * static_cast<int>(k), first.slot(Block_Slots[k]));
     }
-    guikit::Put_Check(Check_Zmatrix, false);
+    guikit::Grid_Layout_Columns(Grid_Internal, Plain_Columns);
+    // A body built as a Z-matrix shows its reference atoms.
+    bool all_zmatrix = nblocks > 0;
+    for (const Block& bl : g.blocks) all_zmatrix = all_zmatrix && Zmatrix_Body(m.atom(s + bl.atoms.front()));
+    guikit::Put_Check(Check_Zmatrix, all_zmatrix);
     if (nblocks > 0) Recount();
+    Layout(all_zmatrix);
   }
 
   void Set_Blocks(int n) {
@@ -253,6 +298,41 @@ struct Page {
     guikit::Grid_Rows(Grid_Blocks, n);
     for (int b = 1; b <= n; ++b) guikit::Grid_Label_Row(Grid_Blocks, b, Hash_Label(b));
     Recount();
+  }
+
+  // Whether atom i of a block (its record `was` before the page, none for
+  // a new one) takes the body's value of `slot` from the block row.  The
+  // body's position and CHI go to every atom of the block; THETA and PHI,
+  // which a member's own line carries, to the first atom, a new member and
+  // a member that held the body's values: a member that held values of its
+  // own keeps them (a Z-matrix member's reference atoms, the zeros of a file
+  // that gives the orientation once).
+  static bool Carries_Body(int i, const Atom_Record* was, const Atom_Record* first, A slot) {
+    if (slot != A::ThRGB && slot != A::PhRGB) return true;
+    if (i == 1 || !was || !first) return true;
+    if (Zmatrix_Body(*first)) return false;
+    const engine::model::Param_Slot &mine = was->slot(slot), &body = first->slot(slot);
+    return mine.value == body.value && mine.code == body.code;
+  }
+  // The reference atoms N1 to N3 a member's row was given in the Z-matrix
+  // layout: those typed, a cell left as it was keeping the member's value;
+  // false for a cell that holds no whole number.
+  bool Read_References(int key, const Atom_Record* was, Atom_Record& a) const {
+    const auto typed = references.find(key);
+    if (typed == references.end()) return true;
+    bool ok = true;
+    for (std::size_t k = 0; k < Reference_Slots.size(); ++k) {
+      const std::string text(Trim(typed->second[k]));
+      engine::model::Param_Slot& slot = a.slot(Reference_Slots[k]);
+      if (was && text == std::to_string(std::lround(was->slot(Reference_Slots[k]).value))) continue;
+      long n = 0;
+      if (text.empty() && !was) continue;
+      if (guikit::Parse_Integer(text, n))
+        slot.value = static_cast<float>(n);
+      else
+        ok = false;
+    }
+    return ok;
   }
 
   // The phase's atoms as the grids hold them: the free atoms, then block
@@ -288,7 +368,9 @@ struct Page {
         a.Typ = std::string(Trim(guikit::Grid_Get_Text(Grid_Internal, r, 1))).substr(0, 4);
         for (std::size_t k = 0; k < Internal_Slots.size(); ++k)
           blocks_ok = Read_Coded_Slot(Grid_Internal, r, 2 + 2 * static_cast<int>(k), a.slot(Internal_Slots[k])) && blocks_ok;
-        for (std::size_t k = 0; k < Block_Slots.size(); ++k) a.slot(Block_Slots[k]) = block[k];
+        for (std::size_t k = 0; k < Block_Slots.size(); ++k)
+          if (Carries_Body(i, was, first, Block_Slots[k])) a.slot(Block_Slots[k]) = block[k];
+        if (i > 1) blocks_ok = Read_References(Internal_Key(b, i), was, a) && blocks_ok;
         atoms.push_back(std::move(a));
       }
     }

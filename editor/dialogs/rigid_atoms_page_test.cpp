@@ -27,7 +27,10 @@ class Rigid_Atoms : public Editor_Test {
   int phase = 1;
 };
 
-TEST_F(Rigid_Atoms, OkKeepsTheAtomListAndEveryBlockAtomGetsTheBlocksPlace) {
+// An untouched OK: every atom as it was, the members of the block with
+// their own THETA and PHI (0 0, where the first atom holds the body's 1 0)
+// and the block's position.
+TEST_F(Rigid_Atoms, OkKeepsTheAtomListAndTheMembersTheirOwnAngles) {
   ASSERT_EQ(M().phase(1).Nat, 5);
   script->Button(Rigid_Atoms_Dialog_Id, 1);
   Rigid_Atoms_Page(*ed, phase);
@@ -40,12 +43,11 @@ TEST_F(Rigid_Atoms, OkKeepsTheAtomListAndEveryBlockAtomGetsTheBlocksPlace) {
     EXPECT_EQ(a.Vek, b.Vek) << "DEG of " << a.Label;
     for (int k = 1; k <= 11; ++k) {
       if (i > 1 && k <= 3) continue;  // block atoms are placed by the block
-      if (i > 2 && (k == 7 || k == 8)) continue;
       EXPECT_NEAR(a.P_at(k), b.P_at(k), 5e-6) << a.Label << " slot " << k;
       EXPECT_EQ(a.C_at(k), b.C_at(k)) << a.Label << " slot " << k;
     }
     if (i > 1) {
-      for (int k : {7, 8, 12, 13, 14, 15}) EXPECT_EQ(a.P_at(k), before[1].P_at(k)) << a.Label << " slot " << k;
+      for (int k : {12, 13, 14, 15}) EXPECT_EQ(a.P_at(k), before[1].P_at(k)) << a.Label << " slot " << k;
     }
   }
 }
@@ -85,6 +87,26 @@ TEST_F(Rigid_Atoms, TheZmatrixLayoutKeepsBAndOccAndBisoSkipsIt) {
   script->Button(Rigid_Atoms_Dialog_Id, 1);
   Rigid_Atoms_Page(*ed, phase);
   EXPECT_NE(M().atom(3).C_at(4), 0.0f);
+}
+
+// The Z-matrix example opens in the Z-matrix layout, which shows each
+// member's reference atoms (SO2 1 0 0, SO3 1 2 0, SO4 1 2 3, held in its P6,
+// THETA and PHI): a typed reference goes to the member, the others and the
+// members' B and Occ stay as they were, and the body keeps its angles.
+TEST_F(Rigid_Atoms, AZmatrixBodyShowsAndKeepsItsReferenceAtoms) {
+  Open_Example("pbso4/pbso4_zmatrix.pcr", "pbso4.dat");
+  before = M().Atoms;
+  script->Button(Rigid_Atoms_Dialog_Id, 1, {{Internal, "1", 4, 9}});
+  Rigid_Atoms_Page(*ed, phase);
+  ASSERT_EQ(M().phase(1).Nat, 5);
+  using A = engine::model::Atom_Column;
+  EXPECT_EQ(M().atom(5).P(A::ThRGB), 1.0f);  // SO4: 1 1 3
+  for (int i = 1; i <= 5; ++i)
+    for (A k : {A::Rx, A::ThRGB, A::PhRGB, A::Biso, A::Occ}) {
+      if (i == 5 && k == A::ThRGB) continue;
+      EXPECT_EQ(M().atom(i).P(k), before[static_cast<std::size_t>(i - 1)].P(k)) << M().atom(i).Label << " slot "
+                                                                                  << static_cast<int>(k);
+    }
 }
 
 TEST_F(Rigid_Atoms, UnreadableCellsNameTheirAreaAndStoreNothing) {

@@ -67,7 +67,10 @@ void Define() {
   guikit::Define_Dialog(d);
 }
 
+// A set is tabulated when the file gave its points (whatever its kind
+// says), else by its kind and the radiation.
 bool Tabulated(const Scattering_Factor_Entry& s, int job) {
+  if (!s.Table.empty()) return true;
   if (s.Kind != 0) return false;
   if (std::abs(job) == engine::model::job::Neutron || std::abs(job) == engine::model::job::Neutron_Calculation)
     return false;
@@ -141,59 +144,103 @@ void Fill_Sets(const engine::model::Pattern_Record& p) {
   guikit::Put_Integer(Spin_Tabulated, tabulated);
 }
 
-// OK: the sets as the grids hold them.  A row of the analytical grid whose
-// cells match no form is named and skipped; the sets are stored together.
-Store_Result Store_Sets(engine::model::Pattern_Record& p) {
-  const int m_rows = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Analytical), 0L, 60L));
-  const int n_sets = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Tabulated), 0L, 60L));
-  // The sets are built apart and stored together: analytical ones first,
-  // the tabulated ones after them.
-  std::vector<Scattering_Factor_Entry> sets = p.Scatt;
-  if (m_rows + n_sets > Max_Scattering_Sets) return Store_Result("A pattern holds at most 16 scattering sets");
-  if (sets.size() < static_cast<std::size_t>(m_rows + n_sets)) sets.resize(static_cast<std::size_t>(m_rows + n_sets));
+// The places in the pattern's list of its analytical and of its tabulated
+// sets, in the order the grids show them.
+struct Set_Places {
+  std::vector<std::size_t> analytical, tabulated;
+};
+
+Set_Places Places_Of(const engine::model::Pattern_Record& p) {
+  Set_Places out;
+  const std::size_t total = std::min<std::size_t>(static_cast<std::size_t>(std::abs(p.Nsc)), p.Scatt.size());
+  for (std::size_t k = 0; k < total; ++k) (Tabulated(p.Scatt[k], p.Job) ? out.tabulated : out.analytical).push_back(k);
+  return out;
+}
+
+// The value of a cell into `v`, kept as it is while the cell shows it.
+bool Read_Set_Value(int grid, int row, int column, float& v) { return Read_Shown_Real(grid, row, column, "(f12.5)", v); }
+
+// The analytical rows, each from the set it shows (a new row from none).
+bool Read_Analytical(const engine::model::Pattern_Record& p, const Set_Places& places, int m_rows,
+                     std::vector<Scattering_Factor_Entry>& out) {
+  bool ok = true;
   for (int r = 1; r <= m_rows; ++r) {
     const int cells = Filled_Cells(r);
+    const std::size_t at = static_cast<std::size_t>(r - 1);
+    Scattering_Factor_Entry s = at < places.analytical.size() ? p.Scatt[places.analytical[at]] : Scattering_Factor_Entry{};
     if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
       orbelin::messages::Error_Message_Box("Format is incompatible");
+      out.push_back(std::move(s));
       continue;
     }
-    Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(r - 1)];
     s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Analytical, r, 1))).substr(0, 4);
-    s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 2));
-    if (cells >= 3) s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 3));
+    ok = Read_Set_Value(Grid_Analytical, r, 2, s.Value1) && ok;
+    if (cells >= 3) ok = Read_Set_Value(Grid_Analytical, r, 3, s.Value2) && ok;
     s.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
-    for (int c = 0; c + 4 <= cells; ++c)
-      s.Coeff[static_cast<std::size_t>(c)] = static_cast<float>(guikit::Grid_Get_Real(Grid_Analytical, r, 4 + c));
+    for (int c = 0; c + 4 <= cells; ++c) ok = Read_Set_Value(Grid_Analytical, r, 4 + c, s.Coeff[static_cast<std::size_t>(c)]) && ok;
     s.Table.clear();
+    out.push_back(std::move(s));
   }
-  bool points_ok = true;
+  return ok;
+}
+
+// The tabulated sets, each from the one it shows: its label row, then its
+// points up to the first row without a point or the next label.  False
+// when a set has no points.
+bool Read_Tabulated(const engine::model::Pattern_Record& p, const Set_Places& places, int n_sets,
+                    std::vector<Scattering_Factor_Entry>& out) {
   int row = 1;
-  for (int k = 0; k < n_sets && points_ok; ++k) {
+  for (int k = 0; k < n_sets; ++k) {
     while (row <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, row, 1)) ++row;
-    Scattering_Factor_Entry& s = sets[static_cast<std::size_t>(m_rows + k)];
-    s = Scattering_Factor_Entry{};
-    if (row > Tabulated_Rows) {
-      points_ok = false;
-      break;
-    }
+    if (row > Tabulated_Rows) return false;
+    const std::size_t at = static_cast<std::size_t>(k);
+    const Scattering_Factor_Entry was = at < places.tabulated.size() ? p.Scatt[places.tabulated[at]] : Scattering_Factor_Entry{};
+    Scattering_Factor_Entry s;
+    s.Kind = was.Kind;
     s.Name = std::string(orbelin::text::Trim(guikit::Grid_Get_Text(Grid_Tabulated, row, 1))).substr(0, 4);
-    s.Value1 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 2));
-    s.Value2 = static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, row, 3));
-    // The set's points: its rows up to the first without a point or the
-    // next label.
+    s.Value1 = was.Value1;
+    s.Value2 = was.Value2;
+    bool ok = Read_Set_Value(Grid_Tabulated, row, 2, s.Value1);
+    ok = Read_Set_Value(Grid_Tabulated, row, 3, s.Value2) && ok;
     int r = row;
     do {
       if (Cell_Empty(Grid_Tabulated, r, 4) || Cell_Empty(Grid_Tabulated, r, 5)) break;
       if (static_cast<int>(s.Table.size()) >= Max_Table_Points) break;
-      s.Table.push_back({static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 4)),
-                         static_cast<float>(guikit::Grid_Get_Real(Grid_Tabulated, r, 5))});
+      const std::size_t point = s.Table.size();
+      std::array<float, 2> xy = point < was.Table.size() ? was.Table[point] : std::array<float, 2>{};
+      ok = Read_Set_Value(Grid_Tabulated, r, 4, xy[0]) && ok;
+      ok = Read_Set_Value(Grid_Tabulated, r, 5, xy[1]) && ok;
+      s.Table.push_back(xy);
       ++r;
     } while (r <= Tabulated_Rows && Cell_Empty(Grid_Tabulated, r, 1));
-    if (s.Table.empty()) points_ok = false;
+    if (s.Table.empty() || !ok) return false;
+    out.push_back(std::move(s));
     row = r + 1;
   }
-  if (!points_ok) return Store_Result("Input values are incorrect");
-  sets.resize(static_cast<std::size_t>(m_rows + n_sets));
+  return true;
+}
+
+// OK: the sets as the grids hold them.  A row of the analytical grid whose
+// cells match no form is named and skipped; the sets are stored together.
+// With as many sets of each kind as before, each set goes back to its place
+// in the pattern's list; otherwise the analytical ones come first.
+Store_Result Store_Sets(engine::model::Pattern_Record& p) {
+  const int m_rows = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Analytical), 0L, 60L));
+  const int n_sets = static_cast<int>(std::clamp(guikit::Get_Integer(Spin_Tabulated), 0L, 60L));
+  if (m_rows + n_sets > Max_Scattering_Sets) return Store_Result("A pattern holds at most 16 scattering sets");
+  const Set_Places places = Places_Of(p);
+  std::vector<Scattering_Factor_Entry> analytical, tabulated;
+  const bool read = Read_Analytical(p, places, m_rows, analytical);
+  if (!Read_Tabulated(p, places, n_sets, tabulated) || !read) return Store_Result("Input values are incorrect");
+  std::vector<Scattering_Factor_Entry> sets;
+  if (analytical.size() == places.analytical.size() && tabulated.size() == places.tabulated.size()) {
+    sets.resize(analytical.size() + tabulated.size());
+    for (std::size_t k = 0; k < analytical.size(); ++k) sets[places.analytical[k]] = std::move(analytical[k]);
+    for (std::size_t k = 0; k < tabulated.size(); ++k) sets[places.tabulated[k]] = std::move(tabulated[k]);
+  } else {
+    sets = std::move(analytical);
+    for (Scattering_Factor_Entry& s : tabulated) sets.push_back(std::move(s));
+  }
   p.Scatt = std::move(sets);
   p.Nsc = n_sets == 0 ? m_rows : -(m_rows + n_sets);
   p.Scatt_Count = std::abs(p.Nsc);

@@ -497,9 +497,22 @@ bool Quartic_Formulation_Agreed() {
   return true;
 }
 
+// The entries the model lists showed when the page opened, with the codes
+// they stood for: a list left as it was keeps its code, even one its entry
+// cannot name (a Size-Model of -1, a Strain-Model of -1 or 10).
+struct Shown_Models {
+  int formulation = 0, strain = 0, size = 0;
+  int str = 0, strain_model = 0, size_model = 0;
+};
+
+Shown_Models Models_Shown(const engine::model::Phase_Record& ph) {
+  return {guikit::Get_Option(List_Formulation), guikit::Get_Option(List_Strain), guikit::Get_Option(List_Size),
+          ph.Str, ph.Strain_Model, ph.Size_Model};
+}
+
 // OK: the models chosen in the lists and their fields into the copy, the
 // checks in the page's order; the text of the first that fails.
-std::string Store_Models(Page_Records& copy) {
+std::string Store_Models(Page_Records& copy, const Shown_Models& shown) {
   engine::model::Phase_Record& nph = copy.ph;
   std::string failure;
   auto note = [&failure](const std::string& f) {
@@ -507,6 +520,7 @@ std::string Store_Models(Page_Records& copy) {
   };
   const int fe = guikit::Get_Option(List_Formulation);
   nph.Str = fe >= 1 && fe <= 5 ? Formulation_Str[static_cast<std::size_t>(fe - 1)] : 0;
+  if (fe == shown.formulation) nph.Str = shown.str;
   // Str1..Str3 are read apart and kept only by the formulations that use them.
   Page_Records temp = copy;
   note(Store_Fields(Coded_Row(Grid_Str, 3, engine::model::Phase_Slot::Str1, "(f10.5)", "Undefine Values parameters"), temp));
@@ -534,6 +548,9 @@ std::string Store_Models(Page_Records& copy) {
     }
     default: nph.Strain_Model = 0; break;
   }
+  // The quartic form takes the Laue class its list shows (blank: the model's).
+  const int strain_entry = guikit::Get_Option(List_Strain);
+  if (strain_entry == shown.strain && strain_entry != 4 && nph.Str == shown.str) nph.Strain_Model = shown.strain_model;
   if (nph.Str == engine::model::str::Models || nph.Str == engine::model::str::General_Size_Strain || (nph.Str == engine::model::str::General_Strain && nph.Strain_Model == 0))
     for (const engine::model::Phase_Slot s : {engine::model::Phase_Slot::Str1, engine::model::Phase_Slot::Str2, engine::model::Phase_Slot::Str3})
       copy.pp.slot(s) = temp.pp.slot(s);
@@ -556,6 +573,9 @@ std::string Store_Models(Page_Records& copy) {
     }
     default: nph.Size_Model = 0; break;
   }
+  // The rules count their rows; the harmonics take the Laue class shown.
+  const int size_entry = guikit::Get_Option(List_Size);
+  if (size_entry == shown.size && (size_entry == 1 || size_entry == 2)) nph.Size_Model = shown.size_model;
   if (General_Size(nph.Str))
     note(Store_Fields(Coded_Row(Grid_General_Size, 6, engine::model::Phase_Slot::Size, Wide, "Generalized Size Parameters undefined"), copy));
   return failure;
@@ -573,6 +593,7 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
     guikit::Grid_Label_Row(g, 1, g == Grid_Xi ? "Coefficient" : "Coefficients");
   guikit::Grid_Label_Row(Grid_Additional, 1, "Coefficents");
   Lay_Out_Models(m.phase(phase));
+  const Shown_Models shown = Models_Shown(m.phase(phase));
   const Bindings fields = Size_Strain_Fields(m, phase, pattern);
   Enable({Grid_Xi}, false);
   for (const Field_Binding& b : fields)
@@ -591,7 +612,8 @@ void Size_Strain_Page(Editor& ed, int& phase, int& pattern) {
   page.store = [&] {
     Store_Result stays;
     stays.stays = true;
-    return Quartic_Formulation_Agreed() ? Store_Result(Store_Page(m, phase, pattern, {}, Store_Models)) : stays;
+    const auto models = [&shown](Page_Records& copy) { return Store_Result(Store_Models(copy, shown)); };
+    return Quartic_Formulation_Agreed() ? Store_Result(Store_Page(m, phase, pattern, {}, models)) : stays;
   };
   Run_Page(ed, page);
 }

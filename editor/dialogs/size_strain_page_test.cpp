@@ -78,7 +78,10 @@ TEST_F(Size_Strain, TheQuarticFormUnderThePerModelFormulationAsksForTheGeneralOn
   }
 }
 
-TEST_F(Size_Strain, GeneralSizeLeavesTheStrainCoefficientsAndAnOutOfRangeFormulationBecomesZero) {
+// A formulation the list cannot name (Str 4, the engine's spherical
+// harmonics) shows the first entry and an untouched OK keeps it, as it keeps
+// a strain or size model the lists cannot name.
+TEST_F(Size_Strain, GeneralSizeLeavesTheStrainCoefficientsAndAFormulationTheListCannotNameIsKept) {
   Ph().Str = 2;
   script->Button(Size_Strain_Dialog_Id, 1);
   Size_Strain_Page(*ed, phase, pattern);
@@ -86,9 +89,18 @@ TEST_F(Size_Strain, GeneralSizeLeavesTheStrainCoefficientsAndAnOutOfRangeFormula
   for (int s = 18; s <= 20; ++s) EXPECT_FLOAT_EQ(PP().slot_at(s).value, static_cast<float>(s));
   EXPECT_FLOAT_EQ(PP().slot(engine::model::Phase_Slot::Size + 5).value, 56.0f);
   Ph().Str = 4;
+  Ph().Size_Model = 30;
   script->Button(Size_Strain_Dialog_Id, 1);
   Size_Strain_Page(*ed, phase, pattern);
-  EXPECT_EQ(Ph().Str, 0);
+  EXPECT_EQ(Ph().Str, 4);
+  EXPECT_EQ(Ph().Size_Model, 30);
+  Ph().Str = 0;
+  Ph().Strain_Model = 8;
+  Ph().Size_Model = -1;
+  script->Button(Size_Strain_Dialog_Id, 1);
+  Size_Strain_Page(*ed, phase, pattern);
+  EXPECT_EQ(Ph().Strain_Model, 8);
+  EXPECT_EQ(Ph().Size_Model, -1);
 }
 
 TEST_F(Size_Strain, RulesUpToTheFirstIncompleteRowAndHarmonicsByClass) {

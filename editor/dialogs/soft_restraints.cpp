@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_support.h"
+#include "editor/dialogs/page_bindings.h"
 #include "engine/model/dimensions.h"
 #include "engine/model/flag_codes.h"
 #include "guikit/graphics_types.h"
@@ -111,6 +112,13 @@ bool Read_Translation(const std::string& text, orbelin::Vec3F& t) {
   }
   t = v;
   return true;
+}
+
+// The translation of a cell that still shows it as it was put there keeps
+// its digits.
+bool Read_Translation(int grid, int row, int column, int width, int decimals, orbelin::Vec3F& t) {
+  const std::string text = guikit::Grid_Get_Text(grid, row, column);
+  return text == Translation_Text(t, width, decimals) || Read_Translation(text, t);
 }
 
 void Define_Soft_Restraint_Pages(guikit::Dialog_Spec& d, int tabs) {
@@ -245,6 +253,9 @@ bool Read_Soft_Restraints(const engine::model::PCR_Model& m, engine::model::Phas
   // A page switched off reads as no restraints.
   const bool magnetic = Magnetic(ph);
   std::vector<engine::model::Soft_Distance> distances;
+  // A value its cell still shows as it was read keeps its digits (a sigma
+  // of 0.00001 is no 0.0000).
+  bool cells = true;
   guikit::Info_Error();
   for (int r = 1; r <= Count(Spin_Distances); ++r) {
     engine::model::Soft_Distance s = r <= static_cast<int>(ph.Distances.size()) ? ph.Distances[static_cast<std::size_t>(r - 1)]
@@ -252,13 +263,13 @@ bool Read_Soft_Restraints(const engine::model::PCR_Model& m, engine::model::Phas
     s.Label1 = std::string(Trim(guikit::Grid_Get_Text(Grid_Distances, r, 1))).substr(0, 4);
     s.Label2 = std::string(Trim(guikit::Grid_Get_Text(Grid_Distances, r, 2))).substr(0, 4);
     if (!Read_Operator(Grid_Distances, r, 3, s.Symop)) return message = "Option no valid", false;
-    if (!Read_Translation(guikit::Grid_Get_Text(Grid_Distances, r, 5), s.Translation))
+    if (!Read_Translation(Grid_Distances, r, 5, 9, 4, s.Translation))
       return message = "Three reals are expected", false;
-    s.Distance = static_cast<float>(guikit::Grid_Get_Real(Grid_Distances, r, 6));
-    s.Sigma = static_cast<float>(guikit::Grid_Get_Real(Grid_Distances, r, 7));
+    cells = Read_Shown_Real(Grid_Distances, r, 6, "(f8.4)", s.Distance) && cells;
+    cells = Read_Shown_Real(Grid_Distances, r, 7, "(f8.4)", s.Sigma) && cells;
     distances.push_back(std::move(s));
   }
-  if (guikit::Info_Error() != guikit::Error_None) return false;
+  if (guikit::Info_Error() != guikit::Error_None || !cells) return false;
   std::vector<engine::model::Soft_Angle> angles;
   for (int r = 1; !magnetic && r <= Count(Spin_Angles); ++r) {
     engine::model::Soft_Angle s = r <= static_cast<int>(ph.Angles.size()) ? ph.Angles[static_cast<std::size_t>(r - 1)]
@@ -268,23 +279,24 @@ bool Read_Soft_Restraints(const engine::model::PCR_Model& m, engine::model::Phas
     s.Label3 = std::string(Trim(guikit::Grid_Get_Text(Grid_Angles, r, 3))).substr(0, 4);
     if (!Read_Operator(Grid_Angles, r, 4, s.Symop1) || !Read_Operator(Grid_Angles, r, 6, s.Symop2))
       return message = "Option no valid", false;
-    if (!Read_Translation(guikit::Grid_Get_Text(Grid_Angles, r, 8), s.Translation1) ||
-        !Read_Translation(guikit::Grid_Get_Text(Grid_Angles, r, 9), s.Translation2))
+    if (!Read_Translation(Grid_Angles, r, 8, 11, 5, s.Translation1) ||
+        !Read_Translation(Grid_Angles, r, 9, 11, 5, s.Translation2))
       return message = "Three reals are expected", false;
-    s.Angle = static_cast<float>(guikit::Grid_Get_Real(Grid_Angles, r, 10));
-    s.Sigma = static_cast<float>(guikit::Grid_Get_Real(Grid_Angles, r, 11));
+    cells = Read_Shown_Real(Grid_Angles, r, 10, "(f8.4)", s.Angle) && cells;
+    cells = Read_Shown_Real(Grid_Angles, r, 11, "(f8.4)", s.Sigma) && cells;
     angles.push_back(std::move(s));
   }
-  if (guikit::Info_Error() != guikit::Error_None) return false;
+  if (guikit::Info_Error() != guikit::Error_None || !cells) return false;
   std::vector<engine::model::Soft_Moment> moments;
   for (int r = 1; magnetic && r <= Count(Spin_Moments); ++r) {
-    engine::model::Soft_Moment s;
+    engine::model::Soft_Moment s = r <= static_cast<int>(ph.Moments.size()) ? ph.Moments[static_cast<std::size_t>(r - 1)]
+                                                                          : engine::model::Soft_Moment{};
     s.Label = std::string(Trim(guikit::Grid_Get_Text(Grid_Moments, r, 1))).substr(0, 2);
-    s.Moment = static_cast<float>(guikit::Grid_Get_Real(Grid_Moments, r, 2));
-    s.Sigma = static_cast<float>(guikit::Grid_Get_Real(Grid_Moments, r, 3));
+    cells = Read_Shown_Real(Grid_Moments, r, 2, "(f8.5)", s.Moment) && cells;
+    cells = Read_Shown_Real(Grid_Moments, r, 3, "(f8.5)", s.Sigma) && cells;
     moments.push_back(std::move(s));
   }
-  if (guikit::Info_Error() != guikit::Error_None) return message = "Fields undefined", false;
+  if (guikit::Info_Error() != guikit::Error_None || !cells) return message = "Fields undefined", false;
   ph.Dis = static_cast<int>(distances.size());
   ph.Distances = std::move(distances);
   ph.Ang = static_cast<int>(angles.size());

@@ -120,6 +120,9 @@ void Define() {
 struct Working {
   int isy = 0, nsym = 0, magmat = 0, depmat = 0;
   std::string symbol, opening_symbol;
+  // The lines the grids gave when the dialog opened, beside the phase's
+  // lines they show: a line the user did not change keeps its text.
+  std::vector<std::string> shown_lines;
 };
 
 // The kinds of phase whose basis functions the control file carries (the
@@ -342,6 +345,51 @@ bool Rotation_Lines(int grid, const char* keyword, int count, int t, std::vector
   return readable;
 }
 
+// The symmetry lines the grids hold for the operator form `isy` (text
+// operators with their magnetic and displacement matrices, or operators
+// with the basis functions of the magnetic kinds); false when a cell that
+// must hold a number does not.
+bool Grid_Symmetry_Lines(int isy, int jbt, std::vector<std::string>& lines) {
+  guikit::Info_Error();
+  const int nsym = static_cast<int>(guikit::Get_Integer(Spin_Nsym));
+  bool readable = true;
+  if (isy == engine::model::isy::Operators_Text) {
+    const int magmat = static_cast<int>(guikit::Get_Integer(Spin_MagMat));
+    const int depmat = std::abs(jbt) == 15 ? static_cast<int>(guikit::Get_Integer(Spin_DepMat)) : 0;
+    readable = Grid_Lines(nsym, 80, [&](int t, std::vector<std::string>& out) {
+      const bool mag = Rotation_Lines(Grid_Magnetic, "MSYM", magmat, t, out);
+      return Rotation_Lines(Grid_Displacement, "DSYM", depmat, t, out) && mag;
+    }, lines);
+  } else {
+    Operator_Lines basis;
+    if (Has_Basis_Functions(jbt)) {
+      const int ireps = static_cast<int>(guikit::Get_Integer(Spin_Irreps)) * (guikit::Get_Check(Check_Complex) ? -1 : 1);
+      const int n = std::abs(ireps);
+      basis = [n, ireps](int t, std::vector<std::string>& out) {
+        for (int k = 1; k <= n; ++k) {
+          const int real_row = 2 * ((t - 1) * n + k) - 1;
+          out.push_back(Padded_Line("BASR " + Cell_Text(Grid_Basis, real_row, 2, 80)));
+          if (ireps < 0) out.push_back(Padded_Line("BASI " + Cell_Text(Grid_Basis, real_row + 1, 2, 80)));
+        }
+        return true;
+      };
+    }
+    Grid_Lines(nsym, 80, basis, lines);
+  }
+  return readable && guikit::Info_Error() == guikit::Error_None;
+}
+
+// The lines the grids give that are the ones they gave when the dialog
+// opened take the text the phase holds (an operator's phase of 0.3333 is
+// not cut to the 0.333 its cell shows, nor its blanks changed), when the
+// grids showed the phase's lines one for one.
+void Keep_Read_Lines(std::vector<std::string>& lines, const std::vector<std::string>& read,
+                     const std::vector<std::string>& shown) {
+  if (read.size() != shown.size()) return;
+  for (std::size_t k = 0; k < std::min(lines.size(), shown.size()); ++k)
+    if (lines[k] == shown[k]) lines[k] = read[k];
+}
+
 // OK: the dialog into the phase.  Everything is read first and stored only
 // when every cell reads (false: nothing is stored).  The forms the list
 // cannot show (numeric and Shubnikov operators, Isy 1 and 2) are kept, with
@@ -380,32 +428,19 @@ bool Store_Symmetry(engine::model::PCR_Model& m, int phase, int jbt, const Worki
     cen = guikit::Get_Check(Check_Centric) ? 2 : 1;
     nsym = static_cast<int>(guikit::Get_Integer(Spin_Nsym));
     lines.clear();
+    readable = Grid_Symmetry_Lines(isy, jbt, lines);
+    Keep_Read_Lines(lines, ph.Symmetry_Lines, w.shown_lines);
     if (isy == engine::model::isy::Operators_Text) {
       magmat = static_cast<int>(guikit::Get_Integer(Spin_MagMat));
       depmat = aj == 15 ? static_cast<int>(guikit::Get_Integer(Spin_DepMat)) : 0;
-      readable = Grid_Lines(nsym, 80, [&](int t, std::vector<std::string>& out) {
-        const bool mag = Rotation_Lines(Grid_Magnetic, "MSYM", magmat, t, out);
-        return Rotation_Lines(Grid_Displacement, "DSYM", depmat, t, out) && mag;
-      }, lines);
     } else {
       // The representations' count is the model's Ireps; the magnetic
       // kinds carry their basis functions after each operator.
       magmat = depmat = 0;
-      Operator_Lines basis;
       if (Has_Basis_Functions(jbt)) {
         ireps = static_cast<int>(guikit::Get_Integer(Spin_Irreps));
         if (guikit::Get_Check(Check_Complex)) ireps = -ireps;
-        const int n = std::abs(ireps);
-        basis = [n, ireps](int t, std::vector<std::string>& out) {
-          for (int k = 1; k <= n; ++k) {
-            const int real_row = 2 * ((t - 1) * n + k) - 1;
-            out.push_back(Padded_Line("BASR " + Cell_Text(Grid_Basis, real_row, 2, 80)));
-            if (ireps < 0) out.push_back(Padded_Line("BASI " + Cell_Text(Grid_Basis, real_row + 1, 2, 80)));
-          }
-          return true;
-        };
       }
-      Grid_Lines(nsym, 80, basis, lines);
       n_bas = static_cast<int>(guikit::Get_Integer(Spin_N_Bas));
       imag_flags.assign(static_cast<std::size_t>(std::max(n_bas, 0)), 0);
       for (int dd = 1; dd <= n_bas; ++dd)
@@ -488,6 +523,8 @@ void Phase_Symmetry_Dialog(Editor& ed, int& phase, int jbt) {
   w.symbol = std::string(Trim(ph.Symbol));
   w.opening_symbol = w.symbol;
   Fill_Symmetry_Pages(ph, jbt, w);
+  if (ph.Isy == engine::model::isy::Operators_Text || ph.Isy == engine::model::isy::Basis_Functions)
+    Grid_Symmetry_Lines(ph.Isy, jbt, w.shown_lines);
   guikit::Dialog_Show(guikit::Dialog_Mode::Semi_Modeless);
   guikit::Report_Events(guikit::Event_Kind::Field_Changed, true);
   auto read_kind = [&w]() {

@@ -172,7 +172,7 @@ void Say_Not_A_Resolution_File(const std::string& name, const engine::model::Pat
 int Get_IRF_Ireso(const std::string& file) {
   orbelin::text::Text_Input in(file);
   std::string first;
-  if (!std::getline(in, first)) return 0;
+  if (!orbelin::text::Read_Text_Line(in, first)) return 0;
   std::string lower = first;
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   const std::size_t at = lower.find("ireso");

@@ -109,10 +109,10 @@ bool Pick_Grid_Entry(int dialog, int grid, int row, int column, const std::strin
   table->scrollTo(table->model()->index(row - 1, column - 1));
   QAbstractItemView* view = box->view();
   if (!view->isVisible()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  for (int k = 0; k < 100 && !view->isVisible(); ++k) QTest::qWait(10);
-  if (!view->isVisible()) return false;
+  if (!guikit::Wait_For_State([view] { return view->isVisible(); })) return false;
   const QModelIndex index = view->model()->index(entry, box->modelColumn(), view->rootIndex());
   view->scrollTo(index);
+  // The least time the toolkit asks for before the list takes a click.
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   const QPoint at = view->visualRect(index).center();
   QTest::mouseMove(view->viewport(), at);
@@ -239,11 +239,11 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceSavesAFileTheEngineRuns) {
   const int grid = dialogs::restraints::Grid_Limits, dialog = dialogs::Restraints_Dialog_Id;
   for (int row : {1, 2}) {
     run.Step("the parameter of row " + std::to_string(row),
-             [=] { return Pick_Grid_Entry(dialog, grid, row, 1, row == 1 ? "X_Pb" : "Z_Pb"); }, 5);
-    run.Step("its low limit", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 2, "0"); }, 5);
-    run.Step("its high limit", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 3, "1"); }, 5);
-    run.Step("its step", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 4, "0.1"); }, 5);
-    run.Step("its periodic box", [=] { return guikit::Click_Grid_Check(dialog, grid, row, 5, true); }, 5);
+             [=] { return Pick_Grid_Entry(dialog, grid, row, 1, row == 1 ? "X_Pb" : "Z_Pb"); });
+    run.Step("its low limit", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 2, "0"); });
+    run.Step("its high limit", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 3, "1"); });
+    run.Step("its step", [=] { return guikit::Type_Into_Grid(dialog, grid, row, 4, "0.1"); });
+    run.Step("its periodic box", [=] { return guikit::Click_Grid_Check(dialog, grid, row, 5, true); });
   }
   run.Step("the restraints' OK", [] { return guikit::Click_Dialog_Button(dialogs::Restraints_Dialog_Id, "OK"); });
   run.Step("Save", [] {
@@ -385,10 +385,20 @@ TEST(TolvexAnnealingX, AnUneditedAnnealingFileKeepsItsValuesAndTheOptionsHaveThe
   run.Step("Save", [] {
     return !Shown(dialogs::General_Dialog_Id) && !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
   });
-  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  // The file asked for a .new copy (Pcr 2): the save says it writes Pcr 1.
+  std::string saved_box;
+  run.Step("the box of the save, then Exit", [&] {
+    if (QMessageBox* box = Shown_Box()) {
+      saved_box = box->text().toStdString();
+      guikit::Click_Modal_Button("OK");
+      return false;
+    }
+    return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
   run.Start();
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
+  EXPECT_NE(saved_box.find("is saved with Pcr = 1 (the model had 2)"), std::string::npos) << saved_box;
   std::string page = Read_Text(shown);
   while (!page.empty() && page.back() == '\n') page.pop_back();
   EXPECT_EQ(page, (fs::path(guikit::Program_Folder()) / "tolvex_htman" / "dialog_simann.htm").string());

@@ -48,9 +48,11 @@ std::string Read_Text(const fs::path& p) {
 }
 
 // Runs the steps in order while the dialog's loop runs, each again every
-// 50 ms until it returns true.  A step that never succeeds fails the test
-// and closes the open windows, so that the loop waiting for them ends.
-void Run_Steps(std::shared_ptr<std::vector<std::function<bool()>>> steps, std::size_t next = 0, int tries = 100) {
+// 50 ms until it returns true, within the deadline of a state.  A step that
+// never succeeds fails the test and closes the open windows, so that the
+// loop waiting for them ends.
+void Run_Steps(std::shared_ptr<std::vector<std::function<bool()>>> steps, std::size_t next = 0,
+               int tries = guikit::State_Deadline_Tries) {
   if (next >= steps->size()) return;
   QTimer::singleShot(50, [steps, next, tries] {
     if ((*steps)[next]()) {
@@ -63,7 +65,8 @@ void Run_Steps(std::shared_ptr<std::vector<std::function<bool()>>> steps, std::s
     }
     // The dialog's own close (its Exit) ends its loop: a dialog unloaded
     // here would leave the loop waiting for ever.
-    ADD_FAILURE() << "step " << next << " found nothing to act on in 5 s: the open windows are closed";
+    ADD_FAILURE() << "step " << next << " found nothing to act on in " << guikit::State_Deadline_Seconds
+                  << " s: the open windows are closed";
     testing::Close_Every_Window();
   });
 }
@@ -312,11 +315,11 @@ TEST(TolvexIrfEditorQt, ATimeOfFlightFileNeedsItsLinesAndTheKindShowsItsPageHowe
   bool written_at_refusal = true;
   std::string kept_before_second_save;
   auto page = [] { return Widget<QTabWidget>(Tabs)->currentWidget() == guikit::Qt_Field(Irf_Dialog_Id, Page_TOF); };
-  // True once the time-of-flight page is on show as `tof` says, or after
-  // half a second of tries, the page then on show kept in `pages`.
+  // True once the time-of-flight page is on show as `tof` says, or at the
+  // deadline of a state, the page then on show kept in `pages`.
   int tries = 0;
   auto page_after = [&](bool tof) {
-    if (page() != tof && ++tries < 10) return false;
+    if (page() != tof && ++tries < guikit::State_Deadline_Tries) return false;
     tries = 0;
     pages.push_back(page());
     return true;

@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -91,10 +93,24 @@ void Edit_And_Save(const std::string& code, const std::function<void(guikit::Sce
   run.Step("Save", [&] {
     return !Shown(dialogs::Refinement_Dialog_Id) && !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
   });
-  run.Step("Exit", [&] { return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  // The box of a save that makes Pcr 1 (the single crystal asks for a .new
+  // file) answered, then Exit.
+  run.Step("Exit", [&] {
+    if (Shown_Box()) {
+      guikit::Click_Modal_Button("OK");
+      return false;
+    }
+    return ed->Doc.Saved_Flag && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
+  });
   run.Start();
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
+}
+
+// The file's inode: a save puts a new file in place.
+ino_t Inode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // The guide's single-crystal file (Int 1, Irf 4) and the bundled powder
@@ -165,6 +181,7 @@ TEST(TolvexKeptX, AFileNamedWithItsFolderIsTheFileOpenedAndSaved) {
     std::ofstream(w1 / "pbso4.pcr") << others;
     fs::copy_file(w4 / "pbso4.dat", w1 / "pbso4.dat");
     fs::current_path(w1);
+    const ino_t before = Inode(w4 / "pbso4.pcr");
     auto ed = Started_With(whole ? (w4 / "pbso4").string() : "../w4/pbso4.pcr");
     std::string title;
     guikit::Scenario run;
@@ -180,8 +197,9 @@ TEST(TolvexKeptX, AFileNamedWithItsFolderIsTheFileOpenedAndSaved) {
     EXPECT_EQ(title.substr(0, 6), "PbSO4 ");
     EXPECT_EQ(Read_Text(w1 / "pbso4.pcr"), others);
     EXPECT_FALSE(fs::exists(w1 / "pbso4.pcr.bak"));
-    // The example is not written as the editor writes it: the save shows.
-    EXPECT_NE(Read_Text(w4 / "pbso4.pcr"), named);
+    // The example was saved (a new file in its place), unedited as it was.
+    EXPECT_NE(Inode(w4 / "pbso4.pcr"), before);
+    EXPECT_EQ(Read_Text(w4 / "pbso4.pcr"), named);
     EXPECT_EQ(fs::current_path(), fs::canonical(w4));
   }
 }

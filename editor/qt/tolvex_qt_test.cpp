@@ -71,16 +71,18 @@ std::string Read_Text(const fs::path& p) {
 }
 
 // Runs `step` while the loop of a dialog or window runs, again every 50 ms
-// until it returns true.  A step that never succeeds fails the test and
-// closes the open windows, so that the loop waiting for them ends.
-void While_Open(std::function<bool()> step, int tries = 100) {
+// until it returns true, within the deadline of a state.  A step that never
+// succeeds fails the test and closes the open windows, so that the loop
+// waiting for them ends.
+void While_Open(std::function<bool()> step, int tries = guikit::State_Deadline_Tries) {
   QTimer::singleShot(50, [step, tries] {
     if (step()) return;
     if (tries > 0) {
       While_Open(step, tries - 1);
       return;
     }
-    ADD_FAILURE() << "a step found nothing to act on in 5 s: the open windows are closed";
+    ADD_FAILURE() << "a step found nothing to act on in " << guikit::State_Deadline_Seconds
+                  << " s: the open windows are closed";
     testing::Close_Every_Window();
   });
 }

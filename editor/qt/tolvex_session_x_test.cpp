@@ -159,17 +159,21 @@ TEST(TolvexSessionX, ExitWhileTheTextWindowIsOpenGoesOnAfterTheQuestionOfTheChan
     if (ed->Doc.Known_File_Stamp.size <= 0) return false;
     return guikit::Click_Command(guikit::Main_Window, cmd::View_Pcr);
   });
-  run.Step("a comment typed at the end of the text, and File > Save", [&] {
+  // The window shows before the program has put the file's text in it (a
+  // loaded machine runs this step in between): the typing waits for it.
+  run.Step("a comment typed at the end of the file's text", [&] {
     text_window = guikit::Window_Titled("External Tolvex Text Editor");
     auto* text = qobject_cast<QPlainTextEdit*>(guikit::Qt_Content(text_window));
     if (text_window == 0 || !text || !text->isVisible()) return false;
+    if (text->toPlainText().toStdString() != Read_Text(pcr) || guikit::Text_Of(text_window) != Read_Text(pcr)) return false;
     text->setFocus();
     QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(text, "! changed in the text window");
     QTest::keyClick(text, Qt::Key_Return);
-    return guikit::Click_Menu(text_window, cmd::Text_Save);
+    return text->toPlainText().contains("! changed in the text window");
   });
-  run.Step("Exit of the main window", [&] {
+  run.Step("File > Save", [&] { return guikit::Click_Menu(text_window, cmd::Text_Save); });
+  run.Step("the file saved; Exit of the main window", [&] {
     if (Read_Text(pcr).find("! changed in the text window") == std::string::npos) return false;
     return guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
   });
@@ -178,14 +182,14 @@ TEST(TolvexSessionX, ExitWhileTheTextWindowIsOpenGoesOnAfterTheQuestionOfTheChan
     if (!box || !box->isVisible()) return false;
     boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
     if (!guikit::Click_Modal_Button("No")) return false;
-    // A program still there two seconds after the answer waited for a
+    // A program still there a deadline after the answer waited for a
     // second click on Exit: it gets it, so the test ends.
-    QTimer::singleShot(2000, &watch, [&] {
+    QTimer::singleShot(static_cast<int>(guikit::State_Deadline_Seconds * 1000), &watch, [&] {
       second_click = true;
       guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar);
     });
     return true;
-  }, 5);
+  });
   run.Start();
   Editor_Main(*ed);
   ASSERT_TRUE(run.Done()) << run.Report();
@@ -243,8 +247,8 @@ TEST(TolvexSessionX, TheMainWindowsCloseOrExitWhileDialogsAreOpenEndsTheProgram)
       QWidget* d = guikit::Qt_Dialog(last);
       if (!d || !d->isVisible()) return false;
       press();
-      // A program still there two seconds later waited for a second press.
-      QTimer::singleShot(2000, &watch, [&] {
+      // A program still there a deadline later waited for a second press.
+      QTimer::singleShot(static_cast<int>(guikit::State_Deadline_Seconds * 1000), &watch, [&] {
         if (QApplication::activeModalWidget()) {
           ++boxes;
           guikit::Click_Modal_Button("No");

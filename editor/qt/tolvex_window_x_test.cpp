@@ -130,10 +130,15 @@ TEST(TolvexWindowX, AWindowOf420x300ReachesItsButtonsThroughItsScrollBars) {
   xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window->winId()),
                        XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
   xcb_flush(x11->connection());
-  for (int k = 0; k < 100 && window->width() != 420; ++k) QTest::qWait(20);
-  QTest::qWait(50);
-  ASSERT_EQ(window->width(), 420);
-  ASSERT_EQ(window->height(), 300);
+  // The server's new size reaches the window, its layout puts the scroll
+  // area within it, and the scroll bars show where the dialog overflows
+  // the view.
+  ASSERT_TRUE(guikit::Wait_For_State([&] {
+    const QSize view = scroll->viewport()->size(), content = scroll->widget()->size();
+    return window->width() == 420 && window->height() == 300 && window->rect().contains(In(scroll, window)) &&
+           scroll->horizontalScrollBar()->isVisible() == (content.width() > view.width()) &&
+           scroll->verticalScrollBar()->isVisible() == (content.height() > view.height());
+  })) << window->width() << " x " << window->height();
   QWidget* view = scroll->viewport();
   const int buttons[] = {cmd::General, cmd::Patterns, cmd::Phases, cmd::Refinement, cmd::Constraints,
                          cmd::Restraints, cmd::Output};

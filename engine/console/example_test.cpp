@@ -18,6 +18,7 @@
 #include "engine/console/console_main.h"
 #include "engine/console/engine_services.h"
 #include "engine/console/examples_test.h"
+#include "engine/console/fixture_patterns_test.h"
 #include "engine/control/read_pcr.h"
 #include "engine/job/run_driver.h"
 #include "engine/refine/agreement.h"
@@ -220,10 +221,7 @@ std::vector<double> Cycle_Chi2(const std::string& out) {
 TEST(Examples, FourierFilteredBackgroundFromTheExampleStart) {
   Example_Copy ex("pbso4", "pbso4_fourier_start");
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_fourier_start.pcr", ex.dir.path / "pbso4_fourier_start.pcr");
-  const std::size_t npts = noiseless(ex.src / "calculated.xy").x.size();
-  std::string bac = "flat starting background\n";
-  for (std::size_t i = 0; i < npts; ++i) bac += (i % 10 == 9 || i + 1 == npts) ? "130.0\n" : "130.0 ";
-  ex.dir.write("pbso4_fourier_start.bac", bac);
+  ex.dir.write("pbso4_fourier_start.bac", testing::Flat_PbSO4_Background());
   job::Run_PCR_Job(ex.c.rc, 0);
   const std::vector<double> chi2 = Cycle_Chi2(ex.dir.read("pbso4_fourier_start.out"));
   ASSERT_EQ(chi2.size(), 20u);
@@ -243,10 +241,7 @@ TEST(Examples, FourierFilteredBackgroundRefines) {
   Example_Copy ex("pbso4", "pbso4_fourier");
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "pbso4_fourier.pcr", ex.dir.path / "pbso4_fourier.pcr");
   const Curve sim = noiseless(ex.src / "calculated.xy");
-  const std::size_t npts = sim.x.size();
-  std::string bac = "flat starting background\n";
-  for (std::size_t i = 0; i < npts; ++i) bac += (i % 10 == 9 || i + 1 == npts) ? "130.0\n" : "130.0 ";
-  ex.dir.write("pbso4_fourier.bac", bac);
+  ex.dir.write("pbso4_fourier.bac", testing::Flat_PbSO4_Background());
   run::Run_Context& rc = ex.c.rc;
   job::Run_PCR_Job(rc, 0);
 
@@ -272,7 +267,7 @@ TEST(Examples, FourierFilteredBackgroundRefines) {
   }
   double sum = 0;
   int count = 0;
-  for (std::size_t i = 200; i + 200 < npts; ++i, ++count)
+  for (std::size_t i = 200; i + 200 < sim.x.size(); ++i, ++count)
     sum += std::fabs(rc.Arrays.BK(i + 1, 1) - sim.background[i]) / sim.background[i];
   EXPECT_LT(sum / count, 0.03);
 }

@@ -50,21 +50,26 @@ inline std::string Bundled_PbSO4_Pattern_Between(double low, double high) {
   return out;
 }
 
-// The points of the time-of-flight example's x-y-sigma file
-// (examples/tof/tof.dat): time of flight, count and standard deviation.
-struct Tof_Point {
+// The points of an example's x-y-sigma file: abscissa, count and standard
+// deviation (its heading lines left out).
+struct Example_Point {
   double x, y, s;
 };
-inline std::vector<Tof_Point> Tof_Points() {
-  std::ifstream in(Examples_Folder() / "tof" / "tof.dat");
-  std::vector<Tof_Point> points;
+inline std::vector<Example_Point> Example_Points(const std::string& example, const std::string& file) {
+  std::ifstream in(Examples_Folder() / example / file);
+  std::vector<Example_Point> points;
   for (std::string line; std::getline(in, line);) {
     std::istringstream f(line);
-    Tof_Point p{};
+    Example_Point p{};
     if (line.find_first_of("!XT") == std::string::npos && f >> p.x >> p.y >> p.s) points.push_back(p);
   }
   return points;
 }
+
+// The points of the time-of-flight example (examples/tof/tof.dat): time of
+// flight, count and standard deviation.
+using Tof_Point = Example_Point;
+inline std::vector<Tof_Point> Tof_Points() { return Example_Points("tof", "tof.dat"); }
 
 // The time-of-flight example's control file reading `data` in format
 // `ins`, changed further by the edits (each text once).

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/fixture_patterns_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -74,17 +74,6 @@ Row final_row(const std::string& listing, int phase, int h, int k, int l) {
   return {};
 }
 
-// A Gaussian deviate of a fixed sequence (a 64-bit linear congruential
-// generator and the Box-Muller pair), the same on every platform.
-struct Noise {
-  std::uint64_t state = 88172645463325252ull;
-  double uniform() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
-  }
-  double gauss() { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); }
-};
-
 // testdata/broad_minor_phase.pcr: a sharp cubic phase whose (100) at 23
 // degrees is the pattern's lowest reflection, beside a broad, weak phase
 // whose reflections reach the whole range; the pattern is the calculation
@@ -100,29 +89,7 @@ struct Noise {
 TEST(FinalReflections, WidthsThatGrowKeepTheLastCyclesShares) {
   const std::string start = Read_Text(fs::path(QUORVANE_TESTDATA) / "broad_minor_phase.pcr");
   Scratch_Folder dir;
-  {
-    std::string calc = start;
-    edit(calc, "\n   1   7   0   0", "\n   3   7   0   0");
-    edit(calc, "   0.000000   0.000000   0.000500", "   0.000000   0.000000   0.040000");
-    dir.write("calc.pcr", calc);
-    dir.write("broad.dat", "calculated\n");  // named by the control file, not read
-    const testing::Console_Outcome c = testing::Run_Console(dir.folder(), {"calc"});
-    ASSERT_EQ(c.status, 0) << c.screen;
-    // The calculated counts (eight to a line after five heading lines).
-    std::istringstream in(dir.read("calc.prf"));
-    std::string line;
-    for (int i = 0; i < 5; ++i) std::getline(in, line);
-    std::string data = "made by the calculation mode, with counting noise\n!\n!\n!\n!\n!\n";
-    Noise noise;
-    double y = 0;
-    char row[64];
-    for (int i = 0; i < 2201 && in >> y; ++i) {
-      const double s = std::sqrt(std::max(y, 1.0));
-      std::snprintf(row, sizeof row, "%9.3f%12.2f%10.3f\n", 18.0 + 0.02 * i, y + s * noise.gauss(), s);
-      data += row;
-    }
-    dir.write("broad.dat", data);
-  }
+  ASSERT_TRUE(testing::Write_Broad_Minor_Phase_Pattern(dir.path, start));
   dir.write("broad.pcr", start);
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"broad"});
   ASSERT_EQ(o.status, 0) << o.screen;

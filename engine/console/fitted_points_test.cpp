@@ -6,7 +6,8 @@
 // points hold their counts or zeros, and zeros inside the fitted range.
 // Every layout gives the same fit and the same figures, and the figures the
 // screen prints are those of the points the run fits, recomputed from the
-// profile file it writes.
+// profile file it writes.  Every reader that takes standard deviations
+// from the file leaves out the points whose deviation is 0, and says so.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,6 +28,7 @@ namespace engine::console {
 namespace {
 
 using run::testing::Scratch_Folder;
+using testing::Example_Point;
 using testing::Tof_Point;
 
 // The layouts, their data-format code and their file name.
@@ -258,6 +260,223 @@ TEST(FittedPoints, ThePrintedFiguresAreThoseOfThePointsFitted) {
                 "deviation of 0 (TOF 15000.0000 to 15195.0000): they are no measurement and are not fitted";
       EXPECT_NE(o.run.screen.find(said), std::string::npos) << said << "\n" << o.run.screen;
     }
+}
+
+// The bundled PbSO4 pattern (2theta 10 to 120 degrees, step 0.02) with its
+// deviations to one decimal, as every layout holds them, and counts and
+// deviations of 0 on the 20 points from 50 to 50.38 degrees.
+std::vector<Example_Point> pbso4_with_zeros(std::vector<char>& zero) {
+  std::vector<Example_Point> points = testing::Example_Points("pbso4", "pbso4.dat");
+  zero.assign(points.size(), 0);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    Example_Point& p = points[i];
+    p.s = std::round(10.0 * p.s) / 10.0;
+    if (p.x > 49.999 && p.x < 50.381) p.y = p.s = 0.0, zero[i] = 1;
+  }
+  return points;
+}
+
+// Values written `per_line` a line, each with the format.
+std::string rows(const std::vector<double>& v, std::size_t per_line, const char* format) {
+  std::string out;
+  char field[32];
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    std::snprintf(field, sizeof field, format, v[i]);
+    out += field;
+    if ((i + 1) % per_line == 0 || i + 1 == v.size()) out += "\n";
+  }
+  return out;
+}
+
+// The pattern in the layout of a reader that takes deviations from the
+// file: x-y-sigma (`heading` above the points), GSAS FXYE and ESD (x in
+// hundredths of a degree), the counting-conditions scan (Ins 5), the
+// triples (Ins 7) and the blocks of counts and deviations (Ins 8).
+enum class Deviations { xy, fxye, esd, conditions, triples, blocks };
+std::string with_deviations(const std::vector<Example_Point>& points, Deviations layout, const std::string& heading) {
+  std::vector<double> y, s;
+  for (const Example_Point& p : points) y.push_back(p.y), s.push_back(p.s);
+  const std::string n = std::to_string(points.size());
+  char line[128];
+  std::string out;
+  switch (layout) {
+    case Deviations::xy:
+      out = heading;
+      for (const Example_Point& p : points) {
+        std::snprintf(line, sizeof line, "%10.4f %12.1f %10.1f\n", p.x, p.y, p.s);
+        out += line;
+      }
+      return out;
+    case Deviations::fxye:
+      out = "PbSO4 as FXYE\nBANK 1 " + n + " " + n + " CONST 1000.00 2.00 0 0 FXYE\n";
+      for (const Example_Point& p : points) {
+        std::snprintf(line, sizeof line, "%15.5f %15.5f %15.5f\n", 100.0 * p.x, p.y, p.s);
+        out += line;
+      }
+      return out;
+    case Deviations::esd: {
+      out = "PbSO4 as ESD\nBANK 1 " + n + " " + std::to_string((points.size() + 4) / 5) + " CONST 1000.00 2.00 0 0 ESD\n";
+      std::vector<double> pairs;
+      for (const Example_Point& p : points) pairs.push_back(p.y), pairs.push_back(p.s);
+      return out + rows(pairs, 10, "%8.1f");
+    }
+    case Deviations::conditions:
+      return "PbSO4\ncounting conditions\nand deviations\n" + n + " 295.0 295.0 1 0 0\n10.0 0.02 120.0\n" +
+             rows(y, 10, " %.1f") + rows(s, 10, " %.1f");
+    case Deviations::triples:
+      out = n + "   295 PbSO4 as triples\n";
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        std::snprintf(line, sizeof line, "%7.2f %8.1f %5.1f", points[i].x, points[i].y, points[i].s);
+        out += line;
+        if ((i + 1) % 5 == 0 || i + 1 == points.size()) out += "\n";
+      }
+      return out;
+    case Deviations::blocks:
+      return "PbSO4\nin blocks of counts\nand deviations\n10.0 0.02 120.0\n" + rows(y, 10, "%8.1f") + rows(s, 10, "%8.1f");
+  }
+  return out;
+}
+
+// A file users write: a byte-order mark, CRLF line ends, the values of a
+// line of numbers separated by a tab and, with `comment`, a comment line
+// among the points (after the one at 50.38 degrees).
+std::string as_users_write(const std::string& text, bool comment) {
+  std::istringstream in(text);
+  std::string out = "\xEF\xBB\xBF";
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first, word;
+    if (!(words >> first) || first.find_first_not_of("0123456789.-") != std::string::npos) {
+      out += line + "\r\n";
+      continue;
+    }
+    out += first;
+    while (words >> word) out += "\t" + word;
+    out += "\r\n";
+    if (comment && first == "50.3800") out += "! the beam stop was moved here\r\n";
+  }
+  return out;
+}
+
+// Every reader that takes standard deviations from the file, the pattern
+// with 20 points of deviation 0 in its fitted range: the screen says how
+// many there are and where, the listing names each, and they are not fitted
+// (the printed figures are those of the other points, recomputed from the
+// profile file with the variances the layout gives: the deviation squared,
+// half of it for the triples).  (The triples were read with a variance of 1:
+// the 20 zero counts were fitted, chi-square 41 for 1.96.)
+TEST(FittedPoints, EveryReaderOfDeviationsLeavesOutThePointsOfDeviation0) {
+  std::vector<char> zero;
+  const std::vector<Example_Point> points = pbso4_with_zeros(zero);
+  ASSERT_EQ(points.size(), 5501u);
+  const std::string plain = "the example's points\n!\n!\n!\n!\n!\n";
+  struct Case {
+    const char* what;
+    int ins;
+    std::string file, data;
+    double factor;
+  };
+  const Case cases[] = {
+      {"x-y-sigma", 10, "pbso4.dat", with_deviations(points, Deviations::xy, plain), 1.0},
+      {"x-y-sigma as users write it", 10, "pbso4.dat", as_users_write(with_deviations(points, Deviations::xy, plain), true), 1.0},
+      {"XYDATA on a step", 10, "pbso4.dat",
+       with_deviations(points, Deviations::xy, "XYDATA\nINTER    1.0000    1.0000  2  0.0200\nTEMP   295.0\n!\n!\n!\n"), 1.0},
+      {"FXYE", 12, "pbso4.gsa", with_deviations(points, Deviations::fxye, ""), 1.0},
+      {"FXYE as users write it", 12, "pbso4.gsa", as_users_write(with_deviations(points, Deviations::fxye, ""), false), 1.0},
+      {"ESD", 12, "pbso4.gsa", with_deviations(points, Deviations::esd, ""), 1.0},
+      {"counting conditions", 5, "pbso4.dat", with_deviations(points, Deviations::conditions, ""), 1.0},
+      {"triples", 7, "pbso4.dat", with_deviations(points, Deviations::triples, ""), 0.5},
+      {"blocks", 8, "pbso4.dat", with_deviations(points, Deviations::blocks, ""), 1.0},
+  };
+  const std::string pcr = run::testing::Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch_Folder dir;
+    dir.write(c.file, c.data);
+    char formats[64];
+    std::snprintf(formats, sizeof formats, "   0   0   1   0   0   0   1%4d   0   0   0", c.ins);
+    dir.write("pbso4.pcr", testing::Replaced_Once(testing::Replaced_Once(pcr, "\npbso4.dat\n", "\n" + c.file + "\n"),
+                                                  "   0   0   1   0   0   0   1  10   0   0   0", formats));
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    const std::string said = " => Pattern 1: 20 points of " + c.file + " outside the excluded regions give a standard "
+                             "deviation of 0 (2theta 50.0000 to 50.3800): they are no measurement and are not fitted";
+    EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+    const std::string listing = dir.read("pbso4.out");
+    std::size_t named = 0;
+    for (std::size_t at = 0; (at = listing.find(" => Zero counts at step no.", at)) != std::string::npos; ++at) ++named;
+    EXPECT_EQ(named, 20u);
+    testing::Prf_Pattern prf;
+    ASSERT_TRUE(testing::Read_Prf(dir.read("pbso4.prf"), prf));
+    ASSERT_EQ(prf.x.size(), points.size());
+    std::vector<double> variance;
+    for (const Example_Point& p : points) variance.push_back(c.factor * std::max(p.s * p.s, 1.0e-6));
+    testing::Expect_Printed_As_Recomputed(testing::Printed(o.screen, 1), testing::Recomputed(prf, variance, zero, 29),
+                                          c.what);
+  }
+}
+
+// Excluded regions of the bundled PbSO4 pattern (step 0.02 from 10
+// degrees) whose limits fall half-way between points or on a point, at the
+// ends and inside, the one at the top given first: a region is the points
+// from the one nearest its low limit to the one nearest its high limit, a
+// limit half-way between two points taking the upper one, whether the file
+// gives a step (XYDATA) or every abscissa, and every region counts whatever
+// its place in the list; the profile file writes a difference of 0 at every
+// such point, and the printed figures are those of the others.  (Every
+// abscissa took the lower point at 32.01 and 35.05 degrees, a constant step
+// the upper one: the two files left out different points; and the regions
+// after one that reached the last point were fitted.)
+TEST(FittedPoints, RegionLimitsHalfWayBetweenPointsLeaveOutTheSamePointsWhateverTheFileGives) {
+  const std::vector<Example_Point> points = testing::Example_Points("pbso4", "pbso4.dat");
+  ASSERT_EQ(points.size(), 5501u);
+  const std::vector<std::array<double, 2>> regions = {{119.95, 125.0}, {5.0, 10.01}, {32.01, 35.05}, {60.0, 62.0}};
+  // The points left out, 2theta of the first and the last of each region.
+  const std::vector<std::array<double, 2>> left_out = {{10.0, 10.02}, {32.02, 35.06}, {60.0, 62.0}, {119.96, 120.0}};
+  std::string pcr = run::testing::Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.pcr");
+  std::string regions_text = "! Excluded regions (LowT  HighT) for Pattern#  1\n";
+  for (const auto& r : regions) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%12.2f%12.2f\n", r[0], r[1]);
+    regions_text += line;
+  }
+  pcr = testing::Replaced_Once(pcr, "\n   0   7   0   0   0", "\n   0   7   0   4   0");
+  pcr = testing::Replaced_Once(pcr, "   0   0   1   0   0   0   1  10", "   0   0   1   0   0   0   3  10");
+  pcr = testing::Replaced_Once(pcr, "120.0000   0.000   0.000\n", "120.0000   0.000   0.000\n" + regions_text);
+  const std::string step = run::testing::Read_Text(testing::Examples_Folder() / "pbso4" / "pbso4.dat");
+  const std::string every = "the example's points\n!\n!\n!\n!\n!\n" + step.substr(step.find("\n   10.0000") + 1);
+  std::vector<std::string> figures;
+  for (const auto& [what, data] : {std::pair<const char*, std::string>{"XYDATA on a step", step}, {"every abscissa", every}}) {
+    SCOPED_TRACE(what);
+    Scratch_Folder dir;
+    dir.write("pbso4.dat", data);
+    dir.write("pbso4.pcr", pcr);
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    testing::Prf_Pattern prf;
+    ASSERT_TRUE(testing::Read_Prf(dir.read("pbso4.prf"), prf));
+    ASSERT_EQ(prf.x.size(), points.size());
+    std::vector<char> expected(points.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      for (const auto& r : left_out)
+        if (points[i].x > r[0] - 1.0e-3 && points[i].x < r[1] + 1.0e-3) expected[i] = 1;
+    EXPECT_EQ(testing::Region_Points(prf), expected);
+    // The difference written at a point left out (one inside a region), at
+    // the points of each region's limits and at their neighbours outside.
+    const double none = prf.difference[1200];  // 34.00 degrees
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const bool limit = expected[i] != (i > 0 && expected[i - 1]) || expected[i] != (i + 1 < points.size() && expected[i + 1]);
+      if (limit) {
+        EXPECT_EQ(prf.difference[i] == none, expected[i] != 0) << "2theta " << points[i].x;
+      }
+    }
+    const testing::Figures printed = testing::Printed(o.screen, 1);
+    std::vector<double> variance;
+    for (const Example_Point& p : points) variance.push_back(p.s * p.s);
+    testing::Expect_Printed_As_Recomputed(printed, testing::Recomputed(prf, variance, expected, 29), what);
+    figures.push_back(printed.Rp_text + " " + printed.Rwp_text + " " + printed.chi2_text);
+  }
+  EXPECT_EQ(figures[0], figures[1]);
 }
 
 }  // namespace

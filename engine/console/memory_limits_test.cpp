@@ -10,17 +10,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "engine/console/examples_test.h"
+#include "engine/console/fixture_patterns_test.h"
 #include "engine/run/test_support_test.h"
 
 namespace engine::console {
@@ -73,24 +68,7 @@ struct Broad_Phase_Job : Limited_Job {
   Broad_Phase_Job() : Limited_Job("pbso4_broad") {
     pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_broad.pcr");
     dir.write("pbso4_broad.pcr", pcr);
-    std::ifstream in(testing::Examples_Folder() / "pbso4" / "pbso4.dat");
-    std::ostringstream out;
-    std::string line;
-    for (int i = 0; i < 6 && std::getline(in, line); ++i)
-      out << (i == 1 ? "INTER    1.0000    1.0000  2  0.0020" : line) << '\n';
-    std::vector<double> x, y;
-    for (double a = 0, b = 0, c = 0; in >> a >> b >> c;) {
-      x.push_back(a);
-      y.push_back(b);
-    }
-    char text[64];
-    for (std::size_t i = 0; i < x.size(); ++i)
-      for (int k = 0; k < (i + 1 < x.size() ? 10 : 1); ++k) {
-        const double v = i + 1 < x.size() ? y[i] + (y[i + 1] - y[i]) * k / 10.0 : y[i];
-        std::snprintf(text, sizeof text, "%10.4f %12.1f %10.3f\n", x[i] + 0.002 * k, v, std::sqrt(std::max(v, 1.0)));
-        out << text;
-      }
-    dir.write("pbso4_fine.dat", out.str());
+    dir.write("pbso4_fine.dat", testing::Fine_PbSO4_Pattern());
   }
   std::string results() const {
     return Read_Text(dir.path / "pbso4_broad.pcr") + Read_Text(dir.path / "pbso4_broad.prf");
@@ -137,16 +115,8 @@ struct Many_Reflections_Job : Limited_Job {
   Many_Reflections_Job() : Limited_Job("many_reflections") {
     pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "many_reflections.pcr");
     dir.write("many_reflections.pcr", pcr);
-    dir.write("quorvane.dim", "MaxREFLX= 40000 !\n");
-    std::string data = "XYDATA\nINTER 1.0 1.0 0 0\nTEMP 300\n! a smooth pattern\n!\n!\n";
-    char text[64];
-    for (int i = 0; i <= 31250; ++i) {
-      const double x = 2.0 + 0.004 * i, c = std::cos(3.1 * x);
-      const double y = 200.0 + 50.0 * std::sin(x / 7.0) + 30.0 * c * c;
-      std::snprintf(text, sizeof text, "%10.4f %10.2f %8.3f\n", x, y, std::sqrt(y));
-      data += text;
-    }
-    dir.write("many_reflections.dat", data);
+    dir.write("quorvane.dim", testing::Many_Reflections_Dimensions);
+    dir.write("many_reflections.dat", testing::Smooth_Pattern());
   }
   // The files of the results: the control file, the reflection list and
   // the profile file.

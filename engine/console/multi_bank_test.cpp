@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/console/console_run_test.h"
+#include "engine/console/examples_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -139,6 +140,37 @@ TEST(MultiBank, AFileWithoutThePatternsBankIsNamed) {
     EXPECT_NE(out.find(k.box), std::string::npos) << out;
     if (!k.place.empty()) {
       EXPECT_NE(out.find(k.place), std::string::npos) << out;
+    }
+  }
+}
+
+// Consecutive patterns that name one data file read it on where the pattern
+// before stopped: an x-y file holds one pattern, which the first reads to
+// its end, so the second finds nothing.  The stop says why, and how to give
+// the second pattern its file (the screen said only "end of file").  The
+// same file under a second name is read by each pattern whole.
+TEST(MultiBank, AFileOfOnePatternNamedByTwoConsecutivePatternsIsSaid) {
+  const fs::path pbso4 = testing::Examples_Folder() / "pbso4";
+  const std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "pbso4_twice.pcr");
+  struct Case {
+    const char* second;
+    bool runs;
+  };
+  for (const Case& c : {Case{"pbso4.dat", false}, Case{"pbso4_again.dat", true}}) {
+    SCOPED_TRACE(c.second);
+    Scratch_Folder dir;
+    dir.write("twice.pcr", replaced(pcr, "\npbso4_again.dat\n", "\n" + std::string(c.second) + "\n"));
+    for (const char* name : {"pbso4.dat", "pbso4_again.dat"}) dir.write(name, Read_Text(pbso4 / "pbso4.dat"));
+    const testing::Console_Outcome o = testing::Run_Program(dir.folder(), {"twice"});
+    const std::string why =
+        " => Pattern 2 reads the data file pbso4.dat on where pattern 1 stopped, at its end: consecutive patterns "
+        "that name one data file read its parts (the banks of a file of banks) in turn; give pattern 2 a file of "
+        "its own, a copy of pbso4.dat under another name\n";
+    EXPECT_EQ(o.status == 0, c.runs) << o.screen;
+    EXPECT_EQ(o.screen.find(why) != std::string::npos, !c.runs) << o.screen;
+    if (!c.runs) {
+      EXPECT_NE(o.screen.find(" =>  Error on Intensity file, check your instr parameter!"), std::string::npos) << o.screen;
+      EXPECT_NE(dir.read("twice.out").find(why), std::string::npos);
     }
   }
 }

@@ -55,24 +55,35 @@ fs::path Data(const std::string& name) { return fs::path(QUORVANE_TESTDATA) / na
 // parameter is shared, refines to the values of the pattern given once with
 // standard deviations sqrt(2) smaller: twice the observations of one model.
 // (Scaled by the sum of the patterns' chi-squares, they stayed those of one
-// pattern: sigma(Biso Pb) 0.00999 against 0.01000.)
+// pattern: sigma(Biso Pb) 0.00999 against 0.01000.)  The second pattern
+// given a weight W_PAT of 0 takes no part in the fit: the deviations are
+// those of the pattern given once.  (Its points were counted in N - P: the
+// deviations sqrt(2) too small.)
 TEST(PatternSigmas, OnePatternGivenTwiceHasSqrt2SmallerDeviations) {
   const fs::path pbso4 = testing::Examples_Folder() / "pbso4";
   const Refinement_Run once({{"pbso4.pcr", pbso4 / "pbso4.pcr"}, {"pbso4.dat", pbso4 / "pbso4.dat"}}, "pbso4");
-  const Refinement_Run twice({{"pbso4_twice.pcr", Data("pbso4_twice.pcr")},
-                   {"pbso4.dat", pbso4 / "pbso4.dat"},
-                   {"pbso4_again.dat", pbso4 / "pbso4.dat"}},
-                  "pbso4_twice");
   ASSERT_EQ(once.o.status, 0) << once.o.screen;
-  ASSERT_EQ(twice.o.status, 0) << twice.o.screen;
   ASSERT_EQ(once.p.size(), 29u);
-  ASSERT_EQ(twice.p.size(), once.p.size());
-  for (const auto& [name, one] : once.p) {
-    const auto two = twice.p.find(name);
-    ASSERT_NE(two, twice.p.end()) << name;
-    EXPECT_NEAR(two->second.value, one.value, 0.02 * one.sigma) << name;
-    ASSERT_GT(one.sigma, 0.0) << name;
-    EXPECT_NEAR(two->second.sigma / one.sigma, 1.0 / std::sqrt(2.0), 0.005) << name;
+  struct Case {
+    const char* weights;
+    double ratio;
+  };
+  for (const Case& c : {Case{"W_PAT   1.000 1.000", 1.0 / std::sqrt(2.0)}, Case{"W_PAT   1.000 0.000", 1.0}}) {
+    SCOPED_TRACE(c.weights);
+    Scratch_Folder dir;
+    dir.write("pbso4_twice.pcr", Replaced_Once(Read_Text(Data("pbso4_twice.pcr")), "W_PAT   1.000 1.000", c.weights));
+    for (const char* name : {"pbso4.dat", "pbso4_again.dat"}) dir.write(name, Read_Text(pbso4 / "pbso4.dat"));
+    const testing::Console_Outcome o = testing::Run_Program(dir.folder(), {"pbso4_twice"});
+    ASSERT_EQ(o.status, 0) << o.screen;
+    const std::map<std::string, Refined> twice = Refined_Parameters(dir.read("pbso4_twice.out"));
+    ASSERT_EQ(twice.size(), once.p.size());
+    for (const auto& [name, one] : once.p) {
+      const auto two = twice.find(name);
+      ASSERT_NE(two, twice.end()) << name;
+      EXPECT_NEAR(two->second.value, one.value, 0.02 * one.sigma) << name;
+      ASSERT_GT(one.sigma, 0.0) << name;
+      EXPECT_NEAR(two->second.sigma / one.sigma, c.ratio, 0.005) << name;
+    }
   }
 }
 

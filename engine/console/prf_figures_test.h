@@ -15,9 +15,10 @@
 
 namespace engine::console::testing {
 
-// A pattern as the current layout of the profile file gives it.
+// A pattern as the current layout of the profile file gives it (the older
+// layout gives no difference column).
 struct Prf_Pattern {
-  std::vector<double> x, yobs, ycal;
+  std::vector<double> x, yobs, ycal, difference;
   std::vector<std::array<double, 2>> regions;
 };
 
@@ -100,27 +101,31 @@ inline bool Read_Prf(const std::string& text, Prf_Pattern& out) {
   }
   for (int i = 0; i < points && head + 1 + static_cast<std::size_t>(i) < lines.size(); ++i) {
     std::istringstream f(lines[head + 1 + static_cast<std::size_t>(i)]);
-    double x = 0, yo = 0, yc = 0;
-    if (!(f >> x >> yo >> yc)) return false;
+    double x = 0, yo = 0, yc = 0, d = 0;
+    if (!(f >> x >> yo >> yc >> d)) return false;
     out.x.push_back(x);
     out.yobs.push_back(yo);
     out.ycal.push_back(yc);
+    out.difference.push_back(d);
   }
   return static_cast<int>(out.x.size()) == points;
 }
 
 // The point (1-based) nearest the position v among the points x, a
-// position half-way between two going to the upper one; 0 for a position
-// more than half a step below the first point, n + 1 for one more than half
-// a step above the last.
+// position half-way between two going to the upper one (as does one a
+// hundredth of a step below half-way: a limit written half-way); 0 for a
+// position more than half a step below the first point, n + 1 for one more
+// than half a step above the last.
 inline int Nearest_Point(const std::vector<double>& x, double v) {
   const std::size_t n = x.size();
   if (n < 2) return 1;
-  if (v < x[0]) return x[0] - v > 0.5 * (x[1] - x[0]) ? 0 : 1;
-  if (v >= x[n - 1]) return v - x[n - 1] > 0.5 * (x[n - 1] - x[n - 2]) ? static_cast<int>(n) + 1 : static_cast<int>(n);
+  const double lean = 0.01;  // of a step
+  if (v < x[0]) return x[0] - v > (0.5 + lean) * (x[1] - x[0]) ? 0 : 1;
+  if (v >= x[n - 1])
+    return v - x[n - 1] >= (0.5 - lean) * (x[n - 1] - x[n - 2]) ? static_cast<int>(n) + 1 : static_cast<int>(n);
   std::size_t j = 0;
   while (!(x[j + 1] > v)) ++j;  // x[j] <= v < x[j + 1]
-  return static_cast<int>(v - x[j] < x[j + 1] - v ? j + 1 : j + 2);
+  return static_cast<int>(v - x[j] < (0.5 - lean) * (x[j + 1] - x[j]) ? j + 1 : j + 2);
 }
 
 // The points of the excluded regions: each region the points from the one
@@ -137,16 +142,17 @@ inline std::vector<char> Region_Points(const Prf_Pattern& p) {
   return out;
 }
 
-// Rp, Rwp (per cent) and the chi-square, with the texts as printed.
+// Rp, Rwp, Rexp (per cent) and the chi-square, with the texts as printed
+// (the screen prints no Rexp of these points).
 struct Figures {
-  double Rp = 0, Rwp = 0, chi2 = 0;
+  double Rp = 0, Rwp = 0, Rexp = 0, chi2 = 0;
   std::string Rp_text, Rwp_text, chi2_text;
   int points = 0;
 };
 
 // The figures of the points that are not left out, with their variances
 // and the run's number of parameters per pattern: chi-square
-// sum(w D^2) / (N - P).
+// sum(w D^2) / (N - P), Rexp sqrt((N - P) / sum(w y^2)).
 inline Figures Recomputed(const Prf_Pattern& p, const std::vector<double>& variance, const std::vector<char>& left_out,
                           int parameters) {
   double dif = 0, obs = 0, S = 0, wobs = 0;
@@ -163,6 +169,7 @@ inline Figures Recomputed(const Prf_Pattern& p, const std::vector<double>& varia
   f.Rp = 100.0 * dif / obs;
   f.Rwp = 100.0 * std::sqrt(S / wobs);
   f.chi2 = S / std::abs(f.points - parameters);
+  f.Rexp = 100.0 * std::sqrt(std::abs(f.points - parameters) / wobs);
   return f;
 }
 

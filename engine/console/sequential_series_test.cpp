@@ -273,6 +273,23 @@ struct PbSO4_Series {
   }
 };
 
+// The control file named with its extension, as a single run takes it
+// (qvrn pbso4.pcr): the series runs as with its code alone.  (It looked for
+// pbso4.pcr.pcr and said that the series stopped at its first data file.)
+TEST(SequentialSeries, AControlFileNamedWithItsExtensionRuns) {
+  PbSO4_Series s("   2");
+  for (const char* n : {"yy1.dat", "yy2.dat"}) s.data(n);
+  for (const char* code : {"pbso4.pcr", "pbso4.PCR"}) {
+    SCOPED_TRACE(code);
+    const testing::Console_Outcome o = testing::Run_Program(s.dir.folder(), {"seq", code, "yy", "1", "2", "nnnnn", "n"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    for (const char* said : {"## Quorvane processing yy2.dat", " => Number of processed files:     2\n",
+                             " => Normal end...Details in pbso4.log file"})
+      EXPECT_NE(o.screen.find(said), std::string::npos) << said << "\n" << o.screen;
+    EXPECT_FALSE(s.dir.exists(std::string(code) + ".log"));
+  }
+}
+
 TEST(SequentialSeries, AFailedRunIsNamedWithItsReasonAndLeavesNoFileOfAnotherPattern) {
   PbSO4_Series s;
   s.data("yy1.dat");
@@ -529,6 +546,12 @@ TEST(SequentialSeries, NumbersFromZeroRunAndARefusalSaysTheRule) {
        {" => Abnormal end... Illegal format of names of data files! \n => No data file zz1.dat, nor zz01.dat to "
         "zz00000001.dat is there: the data files of a series are named by the data-file code, the number (0 or more",
         "as zz1.dat or zz001.dat"},
+       1},
+      // Files named by their numbers alone, given with their number as the
+      // code: the rule names the extension alone.
+      {{"435.dat", "436.dat"},
+       {"435.dat", "435", "436", "nnnnn", "n"},
+       {"No data file 435435.dat", "files named by their numbers alone (435.dat) are given by their extension alone, .dat"},
        1},
   };
   for (const Case& c : cases) {

@@ -59,6 +59,16 @@ TEST(SequentialJob, ItemsOfTheCommandText) {
   EXPECT_EQ(job->Data_Code, "../scan.v2/yy");
   EXPECT_EQ(job->Data_Ext, ".xy");
 
+  // A name that is its extension alone: files named by their numbers
+  // (435.gda), in the folder or in another.
+  for (const auto& [text, code] : {std::pair<const char*, const char*>{"abc .gda 435 495", ""}, {"abc data/.gda 435 495", "data/"}}) {
+    SCOPED_TRACE(text);
+    job = Parse_Sequential_Job(text);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->Data_Code, code);
+    EXPECT_EQ(job->Data_Ext, ".gda");
+  }
+
   job = Parse_Sequential_Job("abc multi_pattern 1 20");
   ASSERT_TRUE(job);
   EXPECT_TRUE(job->Multi_Pattern);

@@ -1,7 +1,8 @@
 // The bundled time-of-flight example (examples/tof) run by the console
 // program from the files users bring it in: its points written as a GSAS
 // bank of ALT triplets with RALF binning, read against the same points in
-// an x-y-sigma file; its reflection list and listing, whose positions are
+// an x-y-sigma file (the listing's line of the bins is the guide's); its
+// reflection list and listing, whose positions are
 // those of the profile; its width line set to zero.  The real POWGEN bank
 // (shared/ref/patterns/tof, read in place) says on the screen that its
 // counts are divided by the bin widths.
@@ -18,6 +19,7 @@
 #include "engine/console/console_run_test.h"
 #include "engine/console/examples_test.h"
 #include "engine/console/prf_figures_test.h"
+#include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/math/shared_ref_test.h"
 
@@ -25,6 +27,7 @@ namespace engine::console {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Expect_Guide_Block;
 using run::testing::Read_Text;
 using run::testing::Scratch_Folder;
 
@@ -122,6 +125,7 @@ TEST(TofBanks, ARalfBankWeighsItsPointsAsTheSameXySigmaFile) {
                            std::to_string(2 + (f.triplets + 3) / 4) + ", TOF 22002.5000) closes the bin of the last point, point " +
                            std::to_string(f.triplets - 1) + " at TOF 22000.0000, and is no point of its own";
   EXPECT_NE(ralf.read("tof.out").find(note), std::string::npos) << ralf.read("tof.out").substr(0, 6000);
+  Expect_Guide_Block("ralf-listing", testing::Fenced(note));
   EXPECT_EQ(b.screen.find("the range line"), std::string::npos) << b.screen;
 }
 

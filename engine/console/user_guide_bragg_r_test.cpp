@@ -160,5 +160,98 @@ TEST(UserGuide, TheScreenAndTheSummaryBraggRFactors) {
   Expect_Guide_Block("bragg-r-runs", table);
 }
 
+// The global chi-square of the X-ray and the time-of-flight pattern refined
+// together (section 12's joint.pcr): the mean of the patterns' S / (N - P')
+// weighted by their W_PAT, as weights 1 1 and 3 1 give it.
+struct Joint_Figures {
+  double global = -1;
+  double pattern[2] = {-1, -1};
+};
+Joint_Figures joint_figures(const std::string& weights) {
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(fs::path(QUORVANE_TESTDATA) / "joint.pcr");
+  const std::string w = "W_PAT   1.000 1.000\n";
+  EXPECT_NE(pcr.find(w), std::string::npos);
+  pcr.replace(pcr.find(w), w.size(), weights);
+  dir.write("joint.pcr", pcr);
+  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
+  fs::copy_file(testing::Examples_Folder() / "tof" / "tof.dat", dir.path / "tof.dat");
+  const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"joint"});
+  EXPECT_EQ(o.status, 0) << o.screen;
+  Joint_Figures f;
+  const std::string sum = dir.read("joint.sum");
+  const std::string key = " => Global user-weigthed Chi2 (Bragg contrib.):";
+  f.global = value_after(o.screen, o.screen.rfind(key), key);
+  for (int n = 1; n <= 2; ++n) {
+    const std::string head = " FOR PATTERN:  " + std::to_string(n);
+    const std::size_t all = sum.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS" + head);
+    const std::size_t bragg = sum.rfind("RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS" + head);
+    EXPECT_TRUE(all != std::string::npos && bragg != std::string::npos);
+    if (all == std::string::npos || bragg == std::string::npos) continue;
+    const double s = value_after(sum, all, "Chi2:") * value_after(sum, all, "N-P+C:");
+    f.pattern[n - 1] = s / value_after(sum, bragg, "N-P+C:");
+  }
+  return f;
+}
+
+TEST(UserGuide, TheGlobalChi2OfSeveralPatternsIsTheirWeightedMean) {
+  const Joint_Figures even = joint_figures("W_PAT   1.000 1.000\n"), three = joint_figures("W_PAT   3.000 1.000\n");
+  // The screen's line prints four decimals; the summary's figures give the
+  // patterns' to a few in 10^4.
+  EXPECT_NEAR(even.global, (even.pattern[0] + even.pattern[1]) / 2.0, 2e-3);
+  EXPECT_NEAR(three.global, (3.0 * three.pattern[0] + three.pattern[1]) / 4.0, 2e-3);
+  char sentence[600];
+  std::snprintf(sentence, sizeof sentence,
+                "The two patterns of section 12 (the X-ray example and the time-of-flight bank) end with S / (N − P) "
+                "%.4f and %.4f, and the last line at %.4f, their mean; with `W_PAT   3.000 1.000` they end at %.4f "
+                "and %.4f and the line at %.4f = (3 × %.4f + %.4f) / 4.",
+                even.pattern[0], even.pattern[1], even.global, three.pattern[0], three.pattern[1], three.global,
+                three.pattern[0], three.pattern[1]);
+  Expect_Guide_Block("figures-global-joint", sentence);
+}
+
+// Section 16: the bundled example started with U, V and W at a quarter of
+// theirs, refined with Ias 0 (the reflections that reach each point found at
+// the first cycle only) and with Ias 1 (at every cycle), each control file
+// written back run again: the last cycle's chi-square of both runs.
+std::pair<double, double> run_twice(int ias) {
+  Scratch_Folder dir;
+  std::string pcr = Read_Text(example_folder() / "pbso4.pcr");
+  const std::string widths = "   0.014300  -0.012000   0.012000", narrow = "   0.003575  -0.003000   0.003000";
+  const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0";
+  EXPECT_NE(pcr.find(widths), std::string::npos);
+  EXPECT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(widths), widths.size(), narrow);
+  pcr.replace(pcr.find(flags), flags.size(), flags.substr(0, flags.size() - 1) + std::to_string(ias));
+  dir.write("pbso4.pcr", pcr);
+  fs::copy_file(example_folder() / "pbso4.dat", dir.path / "pbso4.dat");
+  double end[2] = {-1, -1};
+  for (double& e : end) {
+    const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
+    EXPECT_EQ(o.status, 0) << o.screen;
+    const std::vector<double> chi2 = testing::Cycle_Chi2s(o.screen);
+    if (!chi2.empty()) e = chi2.back();
+  }
+  return {end[0], end[1]};
+}
+
+TEST(UserGuide, WithIasZeroTheChi2DependsOnTheWidthsARunStartedFrom) {
+  const auto [once, again] = run_twice(0);
+  const auto [every_first, every_again] = run_twice(1);
+  // With the ranges of the first cycle kept, the run ends well above the
+  // chi-square the same model reaches once they are found again; with Ias 1
+  // the first run ends there already.
+  EXPECT_GT(once, 1.03 * again);
+  EXPECT_NEAR(every_first, every_again, 0.002 * every_again);
+  EXPECT_NEAR(every_again, again, 0.002 * again);
+  char sentence[400];
+  std::snprintf(sentence, sizeof sentence,
+                "From the example with U, V and W started at a quarter of theirs: with `Ias` 0 the run ends at χ² %.4f, "
+                "and the control file it wrote, run again, at %.4f; with `Ias` 1 the first run ends at %.4f and the "
+                "second at %.4f.",
+                once, again, every_first, every_again);
+  Expect_Guide_Block("ias-start-widths", sentence);
+}
+
 }  // namespace
 }  // namespace engine::console

@@ -316,6 +316,20 @@ TEST(UserGuide, ASynchrotronPatternTakesItsOwnAnomalousTermsAndPolarisation) {
                 rpolarz, pola, pola, rpolarz, two_theta, icalc / unpolarised.reflections[shown].second,
                 pola + rpolarz * c * c);
   Expect_Guide_Block("synchrotron-polarisation", sentence);
+
+  // A GSAS-II file's Polariz. P with Azimuth 90: the factor (1 - P) + P
+  // cos^2 2theta, Rpolarz P itself (with Azimuth 0 the factor above, Rpolarz
+  // 1 - P).
+  const Synchrotron_Run across = calculate_synchrotron({{"", "    0.0500  0.0000\n", "    0.9500  0.0000\n"}});
+  ASSERT_EQ(across.reflections.size(), given.reflections.size());
+  const double ratio = across.reflections[shown].second / unpolarised.reflections[shown].second;
+  EXPECT_NEAR(ratio, (1.0 - pola) + pola * c * c, 0.1 / unpolarised.reflections[shown].second + 1e-5);
+  std::snprintf(sentence, sizeof sentence,
+                "A GSAS-II file's `Polariz.` %.2f with `Azimuth` 0 is that factor (`Rpolarz` %.2f); with `Azimuth` 90 "
+                "the factor is %.2f + %.2f·cos²2θ, `Rpolarz` %.2f: the engine's intensity at 2θ = %.3f° is then %.4f "
+                "times the one with `Rpolarz` 0, where the factor is %.4f.",
+                pola, rpolarz, rpolarz, pola, pola, two_theta, ratio, (1.0 - pola) + pola * c * c);
+  Expect_Guide_Block("gsas2-polarisation", sentence);
 }
 
 }  // namespace

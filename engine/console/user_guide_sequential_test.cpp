@@ -127,6 +127,34 @@ TEST(UserGuide, SequentialSeries) {
   Expect_Guide_Block("seq-failed-run", Fenced(end));
 }
 
+// Data files named by their numbers alone (435.dat, 436.dat), given to the
+// series by their extension: the runs, their files kept under the data
+// files' names, and a temperature file that gives each file another
+// variable (an applied stress), which the series file holds where a
+// series over temperature holds the temperature.
+TEST(UserGuide, ASeriesOfFilesNamedByTheirNumbersAlone) {
+  Scratch_Folder dir;
+  const fs::path example = testing::Guide_Source_Root() / "examples" / "pbso4";
+  fs::copy_file(example / "pbso4.pcr", dir.path / "pbso4.pcr");
+  for (const char* n : {"435.dat", "436.dat"}) fs::copy_file(example / "pbso4.dat", dir.path / n);
+  const std::string stresses = "! applied stress (MPa) of each pattern\n435.dat  TSAMP  0.0\n436.dat  TSAMP  150.0\n";
+  dir.write("stress.txt", stresses);
+  const testing::Console_Outcome o =
+      testing::Run_Program(dir.folder(), {"seq", "pbso4", ".dat", "435", "436", "ynnnn", "n", "-temp", "stress.txt"});
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::string runs;
+  for (const std::string& l : Lines_Of(o.screen))
+    if (l.find("## Quorvane processing") != std::string::npos) runs += l + "\n";
+  Expect_Guide_Block("seq-numbers-alone", Fenced(runs));
+  EXPECT_TRUE(dir.exists("435.prf") && dir.exists("436.prf"));
+  std::string parval;
+  for (const std::string& l : Lines_Of(dir.read("pbso4.seq")))
+    if (l.rfind("NEW_REFINEMENT", 0) == 0 || l.rfind("PARVAL", 0) == 0) parval += l + "\n";
+  EXPECT_NE(parval.find("NEW_REFINEMENT       436"), std::string::npos) << parval;
+  EXPECT_NE(parval.find("150.0000"), std::string::npos) << parval;
+  Expect_Guide_Block("seq-stress", Fenced(stresses + "pbso4.seq:\n" + parval));
+}
+
 // The files a series of two banks read from one GSAS file keeps, and the
 // same control file naming its data files (the testdata two_banks.*).
 TEST(UserGuide, SequentialSeriesOfSeveralPatterns) {

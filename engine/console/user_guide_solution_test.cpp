@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "engine/console/user_guide_test.h"
 #include "engine/run/test_support_test.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "tools/bravik/run.h"
 #include "tools/ferrindo/run.h"
 
 namespace engine::console {
@@ -207,7 +210,7 @@ std::string Annealing_File(const Road& r, int seed) {
          "!\n"
          "pbso4pm1_cltr.int\n"
          "!Mat Pcr NLI Rpa Sym Sho\n"
-         "   0   2   0   0   0   0\n"
+         "   0   2   0  -1   0   0\n"
          "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n"
          "   0   0   0   0   0   0   0   0   0   0   0\n"
          "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
@@ -284,6 +287,102 @@ std::vector<Template_Edit> Rietveld_Edits(const std::string& rigid, const std::s
            "\n" + With_Fields(so.at(2), {{3, f5(g[3])}, {4, f5(g[4])}, {5, f5(g[5])}, {6, f4(g[6])}})}};
 }
 
+// "bravik code" in the folder: the distances of the structure of code.cif.
+std::string Bravik_Listing(const Scratch_Folder& dir, const std::string& code) {
+  std::istringstream none;
+  std::ostringstream screen;
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path);
+  const int status = tools::bravik::Bravik_Main({code}, none, screen);
+  fs::current_path(here);
+  EXPECT_EQ(status, 0) << screen.str();
+  return dir.read(code + ".bvs");
+}
+
+// The shortest contacts of a solution in bravik's distance listing, in Å:
+// between the oxygens of the sulphate and those of its own mirror image
+// (an atom on the mirror meets its image within 0.1 Å: the same atom, left
+// out), between the oxygens of different sulphates, and Pb to O.
+struct Contacts {
+  double own = 1e9, between = 1e9, pb_o = 1e9;
+};
+Contacts Shortest_Contacts(const std::string& bvs) {
+  Contacts c;
+  auto oxygen = [](const std::string& label) { return label != "MA1" && label.rfind("MA", 0) == 0; };
+  for (const std::string& l : Lines_Of(bvs)) {
+    char a[16], b[16], t[32], op[64];
+    double d = 0;
+    int n1 = 0, n2 = 0, n3 = 0;
+    if (std::sscanf(l.c_str(), " %d %d %d ( %15[^ )] )-( %15[^ )] ): %lf %*f %*f %*f %31s %63s", &n1, &n2, &n3, a, b, &d,
+                    t, op) != 8)
+      continue;
+    const std::string A = a, B = b, T = t, Op = op;
+    if ((A == "Pb") != (B == "Pb")) c.pb_o = std::min(c.pb_o, oxygen(A) || oxygen(B) ? d : 1e9);
+    if (!oxygen(A) || !oxygen(B)) continue;
+    const bool image = T == "(0,0,0)" && Op == "x,-y+1/2,z";
+    const bool itself = T == "(0,0,0)" && Op == "x,y,z";
+    if (image && d > 0.1) c.own = std::min(c.own, d);
+    if (!image && !itself) c.between = std::min(c.between, d);
+  }
+  return c;
+}
+
+// The annealing's angles in the listing: in degrees in the report of each
+// temperature (the averages of its last one), in radians in the closing
+// table of averages and sigmas, which lists the search's own values.
+void Annealing_Angles(const std::string& listing) {
+  const std::size_t at = listing.rfind(" => Average value of parameters, sigmas and steps:");
+  ASSERT_NE(at, std::string::npos);
+  const std::vector<std::string> rows = Lines_Of(listing.substr(at));
+  ASSERT_GT(rows.size(), 4u);
+  const std::vector<double> averages = Numbers(rows[3]);
+  ASSERT_EQ(averages.size(), 7u);
+  const std::size_t table = listing.find("SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING");
+  ASSERT_NE(table, std::string::npos);
+  std::string shown = rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n ...\n";
+  int listed = 0;
+  for (const std::string& l : Lines_Of(listing.substr(table))) {
+    int n = 0;
+    char name[32];
+    double v = 0;
+    if (std::sscanf(l.c_str(), "      ->  Parameter number %d : %31s %lf", &n, name, &v) != 3) continue;
+    ++listed;
+    shown += l + "\n";
+    const bool angle = n == 3 || n == 4 || n == 7;
+    EXPECT_NEAR(v, angle ? averages[static_cast<std::size_t>(n - 1)] * M_PI / 180.0 : averages[static_cast<std::size_t>(n - 1)],
+                angle ? 2e-4 : 1e-4)
+        << l;
+  }
+  EXPECT_EQ(listed, 7);
+  Expect_Guide_Block("solve-angles", Fenced(shown));
+}
+
+// The files an annealing run leaves (code pbso4sa) besides the listing,
+// the summary, the written control file and the structure-viewer file of
+// each phase that section 8 names.
+void Annealing_Files_Table(const std::set<std::string>& made) {
+  const std::vector<testing::Guide_File_Row> rows = {
+      {{"pbso4sa.anl"}, "every annealing (Cry 3)",
+       "a line for each temperature: its number NT, the temperature, the mean cost, the share of moves accepted, the "
+       "mean step, Cp and the mean of every searched parameter"},
+      {{"pbso4sa.cfg"}, "every annealing", "a line for each Monte Carlo cycle: NT, the temperature, the cost and every searched parameter"},
+      {{"pbso4sa.so1", "pbso4sa.so2", "pbso4sa.so3"}, "one for each of the Nsolu best configurations (at most 9; .so1 the best)",
+       "the phase's lines of the control file with the atoms of that configuration"},
+      {{"simann.jqz"}, "Ls2 4 or 5 (0 is read as 4), in every annealing's folder under this name",
+       "the structure of the current configuration, written again after every Monte Carlo cycle, for a structure viewer that "
+       "follows the search"},
+      {{"pbso4sa1.ort"}, "a phase of rigid bodies (code + phase number)",
+       "ATOM and BETA lines of the phase's atoms at the search's first configuration"},
+      {{"pbso4sa_bad_refl.hkl"}, "every pattern of integrated intensities",
+       "the reflections whose Δ/σ is above 0.6 times the largest, with their observed and calculated F²"},
+      {{"pbso4sa.cif"}, "Rpa -1", "the best configuration as a CIF (for its distances, below)"},
+  };
+  std::set<std::string> described = {"pbso4sa.out", "pbso4sa.sum", "pbso4sa.new", "pbso4sa1.jqz", "pbso4sa.pcr"};
+  const std::string table = testing::Files_Table(rows, described);
+  EXPECT_EQ(made, described) << "the files of an annealing run changed: describe them here and in the guide";
+  Expect_Guide_Block("outputs-annealing", table);
+}
+
 TEST(UserGuide, SolvingAStructureFromAMolecule) {
   Road r;
   Profile_Matching(r);
@@ -302,6 +401,12 @@ TEST(UserGuide, SolvingAStructureFromAMolecule) {
     std::string written;
   };
   std::vector<Found> found;
+  std::string contacts = "| Seed_Random | R factor | O···O, a sulphate and its mirror image | O···O between sulphates | Pb–O |\n"
+                         "|---:|---:|---:|---:|---:|\n";
+  std::vector<std::pair<double, Contacts>> contact_of;
+  std::set<std::string> before;
+  for (const auto& e : fs::directory_iterator(r.dir.path)) before.insert(e.path().filename().string());
+  std::set<std::string> annealing_files;
   for (int seed : {1, 2, 5}) {
     SCOPED_TRACE(seed);
     r.dir.write("pbso4sa.pcr", Annealing_File(r, seed));
@@ -314,8 +419,33 @@ TEST(UserGuide, SolvingAStructureFromAMolecule) {
     ASSERT_NE(rf, std::string::npos) << best;
     found.push_back({std::stod(best.substr(rf + 15, 10)), Solution_Values(best), r.dir.read("pbso4sa.new")});
     ASSERT_EQ(found.back().values.size(), 7u) << best;
+    if (seed == 1) {
+      for (const auto& e : fs::directory_iterator(r.dir.path))
+        if (!before.count(e.path().filename().string())) annealing_files.insert(e.path().filename().string());
+      Annealing_Angles(r.dir.read("pbso4sa.out"));
+    }
+    // bravik reads the QRL file it wrote from an earlier run's CIF in place
+    // of the CIF: the guide says to delete it first.
+    fs::remove(r.dir.path / "pbso4sa.qrl");
+    const Contacts c = Shortest_Contacts(Bravik_Listing(r.dir, "pbso4sa"));
+    contact_of.push_back({found.back().r, c});
+    char row[200];
+    std::snprintf(row, sizeof row, "| %d | %.3f | %.3f | %.3f | %.3f |\n", seed, found.back().r, c.own, c.between, c.pb_o);
+    contacts += row;
   }
   Expect_Guide_Block("solve-seeds", Fenced(seeds));
+  contacts.pop_back();
+  Expect_Guide_Block("solve-contacts", contacts);
+  // The two of the lowest R factor keep the sulphate whole on its mirror
+  // (its image no closer than the tetrahedron's edge); the third crosses
+  // its own image.
+  std::sort(contact_of.begin(), contact_of.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k : {0u, 1u}) {
+    EXPECT_GT(contact_of[k].second.own, 2.3) << k;
+    EXPECT_GT(contact_of[k].second.between, 2.8) << k;
+  }
+  EXPECT_LT(contact_of[2].second.own, 1.0);
+  Annealing_Files_Table(annealing_files);
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.r < b.r; });
   EXPECT_NEAR(found[1].r, found[0].r, 0.05);
   EXPECT_GT(found[2].r, found[0].r + 1.0);
@@ -397,6 +527,72 @@ TEST(UserGuide, SolvingAStructureFromAMolecule) {
   Expect_Guide_Block("solve-rietveld-fit", Fenced(fit + "\n" + Atom_Lines(refined, "Pb", 1).at(0) + "\n" +
                                                   Atom_Lines(refined, "SO1", 3).at(0) + "\n" +
                                                   Atom_Lines(refined, "SO1", 3).at(2)));
+}
+
+// The distances from the body's centre of the atoms of ferrindo's Cartesian
+// block (the internal coordinates on the third line of each atom's lines).
+std::vector<double> Distances_From_The_Centre(const std::string& tpcr) {
+  const std::size_t at = tpcr.find(" => Cartesian internal coordinates xc,yc,zc");
+  std::vector<double> out;
+  if (at == std::string::npos) return out;
+  const std::vector<std::string> ls = Lines_Of(tpcr.substr(at, tpcr.find("\n => ", at + 10) - at));
+  for (std::size_t i = 0; i + 2 < ls.size(); ++i)
+    if (ls[i].rfind("MA", 0) == 0) {
+      const std::vector<double> v = Numbers(ls[i + 2]);
+      if (v.size() >= 3) out.push_back(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    }
+  return out;
+}
+
+// Ferrindo takes a molecule's coordinates as they are: their origin is the
+// centre of the body, about which the search turns it.  The guide's
+// sulphate (S at the origin) and the same molecule moved by (3, 4, 5) A, as
+// the coordinates of an xyz file often come.
+TEST(UserGuide, FerrindoTurnsABodyAboutTheOriginOfItsCoordinates) {
+  std::string qrl = testing::Guide_Block("solve-qrl");
+  qrl = qrl.substr(qrl.find('\n') + 1);
+  qrl = qrl.substr(0, qrl.rfind("```"));
+  std::string moved;
+  for (const std::string& l : Lines_Of(qrl)) {
+    std::istringstream w(l);
+    std::string label, type;
+    double x = 0, y = 0, z = 0;
+    if (l.rfind("S1 ", 0) == 0 || l.rfind("O", 0) == 0) {
+      w >> label >> type >> x >> y >> z;
+      std::string rest;
+      std::getline(w, rest);
+      char head[80];
+      std::snprintf(head, sizeof head, "%-4s %-3s %9.5f %9.5f %9.5f", label.c_str(), type.c_str(), x + 3.0, y + 4.0, z + 5.0);
+      moved += head + rest + "\n";
+    } else {
+      moved += l + "\n";
+    }
+  }
+  std::vector<std::vector<double>> distances;
+  for (const std::string& text : {qrl, moved}) {
+    Scratch_Folder dir;
+    dir.write("sulphate.qrl", text);
+    std::istringstream none;
+    std::ostringstream screen;
+    const fs::path here = fs::current_path();
+    fs::current_path(dir.path);
+    const int status = tools::ferrindo::Ferrindo_Main({"sulphate"}, none, screen);
+    fs::current_path(here);
+    ASSERT_EQ(status, 0) << screen.str();
+    distances.push_back(Distances_From_The_Centre(dir.read("sulphate.tpcr")));
+    ASSERT_EQ(distances.back().size(), 4u);
+  }
+  auto range = [](const std::vector<double>& d) {
+    return testing::Trimmed(Write_F(*std::min_element(d.begin(), d.end()), 9, 2)) + " to " +
+           testing::Trimmed(Write_F(*std::max_element(d.begin(), d.end()), 9, 2)) + " Å";
+  };
+  // Centred: S at the centre, the oxygens at the S-O distance.
+  EXPECT_NEAR(*std::min_element(distances[0].begin(), distances[0].end()), 0.0, 1e-4);
+  EXPECT_NEAR(*std::max_element(distances[0].begin(), distances[0].end()), 1.49, 0.01);
+  EXPECT_GT(*std::min_element(distances[1].begin(), distances[1].end()), 5.0);
+  Expect_Guide_Block("solve-off-centre", "Ferrindo keeps the coordinates as given: the sulphate above has its atoms " +
+                                             range(distances[0]) + " from the body's centre; moved by (3, 4, 5) Å, " +
+                                             range(distances[1]) + ".");
 }
 
 // Cry 3 set by hand on the bundled powder file: the reader stops at the

@@ -148,7 +148,9 @@ const std::map<int, std::string>& format_kinds() {
       {10, "X-Y-σ: one point a line (2θ or TOF, intensity, optional σ); an `XYDATA` first line opens a header (`INTER`, `TEMP`), otherwise the first six lines are comments"},
       {11, "variable counting time: title, three text lines, the range line, then (time, counts) pairs five a line, normalised to the mean time; -11 the same"},
       {-11, "as 11"},
-      {12, "GSAS raw file, one bank (BANK line: CONST or STD/ESD/ALT data; time of flight when Job < 0)"},
+      {12, "GSAS raw file, one bank (BANK line: CONST or STD/ESD/ALT data; time of flight when Job < 0; ALT data "
+           "binned RALF give the edges of their bins, each point at its bin's centre with its counts and σ times "
+           "1000 over the bin's width in µs)"},
       {13, "by the file's extension: `.csv` (Xcelerator csv), `.udf`, `.jcp` (\"##\" keywords), `.xrdml` (schemas 1.x and 2.x)"},
       {14, "multi-bank text file with BANK lines (time of flight); -14 the same"},
       {-14, "as 14"},
@@ -490,12 +492,7 @@ TEST(UserGuide, TheFilesOfDalmenosTemplate) {
   for (const auto& e : fs::directory_iterator(dir.path)) made.insert(e.path().filename().string());
   for (const char* given : {"mnf2.mcif", "inst_pcr.inf"}) made.erase(given);
   if (dir.read("mnf2.pcr") == pcr) made.erase("mnf2.pcr");
-  struct Row {
-    std::vector<std::string> files;
-    const char* when;
-    const char* holds;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<testing::Guide_File_Row> rows = {
       {{"mnf2.prf"}, "Prf −3 (the template's)",
        "the profiles of Prf 3, with the reflections in columns beside the points instead of below them (below them "
        "when there are more reflections than points)"},
@@ -509,17 +506,8 @@ TEST(UserGuide, TheFilesOfDalmenosTemplate) {
        "the magnetic structure in P1 of its magnetic cell, a magnetic CIF that dalmeno reads back (section 14)"},
   };
   std::set<std::string> described = {"mnf2.out", "mnf2.sum", "mnf2.pcr", "mnf21.jqz", "mnf22.jqz"};
-  std::string table = "| file | written when | holds |\n|---|---|---|\n";
-  for (const Row& r : rows) {
-    std::string names;
-    for (const std::string& f : r.files) {
-      described.insert(f);
-      names += (names.empty() ? "`" : ", `") + f + "`";
-    }
-    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
-  }
+  const std::string table = testing::Files_Table(rows, described);
   EXPECT_EQ(made, described) << "the files of the template's run changed: describe them here and in the guide";
-  table.pop_back();
   Expect_Guide_Block("outputs-template", table);
 }
 
@@ -563,17 +551,8 @@ TEST(UserGuide, RecipeRefinesTheMeasuredXrayPattern) {
 fs::path console_testdata() { return fs::path(QUORVANE_TESTDATA); }
 fs::path job_testdata() { return source_root() / "engine" / "job" / "testdata"; }
 
-// Lines `first` to `last` (1-based, inclusive) of a text, numbered as the
-// annotated example is.
 std::string numbered(const std::string& text, std::size_t first = 1, std::size_t last = 100000) {
-  std::string out = "```text\n";
-  char number[16];
-  const std::vector<std::string> ls = Lines_Of(text);
-  for (std::size_t n = first; n <= std::min(last, ls.size()); ++n) {
-    std::snprintf(number, sizeof number, "%2zu| ", n);
-    out += number + ls[n - 1] + "\n";
-  }
-  return out + "```";
+  return testing::Numbered(text, first, last);
 }
 
 // The number (1-based) of the first line of `text` that begins with `head`
@@ -1413,14 +1392,7 @@ TEST(UserGuide, AgreementFiguresOfTheScreen) {
 // ---- a magnetic structure with a propagation vector ----------------------
 
 // A text with the blanks at the ends of its lines taken off.
-std::string without_trailing_blanks(const std::string& text) {
-  std::string out;
-  for (std::string l : Lines_Of(text)) {
-    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
+std::string without_trailing_blanks(const std::string& text) { return testing::Without_Trailing_Blanks(text); }
 
 fs::path helix_folder() { return source_root() / "examples" / "helix"; }
 

@@ -6,8 +6,11 @@
 // there, when the guide no longer shows what the programs do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +59,53 @@ inline void Expect_Guide_Block(const std::string& name, const std::string& made)
 inline std::string Fenced(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return "```text\n" + text + "\n```";
+}
+
+// Lines `first` to `last` (1-based, inclusive) of a text as a fenced block
+// of the guide, numbered as the annotated example is.
+inline std::string Numbered(const std::string& text, std::size_t first = 1, std::size_t last = 100000) {
+  std::string out = "```text\n";
+  char number[16];
+  const std::vector<std::string> ls = Lines_Of(text);
+  for (std::size_t n = first; n <= std::min(last, ls.size()); ++n) {
+    std::snprintf(number, sizeof number, "%2zu| ", n);
+    out += number + ls[n - 1] + "\n";
+  }
+  return out + "```";
+}
+
+// A text with the blanks (and a carriage return) at the end of each line
+// taken away.
+inline std::string Without_Trailing_Blanks(const std::string& text) {
+  std::string out;
+  for (std::string l : Lines_Of(text)) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
+// A row of a guide's table of the files a run leaves: the files, the
+// setting that asks for them and what they hold.
+struct Guide_File_Row {
+  std::vector<std::string> files;
+  std::string when, holds;
+};
+
+// The table of the rows ("| file | written when | holds |"), the files of
+// every row added to `described`.
+inline std::string Files_Table(const std::vector<Guide_File_Row>& rows, std::set<std::string>& described) {
+  std::string table = "| file | written when | holds |\n|---|---|---|\n";
+  for (const Guide_File_Row& r : rows) {
+    std::string names;
+    for (const std::string& f : r.files) {
+      described.insert(f);
+      names += (names.empty() ? "`" : ", `") + f + "`";
+    }
+    table += "| " + names + " | " + r.when + " | " + r.holds + " |\n";
+  }
+  table.pop_back();
+  return table;
 }
 
 // A text without the blanks before it and the blanks (and a carriage

@@ -47,24 +47,27 @@ struct Instrument_Term {
 
 // The back-to-back exponentials convoluted with a pseudo-Voigt of profile
 // type 3, term for term the engine's Npr 9: t = Zero + Dtt1 d + Dtt2 d^2,
-// alpha = alph0 + alph1/d, beta = beta0 + beta1/d^4,
+// alpha = alp/d (alph1; alph0 0), beta = beta0 + beta1/d^4,
 // sigma^2 = Sig-0 + Sig-1 d^2 + Sig-2 d^4, gamma = Gam-0 + Gam-1 d + Gam-2 d^2.
+// The type's terms are one alpha term, then beta0, beta1, the three of
+// sigma^2 and the three of gamma: read with an alpha term more in front
+// (ten terms, alp-0 alp-1 bet-0 ...), every term after the first lands one
+// place off.
 const std::vector<Instrument_Term>& instrument_terms() {
   static const std::vector<Instrument_Term> t = {
       {"DIFC", "ICONS", 1, "Dtt1", "t = Zero + Dtt1·d + Dtt2·d² (µs, d in Å)"},
       {"DIFA", "ICONS", 2, "Dtt2", ""},
       {"ZERO", "ICONS", 3, "Zero", ""},
       {"2θ", "BNKPAR", 2, "2ThetaBank", "the bank's 2θ, degrees (negative for a bank on the other side of the beam: taken as its magnitude)"},
-      {"alp-0", "PRCF", 1, "alph0", "α = alph0 + alph1/d (1/µs)"},
-      {"alp-1", "PRCF", 2, "alph1", ""},
-      {"bet-0", "PRCF", 3, "beta0", "β = beta0 + beta1/d⁴ (1/µs)"},
-      {"bet-1", "PRCF", 4, "beta1", ""},
-      {"sig-0", "PRCF", 5, "Sig-0", "σ² = Sig-0 + Sig-1·d² + Sig-2·d⁴ (µs²)"},
-      {"sig-1", "PRCF", 6, "Sig-1", ""},
-      {"sig-2", "PRCF", 7, "Sig-2", ""},
-      {"gam-0", "PRCF", 8, "Gam-0", "γ = Gam-0 + Gam-1·d + Gam-2·d² (µs)"},
-      {"gam-1", "PRCF", 9, "Gam-1", ""},
-      {"gam-2", "PRCF", 10, "Gam-2", ""},
+      {"alp", "PRCF", 1, "alph1", "α = alph0 + alph1/d (1/µs), alph0 0"},
+      {"bet-0", "PRCF", 2, "beta0", "β = beta0 + beta1/d⁴ (1/µs)"},
+      {"bet-1", "PRCF", 3, "beta1", ""},
+      {"sig-0", "PRCF", 4, "Sig-0", "σ² = Sig-0 + Sig-1·d² + Sig-2·d⁴ (µs²)"},
+      {"sig-1", "PRCF", 5, "Sig-1", ""},
+      {"sig-2", "PRCF", 6, "Sig-2", ""},
+      {"gam-0", "PRCF", 7, "Gam-0", "γ = Gam-0 + Gam-1·d + Gam-2·d² (µs)"},
+      {"gam-1", "PRCF", 8, "Gam-1", ""},
+      {"gam-2", "PRCF", 9, "Gam-2", ""},
   };
   return t;
 }
@@ -85,7 +88,7 @@ std::string terms_table() {
 // line), under the instrument file's names.
 const std::map<std::string, double>& true_terms() {
   static const std::map<std::string, double> v = {
-      {"DIFC", 7450.0}, {"DIFA", -2.0}, {"ZERO", -2.5}, {"2θ", 145.0},  {"alp-0", 0.0}, {"alp-1", 0.6},
+      {"DIFC", 7450.0}, {"DIFA", -2.0}, {"ZERO", -2.5}, {"2θ", 145.0},  {"alp", 0.6},
       {"bet-0", 0.03},  {"bet-1", 0.004}, {"sig-0", 2.0}, {"sig-1", 40.0}, {"sig-2", 0.5}, {"gam-0", 0.0},
       {"gam-1", 2.5},   {"gam-2", 0.0},
   };
@@ -119,8 +122,11 @@ std::string instrument_file() {
   return out;
 }
 
-// The terms of bank 1 read back by their records and places.
-std::map<std::string, double> read_terms(const std::string& file) {
+// The terms of bank 1 read back by their records and places; `one_off`:
+// the profile's terms read with an alpha term more in front (alp-0 alp-1
+// bet-0 bet-1 sig-0 sig-1 sig-2 gam-0 gam-1 gam-2), the slip the guide warns
+// of, with alp-0 as alph0 and alp-1 as alph1.
+std::map<std::string, double> read_terms(const std::string& file, bool one_off = false) {
   std::map<std::string, std::vector<double>> records;
   for (const std::string& l : Lines_Of(file)) {
     if (l.size() < 12 || l.rfind("INS  1", 0) != 0) continue;
@@ -136,9 +142,11 @@ std::map<std::string, double> read_terms(const std::string& file) {
   std::map<std::string, double> out;
   for (const Instrument_Term& t : instrument_terms()) {
     const std::vector<double>& r = records[t.record];
-    EXPECT_GE(static_cast<int>(r.size()), t.place) << t.name;
-    if (static_cast<int>(r.size()) >= t.place) out[t.name] = r[static_cast<std::size_t>(t.place - 1)];
+    const int place = one_off && std::string(t.record) == "PRCF" ? t.place + 1 : t.place;
+    EXPECT_GE(static_cast<int>(r.size()), place) << t.name;
+    if (static_cast<int>(r.size()) >= place) out[t.name] = r[static_cast<std::size_t>(place - 1)];
   }
+  out["alp-0"] = one_off ? records["PRCF"].at(0) : 0.0;
   return out;
 }
 
@@ -150,10 +158,9 @@ std::string number(double x, const char* format) {
 
 // The bundled control file with the terms put in: the zero line (Zero,
 // Dtt1, Dtt2, 2ThetaBank), the Sig-2 Sig-1 Sig-0 line, the Gam-2 Gam-1
-// Gam-0 line and the alph0 beta0 alph1 beta1 of the last line of the phase.
-// `as_listed`: the four pulse terms in the file's order (alp-0 alp-1 bet-0
-// bet-1) instead of the control file's, the slip the guide warns of.
-std::string converted_control_file(const std::map<std::string, double>& t, bool as_listed = false) {
+// Gam-0 line and the alph0 beta0 alph1 beta1 of the last line of the phase
+// (alph0 from "alp-0", 0 for a file of type 3).
+std::string converted_control_file(const std::map<std::string, double>& t) {
   std::string pcr = Read_Text(tof_folder() / "tof.pcr");
   const int zero = static_cast<int>(testing::Line_Of(pcr, "!    Zero ")) + 1;
   const int sig = static_cast<int>(testing::Line_Of(pcr, "!     Sig-2 ")) + 1;
@@ -170,9 +177,8 @@ std::string converted_control_file(const std::map<std::string, double>& t, bool 
   pcr = testing::With_Field(pcr, gam, 0, number(t.at("gam-2"), "%.4f"));
   pcr = testing::With_Field(pcr, gam, 1, number(t.at("gam-1"), "%.4f"));
   pcr = testing::With_Field(pcr, gam, 2, number(t.at("gam-0"), "%.4f"));
-  const char* order[] = {"alp-0", "bet-0", "alp-1", "bet-1"};
-  const char* listed[] = {"alp-0", "alp-1", "bet-0", "bet-1"};
-  for (int k = 0; k < 4; ++k) pcr = testing::With_Field(pcr, pulse, 2 + k, number(t.at((as_listed ? listed : order)[k]), "%.6f"));
+  const char* order[] = {"alp-0", "bet-0", "alp", "bet-1"};
+  for (int k = 0; k < 4; ++k) pcr = testing::With_Field(pcr, pulse, 2 + k, number(t.at(order[k]), "%.6f"));
   return pcr;
 }
 
@@ -207,7 +213,7 @@ std::string resolution_file(const std::map<std::string, double>& t) {
                 "ALFBE %9.6f %9.6f %9.6f %9.6f\n"
                 "END\n",
                 t.at("ZERO"), t.at("DIFC"), t.at("DIFA"), t.at("2θ"), t.at("sig-2"), t.at("sig-1"), t.at("sig-0"),
-                t.at("gam-2"), t.at("gam-1"), t.at("gam-0"), t.at("alp-0"), t.at("bet-0"), t.at("alp-1"), t.at("bet-1"));
+                t.at("gam-2"), t.at("gam-1"), t.at("gam-0"), t.at("alp-0"), t.at("bet-0"), t.at("alp"), t.at("bet-1"));
   return l;
 }
 
@@ -287,22 +293,30 @@ double written_value(const std::string& pcr, const char* head, int field) {
   return x;
 }
 
+// The Gaussian FWHM sqrt(8 ln 2 sigma^2) that the terms give at d.
+double gaussian_fwhm(const std::map<std::string, double>& t, double d) {
+  const double d2 = d * d;
+  return std::sqrt(8.0 * std::log(2.0) * (t.at("sig-0") + t.at("sig-1") * d2 + t.at("sig-2") * d2 * d2));
+}
+
 // Section 20, time of flight: the instrument file's terms of the bundled
 // example's true values, read by their records and places, become the
 // control file's values term for term (the formulas have the same form);
 // the refinement from them fits (chi-square near 1), and one reflection of
 // the listing shows alpha, beta and the Gaussian FWHM of the formulas at its
-// d.  The pulse terms put in the file's order instead of the control file's
-// misfit.
+// d.  The same file read with one alpha term more in front misfits, and the
+// widths its terms give at two d are not those of the data (the listing's,
+// after a refinement that frees Sig-1 and Sig-2), where the right reading's
+// are.
 TEST(UserGuide, TimeOfFlightTermsOfAnInstrumentFile) {
   Expect_Guide_Block("tof-terms", terms_table());
   const std::string file = instrument_file();
   Expect_Guide_Block("tof-instrument-file", Fenced(file));
-  const std::map<std::string, double> t = read_terms(file);
+  const std::map<std::string, double> t = read_terms(file), off = read_terms(file, true);
   for (const auto& [name, value] : true_terms()) EXPECT_DOUBLE_EQ(t.at(name), value) << name;
   const std::string pcr = converted_control_file(t);
   Expect_Guide_Block("tof-converted", Fenced(converted_lines(pcr)));
-  const Tof_Run right = refine(pcr), slip = refine(converted_control_file(t, true));
+  const Tof_Run right = refine(pcr), slip = refine(converted_control_file(off));
   EXPECT_GT(right.chi2, 0.5);
   EXPECT_LT(right.chi2, 1.2);
   EXPECT_GT(slip.chi2, 3.0 * right.chi2);
@@ -331,10 +345,30 @@ TEST(UserGuide, TimeOfFlightTermsOfAnInstrumentFile) {
   char sentence[400];
   std::snprintf(sentence, sizeof sentence,
                 "At d = %.6f Å: α = %.6f, β = %.6f, σ² = %.3f µs² and HwG = (8 ln 2 σ²)^½ = %.3f µs. The "
-                "refinement from the converted lines ends at χ² %.3f; with the four pulse terms in the file's "
-                "order (alp-0 alp-1 bet-0 bet-1) on that line it ends at χ² %.3f.",
+                "refinement from the converted lines ends at χ² %.3f; from the same file read with one α term "
+                "more in front (alp-0 alp-1 bet-0 bet-1 sig-0 ...) at χ² %.3f.",
                 d, a, b, sigma2, hwg, right.chi2, slip.chi2);
   Expect_Guide_Block("tof-check", sentence);
+  // The widths at two d: the data's (the listing's HwG after the refinement,
+  // Sig-2 and Sig-1 free) against the two readings of the file.
+  std::string widths = "| d (Å) | HwG of the data (µs) | from the terms read as type 3 | read with one α term more |\n"
+                       "|---:|---:|---:|---:|\n";
+  std::vector<double> data, type3, ten;
+  for (double d_min : {0.8, 2.0}) {
+    const Tof_Row r = first_row_beyond(right.listing, d_min);
+    ASSERT_GT(r.d, 0.0);
+    data.push_back(r.HwG);
+    type3.push_back(gaussian_fwhm(t, r.d));
+    ten.push_back(gaussian_fwhm(off, r.d));
+    char line[160];
+    std::snprintf(line, sizeof line, "| %.4f | %.2f | %.2f | %.2f |\n", r.d, r.HwG, type3.back(), ten.back());
+    widths += line;
+  }
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(type3[k], data[k], 0.03 * data[k]) << k;
+  EXPECT_GT(data[1] / data[0], 2.0);
+  EXPECT_LT(ten[1] / ten[0], 1.1);
+  widths.pop_back();
+  Expect_Guide_Block("tof-widths", widths);
 }
 
 // ---- a GSAS file of counts per bin -------------------------------------------

@@ -834,8 +834,12 @@ void Place_Mode_Amplitudes(PCR_Model& m) {
 void Read_PCR_Lines(Run_Context& rc, std::vector<std::string> lines, std::optional<int> option,
                     Read_For use) {
   reset_library_states();
-  for (std::string& l : lines)
+  // A tab is a blank wherever it stands: between the fields of a line, after
+  // them, in a symbol or a title.
+  for (std::string& l : lines) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
+    orbelin::text::Tabs_As_Blanks(l);
+  }
   // The title begins after a byte-order mark.
   if (!lines.empty()) lines.front() = std::string(orbelin::text::Without_Byte_Order_Mark(lines.front()));
   Reader r(rc, std::move(lines), option, use == Read_For::Edit);

@@ -191,8 +191,7 @@ void Read_SPR_File(Reader& r, int pattern) {
   };
   std::string line;
   auto next_line = [&]() {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!orbelin::text::Read_Text_Line(in, line)) return false;
     ++line_no;
     return true;
   };

@@ -171,7 +171,7 @@ void Write_Cycle_Lines(Writer& w) {
   auto put = [&](const Control_Line& line, const Pattern_Record* p, std::string_view what) {
     w.put_line(line, what, Line_Values(line, {&m, p}));
   };
-  if (Compact_Layout(m)) {
+  if (Compact_Layout(w)) {
     const Pattern_Record& p = m.pattern(1);
     // Every abscissa but the single crystal's reads its range on the cycle line.
     const Control_Line& line =

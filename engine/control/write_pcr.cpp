@@ -330,15 +330,16 @@ bool Written_Aut(const PCR_Model& m) {
   return true;
 }
 
-int Written_Irf(const PCR_Model& m, int phase, int pattern) {
+int Written_Irf(const Writer& w, int phase, int pattern) {
+  const PCR_Model& m = w.m;
   const int irf = m.phase_pattern(phase, pattern).Irf;
-  return std::abs(m.phase(phase).Jbt) == model::jbt::Profile_Matching && !Compact_Layout(m) ? 2
-                                                                                            : irf;
+  return std::abs(m.phase(phase).Jbt) == model::jbt::Profile_Matching && !Compact_Layout(w) ? 2 : irf;
 }
 
-bool Compact_Layout(const PCR_Model& m) {
-  return m.NPATT == 1 && m.Single_Pattern_Form && Starts_With(m.Title, "COMM") &&
-         m.Title.size() >= 4;
+bool Compact_Layout(const Writer& w) {
+  const PCR_Model& m = w.m;
+  return m.NPATT == 1 && m.Single_Pattern_Form &&
+         (w.for_edit || (Starts_With(m.Title, "COMM") && m.Title.size() >= 4));
 }
 
 namespace {
@@ -385,7 +386,7 @@ std::string weight_text(double v) {
 void Write_Header_Blocks(Writer& w) {
   const PCR_Model& m = w.m;
   const Run_Context& rc = w.rc;
-  const bool compact = Compact_Layout(m);
+  const bool compact = Compact_Layout(w);
   w.line(Trim_Right(m.Title));
   // The agreement line a run fills in keeps the columns of its layout (the
   // test of a file an earlier run wrote reads them); the editor writes it
@@ -561,6 +562,11 @@ bool Write_PCR_File(const Run_Context& rc, std::string_view destination,
   std::vector<std::string> found;
   const std::string text = Write_PCR_Text(rc, &found, nullptr, use);
   if (warnings != nullptr) *warnings = found;
+  return Write_Control_Text(rc, destination, text, calls);
+}
+
+bool Write_Control_Text(const Run_Context& rc, std::string_view destination, const std::string& text,
+                        const Replace_Calls& calls) {
   std::string reason;
   const Replace_Outcome outcome = Replace_File(Run_Path(rc, destination), text, reason, calls);
   if (outcome == Replace_Outcome::Done) return true;

@@ -75,6 +75,10 @@ bool Write_PCR_File(const run::Run_Context& rc, std::string_view destination,
                     std::vector<std::string>* warnings = nullptr,
                     const orbelin::text::Replace_Calls& calls = orbelin::text::System_Replace_Calls(),
                     Write_For use = Write_For::Run);
+// The same for a control file's text made otherwise (the editor's, which
+// keeps what the user did not edit as the file had it).
+bool Write_Control_Text(const run::Run_Context& rc, std::string_view destination, const std::string& text,
+                        const orbelin::text::Replace_Calls& calls = orbelin::text::System_Replace_Calls());
 
 // The end of a run: writes PCR_Destination(rc) and reports the warnings as
 // message lines.  The model is not changed.  A destination other than the

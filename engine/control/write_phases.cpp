@@ -126,7 +126,7 @@ void Write_Phase_Header(Writer& w, int k) {
   }
   namespace lines = control_lines;
   const bool moments = moments_header(ph);
-  if (Compact_Layout(m)) {
+  if (Compact_Layout(w)) {
     const Phase_Pattern_Record& pp = m.phase_pattern(k, 1);
     const Line_Const_Records records{&m, &m.pattern(1), &ph, &pp};
     const Control_Line& header = moments ? lines::Phase_Header_Single_Moments : lines::Phase_Header_Single;
@@ -163,7 +163,7 @@ void Write_Phase_Header(Writer& w, int k) {
     const std::string in = what + " in pattern " + std::to_string(n);
     const Line_Const_Records in_pattern{&m, &m.pattern(n), &ph, &pp};
     std::vector<Out_Value> pv = Line_Values(lines::Phase_Pattern_Line, in_pattern);
-    Set_Value(pv, lines::Phase_Pattern_Line, "Irf", Written_Irf(m, k, n));
+    Set_Value(pv, lines::Phase_Pattern_Line, "Irf", Written_Irf(w, k, n));
     w.put("(A,I3)", "", "", {Line_Header(lines::Phase_Pattern_Line), n});
     w.put_line(lines::Phase_Pattern_Line, "the pattern line" + in, std::move(pv));
     w.put("(A,I3)", "", "", {Line_Header(lines::Phase_Orientation_Line), n});

@@ -121,9 +121,11 @@ int Written_Nba(const Pattern_Record& p);
 int Written_Nvk(const Phase_Record& ph);
 int Written_Vector_Count(const Phase_Record& ph);
 bool Written_Aut(const PCR_Model& m);
-int Written_Irf(const PCR_Model& m, int phase, int pattern);
-// The written layout is the compact one-pattern layout.
-bool Compact_Layout(const PCR_Model& m);
+int Written_Irf(const Writer& w, int phase, int pattern);
+// The written layout is the compact one-pattern layout: the end of a run
+// writes it for a one-pattern file whose title begins with "COMM", the
+// editor for a one-pattern file read in it (or made so in its dialogs).
+bool Compact_Layout(const Writer& w);
 
 // The block writers, in writing order.
 void Write_Header_Blocks(Writer& w);

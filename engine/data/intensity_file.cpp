@@ -20,6 +20,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::data {
 
@@ -261,8 +262,7 @@ Int_Lines open_lines(run::Run_Context& rc, int n, int phase) {
   f.file = rc.Run_File_Name;
   if (std::fstream* in = run::Channel_Stream(rc, run::Reflection_Channel)) {
     std::string l;
-    while (std::getline(*in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
+    while (orbelin::text::Read_Text_Line(*in, l)) {
       f.lines.push_back(l);
     }
   }
@@ -946,7 +946,8 @@ void close_list(Int_Target& t, const Int_Lines& f, const Int_File& file, const R
       st.SumF2w_Main /= st.MeanVariance;
       st.SumF2w_Sat /= st.MeanVariance;
     }
-  }  report_below_threshold(t, f, file, first_row, last_row);
+  }
+  report_below_threshold(t, f, file, first_row, last_row);
 }
 
 // What the file gave and what the fit takes of it.

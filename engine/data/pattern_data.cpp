@@ -522,7 +522,8 @@ void read_triples(Reading& r) {
     const auto k = static_cast<std::size_t>(3 * i);
     A.TXV(row, up) = static_cast<float>(t[k]);
     A.Y(row, up) = static_cast<float>(t[k + 1]);
-    A.VAR(row, up) = pt::Variance_Floor(static_cast<float>(0.5 * t[k + 2] * t[k + 2]));
+    // Half the deviation squared; a deviation of 0 is no measurement.
+    A.VAR(row, up) = pt::Stated_Variance(static_cast<float>(0.5 * t[k + 2] * t[k + 2]), true);
   }
   r.pat.NPTS = static_cast<int>(n);
   r.pat.Const_Step = 0;
@@ -1263,6 +1264,18 @@ void Read_Pattern_Data(run::Run_Context& rc, int p) {
   r.dp.n_points = pat.NPTS;
   if (r.src.at_end() && !continued)
     Stop_Run(rc, " Empty data file ", Place_Text(r.src.file_name(), 0, {}, {}));
+  // A pattern that goes on in a file the pattern before read to its end (a
+  // file of one pattern named twice) finds nothing there: it is told why
+  // before its reader stops at the end of the file.  A file of banks names
+  // the bank it lacks.
+  if (r.src.at_end() && continued && !banks) {
+    const std::string file(r.src.file_name());
+    Warning_Line(rc, " => Pattern " + std::to_string(p) + " reads the data file " + file + " on where pattern " +
+                         std::to_string(p - 1) +
+                         " stopped, at its end: consecutive patterns that name one data file read its parts (the "
+                         "banks of a file of banks) in turn; give pattern " +
+                         std::to_string(p) + " a file of its own, a copy of " + file + " under another name");
+  }
   const float range_min = pat.Thmin, range_max = pat.Thmax;
   read_by_format(r);
   take_points_range(r);

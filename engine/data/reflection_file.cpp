@@ -37,8 +37,7 @@ namespace {
 std::vector<std::string> stream_lines(std::istream& in) {
   std::vector<std::string> lines;
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (orbelin::text::Read_Text_Line(in, l)) {
     lines.push_back(l);
   }
   return lines;

@@ -15,6 +15,7 @@
 #include "orbelin/math/voigt_widths.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::data {
 
@@ -66,8 +67,7 @@ class Res_Reader {
       return true;
     }
     std::fstream* in = run::Channel_Stream(rc_, run::Resolution_Channel);
-    if (in == nullptr || !std::getline(*in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (in == nullptr || !orbelin::text::Read_Text_Line(*in, line)) return false;
     line = Adjust_Left(line);
     ++src_.line;
     return true;

@@ -92,8 +92,8 @@ struct Laue_Reader {
     if (!in) fail(rc, " => The Laue reflection file cannot be opened: " + name, " Laue file not found ");
     run::Write_Msg(rc, " => Reading Laue intensities from file " + name);
     std::string line;
-    std::getline(in, line);  // the title
-    for (int number = 2; std::getline(in, line); ++number) {
+    orbelin::text::Read_Text_Line(in, line);  // the title
+    for (int number = 2; orbelin::text::Read_Text_Line(in, line); ++number) {
       const std::size_t at = line.find_first_not_of(" \t");
       if (at == std::string::npos) continue;
       if (line[at] == '!' || line[at] == '#') continue;

@@ -72,12 +72,13 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 // The data code and the extension of a data-file name.
 void split_data_name(const std::string& data, Series_Form form, Sequential_Series& s) {
   // Cut at the first (console) or last (window) dot of the file-name part,
-  // so dotted folders stay whole; a name starting with its dot has no
-  // extension.
+  // so dotted folders stay whole; a file-name part that is its extension
+  // alone (".gda") leaves the code empty, for data files named by their
+  // numbers (435.gda).
   const std::size_t sep = data.find_last_of("/\\");
   const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
   std::size_t dot = form == Series_Form::Console ? data.find('.', start) : data.rfind('.');
-  if (dot != std::string::npos && dot <= start) dot = std::string::npos;
+  if (dot != std::string::npos && dot < start) dot = std::string::npos;
   if (dot == std::string::npos) {
     s.Data_Code = data;
   } else {
@@ -289,11 +290,16 @@ bool Read_Series_Integer(std::string_view& text, int& value) {
   return true;
 }
 
+std::string Series_Control_Code(std::string name) {
+  if (name.size() > 4 && orbelin::text::Lower_Case(name.substr(name.size() - 4)) == ".pcr") name.resize(name.size() - 4);
+  return name;
+}
+
 std::optional<Sequential_Series> Parse_Sequential_Series(std::string_view text, Series_Form form) {
   Sequential_Series s;
   std::string rest(Trim(text));
   bool blank = false;
-  s.Code = cut_word(rest, blank);
+  s.Code = Series_Control_Code(cut_word(rest, blank));
   if (!blank || s.Code.empty()) return std::nullopt;
   const std::string data = cut_word(rest, blank);
   if (!blank || data.empty()) return std::nullopt;
@@ -386,7 +392,8 @@ std::string Series_Name_Rule(const Sequential_Series& s) {
   if (digits < 8)
     tried += (digits + 1 < 8 ? ", nor " : " nor ") + s.Data_Code + Series_Number_Text(low, digits + 1) + s.Data_Ext +
              (digits + 1 < 8 ? " to " + s.Data_Code + Series_Number_Text(low, 8) + s.Data_Ext : "");
-  return "No data file " + tried + " is there: t" + rule;
+  return "No data file " + tried + " is there: t" + rule + "; files named by their numbers alone (" +
+         Series_Number_Text(low, 0) + s.Data_Ext + ") are given by their extension alone, " + s.Data_Ext;
 }
 
 std::string Series_Numbers_Fault(const Sequential_Series& s) {

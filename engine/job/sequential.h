@@ -47,8 +47,13 @@ struct Sequential_Series {
   bool Multi_Pattern = false;
 };
 
-// The series of a command text; nullopt when the code, the data-file name
-// or the two numbers are missing or unreadable.
+// The code of the starting control file as a user names it, with or
+// without its extension ".pcr" (in any case), as a single run takes it.
+std::string Series_Control_Code(std::string name);
+
+// The series of a command text (its code by Series_Control_Code); nullopt
+// when the code, the data-file name or the two numbers are missing or
+// unreadable.
 std::optional<Sequential_Series> Parse_Sequential_Series(std::string_view text, Series_Form form);
 
 // Reads a whole integer token (sign and digits) at the start of the text,

@@ -25,6 +25,7 @@
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/tables/element_table.h"
 #include "orbelin/tables/magnetic_ff_table.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace engine::job {
 namespace {
@@ -337,6 +338,42 @@ TEST(SingleCrystalJob, LaueHistogramSpectrumInTheCycleReport) {
                                   "        2.20000        1.10000        0.00000\n\n"),
             std::string::npos)
       << summary;
+}
+
+// The Laue file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) gives the run of the file itself: a Windows line end made the last
+// value of every row unreadable.
+TEST(SingleCrystalJob, ALaueFileInEachFormUsersWriteItRunsAsItself) {
+  const std::string spectrum = "!    Wavelength         Flux             Code\n"
+                               "        0.70000        0.90000           0.00\n"
+                               "        1.45000        1.00000           0.00\n"
+                               "        2.20000        1.10000           0.00\n";
+  std::string pcr = Laue_Control("laue_cheb.hkl", 3, spectrum);
+  pcr.replace(pcr.find("\nsx_sim.int\n"), 12, "\nlaue_cheb.hkl\n");
+  const auto summary = [&](const std::string& laue) {
+    refine::testing::Scratch_Folder dir;
+    run::Run_Context rc;
+    std::ostringstream out;
+    testing::Prepare_Job(rc, dir, "laue_hist", out);
+    dir.write("laue_hist.pcr", pcr);
+    dir.write("laue_cheb.hkl", laue);
+    EXPECT_TRUE(testing::Run_Job(rc)) << out.str();
+    std::istringstream in(dir.read("laue_hist.sum"));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos &&
+          line.find("minutes") == std::string::npos)
+        kept += line + "\n";
+    return kept;
+  };
+  const std::string text = Read_Text(fs::path(QUORVANE_TESTDATA) / "laue_cheb.hkl");
+  const std::string reference = summary(text);
+  ASSERT_NE(reference.find("Histogram coefficients"), std::string::npos) << reference;
+  for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(summary(v.text), reference);
+  }
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ void rescale_by_data_factors(Run_Context& rc, int u) {
   if (!in) return fail("file not opened");
   std::string line;
   for (int i = 0; i < 4; ++i)
-    if (!std::getline(in, line)) return fail("file too short");
-  if (!std::getline(in, line)) return fail("no range line");
+    if (!orbelin::text::Read_Text_Line(in, line)) return fail("file too short");
+  if (!orbelin::text::Read_Text_Line(in, line)) return fail("no range line");
   std::array<float, 3> r{};
   int got = 0;
   if (!orbelin::text::Read_List(line, r, got) || got < 3 || !(r[1] > 0.0f))
@@ -86,7 +86,7 @@ void rescale_by_data_factors(Run_Context& rc, int u) {
   const double span = (static_cast<double>(r[2]) - r[0]) / r[1] + 1.5;
   const int k = std::clamp(static_cast<int>(std::max(span, 0.0)), 0, npts);
   int j = 0;
-  while (j < k && std::getline(in, line)) {
+  while (j < k && orbelin::text::Read_Text_Line(in, line)) {
     // Five pairs (f6.0, f10.0) to a record.
     for (int q = 0; q < 5 && j < k; ++q) {
       const std::size_t at = static_cast<std::size_t>(q) * 16;

@@ -181,8 +181,9 @@ TEST(Background, FileBackgroundAtPoint) {
 }
 
 // The Fourier-filtered background: the residual with excluded regions
-// blanked (a region below Thmin skipped, one reaching past the last point
-// ending the region loop), filtered, twice added.
+// blanked (a region below Thmin skipped; one given after a region that
+// reaches past the last point blanked too, as the run leaves it out),
+// filtered, twice added.
 TEST(Background, FourierFilter) {
   Test_Context t(1, 1, 40, 50);
   auto& p = t.rc.Model.pattern(1);
@@ -203,7 +204,7 @@ TEST(Background, FourierFilter) {
   const int m = 4 * (2 + 20);
   std::vector<float> residual(static_cast<std::size_t>(m), 0.0f);
   for (int i = 1; i <= 20; ++i) {
-    const bool blank = (i >= 3 && i <= 4) || i >= 18;  // 12-13 and 27-40; 14-15 never reached
+    const bool blank = (i >= 3 && i <= 6) || i >= 18;  // 12-13, 14-15 and 27-40
     residual[static_cast<std::size_t>(i - 1)] = blank ? 0.0f : 2.0f + float(i);
   }
   std::vector<float> filtered = residual;

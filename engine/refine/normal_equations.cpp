@@ -375,6 +375,9 @@ double Covariance_Scale(std::span<const Observation_Set> sets, int nparam) {
   double residual = 0.0, weighted_count = 0.0;
   long long count = 0;
   for (const Observation_Set& s : sets) {
+    // A set of weight 0 (a pattern whose W_PAT is 0) takes no part in the
+    // fit: its observations are no degrees of freedom of it.
+    if (!(s.multiplier > 0.0)) continue;
     residual += s.multiplier * s.residual;
     weighted_count += s.multiplier * s.count;
     count += s.count;

@@ -117,7 +117,7 @@ struct Observation_Set {
 // covariance of the nparam refined parameters: the weighted residual sum of
 // all the observations, each set's times its multiplier, over N - P (N the
 // observations of all sets, at least 1), and not below the mean multiplier
-// of the observations.  For one set of multiplier 1 this is max(1, chi2);
+// of the observations; a set of multiplier 0 takes no part.  For one set of multiplier 1 this is max(1, chi2);
 // a set given twice halves it (twice the observations of one model).
 double Covariance_Scale(std::span<const Observation_Set> sets, int nparam);
 

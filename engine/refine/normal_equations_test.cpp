@@ -140,7 +140,8 @@ TEST(SolveNormalEquations, AgreesWithNumpyOnWeightedLinearProblems) {
 // The covariance scale of the cycle's observations: for one set of
 // multiplier 1 max(1, chi2); a set given twice (each of weight 1/2, as the
 // pattern weights are normalised) half of it, as twice the observations of
-// one model; a weight multiplier common to every set changes nothing.
+// one model; a weight multiplier common to every set changes nothing; a set
+// of weight 0 (W_PAT 0) counts no observation.
 TEST(CovarianceScale, TakesEveryObservationOverTheDegreesOfFreedom) {
   struct Case {
     const char* name;
@@ -155,6 +156,7 @@ TEST(CovarianceScale, TakesEveryObservationOverTheDegreesOfFreedom) {
       {"the set twice below chi2 1", {{0.5, 50.0, 110}, {0.5, 50.0, 110}}, 10, 0.5},
       {"a common multiplier", {{4.0, 300.0, 110}}, 10, 12.0},
       {"two sets", {{0.25, 400.0, 100}, {0.75, 80.0, 40}}, 20, (100.0 + 60.0) / 120.0},
+      {"a second set of weight 0", {{1.0, 300.0, 110}, {0.0, 300.0, 110}}, 10, 3.0},
       {"no degrees of freedom", {{1.0, 30.0, 5}}, 8, 30.0},
       {"nothing observed", {}, 3, 1.0},
   };

@@ -112,8 +112,7 @@ void Read_Dim_File(Run_Context& rc) {
   // message; in a file read by the order of its lines a missing line is
   // reported as an unreadable one.
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line; orbelin::text::Read_Text_Line(in, line);) {
     lines.push_back(line);
   }
   std::vector<const std::string*> given(4, nullptr);

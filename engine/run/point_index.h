@@ -26,6 +26,14 @@ int Point_Index(std::span<const float> x, bool constant, float x0, float step, f
 // Const_Step is 1 and its Step above 0.
 int Point_Index(const Run_Context& rc, int p, float v);
 
+// The point of an excluded region's limit v for pattern p: Point_Index,
+// but a limit within a hundredth of a step below half-way between two
+// points takes the upper one.  A limit written half-way (32.01 on a step of
+// 0.02 from 10) lies a little above or below it in single precision, on
+// one side for a constant step and on the other for the abscissae of the
+// same points: the region takes the same points whatever the file gives.
+int Region_Limit_Index(const Run_Context& rc, int p, float v);
+
 // The points of each pattern without a measurement (its data file gave a
 // standard deviation of 0), marked by the data input: pattern p's at
 // [p - 1], element i - 1 for point i.  The run does not fit them.
@@ -36,9 +44,9 @@ struct Unmeasured_Points {
 // The points of pattern p that the run does not fit (element i - 1 for
 // point i of 1..NPTS): those its excluded regions leave out, each region the
 // points from the index of its low limit to that of its high limit
-// (Point_Index, kept within the points; a region whose high limit is not
-// above the first abscissa leaves none out, and the regions after one that
-// reaches the last point are not looked at), and those without a
+// (Region_Limit_Index, kept within the points; a region whose high limit is
+// not above the first abscissa leaves none out; every region counts, in
+// whatever order the control file gives them), and those without a
 // measurement.  The one set for the cycle's pass, the agreement factors, the
 // Fourier-filtered background and the files written.
 std::vector<char> Excluded_Points(const Run_Context& rc, int p);

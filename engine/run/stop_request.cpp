@@ -31,9 +31,8 @@ Stop_Request Read_Stop_Request(const std::string& path) {
   orbelin::text::Text_Input in(path);
   if (!in) return Stop_Request::None;
   std::string line;
-  if (!std::getline(in, line)) return Stop_Request::None;
+  if (!orbelin::text::Read_Text_Line(in, line)) return Stop_Request::None;
   if (line.size() > Line_Length) line.resize(Line_Length);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return Stop_Request::None;
   const std::string_view command = Trim_Right(std::string_view(line).substr(start));

@@ -40,7 +40,7 @@ void read_histogram(Run_Context& rc, int n) {
   p.Histogram_Lambda.clear();
   const int capacity = std::min<int>(rc.Dims.MaxPOINT, static_cast<int>(rc.Arrays.BK.rows));
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  for (int number = 1; orbelin::text::Read_Text_Line(in, line); ++number) {
     const std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos) continue;
     const std::string t = line.substr(at);

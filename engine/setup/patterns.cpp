@@ -312,8 +312,7 @@ void Apply_Intensity_Correction(Run_Context& rc, int n) {
 
 std::vector<std::string> Read_Temperature_Lines(std::istream& in) {
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line; orbelin::text::Read_Text_Line(in, line);) {
     if (line.size() > 132) line.resize(132);
     lines.push_back(std::move(line));
   }

@@ -24,6 +24,7 @@
 #include "orbelin/text/free_format.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace engine::setup {
 
@@ -68,8 +69,7 @@ std::string Data_Name(const Run_Context& rc, int n) {
 
 List_File::List_File(std::istream& in, std::string name) : name_(std::move(name)) {
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (orbelin::text::Read_Text_Line(in, l)) {
     lines_.push_back(l);
   }
 }

@@ -164,9 +164,9 @@ const Commands& Main_Commands() {
 void Define_Main_Menu() { Main_Commands().Define_Menu(Main_Menu); }
 
 float Read_Window_Factor(const std::string& path, float factor) {
-  std::ifstream in(path);
+  orbelin::text::Text_Input in(path);
   std::string line;
-  while (in && std::getline(in, line)) {
+  while (orbelin::text::Read_Text_Line(in, line)) {
     if (line.find("shorten") == std::string::npos) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return factor;

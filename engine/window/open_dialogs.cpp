@@ -161,8 +161,7 @@ int Choose_Job_Files(Shell& shell) {
       run::Error_Box(rc, read_error);
     } else {
       bool found = false;
-      while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+      while (orbelin::text::Read_Text_Line(in, line)) {
         if (line.rfind("NPATT", 0) == 0) rc.Multi_Pattern = true;
         if ((!line.empty() && line[0] == '!') || line.rfind("NPATT", 0) == 0 || line.rfind("W_PAT", 0) == 0)
           continue;

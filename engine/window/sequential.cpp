@@ -117,11 +117,6 @@ std::optional<Series> Sequential_Options_Dialog() {
 
 namespace {
 
-// The code typed with its extension loses it.
-void drop_control_extension(std::string& code) {
-  if (code.size() > 4 && orbelin::text::Lower_Case(code.substr(code.size() - 4)) == ".pcr") code.resize(code.size() - 4);
-}
-
 // A series whose control file is named with its folder runs in that folder,
 // as a control file loaded for one run does: the data files are looked for
 // there and the results written there.  A data-file code whose own folder is
@@ -163,7 +158,7 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
       return std::nullopt;
     }
     Series& s = *parsed;
-    drop_control_extension(s.Code);
+    s.Code = job::Series_Control_Code(s.Code);
     s.Multi_Pattern = s.Data_Code.find("multi_pattern") != std::string::npos;
     if (s.Data_Ext.empty()) s.Data_Ext = ".dat";
     if (s.Data_Ext.front() != '.') s.Data_Ext.insert(0, 1, '.');
@@ -175,7 +170,6 @@ std::optional<Series> Series_Of(run::Run_Context& rc, const std::string& cmd) {
       run::Stop_Warning_Box(rc, "Quorvane stopped!", 1);
       return std::nullopt;
     }
-    drop_control_extension(parsed->Code);
   }
   if (!Work_In_Control_Folder(rc, *parsed)) return std::nullopt;
   // A temperature file that cannot give every run its temperature would

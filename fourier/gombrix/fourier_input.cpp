@@ -11,6 +11,7 @@
 #include "orbelin/tables/element_table.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::gombrix {
 
@@ -194,9 +195,8 @@ struct Input_Reader {
   }
   // The next record as the run time reads it (at most 120 characters).
   bool Next_Record(std::string& line) {
-    if (!std::getline(in, line)) return false;
+    if (!orbelin::text::Read_Text_Line(in, line)) return false;
     ++line_number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > Record_Length) line.resize(Record_Length);
     return true;
   }

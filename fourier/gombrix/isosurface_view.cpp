@@ -122,7 +122,7 @@ void Read_Enl_File(Gombrix& g) {
   const auto& ops = g.map.spg.Sym_Op;
   std::size_t row = 0;
   std::string line;
-  while (row < g.cluster.size() && std::getline(in, line)) {
+  while (row < g.cluster.size() && orbelin::text::Read_Text_Line(in, line)) {
     if (!line.empty() && line[0] == '!') continue;
     std::array<float, 3 + Max_Bonds> reals{};
     std::array<int, 3 + Max_Bonds> numbers{};

@@ -12,6 +12,7 @@
 #include "orbelin/contour/rho_map.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/symmetry/construction.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace fourier::gombrix {
 namespace {
@@ -162,6 +163,33 @@ TEST_F(Isosurface_View, TheAtomClusterIsReadCentredAndDrawnBondByBond) {
   EXPECT_NEAR(g.cluster[0].cart[0], 2.0, 1e-5);
   EXPECT_NEAR(v.x_min, 2.0, 1e-5);
   EXPECT_NEAR(v.x_max, 3.0, 1e-5);
+}
+
+// The cluster file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) gives the cluster of the file itself.
+TEST_F(Isosurface_View, TheAtomClusterInEachFormUsersWriteItIsTheFilesOwn) {
+  Add_Atoms();
+  g.map.input_file = "blob.inp";
+  const auto cluster = [&](const std::string& text) {
+    std::ofstream(Path("blob.inp.enl"), std::ios::binary) << text;
+    g.cluster.clear();
+    Read_Enl_File(g);
+    std::vector<float> read;
+    for (const Cluster_Atom& a : g.cluster) {
+      read.insert(read.end(), {static_cast<float>(a.atom), static_cast<float>(a.bonds), a.frac[0], a.frac[1], a.frac[2]});
+      for (int b : a.bonded) read.push_back(static_cast<float>(b));
+    }
+    return read;
+  };
+  const std::string text = "! atom  operator  bonds  rows\n 1 1 1 2\n  2 1 1 1\n";
+  const std::vector<float> reference = cluster(text);
+  ASSERT_EQ(reference.size(), 30u);
+  ASSERT_EQ(reference[1], 1.0f);
+  for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(cluster(v.text), reference);
+  }
 }
 
 TEST_F(Isosurface_View, DraggingTurnsAndZoomsTheScene) {

@@ -57,14 +57,13 @@ bool Grid_Integers(std::string_view text, std::array<int, 9>& values) {
 bool Read_Values(std::istream& in, std::vector<float>& values) {
   std::size_t filled = 0;
   std::string line;
-  while (filled < values.size() && std::getline(in, line)) {
+  while (filled < values.size() && orbelin::text::Read_Text_Line(in, line)) {
     std::size_t at = 0;
     while (filled < values.size()) {
-      while (at < line.size() && (line[at] == ' ' || line[at] == ',' || line[at] == '\t' || line[at] == '\r')) ++at;
+      while (at < line.size() && (line[at] == ' ' || line[at] == ',')) ++at;
       if (at >= line.size()) break;
       std::size_t end = at;
-      while (end < line.size() && line[end] != ' ' && line[end] != ',' && line[end] != '\t' && line[end] != '\r')
-        ++end;
+      while (end < line.size() && line[end] != ' ' && line[end] != ',') ++end;
       std::string field = line.substr(at, end - at);
       for (char& c : field)
         if (c == 'd' || c == 'D') c = 'e';  // Fortran exponents
@@ -144,15 +143,14 @@ void Import_Map_File(Gombrix& g) {
     return;
   }
   std::string line;
-  if (!std::getline(in, line) || !std::getline(in, line)) {
+  if (!orbelin::text::Read_Text_Line(in, line) || !orbelin::text::Read_Text_Line(in, line)) {
     Fail(g, "Error reading the Ascii File in MAP format (the title line is missing)");
     return;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   m.title = line.substr(0, 80);
   std::string grid_line;
   bool found = false;
-  while (std::getline(in, line)) {
+  while (orbelin::text::Read_Text_Line(in, line)) {
     grid_line = std::string(orbelin::text::Adjust_Left(line.substr(0, 80)));
     if (grid_line.starts_with("GRID")) {
       found = true;
@@ -178,7 +176,7 @@ void Import_Map_File(Gombrix& g) {
     return;
   }
   // 7. The DENSITY_MAP line, from column 1.
-  if (!std::getline(in, line) || !line.starts_with("DENSITY_MAP")) {
+  if (!orbelin::text::Read_Text_Line(in, line) || !line.starts_with("DENSITY_MAP")) {
     Fail(g, "Keyword DENSITY_MAP not provided!");
     return;
   }

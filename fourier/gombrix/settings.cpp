@@ -53,8 +53,7 @@ std::string Join(const Gombrix& g, std::string_view folder, std::string_view nam
 
 // A whole line: a folder or program path is kept however long it is.
 bool Next_Line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   return true;
 }
 

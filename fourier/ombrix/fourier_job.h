@@ -19,6 +19,7 @@
 #include "orbelin/math/arrays.h"
 #include "orbelin/symmetry/space_group.h"
 #include "orbelin/text/file_replace.h"
+#include "orbelin/text/text_files.h"
 #include "orbelin/text/work_directory.h"
 
 namespace fourier::ombrix {
@@ -109,7 +110,7 @@ struct Ombrix_Run {
   std::vector<Peak_Record> peaks;
   bool error = false;         // Fourier_Error
   bool density_done = false;  // the density step has made the map
-  std::ifstream input, reflections_in, atoms_in;
+  orbelin::text::Text_Input input, reflections_in, atoms_in;
   // The listing and the result files (peaks, binary map, exports) are
   // written to temporary files: the results replace earlier ones together,
   // and only after a run without error; the listing replaces the earlier

@@ -97,6 +97,16 @@ bool Read_Reflection_Lines(Ombrix_Run& run) {
     // The next phase of a file of several phases: the file stays open.
     if (lines > 5 && record.find("Phase") != std::string::npos) return true;
     const Line_Numbers v = Get_Numbers(record);
+    // A reflection line with a word that is not a number would lose the
+    // values from that word on (a phase or a modulus read as 0).
+    if (!v.whole && v.n >= 3 && v.n < static_cast<int>(v.r.size())) {
+      std::string rest = record;
+      for (int k = 0; k < v.n; ++k) orbelin::text::Cut_First_Word(rest);
+      Fail(run, "In the Reflections File...: item " + std::to_string(v.n + 1) + " is not a number: " +
+                    orbelin::text::Cut_First_Word(rest));
+      run.reflections_in.close();
+      return false;
+    }
     if (v.n < 5) {
       if (++short_lines <= 3) continue;
       Fail(run, "In the Reflections File...");

@@ -61,6 +61,13 @@ TEST(ReflectionFile, LinesCommentsHeadingsAndTheEndOfTheList) {
   EXPECT_EQ(c.messages[0], " => Message Error: In the Reflections File... (data.fou, line 5)");
   EXPECT_EQ(c.refl().n_refl, 1);  // the limits still follow the reflections read
   EXPECT_EQ(c.refl().hkl_max[0], 1);
+
+  // A reflection line with a word that is not a number stops the reading,
+  // naming it, rather than reading the values after it as 0.
+  const Step d = Read_Step(dir, " Phase no.:   1 pbso4\n1 0 0 10.0 9.0 40.0\n0 1 0 11.0 10.0 4O.0\n", "");
+  EXPECT_TRUE(d.t->run.error);
+  ASSERT_EQ(d.messages.size(), 1u);
+  EXPECT_EQ(d.messages[0], " => Message Error: In the Reflections File...: item 6 is not a number: 4O.0 (data.fou, line 3)");
 }
 
 TEST(ReflectionFile, ColumnsCoefficientsAndSignedModuli) {

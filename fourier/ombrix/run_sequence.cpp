@@ -64,7 +64,7 @@ void Release_Map_Storage(Ombrix_Run& run) {
 }
 
 void Close_Run_Files(Ombrix_Run& run) {
-  for (std::ifstream* f : {&run.input, &run.reflections_in, &run.atoms_in})
+  for (orbelin::text::Text_Input* f : {&run.input, &run.reflections_in, &run.atoms_in})
     if (f->is_open()) f->close();
   if (run.listing.is_open() &&
       run.listing.close() != orbelin::text::Replace_Outcome::Done) {

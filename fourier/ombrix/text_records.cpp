@@ -3,18 +3,19 @@
 #include "orbelin/tables/element_table.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace fourier::ombrix {
 
 Line_Numbers Get_Numbers(std::string_view text) {
   Line_Numbers v;
   orbelin::text::GETNUM(text, v.r, v.i, v.n);
+  v.whole = !orbelin::text::String_Error.flag;
   return v;
 }
 
 bool Read_Record(std::istream& in, std::string& record) {
-  if (!std::getline(in, record)) return false;
-  if (!record.empty() && record.back() == '\r') record.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, record)) return false;
   if (record.size() > 80) record.resize(80);
   return true;
 }

@@ -29,6 +29,7 @@
 #include "guikit/dialogs.h"
 #include "guikit/graphics.h"
 #include "guikit/guikit.h"
+#include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
 
@@ -199,18 +200,23 @@ struct Shown_Box {
   std::string text;
 };
 
-// The box of `message` as the user meets it, closed with the Return key.
+// The box of `message` as the user meets it, once it is shown, closed with
+// the Return key.
 Shown_Box Show_Box(const std::string& message) {
   Shown_Box shown;
-  QTimer::singleShot(100, [&] {
+  Scenario run;
+  run.Step("the box shown, then Return", [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
+    if (!box || !box->isVisible()) return false;
     shown.width = box->width();
     shown.text = box->text().toStdString();
     shown.lines = Qt_Box_Lines(box);
     QTest::keyClick(box, Qt::Key_Return);
+    return true;
   });
+  run.Start();
   Message_Box(Buttons_OK, Icon_Information, 1, message, "Information Message");
+  EXPECT_TRUE(run.Done()) << run.Report();
   return shown;
 }
 

@@ -15,6 +15,9 @@
 // A step returns false while what it acts on is not there yet; it is tried
 // again every 50 ms until it succeeds or its time runs out: the test binary
 // then ends at once with the step's name (the program would wait for ever).
+// Steps and the helpers here wait for the state they need (a window mapped,
+// a menu shown, a command taken, a text set), never for a time, and give up
+// only after State_Deadline_Seconds (qt_test_support.h).
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractItemView>
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -37,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,13 +56,25 @@
 
 #include "guikit/guikit.h"
 #include "guikit/qt/qt_backend.h"
+#include "guikit/qt/qt_test_support.h"
 
 namespace guikit {
+
+// Runs `act` (real events on the widgets) and tells whether it triggered
+// the action: a click that the widget did not take (a menu not ready for
+// it on a loaded machine) is no click, and the caller tries again.
+inline bool Triggers(QAction* action, const std::function<void()>& act) {
+  bool triggered = false;
+  const QMetaObject::Connection c = QObject::connect(action, &QAction::triggered, [&triggered] { triggered = true; });
+  act();
+  QObject::disconnect(c);
+  return triggered;
+}
 
 class Scenario {
  public:
   // A step tried until it returns true, for at most `seconds`.
-  void Step(std::string name, std::function<bool()> action, double seconds = 20) {
+  void Step(std::string name, std::function<bool()> action, double seconds = State_Deadline_Seconds) {
     steps_.push_back({std::move(name), std::move(action), seconds});
   }
   void Start() { Schedule(0); }
@@ -161,7 +178,7 @@ inline QWidget* Overflowed_Button_Of(int window, int command) {
     if (!arrow || !arrow->isVisible()) continue;
     if (!button->isVisible()) {
       QTest::mouseClick(arrow, Qt::LeftButton, {}, arrow->rect().center());
-      for (int k = 0; k < 100 && !button->isVisible(); ++k) QTest::qWait(10);
+      Wait_For_State([button] { return button->isVisible(); });
     }
     if (button->isVisible()) return button;
   }
@@ -170,21 +187,21 @@ inline QWidget* Overflowed_Button_Of(int window, int command) {
 
 // Clicks the toolbar button of a command with the mouse (through the
 // toolbar's extension arrow when the button lies past the window's edge);
-// false while it is not shown or not enabled, or a modal box holds the
-// input.
+// false while it is not shown or not enabled, a modal box holds the input,
+// or the click did not reach the command.
 inline bool Click_Toolbar(int window, int command) {
   QAction* a = Command_Action(window, command);
   if (!a || !a->isEnabled() || Held_By_Modal(window)) return false;
   QWidget* button = Toolbar_Button_Of(window, command);
   if (!button) button = Overflowed_Button_Of(window, command);
   if (!button) return false;
-  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-  return true;
+  return Triggers(a, [button] { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); });
 }
 
 // Picks a menu item of a window with the mouse: its menu bar title, then
 // each submenu down to the item.  False while the item is not enabled or a
-// modal box holds the input.
+// modal box holds the input, or when the pick did not reach the command
+// (the menus it opened are closed again, for the next try).
 inline bool Click_Menu(int window, int command) {
   QAction* a = Command_Action(window, command);
   auto* frame = qobject_cast<QMainWindow*>(Qt_Window(window));
@@ -192,8 +209,7 @@ inline bool Click_Menu(int window, int command) {
   QMenuBar* bar = frame->menuBar();
   if (bar->actions().contains(a)) {
     // An item of the bar itself.
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
-    return true;
+    return Triggers(a, [bar, a] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center()); });
   }
   // The chain of menus from the bar down to the item.
   std::vector<QMenu*> chain;
@@ -207,17 +223,21 @@ inline bool Click_Menu(int window, int command) {
     below = holder->menuAction();
   }
   if (chain.empty() || !chain.front()->isEnabled()) return false;
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain.front()->menuAction()).center());
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    QMenu* menu = chain[i];
-    for (int k = 0; k < 100 && !menu->isVisible(); ++k) QTest::qWait(10);
-    if (!menu->isVisible()) return false;
-    QAction* next = i + 1 < chain.size() ? chain[i + 1]->menuAction() : a;
-    const QPoint at = menu->actionGeometry(next).center();
-    QTest::mouseMove(menu, at);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-  }
-  return true;
+  const bool taken = Triggers(a, [&] {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(chain.front()->menuAction()).center());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      QMenu* menu = chain[i];
+      if (!Wait_For_State([menu] { return menu->isVisible(); })) return;
+      QAction* next = i + 1 < chain.size() ? chain[i + 1]->menuAction() : a;
+      const QPoint at = menu->actionGeometry(next).center();
+      QTest::mouseMove(menu, at);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    }
+  });
+  if (!taken)
+    for (auto m = chain.rbegin(); m != chain.rend(); ++m)
+      if ((*m)->isVisible()) (*m)->close();
+  return taken;
 }
 
 // The command by its toolbar button when it has one, else by its menu item.
@@ -306,12 +326,12 @@ inline bool Pick_List_Entry(int dialog, int field, int entry) {
   if (box->currentIndex() == entry - 1) return true;
   QAbstractItemView* view = box->view();
   if (!view->isVisible()) QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  for (int k = 0; k < 100 && !view->isVisible(); ++k) QTest::qWait(10);
-  if (!view->isVisible()) return false;
+  if (!Wait_For_State([view] { return view->isVisible(); })) return false;
   const QModelIndex index = view->model()->index(entry - 1, box->modelColumn(), view->rootIndex());
   view->scrollTo(index);
   // The list takes no click as soon as it opens (a press that opened it
-  // may be released over an entry).
+  // may be released over an entry): the least time the toolkit asks for,
+  // whatever the machine.
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   const QPoint at = view->visualRect(index).center();
   QTest::mouseMove(view->viewport(), at);
@@ -374,14 +394,19 @@ inline bool Click_Grid_Check(int dialog, int field, int row, int column, bool ch
   return now && (now->checkState() == Qt::Checked) == checked;
 }
 
-// The shown window titled `title` (a text window): its text kept in
-// `text`, then its close button pressed (the window's own close, as the
-// title bar's does); false while it is not shown.
+// The shown window titled `title` (a text window of a file that holds
+// text): the text it shows kept in `text`, then its close button pressed
+// (the window's own close, as the title bar's does); false while it is not
+// mapped or does not show its text yet.
 inline bool Close_Text_Window_Titled(const std::string& title, int& window, std::string& text) {
   window = Window_Titled(title);
   QWidget* frame = window != 0 ? Qt_Window(window) : nullptr;
-  if (!frame || !frame->isVisible()) return false;
-  text = Text_Of(window);
+  auto* shown = window != 0 ? qobject_cast<QPlainTextEdit*>(Qt_Content(window)) : nullptr;
+  if (!frame || !frame->isVisible() || !frame->windowHandle() || !frame->windowHandle()->isExposed() || !shown)
+    return false;
+  const std::string on_screen = shown->toPlainText().toStdString();
+  if (on_screen.empty() || on_screen != Text_Of(window)) return false;
+  text = on_screen;
   frame->close();
   return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Helpers of the Qt tests: a fresh kit on the Qt backend, the draining of
-// start-up events, a picture drawn the same way in every test and the
-// comparison with golden images.
+// start-up events, the wait for a state, a picture drawn the same way in
+// every test and the comparison with golden images.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,21 @@ inline void Fresh_Qt_Kit() {
   static char name[] = "guikit_qt_tests";
   static char* argv[] = {name, nullptr};
   Use_Qt_Backend(argc, argv);
+}
+
+// How long a test on real events waits for a state it needs (a window
+// mapped, a menu shown, a command taken, a text set, a file written) before
+// it fails: a loaded machine's X server and event loop answer late, and a
+// test that passes waits only until the state comes.  Tests wait for states,
+// never for a time.
+inline constexpr double State_Deadline_Seconds = 60;
+// The tries of a step retried every 50 ms within the deadline.
+inline constexpr int State_Deadline_Tries = static_cast<int>(State_Deadline_Seconds * 20);
+
+// Handles the events until `state` holds, for at most State_Deadline_Seconds;
+// whether it holds.
+inline bool Wait_For_State(const std::function<bool()>& state) {
+  return QTest::qWaitFor(state, static_cast<int>(State_Deadline_Seconds * 1000));
 }
 
 // Handles what showing the windows queued (expose, resize).

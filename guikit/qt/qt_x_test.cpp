@@ -40,7 +40,7 @@ struct Keyboard {
   QWidget* focus = nullptr;
 };
 Keyboard Keyboard_Once_Shown(QWidget* dialog) {
-  (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 3000);
+  (void)Wait_For_State([&] { return QApplication::activeWindow() == dialog; });
   return {QApplication::activeWindow(), QApplication::focusWidget()};
 }
 
@@ -67,14 +67,16 @@ TEST(QtDialogsX, AShownDialogTakesTheKeyboardAndEscapeClosesIt) {
   QApplication::processEvents();
 
   // The modal dialog runs its own loop: Escape is typed from a timer at the
-  // active window; a dialog that never became active is closed after a
-  // while with a button of no dialog, so that the test ends.
+  // active window; a dialog that never became active, or that Escape left
+  // open, is closed a deadline later with a button of no dialog, so that the
+  // test ends.
   ASSERT_TRUE(Dialog_Load(Dialog_Id));
   Keyboard modal;
-  QTimer::singleShot(0, [&] {
+  QObject watch;  // its pending timer goes with the test
+  QTimer::singleShot(0, &watch, [&] {
     modal = Keyboard_Once_Shown(Qt_Dialog(Dialog_Id));
     if (modal.active == Qt_Dialog(Dialog_Id)) QTest::keyClick(modal.active, Qt::Key_Escape);
-    QTimer::singleShot(500, [] {
+    QTimer::singleShot(static_cast<int>(State_Deadline_Seconds * 1000), &watch, [] {
       if (auto* d = qobject_cast<QDialog*>(Qt_Dialog(Dialog_Id)); d && d->isVisible()) d->done(-1);
     });
   });

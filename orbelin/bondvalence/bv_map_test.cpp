@@ -20,7 +20,6 @@ namespace {
 using testing::BV_List;
 using testing::Read_File;
 using testing::Read_Structure;
-using testing::Scratch;
 using testing::Structure;
 using testing::Testdata;
 
@@ -163,7 +162,8 @@ TEST(Map, TestSpeciesAndExclusion) {
 
 TEST(Map, UnknownTestIonAndGuards) {
   const Small s = Small_Cell({{"Fe1", "Fe", 3, {0, 0, 0}}, {"O1", "O", -2, {0.2f, 0, 0}}});
-  const std::string dir = Scratch("map_guards");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   Init_Err_BVS();
   Calc_BVS_Map(s.list, s.spg, s.cell, dir + "/x", 4, 4, 4, "Xx  ", 4.0f);
   EXPECT_EQ(BVS_Error.message, "The point atom Xx   is not in the Species Table");
@@ -301,7 +301,8 @@ TEST(Map, FavourablePositions) {
 TEST(Map, GoldenFileAndReadBack) {
   const Structure s = Read_Structure(Testdata("map_golden.qrl"));
   const BV_Atoms_List list = BV_List(s);
-  const std::string dir = Scratch("map_golden");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   Init_Err_BVS();
   Calc_BVS_Map(list, s.spg, s.cell, dir + "/srtio3 ", 10, 10, 5, "Sr1", 4.0f);
   ASSERT_FALSE(BVS_Error.flag) << BVS_Error.message;

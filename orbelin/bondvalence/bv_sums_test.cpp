@@ -24,7 +24,6 @@ using testing::BV_List;
 using testing::Read_File;
 using testing::Read_Structure;
 using testing::Records;
-using testing::Scratch;
 using testing::Testdata;
 
 using crystal::fixtures::lines_of;
@@ -273,7 +272,8 @@ TEST(Report, LinesWarningsAndErrors) {
       Small_List({{"Fe12345", "Fe", 3}, {"O1", "O", -2}, {"Se1", "Se", -2}, {"O2", "O", -2}});
   const auto table =
       Table_Of(4, {{{1, 2.0f}, {2, 2.5f}, {1, 2.01f}}, {{0, 2.0f}}, {{0, 2.5f}}, {}});
-  const std::string dir = Scratch("report");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   std::ostringstream out;
   Calc_BVS(list, table, out, std::nullopt, std::nullopt, dir + "/fe  ");
   const auto lines = lines_of(out.str());
@@ -314,7 +314,8 @@ TEST(Report, LinesWarningsAndErrors) {
 TEST(Report, ExternalConditions) {
   BV_Atoms_List list = Small_List({{"Fe1", "Fe", 3}, {"O1", "O", -2}});
   const auto table = Table_Of(2, {{{1, 2.0f}}, {{0, 2.0f}}});
-  const std::string dir = Scratch("external");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   // A count alone changes the header only.
   std::ostringstream a;
   Calc_BVS(list, table, a, 1, std::nullopt, dir + "/a");
@@ -339,7 +340,8 @@ TEST(Report, ExternalConditions) {
 TEST(Report, SummaryFileNames) {
   BV_Atoms_List list = Small_List({{"Fe1", "Fe", 3}, {"O1", "O", -2}});
   const auto table = Table_Of(2, {{{1, 2.0f}}, {{0, 2.0f}}});
-  const std::string dir = Scratch("names");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   std::ostringstream out;
@@ -361,7 +363,8 @@ TEST(Report, ValuesThatAreNotFinite) {
   // An empty list: indices over natoms 0 and totatoms 0.
   BV_Atoms_List empty;
   Neighbour_Table none;
-  const std::string dir = Scratch("finite");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   std::ostringstream a;
   Calc_BVS(empty, none, a, std::nullopt, std::nullopt, dir + "/e");
   EXPECT_FALSE(BVS_Error.flag) << BVS_Error.message;
@@ -427,7 +430,8 @@ TEST(Cost, ExclusionAndRepulsion) {
 TEST(Report, Golden) {
   const auto s = Read_Structure(Testdata("shared.qrl"));
   const BV_Atoms_List list = BV_List(s);
-  const std::string dir = Scratch("golden");
+  const math::testing::Scratch_Folder scratch;
+  const std::string dir = scratch.path();
   std::ostringstream out;
   Calc_BVS(list, Fixture_Table("shared", s.atoms.Count), out, std::nullopt, std::nullopt,
            dir + "/shared");

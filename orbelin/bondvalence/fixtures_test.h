@@ -4,6 +4,7 @@
 // the records of the fixture tables, a scratch folder for written files and
 // the comparison with golden files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,9 @@
 #include "orbelin/crystal/atoms.h"
 #include "orbelin/crystal/cell.h"
 #include "orbelin/formats/format_error.h"
-#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/formats/structure_file.h"
+#include "orbelin/math/scratch_folder_test.h"
+#include "orbelin/math/shared_ref_test.h"
 #include "orbelin/symmetry/space_group.h"
 
 namespace orbelin::bondvalence::testing {
@@ -88,25 +90,14 @@ inline std::string Shared_Cif(const std::string& name) {
   return folder.empty() ? folder : folder + "/" + name;
 }
 
-// A fresh folder for the files a test writes.
-inline std::string Scratch(const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("quorvane_bondvalence_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 // The text equals the golden file testdata/<name>, byte for byte; otherwise
-// the text is left beside the scratch files as <name>.actual.
+// the text is left in the temporary folder as <name>.<process>.actual.
 inline void Expect_Golden(const std::string& name, const std::string& text) {
   const std::string golden = Read_File(Testdata(name));
-  if (golden != text) {
-    std::ofstream(std::filesystem::temp_directory_path() / (name + ".actual"), std::ios::binary)
-        << text;
-  }
-  EXPECT_TRUE(golden == text) << "differs from testdata/" << name << "; see "
-                              << (std::filesystem::temp_directory_path() / (name + ".actual"));
+  const std::filesystem::path actual =
+      std::filesystem::temp_directory_path() / (name + "." + std::to_string(::getpid()) + ".actual");
+  if (golden != text) std::ofstream(actual, std::ios::binary) << text;
+  EXPECT_TRUE(golden == text) << "differs from testdata/" << name << "; see " << actual;
 }
 
 }  // namespace orbelin::bondvalence::testing

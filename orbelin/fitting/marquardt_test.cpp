@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "orbelin/fitting/lsq_reports.h"
+#include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/text/edit_descriptors.h"
 
 namespace {
@@ -430,8 +431,8 @@ TEST(MarquardtFinalReport, WeightedFactorsAndTheObservationFile) {
   Prepare_Fit_Work(1, 1);
   LSQ_Work.Curvature_Matrix(0, 0) = 2.0f;
   LSQ_Work.Correlation_Matrix(0, 0) = 0.5f;
-  const auto dir = std::filesystem::temp_directory_path() / "quorvane_fitting_report";
-  std::filesystem::create_directories(dir);
+  const orbelin::math::testing::Scratch_Folder scratch;
+  const std::filesystem::path dir = scratch.path();
   const auto file = dir / "fit.xy";
   std::ostringstream out;
   Marquardt_Final_Report(1.5f, 0.0f, d, d.x, d.y_obs, d.y_calc, d.weight, out, c, p, &file);
@@ -447,7 +448,7 @@ TEST(MarquardtFinalReport, WeightedFactorsAndTheObservationFile) {
   std::getline(in, first);
   EXPECT_EQ(header, "!        X             Y-obs          Y-calc           Sigma");
   EXPECT_EQ(first, "          1.0000         10.0000         11.0000          0.5000");
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove(file);
   // Without a path no file is written.
   std::ostringstream quiet;
   Marquardt_Final_Report(1.5f, 0.0f, d, d.x, d.y_obs, d.y_calc, d.weight, quiet, c, p);

@@ -7,16 +7,16 @@
 
 #include "orbelin/formats/fixtures_test.h"
 #include "orbelin/formats/format_error.h"
+#include "orbelin/math/scratch_folder_test.h"
 
 namespace orbelin::formats {
 namespace {
 
 using fixtures::File_Lines;
 
-std::string Temp(const std::string& name) { return testing::TempDir() + "/" + name; }
-
 TEST(CifTemplates, ProfileTemplateMatchesItsGoldenFile) {
-  const std::string path = Temp("formats_profile.cif");
+  const math::testing::Scratch_Folder dir;
+  const std::string path = dir / "formats_profile.cif";
   Write_Profile_CIF_Template(path, 12);
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
   const auto lines = File_Lines(path);
@@ -36,7 +36,9 @@ TEST(CifTemplates, ProfileTemplateMatchesItsGoldenFile) {
                                          {-99, "_pd_block_id       -99"},
                                          {12345, "_pd_block_id       12345"}}) {
     Write_Profile_CIF_Template(path, c.id);
-    EXPECT_EQ(File_Lines(path)[2], c.line);
+    const auto rewritten = File_Lines(path);
+    ASSERT_GE(rewritten.size(), 3u);
+    EXPECT_EQ(rewritten[2], c.line);
   }
   EXPECT_EQ(File_Lines(path).size(), 18u);  // rewriting leaves one template
 }
@@ -52,9 +54,10 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
       {0, "report_crystal.cif", 404, "# 6. CRYSTAL DATA"},
       {1, "report_powder.cif", 462, "# 6. POWDER SPECIMEN AND CRYSTAL DATA"},
       {2, "report_common.cif", 359, ""}};
+  const math::testing::Scratch_Folder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    const std::string path = Temp("formats_" + c.golden);
+    const std::string path = dir / ("formats_" + c.golden);
     // Writing over a longer file leaves nothing of it.
     std::ofstream(path) << std::string(100000, 'x') << "\n";
     Write_CIF_Report_Form(path, c.kind, "  mgi2  ");
@@ -62,6 +65,7 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
     const auto lines = File_Lines(path);
     EXPECT_EQ(lines, File_Lines(std::string(QUORVANE_TESTDATA) + "/golden/" + c.golden));
     ASSERT_EQ(lines.size(), c.count);
+    ASSERT_GT(c.count, 120u);
     EXPECT_EQ(lines[0], std::string(78, '#'));
     EXPECT_EQ(lines[120], "data_mgi2");
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
@@ -98,13 +102,16 @@ TEST(CifTemplates, ReportFormsMatchTheirGoldenFiles) {
 }
 
 TEST(CifTemplates, BlockCodesAndFiles) {
-  const std::string path = Temp("formats_report_code.cif");
+  const math::testing::Scratch_Folder dir;
+  const std::string path = dir / "formats_report_code.cif";
   Write_CIF_Report_Form(path, 0, "   ");
-  EXPECT_EQ(File_Lines(path)[120], "data_?");
+  const auto lines = File_Lines(path);
+  ASSERT_GT(lines.size(), 120u);
+  EXPECT_EQ(lines[120], "data_?");
   Write_CIF_Report_Form(path, 0, "two words");
   EXPECT_TRUE(Format_Error.flag);
   EXPECT_NE(Format_Error.message.find("\"two words\" holds a blank"), std::string::npos);
-  const std::string bad = Temp("no_such_folder/formats.cif");
+  const std::string bad = dir / "no_such_folder/formats.cif";
   Write_CIF_Report_Form(bad, 0, "x");
   EXPECT_EQ(Format_Error.message, " => The file " + bad + " cannot be opened for writing");
   Write_Profile_CIF_Template("  ", 1);

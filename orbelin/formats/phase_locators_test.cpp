@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "orbelin/formats/format_error.h"
+#include "orbelin/math/scratch_folder_test.h"
 
 namespace orbelin::formats {
 namespace {
@@ -39,7 +40,8 @@ TEST(PhaseLocators, NamesAndExtensions) {
     std::string name;
     std::string message;
   };
-  const std::string copy = testing::TempDir() + "/formats_locate.PcR";
+  const math::testing::Scratch_Folder dir;
+  const std::string copy = dir / "formats_locate.PcR";
   {
     std::ifstream in(data + "/pcr/two_phases.pcr");
     std::ofstream out(copy);

@@ -8,6 +8,7 @@
 #include "orbelin/formats/format_error.h"
 #include "orbelin/formats/shelx_reader.h"
 #include "orbelin/formats/structure_file.h"
+#include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/symmetry/construction.h"
 
 namespace orbelin::formats {
@@ -34,7 +35,8 @@ TEST(ShelxTemplate, LatticeCodesAndOperators) {
   const std::vector<Case> cases = {{"P 1", "LATT -1", 0},        {"P -1", "LATT  1", 0},
                                    {"C 2", "LATT -7", 1},        {"F m -3 m", "LATT  4", 23},
                                    {"P 1 21/c 1", "LATT  1", 1}, {"I 41/a m d:2", "LATT  2", 7}};
-  const std::string path = testing::TempDir() + "/formats_template.ins";
+  const math::testing::Scratch_Folder dir;
+  const std::string path = dir / "formats_template.ins";
   Cell_Type cell;
   crystal::Build_Crystal_Cell({5, 6, 7}, {90, 90, 90}, cell);
   for (const Case& c : cases) {
@@ -45,6 +47,7 @@ TEST(ShelxTemplate, LatticeCodesAndOperators) {
     Write_Shx_Template(path, 1, "", 0.71073f, 4, cell, spg, Atom_List{});
     ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
     const auto lines = File_Lines(path);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "TITL ");
     EXPECT_EQ(Line_Of(lines, "LATT"), c.latt);
     int symm = 0;
@@ -76,10 +79,12 @@ TEST(ShelxTemplate, ReadsBackThroughTheShelxReader) {
   const Cell_Type& cell = cif.cell;
   const Spg_Record& spg = cif.spg;
   const Atom_List& atoms = cif.atoms;
-  const std::string path = testing::TempDir() + "/formats_template.res";
+  const math::testing::Scratch_Folder dir;
+  const std::string path = dir / "formats_template.res";
   Write_Shx_Template(path, 2, "  legacy tags  ", 0.71073f, 4, cell, spg, atoms);
   ASSERT_FALSE(Format_Error.flag) << Format_Error.message;
   const auto lines = File_Lines(path);
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "TITL   legacy tags");
   EXPECT_EQ(lines[1], "CELL  0.71073   7.1234   9.8765  11.2000  90.000 104.321  90.000");
   EXPECT_EQ(lines[2], "ZERR   4       0.0005  0.0012  0.0008  0.000  0.007  0.000");
@@ -111,7 +116,8 @@ TEST(ShelxTemplate, ReadsBackThroughTheShelxReader) {
 TEST(ShelxTemplate, UnwritableFileIsReported) {
   Spg_Record spg;
   symmetry::Set_SpaceGroup("P 1", spg);
-  const std::string bad = testing::TempDir() + "/no_such_folder/t.ins";
+  const math::testing::Scratch_Folder dir;
+  const std::string bad = dir / "no_such_folder/t.ins";
   Write_Shx_Template(bad, 2, "x", 1.0f, 1, Cell_Type{}, spg, Atom_List{});
   EXPECT_EQ(Format_Error.message, " => The file " + bad + " cannot be opened for writing");
 }

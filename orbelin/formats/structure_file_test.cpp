@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "orbelin/formats/format_error.h"
+#include "orbelin/math/scratch_folder_test.h"
 
 namespace orbelin::formats {
 namespace {
@@ -34,7 +35,8 @@ TEST(StructureFile, TheFormatCodeChoosesTheReader) {
 }
 
 TEST(StructureFile, EmptyFilesTextCopiesAndNames) {
-  const std::string empty = testing::TempDir() + "/formats_empty.qrl";
+  const math::testing::Scratch_Folder dir;
+  const std::string empty = dir / "formats_empty.qrl";
   std::ofstream(empty).close();
   crystal::Cell_Type cell;
   symmetry::Spg_Record spg;
@@ -76,7 +78,8 @@ TEST(StructureFile, EmptyFilesTextCopiesAndNames) {
 // a supplied text: cut at 132, the atom line's coordinates beyond that
 // column would be lost (the atom refused, or read with other values).
 TEST(StructureFile, LongLinesAndTabsReachTheReaders) {
-  const std::string path = testing::TempDir() + "/formats_long.qrl";
+  const math::testing::Scratch_Folder dir;
+  const std::string path = dir / "formats_long.qrl";
   std::ofstream(path) << "Cell\t5 5 5 90 90 90\nSpgr P 1\nAtom O1 O 0.1 0.2 0.3 0.5 1.0 # "
                       << std::string(150, 'x') << " 1.25\n";
   crystal::Cell_Type cell;

@@ -12,6 +12,7 @@
 
 #include "orbelin/geometry/fixtures_test.h"
 #include "orbelin/geometry/search_fixtures_test.h"
+#include "orbelin/math/scratch_folder_test.h"
 
 namespace orbelin::geometry {
 namespace {
@@ -41,6 +42,7 @@ std::vector<float> ramp(std::size_t n) {
 }
 
 TEST(VtkGrid, ByteLayout) {
+  const math::testing::In_Scratch_Folder here;
   const std::vector<float> values = ramp(32);
   const crystal::Cell_Type cell = cell_of({4, 5, 6}, {90, 90, 90});
   Write_Vtk_Grid({values, 4, 4, 2}, cell, 0, 1, 0, 1, 0, 1, "geometry_grid ");
@@ -74,6 +76,7 @@ TEST(VtkGrid, ByteLayout) {
 }
 
 TEST(BinaryGrid, ByteLayoutAndKinds) {
+  const math::testing::In_Scratch_Folder here;
   const std::vector<float> values = ramp(1000);
   const crystal::Cell_Type cell = cell_of({4, 5, 6}, {80, 95, 100});
   Write_Binary_Grid({values, 10, 10, 10}, cell, std::string(100, 'T'), "geometry_map", 'p');
@@ -107,6 +110,7 @@ TEST(BinaryGrid, ByteLayoutAndKinds) {
 }
 
 TEST(PdbFile, RecordsAndDistinctImages) {
+  const math::testing::In_Scratch_Folder here;
   const crystal::Cell_Type cell = cell_of({5.1f, 6.3f, 7.2f}, {78, 95, 104});
   crystal::Atom_List atoms =
       atom_list({"Fe1", "O1", "C1"}, {{0, 0, 0}, {0.1f, 0.2f, 0.3f}, {5e-7f, 0.5f, -0.5f}});
@@ -149,6 +153,7 @@ TEST(PdbFile, RecordsAndDistinctImages) {
 }
 
 TEST(Exports, OpenAndWriteFailuresAreReportedAndCleared) {
+  const math::testing::In_Scratch_Folder here;
   const std::vector<float> values = ramp(8);
   const crystal::Cell_Type cell = cell_of({4, 5, 6}, {90, 90, 90});
   Write_Vtk_Grid({values, 2, 2, 2}, cell, 0, 1, 0, 1, 0, 1, "no-such-folder/grid");

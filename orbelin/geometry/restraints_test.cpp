@@ -14,6 +14,7 @@
 #include "orbelin/geometry/fixtures_test.h"
 #include "orbelin/geometry/primitives.h"
 #include "orbelin/geometry/search_fixtures_test.h"
+#include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
@@ -257,6 +258,7 @@ struct Monoclinic {
 };
 
 TEST(Restraints, ListingRestraintsFileAndCifBlock) {
+  const math::testing::In_Scratch_Folder here;
   const Monoclinic m;
   std::ostringstream listing, cif;
   const std::string path = "geometry_restraints_test.tpcr";
@@ -270,6 +272,7 @@ TEST(Restraints, ListingRestraintsFileAndCifBlock) {
 }
 
 TEST(Restraints, DistanceRuleDropsRepeatsOfWholeLabels) {
+  const math::testing::In_Scratch_Folder here;
   // A square cell: the images of O at (-0.7, 0.3) and (0.3, -0.7) lie at one
   // distance from Fe1, with one uncertainty only when O's are equal on x and y.
   const crystal::Cell_Type cell = [] {
@@ -313,6 +316,7 @@ TEST(Restraints, DistanceRuleDropsRepeatsOfWholeLabels) {
 }
 
 TEST(Restraints, FailuresCloseTheFileAndName) {
+  const math::testing::In_Scratch_Folder here;
   // Too many neighbours: the file keeps its header, the CIF block its head.
   const crystal::Cell_Type cell = cell_of({0.5f, 0.5f, 0.5f}, {90, 90, 90});
   const crystal::Atom_List atoms = atom_list({"Atom_long"}, {{0, 0, 0}});
@@ -344,6 +348,7 @@ TEST(Restraints, FailuresCloseTheFileAndName) {
 }
 
 TEST(Restraints, OptionalPartsAndDefaultName) {
+  const math::testing::In_Scratch_Folder here;
   const Monoclinic m;
   Neighbour_Table table;
   // No angles: no help lines, no angle restraints, no angle loop.
@@ -482,6 +487,7 @@ TEST(Restraints, PublishedBondUncertainties) {
 }
 
 TEST(Restraints, ListsHoldEveryLine) {
+  const math::testing::In_Scratch_Folder here;
   // 80 atoms with their own uncertainties: far more than 500 independent
   // distances and 1500 bonds, every one kept.
   crystal::Cell_Type cell;

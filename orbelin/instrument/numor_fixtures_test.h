@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers: the synthetic numors of testdata/numors (written by
 // tools/gen/numor_fixtures.py) with their expected records, the merged
-// patterns computed with SciPy, and scratch folders.
+// patterns computed with SciPy, and the scratch folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orbelin/instrument/numor_records.h"
+#include "orbelin/math/scratch_folder_test.h"
 
 namespace orbelin::instrument::testing {
 
@@ -123,24 +124,7 @@ inline void expect_items(const Expected& e, const Field_Checks& check, const std
   }
 }
 
-// A folder of its own under the system temporary folder, removed at the end.
-class Scratch_Folder {
- public:
-  Scratch_Folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "instrument-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~Scratch_Folder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  Scratch_Folder(const Scratch_Folder&) = delete;
-  Scratch_Folder& operator=(const Scratch_Folder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// The scratch folder of the library's tests.
+using orbelin::math::testing::Scratch_Folder;
 
 }  // namespace orbelin::instrument::testing

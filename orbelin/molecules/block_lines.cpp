@@ -5,13 +5,14 @@
 
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace orbelin::molecules::detail {
 
 std::string Prepare_Line(std::string_view raw) {
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   std::string line(raw);
-  std::replace(line.begin(), line.end(), '\t', ' ');
+  text::Tabs_As_Blanks(line);
   return text::Adjust_Left(line);
 }
 

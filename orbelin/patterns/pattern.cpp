@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace orbelin::patterns {
 
@@ -95,7 +96,9 @@ void Set_Pattern_Mode(Diffraction_Pattern& pattern, std::string_view mode) {
 }
 
 void Set_Text(std::string& text, std::string_view value, std::size_t length) {
-  text.assign(text::Trim_Right(value.substr(0, std::min(length, value.size()))));
+  std::string taken(value.substr(0, std::min(length, value.size())));
+  text::Tabs_As_Blanks(taken);
+  text.assign(text::Trim_Right(taken));
 }
 
 void Set_Y_Limits(Diffraction_Pattern& pattern) {

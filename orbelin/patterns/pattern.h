@@ -130,7 +130,8 @@ void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern);
 // and background.  Any other text changes nothing and is no error.
 void Set_Pattern_Mode(Diffraction_Pattern& pattern, std::string_view mode);
 
-// Sets text to value cut at length characters, trailing blanks removed.
+// Sets text to value cut at length characters, each tab a blank (a title
+// or legend shows no tab) and trailing blanks removed.
 void Set_Text(std::string& text, std::string_view value, std::size_t length);
 
 // y_min and y_max over points 0..n_points-1; the largest real and its

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/reflections/reference_settings_test_support.h"
 
 namespace orbelin::reflections {
@@ -104,9 +105,8 @@ TEST(ReflectionConditions, LayoutOfTheBlocks) {
 }
 
 TEST(ReflectionConditions, SearchReturnsTheLinesInMemoryAndLeavesFilesAlone) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / "orbelin_extinction_search";
-  std::filesystem::create_directories(dir);
+  const math::testing::Scratch_Folder scratch;
+  const std::filesystem::path dir = scratch.path();
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   { std::ofstream("search_extin_xyx.tmp") << "user data\n"; }
@@ -117,7 +117,6 @@ TEST(ReflectionConditions, SearchReturnsTheLinesInMemoryAndLeavesFilesAlone) {
   std::string content;
   std::getline(kept, content);
   std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
   EXPECT_EQ(content, "user data");
   ASSERT_EQ(count, 15);
   EXPECT_EQ(lines[0], "");

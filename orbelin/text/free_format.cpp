@@ -387,7 +387,9 @@ void FindFMT(std::istream* unit, std::string& line, std::string_view descriptor,
       break;
     }
   }
-  const int n = static_cast<int>(Trim_Right(line).size());
+  // Tabs after the last field separate nothing: the line ends at its last
+  // character that is neither a blank nor a tab.
+  const int n = static_cast<int>(line.find_last_not_of(" \t") + 1);
   int col = 0;
   int position = 0;
   format = "(";

@@ -127,6 +127,26 @@ TEST(FindFMT, TabsBeforeANumberBecomeBlanks) {
   }
 }
 
+// Tabs after the last field are no field: a number or a word ends the line
+// as it would without them (a tab after " 1" of a line of one value counted
+// a second value; a word before a tab refused the line).
+TEST(FindFMT, TabsAfterTheLastFieldAreNoField) {
+  const struct {
+    const char* line;
+    const char* descriptor;
+    int found;
+  } cases[] = {{" 1\t", "ii", 1}, {" 1 \t \t", "ii", 1}, {"1 2\t", "iii", 2}, {"name\t", "5f", 1}, {"\t", "i", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string line = c.line;
+    std::string format;
+    Init_Free_Format_Reader();
+    FindFMT(nullptr, line, c.descriptor, format);
+    EXPECT_EQ(FreeFormat_Error.error_code, c.found == 0 ? 8 : 0);
+    if (c.found > 0) EXPECT_EQ(FreeFormat_Error.fields_found + FreeFormat_Error.values_left, c.found);
+  }
+}
+
 TEST(FindFMT, ReportNamesLineAndColumn) {
   std::string format;
   ASSERT_EQ(find_format("12x", "I", format), 7);

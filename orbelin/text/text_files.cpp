@@ -1,4 +1,3 @@
-#include "orbelin/text/text_files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,16 +5,11 @@
 
 #include "orbelin/text/parsers.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace orbelin::text {
 
 namespace {
-
-bool next_record(std::istream& in, std::string& record) {
-  if (!std::getline(in, record)) return false;
-  if (!record.empty() && record.back() == '\r') record.pop_back();
-  return true;
-}
 
 // The search common to the four keyword operations: the index of the line
 // found (or -1) and the rest after the word that holds the keyword.
@@ -46,6 +40,15 @@ int search(std::span<const std::string> lines, int start, int end, std::string_v
 
 }  // namespace
 
+bool Read_Text_Line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  Tabs_As_Blanks(line);
+  return true;
+}
+
+void Tabs_As_Blanks(std::string& text) { std::replace(text.begin(), text.end(), '\t', ' '); }
+
 void Skip_Byte_Order_Mark(std::istream& in) {
   if (in.rdstate() != std::ios::goodbit) return;
   std::size_t k = 0;
@@ -72,7 +75,7 @@ int Count_File_Lines(const std::string& file_name, std::string_view marker) {
   std::string mark = Upper_Case(Trim_Right(marker));
   int count = 0;
   std::string record;
-  while (next_record(in, record)) {
+  while (Read_Text_Line(in, record)) {
     if (!mark.empty()) {
       std::string line = Upper_Case(Adjust_Left(record));
       if (line.compare(0, mark.size(), mark) == 0) break;
@@ -93,7 +96,7 @@ void Read_File_Lines(const std::string& file_name, int n, std::vector<std::strin
     return;
   }
   std::string record;
-  for (int i = 0; i < n && next_record(in, record); ++i)
+  for (int i = 0; i < n && Read_Text_Line(in, record); ++i)
     lines[i] = std::string(Trim_Right(record));
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orbelin::text {
@@ -26,11 +27,26 @@ void Skip_Byte_Order_Mark(std::istream& in);
 // The text without the byte-order mark it starts with, if any.
 std::string_view Without_Byte_Order_Mark(std::string_view text);
 
+// The next line of a text stream as the readers take it: without its line
+// end (the "\r" of a Windows line end dropped too) and with every tab a
+// blank, for a tab stands where a blank separates fields.  False at the end
+// of the stream.  The library's file reading (Read_File_Lines,
+// Count_File_Lines) and the line readers of the programs take their lines
+// through it.
+bool Read_Text_Line(std::istream& in, std::string& line);
+// Every tab of the text a blank.
+void Tabs_As_Blanks(std::string& text);
+
 // A text file opened for reading from after its byte-order mark.
 class Text_Input : public std::ifstream {
  public:
   Text_Input() = default;
   explicit Text_Input(const std::string& path, std::ios::openmode mode = std::ios::in) { open(path, mode); }
+  Text_Input(Text_Input&& other) : std::ifstream(std::move(other)) {}
+  Text_Input& operator=(Text_Input&& other) {
+    std::ifstream::operator=(std::move(other));
+    return *this;
+  }
   void open(const std::string& path, std::ios::openmode mode = std::ios::in) {
     std::ifstream::open(path, mode);
     if (is_open()) Skip_Byte_Order_Mark(*this);
@@ -48,7 +64,8 @@ struct File_Lines {
 int Count_File_Lines(const std::string& file_name, std::string_view marker = {});
 
 // The first n lines of the file into `lines` (resized to n; lines the file
-// does not have stay empty).  A missing file sets String_Error.
+// does not have stay empty), as Read_Text_Line takes them and without
+// trailing blanks.  A missing file sets String_Error.
 void Read_File_Lines(const std::string& file_name, int n, std::vector<std::string>& lines);
 
 // True when the two names denote one file: the same text, two paths of one

@@ -5,8 +5,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "orbelin/math/scratch_folder_test.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace orbelin::text {
 namespace {
@@ -34,6 +38,34 @@ TEST(TextFiles, CountAndRead) {
   EXPECT_EQ(String_Error.message, "The fileno_such_file.txt does not exist");
 }
 
+// The lines of a file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) are the lines of the file itself, counted alike and with the
+// keyword searches finding the same numbers; a tab reads as a blank.
+TEST(TextFiles, TheFormsUsersWriteReadAsTheFileItself) {
+  const std::vector<std::string> reference = fixture_lines();
+  std::ifstream in(fixture, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const math::testing::Scratch_Folder dir;
+  const std::string file = dir / "forms.txt";
+  for (const auto& v : testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    std::ofstream(file, std::ios::binary) << v.text;
+    EXPECT_EQ(Count_File_Lines(file), Count_File_Lines(fixture));
+    EXPECT_EQ(Count_File_Lines(file, "END"), Count_File_Lines(fixture, "END"));
+    std::vector<std::string> lines;
+    Read_File_Lines(file, Count_File_Lines(file), lines);
+    EXPECT_EQ(lines, reference);
+  }
+  std::istringstream stream("a\tb \t\r\n\tc");
+  std::string line;
+  ASSERT_TRUE(Read_Text_Line(stream, line));
+  EXPECT_EQ(line, "a b  ");
+  ASSERT_TRUE(Read_Text_Line(stream, line));
+  EXPECT_EQ(line, " c");
+  EXPECT_FALSE(Read_Text_Line(stream, line));
+}
+
 // A byte-order mark at the start of a text file is passed over by every
 // read of it; a part of one, or one later in the file, is text.
 TEST(TextFiles, AByteOrderMarkIsPassedOver) {
@@ -48,7 +80,8 @@ TEST(TextFiles, AByteOrderMarkIsPassedOver) {
       {" " + mark + "Title\n", " " + mark + "Title"},
       {"", ""},
   };
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "orbelin_text_files_mark.txt";
+  const math::testing::Scratch_Folder dir;
+  const std::filesystem::path file = dir / "orbelin_text_files_mark.txt";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     std::ofstream(file, std::ios::binary) << c.text;
@@ -58,10 +91,10 @@ TEST(TextFiles, AByteOrderMarkIsPassedOver) {
     EXPECT_EQ(line, c.first);
     std::vector<std::string> lines;
     Read_File_Lines(file.string(), 1, lines);
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], c.first);
     EXPECT_EQ(std::string(Without_Byte_Order_Mark(c.text)).substr(0, c.first.size()), c.first);
   }
-  std::filesystem::remove(file);
 }
 
 TEST(KeywordSearch, TextAnywhereInALine) {
@@ -157,8 +190,8 @@ TEST(KeywordSearch, ValuesWithSigmas) {
 
 TEST(TextFiles, SameFile) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "orbelin_text_same_file";
-  fs::remove_all(dir);
+  const math::testing::Scratch_Folder scratch;
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "a.txt") << "a\n";
   std::ofstream(dir / "b.txt") << "b\n";
@@ -174,7 +207,6 @@ TEST(TextFiles, SameFile) {
   EXPECT_FALSE(Same_File("orbelin_same_file_new.txt", "./sub/orbelin_same_file_new.txt"));
   fs::create_symlink(dir / "a.txt", dir / "link.txt");
   EXPECT_TRUE(Same_File(a, (dir / "link.txt").string()));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // written into it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,8 +17,8 @@ class Temp_Folder {
  public:
   Temp_Folder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("drevant_") + (info ? info->test_suite_name() : "t") + "_" +
-                       (info ? info->name() : "t");
+    std::string name = std::string("drevant_") + std::to_string(::getpid()) + "_" +
+                       (info ? info->test_suite_name() : "t") + "_" + (info ? info->name() : "t");
     for (char& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / name;

@@ -149,15 +149,16 @@ QAction* Menu_Item(const QString& text) {
   return nullptr;
 }
 
-// Runs `step` on the dialog once it is shown (within five seconds) and
-// says whether it was; a dialog still open a second later is left with its
-// own Return or Close button (so that a failing test ends) and said so.
-// The tries are timed on the Dialog_Seen: they end with it.
+// Runs `step` on the dialog once it is shown (within the deadline of a
+// state) and says whether it was; a dialog still open a deadline later is
+// left with its own Return or Close button (so that a failing test ends)
+// and said so.  The tries are timed on the Dialog_Seen: they end with it.
 struct Dialog_Seen {
   bool shown = false, stayed = false;
   QObject owner;
 };
-void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen, int tries = 100) {
+void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen,
+               int tries = guikit::State_Deadline_Tries) {
   QTimer::singleShot(50, &seen->owner, [=] {
     QWidget* d = guikit::Qt_Dialog(dialog);
     if (!d || !d->isVisible()) {
@@ -166,7 +167,8 @@ void On_Dialog(int dialog, std::function<void(QWidget*)> step, Dialog_Seen* seen
     }
     seen->shown = true;
     step(d);
-    QTimer::singleShot(1000, &seen->owner, [=, still = QPointer<QWidget>(d)] {
+    QTimer::singleShot(static_cast<int>(guikit::State_Deadline_Seconds * 1000), &seen->owner,
+                       [=, still = QPointer<QWidget>(d)] {
       if (!still || !still->isVisible()) return;
       seen->stayed = true;
       for (QPushButton* b : still->findChildren<QPushButton*>())

@@ -415,7 +415,8 @@ TEST(DrevantX, TheSeriesFileOfTheEnginePlotsAParameterAgainstTemperature) {
 // Zero as the eleventh (their codewords swapped), Biso_O3 fixed.  The
 // curves follow their parameters by name through every block: Cell_A
 // takes the second segment's Cell_A, not its eleventh line; Biso_O3 has
-// points for the first three blocks only, and a box says so.
+// points for the first three blocks only, and a box says so, naming a run
+// of blocks by its ends (a series of hundreds of runs appended to another).
 TEST(DrevantX, ACurveFollowsItsParameterByNameThroughEveryBlock) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the private X server of run_with_xvfb";
   Scratch scratch;
@@ -492,7 +493,7 @@ TEST(DrevantX, ACurveFollowsItsParameterByNameThroughEveryBlock) {
     EXPECT_FLOAT_EQ(g.at(g.x, 1, b), temperatures[b]);
     EXPECT_FLOAT_EQ(g.at(g.y, 1, b), biso[static_cast<std::size_t>(b)]) << b;
   }
-  EXPECT_NE(box.find("Biso_O3_ph1: no point for blocks 4, 5, 6 of the file, which do not hold it"), std::string::npos) << box;
+  EXPECT_NE(box.find("Biso_O3_ph1: no point for blocks 4 to 6 of the file, which do not hold it"), std::string::npos) << box;
   guikit::Close_Window(guikit::Main_Window);
 }
 #endif

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "orbelin/formats/structure_file.h"
 #include "orbelin/math/shared_ref_test.h"
 #include "orbelin/text/child_process_test.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/bravik/distortion.h"
 #include "tools/bravik/distribution.h"
 #include "tools/bravik/instructions.h"
@@ -60,7 +63,7 @@ struct Scratch {
   Scratch() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          (std::string("bravik_") + info->test_suite_name() + "_" + info->name());
+          (std::string("bravik_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -513,6 +516,33 @@ class BravikFiles : public ::testing::Test {
   fs::path old_;
   std::ostringstream screen_;
 };
+
+// A structure file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends), its instructions included, gives the files of the file itself.
+TEST_F(BravikFiles, AStructureFileInEachFormUsersWriteItGivesItsFiles) {
+  const auto written = [&](const std::string& text) {
+    Write("given.qrl", text);
+    EXPECT_EQ(Run({"given"}), 0) << Screen();
+    std::string files;
+    for (const char* ext : {".bvs", ".sum", "_restraints.tpcr"}) {
+      std::istringstream in(Read_Text("given" + std::string(ext)));
+      for (std::string line; std::getline(in, line);)
+        if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos) files += line + "\n";
+      fs::remove("given" + std::string(ext));
+    }
+    return files;
+  };
+  for (const char* name : {"rutile", "corundum"}) {
+    const std::string text = Read_Text(Testdata(std::string(name) + ".qrl"));
+    const std::string reference = written(text);
+    ASSERT_NE(reference.find("Distances less than"), std::string::npos) << name;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(std::string(name) + ", " + v.name);
+      EXPECT_EQ(written(v.text), reference);
+    }
+  }
+}
 
 constexpr const char* Rutile =
     "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"

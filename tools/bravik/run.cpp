@@ -25,6 +25,7 @@
 #include "orbelin/text/file_replace.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "tools/bravik/distortion.h"
 #include "tools/bravik/distribution.h"
 #include "tools/bravik/instructions.h"
@@ -62,9 +63,7 @@ void Write_Banner(std::ostream& s, bool file) {
 
 bool Read_Line(std::istream& in, std::string& line) {
   line.clear();
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return orbelin::text::Read_Text_Line(in, line);
 }
 
 bool Is_File(const std::string& path) {

@@ -174,8 +174,7 @@ int Run_Dalmeno(std::span<const std::string> arguments, std::ostream& out, const
   }
   std::vector<std::string> entries;
   std::string line;
-  while (static_cast<int>(entries.size()) < Max_List_Entries && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (static_cast<int>(entries.size()) < Max_List_Entries && orbelin::text::Read_Text_Line(in, line)) {
     entries.push_back(cut(line, Name_Length));
   }
   for (const std::string& e : entries) {

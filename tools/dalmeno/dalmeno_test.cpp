@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "orbelin/text/child_process_test.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/dalmeno/fixtures_test.h"
 
 #ifdef QUORVANE_WITH_ENGINE_READER
@@ -273,6 +274,35 @@ TEST(Dalmeno, SettingsFileOfTheWorkingFolder) {
       << wide.out;
 }
 
+
+// Every file dalmeno reads (the magnetic CIF, a list of files, the
+// settings file), in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends), gives the control files of the file itself.
+TEST(Dalmeno, EveryFileItReadsInEachFormUsersWriteItGivesItsControlFiles) {
+  Folder f;
+  Write_Whole(f.path / "jobs.buf", "abc\ndef.mcif\n");
+  Write_Whole(f.path / "inst_pcr.inf", "lambda 2.4226\nthrange 5 0.05 120\n");
+  const auto written = [&](const fs::path& file, const std::string& text) {
+    Write_Whole(f.path / file, text);
+    const Run_Result r = Dalmeno({"jobs.buf", "--force"}, f.path);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string both = Read_Whole(f.path / "abc.pcr") + Read_Whole(f.path / "def.pcr");
+    fs::remove(f.path / "abc.pcr");
+    fs::remove(f.path / "def.pcr");
+    return both;
+  };
+  for (const char* name : {"abc.mcif", "jobs.buf", "inst_pcr.inf"}) {
+    const std::string text = Read_Whole(f.path / name);
+    const std::string reference = written(name, text);
+    ASSERT_NE(reference.find(" 2.422600 2.422600"), std::string::npos) << name;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(std::string(name) + ", " + v.name);
+      EXPECT_EQ(written(name, v.text), reference);
+    }
+    Write_Whole(f.path / name, text);
+  }
+}
 
 #ifdef QUORVANE_WITH_ENGINE_READER
 

@@ -178,7 +178,7 @@ Pcr_Settings Read_Inst_Settings(std::string_view text) {
   const Pcr_Settings built_in;
   std::istringstream in{std::string(text)};
   std::string line;
-  while (std::getline(in, line)) {
+  while (orbelin::text::Read_Text_Line(in, line)) {
     if (line.size() > 180) line.resize(180);
     line = orbelin::text::Lower_Case(orbelin::text::Adjust_Left(line));
     const std::size_t blank = line.find(' ');

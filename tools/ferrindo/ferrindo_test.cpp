@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "orbelin/text/free_format.h"
 #include "orbelin/molecules/molecule_readers.h"
 #include "orbelin/text/child_process_test.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/ferrindo/blocks.h"
 #include "tools/ferrindo/convert.h"
 #include "tools/ferrindo/input.h"
@@ -266,7 +269,7 @@ class FerrindoFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("ferrindo_") + info->name());
+    dir_ = fs::temp_directory_path() / (std::string("ferrindo_") + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     old_ = fs::current_path();
@@ -452,6 +455,26 @@ TEST_F(FerrindoFiles, RefusedAndFailedRunsKeepTheEarlierOutput) {
 // The rigid-body blocks of a placed Cartesian molecule: the golden text,
 // and each block read back by the engine's control-file reader as the atoms
 // of a rigid-body phase, with the values the converter computed.
+// An input file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) gives the output of the file itself.
+TEST_F(FerrindoFiles, AnInputInEachFormUsersWriteItGivesItsOutput) {
+  const auto output = [&](const std::string& text) {
+    Write("methanol.qrl", text);
+    EXPECT_EQ(Run({"methanol"}), 0) << Screen();
+    const std::string out = Read_Text("methanol.tpcr");
+    fs::remove("methanol.tpcr");
+    return out;
+  };
+  const std::string text = Read_Text(Testdata("methanol.qrl"));
+  const std::string reference = output(text);
+  ASSERT_NE(reference.find(" => OUTPUT MOLECULE # 1"), std::string::npos) << reference;
+  for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(output(v.text), reference);
+  }
+}
+
 TEST_F(FerrindoFiles, GoldenBlocksReadByTheEngine) {
   ASSERT_EQ(Run({Testdata("methanol.qrl"), "methanol"}), 0) << Screen();
   const std::string out = Read_Text("methanol.tpcr");

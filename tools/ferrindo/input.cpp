@@ -3,6 +3,7 @@
 #include "orbelin/molecules/molecule_readers.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace tools::ferrindo {
 
@@ -18,11 +19,8 @@ std::size_t Name_Start(const std::string& name) {
 }
 
 bool Read_Line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!orbelin::text::Read_Text_Line(in, line)) return false;
   if (line.size() > Line_Length) line.resize(Line_Length);
-  for (char& c : line)
-    if (c == '\t') c = ' ';
   return true;
 }
 

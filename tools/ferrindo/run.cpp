@@ -22,9 +22,7 @@ namespace {
 
 bool Read_Line(std::istream& in, std::string& line) {
   line.clear();
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return orbelin::text::Read_Text_Line(in, line);
 }
 
 // The banner, with the suite's release centred under it.

@@ -11,6 +11,7 @@
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/program_version.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "tools/halvorn/reports.h"
 
 namespace tools::halvorn {
@@ -39,9 +40,7 @@ int First(const Magnetic_Group_Database& db, std::string_view text, Key key) {
 
 bool Read_Line(std::istream& in, std::string& line) {
   line.clear();
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return orbelin::text::Read_Text_Line(in, line);
 }
 
 bool Read_Integer(std::string_view text, int& n) {

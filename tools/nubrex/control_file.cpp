@@ -40,9 +40,7 @@ std::vector<std::string> banner() {
 }
 
 bool get_line(std::istream& in, std::string& s) {
-  if (!std::getline(in, s)) return false;
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return true;
+  return orbelin::text::Read_Text_Line(in, s);
 }
 
 // The values of a keyword line read in free form; a line whose values

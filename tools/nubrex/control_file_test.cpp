@@ -16,6 +16,7 @@
 #include "orbelin/reflections/reflection_records.h"
 #include "orbelin/text/child_process_test.h"
 #include "orbelin/text/edit_descriptors.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/nubrex/fixtures_test.h"
 
 #ifdef QUORVANE_WITH_ENGINE_READER
@@ -75,6 +76,36 @@ TEST(ControlFile, KeywordLines) {
             std::string::npos);
   EXPECT_NE(lst.find("         (Hnew)     (   0.00   1.00   0.00 )   (Hold)"), std::string::npos);
   EXPECT_NE(lst.find(" Control file: k.red"), std::string::npos);
+}
+
+// The control file and the reflection file in each form users write them
+// (tabs between and after fields, a line that starts with a tab, a
+// byte-order mark, Windows line ends) give the intensities and the listing
+// of the files themselves.
+TEST(ControlFile, TheFilesOfARunInEachFormUsersWriteThemGiveItsResults) {
+  Scratch_Folder dir;
+  const std::string control =
+      control_text("   obs.hkl", "  k", "! a comment\n  cell 5.0 5.0 5.0 90 90 90\nSPGR      P m -3 m\n"
+                                        "WAVE 0.71\nTRANSF 0 1 0 1 0 0 0 0 -1\nHKL_T 0\nSCALE 2\nWARN 0.5\n");
+  const std::map<std::string, std::string> given{{"k.red", control}, {"obs.hkl", cubic_hkl}};
+  const auto results = [&](const std::string& file, const std::string& text) {
+    for (const auto& [name, content] : given) write_file(name, name == file ? text : content);
+    Program_Run p;
+    EXPECT_EQ(p.run("k"), 0) << p.console();
+    std::string out = read_file("k.int");
+    std::istringstream listing(read_file("k.out"));
+    for (std::string line; std::getline(listing, line);)
+      if (line.find("Date") == std::string::npos && line.find("CPU") == std::string::npos) out += line + "\n";
+    return out;
+  };
+  for (const auto& [name, text] : given) {
+    const std::string reference = results(name, text);
+    ASSERT_NE(reference.find("   1   0   0"), std::string::npos) << reference;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(name + ", " + v.name);
+      EXPECT_EQ(results(name, v.text), reference);
+    }
+  }
 }
 
 // A .int of the user's whose title line begins with the run's title is

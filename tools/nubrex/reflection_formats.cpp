@@ -10,6 +10,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace tools::nubrex {
 
@@ -61,9 +62,8 @@ struct Reader {
   Reduction_Run& run() { return r.run; }
 
   bool line(std::string& s) {
-    if (!std::getline(file, s)) return false;
+    if (!orbelin::text::Read_Text_Line(file, s)) return false;
     ++line_number;
-    if (!s.empty() && s.back() == '\r') s.pop_back();
     last_line = s;
     return true;
   }

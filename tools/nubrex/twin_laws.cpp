@@ -10,6 +10,7 @@
 #include "orbelin/text/edit_descriptors.h"
 #include "orbelin/text/list_input.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 #include "tools/nubrex/geometry.h"
 
 namespace tools::nubrex {
@@ -55,8 +56,7 @@ void Read_Twin_Laws(Nubrex_Run& r, std::istream& in) {
                       " domains in the TWIN commands");
     return t.n_domains++;
   };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (orbelin::text::Read_Text_Line(in, line)) {
     line = text::Adjust_Left(line.substr(0, 132));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string command = line.substr(0, 8);

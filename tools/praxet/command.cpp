@@ -483,7 +483,7 @@ std::string Next_Instruction(Praxet_Run& run, Instruction_File& file) {
   std::string command;
   std::string line;
   for (;;) {
-    if (!std::getline(file.stream, line)) {
+    if (!orbelin::text::Read_Text_Line(file.stream, line)) {
       if (file.processed_lines == 0) {
         Error_Message(run, " Problems reading the instructions to run the program!");
         file.stream.close();
@@ -491,7 +491,6 @@ std::string Next_Instruction(Praxet_Run& run, Instruction_File& file) {
       }
       return "";
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     line = text::Adjust_Left(line);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) return "";
     const std::size_t amp = line.find('&');

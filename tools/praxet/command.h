@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orbelin/text/text_files.h"
 #include "tools/praxet/praxet_run.h"
 
 namespace tools::praxet {
@@ -30,7 +31,7 @@ void Write_Praxet_Usage(Praxet_Run& run);
 // before the last of a command ending in "&".
 struct Instruction_File {
   std::string name;
-  std::ifstream stream;
+  orbelin::text::Text_Input stream;
   int processed_lines = 0;
   int commands_read = 0;
 };

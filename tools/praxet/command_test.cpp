@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/praxet/fixtures_test.h"
 
 namespace tools::praxet {
@@ -160,6 +161,48 @@ TEST(PraxetCommand, KeptFieldsAndTheUbFile) {
   EXPECT_FALSE(p.error);
   EXPECT_EQ(p.out.str(),
             " => Message Error:   The UB-matrix file does not exist!, Numor UB-matrix will be used ...\n");
+}
+
+// An instruction file and a UB-matrix file in each form users write them
+// (tabs between and after fields, a line that starts with a tab, a
+// byte-order mark, Windows line ends) give what the files themselves give:
+// the patterns of the commands, the matrix and its wavelength.
+TEST(PraxetCommand, InstructionAndMatrixFilesInEachFormUsersWriteThem) {
+  Scratch_Folder dir;
+  testing::copy_testdata("nx02", dir);
+  const std::string d = " -dir \"" + dir.path() + "\"";
+  const std::string instructions = "-ins nx02 -num 101 &\n -cod first" + d + "\n-ins nx02 -num 102 -cod second" + d + "\n";
+  const auto patterns = [&](const std::string& text) {
+    testing::write_file(dir / "run", text);
+    Program_Run p(dir);
+    EXPECT_EQ(p.command("-fil \"" + (dir / "run") + "\""), 0) << p.console();
+    const std::string both = testing::read_file(dir / "first_000101.xys") + testing::read_file(dir / "second_000102.xys");
+    std::filesystem::remove(dir / "first_000101.xys");
+    std::filesystem::remove(dir / "second_000102.xys");
+    return both;
+  };
+  const std::string ub = "0.1 0 0\n0 0.2\n0\n0 0 0.3\n1.25\n";
+  const auto matrix = [&](const std::string& text) {
+    testing::write_file(dir / "ub.raf", text);
+    Parse p;
+    p("-ins nx07 -num 1 2 -mat \"" + (dir / "ub.raf") + "\" -dir \"" + std::string(QUORVANE_TESTDATA) + "\"");
+    EXPECT_FALSE(p.error) << p.out.str();
+    std::string read = p.s().ub_read && p.s().ub_wavelength_read ? std::to_string(p.s().ub_wavelength) : "unread";
+    for (const auto& row : p.s().ub)
+      for (float v : row) read += " " + std::to_string(v);
+    return read;
+  };
+  const std::string given_patterns = patterns(instructions), given_matrix = matrix(ub);
+  ASSERT_GT(given_patterns.size(), 100u);
+  ASSERT_NE(given_matrix, "unread");
+  for (const auto& v : orbelin::text::testing::Valid_Variants(instructions)) {
+    SCOPED_TRACE("instructions, " + v.name);
+    EXPECT_EQ(patterns(v.text), given_patterns);
+  }
+  for (const auto& v : orbelin::text::testing::Valid_Variants(ub)) {
+    SCOPED_TRACE("UB matrix, " + v.name);
+    EXPECT_EQ(matrix(v.text), given_matrix);
+  }
 }
 
 TEST(PraxetCommand, UsageTextAndTheEndOfARun) {

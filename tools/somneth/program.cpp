@@ -40,12 +40,7 @@ std::string Input_File_Of(std::string& code) {
 std::vector<std::string> Read_Lines(std::istream& in) {
   std::vector<std::string> lines;
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    for (char& c : l)
-      if (c == '\t') c = ' ';
-    lines.push_back(l);
-  }
+  while (orbelin::text::Read_Text_Line(in, l)) lines.push_back(l);
   return lines;
 }
 
@@ -194,8 +189,7 @@ int Run_Somneth(const std::vector<std::string>& args, std::ostream& console, std
   } else {
     console << " => Code of the Input file (XX for XX.opr or XX.smb): \n";
     console.flush();
-    std::getline(input, code);
-    if (!code.empty() && code.back() == '\r') code.pop_back();
+    orbelin::text::Read_Text_Line(input, code);
   }
   if (code.find('!') != std::string::npos) code = code.substr(0, code.find('!'));
   code = Adjust_Left(code);

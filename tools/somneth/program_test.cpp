@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "orbelin/text/child_process_test.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/somneth/layout.h"
 #include "tools/somneth/program.h"
 #include "tools/somneth/run_fixture_test.h"
@@ -267,6 +268,28 @@ TEST(Program, GoldenReportsAndBlocks) {
       const std::string golden = Testdata("golden/" + std::string(name) + ext);
       if (write) std::ofstream(golden) << got;
       EXPECT_EQ(got, Read_Text(golden)) << ext;
+    }
+  }
+}
+
+// An input file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) gives the report and blocks of the file itself.
+TEST(Program, AnInputInEachFormUsersWriteItGivesItsReports) {
+  const auto written = [](const std::string& name, const std::string& text) {
+    Folder f;
+    f.file(name + ".smb", text);
+    const Result r = Run_Program({f.path(name)});
+    EXPECT_EQ(r.status, 0) << r.console;
+    return Masked(Read_Text(f.path(name + ".bsr"))) + Masked(Read_Text(f.path(name + ".qv")));
+  };
+  for (const std::string name : {"pnma_gamma_4c", "p2m_read_irreps"}) {
+    const std::string text = Read_Text(Testdata("golden/" + name + ".smb"));
+    const std::string reference = written(name, text);
+    ASSERT_GT(reference.size(), 1000u) << name;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(name + ", " + v.name);
+      EXPECT_EQ(written(name, v.text), reference);
     }
   }
 }

@@ -30,9 +30,7 @@ namespace {
 
 bool Read_Line(std::istream& in, std::string& line) {
   line.clear();
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return orbelin::text::Read_Text_Line(in, line);
 }
 
 int Finish(std::istream& in, std::ostream& out, int status) {

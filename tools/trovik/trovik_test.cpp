@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "orbelin/text/child_process_test.h"
+#include "orbelin/text/program_version.h"
+#include "orbelin/text/text_variants_test.h"
 #include "tools/trovik/run.h"
 #include "tools/trovik/satellites.h"
 #include "tools/trovik/search.h"
-#include "orbelin/text/program_version.h"
 
 namespace tools::trovik {
 namespace {
@@ -253,8 +256,8 @@ class TrovikRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("trovik_run_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("trovik_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     old_ = fs::current_path();
@@ -337,6 +340,35 @@ TEST_F(TrovikRun, RefusedInputsKeepTheEarlierResults) {
 // A disk that fills while the results are written (a file-size limit in a
 // child process): the run says so with the system's reason, exits 1 and
 // leaves the earlier results whole.
+// A satellite file in each form users write it (tabs between and after
+// fields, a line that starts with a tab, a byte-order mark, Windows line
+// ends) gives the results of the file itself; with tabs, its CELL line was
+// not read ("No unit cell parameters have been provided!").
+TEST_F(TrovikRun, SatelliteFilesInEachFormUsersWriteThemGiveTheirResults) {
+  // The results without the lines of the processor time.
+  const auto results = [&](const std::string& text) {
+    Write("peaks.sat", text);
+    std::istringstream in("\n");
+    std::ostringstream out;
+    const int status = Trovik_Main({"peaks"}, in, out);
+    EXPECT_EQ(status, 0) << out.str();
+    std::string kept;
+    for (const std::string& l : File_Lines("peaks.kup"))
+      if (l.find("CPU") == std::string::npos) kept += l + "\n";
+    fs::remove("peaks.kup");
+    return kept;
+  };
+  for (const char* code : {"primitive", "harmonic"}) {
+    const std::string text = Read_Text(fs::path(QUORVANE_TESTDATA) / (std::string(code) + ".sat"));
+    const std::string reference = results(text);
+    ASSERT_NE(reference.find("List of the best"), std::string::npos) << code;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(std::string(code) + ", " + v.name);
+      EXPECT_EQ(results(v.text), reference);
+    }
+  }
+}
+
 TEST_F(TrovikRun, AFullDiskKeepsTheEarlierResults) {
   fs::copy_file(fs::path(QUORVANE_TESTDATA) / "primitive.sat", "primitive.sat");
   Write("primitive.kup", "earlier results\n");

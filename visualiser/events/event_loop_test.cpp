@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,7 +30,7 @@ class Event_Loop : public ::testing::Test {
   void SetUp() override {
     script = &gk::Use_Scripted_Backend();
     folder = fs::temp_directory_path() /
-             ("quendra_loop_" +
+             ("quendra_loop_" + std::to_string(::getpid()) + "_" +
               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(folder);
     std::ofstream(folder / "plane.qrl") << "TITLE plane\nCELL 4 5 6 90 90 90\nSPGR C m m m\n"

@@ -10,6 +10,7 @@
 
 #include "orbelin/math/sorting.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_files.h"
 
 namespace visualiser::jobfile {
 
@@ -156,8 +157,7 @@ void READ_INPUT_ED(std::istream& in, state::Quendra_State& st, std::ostream& con
   labels.resize(Max_Ed_Planes);
   std::string record;
   auto next = [&](std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!orbelin::text::Read_Text_Line(in, line)) return false;
     if (line.size() > Record_Length) line.resize(Record_Length);
     return true;
   };

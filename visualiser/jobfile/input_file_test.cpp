@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "guikit/scripted_backend.h"
 #include "orbelin/text/string_utilities.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace visualiser::jobfile {
 namespace {
@@ -20,8 +24,8 @@ class Job_File : public ::testing::Test {
   void SetUp() override {
     script_ = &guikit::Use_Scripted_Backend();
     folder_ = fs::temp_directory_path() /
-              ("quendra_job_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("quendra_job_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_);
     previous_ = fs::current_path();
     fs::current_path(folder_);
@@ -206,6 +210,44 @@ TEST_F(Job_File, ElectronDiffractionAndAngleFiles) {
     EXPECT_TRUE(rs.Error_Flag);
     EXPECT_EQ(Error_Boxes().back(), message);
     EXPECT_FALSE(rs.Angle_Mode);
+  }
+}
+
+// Every text file a job reads (the job itself, its reflection, spot,
+// electron-diffraction and angle files), in each form users write it (tabs
+// between and after fields, a line that starts with a tab, a byte-order
+// mark, Windows line ends), reads as the file itself: the same report and
+// the same reflections, spots, planes and angles.
+TEST_F(Job_File, EveryFileOfAJobInEachFormUsersWriteItReadsAsItself) {
+  const std::map<std::string, std::string> files = {
+      {"job.qrl", std::string(Iron) + "RADIATION neutrons\nHKLFIL five.hkl\nREFFIL spots.obs\nD_MIN 0.7\n"
+                                      "ELDFIL planes.ed\nANGFIL angles.dat\nDIFGEOM 1\nLAMBDA 1.5 2.0\n"},
+      {"five.hkl", "1 1 0 100.0 5.0\n2 0 0 50.0 3.0\n2 1 1 20.0 2.0\n"},
+      {"spots.obs", "h k l I\n0.5 1 0 12\n-1 0.25 2 40\n"},
+      {"planes.ed", "camera_constant 2\nreciprocal_bases\n0.5 0.6 90 0 P\n0.4 0.6 80 10\n"},
+      {"angles.dat", "10 20 30\n"}};
+  const auto read = [&](const std::string& file, const std::string& text) {
+    for (const auto& [name, content] : files)
+      if (name != "job.qrl") std::ofstream(name, std::ios::binary) << (name == file ? text : content);
+    std::ofstream("job.qrl", std::ios::binary) << (file == "job.qrl" ? text : files.at("job.qrl"));
+    st.Input_File = "job.qrl";
+    std::ostringstream got;
+    READ_INPUT_FILE(st, got);
+    const auto& rs = st.Recip;
+    got << st.Title << '|' << rs.Error_Flag << '|' << rs.D_Min << '|' << rs.Wavelength << '|' << rs.N_Ed_Planes << '\n';
+    for (const auto& r : rs.Obs_Reflections.Ref) got << r.H[0] << r.H[1] << r.H[2] << ' ' << r.Fo << ' ' << r.SFo << '\n';
+    for (const auto& s : st.Obs_Refl)
+      for (float v : s) got << v << (&v == &s.back() ? '\n' : ' ');
+    for (const auto& a : rs.Angle_Records) got << a.gamma << ' ' << a.nu << ' ' << a.omega << '\n';
+    return got.str();
+  };
+  for (const auto& [name, text] : files) {
+    const std::string reference = read(name, text);
+    ASSERT_NE(reference.find(" title|0|0.7|1.5|2\n110 100 5"), std::string::npos) << reference;
+    for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+      SCOPED_TRACE(name + ", " + v.name);
+      EXPECT_EQ(read(name, v.text), reference);
+    }
   }
 }
 

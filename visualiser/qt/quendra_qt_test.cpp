@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,10 +76,16 @@ TEST(QuendraProgramQt, OpenViewEditAndClose) {
     return !plane.isNull();
   });
   run.Step("edit the job", [] { return guikit::Click_Command(guikit::Main_Window, w::Cmd_Edit_Input); });
-  run.Step("type into it", [&] {
+  // The editor's window shows before the program has put the job's text
+  // in it (a loaded machine runs this step in between): the typing waits
+  // for it.
+  run.Step("type at the end of the job's text", [&] {
     editor = guikit::Window_Titled("Quendra ASCII Editor");
     auto* text = qobject_cast<QPlainTextEdit*>(guikit::Qt_Content(editor));
     if (!text || !text->isVisible()) return false;
+    std::ifstream given(job);
+    const std::string on_disk((std::istreambuf_iterator<char>(given)), std::istreambuf_iterator<char>());
+    if (text->toPlainText().toStdString() != on_disk || guikit::Text_Of(editor) != on_disk) return false;
     text->setFocus();
     QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(text, "END");

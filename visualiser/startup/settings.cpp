@@ -37,8 +37,7 @@ void LOAD_SETTINGS_QNDV(state::Quendra_State& st) {
   orbelin::text::Text_Input in(st.Settings_File);
   if (!in) return;
   std::string record;
-  while (std::getline(in, record)) {
-    if (!record.empty() && record.back() == '\r') record.pop_back();
+  while (orbelin::text::Read_Text_Line(in, record)) {
     // Whole lines and values: the folder written is read back however long.
     const std::string line = text::Adjust_Left(record);
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;

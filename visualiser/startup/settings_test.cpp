@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "guikit/scripted_backend.h"
 #include "guikit/system.h"
 #include "orbelin/text/child_process_test.h"
+#include "orbelin/text/text_variants_test.h"
 
 namespace visualiser::startup {
 namespace {
@@ -22,7 +25,7 @@ class Settings : public ::testing::Test {
   void SetUp() override {
     guikit::Use_Scripted_Backend();
     root = fs::temp_directory_path() /
-           ("quendra_set_" +
+           ("quendra_set_" + std::to_string(::getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(root / "home");
     fs::create_directories(root / "start");
@@ -83,6 +86,27 @@ TEST_F(Settings, ALongLastFolderIsRestoredWhole) {
   LOAD_SETTINGS_QNDV(next);
   EXPECT_EQ(next.Last_Folder, deep.string());
   EXPECT_EQ(fs::current_path(), deep);
+}
+
+// The file as the program writes it, in each form users write it (tabs
+// between and after fields, a line that starts with a tab, a byte-order
+// mark, Windows line ends): its last folder is restored.
+TEST_F(Settings, TheFileInEachFormUsersWriteItRestoresItsFolder) {
+  if (guikit::OS_Kind() != "UNIX") GTEST_SKIP() << "the settings live in the suite folder";
+  LOAD_SETTINGS_QNDV(st);
+  fs::current_path(root / "work" / "jobs");
+  SAVE_SETTINGS_QNDV(st);
+  std::ifstream in(root / "home" / ".zxq" / "qndv.set");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
+    SCOPED_TRACE(v.name);
+    std::ofstream(root / "home" / ".zxq" / "qndv.set", std::ios::binary) << v.text;
+    fs::current_path(root / "start");
+    state::Quendra_State next;
+    LOAD_SETTINGS_QNDV(next);
+    EXPECT_EQ(next.Last_Folder, (root / "work" / "jobs").string());
+    EXPECT_EQ(fs::current_path(), root / "work" / "jobs");
+  }
 }
 
 TEST_F(Settings, KeysInAnyCaseAndTheLastOneWins) {

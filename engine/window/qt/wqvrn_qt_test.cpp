@@ -156,7 +156,8 @@ TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
   Shell shell;
   shell.Editor_Program = "no_such_editor";
   const std::string pcr = (dir.path / "pbso4.pcr").string();
-  QImage zoomed;
+  QImage zoomed, unzoomed;
+  float unzoomed_xmin = 0.0f;
   std::string editor_box;
   guikit::Scenario run;
   run.Step("load", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Load); });
@@ -166,15 +167,19 @@ TEST(WqvrnProgramQt, LoadRefineZoomAndCloseADialog) {
     QWidget* canvas = guikit::Qt_Content(shell.Plot_Pane);
     if (!canvas || !canvas->isVisible()) return false;
     const int w = canvas->width(), h = canvas->height();
+    unzoomed = guikit::Qt_Picture(shell.Plot_Pane);
+    unzoomed_xmin = shell.Plot.Xmin;
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(w * 45 / 100, h * 3 / 10));
     QTest::mouseMove(canvas, QPoint(w * 5 / 10, h * 5 / 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(w * 55 / 100, h * 7 / 10));
     return true;
   });
+  // The plot once the program has taken the drag and drawn the new range.
   run.Step("the zoomed plot", [&] {
     QApplication::processEvents();
+    if (shell.Plot.Xmin == unzoomed_xmin) return false;
     zoomed = guikit::Qt_Picture(shell.Plot_Pane);
-    return !zoomed.isNull();
+    return !zoomed.isNull() && zoomed != unzoomed;
   });
   run.Step("edit the control file", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Edit_PCR); });
   run.Step("the editor is named", [&] {
@@ -303,6 +308,19 @@ void series_steps(guikit::Scenario& run, const std::string& code, const std::str
   run.Step("OK", [] { return guikit::Click_Dialog_Button(Sequential_Dialog, "OK"); });
 }
 
+// The steps of a series that is refused: the options dialog as above, then
+// the text of the error box into `box`, its OK, and Exit.
+void refused_series_steps(guikit::Scenario& run, const std::string& code, const std::string& data, std::string& box) {
+  series_steps(run, code, data);
+  run.Step("the error box", [&box] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
+    return guikit::Click_Modal_Button("OK");
+  });
+  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+}
+
 // wqvrn started on the example, then Mode > Sequential and Load, the
 // options dialog filled with the keyboard and OK clicked: every run of the
 // series reads its own data file, not the one of the run before.
@@ -353,14 +371,7 @@ TEST(WqvrnProgramQt, ASeriesThatWouldWriteOverItsFirstResultsIsRefused) {
   Shell shell;
   std::string box;
   guikit::Scenario run;
-  series_steps(run, "yy1", "yy");
-  run.Step("the error box", [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return false;
-    for (QLabel* l : modal->findChildren<QLabel*>()) box += l->text().toStdString();
-    return guikit::Click_Modal_Button("OK");
-  });
-  run.Step("exit", [] { return guikit::Click_Menu(guikit::Main_Window, Cmd_Exit); });
+  refused_series_steps(run, "yy1", "yy", box);
   run.Start();
   Engine_Main(shell, {});
   ASSERT_TRUE(run.Done()) << run.Report();
@@ -495,6 +506,41 @@ TEST(WqvrnProgramQt, ASeriesOfAControlFileInAnotherFolderWorksThere) {
   EXPECT_NE(seq.find("PARVAL     0     10.0000"), std::string::npos) << seq.substr(0, 400);
   EXPECT_NE(seq.find("PARVAL     1     20.0000"), std::string::npos) << seq.substr(0, 400);
   EXPECT_EQ(before(), first_folder) << "the series wrote into the window's first folder";
+}
+
+// The control file in one folder and the data files named in another: the
+// series is refused in an error box that names both folders, and no file of
+// the series is run or written in either.
+TEST(WqvrnProgramQt, ASeriesWhoseDataFilesAreInAnotherFolderThanItsControlFileIsRefused) {
+  fresh_kit_on_fixed_screen();
+  guikit::Scratch_Home dir("wqvrn_qt");
+  const fs::path control = dir.path / "control";
+  fs::create_directory(control);
+  copy_example(control);
+  for (const char* n : {"yy1.dat", "yy2.dat"}) fs::copy_file(control / "pbso4.dat", dir.path / n);
+  // The files of a folder but the window's own settings (the folder is its home).
+  const auto listing = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().front() != '.') names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> data_files = listing(dir.path), control_files = listing(control);
+  Shell shell;
+  std::string box;
+  guikit::Scenario run;
+  refused_series_steps(run, (control / "pbso4").string(), (dir.path / "yy").string(), box);
+  run.Start();
+  Engine_Main(shell, {});
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const std::string& said : std::vector<std::string>{"The control file pbso4.pcr is in the folder " + control.string(),
+                                  " and the data files yy... in the folder " + dir.path.string(),
+                                  "a series runs in one folder; put the data files beside the control file"})
+    EXPECT_NE(box.find(said), std::string::npos) << said << "\n" << box;
+  EXPECT_EQ(pane_text(shell.Text_Pane).find("Chi2"), std::string::npos);
+  EXPECT_EQ(listing(dir.path), data_files);
+  EXPECT_EQ(listing(control), control_files);
 }
 
 }  // namespace
