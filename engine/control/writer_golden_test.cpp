@@ -398,23 +398,29 @@ TEST_F(Cell_Limits, AreWrittenAsTheUserGaveThemWithTheModelUnchanged) {
 namespace engine::control {
 namespace {
 
-// Both the end of a run and the editor write a scale given (or refined)
-// with more digits than G12.5 keeps with the digits it needs to read back,
-// and a value the layout keeps in its columns; the agreement line that a run
-// fills in keeps its layout, while the editor writes it back as it read it.
+// The editor writes a scale with the digits it needs to read back as held.
+// The end of a run writes a scale the file gave with more digits than
+// G12.5 keeps as given, and one it computed without a deviation (set
+// here) in the columns of G12.5; a value the layout keeps is written the
+// same by both.  The agreement line that a run fills in keeps its layout,
+// while the editor writes it back as it read it.
 TEST(Writer_For_Edit, RealsReadBackAsTheyWereRead) {
   Reader_Context c;
   c.rc.Code = "job";
-  Read_PCR_Text(c.rc, testing::Control_File{}.text());
+  testing::Control_File f;
+  f.scale = "0.470985E-03   0.50000   0.00000   0.00000   0.00000   0.00000       0";
+  Read_PCR_Text(c.rc, f.text());
   ASSERT_EQ(c.code(), 0) << c.messages();
   auto& scale = c.rc.Model.phase_pattern(1, 1).slot(model::Phase_Slot::Scale);
   const auto line_after = [&](Write_For use, const std::string& marker) {
     return Line_After(Lines(Write_PCR_Text(c.rc, nullptr, nullptr, use)), marker);
   };
   const auto scale_line = [&](Write_For use) { return line_after(use, "!  Scale").substr(0, 12); };
-  scale.value = 0.000470985f;
   EXPECT_EQ(scale_line(Write_For::Run), "0.470985E-03");
   EXPECT_EQ(scale_line(Write_For::Edit), "0.470985E-03");
+  scale.value = 0.000470986f;
+  EXPECT_EQ(scale_line(Write_For::Run), " 0.47099E-03");
+  EXPECT_EQ(scale_line(Write_For::Edit), "0.470986E-03");
   scale.value = 0.0012f;
   EXPECT_EQ(scale_line(Write_For::Run), " 0.12000E-02");
   EXPECT_EQ(Write_PCR_Text(c.rc, nullptr, nullptr, Write_For::Edit), Write_PCR_Text(c.rc));
