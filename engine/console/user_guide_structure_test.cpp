@@ -104,16 +104,19 @@ TEST(UserGuide, AnAnisotropicAtomFromTheBetasLine) {
                          " Å² for Pb, where the pattern was made with an isotropic B of 1.48 Å².");
 }
 
-// The occupancies of the CIF a run writes (Rpa -1, one cycle), with the
-// run's screen.
+// The occupancies of the CIF a run writes (Rpa -1, one cycle) and the sof
+// of its SHELX file (Fou 2), with the run's screen.
 struct Cif_Occupancies {
   std::vector<std::pair<std::string, std::string>> sites;  // label, occupancy
+  std::vector<std::pair<std::string, std::string>> sofs;   // label, SHELX sof
   std::string screen;
-  std::string of(const std::string& label) const {
-    for (const auto& [l, o] : sites)
+  static std::string in(const std::vector<std::pair<std::string, std::string>>& list, const std::string& label) {
+    for (const auto& [l, o] : list)
       if (l == label) return o;
     return "?";
   }
+  std::string of(const std::string& label) const { return in(sites, label); }
+  std::string sof(const std::string& label) const { return in(sofs, label); }
 };
 Cif_Occupancies cif_occupancies(const std::string& pcr) {
   Scratch_Folder dir;
@@ -121,7 +124,17 @@ Cif_Occupancies cif_occupancies(const std::string& pcr) {
   fs::copy_file(example("pbso4.dat"), dir.path / "pbso4.dat");
   const testing::Console_Outcome o = testing::Run_Console(dir.folder(), {"pbso4"});
   EXPECT_EQ(o.status, 0) << o.screen;
-  Cif_Occupancies out{{}, o.screen};
+  Cif_Occupancies out{{}, {}, o.screen};
+  // The atom lines of the SHELX file follow its FVAR line: name, SFAC
+  // number, x, y, z, sof, U.
+  const std::string ins = dir.read("pbso4.ins");
+  const std::size_t fvar = ins.find("FVAR");
+  for (const std::string& l : Lines_Of(fvar == std::string::npos ? "" : ins.substr(fvar))) {
+    std::istringstream w(l);
+    std::vector<std::string> f;
+    for (std::string x; w >> x;) f.push_back(x);
+    if (f.size() >= 7 && f[0] != "FVAR") out.sofs.push_back({f[0], f[5]});
+  }
   const std::string cif = dir.read("pbso4.cif");
   const std::size_t at = cif.find("_atom_site_type_symbol\n");
   if (at == std::string::npos) return out;
@@ -153,6 +166,7 @@ TEST(UserGuide, TheOccupanciesOfTheCifAreFractionsOfTheirSites) {
   base =
       testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!Mat Pcr")) + 1, 3, "-1");
   base = testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!NCY")) + 1, 0, "1");
+  base = testing::With_Field(base, static_cast<int>(testing::Line_Of(base, "!Ipr")) + 1, 9, "2");
   const std::string pb =
       "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0\n"
       "                 141.00     0.00   151.00   161.00      0.00\n";
@@ -187,10 +201,21 @@ TEST(UserGuide, TheOccupanciesOfTheCifAreFractionsOfTheirSites) {
   EXPECT_EQ(scale_line(a.screen), "");
   EXPECT_EQ(cf.of("Pb"), "1.00000");
   EXPECT_EQ(cf.of("S"), "1.11111");
+  // The SHELX file's sof (10 plus SHELX's occupancy, Occ itself for a
+  // fraction of a site) takes the CIF's divisor: a first site 90 % full
+  // stays so.  (It divided by the first site's Occ/(m/M) in every file,
+  // giving Pb 10.50000 and S 10.55556 with Pb first in fractions.)
+  for (const Cif_Occupancies* c : {&f, &a, &ca}) {
+    EXPECT_EQ(c->sof("Pb"), "10.45000");
+    EXPECT_EQ(c->sof("S"), "10.50000");
+    EXPECT_EQ(c->sof("O3"), "11.00000");
+  }
+  EXPECT_EQ(cf.sof("Pb"), "10.50000");
+  EXPECT_EQ(cf.sof("S"), "10.55556");
   const std::string said = scale_line(cf.screen);
   EXPECT_NE(said, "");
-  EXPECT_EQ(scale_line(ca.screen), said.substr(0, said.find(":")) + ": its CIF divides them by 8.0000, the "
-                                   "Occ/(m/M) of its first site (atom S), taken as full");
+  EXPECT_EQ(scale_line(ca.screen), said.substr(0, said.find(":")) + ": its CIF and SHELX file divide them by "
+                                   "8.0000, the Occ/(m/M) of its first site (atom S), taken as full");
   Expect_Guide_Block(
       "cif-occupancies",
       "With Pb's `Occ` 0.45 (its site 90 % full) and Pb the first atom, the CIF written gives Pb " +
@@ -199,6 +224,10 @@ TEST(UserGuide, TheOccupanciesOfTheCifAreFractionsOfTheirSites) {
           "(Pb 3.6, S, O1 and O2 4, O3 8), it gives Pb " + cf.of("Pb") + ", S " + cf.of("S") + " and every O " +
           cf.of("O1") + " with Pb first, and Pb " + ca.of("Pb") + ", S " + ca.of("S") + " and O " + ca.of("O1") +
           " with S first.");
+  Expect_Guide_Block("shelx-occupancies", "With Pb first, the SHELX file gives Pb the sof " + f.sof("Pb") + " and S " +
+                                               f.sof("S") + " when the `Occ` are fractions of the sites, and Pb " +
+                                               cf.sof("Pb") + " and S " + cf.sof("S") +
+                                               " when they are the numbers of atoms on them.");
   Expect_Guide_Block("cif-occupancy-scale", Fenced(said));
 }
 

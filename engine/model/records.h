@@ -405,9 +405,6 @@ struct Phase_Record {
   // Orientation matrix given by the phase's intensity file (rows of UB).
   Mat3F Phase_UB{};
   bool UB_Given_Flag = false;
-  // Set by the run set-up: the occupancy scale of the phase, Occ / (m/M) of
-  // its first site (of the first two atoms when they share it).
-  float First_Site_Factor = 0.0f;
 };
 
 struct Special_Reflection {

@@ -123,13 +123,10 @@ void Write_SHELX_Ins(Run_Context& rc, std::ostream& out, int p) {
   // HKLF ends the instructions that SHELX reads: it follows the atoms.
   for (const char* fixed : run::SHELX_Fixed_Lines) line(fixed);
 
-  // The occupancy scale: atom 1's occupancy on its site as a fraction.
-  setup::Setup_State& st = setup::Setup_Data(rc);
-  const auto F = static_cast<std::size_t>(first - 1);
-  const int m1 = F < st.Atom_Mult.size() && st.Atom_Mult[F] > 0 ? st.Atom_Mult[F] : m.atom(first).Site_Mult;
-  const double occ1 = nat > 0 ? m.atom(first).P(model::Atom_Column::Occ) : 0.0;
-  const double denominator = m1 > 0 ? ph.Spg.Multiplicity * occ1 / m1 : 0.0;
-  const double c = denominator != 0.0 && std::isfinite(denominator) ? 1.0 / denominator : 1.0;
+  // The sof of a fixed occupancy, 10 + Occ / S: S is 1 for occupancies
+  // given as fractions of their sites (the engine's Occ, SHELX's sof), else
+  // the first site's Occ/(m/M), taken as full (which the run says).
+  const double c = 1.0 / setup::Written_Occupancy_Scale(rc, 1);
   std::vector<std::string> labels;
   for (int i = 0; i < nat; ++i) labels.push_back(m.atom(first + i).Label);
   const std::vector<std::string> names = SHELX_Atom_Names(labels);

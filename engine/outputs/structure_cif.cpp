@@ -808,9 +808,7 @@ void Writer::atom_sites(int k) {
     const auto I = static_cast<std::size_t>(i - 1);
     return I < st.Atom_Mult.size() && st.Atom_Mult[I] > 0 ? st.Atom_Mult[I] : m.atom(i).Site_Mult;
   };
-  const float first_site = static_cast<std::size_t>(k) <= st.Phases.size() && st.phase(k).Cif_Occupancy_Scale != 0.0f
-                               ? st.phase(k).Cif_Occupancy_Scale
-                               : ph.First_Site_Factor;
+  const float first_site = setup::Written_Occupancy_Scale(rc, k);
   bool anisotropic = false;
   for (int i = first; i <= last; ++i) {
     const model::Atom_Record& a = m.atom(i);

@@ -394,25 +394,33 @@ void ordinary_atom_table(Run_Context& rc, int k, int general) {
 // gives a site it fills (0.0833 for 1/12 is 0.9996 of it, 0.084 1.008).
 constexpr float Site_Share_Margin = 1.01f;
 
-// The scale by which the structure CIF divides the occupancies of phase k
-// once they are fractions of their sites (Occ / (m/M)).  `ratio` holds each
-// atom's Occ / (m/M) as given and F that of the first site.  Occupancies
-// that are fractions already (none above 1 within the rounding of a written
-// value) are kept: a first site that is not full stays so.  Others (given
-// per formula unit, or scaled by a site's multiplicity) are taken to fill
-// the first site, which a run writing the CIF says.
-void Set_Cif_Occupancy_Scale(Run_Context& rc, int k, const std::vector<float>& ratio, float F) {
+// The scale by which the structure CIF and the SHELX file divide the
+// occupancies of phase k (the CIF once they are fractions of their sites,
+// Occ / (m/M)).  `ratio` holds each atom's Occ / (m/M) as given and F that
+// of the first site.  Occupancies that are fractions already (none above 1
+// within the rounding of a written value) are kept: a first site that is
+// not full stays so.  Others (given per formula unit, or scaled by a site's
+// multiplicity) are taken to fill the first site, which a run writing
+// either file says.
+void Set_Written_Occupancy_Scale(Run_Context& rc, int k, const std::vector<float>& ratio, float F) {
+  const model::PCR_Model& m = rc.Model;
   Phase_Setup& ps = Setup_Data(rc).phase(k);
   const float largest = ratio.empty() ? 0.0f : *std::max_element(ratio.begin(), ratio.end());
   const bool fractions = largest <= Site_Share_Margin;
   const bool full = F >= 1.0f / Site_Share_Margin && F <= Site_Share_Margin;
-  ps.Cif_Occupancy_Scale = fractions && !full ? 1.0f : F;
-  if (fractions || full || rc.Model.Rpa != -1) return;
+  ps.Written_Occupancy_Scale = fractions && !full ? 1.0f : F;
+  if (fractions || full) return;
+  // The SHELX file describes phase 1, for a pattern with Fou 2 or -2.
+  bool shelx = false;
+  for (int n = 1; n <= m.NPATT && k == 1; ++n) shelx = shelx || std::abs(m.pattern(n).Fou) == 2;
+  const bool cif = m.Rpa == -1;
+  if (!cif && !shelx) return;
+  const std::string files = cif && shelx ? "its CIF and SHELX file divide" : cif ? "its CIF divides" : "its SHELX file divides";
   auto fixed = [](float v) { return std::string(orbelin::text::Trim(orbelin::text::Write_F(v, 14, 4))); };
   const std::string text = " => The occupancies of phase " + std::to_string(k) +
-                           " are not fractions of their sites (the largest Occ/(m/M) is " + fixed(largest) +
-                           "): its CIF divides them by " + fixed(F) + ", the Occ/(m/M) of its first site (atom " +
-                           std::string(orbelin::text::Trim_Right(rc.Model.atom(rc.Model.atoms_before(k) + 1).Label)) +
+                           " are not fractions of their sites (the largest Occ/(m/M) is " + fixed(largest) + "): " +
+                           files + " them by " + fixed(F) + ", the Occ/(m/M) of its first site (atom " +
+                           std::string(orbelin::text::Trim_Right(m.atom(m.atoms_before(k) + 1).Label)) +
                            "), taken as full";
   run::Write_Msg(rc, text);
   put(rc, listing, text);
@@ -536,7 +544,7 @@ void Phase_Atoms(Run_Context& rc, int k) {
     stop(rc, " First site with zero occupancy ");
   }
   ps.First_Site_Factor = F;
-  Set_Cif_Occupancy_Scale(rc, k, ratio, F);
+  Set_Written_Occupancy_Scale(rc, k, ratio, F);
   float mean = 0.0f;
   for (float r : ratio) mean += r;
   mean /= static_cast<float>(nat);

@@ -44,6 +44,12 @@ Setup_State& Setup_Data(Run_Context& rc) {
   return st;
 }
 
+float Written_Occupancy_Scale(Run_Context& rc, int k) {
+  Setup_State& st = Setup_Data(rc);
+  const float s = k >= 1 && static_cast<std::size_t>(k) <= st.Phases.size() ? st.phase(k).Written_Occupancy_Scale : 0.0f;
+  return s != 0.0f && std::isfinite(s) ? s : 1.0f;
+}
+
 int Anode_Column(float lambda) {
   constexpr float T[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
   for (int k = 0; k < 4; ++k)

@@ -39,11 +39,11 @@ struct Pattern_Setup {
 // What the set-up leaves for each phase.
 struct Phase_Setup {
   float First_Site_Factor = 0.0f;
-  // The divisor of the occupancies of the structure CIF once they are
-  // fractions of their sites: 1 when the given ones are fractions already
-  // (a first site within the rounding of full keeps its factor), else
-  // First_Site_Factor.
-  float Cif_Occupancy_Scale = 0.0f;
+  // The divisor of the occupancies that the structure CIF (once they are
+  // fractions of their sites) and the SHELX file write: 1 when the given
+  // ones are fractions already (a first site within the rounding of full
+  // keeps its factor), else First_Site_Factor.
+  float Written_Occupancy_Scale = 0.0f;
   std::vector<int> Kvec_Magnetic;  // per propagation vector, 1 when a magnetic atom uses it
   // Per vector of the reported list (the given ones, then their opposites
   // when the control file asks for them): equivalent to its opposite, and
@@ -89,6 +89,12 @@ struct Setup_State {
 };
 
 Setup_State& Setup_Data(run::Run_Context& rc);
+
+// The divisor of phase k's occupancies in the structure files the run
+// writes (the CIF's fractions of the sites, the SHELX file's sof): the
+// set-up's `Written_Occupancy_Scale`, 1 for a phase the set-up has not
+// seen.
+float Written_Occupancy_Scale(run::Run_Context& rc, int k);
 
 // The temperature file of a series, as the runs read it: its lines (each cut
 // to its first 132 characters, the carriage return of a Windows line end
