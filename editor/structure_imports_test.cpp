@@ -77,6 +77,40 @@ TEST_F(Imports, ShelxStructureWithItsOperatorsAndDisplacements) {
   EXPECT_EQ(biso, 0.0) << saved;
 }
 
+// Atom lines that stop before the occupancy or the U take SHELX's defaults,
+// the fixed occupancy 11 (1) and U 0.05, as SHELX refines them; an
+// occupancy given alone is read with its free variable.  (They got
+// occupancy 0 and Biso 0: no scattering.)
+TEST_F(Imports, ShelxAtomLinesWithoutOccupancyOrUTakeShelxDefaults) {
+  std::ofstream(root / "short.ins") << "TITL atoms of few numbers\n"
+                                       "CELL 0.71073 8.48 5.40 6.96 90 90 90\n"
+                                       "LATT 1\n"
+                                       "SYMM -X,1/2+Y,1/2-Z\n"
+                                       "SFAC PB S O\n"
+                                       "UNIT 4 4 16\n"
+                                       "FVAR 1.0 0.6\n"
+                                       "PB1 1 0.18 0.25 0.16 11.0 0.02\n"
+                                       "S1 2 0.06 0.25 0.68\n"
+                                       "O1 3 0.9 0.25 0.6 10.5\n"
+                                       "O2 3 0.1 0.2 0.3 21.0\n"
+                                       "HKLF 4\nEND\n";
+  ASSERT_TRUE(Import_Shelx_Structure(*ed, (root / "short.ins").string()));
+  ASSERT_EQ(M().phase(1).Nat, 4);
+  struct Expected {
+    const char* label;
+    double occ, u;
+  };
+  const Expected expected[] = {{"PB1", 1.0, 0.02}, {"S1", 1.0, 0.05}, {"O1", 0.5, 0.05}, {"O2", 0.6, 0.05}};
+  for (int i = 1; i <= 4; ++i) {
+    const Expected& e = expected[i - 1];
+    const engine::model::Atom_Record& a = M().atom(i);
+    EXPECT_EQ(a.Label, e.label);
+    EXPECT_EQ(a.N_t, 0) << e.label;
+    EXPECT_NEAR(a.P_at(5), e.occ, 1e-6) << e.label;
+    EXPECT_NEAR(a.P_at(4), 78.956825 * e.u, 1e-4) << e.label;
+  }
+}
+
 // A published structure as its CIF and as the SHELX result file that the
 // CIF carries (shared/ref/cif: an isotropic triclinic one, and a cubic one
 // with anisotropic atoms, a disordered site and fixed occupancies): both

@@ -21,6 +21,8 @@ namespace orbelin::formats {
 namespace {
 
 constexpr float eight_pi2 = 78.95683f;
+// The isotropic U (A^2) of an atom line that gives none.
+constexpr float Default_Shelx_U = 0.05f;
 
 // The instructions of SHELXL and SHELXS: a line that begins with one of them
 // is never an atom.
@@ -323,7 +325,10 @@ void Shx_Atoms_Into(std::span<const std::string> lines, int start, int end,
                                 l.first, label);
     };
     for (int k = 0; k < 3; ++k) decode(v[static_cast<std::size_t>(k + 1)], a.X[k]);
-    if (n >= 5) decode(v[4], a.Occ);
+    // An occupancy or U left out takes SHELX's default: the fixed
+    // occupancy 11 (1) and U 0.05.
+    decode(n >= 5 ? v[4] : 11.0f, a.Occ);
+    if (n < 6) a.U_Equiv = Default_Shelx_U;
     if (n == 6 || n == 7) {
       if (v[5] < 0.0f)
         a.U_Equiv = v[5];  // riding, resolved below
