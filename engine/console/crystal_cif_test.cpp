@@ -293,20 +293,41 @@ TEST(CrystalCIF, TheUsOfABisoBesideBetasAreTheirTotal) {
 // wR on F^2 and the goodness of fit over the fitted ones, with the weights
 // the items name; the data reduction named by no program.  (Every item was
 // "?", and the data reduction "NUBREX" for data no program of the suite
-// reduced; refined alone, with Cry 1, the items stayed "?".)
+// reduced; refined alone, with Cry 1, the items stayed "?".  The weighting
+// text wrote a negative term as "+-", and left out the factor of Rmua and
+// the chi-square that Rmuc puts on the variances.)
 TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
   struct Case {
     const char* what;
     Edits edits;
     const char* details;
-    double a, b;  // w = 1 / (sigma^2 + (a P)^2 + b P), P = (Fo^2 + 2 Fc^2) / 3
+    // w = 1 / (sigma^2 + (a P)^2 + b P + d), P = f Fo^2 + (1 - f) Fc^2, as
+    // the agreement factors take it (without the constant factor of Rmua)
+    double a, b, d = 0.0, f = 1.0 / 3.0;
+    const char* factor_note = nullptr;  // the comment on S of a factor
+    bool chi2_scaled = false;           // S then holds the previous chi-square
   };
+  const std::string rmu = "  0.000  0.000  1.000  1.000  0.000  0.000  0.000";
   const Case cases[] = {
       {"weights 1/sigma^2 (Iwg 0)", {}, "'w=1/\\s^2^(Fo^2^)'", 0.0, 0.0},
       {"the weights of a WGHT line (Iwg 3)",
        {{"   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
          "   1   0   0   0   0   0   3   0   0   0   0   0   0   1  !-> Patt#: 1\nWGHT  0.0282  0.3122  0.0  0.0  0.0  0.333333"}},
        "'w=1/[\\s^2^(Fo^2^)+(0.0282P)^2^+0.3122P] where P=(Fo^2^+2Fc^2^)/3'", 0.0282, 0.3122},
+      {"a WGHT line with negative terms and P of more than Fo^2 (Iwg 3)",
+       {{"   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1",
+         "   1   0   0   0   0   0   3   0   0   0   0   0   0   1  !-> Patt#: 1\nWGHT  0.1  -0.002  0.0  -0.0002  0.0  1.2"}},
+       "'w=1/[\\s^2^(Fo^2^)+(0.1000P)^2^-0.0020P-0.0002] where P=1.2000Fo^2^-0.2000Fc^2^'", 0.1, -0.002, -0.0002,
+       1.2},
+      {"the intensities weighted twice (Rmua 2)",
+       {{rmu, "  0.000  0.000  1.000  1.000  2.000  0.000  0.000"}},
+       "'w=2.0000/\\s^2^(Fo^2^)'", 0.0, 0.0, 0.0, 1.0 / 3.0,
+       "# S above is formed with the weights divided by their factor 2.0000"},
+      {"variances scaled by the chi-square of the cycle before (Rmuc 1)",
+       {{rmu, "  0.000  0.000  1.000  1.000  0.000  0.000  1.000"}},
+       "'w=1/\\s^2^(Fo^2^), the variances multiplied by the reduced \\c^2^ of the intensities at the cycle before "
+       "(when above 0.1)'",
+       0.0, 0.0, 0.0, 1.0 / 3.0, nullptr, true},
       {"intensities refined alone (Cry 1)",
        {{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   1   0   0"}},
        "'w=1/\\s^2^(Fo^2^)'", 0.0, 0.0},
@@ -329,8 +350,8 @@ TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
       ++fitted;
       dF += std::fabs(fo - fc);
       F += fo;
-      const double P = (x.F2obs + 2.0 * x.F2cal) / 3.0, s = sigma.at(hkl);
-      const double w = 1.0 / (s * s + c.a * c.a * P * P + c.b * P);
+      const double P = c.f * x.F2obs + (1.0 - c.f) * x.F2cal, s = sigma.at(hkl);
+      const double w = 1.0 / (s * s + c.a * c.a * P * P + c.b * P + c.d);
       wd2 += w * (x.F2obs - x.F2cal) * (x.F2obs - x.F2cal);
       wo2 += w * x.F2obs * x.F2obs;
     }
@@ -345,7 +366,13 @@ TEST(CrystalCIF, RefinementItemsAreTheRunsFigures) {
     EXPECT_NE(item(r.cif, "_refine_ls_R_factor_all"), item(r.cif, "_refine_ls_R_factor_gt"));
     EXPECT_NEAR(std::stod(item(r.cif, "_refine_ls_wR_factor_ref")), std::sqrt(wd2 / wo2), 2e-4);
     const double S = std::sqrt(wd2 / (fitted - 13));
-    EXPECT_NEAR(std::stod(item(r.cif, "_refine_ls_goodness_of_fit_ref")), S, 2e-3 * S);
+    if (!c.chi2_scaled) {
+      EXPECT_NEAR(std::stod(item(r.cif, "_refine_ls_goodness_of_fit_ref")), S, 2e-3 * S);
+    }
+    EXPECT_EQ(r.cif.find("# S above is formed") != std::string::npos, c.factor_note != nullptr);
+    if (c.factor_note) {
+      EXPECT_NE(r.cif.find(std::string("\n") + c.factor_note + "\n"), std::string::npos);
+    }
     EXPECT_EQ(item(r.cif, "_refine_ls_number_parameters"), "13");
     EXPECT_EQ(item(r.cif, "_refine_ls_number_restraints"), "0");
     EXPECT_EQ(item(r.cif, "_refine_ls_weighting_scheme"), "calc");

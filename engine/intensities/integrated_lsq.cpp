@@ -341,7 +341,7 @@ void integrated_walk(run::Run_Context& rc, int n, int nparam, bool laue) {
     scales.set(pp, ph.N_Domains);
     const bool flipping = !laue && std::abs(ph.Jbt) == model::jbt::Nuclear_Magnetic && pp.Itypdata == 2;
     const bool half_lambda = f.half_lambda && !laue;
-    const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
+    const float rmua = pp.Intensity_Weight_Factor();
     const double chi_factor = Chi2_Variance_Factor(pp);
     const model::Param_Slot& frac = pp.slot(Phase_Slot::Asy2);
     std::fill(acc.begin(), acc.end(), 0.0f);

@@ -339,7 +339,7 @@ void Calc_Laue_Intensities_LSQ(run::Run_Context& rc, int n, int nparam) {
     std::vector<float> D(static_cast<std::size_t>(P), 0.0f);
     double G = 0.0;
     int listed = 0;
-    const float rmua = pp.Rmua < 1.0e-5f ? 1.0f : pp.Rmua;
+    const float rmua = pp.Intensity_Weight_Factor();
     const double chi_factor = Chi2_Variance_Factor(pp);
     for (int g = last; g >= first; --g) {
       const auto Gr = static_cast<std::size_t>(g);

@@ -549,7 +549,7 @@ struct Cycles {
           if (std::abs(pp.Irf) != model::irf::Integrated) continue;
           chi2 += p.W_PAT * fit.Chi2;
           // The weights of the normal equations carry Rmua (1 below 1e-5).
-          const double rmua = pp.Rmua < 1.0e-5f ? 1.0 : static_cast<double>(pp.Rmua);
+          const double rmua = pp.Intensity_Weight_Factor();
           sets.push_back({static_cast<double>(p.W_PAT) * rmua, fit.Residual, fit.Count});
         }
         continue;

@@ -436,6 +436,9 @@ struct Phase_Pattern_Record {
   int Contribution = 0, Irf = 0, Npr = 0, Nsp_Ref = 0, Ph_Shift = 0, Jtyp = 0;
   float Pr1 = 0.0f, Pr2 = 0.0f, Pr3 = 0.0f, Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f,
         Rmuc = 0.0f;
+  // The factor of the weights of the phase's integrated intensities in the
+  // pattern: Rmua, 1 when below 1e-5 (none given).
+  float Intensity_Weight_Factor() const { return Rmua < 1.0e-5f ? 1.0f : Rmua; }
   float PO_Q = 0.0f;  // 1/d^2 of the direction Pr1, Pr2, Pr3
   float Current_RBragg = 0.0f;
   std::array<float, 6> Phase_Cell{};

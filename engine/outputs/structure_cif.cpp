@@ -95,7 +95,7 @@ struct Writer {
   void refinement(int k);
   void powder_refinement(int k);
   void crystal_refinement(int k);
-  std::string weighting_details() const;
+  std::string weighting_details(int k) const;
   void atom_sites(int k);
   struct Anisotropic_U {
     orbelin::crystal::Tensor6 u{}, su{};  // U11 U22 U33 U12 U13 U23
@@ -621,36 +621,66 @@ void Writer::refinement(int k) {
          " "});
 }
 
-// The weights of the least squares on F^2 of the pattern, as a CIF gives
-// them (Fo^2 the observed, Fc^2 the calculated intensity).
-std::string Writer::weighting_details() const {
-  auto num = [](double v) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%.4f", v);
-    return std::string(t);
+// A number of the weighting text, to four decimals.
+std::string weight_number(double v) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%.4f", v);
+  return t;
+}
+
+// The constant factor of the weights of phase k's intensities in pattern p:
+// Rmua times the pattern's share of the weights (W_PAT over the sum of the
+// patterns refined).
+double Intensity_Weight_Factor(const PCR_Model& m, int k, int p) {
+  return static_cast<double>(m.phase_pattern(k, p).Intensity_Weight_Factor()) * m.pattern(p).W_PAT;
+}
+
+// The weights of the least squares on F^2 of phase k's intensities in the
+// pattern as a CIF gives them (Fo^2 the observed, Fc^2 the calculated
+// intensity): the form of the pattern's Iwg, with the constant factor of the
+// weights (Rmua and the pattern's share) when it is not 1, and the
+// variances multiplied by the intensities' reduced chi-square of the cycle
+// before when Rmuc is above 0.9.  Each term carries its own sign.
+std::string Writer::weighting_details(int k) const {
+  auto signed_term = [](double v, const std::string& what) {
+    return (v < 0.0 ? "-" : "+") + weight_number(std::fabs(v)) + what;
   };
+  std::string numerator = "1", denominator = "\\s^2^(Fo^2^)", where;
   switch (pat.Iwg) {
     case model::iwg::Maximum_Likelihood:
-      return "'w=1/<\\s^2^(Fo^2^)>, the mean variance of the observations'";
+      denominator = "<\\s^2^(Fo^2^)>";
+      where = ", the mean variance of the observations";
+      break;
     case model::iwg::Unit:
-      return "'w=1/[\\s^2^(Fo^2^)+(0.1000P)^2^] where P=(Fo^2^+2Fc^2^)/3'";
+      denominator = "[\\s^2^(Fo^2^)+(0.1000P)^2^]";
+      where = " where P=(Fo^2^+2Fc^2^)/3";
+      break;
     case model::iwg::Weight_File: {
       const float* w = rc.Arrays.WGHT.allocated ? rc.Arrays.WGHT(p).Values : nullptr;
       if (w == nullptr) return "?";
       const double a = w[0], b = w[1], c = w[2], d = w[3], e = w[4], f = w[5];
-      std::string text = "'w=" + std::string(c > 1.0e-4    ? "exp[" + num(c) + "(sin\\q/\\l)^2^]"
-                                            : c < -1.0e-4 ? "{1-exp[" + num(c) + "(sin\\q/\\l)^2^]}"
-                                                          : "1") +
-                         "/[\\s^2^(Fo^2^)+(" + num(a) + "P)^2^+" + num(b) + "P";
-      if (d != 0.0) text += "+" + num(d);
-      if (e != 0.0) text += "+" + num(e) + "sin\\q/\\l";
-      return text + "] where P=" + (std::fabs(f - 1.0 / 3.0) < 1.0e-5 ? std::string("(Fo^2^+2Fc^2^)/3")
-                                                                      : num(f) + "Fo^2^+" + num(1.0 - f) + "Fc^2^") +
-             "'";
+      if (c > 1.0e-4)
+        numerator = "exp[" + weight_number(c) + "(sin\\q/\\l)^2^]";
+      else if (c < -1.0e-4)
+        numerator = "{1-exp[" + weight_number(c) + "(sin\\q/\\l)^2^]}";
+      denominator = "[\\s^2^(Fo^2^)+(" + weight_number(a) + "P)^2^" + signed_term(b, "P");
+      if (d != 0.0) denominator += signed_term(d, "");
+      if (e != 0.0) denominator += signed_term(e, "sin\\q/\\l");
+      denominator += "]";
+      where = " where P=" + (std::fabs(f - 1.0 / 3.0) < 1.0e-5
+                                 ? std::string("(Fo^2^+2Fc^2^)/3")
+                                 : weight_number(f) + "Fo^2^" + signed_term(1.0 - f, "Fc^2^"));
+      break;
     }
     default:
-      return "'w=1/\\s^2^(Fo^2^)'";
+      break;
   }
+  const double factor = k >= 1 ? Intensity_Weight_Factor(m, k, p) : 1.0;
+  if (std::fabs(factor - 1.0) >= 5.0e-5)
+    numerator = weight_number(factor) + (numerator == "1" ? "" : " " + numerator);
+  if (k >= 1 && m.phase_pattern(k, p).Rmuc > 0.9f)
+    where += ", the variances multiplied by the reduced \\c^2^ of the intensities at the cycle before (when above 0.1)";
+  return "'w=" + numerator + "/" + denominator + where + "'";
 }
 
 // The single-crystal refinement items: the agreement factors of the last
@@ -697,11 +727,15 @@ void Writer::crystal_refinement(int k) {
        k >= 1 ? std::to_string(m.phase(k).Distances.size() + m.phase(k).Angles.size()) : "");
   lines({"_refine_ls_number_constraints        ?", "_refine_ls_hydrogen_treatment        ?"});
   item("_refine_ls_weighting_scheme", "calc");
-  item("_refine_ls_weighting_details", st ? weighting_details() : "");
+  item("_refine_ls_weighting_details", st ? weighting_details(k) : "");
   // The agreement factors of Iwg 2 take (0.2P)^2 where the least squares
-  // take (0.1P)^2.
+  // take (0.1P)^2; they leave out the constant factor of the weights (which
+  // wR does not see, but S does).
   if (st && pat.Iwg == model::iwg::Unit)
     line("# wR and S above are formed with (0.2000P)^2 in place of the weights' (0.1000P)^2");
+  if (st && std::fabs(Intensity_Weight_Factor(m, k, p) - 1.0) >= 5.0e-5)
+    line("# S above is formed with the weights divided by their factor " +
+         weight_number(Intensity_Weight_Factor(m, k, p)));
   lines({"_refine_ls_shift/su_max              ?   # Not in version 2.0.1",
          "_refine_ls_shift/su_mean             ?   # Not in version 2.0.1",
          "_refine_diff_density_max             ?",
