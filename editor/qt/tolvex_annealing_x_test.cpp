@@ -359,6 +359,7 @@ std::string Two_Phases_Tied_Widths(const std::string& text) {
     phase.replace(phase.find(code), 33, "  0.00     0.00     0.00     0.00");
   phase.replace(phase.find("       51.00      0.000"), 23, "        0.00      0.000");
   phase.replace(phase.find("  111.00000  121.00000  131.00000"), 33, "    0.00000    0.00000    0.00000");
+  phase.replace(phase.find("PHASE number:   1"), 17, "PHASE number:   2");
   std::string two = text + phase;
   two.replace(two.find("!Nph Dum Ias Nre Cry Opt Aut\n   1"), 33, "!Nph Dum Ias Nre Cry Opt Aut\n   2");
   return two;
@@ -395,15 +396,35 @@ TEST(TolvexAnnealingX, TheAnnealingChoiceUndoneTwiceLeavesTheFileAsItWas) {
   // A save between the choice and its undo closes the numbers up over the
   // codes the choice cleared: the codes put back are numbered anew, the
   // widths of the two phases still under one number each (29 parameters,
-  // not 34).
-  Edit_And_Save("tied", [](guikit::Scenario& run) {
-    std::string told;
+  // not 34).  The headings follow the layout back.
+  std::string told, between;
+  Edit_And_Save("tied", [&](guikit::Scenario& run) {
     Choice_Steps(run, dialogs::general::Radio_Annealing, &told);
     run.Step("Save between", [] { return !Shown_Box() && guikit::Click_Toolbar(guikit::Main_Window, cmd::Save); });
+    run.Step("the file saved", [&] {
+      between = Read_Text(runs / "tied.pcr");
+      return between != files[2].text;
+    });
     Choice_Steps(run, dialogs::general::Radio_Powder, nullptr);
   });
+  // The file of intensities has their headings, not the profile's.
+  EXPECT_NE(between.find("!  Scale Factors"), std::string::npos) << between;
+  EXPECT_EQ(between.find("!  Scale        Shape1"), std::string::npos) << between;
   const std::string saved = Read_Text(runs / "tied.pcr");
   EXPECT_NE(saved.find("      29    !Number of refined parameters"), std::string::npos) << saved;
+  // The headings are the powder model's again (those of the intensities'
+  // lines stood above the profile lines), and under the widths' heading
+  // the two phases' codes are the same.
+  for (const char* gone : {"!  Scale Factors", "!  Extinction Parameters", "! Ext1", "! x-Lambda/2"})
+    EXPECT_EQ(saved.find(gone), std::string::npos) << gone << "\n" << saved;
+  const std::string widths = "!       U         V          W";
+  const std::size_t first = saved.find(widths), second = saved.find(widths, first + 1);
+  ASSERT_NE(second, std::string::npos) << saved;
+  auto codes = [&](std::size_t at) {
+    const std::string part = saved.substr(at);
+    return Line_Under(part, Line_Under(part, widths));
+  };
+  EXPECT_EQ(codes(second), codes(first)) << saved;
 }
 
 // An annealing file of the engine's tests (integrated intensities, Rmua 0,
