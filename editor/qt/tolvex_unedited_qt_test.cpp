@@ -478,6 +478,10 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   auto ed = std::make_unique<Editor>();
   dialogs::Connect_Dialogs(ed->Commands);
   guikit::Scenario run;
+  // Every step waits for its state (a dialog shown, a box, the file
+  // written): no pause between them (a pause of 50 ms made a row take 10
+  // to 30 s, all but a second of it waiting).
+  run.Pause_After_Success(0);
   Sweep sweep{c, placed, *ed, run, Read_Text(placed.pcr), Read_Text(placed.pcr), Inode(placed.pcr)};
   run.Step("the file open", [&] { return !ed->Doc.Current_Code.empty() && guikit::Qt_Dialog(cmd::Main_Dialog); });
   sweep.Save("the plain save");
