@@ -240,8 +240,20 @@ void Pair_Changes(const std::vector<Line>& base, const std::vector<Line>& now, s
 // The line with some of its words replaced (nullopt: kept).  Each word
 // stays in its columns as far as the line allows: a number keeps its right
 // edge, any other word its left one, and a wider word takes the blanks
-// before the next one (one blank at least stays between two words).
+// before the next one (one blank at least stays between two words).  A
+// line whose words the user set apart with tabs keeps what stands between
+// them as it is (its columns are the tab stops').
 std::string Replace_Words(const Line& line, const std::vector<std::optional<std::string>>& words) {
+  if (line.text.find('\t') != std::string::npos) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < line.tokens.size(); ++k) {
+      out.append(line.text, at, line.tokens[k].begin - at);
+      out += k < words.size() && words[k] ? std::string_view(*words[k]) : line.token(k);
+      at = line.tokens[k].end;
+    }
+    return out.append(line.text, at, std::string::npos);
+  }
   std::string out;
   std::size_t last = 0;
   for (std::size_t k = 0; k < line.tokens.size(); ++k) {

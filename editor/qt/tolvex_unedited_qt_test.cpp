@@ -698,6 +698,7 @@ std::function<void(guikit::Scenario&)> Atoms_Typed(std::vector<std::pair<std::pa
 }
 
 const std::string Pb_Line = "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0";
+const std::string Pb_Tabbed = "Pb\tPb\t0.19190\t0.25000  0.16320  1.83000   0.50000   0   0   0    0";
 
 std::vector<Edit_Case> Edit_Cases() {
   using engine::model::Atom_Column;
@@ -794,6 +795,12 @@ std::vector<Edit_Case> Edit_Cases() {
                {"-   0   7   0   0   0   0   0   0   0   0   0   0   0   0",
                 "+   0   7   0   0   0   0   1   0   0   0   0   0   0   0"},
                [](const PCR_Model& m) { return m.pattern(1).Iwg == 1; }});
+  // A line the user wrote with tabs keeps them around the value changed.
+  c.push_back({"tabs", "pbso4/pbso4.pcr",
+               [](std::string t) { return t.replace(t.find(Pb_Line), Pb_Line.size(), Pb_Tabbed); },
+               Atoms_Typed({{{1, 3}, "0.191905"}}),
+               {"-" + Pb_Tabbed, "+Pb\tPb\t0.191905\t0.25000  0.16320  1.83000   0.50000   0   0   0    0"},
+               [](const PCR_Model& m) { return m.atom(1).P(Atom_Column::X) == 0.191905f; }});
   return c;
 }
 
