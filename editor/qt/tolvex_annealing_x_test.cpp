@@ -19,9 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWidget>
@@ -50,7 +48,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Read_Text;
+using testing::Click_Radio;
 using testing::Started_With;
+using testing::Type_Into_Field;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -67,36 +67,6 @@ std::string Line_Under(const std::string& text, const std::string& head) {
   return "(no line " + head + ")";
 }
 
-// The dialog's window made active, where the keys go (a bare X server has
-// no window manager to do it); false until it is.
-bool Active(QWidget* w) {
-  if (!w || !w->isVisible()) return false;
-  if (w->isActiveWindow()) return true;
-  w->activateWindow();
-  return false;
-}
-
-bool Click_Radio(int dialog, int field) {
-  auto* radio = qobject_cast<QRadioButton*>(guikit::Qt_Field(dialog, field));
-  if (!radio || !radio->isVisible() || !radio->isEnabled()) return false;
-  QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
-  return radio->isChecked();
-}
-
-// A number typed into a field (a line or a spin box) key by key, then Tab
-// to the next field.
-bool Type_Into_Field(int dialog, int field, const std::string& text) {
-  QWidget* w = guikit::Qt_Field(dialog, field);
-  if (!Active(w)) return false;
-  QLineEdit* line = qobject_cast<QLineEdit*>(w);
-  if (!line) line = w->findChild<QLineEdit*>();
-  if (!line) return false;
-  line->setFocus();
-  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(line, QString::fromStdString(text));
-  QTest::keyClick(line, Qt::Key_Tab);
-  return true;
-}
 
 // The entry `text` of a grid cell's drop-down list chosen with the mouse.
 bool Pick_Grid_Entry(int dialog, int grid, int row, int column, const std::string& text) {

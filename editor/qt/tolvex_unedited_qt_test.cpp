@@ -30,9 +30,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -54,6 +52,7 @@
 #include "editor/document.h"
 #include "editor/editor_main.h"
 #include "editor/qt/qt_scratch_test.h"
+#include "editor/qt/qt_started_test.h"
 #include "guikit/qt/qt_drive.h"
 #include "guikit/qt/qt_test_support.h"
 #include "guikit/system.h"
@@ -477,14 +476,7 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   const fs::path source = testing::Source_Root() / c.path;
   const Placed placed = Place(source, home.path, c.edits);
   ASSERT_TRUE(placed.ok) << c.path << " does not open: " << placed.error;
-  guikit::Fresh_Qt_Kit();
-  static std::string code;
-  code = source.stem().string();
-  static char name[] = "tolvex";
-  static char* argv[] = {name, code.data(), nullptr};
-  guikit::Set_Command_Line(2, argv);
-  auto ed = std::make_unique<Editor>();
-  dialogs::Connect_Dialogs(ed->Commands);
+  auto ed = testing::Started_With(source.stem().string());
   guikit::Scenario run;
   // Every step waits for its state (a dialog shown, a box, the file
   // written): no pause between them (a pause of 50 ms made a row take 10
@@ -607,30 +599,6 @@ std::vector<std::string> Changed_Lines(const std::string& before, const std::str
   return out;
 }
 
-// A number typed into a field of a dialog (a line or a spin box), then Tab.
-bool Type_Into_Field(int dialog, int field, const std::string& text) {
-  QWidget* w = guikit::Qt_Field(dialog, field);
-  if (!w || !w->isVisible()) return false;
-  if (!w->isActiveWindow()) {
-    w->activateWindow();
-    return false;
-  }
-  QLineEdit* line = qobject_cast<QLineEdit*>(w);
-  if (!line) line = w->findChild<QLineEdit*>();
-  if (!line) return false;
-  line->setFocus();
-  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(line, QString::fromStdString(text));
-  QTest::keyClick(line, Qt::Key_Tab);
-  return true;
-}
-
-bool Click_Radio(int dialog, int field) {
-  auto* radio = qobject_cast<QRadioButton*>(guikit::Qt_Field(dialog, field));
-  if (!radio || !radio->isVisible() || !radio->isEnabled()) return false;
-  QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
-  return radio->isChecked();
-}
 
 // One edit through the dialogs with the mouse and the keys: its steps, the
 // lines it changes in the file (as Changed_Lines gives them), and what the
@@ -766,7 +734,7 @@ std::vector<Edit_Case> Edit_Cases() {
                           By_Text(dialogs::Patterns_Dialog_Id, "Excluded Regions")(enabled) && enabled;
                  });
                  run.Step("the count typed", [] {
-                   return Free(Excluded_Dialog_Id) && Type_Into_Field(Excluded_Dialog_Id, dialogs::excluded::Spin_Count, "1");
+                   return Free(Excluded_Dialog_Id) && testing::Type_Into_Field(Excluded_Dialog_Id, dialogs::excluded::Spin_Count, "1");
                  });
                  run.Step("low", Typed(Excluded_Dialog_Id, dialogs::excluded::Grid_Regions, 1, 1, "100"));
                  run.Step("high", Typed(Excluded_Dialog_Id, dialogs::excluded::Grid_Regions, 1, 2, "120"));
@@ -787,7 +755,7 @@ std::vector<Edit_Case> Edit_Cases() {
                  run.Step("Refinement", Main_Button("Refinement"));
                  run.Step("the pattern's tab", Tab_Of(dialogs::Refinement_Dialog_Id, dialogs::Pattern_Tabs, dialogs::Pattern_Tabs + 1));
                  run.Step("Maximum likelihood", [] {
-                   return Free(dialogs::Refinement_Dialog_Id) && Click_Radio(dialogs::Refinement_Dialog_Id, dialogs::refinement::Radio_ML);
+                   return Free(dialogs::Refinement_Dialog_Id) && testing::Click_Radio(dialogs::Refinement_Dialog_Id, dialogs::refinement::Radio_ML);
                  });
                  run.Step("Refinement's OK", Ok(dialogs::Refinement_Dialog_Id));
                  run.Step("Refinement closed", Gone(dialogs::Refinement_Dialog_Id));
@@ -820,14 +788,8 @@ TEST(Edited, AnEditIsTheOneChangeOfTheFileSavedAndTheEngineReadsIt) {
     std::ofstream(pcr, std::ios::binary) << original;
     for (const auto& f : fs::directory_iterator(example.parent_path()))
       if (f.path().extension() == ".dat") fs::copy_file(f.path(), home.path / f.path().filename());
-    guikit::Fresh_Qt_Kit();
-    static std::string code;
-    code = example.stem().string();
-    static char name[] = "tolvex";
-    static char* argv[] = {name, code.data(), nullptr};
-    guikit::Set_Command_Line(2, argv);
-    auto ed = std::make_unique<Editor>();
-    dialogs::Connect_Dialogs(ed->Commands);
+    const std::string code = example.stem().string();
+    auto ed = testing::Started_With(code);
     guikit::Scenario run;
     run.Pause_After_Success(0);
     std::vector<std::string> boxes;
