@@ -16,6 +16,7 @@
 #include "editor/dialogs/background_dialogs.h"
 #include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/general_dialog.h"
+#include "editor/dialogs/instrumental_page.h"
 #include "editor/dialogs/output_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phase_dialog.h"
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -73,11 +75,13 @@ struct Edit {
 };
 
 // One control file of the table: where it is in the source tree, and the
-// edits that make it a variant.
+// edits that make it a variant (its lines given other texts, then the whole
+// text given another form).
 struct Control_File {
   std::string name;  // the test's name
   std::string path;  // from the source root
   std::vector<Edit> edits{};
+  std::function<std::string(std::string)> form{};
 };
 
 std::ostream& operator<<(std::ostream& os, const Control_File& f) { return os << f.path; }
@@ -101,11 +105,11 @@ struct Placed {
   std::string error;
 };
 
-Placed Place(const fs::path& source, const fs::path& folder, const std::vector<Edit>& edits) {
+Placed Place(const fs::path& source, const fs::path& folder, const Control_File& c) {
   Placed out;
   out.pcr = folder / source.filename();
   std::string text = Read_Text(source);
-  for (const Edit& e : edits) {
+  for (const Edit& e : c.edits) {
     const std::size_t at = text.find(e.from);
     if (at == std::string::npos) {
       out.error = "the variant's line \"" + e.from + "\" is not in the file";
@@ -113,6 +117,7 @@ Placed Place(const fs::path& source, const fs::path& folder, const std::vector<E
     }
     text.replace(at, e.from.size(), e.to);
   }
+  if (c.form) text = c.form(text);
   std::ofstream(out.pcr, std::ios::binary) << text;
   // The files the reader names that are not there yet (a data file, a
   // resolution or profile-intensity file).
@@ -480,7 +485,7 @@ TEST_P(Unedited, EveryDialogAndPageOkAndSaveLeaveTheFileAsItWas) {
   const Control_File& c = GetParam();
   guikit::Scratch_Home home("tolvex_unedited");
   const fs::path source = testing::Source_Root() / c.path;
-  const Placed placed = Place(source, home.path, c.edits);
+  const Placed placed = Place(source, home.path, c);
   ASSERT_TRUE(placed.ok) << c.path << " does not open: " << placed.error;
   auto ed = testing::Started_With(source.stem().string());
   guikit::Scenario run;
@@ -511,6 +516,21 @@ std::string Sx_Weighted(int iwg) {
   return line;
 }
 
+// The file as a Windows editor keeps it: a byte-order mark, the lines
+// ended by CR LF, and tabs between the cell's values and the first atom's
+// names and x.
+const std::string Pbso4_Cell = "   8.486784   5.401318   6.964567  90.000000  90.000000  90.000000";
+const std::string Pb_Line = "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0";
+const std::string Pb_Tabbed = "Pb\tPb\t0.19190\t0.25000  0.16320  1.83000   0.50000   0   0   0    0";
+std::string Windows_Form(std::string text) {
+  if (const std::size_t cell = text.find(Pbso4_Cell); cell != std::string::npos)
+    text.replace(cell, Pbso4_Cell.size(), "\t8.486784\t5.401318\t6.964567\t90.000000\t90.000000\t90.000000");
+  if (const std::size_t pb = text.find(Pb_Line); pb != std::string::npos) text.replace(pb, Pb_Line.size(), Pb_Tabbed);
+  std::string out = "\xEF\xBB\xBF";
+  for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return out;
+}
+
 const Control_File Files[] = {
     {"CorundumXray", "examples/corundum/corundum.pcr"},
     {"EnergyDispersive", "examples/eds/eds.pcr"},
@@ -520,9 +540,12 @@ const Control_File Files[] = {
     {"SymmetryModesNeutron", "examples/modes/modes.pcr"},
     {"SymmetryModesXray", "examples/modes/modes_x.pcr"},
     {"Pbso4Xray", "examples/pbso4/pbso4.pcr"},
+    {"Pbso4WindowsLineEndsTabsAndByteOrderMark", "examples/pbso4/pbso4.pcr", {}, Windows_Form},
     {"Pbso4RigidBody", "examples/pbso4/pbso4_rigid.pcr"},
     {"Pbso4ZMatrix", "examples/pbso4/pbso4_zmatrix.pcr"},
     {"TimeOfFlight", "examples/tof/tof.pcr"},
+    // A bank on the other side of the beam, its 2theta given negative.
+    {"TimeOfFlightNegativeBank", "examples/tof/tof.pcr", {{"    0.00   145.000  0.00", "    0.00   -90.000  0.00"}}},
     {"BasisFunctions", "editor/dialogs/testdata/basis_functions.pcr"},
     {"SplitProfile", "engine/console/testdata/alumina_held_split.pcr"},
     {"AxialDivergence", "engine/console/testdata/axial.pcr"},
@@ -671,9 +694,6 @@ std::function<void(guikit::Scenario&)> Atoms_Typed(std::vector<std::pair<std::pa
   };
 }
 
-const std::string Pb_Line = "Pb     Pb     0.19190  0.25000  0.16320  1.83000   0.50000   0   0   0    0";
-const std::string Pb_Tabbed = "Pb\tPb\t0.19190\t0.25000  0.16320  1.83000   0.50000   0   0   0    0";
-
 std::vector<Edit_Case> Edit_Cases() {
   using engine::model::Atom_Column;
   using engine::model::PCR_Model;
@@ -775,6 +795,50 @@ std::vector<Edit_Case> Edit_Cases() {
                Atoms_Typed({{{1, 3}, "0.191905"}}),
                {"-" + Pb_Tabbed, "+Pb\tPb\t0.191905\t0.25000  0.16320  1.83000   0.50000   0   0   0    0"},
                [](const PCR_Model& m) { return m.atom(1).P(Atom_Column::X) == 0.191905f; }});
+  // The file a Windows editor kept: the byte-order mark, the CR LF ends and
+  // the tabs stay about the one value typed.
+  c.push_back({"Windows line ends, tabs and a byte-order mark", "pbso4/pbso4.pcr", Windows_Form,
+               Atoms_Typed({{{2, 9}, "1.5"}}),
+               {"-S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0\r",
+                "+S      S      0.06940  0.25000  0.67970  1.50000   0.50000   0   0   0    0\r"},
+               [](const PCR_Model& m) { return m.atom(2).P(Atom_Column::Biso) == 1.5f; }});
+  // A bank on the other side of the beam: the page shows its 2theta as the
+  // file gives it, negative; a value typed on its line leaves it so, and a
+  // negative angle typed is written as typed (the engine reads each as its
+  // magnitude).
+  const std::string bank_line = "     0.000   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0";
+  auto other_side = [](std::string t) {
+    const std::string given = "    0.00   145.000  0.00";
+    return t.replace(t.find(given), given.size(), "    0.00   -90.000  0.00");
+  };
+  auto shown_bank = std::make_shared<std::string>();
+  auto instrumental = [shown_bank](std::vector<std::pair<int, std::string>> cells) {
+    return [shown_bank, cells](guikit::Scenario& run) {
+      using dialogs::Instrumental_Dialog_Id;
+      run.Step("Refinement", Main_Button("Refinement"));
+      run.Step("the pattern's tab", Tab_Of(dialogs::Refinement_Dialog_Id, dialogs::Pattern_Tabs, dialogs::Pattern_Tabs + 1));
+      run.Step("Instrumental", Button(dialogs::Refinement_Dialog_Id, 1466));
+      run.Step("the bank seen", [shown_bank] {
+        auto* t = qobject_cast<QTableWidget*>(guikit::Qt_Field(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main));
+        if (!Shown(Instrumental_Dialog_Id) || !t || !t->item(0, 6)) return false;
+        *shown_bank = t->item(0, 6)->text().trimmed().toStdString();
+        return true;
+      });
+      for (const auto& [column, text] : cells)
+        run.Step("a cell typed", Typed(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main, 1, column, text));
+      Close_Page(run, Instrumental_Dialog_Id);
+    };
+  };
+  auto seen_negative = [shown_bank](const PCR_Model& m, float bank) {
+    EXPECT_EQ(*shown_bank, "-90.0000");
+    return m.pattern(1).Bank_Angle == bank;
+  };
+  c.push_back({"a bank given negative, its zero typed", "tof/tof.pcr", other_side, instrumental({{1, "1.5"}}),
+               {"-" + bank_line, "+     1.500   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0"},
+               [seen_negative](const PCR_Model& m) { return seen_negative(m, 90.0f); }});
+  c.push_back({"a bank given negative, another typed", "tof/tof.pcr", other_side, instrumental({{7, "-145"}}),
+               {"-" + bank_line, "+     0.000   11.00  7450.000    0.00    -2.000    0.00  -145.000  0.00   0"},
+               [seen_negative](const PCR_Model& m) { return seen_negative(m, 145.0f); }});
   return c;
 }
 
