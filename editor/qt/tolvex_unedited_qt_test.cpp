@@ -694,6 +694,27 @@ std::function<void(guikit::Scenario&)> Atoms_Typed(std::vector<std::pair<std::pa
   };
 }
 
+// The Instrumental page of pattern 1: the bank angle it shows kept in
+// `shown`, the cells of its line typed, OK, OK.
+std::function<void(guikit::Scenario&)> Instrumental_Typed(std::shared_ptr<std::string> shown,
+                                                          std::vector<std::pair<int, std::string>> cells) {
+  return [shown, cells](guikit::Scenario& run) {
+    using dialogs::Instrumental_Dialog_Id;
+    run.Step("Refinement", Main_Button("Refinement"));
+    run.Step("the pattern's tab", Tab_Of(dialogs::Refinement_Dialog_Id, dialogs::Pattern_Tabs, dialogs::Pattern_Tabs + 1));
+    run.Step("Instrumental", Button(dialogs::Refinement_Dialog_Id, 1466));
+    run.Step("the bank seen", [shown] {
+      auto* t = qobject_cast<QTableWidget*>(guikit::Qt_Field(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main));
+      if (!Shown(Instrumental_Dialog_Id) || !t || !t->item(0, 6)) return false;
+      *shown = t->item(0, 6)->text().trimmed().toStdString();
+      return true;
+    });
+    for (const auto& [column, text] : cells)
+      run.Step("a cell typed", Typed(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main, 1, column, text));
+    Close_Page(run, Instrumental_Dialog_Id);
+  };
+}
+
 std::vector<Edit_Case> Edit_Cases() {
   using engine::model::Atom_Column;
   using engine::model::PCR_Model;
@@ -813,21 +834,7 @@ std::vector<Edit_Case> Edit_Cases() {
   };
   auto shown_bank = std::make_shared<std::string>();
   auto instrumental = [shown_bank](std::vector<std::pair<int, std::string>> cells) {
-    return [shown_bank, cells](guikit::Scenario& run) {
-      using dialogs::Instrumental_Dialog_Id;
-      run.Step("Refinement", Main_Button("Refinement"));
-      run.Step("the pattern's tab", Tab_Of(dialogs::Refinement_Dialog_Id, dialogs::Pattern_Tabs, dialogs::Pattern_Tabs + 1));
-      run.Step("Instrumental", Button(dialogs::Refinement_Dialog_Id, 1466));
-      run.Step("the bank seen", [shown_bank] {
-        auto* t = qobject_cast<QTableWidget*>(guikit::Qt_Field(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main));
-        if (!Shown(Instrumental_Dialog_Id) || !t || !t->item(0, 6)) return false;
-        *shown_bank = t->item(0, 6)->text().trimmed().toStdString();
-        return true;
-      });
-      for (const auto& [column, text] : cells)
-        run.Step("a cell typed", Typed(Instrumental_Dialog_Id, dialogs::instrumental::Grid_Main, 1, column, text));
-      Close_Page(run, Instrumental_Dialog_Id);
-    };
+    return Instrumental_Typed(shown_bank, std::move(cells));
   };
   auto seen_negative = [shown_bank](const PCR_Model& m, float bank) {
     EXPECT_EQ(*shown_bank, "-90.0000");
@@ -894,6 +901,74 @@ TEST(Edited, AnEditIsTheOneChangeOfTheFileSavedAndTheEngineReadsIt) {
       ran = true;
     }
   }
+}
+
+// One session over two files: the PbSO4 example edited and saved, the time
+// of flight example (its bank at -90) opened after it, edited and saved,
+// then the first opened again and saved untouched.  Each save is its file
+// as read with the one edit: the second file is patched from its own text,
+// not the first's, and the file saved reads back to a save that changes
+// nothing.
+TEST(Edited, ASecondFileOpenedAfterASaveAndTheFirstOpenedAgainKeepTheirOwnTexts) {
+  guikit::Scratch_Home home("tolvex_second");
+  const fs::path examples = testing::Source_Root() / "examples";
+  const std::string pbso4 = Read_Text(examples / "pbso4" / "pbso4.pcr");
+  std::string tof = Read_Text(examples / "tof" / "tof.pcr");
+  const std::string bank = "    0.00   145.000  0.00";
+  tof.replace(tof.find(bank), bank.size(), "    0.00   -90.000  0.00");
+  std::ofstream(home.path / "pbso4.pcr", std::ios::binary) << pbso4;
+  std::ofstream(home.path / "tof.pcr", std::ios::binary) << tof;
+  for (const char* data : {"pbso4/pbso4.dat", "tof/tof.dat"})
+    fs::copy_file(examples / data, home.path / fs::path(data).filename());
+  auto ed = testing::Started_With("pbso4");
+  guikit::Scenario run;
+  run.Pause_After_Success(0);
+  std::vector<std::string> boxes;
+  std::string first_saved;
+  auto save = [&](const std::string& name, const fs::path& file) {
+    auto inode = std::make_shared<ino_t>(0);
+    run.Step("Save " + name, [&, inode, file] {
+      if (Answer_Box(boxes)) return false;
+      *inode = Inode(file);
+      return guikit::Click_Toolbar(guikit::Main_Window, cmd::Save);
+    });
+    run.Step(name + " saved", [&, inode, file] {
+      return !Answer_Box(boxes) && Inode(file) != *inode && !guikit::Held_By_Modal(guikit::Main_Window);
+    });
+  };
+  auto open = [&](const std::string& name) {
+    run.Step("Open " + name, [&] { return !Answer_Box(boxes) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Open); });
+    run.Step(name + " chosen", [&, name] { return guikit::Type_Into_Chooser((home.path / name).string()); });
+    run.Step(name + " open", [&, name] { return fs::path(ed->Doc.Current_Code).filename() == fs::path(name).stem(); });
+  };
+  run.Step("the file open", [&] { return !ed->Doc.Current_Code.empty() && guikit::Qt_Dialog(cmd::Main_Dialog); });
+  Atoms_Typed({{{2, 9}, "1.5"}})(run);
+  save("pbso4", home.path / "pbso4.pcr");
+  run.Step("pbso4 kept", [&] {
+    first_saved = Read_Text(home.path / "pbso4.pcr");
+    return true;
+  });
+  open("tof.pcr");
+  auto shown = std::make_shared<std::string>();
+  Instrumental_Typed(shown, {{1, "1.5"}})(run);
+  save("tof", home.path / "tof.pcr");
+  open("pbso4.pcr");
+  save("pbso4 again", home.path / "pbso4.pcr");
+  run.Step("Exit", [&] { return !Answer_Box(boxes) && guikit::Click_Toolbar(guikit::Main_Window, cmd::Exit_Bar); });
+  run.Start();
+  Editor_Main(*ed);
+  ASSERT_TRUE(run.Done()) << run.Report();
+  for (const std::string& b : boxes) ADD_FAILURE() << "a box: " << b;
+  const std::vector<std::string> s_line = {
+      "-S      S      0.06940  0.25000  0.67970  1.09000   0.50000   0   0   0    0",
+      "+S      S      0.06940  0.25000  0.67970  1.50000   0.50000   0   0   0    0"};
+  EXPECT_EQ(Changed_Lines(pbso4, first_saved), s_line);
+  EXPECT_EQ(Read_Text(home.path / "pbso4.pcr"), first_saved);
+  EXPECT_EQ(*shown, "-90.0000");
+  const std::vector<std::string> zero_line = {
+      "-     0.000   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0",
+      "+     1.500   11.00  7450.000    0.00    -2.000    0.00   -90.000  0.00   0"};
+  EXPECT_EQ(Changed_Lines(tof, Read_Text(home.path / "tof.pcr")), zero_line);
 }
 
 }  // namespace
