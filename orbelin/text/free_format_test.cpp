@@ -143,7 +143,9 @@ TEST(FindFMT, TabsAfterTheLastFieldAreNoField) {
     Init_Free_Format_Reader();
     FindFMT(nullptr, line, c.descriptor, format);
     EXPECT_EQ(FreeFormat_Error.error_code, c.found == 0 ? 8 : 0);
-    if (c.found > 0) EXPECT_EQ(FreeFormat_Error.fields_found + FreeFormat_Error.values_left, c.found);
+    if (c.found > 0) {
+      EXPECT_EQ(FreeFormat_Error.fields_found + FreeFormat_Error.values_left, c.found);
+    }
   }
 }
 
