@@ -81,17 +81,19 @@ TEST(ControlFile, KeywordLines) {
 // The control file and the reflection file in each form users write them
 // (tabs between and after fields, a line that starts with a tab, a
 // byte-order mark, Windows line ends) give the intensities and the listing
-// of the files themselves.
+// of the files themselves; the reflections, records of fixed columns, take
+// no tab before a field: the run stops at the first, naming its line.
 TEST(ControlFile, TheFilesOfARunInEachFormUsersWriteThemGiveItsResults) {
   Scratch_Folder dir;
   const std::string control =
       control_text("   obs.hkl", "  k", "! a comment\n  cell 5.0 5.0 5.0 90 90 90\nSPGR      P m -3 m\n"
                                         "WAVE 0.71\nTRANSF 0 1 0 1 0 0 0 0 -1\nHKL_T 0\nSCALE 2\nWARN 0.5\n");
   const std::map<std::string, std::string> given{{"k.red", control}, {"obs.hkl", cubic_hkl}};
-  const auto results = [&](const std::string& file, const std::string& text) {
+  const auto results = [&](const std::string& file, const std::string& text, bool refused = false) {
     for (const auto& [name, content] : given) write_file(name, name == file ? text : content);
     Program_Run p;
-    EXPECT_EQ(p.run("k"), 0) << p.console();
+    EXPECT_EQ(p.run("k"), refused ? 1 : 0) << p.console();
+    if (refused) return p.console();
     std::string out = read_file("k.int");
     std::istringstream listing(read_file("k.out"));
     for (std::string line; std::getline(listing, line);)
@@ -103,9 +105,38 @@ TEST(ControlFile, TheFilesOfARunInEachFormUsersWriteThemGiveItsResults) {
     ASSERT_NE(reference.find("   1   0   0"), std::string::npos) << reference;
     for (const auto& v : orbelin::text::testing::Valid_Variants(text)) {
       SCOPED_TRACE(name + ", " + v.name);
+      if (name == "obs.hkl" && v.tabs_among_fields) {
+        EXPECT_NE(results(name, v.text, true).find(" => Error reading the reflection of line 1 of obs.hkl: a tab at column"),
+                  std::string::npos);
+        continue;
+      }
       EXPECT_EQ(results(name, v.text), reference);
     }
   }
+}
+
+// A file of fixed columns whose blanks an editor turned into tabs at its
+// tab stops: a tab taken for one column ended the list at the weak
+// reflection's line, whose fields it shifted, and the run went on with the
+// three reflections before it (those a tab shifted as a whole by luck).
+// The run stops at the first tab among the columns, naming its line and
+// column.
+TEST(ControlFile, ATabAmongTheFixedColumnsOfAReflectionStopsTheRun) {
+  Scratch_Folder dir;
+  std::string hkl = cubic_hkl;
+  hkl.insert(hkl.find("   1   1   0"), "   0   0   2    1.84    0.44\n");
+  write_file("k.red", control_text("obs.hkl", "k", cubic_keys));
+  write_file("obs.hkl", hkl);
+  Program_Run plain;
+  ASSERT_EQ(plain.run("k"), 0) << plain.console();
+  EXPECT_NE(plain.console().find("Total number of reflections read:      7"), std::string::npos) << plain.console();
+  write_file("obs.hkl", orbelin::text::testing::Tabs_At_Stops(hkl));
+  Program_Run tabbed;
+  EXPECT_EQ(tabbed.run("k"), 1) << tabbed.console();
+  EXPECT_NE(tabbed.console().find(" => Error reading the reflection of line 1 of obs.hkl: a tab at column 21, among the fixed "
+                                  "columns of the record: a tab has no known width there; write blanks in its place"),
+            std::string::npos)
+      << tabbed.console();
 }
 
 // A .int of the user's whose title line begins with the run's title is
