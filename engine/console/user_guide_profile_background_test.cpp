@@ -71,8 +71,9 @@ std::vector<Background_Point> background_points(const std::string& pcr) {
 
 // The generated pattern: the calculation of testdata/organic_calc.pcr (its
 // calculated column of the profile file), with a deviation of the square
-// root of each count added.
-std::vector<Point> generated_pattern() {
+// root of each count added; `reflections`, those of the profile file's list
+// within the range (3 to 63 degrees).
+std::vector<Point> generated_pattern(int& reflections) {
   Scratch_Folder dir;
   std::string range = "XYDATA\nINTER 1 1 2 0.01\nTEMP 295\n! the range of the calculation\n!\n!\n";
   for (int i = 0; i <= 6000; ++i) {
@@ -86,7 +87,15 @@ std::vector<Point> generated_pattern() {
   EXPECT_EQ(o.status, 0) << o.screen;
   std::vector<Point> calc;
   bool points = false;
+  reflections = 0;
   for (const std::string& l : Lines_Of(dir.read("organic_calc.prf"))) {
+    // A reflection of the list below the points: its position, then its
+    // indices in parentheses.
+    if (points && l.find('(') != std::string::npos) {
+      const double x = std::atof(l.c_str());
+      if (x >= 3.0 && x <= 63.0) ++reflections;
+      continue;
+    }
     if (l.rfind(" 2Theta", 0) == 0) {
       points = true;
       continue;
@@ -184,8 +193,12 @@ std::string with_background(std::string pcr, const std::vector<double>& values, 
 }
 
 TEST(UserGuide, AProfileMatchingWithAFreeBackgroundOfManyPoints) {
-  const std::vector<Point> pattern = generated_pattern();
+  int reflections = 0;
+  const std::vector<Point> pattern = generated_pattern(reflections);
   ASSERT_EQ(pattern.size(), 6001u);
+  EXPECT_NE(testing::Guide_Text().find("pattern of " + std::to_string(reflections) + " reflections from 3 to 63°"),
+            std::string::npos)
+      << reflections;
   const std::string data = xy_file(pattern), start = Read_Text(testdata("organic_pm.pcr"));
   // The background the pattern was made with: the calculation's points.
   const std::vector<Background_Point> made =
